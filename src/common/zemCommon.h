@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+#include <wx/datetime.h>
+
+class wxWindow;
+class wxConfigBase;
+
+// The text's translation in the current catalogue, or the text itself.
+wxString zemTranslate(const wxString& text);
+
+// Byte order: the device is big-endian, the PC little-endian.
+void zemSwapBytes(void* data, unsigned n);
+void zemSwapDouble(double* v);
+void zemSwapInt64(int64_t* v);
+void zemSwapUInt64(uint64_t* v);
+void zemSwapFloat(float* v);
+void zemSwapInt32(int32_t* v);
+void zemSwapUInt32(uint32_t* v);
+void zemSwapInt16(int16_t* v);
+void zemSwapUInt16(uint16_t* v);
+void zemSwapReserved16(uint16_t* v);
+inline void zemSwapInt8(int8_t*) {}
+inline void zemSwapUInt8(uint8_t*) {}
+
+// Rights bit of the hidden service user, who sees milliseconds in times.
+constexpr unsigned int ZEM_RIGHT_SERVICE_USER = 0x1000;
+
+// Date and time text of the host views. The order code: bits 0-6 pick the
+// order of day, month and year; bit 7 puts the date before the time.
+wxString zemFormatDateTime(const wxDateTime& time, unsigned char orderCode);
+
+// Window geometry under "/WindowSizePos/<class name>/x|y|w|h".
+void zemSaveWindowGeometry(wxWindow* window, wxConfigBase* config);
+void zemLoadWindowGeometry(wxWindow* window, wxConfigBase* config);

@@ -1,0 +1,56 @@
+#include "common/zemMessageSeam.h"
+
+#include <mutex>
+
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/thread.h>
+
+namespace
+{
+std::mutex g_handlerMutex;
+zemMessageHandler g_handler;
+
+bool AnswerByHandler(const wxString& message, const wxString& caption, long style, int* answer)
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    if (!g_handler)
+        return false;
+    *answer = g_handler(message, caption, style);
+    return true;
+}
+} // namespace
+
+zemMessageHandler zemSetMessageHandler(zemMessageHandler handler)
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    zemMessageHandler previous = std::move(g_handler);
+    g_handler = std::move(handler);
+    return previous;
+}
+
+int zemMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
+{
+    if (wxThread::IsMain() || !wxTheApp)
+    {
+        int answer = wxCANCEL;
+        if (AnswerByHandler(message, caption, style, &answer))
+            return answer;
+        if (!wxTheApp)
+        {
+            wxLogError("%s: %s", caption, message);
+            return (style & wxYES_NO) ? wxNO : wxOK;
+        }
+        return wxMessageBox(message, caption, style, parent);
+    }
+
+    // A worker never touches a window: the GUI thread shows the box.
+    int answer = wxCANCEL;
+    wxSemaphore done(0, 1);
+    wxTheApp->CallAfter([&]() {
+        answer = zemMessageBox(message, caption, style, nullptr);
+        done.Post();
+    });
+    done.Wait();
+    return answer;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+#include <wx/msgdlg.h>
+#include <wx/string.h>
+
+class wxWindow;
+
+// Every message box of the system goes through here. Called on a worker
+// thread, the box is shown by the GUI thread and the worker waits for the
+// answer. Returns what wxMessageBox returns (wxOK, wxYES, wxNO, wxCANCEL).
+int zemMessageBox(const wxString& message, const wxString& caption = wxMessageBoxCaptionStr,
+                  long style = wxOK | wxCENTRE, wxWindow* parent = nullptr);
+
+// Answers boxes without showing them (tests); an empty handler restores the
+// real boxes. Returns the handler that was installed before.
+using zemMessageHandler = std::function<int(const wxString& message, const wxString& caption, long style)>;
+zemMessageHandler zemSetMessageHandler(zemMessageHandler handler);

@@ -1,0 +1,85 @@
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "common/zemAutoLayoutWnd.h"
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "zemTestSupport.h"
+
+TEST(zemWindowGeometry, SavedUnderTheClassNameAndRestored)
+{
+    ZEM_REQUIRE_GUI();
+    wxFileConfig config("zemtest", "", "", "", wxCONFIG_USE_LOCAL_FILE);
+    config.DeleteAll();
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "geometry", wxPoint(40, 50), wxSize(300, 200));
+    frame->SetClientSize(320, 210);
+    zemSaveWindowGeometry(frame, &config);
+    long w = 0, h = 0;
+    EXPECT_TRUE(config.Read("/WindowSizePos/wxFrame/w", &w));
+    EXPECT_TRUE(config.Read("/WindowSizePos/wxFrame/h", &h));
+    EXPECT_EQ(320, w);
+    EXPECT_EQ(210, h);
+    EXPECT_TRUE(config.HasEntry("/WindowSizePos/wxFrame/x"));
+    EXPECT_TRUE(config.HasEntry("/WindowSizePos/wxFrame/y"));
+
+    config.Write("/WindowSizePos/wxFrame/w", 250L);
+    config.Write("/WindowSizePos/wxFrame/h", 150L);
+    zemLoadWindowGeometry(frame, &config);
+    EXPECT_EQ(wxSize(250, 150), frame->GetClientSize());
+
+    zemSaveWindowGeometry(frame, nullptr); // nothing happens without a store
+    frame->Destroy();
+    config.DeleteAll();
+}
+
+TEST(zemAutoLayoutWnd, LaysOutOnSizeAndTakesTabTraversal)
+{
+    ZEM_REQUIRE_GUI();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "layout");
+    auto* panel = new zemAutoLayoutWnd(frame);
+    EXPECT_TRUE(panel->HasFlag(wxTAB_TRAVERSAL));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* button = new wxButton(panel, wxID_ANY, "grow");
+    sizer->Add(button, 1, wxEXPAND);
+    panel->SetSizer(sizer);
+    frame->Show();
+    panel->SetSize(200, 120);
+    wxSizeEvent size(wxSize(200, 120));
+    panel->GetEventHandler()->ProcessEvent(size);
+    EXPECT_EQ(wxSize(200, 120), button->GetSize());
+    frame->Destroy();
+}
+
+TEST(zemMessageSeam, WorkerBoxesAreAnsweredOnTheGuiThread)
+{
+    ZEM_REQUIRE_GUI();
+    const std::thread::id guiThread = std::this_thread::get_id();
+    std::thread::id answeredOn;
+    wxString seen;
+    zemMessageHandler previous = zemSetMessageHandler([&](const wxString& message, const wxString&, long) {
+        answeredOn = std::this_thread::get_id();
+        seen = message;
+        return wxYES;
+    });
+    std::atomic<int> answer{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&]() {
+        answer = zemMessageBox("Potential problem", "Warning", wxYES_NO);
+        done = true;
+    });
+    while (!done)
+        wxTheApp->Yield(true);
+    worker.join();
+    zemSetMessageHandler(previous);
+    EXPECT_EQ(wxYES, answer.load());
+    EXPECT_EQ("Potential problem", seen);
+    EXPECT_EQ(guiThread, answeredOn);
+}

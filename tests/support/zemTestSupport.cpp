@@ -1,0 +1,121 @@
+#include "zemTestSupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+namespace
+{
+bool g_guiAvailable = false;
+} // namespace
+
+bool zemTestGuiAvailable()
+{
+    return g_guiAvailable;
+}
+
+void zemTestSetGuiAvailable(bool available)
+{
+    g_guiAvailable = available;
+}
+
+zemTestClock::zemTestClock() : m_start(wxDateTime::UNow())
+{
+    zemSetClock(this);
+}
+
+zemTestClock::~zemTestClock()
+{
+    zemSetClock(nullptr);
+}
+
+wxDateTime zemTestClock::Now()
+{
+    return m_start + wxTimeSpan::Milliseconds(m_elapsed);
+}
+
+wxLongLong zemTestClock::MonotonicMs()
+{
+    return m_elapsed;
+}
+
+void zemTestClock::SleepMs(unsigned long ms)
+{
+    m_slept += ms;
+    Advance(ms);
+}
+
+void zemTestClock::Advance(unsigned long ms)
+{
+    m_elapsed += ms;
+}
+
+struct zemMessageRecorder::State
+{
+    mutable std::mutex mutex;
+    std::vector<Box> boxes;
+    int answer;
+};
+
+zemMessageRecorder::zemMessageRecorder(int answer) : m_state(new State)
+{
+    m_state->answer = answer;
+    State* state = m_state;
+    m_previous = zemSetMessageHandler([state](const wxString& message, const wxString& caption, long style) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->boxes.push_back({message, caption, style});
+        return state->answer;
+    });
+}
+
+zemMessageRecorder::~zemMessageRecorder()
+{
+    zemSetMessageHandler(m_previous);
+    delete m_state;
+}
+
+std::vector<zemMessageRecorder::Box> zemMessageRecorder::Boxes() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->boxes;
+}
+
+void zemMessageRecorder::SetAnswer(int answer)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->answer = answer;
+}
+
+zemTempDir::zemTempDir()
+{
+    wxString base = wxFileName::CreateTempFileName("zemtest");
+    wxRemoveFile(base);
+    wxFileName::Mkdir(base, 0700, wxPATH_MKDIR_FULL);
+    m_path = base;
+}
+
+zemTempDir::~zemTempDir()
+{
+    wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
+}
+
+wxString zemTempDir::File(const wxString& name) const
+{
+    return wxFileName(m_path, name).GetFullPath();
+}
+
+std::vector<unsigned char> zemReadBytes(const wxString& path)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path.utf8_string(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/string.h>
+
+#include "common/zemClock.h"
+#include "common/zemMessageSeam.h"
+
+// True when the test main could open a display.
+bool zemTestGuiAvailable();
+void zemTestSetGuiAvailable(bool available);
+
+// GUI tests call this first; without a display they are skipped.
+#define ZEM_REQUIRE_GUI()                                        \
+    do                                                           \
+    {                                                            \
+        if (!zemTestGuiAvailable())                              \
+            GTEST_SKIP() << "no display (run under xvfb-run)";   \
+    } while (0)
+
+// A clock whose sleeps advance its own time at once.
+class zemTestClock : public zemClock
+{
+public:
+    zemTestClock();
+    ~zemTestClock() override;
+    wxDateTime Now() override;
+    wxLongLong MonotonicMs() override;
+    void SleepMs(unsigned long ms) override;
+    void Advance(unsigned long ms);
+    unsigned long long SleptMs() const { return m_slept; }
+
+private:
+    wxDateTime m_start;
+    wxLongLong m_elapsed = 0;
+    unsigned long long m_slept = 0;
+};
+
+// Installs itself as the message seam's handler for its lifetime, records every
+// box and answers with `answer`.
+class zemMessageRecorder
+{
+public:
+    struct Box
+    {
+        wxString message, caption;
+        long style;
+    };
+    explicit zemMessageRecorder(int answer = wxOK);
+    ~zemMessageRecorder();
+    std::vector<Box> Boxes() const;
+    void SetAnswer(int answer);
+
+private:
+    struct State;
+    State* m_state;
+    zemMessageHandler m_previous;
+};
+
+// A fresh directory under the system's temporary folder, removed at the end.
+class zemTempDir
+{
+public:
+    zemTempDir();
+    ~zemTempDir();
+    const wxString& Path() const { return m_path; }
+    wxString File(const wxString& name) const;
+
+private:
+    wxString m_path;
+};
+
+std::vector<unsigned char> zemReadBytes(const wxString& path);
+void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes);
