@@ -58,9 +58,11 @@ test)
     done
   fi
 
-  # Benchmarks print their figures; they never fail on time.
-  if [ -x build/test/tests/zemBench ]; then
-    xvfb-run -a build/test/tests/zemBench --benchmark_min_time=0.05 --benchmark_repetitions=1 || status=1
+  # Benchmarks print their figures from an optimised build; they never fail on time.
+  if ls tests/bench/bench_*.cpp >/dev/null 2>&1; then
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build build/bench -j "$jobs" --target zemBench
+    xvfb-run -a build/bench/tests/zemBench --benchmark_min_time=0.05 --benchmark_repetitions=1 || status=1
   fi
   exit $status
   ;;
