@@ -8,10 +8,11 @@
 // Languages of the host: one catalogue "translation.mo" per locale folder under
 // "lang" in the program directory. GUI thread only.
 
-// The language that stands for "no choice" and the one the log-on dialog
-// prefers: English (UK) and English. Identifiers are wxWidgets' own.
-constexpr int ZEM_LANGUAGE_DEFAULT = wxLANGUAGE_ENGLISH_UK;
-constexpr int ZEM_LANGUAGE_PREFERRED = wxLANGUAGE_ENGLISH;
+// The language that stands for "no choice" (English, US) and the one the
+// log-on dialog prefers (English, UK, whose folder is also every file's
+// fallback). Identifiers are those of the wxWidgets in use.
+constexpr int ZEM_LANGUAGE_DEFAULT = wxLANGUAGE_ENGLISH_US;
+constexpr int ZEM_LANGUAGE_PREFERRED = wxLANGUAGE_ENGLISH_UK;
 
 struct zemLanguage
 {

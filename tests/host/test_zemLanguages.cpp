@@ -65,6 +65,9 @@ TEST_F(LanguagesTest, DefaultLanguageAllowsCataloguesAndLocalizedFiles)
     SetLanguage(-1);
     EXPECT_EQ(ZEM_LANGUAGE_DEFAULT, GetCurrentLanguage());
     Touch("lang/en_GB/help.zip");
+    // Only under en_GB: without the fallback it is not found for another locale.
+    EXPECT_EQ("", GetLocalizedFilePath("help.zip", false));
+    SetLanguage(ZEM_LANGUAGE_PREFERRED);
     EXPECT_EQ(dir.Path() + "/lang/en_GB/help.zip", GetLocalizedFilePath("help.zip", false));
 
     SetLanguage(wxLANGUAGE_GERMAN);
