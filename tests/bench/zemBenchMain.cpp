@@ -20,6 +20,7 @@ wxIMPLEMENT_APP_NO_MAIN(zemBenchApp);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    wxSetAssertHandler(nullptr);
     bool gui = std::getenv("DISPLAY") && wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
     if (!gui)
         wxInitialize();

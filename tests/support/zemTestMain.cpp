@@ -11,6 +11,14 @@
 
 namespace
 {
+// A failed wx assertion fails the running test instead of opening a dialog
+// that nobody answers.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE() << "wxWidgets assertion " << cond << " failed in " << func << " (" << file << ":" << line
+                  << "): " << msg;
+}
+
 class zemTestApp : public wxApp
 {
 public:
@@ -23,6 +31,7 @@ wxIMPLEMENT_APP_NO_MAIN(zemTestApp);
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    wxSetAssertHandler(FailOnAssert);
     const bool listing = GTEST_FLAG_GET(list_tests);
     bool guiReady = false;
     if (!listing && std::getenv("DISPLAY"))
