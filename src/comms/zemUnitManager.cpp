@@ -1,0 +1,131 @@
+#include "comms/zemUnitManager.h"
+
+#include "comms/zemConnectionMethod.h"
+#include "common/zemProgressMonitor.h"
+#include "common/zemUnitInterfaces.h"
+#include "common/zemUnitType.h"
+
+namespace
+{
+// Plain pointers, so they are usable from other files' static initializers
+// whatever the order; each list is made by the first registration into it.
+std::vector<zemConnectionMethod*>* s_methods = nullptr;
+std::vector<zemUnitType*>* s_unitTypes = nullptr;
+} // namespace
+
+zemUnitManager::zemUnitManager() = default;
+
+zemUnitManager::~zemUnitManager()
+{
+    ClearResults();
+}
+
+void zemUnitManager::RegisterConnectionMethod(zemConnectionMethod* method)
+{
+    if (!method)
+        return;
+    if (!s_methods)
+        s_methods = new std::vector<zemConnectionMethod*>;
+    s_methods->push_back(method);
+}
+
+zemUnitType* zemUnitManager::RegisterUnitType(const wxString& displayName, const wxString& className,
+                                              uint16_t typeId)
+{
+    if (!s_unitTypes)
+        s_unitTypes = new std::vector<zemUnitType*>;
+    for (zemUnitType* unitType : *s_unitTypes)
+    {
+        if (unitType->GetProductId() == typeId && unitType->GetClassName() == className)
+            return unitType;
+    }
+    zemUnitType* unitType = new zemUnitType(displayName, className, typeId);
+    s_unitTypes->push_back(unitType);
+    return unitType;
+}
+
+std::vector<zemConnectionMethod*> zemUnitManager::GetConnectionMethods()
+{
+    return s_methods ? *s_methods : std::vector<zemConnectionMethod*>();
+}
+
+std::vector<zemUnitType*> zemUnitManager::GetUnitTypes()
+{
+    return s_unitTypes ? *s_unitTypes : std::vector<zemUnitType*>();
+}
+
+void zemUnitManager::Shutdown()
+{
+    if (s_methods)
+    {
+        for (zemConnectionMethod* method : *s_methods)
+            method->Release();
+        delete s_methods;
+        s_methods = nullptr;
+    }
+    if (s_unitTypes)
+    {
+        for (zemUnitType* unitType : *s_unitTypes)
+            zemUnitType::Delete(unitType);
+        delete s_unitTypes;
+        s_unitTypes = nullptr;
+    }
+}
+
+std::vector<zemUnitInfo*> zemUnitManager::Discover(wxWindow* parent, zemUnit* target)
+{
+    m_target = target;
+    ClearResults();
+    if (s_methods && s_unitTypes)
+    {
+        // The worker that runs this under the "Discovering..." progress window
+        // is not connected yet; until then every discovery runs here.
+        (void)parent;
+        DoDiscover(nullptr);
+    }
+    m_target = nullptr;
+    return m_results;
+}
+
+void zemUnitManager::DoDiscover(zemProgressMonitor* monitor)
+{
+    const std::vector<zemConnectionMethod*> methods = GetConnectionMethods();
+    const std::vector<zemUnitType*> unitTypes = GetUnitTypes();
+    if (monitor)
+        monitor->SetRange(static_cast<unsigned int>(unitTypes.size() * methods.size()), true);
+
+    const bool directOnly = m_target && m_target->IsOffline();
+    for (zemConnectionMethod* method : methods)
+    {
+        const wxString name = method->GetDisplayName();
+        if (monitor)
+        {
+            monitor->SetStatus(name, true);
+            monitor->AddMessage(ZEM_MSG_INFO, "Connection method " + name);
+        }
+        if (directOnly && !method->IsDirect())
+            continue;
+
+        const std::vector<zemUnitInfo*> found = method->FindUnits(unitTypes);
+        if (monitor && found.empty())
+            monitor->AddMessage(ZEM_MSG_INFO, " -> None found");
+        for (zemUnitInfo* info : found)
+        {
+            if (!info)
+                continue;
+            m_results.push_back(info);
+            if (monitor)
+                monitor->AddMessage(ZEM_MSG_INFO,
+                                    " -> Found: " + info->GetName() + " - " + info->GetDescription());
+        }
+        if (monitor)
+            monitor->AddPos(1);
+    }
+}
+
+void zemUnitManager::ClearResults()
+{
+    for (zemUnitInfo* info : m_results)
+        info->Release();
+    m_results.clear();
+}
