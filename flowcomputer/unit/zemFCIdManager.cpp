@@ -15,7 +15,10 @@ wxString FromU16(const char16_t* text)
     return zemFromUtf16(text, std::char_traits<char16_t>::length(text));
 }
 
-uint32_t WholeKey(uint32_t idNumber) { return (idNumber & 0xFFFF) << 16; }
+uint32_t WholeKey(uint32_t idNumber)
+{
+    return (idNumber & 0xFFFF) << 16;
+}
 
 uint32_t ElementKey(uint32_t idNumber, uint32_t element)
 {
@@ -190,9 +193,23 @@ uint32_t zemFCIdManager::SizeOfType(uint16_t type)
 
 wxString zemFCIdManager::TypeName(uint16_t type)
 {
-    static const char* const names[18] = {nullptr,   "Double", "Float",   "Unsigned Character", "Unsigned Short",
-                                          "Unsigned Long", "Character", "Short", "Long", "XMtr", "Time",
-                                          "MeterIP", "ID", "LiquidIP", "IP Address", "MAC Address", nullptr,
+    static const char* const names[18] = {nullptr,
+                                          "Double",
+                                          "Float",
+                                          "Unsigned Character",
+                                          "Unsigned Short",
+                                          "Unsigned Long",
+                                          "Character",
+                                          "Short",
+                                          "Long",
+                                          "XMtr",
+                                          "Time",
+                                          "MeterIP",
+                                          "ID",
+                                          "LiquidIP",
+                                          "IP Address",
+                                          "MAC Address",
+                                          nullptr,
                                           "String"};
     if (type < 18 && names[type])
         return zemTranslate(names[type]);
@@ -224,7 +241,7 @@ void zemFCIdManager::InitIdType(zemIdType& t, const zemIdDefinition& d)
     t.m_elementCount = d.elementCount;
     t.m_stride = d.streamStride;
     t.m_offset = d.offset;
-    t.m_display = {d.displayFormat, d.displayWord2, d.fieldWidth, d.decimals,
+    t.m_display = {d.displayFormat, d.displayWord2, d.fieldWidth,  d.decimals,
                    d.unitTextId,    d.unitTable,    d.choiceTexts, d.unitRules};
     t.m_edit = {{d.editWord1, d.editWord2, d.editWord3, d.editWord4}};
     t.m_flags = uint64_t(d.flagsHigh) << 32 | d.flagsLow;
@@ -247,7 +264,7 @@ zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
     id->m_stride = d.streamStride;
     id->m_elementCount = d.elementCount;
     id->m_offset = d.offset;
-    id->m_display = {d.displayFormat, d.displayWord2, d.fieldWidth, d.decimals,
+    id->m_display = {d.displayFormat, d.displayWord2, d.fieldWidth,  d.decimals,
                      d.unitTextId,    d.unitTable,    d.choiceTexts, d.unitRules};
     id->m_edit = {{d.editWord1, d.editWord2, d.editWord3, d.editWord4}};
     id->m_flags = uint64_t(d.flagsHigh) << 32 | d.flagsLow;
@@ -321,14 +338,22 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
         const zemRegistrationStep& s = steps[i];
         switch (s.op)
         {
-        case zemRegistrationOp::AddGroup: AddGroup(FromU16(s.groupName)); break;
+        case zemRegistrationOp::AddGroup:
+            AddGroup(FromU16(s.groupName));
+            break;
         case zemRegistrationOp::AddId:
             if (s.id)
                 AddId(*s.id);
             break;
-        case zemRegistrationOp::EndGroup: EndGroup(); break;
-        case zemRegistrationOp::RepeatGroup: RepeatGroup(s.count); break;
-        case zemRegistrationOp::FinishRegistration: FinishRegistration(); break;
+        case zemRegistrationOp::EndGroup:
+            EndGroup();
+            break;
+        case zemRegistrationOp::RepeatGroup:
+            RepeatGroup(s.count);
+            break;
+        case zemRegistrationOp::FinishRegistration:
+            FinishRegistration();
+            break;
         }
     }
 }

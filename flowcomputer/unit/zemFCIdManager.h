@@ -39,9 +39,9 @@ enum class zemRegistrationOp : uint8_t
 struct zemRegistrationStep
 {
     zemRegistrationOp op;
-    const char16_t* groupName;    // AddGroup
-    const zemIdDefinition* id;    // AddId
-    int32_t count;                // RepeatGroup
+    const char16_t* groupName; // AddGroup
+    const zemIdDefinition* id; // AddId
+    int32_t count;             // RepeatGroup
 };
 
 // The unit's parameter-id dictionary. It has no lock: registration and

@@ -46,11 +46,20 @@ zemBaseIdType* zemIdType::Clone() const
     return copy;
 }
 
-uint32_t zemIdType::GetSize() const { return zemFCIdManager::SizeOfType(m_type); }
+uint32_t zemIdType::GetSize() const
+{
+    return zemFCIdManager::SizeOfType(m_type);
+}
 
-zemIdReference zemIdType::GetReference() const { return zemIdReference(m_idNumber, m_elementIndex); }
+zemIdReference zemIdType::GetReference() const
+{
+    return zemIdReference(m_idNumber, m_elementIndex);
+}
 
-wxString zemIdType::GetTypeName() const { return zemFCIdManager::TypeName(m_type); }
+wxString zemIdType::GetTypeName() const
+{
+    return zemFCIdManager::TypeName(m_type);
+}
 
 zemIdType* zemIdType::SelectElement(zemIdType* id, uint16_t element)
 {
@@ -114,7 +123,10 @@ zemIdReference::zemIdReference(const zemIdType* id)
     }
 }
 
-zemIdType* zemIdReference::GetId(zemFCIdManager& manager) const { return manager.FindById(m_idNumber, m_element); }
+zemIdType* zemIdReference::GetId(zemFCIdManager& manager) const
+{
+    return manager.FindById(m_idNumber, m_element);
+}
 
 void zemIdReference::Store(uint8_t out[4]) const
 {

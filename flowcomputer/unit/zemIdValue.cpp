@@ -25,7 +25,10 @@ void GetBE(void* dst, const uint8_t* src, size_t n)
         d[i] = src[n - 1 - i];
 }
 
-uint16_t BE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint16_t BE16(const uint8_t* p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
 void PutBE16(uint8_t* p, uint16_t v)
 {
@@ -258,36 +261,50 @@ void zemIdValue::SetId(zemIdType* id)
         std::memcpy(m_raw, &id, sizeof id);
 }
 
-void zemIdValue::Clear() { SetDouble(0.0); }
+void zemIdValue::Clear()
+{
+    SetDouble(0.0);
+}
 
 bool zemIdValue::IsEqual(const zemIdValue& o, uint16_t type) const
 {
     switch (type)
     {
-    case ZEM_TYPE_DOUBLE: return m_double == o.m_double;
-    case ZEM_TYPE_FLOAT: return m_float == o.m_float;
-    case ZEM_TYPE_UCHAR: return m_u8 == o.m_u8;
-    case ZEM_TYPE_USHORT: return m_u16 == o.m_u16;
+    case ZEM_TYPE_DOUBLE:
+        return m_double == o.m_double;
+    case ZEM_TYPE_FLOAT:
+        return m_float == o.m_float;
+    case ZEM_TYPE_UCHAR:
+        return m_u8 == o.m_u8;
+    case ZEM_TYPE_USHORT:
+        return m_u16 == o.m_u16;
     case ZEM_TYPE_ULONG:
-    case ZEM_TYPE_IPADDRESS: return m_ulong == o.m_ulong;
-    case ZEM_TYPE_CHAR: return m_s8 == o.m_s8;
-    case ZEM_TYPE_SHORT: return m_s16 == o.m_s16;
-    case ZEM_TYPE_LONG: return m_long == o.m_long;
+    case ZEM_TYPE_IPADDRESS:
+        return m_ulong == o.m_ulong;
+    case ZEM_TYPE_CHAR:
+        return m_s8 == o.m_s8;
+    case ZEM_TYPE_SHORT:
+        return m_s16 == o.m_s16;
+    case ZEM_TYPE_LONG:
+        return m_long == o.m_long;
     case ZEM_TYPE_XMTR:
         return std::memcmp(&m_xmtr.value, &o.m_xmtr.value, 8) == 0 && m_xmtr.word == o.m_xmtr.word;
-    case ZEM_TYPE_TIME: return m_time[0] == o.m_time[0] && m_time[1] == o.m_time[1];
+    case ZEM_TYPE_TIME:
+        return m_time[0] == o.m_time[0] && m_time[1] == o.m_time[1];
     case ZEM_TYPE_METERIP:
         return std::memcmp(&m_meterIP.value, &o.m_meterIP.value, 8) == 0 && m_meterIP.word == o.m_meterIP.word;
-    case ZEM_TYPE_LIQUIDIP:
-    {
+    case ZEM_TYPE_LIQUIDIP: {
         uint8_t a[ZEM_LIQUIDIP_SIZE], b[ZEM_LIQUIDIP_SIZE];
         LiquidToBytes(m_liquid, a, false);
         LiquidToBytes(o.m_liquid, b, false);
         return std::memcmp(a, b, sizeof a) == 0;
     }
-    case ZEM_TYPE_MAC: return std::memcmp(m_mac, o.m_mac, 6) == 0;
-    case ZEM_TYPE_STRING: return std::memcmp(m_string, o.m_string, sizeof m_string) == 0;
-    default: return std::memcmp(m_raw, o.m_raw, sizeof m_raw) == 0;
+    case ZEM_TYPE_MAC:
+        return std::memcmp(m_mac, o.m_mac, 6) == 0;
+    case ZEM_TYPE_STRING:
+        return std::memcmp(m_string, o.m_string, sizeof m_string) == 0;
+    default:
+        return std::memcmp(m_raw, o.m_raw, sizeof m_raw) == 0;
     }
 }
 
@@ -303,28 +320,33 @@ bool zemIdValue::Read(uint16_t type, const uint8_t* src, size_t size, zemFCIdMan
         return false;
     switch (type)
     {
-    case ZEM_TYPE_DOUBLE:
-    {
+    case ZEM_TYPE_DOUBLE: {
         double v;
         GetBE(&v, src, 8);
         SetDouble(v);
         break;
     }
-    case ZEM_TYPE_FLOAT:
-    {
+    case ZEM_TYPE_FLOAT: {
         float v;
         GetBE(&v, src, 4);
         SetFloat(v);
         break;
     }
-    case ZEM_TYPE_UCHAR: SetUChar(src[0]); break;
-    case ZEM_TYPE_CHAR: SetChar(int8_t(src[0])); break;
-    case ZEM_TYPE_USHORT: SetUShort(BE16(src)); break;
-    case ZEM_TYPE_SHORT: SetShort(int16_t(BE16(src))); break;
+    case ZEM_TYPE_UCHAR:
+        SetUChar(src[0]);
+        break;
+    case ZEM_TYPE_CHAR:
+        SetChar(int8_t(src[0]));
+        break;
+    case ZEM_TYPE_USHORT:
+        SetUShort(BE16(src));
+        break;
+    case ZEM_TYPE_SHORT:
+        SetShort(int16_t(BE16(src)));
+        break;
     case ZEM_TYPE_ULONG:
     case ZEM_TYPE_IPADDRESS:
-    case ZEM_TYPE_LONG:
-    {
+    case ZEM_TYPE_LONG: {
         uint32_t v;
         GetBE(&v, src, 4);
         if (type == ZEM_TYPE_LONG)
@@ -334,8 +356,7 @@ bool zemIdValue::Read(uint16_t type, const uint8_t* src, size_t size, zemFCIdMan
         break;
     }
     case ZEM_TYPE_XMTR:
-    case ZEM_TYPE_METERIP:
-    {
+    case ZEM_TYPE_METERIP: {
         double v;
         GetBE(&v, src, 8);
         const uint32_t word = uint32_t(BE16(src + 8)) | uint32_t(BE16(src + 10)) << 16;
@@ -345,16 +366,16 @@ bool zemIdValue::Read(uint16_t type, const uint8_t* src, size_t size, zemFCIdMan
             SetMeterIP(v, word);
         break;
     }
-    case ZEM_TYPE_TIME:
-    {
+    case ZEM_TYPE_TIME: {
         uint32_t w[2];
         std::memcpy(w, src, 8);
         SetTime(w[0], w[1]);
         break;
     }
-    case ZEM_TYPE_ID: SetId(manager.FindById(BE16(src), BE16(src + 2))); break;
-    case ZEM_TYPE_MAC:
-    {
+    case ZEM_TYPE_ID:
+        SetId(manager.FindById(BE16(src), BE16(src + 2)));
+        break;
+    case ZEM_TYPE_MAC: {
         uint32_t first;
         uint16_t last;
         std::memcpy(&first, src, 4);
@@ -366,7 +387,9 @@ bool zemIdValue::Read(uint16_t type, const uint8_t* src, size_t size, zemFCIdMan
         for (size_t i = 0; i < ZEM_ID_STRING_UNITS; ++i)
             m_string[i] = char16_t(BE16(src + 2 * i));
         break;
-    case ZEM_TYPE_LIQUIDIP: SetLiquidIP(LiquidFromBytes(src, true)); break;
+    case ZEM_TYPE_LIQUIDIP:
+        SetLiquidIP(LiquidFromBytes(src, true));
+        break;
     }
     return true;
 }
@@ -383,35 +406,56 @@ bool zemIdValue::Write(uint16_t type, uint8_t* dst, size_t size) const
         return false;
     switch (type)
     {
-    case ZEM_TYPE_DOUBLE: PutBE(dst, &m_double, 8); break;
-    case ZEM_TYPE_FLOAT: PutBE(dst, &m_float, 4); break;
-    case ZEM_TYPE_UCHAR: dst[0] = m_u8; break;
-    case ZEM_TYPE_CHAR: dst[0] = uint8_t(m_s8); break;
-    case ZEM_TYPE_USHORT: PutBE16(dst, m_u16); break;
-    case ZEM_TYPE_SHORT: PutBE16(dst, uint16_t(m_s16)); break;
+    case ZEM_TYPE_DOUBLE:
+        PutBE(dst, &m_double, 8);
+        break;
+    case ZEM_TYPE_FLOAT:
+        PutBE(dst, &m_float, 4);
+        break;
+    case ZEM_TYPE_UCHAR:
+        dst[0] = m_u8;
+        break;
+    case ZEM_TYPE_CHAR:
+        dst[0] = uint8_t(m_s8);
+        break;
+    case ZEM_TYPE_USHORT:
+        PutBE16(dst, m_u16);
+        break;
+    case ZEM_TYPE_SHORT:
+        PutBE16(dst, uint16_t(m_s16));
+        break;
     case ZEM_TYPE_ULONG:
-    case ZEM_TYPE_IPADDRESS: PutBE(dst, &m_uint, 4); break;
-    case ZEM_TYPE_LONG: PutBE(dst, &m_int, 4); break;
+    case ZEM_TYPE_IPADDRESS:
+        PutBE(dst, &m_uint, 4);
+        break;
+    case ZEM_TYPE_LONG:
+        PutBE(dst, &m_int, 4);
+        break;
     case ZEM_TYPE_XMTR:
-    case ZEM_TYPE_METERIP:
-    {
+    case ZEM_TYPE_METERIP: {
         const zemIdComposite& c = type == ZEM_TYPE_XMTR ? m_xmtr : m_meterIP;
         PutBE(dst, &c.value, 8);
         PutBE16(dst + 8, uint16_t(c.word));
         PutBE16(dst + 10, uint16_t(c.word >> 16));
         break;
     }
-    case ZEM_TYPE_TIME: std::memcpy(dst, m_time, 8); break;
+    case ZEM_TYPE_TIME:
+        std::memcpy(dst, m_time, 8);
+        break;
     case ZEM_TYPE_ID:
         PutBE16(dst, m_ref ? m_ref->GetIdNumber() : 0);
         PutBE16(dst + 2, m_ref ? m_ref->GetElementIndex() : 0);
         break;
-    case ZEM_TYPE_MAC: std::memcpy(dst, m_mac, 6); break;
+    case ZEM_TYPE_MAC:
+        std::memcpy(dst, m_mac, 6);
+        break;
     case ZEM_TYPE_STRING:
         for (size_t i = 0; i < ZEM_ID_STRING_UNITS; ++i)
             PutBE16(dst + 2 * i, uint16_t(m_string[i]));
         break;
-    case ZEM_TYPE_LIQUIDIP: LiquidToBytes(m_liquid, dst, true); break;
+    case ZEM_TYPE_LIQUIDIP:
+        LiquidToBytes(m_liquid, dst, true);
+        break;
     }
     return true;
 }
@@ -423,27 +467,43 @@ bool zemIdValue::WriteFile(uint16_t type, zemIdFileWriter& out) const
     bool fits = true;
     switch (type)
     {
-    case ZEM_TYPE_DOUBLE: std::memcpy(buf, &m_double, len = 8); break;
-    case ZEM_TYPE_FLOAT: std::memcpy(buf, &m_float, len = 4); break;
-    case ZEM_TYPE_UCHAR: buf[0] = m_u8, len = 1; break;
-    case ZEM_TYPE_CHAR: buf[0] = uint8_t(m_s8), len = 1; break;
-    case ZEM_TYPE_USHORT: std::memcpy(buf, &m_u16, len = 2); break;
-    case ZEM_TYPE_SHORT: std::memcpy(buf, &m_s16, len = 2); break;
+    case ZEM_TYPE_DOUBLE:
+        std::memcpy(buf, &m_double, len = 8);
+        break;
+    case ZEM_TYPE_FLOAT:
+        std::memcpy(buf, &m_float, len = 4);
+        break;
+    case ZEM_TYPE_UCHAR:
+        buf[0] = m_u8, len = 1;
+        break;
+    case ZEM_TYPE_CHAR:
+        buf[0] = uint8_t(m_s8), len = 1;
+        break;
+    case ZEM_TYPE_USHORT:
+        std::memcpy(buf, &m_u16, len = 2);
+        break;
+    case ZEM_TYPE_SHORT:
+        std::memcpy(buf, &m_s16, len = 2);
+        break;
     case ZEM_TYPE_ULONG:
-    case ZEM_TYPE_IPADDRESS: std::memcpy(buf, &m_ulong, len = 4); break;
-    case ZEM_TYPE_LONG: std::memcpy(buf, &m_long, len = 4); break;
+    case ZEM_TYPE_IPADDRESS:
+        std::memcpy(buf, &m_ulong, len = 4);
+        break;
+    case ZEM_TYPE_LONG:
+        std::memcpy(buf, &m_long, len = 4);
+        break;
     case ZEM_TYPE_XMTR:
-    case ZEM_TYPE_METERIP:
-    {
+    case ZEM_TYPE_METERIP: {
         const zemIdComposite& c = type == ZEM_TYPE_XMTR ? m_xmtr : m_meterIP;
         std::memcpy(buf, &c.value, 8);
         std::memcpy(buf + 8, &c.word, 4);
         len = 12;
         break;
     }
-    case ZEM_TYPE_TIME: std::memcpy(buf, m_time, len = 8); break;
-    case ZEM_TYPE_ID:
-    {
+    case ZEM_TYPE_TIME:
+        std::memcpy(buf, m_time, len = 8);
+        break;
+    case ZEM_TYPE_ID: {
         const std::string name = m_ref ? zemToCp1252(m_ref->GetUniqueName()) : std::string("NULL");
         // The length byte counts the terminating zero.
         if (name.size() + 1 > 255)
@@ -458,9 +518,15 @@ bool zemIdValue::WriteFile(uint16_t type, zemIdFileWriter& out) const
         LiquidToBytes(m_liquid, buf, false);
         len = ZEM_LIQUIDIP_SIZE;
         break;
-    case ZEM_TYPE_MAC: std::memcpy(buf, m_mac, len = 6); break;
-    case ZEM_TYPE_STRING: std::memcpy(buf, m_string, len = 80); break;
-    default: Unhandled("zemIdValue::Write [FILE]"); break;
+    case ZEM_TYPE_MAC:
+        std::memcpy(buf, m_mac, len = 6);
+        break;
+    case ZEM_TYPE_STRING:
+        std::memcpy(buf, m_string, len = 80);
+        break;
+    default:
+        Unhandled("zemIdValue::Write [FILE]");
+        break;
     }
     bool ok = out.WriteUInt8(uint8_t(type));
     ok = out.WriteUInt8(uint8_t(len)) && ok;
@@ -549,8 +615,7 @@ bool zemIdValue::ReadFile(zemIdFileReader& in, zemFCIdManager& manager)
             SetTime(w[0], w[1]);
         }
         break;
-    case ZEM_TYPE_ID:
-    {
+    case ZEM_TYPE_ID: {
         // The name ends at its zero or at the length read; buf has room for both.
         const size_t n = strnlen(reinterpret_cast<const char*>(buf), len);
         const wxString name = zemFromCp1252(reinterpret_cast<const char*>(buf), n);
@@ -573,7 +638,9 @@ bool zemIdValue::ReadFile(zemIdFileReader& in, zemFCIdManager& manager)
         if (has(80))
             std::memcpy(m_string, buf, 80);
         break;
-    default: Unhandled("zemIdValue::Read [FILE]"); break;
+    default:
+        Unhandled("zemIdValue::Read [FILE]");
+        break;
     }
     return true;
 }

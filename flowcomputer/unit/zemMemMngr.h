@@ -6,8 +6,7 @@
 // Typed item pools: items come from fixed-size blocks made in one go and are
 // all released when the pool goes. T ends with two int32 fields,
 // `poolBlock` and `poolSlot`, which the pool writes when it hands an item out.
-template <class T>
-class zemMemoryBlock
+template <class T> class zemMemoryBlock
 {
 public:
     zemMemoryBlock(int32_t blockNumber, int32_t capacity)
@@ -56,8 +55,7 @@ private:
     int32_t m_live = 0;
 };
 
-template <class T>
-class zemMemMngr
+template <class T> class zemMemMngr
 {
 public:
     explicit zemMemMngr(int32_t itemsPerBlock) : m_itemsPerBlock(itemsPerBlock)

@@ -21,7 +21,7 @@ wxString FromU16(const char16_t* text)
 }
 } // namespace
 
-zemTextTable::zemTextTable()
+zemTextTable::zemTextTable() : m_slots(COUNT + 1)
 {
     m_symbols.reserve(COUNT + 1);
     for (const zemTextEntry& e : kBuiltInTexts)

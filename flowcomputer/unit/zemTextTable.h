@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -31,6 +32,6 @@ private:
         const char16_t* symbol = nullptr;
         const char16_t* text = nullptr;
     };
-    Slot m_slots[COUNT + 1];
+    std::vector<Slot> m_slots;
     std::unordered_map<std::u16string, int32_t> m_symbols;
 };

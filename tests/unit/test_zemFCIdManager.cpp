@@ -15,7 +15,10 @@ void AddRepeatedAB(zemFCIdManager& m, zemIdRows& rows, int count)
     m.RepeatGroup(count);
 }
 
-zemGroupId* Child(zemGroupId* g, size_t i) { return static_cast<zemGroupId*>(g->Children().at(i)); }
+zemGroupId* Child(zemGroupId* g, size_t i)
+{
+    return static_cast<zemGroupId*>(g->Children().at(i));
+}
 
 class FakeUnit : public zemIdTextSource
 {
@@ -230,7 +233,8 @@ TEST(zemFCIdManager, Registration_WarnsAboutSizes)
         {ZEM_TYPE_DOUBLE, 4, {"Potential problem: x type mismatch"}},
         {ZEM_TYPE_UCHAR, 1, {"Potential problem: x size less then 2"}},
         {ZEM_TYPE_USHORT, 1, {"Potential problem: x type mismatch", "Potential problem: x size less then 2"}},
-        {16, 4,
+        {16,
+         4,
          {"UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::SizeOfType) !", "Potential problem: x type mismatch",
           "UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::SizeOfType) !", "Potential problem: x size less then 2"}},
     };
@@ -372,12 +376,8 @@ TEST(zemIdReference, ForElementAndStoredForm)
         zemIdReference out;
     };
     const Case cases[] = {
-        {{5, 0}, 3, {5, 3}},
-        {{5, 0}, 7, {5, 0}},
-        {{5, 2}, 2, {5, 2}},
-        {{0, 7}, 2, {0, 7}},
-        {{9, 0}, 3, {9, 0}},
-        {{77, 1}, 3, {77, 1}},
+        {{5, 0}, 3, {5, 3}}, {{5, 0}, 7, {5, 0}}, {{5, 2}, 2, {5, 2}},
+        {{0, 7}, 2, {0, 7}}, {{9, 0}, 3, {9, 0}}, {{77, 1}, 3, {77, 1}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(zemIdReference::ForElement(c.in, c.element, m), c.out)

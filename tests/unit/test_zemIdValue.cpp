@@ -38,7 +38,10 @@ public:
     }
 };
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return std::vector<uint8_t>(v.begin(), v.end()); }
+std::vector<uint8_t> Bytes(std::initializer_list<int> v)
+{
+    return std::vector<uint8_t>(v.begin(), v.end());
+}
 } // namespace
 
 TEST(zemIdValue, SetDouble_RoundsToEvenAndTakesLowBits)
@@ -149,8 +152,8 @@ TEST(zemIdValue, Read_DeviceFormsRoundTripByteForByte)
         {ZEM_TYPE_XMTR, Bytes({0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18, 0x00, 0x05, 0x80, 0x01})},
         {ZEM_TYPE_TIME, Bytes({45, 30, 12, 2, 15, 12, 24, 50})},
         {ZEM_TYPE_METERIP, Bytes({0x40, 0x59, 0, 0, 0, 0, 0, 0, 0x12, 0x34, 0x00, 0x02})},
-        {ZEM_TYPE_LIQUIDIP, Bytes({0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0,
-                                   4, 0, 5, 0, 6})},
+        {ZEM_TYPE_LIQUIDIP,
+         Bytes({0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6})},
         {ZEM_TYPE_IPADDRESS, Bytes({10, 0, 0, 5})},
         {ZEM_TYPE_MAC, Bytes({0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F})},
         {ZEM_TYPE_STRING, text},

@@ -9,8 +9,8 @@
 class zemIdRows
 {
 public:
-    zemIdDefinition Row(uint32_t number, const std::string& name, uint32_t type = ZEM_TYPE_DOUBLE,
-                        uint32_t offset = 0, uint32_t stride = 0, uint32_t count = 1)
+    zemIdDefinition Row(uint32_t number, const std::string& name, uint32_t type = ZEM_TYPE_DOUBLE, uint32_t offset = 0,
+                        uint32_t stride = 0, uint32_t count = 1)
     {
         zemIdDefinition d{};
         d.type = type;
