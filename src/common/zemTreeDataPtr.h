@@ -4,8 +4,7 @@
 
 // Tree-item data: one pointer and one int. The tree owns the record; the
 // record does not own what its pointer names.
-template <class T>
-class zemTreeDataPtr : public wxTreeItemData
+template <class T> class zemTreeDataPtr : public wxTreeItemData
 {
 public:
     explicit zemTreeDataPtr(T ptr, int value = 0) : m_ptr(ptr), m_value(value) {}

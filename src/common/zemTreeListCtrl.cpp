@@ -14,8 +14,7 @@ public:
     zemTreeListItem* parent = nullptr;
     std::vector<zemTreeListItem*> children;
     std::vector<wxString> texts;
-    std::vector<int> images;    // per column, normal
-    std::vector<int> selImages; // per column, selected
+    std::vector<int> icons[wxTreeItemIcon_Max]; // per kind, per column
     std::unique_ptr<wxTreeItemData> data;
     wxColour textColour;
     wxColour backColour;
@@ -31,11 +30,21 @@ public:
     bool selected = false;
     bool lineAbove = false;
 
+    int Icon(wxTreeItemIcon which, size_t column) const
+    {
+        return column < icons[which].size() ? icons[which][column] : -1;
+    }
+    // The image shown now: the most specific kind that is set.
     int Image(size_t column, bool sel) const
     {
-        if (sel && column < selImages.size() && selImages[column] >= 0)
-            return selImages[column];
-        return column < images.size() ? images[column] : -1;
+        int image = -1;
+        if (sel && expanded)
+            image = Icon(wxTreeItemIcon_SelectedExpanded, column);
+        if (image < 0 && expanded)
+            image = Icon(wxTreeItemIcon_Expanded, column);
+        if (image < 0 && sel)
+            image = Icon(wxTreeItemIcon_Selected, column);
+        return image < 0 ? Icon(wxTreeItemIcon_Normal, column) : image;
     }
     bool HasChildren() const { return !children.empty() || hasChildrenFlag; }
 };
@@ -61,8 +70,7 @@ int HelperAlignment(int columnAlign)
 const int kButtonSize = 9;
 
 // Depth first, in display order, collapsed branches included.
-template <class F>
-void ForEachItem(zemTreeListItem* from, F&& f)
+template <class F> void ForEachItem(zemTreeListItem* from, F&& f)
 {
     std::vector<zemTreeListItem*> stack;
     if (from)
@@ -366,8 +374,8 @@ wxTreeItemId zemTreeListCtrl::PrependItem(const wxTreeItemId& parent, const wxSt
     return InsertItem(parent, (size_t)0, text, image, selImage, data);
 }
 
-wxTreeItemId zemTreeListCtrl::InsertItem(const wxTreeItemId& parent, const wxTreeItemId& previous,
-                                         const wxString& text, int image, int selImage, wxTreeItemData* data)
+wxTreeItemId zemTreeListCtrl::InsertItem(const wxTreeItemId& parent, const wxTreeItemId& previous, const wxString& text,
+                                         int image, int selImage, wxTreeItemData* data)
 {
     zemTreeListItem* p = ToItem(parent);
     if (!p)
@@ -403,8 +411,8 @@ wxTreeItemId zemTreeListCtrl::DoInsert(zemTreeListItem* parent, size_t index, co
         item->texts.resize(std::max<size_t>(1, m_columns.size()));
         item->texts[std::min<size_t>(m_mainColumn, item->texts.size() - 1)] = text;
     }
-    SetAt(item->images, m_mainColumn, image);
-    SetAt(item->selImages, m_mainColumn, selImage);
+    SetAt(item->icons[wxTreeItemIcon_Normal], m_mainColumn, image);
+    SetAt(item->icons[wxTreeItemIcon_Selected], m_mainColumn, selImage);
     item->data.reset(data);
     if (data)
         data->SetId(wxTreeItemId(item));
@@ -666,10 +674,9 @@ void zemTreeListCtrl::SetItemImage(const wxTreeItemId& id, int column, int image
     zemTreeListItem* item = ToItem(id);
     if (!item || column < 0)
         return;
-    if (which == wxTreeItemIcon_Selected || which == wxTreeItemIcon_SelectedExpanded)
-        SetAt(item->selImages, column, image);
-    else
-        SetAt(item->images, column, image);
+    if (which < 0 || which >= wxTreeItemIcon_Max)
+        return;
+    SetAt(item->icons[which], column, image);
     CalculateSize(item);
     Refresh();
 }
@@ -681,8 +688,9 @@ int zemTreeListCtrl::GetItemImage(const wxTreeItemId& id, int column, wxTreeItem
         return -1;
     if (column < 0)
         column = m_mainColumn;
-    const auto& v = which == wxTreeItemIcon_Selected ? item->selImages : item->images;
-    return column < (int)v.size() ? v[column] : -1;
+    if (which < 0 || which >= wxTreeItemIcon_Max)
+        return -1;
+    return item->Icon(which, column);
 }
 
 void zemTreeListCtrl::SetItemState(const wxTreeItemId& id, int state)
@@ -1190,8 +1198,7 @@ bool zemTreeListCtrl::GetBoundingRect(const wxTreeItemId& id, wxRect& rect) cons
     if (row < 0 || !m_main)
         return false;
     const wxPoint p = m_main->CalcScrolledPosition(wxPoint(0, row * m_lineHeight)) + m_main->GetPosition();
-    rect = wxRect(p.x, p.y, HasFlag(zemTR_SPAN_COLUMN) ? m_main->GetVirtualSize().x : TotalColumnWidth(),
-                  m_lineHeight);
+    rect = wxRect(p.x, p.y, HasFlag(zemTR_SPAN_COLUMN) ? m_main->GetVirtualSize().x : TotalColumnWidth(), m_lineHeight);
     return true;
 }
 
@@ -1227,9 +1234,8 @@ void zemTreeListCtrl::EditLabel(const wxTreeItemId& id, int column)
         h = m_lineHeight;
     m_editItem = item;
     m_editColumn = column;
-    m_editor = new wxTextCtrl(m_main, wxID_ANY, GetItemText(id, column),
-                              wxPoint(x, rect.y - m_main->GetPosition().y), wxSize(std::max(20, right - x), h + 4),
-                              wxTE_PROCESS_ENTER);
+    m_editor = new wxTextCtrl(m_main, wxID_ANY, GetItemText(id, column), wxPoint(x, rect.y - m_main->GetPosition().y),
+                              wxSize(std::max(20, right - x), h + 4), wxTE_PROCESS_ENTER);
     m_editor->Bind(wxEVT_KEY_DOWN, &zemTreeListCtrl::OnEditorKey, this);
     m_editor->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { CallAfter([this] { EndEdit(false); }); });
     m_editor->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
@@ -1363,6 +1369,14 @@ bool zemTreeListCtrl::SetFont(const wxFont& font)
     return true;
 }
 
+void zemTreeListCtrl::SetFocus()
+{
+    if (m_main)
+        m_main->SetFocus();
+    else
+        wxControl::SetFocus();
+}
+
 void zemTreeListCtrl::Refresh(bool eraseBackground, const wxRect* rect)
 {
     wxControl::Refresh(eraseBackground, rect);
@@ -1479,8 +1493,8 @@ void zemTreeListMainWindow::PaintRow(wxDC& dc, zemTreeListItem* item, int y)
         dc.DrawRectangle(0, y, rowWidth, line);
     }
 
-    wxColour textColour = item->textColour.IsOk() ? item->textColour
-                                                  : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    wxColour textColour =
+        item->textColour.IsOk() ? item->textColour : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
     if (item->selected)
         textColour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
 

@@ -8,8 +8,8 @@
 #include <wx/imaglist.h>
 #include <wx/listbase.h>
 #include <wx/scrolwin.h>
-#include <wx/treebase.h>
 #include <wx/textctrl.h>
+#include <wx/treebase.h>
 #include <wx/treectrl.h>
 
 #include "common/zemTreeDataPtr.h"
@@ -67,8 +67,8 @@ public:
     const zemTreeListRendererCache& GetRendererCache() const { return *m_cache; }
 
     // Columns
-    int AddColumn(const wxString& text, int width = 100, int align = wxALIGN_LEFT, int image = -1,
-                  bool shown = true, bool editable = false);
+    int AddColumn(const wxString& text, int width = 100, int align = wxALIGN_LEFT, int image = -1, bool shown = true,
+                  bool editable = false);
     void InsertColumn(int before, const wxString& text, int width = 100, int align = wxALIGN_LEFT, int image = -1,
                       bool shown = true, bool editable = false);
     void RemoveColumn(int column);
@@ -208,6 +208,7 @@ public:
     virtual wxDragImage* CreateDragImage(wxTreeEvent& event);
 
     bool SetFont(const wxFont& font) override;
+    void SetFocus() override;
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
 protected:

@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
+#include "common/zemHtmlCellRenderer.h"
 #include "common/zemTreeListCtrl.h"
 #include "zemStubCellRenderer.h"
 #include "zemTestSupport.h"
@@ -558,4 +559,136 @@ TEST(zemTreeListCtrlPicture, TwoColumnTreeIsSavedAsPicture)
     wxImage back(dir.GetFullPath());
     EXPECT_EQ(size, back.GetSize());
     frame->Destroy();
+}
+
+namespace
+{
+// Records the calls an HTML helper receives.
+struct FakeHtmlHelper
+{
+    void SetText(const wxString& t) { calls += "text:" + t + ";"; }
+    void SetBold(bool b) { calls += b ? "bold;" : "plain;"; }
+    void SetColour(const wxColour&) { calls += "colour;"; }
+    void SetAlignment(int a) { calls += wxString::Format("align:%d;", a); }
+    void InvalidateSize() { calls += "invalidate;"; }
+    wxSize GetBestSize() { return wxSize(laidOut > 0 ? laidOut : 50, laidOut > 0 && laidOut < 50 ? 26 : 13); }
+    void Layout(int width) { laidOut = width; }
+    void Draw(wxDC&, int x, int, int width) { calls += wxString::Format("draw:%d,%d;", x, width); }
+    wxString calls;
+    int laidOut = -1;
+};
+} // namespace
+
+TEST(zemHtmlCellRenderer, PassesEveryOperationToTheHelper)
+{
+    ZEM_REQUIRE_GUI();
+    zemTreeListRendererCache cache(zemMakeHtmlCellRendererFactory<FakeHtmlHelper>());
+    auto* r = static_cast<zemHtmlCellRenderer<FakeHtmlHelper>*>(cache.Get("m<sup>3</sup>", true));
+    EXPECT_EQ("text:m<sup>3</sup>;bold;invalidate;", r->GetHelper().calls);
+    EXPECT_EQ(wxSize(50, 13), r->GetBestSize());
+    EXPECT_EQ(26, r->Layout(25)); // height at that width
+    r->SetAlignment(0x200);
+    wxBitmap bitmap(4, 4);
+    wxMemoryDC dc(bitmap);
+    r->Draw(dc, 3, 0, 40);
+    EXPECT_TRUE(r->GetHelper().calls.EndsWith("align:512;draw:3,40;"));
+}
+
+TEST_F(TreeFixture, DragIsReportedOnlyWhenAllowed)
+{
+    ZEM_REQUIRE_GUI();
+    Make(kListStyle);
+    tree->AddColumn("Name", 200);
+    wxTreeItemId root = tree->AddRoot("ROOT");
+    wxTreeItemId a = tree->AppendItem(root, "a");
+    wxTreeItemId b = tree->AppendItem(root, "b");
+    bool allow = false;
+    int begins = 0;
+    std::vector<wxTreeItemId> ends;
+    std::vector<wxPoint> endPoints;
+    tree->Bind(wxEVT_TREE_BEGIN_DRAG, [&](wxTreeEvent& e) {
+        ++begins;
+        EXPECT_EQ(a, e.GetItem());
+        if (allow)
+            e.Allow();
+    });
+    tree->Bind(wxEVT_TREE_END_DRAG, [&](wxTreeEvent& e) {
+        ends.push_back(e.GetItem());
+        endPoints.push_back(e.GetPoint());
+    });
+    const int x = tree->GetIndent() + 8, line = tree->GetLineHeight();
+    auto mouse = [&](wxEventType type, int y, bool leftDown) {
+        wxMouseEvent e(type);
+        e.SetPosition(wxPoint(x, y));
+        e.SetLeftDown(leftDown);
+        e.SetEventObject(tree->GetMainWindow());
+        tree->GetMainWindow()->GetEventHandler()->ProcessEvent(e);
+    };
+    auto drag = [&] {
+        mouse(wxEVT_LEFT_DOWN, 2, true);
+        mouse(wxEVT_MOTION, line + 3, true);
+        mouse(wxEVT_LEFT_UP, line + 3, false);
+    };
+    drag();
+    EXPECT_EQ(1, begins);
+    EXPECT_TRUE(ends.empty());
+    allow = true;
+    drag();
+    EXPECT_EQ(2, begins);
+    ASSERT_EQ(1u, ends.size());
+    EXPECT_EQ(b, ends[0]);
+    EXPECT_EQ(wxPoint(x, line + 3) + tree->GetMainWindow()->GetPosition(), endPoints[0]);
+    EXPECT_FALSE(tree->GetMainWindow()->HasCapture());
+}
+
+TEST_F(TreeFixture, InPlaceEditingCanBeVetoed)
+{
+    ZEM_REQUIRE_GUI();
+    Make(kListStyle);
+    tree->AddColumn("Name", 150);
+    tree->AddColumn("Value", 100, wxALIGN_LEFT, -1, true, true);
+    wxTreeItemId root = tree->AddRoot("ROOT");
+    wxTreeItemId a = tree->AppendItem(root, "a");
+    tree->SetItemText(a, 1, "w150h10 old"); // two lines at the column's width
+    bool vetoBegin = true, vetoEnd = false;
+    wxString endLabel;
+    int endColumn = -1;
+    tree->Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, [&](wxTreeEvent& e) {
+        if (vetoBegin)
+            e.Veto();
+    });
+    tree->Bind(wxEVT_TREE_END_LABEL_EDIT, [&](wxTreeEvent& e) {
+        endLabel = e.GetLabel();
+        endColumn = e.GetInt();
+        if (vetoEnd)
+            e.Veto();
+    });
+    auto editor = [&]() -> wxTextCtrl* {
+        for (wxWindow* child : tree->GetMainWindow()->GetChildren())
+            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                if (!text->IsBeingDeleted())
+                    return text;
+        return nullptr;
+    };
+    tree->EditLabel(a, 1);
+    EXPECT_EQ(nullptr, editor());
+
+    vetoBegin = false;
+    tree->EditLabel(a, 1);
+    ASSERT_NE(nullptr, editor());
+    EXPECT_EQ("w150h10 old", editor()->GetValue());
+    EXPECT_GE(editor()->GetSize().y, 20); // as tall as the tallest cell
+    editor()->ChangeValue("new");
+    tree->EndEdit(false);
+    EXPECT_EQ("new", endLabel);
+    EXPECT_EQ(1, endColumn);
+    EXPECT_EQ("new", tree->GetItemText(a, 1));
+
+    vetoEnd = true;
+    tree->EditLabel(a, 1);
+    ASSERT_NE(nullptr, editor());
+    editor()->ChangeValue("refused");
+    tree->EndEdit(false);
+    EXPECT_EQ("refused", endLabel);
+    EXPECT_EQ("new", tree->GetItemText(a, 1));
 }
