@@ -112,6 +112,7 @@ zemTreeListCtrl::~zemTreeListCtrl()
     if (m_root)
         DeleteItem(m_root);
     m_root = nullptr;
+    m_rows.clear();
     if (m_ownImages)
         delete m_images;
     if (m_ownStateImages)
