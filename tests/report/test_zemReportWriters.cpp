@@ -279,3 +279,18 @@ TEST(zemReportWriters, Save_ReplacesExistingFileAndLeavesNoTemporary)
     wxDir::GetAllFiles(dir.Path(), &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_EQ(1u, files.size());
 }
+
+TEST(zemReportWriters, Rtf_PictureAsHexBmp)
+{
+    ReportPtr r;
+    r->HideHeader();
+    r->AddText("t");
+    r->AddImage(wxImage(3, 2), 9.0, 9.0); // scales are not used in RTF
+    const std::string rtf = SaveText(r.r, "p.rtf");
+    const std::string pict = "\\par{\\pict\\dibitmap0\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes12\\picw3\\pich2 424D";
+    const size_t at = rtf.find(pict);
+    ASSERT_NE(std::string::npos, at) << rtf;
+    // 14-byte file header, 40-byte info header, 2 rows of 12 bytes.
+    const size_t end = rtf.find('}', at + pict.size());
+    EXPECT_EQ(2 * (14 + 40 + 24), end - (at + pict.size()) + 4);
+}
