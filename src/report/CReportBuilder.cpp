@@ -120,7 +120,10 @@ void CReportBuilder::ClearPages()
     m_pages.clear();
 }
 
-int CReportBuilder::GetKind() { return 2; }
+int CReportBuilder::GetKind()
+{
+    return 2;
+}
 void CReportBuilder::BeginBuild() {}
 void CReportBuilder::EndBuild() {}
 void CReportBuilder::SetupPage() {}
@@ -132,7 +135,10 @@ wxSize CReportBuilder::MeasureBlob(CReportBuilderBlob*)
 }
 
 void CReportBuilder::BeginMeasure() {}
-wxRect CReportBuilder::GetPrintableArea() { return wxRect(100, 100, 1000, 4000); }
+wxRect CReportBuilder::GetPrintableArea()
+{
+    return wxRect(100, 100, 1000, 4000);
+}
 void CReportBuilder::PrepareElement(zemReportElement&) {}
 
 void CReportBuilder::SetReport(zemReport* report)
@@ -198,23 +204,20 @@ void CReportBuilder::ConvertElements()
         switch (e.kind)
         {
         case zemRK_Text:
-        case zemRK_PlainText:
-        {
+        case zemRK_PlainText: {
             const wxString text = e.kind == zemRK_Text ? zemReport::TranslateMarkup(e.text, GetKind()) : e.text;
             auto* blob = new CReportBuilderBlob(text, fontIndex, alignment);
             blob->link = link;
             append(blob);
             break;
         }
-        case zemRK_LineBreak:
-        {
+        case zemRK_LineBreak: {
             auto* blob = new CReportBuilderBlob;
             blob->kind = CReportBuilderBlob::LineBreak;
             append(blob);
             break;
         }
-        case zemRK_PageBreak:
-        {
+        case zemRK_PageBreak: {
             auto* blob = new CReportBuilderBlob;
             blob->kind = CReportBuilderBlob::PageBreak;
             m_blobs.push_back(blob);
@@ -314,17 +317,21 @@ void CReportBuilder::ConvertElements()
         case zemRK_Image:
             append(new CReportBuilderBlob(e.picture, e.scaleX, e.scaleY, alignment));
             break;
-        case zemRK_LinkBegin: link = e.text; break;
-        case zemRK_LinkEnd: link.clear(); break;
-        case zemRK_Anchor:
-        {
+        case zemRK_LinkBegin:
+            link = e.text;
+            break;
+        case zemRK_LinkEnd:
+            link.clear();
+            break;
+        case zemRK_Anchor: {
             auto* blob = new CReportBuilderBlob;
             blob->kind = CReportBuilderBlob::Anchor;
             blob->link = e.text;
             append(blob);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     Layout();
@@ -401,8 +408,7 @@ CReportBlobList CReportBuilder::FlowPages(CReportBlobList& blobs, size_t start, 
             result.push_back(blob);
             ++i;
             break;
-        case CReportBuilderBlob::Image:
-        {
+        case CReportBuilderBlob::Image: {
             const int areaWidth = right - left;
             double w = blob->a * areaWidth, h = 0;
             const bool ok = blob->bitmap.IsOk() && blob->bitmap.GetWidth() > 0 && blob->bitmap.GetHeight() > 0;
@@ -441,8 +447,7 @@ CReportBlobList CReportBuilder::FlowPages(CReportBlobList& blobs, size_t start, 
             ++i;
             break;
         }
-        case CReportBuilderBlob::Text:
-        {
+        case CReportBuilderBlob::Text: {
             const CReportBlobList run = CollectTextRun(blobs, i);
             const CReportBlobList placed = FlowLines(run, x, y, page, right, bottom, left, top);
             result.insert(result.end(), placed.begin(), placed.end());

@@ -53,7 +53,7 @@ public:
     int32_t kind = -1;
     wxString text;
     int32_t font = 0;
-    int32_t alignment = 0; // 16 left, 32 right, 64 centre
+    int32_t alignment = 0;         // 16 left, 32 right, 64 centre
     CReportTable* table = nullptr; // owned
     int32_t columns = 0;
     int32_t rows = 0;

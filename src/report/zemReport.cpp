@@ -131,12 +131,30 @@ void zemReport::Append(uint32_t kind, int32_t value, int32_t extent, const wxStr
     m_elements.push_back(element);
 }
 
-void zemReport::AddText(const wxString& text) { Append(zemRK_Text, 0, 0, text); }
-void zemReport::AddPlainText(const wxString& text) { Append(zemRK_PlainText, 0, 0, text); }
-void zemReport::AddLineBreak() { Append(zemRK_LineBreak); }
-void zemReport::AddPageBreak() { Append(zemRK_PageBreak); }
-void zemReport::BeginStyle(int32_t flags) { Append(zemRK_StyleBegin, flags); }
-void zemReport::EndStyle(int32_t flags) { Append(zemRK_StyleEnd, flags); }
+void zemReport::AddText(const wxString& text)
+{
+    Append(zemRK_Text, 0, 0, text);
+}
+void zemReport::AddPlainText(const wxString& text)
+{
+    Append(zemRK_PlainText, 0, 0, text);
+}
+void zemReport::AddLineBreak()
+{
+    Append(zemRK_LineBreak);
+}
+void zemReport::AddPageBreak()
+{
+    Append(zemRK_PageBreak);
+}
+void zemReport::BeginStyle(int32_t flags)
+{
+    Append(zemRK_StyleBegin, flags);
+}
+void zemReport::EndStyle(int32_t flags)
+{
+    Append(zemRK_StyleEnd, flags);
+}
 
 void zemReport::PushFont(const wxString& face, int32_t size)
 {
@@ -148,7 +166,10 @@ void zemReport::PushFont(const wxString& face, int32_t size)
     Append(zemRK_FontBegin, size, 0, face);
 }
 
-void zemReport::PopFont() { Append(zemRK_FontEnd); }
+void zemReport::PopFont()
+{
+    Append(zemRK_FontEnd);
+}
 
 void zemReport::BeginTable(const wxColour& colour, int32_t border)
 {
@@ -156,7 +177,10 @@ void zemReport::BeginTable(const wxColour& colour, int32_t border)
     m_elements.back()->colour = colour;
 }
 
-void zemReport::EndTable() { Append(zemRK_TableEnd); }
+void zemReport::EndTable()
+{
+    Append(zemRK_TableEnd);
+}
 
 void zemReport::BeginRow(const wxColour& colour)
 {
@@ -164,7 +188,10 @@ void zemReport::BeginRow(const wxColour& colour)
     m_elements.back()->colour = colour;
 }
 
-void zemReport::EndRow() { Append(zemRK_RowEnd); }
+void zemReport::EndRow()
+{
+    Append(zemRK_RowEnd);
+}
 
 void zemReport::BeginCell(const wxColour& colour, int32_t span, bool key)
 {
@@ -173,7 +200,10 @@ void zemReport::BeginCell(const wxColour& colour, int32_t span, bool key)
     m_elements.back()->key = key ? 1 : 0;
 }
 
-void zemReport::EndCell() { Append(zemRK_CellEnd); }
+void zemReport::EndCell()
+{
+    Append(zemRK_CellEnd);
+}
 
 void zemReport::AddImage(const wxImage& picture, double scaleX, double scaleY)
 {
@@ -188,10 +218,22 @@ void zemReport::AddImage(const wxBitmap& picture, double scaleX, double scaleY)
     AddImage(picture.IsOk() ? picture.ConvertToImage() : wxImage(), scaleX, scaleY);
 }
 
-void zemReport::BeginLink(const wxString& key) { Append(zemRK_LinkBegin, 0, 0, key); }
-void zemReport::EndLink() { Append(zemRK_LinkEnd); }
-void zemReport::AddAnchor(const wxString& key) { Append(zemRK_Anchor, 0, 0, key); }
-void zemReport::AddTableOfContents() { Append(zemRK_Contents); }
+void zemReport::BeginLink(const wxString& key)
+{
+    Append(zemRK_LinkBegin, 0, 0, key);
+}
+void zemReport::EndLink()
+{
+    Append(zemRK_LinkEnd);
+}
+void zemReport::AddAnchor(const wxString& key)
+{
+    Append(zemRK_Anchor, 0, 0, key);
+}
+void zemReport::AddTableOfContents()
+{
+    Append(zemRK_Contents);
+}
 
 void zemReport::TOCEntry(const wxString& unique, const wxString& parentKey, const wxString& caption, int32_t fontSize,
                          const wxString& heading)

@@ -8,8 +8,8 @@
 
 zemFSFile::zemFSFile(zemFileEntry* entry)
     : wxFSFile(new wxMemoryInputStream(entry->data.data(), entry->data.size()), entry->name, entry->mimeType,
-               wxString(), wxDateTime::Today())
-    , m_entry(entry)
+               wxString(), wxDateTime::Today()),
+      m_entry(entry)
 {
 }
 

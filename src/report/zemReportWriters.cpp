@@ -36,11 +36,20 @@ wxString HtmlEscape(const wxString& text)
     {
         switch (c.GetValue())
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -326,7 +335,8 @@ bool zemReport::Save(int format, const wxString& fileName, zemReportFile*& file)
     case zemRF_Text:
         if (m_header)
         {
-            file->Write(wxString::Format("%s: %s - %s: %s - %s: %s\r\n", ref, m_reference, when, TimeText(), sn, m_serial));
+            file->Write(
+                wxString::Format("%s: %s - %s: %s - %s: %s\r\n", ref, m_reference, when, TimeText(), sn, m_serial));
             file->Write(wxString::Format("%s\r\n", m_title));
         }
         break;
@@ -342,7 +352,8 @@ bool zemReport::Save(int format, const wxString& fileName, zemReportFile*& file)
     case zemRF_Csv:
         if (m_header)
         {
-            file->Write(wxString::Format("%s,%s,%s,\r\n", CsvField(m_reference), CsvField(TimeText()), CsvField(m_serial)));
+            file->Write(
+                wxString::Format("%s,%s,%s,\r\n", CsvField(m_reference), CsvField(TimeText()), CsvField(m_serial)));
             file->Write(wxString::Format("%s,\r\n", CsvField(m_title)));
         }
         break;
@@ -353,8 +364,7 @@ bool zemReport::Save(int format, const wxString& fileName, zemReportFile*& file)
                                      HtmlEscape(ref), HtmlEscape(m_reference), HtmlEscape(when), HtmlEscape(TimeText()),
                                      HtmlEscape(sn), HtmlEscape(m_serial)));
         break;
-    case zemRF_Rtf:
-    {
+    case zemRF_Rtf: {
         // \uc0: the \uN forms of the markup table carry no fallback character.
         wxString head = "{\\rtf\\ansi\\deff0\\uc0{\\fonttbl{\\f0\\fswiss Arial;}";
         for (size_t i = 0; i < m_fontList.size(); ++i)
@@ -398,13 +408,20 @@ int zemReport::WriteElements(zemReportFile*& file, int format, int index)
 {
     switch (format)
     {
-    case zemRF_Rtf: return ElementToRtf(file, index);
-    case zemRF_Html: return ElementToXhtml(file, index);
-    case zemRF_Text: return ElementToText(file, index);
-    case zemRF_Tab: return ElementToTab(file, index);
-    case zemRF_Csv: return ElementToCsv(file, index);
-    case zemRF_Xls: return ElementToXls(file, index);
-    default: return 1;
+    case zemRF_Rtf:
+        return ElementToRtf(file, index);
+    case zemRF_Html:
+        return ElementToXhtml(file, index);
+    case zemRF_Text:
+        return ElementToText(file, index);
+    case zemRF_Tab:
+        return ElementToTab(file, index);
+    case zemRF_Csv:
+        return ElementToCsv(file, index);
+    case zemRF_Xls:
+        return ElementToXls(file, index);
+    default:
+        return 1;
     }
 }
 
@@ -461,13 +478,23 @@ int zemReport::ElementToText(zemReportFile*& file, int index)
     const zemReportElement& e = *m_elements[index];
     switch (e.kind)
     {
-    case zemRK_Text: file->Write(TranslateMarkup(e.text, 1)); break;
-    case zemRK_PlainText: file->Write(e.text); break;
+    case zemRK_Text:
+        file->Write(TranslateMarkup(e.text, 1));
+        break;
+    case zemRK_PlainText:
+        file->Write(e.text);
+        break;
     case zemRK_LineBreak:
     case zemRK_PageBreak:
-    case zemRK_RowEnd: file->Write("\r\n"); break;
-    case zemRK_TableBegin: MeasureColumns(index); break;
-    case zemRK_CellBegin: m_cellStart = file->Position(); break;
+    case zemRK_RowEnd:
+        file->Write("\r\n");
+        break;
+    case zemRK_TableBegin:
+        MeasureColumns(index);
+        break;
+    case zemRK_CellBegin:
+        m_cellStart = file->Position();
+        break;
     case zemRK_CellEnd:
         if (e.extent > 0)
         {
@@ -475,7 +502,8 @@ int zemReport::ElementToText(zemReportFile*& file, int index)
             file->Write(wxString(' ', static_cast<size_t>(std::labs(n))));
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return 1;
 }
@@ -500,8 +528,7 @@ int zemReport::WriteTabLike(zemReportFile*& file, int index, bool xls)
     const zemReportElement& e = *m_elements[index];
     switch (e.kind)
     {
-    case zemRK_Text:
-    {
+    case zemRK_Text: {
         // Translated first, so markup cannot hide a leading sign or "=".
         const wxString text = TranslateMarkup(e.text, 1);
         if (xls && IsNumberText(text))
@@ -510,16 +537,23 @@ int zemReport::WriteTabLike(zemReportFile*& file, int index, bool xls)
             file->Write(GuardFormula(text));
         break;
     }
-    case zemRK_PlainText: file->Write(GuardFormula(e.text)); break;
+    case zemRK_PlainText:
+        file->Write(GuardFormula(e.text));
+        break;
     case zemRK_LineBreak:
-    case zemRK_PageBreak: file->Write("\r\n"); break;
-    case zemRK_CellEnd: file->Write("\t"); break;
+    case zemRK_PageBreak:
+        file->Write("\r\n");
+        break;
+    case zemRK_CellEnd:
+        file->Write("\t");
+        break;
     case zemRK_RowEnd:
         file->Write("\r\n");
         if (++m_rowsInFile >= 60000)
             StartContinuation(file, xls ? zemRF_Xls : zemRF_Tab);
         break;
-    default: break;
+    default:
+        break;
     }
     return 1;
 }
@@ -539,12 +573,19 @@ int zemReport::ElementToCsv(zemReportFile*& file, int index)
     const zemReportElement& e = *m_elements[index];
     switch (e.kind)
     {
-    case zemRK_Text: file->Write(CsvField(TranslateMarkup(e.text, 1)) + ","); break;
-    case zemRK_PlainText: file->Write(CsvField(e.text) + ","); break;
+    case zemRK_Text:
+        file->Write(CsvField(TranslateMarkup(e.text, 1)) + ",");
+        break;
+    case zemRK_PlainText:
+        file->Write(CsvField(e.text) + ",");
+        break;
     case zemRK_LineBreak:
     case zemRK_PageBreak:
-    case zemRK_RowEnd: file->Write("\r\n"); break;
-    default: break;
+    case zemRK_RowEnd:
+        file->Write("\r\n");
+        break;
+    default:
+        break;
     }
     return 1;
 }
@@ -554,24 +595,36 @@ int zemReport::ElementToCsv(zemReportFile*& file, int index)
 static wxString HtmlStyleBegin(int32_t flags)
 {
     wxString out;
-    if (flags & zemRS_Bold) out += "<B>";
-    if (flags & zemRS_Italic) out += "<I>";
-    if (flags & zemRS_Underline) out += "<U>";
-    if (flags & zemRS_Left) out += "<DIV ALIGN=\"left\">";
-    if (flags & zemRS_Centre) out += "<DIV ALIGN=\"center\">";
-    if (flags & zemRS_Right) out += "<DIV ALIGN=\"right\">";
+    if (flags & zemRS_Bold)
+        out += "<B>";
+    if (flags & zemRS_Italic)
+        out += "<I>";
+    if (flags & zemRS_Underline)
+        out += "<U>";
+    if (flags & zemRS_Left)
+        out += "<DIV ALIGN=\"left\">";
+    if (flags & zemRS_Centre)
+        out += "<DIV ALIGN=\"center\">";
+    if (flags & zemRS_Right)
+        out += "<DIV ALIGN=\"right\">";
     return out;
 }
 
 static wxString HtmlStyleEnd(int32_t flags)
 {
     wxString out;
-    if (flags & zemRS_Right) out += "</DIV>";
-    if (flags & zemRS_Centre) out += "</DIV>";
-    if (flags & zemRS_Left) out += "</DIV>";
-    if (flags & zemRS_Underline) out += "</U>";
-    if (flags & zemRS_Italic) out += "</I>";
-    if (flags & zemRS_Bold) out += "</B>";
+    if (flags & zemRS_Right)
+        out += "</DIV>";
+    if (flags & zemRS_Centre)
+        out += "</DIV>";
+    if (flags & zemRS_Left)
+        out += "</DIV>";
+    if (flags & zemRS_Underline)
+        out += "</U>";
+    if (flags & zemRS_Italic)
+        out += "</I>";
+    if (flags & zemRS_Bold)
+        out += "</B>";
     return out;
 }
 
@@ -593,7 +646,8 @@ static wxString HtmlImage(const zemReportElement& e, const wxString& src, bool p
 {
     const int w = e.picture.IsOk() ? static_cast<int>(e.picture.GetWidth() * e.scaleX) : 0;
     const int h = e.picture.IsOk() ? static_cast<int>(e.picture.GetHeight() * e.scaleY) : 0;
-    return wxString::Format(page ? "<IMG SRC=\"%s\" WIDTH=\"%d\" HEIGHT=\"%d\">" : "<IMG SRC=\"%s\" WIDTH=\"%d\" HEIGHT=\"%d\"/>",
+    return wxString::Format(page ? "<IMG SRC=\"%s\" WIDTH=\"%d\" HEIGHT=\"%d\">"
+                                 : "<IMG SRC=\"%s\" WIDTH=\"%d\" HEIGHT=\"%d\"/>",
                             HtmlEscape(src), w, h);
 }
 
@@ -602,21 +656,43 @@ int zemReport::ElementToXhtml(zemReportFile*& file, int index)
     const zemReportElement& e = *m_elements[index];
     switch (e.kind)
     {
-    case zemRK_Text: file->Write(HtmlRun(e.text)); break;
-    case zemRK_PlainText: file->Write(HtmlPlainText(e.text)); break;
-    case zemRK_LineBreak: file->Write("<BR/>\r\n"); break;
-    case zemRK_PageBreak: file->Write("<BR/><HR/><BR/>\r\n"); break;
-    case zemRK_StyleBegin: file->Write(HtmlStyleBegin(e.value)); break;
-    case zemRK_StyleEnd: file->Write(HtmlStyleEnd(e.value)); break;
-    case zemRK_FontBegin: file->Write(HtmlFont(e)); break;
-    case zemRK_FontEnd: file->Write("</FONT>"); break;
-    case zemRK_TableBegin:
-        file->Write(wxString::Format("<TABLE BORDER=\"%d\" BGCOLOR=\"%s\" CELLPADDING=\"5\" WIDTH=\"100%%\">\r\n", e.extent,
-                                     ColourText(e.colour)));
+    case zemRK_Text:
+        file->Write(HtmlRun(e.text));
         break;
-    case zemRK_TableEnd: file->Write("</TABLE>\r\n"); break;
-    case zemRK_RowBegin: file->Write(wxString::Format("<TR BGCOLOR=\"%s\">", ColourText(e.colour))); break;
-    case zemRK_RowEnd: file->Write("</TR>\r\n"); break;
+    case zemRK_PlainText:
+        file->Write(HtmlPlainText(e.text));
+        break;
+    case zemRK_LineBreak:
+        file->Write("<BR/>\r\n");
+        break;
+    case zemRK_PageBreak:
+        file->Write("<BR/><HR/><BR/>\r\n");
+        break;
+    case zemRK_StyleBegin:
+        file->Write(HtmlStyleBegin(e.value));
+        break;
+    case zemRK_StyleEnd:
+        file->Write(HtmlStyleEnd(e.value));
+        break;
+    case zemRK_FontBegin:
+        file->Write(HtmlFont(e));
+        break;
+    case zemRK_FontEnd:
+        file->Write("</FONT>");
+        break;
+    case zemRK_TableBegin:
+        file->Write(wxString::Format("<TABLE BORDER=\"%d\" BGCOLOR=\"%s\" CELLPADDING=\"5\" WIDTH=\"100%%\">\r\n",
+                                     e.extent, ColourText(e.colour)));
+        break;
+    case zemRK_TableEnd:
+        file->Write("</TABLE>\r\n");
+        break;
+    case zemRK_RowBegin:
+        file->Write(wxString::Format("<TR BGCOLOR=\"%s\">", ColourText(e.colour)));
+        break;
+    case zemRK_RowEnd:
+        file->Write("</TR>\r\n");
+        break;
     case zemRK_CellBegin:
         file->Write(HtmlCell(e));
         m_cellStart = file->Position();
@@ -626,8 +702,7 @@ int zemReport::ElementToXhtml(zemReportFile*& file, int index)
             file->Write("&nbsp;");
         file->Write("</TD>");
         break;
-    case zemRK_Image:
-    {
+    case zemRK_Image: {
         ++m_imageCount;
         const int dot = m_outputName.Find('.', true);
         const wxString stem = dot == wxNOT_FOUND ? m_outputName : m_outputName.Left(dot);
@@ -638,10 +713,17 @@ int zemReport::ElementToXhtml(zemReportFile*& file, int index)
         file->Write(HtmlImage(e, wxFileName(picName).GetFullName(), false));
         break;
     }
-    case zemRK_LinkBegin: file->Write(wxString::Format("<A HREF=\"#%s\">", MakeAnchorName(e.text))); break;
-    case zemRK_LinkEnd: file->Write("</A>"); break;
-    case zemRK_Anchor: file->Write(wxString::Format("<A NAME=\"%s\"/>", MakeAnchorName(e.text))); break;
-    default: break;
+    case zemRK_LinkBegin:
+        file->Write(wxString::Format("<A HREF=\"#%s\">", MakeAnchorName(e.text)));
+        break;
+    case zemRK_LinkEnd:
+        file->Write("</A>");
+        break;
+    case zemRK_Anchor:
+        file->Write(wxString::Format("<A NAME=\"%s\"/>", MakeAnchorName(e.text)));
+        break;
+    default:
+        break;
     }
     return 1;
 }
@@ -652,30 +734,47 @@ wxString zemReport::ElementToHtml(int index, int& consumed)
     const zemReportElement& e = *m_elements[index];
     switch (e.kind)
     {
-    case zemRK_Text: return HtmlRun(e.text);
-    case zemRK_PlainText: return HtmlPlainText(e.text);
-    case zemRK_LineBreak: return "<BR>\r\n";
-    case zemRK_PageBreak: return "<BR><HR><BR>\r\n";
-    case zemRK_StyleBegin: return HtmlStyleBegin(e.value);
-    case zemRK_StyleEnd: return HtmlStyleEnd(e.value);
-    case zemRK_FontBegin: return HtmlFont(e);
-    case zemRK_FontEnd: return "</FONT>";
+    case zemRK_Text:
+        return HtmlRun(e.text);
+    case zemRK_PlainText:
+        return HtmlPlainText(e.text);
+    case zemRK_LineBreak:
+        return "<BR>\r\n";
+    case zemRK_PageBreak:
+        return "<BR><HR><BR>\r\n";
+    case zemRK_StyleBegin:
+        return HtmlStyleBegin(e.value);
+    case zemRK_StyleEnd:
+        return HtmlStyleEnd(e.value);
+    case zemRK_FontBegin:
+        return HtmlFont(e);
+    case zemRK_FontEnd:
+        return "</FONT>";
     case zemRK_TableBegin:
         return wxString::Format("<TABLE BORDER=\"%d\" BGCOLOR=\"%s\" CELLPADDING=\"5\" WIDTH=\"100%%\">\n", e.extent,
                                 ColourText(e.colour));
-    case zemRK_TableEnd: return "</TABLE>\n";
-    case zemRK_RowBegin: return wxString::Format("<TR BGCOLOR=\"%s\">", ColourText(e.colour));
-    case zemRK_RowEnd: return "</TR>\n";
-    case zemRK_CellBegin: return HtmlCell(e);
-    case zemRK_CellEnd: return "&nbsp;</TD>";
+    case zemRK_TableEnd:
+        return "</TABLE>\n";
+    case zemRK_RowBegin:
+        return wxString::Format("<TR BGCOLOR=\"%s\">", ColourText(e.colour));
+    case zemRK_RowEnd:
+        return "</TR>\n";
+    case zemRK_CellBegin:
+        return HtmlCell(e);
+    case zemRK_CellEnd:
+        return "&nbsp;</TD>";
     case zemRK_Image:
         if (!m_fileSystem)
             return wxString();
         return HtmlImage(e, m_fileSystem->AddJpeg(e.picture), true);
-    case zemRK_LinkBegin: return wxString::Format("<A HREF=\"#%s\">", MakeAnchorName(e.text));
-    case zemRK_LinkEnd: return "</A>";
-    case zemRK_Anchor: return wxString::Format("<A NAME=\"%s\">", MakeAnchorName(e.text));
-    default: return wxString();
+    case zemRK_LinkBegin:
+        return wxString::Format("<A HREF=\"#%s\">", MakeAnchorName(e.text));
+    case zemRK_LinkEnd:
+        return "</A>";
+    case zemRK_Anchor:
+        return wxString::Format("<A NAME=\"%s\">", MakeAnchorName(e.text));
+    default:
+        return wxString();
     }
 }
 
@@ -726,31 +825,39 @@ int zemReport::ElementToRtf(zemReportFile*& file, int index)
         file->Write("\\page }{ ");
         m_paragraphEnded = 1;
         break;
-    case zemRK_StyleBegin:
-    {
+    case zemRK_StyleBegin: {
         wxString out;
-        if (e.value & zemRS_Bold) out += "\\b";
-        if (e.value & zemRS_Italic) out += "\\i";
-        if (e.value & zemRS_Underline) out += "\\ul";
-        if (e.value & zemRS_Left) out += "\\ql";
-        if (e.value & zemRS_Centre) out += "\\qc";
-        if (e.value & zemRS_Right) out += "\\qr";
+        if (e.value & zemRS_Bold)
+            out += "\\b";
+        if (e.value & zemRS_Italic)
+            out += "\\i";
+        if (e.value & zemRS_Underline)
+            out += "\\ul";
+        if (e.value & zemRS_Left)
+            out += "\\ql";
+        if (e.value & zemRS_Centre)
+            out += "\\qc";
+        if (e.value & zemRS_Right)
+            out += "\\qr";
         file->Write(out);
         break;
     }
-    case zemRK_StyleEnd:
-    {
+    case zemRK_StyleEnd: {
         wxString out;
-        if (e.value & zemRS_Bold) out += "\\b0";
-        if (e.value & zemRS_Italic) out += "\\i0";
-        if (e.value & zemRS_Underline) out += "\\ul0";
-        if (e.value & zemRS_Centre) out += "\\ql";
-        if (e.value & zemRS_Right) out += "\\ql";
+        if (e.value & zemRS_Bold)
+            out += "\\b0";
+        if (e.value & zemRS_Italic)
+            out += "\\i0";
+        if (e.value & zemRS_Underline)
+            out += "\\ul0";
+        if (e.value & zemRS_Centre)
+            out += "\\ql";
+        if (e.value & zemRS_Right)
+            out += "\\ql";
         file->Write(out);
         break;
     }
-    case zemRK_FontBegin:
-    {
+    case zemRK_FontBegin: {
         const wxString face = e.text.empty() ? wxString() : wxString::Format("\\f%d", FindFontIndex(e.text) + 1);
         const wxString font = wxString::Format("%s\\fs%d", face, 2 * kFontPoints[ClampSize(e.value)]);
         file->Write(font);
@@ -776,8 +883,7 @@ int zemReport::ElementToRtf(zemReportFile*& file, int index)
         file->Write("\\pard");
         m_paragraphEnded = 1;
         break;
-    case zemRK_RowBegin:
-    {
+    case zemRK_RowBegin: {
         std::vector<int32_t> spans;
         m_rowHasSpan = 0;
         for (int j = index + 1; j < GetElementCount() && m_elements[j]->kind != zemRK_RowEnd; ++j)
@@ -789,9 +895,10 @@ int zemReport::ElementToRtf(zemReportFile*& file, int index)
             }
         if (m_rowHasSpan != m_prevRowHasSpan || m_rowHasSpan)
         {
-            wxString out = "\\trowd\\trgaph108\\trleft-108\\trautofit1"
-                           "\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10\\trbrdrr\\brdrs\\brdrw10"
-                           "\\trftsWidth2\\trwWidth5000";
+            wxString out =
+                "\\trowd\\trgaph108\\trleft-108\\trautofit1"
+                "\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10\\trbrdrr\\brdrs\\brdrw10"
+                "\\trftsWidth2\\trwWidth5000";
             const wxString borders = m_tableBorder != 0 ? "\\clbrdrt\\brdrw15\\brdrs\\clbrdrl\\brdrw15\\brdrs"
                                                           "\\clbrdrb\\brdrw15\\brdrs\\clbrdrr\\brdrw15\\brdrs"
                                                         : "";
@@ -812,8 +919,7 @@ int zemReport::ElementToRtf(zemReportFile*& file, int index)
         }
         break;
     }
-    case zemRK_RowEnd:
-    {
+    case zemRK_RowEnd: {
         file->Write("\\row");
         const bool mark = m_rowHasSpan != m_prevRowHasSpan || m_rowHasSpan;
         if (mark)
@@ -822,25 +928,26 @@ int zemReport::ElementToRtf(zemReportFile*& file, int index)
         m_prevRowHasSpan = m_rowHasSpan;
         break;
     }
-    case zemRK_CellBegin: m_cellSpan = e.extent; break;
-    case zemRK_CellEnd:
-    {
+    case zemRK_CellBegin:
+        m_cellSpan = e.extent;
+        break;
+    case zemRK_CellEnd: {
         file->Write("\\cell");
         for (int32_t k = 1; k < m_cellSpan; ++k)
             file->Write("\\cell");
         m_paragraphEnded = 1;
         break;
     }
-    case zemRK_Image:
-    {
+    case zemRK_Image: {
         if (!m_paragraphEnded)
             file->Write("\\par");
         const std::string bmp = EncodeImage(e.picture, wxBITMAP_TYPE_BMP);
         if (!bmp.empty())
         {
             const unsigned w = e.picture.GetWidth(), h = e.picture.GetHeight();
-            file->Write(wxString::Format("{\\pict\\dibitmap0\\wbmbitspixel%u\\wbmplanes1\\wbmwidthbytes%u\\picw%u\\pich%u ",
-                                         24u, (w * 24 + 31) / 32 * 4, w, h));
+            file->Write(
+                wxString::Format("{\\pict\\dibitmap0\\wbmbitspixel%u\\wbmplanes1\\wbmwidthbytes%u\\picw%u\\pich%u ",
+                                 24u, (w * 24 + 31) / 32 * 4, w, h));
             static const char hex[] = "0123456789ABCDEF";
             std::string digits;
             digits.reserve(bmp.size() * 2);
@@ -859,14 +966,16 @@ int zemReport::ElementToRtf(zemReportFile*& file, int index)
         file->Write(wxString::Format("{\\field\\fldedit {\\*\\fldinst HYPERLINK \\\\l \"%s\"}{\\fldrslt\\ul\\cf2",
                                      MakeAnchorName(e.text)));
         break;
-    case zemRK_LinkEnd: file->Write("}}"); break;
-    case zemRK_Anchor:
-    {
+    case zemRK_LinkEnd:
+        file->Write("}}");
+        break;
+    case zemRK_Anchor: {
         const wxString name = MakeAnchorName(e.text);
         file->Write(wxString::Format("{\\*\\bkmkstart %s}{\\*\\bkmkend %s}", name, name));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return 1;
 }

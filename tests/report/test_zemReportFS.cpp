@@ -120,3 +120,13 @@ TEST(zemReportFS, AddReportPage_StoresPageAndPictures)
     EXPECT_FALSE(again);
     zemReport::Delete(r);
 }
+
+TEST(zemReportFS, AddText_KeepsEveryByteOfWideCharacters)
+{
+    ScopedHandler fs(new zemReportFSList);
+    const wxString name = fs.handler->AddText(wxString::FromUTF8("a\xCE\xB1\xF0\x9F\x98\x80"), "text/plain", "txt");
+    wxFileSystem sys;
+    std::unique_ptr<wxFSFile> file(sys.OpenFile(name));
+    ASSERT_TRUE(file);
+    EXPECT_EQ("a\xCE\xB1\xF0\x9F\x98\x80", ReadAll(file.get()));
+}

@@ -49,8 +49,8 @@ TEST(zemReportWriters, FormatFromName_ByLastFourCharacters)
     {
         const char* name;
         int format;
-    } cases[] = {{"a.HTM", 1}, {"a.html", 1}, {"a.Html", 1}, {"a.PDF", 6}, {"a.tab", 3}, {"a.rtf", 0},
-                 {"a.xls", 5}, {"a.csv", 4}, {"a.txt", 2}, {"a.jpeg", 2}, {"noext", 2}, {"ab", 2}};
+    } cases[] = {{"a.HTM", 1}, {"a.html", 1}, {"a.Html", 1}, {"a.PDF", 6},  {"a.tab", 3}, {"a.rtf", 0},
+                 {"a.xls", 5}, {"a.csv", 4},  {"a.txt", 2},  {"a.jpeg", 2}, {"noext", 2}, {"ab", 2}};
     for (const Case& c : cases)
         EXPECT_EQ(c.format, zemReport::FormatFromName(c.name)) << c.name;
 }
@@ -169,14 +169,18 @@ TEST(zemReportWriters, Html_ElementsAndEscaping)
     Row(r.r, {"", "t"});
     r->EndTable();
     const std::string html = SaveText(r.r, "r.htm");
-    EXPECT_EQ(0u, html.find("<HTML><HEAD><TITLE>&lt;script&gt;</TITLE></HEAD><BODY><TABLE WIDTH=\"100%\"  STYLE=\"font-size: "
-                            "8pt\"><TR><TD ALIGN=LEFT>Reference: a&amp;b</TD>"));
-    const std::string body = "two&nbsp;words" "a&lt;b" "&amp;&nbsp;"
-                             "<A HREF=\"#LINK_1A_x\"></A><A NAME=\"LINK_1A_x\"/>"
-                             "<B><DIV ALIGN=\"right\"></DIV></B>"
-                             "<TABLE BORDER=\"1\" BGCOLOR=\"#FF0000\" CELLPADDING=\"5\" WIDTH=\"100%\">\r\n"
-                             "<TR BGCOLOR=\"#FFFFFF\"><TD BGCOLOR=\"#FFFFFF\">&nbsp;</TD><TD BGCOLOR=\"#FFFFFF\">t</TD></TR>\r\n"
-                             "</TABLE>\r\n</BODY></HTML>";
+    EXPECT_EQ(
+        0u, html.find("<HTML><HEAD><TITLE>&lt;script&gt;</TITLE></HEAD><BODY><TABLE WIDTH=\"100%\"  STYLE=\"font-size: "
+                      "8pt\"><TR><TD ALIGN=LEFT>Reference: a&amp;b</TD>"));
+    const std::string body =
+        "two&nbsp;words"
+        "a&lt;b"
+        "&amp;&nbsp;"
+        "<A HREF=\"#LINK_1A_x\"></A><A NAME=\"LINK_1A_x\"/>"
+        "<B><DIV ALIGN=\"right\"></DIV></B>"
+        "<TABLE BORDER=\"1\" BGCOLOR=\"#FF0000\" CELLPADDING=\"5\" WIDTH=\"100%\">\r\n"
+        "<TR BGCOLOR=\"#FFFFFF\"><TD BGCOLOR=\"#FFFFFF\">&nbsp;</TD><TD BGCOLOR=\"#FFFFFF\">t</TD></TR>\r\n"
+        "</TABLE>\r\n</BODY></HTML>";
     EXPECT_NE(std::string::npos, html.find(body)) << html;
 
     const wxString page = r->ToHtmlPage();
@@ -195,7 +199,9 @@ TEST(zemReportWriters, Html_PicturesBesideTheFile)
     zemTempDir dir;
     ASSERT_TRUE(r->SaveAs(zemRF_Auto, dir.File("r.htm")));
     const std::string html = ReadText(dir.File("r.htm"));
-    EXPECT_NE(std::string::npos, html.find("<IMG SRC=\"r1.jpg\" WIDTH=\"20\" HEIGHT=\"2\"/><IMG SRC=\"r2.jpg\" WIDTH=\"10\" HEIGHT=\"4\"/>"));
+    EXPECT_NE(
+        std::string::npos,
+        html.find("<IMG SRC=\"r1.jpg\" WIDTH=\"20\" HEIGHT=\"2\"/><IMG SRC=\"r2.jpg\" WIDTH=\"10\" HEIGHT=\"4\"/>"));
     const std::vector<unsigned char> jpg = zemReadBytes(dir.File("r1.jpg"));
     ASSERT_GT(jpg.size(), 2u);
     EXPECT_EQ(0xFF, jpg[0]);
@@ -231,15 +237,19 @@ TEST(zemReportWriters, Rtf_ControlWords)
                              "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;}{";
     EXPECT_EQ(0u, rtf.find(head)) << rtf;
     std::string body = rtf.substr(head.size());
-    const std::string def = "\\trowd\\trgaph108\\trleft-108\\trautofit1"
-                            "\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10\\trbrdrr\\brdrs\\brdrw10"
-                            "\\trftsWidth2\\trwWidth5000";
-    const std::string expected = "\\b\\ul\\b0\\ul0\\fs20\\f0\\fs20\\f0\\fs20 a\\{b\\}\\\\c \\u945"
-                                 "\\par" + def + "\\cellx1\\cellx2 1\\cell 2\\cell\\row\\lastrow"
-                                 " 3\\cell 4\\cell\\row"
-                                 + def + "\\clmgf\\cellx1\\clmrg\\cellx2\\clmrg\\cellx2 w\\cell\\cell\\cell\\row\\lastrow"
-                                 + def + "\\cellx1 5\\cell\\row\\lastrow\\pard after"
-                                 "{\\*\\bkmkstart LINK_1A_x}{\\*\\bkmkend LINK_1A_x}\\par}}";
+    const std::string def =
+        "\\trowd\\trgaph108\\trleft-108\\trautofit1"
+        "\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10\\trbrdrr\\brdrs\\brdrw10"
+        "\\trftsWidth2\\trwWidth5000";
+    const std::string expected =
+        "\\b\\ul\\b0\\ul0\\fs20\\f0\\fs20\\f0\\fs20 a\\{b\\}\\\\c \\u945"
+        "\\par" +
+        def +
+        "\\cellx1\\cellx2 1\\cell 2\\cell\\row\\lastrow"
+        " 3\\cell 4\\cell\\row" +
+        def + "\\clmgf\\cellx1\\clmrg\\cellx2\\clmrg\\cellx2 w\\cell\\cell\\cell\\row\\lastrow" + def +
+        "\\cellx1 5\\cell\\row\\lastrow\\pard after"
+        "{\\*\\bkmkstart LINK_1A_x}{\\*\\bkmkend LINK_1A_x}\\par}}";
     EXPECT_EQ(expected, body);
 }
 
