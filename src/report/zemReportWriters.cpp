@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/filename.h>
@@ -211,6 +212,19 @@ zemReportFile* zemReportFile::Open(const wxString& fileName)
         wxRemoveFile(temp);
         return nullptr;
     }
+    // The temporary file is private (0600); the saved file gets the target's
+    // mode, or the usual mode for a new file.
+    struct stat st;
+    mode_t mode;
+    if (::stat(fileName.utf8_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else
+    {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fileno(fp), mode);
     auto* file = new zemReportFile;
     file->m_fp = fp;
     file->m_tempName = temp;

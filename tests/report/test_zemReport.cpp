@@ -194,3 +194,26 @@ TEST(zemReport, MakeAnchorName_ReplacesNonAlphanumerics)
     EXPECT_EQ("a_b__c", zemReport::MakeAnchorName("a b\"<c"));
     EXPECT_EQ("#0A0BFF", zemReport::ColourText(wxColour(10, 11, 255)));
 }
+
+namespace
+{
+wxString g_assertMessage;
+void RecordAssert(const wxString&, int, const wxString&, const wxString&, const wxString& msg)
+{
+    g_assertMessage = msg;
+}
+} // namespace
+
+TEST(zemReport, TOCEntry_DuplicateKeyAssertsAndContinues)
+{
+    ReportPtr r;
+    r->TOCEntry("A", "", "First", 4);
+    g_assertMessage.clear();
+    wxAssertHandler_t previous = wxSetAssertHandler(RecordAssert);
+    r->TOCEntry("A", "", "Second", 4);
+    wxSetAssertHandler(previous);
+    EXPECT_EQ("m_tocMap.find(sUnique) == m_tocMap.end()", g_assertMessage);
+    ASSERT_EQ(2u, r->GetContents().size());
+    r->TOCEntry("C", "A", "Child", 3);
+    EXPECT_EQ("2.1) Child", r->GetContents()[1]->children.at(0)->line); // the key names the newer entry
+}

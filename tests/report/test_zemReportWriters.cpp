@@ -1,5 +1,7 @@
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -303,4 +305,18 @@ TEST(zemReportWriters, Rtf_PictureAsHexBmp)
     // 14-byte file header, 40-byte info header, 2 rows of 12 bytes.
     const size_t end = rtf.find('}', at + pict.size());
     EXPECT_EQ(2 * (14 + 40 + 24), end - (at + pict.size()) + 4);
+}
+
+// Regression: the temporary file's private mode used to reach the saved file.
+TEST(zemReportWriters, Save_NewFileGetsUsualMode)
+{
+    zemTempDir dir;
+    ReportPtr r;
+    r->AddText("x");
+    ASSERT_TRUE(r->SaveAs(zemRF_Auto, dir.File("m.txt")));
+    struct stat st;
+    ASSERT_EQ(0, ::stat(dir.File("m.txt").utf8_str(), &st));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(0666 & ~mask, st.st_mode & 0777);
 }
