@@ -563,10 +563,10 @@ CReportBlobList CReportBuilder::FlowLines(const CReportBlobList& run, int& x, in
                 while (end > begin && IsBlank(candidate[end - 1]))
                     --end;
             }
-            const wxString piece = candidate.Mid(begin, end - begin);
-            const size_t consumed = piece.empty() ? std::max<size_t>(candidate.length(), 1) : end;
+            const wxString chunk = candidate.Mid(begin, end - begin);
+            const size_t consumed = chunk.empty() ? std::max<size_t>(candidate.length(), 1) : end;
 
-            current->text = piece;
+            current->text = chunk;
             current->ResetMeasure();
             size = MeasureBlob(current);
             remaining = TrimBoth(remaining.Mid(consumed));
