@@ -1,6 +1,8 @@
 #include "common/zemFileOut.h"
 
+#include <atomic>
 #include <charconv>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -33,7 +35,7 @@ uint32_t GetLE32(const unsigned char* p)
 // A new file beside `dest` (same folder, so the final rename is atomic).
 FILE* OpenSibling(const wxString& dest, wxString* path)
 {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const wxString candidate = wxString::Format("%s.~zem%d_%u_%d", dest, (int)getpid(), ++counter, attempt);
