@@ -317,7 +317,7 @@ TEST_F(TypedFileTest, AllKinds_RoundTripInEveryForm)
         ASSERT_TRUE(in->OpenFile(File("f")));
         EXPECT_EQ(in->GetMode(), form.mode);
         ReadAllKinds(in.get(), text);
-        EXPECT_EQ(Leftovers(), 1 - 1 + (form.packed ? 0 : 0)); // the unpacked copy is unlinked at once
+        EXPECT_EQ(Leftovers(), 0); // an unpacked copy is unlinked as soon as it is made
         in->Close();
         EXPECT_EQ(Leftovers(), 0);
     }
@@ -342,7 +342,7 @@ TEST_F(TypedFileTest, Binary_KeyTableAndIndexWidth)
     {
         int keys;
         unsigned char width;
-    } cases[] = {{255, 1}, {256, 2}};
+    } cases[] = {{254, 1}, {255, 2}}; // plus one key that differs only in case
     for (const Case& c : cases)
     {
         auto out = NewWriter();
@@ -355,7 +355,7 @@ TEST_F(TypedFileTest, Binary_KeyTableAndIndexWidth)
         const Bytes b = zemReadBytes(File("k"));
         ASSERT_GT(b.size(), 30u);
         const int stored = c.keys + 1;
-        const unsigned char width = stored <= 255 ? 1 : 2;
+        const unsigned char width = c.width;
         EXPECT_EQ(b[17] | b[18] << 8, stored);
         EXPECT_EQ(b[21], width);
         const uint32_t keyTable = b[13] | b[14] << 8 | b[15] << 16;
@@ -373,7 +373,6 @@ TEST_F(TypedFileTest, Binary_KeyTableAndIndexWidth)
         // The records end at the key table: nothing more reads as a key.
         EXPECT_EQ(in->ReadKey(), "");
     }
-    (void)cases[0].width;
 }
 
 TEST_F(TypedFileTest, Binary_BufferTagsAndUntypedPayloads)
