@@ -103,7 +103,7 @@ bool CFileIn::Get(void* bytes, size_t n)
 {
     if (!m_stream)
         return false;
-    if (m_pos > m_end || n > m_end - m_pos || fread(bytes, 1, n, m_stream) != n)
+    if (m_pos > m_end || n > m_end - m_pos || fread_unlocked(bytes, 1, n, m_stream) != n)
     {
         Close();
         return false;
@@ -116,7 +116,16 @@ bool CFileIn::Skip(uint64_t n)
 {
     if (!m_stream)
         return false;
-    if (m_pos > m_end || n > m_end - m_pos || fseeko(m_stream, (off_t)(m_pos + n), SEEK_SET) != 0)
+    if (m_pos > m_end || n > m_end - m_pos)
+    {
+        Close();
+        return false;
+    }
+    // Short skips stay inside the stream buffer; a seek would drop it.
+    unsigned char scratch[256];
+    if (n <= sizeof(scratch))
+        return Get(scratch, (size_t)n);
+    if (fseeko(m_stream, (off_t)(m_pos + n), SEEK_SET) != 0)
     {
         Close();
         return false;

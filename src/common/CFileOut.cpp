@@ -177,7 +177,7 @@ bool CFileOut::Put(const void* bytes, size_t n)
 {
     if (!m_stream || (m_mode != 0 && m_mode != 1))
         return false;
-    if (n && fwrite(bytes, 1, n, m_stream) != n)
+    if (n && fwrite_unlocked(bytes, 1, n, m_stream) != n)
     {
         Fail();
         return false;

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <unistd.h>
 #include <vector>
 
@@ -82,14 +84,57 @@ long FileSize(const wxString& path)
     return n;
 }
 
-// form: 0 text, 1 typed binary, 2 packed.
+std::vector<unsigned char> BinaryBytes()
+{
+    const wxString path = zemTempFileName();
+    zemFileOut* out = CFileOut::Create();
+    out->SetTyped(true);
+    out->Open(path, 1);
+    WriteRecords(out);
+    out->Close(false);
+    out->Release();
+    std::vector<unsigned char> plain(FileSize(path));
+    if (FILE* f = fopen(path.fn_str(), "rb"))
+    {
+        plain.resize(fread(plain.data(), 1, plain.size(), f));
+        fclose(f);
+    }
+    unlink(path.fn_str());
+    return plain;
+}
+
+void ZlibRound(const std::vector<unsigned char>& plain, std::vector<unsigned char>& packed,
+               std::vector<unsigned char>& back)
+{
+    uLongf l = packed.size();
+    compress2(packed.data(), &l, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION);
+    uLongf n = back.size();
+    uncompress(back.data(), &n, packed.data(), l);
+    benchmark::DoNotOptimize(back.data());
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// form: 0 text, 1 typed binary, 2 packed. Bytes processed are the file's
+// bytes, for the packed form those of the binary file inside it; x_zlib is
+// the time per round trip over zlib compress plus uncompress of the binary bytes.
 void BM_TypedFileWriteRead(benchmark::State& state)
 {
     const int form = (int)state.range(0);
     const wxString path = zemTempFileName();
     zemFileOut* out = CFileOut::Create();
     zemFileIn* in = CFileIn::Create();
+    const std::vector<unsigned char> plain = BinaryBytes();
+    std::vector<unsigned char> packedBuf(compressBound(plain.size())), back(plain.size());
+    auto floorStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+        ZlibRound(plain, packedBuf, back);
+    const double zlibSeconds = Seconds(floorStart) / 5;
     long size = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         out->SetTyped(form != 0);
@@ -103,12 +148,14 @@ void BM_TypedFileWriteRead(benchmark::State& state)
             break;
         }
         in->Close();
-        size = FileSize(path);
+        size = form == 2 ? (long)plain.size() : FileSize(path);
     }
+    const double perRound = Seconds(start) / (double)std::max<int64_t>(1, state.iterations());
     out->Release();
     in->Release();
     unlink(path.fn_str());
     state.counters["file_bytes"] = (double)size;
+    state.counters["x_zlib"] = zlibSeconds > 0 ? perRound / zlibSeconds : 0;
     state.SetBytesProcessed(state.iterations() * (int64_t)size);
 }
 BENCHMARK(BM_TypedFileWriteRead)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"form"})->Unit(benchmark::kMillisecond);
@@ -117,30 +164,10 @@ BENCHMARK(BM_TypedFileWriteRead)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"form"})->Un
 // packed case's time by this one for the ratio.
 void BM_TypedFileZlibFloor(benchmark::State& state)
 {
-    const wxString path = zemTempFileName();
-    zemFileOut* out = CFileOut::Create();
-    out->SetTyped(true);
-    out->Open(path, 1);
-    WriteRecords(out);
-    out->Close(false);
-    out->Release();
-    std::vector<unsigned char> plain(FileSize(path));
-    FILE* f = fopen(path.fn_str(), "rb");
-    if (f)
-    {
-        plain.resize(fread(plain.data(), 1, plain.size(), f));
-        fclose(f);
-    }
-    unlink(path.fn_str());
+    const std::vector<unsigned char> plain = BinaryBytes();
     std::vector<unsigned char> packed(compressBound(plain.size())), back(plain.size());
     for (auto _ : state)
-    {
-        uLongf l = packed.size();
-        compress2(packed.data(), &l, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION);
-        uLongf n = back.size();
-        uncompress(back.data(), &n, packed.data(), l);
-        benchmark::DoNotOptimize(back.data());
-    }
+        ZlibRound(plain, packed, back);
     state.counters["file_bytes"] = (double)plain.size();
     state.SetBytesProcessed(state.iterations() * (int64_t)plain.size());
 }
