@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <wx/string.h>
+
+// Magics of the three forms of a typed data file.
+constexpr char ZEM_TEXT_MAGIC[] = "ZEMTEXT";                          // 7 bytes
+constexpr char ZEM_BINARY_MAGIC[] = "ZEMBINARY";                      // 9 bytes
+constexpr char ZEM_PACKED_MAGIC[] = "XHE-NDJT-B-358-ZWZPD08_5386+";   // 28 bytes
+constexpr size_t ZEM_BINARY_HEADER_END = 26;  // first record of a binary file
+constexpr size_t ZEM_PACKED_HEADER_END = 36;  // first enciphered byte of a packed file
+
+// Configuration key of the packed form's 128-bit key (32 hex digits, the
+// first four words' big-endian hex one after the other), and its default.
+constexpr char ZEM_PACK_KEY_SETTING[] = "Files/PackKey";
+constexpr char ZEM_PACK_KEY_DEFAULT[] = "7A454D315C9E2B04D3A8F16742B60E9D";
+
+// The file CRC: zlib's crc32 in chunks of at most 1024 bytes, where the count
+// advances by the chunk length plus one. Stored files carry exactly this sum,
+// so it must not be "fixed". Reads n bytes' worth from the stream's current
+// position; *ok (when given) is false when a read fell short.
+uint32_t zemFileCrc32(FILE* stream, uint32_t n, bool* ok = nullptr);
+// The same rule over bytes in memory (at least n must exist).
+uint32_t zemBufferCrc32(const unsigned char* bytes, uint32_t n);
+
+// XXTEA (Corrected Block TEA), reference form: n > 1 enciphers n words,
+// n < -1 deciphers -n words, -1, 0 and 1 leave the data alone.
+void zemXXTEA(uint32_t* words, int n, const uint32_t key[4]);
+
+// Parses 32 hex digits into four words; false on anything else.
+bool zemParsePackKey(const wxString& hex, uint32_t key[4]);
+// The packed form's key: the configuration setting when the host services are
+// set and the setting parses, else the built-in default.
+void zemGetPackKey(uint32_t key[4]);
+
+// A new, empty file in the system's temporary folder, name prefix "zem",
+// mode 0600, unique. The caller removes it.
+wxString zemTempFileName();
+// A private scratch stream ("w+b") whose file is already unlinked, so it can
+// never be left behind. Null on failure.
+FILE* zemOpenScratchFile();

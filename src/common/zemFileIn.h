@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "common/zemExport.h"
+
+// Reader of a typed data file in any of its three forms (text, binary, packed).
+// Slot order is part of the plug-in ABI; append only.
+class ZEM_INTERFACE zemFileIn
+{
+public:
+    virtual ~zemFileIn() {}                                                     // 0
+    virtual void Release() = 0;                                                 // 1
+    virtual int GetMode() = 0;                                                  // 2
+    virtual bool Open(wxString path, int mode) = 0;                             // 3
+    virtual bool ReadChar(char& c) = 0;                                         // 4
+    virtual bool OpenFile(wxString path) = 0;                                   // 5
+    virtual void Close() = 0;                                                   // 6
+    // Origin 0: from the current position, 1: from the start, 2: from the end.
+    virtual void Seek(int origin, long offset) = 0;                             // 7
+    virtual long Tell() = 0;                                                    // 8
+    virtual wxString ReadKey() = 0;                                             // 9
+    // Candidates end at the first null (at most 50 are looked at). The index
+    // of the key read, -1 when it is none of them, -2 when no key was read.
+    virtual int ReadKeyChoice(const char* const* candidates) = 0;               // 10
+    virtual bool ReadString(wxString& text) = 0;                                // 11
+    virtual bool ReadBuffer(unsigned char* bytes, uint32_t length) = 0;         // 12
+    virtual bool ReadDouble(double& value) = 0;                                 // 13
+    virtual bool ReadFloat(float& value) = 0;                                   // 14
+    virtual bool ReadUInt64(uint64_t& value) = 0;                               // 15
+    virtual bool ReadUInt32(uint32_t& value) = 0;                               // 16
+    virtual bool ReadUInt16(uint16_t& value) = 0;                               // 17
+    virtual bool ReadUInt8(uint8_t& value) = 0;                                 // 18
+    virtual bool ReadInt64(int64_t& value) = 0;                                 // 19
+    virtual bool ReadInt32(int32_t& value) = 0;                                 // 20
+    virtual bool ReadInt16(int16_t& value) = 0;                                 // 21
+    virtual bool ReadInt8(int8_t& value) = 0;                                   // 22
+    virtual bool ReadBool(bool& value) = 0;                                     // 23
+    virtual bool ReadKeyString(wxString key, wxString& text) = 0;               // 24
+    virtual bool ReadKeyBuffer(wxString key, unsigned char* bytes, uint32_t length) = 0; // 25
+    virtual bool ReadKeyDouble(wxString key, double& value) = 0;                // 26
+    virtual bool ReadKeyFloat(wxString key, float& value) = 0;                  // 27
+    virtual bool ReadKeyUInt64(wxString key, uint64_t& value) = 0;              // 28
+    virtual bool ReadKeyUInt32(wxString key, uint32_t& value) = 0;              // 29
+    virtual bool ReadKeyUInt16(wxString key, uint16_t& value) = 0;              // 30
+    virtual bool ReadKeyUInt8(wxString key, uint8_t& value) = 0;                // 31
+    virtual bool ReadKeyInt64(wxString key, int64_t& value) = 0;                // 32
+    virtual bool ReadKeyInt32(wxString key, int32_t& value) = 0;                // 33
+    virtual bool ReadKeyInt16(wxString key, int16_t& value) = 0;                // 34
+    virtual bool ReadKeyInt8(wxString key, int8_t& value) = 0;                  // 35
+    virtual bool ReadKeyBool(wxString key, bool& value) = 0;                    // 36
+};
+
+// The one implementation, compiled into both deliverables. Files are outside
+// input: every count and offset is checked against the bytes that exist, and
+// reads of a binary file stop at the end of its records.
+class ZEM_INTERFACE CFileIn : public zemFileIn
+{
+public:
+    // The caller owns the result (release through Release()); null without memory.
+    static zemFileIn* Create();
+
+    ~CFileIn() override;
+    void Release() override;
+    int GetMode() override;
+    bool Open(wxString path, int mode) override;
+    bool ReadChar(char& c) override;
+    bool OpenFile(wxString path) override;
+    void Close() override;
+    void Seek(int origin, long offset) override;
+    long Tell() override;
+    wxString ReadKey() override;
+    int ReadKeyChoice(const char* const* candidates) override;
+    bool ReadString(wxString& text) override;
+    bool ReadBuffer(unsigned char* bytes, uint32_t length) override;
+    bool ReadDouble(double& value) override;
+    bool ReadFloat(float& value) override;
+    bool ReadUInt64(uint64_t& value) override;
+    bool ReadUInt32(uint32_t& value) override;
+    bool ReadUInt16(uint16_t& value) override;
+    bool ReadUInt8(uint8_t& value) override;
+    bool ReadInt64(int64_t& value) override;
+    bool ReadInt32(int32_t& value) override;
+    bool ReadInt16(int16_t& value) override;
+    bool ReadInt8(int8_t& value) override;
+    bool ReadBool(bool& value) override;
+    bool ReadKeyString(wxString key, wxString& text) override;
+    bool ReadKeyBuffer(wxString key, unsigned char* bytes, uint32_t length) override;
+    bool ReadKeyDouble(wxString key, double& value) override;
+    bool ReadKeyFloat(wxString key, float& value) override;
+    bool ReadKeyUInt64(wxString key, uint64_t& value) override;
+    bool ReadKeyUInt32(wxString key, uint32_t& value) override;
+    bool ReadKeyUInt16(wxString key, uint16_t& value) override;
+    bool ReadKeyUInt8(wxString key, uint8_t& value) override;
+    bool ReadKeyInt64(wxString key, int64_t& value) override;
+    bool ReadKeyInt32(wxString key, int32_t& value) override;
+    bool ReadKeyInt16(wxString key, int16_t& value) override;
+    bool ReadKeyInt8(wxString key, int8_t& value) override;
+    bool ReadKeyBool(wxString key, bool& value) override;
+
+private:
+    CFileIn() = default;
+    bool Get(void* bytes, size_t n);
+    bool Skip(uint64_t n);
+    int GetC();
+    int SkipBlanks();
+    bool ReadValueTag();
+    bool ReadTextToken(std::string& bytes);
+    bool ReadTextInteger(uint64_t& value);
+    bool ReadFixed(void* value, size_t n);
+    bool Recognise(bool insidePacked);
+    bool ReadBinaryHeader();
+    bool Unpack();
+    bool KeyIs(const wxString& expected);
+
+    FILE* m_stream = nullptr;
+    int m_mode = 0;
+    wxArrayString m_keys;
+    int m_width = 0;
+    bool m_typed = false;
+    bool m_tempCopy = false;
+    uint64_t m_pos = 0;  // current position
+    uint64_t m_end = 0;  // reads stop here (binary: the key table)
+    uint64_t m_size = 0; // length of the open file
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "common/zemExport.h"
+
+// Writer of a typed data file: text form (mode 0) or binary form (mode 1),
+// the binary form packed on Close when the writer's `packed` flag is set.
+// Slot order is part of the plug-in ABI; append only.
+class ZEM_INTERFACE zemFileOut
+{
+public:
+    virtual ~zemFileOut() {}                                                   // 0
+    virtual void Release() = 0;                                                // 1
+    virtual int GetMode() = 0;                                                 // 2
+    virtual bool Open(wxString path, int mode) = 0;                            // 3
+    virtual bool Close(bool discard) = 0;                                      // 4
+    // The stream being written (binary mode: the scratch file); null when closed.
+    virtual FILE* GetFile() = 0;                                               // 5
+    virtual void SetTyped(bool typed) = 0;                                     // 6
+    virtual bool WriteKey(wxString key) = 0;                                   // 7
+    virtual bool WriteString(wxString text) = 0;                               // 8
+    virtual bool WriteBuffer(const unsigned char* bytes, uint32_t length) = 0; // 9
+    virtual bool WriteDouble(double value) = 0;                                // 10
+    virtual bool WriteFloat(float value) = 0;                                  // 11
+    virtual bool WriteUInt64(uint64_t value) = 0;                              // 12
+    virtual bool WriteUInt32(uint32_t value) = 0;                              // 13
+    virtual bool WriteUInt16(uint16_t value) = 0;                              // 14
+    virtual bool WriteUInt8(uint8_t value) = 0;                                // 15
+    virtual bool WriteInt64(int64_t value) = 0;                                // 16
+    virtual bool WriteInt32(int32_t value) = 0;                                // 17
+    virtual bool WriteInt16(int16_t value) = 0;                                // 18
+    virtual bool WriteInt8(int8_t value) = 0;                                  // 19
+    virtual bool WriteBool(bool value) = 0;                                    // 20
+    virtual bool WriteKeyBuffer(wxString key, const unsigned char* bytes, uint32_t length) = 0; // 21
+    virtual bool WriteKeyDouble(wxString key, double value) = 0;               // 22
+    virtual bool WriteKeyFloat(wxString key, float value) = 0;                 // 23
+    virtual bool WriteKeyInt64(wxString key, int64_t value) = 0;               // 24
+    virtual bool WriteKeyInt32(wxString key, int32_t value) = 0;               // 25
+    virtual bool WriteKeyInt16(wxString key, int16_t value) = 0;               // 26
+    virtual bool WriteKeyInt8(wxString key, int8_t value) = 0;                 // 27
+    virtual bool WriteKeyUInt64(wxString key, uint64_t value) = 0;             // 28
+    virtual bool WriteKeyUInt32(wxString key, uint32_t value) = 0;             // 29
+    virtual bool WriteKeyUInt16(wxString key, uint16_t value) = 0;             // 30
+    virtual bool WriteKeyUInt8(wxString key, uint8_t value) = 0;               // 31
+    virtual bool WriteKeyBool(wxString key, bool value) = 0;                   // 32
+    virtual bool WriteKeyString(wxString key, wxString text) = 0;              // 33
+};
+
+// The one implementation, compiled into both deliverables. Create with
+// CFileOut::Create, release through Release() in the module that created it.
+// The destination is written to a sibling file and renamed into place on
+// Close, so a failed or discarded save leaves an older file untouched.
+class ZEM_INTERFACE CFileOut : public zemFileOut
+{
+public:
+    // The caller owns the result (release through Release()); null without memory.
+    static zemFileOut* Create();
+
+    // Set before Close to have a binary file packed.
+    bool packed = false;
+
+    ~CFileOut() override;
+    void Release() override;
+    int GetMode() override;
+    bool Open(wxString path, int mode) override;
+    bool Close(bool discard) override;
+    FILE* GetFile() override;
+    void SetTyped(bool typed) override;
+    bool WriteKey(wxString key) override;
+    bool WriteString(wxString text) override;
+    bool WriteBuffer(const unsigned char* bytes, uint32_t length) override;
+    bool WriteDouble(double value) override;
+    bool WriteFloat(float value) override;
+    bool WriteUInt64(uint64_t value) override;
+    bool WriteUInt32(uint32_t value) override;
+    bool WriteUInt16(uint16_t value) override;
+    bool WriteUInt8(uint8_t value) override;
+    bool WriteInt64(int64_t value) override;
+    bool WriteInt32(int32_t value) override;
+    bool WriteInt16(int16_t value) override;
+    bool WriteInt8(int8_t value) override;
+    bool WriteBool(bool value) override;
+    bool WriteKeyBuffer(wxString key, const unsigned char* bytes, uint32_t length) override;
+    bool WriteKeyDouble(wxString key, double value) override;
+    bool WriteKeyFloat(wxString key, float value) override;
+    bool WriteKeyInt64(wxString key, int64_t value) override;
+    bool WriteKeyInt32(wxString key, int32_t value) override;
+    bool WriteKeyInt16(wxString key, int16_t value) override;
+    bool WriteKeyInt8(wxString key, int8_t value) override;
+    bool WriteKeyUInt64(wxString key, uint64_t value) override;
+    bool WriteKeyUInt32(wxString key, uint32_t value) override;
+    bool WriteKeyUInt16(wxString key, uint16_t value) override;
+    bool WriteKeyUInt8(wxString key, uint8_t value) override;
+    bool WriteKeyBool(wxString key, bool value) override;
+    bool WriteKeyString(wxString key, wxString text) override;
+
+private:
+    CFileOut() = default;
+    bool Put(const void* bytes, size_t n);
+    bool PutText(const std::string& text);
+    bool PutTag(unsigned char tag);
+    bool PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text);
+    void Fail();
+    void Abandon();
+    bool Assemble(std::vector<unsigned char>& out);
+
+    int m_mode = 0;
+    wxString m_path;
+    wxString m_textTempPath; // text mode: the sibling file that becomes the destination
+    FILE* m_stream = nullptr;
+    uint64_t m_pos = 0;      // binary mode: bytes written to the scratch file
+    bool m_typed = false;
+    bool m_failed = false;   // a write failed; the next Close reports it
+    wxArrayString m_keys;    // first-use order: a key's index is its position
+    std::unordered_map<std::wstring, uint32_t> m_keyIndex;
+    std::vector<uint64_t> m_records;
+};

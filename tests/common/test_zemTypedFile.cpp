@@ -1,0 +1,671 @@
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <zlib.h>
+
+#include "common/zemFileCrc.h"
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+#include "zemFakeMainCallback.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+using Bytes = std::vector<unsigned char>;
+
+struct OutDeleter
+{
+    void operator()(zemFileOut* p) const { p->Release(); }
+};
+struct InDeleter
+{
+    void operator()(zemFileIn* p) const { p->Release(); }
+};
+using OutPtr = std::unique_ptr<zemFileOut, OutDeleter>;
+using InPtr = std::unique_ptr<zemFileIn, InDeleter>;
+
+OutPtr NewWriter() { return OutPtr(CFileOut::Create()); }
+InPtr NewReader() { return InPtr(CFileIn::Create()); }
+
+void Append(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+void AppendLE(Bytes& b, uint32_t v, int width = 4)
+{
+    for (int i = 0; i < width; ++i)
+        b.push_back((unsigned char)(v >> (8 * i)));
+}
+uint32_t ZlibCrc(const Bytes& b, size_t n) { return (uint32_t)crc32(0, b.data(), (uInt)n); }
+std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// Files whose name starts with "zem" in the private temporary folder.
+int ScratchFiles(const wxString& dir)
+{
+    wxArrayString found;
+    return (int)wxDir::GetAllFiles(dir, &found, "zem*", wxDIR_FILES);
+}
+
+// Points the system temporary folder at a fresh directory for one test.
+class TypedFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("TMPDIR");
+        m_oldTmp = old ? old : "";
+        m_hadTmp = old != nullptr;
+        setenv("TMPDIR", m_scratch.Path().fn_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_hadTmp)
+            setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    wxString File(const char* name) { return m_files.File(name); }
+    int Leftovers() { return ScratchFiles(m_scratch.Path()); }
+
+    zemTempDir m_files, m_scratch;
+    std::string m_oldTmp;
+    bool m_hadTmp = false;
+};
+
+Bytes BinaryHeader(uint32_t keyTable, uint32_t keys, unsigned char width, uint32_t crcAt)
+{
+    Bytes b;
+    Append(b, "ZEMBINARY");
+    AppendLE(b, 17);
+    AppendLE(b, keyTable);
+    AppendLE(b, keys);
+    b.push_back(width);
+    AppendLE(b, crcAt);
+    return b;
+}
+} // namespace
+
+TEST_F(TypedFileTest, Binary_GoldenFiles)
+{
+    // No records: 30 bytes.
+    Bytes empty = BinaryHeader(26, 0, 1, 26);
+    AppendLE(empty, ZlibCrc(empty, 26));
+    auto out = NewWriter();
+    ASSERT_TRUE(out->Open(File("empty.bin"), 1));
+    ASSERT_TRUE(out->Close(false));
+    EXPECT_EQ(zemReadBytes(File("empty.bin")), empty);
+
+    // One typed record, key A, u32 5: 43 bytes.
+    Bytes one = BinaryHeader(33, 1, 0x81, 39);
+    for (unsigned char c : {1, 0, 5, 5, 0, 0, 0})
+        one.push_back(c);
+    AppendLE(one, 1);
+    one.push_back('A');
+    one.push_back(0);
+    AppendLE(one, ZlibCrc(one, 39));
+    ASSERT_EQ(one.size(), 43u);
+    out->SetTyped(true);
+    ASSERT_TRUE(out->Open(File("one.bin"), 1));
+    ASSERT_TRUE(out->WriteKeyUInt32("A", 5));
+    ASSERT_TRUE(out->Close(false));
+    EXPECT_EQ(zemReadBytes(File("one.bin")), one);
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(TypedFileTest, Text_GoldenFiles)
+{
+    auto out = NewWriter();
+    ASSERT_TRUE(out->Open(File("empty.txt"), 0));
+    ASSERT_TRUE(out->Close(false));
+    EXPECT_EQ(AsText(zemReadBytes(File("empty.txt"))), "ZEMTEXT\nEOF ");
+
+    ASSERT_TRUE(out->Open(File("one.txt"), 0));
+    static_cast<CFileOut*>(out.get())->packed = true; // no effect on text
+    ASSERT_TRUE(out->WriteKeyUInt32("A", 5));
+    ASSERT_TRUE(out->Close(false));
+    EXPECT_EQ(AsText(zemReadBytes(File("one.txt"))), "ZEMTEXT\nA \t\"5\"\tEOF ");
+
+    ASSERT_TRUE(out->Open(File("kinds.txt"), 0));
+    out->WriteKey("F");
+    out->WriteFloat(0.1f);
+    out->WriteKey("\n");
+    out->WriteKey("B");
+    out->WriteBool(true);
+    out->WriteKey("\t");
+    out->WriteKey("S");
+    out->WriteString(wxString::FromUTF8("a\\b\n\r\t\"\xC3\xA9\xE2\x82\xAC"));
+    out->WriteKeyInt64("I", INT64_MIN);
+    ASSERT_TRUE(out->Close(false));
+    EXPECT_EQ(AsText(zemReadBytes(File("kinds.txt"))),
+              "ZEMTEXT\nF \t\"0.10000000149011611938\"\t\nB \tTRUE\t\tS \t\"a\\\\b\\n\\r\\t\\\"\xE9\x80\"\t"
+              "I \t\"-9223372036854775808\"\tEOF ");
+}
+
+TEST(zemFileCrc, CountAdvancesByChunkPlusOne)
+{
+    Bytes data(4000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (unsigned char)(i * 7 + 3);
+    // n -> bytes actually covered: the byte after every full chunk is skipped.
+    struct Case
+    {
+        uint32_t n;
+        std::vector<std::pair<size_t, size_t>> ranges;
+    } cases[] = {{1000, {{0, 1000}}}, {1024, {{0, 1024}}}, {1025, {{0, 1024}}},
+                 {3000, {{0, 1024}, {1024, 1024}, {2048, 950}}}};
+    zemTempDir dir;
+    zemWriteBytes(dir.File("d"), data);
+    for (const Case& c : cases)
+    {
+        uLong expected = 0;
+        for (auto r : c.ranges)
+            expected = crc32(expected, data.data() + r.first, (uInt)r.second);
+        EXPECT_EQ(zemBufferCrc32(data.data(), c.n), expected) << c.n;
+        FILE* f = fopen(dir.File("d").fn_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        bool ok = false;
+        EXPECT_EQ(zemFileCrc32(f, c.n, &ok), expected) << c.n;
+        EXPECT_TRUE(ok);
+        fclose(f);
+    }
+}
+
+TEST(zemXXTEA, ReferenceBehaviour)
+{
+    const uint32_t key[4] = {1, 2, 3, 4};
+    uint32_t words[5] = {10, 20, 30, 40, 50};
+    const uint32_t plain[5] = {10, 20, 30, 40, 50};
+    zemXXTEA(words, 5, key);
+    EXPECT_NE(memcmp(words, plain, sizeof(words)), 0);
+    zemXXTEA(words, -5, key);
+    EXPECT_EQ(memcmp(words, plain, sizeof(words)), 0);
+    for (int n : {-1, 0, 1})
+    {
+        zemXXTEA(words, n, key);
+        EXPECT_EQ(memcmp(words, plain, sizeof(words)), 0);
+    }
+    // Published vector: all-zero key and two zero words.
+    const uint32_t zero[4] = {0, 0, 0, 0};
+    uint32_t two[2] = {0, 0};
+    zemXXTEA(two, 2, zero);
+    EXPECT_EQ(two[0], 0x053704abu);
+    EXPECT_EQ(two[1], 0x575d8c80u);
+}
+
+namespace
+{
+struct Form
+{
+    const char* name;
+    int mode;
+    bool typed;
+    bool packed;
+};
+const Form kForms[] = {{"text", 0, false, false},  {"binary", 1, false, false}, {"typed", 1, true, false},
+                       {"packed", 1, true, true}, {"packedUntyped", 1, false, true}};
+
+Bytes Pattern(size_t n)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = (unsigned char)(i * 31 + 1);
+    return b;
+}
+
+void WriteAllKinds(zemFileOut* out, const wxString& text)
+{
+    out->WriteKeyString("S", text);
+    out->WriteKeyString("E", "");
+    out->WriteKeyDouble("D", 0.1);
+    out->WriteKeyDouble("Dn", -12345.678);
+    out->WriteKeyFloat("F", 0.1f);
+    out->WriteKeyUInt64("U64", UINT64_MAX);
+    out->WriteKeyUInt32("U32", 4000000000u);
+    out->WriteKeyUInt16("U16", 65535);
+    out->WriteKeyUInt8("U8", 255);
+    out->WriteKeyInt64("I64", INT64_MIN);
+    out->WriteKeyInt32("I32", INT32_MIN);
+    out->WriteKeyInt16("I16", -32768);
+    out->WriteKeyInt8("I8", -128);
+    out->WriteKeyBool("T", true);
+    out->WriteKeyBool("N", false);
+    for (uint32_t len : {0u, 1u, 2u, 3u, 4u, 8u, 9u})
+    {
+        const Bytes b = Pattern(len);
+        out->WriteKeyBuffer("BUF", b.data(), len);
+    }
+    out->WriteKey("END");
+}
+
+void ReadAllKinds(zemFileIn* in, const wxString& text)
+{
+    wxString s;
+    EXPECT_TRUE(in->ReadKeyString("S", s));
+    EXPECT_EQ(s, text);
+    EXPECT_TRUE(in->ReadKeyString("E", s));
+    EXPECT_EQ(s, "");
+    double d;
+    EXPECT_TRUE(in->ReadKeyDouble("D", d));
+    EXPECT_EQ(d, 0.1);
+    EXPECT_TRUE(in->ReadKeyDouble("Dn", d));
+    EXPECT_NEAR(d, -12345.678, 1e-9);
+    float f;
+    EXPECT_TRUE(in->ReadKeyFloat("F", f));
+    EXPECT_EQ(f, 0.1f);
+    uint64_t u64;
+    EXPECT_TRUE(in->ReadKeyUInt64("U64", u64));
+    EXPECT_EQ(u64, UINT64_MAX);
+    uint32_t u32;
+    EXPECT_TRUE(in->ReadKeyUInt32("U32", u32));
+    EXPECT_EQ(u32, 4000000000u);
+    uint16_t u16;
+    EXPECT_TRUE(in->ReadKeyUInt16("U16", u16));
+    EXPECT_EQ(u16, 65535);
+    uint8_t u8;
+    EXPECT_TRUE(in->ReadKeyUInt8("U8", u8));
+    EXPECT_EQ(u8, 255);
+    int64_t i64;
+    EXPECT_TRUE(in->ReadKeyInt64("I64", i64));
+    EXPECT_EQ(i64, INT64_MIN);
+    int32_t i32;
+    EXPECT_TRUE(in->ReadKeyInt32("I32", i32));
+    EXPECT_EQ(i32, INT32_MIN);
+    int16_t i16;
+    EXPECT_TRUE(in->ReadKeyInt16("I16", i16));
+    EXPECT_EQ(i16, -32768);
+    int8_t i8;
+    EXPECT_TRUE(in->ReadKeyInt8("I8", i8));
+    EXPECT_EQ(i8, -128);
+    bool b = false;
+    EXPECT_TRUE(in->ReadKeyBool("T", b));
+    EXPECT_TRUE(b);
+    EXPECT_TRUE(in->ReadKeyBool("N", b));
+    EXPECT_FALSE(b);
+    for (uint32_t len : {0u, 1u, 2u, 3u, 4u, 8u, 9u})
+    {
+        Bytes got(len + 1, 0xEE);
+        EXPECT_TRUE(in->ReadKeyBuffer("BUF", got.data(), len)) << len;
+        got.pop_back();
+        EXPECT_EQ(got, Pattern(len)) << len;
+    }
+    EXPECT_EQ(in->ReadKey(), "END");
+}
+} // namespace
+
+TEST_F(TypedFileTest, AllKinds_RoundTripInEveryForm)
+{
+    // The binary forms keep any text; the text form keeps what Windows-1252 holds.
+    const wxString wide = wxString::FromUTF8("Flow \xE2\x82\xAC \xF0\x9F\x98\x80 \"q\" \\ \t\r\n end");
+    const wxString narrow = wxString::FromUTF8("Flow \xE2\x82\xAC \xC3\xA9 \"q\" \\ \t\r\n end");
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        const wxString text = form.mode == 0 ? narrow : wide;
+        auto out = NewWriter();
+        out->SetTyped(form.typed);
+        ASSERT_TRUE(out->Open(File("f"), form.mode));
+        WriteAllKinds(out.get(), text);
+        static_cast<CFileOut*>(out.get())->packed = form.packed;
+        ASSERT_TRUE(out->Close(false));
+        const Bytes bytes = zemReadBytes(File("f"));
+        const char* magic = form.mode == 0 ? "ZEMTEXT" : form.packed ? ZEM_PACKED_MAGIC : "ZEMBINARY";
+        ASSERT_GE(bytes.size(), strlen(magic));
+        EXPECT_EQ(memcmp(bytes.data(), magic, strlen(magic)), 0);
+
+        auto in = NewReader();
+        ASSERT_TRUE(in->OpenFile(File("f")));
+        EXPECT_EQ(in->GetMode(), form.mode);
+        ReadAllKinds(in.get(), text);
+        EXPECT_EQ(Leftovers(), 0); // an unpacked copy is unlinked as soon as it is made
+        in->Close();
+        EXPECT_EQ(Leftovers(), 0);
+    }
+}
+
+TEST_F(TypedFileTest, Text_UnrepresentableCharactersBecomeQuestionMarks)
+{
+    auto out = NewWriter();
+    ASSERT_TRUE(out->Open(File("t"), 0));
+    out->WriteKeyString("S", wxString::FromUTF8("\xE4\xB8\xAD\xF0\x9F\x98\x80"));
+    ASSERT_TRUE(out->Close(false));
+    auto in = NewReader();
+    ASSERT_TRUE(in->OpenFile(File("t")));
+    wxString s;
+    EXPECT_TRUE(in->ReadKeyString("S", s));
+    EXPECT_EQ(s, "??");
+}
+
+TEST_F(TypedFileTest, Binary_KeyTableAndIndexWidth)
+{
+    struct Case
+    {
+        int keys;
+        unsigned char width;
+    } cases[] = {{254, 1}, {255, 2}}; // plus one key that differs only in case
+    for (const Case& c : cases)
+    {
+        auto out = NewWriter();
+        ASSERT_TRUE(out->Open(File("k"), 1));
+        for (int i = 0; i < c.keys; ++i)
+            out->WriteKeyUInt8(wxString::Format("K%d", i), (uint8_t)i);
+        out->WriteKeyUInt8("K0", 7);  // same text: no new key
+        out->WriteKeyUInt8("k0", 8);  // differs in case: a new key
+        ASSERT_TRUE(out->Close(false));
+        const Bytes b = zemReadBytes(File("k"));
+        ASSERT_GT(b.size(), 30u);
+        const int stored = c.keys + 1;
+        const unsigned char width = c.width;
+        EXPECT_EQ(b[17] | b[18] << 8, stored);
+        EXPECT_EQ(b[21], width);
+        const uint32_t keyTable = b[13] | b[14] << 8 | b[15] << 16;
+        EXPECT_EQ(keyTable, 26u + (c.keys + 2) * (width + 1));
+
+        auto in = NewReader();
+        ASSERT_TRUE(in->OpenFile(File("k")));
+        uint8_t v = 0;
+        for (int i = 0; i < c.keys; ++i)
+            ASSERT_TRUE(in->ReadKeyUInt8(wxString::Format("K%d", i), v) && v == (uint8_t)i) << i;
+        EXPECT_TRUE(in->ReadKeyUInt8("K0", v));
+        EXPECT_EQ(v, 7);
+        EXPECT_TRUE(in->ReadKeyUInt8("k0", v));
+        EXPECT_EQ(v, 8);
+        // The records end at the key table: nothing more reads as a key.
+        EXPECT_EQ(in->ReadKey(), "");
+    }
+}
+
+TEST_F(TypedFileTest, Binary_BufferTagsAndUntypedPayloads)
+{
+    struct Case
+    {
+        uint32_t len;
+        Bytes head; // tag and length field
+    } cases[] = {{1, {3}}, {2, {4}}, {4, {5}}, {8, {6}}, {0, {7, 0, 0}}, {3, {7, 3, 0}},
+                 {65535, {7, 0xFF, 0xFF}}, {65536, {8, 0, 0, 1, 0}}};
+    for (const Case& c : cases)
+    {
+        const Bytes data = Pattern(c.len);
+        auto out = NewWriter();
+        out->SetTyped(true);
+        ASSERT_TRUE(out->Open(File("b"), 1));
+        out->WriteKeyBuffer("B", data.data(), c.len);
+        ASSERT_TRUE(out->Close(false));
+        const Bytes b = zemReadBytes(File("b"));
+        ASSERT_GE(b.size(), 28 + c.head.size() + c.len);
+        EXPECT_EQ(Bytes(b.begin() + 28, b.begin() + 28 + c.head.size()), c.head) << c.len;
+        EXPECT_EQ(Bytes(b.begin() + 28 + c.head.size(), b.begin() + 28 + c.head.size() + c.len), data);
+    }
+    // Untyped: bare payloads; values before the first key survive only without keys.
+    auto out = NewWriter();
+    ASSERT_TRUE(out->Open(File("u"), 1));
+    out->WriteUInt16(0x1234);
+    out->WriteString("A");
+    ASSERT_TRUE(out->Close(false));
+    const Bytes b = zemReadBytes(File("u"));
+    EXPECT_EQ(Bytes(b.begin() + 26, b.begin() + 32), (Bytes{0x34, 0x12, 1, 0, 'A', 0}));
+}
+
+TEST_F(TypedFileTest, Binary_CrcCoversOnlyItsBytes)
+{
+    auto out = NewWriter();
+    out->SetTyped(true);
+    ASSERT_TRUE(out->Open(File("c"), 1));
+    const Bytes data = Pattern(1100);
+    out->WriteKeyBuffer("B", data.data(), (uint32_t)data.size());
+    ASSERT_TRUE(out->Close(false));
+    const Bytes good = zemReadBytes(File("c"));
+    // The CRC field sits at 1137; two chunks cover 1024 + 112 bytes, not the last one.
+    ASSERT_EQ(good.size(), 1141u);
+
+    struct Case
+    {
+        size_t offset;
+        bool accepted;
+    } cases[] = {{30, false}, {1024, false}, {1135, false}, {1136, true}};
+    for (const Case& c : cases)
+    {
+        Bytes bad = good;
+        bad[c.offset] ^= 0x40;
+        zemWriteBytes(File("c2"), bad);
+        auto in = NewReader();
+        EXPECT_EQ(in->OpenFile(File("c2")), c.accepted) << c.offset;
+        EXPECT_EQ(in->Tell(), c.accepted ? 26 : 0);
+    }
+}
+
+TEST_F(TypedFileTest, Reader_TextEdgeCases)
+{
+    zemWriteBytes(File("t"), [] {
+        Bytes b;
+        Append(b, "ZEMTEXT\n# note \"x\"\nA \t\"12345\"\t B \t\"5\"\t C \t\"abc\"\t \"q\" K \t\"\\'\\?\\z\"\t"
+                  " D \tMAYBE\t Z \tTRUE\tLAST");
+        return b;
+    }());
+    auto in = NewReader();
+    ASSERT_TRUE(in->OpenFile(File("t")));
+    EXPECT_EQ(in->Tell(), 7);
+    uint8_t u8 = 0;
+    EXPECT_TRUE(in->ReadKeyUInt8("A", u8));
+    EXPECT_EQ(u8, 57); // the low byte of 12345
+    uint32_t u32 = 0;
+    EXPECT_FALSE(in->ReadKeyUInt32("X", u32)); // B is consumed by the miss
+    EXPECT_TRUE(in->ReadUInt32(u32));
+    EXPECT_EQ(u32, 5u);
+    EXPECT_FALSE(in->ReadKeyUInt32("C", u32)); // no number: only the read fails
+    const char* const choices[] = {"A", "K", nullptr};
+    EXPECT_EQ(in->ReadKeyChoice(choices), -2); // a quoted value, not a key: the quote is consumed
+    EXPECT_EQ(in->ReadKeyChoice(choices), -1); // q
+    wxString s;
+    EXPECT_TRUE(in->ReadKeyString("K", s));
+    EXPECT_EQ(s, "'?");
+    bool b = false;
+    EXPECT_FALSE(in->ReadKeyBool("D", b));
+    EXPECT_TRUE(in->ReadKeyBool("Z", b));
+    EXPECT_TRUE(b);
+    EXPECT_EQ(in->ReadKey(), "LAST"); // runs to the very end
+    EXPECT_EQ(in->ReadKey(), "");
+}
+
+TEST_F(TypedFileTest, Reader_SeekOrigins)
+{
+    zemWriteBytes(File("s"), [] {
+        Bytes b;
+        Append(b, "ZEMTEXT\nAB CD EF ");
+        return b;
+    }());
+    auto in = NewReader();
+    EXPECT_EQ(in->Tell(), 0);
+    ASSERT_TRUE(in->OpenFile(File("s")));
+    EXPECT_EQ(in->ReadKey(), "AB");
+    const long mark = in->Tell();
+    EXPECT_EQ(in->ReadKey(), "CD");
+    in->Seek(1, mark); // from the start
+    EXPECT_EQ(in->ReadKey(), "CD");
+    in->Seek(2, -3); // from the end
+    EXPECT_EQ(in->ReadKey(), "EF");
+    in->Seek(1, mark);
+    in->Seek(0, 3); // from here
+    EXPECT_EQ(in->ReadKey(), "EF");
+    in->Seek(1, mark);
+    in->Seek(3, 0); // unknown origin: nothing moves
+    in->Seek(1, -5); // before the start: nothing moves
+    EXPECT_EQ(in->Tell(), mark);
+    char c = 0;
+    EXPECT_TRUE(in->ReadChar(c));
+    EXPECT_EQ(c, 'C');
+}
+
+TEST_F(TypedFileTest, Reader_RejectsBadFiles)
+{
+    auto out = NewWriter();
+    out->SetTyped(true);
+    ASSERT_TRUE(out->Open(File("g"), 1));
+    out->WriteKeyString("S", "hello");
+    out->WriteKeyUInt32("U", 9);
+    static_cast<CFileOut*>(out.get())->packed = true;
+    ASSERT_TRUE(out->Close(false));
+    const Bytes packedFile = zemReadBytes(File("g"));
+    ASSERT_TRUE(out->Open(File("g"), 1));
+    out->WriteKeyString("S", "hello");
+    ASSERT_TRUE(out->Close(false));
+    const Bytes binary = zemReadBytes(File("g"));
+
+    auto opens = [&](const Bytes& b) {
+        zemWriteBytes(File("x"), b);
+        auto in = NewReader();
+        const bool ok = in->OpenFile(File("x"));
+        EXPECT_EQ(in->Tell(), ok ? 26 : 0);
+        return ok;
+    };
+    // Every truncation of either form is refused.
+    for (size_t n = 0; n < binary.size(); ++n)
+        EXPECT_FALSE(opens(Bytes(binary.begin(), binary.begin() + n))) << "binary " << n;
+    for (size_t n = 0; n < packedFile.size(); ++n)
+        EXPECT_FALSE(opens(Bytes(packedFile.begin(), packedFile.begin() + n))) << "packed " << n;
+    EXPECT_TRUE(opens(binary));
+    EXPECT_TRUE(opens(packedFile));
+
+    Bytes b = binary;
+    b[8] = 'X'; // ZEMBINARX
+    EXPECT_FALSE(opens(b));
+    b = packedFile;
+    b[20] ^= 1; // the packed magic's tail
+    EXPECT_FALSE(opens(b));
+
+    // Lengths that disagree with the file or with each other.
+    auto withLengths = [&](uint32_t l, uint32_t n) {
+        Bytes p = packedFile;
+        for (int i = 0; i < 4; ++i)
+        {
+            p[28 + i] = (unsigned char)(l >> (8 * i));
+            p[32 + i] = (unsigned char)(n >> (8 * i));
+        }
+        return p;
+    };
+    const uint32_t L = packedFile[28] | packedFile[29] << 8;
+    const uint32_t N = packedFile[32] | packedFile[33] << 8;
+    EXPECT_FALSE(opens(withLengths(L + 4, N)));
+    EXPECT_FALSE(opens(withLengths(0xFFFFFFFF, N)));
+    EXPECT_FALSE(opens(withLengths(L, N + 1)));
+    EXPECT_FALSE(opens(withLengths(L, N - 1)));
+    EXPECT_FALSE(opens(withLengths(L, 0xFFFFFFFF)));
+    Bytes longer = packedFile;
+    longer.insert(longer.end(), {0, 0, 0, 0});
+    EXPECT_FALSE(opens(longer));
+
+    // A header whose counts exceed the file, with a matching CRC.
+    auto resealed = [](Bytes f, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            f[at + i] = (unsigned char)(v >> (8 * i));
+        const uint32_t crcAt = f[22] | f[23] << 8 | f[24] << 16 | uint32_t(f[25]) << 24;
+        if (crcAt + 4 <= f.size())
+        {
+            const uint32_t crc = zemBufferCrc32(f.data(), crcAt);
+            for (int i = 0; i < 4; ++i)
+                f[crcAt + i] = (unsigned char)(crc >> (8 * i));
+        }
+        return f;
+    };
+    EXPECT_FALSE(opens(resealed(binary, 17, 0x7FFFFFFF))); // key count
+    EXPECT_FALSE(opens(resealed(binary, 17, 2)));          // one key too many
+    EXPECT_FALSE(opens(resealed(binary, 13, 0xFFFFFF00))); // key table beyond the CRC
+    EXPECT_FALSE(opens(resealed(binary, 13, 3)));          // key table inside the header
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(TypedFileTest, Reader_KeyIndexOutOfRangeAndSkippedValues)
+{
+    // Typed record: string value, then key index 5 of a one-key table, then key 0.
+    Bytes rec = {2, 2, 0, 'a', 0, 'b', 0, 1, 5, 1, 0, 3, 42};
+    Bytes f = BinaryHeader(uint32_t(26 + rec.size()), 1, 0x81, uint32_t(26 + rec.size() + 6));
+    f.insert(f.end(), rec.begin(), rec.end());
+    AppendLE(f, 1);
+    f.push_back('Q');
+    f.push_back(0);
+    AppendLE(f, ZlibCrc(f, f.size()));
+    zemWriteBytes(File("o"), f);
+    auto in = NewReader();
+    ASSERT_TRUE(in->OpenFile(File("o")));
+    EXPECT_EQ(in->ReadKey(), "*OVERFLOW*"); // after skipping the 2-unit string by 6 bytes
+    EXPECT_EQ(in->Tell(), 26 + 9);
+    uint8_t v = 0;
+    EXPECT_TRUE(in->ReadKeyUInt8("Q", v));
+    EXPECT_EQ(v, 42);
+    EXPECT_FALSE(in->ReadUInt8(v)); // the records end here; the reader closes
+    EXPECT_EQ(in->Tell(), 0);
+}
+
+TEST_F(TypedFileTest, Writer_DiscardAndFailureLeaveNothingBehind)
+{
+    auto out = NewWriter();
+    EXPECT_TRUE(out->Close(false)); // never opened
+    zemWriteBytes(File("keep"), {1, 2, 3});
+    for (int mode : {0, 1})
+    {
+        ASSERT_TRUE(out->Open(File("keep"), mode));
+        out->WriteKeyUInt32("A", 1);
+        EXPECT_TRUE(out->Close(true));
+        EXPECT_EQ(zemReadBytes(File("keep")), (Bytes{1, 2, 3}));
+        ASSERT_TRUE(out->Open(File("new"), mode));
+        EXPECT_TRUE(out->Close(true));
+        EXPECT_FALSE(wxFileExists(File("new")));
+    }
+    // A string the u16 count cannot hold fails the save instead of being cut.
+    ASSERT_TRUE(out->Open(File("keep"), 1));
+    EXPECT_FALSE(out->WriteKeyString("S", wxString('x', 65536)));
+    EXPECT_FALSE(out->WriteKeyUInt8("A", 1));
+    EXPECT_FALSE(out->Close(false));
+    EXPECT_TRUE(out->Close(false));
+    EXPECT_EQ(zemReadBytes(File("keep")), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(out->Open(m_files.Path() + "/missing/dir/f", 0));
+    EXPECT_FALSE(out->WriteKey("A"));
+    wxArrayString siblings;
+    EXPECT_EQ(wxDir::GetAllFiles(m_files.Path(), &siblings), 1u);
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(TypedFileTest, Packed_KeyIsAConfigurationSetting)
+{
+    zemFakeMainCallback host;
+    auto out = NewWriter();
+    {
+        zemScopedMainCallback scoped(&host);
+        host.config[ZEM_PACK_KEY_SETTING] = "00112233445566778899AABBCCDDEEFF";
+        ASSERT_TRUE(out->Open(File("p"), 1));
+        out->WriteKeyUInt32("A", 5);
+        static_cast<CFileOut*>(out.get())->packed = true;
+        ASSERT_TRUE(out->Close(false));
+        auto in = NewReader();
+        ASSERT_TRUE(in->OpenFile(File("p")));
+        uint32_t v = 0;
+        EXPECT_TRUE(in->ReadKeyUInt32("A", v));
+        EXPECT_EQ(v, 5u);
+    }
+    auto in = NewReader();
+    EXPECT_FALSE(in->OpenFile(File("p"))); // the default key cannot open it
+
+    // The packed bytes decode with the documented default key and zlib.
+    ASSERT_TRUE(out->Open(File("d"), 1));
+    out->WriteKeyUInt32("A", 5);
+    static_cast<CFileOut*>(out.get())->packed = true;
+    ASSERT_TRUE(out->Close(false));
+    static_cast<CFileOut*>(out.get())->packed = false;
+    ASSERT_TRUE(out->Open(File("plain"), 1));
+    out->WriteKeyUInt32("A", 5);
+    ASSERT_TRUE(out->Close(false));
+    const Bytes p = zemReadBytes(File("d"));
+    const Bytes plain = zemReadBytes(File("plain"));
+    const uint32_t L = p[28] | p[29] << 8, N = p[32] | p[33] << 8;
+    EXPECT_EQ(N, plain.size());
+    ASSERT_EQ(p.size(), 36 + ((L + 3) & ~3u));
+    std::vector<uint32_t> words((p.size() - 36) / 4);
+    memcpy(words.data(), p.data() + 36, p.size() - 36);
+    uint32_t key[4];
+    ASSERT_TRUE(zemParsePackKey(ZEM_PACK_KEY_DEFAULT, key));
+    zemXXTEA(words.data(), -(int)words.size(), key);
+    Bytes inflated(N);
+    uLongf got = N;
+    ASSERT_EQ(uncompress(inflated.data(), &got, (const Bytef*)words.data(), L), Z_OK);
+    EXPECT_EQ(inflated, plain);
+}
