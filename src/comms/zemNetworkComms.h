@@ -12,8 +12,8 @@
 class zemNetworkComms : public zemCommandChannel<zemComms>, private zemFrameTransport
 {
 public:
-    static const uint32_t kChunk = 896;
-    static const unsigned long kTimeoutMs = 10000;
+    static constexpr uint32_t kChunk = 896;
+    static constexpr unsigned long kTimeoutMs = 10000;
 
     zemNetworkComms(const wxIPV4address& address, const wxString& name, uint16_t port);
     ~zemNetworkComms() override;

@@ -282,7 +282,8 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         if (code == f.code && request.size() >= f.blockAt + 4)
         {
             filledBlock = true;
-            blockAddress = Get32(q + f.blockAt);
+            // The short "KP" puts the block first, the long one after the buffer.
+            blockAddress = Get32(q + (code == "KP" && !kpLong ? 2 : f.blockAt));
             if (!FindBlock(blockAddress))
             {
                 r[2] = kNoBlock;
