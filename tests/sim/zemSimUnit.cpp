@@ -106,6 +106,12 @@ std::vector<std::vector<uint8_t>> zemSimUnit::Requests()
     return m_requests;
 }
 
+void zemSimUnit::SetRecording(bool on)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_recording = on;
+}
+
 void zemSimUnit::ClearRequests()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -187,7 +193,8 @@ bool zemSimUnit::TakeFault(const std::string& code, Fault& fault)
 zemSimUnit::Reply zemSimUnit::Handle(const std::vector<uint8_t>& request)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_requests.push_back(request);
+    if (m_recording)
+        m_requests.push_back(request);
     Reply out;
     if (request.size() < 2)
     {

@@ -102,6 +102,8 @@ public:
     // Every request so far, byte for byte, in order.
     std::vector<std::vector<uint8_t>> Requests();
     void ClearRequests();
+    // Recording is on by default; long runs (benchmarks) turn it off.
+    void SetRecording(bool on);
 
     // Memory model.
     void SetNextAddress(uint32_t address);
@@ -132,5 +134,6 @@ private:
     unsigned m_busyPolls = 0;
     std::vector<Fault> m_faults;
     std::vector<std::vector<uint8_t>> m_requests;
+    bool m_recording = true;
     std::map<std::string, Handler> m_handlers;
 };
