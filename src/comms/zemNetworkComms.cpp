@@ -206,13 +206,17 @@ bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
     return true;
 }
 
-bool zemNetworkComms::ReadAll(uint8_t* data, size_t length)
+bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
 {
     if (m_fd < 0)
     {
         m_socketError = wxSOCKET_INVSOCK;
         return false;
     }
+    // A reply is seldom there the moment its request has gone: poll before the
+    // first recv rather than after a failed one.
+    if (waitFirst && length && !Wait(POLLIN))
+        return false;
     size_t done = 0;
     while (done < length)
     {
@@ -252,7 +256,7 @@ bool zemNetworkComms::SendRequest(const char* op, const uint8_t* request, uint32
 
 bool zemNetworkComms::ReadReply(const char* op, uint8_t* reply, uint32_t length, wxString& lastError)
 {
-    if (ReadAll(reply, length))
+    if (ReadAll(reply, length, true))
         return true;
     Fail(lastError, op, "Ctrl-R");
     return false;
@@ -275,7 +279,7 @@ bool zemNetworkComms::MemWriteChunk(const uint8_t* head, const uint8_t* data, ui
 
 bool zemNetworkComms::MemReadData(uint8_t* data, uint32_t length, wxString& lastError)
 {
-    if (ReadAll(data, length))
+    if (ReadAll(data, length, false))
         return true;
     Fail(lastError, "MemRead", "Bulk-R");
     return false;

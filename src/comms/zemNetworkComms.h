@@ -51,7 +51,7 @@ private:
 
     bool Wait(short events);
     bool WriteAll(const uint8_t* data, size_t length);
-    bool ReadAll(uint8_t* data, size_t length);
+    bool ReadAll(uint8_t* data, size_t length, bool waitFirst);
     void Fail(wxString& lastError, const char* op, const char* where);
 
     bool m_abortRequest = false;

@@ -133,19 +133,33 @@ void zemSimTcpServer::Serve(int fd)
     std::vector<uint8_t> request;
     for (;;)
     {
-        request.assign(2, 0);
-        if (!ReadFull(fd, request.data(), 2))
-            break;
-        const uint32_t length = zemSimUnit::RequestLength(request.data());
-        if (length == 0)
+        // The host sends one request and waits for its reply, so whatever has
+        // arrived belongs to one request: take up to a memory head at once.
+        request.assign(14, 0);
+        size_t got = 0;
+        while (got < 2)
         {
+            const ssize_t n = ::recv(fd, request.data() + got, 14 - got, 0);
+            if (n > 0)
+                got += size_t(n);
+            else if (!(n < 0 && errno == EINTR))
+                break;
+        }
+        if (got < 2)
+            break;
+        const bool kp = request[0] == 'K' && request[1] == 'P';
+        // More than 7 bytes of "KP" already here: its long form.
+        const uint32_t length = zemSimUnit::RequestLength(request.data(), kp && got > 7);
+        if (length == 0 || got > length)
+        {
+            request.resize(got);
             m_unit.Handle(request); // recorded; the stream cannot be followed
             break;
         }
         request.resize(length);
-        if (!ReadFull(fd, request.data() + 2, length - 2))
+        if (!ReadFull(fd, request.data() + got, length - got))
             break;
-        if (request[0] == 'K' && request[1] == 'P')
+        if (kp && length == 7)
         {
             // Only the long form has more bytes behind the first seven.
             pollfd p{fd, POLLIN, 0};
