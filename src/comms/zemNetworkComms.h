@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <wx/socket.h>
@@ -54,8 +55,8 @@ private:
     bool ReadAll(uint8_t* data, size_t length, bool waitFirst);
     void Fail(wxString& lastError, const char* op, const char* where);
 
-    bool m_abortRequest = false;
-    bool m_aborted = false;
+    std::atomic<bool> m_abortRequest{false}; // Abort may come from another thread
+    std::atomic<bool> m_aborted{false};
     wxString m_name;
     wxString m_host; // dotted IPv4 text
     uint16_t m_port;
