@@ -21,7 +21,7 @@ namespace
 // Real time of one poll; a stalled peer is noticed within this much of the time-out.
 const int kPollSliceMs = 50;
 // When the clock does not see a slice pass (a test clock), it is moved on by this much.
-const unsigned long kTestClockStepMs = 1000;
+const unsigned long kTestClockStepMs = 250;
 } // namespace
 
 zemNetworkComms::zemNetworkComms(const wxIPV4address& address, const wxString& name, uint16_t port)
