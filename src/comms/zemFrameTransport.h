@@ -12,7 +12,7 @@ struct zemCommandDialect
     uint8_t dateTimeLastByte;              // last byte of "TW": 1 USB, 0 network
     uint32_t moduleActivateInfoReplyLength; // 3 USB, 4 network
     // 0: read the thread table's count byte, then count * 9 bytes (network);
-    // otherwise read the table in one piece of this many bytes (USB: 1000).
+    // otherwise read the table at once, this many bytes (USB: 1000).
     uint32_t threadTableReadLength;
     bool rwBufferIdentWriteText;           // GetRWBufferIdent says "error write %d"
 };
