@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "comms/zemComms.h"
+#include "comms/zemFrameTransport.h"
+
+class zemProgressMonitor;
+
+// The device command set, shared by every transport: builds each request,
+// judges each reply and keeps the last-error text and the progress monitor.
+// The transport (not owned) moves the frames. One thread at a time.
+class zemCommandLayer
+{
+public:
+    explicit zemCommandLayer(zemFrameTransport& transport) : m_transport(transport) {}
+
+    wxString& LastError() { return m_lastError; }
+    void SetProgressMonitor(zemProgressMonitor* monitor) { m_monitor = monitor; }
+    zemProgressMonitor* GetProgressMonitor() const { return m_monitor; }
+
+    zemMemoryHandle* Allocate(uint32_t size);
+    bool MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t length, const uint8_t* data,
+                  uint32_t* byteCounter);
+    bool MemRead(zemMemoryHandle* block, uint32_t offset, uint32_t length, uint8_t* data,
+                 uint32_t* byteCounter);
+    bool CopyWrite(zemMemoryHandle* block, uint32_t deviceAddress, uint32_t offset, uint32_t size);
+    bool CopyRead(zemMemoryHandle* block, uint32_t deviceAddress, uint32_t offset, uint32_t size);
+    int32_t QueryStatus(zemMemoryHandle* block, uint16_t* progress);
+    bool ProcMonThreads(zemMemoryHandle* block, zemThreadMap* threads);
+    bool ProcMonInfo(uint32_t* count, uint32_t* position);
+    bool ProcMonStart(zemMemoryHandle* block, uint32_t* capacity);
+    bool ProcMonFinish();
+    bool MemReadElements(zemMemoryHandle* block, uint32_t firstElement, uint32_t elementCount,
+                         uint8_t* data, uint32_t elementSize);
+    bool GetSystemInfo(uint32_t* size);
+    bool SystemInfoCopy(zemMemoryHandle* block);
+    bool ModuleActivate(zemMemoryHandle* block);
+    bool ModuleActivateStatus(uint8_t* status);
+    bool ModuleActivateInfo(zemMemoryHandle* block);
+    bool WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progress);
+    bool EraseSector(zemMemoryHandle* block, uint32_t deviceAddress);
+    bool Deallocate(zemMemoryHandle* block);
+    bool SetMeterRouting(uint8_t state);
+    bool GetMeterRouting(uint8_t* state);
+    bool SetDateTime(const wxDateTime& when);
+    bool GetDateTime(wxDateTime* when);
+    bool GetLogInfo(uint8_t log, uint32_t* first, uint32_t* second);
+    bool GetLogData(zemMemoryHandle* block, uint32_t blockOffset, uint8_t log, uint32_t firstRecord,
+                    uint32_t recordCount);
+    bool ClearLogData(uint8_t log);
+    bool GetAuditLogInfo(uint32_t* size, uint32_t* second, uint32_t* third);
+    bool GetAuditLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset,
+                         uint32_t length);
+    bool ClearAuditLog();
+    bool GetPowerLogInfo(uint32_t* size, uint32_t* second, uint32_t* third);
+    bool GetPowerLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset,
+                         uint32_t length);
+    bool ClearPowerLog();
+    bool AddEvents(zemMemoryHandle* block, uint16_t count);
+    bool ReadScriptDebug(zemMemoryHandle* block, wxString* text);
+    bool ClearScriptDebug();
+    bool GetBatteryStatus(uint8_t* status);
+    bool GetSecuritySwitches(uint8_t* switches);
+    bool GetAlarmLogInfo(uint16_t* first, uint16_t* second, uint8_t* third);
+    bool RequestAlarmLog(zemMemoryHandle* block);
+    bool ClearAlarmLog();
+    bool AcknowledgeAlarm();
+    bool SetRWBufferInfo(zemMemoryHandle* block, uint8_t value);
+    bool GetRWBufferSize(uint8_t buffer, uint32_t* first, uint32_t* second, uint32_t* third,
+                         uint32_t* fourth);
+    bool GetRWBufferIdent(uint8_t buffer, uint32_t* ident);
+    bool SetRWBufferIdent(uint8_t buffer, uint32_t ident);
+    bool RequestRWBuffers(uint8_t buffer, zemMemoryHandle* block);
+    bool GetRWBufferContents(uint8_t buffer, zemMemoryHandle* block, uint32_t length);
+    bool RequestRWBuffersWrite(uint8_t buffer, uint32_t length, uint32_t start, zemMemoryHandle* block);
+    bool ClearRWBuffer(uint8_t buffer);
+    bool RequestAlarmDetails(zemMemoryHandle* block, uint32_t count);
+    bool ClearAlarmDetails();
+    bool GetCalibrationInfo(uint32_t* presetSize, uint32_t* activeSize, uint32_t* dacSize);
+    bool ReadCalibratePresets(zemMemoryHandle* block);
+    bool WriteCalibratePresets(zemMemoryHandle* block);
+    bool WriteDACValue(zemMemoryHandle* block);
+    bool ReadCalibrateActives(zemMemoryHandle* block);
+    bool CalibrateControl(uint8_t mode, uint8_t index, uint8_t onOff);
+    bool IdTransfer(zemMemoryHandle* block);
+    bool DebugThreads(zemMemoryHandle* block);
+    bool DebugMemory(zemMemoryHandle* block);
+    bool CopyCalcHistory(zemMemoryHandle* block);
+
+    // Prefix of every failure text: "(Class::Operation)".
+    wxString Prefix(const char* op);
+
+private:
+    struct Exchange;
+    bool Cancelled();
+    bool Run(const Exchange& x, uint8_t* reply);
+    bool Simple(const char* op, const char* code, zemMemoryHandle* block);
+    bool NoArgs(const char* op, const char* code);
+    bool InvalidBlock(const char* op, zemMemoryHandle* block);
+    bool ThreeValues(const char* op, const char* code, uint32_t* a, uint32_t* b, uint32_t* c,
+                     uint32_t replyLength);
+
+    zemFrameTransport& m_transport;
+    wxString m_lastError;
+    zemProgressMonitor* m_monitor = nullptr;
+};

@@ -1,0 +1,286 @@
+#include "comms/zemNetworkComms.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "common/zemClock.h"
+#include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
+
+namespace
+{
+// Real time of one poll; a stalled peer is noticed within this much of the time-out.
+const int kPollSliceMs = 50;
+// When the clock does not see a slice pass (a test clock), it is moved on by this much.
+const unsigned long kTestClockStepMs = 250;
+} // namespace
+
+zemNetworkComms::zemNetworkComms(const wxIPV4address& address, const wxString& name, uint16_t port)
+    : zemCommandChannel<zemComms>(static_cast<zemFrameTransport&>(*this)), m_name(name),
+      m_host(address.IPAddress()), m_port(port)
+{
+}
+
+zemNetworkComms::~zemNetworkComms()
+{
+    Close();
+}
+
+zemComms* zemNetworkComms::Clone()
+{
+    wxIPV4address address;
+    address.Hostname(m_host);
+    address.Service(m_port);
+    return new zemNetworkComms(address, m_name, m_port);
+}
+
+wxString zemNetworkComms::GetDescription()
+{
+    return wxString::Format("IP %s:%d", m_host, int(m_port));
+}
+
+void zemNetworkComms::Abort()
+{
+    m_abortRequest = true;
+    m_aborted = false;
+}
+
+uint16_t zemNetworkComms::ConfiguredPort()
+{
+    zemMainCallback* callback = zemGetMainCallback();
+    const int port = callback ? callback->ReadConfigLong("communications/tcp_port", 50000) : 50000;
+    return uint16_t(unsigned(port) & 0xFFFF);
+}
+
+wxString zemNetworkComms::SocketErrorText(int code)
+{
+    static const char* const texts[] = {
+        "No error happened",
+        "Error: Invalid operation",
+        "Error: Input/Output error",
+        "Error: Invalid address passed to socket",
+        "Error: Invalid socket (uninitialized)",
+        "Error: No corresponding host",
+        "Error: Invalid port",
+        "Error: The socket is non-blocking and the operation would block",
+        "Error: The timeout for this operation expired",
+        "Error: Memory exhausted",
+    };
+    if (code < 0 || code >= int(sizeof(texts) / sizeof(texts[0])))
+        return zemTranslate("Error: Unknown");
+    return zemTranslate(texts[code]);
+}
+
+zemCommandDialect zemNetworkComms::FrameDialect()
+{
+    return zemCommandDialect{{'A', 'p'}, 0, 4, 0, true};
+}
+
+bool zemNetworkComms::Open()
+{
+    m_abortRequest = false;
+    m_aborted = false;
+    Close();
+
+    in_addr ip{};
+    if (inet_pton(AF_INET, m_host.utf8_str(), &ip) != 1)
+    {
+        m_socketError = wxSOCKET_INVADDR;
+        m_commands.LastError() = "(zemNetworkComms::Open[Ctrl]) " + SocketErrorText(m_socketError);
+        return false;
+    }
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_fd < 0)
+    {
+        m_socketError = wxSOCKET_IOERR;
+        m_commands.LastError() = "(zemNetworkComms::Open[Ctrl]) " + SocketErrorText(m_socketError);
+        return false;
+    }
+    // One small request and one small reply at a time: Nagle would stall each.
+    int one = 1;
+    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(m_port);
+    peer.sin_addr = ip;
+    bool ok = ::connect(m_fd, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) == 0;
+    if (!ok && errno == EINPROGRESS)
+    {
+        m_socketError = wxSOCKET_IOERR;
+        if (Wait(POLLOUT))
+        {
+            int error = 0;
+            socklen_t len = sizeof(error);
+            ok = getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+            if (!ok)
+                m_socketError = wxSOCKET_IOERR;
+        }
+    }
+    else if (!ok)
+        m_socketError = wxSOCKET_IOERR;
+    if (!ok)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+        m_commands.LastError() = "(zemNetworkComms::Open[Ctrl]) " + SocketErrorText(m_socketError);
+        return false;
+    }
+    m_socketError = wxSOCKET_NOERROR;
+    return true;
+}
+
+void zemNetworkComms::Close()
+{
+    if (m_fd >= 0)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool zemNetworkComms::Wait(short events)
+{
+    zemClock& clock = zemGetClock();
+    const wxLongLong start = clock.MonotonicMs();
+    for (;;)
+    {
+        const wxLongLong elapsed = clock.MonotonicMs() - start;
+        if (elapsed >= wxLongLong(m_timeoutMs))
+        {
+            m_socketError = wxSOCKET_TIMEDOUT;
+            return false;
+        }
+        const int slice = int(std::min<wxLongLong>(wxLongLong(m_timeoutMs) - elapsed, kPollSliceMs).ToLong());
+        const wxLongLong before = clock.MonotonicMs();
+        pollfd p{m_fd, events, 0};
+        const int rc = ::poll(&p, 1, slice);
+        if (rc > 0)
+            return true; // errors and hang-ups show in the read or write that follows
+        if (rc < 0 && errno != EINTR)
+        {
+            m_socketError = wxSOCKET_IOERR;
+            return false;
+        }
+        if (rc == 0 && clock.MonotonicMs() - before < slice / 2)
+            clock.SleepMs(kTestClockStepMs);
+    }
+}
+
+bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
+{
+    if (m_fd < 0)
+    {
+        m_socketError = wxSOCKET_INVSOCK;
+        return false;
+    }
+    size_t done = 0;
+    while (done < length)
+    {
+        const ssize_t n = ::send(m_fd, data + done, length - done, MSG_NOSIGNAL);
+        if (n > 0)
+        {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            if (!Wait(POLLOUT))
+                return false;
+            continue;
+        }
+        m_socketError = wxSOCKET_IOERR;
+        return false;
+    }
+    return true;
+}
+
+bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
+{
+    if (m_fd < 0)
+    {
+        m_socketError = wxSOCKET_INVSOCK;
+        return false;
+    }
+    // A reply is seldom there the moment its request has gone: poll before the
+    // first recv rather than after a failed one.
+    if (waitFirst && length && !Wait(POLLIN))
+        return false;
+    size_t done = 0;
+    while (done < length)
+    {
+        const ssize_t n = ::recv(m_fd, data + done, length - done, 0);
+        if (n > 0)
+        {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            if (!Wait(POLLIN))
+                return false;
+            continue;
+        }
+        // 0: the unit closed the connection.
+        m_socketError = wxSOCKET_IOERR;
+        return false;
+    }
+    return true;
+}
+
+void zemNetworkComms::Fail(wxString& lastError, const char* op, const char* where)
+{
+    lastError = wxString::Format("(zemNetworkComms::%s[%s]) ", op, where) + SocketErrorText(m_socketError);
+}
+
+bool zemNetworkComms::SendRequest(const char* op, const uint8_t* request, uint32_t length, wxString& lastError)
+{
+    if (WriteAll(request, length))
+        return true;
+    Fail(lastError, op, "Ctrl-W");
+    return false;
+}
+
+bool zemNetworkComms::ReadReply(const char* op, uint8_t* reply, uint32_t length, wxString& lastError)
+{
+    if (ReadAll(reply, length, true))
+        return true;
+    Fail(lastError, op, "Ctrl-R");
+    return false;
+}
+
+bool zemNetworkComms::MemWriteChunk(const uint8_t* head, const uint8_t* data, uint32_t length, uint8_t* reply,
+                                    wxString& lastError)
+{
+    uint8_t frame[14 + kChunk];
+    length = std::min(length, kChunk);
+    std::memcpy(frame, head, 14);
+    std::memcpy(frame + 14, data, length);
+    if (!WriteAll(frame, 14 + length))
+    {
+        Fail(lastError, "MemWrite", "Ctrl-W");
+        return false;
+    }
+    return ReadReply("MemWrite", reply, 3, lastError);
+}
+
+bool zemNetworkComms::MemReadData(uint8_t* data, uint32_t length, wxString& lastError)
+{
+    if (ReadAll(data, length, false))
+        return true;
+    Fail(lastError, "MemRead", "Bulk-R");
+    return false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <wx/socket.h>
+
+#include "comms/zemCommandChannel.h"
+
+// The device channel over one TCP connection to a unit's Ethernet port. Memory
+// data travel inline in the stream, in chunks of at most 896 bytes. Every wait
+// for the socket is bounded by the time-out (10 s), measured on zemGetClock().
+class zemNetworkComms : public zemCommandChannel<zemComms>, private zemFrameTransport
+{
+public:
+    static constexpr uint32_t kChunk = 896;
+    static constexpr unsigned long kTimeoutMs = 10000;
+
+    zemNetworkComms(const wxIPV4address& address, const wxString& name, uint16_t port);
+    ~zemNetworkComms() override;
+
+    bool IsUsb() override { return false; }
+    void Release() override { delete this; }
+    zemComms* Clone() override;
+    wxString GetName() override { return m_name; }
+    wxString GetDescription() override;
+    bool Open() override;
+    void Close() override;
+    void Abort() override;
+    bool IsAborted() override { return m_aborted; }
+    void SetTransferDelay(uint32_t) override {}
+
+    // Text for a socket error code (wxSocketError numbering), translated.
+    static wxString SocketErrorText(int code);
+    // The unit's TCP port from the host's settings: "communications/tcp_port",
+    // default 50000, low 16 bits.
+    static uint16_t ConfiguredPort();
+
+    // Shortens the socket time-out for real-time tests.
+    void SetTimeoutMs(unsigned long ms) { m_timeoutMs = ms; }
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    const char* FrameClassName() override { return "zemNetworkComms"; }
+    zemCommandDialect FrameDialect() override;
+    uint32_t MemChunkLimit() override { return kChunk; }
+    bool SendRequest(const char* op, const uint8_t* request, uint32_t length, wxString& lastError) override;
+    bool ReadReply(const char* op, uint8_t* reply, uint32_t length, wxString& lastError) override;
+    bool MemWriteChunk(const uint8_t* head, const uint8_t* data, uint32_t length, uint8_t* reply,
+                       wxString& lastError) override;
+    bool MemReadData(uint8_t* data, uint32_t length, wxString& lastError) override;
+
+    bool Wait(short events);
+    bool WriteAll(const uint8_t* data, size_t length);
+    bool ReadAll(uint8_t* data, size_t length, bool waitFirst);
+    void Fail(wxString& lastError, const char* op, const char* where);
+
+    std::atomic<bool> m_abortRequest{false}; // Abort may come from another thread
+    std::atomic<bool> m_aborted{false};
+    wxString m_name;
+    wxString m_host; // dotted IPv4 text
+    uint16_t m_port;
+    int m_fd = -1;
+    int m_socketError = wxSOCKET_NOERROR;
+    unsigned long m_timeoutMs = kTimeoutMs;
+};

@@ -1,0 +1,470 @@
+#include "zemSimUnit.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+struct Command
+{
+    const char* code;
+    uint32_t requestLength;
+    uint32_t replyLength;
+    char family;
+};
+
+// Every command of the unit: request and reply lengths, reply family letter.
+const Command kCommands[] = {
+    {"MA", 6, 7, 'M'},   {"MW", 14, 3, 'M'},  {"MR", 14, 3, 'M'},  {"Mw", 18, 3, 'M'},
+    {"Mr", 18, 3, 'M'},  {"MQ", 6, 5, 'M'},   {"ME", 10, 3, 'M'},  {"MD", 6, 3, 'M'},
+    {"PT", 6, 3, 'M'},   {"PI", 2, 11, 'M'},  {"PS", 6, 7, 'M'},   {"PF", 2, 3, 'M'},
+    {"IS", 2, 7, 'I'},   {"IC", 6, 3, 'I'},   {"RA", 6, 3, 'R'},   {"RS", 2, 4, 'R'},
+    {"RI", 6, 4, 'R'},   {"YC", 3, 3, 'Y'},   {"YS", 2, 4, 'Y'},   {"TW", 10, 3, 'T'},
+    {"TR", 2, 11, 'T'},  {"Lr", 3, 11, 'L'},  {"Lg", 20, 3, 'L'},  {"Lc", 3, 3, 'L'},
+    {"As", 2, 15, 'A'},  {"Ag", 18, 3, 'A'},  {"Ac", 2, 3, 'A'},   {"AS", 2, 15, 'A'},
+    {"AG", 18, 3, 'A'},  {"AC", 2, 3, 'A'},   {"AP", 10, 3, 'A'},  {"Ap", 10, 3, 'A'},
+    {"SG", 6, 3, 'S'},   {"SC", 2, 3, 'S'},   {"BG", 2, 4, 'B'},   {"WG", 2, 4, 'W'},
+    {"EI", 2, 8, 'E'},   {"EG", 6, 3, 'E'},   {"EC", 2, 3, 'E'},   {"EA", 2, 3, 'E'},
+    {"KP", 7, 3, 'K'},   {"Ki", 3, 23, 'K'},  {"Kd", 7, 7, 'K'},   {"KD", 7, 7, 'K'},
+    {"KM", 7, 3, 'K'},   {"KG", 19, 3, 'K'},  {"KC", 3, 3, 'K'},   {"ET", 10, 3, 'E'},
+    {"EX", 2, 3, 'E'},   {"CI", 2, 21, 'C'},  {"CR", 6, 3, 'C'},   {"CW", 6, 3, 'C'},
+    {"CD", 6, 3, 'C'},   {"CA", 6, 3, 'C'},   {"CC", 5, 3, 'C'},   {"XC", 6, 3, 'X'},
+    {"DT", 6, 3, 'D'},   {"DM", 6, 3, 'D'},   {"JH", 6, 3, 'J'},
+};
+
+const Command* Find(const uint8_t* code)
+{
+    for (const Command& c : kCommands)
+        if (uint8_t(c.code[0]) == code[0] && uint8_t(c.code[1]) == code[1])
+            return &c;
+    return nullptr;
+}
+
+// Commands after which the unit works on the block for a while; their block
+// field is at this request offset.
+struct Filling
+{
+    const char* code;
+    uint32_t blockAt;
+};
+const Filling kFilling[] = {{"Mw", 2}, {"Mr", 2}, {"IC", 2}, {"RA", 2}, {"RI", 2}, {"Lg", 3},
+                            {"Ag", 2}, {"AG", 2}, {"AP", 2}, {"Ap", 2}, {"SG", 2}, {"EG", 2},
+                            {"KP", 3}, {"KM", 3}, {"KG", 3}, {"ET", 6}, {"CR", 2}, {"CW", 2},
+                            {"CD", 2}, {"CA", 2}, {"XC", 2}, {"DT", 2}, {"DM", 2}, {"JH", 2}};
+
+const uint8_t kNoBlock = 1;
+const uint8_t kOutOfRange = 2;
+} // namespace
+
+zemSimUnit::zemSimUnit() {}
+
+uint32_t zemSimUnit::Get32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+void zemSimUnit::Put32(std::vector<uint8_t>& v, size_t at, uint32_t value)
+{
+    v[at] = uint8_t(value >> 24);
+    v[at + 1] = uint8_t(value >> 16);
+    v[at + 2] = uint8_t(value >> 8);
+    v[at + 3] = uint8_t(value);
+}
+
+uint32_t zemSimUnit::RequestLength(const uint8_t* code, bool longForm)
+{
+    const Command* c = Find(code);
+    if (!c)
+        return 0;
+    if (longForm && code[0] == 'K' && code[1] == 'P')
+        return 19;
+    return c->requestLength;
+}
+
+uint32_t zemSimUnit::DataLength(const uint8_t* request, uint32_t length)
+{
+    if (length >= 14 && request[0] == 'M' && request[1] == 'W')
+        return Get32(request + 10);
+    return 0;
+}
+
+void zemSimUnit::InjectFault(const Fault& fault)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_faults.push_back(fault);
+}
+
+void zemSimUnit::ClearFaults()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_faults.clear();
+}
+
+std::vector<std::vector<uint8_t>> zemSimUnit::Requests()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_requests;
+}
+
+void zemSimUnit::SetRecording(bool on)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_recording = on;
+}
+
+void zemSimUnit::ClearRequests()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_requests.clear();
+}
+
+void zemSimUnit::SetNextAddress(uint32_t address)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_nextAddress = address;
+}
+
+void zemSimUnit::SetBusyPolls(unsigned polls)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_busyPolls = polls;
+}
+
+size_t zemSimUnit::BlockCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_blocks.size();
+}
+
+bool zemSimUnit::HasBlock(uint32_t address)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_blocks.count(address) != 0;
+}
+
+std::vector<uint8_t> zemSimUnit::BlockData(uint32_t address)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_blocks.find(address);
+    return it == m_blocks.end() ? std::vector<uint8_t>() : it->second.data;
+}
+
+void zemSimUnit::SetBlockData(uint32_t address, uint32_t offset, const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Block* b = FindBlock(address);
+    if (b && offset <= b->data.size() && bytes.size() <= b->data.size() - offset)
+        std::copy(bytes.begin(), bytes.end(), b->data.begin() + offset);
+}
+
+void zemSimUnit::SetBlockBusy(uint32_t address, unsigned polls)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (Block* b = FindBlock(address))
+        b->busyPolls = polls;
+}
+
+zemSimUnit::Block* zemSimUnit::FindBlock(uint32_t address)
+{
+    auto it = m_blocks.find(address);
+    return it == m_blocks.end() ? nullptr : &it->second;
+}
+
+void zemSimUnit::SetHandler(const std::string& code, Handler handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_handlers[code] = std::move(handler);
+}
+
+bool zemSimUnit::TakeFault(const std::string& code, Fault& fault)
+{
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it)
+    {
+        if (!it->code.empty() && it->code != code)
+            continue;
+        fault = *it;
+        if (it->count > 0 && --it->count == 0)
+            m_faults.erase(it);
+        return true;
+    }
+    return false;
+}
+
+zemSimUnit::Reply zemSimUnit::Handle(const std::vector<uint8_t>& request)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_recording)
+        m_requests.push_back(request);
+    Reply out;
+    if (request.size() < 2)
+    {
+        out.action = Reply::Close;
+        return out;
+    }
+    const std::string code(request.begin(), request.begin() + 2);
+
+    Fault fault;
+    const bool faulty = TakeFault(code, fault);
+    if (faulty && fault.kind == FaultKind::Stall)
+    {
+        out.action = Reply::Stall;
+        return out;
+    }
+    if (faulty && fault.kind == FaultKind::CloseSocket)
+    {
+        out.action = Reply::Close;
+        return out;
+    }
+    if (faulty && fault.kind == FaultKind::FrozenProgress && code == "MQ" && request.size() >= 6)
+    {
+        // Put the fault back: a frozen unit stays frozen.
+        if (fault.count > 0)
+            m_faults.push_back(fault);
+        out.bytes = {'M', 'S', 5, 0, 0};
+        if (Block* b = FindBlock(Get32(request.data() + 2)))
+        {
+            out.bytes[3] = uint8_t(b->progress >> 8);
+            out.bytes[4] = uint8_t(b->progress);
+        }
+        return out;
+    }
+
+    bool filled = false;
+    uint32_t address = 0;
+    out = Answer(request, filled, address);
+    if (out.action != Reply::Send)
+        return out;
+    if (filled && out.bytes.size() >= 3 && out.bytes[2] == 0)
+        if (Block* b = FindBlock(address))
+            b->busyPolls = m_busyPolls;
+
+    if (faulty && !out.bytes.empty())
+    {
+        const size_t errorAt = code == "YS" ? 3 : 2;
+        switch (fault.kind)
+        {
+        case FaultKind::WrongLetter:
+            out.bytes[0] = 'X';
+            break;
+        case FaultKind::ErrorByte:
+            if (errorAt < out.bytes.size())
+            {
+                // A failed command sends only its fixed reply, no data.
+                const Command* c = Find(request.data());
+                out.bytes.resize(c ? c->replyLength : out.bytes.size());
+                out.bytes[errorAt] = fault.value;
+            }
+            break;
+        case FaultKind::ShortReply:
+            out.bytes.resize(std::min<size_t>(fault.value, out.bytes.size()));
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& filledBlock,
+                                     uint32_t& blockAddress)
+{
+    Reply out;
+    const Command* c = Find(request.data());
+    const bool kpLong = request.size() == 19 && request[0] == 'K' && request[1] == 'P';
+    if (!c || (request.size() != c->requestLength + DataLength(request.data(), uint32_t(request.size())) &&
+               !kpLong))
+    {
+        // Unknown or malformed: the stream cannot be followed any further.
+        out.action = Reply::Close;
+        return out;
+    }
+    std::vector<uint8_t>& r = out.bytes;
+    r.assign(c->replyLength, 0);
+    r[0] = uint8_t(c->family);
+    r[1] = 'S';
+    const std::string code(request.begin(), request.begin() + 2);
+    const uint8_t* q = request.data();
+
+    for (const Filling& f : kFilling)
+        if (code == f.code && request.size() >= f.blockAt + 4)
+        {
+            filledBlock = true;
+            // The short "KP" puts the block first, the long one after the buffer.
+            blockAddress = Get32(q + (code == "KP" && !kpLong ? 2 : f.blockAt));
+            if (!FindBlock(blockAddress))
+            {
+                r[2] = kNoBlock;
+                return out;
+            }
+        }
+
+    auto h = m_handlers.find(code);
+    if (h != m_handlers.end())
+    {
+        h->second(*this, request, r);
+        return out;
+    }
+
+    State& s = m_state;
+    auto inRange = [](size_t size, uint64_t offset, uint64_t length) { return offset + length <= size; };
+
+    if (code == "MA")
+    {
+        const uint32_t size = Get32(q + 2);
+        if (size > (64u << 20))
+        {
+            r[2] = kOutOfRange;
+            return out;
+        }
+        const uint32_t address = m_nextAddress;
+        m_nextAddress += (size + 0xFFF) & ~0xFFFu;
+        if (m_nextAddress == address)
+            m_nextAddress += 0x1000;
+        m_blocks[address].data.assign(size, 0);
+        Put32(r, 3, address);
+    }
+    else if (code == "MW" || code == "MR")
+    {
+        Block* b = FindBlock(Get32(q + 2));
+        const uint32_t offset = Get32(q + 6), length = Get32(q + 10);
+        if (!b)
+            r[2] = kNoBlock;
+        else if (!inRange(b->data.size(), offset, length))
+            r[2] = kOutOfRange;
+        else if (code == "MW")
+            std::copy(q + 14, q + 14 + length, b->data.begin() + offset);
+        else
+            r.insert(r.end(), b->data.begin() + offset, b->data.begin() + offset + length);
+    }
+    else if (code == "Mw" || code == "Mr")
+    {
+        Block* b = FindBlock(Get32(q + 2));
+        const uint32_t offset = Get32(q + 6), device = Get32(q + 10), size = Get32(q + 14);
+        if (!inRange(b->data.size(), offset, size) || !inRange(s.deviceMemory.size(), device, size))
+            r[2] = kOutOfRange;
+        else if (code == "Mw")
+            std::copy(b->data.begin() + offset, b->data.begin() + offset + size, s.deviceMemory.begin() + device);
+        else
+            std::copy(s.deviceMemory.begin() + device, s.deviceMemory.begin() + device + size,
+                      b->data.begin() + offset);
+    }
+    else if (code == "MQ")
+    {
+        Block* b = FindBlock(Get32(q + 2));
+        if (!b)
+            r[2] = kNoBlock;
+        else
+        {
+            r[2] = b->busyPolls ? 5 : 0;
+            r[3] = uint8_t(b->progress >> 8);
+            r[4] = uint8_t(b->progress);
+            if (b->busyPolls)
+            {
+                --b->busyPolls;
+                ++b->progress;
+            }
+        }
+    }
+    else if (code == "ME")
+    {
+        const uint32_t device = Get32(q + 6) & ~0xFFFu;
+        if (!FindBlock(Get32(q + 2)))
+            r[2] = kNoBlock;
+        else if (!inRange(s.deviceMemory.size(), device, 0x1000))
+            r[2] = kOutOfRange;
+        else
+            std::fill(s.deviceMemory.begin() + device, s.deviceMemory.begin() + device + 0x1000, 0xFF);
+    }
+    else if (code == "MD")
+    {
+        if (!m_blocks.erase(Get32(q + 2)))
+            r[2] = kNoBlock;
+    }
+    else if (code == "PT" || code == "PS")
+    {
+        Block* b = FindBlock(Get32(q + 2));
+        if (!b)
+            r[2] = kNoBlock;
+        else if (code == "PS")
+            Put32(r, 3, s.procMonCapacity);
+        else
+            std::copy(s.threadTable.begin(),
+                      s.threadTable.begin() + std::min(s.threadTable.size(), b->data.size()), b->data.begin());
+    }
+    else if (code == "PI")
+    {
+        Put32(r, 3, s.procMonInfo[0]);
+        Put32(r, 7, s.procMonInfo[1]);
+    }
+    else if (code == "IS")
+        Put32(r, 3, uint32_t(s.systemInfo.size()));
+    else if (code == "IC")
+    {
+        Block* b = FindBlock(blockAddress);
+        std::copy(s.systemInfo.begin(), s.systemInfo.begin() + std::min(s.systemInfo.size(), b->data.size()),
+                  b->data.begin());
+    }
+    else if (code == "SG")
+    {
+        Block* b = FindBlock(blockAddress);
+        std::vector<uint8_t> text(4, 0);
+        Put32(text, 0, uint32_t(s.scriptDebug.size()));
+        text.insert(text.end(), s.scriptDebug.begin(), s.scriptDebug.end());
+        std::copy(text.begin(), text.begin() + std::min(text.size(), b->data.size()), b->data.begin());
+    }
+    else if (code == "RS")
+        r[3] = s.activationStatus;
+    else if (code == "YC")
+        s.meterRouting = q[2];
+    else if (code == "YS")
+        r[2] = s.meterRouting;
+    else if (code == "TW")
+        std::copy(q + 2, q + 10, s.dateTime.begin());
+    else if (code == "TR")
+        std::copy(s.dateTime.begin(), s.dateTime.end(), r.begin() + 3);
+    else if (code == "Lr")
+    {
+        auto it = s.logInfo.find(q[2]);
+        if (it != s.logInfo.end())
+        {
+            Put32(r, 3, it->second[0]);
+            Put32(r, 7, it->second[1]);
+        }
+    }
+    else if (code == "As" || code == "AS")
+    {
+        const uint32_t* v = code == "As" ? s.auditLogInfo : s.powerLogInfo;
+        for (int i = 0; i < 3; ++i)
+            Put32(r, 3 + 4 * i, v[i]);
+    }
+    else if (code == "BG")
+        r[3] = s.battery;
+    else if (code == "WG")
+        r[3] = s.securitySwitches;
+    else if (code == "EI")
+    {
+        r[3] = uint8_t(s.alarmLogInfo[0] >> 8);
+        r[4] = uint8_t(s.alarmLogInfo[0]);
+        r[5] = uint8_t(s.alarmLogInfo[1] >> 8);
+        r[6] = uint8_t(s.alarmLogInfo[1]);
+        r[7] = s.alarmLogInfoThird;
+    }
+    else if (code == "Ki")
+    {
+        auto it = s.rwBufferSize.find(q[2]);
+        if (it != s.rwBufferSize.end())
+            for (int i = 0; i < 4; ++i)
+                Put32(r, 3 + 4 * i, it->second[i]);
+    }
+    else if (code == "Kd")
+        Put32(r, 3, s.rwBufferIdent[q[2]]);
+    else if (code == "KD")
+        s.rwBufferIdent[q[2]] = Get32(q + 3);
+    else if (code == "CI")
+        for (int i = 0; i < 3; ++i)
+            Put32(r, 3 + 4 * i, s.calibrationInfo[i]);
+    else if (code == "CC")
+        std::copy(q + 2, q + 5, s.calibrationMode);
+    // The rest only acknowledge; later features give them handlers.
+    return out;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The device side of the command set: answers every request with the reply
+// length of its command, backed by a model of the unit's memory blocks. One core,
+// served over TCP (zemSimTcpServer) and later over UDP and a fake libusb.
+// Every public operation is thread-safe.
+class zemSimUnit
+{
+public:
+    enum class FaultKind
+    {
+        WrongLetter,    // reply byte 0 is 'X'
+        ErrorByte,      // the error byte becomes `value`
+        ShortReply,     // only the first `value` reply bytes are sent
+        Stall,          // no reply at all; the connection stays open
+        CloseSocket,    // the connection is closed instead of a reply
+        FrozenProgress, // "MQ": busy for ever with an unchanging progress word
+    };
+    struct Fault
+    {
+        std::string code; // two letters; empty matches every command
+        FaultKind kind;
+        uint8_t value = 0;
+        int count = 1; // how many requests it hits; -1 for all
+    };
+
+    // What the transport does with one request.
+    struct Reply
+    {
+        enum Action
+        {
+            Send,
+            Stall,
+            Close
+        };
+        std::vector<uint8_t> bytes; // the reply, then MemRead's data
+        Action action = Send;
+    };
+
+    struct Block
+    {
+        std::vector<uint8_t> data;
+        unsigned busyPolls = 0; // status queries left that answer busy
+        uint16_t progress = 0;
+    };
+
+    // What the commands answer with. Set it (under Lock) before or between
+    // requests; later features add their fields here.
+    struct State
+    {
+        std::vector<uint8_t> systemInfo;  // "IS" size, "IC" contents
+        std::vector<uint8_t> threadTable; // "PT" writes it to the block's start
+        std::string scriptDebug;          // "SG": 32-bit length + text
+        std::vector<uint8_t> setupImage;  // for later: the unit's setup
+        std::vector<uint8_t> deviceMemory = std::vector<uint8_t>(65536, 0); // "Mw", "Mr", "ME"
+        uint32_t procMonInfo[2] = {0, 0};
+        uint32_t procMonCapacity = 0;
+        uint8_t activationStatus = 0;
+        uint8_t battery = 0;
+        uint8_t securitySwitches = 0;
+        uint8_t meterRouting = 0;
+        // second, minute, hour, x, day, month, two-digit year, x ("TR", set by "TW")
+        std::array<uint8_t, 8> dateTime = {{0, 0, 12, 1, 1, 1, 26, 0}};
+        std::map<uint8_t, std::array<uint32_t, 2>> logInfo;
+        uint32_t auditLogInfo[3] = {0, 0, 0};
+        uint32_t powerLogInfo[3] = {0, 0, 0};
+        uint16_t alarmLogInfo[2] = {0, 0};
+        uint8_t alarmLogInfoThird = 0;
+        std::map<uint8_t, std::array<uint32_t, 4>> rwBufferSize;
+        std::map<uint8_t, uint32_t> rwBufferIdent;
+        uint32_t calibrationInfo[3] = {0, 0, 0};
+        uint8_t calibrationMode[3] = {0, 0, 0};
+    };
+
+    // Replaces the built-in answer of a code (called under the unit's lock):
+    // fill `reply` completely (its length is the command's) and return it.
+    using Handler = std::function<void(zemSimUnit& unit, const std::vector<uint8_t>& request,
+                                       std::vector<uint8_t>& reply)>;
+
+    zemSimUnit();
+
+    // Request length of a code; 0 for a code the unit does not know. "KP" has
+    // two forms: 7 bytes, or 19 when `longForm`.
+    static uint32_t RequestLength(const uint8_t* code, bool longForm = false);
+    // Data bytes that follow a complete request head ("MW": its chunk length).
+    static uint32_t DataLength(const uint8_t* request, uint32_t length);
+    static const uint32_t kMaxChunk = 65408;
+
+    // One complete request (with "MW" data). Records it and answers it.
+    Reply Handle(const std::vector<uint8_t>& request);
+
+    void InjectFault(const Fault& fault);
+    void ClearFaults();
+    // Every request so far, byte for byte, in order.
+    std::vector<std::vector<uint8_t>> Requests();
+    void ClearRequests();
+    // Recording is on by default; long runs (benchmarks) turn it off.
+    void SetRecording(bool on);
+
+    // Memory model.
+    void SetNextAddress(uint32_t address);
+    void SetBusyPolls(unsigned polls); // for blocks filled by later commands
+    size_t BlockCount();
+    bool HasBlock(uint32_t address);
+    std::vector<uint8_t> BlockData(uint32_t address);
+    void SetBlockData(uint32_t address, uint32_t offset, const std::vector<uint8_t>& bytes);
+    void SetBlockBusy(uint32_t address, unsigned polls);
+    // Direct access to a block for handlers; null when there is none.
+    Block* FindBlock(uint32_t address);
+
+    std::recursive_mutex& Lock() { return m_mutex; }
+    State& GetState() { return m_state; }
+    void SetHandler(const std::string& code, Handler handler);
+
+    static uint32_t Get32(const uint8_t* p);
+    static void Put32(std::vector<uint8_t>& v, size_t at, uint32_t value);
+
+private:
+    Reply Answer(const std::vector<uint8_t>& request, bool& filledBlock, uint32_t& blockAddress);
+    bool TakeFault(const std::string& code, Fault& fault);
+
+    std::recursive_mutex m_mutex;
+    State m_state;
+    std::map<uint32_t, Block> m_blocks;
+    uint32_t m_nextAddress = 0x00102000;
+    unsigned m_busyPolls = 0;
+    std::vector<Fault> m_faults;
+    std::vector<std::vector<uint8_t>> m_requests;
+    bool m_recording = true;
+    std::map<std::string, Handler> m_handlers;
+};
