@@ -40,6 +40,8 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
+    // wx asks this one first; the default size sends it on to DoGetBestSize.
+    wxSize DoGetBestClientSize() const override { return wxDefaultSize; }
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -490,7 +490,8 @@ bool zemProgressWindow::SaveMessagesTo(const wxString& path) const
     wxTempFile file;
     if (!file.Open(path))
         return false;
-    const wxScopedCharBuffer bytes = MessagesText().utf8_str();
+    const wxString text = MessagesText();
+    const wxScopedCharBuffer bytes = text.utf8_str();
     if (!file.Write(bytes.data(), bytes.length()))
     {
         file.Discard();
