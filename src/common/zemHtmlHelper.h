@@ -1,0 +1,93 @@
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/filesys.h>
+#include <wx/gdicmn.h>
+#include <wx/html/htmlwin.h>
+#include <wx/string.h>
+
+class wxDC;
+class wxMemoryDC;
+class wxHtmlWinParser;
+class wxHtmlContainerCell;
+
+// Lays out and draws a short HTML fragment on any device context, without an
+// HTML window. The text is markup: callers escape what they take from outside.
+// GUI thread only.
+class zemHtmlHelper : public wxHtmlWindowInterface
+{
+public:
+    zemHtmlHelper();
+    ~zemHtmlHelper() override;
+
+    // Each setter drops the cached best size and the parse only when the value changes.
+    void SetText(const wxString& text);
+    wxString GetText() const { return m_text; }
+    void SetColour(const wxColour& colour);
+    void SetBold(bool bold);
+    bool IsBold() const { return m_bold; }
+    // 0x200 right; else 0x100 or 0x800 centre; else left.
+    void SetAlignment(int alignment);
+    void SetKeepBestSize(bool keep);
+    // With wrapping off the fragment is laid out no narrower than its widest line.
+    void SetWrap(bool wrap);
+    bool IsWrap() const { return m_wrap; }
+
+    // Minimum height of the fragment; align: 1 centre, 4 top, 8 bottom. Keeps the cached size.
+    void SetMinHeight(bool enable, int height, int align);
+    void SetMargins(bool enable, int height, int align) { SetMinHeight(enable, height, align); }
+
+    // Forgets the cached best size and the layout width; the parse stays.
+    void InvalidateSize();
+    wxSize GetBestSize();
+    // Width of the widest line without wrapping at the last layout; -1 without a parse.
+    int GetMaxWidth() const;
+    int GetMaxTotalWidth() const { return GetMaxWidth(); }
+
+    void Parse();
+    void Layout(int width);
+    void Draw(wxDC& dc, int x, int y, int width);
+
+    // The markup that Parse hands to the HTML engine.
+    wxString BuildMarkup() const;
+    // " face=\"<FontOverride>\"" or empty; the setting is read at every call.
+    static wxString GetFontFaceAttribute();
+
+    // wxHtmlWindowInterface: the helper belongs to no window.
+    void SetHTMLWindowTitle(const wxString& title) override;
+    void OnHTMLLinkClicked(const wxHtmlLinkInfo& link) override;
+    wxHtmlOpeningStatus OnHTMLOpeningURL(wxHtmlURLType type, const wxString& url,
+                                         wxString* redirect) const override;
+    wxPoint HTMLCoordsToWindow(wxHtmlCell* cell, const wxPoint& pos) const override;
+    wxWindow* GetHTMLWindow() override;
+    wxColour GetHTMLBackgroundColour() const override;
+    void SetHTMLBackgroundColour(const wxColour& colour) override;
+    void SetHTMLBackgroundImage(const wxBitmapBundle& image) override;
+    void SetHTMLStatusText(const wxString& text) override;
+    wxCursor GetHTMLCursor(HTMLCursor type) const override;
+
+private:
+    void Changed();
+    // Lays the cell tree out at the width (widened when wrapping is off); returns its height.
+    int LayoutCells(int width);
+
+    bool m_minHeightOn = false;
+    int m_minHeight = 0;
+    int m_minHeightAlign = 4;
+    wxHtmlWinParser* m_parser = nullptr;
+    wxMemoryDC* m_dc = nullptr;
+    wxHtmlContainerCell* m_cell = nullptr;
+    wxFileSystem m_fs;
+    int m_bestWidth = -1;
+    int m_bestHeight = -1;
+    wxColour m_colour;
+    wxString m_text;
+    bool m_keepBestSize = true;
+    bool m_bold = false;
+    int m_layoutWidth = -1;
+    int m_alignment = 0;
+    bool m_parsed = false;
+    bool m_wrap = true;
+    // Width the cells are really laid out at now; -1 after a parse.
+    int m_cellWidth = -1;
+};

@@ -1,0 +1,298 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+
+#include "common/zemHtmlHelper.h"
+#include "common/zemHtmlStaticText.h"
+#include "zemFakeMainCallback.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+const char* kSentence = "one two three four five six seven eight nine ten eleven twelve";
+
+const wxColour kBackground(128, 0, 128);
+
+// Ink rectangle of everything clearly off the background (edges may be blended).
+wxRect InkBounds(const wxImage& image)
+{
+    const unsigned char r = kBackground.Red(), g = kBackground.Green(), b = kBackground.Blue();
+    int x0 = image.GetWidth(), y0 = image.GetHeight(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (std::abs(image.GetRed(x, y) - r) > 24 || std::abs(image.GetGreen(x, y) - g) > 24 ||
+                std::abs(image.GetBlue(x, y) - b) > 24)
+            {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    return x1 < 0 ? wxRect() : wxRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+bool HasColour(const wxImage& image, const wxColour& colour)
+{
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+                image.GetBlue(x, y) == colour.Blue())
+                return true;
+    return false;
+}
+} // namespace
+
+TEST(zemHtmlHelper, MarkupCarriesFaceColourAlignmentAndBold)
+{
+    ZEM_REQUIRE_GUI();
+    zemFakeMainCallback services;
+    zemScopedMainCallback scope(&services);
+    services.config["Appearance/FontOverride"] = "X";
+
+    struct Case
+    {
+        int alignment;
+        bool bold;
+        wxColour colour;
+        const char* markup;
+    } cases[] = {
+        {0, false, *wxBLACK, "<div align=left><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
+        {0, true, *wxBLACK, "<B><div align=left><font face=\"X\" size=-1 color=#000000>T</font> </div></B>"},
+        {0x800, false, *wxBLACK, "<div align=center><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
+        {0x100, false, *wxBLACK, "<div align=center><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
+        {0x200 | 0x900, false, *wxBLACK, "<div align=right><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
+        {0, false, wxColour(1, 2, 255), "<div align=left><font face=\"X\" size=-1 color=#0102FF>T</font> </div>"},
+        {0, false, wxColour(), "<div align=left><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
+    };
+    for (const Case& c : cases)
+    {
+        zemHtmlHelper helper;
+        helper.SetText("T");
+        helper.SetColour(c.colour);
+        helper.SetAlignment(c.alignment);
+        helper.SetBold(c.bold);
+        EXPECT_EQ(c.markup, helper.BuildMarkup()) << c.markup;
+    }
+}
+
+TEST(zemHtmlHelper, FontOverrideIsReadAtEveryParse)
+{
+    ZEM_REQUIRE_GUI();
+    zemHtmlHelper helper;
+    helper.SetText("T");
+    helper.SetColour(*wxBLACK);
+    {
+        zemScopedMainCallback none(nullptr);
+        EXPECT_EQ("<div align=left><font size=-1 color=#000000>T</font> </div>", helper.BuildMarkup());
+    }
+    zemFakeMainCallback services;
+    zemScopedMainCallback scope(&services);
+    EXPECT_EQ("", zemHtmlHelper::GetFontFaceAttribute()); // not set
+    services.config["Appearance/FontOverride"] = "";
+    EXPECT_EQ("", zemHtmlHelper::GetFontFaceAttribute());
+    services.config["Appearance/FontOverride"] = "DejaVu Sans";
+    EXPECT_EQ(" face=\"DejaVu Sans\"", zemHtmlHelper::GetFontFaceAttribute());
+    // A quote in the setting cannot end the attribute.
+    services.config["Appearance/FontOverride"] = "A\" color=red x=\"";
+    EXPECT_EQ(" face=\"A&quot; color=red x=&quot;\"", zemHtmlHelper::GetFontFaceAttribute());
+}
+
+TEST(zemHtmlHelper, EqualValuesKeepTheCacheNewValuesDropIt)
+{
+    ZEM_REQUIRE_GUI();
+    zemHtmlHelper helper;
+    helper.SetText(kSentence);
+    const wxSize best = helper.GetBestSize();
+    ASSERT_GT(best.x, 4);
+    // A layout replaces the cached best size; equal setters must not drop it.
+    helper.Layout(60);
+    const wxSize narrow = helper.GetBestSize();
+    EXPECT_EQ(60, narrow.x);
+    EXPECT_GT(narrow.y, best.y);
+
+    helper.SetText(kSentence);
+    helper.SetColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    helper.SetAlignment(0);
+    helper.SetBold(false);
+    helper.SetKeepBestSize(true);
+    helper.SetWrap(true);
+    EXPECT_EQ(narrow, helper.GetBestSize());
+
+    // A changed value drops the cache but keeps the recorded layout width.
+    helper.SetBold(true);
+    EXPECT_EQ(60, helper.GetBestSize().x);
+}
+
+TEST(zemHtmlHelper, NewTextKeepsTheOldLayoutWidthUntilInvalidated)
+{
+    ZEM_REQUIRE_GUI();
+    zemHtmlHelper helper;
+    helper.SetText("short");
+    const wxSize small = helper.GetBestSize();
+    helper.SetText(kSentence);
+    const wxSize kept = helper.GetBestSize();
+    EXPECT_EQ(small.x, kept.x);
+    EXPECT_GT(kept.y, small.y); // the long text wraps at the old width
+
+    helper.InvalidateSize();
+    const wxSize searched = helper.GetBestSize();
+    EXPECT_GT(searched.x, small.x);
+    EXPECT_EQ(small.y, searched.y); // one line again
+    // The searched width is 4 more than a width that keeps the one-line height.
+    helper.Layout(searched.x - 4);
+    EXPECT_EQ(small.y, helper.GetBestSize().y);
+    EXPECT_GE(helper.GetMaxWidth(), searched.x - 14);
+}
+
+TEST(zemHtmlHelper, ConstantHeightGivesWidthFour)
+{
+    ZEM_REQUIRE_GUI();
+    zemHtmlHelper helper;
+    helper.SetMinHeight(true, 200, 4); // taller than any wrap of the text
+    helper.SetText("ab");
+    EXPECT_EQ(wxSize(4, 200), helper.GetBestSize());
+}
+
+TEST(zemHtmlHelper, KeepBestSizeDecidesWhetherDrawingChangesTheBestSize)
+{
+    ZEM_REQUIRE_GUI();
+    wxBitmap bitmap(400, 200);
+    wxMemoryDC dc(bitmap);
+    for (bool keep : {true, false})
+    {
+        zemHtmlHelper helper;
+        helper.SetKeepBestSize(keep);
+        helper.SetText(kSentence);
+        const wxSize best = helper.GetBestSize();
+        helper.Draw(dc, 0, 0, 70);
+        if (keep)
+            EXPECT_EQ(best, helper.GetBestSize());
+        else
+        {
+            zemHtmlHelper probe;
+            probe.SetText(kSentence);
+            probe.Layout(70);
+            EXPECT_EQ(probe.GetBestSize(), helper.GetBestSize());
+            EXPECT_EQ(70, helper.GetBestSize().x);
+        }
+    }
+}
+
+TEST(zemHtmlHelper, WrapOffKeepsOneLineAtANarrowWidth)
+{
+    ZEM_REQUIRE_GUI();
+    zemHtmlHelper oneLine;
+    oneLine.SetText(kSentence);
+    const int lineHeight = oneLine.GetBestSize().y;
+
+    zemHtmlHelper helper;
+    EXPECT_TRUE(helper.IsWrap());
+    helper.SetText(kSentence);
+    helper.Layout(60);
+    EXPECT_GT(helper.GetBestSize().y, lineHeight);
+    helper.SetWrap(false);
+    helper.Layout(60);
+    EXPECT_EQ(lineHeight, helper.GetBestSize().y);
+}
+
+TEST(zemHtmlHelper, MinHeightAppliesAtTheNextParse)
+{
+    ZEM_REQUIRE_GUI();
+    zemHtmlHelper helper;
+    helper.SetText("x");
+    const int natural = helper.GetBestSize().y;
+    ASSERT_LT(natural, 50);
+    helper.SetMargins(true, 50, 1);
+    helper.Layout(100);
+    EXPECT_EQ(50, helper.GetBestSize().y);
+    helper.SetMinHeight(false, 50, 1);
+    helper.Layout(100);
+    EXPECT_EQ(natural, helper.GetBestSize().y);
+}
+
+TEST(zemHtmlHelper, NoCellsBeforeParseMeansMinusOne)
+{
+    ZEM_REQUIRE_GUI();
+    zemHtmlHelper helper;
+    EXPECT_EQ(-1, helper.GetMaxWidth());
+    EXPECT_EQ(-1, helper.GetMaxTotalWidth());
+    helper.SetText("word");
+    helper.GetBestSize();
+    EXPECT_GT(helper.GetMaxTotalWidth(), 0);
+}
+
+TEST(zemHtmlStaticText, BestSizeOfEmptyAndFilledLabels)
+{
+    ZEM_REQUIRE_GUI();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "labels");
+    auto* plain = new zemHtmlStaticText(frame, wxID_ANY, "");
+    EXPECT_EQ(wxSize(0, 12), plain->GetBestSize());
+    plain->SetVertical(true);
+    plain->InvalidateBestSize();
+    EXPECT_EQ(wxSize(12, 0), plain->GetBestSize());
+
+    auto* framed = new zemHtmlStaticText(frame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
+    const int bx = 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_X, framed);
+    const int by = 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_Y, framed);
+    EXPECT_EQ(wxSize(bx, by + 12), framed->GetBestSize());
+
+    auto* label = new zemHtmlStaticText(frame, wxID_ANY, "x<sub>2</sub>", wxDefaultPosition, wxDefaultSize,
+                                        wxALIGN_RIGHT);
+    EXPECT_EQ("x<sub>2</sub>", label->GetLabel());
+    EXPECT_FALSE(label->AcceptsFocus());
+    zemHtmlHelper probe;
+    probe.SetText("x<sub>2</sub>");
+    probe.SetAlignment(wxALIGN_RIGHT);
+    EXPECT_EQ(probe.GetBestSize(), label->GetBestSize());
+    EXPECT_TRUE(label->GetHelper().BuildMarkup().StartsWith("<div align=right>"));
+
+    label->SetLabel("");
+    EXPECT_EQ(wxSize(0, 12), label->GetBestSize());
+    frame->Destroy();
+}
+
+TEST(zemHtmlStaticText, DisabledShowsTheTextTwiceAndVerticalReadsUpwards)
+{
+    ZEM_REQUIRE_GUI();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "labels");
+    auto* label = new zemHtmlStaticText(frame, wxID_ANY, "<b>IIIIIIII</b>");
+    label->SetBackgroundColourAndPaint(kBackground);
+
+    auto render = [&](const wxSize& size) {
+        wxBitmap bitmap(size.x, size.y);
+        {
+            wxMemoryDC dc(bitmap);
+            label->Render(dc, size);
+        }
+        return bitmap.ConvertToImage();
+    };
+
+    label->SetTextColourAndPaint(*wxBLACK);
+    const wxImage horizontal = render(wxSize(200, 40));
+    const wxRect ink = InkBounds(horizontal);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_GT(ink.width, ink.height);
+
+    label->Enable(false);
+    const wxImage disabled = render(wxSize(200, 40));
+    const wxRect inkDisabled = InkBounds(disabled);
+    // The light copy sits one pixel right of and below the grey one.
+    EXPECT_EQ(ink.width + 1, inkDisabled.width);
+    EXPECT_EQ(ink.height + 1, inkDisabled.height);
+    EXPECT_TRUE(HasColour(disabled, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)));
+    label->Enable(true);
+
+    // Rotated anticlockwise: the start of the line is at the bottom.
+    label->SetVertical(true);
+    const wxImage vertical = render(wxSize(40, 200));
+    const wxRect inkVertical = InkBounds(vertical);
+    EXPECT_EQ(ink.width, inkVertical.height);
+    EXPECT_EQ(ink.height, inkVertical.width);
+    EXPECT_EQ(200 - ink.x, inkVertical.y + inkVertical.height);
+    frame->Destroy();
+}
