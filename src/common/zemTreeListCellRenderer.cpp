@@ -1,5 +1,8 @@
 #include "common/zemTreeListCellRenderer.h"
 
+#include "common/zemHtmlCellRenderer.h"
+#include "common/zemHtmlHelper.h"
+
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
@@ -38,7 +41,8 @@ zemTreeListRendererFactory zemGetDefaultTreeListRendererFactory()
 {
     if (DefaultFactory())
         return DefaultFactory();
-    return [] { return std::unique_ptr<zemTreeListCellRenderer>(new zemPlainCellRenderer()); };
+    // Cell and column texts are HTML snippets.
+    return zemMakeHtmlCellRendererFactory<zemHtmlHelper>();
 }
 
 zemPlainCellRenderer::zemPlainCellRenderer() : m_measure(MeasureWithGuiFont) {}

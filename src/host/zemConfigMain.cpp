@@ -1,30 +1,21 @@
 #include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/socket.h>
+#include <wx/log.h>
 
-#include "common/zemCommon.h"
+#include "host/zemConfigApp.h"
 
-// The program's entry. Start-up grows here as the host shell is built.
-class zemConfigApp : public wxApp
+wxIMPLEMENT_APP_NO_MAIN(zemConfigApp);
+
+int main(int argc, char** argv)
 {
-public:
-    bool OnInit() override
-    {
-        SetAppName("VELTRANOX T36 Diagnostics");
-        SetVendorName("QUELMA");
-        if (!wxSocketBase::IsInitialized())
-            wxSocketBase::Initialize();
-        auto* frame = new wxFrame(nullptr, wxID_ANY, GetAppName(), wxDefaultPosition, wxSize(480, 320));
-        frame->Show();
-        return true;
-    }
+    // The parser reads a copy; the process's own arguments lose the digest.
+    std::vector<std::string> args = zemScrubPasswordArgument(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& a : args)
+        pointers.push_back(&a[0]);
+    pointers.push_back(nullptr);
+    int count = argc;
 
-    int OnExit() override
-    {
-        if (wxSocketBase::IsInitialized())
-            wxSocketBase::Shutdown();
-        return wxApp::OnExit();
-    }
-};
-
-wxIMPLEMENT_APP(zemConfigApp);
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    return wxEntry(count, pointers.data());
+}

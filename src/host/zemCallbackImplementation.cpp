@@ -1,0 +1,211 @@
+#include "host/zemCallbackImplementation.h"
+
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/icon.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemProgressWindow.h"
+#include "comms/zemUnitManager.h"
+#include "host/zemConfigResources.h"
+#include "host/zemLanguages.h"
+#include "host/zemUserManager.h"
+
+namespace
+{
+wxHtmlHelpController* g_help = nullptr;
+wxString g_globalText;
+
+wxConfigBase* Config()
+{
+    return wxConfigBase::Get(true);
+}
+
+void NotAvailable(const wxString& what)
+{
+    zemMessageBox(what + zemTranslate(" is not available in this version."), wxMessageBoxCaptionStr, wxOK);
+}
+
+// A 32 x 32 picture of our own: a dark-blue disc with a light gauge needle.
+wxIcon MakeAppIcon()
+{
+    wxImage image(32, 32);
+    image.InitAlpha();
+    for (int y = 0; y < 32; ++y)
+    {
+        for (int x = 0; x < 32; ++x)
+        {
+            const int dx = x - 16, dy = y - 16;
+            const bool inside = dx * dx + dy * dy <= 15 * 15;
+            const bool needle = inside && y <= 16 && std::abs(dx + (16 - y) / 2) <= 1;
+            image.SetRGB(x, y, needle ? 240 : 20, needle ? 200 : 60, needle ? 40 : 140);
+            image.SetAlpha(x, y, inside ? 255 : 0);
+        }
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(image));
+    return icon;
+}
+} // namespace
+
+void zemSetHelpController(wxHtmlHelpController* help)
+{
+    g_help = help;
+}
+
+const wxIcon& zemGetAppIcon()
+{
+    static const wxIcon icon = MakeAppIcon();
+    return icon;
+}
+
+zemCallbackImplementation::zemCallbackImplementation(const wxString& pluginPath)
+{
+    wxString owner = pluginPath.empty() ? GetResourcePath("VeltranoxT36.zip") : pluginPath;
+    StripReleaseDir(owner);
+    wxFileName name(owner);
+    m_archiveDir = name.GetPath();
+    name.SetExt(zemTranslate("zip"));
+    if (name.FileExists())
+    {
+        m_archivePath = name.GetFullPath();
+        AddResourceZip(name.GetName());
+    }
+}
+
+zemCallbackImplementation::~zemCallbackImplementation() = default;
+
+wxString zemCallbackImplementation::GetProgramFilePath(wxString fileName)
+{
+    return m_programDir + wxFileName::GetPathSeparator() + fileName;
+}
+
+wxString zemCallbackImplementation::GetProgramDir()
+{
+    return m_programDir;
+}
+
+void zemCallbackImplementation::SetProgramDir(wxString dir)
+{
+    m_programDir = dir;
+}
+
+zemUnitType* zemCallbackImplementation::RegisterUnitType(wxString displayName, wxString className,
+                                                         unsigned short typeId)
+{
+    return zemUnitManager::RegisterUnitType(displayName, className, typeId);
+}
+
+void zemCallbackImplementation::AddResourceZip(wxString archiveName)
+{
+    RegisterResourceZip(m_archiveDir + wxFileName::GetPathSeparator() + archiveName + ".zip");
+}
+
+wxBitmap* zemCallbackImplementation::GetResourceBitmap(wxString entryName)
+{
+    return ::GetResourceBitmap(entryName, m_archivePath);
+}
+
+wxString zemCallbackImplementation::GetResourceText(wxString entryName)
+{
+    return ReadResourceText(entryName, m_archivePath);
+}
+
+void zemCallbackImplementation::PrintReport(zemReport*)
+{
+    NotAvailable(zemTranslate("Printing"));
+}
+
+void zemCallbackImplementation::PreviewReport(zemReport*)
+{
+    NotAvailable(zemTranslate("Print preview"));
+}
+
+bool zemCallbackImplementation::SelectConnection(wxWindow*, zemUnit*)
+{
+    NotAvailable(zemTranslate("Choosing a connection"));
+    return false;
+}
+
+bool zemCallbackImplementation::RunWithProgress(wxWindow* parent, wxString title, zemProgressThread* thread,
+                                                int style)
+{
+    return zemRunProgressTask(parent, title, thread, style);
+}
+
+wxWindow* zemCallbackImplementation::CreateView(wxString, zemUnit*, int)
+{
+    // The host's views come with the unit windows; no class name matches yet.
+    return nullptr;
+}
+
+wxString zemCallbackImplementation::GetUserName()
+{
+    const zemUser* user = zemUserManager::GetInstance()->GetCurrentUser();
+    return user ? user->name : wxString("Mr. Nobody");
+}
+
+unsigned int zemCallbackImplementation::GetUserRights()
+{
+    const zemUser* user = zemUserManager::GetInstance()->GetCurrentUser();
+    return user ? user->rights : 0;
+}
+
+void zemCallbackImplementation::SetGlobalText(wxString text)
+{
+    g_globalText = text;
+}
+
+void zemCallbackImplementation::AddTranslationCatalog(wxString catalogName)
+{
+    ::AddTranslationCatalog(catalogName);
+}
+
+wxString zemCallbackImplementation::ReadConfigString(wxString key, wxString defaultValue)
+{
+    return Config()->Read(key, defaultValue);
+}
+
+int zemCallbackImplementation::ReadConfigLong(wxString key, int defaultValue)
+{
+    return (int)Config()->ReadLong(key, defaultValue);
+}
+
+bool zemCallbackImplementation::ReadConfigBool(wxString key, bool defaultValue)
+{
+    return Config()->ReadBool(key, defaultValue);
+}
+
+bool zemCallbackImplementation::HelpDisplayIndex()
+{
+    return g_help && g_help->DisplayIndex();
+}
+
+bool zemCallbackImplementation::HelpDisplayContents()
+{
+    return g_help && g_help->DisplayContents();
+}
+
+void zemCallbackImplementation::HelpDisplay(wxString keyword)
+{
+    if (g_help)
+        g_help->Display(keyword);
+}
+
+void zemCallbackImplementation::HelpAddBook(wxString bookPath)
+{
+    if (g_help)
+        g_help->AddBook(wxFileName(bookPath), false);
+}
+
+wxString zemCallbackImplementation::GetLocalizedPath(wxString fileName, bool fallback)
+{
+    return GetLocalizedFilePath(fileName, fallback);
+}
+
+wxIcon zemCallbackImplementation::GetAppIcon()
+{
+    return zemGetAppIcon();
+}

@@ -1,0 +1,213 @@
+#include "host/zemConfigApp.h"
+
+#include <cstring>
+
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/image.h>
+#include <wx/cmndata.h>
+#include <wx/socket.h>
+#include <wx/splash.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "comms/zemUnitManager.h"
+#include "host/zemCallbackImplementation.h"
+#include "host/zemConfigDialog.h"
+#include "host/zemConfigResources.h"
+#include "host/zemLanguages.h"
+#include "host/zemLogOnDialog.h"
+#include "host/zemUserManager.h"
+#include "report/zemReportFS.h"
+
+zemConfigApp* GetApp()
+{
+    return wxTheApp ? dynamic_cast<zemConfigApp*>(wxTheApp) : nullptr;
+}
+
+std::vector<std::string> zemScrubPasswordArgument(int argc, char** argv)
+{
+    std::vector<std::string> copy(argv, argv + argc);
+    for (int i = 1; i < argc; ++i)
+    {
+        char* arg = argv[i];
+        char* value = nullptr;
+        if (std::strcmp(arg, "-p") == 0 || std::strcmp(arg, "--pass") == 0)
+            value = (i + 1 < argc) ? argv[++i] : nullptr;
+        else if (std::strncmp(arg, "-p=", 3) == 0)
+            value = arg + 3;
+        else if (std::strncmp(arg, "--pass=", 7) == 0)
+            value = arg + 7;
+        if (value)
+            std::memset(value, 'x', std::strlen(value));
+    }
+    return copy;
+}
+
+zemConfigApp::zemConfigApp() = default;
+
+zemConfigApp::~zemConfigApp() = default; // the enumerator unloads the plug-ins last
+
+void zemConfigApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddSwitch("sd", "read_sd");
+    parser.AddOption("u", "user", wxEmptyString, wxCMD_LINE_VAL_STRING);
+    parser.AddOption("p", "pass", wxEmptyString, wxCMD_LINE_VAL_STRING);
+}
+
+bool zemConfigApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    m_readSd = parser.Found("sd");
+    m_userGiven = parser.Found("u", &m_userName);
+    if (m_userGiven)
+        parser.Found("p", &m_passDigest);
+    return true;
+}
+
+void zemConfigApp::TakeDisplayUnderMouse()
+{
+    int index = wxDisplay::GetFromPoint(wxGetMousePosition());
+    if (index == wxNOT_FOUND)
+        index = 0;
+    m_startDisplay = wxDisplay((unsigned)index).GetGeometry();
+}
+
+wxPoint zemConfigApp::CentreOnStartDisplay(const wxSize& size) const
+{
+    return wxPoint(m_startDisplay.x + m_startDisplay.width / 2 - size.x / 2,
+                   m_startDisplay.y + m_startDisplay.height / 2 - size.y / 2);
+}
+
+bool zemConfigApp::LogOn()
+{
+    zemUserManager* users = zemUserManager::GetInstance();
+    int language = -1;
+    if (m_userGiven && !users->AutoLogOn(m_userName, m_passDigest))
+        zemMessageBox(zemTranslate("Auto logon failed. Please log in manually."), wxMessageBoxCaptionStr,
+                      wxOK | wxCENTRE);
+    // The digest is not needed any more.
+    m_passDigest.clear();
+
+    for (int attempts = 0; !users->GetCurrentUser() && attempts < 3; ++attempts)
+    {
+        zemLogOnDialog dialog(nullptr);
+        dialog.Move(CentreOnStartDisplay(dialog.GetSize()));
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        TakeDisplayUnderMouse();
+        if (users->LogOn(dialog.GetUserName(), dialog.GetPassword()))
+        {
+            language = dialog.GetLanguage();
+            break;
+        }
+        zemMessageBox(zemTranslate("Logon failed. Incorrect username or password."), wxMessageBoxCaptionStr,
+                      wxOK | wxCENTRE, &dialog);
+        if (attempts == 2)
+            zemMessageBox(zemTranslate("Failed to log on 3 times. Exiting!"), wxMessageBoxCaptionStr,
+                          wxOK | wxCENTRE, &dialog);
+    }
+    if (!users->GetCurrentUser())
+        return false;
+    SetLanguage(language);
+    return true;
+}
+
+bool zemConfigApp::OnInit()
+{
+    if (!wxApp::OnInit())
+        return false;
+    if (!wxSocketBase::IsInitialized())
+        wxSocketBase::Initialize();
+    TakeDisplayUnderMouse();
+    wxInitAllImageHandlers();
+    SetAppName("VELTRANOX T36 Diagnostics");
+    SetVendorName("QUELMA");
+    wxHandleFatalExceptions(true);
+
+    m_services.reset(new zemCallbackImplementation(wxString()));
+    m_services->SetProgramDir(::GetProgramDir());
+    zemSetMainCallback(m_services.get());
+    m_config = wxConfigBase::Get(true);
+
+    zemUserManager* users = zemUserManager::GetInstance();
+    if (!users->Load())
+    {
+        OnExit();
+        return false;
+    }
+    if (!users->GetCurrentUser() && !LogOn())
+    {
+        OnExit();
+        return false;
+    }
+
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    m_help.reset(new wxHtmlHelpController(wxHF_DEFAULT_STYLE & ~wxHF_OPEN_FILES));
+    zemSetHelpController(m_help.get());
+    m_help->AddBook(wxFileName(GetLocalizedFilePath("help.zip", true)), false);
+    const wxString luaHelp = GetLocalizedFilePath("lua_help.zip", true);
+    if (wxFileName::FileExists(luaHelp))
+        m_help->AddBook(wxFileName(luaHelp), false);
+
+    m_unitManager.reset(new zemUnitManager);
+    m_reportFS = new zemReportFS;
+    m_printData.reset(new wxPrintData);
+
+    const wxBitmap splashImage = *m_services->GetResourceBitmap(zemTranslate("quelma_splash.jpg"));
+    auto* splash = new wxSplashScreen(splashImage, wxSPLASH_NO_CENTRE | wxSPLASH_NO_TIMEOUT, 0, nullptr, wxID_ANY,
+                                      wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER);
+    splash->Move(CentreOnStartDisplay(splashImage.GetSize()));
+
+    m_plugins.SetProgramDir(::GetProgramDir());
+    m_plugins.SetServicesFactory([](const wxString& path) { return new zemCallbackImplementation(path); });
+    m_plugins.LoadFrom(::GetProgramDir());
+    splash->Destroy();
+
+    m_mainWindow = new zemConfigDialog(nullptr, wxID_ANY, "VELTRANOX T36 Diagnostics", wxDefaultPosition,
+                                       wxDefaultSize, wxDEFAULT_FRAME_STYLE, "DialogBox");
+    m_mainWindow->SetReadSdOnStart(m_readSd);
+    m_mainWindow->SetIcon(zemGetAppIcon());
+    SetTopWindow(m_mainWindow);
+    m_mainWindow->Move(CentreOnStartDisplay(m_mainWindow->GetSize()));
+    m_mainWindow->Show();
+    return true;
+}
+
+int zemConfigApp::OnExit()
+{
+    // A fatal exception after shutdown must not run it, or save the users, twice.
+    if (m_shutDown)
+        return 0;
+    m_shutDown = true;
+
+    if (wxSocketBase::IsInitialized())
+        wxSocketBase::Shutdown();
+    wxFileSystem::CleanUpHandlers(); // deletes the report file system
+    m_reportFS = nullptr;
+    zemSetHelpController(nullptr);
+    m_help.reset();
+    zemUserManager::GetInstance()->Save();
+    zemUserManager::DeleteInstance();
+    zemSetMainCallback(nullptr);
+    m_services.reset();
+    m_unitManager.reset();
+    wxConfigBase::DontCreateOnDemand();
+    delete wxConfigBase::Set(nullptr);
+    m_config = nullptr;
+    m_printData.reset();
+    ReleaseLocale();
+    zemUnitManager::Shutdown();
+    FreeResourceCaches();
+    return 0;
+}
+
+void zemConfigApp::OnFatalException()
+{
+    zemMessageBox(zemTranslate("A fatal exception occurred, the program must terminate"), wxMessageBoxCaptionStr,
+                  wxOK | wxCENTRE);
+    OnExit();
+}
