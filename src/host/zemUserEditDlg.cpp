@@ -28,12 +28,12 @@ const Role kRoles[] = {{"Super User", ZEM_ROLE_SUPER_USER}, {"Normal User", ZEM_
                        {"Operator", ZEM_ROLE_OPERATOR}, {"Custom...", 0}};
 const size_t kCustomRole = 3;
 
-struct RightBox
+struct BoxDef
 {
     const char* label;
     unsigned int bit;
 };
-const RightBox kBoxes[] = {
+const BoxDef kBoxes[] = {
     {"Edit Offline", ZEM_RIGHT_EDIT_OFFLINE},
     {"Connect", ZEM_RIGHT_CONNECT},
     {"Load Setups", ZEM_RIGHT_LOAD_SETUPS},
@@ -89,7 +89,7 @@ zemUserEditDlg::zemUserEditDlg(wxWindow* parent)
     m_role->SetSelection((int)kCustomRole);
     roleRow->Add(m_role, 1, wxEXPAND);
     accessBox->Add(roleRow, 0, wxEXPAND | wxBOTTOM, 5);
-    for (const RightBox& box : kBoxes)
+    for (const BoxDef& box : kBoxes)
     {
         auto* check = new wxCheckBox(accessBox->GetStaticBox(), ID_RIGHT, zemTranslate(box.label));
         m_rights[box.bit] = check;
