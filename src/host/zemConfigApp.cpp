@@ -51,20 +51,36 @@ zemConfigApp::zemConfigApp() = default;
 
 zemConfigApp::~zemConfigApp() = default; // the enumerator unloads the plug-ins last
 
-void zemConfigApp::OnInitCmdLine(wxCmdLineParser& parser)
+void zemAddCommandLineOptions(wxCmdLineParser& parser)
 {
-    wxApp::OnInitCmdLine(parser);
     parser.AddSwitch("sd", "read_sd");
     parser.AddOption("u", "user", wxEmptyString, wxCMD_LINE_VAL_STRING);
     parser.AddOption("p", "pass", wxEmptyString, wxCMD_LINE_VAL_STRING);
 }
 
+zemCommandLine zemReadCommandLine(const wxCmdLineParser& parser)
+{
+    zemCommandLine line;
+    line.readSd = parser.Found("sd");
+    line.userGiven = parser.Found("u", &line.userName);
+    if (line.userGiven)
+        parser.Found("p", &line.passDigest);
+    return line;
+}
+
+void zemConfigApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    zemAddCommandLineOptions(parser);
+}
+
 bool zemConfigApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
-    m_readSd = parser.Found("sd");
-    m_userGiven = parser.Found("u", &m_userName);
-    if (m_userGiven)
-        parser.Found("p", &m_passDigest);
+    const zemCommandLine line = zemReadCommandLine(parser);
+    m_readSd = line.readSd;
+    m_userGiven = line.userGiven;
+    m_userName = line.userName;
+    m_passDigest = line.passDigest;
     return true;
 }
 

@@ -65,6 +65,17 @@ private:
 
 zemConfigApp* GetApp();
 
+// The program's own command-line options ("read_sd"/"sd", "user"/"u", "pass"/"p").
+struct zemCommandLine
+{
+    bool readSd = false;
+    bool userGiven = false;
+    wxString userName;
+    wxString passDigest; // taken only together with "user"
+};
+void zemAddCommandLineOptions(wxCmdLineParser& parser);
+zemCommandLine zemReadCommandLine(const wxCmdLineParser& parser);
+
 // Overwrites the value of "pass"/"p" in the process's own argument strings, so
 // the digest does not stay readable in the process list. Returns a copy of
 // the arguments with the value intact, for the parser.
