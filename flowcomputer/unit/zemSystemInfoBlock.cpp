@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/zemTextCodec.h"
+#include "comms/zemComms.h"
 
 namespace
 {
@@ -66,6 +67,26 @@ void FillFloating(zemSystemInfoBlock::Value& v, double d)
 
 zemSystemInfoBlock::zemSystemInfoBlock() = default;
 zemSystemInfoBlock::~zemSystemInfoBlock() = default;
+
+bool zemSystemInfoBlock::ReadFromUnit(zemComms* channel)
+{
+    if (!channel)
+        return false;
+    uint32_t size = 0;
+    if (!channel->GetSystemInfo(&size))
+        return false;
+    std::unique_ptr<zemMemoryHandle> block(channel->Allocate(size));
+    if (!block)
+        return false;
+    std::vector<uint8_t> data(size);
+    const bool read = channel->SystemInfoCopy(block.get()) && channel->WaitForMemoryReady(block.get(), nullptr) &&
+                      channel->MemRead(block.get(), 0, size, data.data(), nullptr);
+    channel->Deallocate(block.get());
+    if (!read)
+        return false;
+    Parse(data.data(), data.size());
+    return true;
+}
 
 void zemSystemInfoBlock::Clear()
 {

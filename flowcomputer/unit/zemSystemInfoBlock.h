@@ -8,6 +8,8 @@
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
+class zemComms;
+
 // The unit's system information: typed records with dotted, case-insensitive
 // keys such as "software.versions.main.firmware". Shared by host and plug-in.
 class zemSystemInfoBlock
@@ -26,6 +28,9 @@ public:
     void Clear();
     bool IsEmpty() const { return m_values.empty(); }
     void CopyFrom(const zemSystemInfoBlock& other);
+
+    // Reads the block from an open channel; the old tree survives every failure.
+    bool ReadFromUnit(zemComms* channel);
 
     // Walks the leading components of a dotted key; leaves the last in `key`.
     const zemSystemInfoBlock* FindValue(wxString& key) const;
