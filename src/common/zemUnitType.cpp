@@ -1,5 +1,10 @@
 #include "common/zemUnitType.h"
 
+#include "common/zemFileIn.h"
+#include "common/zemUnitInterfaces.h"
+#include "comms/zemComms.h"
+#include "unit/zemSystemInfoBlock.h"
+
 #include "common/zemUnitInterfaces.h"
 
 zemUnitType::zemUnitType(const wxString& displayName, const wxString& className, uint16_t typeId)
@@ -78,4 +83,35 @@ zemUnitVersion* zemUnitType::SelectFileVersion(const wxArrayPtrVoid& versions,
 void zemUnitType::Delete(zemUnitType* unitType)
 {
     delete unitType;
+}
+
+zemUnitInfo* zemUnitType::ConnectUnit(zemConnectionMethod* method, zemComms* comms)
+{
+    if (!comms || !comms->Open())
+        return nullptr;
+    zemUnitInfo* info = nullptr;
+    {
+        zemSystemInfoBlock system;
+        if (system.ReadFromUnit(comms))
+        {
+            const zemVersionNumber firmware(system.GetUInt32("software.versions.main.firmware"), 0);
+            if (zemUnitCreator* creator = FindCreator(firmware, true))
+                info = creator->CreateUnitInfo(method, this, comms, firmware, 0);
+        }
+    }
+    comms->Close();
+    return info;
+}
+
+bool zemUnitType::CanReadFile(zemFileIn* file, wxArrayPtrVoid& versions) const
+{
+    if (!file || file->ReadKey() != m_className)
+        return false;
+    if (file->ReadKey() != "VERSION")
+        return false;
+    zemVersionNumber fileVersion;
+    fileVersion.Read(file);
+    ListVersions(versions);
+    SelectFileVersion(versions, fileVersion);
+    return true;
 }

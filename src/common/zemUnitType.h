@@ -8,7 +8,11 @@
 
 #include "common/zemVersionNumber.h"
 
+class zemComms;
+class zemConnectionMethod;
+class zemFileIn;
 class zemUnitCreator;
+class zemUnitInfo;
 class zemUnitType;
 
 // One supported version of a unit type. Plain record; its layout is shared by
@@ -56,6 +60,17 @@ public:
     // returns it, or null when none fits.
     static zemUnitVersion* SelectFileVersion(const wxArrayPtrVoid& versions,
                                              const zemVersionNumber& fileVersion);
+
+    // Identifies the unit on the channel by its firmware and asks the matching
+    // creator (the first as fallback) for its unit information; null when the
+    // channel does not open, the information cannot be read or no creator fits.
+    // The channel is closed again in every case; the caller keeps it.
+    zemUnitInfo* ConnectUnit(zemConnectionMethod* method, zemComms* comms);
+
+    // For a setup file positioned at its first record: true when the file
+    // names this type; appends the type's versions to versions (caller owns)
+    // and marks the one that can read the file.
+    bool CanReadFile(zemFileIn* file, wxArrayPtrVoid& versions) const;
 
     // Deletes through the virtual destructor; nothing for null.
     static void Delete(zemUnitType* unitType);

@@ -1,5 +1,8 @@
 #include "common/zemVersionNumber.h"
 
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+
 zemVersionNumber::zemVersionNumber(uint32_t value, int form)
 {
     switch (form)
@@ -21,4 +24,18 @@ wxString zemVersionNumber::Format(bool emptyIfZero) const
     if (emptyIfZero && m_value == 0)
         return wxString();
     return wxString::Format("%u.%u.%u.%u", GetMajor(), GetMinor(), GetBuild(), GetRevision());
+}
+
+bool zemVersionNumber::Read(zemFileIn* file)
+{
+    uint32_t value = 0;
+    if (!file || !file->ReadUInt32(value))
+        return false;
+    m_value = value;
+    return true;
+}
+
+bool zemVersionNumber::Write(zemFileOut* file) const
+{
+    return file && file->WriteUInt32(m_value);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+class zemFileIn;
+class zemFileOut;
+
 #include <cstdint>
 
 #include <wx/string.h>
@@ -39,6 +42,10 @@ public:
 
     // "%u.%u.%u.%u"; with emptyIfZero, 0.0.0.0 gives "".
     wxString Format(bool emptyIfZero = false) const;
+
+    // The packed word in a typed data file.
+    bool Read(zemFileIn* file);
+    bool Write(zemFileOut* file) const;
 
 private:
     uint32_t m_value;
