@@ -9,7 +9,7 @@
 
 TEST(CEventItem, KeepsNumberTimeAndText)
 {
-    const wxDateTime t(2026, wxDateTime::Mar, 4, 5, 6, 7);
+    const wxDateTime t(4, wxDateTime::Mar, 2026, 5, 6, 7);
     CEventItem* item = CEventItem::Create(99, t, "Power up");
     ASSERT_NE(nullptr, item);
     zemEventItem* e = item;
@@ -22,7 +22,7 @@ TEST(CEventItem, KeepsNumberTimeAndText)
 TEST(CAlarmItem, ClearedAndActiveForms)
 {
     zemAlarmValue v1(100, 0, 1, "Pressure"), v2(101, 1, 5, "Count.1");
-    const wxDateTime on(2026, wxDateTime::Feb, 1, 10, 0, 0), off(2026, wxDateTime::Feb, 1, 11, 0, 0);
+    const wxDateTime on(1, wxDateTime::Feb, 2026, 10, 0, 0), off(1, wxDateTime::Feb, 2026, 11, 0, 0);
 
     zemAlarmItem* cleared = CAlarmItem::CreateCleared(5, on, off, "Stream 1", "High pressure", 3,
                                                       {&v1}, {&v2}, 11, 12);

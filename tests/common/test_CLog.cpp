@@ -96,9 +96,9 @@ TEST(CLogRow, TypedCells_IgnoreTheNumericLocale)
 
 TEST(CLogRow, OutOfRangeCells_ReadAsNothing)
 {
-    CLogRow* row = CLogRow::Create(wxDateTime(2026, wxDateTime::Jan, 2, 3, 4, 5), 42);
+    CLogRow* row = CLogRow::Create(wxDateTime(2, wxDateTime::Jan, 2026, 3, 4, 5), 42);
     EXPECT_EQ(42u, row->GetNumber());
-    EXPECT_EQ(wxDateTime(2026, wxDateTime::Jan, 2, 3, 4, 5), row->GetTime());
+    EXPECT_EQ(wxDateTime(2, wxDateTime::Jan, 2026, 3, 4, 5), row->GetTime());
     EXPECT_EQ("Nothing", row->GetCellText(0));
     EXPECT_EQ(2, row->GetCellState(0));
     row->AddInt8(0, 1);
