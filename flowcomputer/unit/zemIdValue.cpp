@@ -1,5 +1,8 @@
 #include "unit/zemIdValue.h"
 
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -650,4 +653,25 @@ void MakeIdString(const wxString& text, char16_t units[ZEM_ID_STRING_UNITS])
     const std::u16string u = zemToUtf16(text);
     std::memset(units, 0, ZEM_ID_STRING_UNITS * sizeof(char16_t));
     std::memcpy(units, u.data(), std::min(u.size(), ZEM_ID_STRING_UNITS) * sizeof(char16_t));
+}
+
+bool zemTypedFileIdReader::ReadUInt8(uint8_t& value)
+{
+    return m_in && m_in->ReadUInt8(value);
+}
+
+bool zemTypedFileIdReader::ReadBuffer(void* data, size_t size)
+{
+    return m_in && size <= 0xFFFFFFFFu && m_in->ReadBuffer(static_cast<unsigned char*>(data), (uint32_t)size);
+}
+
+bool zemTypedFileIdWriter::WriteUInt8(uint8_t value)
+{
+    return m_out && m_out->WriteUInt8(value);
+}
+
+bool zemTypedFileIdWriter::WriteBuffer(const void* data, size_t size)
+{
+    return m_out && size <= 0xFFFFFFFFu &&
+           m_out->WriteBuffer(static_cast<const unsigned char*>(data), (uint32_t)size);
 }

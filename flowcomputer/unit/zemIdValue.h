@@ -75,6 +75,31 @@ public:
     virtual bool ReadBuffer(void* data, size_t size) = 0;
 };
 
+// The two calls above over the typed data files of setups.
+class zemFileIn;
+class zemFileOut;
+class zemTypedFileIdReader : public zemIdFileReader
+{
+public:
+    explicit zemTypedFileIdReader(zemFileIn* in) : m_in(in) {}
+    bool ReadUInt8(uint8_t& value) override;
+    bool ReadBuffer(void* data, size_t size) override;
+
+private:
+    zemFileIn* m_in;
+};
+
+class zemTypedFileIdWriter : public zemIdFileWriter
+{
+public:
+    explicit zemTypedFileIdWriter(zemFileOut* out) : m_out(out) {}
+    bool WriteUInt8(uint8_t value) override;
+    bool WriteBuffer(const void* data, size_t size) override;
+
+private:
+    zemFileOut* m_out;
+};
+
 // One value in every numeric form at once, in the composite form of its
 // type and as raw bytes. Copied by value; owns nothing.
 class zemIdValue

@@ -1,5 +1,7 @@
 #include "comms/zemUnitManager.h"
 
+#include "common/zemCommon.h"
+#include "common/zemProgressWindow.h"
 #include "comms/zemConnectionMethod.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemUnitInterfaces.h"
@@ -72,16 +74,27 @@ void zemUnitManager::Shutdown()
     }
 }
 
+zemDiscoverThread::zemDiscoverThread(zemUnitManager* manager) : m_manager(manager) {}
+
+wxThread::ExitCode zemDiscoverThread::Entry()
+{
+    m_manager->DoDiscover(this);
+    return 0;
+}
+
 std::vector<zemUnitInfo*> zemUnitManager::Discover(wxWindow* parent, zemUnit* target)
 {
     m_target = target;
     ClearResults();
     if (s_methods && s_unitTypes)
     {
-        // The worker that runs this under the "Discovering..." progress window
-        // is not connected yet; until then every discovery runs here.
-        (void)parent;
-        DoDiscover(nullptr);
+        if (parent)
+        {
+            zemDiscoverThread worker(this);
+            zemRunProgressTask(parent, zemTranslate("Discovering..."), &worker, ZEM_PROGRESS_CLOSE_AT_END);
+        }
+        else
+            DoDiscover(nullptr);
     }
     m_target = nullptr;
     return m_results;

@@ -5,12 +5,26 @@
 
 #include <wx/string.h>
 
+#include "common/zemProgressThread.h"
+
 class wxWindow;
 class zemConnectionMethod;
 class zemProgressMonitor;
 class zemUnit;
 class zemUnitInfo;
 class zemUnitType;
+class zemUnitManager;
+
+// Runs a discovery under the progress window; the window closes when it ends.
+class zemDiscoverThread : public zemProgressThread
+{
+public:
+    explicit zemDiscoverThread(zemUnitManager* manager);
+    ExitCode Entry() override;
+
+private:
+    zemUnitManager* m_manager; // not owned
+};
 
 // Joins the connection methods with the unit types that plug-ins register.
 // The two registries are process-wide and independent of the object: methods

@@ -2,12 +2,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 
 #include "common/zemProgressMonitor.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemUnitManager.h"
+#include "zemTestSupport.h"
 
 namespace
 {
@@ -359,4 +361,16 @@ TEST_F(zemUnitManagerTest, ClearResults_ReleasesAndEmpties)
     EXPECT_EQ(counters.infoReleases, 2);
     manager.ClearResults();
     EXPECT_EQ(counters.infoReleases, 2);
+}
+
+TEST_F(zemUnitManagerTest, Discover_WithAParentRunsUnderTheProgressWindow)
+{
+    ZEM_REQUIRE_GUI();
+    RegisterBothMethods(1, 2);
+    zemUnitManager::RegisterUnitType("A", "zemA", 1);
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "parent");
+    zemUnitManager manager;
+    const std::vector<zemUnitInfo*> found = manager.Discover(parent, nullptr);
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"Ethernet zemA #1", "USB zemA #1", "USB zemA #2"}));
+    parent->Destroy();
 }

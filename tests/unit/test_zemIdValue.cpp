@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
 #include "unit/zemFCIdManager.h"
 #include "unit/zemIdValue.h"
 #include "zemIdTestDictionary.h"
@@ -432,4 +434,36 @@ TEST(zemIdValue, TypeTable_SizesNamesAndUnknownCodes)
     EXPECT_EQ(shown[0].message, "UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::SizeOfType) !");
     EXPECT_EQ(shown[1].message, "UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::TypeName) !");
     EXPECT_EQ(shown[1].style, long(wxOK | wxCENTRE));
+}
+
+TEST(zemIdValue, FileFormThroughTypedFilesInEveryForm)
+{
+    zemFCIdManager manager;
+    zemTempDir dir;
+    for (int mode : {0, 1})
+    {
+        zemIdValue a, b, c;
+        a.SetULong(4000000000u);
+        b.SetXMtr(9.5, 0x10002);
+        zemFileOut* out = CFileOut::Create();
+        ASSERT_TRUE(out->Open(dir.File("v.t36"), mode));
+        zemTypedFileIdWriter writer(out);
+        out->WriteKey("V");
+        ASSERT_TRUE(a.WriteFile(ZEM_TYPE_ULONG, writer));
+        ASSERT_TRUE(b.WriteFile(ZEM_TYPE_XMTR, writer));
+        ASSERT_TRUE(out->Close(false));
+        out->Release();
+
+        zemFileIn* in = CFileIn::Create();
+        ASSERT_TRUE(in->OpenFile(dir.File("v.t36")));
+        EXPECT_EQ("V", in->ReadKey());
+        zemTypedFileIdReader reader(in);
+        zemIdValue ra, rb;
+        ASSERT_TRUE(ra.ReadFile(reader, manager)) << mode;
+        ASSERT_TRUE(rb.ReadFile(reader, manager)) << mode;
+        EXPECT_TRUE(a.IsEqual(ra, ZEM_TYPE_ULONG));
+        EXPECT_TRUE(b.IsEqual(rb, ZEM_TYPE_XMTR));
+        EXPECT_FALSE(c.ReadFile(reader, manager)); // nothing left
+        in->Release();
+    }
 }
