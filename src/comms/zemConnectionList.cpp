@@ -1,5 +1,6 @@
 #include "comms/zemConnectionList.h"
 
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
 #include "common/zemCommon.h"
@@ -43,9 +44,23 @@ void zemSaveConnectionList(const wxString& path, const std::vector<zemConnection
 bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods, wxWindow* parent)
 {
     static const char* const keys[] = {"_END_LIST", "_CONN", nullptr};
+    auto report = [parent]() {
+        zemMessageBox(zemTranslate("Error loading connections list (error in file"), wxMessageBoxCaptionStr,
+                      wxOK | wxCENTRE, parent);
+    };
     zemFileIn* file = CFileIn::Create();
     bool ok = true;
-    if (file->OpenFile(path))
+    if (!file->OpenFile(path))
+    {
+        // A file that is there but fails its checks is damaged, not missing:
+        // saying so keeps the user from losing its connections unawares.
+        if (wxFileExists(path))
+        {
+            report();
+            ok = false;
+        }
+    }
+    else
     {
         for (;;)
         {
@@ -57,8 +72,7 @@ bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnection
             }
             if (key == -2)
             {
-                zemMessageBox(zemTranslate("Error loading connections list (error in file"), wxMessageBoxCaptionStr,
-                              wxOK | wxCENTRE, parent);
+                report();
                 file->Close();
                 ok = false;
                 break;

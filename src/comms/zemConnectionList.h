@@ -18,7 +18,8 @@ void zemSaveConnectionList(const wxString& path, const std::vector<zemConnection
 
 // Each method named in the file replaces its saved connections with the
 // file's. A missing file loads nothing; a damaged one reports "Error loading
-// connections list (error in file" after loading what came before the damage.
+// connections list (error in file" after loading what came before the damage
+// (a file that is there but does not open as a typed file gives it too).
 // Returns false only for a damaged file.
 bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods,
                            wxWindow* parent = nullptr);

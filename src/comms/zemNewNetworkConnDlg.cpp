@@ -15,6 +15,17 @@
 #include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemUnitManager.h"
 
+namespace
+{
+// Entries such as "No Versions Available" carry no data.
+void* EntryData(wxComboBox* choice, int index)
+{
+    if (index < 0 || unsigned(index) >= choice->GetCount() || !choice->HasClientUntypedData())
+        return nullptr;
+    return choice->GetClientData(unsigned(index));
+}
+} // namespace
+
 zemNewNetworkConnDlg::zemNewNetworkConnDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, zemTranslate("New Network Connection..."))
 {
@@ -59,7 +70,7 @@ zemNewNetworkConnDlg::zemNewNetworkConnDlg(wxWindow* parent)
         bool seen = false;
         for (unsigned i = 0; i < m_unitTypeChoice->GetCount() && !seen; ++i)
         {
-            const zemUnitType* other = static_cast<zemUnitType*>(m_unitTypeChoice->GetClientData(i));
+            const zemUnitType* other = static_cast<zemUnitType*>(EntryData(m_unitTypeChoice, int(i)));
             seen = other->GetName() == unitType->GetName() && other->GetProductId() == unitType->GetProductId();
         }
         if (!seen)
@@ -110,7 +121,7 @@ void zemNewNetworkConnDlg::SelectUnitType(uint16_t typeId)
         m_unitTypeChoice->SetSelection(0);
     for (unsigned i = 0; i < m_unitTypeChoice->GetCount(); ++i)
     {
-        const zemUnitType* unitType = static_cast<zemUnitType*>(m_unitTypeChoice->GetClientData(i));
+        const zemUnitType* unitType = static_cast<zemUnitType*>(EntryData(m_unitTypeChoice, int(i)));
         if (unitType && unitType->GetProductId() == typeId)
         {
             m_unitTypeChoice->SetSelection(int(i));
@@ -124,7 +135,7 @@ void zemNewNetworkConnDlg::SelectVersion(const zemVersionNumber& version)
 {
     for (unsigned i = 0; i < m_versionChoice->GetCount(); ++i)
     {
-        const zemUnitVersion* record = static_cast<zemUnitVersion*>(m_versionChoice->GetClientData(i));
+        const zemUnitVersion* record = static_cast<zemUnitVersion*>(EntryData(m_versionChoice, int(i)));
         if (record && record->version == version)
         {
             m_versionChoice->SetSelection(int(i));
@@ -143,8 +154,7 @@ void zemNewNetworkConnDlg::FillVersions()
     m_versionChoice->Clear();
     FreeVersions();
     const int selection = m_unitTypeChoice->GetSelection();
-    const zemUnitType* selected =
-        selection >= 0 ? static_cast<zemUnitType*>(m_unitTypeChoice->GetClientData(unsigned(selection))) : nullptr;
+    const zemUnitType* selected = static_cast<zemUnitType*>(EntryData(m_unitTypeChoice, selection));
     if (selected)
     {
         for (zemUnitType* unitType : zemUnitManager::GetUnitTypes())
@@ -197,16 +207,11 @@ bool zemNewNetworkConnDlg::Validate()
         return refuse("Please enter a unit name!");
     if (m_addressField->GetValue().empty())
         return refuse("Please enter an ip address!");
-    const int typeSelection = m_unitTypeChoice->GetSelection();
-    zemUnitType* unitType = typeSelection >= 0
-                                ? static_cast<zemUnitType*>(m_unitTypeChoice->GetClientData(unsigned(typeSelection)))
-                                : nullptr;
+    zemUnitType* unitType = static_cast<zemUnitType*>(EntryData(m_unitTypeChoice, m_unitTypeChoice->GetSelection()));
     if (!unitType)
         return refuse("Please select a unit type!");
-    const int versionSelection = m_versionChoice->GetSelection();
     const zemUnitVersion* record =
-        versionSelection >= 0 ? static_cast<zemUnitVersion*>(m_versionChoice->GetClientData(unsigned(versionSelection)))
-                              : nullptr;
+        static_cast<zemUnitVersion*>(EntryData(m_versionChoice, m_versionChoice->GetSelection()));
     if (!record)
         return refuse("Please select a version!");
     uint16_t port = 0;
