@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/combobox.h>
+#include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
 #include "common/zemUnitType.h"
@@ -8,6 +11,7 @@
 #include "comms/zemNewNetworkConnDlg.h"
 #include "comms/zemUnitManager.h"
 #include "zemConnectionFixtures.h"
+#include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -50,7 +54,83 @@ void RegisterTwoTypes()
     again->AddVersion("1.5", zemVersionNumber(0x01050000), new zemFixtureCreator);
     zemUnitManager::RegisterUnitType("Bare", "zemBare", 0x30); // no versions
 }
+// Plays the user of the next modal network connection dialog: `fill` sees it
+// before it would show; the dialog then ends with OK when it validates.
+class DialogPlayer : public wxModalDialogHook
+{
+public:
+    explicit DialogPlayer(std::function<void(zemNewNetworkConnDlg*)> fill) : m_fill(std::move(fill)) { Register(); }
+    ~DialogPlayer() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* connection = dynamic_cast<zemNewNetworkConnDlg*>(dialog);
+        if (!connection)
+            return wxID_NONE;
+        ++shown;
+        m_fill(connection);
+        return connection->Validate() ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(zemNewNetworkConnDlg*)> m_fill;
+};
 } // namespace
+
+TEST_F(zemNewNetworkConnDlgTest, EthernetMethod_AddsAndEditsThroughTheDialog)
+{
+    ZEM_REQUIRE_GUI();
+    RegisterTwoTypes();
+    zemFakeMainCallback callback;
+    callback.config["communications/tcp_port"] = "70000";
+    zemScopedMainCallback scoped(&callback);
+    zemEthernetConnectionMethod::ResetConnectionCounterForTests();
+    zemEthernetConnectionMethod ethernet;
+    {
+        DialogPlayer player([](zemNewNetworkConnDlg* d) {
+            EXPECT_EQ(d->GetPortField()->GetValue(), "4464"); // the configured port's low 16 bits
+            EXPECT_EQ(d->GetNameField()->GetValue(), "");
+            d->SetName("Plant");
+            d->SetAddress("10.0.0.9");
+            d->SelectUnitType(0x20);
+            d->SelectVersion(zemVersionNumber(0x02010000));
+        });
+        EXPECT_TRUE(ethernet.AddConnection(nullptr));
+        EXPECT_EQ(player.shown, 1);
+    }
+    ASSERT_EQ(ethernet.GetConnections().size(), 1u);
+    zemNetworkConnection added = ethernet.GetConnections()[0];
+    EXPECT_EQ(added.id, 1u);
+    EXPECT_EQ(added.unitTypeId, 0x20u);
+    EXPECT_EQ(added.version, 0x02010000u);
+    EXPECT_EQ(added.port, 4464);
+
+    {
+        DialogPlayer player([](zemNewNetworkConnDlg* d) {
+            // Filled from the record.
+            EXPECT_EQ(d->GetNameField()->GetValue(), "Plant");
+            EXPECT_EQ(d->GetAddressField()->GetValue(), "10.0.0.9");
+            EXPECT_EQ(d->GetVersionChoice()->GetValue(), "2.1");
+            d->GetPortField()->SetValue("81");
+        });
+        EXPECT_TRUE(ethernet.EditConnection(nullptr, 1));
+        EXPECT_FALSE(ethernet.EditConnection(nullptr, 2)); // no such id: no dialog
+        EXPECT_EQ(player.shown, 1);
+    }
+    EXPECT_EQ(ethernet.GetConnections()[0].id, 1u);
+    EXPECT_EQ(ethernet.GetConnections()[0].port, 81);
+
+    // A refused dialog (empty name) changes nothing.
+    DialogPlayer refuse([](zemNewNetworkConnDlg* d) { d->SetName(""); });
+    EXPECT_FALSE(ethernet.EditConnection(nullptr, 1));
+    EXPECT_FALSE(ethernet.AddConnection(nullptr));
+    EXPECT_EQ(ethernet.GetConnections().size(), 1u);
+    EXPECT_EQ(ethernet.GetConnections()[0].name, "Plant");
+    EXPECT_EQ(zemEthernetConnectionMethod::ConnectionCounter(), 1u);
+}
 
 TEST_F(zemNewNetworkConnDlgTest, NoUnitTypes_ChoicesDisabledAndOkRefused)
 {
