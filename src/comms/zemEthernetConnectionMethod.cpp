@@ -1,8 +1,8 @@
 #include "comms/zemEthernetConnectionMethod.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -177,8 +177,7 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const 
         uint8_t buffer[kMaxReplyLength] = {};
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
-        const ssize_t got =
-            ::recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t got = ::recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         start = clock.MonotonicMs(); // every datagram restarts the wait
         zemDiscoveryReply reply;
         if (got < 0 || !ParseReply(buffer, size_t(got), tcpPort, reply))
@@ -212,8 +211,7 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const 
     return found;
 }
 
-std::vector<zemUnitInfo*> zemEthernetConnectionMethod::ListSavedConnections(
-    const std::vector<zemUnitType*>& unitTypes)
+std::vector<zemUnitInfo*> zemEthernetConnectionMethod::ListSavedConnections(const std::vector<zemUnitType*>& unitTypes)
 {
     std::vector<zemUnitInfo*> found;
     for (zemUnitType* unitType : unitTypes)
@@ -344,13 +342,26 @@ void zemEthernetConnectionMethod::LoadConnections(zemFileIn* file)
             }
             switch (key)
             {
-            case 1: file->ReadUInt32(record.id); break;
-            case 2: file->ReadString(record.name); break;
-            case 3: file->ReadString(record.address); break;
-            case 4: file->ReadUInt64(record.version); break;
-            case 5: file->ReadUInt32(record.unitTypeId); break;
-            case 6: file->ReadUInt16(record.port); break;
-            default: break;
+            case 1:
+                file->ReadUInt32(record.id);
+                break;
+            case 2:
+                file->ReadString(record.name);
+                break;
+            case 3:
+                file->ReadString(record.address);
+                break;
+            case 4:
+                file->ReadUInt64(record.version);
+                break;
+            case 5:
+                file->ReadUInt32(record.unitTypeId);
+                break;
+            case 6:
+                file->ReadUInt16(record.port);
+                break;
+            default:
+                break;
             }
         }
     }

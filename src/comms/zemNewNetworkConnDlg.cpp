@@ -40,10 +40,10 @@ zemNewNetworkConnDlg::zemNewNetworkConnDlg(wxWindow* parent)
     m_nameField = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, fieldSize);
     m_addressField = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, fieldSize);
     m_portField = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, fieldSize);
-    m_unitTypeChoice = new wxComboBox(this, ID_UNIT_TYPE, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                      nullptr, wxCB_READONLY);
-    m_versionChoice = new wxComboBox(this, ID_VERSION, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                     wxCB_READONLY);
+    m_unitTypeChoice =
+        new wxComboBox(this, ID_UNIT_TYPE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    m_versionChoice =
+        new wxComboBox(this, ID_VERSION, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     const struct
     {
         const char* label;
@@ -55,9 +55,9 @@ zemNewNetworkConnDlg::zemNewNetworkConnDlg(wxWindow* parent)
                 {"Version Number:", m_versionChoice}};
     for (const auto& row : rows)
     {
-        grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate(row.label), wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_RIGHT),
-                  0, wxEXPAND); // the text itself is right-aligned
+        grid->Add(
+            new wxStaticText(this, wxID_ANY, zemTranslate(row.label), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+            0, wxEXPAND); // the text itself is right-aligned
         grid->Add(row.control, 0, wxEXPAND);
     }
     outer->Add(grid, 1, wxEXPAND | wxALL, 10);

@@ -34,11 +34,21 @@ wxString zemEscapeHtmlText(const wxString& text)
     {
         switch (c.GetValue())
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -141,9 +151,9 @@ void zemSelectConnectionDlg::RefreshList()
                 methodRows.emplace_back(method, methodRow);
             }
             // Names and descriptions come from units and files: shown as text, never as markup.
-            const wxTreeItemId row = m_list->AppendItem(methodRow, zemEscapeHtmlText(info->GetName()), -1, -1,
-                                                        new zemConnectionRowData(info, zemConnectionRowData::KIND_UNIT,
-                                                                                 usable));
+            const wxTreeItemId row =
+                m_list->AppendItem(methodRow, zemEscapeHtmlText(info->GetName()), -1, -1,
+                                   new zemConnectionRowData(info, zemConnectionRowData::KIND_UNIT, usable));
             zemUnitType* unitType = info->GetUnitType();
             m_list->SetItemText(row, 1, unitType ? zemEscapeHtmlText(unitType->GetName()) : wxString());
             wxString information = info->GetDescription();

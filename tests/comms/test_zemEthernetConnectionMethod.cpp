@@ -99,8 +99,7 @@ TEST_F(zemEthernetConnectionMethodTest, ConnectionList_LoadsRecordsAndContinuesT
     callback.config["communications/tcp_port"] = "70000"; // used as 4464
     zemTypedBytes b;
     b.Key("STRAY").U32(9); // unknown key with a value between blocks
-    b.Key("_CONN").String("someOtherMethod").Key("BEGIN_ENET").Key("UID").U32(40).Key("END_ENET").Key(
-        "ENET_END_LIST");
+    b.Key("_CONN").String("someOtherMethod").Key("BEGIN_ENET").Key("UID").U32(40).Key("END_ENET").Key("ENET_END_LIST");
     b.Key("_CONN").String("zemEthernetConnectionMethod");
     zemAppendEnetRecord(b, 3, "A", "10.1.1.1", 0x01000001, 5, 1000);
     // Any order, an unknown key with a value inside, no "PORT", a repeated key.

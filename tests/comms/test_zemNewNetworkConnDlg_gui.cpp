@@ -163,8 +163,8 @@ TEST_F(zemNewNetworkConnDlgTest, Validate_ChecksThePortText)
         const char* text;
         bool ok;
         uint16_t port;
-    } cases[] = {{"65535", true, 65535}, {"0", true, 0},     {" +80", true, 80}, {"65536", false, 0},
-                 {"-1", false, 0},       {"12a", false, 0}, {"12 ", false, 0}, {"", false, 0}};
+    } cases[] = {{"65535", true, 65535}, {"0", true, 0},    {" +80", true, 80}, {"65536", false, 0},
+                 {"-1", false, 0},       {"12a", false, 0}, {"12 ", false, 0},  {"", false, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);

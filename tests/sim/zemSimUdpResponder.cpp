@@ -95,7 +95,8 @@ void zemSimUdpResponder::Loop()
         uint8_t request[512];
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
-        const ssize_t n = ::recvfrom(m_fd, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t n =
+            ::recvfrom(m_fd, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n != ssize_t(sizeof(kRequest)) || std::memcmp(request, kRequest, sizeof(kRequest)) != 0)
             continue;
         ++m_requests;

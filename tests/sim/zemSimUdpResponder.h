@@ -17,11 +17,11 @@ public:
     struct Identity
     {
         uint16_t typeId = 0;
-        std::u16string name;   // up to 32 units are sent
-        uint16_t tcpPort = 0;  // sent after the marker 2
-        bool sendPort = true;  // false: marker 0, the host takes its configured port
-        size_t length = 69;    // datagram length; shorter ones are cut, longer ones zero-filled
-        int copies = 1;        // datagrams per request
+        std::u16string name;  // up to 32 units are sent
+        uint16_t tcpPort = 0; // sent after the marker 2
+        bool sendPort = true; // false: marker 0, the host takes its configured port
+        size_t length = 69;   // datagram length; shorter ones are cut, longer ones zero-filled
+        int copies = 1;       // datagrams per request
     };
 
     explicit zemSimUdpResponder(zemSimUnit& unit);
