@@ -1,18 +1,22 @@
 // Serves one simulated unit on 127.0.0.1 for trying the program by hand.
-// Usage: zemSimUnit [port]   (0 or none: a free port). Stops on Enter or EOF.
+// Usage: zemSimUnit [tcp port [udp port [type id]]]   (tcp 0 or none: a free
+// port; udp default 5680, 0: no discovery answers). Stops on Enter or EOF.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "zemSimTcpServer.h"
+#include "zemSimUdpResponder.h"
 #include "zemSimUnit.h"
 
 int main(int argc, char** argv)
 {
     const unsigned long port = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 0;
-    if (port > 65535)
+    const unsigned long udpPort = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 5680;
+    const unsigned long typeId = argc > 3 ? std::strtoul(argv[3], nullptr, 0) : 1;
+    if (port > 65535 || udpPort > 65535 || typeId > 65535)
     {
-        std::fprintf(stderr, "port must be 0-65535\n");
+        std::fprintf(stderr, "ports and type id must be 0-65535\n");
         return 2;
     }
     zemSimUnit unit;
@@ -29,8 +33,22 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("zemSimUnit listening on 127.0.0.1:%u\n", unsigned(server.Port()));
+    zemSimUdpResponder responder(unit);
+    if (udpPort != 0)
+    {
+        zemSimUdpResponder::Identity identity;
+        identity.typeId = uint16_t(typeId);
+        identity.name = u"Simulated unit";
+        identity.tcpPort = server.Port();
+        responder.SetIdentity(identity);
+        if (responder.Start(uint16_t(udpPort)))
+            std::printf("answering discovery on 127.0.0.1:%u (type id 0x%04lX)\n", unsigned(responder.Port()), typeId);
+        else
+            std::perror("zemSimUnit: no discovery answers");
+    }
     std::fflush(stdout);
     std::getchar();
+    responder.Stop();
     server.Stop();
     return 0;
 }

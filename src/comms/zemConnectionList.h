@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/string.h>
+
+class wxWindow;
+class zemConnectionMethod;
+
+// connections.lst: a typed binary file holding, for every method with a class
+// name, "_CONN" + class name and the method's block, then "_END_LIST".
+
+// The file in the program directory.
+wxString zemConnectionListPath();
+
+// A file that cannot be opened is left alone and not reported.
+void zemSaveConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods);
+
+// Each method named in the file replaces its saved connections with the
+// file's. A missing file loads nothing; a damaged one reports "Error loading
+// connections list (error in file" after loading what came before the damage
+// (a file that is there but does not open as a typed file gives it too).
+// Returns false only for a damaged file.
+bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods,
+                           wxWindow* parent = nullptr);

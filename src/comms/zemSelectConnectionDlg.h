@@ -1,0 +1,109 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/dialog.h>
+
+#include "common/zemTreeListCtrl.h"
+
+class wxMenu;
+class zemConnectionMethod;
+class zemUnit;
+class zemUnitInfo;
+class zemUnitManager;
+
+// Item data of a row: kind 1 a method row (pointer: the zemConnectionMethod),
+// kind 2 a unit row (pointer: the zemUnitInfo, owned by the unit manager).
+class zemConnectionRowData : public zemTreeDataPtr<void*>
+{
+public:
+    enum
+    {
+        KIND_METHOD = 1,
+        KIND_UNIT = 2
+    };
+    zemConnectionRowData(void* ptr, int kind, bool usable = false) : zemTreeDataPtr<void*>(ptr, kind), m_usable(usable)
+    {
+    }
+    bool IsUsable() const { return m_usable; }
+
+private:
+    bool m_usable;
+};
+
+// "Connection List": every unit the registered connection methods reach,
+// grouped by method; the user picks one and manages saved connections.
+class zemSelectConnectionDlg : public wxDialog
+{
+public:
+    enum
+    {
+        ID_REFRESH = 6000,
+        ID_EDIT = 6001,
+        ID_DELETE = 6002,
+        ID_NEW_FIRST = 6003,
+        ID_NEW_LAST = 6103
+    };
+
+    zemSelectConnectionDlg(); // no parent, default position and size (creation by class name)
+    zemSelectConnectionDlg(wxWindow* parent, const wxPoint& pos = wxDefaultPosition,
+                           const wxSize& size = wxDefaultSize);
+    ~zemSelectConnectionDlg() override;
+
+    void SetConnectionTarget(zemUnit* unit) { m_target = unit; }
+    // The host's unit manager (not owned); without one no discovery runs.
+    void SetUnitManager(zemUnitManager* manager) { m_manager = manager; }
+    // connections.lst; by default the one in the program directory.
+    void SetConnectionListPath(const wxString& path) { m_listPath = path; }
+
+    // A clone of the chosen unit's object after OK; the caller owns it.
+    zemUnitInfo* GetSelectedUnit() const { return m_result; }
+
+    bool Validate() override;
+    void RefreshList();
+    void OnRefresh();
+    void LoadConnections();
+    void SaveConnections();
+
+    // The context menu for a row (an invalid id: beside the rows). The caller
+    // deletes it. Sets the menu row.
+    wxMenu* BuildContextMenu(const wxTreeItemId& item);
+
+    // USB device changes: arrival and completed removal rebuild the list.
+    void OnUsbDeviceArrived() { OnRefresh(); }
+    void OnUsbDeviceRemoved() { OnRefresh(); }
+
+    zemTreeListCtrl* GetList() const { return m_list; }
+
+private:
+    void Build();
+    // Until the USB bus service offers its listener registration these do
+    // nothing, and USB changes do not reach the dialog on their own.
+    void RegisterUsbListener() {}
+    void UnregisterUsbListener() {}
+
+    void OnInitDialog(wxInitDialogEvent& event);
+    void OnRefreshButton(wxCommandEvent& event);
+    void OnItemActivated(wxTreeEvent& event);
+    void OnItemRightClick(wxTreeEvent& event);
+    void OnListRightDown(wxMouseEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnNewConnection(wxCommandEvent& event);
+    void OnEditConnection(wxCommandEvent& event);
+    void OnDeleteConnection(wxCommandEvent& event);
+    void ShowContextMenu(const wxTreeItemId& item);
+    wxString ListPath() const;
+
+    zemUnit* m_target = nullptr;
+    zemUnitInfo* m_result = nullptr;
+    zemUnitInfo* m_menuRow = nullptr;
+    zemUnitManager* m_manager = nullptr;
+    zemTreeListCtrl* m_list = nullptr;
+    std::vector<zemConnectionMethod*> m_methods;
+    wxString m_listPath;
+
+    wxDECLARE_DYNAMIC_CLASS(zemSelectConnectionDlg);
+};
+
+// The text as an HTML fragment that shows it literally.
+wxString zemEscapeHtmlText(const wxString& text);

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/stdpaths.h>
+
+#include "common/zemTreeListCtrl.h"
+#include "common/zemUnitType.h"
+#include "comms/zemConnectionList.h"
+#include "comms/zemEthernetConnectionMethod.h"
+#include "comms/zemNetworkComms.h"
+#include "comms/zemSelectConnectionDlg.h"
+#include "comms/zemUnitManager.h"
+#include "zemConnectionFixtures.h"
+#include "zemFakeMainCallback.h"
+#include "zemSimUdpResponder.h"
+#include "zemSimUnit.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+// USB stand-in: two units of one type, the second with a firmware nobody supports.
+class FakeUsbMethod : public zemConnectionMethod
+{
+public:
+    explicit FakeUsbMethod(zemUnitType* type) : m_type(type) {}
+    void Release() override { delete this; }
+    wxString GetDisplayName() override { return "USB"; }
+    std::vector<zemUnitInfo*> FindUnits(std::vector<zemUnitType*>) override
+    {
+        std::vector<zemUnitInfo*> units;
+        for (const auto& unit : {std::make_pair("Supported", 0x01090000u), std::make_pair("Too new", 0x07000000u)})
+        {
+            wxIPV4address address;
+            address.Hostname("127.0.0.1");
+            zemNetworkComms comms(address, unit.first, 1);
+            units.push_back(new zemFixtureUnitInfo(this, m_type, &comms, zemVersionNumber(unit.second), 0));
+        }
+        return units;
+    }
+    bool IsDirect() override { return true; }
+    bool IsEnabled() override { return true; }
+    void SetEnabled(bool) override {}
+    wxString GetClassName() override { return wxString(); }
+    bool AddConnection(wxWindow*) override { return false; }
+    bool EditConnection(wxWindow*, uint32_t) override { return false; }
+    bool DeleteConnection(uint32_t) override { return false; }
+    void LoadConnections(zemFileIn*) override {}
+    void SaveConnections(zemFileOut*) override {}
+
+private:
+    zemUnitType* m_type;
+};
+
+class zemSelectConnectionDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zemUnitManager::Shutdown();
+        zemEthernetConnectionMethod::ResetConnectionCounterForTests();
+        // The broadcast goes to a loopback responder that stays silent.
+        ASSERT_TRUE(responder.Start());
+        zemSimUdpResponder::Identity silent;
+        silent.copies = 0;
+        responder.SetIdentity(silent);
+        callback.config["communications/broadcast_address"] = "127.0.0.1";
+        callback.config["communications/udp_port"] = wxString::Format("%u", unsigned(responder.Port()));
+
+        type = zemUnitManager::RegisterUnitType("Flow computer", "zemFC", 0x42);
+        type->AddVersion("1.9", zemVersionNumber(0x01090000), new zemFixtureCreator);
+        ethernet = new zemEthernetConnectionMethod;
+        zemUnitManager::RegisterConnectionMethod(ethernet);
+        zemUnitManager::RegisterConnectionMethod(new FakeUsbMethod(type));
+
+        // The saved connection's name would be markup if it were not escaped.
+        zemEthernetConnectionMethod source;
+        zemNetworkConnection saved;
+        saved.name = "<b>Plant</b> & co";
+        saved.address = "127.0.0.1";
+        saved.unitTypeId = 0x42;
+        saved.version = 0x01090000;
+        saved.port = 50000;
+        source.AddConnectionRecord(saved);
+        saved.name = "Second";
+        source.AddConnectionRecord(saved);
+        zemSaveConnectionList(dir.File("connections.lst"), {&source});
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->Destroy();
+        manager.ClearResults();
+        zemUnitManager::Shutdown();
+    }
+    void Open()
+    {
+        dialog = new zemSelectConnectionDlg(nullptr, wxDefaultPosition, wxSize(600, 400));
+        dialog->SetUnitManager(&manager);
+        dialog->SetConnectionListPath(dir.File("connections.lst"));
+        dialog->RefreshList();
+        list = dialog->GetList();
+    }
+    std::vector<wxTreeItemId> Children(const wxTreeItemId& parent) const
+    {
+        std::vector<wxTreeItemId> items;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId i = list->GetFirstChild(parent, cookie); i.IsOk(); i = list->GetNextChild(parent, cookie))
+            items.push_back(i);
+        return items;
+    }
+
+    zemTestClock clock; // the broadcast's 2 s wait passes at once
+    zemFakeMainCallback callback;
+    zemScopedMainCallback scoped{&callback};
+    zemSimUnit unit;
+    zemSimUdpResponder responder{unit};
+    zemTempDir dir;
+    zemUnitManager manager;
+    zemUnitType* type = nullptr;
+    zemEthernetConnectionMethod* ethernet = nullptr;
+    zemSelectConnectionDlg* dialog = nullptr;
+    zemTreeListCtrl* list = nullptr;
+    zemMessageRecorder recorder;
+};
+} // namespace
+
+TEST_F(zemSelectConnectionDlgTest, RefreshList_GroupsUnitsByMethodAndMarksUnusable)
+{
+    ZEM_REQUIRE_GUI();
+    Open();
+    EXPECT_EQ(dialog->GetTitle(), "Connection List");
+    EXPECT_EQ(dialog->GetName(), "DialogBox");
+    ASSERT_EQ(list->GetColumnCount(), 3);
+    const struct
+    {
+        const char* title;
+        int width;
+    } columns[] = {{"Method / Name", 240}, {"Type", 100}, {"Information", 200}};
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(list->GetColumnText(c), columns[c].title);
+        EXPECT_EQ(list->GetColumnWidth(c), columns[c].width);
+    }
+
+    const std::vector<wxTreeItemId> methods = Children(list->GetRootItem());
+    ASSERT_EQ(methods.size(), 2u);
+    EXPECT_EQ(list->GetItemText(methods[0]), "Ethernet");
+    EXPECT_EQ(list->GetItemText(methods[1]), "USB");
+    const std::vector<wxTreeItemId> saved = Children(methods[0]);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(list->GetItemText(saved[0], 0), "&lt;b&gt;Plant&lt;/b&gt; &amp; co");
+    EXPECT_EQ(list->GetItemText(saved[0], 1), "Flow computer");
+    EXPECT_EQ(list->GetItemText(saved[0], 2), "Version: 1.9.0.0");
+    const std::vector<wxTreeItemId> usb = Children(methods[1]);
+    ASSERT_EQ(usb.size(), 2u);
+    EXPECT_EQ(list->GetItemText(usb[0], 2), "Version: 1.9.0.0");
+    EXPECT_NE(list->GetItemTextColour(usb[0]), *wxRED);
+    EXPECT_EQ(list->GetItemText(usb[1], 2), "Version: 7.0.0.0 (unable to connect)");
+    EXPECT_EQ(list->GetItemTextColour(usb[1]), *wxRED);
+    EXPECT_TRUE(list->IsExpanded(methods[0]));
+    EXPECT_EQ(responder.Requests(), 1);
+
+    // Screenshot of the list for the build's artifacts.
+    dialog->Show();
+    dialog->SendSizeEvent();
+    list->SelectItem(usb[0]);
+    const wxSize size = list->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        static_cast<zemTreeListHeaderWindow*>(list->GetHeaderWindow())->Render(dc);
+        const wxSize mainSize = list->GetMainWindow()->GetClientSize();
+        wxBitmap rows(mainSize.x, mainSize.y, 24);
+        wxMemoryDC rowsDc(rows);
+        list->GetMainWindow()->Render(rowsDc);
+        dc.Blit(0, list->GetMainWindow()->GetPosition().y, mainSize.x, mainSize.y, &rowsDc, 0, 0);
+    }
+    wxFileName file(wxStandardPaths::Get().GetExecutablePath());
+    file.RemoveLastDir();
+    file.AppendDir("artifacts");
+    file.SetFullName("connection_list.png");
+    ASSERT_TRUE(wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(bitmap.SaveFile(file.GetFullPath(), wxBITMAP_TYPE_PNG));
+}
+
+TEST_F(zemSelectConnectionDlgTest, Validate_AcceptsOnlyUsableUnitRows)
+{
+    ZEM_REQUIRE_GUI();
+    Open();
+    const std::vector<wxTreeItemId> methods = Children(list->GetRootItem());
+    ASSERT_EQ(methods.size(), 2u);
+    const std::vector<wxTreeItemId> usb = Children(methods[1]);
+
+    EXPECT_FALSE(dialog->Validate()); // nothing selected
+    list->SelectItem(methods[1]);
+    EXPECT_FALSE(dialog->Validate());
+    list->SelectItem(usb[1]);
+    EXPECT_FALSE(dialog->Validate());
+    const std::vector<zemMessageRecorder::Box> boxes = recorder.Boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].message, "Please select a connected unit");
+    EXPECT_EQ(boxes[1].message, "Please select a connected unit");
+    EXPECT_EQ(boxes[2].message, "Incompatible versions or no appropriate DLL installed");
+    EXPECT_EQ(boxes[2].caption, "Unable to connect.");
+    EXPECT_EQ(dialog->GetSelectedUnit(), nullptr);
+
+    list->SelectItem(usb[0]);
+    ASSERT_TRUE(dialog->Validate());
+    zemUnitInfo* chosen = dialog->GetSelectedUnit();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetName(), "Supported");
+    // The result is a clone: it outlives the manager's next discovery.
+    dialog->OnRefresh();
+    EXPECT_EQ(chosen->GetName(), "Supported");
+    chosen->Release();
+}
+
+TEST_F(zemSelectConnectionDlgTest, ContextMenu_DeleteRewritesTheList)
+{
+    ZEM_REQUIRE_GUI();
+    Open();
+    std::vector<wxTreeItemId> methods = Children(list->GetRootItem());
+    ASSERT_EQ(methods.size(), 2u);
+    const std::vector<wxTreeItemId> saved = Children(methods[0]);
+    const std::vector<wxTreeItemId> usb = Children(methods[1]);
+
+    struct Case
+    {
+        const char* what;
+        wxTreeItemId item;
+        bool editable;
+    } cases[] = {{"saved connection", saved[1], true},
+                 {"USB unit", usb[0], false},
+                 {"method row", methods[0], false},
+                 {"beside the rows", wxTreeItemId(), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<wxMenu> menu(dialog->BuildContextMenu(c.item));
+        wxMenuItem* newItem = menu->FindItem(zemSelectConnectionDlg::ID_NEW_FIRST);
+        ASSERT_NE(newItem, nullptr);
+        EXPECT_EQ(newItem->GetItemLabelText(), "Ethernet");
+        EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), "New");
+        EXPECT_EQ(menu->IsEnabled(zemSelectConnectionDlg::ID_EDIT), c.editable);
+        EXPECT_EQ(menu->IsEnabled(zemSelectConnectionDlg::ID_DELETE), c.editable);
+    }
+
+    // Delete the second saved connection: no question, file and list follow.
+    std::unique_ptr<wxMenu> menu(dialog->BuildContextMenu(saved[1]));
+    wxCommandEvent command(wxEVT_MENU, zemSelectConnectionDlg::ID_DELETE);
+    dialog->ProcessWindowEvent(command);
+    EXPECT_TRUE(recorder.Boxes().empty());
+
+    methods = Children(list->GetRootItem());
+    ASSERT_EQ(methods.size(), 2u);
+    const std::vector<wxTreeItemId> left = Children(methods[0]);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(list->GetItemText(left[0]), "&lt;b&gt;Plant&lt;/b&gt; &amp; co");
+    zemEthernetConnectionMethod reread;
+    EXPECT_TRUE(zemLoadConnectionList(dir.File("connections.lst"), {&reread}));
+    ASSERT_EQ(reread.GetConnections().size(), 1u);
+    EXPECT_EQ(reread.GetConnections()[0].id, 1u);
+    EXPECT_EQ(reread.GetConnections()[0].name, "<b>Plant</b> & co");
+}
