@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "unit/zemFCIdManager.h"
+#include "unit/zemIdValue.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -193,6 +194,44 @@ TEST_F(zemBuiltInIds, Columns_CountsPerValue)
               (std::map<int, int>{{10, 5119}, {13, 952}, {15, 30}}));
     EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetSize()); })),
               (std::map<int, int>{{8, 4485}, {2, 867}, {4, 705}, {12, 22}, {80, 20}, {6, 2}}));
+
+    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetDisplayWords()->decimals); })),
+              (std::map<int, int>{{5, 4465}, {4, 1137}, {0, 495}, {8, 4}}));
+    // Display formats by type; doubles show as plain, with status or as totals.
+    std::map<std::pair<int, int>, int> formats;
+    for (zemIdType* id : s_ids)
+        if (id->GetType() != ZEM_TYPE_DOUBLE)
+            ++formats[{id->GetType(), int(id->GetDisplayWords()->displayFormat)}];
+    EXPECT_EQ(formats, (std::map<std::pair<int, int>, int>{{{2, 6}, 83},    {{4, 1}, 97},   {{4, 3}, 1},
+                                                           {{4, 14}, 749},  {{5, 1}, 3},    {{5, 2}, 62},
+                                                           {{5, 13}, 484},  {{7, 4}, 20},   {{8, 5}, 20},
+                                                           {{8, 22}, 2},    {{8, 23}, 3},   {{9, 12}, 22},
+                                                           {{10, 10}, 2},   {{12, 16}, 22}, {{14, 18}, 26},
+                                                           {{15, 19}, 2},   {{17, 21}, 20}}));
+    for (zemIdType* id : s_ids)
+    {
+        const zemDisplayWords* d = id->GetDisplayWords();
+        if (id->GetType() == ZEM_TYPE_DOUBLE)
+        {
+            EXPECT_TRUE(d->displayFormat >= 7 && d->displayFormat <= 9) << id->GetUniqueName();
+            EXPECT_EQ(d->displayFormat == 9, id->GetDisplayWords()->fieldWidth == 13) << id->GetUniqueName();
+        }
+        // Format 8 shows one status id, named by exactly one kind-2 rule.
+        int statusRules = 0;
+        for (const zemUnitRule* r = d->unitRules; r && r->kind != 0; ++r)
+        {
+            if (r->kind == 2)
+            {
+                ++statusRules;
+                EXPECT_FALSE(zemIdType::IsEmptyId(s_manager->FindById(uint16_t(r->value), 0)));
+            }
+        }
+        EXPECT_EQ(statusRules, d->displayFormat == 8 ? 1 : 0) << id->GetUniqueName();
+        if (d->unitTable)
+        {
+            EXPECT_EQ(d->unitTextId, 0u);
+        }
+    }
 
     const uint64_t areaBits[] = {0x1, 0x2, 0x4, 0x8};
     const int perBit[] = {1214, 3830, 103, 952};
