@@ -95,6 +95,9 @@ public:
     void RepeatGroup(int32_t count);
     void FinishRegistration() {}
     void Register(const zemRegistrationStep* steps, size_t count);
+    // The unit's 6,101 built-in ids in their groups; once, right after
+    // construction and before any lookup.
+    void RegisterBuiltInIds();
 
     void SetNameRetry(zemIdNameRetry retry) { m_retry = retry; }
     zemIdTextSource* GetUnit() const { return m_unit; }

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "unit/zemFCIdManager.h"
+#include "unit/zemIdValue.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+struct Tree
+{
+    size_t groups = 0;
+    size_t idObjects = 0;
+    size_t maxDepth = 0;
+    std::set<wxString> groupNames;
+};
+
+void Walk(const zemGroupId* g, size_t depth, Tree& t)
+{
+    for (const zemBaseIdType* c : g->Children())
+    {
+        if (c->IsGroup())
+        {
+            ++t.groups;
+            t.groupNames.insert(c->GetName());
+            t.maxDepth = std::max(t.maxDepth, depth + 1);
+            Walk(static_cast<const zemGroupId*>(c), depth + 1, t);
+        }
+        else
+            ++t.idObjects;
+    }
+}
+
+const zemGroupId* SubGroup(const zemGroupId* g, const wxString& name)
+{
+    for (const zemBaseIdType* c : g->Children())
+        if (c->IsGroup() && c->GetName() == name)
+            return static_cast<const zemGroupId*>(c);
+    return nullptr;
+}
+
+// One dictionary for the whole suite: the table is constant.
+class zemBuiltInIds : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        zemMessageRecorder recorder;
+        s_manager = new zemFCIdManager();
+        s_manager->RegisterBuiltInIds();
+        s_boxes = recorder.Boxes().size();
+        for (uint16_t n = 1; n <= 6101; ++n)
+            s_ids.push_back(s_manager->FindById(n, 0));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_manager;
+        s_manager = nullptr;
+        s_ids.clear();
+    }
+
+    // The registered row of id n (element 0 for the Min/Max value ids).
+    static zemIdType* Row(uint16_t n) { return s_ids.at(n - 1u); }
+
+    static zemFCIdManager* s_manager;
+    static std::vector<zemIdType*> s_ids;
+    static size_t s_boxes;
+};
+
+zemFCIdManager* zemBuiltInIds::s_manager = nullptr;
+std::vector<zemIdType*> zemBuiltInIds::s_ids;
+size_t zemBuiltInIds::s_boxes = 0;
+
+template <typename Key, typename F>
+std::map<Key, int> CountBy(const std::vector<zemIdType*>& ids, F key)
+{
+    std::map<Key, int> counts;
+    for (zemIdType* id : ids)
+        ++counts[key(id)];
+    return counts;
+}
+} // namespace
+
+TEST_F(zemBuiltInIds, Registration_EveryNumberOnceInOrderWithoutWarnings)
+{
+    EXPECT_EQ(s_boxes, 0u);
+    std::set<wxString> names;
+    for (uint16_t n = 1; n <= 6101; ++n)
+    {
+        zemIdType* id = Row(n);
+        ASSERT_EQ(id->GetIdNumber(), n);
+        const wxString base = id->GetBaseName();
+        EXPECT_TRUE(base.StartsWith("id_")) << base;
+        EXPECT_EQ(base.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"),
+                  wxString::npos)
+            << base;
+        names.insert(base);
+        EXPECT_EQ(s_manager->FindByName(base, false), id) << base;
+    }
+    EXPECT_EQ(names.size(), 6101u);
+    EXPECT_EQ(Row(1)->GetUniqueName(), "id_pci_string0");
+    EXPECT_EQ(s_manager->FindById(6102, 0), s_manager->GetNoneId());
+    EXPECT_EQ(s_manager->GetIdPoolCount() + s_manager->GetOverflowCount(), 6329u);
+}
+
+TEST_F(zemBuiltInIds, GroupTree_TopGroupsDepthNamesAndRepeats)
+{
+    Tree t;
+    Walk(s_manager->GetRootGroup(), 0, t);
+    EXPECT_EQ(t.groups, 646u + 19u);
+    EXPECT_EQ(t.idObjects, 6101u + 19u * 12u);
+    EXPECT_EQ(t.maxDepth, 8u);
+    EXPECT_EQ(t.groupNames.size(), 152u);
+    EXPECT_TRUE(t.groupNames.count("Gas &rho;<sub>1</sub>"));
+    EXPECT_TRUE(t.groupNames.count("\"15 Minutes\""));
+    EXPECT_TRUE(t.groupNames.count("Ultrasonic Meter "));
+
+    const zemGroupId* root = s_manager->GetRootGroup();
+    ASSERT_EQ(root->Children().size(), 4u);
+    const struct
+    {
+        const char* name;
+        uint16_t first, last;
+    } tops[] = {{"Preset", 1, 1214}, {"Active", 1215, 5044}, {"Local", 5045, 5149}, {"Totals", 5150, 6101}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(root->Children()[i]->GetName(), tops[i].name);
+        for (uint16_t n : {tops[i].first, tops[i].last})
+        {
+            // The top group of an id: walk up by membership.
+            const zemGroupId* top = static_cast<const zemGroupId*>(root->Children()[i]);
+            std::vector<const zemGroupId*> stack{top};
+            bool found = false;
+            while (!stack.empty() && !found)
+            {
+                const zemGroupId* g = stack.back();
+                stack.pop_back();
+                for (const zemBaseIdType* c : g->Children())
+                {
+                    if (c->IsGroup())
+                        stack.push_back(static_cast<const zemGroupId*>(c));
+                    else if (c == Row(n))
+                        found = true;
+                }
+            }
+            EXPECT_TRUE(found) << tops[i].name << " " << n;
+        }
+    }
+
+    const zemGroupId* active = static_cast<const zemGroupId*>(root->Children()[1]);
+    const zemGroupId* minMax = SubGroup(active, "Min/Max values");
+    ASSERT_NE(minMax, nullptr);
+    ASSERT_EQ(minMax->Children().size(), 20u);
+    for (const zemBaseIdType* c : minMax->Children())
+        EXPECT_EQ(c->GetName(), "Min/Max value");
+    const zemGroupId* stream = SubGroup(static_cast<const zemGroupId*>(root->Children()[0]), "Stream");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Children().front(), Row(67)); // direct id before the sub-groups
+    const zemGroupId* gc = SubGroup(active, "Gas Chromatograph");
+    ASSERT_NE(gc, nullptr);
+    EXPECT_EQ(gc->Children().back(), Row(2584)); // direct ids after the sub-groups
+}
+
+TEST_F(zemBuiltInIds, Columns_CountsPerValue)
+{
+    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetType()); })),
+              (std::map<int, int>{{1, 4483},
+                                  {2, 83},
+                                  {4, 847},
+                                  {5, 549},
+                                  {7, 20},
+                                  {8, 25},
+                                  {9, 22},
+                                  {10, 2},
+                                  {12, 22},
+                                  {14, 26},
+                                  {15, 2},
+                                  {17, 20}}));
+    EXPECT_EQ((CountBy<wxString>(s_ids, [](zemIdType* id) { return id->GetDataArea(); })),
+              (std::map<wxString, int>{
+                  {"battery_data", 2808}, {"active_data", 1974}, {"preset_data", 1214}, {"local_data", 105}}));
+    EXPECT_EQ((CountBy<wxString>(s_ids, [](zemIdType* id) { return id->GetDimensionName(); })),
+              (std::map<wxString, int>{{"MAX_STREAMS", 4508}, {"1", 1581}, {"NO_MINMAX_IDS", 12}}));
+    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetStride()); })),
+              (std::map<int, int>{{10030, 1658}, {13032, 1604}, {8460, 1148}, {198, 98}, {108, 12}, {0, 1581}}));
+    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetElementCount()); })),
+              (std::map<int, int>{{1, 6089}, {20, 12}}));
+    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetDisplayWords()->fieldWidth); })),
+              (std::map<int, int>{{10, 5119}, {13, 952}, {15, 30}}));
+    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetSize()); })),
+              (std::map<int, int>{{8, 4485}, {2, 867}, {4, 705}, {12, 22}, {80, 20}, {6, 2}}));
+
+    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetDisplayWords()->decimals); })),
+              (std::map<int, int>{{5, 4465}, {4, 1137}, {0, 495}, {8, 4}}));
+    // Display formats by type; doubles show as plain, with status or as totals.
+    std::map<std::pair<int, int>, int> formats;
+    for (zemIdType* id : s_ids)
+        if (id->GetType() != ZEM_TYPE_DOUBLE)
+            ++formats[{id->GetType(), int(id->GetDisplayWords()->displayFormat)}];
+    EXPECT_EQ(formats, (std::map<std::pair<int, int>, int>{{{2, 6}, 83},    {{4, 1}, 97},   {{4, 3}, 1},
+                                                           {{4, 14}, 749},  {{5, 1}, 3},    {{5, 2}, 62},
+                                                           {{5, 13}, 484},  {{7, 4}, 20},   {{8, 5}, 20},
+                                                           {{8, 22}, 2},    {{8, 23}, 3},   {{9, 12}, 22},
+                                                           {{10, 10}, 2},   {{12, 16}, 22}, {{14, 18}, 26},
+                                                           {{15, 19}, 2},   {{17, 21}, 20}}));
+    for (zemIdType* id : s_ids)
+    {
+        const zemDisplayWords* d = id->GetDisplayWords();
+        if (id->GetType() == ZEM_TYPE_DOUBLE)
+        {
+            EXPECT_TRUE(d->displayFormat >= 7 && d->displayFormat <= 9) << id->GetUniqueName();
+            EXPECT_EQ(d->displayFormat == 9, id->GetDisplayWords()->fieldWidth == 13) << id->GetUniqueName();
+        }
+        // Format 8 shows one status id, named by exactly one kind-2 rule.
+        int statusRules = 0;
+        for (const zemUnitRule* r = d->unitRules; r && r->kind != 0; ++r)
+        {
+            if (r->kind == 2)
+            {
+                ++statusRules;
+                EXPECT_FALSE(zemIdType::IsEmptyId(s_manager->FindById(uint16_t(r->value), 0)));
+            }
+        }
+        EXPECT_EQ(statusRules, d->displayFormat == 8 ? 1 : 0) << id->GetUniqueName();
+        if (d->unitTable)
+        {
+            EXPECT_EQ(d->unitTextId, 0u);
+        }
+    }
+
+    const uint64_t areaBits[] = {0x1, 0x2, 0x4, 0x8};
+    const int perBit[] = {1214, 3830, 103, 952};
+    for (size_t b = 0; b < 4; ++b)
+        EXPECT_EQ(std::count_if(s_ids.begin(), s_ids.end(),
+                                [&](zemIdType* id) { return (id->GetFlags() & areaBits[b]) != 0; }),
+                  perBit[b]);
+    EXPECT_EQ(Row(5145)->GetFlags(), 0u);
+    EXPECT_EQ(Row(5146)->GetFlags(), 0u);
+    for (zemIdType* id : s_ids)
+    {
+        EXPECT_EQ(id->GetDisplayWords()->displayWord2, 20u);
+        EXPECT_EQ(id->GetEditWords().word[2], 0u);
+        EXPECT_EQ(id->GetEditWords().word[3], 0u);
+        EXPECT_EQ(id->GetSize(), zemFCIdManager::SizeOfType(id->GetType()));
+        // Per-stream ids carry their area's stride; single ids none.
+        EXPECT_EQ(id->GetDimensionName() == "1", id->GetStride() == 0) << id->GetUniqueName();
+    }
+}
+
+TEST_F(zemBuiltInIds, Offsets_InsideTheirRangesAndNeverOverlapping)
+{
+    struct Range
+    {
+        uint32_t first, end;
+    };
+    const std::map<wxString, std::pair<std::vector<Range>, std::vector<Range>>> ranges = {
+        {"active_data", {{{0, 20}, {10050, 11340}}, {{20, 10050}}}},
+        {"battery_data", {{{13032, 13080}, {30600, 45920}, {13092, 13188}}, {{0, 13032}}}},
+        {"preset_data", {{{0, 34}, {8502, 10260}}, {{42, 8502}}}},
+        {"local_data", {{{0, 2}, {200, 226}}, {{2, 200}}}},
+    };
+    std::map<wxString, std::vector<std::pair<uint32_t, uint32_t>>> used;
+    for (zemIdType* id : s_ids)
+    {
+        const auto& r = ranges.at(id->GetDataArea());
+        const auto& list = id->GetDimensionName() == "MAX_STREAMS" ? r.second : r.first;
+        const uint32_t first = id->GetOffset(), end = first + id->GetSize();
+        EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const Range& x) { return x.first <= first && end <= x.end; }))
+            << id->GetUniqueName() << " at " << first;
+        used[id->GetDataArea()].push_back({first, end});
+    }
+    // The 19 copies of the Min/Max value record.
+    for (uint16_t n = 1228; n <= 1239; ++n)
+        for (uint16_t e = 1; e < 20; ++e)
+        {
+            zemIdType* id = s_manager->FindById(n, e);
+            ASSERT_EQ(id->GetElementIndex(), e);
+            used["battery_data"].push_back({id->GetOffset(), id->GetOffset() + id->GetSize()});
+        }
+    for (auto& [area, list] : used)
+    {
+        std::sort(list.begin(), list.end());
+        for (size_t i = 1; i < list.size(); ++i)
+            EXPECT_LE(list[i - 1].second, list[i].first) << area << " at " << list[i].first;
+    }
+
+    // The preset payload: every byte an id's except 34-41 and 348-367.
+    std::vector<int> cover(10260, 0);
+    for (auto [first, end] : used["preset_data"])
+        for (uint32_t b = first; b < end; ++b)
+            ++cover[b];
+    for (uint32_t b = 0; b < cover.size(); ++b)
+        EXPECT_EQ(cover[b], ((b >= 34 && b < 42) || (b >= 348 && b < 368)) ? 0 : 1) << "byte " << b;
+}
+
+TEST_F(zemBuiltInIds, PresetLayout_FixedFields)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t offset;
+        uint16_t type;
+    } fields[] = {
+        {"id_tpv_unit_type", 0, 4},         {"id_tpv_num_streams", 2, 4},          {"id_tpv_cycle_time", 4, 4},
+        {"id_tpv_contract_time", 6, 4},     {"id_tpv_ctr_rolover", 8, 1},          {"id_tpv_pmm_low_flow", 16, 4},
+        {"id_tpv_pmm_restore_preset", 28, 4}, {"id_tpv_energy_input_type", 30, 4}, {"id_tpv_energy_input_scale", 32, 4},
+        {"id_spv_stream_type", 42, 4},      {"id_cpv_a_split_type", 8502, 4},      {"id_cpv_a_split_code", 8504, 4},
+        {"id_cpv_a_C2_percent", 8506, 1},   {"id_cpv_a_C10_percent", 8570, 1},     {"id_pci_string0", 8578, 17},
+        {"id_pci_string19", 10098, 17},     {"id_minmax_id0", 10178, 12},          {"id_minmax_id19", 10254, 12},
+        {"id_Meter_Stats_Period", 10258, 4},
+    };
+    for (const auto& f : fields)
+    {
+        zemIdType* id = s_manager->FindByName(f.name, false);
+        ASSERT_FALSE(zemIdType::IsEmptyId(id)) << f.name;
+        EXPECT_EQ(id->GetOffset(), f.offset) << f.name;
+        EXPECT_EQ(id->GetType(), f.type) << f.name;
+        EXPECT_EQ(id->GetDataArea(), "preset_data");
+    }
+    std::vector<zemIdType*> preset(s_ids.begin(), s_ids.begin() + 1214);
+    EXPECT_EQ((CountBy<int>(preset, [](zemIdType* id) { return int(id->GetType()); })),
+              (std::map<int, int>{{1, 1034}, {4, 140}, {12, 20}, {17, 20}}));
+}
+
+TEST_F(zemBuiltInIds, TellingRows_AllColumns)
+{
+    const struct
+    {
+        uint16_t number;
+        const char* name;
+        uint16_t type;
+        uint32_t count, stride, label, offset, format, width, decimals, edit1, edit2;
+        uint64_t flags;
+        const char* dimension;
+        const char* display;
+        const char* area;
+        uint32_t size;
+    } rows[] = {
+        {1, "id_pci_string0", 17, 1, 0, 6616, 8578, 21, 10, 5, 0x80000001, 1, 0x02010001, "1", "Preset Custom string 1",
+         "preset_data", 80},
+        {62, "id_tpv_contract_time", 4, 1, 0, 366, 6, 14, 10, 5, 0x80000001, 23, 0x04010001, "1", "Contract Time",
+         "preset_data", 2},
+        {127, "id_spv_pressure_num_sensors", 4, 1, 8460, 1242, 146, 14, 10, 5, 0x80000001, 4, 0x06038001, "MAX_STREAMS",
+         "Number of pressure sensors", "preset_data", 2},
+        {2840, "id_sav_pressure_input1", 1, 1, 10030, 1262, 4506, 8, 10, 5, 0, 0, 0x02039002, "MAX_STREAMS",
+         "Pressure sensor 1 uncorrected value", "active_data", 8},
+        {1228, "id_min_id_ch[0]", 1, 20, 108, 6656, 13092, 7, 10, 5, 0, 0, 0x10002038002ull, "NO_MINMAX_IDS",
+         "Minimum value ID current hour", "battery_data", 8},
+        {2524, "id_Ethernet1_ipaddress", 14, 1, 0, 6306, 10464, 18, 15, 0, 0, 0, 0x02038002, "1", "Ethernet1 IP address",
+         "active_data", 4},
+        {5150, "id_sbv_metric_ctr_pos_mmV_line", 1, 1, 13032, 4354, 4776, 9, 13, 4, 0, 0, 0x0531000002079008ull,
+         "MAX_STREAMS", "Stream uncorrected volume flow positive maintenance counter", "battery_data", 8},
+        {1215, "id_rtc_current_time", 10, 1, 0, 1, 10592, 10, 15, 0, 0x20, 0, 0x8000000002038002ull, "1",
+         "Current system time", "active_data", 8},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        zemIdType* id = Row(r.number);
+        EXPECT_EQ(id->GetUniqueName(), r.name);
+        EXPECT_EQ(id->GetType(), r.type);
+        EXPECT_EQ(id->GetElementCount(), r.count);
+        EXPECT_EQ(id->GetStride(), r.stride);
+        EXPECT_EQ(id->GetTextId(), r.label);
+        EXPECT_EQ(id->GetOffset(), r.offset);
+        const zemDisplayWords* d = id->GetDisplayWords();
+        EXPECT_EQ(d->displayFormat, r.format);
+        EXPECT_EQ(d->displayWord2, 20u);
+        EXPECT_EQ(d->fieldWidth, r.width);
+        EXPECT_EQ(d->decimals, r.decimals);
+        EXPECT_EQ(d->unitTextId, 0u);
+        EXPECT_EQ(id->GetEditWords().word[0], r.edit1);
+        EXPECT_EQ(id->GetEditWords().word[1], r.edit2);
+        EXPECT_EQ(id->GetFlags(), r.flags);
+        EXPECT_EQ(id->GetDimensionName(), r.dimension);
+        EXPECT_EQ(id->GetDisplayName(), r.display);
+        EXPECT_EQ(id->GetDataArea(), r.area);
+        EXPECT_EQ(id->GetSize(), r.size);
+    }
+
+    const zemDisplayWords* contract = Row(62)->GetDisplayWords();
+    ASSERT_NE(contract->choiceTexts, nullptr);
+    for (uint32_t i = 0; i < 24; ++i)
+        EXPECT_EQ(contract->choiceTexts[i], 372 + i);
+    EXPECT_EQ(contract->choiceTexts[24], 0u);
+
+    const zemDisplayWords* pressure = Row(2840)->GetDisplayWords();
+    ASSERT_NE(pressure->unitTable, nullptr);
+    const std::vector<uint32_t> row0(pressure->unitTable[0], pressure->unitTable[0] + 6);
+    EXPECT_EQ(row0, (std::vector<uint32_t>{332, 335, 336, 337, 338, 334}));
+    EXPECT_EQ(pressure->unitTable[0][6], 0u);
+    EXPECT_EQ(pressure->unitTable[1][0], 339u);
+    EXPECT_EQ(pressure->unitTable[1][1], 340u);
+    EXPECT_EQ(pressure->unitTable[2], nullptr);
+    const zemUnitRule* rule = pressure->unitRules;
+    ASSERT_NE(rule, nullptr);
+    const std::vector<std::pair<int, int>> rules = {{2, 2839}, {3, 2842}, {1, 1162}, {1, 1163}, {0, 0}};
+    for (size_t i = 0; i < rules.size(); ++i)
+        EXPECT_EQ(std::make_pair(int(rule[i].kind), int(rule[i].value)), rules[i]);
+    const zemDisplayWords* total = Row(5150)->GetDisplayWords();
+    ASSERT_NE(total->unitRules, nullptr);
+    EXPECT_EQ(total->unitRules[0].kind, 1);
+    EXPECT_EQ(total->unitRules[0].value, 1180);
+    EXPECT_EQ(total->unitTable[0][0], 131u);
+}
+
+TEST_F(zemBuiltInIds, Lookups_ElementsOfTheMinMaxRecordAndStreamIds)
+{
+    zemIdType* e5 = s_manager->FindById(1228, 5);
+    EXPECT_EQ(e5->GetUniqueName(), "id_min_id_ch[5]");
+    EXPECT_EQ(e5->GetOffset(), 13092u + 5u * 108u);
+    EXPECT_EQ(s_manager->FindById(1228, 20), Row(1228));
+    EXPECT_EQ(s_manager->FindByName("id_min_id_ch", false), Row(1228));
+    EXPECT_EQ(Row(1228)->GetUniqueName(), "id_min_id_ch[0]");
+    EXPECT_EQ(s_manager->FindByName("id_max_id_pm[19]", false), s_manager->FindById(1239, 19));
+    EXPECT_EQ(s_manager->FindById(2840, 3), Row(2840));
+
+    std::set<zemIdType*> elements;
+    for (uint16_t n = 1228; n <= 1239; ++n)
+        for (uint16_t e = 0; e < 20; ++e)
+            elements.insert(s_manager->FindByName(wxString::Format("%s[%d]", Row(n)->GetBaseName(), int(e)), false));
+    EXPECT_EQ(elements.size(), 240u);
+    EXPECT_FALSE(elements.count(s_manager->GetNoneId()));
+}
