@@ -201,7 +201,7 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const 
         address.Service(reply.port);
         zemNetworkComms* comms = new zemNetworkComms(address, reply.name, reply.port);
         const Identifier identifier = IdentifierSlot();
-        zemUnitInfo* info = identifier ? identifier(unitType, this, comms) : nullptr;
+        zemUnitInfo* info = identifier ? identifier(unitType, this, comms) : unitType->ConnectUnit(this, comms);
         if (info)
             found.push_back(info);
         comms->Release();

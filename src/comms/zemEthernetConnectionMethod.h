@@ -76,10 +76,8 @@ public:
     static uint16_t ConfiguredUdpPort();
     static wxString ConfiguredBroadcastAddress();
 
-    // Identifying a unit that answered the broadcast: connect, read its
-    // firmware version and ask its type's creator for a unit-information
-    // object (flag 0). Until the system-information reader is connected,
-    // nothing is installed and answering units are left out.
+    // Identifies a unit that answered the broadcast; by default the unit
+    // type's ConnectUnit (tests install their own).
     using Identifier = std::function<zemUnitInfo*(zemUnitType* unitType, zemConnectionMethod* method, zemComms* comms)>;
     static void SetIdentifier(Identifier identifier);
 

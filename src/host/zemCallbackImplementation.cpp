@@ -8,7 +8,10 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemProgressWindow.h"
+#include "common/zemUnitInterfaces.h"
+#include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
+#include "host/zemConfigApp.h"
 #include "host/zemConfigResources.h"
 #include "host/zemLanguages.h"
 #include "host/zemUserManager.h"
@@ -123,10 +126,27 @@ void zemCallbackImplementation::PreviewReport(zemReport*)
     NotAvailable(zemTranslate("Print preview"));
 }
 
-bool zemCallbackImplementation::SelectConnection(wxWindow*, zemUnit*)
+bool zemCallbackImplementation::SelectConnection(wxWindow* parent, zemUnit* unit)
 {
-    NotAvailable(zemTranslate("Choosing a connection"));
-    return false;
+    zemSelectConnectionDlg dialog(parent, wxDefaultPosition, wxSize(600, 400));
+    if (zemConfigApp* app = GetApp())
+        dialog.SetUnitManager(app->GetUnitManager());
+    dialog.SetConnectionTarget(unit);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    zemUnitInfo* chosen = dialog.GetSelectedUnit();
+    if (!chosen)
+        return false;
+    if (!unit)
+    {
+        chosen->Release();
+        return false;
+    }
+    if (zemUnitInfo* old = unit->GetUnitInfo())
+        old->Release();
+    unit->SetConnectionMethod(chosen->GetConnectionMethod());
+    unit->SetUnitInfo(chosen);
+    return true;
 }
 
 bool zemCallbackImplementation::RunWithProgress(wxWindow* parent, wxString title, zemProgressThread* thread,
