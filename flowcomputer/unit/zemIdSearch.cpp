@@ -1,7 +1,6 @@
 #include "unit/zemIdSearch.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "common/zemTextCodec.h"
 #include "unit/zemFCIdManager.h"
@@ -116,43 +115,69 @@ const std::vector<zemIdType*>& zemIdSearchIndex::Search(const wxString& query, z
         progress->Start(3.0 * double(m) * 1.03);
 
     zemIdSupport* support = m_manager ? dynamic_cast<zemIdSupport*>(m_manager->GetUnit()) : nullptr;
-    std::unordered_map<zemIdType*, int32_t> counts;
-    std::vector<zemIdType*> counted; // first-count order, sorted below
+    // Counts by registration order: pool ids by their position, others after them.
+    zemIdType* pool = m_manager ? m_manager->GetIdPool() : nullptr;
+    const size_t poolCount = m_manager ? m_manager->GetIdPoolCount() : 0;
+    if (m_counts.size() < poolCount)
+        m_counts.assign(poolCount, 0);
+    std::vector<size_t> touched;
+    std::vector<std::pair<zemIdType*, int32_t>> outside;
     for (const auto& match : matches)
     {
         if (!support || support->IsIdSupported(match.first))
         {
             ++m_queryWords[match.second].hits;
-            if (counts[match.first]++ == 0)
-                counted.push_back(match.first);
+            const size_t pos = OrderOf(match.first);
+            if (pos < poolCount)
+            {
+                if (m_counts[pos]++ == 0)
+                    touched.push_back(pos);
+            }
+            else
+            {
+                auto it = std::find_if(outside.begin(), outside.end(),
+                                       [&](const std::pair<zemIdType*, int32_t>& o) { return o.first == match.first; });
+                if (it == outside.end())
+                    outside.emplace_back(match.first, 1);
+                else
+                    ++it->second;
+            }
         }
         if (progress)
             progress->Step(3);
     }
+    std::sort(touched.begin(), touched.end());
+    std::vector<std::pair<zemIdType*, int32_t>> counted;
+    counted.reserve(touched.size() + outside.size());
+    for (size_t pos : touched)
+    {
+        counted.emplace_back(pool + pos, m_counts[pos]);
+        m_counts[pos] = 0;
+    }
+    counted.insert(counted.end(), outside.begin(), outside.end());
+
     int32_t best = 1;
-    for (const auto& c : counts)
+    for (const auto& c : counted)
         best = std::max(best, c.second);
 
-    std::stable_sort(counted.begin(), counted.end(),
-                     [this](zemIdType* a, zemIdType* b) { return OrderOf(a) < OrderOf(b); });
     m_results.reserve(m);
     if (anyWord)
     {
         for (int32_t level = best; level >= 1; --level)
-            for (zemIdType* id : counted)
-                if (counts[id] == level)
+            for (const auto& c : counted)
+                if (c.second == level)
                 {
-                    m_results.push_back(id);
+                    m_results.push_back(c.first);
                     if (progress)
                         progress->Step(1);
                 }
     }
     else
     {
-        for (zemIdType* id : counted)
+        for (const auto& c : counted)
         {
-            if (counts[id] == best)
-                m_results.push_back(id);
+            if (c.second == best)
+                m_results.push_back(c.first);
             if (progress)
                 progress->Step(1);
         }

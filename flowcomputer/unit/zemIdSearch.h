@@ -88,5 +88,6 @@ private:
     std::vector<SH_word*> m_words;
     std::vector<zemIdType*> m_results;
     std::vector<QueryWord> m_queryWords;
+    std::vector<int32_t> m_counts; // by pool position, all zero between searches
     wxString m_separators;
 };
