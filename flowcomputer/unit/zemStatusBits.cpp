@@ -1,0 +1,46 @@
+#include "unit/zemStatusBits.h"
+
+#include <algorithm>
+
+#include "unit/zemFCIdManager.h"
+
+namespace
+{
+#include "unit/zemStatusTables.inc"
+} // namespace
+
+const zemStatusBitTable* zemStatusMask::GetBuiltInTables(size_t& count)
+{
+    count = sizeof kStatusTables / sizeof kStatusTables[0];
+    return kStatusTables;
+}
+
+const zemStatusBitTable* zemStatusMask::FindBuiltInTable(uint16_t idNumber)
+{
+    const zemStatusBitTable* end = kStatusTables + sizeof kStatusTables / sizeof kStatusTables[0];
+    const zemStatusBitTable* it = std::lower_bound(
+        kStatusTables, end, idNumber, [](const zemStatusBitTable& t, uint16_t n) { return t.idNumber < n; });
+    return it != end && it->idNumber == idNumber ? it : nullptr;
+}
+
+std::vector<zemStatusMask*> zemStatusMask::GetStatusMasks(zemIdType* id)
+{
+    std::vector<zemStatusMask*> result;
+    if (!id || id->GetIdNumber() == 0)
+        return result;
+    if (id->GetIdNumber() >= FIRST_CUSTOM_ID)
+    {
+        zemFCIdManager* m = id->GetManager();
+        auto* source = m ? dynamic_cast<zemCustomAlarmSource*>(m->GetUnit()) : nullptr;
+        if (source)
+            result = source->GetAlarmBits(id);
+        return result;
+    }
+    const zemStatusBitTable* table = FindBuiltInTable(id->GetIdNumber());
+    if (!table)
+        return result;
+    result.reserve(table->count);
+    for (size_t i = 0; i < table->count; ++i)
+        result.push_back(new zemStatusMask(id, table->rows[i].mask, table->rows[i].textId, table->rows[i].alarmType));
+    return result;
+}
