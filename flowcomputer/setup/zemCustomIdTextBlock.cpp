@@ -5,6 +5,7 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "setup/zemSetupData.h"
 #include "common/zemTextCodec.h"
 #include "unit/zemIdValue.h"
 
@@ -70,7 +71,7 @@ void zemCustomIdTextBlock::DoReadFile(zemFileIn& file)
     static const char* const keys[] = {"_BLOCK_DATA_END", "NUM_CUSTOM_ID_TEXT", "CUSTOM_ID_TEXT", nullptr};
     for (;;)
     {
-        switch (file.ReadKeyChoice(keys))
+        switch (zemReadKeyChoice(file, keys))
         {
         case 0:
             return;

@@ -243,7 +243,7 @@ bool zemSetupBlock::InitReadFile(zemFileIn& file)
     static const char* const keys[] = {"_END_BLOCK", "_BLOCK_DATA_BEGIN", "_BLOCK_DATA_END", nullptr};
     for (;;)
     {
-        switch (file.ReadKeyChoice(keys))
+        switch (zemReadKeyChoice(file, keys))
         {
         case 0:
             return true;

@@ -79,6 +79,21 @@ zemSetupBlockCreator zemRegisterSetupBlock(uint32_t tag, zemSetupBlockCreator cr
     return previous;
 }
 
+int zemReadKeyChoice(zemFileIn& file, const char* const* candidates)
+{
+    for (;;)
+    {
+        const long at = file.Tell();
+        const int key = file.ReadKeyChoice(candidates);
+        if (key != -2 || file.GetMode() != 0 || at < 0)
+            return key;
+        file.Seek(1, at);
+        wxString value;
+        if (!file.ReadString(value))
+            return -2;
+    }
+}
+
 zemSetupData::zemSetupData(zemSetupUnit* unit) : m_unit(unit)
 {
 }
@@ -310,7 +325,7 @@ bool zemSetupData::ReadFile(zemFileIn& file)
     static const char* const keys[] = {"_END_SETUP", "_BLOCK", "_WINVER", nullptr};
     for (;;)
     {
-        switch (file.ReadKeyChoice(keys))
+        switch (zemReadKeyChoice(file, keys))
         {
         case 0:
             ArrangeFileSlots();
@@ -378,7 +393,7 @@ bool zemSetupData::ReadSlotFromFile(zemFileIn& file)
     m_reference.push_back(nullptr);
     for (;;)
     {
-        const int key = file.ReadKeyChoice(endBlock);
+        const int key = zemReadKeyChoice(file, endBlock);
         if (key == 0)
             return true;
         if (key == -2)

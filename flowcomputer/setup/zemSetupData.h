@@ -23,6 +23,11 @@ using zemSetupBlockCreator = zemSetupBlock* (*)(zemSetupData* owner);
 // restore it; a null creator removes the tag.
 zemSetupBlockCreator zemRegisterSetupBlock(uint32_t tag, zemSetupBlockCreator creator);
 
+// ReadKeyChoice that also steps over a value standing where a key is
+// expected: the text form's reader gives -2 for a quoted value there, so a
+// section with keys (and values) the reader does not know would end the file.
+int zemReadKeyChoice(zemFileIn& file, const char* const* candidates);
+
 // One unit's whole setup: up to 200 slots, each a current block and the
 // reference copy last read from or sent to the unit. Its forms are the
 // section of a setup file and the big-endian device setup image. No locks:
