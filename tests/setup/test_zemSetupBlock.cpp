@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/zemProgressMonitor.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
@@ -139,4 +140,35 @@ TEST(zemSetupBlock, Name_ShowsTheTagAndTheBaseKeepsItsDefaults)
     EXPECT_EQ(base.GetType(), ZEM_TAG_NULL);
     EXPECT_FALSE(base.IsEqual(&block));
     EXPECT_TRUE(base.IsValid());
+}
+
+namespace
+{
+class RecordingMonitor : public zemProgressMonitor
+{
+public:
+    void SetRange(unsigned int, bool) override {}
+    void SetPos(unsigned int) override {}
+    void AddPos(int) override {}
+    void SetStatus(wxString, bool) override {}
+    void AddMessage(int type, wxString text) override { lines.push_back({type, text}); }
+    void SetError(wxString) override {}
+    void EnableAbort(bool) override {}
+    bool IsAbortEnabled() override { return false; }
+    bool IsCancelled() override { return false; }
+    bool HasError() override { return false; }
+    wxString GetErrorText() override { return wxString(); }
+    std::vector<std::pair<int, wxString>> lines;
+};
+} // namespace
+
+TEST(zemSetupBlock, ErrorText_IsOneInformationLine)
+{
+    WrittenBlock w;
+    zemTestBlock block(&w.setup, TAG_TIME);
+    RecordingMonitor monitor;
+    block.GetErrorText(&monitor, 0x300);
+    ASSERT_EQ(monitor.lines.size(), 1u);
+    EXPECT_EQ(monitor.lines[0].first, ZEM_MSG_INFO);
+    EXPECT_EQ(monitor.lines[0].second, "Error code 0x00000300");
 }

@@ -506,3 +506,25 @@ TEST_F(SetupDataTest, File_TruncatedGivesInternalFileError)
     EXPECT_EQ(detail, "pFile->Switch returned -2 (zemTestBlock::DoReadFile)") << "the block's own error comes first";
     EXPECT_EQ(read.GetSlotCount(), 0);
 }
+
+// A file can describe more slots than an image holds: such a setup is refused
+// on load instead of producing an image without its end mark.
+TEST_F(SetupDataTest, File_WithTooManySlotsIsRefused)
+{
+    zemTempDir dir;
+    zemSetupData setup(&m_unit);
+    for (int i = 0; i < 199; ++i)
+        Add(setup, TAG_MBMA, uint32_t(i));
+    const wxString path = dir.File("big.zem");
+    WriteSetupFile(setup, path, 1);
+    std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    in->ReadKey();
+    uint32_t version;
+    in->ReadUInt32(version);
+    zemSetupData read(&m_unit);
+    EXPECT_FALSE(read.ReadFile(*in)) << "199 blocks and the added text block make 200";
+    wxString message;
+    read.GetLastError(&message, nullptr);
+    EXPECT_EQ(message, "Internal File Error");
+}
