@@ -5,8 +5,8 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
-#include "setup/zemSetupData.h"
 #include "common/zemTextCodec.h"
+#include "setup/zemSetupData.h"
 #include "unit/zemIdValue.h"
 
 namespace
@@ -75,15 +75,13 @@ void zemCustomIdTextBlock::DoReadFile(zemFileIn& file)
         {
         case 0:
             return;
-        case 1:
-        {
+        case 1: {
             uint32_t count = 0;
             if (file.ReadUInt32(count))
                 m_texts.reserve(m_texts.size() + std::min(count, MAX_RESERVE_HINT));
             break;
         }
-        case 2:
-        {
+        case 2: {
             wxString text;
             if (file.ReadString(text))
                 m_texts.push_back(MakeText(text));

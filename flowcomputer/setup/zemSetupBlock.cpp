@@ -28,9 +28,7 @@ wxString zemTagText(uint32_t tag)
     return text;
 }
 
-zemSetupBlock::zemSetupBlock(zemSetupData* owner) : m_pSetupData(owner)
-{
-}
+zemSetupBlock::zemSetupBlock(zemSetupData* owner) : m_pSetupData(owner) {}
 
 uint32_t zemSetupBlock::GetType() const
 {
@@ -48,25 +46,15 @@ uint32_t zemSetupBlock::DoGetSize()
     return size;
 }
 
-void zemSetupBlock::DoRead()
-{
-}
+void zemSetupBlock::DoRead() {}
 
-void zemSetupBlock::DoWrite()
-{
-}
+void zemSetupBlock::DoWrite() {}
 
-void zemSetupBlock::SetDefaults()
-{
-}
+void zemSetupBlock::SetDefaults() {}
 
-void zemSetupBlock::DoWriteFile(zemFileOut&)
-{
-}
+void zemSetupBlock::DoWriteFile(zemFileOut&) {}
 
-void zemSetupBlock::DoReadFile(zemFileIn&)
-{
-}
+void zemSetupBlock::DoReadFile(zemFileIn&) {}
 
 bool zemSetupBlock::IsEqual(zemSetupBlock*)
 {
@@ -94,9 +82,7 @@ void zemSetupBlock::GetErrorText(zemProgressMonitor* monitor, uint32_t code)
         monitor->AddMessage(ZEM_MSG_INFO, wxString::Format("Error code 0x%08X", code));
 }
 
-void zemSetupBlock::ApplyIdValues()
-{
-}
+void zemSetupBlock::ApplyIdValues() {}
 
 zemVersionNumber zemSetupBlock::GetUnitVersion() const
 {
@@ -168,8 +154,8 @@ bool zemSetupBlock::ReadImage(const uint8_t* image, size_t available)
     const uint32_t tag = zemTagFromBytes(tagBytes);
     if (IsOtherTag(tag, GetType()))
     {
-        ReportError(zemTranslate("Type mismatch!"), "Read: \"" + zemTagText(tag) + "\", Required: \"" +
-                                                        zemTagText(GetType()) + "\"");
+        ReportError(zemTranslate("Type mismatch!"),
+                    "Read: \"" + zemTagText(tag) + "\", Required: \"" + zemTagText(GetType()) + "\"");
     }
     else if (crc != 0 && m_pSetupData && crc != m_pSetupData->CalcCrc(image + HEADER_SIZE, size - HEADER_SIZE))
     {

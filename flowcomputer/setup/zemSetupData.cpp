@@ -22,7 +22,8 @@ constexpr uint32_t TAG_TEXT = zemMakeTag("TEXT");
 constexpr uint32_t TAG_IDS = zemMakeTag("IDS ");
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 // The blocks a setup file puts first, in this order.
-constexpr uint32_t FIXED_TAGS[] = {zemMakeTag("NAME"), zemMakeTag("HARD"), zemMakeTag("TIME"), TAG_PRST, TAG_TEXT, TAG_IDS};
+constexpr uint32_t FIXED_TAGS[] = {zemMakeTag("NAME"), zemMakeTag("HARD"), zemMakeTag("TIME"),
+                                   TAG_PRST,           TAG_TEXT,           TAG_IDS};
 
 zemSetupBlock* CreateTextBlock(zemSetupData* owner)
 {
@@ -94,9 +95,7 @@ int zemReadKeyChoice(zemFileIn& file, const char* const* candidates)
     }
 }
 
-zemSetupData::zemSetupData(zemSetupUnit* unit) : m_unit(unit)
-{
-}
+zemSetupData::zemSetupData(zemSetupUnit* unit) : m_unit(unit) {}
 
 zemSetupData::~zemSetupData()
 {
@@ -334,8 +333,7 @@ bool zemSetupData::ReadFile(zemFileIn& file)
             if (!ReadSlotFromFile(file))
                 return false;
             break;
-        case 2:
-        {
+        case 2: {
             wxString version;
             file.ReadString(version);
             break;

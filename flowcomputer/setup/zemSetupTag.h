@@ -12,8 +12,14 @@ constexpr uint32_t zemMakeTag(const char (&text)[5])
            uint32_t(uint8_t(text[3])) << 24;
 }
 
-inline bool IsSameTag(uint32_t a, uint32_t b) { return a == b; }
-inline bool IsOtherTag(uint32_t a, uint32_t b) { return a != b; }
+inline bool IsSameTag(uint32_t a, uint32_t b)
+{
+    return a == b;
+}
+inline bool IsOtherTag(uint32_t a, uint32_t b)
+{
+    return a != b;
+}
 
 // The tag's characters in order, from and to their image bytes.
 inline uint32_t zemTagFromBytes(const uint8_t* bytes)

@@ -33,29 +33,77 @@ TEST(zemDataBlock, TypedValues_AreBigEndianAndMeasuredExactly)
     const wxString tenChars = "ABCDEFGHIJ";
     const wxString outsideBmp = wxString::FromUTF8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
     const std::vector<Encoding> cases = {
-        {"u32", [](zemTestBlock& b) { b.WriteU32(0x12345678); }, {0x12, 0x34, 0x56, 0x78},
-         [](zemTestBlock& b) { uint32_t v = 0; b.ReadU32(v); EXPECT_EQ(v, 0x12345678u); }},
-        {"u16", [](zemTestBlock& b) { b.WriteU16(0xA1B2); }, {0xA1, 0xB2},
-         [](zemTestBlock& b) { uint16_t v = 0; b.ReadU16(v); EXPECT_EQ(v, 0xA1B2); }},
-        {"u8", [](zemTestBlock& b) { b.WriteU8(0x7F); }, {0x7F},
-         [](zemTestBlock& b) { uint8_t v = 0; b.ReadU8(v); EXPECT_EQ(v, 0x7F); }},
-        {"double", [](zemTestBlock& b) { b.WriteDouble(-2.5); }, {0xC0, 0x04, 0, 0, 0, 0, 0, 0},
-         [](zemTestBlock& b) { double v = 0; b.ReadDouble(v); EXPECT_EQ(v, -2.5); }},
-        {"empty wide string", [](zemTestBlock& b) { b.WriteWideString(""); }, {0x00, 0x02, 0x00, 0x00},
-         [](zemTestBlock& b) { wxString t = "x"; b.ReadWideString(t); EXPECT_EQ(t, ""); }},
-        {"wide string AB", [](zemTestBlock& b) { b.WriteWideString("AB"); },
+        {"u32",
+         [](zemTestBlock& b) { b.WriteU32(0x12345678); },
+         {0x12, 0x34, 0x56, 0x78},
+         [](zemTestBlock& b) {
+             uint32_t v = 0;
+             b.ReadU32(v);
+             EXPECT_EQ(v, 0x12345678u);
+         }},
+        {"u16",
+         [](zemTestBlock& b) { b.WriteU16(0xA1B2); },
+         {0xA1, 0xB2},
+         [](zemTestBlock& b) {
+             uint16_t v = 0;
+             b.ReadU16(v);
+             EXPECT_EQ(v, 0xA1B2);
+         }},
+        {"u8",
+         [](zemTestBlock& b) { b.WriteU8(0x7F); },
+         {0x7F},
+         [](zemTestBlock& b) {
+             uint8_t v = 0;
+             b.ReadU8(v);
+             EXPECT_EQ(v, 0x7F);
+         }},
+        {"double",
+         [](zemTestBlock& b) { b.WriteDouble(-2.5); },
+         {0xC0, 0x04, 0, 0, 0, 0, 0, 0},
+         [](zemTestBlock& b) {
+             double v = 0;
+             b.ReadDouble(v);
+             EXPECT_EQ(v, -2.5);
+         }},
+        {"empty wide string",
+         [](zemTestBlock& b) { b.WriteWideString(""); },
+         {0x00, 0x02, 0x00, 0x00},
+         [](zemTestBlock& b) {
+             wxString t = "x";
+             b.ReadWideString(t);
+             EXPECT_EQ(t, "");
+         }},
+        {"wide string AB",
+         [](zemTestBlock& b) { b.WriteWideString("AB"); },
          {0x00, 0x06, 0x00, 0x41, 0x00, 0x42, 0x00, 0x00},
-         [](zemTestBlock& b) { wxString t; b.ReadWideString(t); EXPECT_EQ(t, "AB"); }},
-        {"wide string outside the BMP", [&](zemTestBlock& b) { b.WriteWideString(outsideBmp); },
+         [](zemTestBlock& b) {
+             wxString t;
+             b.ReadWideString(t);
+             EXPECT_EQ(t, "AB");
+         }},
+        {"wide string outside the BMP",
+         [&](zemTestBlock& b) { b.WriteWideString(outsideBmp); },
          {0x00, 0x06, 0xD8, 0x3D, 0xDE, 0x00, 0x00, 0x00},
-         [&](zemTestBlock& b) { wxString t; b.ReadWideString(t); EXPECT_EQ(t, outsideBmp); }},
+         [&](zemTestBlock& b) {
+             wxString t;
+             b.ReadWideString(t);
+             EXPECT_EQ(t, outsideBmp);
+         }},
         {"fixed text cut to n - 1", [&](zemTestBlock& b) { b.WriteFixedWideString(tenChars, 8); },
          Units({'A', 'B', 'C', 'D', 'E', 'F', 'G', 0}),
-         [](zemTestBlock& b) { wxString t; b.ReadFixedWideString(t, 8); EXPECT_EQ(t, "ABCDEFG"); }},
+         [](zemTestBlock& b) {
+             wxString t;
+             b.ReadFixedWideString(t, 8);
+             EXPECT_EQ(t, "ABCDEFG");
+         }},
         {"fixed text padded", [](zemTestBlock& b) { b.WriteFixedWideString("AB", 4); }, Units({'A', 'B', 0, 0}),
-         [](zemTestBlock& b) { wxString t; b.ReadFixedWideString(t, 4); EXPECT_EQ(t, "AB"); }},
-        {"fixed text of n = 0 is unpadded", [](zemTestBlock& b) { b.WriteFixedWideString("AB", 0); },
-         Units({'A', 'B'}), nullptr},
+         [](zemTestBlock& b) {
+             wxString t;
+             b.ReadFixedWideString(t, 4);
+             EXPECT_EQ(t, "AB");
+         }},
+        {"fixed text of n = 0 is unpadded", [](zemTestBlock& b) { b.WriteFixedWideString("AB", 0); }, Units({'A', 'B'}),
+         nullptr},
     };
     for (const Encoding& c : cases)
     {

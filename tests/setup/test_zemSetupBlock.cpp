@@ -64,18 +64,28 @@ TEST(zemSetupBlock, ReadImage_RefusesBadHeadersAndKeepsItsContent)
     const std::vector<Case> cases = {
         {"intact", [](Bytes&) {}, 0x00090007u, true, "", ""},
         {"flipped payload byte", [](Bytes& b) { b[23] ^= 0x01; }, 0x00090007u, false, "CRC Check Failed!", nullptr},
-        {"flipped byte, CRC field 0", [](Bytes& b) { b[23] ^= 0x01; zemSetBE32(&b[8], 0); }, 0x00090007u, true, "", ""},
+        {"flipped byte, CRC field 0",
+         [](Bytes& b) {
+             b[23] ^= 0x01;
+             zemSetBE32(&b[8], 0);
+         },
+         0x00090007u, true, "", ""},
         {"other tag", [](Bytes& b) { b[3] = 'X'; }, 0x00090007u, false, "Type mismatch!",
          "Read: \"TIMX\", Required: \"TIME\""},
         {"non-printable tag byte", [](Bytes& b) { b[1] = 0x07; }, 0x00090007u, false, "Type mismatch!",
          "Read: \"T ME\", Required: \"TIME\""},
-        {"older revision", [](Bytes& b) { zemSetBE32(&b[12], 0x00090003u); b[15] = 3; }, 0x00090007u, true, "", ""},
+        {"older revision",
+         [](Bytes& b) {
+             zemSetBE32(&b[12], 0x00090003u);
+             b[15] = 3;
+         },
+         0x00090007u, true, "", ""},
         {"other build", [](Bytes& b) { zemSetBE32(&b[12], 0x00090100u); }, 0x00090007u, false,
          "Incompatible versions! Setup must be recreated!", "Read: 0.9.1.0, Required: 0.9.0.7"},
-        {"size field beyond the bytes", [](Bytes& b) { zemSetBE32(&b[4], 29); }, 0x00090007u, false,
-         "Corrupted setup!", nullptr},
-        {"size field below the header", [](Bytes& b) { zemSetBE32(&b[4], 15); }, 0x00090007u, false,
-         "Corrupted setup!", nullptr},
+        {"size field beyond the bytes", [](Bytes& b) { zemSetBE32(&b[4], 29); }, 0x00090007u, false, "Corrupted setup!",
+         nullptr},
+        {"size field below the header", [](Bytes& b) { zemSetBE32(&b[4], 15); }, 0x00090007u, false, "Corrupted setup!",
+         nullptr},
     };
     for (const Case& c : cases)
     {

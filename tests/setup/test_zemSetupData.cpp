@@ -201,8 +201,8 @@ TEST_F(SetupDataTest, Image_OfThirteenBlocksRoundTripsWithReferences)
 {
     zemSetupData setup(&m_unit);
     setup.SetSetupCounter(41);
-    const uint32_t tags[] = {TAG_NAME, TAG_HARD, TAG_TIME, TAG_PRST, TAG_TEXT, TAG_NET1, TAG_NET1,
-                             TAG_MBMA, TAG_MBSL, TAG_CCAL, TAG_MBSL, TAG_MBMA};
+    const uint32_t tags[] = {TAG_NAME, TAG_HARD, TAG_TIME, TAG_PRST, TAG_TEXT, TAG_NET1,
+                             TAG_NET1, TAG_MBMA, TAG_MBSL, TAG_CCAL, TAG_MBSL, TAG_MBMA};
     for (uint32_t i = 0; i < 12; ++i)
     {
         if (tags[i] == TAG_TEXT)
@@ -312,8 +312,12 @@ TEST_F(SetupDataTest, ReadTheSetup_CorruptImagesChangeNothing)
     const std::vector<Case> cases = {
         {"flipped payload byte of slot 1", [&](Bytes& b) { b[second + 16] ^= 0x40; }, 0, "CRC Check Failed!", 1},
         {"changed directory offset", [](Bytes& b) { zemSetBE32(&b[20 + 4], 1624); }, 0, "Corrupted setup!", 0},
-        {"offset past the end, checksum fixed", [&](Bytes& b) { zemSetBE32(&b[20 + 4], 0x7FFFFFF0); fixSum(b); }, 0,
-         "Corrupted setup!", 0},
+        {"offset past the end, checksum fixed",
+         [&](Bytes& b) {
+             zemSetBE32(&b[20 + 4], 0x7FFFFFF0);
+             fixSum(b);
+         },
+         0, "Corrupted setup!", 0},
         {"block size larger than the image", [&](Bytes& b) { zemSetBE32(&b[second + 4], 0x00100000); }, 0,
          "Corrupted setup!", 0},
         {"block size below its header", [&](Bytes& b) { zemSetBE32(&b[second + 4], 8); }, 0, "Corrupted setup!", 0},

@@ -17,8 +17,7 @@ using Bytes = std::vector<uint8_t>;
 class zemTestSetupUnit : public zemSetupUnit
 {
 public:
-    explicit zemTestSetupUnit(uint32_t version = 0x00090000u, bool offline = false)
-        : version(version), offline(offline)
+    explicit zemTestSetupUnit(uint32_t version = 0x00090000u, bool offline = false) : version(version), offline(offline)
     {
     }
     zemVersionNumber GetVersion() const override { return zemVersionNumber(version); }
@@ -117,7 +116,10 @@ public:
         return scope;
     }
     zemScopedTestBlocks() = default;
-    zemScopedTestBlocks(zemScopedTestBlocks&& other) noexcept : m_saved(std::move(other.m_saved)) { other.m_saved.clear(); }
+    zemScopedTestBlocks(zemScopedTestBlocks&& other) noexcept : m_saved(std::move(other.m_saved))
+    {
+        other.m_saved.clear();
+    }
     ~zemScopedTestBlocks()
     {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
@@ -125,7 +127,10 @@ public:
     }
 
 private:
-    void Add(uint32_t tag, zemSetupBlockCreator creator) { m_saved.push_back({tag, zemRegisterSetupBlock(tag, creator)}); }
+    void Add(uint32_t tag, zemSetupBlockCreator creator)
+    {
+        m_saved.push_back({tag, zemRegisterSetupBlock(tag, creator)});
+    }
     std::vector<std::pair<uint32_t, zemSetupBlockCreator>> m_saved;
 };
 
