@@ -1,0 +1,43 @@
+// The device setup image reader, fed arbitrary bytes: a fresh read, a refresh
+// of the blocks read, and an image built back from whatever was read.
+#include <cstdint>
+#include <cstdlib>
+
+#include <wx/init.h>
+
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
+
+namespace
+{
+class FuzzUnit : public zemSetupUnit
+{
+public:
+    zemVersionNumber GetVersion() const override { return zemVersionNumber(0x00090000u); }
+    bool IsOffline() const override { return false; }
+    zemFCIdManager* GetIdManager() override { return nullptr; }
+    void SetMachineTypeFromSetup() override {}
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static wxInitializer init;
+    FuzzUnit unit;
+    zemSetupData setup(&unit);
+    setup.ReadTheSetup(data, size, false);
+    if (setup.GetSlotCount() > 0)
+    {
+        setup.ReadTheSetup(data, size, false);
+        setup.RefreshReference();
+        uint32_t built = 0;
+        uint8_t* image = setup.BuildImage(&built);
+        if (image)
+        {
+            zemSetupData again(&unit);
+            again.ReadTheSetup(image, built, false);
+            free(image);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,534 @@
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "setup/zemCustomIdTextBlock.h"
+#include "zemSetupTestSupport.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+constexpr uint32_t TAG_NAME = zemMakeTag("NAME");
+constexpr uint32_t TAG_HARD = zemMakeTag("HARD");
+constexpr uint32_t TAG_TIME = zemMakeTag("TIME");
+constexpr uint32_t TAG_PRST = zemMakeTag("PRST");
+constexpr uint32_t TAG_TEXT = zemMakeTag("TEXT");
+constexpr uint32_t TAG_NET1 = zemMakeTag("NET1");
+constexpr uint32_t TAG_MBMA = zemMakeTag("MBMA");
+constexpr uint32_t TAG_MBSL = zemMakeTag("MBSL");
+constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+
+struct ImageDeleter
+{
+    void operator()(uint8_t* p) const { free(p); }
+};
+using ImagePtr = std::unique_ptr<uint8_t, ImageDeleter>;
+
+struct FileInDeleter
+{
+    void operator()(zemFileIn* p) const { p->Release(); }
+};
+struct FileOutDeleter
+{
+    void operator()(zemFileOut* p) const { p->Release(); }
+};
+
+class SetupDataTest : public testing::Test
+{
+protected:
+    zemTestBlock* Add(zemSetupData& setup, uint32_t tag, uint32_t value = 0)
+    {
+        auto* block = static_cast<zemTestBlock*>(setup.CreateBlock(tag));
+        block->value = value;
+        block->label = zemTagText(tag);
+        EXPECT_TRUE(setup.AddBlock(block));
+        return block;
+    }
+
+    Bytes Build(zemSetupData& setup)
+    {
+        uint32_t size = 0;
+        ImagePtr image(setup.BuildImage(&size));
+        EXPECT_TRUE(image);
+        EXPECT_EQ(size, setup.GetImageSize());
+        return Bytes(image.get(), image.get() + size);
+    }
+
+    std::vector<uint32_t> Tags(const zemSetupData& setup)
+    {
+        std::vector<uint32_t> tags;
+        for (int i = 0; i < setup.GetSlotCount(); ++i)
+            tags.push_back(setup.GetBlock(i) ? setup.GetBlock(i)->GetType() : ZEM_TAG_NULL);
+        return tags;
+    }
+
+    zemTestSetupUnit m_unit{0x00090000u};
+    zemScopedTestBlocks m_blocks =
+        zemScopedTestBlocks::Make<TAG_NAME, TAG_HARD, TAG_TIME, TAG_PRST, TAG_NET1, TAG_MBMA, TAG_MBSL, TAG_CCAL>();
+};
+} // namespace
+
+TEST_F(SetupDataTest, AddBlock_ReusesOnlySlotsEmptyInBothLists)
+{
+    zemSetupData setup(&m_unit);
+    for (uint32_t tag : {TAG_NAME, TAG_HARD, TAG_TIME, TAG_PRST})
+        Add(setup, tag);
+    zemSetupBlock* fourth = setup.GetBlock(3);
+    setup.RemoveBlock(fourth);
+    delete fourth;
+    Add(setup, TAG_NET1);
+    EXPECT_EQ(setup.GetBlock(3)->GetType(), TAG_NET1) << "slot 3 is empty in both lists";
+
+    // After a read from the unit the removed slot keeps its reference block.
+    const Bytes image = Build(setup);
+    zemSetupData read(&m_unit);
+    read.ReadTheSetup(image.data(), image.size(), false);
+    zemSetupBlock* removed = read.GetBlock(3);
+    read.RemoveBlock(removed);
+    delete removed;
+    EXPECT_TRUE(read.GetChangedSlots()[3]);
+    EXPECT_EQ(read.GetChangedSlots().size(), 200u);
+    Add(read, TAG_MBMA);
+    EXPECT_EQ(read.GetBlock(3), nullptr);
+    EXPECT_EQ(read.GetBlock(4)->GetType(), TAG_MBMA);
+
+    zemSetupData full(&m_unit);
+    for (int i = 0; i < 199; ++i)
+        Add(full, TAG_TIME);
+    std::unique_ptr<zemSetupBlock> extra(full.CreateBlock(TAG_NAME));
+    EXPECT_FALSE(full.AddBlock(extra.get()));
+    EXPECT_EQ(full.GetSlotCount(), 199);
+}
+
+TEST_F(SetupDataTest, FactoryFindAndErrors)
+{
+    zemSetupData setup(&m_unit);
+    for (uint32_t tag : {ZEM_TAG_NULL, ZEM_TAG_END, zemMakeTag("XXXX")})
+        EXPECT_EQ(setup.CreateBlock(tag), nullptr);
+    std::unique_ptr<zemSetupBlock> text(setup.CreateBlock(TAG_TEXT));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetType(), TAG_TEXT);
+
+    zemSetupBlock* master1 = Add(setup, TAG_MBMA);
+    zemSetupBlock* slave = Add(setup, TAG_MBSL);
+    Add(setup, TAG_NAME);
+    zemSetupBlock* master2 = Add(setup, TAG_MBMA);
+    EXPECT_EQ(setup.FindBlocks({TAG_MBMA, TAG_MBSL, ZEM_TAG_END}),
+              (std::vector<zemSetupBlock*>{master1, slave, master2}));
+    EXPECT_TRUE(setup.FindBlocks({ZEM_TAG_END, TAG_MBMA}).empty());
+    EXPECT_EQ(setup.FindBlock(TAG_MBMA), master1);
+    EXPECT_EQ(setup.FindBlock(ZEM_TAG_END), nullptr);
+    EXPECT_EQ(setup.CountBlocks(), 4);
+
+    setup.SetError("first", "one");
+    setup.SetError("second", "two");
+    wxString message, detail;
+    EXPECT_TRUE(setup.GetLastError(&message, &detail));
+    EXPECT_EQ(message + detail, "firstone");
+    EXPECT_TRUE(setup.Validate());
+    EXPECT_FALSE(setup.GetLastError(&message, nullptr));
+    EXPECT_EQ(message, "");
+
+    m_unit.offline = true;
+    const auto changed = setup.GetChangedSlots();
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), true), 200);
+}
+
+// The whole image of a small setup, encoded here without the code under test.
+TEST_F(SetupDataTest, BuildImage_MatchesAnIndependentEncoding)
+{
+    m_unit.offline = true;
+    zemSetupData setup(&m_unit);
+    auto* text = static_cast<zemCustomIdTextBlock*>(setup.CreateBlock(TAG_TEXT));
+    text->AddText("dummy");
+    setup.AddBlock(text);
+    zemSetupBlock* gap = Add(setup, TAG_TIME);
+    Add(setup, TAG_NAME, 0xCAFE);
+    setup.RemoveBlock(gap);
+    delete gap;
+    const Bytes image = Build(setup);
+
+    Bytes textBlock = {'T', 'E', 'X', 'T'};
+    Bytes textPayload;
+    zemPutBE(textPayload, 1, 4);
+    for (char c : std::string("dummy"))
+        zemPutBE(textPayload, uint8_t(c), 2);
+    textPayload.resize(4 + 80, 0);
+    zemPutBE(textBlock, 16 + textPayload.size(), 4);
+    zemPutBE(textBlock, zemZlibCrc(textPayload.data(), textPayload.size()), 4);
+    zemPutBE(textBlock, 0x00090000u, 4);
+    textBlock.insert(textBlock.end(), textPayload.begin(), textPayload.end());
+    Bytes nameBlock = {'N', 'A', 'M', 'E'};
+    Bytes namePayload;
+    zemPutBE(namePayload, 0xCAFE, 4);
+    for (uint16_t u : std::initializer_list<uint16_t>{0x000A, 'N', 'A', 'M', 'E', 0})
+        zemPutBE(namePayload, u, 2);
+    zemPutBE(nameBlock, 16 + namePayload.size(), 4);
+    zemPutBE(nameBlock, zemZlibCrc(namePayload.data(), namePayload.size()), 4);
+    zemPutBE(nameBlock, 0x00090000u, 4);
+    nameBlock.insert(nameBlock.end(), namePayload.begin(), namePayload.end());
+
+    const uint32_t total = 1628 + uint32_t(textBlock.size() + nameBlock.size());
+    Bytes expected = {'S', 'E', 'T', 'P'};
+    zemPutBE(expected, total, 4);
+    zemPutBE(expected, 0, 4);
+    zemPutBE(expected, 1, 4); // offline
+    zemPutBE(expected, 1620 + 1620 + textBlock.size(), 4);
+    const auto entry = [&](const char* tag, uint32_t offset) {
+        expected.insert(expected.end(), tag, tag + 4);
+        zemPutBE(expected, offset, 4);
+    };
+    entry("TEXT", 1620);
+    entry("NULL", 0);
+    entry("NAME", 1620 + uint32_t(textBlock.size()));
+    entry("END ", 0);
+    for (int k = 4; k < 200; ++k)
+        entry("NULL", 0);
+    expected.insert(expected.end(), textBlock.begin(), textBlock.end());
+    expected.insert(expected.end(), nameBlock.begin(), nameBlock.end());
+    const uint32_t footer = zemZlibCrc(expected.data(), expected.size());
+    expected.insert(expected.end(), {'F', 'O', 'O', 'T'});
+    for (int i = 0; i < 4; ++i)
+        expected.push_back(uint8_t(footer >> (8 * i)));
+    ASSERT_EQ(image.size(), expected.size());
+    for (size_t i = 0; i < image.size(); ++i)
+        ASSERT_EQ(image[i], expected[i]) << "at " << i << " of " << image.size();
+}
+
+TEST_F(SetupDataTest, Image_OfThirteenBlocksRoundTripsWithReferences)
+{
+    zemSetupData setup(&m_unit);
+    setup.SetSetupCounter(41);
+    const uint32_t tags[] = {TAG_NAME, TAG_HARD, TAG_TIME, TAG_PRST, TAG_TEXT, TAG_NET1,
+                             TAG_NET1, TAG_MBMA, TAG_MBSL, TAG_CCAL, TAG_MBSL, TAG_MBMA};
+    for (uint32_t i = 0; i < 12; ++i)
+    {
+        if (tags[i] == TAG_TEXT)
+            setup.AddBlock(setup.CreateBlock(TAG_TEXT));
+        else
+            Add(setup, tags[i], i * 1000);
+    }
+    setup.AddBlock(nullptr); // slot 12 stays empty
+    const Bytes image = Build(setup);
+    EXPECT_EQ(zemGetBE32(&image[12]), 41u);
+    EXPECT_EQ(std::string(&image[20 + 8 * 13], &image[20 + 8 * 13 + 4]), "END ");
+    EXPECT_EQ(zemGetBE32(&image[20 + 8 * 13 + 4]), 0u);
+    EXPECT_EQ(zemGetBE32(&image[20 + 4]), 1620u);
+    uint32_t sum = 0;
+    for (int k = 0; k < 200; ++k)
+    {
+        sum += zemGetBE32(&image[20 + 8 * k + 4]);
+        if (k > 13 || k == 12)
+        {
+            EXPECT_EQ(std::string(&image[20 + 8 * k], &image[20 + 8 * k + 4]), "NULL");
+        }
+        if (k < 12)
+        {
+            const uint32_t at = zemGetBE32(&image[20 + 8 * k + 4]);
+            const uint32_t size = zemGetBE32(&image[at + 4]);
+            EXPECT_EQ(zemGetBE32(&image[at + 8]), zemZlibCrc(&image[at + 16], size - 16)) << "block " << k;
+        }
+    }
+    EXPECT_EQ(zemGetBE32(&image[16]), sum);
+
+    zemSetupData read(&m_unit);
+    read.ReadTheSetup(image.data(), image.size(), false);
+    EXPECT_FALSE(read.GetLastError(nullptr, nullptr));
+    EXPECT_EQ(Tags(read), Tags(setup));
+    EXPECT_EQ(read.GetSetupCounter(), 41u);
+    for (int i = 0; i < 12; ++i)
+    {
+        ASSERT_TRUE(read.GetReferenceBlock(i)) << i;
+        EXPECT_NE(read.GetReferenceBlock(i), read.GetBlock(i));
+        EXPECT_TRUE(read.GetBlock(i)->IsEqual(setup.GetBlock(i))) << i;
+    }
+    EXPECT_EQ(read.GetReferenceBlock(12), nullptr);
+    const auto changed = read.GetChangedSlots();
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), true), 0);
+
+    // An edit shows as a change until the reference is refreshed.
+    static_cast<zemTestBlock*>(read.GetBlock(2))->value = 7;
+    EXPECT_TRUE(read.GetChangedSlots()[2]);
+    read.RefreshReference();
+    const auto after = read.GetChangedSlots();
+    EXPECT_EQ(std::count(after.begin(), after.end(), true), 0);
+}
+
+TEST_F(SetupDataTest, ReadTheSetup_RefreshReplacesOnlyChangedBlocks)
+{
+    zemSetupData setup(&m_unit);
+    Add(setup, TAG_NAME, 1);
+    Add(setup, TAG_TIME, 2);
+    const Bytes first = Build(setup);
+    zemSetupData read(&m_unit);
+    read.ReadTheSetup(first.data(), first.size(), false);
+    zemSetupBlock* keptName = read.GetBlock(0);
+    zemSetupBlock* oldTime = read.GetBlock(1);
+
+    static_cast<zemTestBlock*>(setup.GetBlock(1))->value = 3;
+    const Bytes second = Build(setup);
+    read.ReadTheSetup(second.data(), second.size(), false);
+    EXPECT_EQ(read.GetBlock(0), keptName) << "an unchanged CRC keeps the block";
+    EXPECT_NE(read.GetBlock(1), oldTime);
+    EXPECT_EQ(static_cast<zemTestBlock*>(read.GetBlock(1))->value, 3u);
+    EXPECT_TRUE(read.GetReferenceBlock(1)->IsEqual(read.GetBlock(1)));
+
+    // A corrupt block in a refresh keeps what the setup holds.
+    Bytes bad = second;
+    static_cast<zemTestBlock*>(setup.GetBlock(1))->value = 4;
+    const Bytes third = Build(setup);
+    bad = third;
+    bad[zemGetBE32(&bad[20 + 8 + 4]) + 16] ^= 0xFF;
+    zemSetupBlock* before = read.GetBlock(1);
+    read.ReadTheSetup(bad.data(), bad.size(), false);
+    EXPECT_EQ(read.GetBlock(1), before);
+    EXPECT_EQ(static_cast<zemTestBlock*>(read.GetBlock(1))->value, 3u);
+}
+
+TEST_F(SetupDataTest, ReadTheSetup_CorruptImagesChangeNothing)
+{
+    zemSetupData setup(&m_unit);
+    Add(setup, TAG_PRST, 5);
+    Add(setup, TAG_TIME, 6);
+    Add(setup, TAG_NAME, 7);
+    const Bytes good = Build(setup);
+    const uint32_t second = zemGetBE32(&good[20 + 8 + 4]);
+    const auto fixSum = [](Bytes& b) {
+        uint32_t sum = 0;
+        for (int k = 0; k < 200; ++k)
+            sum += zemGetBE32(&b[20 + 8 * k + 4]);
+        zemSetBE32(&b[16], sum);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        size_t cut; // bytes removed from the end
+        const char* message;
+        int slotsLeft;
+    };
+    const std::vector<Case> cases = {
+        {"flipped payload byte of slot 1", [&](Bytes& b) { b[second + 16] ^= 0x40; }, 0, "CRC Check Failed!", 1},
+        {"changed directory offset", [](Bytes& b) { zemSetBE32(&b[20 + 4], 1624); }, 0, "Corrupted setup!", 0},
+        {"offset past the end, checksum fixed",
+         [&](Bytes& b) {
+             zemSetBE32(&b[20 + 4], 0x7FFFFFF0);
+             fixSum(b);
+         },
+         0, "Corrupted setup!", 0},
+        {"block size larger than the image", [&](Bytes& b) { zemSetBE32(&b[second + 4], 0x00100000); }, 0,
+         "Corrupted setup!", 0},
+        {"block size below its header", [&](Bytes& b) { zemSetBE32(&b[second + 4], 8); }, 0, "Corrupted setup!", 0},
+        {"image cut inside the last block", [](Bytes&) {}, 30, "Corrupted setup!", 0},
+        {"image shorter than its directory", [](Bytes&) {}, good.size() - 100, "Corrupted setup!", 0},
+        {"unknown first tag", [](Bytes& b) { memcpy(&b[20], "XXXX", 4); }, 0, "Unknown Module", 0},
+        {"incompatible version", [](Bytes& b) { zemSetBE32(&b[1620 + 12], 0x00090100); }, 0,
+         "Incompatible versions! Setup must be recreated!", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes image = good;
+        c.change(image);
+        image.resize(image.size() - c.cut);
+        zemSetupData read(&m_unit);
+        read.SetSetupCounter(77);
+        read.ReadTheSetup(image.data(), image.size(), false);
+        wxString message;
+        EXPECT_TRUE(read.GetLastError(&message, nullptr));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(read.GetSlotCount(), c.slotsLeft);
+        if (std::string(c.message) == "Corrupted setup!")
+        {
+            EXPECT_EQ(read.GetSetupCounter(), 77u);
+        }
+    }
+    EXPECT_EQ(m_unit.machineTypeCalls, 1) << "only the CRC case read the preset block";
+}
+
+TEST_F(SetupDataTest, Fixups_ReportDoubleTargetsAndMissingTargets)
+{
+    zemSetupData setup(&m_unit);
+    uint8_t field[4] = {0, 0, 0, 0};
+    int a = 0, b = 0;
+    setup.AddPointerFixup(field, &a);
+    setup.AddPointerFixup(field, &b);
+    setup.AddPointerTarget(nullptr, &a);
+    setup.AddPointerTarget(nullptr, &a);
+    wxString message, detail;
+    setup.GetLastError(&message, &detail);
+    EXPECT_EQ(message + "|" + detail, "Internal Error #2|Pointer already resolved!");
+    setup.ClearError();
+    setup.ResolveFixups();
+    setup.GetLastError(&message, &detail);
+    EXPECT_EQ(message + "|" + detail, "Internal Error #1|1 unresolved pointers!");
+    setup.ClearFixups();
+}
+
+// ---- Setup file form ----
+
+namespace
+{
+void WriteSetupFile(zemSetupData& setup, const wxString& path, int mode)
+{
+    std::unique_ptr<zemFileOut, FileOutDeleter> out(CFileOut::Create());
+    out->SetTyped(mode == 1);
+    ASSERT_TRUE(out->Open(path, mode));
+    out->WriteKey("VERSION");
+    out->WriteUInt32(3);
+    EXPECT_TRUE(setup.WriteFile(*out));
+    ASSERT_TRUE(out->Close(false));
+}
+
+bool ReadSetupFile(zemSetupData& setup, const wxString& path)
+{
+    std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+    EXPECT_TRUE(in->OpenFile(path));
+    return setup.ReadFile(*in);
+}
+} // namespace
+
+TEST_F(SetupDataTest, File_TextAndBinaryFormsReadBackEqualInFixedOrder)
+{
+    zemTempDir dir;
+    zemSetupData setup(&m_unit);
+    Add(setup, TAG_NET1, 1);
+    Add(setup, TAG_CCAL, 2);
+    Add(setup, TAG_TIME, 3);
+    setup.AddBlock(nullptr);
+    auto* text = static_cast<zemCustomIdTextBlock*>(setup.CreateBlock(TAG_TEXT));
+    text->AddText("dummy");
+    // The text form holds Windows-1252 only.
+    text->AddText(wxString::FromUTF8("Tr\xC3\xA4gheit"));
+    setup.AddBlock(text);
+    Add(setup, TAG_NAME, 4)->label = "quote \" tab \t end";
+    Add(setup, TAG_MBSL, 5);
+
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        const wxString path = dir.File(mode ? "setup.zem" : "setup.t36");
+        WriteSetupFile(setup, path, mode);
+        zemSetupData read(&m_unit);
+        std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        EXPECT_EQ(in->ReadKey(), "VERSION");
+        uint32_t version = 0;
+        in->ReadUInt32(version);
+        ASSERT_TRUE(read.ReadFile(*in));
+        // "IDS " is not built yet, so its fixed place stays empty.
+        EXPECT_EQ(Tags(read), (std::vector<uint32_t>{TAG_NAME, TAG_TIME, TAG_TEXT, TAG_NET1, TAG_MBSL, TAG_CCAL}));
+        for (int i = 0; i < read.GetSlotCount(); ++i)
+        {
+            EXPECT_TRUE(read.GetBlock(i)->IsEqual(setup.FindBlock(read.GetBlock(i)->GetType()))) << i;
+            EXPECT_EQ(read.GetReferenceBlock(i), nullptr);
+        }
+    }
+    const std::vector<uint8_t> textForm = zemReadBytes(dir.File("setup.t36"));
+    const std::string asText(textForm.begin(), textForm.end());
+    EXPECT_NE(asText.find("_WINVER"), std::string::npos);
+    EXPECT_NE(asText.find("\"0.9.0.10\""), std::string::npos);
+}
+
+TEST_F(SetupDataTest, File_EmptyAndUnknownSlotsDisappearAndTextIsAdded)
+{
+    zemTempDir dir;
+    zemSetupData setup(&m_unit);
+    Add(setup, TAG_NAME, 1);
+    setup.AddBlock(nullptr);
+    Add(setup, TAG_MBMA, 9);
+    Add(setup, TAG_NET1, 2);
+    const wxString path = dir.File("a.t36");
+    WriteSetupFile(setup, path, 0);
+
+    // Take MBMA out of the factory: its section must be skipped.
+    zemSetupBlockCreator saved = zemRegisterSetupBlock(TAG_MBMA, nullptr);
+    zemSetupData read(&m_unit);
+    std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    in->ReadKey();
+    uint32_t version;
+    in->ReadUInt32(version);
+    EXPECT_TRUE(read.ReadFile(*in));
+    zemRegisterSetupBlock(TAG_MBMA, saved);
+    EXPECT_FALSE(read.GetLastError(nullptr, nullptr));
+    EXPECT_EQ(Tags(read), (std::vector<uint32_t>{TAG_NAME, TAG_TEXT, TAG_NET1}));
+    auto* text = dynamic_cast<zemCustomIdTextBlock*>(read.GetBlock(1));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetTextCount(), 1u);
+    EXPECT_EQ(text->GetText(6717), "dummy");
+    EXPECT_EQ(static_cast<zemTestBlock*>(read.GetBlock(2))->value, 2u);
+}
+
+TEST_F(SetupDataTest, File_TruncatedGivesInternalFileError)
+{
+    zemTempDir dir;
+    zemSetupData setup(&m_unit);
+    Add(setup, TAG_NAME, 1);
+    Add(setup, TAG_TIME, 2);
+    const wxString path0 = dir.File("t.t36");
+    WriteSetupFile(setup, path0, 0);
+    const Bytes whole = zemReadBytes(path0);
+    // Cut inside the second block's section, and just before "_END_SETUP".
+    for (size_t keep : {whole.size() * 2 / 3, whole.size() - 12})
+    {
+        SCOPED_TRACE(keep);
+        zemWriteBytes(path0, Bytes(whole.begin(), whole.begin() + long(keep)));
+        zemSetupData read(&m_unit);
+        std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path0));
+        in->ReadKey();
+        uint32_t version;
+        in->ReadUInt32(version);
+        EXPECT_FALSE(read.ReadFile(*in));
+        wxString message;
+        EXPECT_TRUE(read.GetLastError(&message, nullptr));
+        EXPECT_EQ(message, "Internal File Error");
+    }
+
+    // A file that stops in the middle of a section.
+    std::unique_ptr<zemFileOut, FileOutDeleter> out(CFileOut::Create());
+    out->SetTyped(true);
+    const wxString path = dir.File("cut.zem");
+    ASSERT_TRUE(out->Open(path, 1));
+    out->WriteKey("_BLOCK");
+    out->WriteUInt32(0);
+    out->WriteKey("_BLOCK_TYPE");
+    const uint8_t tag[4] = {'N', 'A', 'M', 'E'};
+    out->WriteBuffer(tag, 4);
+    out->WriteKey("_BLOCK_DATA_BEGIN");
+    out->WriteKey("VALUE");
+    out->WriteUInt32(5);
+    ASSERT_TRUE(out->Close(false));
+    zemSetupData read(&m_unit);
+    EXPECT_FALSE(ReadSetupFile(read, path));
+    wxString message, detail;
+    read.GetLastError(&message, &detail);
+    EXPECT_EQ(message, "Internal File Error");
+    EXPECT_EQ(detail, "pFile->Switch returned -2 (zemTestBlock::DoReadFile)") << "the block's own error comes first";
+    EXPECT_EQ(read.GetSlotCount(), 0);
+}
+
+// A file can describe more slots than an image holds: such a setup is refused
+// on load instead of producing an image without its end mark.
+TEST_F(SetupDataTest, File_WithTooManySlotsIsRefused)
+{
+    zemTempDir dir;
+    zemSetupData setup(&m_unit);
+    for (int i = 0; i < 199; ++i)
+        Add(setup, TAG_MBMA, uint32_t(i));
+    const wxString path = dir.File("big.zem");
+    WriteSetupFile(setup, path, 1);
+    std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    in->ReadKey();
+    uint32_t version;
+    in->ReadUInt32(version);
+    zemSetupData read(&m_unit);
+    EXPECT_FALSE(read.ReadFile(*in)) << "199 blocks and the added text block make 200";
+    wxString message;
+    read.GetLastError(&message, nullptr);
+    EXPECT_EQ(message, "Internal File Error");
+}
