@@ -178,6 +178,7 @@ bool CWin32UsbDevice::Open()
     }
     m_handle = handle;
     m_generation = zemLibUsb::Generation();
+    zemLibUsb::HandleOpened();
     return true;
 }
 
@@ -186,17 +187,19 @@ void CWin32UsbDevice::Close()
     if (!m_handle)
         return;
     UsbLock lock(zemLibUsb::Mutex());
-    usb_dev_handle* handle = LiveHandle();
+    usb_dev_handle* handle = m_handle;
     m_handle = nullptr;
-    // A handle of an earlier binding went with its library.
-    if (!handle)
+    // Still closable after the service went: the library stays for it.
+    const zemLibUsb* usb = zemLibUsb::Table();
+    if (!usb || m_generation != zemLibUsb::Generation())
         return;
-    const zemLibUsb* usb = zemLibUsb::Get();
     const bool released = usb->usb_release_interface(handle, 0) >= 0;
     wxString text = released ? wxString() : zemLibUsb::ErrorText(usb);
-    if (usb->usb_close(handle) < 0 && released)
+    const bool closed = usb->usb_close(handle) >= 0;
+    if (!closed && released)
         text = zemLibUsb::ErrorText(usb);
-    if (!released || !text.empty())
+    zemLibUsb::HandleClosed();
+    if (!released || !closed)
     {
         m_commands.LastError() = "(CWin32UsbDevice::Close) " + text;
         m_failed = true;

@@ -15,6 +15,15 @@ zemLibUsb s_table;
 bool s_bound = false;
 void* s_library = nullptr;
 unsigned s_generation = 0;
+int s_openHandles = 0;
+
+void CloseLibrary()
+{
+    if (s_library)
+        dlclose(s_library);
+    s_library = nullptr;
+    s_table = zemLibUsb{};
+}
 
 // Same order as the members of the table.
 const char* const kNames[] = {
@@ -41,6 +50,24 @@ const zemLibUsb* zemLibUsb::Get()
     return s_bound ? &s_table : nullptr;
 }
 
+const zemLibUsb* zemLibUsb::Table()
+{
+    return s_library ? &s_table : nullptr;
+}
+
+void zemLibUsb::HandleOpened()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    ++s_openHandles;
+}
+
+void zemLibUsb::HandleClosed()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    if (s_openHandles > 0 && --s_openHandles == 0 && !s_bound)
+        CloseLibrary();
+}
+
 unsigned zemLibUsb::Generation()
 {
     return s_generation;
@@ -62,6 +89,11 @@ bool zemLibUsb::Load()
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     if (s_bound)
         return true;
+    if (s_library)
+    {
+        s_bound = true;
+        return true;
+    }
     s_table = zemLibUsb{};
     s_library = dlopen(LibraryName().utf8_str(), RTLD_NOW | RTLD_LOCAL);
     if (!s_library)
@@ -91,11 +123,9 @@ bool zemLibUsb::Load()
 void zemLibUsb::Unload()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex());
-    if (s_library)
-        dlclose(s_library);
-    s_library = nullptr;
     s_bound = false;
-    s_table = zemLibUsb{};
+    if (s_openHandles == 0)
+        CloseLibrary();
 }
 
 wxString zemLibUsb::ErrorText(const zemLibUsb* usb)

@@ -100,8 +100,14 @@ struct zemLibUsb
     // The bound table, or null while the library is not loaded. Call and keep
     // the result only while holding Mutex().
     static const zemLibUsb* Get();
+    // The table while the library stays loaded: bound, or kept after Unload
+    // for the handles still open, so they can be closed.
+    static const zemLibUsb* Table();
+    static void HandleOpened();
+    static void HandleClosed();
     static std::recursive_mutex& Mutex();
-    // Binds every entry point or none. True when bound (already or now).
+    // Binds every entry point or none. True when bound (already or now). A
+    // library kept for open handles is bound again as it is.
     static bool Load();
     static void Unload();
     // Counts bindings, so a handle from an earlier binding is never used.

@@ -522,3 +522,18 @@ TEST_F(zemUsbFixture, Listeners_ReceiveArrivalsAndRemovalsInListOrder)
     usb->RemoveListener(&b);
     usb->RemoveListener(&c);
 }
+
+TEST(CUsbInterface, Create_BindsTheInstalledLibusbWhenPresent)
+{
+    unsetenv("ZEM_LIBUSB");
+    void* installed = dlopen("libusb-0.1.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!installed)
+        GTEST_SKIP() << "libusb 0.1 is not installed";
+    dlclose(installed);
+    // Every one of the 25 entry points exists in the real library.
+    zemUsb* service = CUsbInterface::Create(nullptr);
+    ASSERT_NE(service, nullptr);
+    // Whatever is plugged in here, a type nobody makes is not found.
+    EXPECT_TRUE(service->FindDevices(0xB510, 0xFFFE).empty());
+    service->Release();
+}
