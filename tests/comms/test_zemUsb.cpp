@@ -537,3 +537,17 @@ TEST(CUsbInterface, Create_BindsTheInstalledLibusbWhenPresent)
     EXPECT_TRUE(service->FindDevices(0xB510, 0xFFFE).empty());
     service->Release();
 }
+
+TEST(CUsbInterface, UdevMonitor_ReadsWithoutBlockingTheGuiThread)
+{
+    std::unique_ptr<zemUsbDeviceEvents> events = zemCreateUdevDeviceEvents();
+    if (!events)
+        GTEST_SKIP() << "udev is not reachable here";
+    EXPECT_GE(events->GetFd(), 0);
+    EXPECT_NE(fcntl(events->GetFd(), F_GETFL) & O_NONBLOCK, 0);
+    // The read returns at once; once drained, with nothing.
+    int eventsRead = 0;
+    while (events->ReadEvent() != zemUsbDeviceEvents::None && eventsRead < 100)
+        ++eventsRead;
+    EXPECT_LT(eventsRead, 100);
+}
