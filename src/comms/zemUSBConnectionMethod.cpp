@@ -1,0 +1,55 @@
+#include "comms/zemUSBConnectionMethod.h"
+
+#include "common/zemCommon.h"
+#include "common/zemUnitType.h"
+#include "comms/zemUnitManager.h"
+#include "comms/zemUsb.h"
+
+namespace
+{
+zemUSBConnectionMethod::Connector& TheConnector()
+{
+    static zemUSBConnectionMethod::Connector connector;
+    return connector;
+}
+
+// Registered while the program loads, after the Ethernet method: the source
+// files of this folder are linked in name order.
+struct Registrar
+{
+    Registrar() { zemUnitManager::RegisterConnectionMethod(new zemUSBConnectionMethod); }
+} s_registrar;
+} // namespace
+
+void zemUSBConnectionMethod::SetConnector(Connector connector)
+{
+    TheConnector() = std::move(connector);
+}
+
+wxString zemUSBConnectionMethod::GetDisplayName()
+{
+    return zemTranslate("USB");
+}
+
+std::vector<zemUnitInfo*> zemUSBConnectionMethod::FindUnits(std::vector<zemUnitType*> unitTypes)
+{
+    std::vector<zemUnitInfo*> units;
+    zemUsb* usb = zemGetUsbService();
+    if (!usb)
+        return units;
+    const Connector connector = TheConnector();
+    for (zemUnitType* unitType : unitTypes)
+    {
+        if (!unitType)
+            continue;
+        const std::vector<zemComms*> channels = usb->FindDevices(kVendorId, unitType->GetProductId());
+        for (zemComms* channel : channels)
+        {
+            if (connector)
+                if (zemUnitInfo* info = connector(unitType, this, channel))
+                    units.push_back(info);
+            channel->Release();
+        }
+    }
+    return units;
+}
