@@ -45,9 +45,9 @@ std::vector<zemUnitInfo*> zemUSBConnectionMethod::FindUnits(std::vector<zemUnitT
         const std::vector<zemComms*> channels = usb->FindDevices(kVendorId, unitType->GetProductId());
         for (zemComms* channel : channels)
         {
-            if (connector)
-                if (zemUnitInfo* info = connector(unitType, this, channel))
-                    units.push_back(info);
+            zemUnitInfo* info = connector ? connector(unitType, this, channel) : unitType->ConnectUnit(this, channel);
+            if (info)
+                units.push_back(info);
             channel->Release();
         }
     }

@@ -13,8 +13,8 @@ public:
     static constexpr uint16_t kVendorId = 0xB510;
 
     // Identifies the unit behind a channel (opens, reads, closes it) and makes
-    // its unit-information object, or null. The unit types' identification
-    // step is installed here; until it is, no USB unit can be identified.
+    // its unit-information object, or null; by default the unit type's
+    // ConnectUnit (tests install their own).
     typedef std::function<zemUnitInfo*(zemUnitType* unitType, zemConnectionMethod* method, zemComms* channel)>
         Connector;
     static void SetConnector(Connector connector);

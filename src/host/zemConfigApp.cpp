@@ -14,7 +14,9 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "comms/CUsbInterface.h"
 #include "comms/zemUnitManager.h"
+#include "comms/zemUsb.h"
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemConfigResources.h"
@@ -169,6 +171,8 @@ bool zemConfigApp::OnInit()
     if (wxFileName::FileExists(luaHelp))
         m_help->AddBook(wxFileName(luaHelp), false);
 
+    // Without the USB library the host runs on without USB.
+    zemSetUsbService(CUsbInterface::Create());
     m_unitManager.reset(new zemUnitManager);
     m_reportFS = new zemReportFS;
     m_printData.reset(new wxPrintData);
@@ -210,6 +214,11 @@ int zemConfigApp::OnExit()
     zemUserManager::DeleteInstance();
     zemSetMainCallback(nullptr);
     m_services.reset();
+    if (zemUsb* usb = zemGetUsbService())
+    {
+        zemSetUsbService(nullptr);
+        usb->Release();
+    }
     m_unitManager.reset();
     wxConfigBase::DontCreateOnDemand();
     delete wxConfigBase::Set(nullptr);
