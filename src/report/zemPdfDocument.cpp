@@ -118,7 +118,8 @@ double zemPdfDocument::CharWidth(wxUniChar c)
     PangoFontDescription* desc = MakeFont(m_family, m_style, 100);
     pango_layout_set_font_description(m_measure->layout, desc);
     pango_font_description_free(desc);
-    const wxScopedCharBuffer utf8 = wxString(c).utf8_str();
+    const wxString one(c);
+    const wxScopedCharBuffer utf8 = one.utf8_str();
     pango_layout_set_text(m_measure->layout, utf8.data(), static_cast<int>(utf8.length()));
     PangoRectangle logical;
     pango_layout_get_extents(m_measure->layout, nullptr, &logical);
@@ -201,7 +202,7 @@ void zemPdfDocument::AddPage()
 
 void zemPdfDocument::AddItem(zemPdfItem item)
 {
-    if (m_pages.empty())
+    if (m_pages.empty() || m_closed)
         return;
     m_pages.back().items.push_back(std::move(item));
 }
@@ -494,6 +495,14 @@ bool zemPdfDocument::Render(std::string& bytes)
         cairo_save(cr);
         cairo_scale(cr, kPointsPerMm, kPointsPerMm);
         pango_cairo_update_layout(cr, layout);
+        for (const auto& link : m_links)
+            if (link.second.first == pageNo)
+            {
+                const wxString attrs = wxString::Format("name='zemlink%d' x=0 y=", link.first) +
+                                       Num(link.second.second);
+                cairo_tag_begin(cr, CAIRO_TAG_DEST, attrs.utf8_str());
+                cairo_tag_end(cr, CAIRO_TAG_DEST);
+            }
         for (const zemPdfItem& item : page.items)
         {
             switch (item.kind)
@@ -525,7 +534,8 @@ bool zemPdfDocument::Render(std::string& bytes)
                 PangoFontDescription* desc = MakeFont(item.family, item.style, item.size);
                 pango_layout_set_font_description(layout, desc);
                 pango_font_description_free(desc);
-                const wxScopedCharBuffer utf8 = ExpandAlias(item.text).utf8_str();
+                const wxString shown = ExpandAlias(item.text);
+                const wxScopedCharBuffer utf8 = shown.utf8_str();
                 pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
                 PangoAttrList* attrs = pango_attr_list_new();
                 if (item.style.Contains("U"))
@@ -575,9 +585,11 @@ bool zemPdfDocument::Render(std::string& bytes)
                 double ty = 0;
                 if (!GetLinkTarget(item.link, target, ty) || target > PageNo())
                     break;
-                const wxString attrs = "rect=[" + Num(item.x) + " " + Num(item.y) + " " + Num(item.w) + " " +
-                                       Num(item.h) + "] page=" + wxString::Format("%d", target) + " pos=[0 " +
-                                       Num(ty * kPointsPerMm) + "]";
+                // Link areas are in PDF units; the destination is named, so
+                // it may lie on a page not rendered yet.
+                const wxString attrs = "rect=[" + Num(item.x * kPointsPerMm) + " " + Num(item.y * kPointsPerMm) + " " +
+                                       Num(item.w * kPointsPerMm) + " " + Num(item.h * kPointsPerMm) + "] dest='" +
+                                       wxString::Format("zemlink%d", item.link) + "'";
                 cairo_tag_begin(cr, CAIRO_TAG_LINK, attrs.utf8_str());
                 cairo_tag_end(cr, CAIRO_TAG_LINK);
                 break;

@@ -140,6 +140,8 @@ public:
     // The alias as it is replaced in the saved file.
     wxString ExpandAlias(const wxString& text) const;
 
+    // Finishes the last page (its footer); later drawing is not recorded.
+    void Close();
     // Finishes the last page and renders the whole document.
     bool Render(std::string& bytes);
     // Through a temporary file and a rename; false when it cannot be written.
@@ -152,7 +154,6 @@ private:
     zemPdfDocument& operator=(const zemPdfDocument&) = delete;
 
     void BeginPage();
-    void Close();
     void AddItem(zemPdfItem item);
     double CharWidth(wxUniChar c);
 

@@ -47,7 +47,8 @@ bool zemReport::ViewAsPdf(const wxString&, const wxString& mode)
         const wxString temp = wxFileName::CreateTempFileName(folder + "rep");
         if (temp.empty())
             break;
-        const wxString name = temp.Left(temp.length() - 3) + "pdf";
+        // The platform's names have no extension to replace, so one is added.
+        const wxString name = temp + ".pdf";
         // Another temporary name may already have made this PDF.
         if (wxFileExists(name))
             wxRemoveFile(temp);
