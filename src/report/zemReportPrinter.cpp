@@ -27,9 +27,8 @@ void zemReportPrinterImpl::BuildFor(zemPrintoutImpl* printout, zemReport* report
         return;
     m_printout = printout;
     m_dc = printout->GetDC();
-    // The platform preview asks for the page count before it has a device
-    // context: measure on a screen-resolution bitmap of the page instead,
-    // which gives the same logical units.
+    // A printout asked for its pages before it has a device context measures
+    // on a screen-resolution bitmap of the page: the same logical units.
     wxBitmap bitmap;
     std::unique_ptr<wxMemoryDC> measureDc;
     if (!m_dc)
