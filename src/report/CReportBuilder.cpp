@@ -154,6 +154,20 @@ const CReportBlobList* CReportBuilder::GetPage(int index) const
     return &m_pages[index];
 }
 
+std::vector<wxString> CReportBuilder::GetHeaderLines() const
+{
+    std::vector<wxString> lines;
+    if (!m_report || !m_report->HasHeader())
+        return lines;
+    const wxDateTime time = m_report->GetTime();
+    lines.push_back(m_report->GetTitle());
+    lines.push_back(zemTranslate("Reference: ") + m_report->GetReference());
+    lines.push_back(zemTranslate("Date/Time: ") +
+                    (time.IsValid() ? time.Format(zemTranslate("%d/%b/%Y %H:%M.%S")) : wxString()));
+    lines.push_back(zemTranslate("Serial No: ") + m_report->GetSerialNumber());
+    return lines;
+}
+
 void CReportBuilder::Build()
 {
     BeginBuild();

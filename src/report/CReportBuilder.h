@@ -144,6 +144,8 @@ public:
     const CReportBlobList* GetPage(int index) const;
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     const CReportBlobList& GetBlobs() const { return m_blobs; }
+    // Title, reference, date/time and serial-number lines; empty without a header.
+    std::vector<wxString> GetHeaderLines() const;
 
 protected:
     void ConvertElements();

@@ -173,6 +173,15 @@ public:
     bool WriteTrailer(zemReportFile*& file, int format);
     int WriteElements(zemReportFile*& file, int format, int index);
     static int FormatFromName(const wxString& fileName);
+    // The file name of the current save.
+    const wxString& GetOutputName() const { return m_outputName; }
+
+    // Writes a new PDF file into "tempFiles" under the current directory and
+    // opens it in the system's viewer; the name is not used.
+    bool ViewAsPdf(const wxString& name, const wxString& mode);
+    // Writes "doc.pdf" in the current directory and hands it to the system's
+    // print command; the name is not used.
+    bool PrintPdf(const wxString& name, const wxString& mode);
 
     wxString ToHtmlPage();
     wxString ElementToHtml(int index, int& consumed);

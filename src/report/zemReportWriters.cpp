@@ -7,13 +7,14 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 #include "report/zemReportFS.h"
 #include "report/zemReportFile.h"
 
 namespace
 {
-zemReportPdfWriter g_pdfWriter = nullptr;
+zemReportPdfWriter g_pdfWriter = &CPDFBuilder::WriteReport;
 
 const int kFontPoints[8] = {6, 8, 10, 12, 14, 16, 24, 48};
 
@@ -334,7 +335,10 @@ bool zemReport::Save(int format, const wxString& fileName, zemReportFile*& file)
             zemMessageBox(zemTranslate("PDF output is not available."), "Data not saved!", wxOK | wxICON_ERROR);
             return false;
         }
-        return g_pdfWriter(this, fileName, "save");
+        if (g_pdfWriter(this, fileName, "save"))
+            return true;
+        ShowOpenFailure(fileName);
+        return false;
     }
     file = zemReportFile::Open(fileName);
     if (!file)
