@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/icon.h>
+#include <wx/print.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
@@ -12,6 +13,8 @@
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
 #include "host/zemConfigApp.h"
+#include "report/zemReport.h"
+#include "report/zemReportPrinter.h"
 #include "host/zemConfigResources.h"
 #include "host/zemLanguages.h"
 #include "host/zemUserManager.h"
@@ -24,11 +27,6 @@ wxString g_globalText;
 wxConfigBase* Config()
 {
     return wxConfigBase::Get(true);
-}
-
-void NotAvailable(const wxString& what)
-{
-    zemMessageBox(what + zemTranslate(" is not available in this version."), wxMessageBoxCaptionStr, wxOK);
 }
 
 // A 32 x 32 picture of our own: a dark-blue disc with a light gauge needle.
@@ -116,14 +114,79 @@ wxString zemCallbackImplementation::GetResourceText(wxString entryName)
     return ReadResourceText(entryName, m_archivePath);
 }
 
-void zemCallbackImplementation::PrintReport(zemReport*)
+namespace
 {
-    NotAvailable(zemTranslate("Printing"));
+// The platform preview with the builder and the report copy it owns.
+class zemPrintPreview : public wxPrintPreview
+{
+public:
+    zemPrintPreview(wxPrintout* preview, wxPrintout* print, wxPrintDialogData* data, zemReportPrinter* printer,
+                    zemReport* copy)
+        : wxPrintPreview(preview, print, data), m_printer(printer), m_copy(copy)
+    {
+    }
+    ~zemPrintPreview() override
+    {
+        m_printer->Release();
+        zemReport::Delete(m_copy);
+    }
+
+private:
+    zemReportPrinter* m_printer;
+    zemReport* m_copy;
+};
+
+wxPrintData& AppPrintData()
+{
+    static wxPrintData fallback;
+    zemConfigApp* app = GetApp();
+    return (app && app->GetPrintData()) ? *app->GetPrintData() : fallback;
 }
 
-void zemCallbackImplementation::PreviewReport(zemReport*)
+wxWindow* AppTopWindow()
 {
-    NotAvailable(zemTranslate("Print preview"));
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+} // namespace
+
+void zemCallbackImplementation::PrintReport(zemReport* report)
+{
+    if (!report)
+        return;
+    zemReportPrinter* builder = zemReportPrinterImpl::Create();
+    zemPrintoutImpl* printout = zemPrintoutImpl::Create(report, builder);
+    wxPrintDialogData data(AppPrintData());
+    wxPrinter printer(&data);
+    if (printer.Print(AppTopWindow(), printout, true))
+        AppPrintData() = printer.GetPrintDialogData().GetPrintData();
+    else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
+        zemMessageBox("There was a problem printing.\nPerhaps your current printer is not set correctly?", "Printing",
+                      wxOK);
+    delete printout;
+    builder->Release();
+}
+
+void zemCallbackImplementation::PreviewReport(zemReport* report)
+{
+    if (!report)
+        return;
+    wxPrintDialogData data(AppPrintData());
+    zemReport* copy = report->Clone();
+    zemReportPrinter* builder = zemReportPrinterImpl::Create();
+    auto* preview = new zemPrintPreview(zemPrintoutImpl::Create(copy, builder), zemPrintoutImpl::Create(copy, builder),
+                                        &data, builder, copy);
+    if (!preview->IsOk())
+    {
+        delete preview;
+        zemMessageBox(zemTranslate("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),
+                      zemTranslate("Previewing"), wxOK);
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, AppTopWindow(), zemTranslate("Print Preview"), wxPoint(100, 100),
+                                     wxSize(600, 650), wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
+    frame->Centre(wxBOTH);
+    frame->Initialize();
+    frame->Show();
 }
 
 bool zemCallbackImplementation::SelectConnection(wxWindow* parent, zemUnit* unit)

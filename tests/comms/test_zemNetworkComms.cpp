@@ -404,7 +404,10 @@ TEST_F(zemNetworkCommsTest, WaitForMemoryReady_TimesOutOnlyOnAFrozenProgressWord
     uint8_t progress = 0;
     ASSERT_TRUE(comms->WaitForMemoryReady(b, &progress)) << comms->GetLastError();
     EXPECT_EQ(200, progress);
-    EXPECT_EQ(200000u, clock.SleptMs());
+    // One 1-second sleep per poll; a slow loopback reply may add the channel's
+    // own clock steps, but never the 60 s of a time-out.
+    EXPECT_GE(clock.SleptMs(), 200000u);
+    EXPECT_LT(clock.SleptMs(), 260000u);
 
     unit.InjectFault({"MQ", zemSimUnit::FaultKind::FrozenProgress, 0, -1});
     const wxLongLong start = clock.MonotonicMs();

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/filename.h>
+
+#include "host/zemCallbackImplementation.h"
+#include "host/zemConfigResources.h"
+#include "host/zemUserManager.h"
+#include "zemTestSupport.h"
+#include "zemZipFixture.h"
+
+TEST(zemCallbackImplementation, BeforeLogOnAndUnknownViews)
+{
+    ZEM_REQUIRE_GUI();
+    zemUserManager::DeleteInstance();
+    zemCallbackImplementation services{wxString()};
+    EXPECT_EQ("Mr. Nobody", services.GetUserName());
+    EXPECT_EQ(0u, services.GetUserRights());
+    EXPECT_EQ(nullptr, services.CreateView("zemlogdataview", nullptr, 3));
+    services.SetProgramDir("/opt/zem");
+    EXPECT_EQ("/opt/zem/users.lst", services.GetProgramFilePath("users.lst"));
+    EXPECT_FALSE(services.HelpDisplayContents()); // no help controller
+    zemUserManager::DeleteInstance();
+}
+
+TEST(zemCallbackImplementation, PluginIsBoundToTheArchiveBesideIt)
+{
+    ZEM_REQUIRE_GUI();
+    wxInitAllImageHandlers();
+    FreeResourceCaches();
+    zemTempDir dir;
+    wxFileName::Mkdir(dir.Path() + "/Release", 0700);
+    zemWriteZip(dir.File("zemConfig-varQ-X.zip"), {{"x.txt", "mine"}});
+    // A plug-in in a "Release" folder takes the archive of its parent folder.
+    zemCallbackImplementation bound(dir.Path() + "/Release/zemConfig-varQ-X.so");
+    EXPECT_EQ(dir.File("zemConfig-varQ-X.zip"), bound.GetArchivePath());
+    EXPECT_EQ("mine", bound.GetResourceText("x.txt"));
+    zemCallbackImplementation unbound(dir.Path() + "/zemConfig-varQ-Y.so");
+    EXPECT_EQ("", unbound.GetArchivePath());
+    EXPECT_EQ("mine", unbound.GetResourceText("x.txt")); // served from the registered archives
+    EXPECT_EQ(1, unbound.GetResourceBitmap("none.png")->GetWidth());
+    FreeResourceCaches();
+}
