@@ -147,3 +147,31 @@ wxString zemFromCp1252(const char* bytes, size_t count)
     }
     return out;
 }
+
+wxString zemEscapeHtmlText(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text)
+    {
+        switch (c.GetValue())
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}

@@ -25,3 +25,6 @@ wxString zemReadUtf16BE(const unsigned char* bytes, size_t count);
 std::string zemToCp1252(const wxString& text);
 wxString zemFromCp1252(const char* bytes, size_t count);
 inline wxString zemFromCp1252(const std::string& bytes) { return zemFromCp1252(bytes.data(), bytes.size()); }
+
+// A text from a unit or a file made safe to stand in HTML: & < > " escaped.
+wxString zemEscapeHtmlText(const wxString& text);

@@ -1,5 +1,7 @@
 #include "comms/zemSelectConnectionDlg.h"
 
+#include "common/zemTextCodec.h"
+
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/menu.h>
@@ -26,33 +28,6 @@ zemConnectionRowData* RowData(zemTreeListCtrl* list, const wxTreeItemId& item)
 }
 } // namespace
 
-wxString zemEscapeHtmlText(const wxString& text)
-{
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
 
 zemSelectConnectionDlg::zemSelectConnectionDlg() : zemSelectConnectionDlg(nullptr) {}
 

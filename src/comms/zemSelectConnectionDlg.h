@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/zemTextCodec.h"
+
 #include <vector>
 
 #include <wx/dialog.h>
@@ -105,5 +107,3 @@ private:
     wxDECLARE_DYNAMIC_CLASS(zemSelectConnectionDlg);
 };
 
-// The text as an HTML fragment that shows it literally.
-wxString zemEscapeHtmlText(const wxString& text);

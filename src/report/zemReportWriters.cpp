@@ -8,6 +8,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "report/CPDFBuilder.h"
+#include "common/zemTextCodec.h"
 #include "report/zemReport.h"
 #include "report/zemReportFS.h"
 #include "report/zemReportFile.h"
@@ -29,33 +30,6 @@ void ShowOpenFailure(const wxString& fileName)
                   wxOK | wxICON_ERROR);
 }
 
-// Texts from units and files must not become markup of the page.
-wxString HtmlEscape(const wxString& text)
-{
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 wxString HtmlPlainText(const wxString& text)
 {
@@ -376,11 +350,11 @@ bool zemReport::Save(int format, const wxString& fileName, zemReportFile*& file)
         }
         break;
     case zemRF_Html:
-        file->Write(wxString::Format("<HTML><HEAD><TITLE>%s</TITLE></HEAD><BODY>", HtmlEscape(m_title)));
+        file->Write(wxString::Format("<HTML><HEAD><TITLE>%s</TITLE></HEAD><BODY>", zemEscapeHtmlText(m_title)));
         file->Write(wxString::Format("<TABLE WIDTH=\"100%%\"  STYLE=\"font-size: 8pt\"><TR><TD ALIGN=LEFT>%s: %s</TD>"
                                      "<TD ALIGN=CENTER>%s: %s</TD><TD ALIGN=RIGHT>%s: %s</TD></TR></TABLE>",
-                                     HtmlEscape(ref), HtmlEscape(m_reference), HtmlEscape(when), HtmlEscape(TimeText()),
-                                     HtmlEscape(sn), HtmlEscape(m_serial)));
+                                     zemEscapeHtmlText(ref), zemEscapeHtmlText(m_reference), zemEscapeHtmlText(when), zemEscapeHtmlText(TimeText()),
+                                     zemEscapeHtmlText(sn), zemEscapeHtmlText(m_serial)));
         break;
     case zemRF_Rtf: {
         // \uc0: the \uN forms of the markup table carry no fallback character.
@@ -650,7 +624,7 @@ static wxString HtmlFont(const zemReportElement& e)
 {
     if (e.text.empty())
         return wxString::Format("<FONT SIZE=\"%d\">", e.value);
-    return wxString::Format("<FONT FACE=\"%s\" SIZE=\"%d\">", HtmlEscape(e.text), e.value);
+    return wxString::Format("<FONT FACE=\"%s\" SIZE=\"%d\">", zemEscapeHtmlText(e.text), e.value);
 }
 
 static wxString HtmlCell(const zemReportElement& e)
@@ -666,7 +640,7 @@ static wxString HtmlImage(const zemReportElement& e, const wxString& src, bool p
     const int h = e.picture.IsOk() ? static_cast<int>(e.picture.GetHeight() * e.scaleY) : 0;
     return wxString::Format(page ? "<IMG SRC=\"%s\" WIDTH=\"%d\" HEIGHT=\"%d\">"
                                  : "<IMG SRC=\"%s\" WIDTH=\"%d\" HEIGHT=\"%d\"/>",
-                            HtmlEscape(src), w, h);
+                            zemEscapeHtmlText(src), w, h);
 }
 
 int zemReport::ElementToXhtml(zemReportFile*& file, int index)
@@ -799,15 +773,15 @@ wxString zemReport::ElementToHtml(int index, int& consumed)
 wxString zemReport::ToHtmlPage()
 {
     Prepare();
-    wxString page = wxString::Format("<HTML><HEAD><TITLE>%s</TITLE></HEAD><BODY>", HtmlEscape(m_title));
+    wxString page = wxString::Format("<HTML><HEAD><TITLE>%s</TITLE></HEAD><BODY>", zemEscapeHtmlText(m_title));
     page += "<TABLE WIDTH=\"100%\"><TR>";
     if (!m_reference.empty())
-        page += "<TD ALIGN=LEFT><FONT SIZE=1>" + HtmlEscape(zemTranslate("Reference:")) + HtmlEscape(m_reference) +
+        page += "<TD ALIGN=LEFT><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Reference:")) + zemEscapeHtmlText(m_reference) +
                 "</FONT></TD>";
-    page += "<TD ALIGN=CENTER><FONT SIZE=1>" + HtmlEscape(zemTranslate("Time/Date:")) + HtmlEscape(TimeText()) +
+    page += "<TD ALIGN=CENTER><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Time/Date:")) + zemEscapeHtmlText(TimeText()) +
             "</FONT></TD>";
     if (!m_serial.empty())
-        page += "<TD ALIGN=RIGHT><FONT SIZE=1>" + HtmlEscape(zemTranslate("Serial No.:")) + HtmlEscape(m_serial) +
+        page += "<TD ALIGN=RIGHT><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Serial No.:")) + zemEscapeHtmlText(m_serial) +
                 "</FONT></TD>";
     page += "</TR></TABLE>";
     for (int i = 0; i < GetElementCount();)
