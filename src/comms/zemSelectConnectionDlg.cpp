@@ -289,3 +289,21 @@ void zemSelectConnectionDlg::OnDeleteConnection(wxCommandEvent&)
         OnRefresh();
     }
 }
+
+void zemSelectConnectionDlg::RegisterUsbListener()
+{
+    zemUsb* usb = zemGetUsbService();
+    if (usb && !m_usbListening)
+    {
+        usb->AddListener(this);
+        m_usbListening = true;
+    }
+}
+
+void zemSelectConnectionDlg::UnregisterUsbListener()
+{
+    zemUsb* usb = zemGetUsbService();
+    if (usb && m_usbListening)
+        usb->RemoveListener(this);
+    m_usbListening = false;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/zemTextCodec.h"
+#include "comms/zemUsb.h"
 
 #include <vector>
 
@@ -35,7 +36,7 @@ private:
 
 // "Connection List": every unit the registered connection methods reach,
 // grouped by method; the user picks one and manages saved connections.
-class zemSelectConnectionDlg : public wxDialog
+class zemSelectConnectionDlg : public wxDialog, public zemUsbListener
 {
 public:
     enum
@@ -74,15 +75,19 @@ public:
     // USB device changes: arrival and completed removal rebuild the list.
     void OnUsbDeviceArrived() { OnRefresh(); }
     void OnUsbDeviceRemoved() { OnRefresh(); }
+    void OnDeviceArrival() override { OnUsbDeviceArrived(); }
+    void OnDeviceRemovePending() override {}
+    void OnDeviceRemoved() override { OnUsbDeviceRemoved(); }
+    bool OnQueryRemove() override { return false; }
 
     zemTreeListCtrl* GetList() const { return m_list; }
 
 private:
     void Build();
-    // Until the USB bus service offers its listener registration these do
-    // nothing, and USB changes do not reach the dialog on their own.
-    void RegisterUsbListener() {}
-    void UnregisterUsbListener() {}
+    // Listens to the host's USB service while the list is shown.
+    void RegisterUsbListener();
+    void UnregisterUsbListener();
+    bool m_usbListening = false;
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnRefreshButton(wxCommandEvent& event);
