@@ -27,47 +27,20 @@ void zemAlarmValue::SetIntegers(int64_t value)
     m_int32 = static_cast<int32_t>(m_uint32);
 }
 
-void zemAlarmValue::SetInt8(int8_t value)
-{
-    SetIntegers(value);
-    m_float = value;
-    m_double = value;
-}
-
-void zemAlarmValue::SetInt16(int16_t value)
-{
-    SetIntegers(value);
-    m_float = value;
-    m_double = value;
-}
-
-void zemAlarmValue::SetInt32(int32_t value)
+// A whole number up to 32 bits is exact in the 64-bit and double forms.
+void zemAlarmValue::SetWhole(int64_t value)
 {
     SetIntegers(value);
     m_float = static_cast<float>(value);
-    m_double = value;
+    m_double = static_cast<double>(value);
 }
 
-void zemAlarmValue::SetUInt8(uint8_t value)
-{
-    SetIntegers(value);
-    m_float = value;
-    m_double = value;
-}
-
-void zemAlarmValue::SetUInt16(uint16_t value)
-{
-    SetIntegers(value);
-    m_float = value;
-    m_double = value;
-}
-
-void zemAlarmValue::SetUInt32(uint32_t value)
-{
-    SetIntegers(static_cast<int64_t>(value));
-    m_float = static_cast<float>(value);
-    m_double = value;
-}
+void zemAlarmValue::SetInt8(int8_t value) { SetWhole(value); }
+void zemAlarmValue::SetInt16(int16_t value) { SetWhole(value); }
+void zemAlarmValue::SetInt32(int32_t value) { SetWhole(value); }
+void zemAlarmValue::SetUInt8(uint8_t value) { SetWhole(value); }
+void zemAlarmValue::SetUInt16(uint16_t value) { SetWhole(value); }
+void zemAlarmValue::SetUInt32(uint32_t value) { SetWhole(value); }
 
 namespace
 {

@@ -43,6 +43,7 @@ public:
 
 private:
     void SetIntegers(int64_t value);
+    void SetWhole(int64_t value);
 
     wxString m_name;
     uint16_t m_typeCode;
