@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/zemCommon.h"
+#include "common/zemEventItem.h"
 #include "common/zemTextCodec.h"
 #include "report/zemReport.h"
 #include "unit/zemFCIdManager.h"
@@ -266,6 +267,11 @@ wxString zemIdFormat::GetFullName(const zemIdType& id)
     if (id.IsElement())
         return CFormat("%s.%d", static_cast<const char*>(label.utf8_str()), int(id.GetElementIndex()) + 1);
     return label;
+}
+
+zemAlarmValue* zemIdFormat::CreateLogColumn(const zemIdType& id)
+{
+    return new zemAlarmValue(id.GetIdNumber(), id.GetElementIndex(), id.GetType(), GetFullName(id));
 }
 
 wxString zemIdFormat::GetName(const zemIdType& id)

@@ -8,6 +8,8 @@
 
 #include "unit/zemIdType.h"
 
+class zemAlarmValue;
+
 // What formatting needs from the unit besides its texts: the date order and
 // the decoding of the unit's two time words. The unit object implements it
 // next to zemIdTextSource; a unit without it shows times as invalid dates.
@@ -34,6 +36,9 @@ public:
     // The label, with ".n" (n from 1) for an element; custom ids keep the
     // label their editor set.
     static wxString GetFullName(const zemIdType& id);
+    // A new value record for alarm logs (number, element, type, full name);
+    // the caller owns it.
+    static zemAlarmValue* CreateLogColumn(const zemIdType& id);
     static wxString GetName(const zemIdType& id);
     static wxString GetUnitText(const zemIdType& id);
     // `format` holds two "%s": the full name, then the unit text.

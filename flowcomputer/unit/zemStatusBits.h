@@ -10,11 +10,11 @@ class zemStatusMask;
 // Alarm types of status bits.
 enum zemAlarmType : int32_t
 {
-    ZEM_ALARM_NONE = -1,
-    ZEM_ALARM_FAULT = 0,
-    ZEM_ALARM_ACCOUNTABLE = 1,
-    ZEM_ALARM_NON_ACCOUNTABLE = 2,
-    ZEM_ALARM_WARNING = 3,
+    ZEM_ALARM_TYPE_NONE = -1,
+    ZEM_ALARM_TYPE_FAULT = 0,
+    ZEM_ALARM_TYPE_ACCOUNTABLE = 1,
+    ZEM_ALARM_TYPE_NON_ACCOUNTABLE = 2,
+    ZEM_ALARM_TYPE_WARNING = 3,
 };
 
 // The bits of user-defined status ids come from the setup's custom-id block.

@@ -449,6 +449,24 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         r[6] = uint8_t(s.alarmLogInfo[1]);
         r[7] = s.alarmLogInfoThird;
     }
+    else if (code == "EG" || code == "ET")
+    {
+        Block* b = FindBlock(blockAddress);
+        const std::vector<uint8_t>& from = code == "EG" ? s.alarmLog : s.alarmDetails;
+        std::copy(from.begin(), from.begin() + std::min(from.size(), b->data.size()), b->data.begin());
+    }
+    else if (code == "Lg")
+    {
+        Block* b = FindBlock(blockAddress);
+        const std::vector<uint8_t>& records = s.logRecords[q[2]];
+        const uint64_t size = s.logRecordSize[q[2]];
+        const uint64_t offset = Get32(q + 7), first = Get32(q + 11), count = Get32(q + 15);
+        if (!inRange(records.size(), first * size, count * size) || !inRange(b->data.size(), offset, count * size))
+            r[2] = kOutOfRange;
+        else
+            std::copy(records.begin() + first * size, records.begin() + (first + count) * size,
+                      b->data.begin() + offset);
+    }
     else if (code == "Ki")
     {
         auto it = s.rwBufferSize.find(q[2]);

@@ -73,6 +73,11 @@ public:
         uint32_t auditLogInfo[3] = {0, 0, 0};
         uint32_t powerLogInfo[3] = {0, 0, 0};
         uint16_t alarmLogInfo[2] = {0, 0};
+        std::vector<uint8_t> alarmLog;     // "EG" copies it to the block's start
+        std::vector<uint8_t> alarmDetails; // "ET" likewise
+        // "Lg": a log's records back to back, each of its record size.
+        std::map<uint8_t, std::vector<uint8_t>> logRecords;
+        std::map<uint8_t, uint32_t> logRecordSize;
         uint8_t alarmLogInfoThird = 0;
         std::map<uint8_t, std::array<uint32_t, 4>> rwBufferSize;
         std::map<uint8_t, uint32_t> rwBufferIdent;

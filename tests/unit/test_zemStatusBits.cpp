@@ -23,7 +23,7 @@ class CustomUnit : public zemTextUnit, public zemCustomAlarmSource
 public:
     std::vector<zemStatusMask*> GetAlarmBits(zemIdType* id) override
     {
-        return {new zemStatusMask(id, 0x4, 6800, ZEM_ALARM_WARNING)};
+        return {new zemStatusMask(id, 0x4, 6800, ZEM_ALARM_TYPE_WARNING)};
     }
 };
 } // namespace
@@ -63,7 +63,7 @@ TEST(zemStatusMask, BuiltInTables_CountsAndRules)
         for (size_t r = 0; r < 8; ++r)
             EXPECT_EQ(t->rows[r].textId, 5588u + 8u * (n - 4474u) + r);
         EXPECT_EQ(t->rows[4].mask, 0x10000u);
-        EXPECT_EQ(t->rows[7].alarmType, ZEM_ALARM_NON_ACCOUNTABLE);
+        EXPECT_EQ(t->rows[7].alarmType, ZEM_ALARM_TYPE_NON_ACCOUNTABLE);
     }
     const struct
     {
@@ -101,7 +101,7 @@ TEST(zemStatusMask, GetStatusMasks_IrregularTables)
     EXPECT_EQ(general[0]->GetTextId(), 5503u);
     EXPECT_EQ(general[1]->GetTextId(), 5503u);
     EXPECT_EQ(general[1]->GetMask(), 0x2u);
-    EXPECT_EQ(general[2]->GetAlarmType(), ZEM_ALARM_NONE);
+    EXPECT_EQ(general[2]->GetAlarmType(), ZEM_ALARM_TYPE_NONE);
     EXPECT_EQ(general[12]->GetMask(), 0x80000u);
     EXPECT_EQ(general[0]->GetId(), m.FindById(4444, 0));
     EXPECT_EQ(general[0]->GetWord1(), 0u);
@@ -123,7 +123,7 @@ TEST(zemStatusMask, GetStatusMasks_IrregularTables)
     ASSERT_EQ(sd.size(), 8u);
     EXPECT_EQ(sd[7]->GetMask(), 0x2000u);
     EXPECT_EQ(sd[7]->GetTextId(), 6305u);
-    EXPECT_EQ(sd[7]->GetAlarmType(), ZEM_ALARM_WARNING);
+    EXPECT_EQ(sd[7]->GetAlarmType(), ZEM_ALARM_TYPE_WARNING);
 }
 
 TEST(zemStatusMask, GetStatusMasks_StreamsAndCustomIds)

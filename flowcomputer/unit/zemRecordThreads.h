@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "common/zemProgressThread.h"
+
+class zemAlarmItem;
+class zemAlarmValue;
+class zemComms;
+class zemLog;
+class zemRecordUnit;
+struct zemMemoryHandle;
+
+// Style of the progress window every record reader runs under: Abort button,
+// both check boxes, message list hidden at first, auto close on.
+constexpr int kRecordProgressStyle = 0x2F;
+
+// Base of the threads that read records from the unit. A failure ends the body
+// with its message as the error and as an ERR message; device memory the
+// thread holds is given back on every path.
+class zemRecordThread : public zemProgressThread
+{
+public:
+    explicit zemRecordThread(zemRecordUnit& unit) : m_unit(unit) {}
+    ~zemRecordThread() override;
+
+    void SetChannel(zemComms* channel) { m_channel = channel; }
+    bool Succeeded() const { return m_success; }
+
+protected:
+    ExitCode Entry() override;
+    // The body; false after Fail.
+    virtual bool Run() = 0;
+    bool Fail(const wxString& message);
+    // Device memory of the given size, kept until ReleaseBlock or the end.
+    zemMemoryHandle* AllocateBlock(uint32_t size);
+    void ReleaseBlock();
+
+    zemRecordUnit& m_unit;
+    zemComms* m_channel = nullptr;
+
+private:
+    zemMemoryHandle* m_block = nullptr;
+    bool m_success = false;
+};
+
+// The unit side of every record operation: read the setup, take and open a
+// channel, run the thread under the progress window, close and release the
+// channel last. Failures before the run are shown in a message box.
+bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title);
+
+class zemReadAlarmLogThread : public zemRecordThread
+{
+public:
+    using zemRecordThread::zemRecordThread;
+    ~zemReadAlarmLogThread() override;
+
+    // Moves the items (and the value records they point at) out.
+    std::vector<zemAlarmItem*> TakeItems();
+    std::vector<std::unique_ptr<zemAlarmValue>> TakeValues();
+
+protected:
+    bool Run() override;
+
+private:
+    void DiscardItems();
+
+    std::vector<zemAlarmItem*> m_items;
+    std::vector<std::unique_ptr<zemAlarmValue>> m_values;
+};
+
+class zemReadAlarmDetailsThread : public zemRecordThread
+{
+public:
+    using zemRecordThread::zemRecordThread;
+    ~zemReadAlarmDetailsThread() override;
+
+    std::vector<zemLog*> TakeLogs();
+    std::vector<wxString> TakeTitles();
+
+protected:
+    bool Run() override;
+
+private:
+    void DiscardLogs();
+
+    std::vector<zemLog*> m_logs;
+    std::vector<wxString> m_titles;
+};
+
+// The unit operations: on success the lists are replaced by what was read and
+// the caller releases every item and log; on failure they stay as they were.
+bool zemReadAlarmLog(zemRecordUnit& unit, std::vector<zemAlarmItem*>& items);
+bool zemReadAlarmDetails(zemRecordUnit& unit, std::vector<zemLog*>& logs, std::vector<wxString>& titles);
+
+// Sizes of the records the unit copies into device memory.
+constexpr uint32_t kAlarmLogRecordSize = 530;
+constexpr uint32_t kAlarmDetailsRecordSize = 674;
+constexpr uint32_t kAlarmDetailsLogSize = 40478;
+constexpr uint32_t kAlarmDetailsLogCount = 10;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+class zemAlarmValue;
+class zemFCIdManager;
+class zemIdType;
+class zemUnitInfo;
+
+// What the record readers (alarms, alarm details, data logs) need of the unit
+// they read for. The flow-computer unit object implements it; tests use a
+// small unit of their own.
+class zemRecordUnit
+{
+public:
+    virtual ~zemRecordUnit() = default;
+    // Brings the unit's setup up to date; false when it cannot be read.
+    virtual bool ReadSetup() = 0;
+    // Gives fresh channel clones (zemUnitInfo::GetComms); null when none.
+    virtual zemUnitInfo* GetUnitInfo() = 0;
+    virtual zemFCIdManager* GetIdManager() = 0;
+    virtual wxString GetTranslatedText(uint32_t textId) = 0;
+    virtual wxDateTime DecodeDateTime(uint32_t time, uint32_t date) = 0;
+    virtual void SetIdValueFromDevice(zemIdType* id, const uint8_t* raw) = 0;
+    // Alarm items only point at their values; the unit keeps the records
+    // alive for as long as the items it handed out can be shown.
+    virtual void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) = 0;
+};

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/socket.h>
+
+#include "common/zemEventItem.h"
+#include "common/zemUnitInterfaces.h"
+#include "comms/zemNetworkComms.h"
+#include "unit/zemRecordThreads.h"
+#include "unit/zemRecordUnit.h"
+#include "zemFakeMainCallback.h"
+#include "zemIdFormatFixture.h"
+#include "zemSimTcpServer.h"
+#include "zemSimUnit.h"
+#include "zemTestSupport.h"
+
+// Runs record threads at once on the calling thread's behalf and keeps what
+// the progress window would have shown.
+class zemRunningCallback : public zemFakeMainCallback
+{
+public:
+    bool RunWithProgress(wxWindow*, wxString title, zemProgressThread* thread, int style) override
+    {
+        titles.push_back(title);
+        styles.push_back(style);
+        if (cancelFirst)
+            thread->Cancel();
+        if (thread->Run() != wxTHREAD_NO_ERROR)
+            return false;
+        thread->Wait();
+        errors.push_back(thread->GetErrorText());
+        return true;
+    }
+    bool cancelFirst = false;
+    std::vector<wxString> titles, errors;
+    std::vector<int> styles;
+};
+
+// Hands out fresh channels to the simulated unit.
+class zemSimUnitInfo : public zemUnitInfo
+{
+public:
+    explicit zemSimUnitInfo(unsigned short port) : m_port(port) {}
+    void Release() override { delete this; }
+    zemUnitInfo* Clone() override { return new zemSimUnitInfo(m_port); }
+    zemConnectionMethod* GetConnectionMethod() override { return nullptr; }
+    zemUnitType* GetUnitType() override { return nullptr; }
+    wxString GetName() override { return "Sim"; }
+    wxString GetDescription() override { return "Sim"; }
+    zemVersionNumber GetVersion() override { return zemVersionNumber(); }
+    zemComms* GetComms() override
+    {
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        return new zemNetworkComms(address, "Sim", m_port);
+    }
+    bool IsAvailable() override { return true; }
+    uint32_t GetFlag() override { return 0; }
+    void SetComms(zemComms*) override {}
+
+private:
+    unsigned short m_port;
+};
+
+// A unit with a small dictionary, reading through the simulated unit.
+class zemSimRecordUnit : public zemRecordUnit, public zemTextUnit
+{
+public:
+    explicit zemSimRecordUnit(unsigned short port) : info(new zemSimUnitInfo(port)) {}
+    ~zemSimRecordUnit() override { delete info; }
+    bool ReadSetup() override { return setupReadable; }
+    zemUnitInfo* GetUnitInfo() override { return info; }
+    zemFCIdManager* GetIdManager() override { return &ids; }
+    wxString GetTranslatedText(uint32_t id) override { return zemTextUnit::GetTranslatedText(id); }
+    // Century 2000; the date's top byte is hundredths, 0xFF for none.
+    wxDateTime DecodeDateTime(uint32_t time, uint32_t date) override
+    {
+        if ((date >> 24) == 0xFF || (date & 0xFF) == 0 || ((date >> 8) & 0xFF) == 0 || ((date >> 8) & 0xFF) > 12)
+            return wxInvalidDateTime;
+        return wxDateTime(wxDateTime::wxDateTime_t(date & 0xFF), wxDateTime::Month(((date >> 8) & 0xFF) - 1),
+                          int(2000 + ((date >> 16) & 0xFF)), wxDateTime::wxDateTime_t((time >> 16) & 0xFF),
+                          wxDateTime::wxDateTime_t((time >> 8) & 0xFF), wxDateTime::wxDateTime_t(time & 0xFF),
+                          wxDateTime::wxDateTime_t(10 * (date >> 24)));
+    }
+    void SetIdValueFromDevice(zemIdType* id, const uint8_t* raw) override
+    {
+        if (!id)
+            return;
+        uint64_t bits = 0;
+        const uint32_t size = id->GetType() == ZEM_TYPE_DOUBLE ? 8 : id->GetType() == ZEM_TYPE_USHORT ? 2 : 1;
+        for (uint32_t i = 0; i < size; ++i)
+            bits = bits << 8 | raw[i];
+        zemIdValue* v = id->GetValue();
+        if (id->GetType() == ZEM_TYPE_DOUBLE)
+        {
+            double d;
+            std::memcpy(&d, &bits, 8);
+            v->SetDouble(d);
+        }
+        else if (id->GetType() == ZEM_TYPE_USHORT)
+            v->SetUShort(uint16_t(bits));
+        else if (id->GetType() == ZEM_TYPE_UCHAR)
+            v->SetUChar(uint8_t(bits));
+    }
+    void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) override
+    {
+        for (auto& v : values)
+            kept.push_back(std::move(v));
+    }
+
+    zemUnitInfo* info;
+    bool setupReadable = true;
+    zemFCIdManager ids{this};
+    std::vector<std::unique_ptr<zemAlarmValue>> kept;
+};
+
+// Big-endian writers for the record images the tests build.
+inline void PutBe16(std::vector<uint8_t>& v, size_t at, uint16_t x)
+{
+    v[at] = uint8_t(x >> 8);
+    v[at + 1] = uint8_t(x);
+}
+
+inline void PutBe32(std::vector<uint8_t>& v, size_t at, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v[at + i] = uint8_t(x >> (24 - 8 * i));
+}
+
+inline void PutBeDouble(std::vector<uint8_t>& v, size_t at, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    for (int i = 0; i < 8; ++i)
+        v[at + i] = uint8_t(bits >> (56 - 8 * i));
+}
+
+// Record time and date fields as the unit stores them.
+inline void PutTime(std::vector<uint8_t>& v, size_t at, int hour, int minute, int second)
+{
+    v[at] = uint8_t(second);
+    v[at + 1] = uint8_t(minute);
+    v[at + 2] = uint8_t(hour);
+    v[at + 3] = 0;
+}
+
+inline void PutDate(std::vector<uint8_t>& v, size_t at, int day, int month, int year, int hundredths)
+{
+    v[at] = uint8_t(day);
+    v[at + 1] = uint8_t(month);
+    v[at + 2] = uint8_t(year);
+    v[at + 3] = uint8_t(hundredths);
+}
+
+// The simulated unit on loopback, a unit reading through it and a host
+// that runs the threads.
+class zemRecordFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start());
+        unit.reset(new zemSimRecordUnit(server.Port()));
+    }
+
+    std::vector<std::string> Codes()
+    {
+        std::vector<std::string> codes;
+        for (const auto& request : sim.Requests())
+            codes.emplace_back(request.begin(), request.begin() + 2);
+        return codes;
+    }
+
+    // The codes sent from `first` on, a bulk read's chunks counted once.
+    std::vector<std::string> CodesFrom(const std::string& first)
+    {
+        std::vector<std::string> codes = Codes(), out;
+        for (auto it = std::find(codes.begin(), codes.end(), first); it != codes.end(); ++it)
+            if (out.empty() || *it != "MR" || out.back() != "MR")
+                out.push_back(*it);
+        return out;
+    }
+
+    zemSimUnit sim;
+    zemSimTcpServer server{sim};
+    std::unique_ptr<zemSimRecordUnit> unit;
+    zemRunningCallback host;
+    zemScopedMainCallback scoped{&host};
+    zemMessageRecorder boxes;
+};
