@@ -232,8 +232,10 @@ TEST_F(AlarmReadTest, AbortEndsWithNothingHandedOver)
     std::vector<zemAlarmItem*> items;
     EXPECT_FALSE(zemReadAlarmLog(*unit, items));
     EXPECT_TRUE(items.empty());
-    EXPECT_EQ("Aborted!", host.errors.back());
-    EXPECT_EQ(0u, sim.BlockCount());
+    // The channel refuses every command once the run is cancelled.
+    EXPECT_EQ("Error reading alarm log information!", host.errors.back());
+    const std::vector<std::string> codes = Codes();
+    EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), "MA"));
 }
 
 TEST_F(AlarmReadTest, FailuresBeforeTheRunAreShownInABox)
