@@ -182,6 +182,11 @@ bool zemSimUnit::TakeFault(const std::string& code, Fault& fault)
     {
         if (!it->code.empty() && it->code != code)
             continue;
+        if (it->skip > 0)
+        {
+            --it->skip;
+            return false;
+        }
         fault = *it;
         if (it->count > 0 && --it->count == 0)
             m_faults.erase(it);

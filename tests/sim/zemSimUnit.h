@@ -30,6 +30,7 @@ public:
         FaultKind kind;
         uint8_t value = 0;
         int count = 1; // how many requests it hits; -1 for all
+        int skip = 0;  // matching requests let through before it hits
     };
 
     // What the transport does with one request.

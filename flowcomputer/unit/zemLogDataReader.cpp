@@ -1,0 +1,238 @@
+#include "unit/zemLogDataReader.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <wx/choicdlg.h>
+#include <wx/window.h>
+#include <zlib.h>
+
+#include "comms/zemComms.h"
+#include "common/CLog.h"
+#include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemUnitInterfaces.h"
+#include "unit/zemFCIdManager.h"
+#include "unit/zemIdFormat.h"
+#include "unit/zemRecordUnit.h"
+
+namespace
+{
+uint32_t Be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint32_t Le32(const uint8_t* p)
+{
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+constexpr uint32_t kNoRecord = 0xFFFFFFFF;
+
+// A failure of the operation: its text is shown in a message box.
+struct LogReadError : std::runtime_error
+{
+    explicit LogReadError(const char* text) : std::runtime_error(text) {}
+};
+} // namespace
+
+uint32_t zemLogRecordSize(const std::vector<zemIdType*>& ids)
+{
+    uint64_t size = 16;
+    for (const zemIdType* id : ids)
+        size += id->GetSize();
+    return size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+}
+
+const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, zemLog& log,
+                                  const std::vector<zemIdType*>& ids)
+{
+    const uint32_t size = zemLogRecordSize(ids);
+    const uint32_t crcAt = size - 4;
+    const uint32_t number = Be32(record);
+    const bool empty = number == kNoRecord || record[11] == 0xFF;
+    if (empty || crc32(0, record, crcAt) != Be32(record + crcAt))
+        return record + size;
+
+    CLogRow* row = CLogRow::Create(unit.DecodeDateTime(Le32(record + 4), Le32(record + 8)), number);
+    if (!row)
+        return record + size;
+    const uint8_t* value = record + 12;
+    zemFCIdManager& manager = *unit.GetIdManager();
+    for (unsigned i = 0; i < ids.size(); ++i)
+    {
+        zemIdType* id = ids[i];
+        zemIdValue v;
+        v.Clear();
+        v.Read(id->GetType(), value, id->GetSize(), manager);
+        row->AddText(i, zemIdFormat::FormatValue(*id, &v));
+        value += id->GetSize();
+    }
+    log.AddRow(row);
+    return record + size;
+}
+
+zemReadLogDataThead::zemReadLogDataThead(zemRecordUnit& unit, std::vector<zemIdType*> ids, uint32_t recordSize,
+                                         uint32_t recordCount, zemLog& log, uint8_t logNumber,
+                                         zemMemoryHandle* block)
+    : zemRecordThread(unit), m_ids(std::move(ids)), m_recordSize(recordSize), m_recordCount(recordCount),
+      m_log(log), m_logNumber(logNumber), m_block(block)
+{
+}
+
+bool zemReadLogDataThead::Run()
+{
+    const uint32_t perChunk = kLogChunkSize / m_recordSize;
+    if (perChunk == 0)
+        return false;
+    std::vector<uint8_t> buffer(kLogChunkSize, 0);
+    const uint64_t total = uint64_t(m_recordCount - m_firstRecord) * m_recordSize;
+    SetRange(total > UINT32_MAX ? UINT32_MAX : unsigned(total), true);
+
+    for (uint32_t r = m_firstRecord; r < m_recordCount;)
+    {
+        if (IsCancelled())
+            return false;
+        const uint32_t n = std::min(perChunk, m_recordCount - r);
+        if (!m_channel->GetLogData(m_block, 0, m_logNumber, r, n) || !m_channel->WaitForMemoryReady(m_block, nullptr) ||
+            !m_channel->MemRead(m_block, 0, n * m_recordSize, buffer.data(), nullptr))
+            // Rows read before the failure are kept and shown.
+            return m_log.GetRowCount() > 0;
+        const uint8_t* record = buffer.data();
+        for (uint32_t i = 0; i < n; ++i)
+            record = zemDecodeLogRecord(m_unit, record, m_log, m_ids);
+        r += n;
+    }
+    return true;
+}
+
+namespace
+{
+const zemLogDefinition* ChooseLog(const std::vector<zemLogDefinition>& logs, int& selection, wxWindow* parent,
+                                  bool& cancelled)
+{
+    cancelled = false;
+    const zemLogDefinition* chosen = nullptr;
+    if (selection == -1)
+    {
+        if (logs.size() == 1)
+            chosen = &logs.front();
+        else
+        {
+            wxArrayString names;
+            for (const zemLogDefinition& d : logs)
+                names.Add(wxString::Format("%s", d.name));
+            const int index = wxGetSingleChoiceIndex(zemTranslate("Please select a log to read:"),
+                                                     zemTranslate("Select Log..."), names, parent, -1, -1, false,
+                                                     200, 150, 0);
+            if (index < 0)
+            {
+                cancelled = true;
+                return nullptr;
+            }
+            chosen = &logs[size_t(index)];
+        }
+        selection = int(0x80000000u | chosen->logNumber);
+        return chosen;
+    }
+    const uint32_t wanted = uint32_t(selection) & 0x7FFFFFFFu;
+    for (const zemLogDefinition& d : logs)
+        if (d.logNumber == wanted)
+            return &d;
+    throw LogReadError("Error: Log could not be found!");
+}
+
+// Reads the time and date fields of one record into `fields` (8 bytes).
+void Probe(zemComms& channel, zemMemoryHandle* block, uint8_t log, uint32_t record, uint8_t* fields,
+           const char* requestError, const char* readError)
+{
+    if (!channel.GetLogData(block, 0, log, record, 1) || !channel.WaitForMemoryReady(block, nullptr))
+        throw LogReadError(requestError);
+    if (!channel.MemRead(block, 4, 8, fields, nullptr))
+        throw LogReadError(readError);
+}
+} // namespace
+
+bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& log, int& selection,
+                    wxString& title, wxWindow* parent)
+{
+    zemComms* channel = nullptr;
+    zemMemoryHandle* block = nullptr;
+    auto cleanUp = [&]() {
+        if (channel && block)
+            channel->Deallocate(block);
+        delete block;
+        block = nullptr;
+        if (channel)
+        {
+            channel->SetProgressMonitor(nullptr);
+            channel->Close();
+            channel->Release();
+            channel = nullptr;
+        }
+    };
+    try
+    {
+        if (!unit.ReadSetup())
+            throw LogReadError("Error reading setup!");
+        const std::vector<zemLogDefinition> logs = setup.GetLogDefinitions();
+        if (logs.empty())
+            throw LogReadError("No logs setup!");
+        bool cancelled = false;
+        const zemLogDefinition* chosen = ChooseLog(logs, selection, parent, cancelled);
+        if (cancelled)
+            return false;
+
+        for (zemIdType* id : chosen->ids)
+            log.AddColumnName(zemIdFormat::GetLabelWithUnit(*id, "%s<br>(%s)"));
+        const uint32_t recordSize = zemLogRecordSize(chosen->ids);
+        // A record must fit the transfer block, or no chunk could make progress.
+        if (recordSize > kLogChunkSize)
+            throw LogReadError("Error: the log's records are larger than the transfer buffer!");
+
+        zemUnitInfo* info = unit.GetUnitInfo();
+        channel = info ? info->GetComms() : nullptr;
+        if (!channel)
+            throw LogReadError("Error connecting to the unit!");
+        if (!channel->Open())
+            throw LogReadError("Error opening the communications to the unit!");
+
+        const uint8_t logNumber = uint8_t(chosen->logNumber);
+        uint32_t count = 0, second = 0;
+        if (!channel->GetLogInfo(logNumber, &count, &second))
+            throw LogReadError("Error reading log information!");
+        block = channel->Allocate(kLogChunkSize);
+        if (!block)
+            throw LogReadError("Error allocating data in the flow computer");
+
+        uint8_t oldest[8] = {}, newest[8] = {};
+        Probe(*channel, block, logNumber, 0, oldest, "Error reading first log record",
+              "Error reading first log record time/date");
+        Probe(*channel, block, logNumber, count - 1, newest, "Error reading most recent log record",
+              "Error reading most recent log record time/date");
+        if (oldest[7] == 0xFF || newest[7] == 0xFF)
+            throw LogReadError("No valid log data found!");
+        title = chosen->name;
+
+        std::unique_ptr<zemReadLogDataThead> thread(
+            new zemReadLogDataThead(unit, chosen->ids, recordSize, count, log, logNumber, block));
+        thread->SetChannel(channel);
+        channel->SetProgressMonitor(thread.get());
+        zemMainCallback* host = zemGetMainCallback();
+        if (host)
+            host->RunWithProgress(wxWindow::FindFocus(), zemTranslate("Reading Log Data..."), thread.get(),
+                                  kRecordProgressStyle);
+        const bool ok = thread->Succeeded();
+        thread.reset();
+        cleanUp();
+        return ok;
+    }
+    catch (const LogReadError& e)
+    {
+        cleanUp();
+        zemMessageBox(zemTranslate(e.what()), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    }
+}
