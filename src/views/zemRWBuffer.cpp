@@ -1,0 +1,100 @@
+#include "views/zemRWBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+
+zemRWBuffer::zemRWBuffer(uint16_t number, const wxString& name, uint32_t totalSize, uint32_t rowCount,
+                         uint32_t columnCount, uint32_t rowSize, uint8_t kind)
+    : m_totalSize(totalSize), m_rowSize(rowSize), m_kind(kind), m_name(name), m_number(number),
+      m_columnCount(columnCount), m_rowCount(rowCount)
+{
+}
+
+zemRWBuffer::~zemRWBuffer()
+{
+    delete[] m_data;
+}
+
+uint32_t zemRWBuffer::GetColumnType(uint32_t index) const
+{
+    return index < m_columnCount && index < m_columns.size() ? m_columns[index].type : 0;
+}
+
+uint32_t zemRWBuffer::GetColumnSize(uint32_t index) const
+{
+    return index < m_columns.size() ? m_columns[index].size : 0;
+}
+
+uint32_t zemRWBuffer::ComputeTotalSize()
+{
+    uint64_t width = 0;
+    for (uint32_t c = 0; c < m_columnCount && c < m_columns.size(); ++c)
+        width += m_columns[c].size;
+    const uint64_t total = width * m_rowCount;
+    m_totalSize = total > UINT32_MAX ? UINT32_MAX : uint32_t(total);
+    return m_totalSize;
+}
+
+void zemRWBuffer::SetData(const uint8_t* source)
+{
+    delete[] m_data;
+    m_data = new (std::nothrow) uint8_t[m_totalSize ? m_totalSize : 1];
+    if (!m_data)
+    {
+        zemMessageBox(zemTranslate("Out of memory - unexpected behaviour likely"), zemTranslate("Memory problem"),
+                      wxOK | wxCENTRE);
+        return;
+    }
+    if (source && m_totalSize)
+        std::memcpy(m_data, source, m_totalSize);
+}
+
+void zemRWBuffer::AddChangedRow(uint32_t row)
+{
+    if (!IsRowChanged(row))
+        m_changedRows.push_back(row);
+}
+
+bool zemRWBuffer::IsRowChanged(uint32_t row) const
+{
+    return std::find(m_changedRows.begin(), m_changedRows.end(), row) != m_changedRows.end();
+}
+
+void zemRWBuffer::SwapBytes()
+{
+    if (!m_data)
+        return;
+    uint64_t at = 0;
+    for (uint32_t r = 0; r < m_rowCount; ++r)
+        for (uint32_t c = 0; c < m_columnCount && c < m_columns.size(); ++c)
+        {
+            const zemRWBufferColumn& column = m_columns[c];
+            unsigned swap = 0;
+            switch (column.type)
+            {
+            case ZEM_RW_DOUBLE:
+                swap = 8;
+                break;
+            case ZEM_RW_RAW:
+            case ZEM_RW_FLOAT:
+            case ZEM_RW_UINT32:
+            case ZEM_RW_INT32:
+                swap = 4;
+                break;
+            case ZEM_RW_UINT16:
+            case ZEM_RW_INT16:
+                swap = 2;
+                break;
+            default:
+                break;
+            }
+            // Never past the block, whatever the columns claim.
+            if (swap && swap <= column.size && at + swap <= m_totalSize)
+                std::reverse(m_data + at, m_data + at + swap);
+            at += column.size;
+        }
+}
