@@ -113,8 +113,10 @@ void zemRecordThread::ReleaseBlock()
     m_block = nullptr;
 }
 
-bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title)
+bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran)
 {
+    if (ran)
+        *ran = false;
     if (!unit.ReadSetup())
     {
         ShowError("Error reading setup!");
@@ -139,6 +141,8 @@ bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxSt
     if (!host)
         return false;
     host->RunWithProgress(wxWindow::FindFocus(), zemTranslate(title), &thread, kRecordProgressStyle);
+    if (ran)
+        *ran = true;
     return thread.Succeeded();
 }
 

@@ -48,7 +48,8 @@ private:
 // The unit side of every record operation: read the setup, take and open a
 // channel, run the thread under the progress window, close and release the
 // channel last. Failures before the run are shown in a message box.
-bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title);
+// `ran` tells whether the thread was run at all.
+bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);
 
 class zemReadAlarmLogThread : public zemRecordThread
 {

@@ -472,6 +472,22 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
             std::copy(records.begin() + first * size, records.begin() + (first + count) * size,
                       b->data.begin() + offset);
     }
+    else if (code == "KM" || code == "KG")
+    {
+        Block* b = FindBlock(blockAddress);
+        const std::vector<uint8_t>& from = code == "KM" ? s.rwDescription[q[2]] : s.rwContents[q[2]];
+        std::copy(from.begin(), from.begin() + std::min(from.size(), b->data.size()), b->data.begin());
+    }
+    else if (code == "KP" && kpLong)
+    {
+        Block* b = FindBlock(blockAddress);
+        std::vector<uint8_t>& to = s.rwContents[q[2]];
+        const uint32_t start = Get32(q + 11), length = Get32(q + 15);
+        if (!inRange(b->data.size(), 0, length) || !inRange(to.size(), start, length))
+            r[2] = kOutOfRange;
+        else
+            std::copy(b->data.begin(), b->data.begin() + length, to.begin() + start);
+    }
     else if (code == "Ki")
     {
         auto it = s.rwBufferSize.find(q[2]);

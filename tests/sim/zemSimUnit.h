@@ -82,6 +82,9 @@ public:
         uint8_t alarmLogInfoThird = 0;
         std::map<uint8_t, std::array<uint32_t, 4>> rwBufferSize;
         std::map<uint8_t, uint32_t> rwBufferIdent;
+        // "KM" copies a buffer's description, "KG" its contents; "KP" writes into them.
+        std::map<uint8_t, std::vector<uint8_t>> rwDescription;
+        std::map<uint8_t, std::vector<uint8_t>> rwContents;
         uint32_t calibrationInfo[3] = {0, 0, 0};
         uint8_t calibrationMode[3] = {0, 0, 0};
     };

@@ -1,0 +1,260 @@
+#include "unit/zemRWBufferAccess.h"
+
+#include <algorithm>
+
+#include <wx/choicdlg.h>
+
+#include "comms/zemComms.h"
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemTextCodec.h"
+#include "unit/zemRecordUnit.h"
+#include "views/zemRWBuffer.h"
+
+namespace
+{
+uint16_t Be16(const uint8_t* p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+uint32_t Be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// A name of 40 UTF-16 units, big-endian, ended by a 0 unit when shorter.
+wxString ReadName(const uint8_t* p)
+{
+    size_t n = 0;
+    while (n < 40 && (p[2 * n] || p[2 * n + 1]))
+        ++n;
+    return zemReadUtf16BE(p, n);
+}
+
+// What the unit may claim before the PC allocates for it.
+constexpr uint32_t kMaxColumns = 65535;
+constexpr uint32_t kMaxContents = 256u << 20;
+
+void ShowError(const char* text)
+{
+    zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+} // namespace
+
+zemReadRWBuffersThread::~zemReadRWBuffersThread()
+{
+    delete m_result;
+}
+
+zemRWBuffer* zemReadRWBuffersThread::TakeResult()
+{
+    zemRWBuffer* result = m_result;
+    m_result = nullptr;
+    return result;
+}
+
+bool zemReadRWBuffersThread::Run()
+{
+    const uint8_t buffer = uint8_t(m_number);
+    uint32_t first = 0, contents = 0, rows = 0, columns = 0;
+    if (!m_channel->GetRWBufferSize(buffer, &first, &contents, &rows, &columns) || columns > kMaxColumns ||
+        contents > kMaxContents)
+        return Fail(zemTranslate("Error reading buffer information!"));
+
+    const uint32_t size = columns * kRWColumnDescriptor + kRWDescriptionHeader;
+    zemMemoryHandle* block = AllocateBlock(size);
+    if (!block)
+        return Fail(zemTranslate("Error allocating memory in the flow computer!"));
+    if (!m_channel->RequestRWBuffers(buffer, block))
+        return Fail(zemTranslate("Error copying buffer!"));
+    if (!m_channel->WaitForMemoryReady(block, nullptr))
+        return Fail(zemTranslate("Error waiting for memory ready!"));
+    std::vector<uint8_t> description(size, 0);
+    if (!m_channel->MemRead(block, 0, size, description.data(), nullptr))
+        return Fail(zemTranslate("Error reading buffer!"));
+
+    std::vector<zemRWBufferColumn> records;
+    for (uint32_t c = 0; c < columns; ++c)
+    {
+        const uint8_t* d = description.data() + kRWDescriptionHeader + c * kRWColumnDescriptor;
+        zemRWBufferColumn column;
+        column.name = ReadName(d);
+        column.units = ReadName(d + 80);
+        column.type = Be32(d + 160);
+        column.size = Be32(d + 164);
+        records.push_back(column);
+    }
+    const uint16_t type = Be16(description.data() + 84);
+    // A type-1 buffer's contents end with four bytes that belong to no row.
+    const uint32_t rowBytes = type == 1 ? (contents >= 4 ? contents - 4 : 0) : contents;
+    const uint32_t rowSize = rows ? rowBytes / rows : 0;
+    m_result = new zemRWBuffer(m_number, ReadName(description.data() + 2), contents, rows, columns, rowSize,
+                               uint8_t(type));
+    m_result->SetColumns(records);
+    ReleaseBlock();
+
+    std::vector<uint8_t> data(contents, 0);
+    block = AllocateBlock(contents);
+    if (!block)
+        return Fail(zemTranslate("Error allocating memory in the flow computer!"));
+    if (!m_channel->GetRWBufferContents(buffer, block, contents))
+        return Fail(zemTranslate("Error copying buffer!"));
+    if (!m_channel->WaitForMemoryReady(block, nullptr))
+        return Fail(zemTranslate("Error waiting for memory ready!"));
+    if (!m_channel->MemRead(block, 0, contents, data.data(), nullptr))
+        return Fail(zemTranslate("Error reading buffer!"));
+    m_result->SetData(data.data());
+    m_result->SwapBytes();
+    return true;
+}
+
+bool zemWriteRWBufferThread::Run()
+{
+    return m_changes.GetKind() == 0 ? WriteWhole() : WriteRows();
+}
+
+bool zemWriteRWBufferThread::WriteWhole()
+{
+    uint64_t width = 0;
+    for (uint32_t c = 0; c < m_changes.GetColumnCount(); ++c)
+        width += m_changes.GetColumnSize(c);
+    const uint64_t size = width * m_changes.GetRowCount();
+    uint8_t* data = m_changes.GetData();
+    if (!data || size > m_changes.GetTotalSize())
+        return Fail(zemTranslate("Error writing buffer contents!"));
+    const uint8_t buffer = uint8_t(m_changes.GetNumber());
+
+    m_changes.SwapBytes();
+    zemMemoryHandle* block = AllocateBlock(uint32_t(size));
+    if (!block)
+        return Fail(zemTranslate("Error allocating data in the flow computer!"));
+    if (!m_channel->MemWrite(block, 0, uint32_t(size), data, nullptr))
+        return Fail(zemTranslate("Error writing buffer contents!"));
+    if (!m_channel->RequestRWBuffersWrite(buffer, uint32_t(size), 0, block))
+        return Fail(zemTranslate("Error copying buffer!"));
+    if (!m_channel->WaitForMemoryReady(block, nullptr))
+        return Fail(zemTranslate("Error waiting for memory ready!"));
+    ReleaseBlock();
+    m_changes.SwapBytes();
+    return true;
+}
+
+bool zemWriteRWBufferThread::WriteRows()
+{
+    const uint8_t buffer = uint8_t(m_changes.GetNumber());
+    uint32_t ident = 0;
+    if (!m_channel->GetRWBufferIdent(buffer, &ident))
+        return Fail(zemTranslate("Error reading RW Buffer Data."));
+    wxDateTime when;
+    if (!m_channel->GetDateTime(&when))
+        return Fail(zemTranslate("Error reading Time/Date from the flow computer"));
+    const wxDateTime::Tm tm = when.GetTm();
+    const uint8_t header[8] = {uint8_t(tm.sec),  uint8_t(tm.min),     uint8_t(tm.hour),       uint8_t(when.GetWeekDay()),
+                               uint8_t(tm.mday), uint8_t(tm.mon + 1), uint8_t(tm.year % 100), 0};
+
+    const uint32_t rowSize = m_changes.GetRowSize();
+    uint8_t* data = m_changes.GetData();
+    uint8_t* shown = m_current.GetData();
+    // Each written row starts with its 12-byte header.
+    if (!data || rowSize < kRWRowHeader)
+        return Fail(zemTranslate("Error writing buffer contents!"));
+    m_changes.SwapBytes();
+    for (uint32_t i = 0; i < m_changes.GetRowCount(); ++i)
+    {
+        if (!m_changes.IsRowChanged(i))
+            continue;
+        const uint64_t at = uint64_t(i) * rowSize;
+        if (at + rowSize > m_changes.GetTotalSize())
+            return Fail(zemTranslate("Error writing buffer contents!"));
+        zemMemoryHandle* block = AllocateBlock(rowSize);
+        if (!block)
+            return Fail(zemTranslate("Error allocating data in the flow computer!"));
+        ++ident;
+        uint8_t* row = data + at;
+        std::copy(header, header + 8, row);
+        for (int b = 0; b < 4; ++b)
+            row[8 + b] = uint8_t(ident >> (24 - 8 * b));
+        if (!m_channel->MemWrite(block, 0, rowSize, row, nullptr))
+            return Fail(zemTranslate("Error writing buffer contents!"));
+        if (!m_channel->RequestRWBuffersWrite(buffer, rowSize, uint32_t(at), block))
+            return Fail(zemTranslate("Error copying buffer!"));
+        if (!m_channel->WaitForMemoryReady(block, nullptr))
+            return Fail(zemTranslate("Error waiting for memory ready!"));
+        if (shown && at + kRWRowHeader <= m_current.GetTotalSize())
+        {
+            std::copy(header, header + 8, shown + at);
+            for (int b = 0; b < 4; ++b)
+                shown[at + 8 + b] = uint8_t(ident >> (8 * b));
+        }
+        ReleaseBlock();
+    }
+    if (!m_channel->SetRWBufferIdent(buffer, ident))
+        return Fail(zemTranslate("Error Writing RW Buffer Data."));
+    return true;
+}
+
+void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, wxArrayString& names,
+                        std::vector<uint16_t>& numbers)
+{
+    if (!unit.ReadSetup())
+        return ShowError("Error reading setup!");
+    const std::vector<zemRWBufferDefinition> buffers = setup.GetRWBufferDefinitions();
+    if (buffers.empty())
+        return ShowError("No RW Buffers setup!");
+    for (const zemRWBufferDefinition& b : buffers)
+    {
+        names.Add(wxString::Format("%d : %s", int(b.number) + 1, b.name));
+        numbers.push_back(b.number);
+    }
+}
+
+bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, int& number, wxString& name,
+                       wxWindow* parent)
+{
+    number = 0;
+    if (!unit.ReadSetup())
+    {
+        ShowError("Error reading setup!");
+        return false;
+    }
+    std::vector<zemRWBufferDefinition> buffers = setup.GetRWBufferDefinitions();
+    if (buffers.empty())
+    {
+        ShowError("No RW Buffers setup!");
+        return false;
+    }
+    // By number; equal numbers keep their setup order.
+    std::stable_sort(buffers.begin(), buffers.end(),
+                     [](const zemRWBufferDefinition& a, const zemRWBufferDefinition& b) { return a.number < b.number; });
+    wxArrayString entries;
+    for (const zemRWBufferDefinition& b : buffers)
+        entries.Add(wxString::Format("%02d: %s", int(b.number) + 1, b.name));
+    const int index = wxGetSingleChoiceIndex(zemTranslate("Choose a buffer to read:"), zemTranslate("Select buffer..."),
+                                             entries, parent, -1, -1, true, 200, 150, 0);
+    if (index < 0)
+        return false;
+    number = buffers[size_t(index)].number;
+    name = buffers[size_t(index)].name;
+    return true;
+}
+
+bool zemReadRWBuffer(zemRecordUnit& unit, uint16_t number, zemRWBuffer*& buffer)
+{
+    std::unique_ptr<zemReadRWBuffersThread> thread(new zemReadRWBuffersThread(unit, number));
+    if (!zemRunRecordThread(unit, *thread, "Reading R/W Buffers..."))
+        return false;
+    buffer = thread->TakeResult();
+    return true;
+}
+
+bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBuffer& changes, zemRWBuffer& current)
+{
+    std::unique_ptr<zemWriteRWBufferThread> thread(new zemWriteRWBufferThread(unit, changes, current));
+    bool ran = false;
+    if (zemRunRecordThread(unit, *thread, "Writing R/W Buffer...", &ran))
+        return true;
+    if (ran)
+        zemMessageBox("Unknown error in zemWriteRWBuffersThread.", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    return false;
+}

@@ -1,0 +1,240 @@
+#include "zemRecordFixture.h"
+
+#include "common/zemTextCodec.h"
+#include "unit/zemRWBufferAccess.h"
+#include "views/zemRWBuffer.h"
+
+namespace
+{
+// 40 big-endian UTF-16 units at `at`, with no terminator when the text fills them.
+void PutName(std::vector<uint8_t>& v, size_t at, const std::u16string& text)
+{
+    for (size_t i = 0; i < text.size() && i < 40; ++i)
+        PutBe16(v, at + 2 * i, uint16_t(text[i]));
+}
+
+class RWBufferTest : public zemRecordFixture
+{
+protected:
+    // Buffer 2: columns UINT16 "count" and UINT32 "ident"; rows of `rowSize`.
+    void ServeBuffer(uint16_t type, uint32_t rows, uint32_t contentsSize, const std::u16string& name = u"Batches")
+    {
+        std::vector<uint8_t> d(kRWDescriptionHeader + 2 * kRWColumnDescriptor, 0);
+        PutName(d, 2, name);
+        PutBe16(d, 84, type);
+        PutName(d, 98, u"count");
+        PutName(d, 98 + 80, u"pcs");
+        PutBe32(d, 98 + 160, ZEM_RW_UINT16);
+        PutBe32(d, 98 + 164, 2);
+        PutName(d, 98 + 168, u"ident");
+        PutBe32(d, 98 + 168 + 160, ZEM_RW_UINT32);
+        PutBe32(d, 98 + 168 + 164, 4);
+        std::vector<uint8_t> contents(contentsSize, 0);
+        for (uint32_t i = 0; i + 1 < contentsSize; i += 2)
+            PutBe16(contents, i, uint16_t(0x0100 + i));
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        zemSimUnit::State& s = sim.GetState();
+        s.rwBufferSize[2] = {{0, contentsSize, rows, 2}};
+        s.rwDescription[2] = d;
+        s.rwContents[2] = contents;
+    }
+
+    std::unique_ptr<zemRWBuffer> ReadBuffer()
+    {
+        zemRWBuffer* raw = nullptr;
+        EXPECT_TRUE(zemReadRWBuffer(*unit, 2, raw));
+        return std::unique_ptr<zemRWBuffer>(raw);
+    }
+
+    std::vector<uint8_t> UnitContents()
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        return sim.GetState().rwContents[2];
+    }
+};
+
+class FixedBuffers : public zemRWBufferDefinitionSource
+{
+public:
+    std::vector<zemRWBufferDefinition> GetRWBufferDefinitions() override { return buffers; }
+    std::vector<zemRWBufferDefinition> buffers;
+};
+} // namespace
+
+TEST_F(RWBufferTest, ReadsDescriptionAndContentsInPcOrder)
+{
+    // 40 units of name without a terminator; type 1 keeps 4 bytes out of the rows.
+    const std::u16string longName(40, u'N');
+    ServeBuffer(1, 10, 1004, longName);
+    auto b = ReadBuffer();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(wxString(40, 'N'), b->GetName());
+    EXPECT_EQ(2u, b->GetNumber());
+    EXPECT_EQ(100u, b->GetRowSize());
+    EXPECT_EQ(1u, b->GetKind());
+    EXPECT_EQ(10u, b->GetRowCount());
+    ASSERT_EQ(2u, b->GetColumns().size());
+    EXPECT_EQ("count", b->GetColumns()[0].name);
+    EXPECT_EQ("pcs", b->GetColumns()[0].units);
+    EXPECT_EQ(4u, b->GetColumnSize(1));
+    uint16_t first;
+    std::memcpy(&first, b->GetData(), 2);
+    EXPECT_EQ(0x0100, first);
+
+    const std::vector<std::string> expected = {"Ki", "MA", "KM", "MQ", "MR", "MD", "MA", "KG", "MQ", "MR", "MD"};
+    EXPECT_EQ(expected, CodesFrom("Ki"));
+    EXPECT_EQ(0u, sim.BlockCount());
+    EXPECT_EQ("Reading R/W Buffers...", host.titles.at(0));
+}
+
+TEST_F(RWBufferTest, ReadFailuresAreReportedAndBounded)
+{
+    struct Case
+    {
+        const char* code;
+        int skip;
+        const char* message;
+    } cases[] = {{"Ki", 0, "Error reading buffer information!"},
+                 {"MA", 0, "Error allocating memory in the flow computer!"},
+                 {"KM", 0, "Error copying buffer!"},
+                 {"MQ", 0, "Error waiting for memory ready!"},
+                 {"MR", 0, "Error reading buffer!"},
+                 {"KG", 0, "Error copying buffer!"},
+                 {"MR", 1, "Error reading buffer!"}};
+    for (const Case& c : cases)
+    {
+        ServeBuffer(0, 4, 24);
+        sim.InjectFault({c.code, zemSimUnit::FaultKind::ErrorByte, 3, 1, c.skip});
+        zemRWBuffer* raw = nullptr;
+        EXPECT_FALSE(zemReadRWBuffer(*unit, 2, raw)) << c.code;
+        EXPECT_EQ(nullptr, raw);
+        EXPECT_EQ(c.message, host.errors.back()) << c.code;
+        sim.ClearFaults();
+    }
+    // A column count no unit can have is refused before anything is allocated.
+    ServeBuffer(0, 4, 24);
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().rwBufferSize[2][3] = 0x7FFFFFFF;
+    }
+    zemRWBuffer* raw = nullptr;
+    EXPECT_FALSE(zemReadRWBuffer(*unit, 2, raw));
+    EXPECT_EQ("Error reading buffer information!", host.errors.back());
+}
+
+TEST_F(RWBufferTest, PerRowWriteStampsHeadersAndCountsIdents)
+{
+    ServeBuffer(2, 10, 160); // rows of 16 bytes
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().rwBufferIdent[2] = 41;
+        sim.GetState().dateTime = {{5, 4, 3, 2, 9, 11, 26, 0}}; // 03:04:05, 9 Nov 2026
+    }
+    auto current = ReadBuffer();
+    ASSERT_TRUE(current);
+    zemRWBuffer changes(2, "Batches", current->GetTotalSize(), 10, 2, 16, 2);
+    changes.SetColumns(current->GetColumns());
+    changes.SetData(current->GetData());
+    changes.AddChangedRow(7);
+    changes.AddChangedRow(2);
+    sim.ClearRequests();
+    ASSERT_TRUE(zemWriteRWBuffer(*unit, changes, *current));
+
+    const std::vector<uint8_t> written = UnitContents();
+    // Monday 9 November 2026: weekday 1.
+    const std::vector<uint8_t> header2 = {5, 4, 3, 1, 9, 11, 26, 0, 0, 0, 0, 42};
+    const std::vector<uint8_t> header7 = {5, 4, 3, 1, 9, 11, 26, 0, 0, 0, 0, 43};
+    EXPECT_EQ(header2, std::vector<uint8_t>(written.begin() + 32, written.begin() + 44));
+    EXPECT_EQ(header7, std::vector<uint8_t>(written.begin() + 112, written.begin() + 124));
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        EXPECT_EQ(43u, sim.GetState().rwBufferIdent[2]);
+    }
+    uint32_t shownIdent;
+    std::memcpy(&shownIdent, current->GetData() + 112 + 8, 4);
+    EXPECT_EQ(43u, shownIdent);
+    EXPECT_EQ(0x01, written[0]) << "rows not written keep their bytes";
+    EXPECT_EQ(0x00, written[1]);
+    const std::vector<std::string> codes = CodesFrom("Kd");
+    EXPECT_EQ(2, std::count(codes.begin(), codes.end(), "KP"));
+    EXPECT_EQ("KD", codes.back());
+}
+
+TEST_F(RWBufferTest, WholeWriteLeavesTheHostsValuesInPcOrder)
+{
+    ServeBuffer(0, 4, 24);
+    auto current = ReadBuffer();
+    ASSERT_TRUE(current);
+    zemRWBuffer changes(2, "Batches", current->ComputeTotalSize(), 4, 2, 6, 0);
+    changes.SetColumns(current->GetColumns());
+    changes.SetData(current->GetData());
+    const uint16_t value = 0xBEEF;
+    std::memcpy(changes.GetData(), &value, 2);
+    ASSERT_TRUE(zemWriteRWBuffer(*unit, changes, *current));
+    uint16_t after;
+    std::memcpy(&after, changes.GetData(), 2);
+    EXPECT_EQ(0xBEEF, after);
+    const std::vector<uint8_t> written = UnitContents();
+    EXPECT_EQ(0xBE, written[0]);
+    EXPECT_EQ(0xEF, written[1]);
+    EXPECT_EQ(0u, sim.BlockCount());
+}
+
+TEST_F(RWBufferTest, FailedWritesEndInOneMessage)
+{
+    ServeBuffer(2, 10, 160);
+    auto current = ReadBuffer();
+    ASSERT_TRUE(current);
+    struct Case
+    {
+        const char* code;
+        const char* error;
+    } cases[] = {{"Kd", "Error reading RW Buffer Data."},
+                 {"TR", "Error reading Time/Date from the flow computer"},
+                 {"KP", "Error copying buffer!"},
+                 {"KD", "Error Writing RW Buffer Data."}};
+    for (const Case& c : cases)
+    {
+        zemRWBuffer changes(2, "Batches", 160, 10, 2, 16, 2);
+        changes.SetColumns(current->GetColumns());
+        changes.SetData(current->GetData());
+        changes.AddChangedRow(1);
+        sim.InjectFault({c.code, zemSimUnit::FaultKind::ErrorByte, 3, 1});
+        EXPECT_FALSE(zemWriteRWBuffer(*unit, changes, *current)) << c.code;
+        EXPECT_EQ(c.error, host.errors.back());
+        EXPECT_EQ("Unknown error in zemWriteRWBuffersThread.", boxes.Boxes().back().message);
+        sim.ClearFaults();
+    }
+    // A row too small for its header is refused before anything is written.
+    zemRWBuffer tiny(2, "Batches", 80, 10, 2, 8, 2);
+    tiny.SetColumns(current->GetColumns());
+    tiny.SetData(current->GetData());
+    tiny.AddChangedRow(0);
+    sim.ClearRequests();
+    EXPECT_FALSE(zemWriteRWBuffer(*unit, tiny, *current));
+    const std::vector<std::string> codes = Codes();
+    EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), "KP"));
+}
+
+TEST_F(RWBufferTest, ListsBuffersOrFailsWithABox)
+{
+    FixedBuffers setup;
+    setup.buffers = {{5, "Fifth"}, {0, "First"}};
+    wxArrayString names;
+    std::vector<uint16_t> numbers;
+    zemGetRWBufferList(*unit, setup, names, numbers);
+    ASSERT_EQ(2u, names.size());
+    EXPECT_EQ("6 : Fifth", names[0]);
+    EXPECT_EQ("1 : First", names[1]);
+    EXPECT_EQ((std::vector<uint16_t>{5, 0}), numbers);
+
+    setup.buffers.clear();
+    zemGetRWBufferList(*unit, setup, names, numbers);
+    EXPECT_EQ(2u, names.size()) << "a failure leaves the lists as they are";
+    int number = 9;
+    wxString name;
+    EXPECT_FALSE(zemSelectRWBuffer(*unit, setup, number, name, nullptr));
+    EXPECT_EQ(0, number);
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("No RW Buffers setup!", boxes.Boxes()[0].message);
+}
