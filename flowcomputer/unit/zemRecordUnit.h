@@ -27,6 +27,8 @@ public:
     virtual wxString GetTranslatedText(uint32_t textId) = 0;
     virtual wxDateTime DecodeDateTime(uint32_t time, uint32_t date) = 0;
     virtual void SetIdValueFromDevice(zemIdType* id, const uint8_t* raw) = 0;
+    // Keeps the security-switch byte last read from the unit.
+    virtual void SetSecuritySwitches(uint8_t switches) = 0;
     // Alarm items only point at their values; the unit keeps the records
     // alive for as long as the items it handed out can be shown.
     virtual void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) = 0;

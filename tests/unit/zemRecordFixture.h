@@ -108,6 +108,7 @@ public:
         else if (id->GetType() == ZEM_TYPE_UCHAR)
             v->SetUChar(uint8_t(bits));
     }
+    void SetSecuritySwitches(uint8_t value) override { switches = value; }
     void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) override
     {
         for (auto& v : values)
@@ -116,6 +117,7 @@ public:
 
     zemUnitInfo* info;
     bool setupReadable = true;
+    int switches = -1;
     zemFCIdManager ids{this};
     std::vector<std::unique_ptr<zemAlarmValue>> kept;
 };

@@ -1,0 +1,177 @@
+#include "unit/zemUnitTools.h"
+
+#include "comms/zemComms.h"
+#include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemUnitInterfaces.h"
+#include "common/zemUserRights.h"
+#include "unit/zemLogDataReader.h"
+#include "unit/zemRecordUnit.h"
+
+namespace
+{
+void Show(const wxString& text)
+{
+    zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+bool HasRight(unsigned right)
+{
+    zemMainCallback* host = zemGetMainCallback();
+    return host && (host->GetUserRights() & right) != 0;
+}
+
+zemUnitMenuEntry* Entry(const char* label, const zemUnitMenuEntry::Handler& handler)
+{
+    zemUnitMenuEntry::Handler run = handler;
+    if (!run)
+        run = [](wxWindow*) -> zemTabPageWnd* {
+            Show("This function is not available in this version.");
+            return nullptr;
+        };
+    const wxString text = zemTranslate(label);
+    return new zemUnitMenuEntry(text, text, 0, run);
+}
+
+// A fresh, open channel, or null after telling the user why not.
+zemComms* OpenChannel(zemRecordUnit& unit)
+{
+    zemUnitInfo* info = unit.GetUnitInfo();
+    zemComms* channel = info ? info->GetComms() : nullptr;
+    if (!channel)
+    {
+        Show("Error connecting to the unit!");
+        return nullptr;
+    }
+    if (!channel->Open())
+    {
+        channel->Release();
+        Show("Error opening the communications to the unit!");
+        return nullptr;
+    }
+    return channel;
+}
+
+void CloseChannel(zemComms* channel)
+{
+    channel->Close();
+    channel->Release();
+}
+
+constexpr uint8_t kSecuritySwitches = 0x0C;
+} // namespace
+
+std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& h, bool usb)
+{
+    std::vector<zemUnitMenuEntry*> menu;
+    menu.push_back(Entry("Read Audit Log", h.openAuditLog));
+    menu.push_back(Entry("Read Power Log", h.openPowerLog));
+    menu.push_back(Entry("Read Data Reports", h.readDataReports));
+    if (HasRight(ZEM_RIGHT_CLEAR_DATA))
+        menu.push_back(Entry("Clear Data", h.clearData));
+    if (HasRight(ZEM_RIGHT_CALIBRATION) && usb)
+        menu.push_back(Entry("Calibrate Inputs && Outputs", h.calibrate));
+    menu.push_back(Entry("Battery Status", h.showBatteryStatus));
+    if (HasRight(ZEM_RIGHT_EDIT_SCRIPTS))
+        menu.push_back(Entry("Script Debug", h.openScriptDebug));
+    menu.push_back(Entry("Process Monitor", h.openProcessMonitor));
+    menu.push_back(Entry("Check Threads", h.openThreadDebug));
+    menu.push_back(Entry("Check Memory Pools", h.openMemoryDebug));
+    return menu;
+}
+
+void zemShowBatteryStatus(zemRecordUnit& unit)
+{
+    zemComms* channel = OpenChannel(unit);
+    if (!channel)
+        return;
+    uint8_t status = 0;
+    if (!channel->GetBatteryStatus(&status))
+        Show("Error reading the battery status!");
+    else if (status)
+        Show("Battery status is GOOD!");
+    else
+        Show("!!! WARNING !!!\nBattery status is BAD\nIt is recommended that you replace the battery\nas soon as "
+             "possible.");
+    CloseChannel(channel);
+}
+
+void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser,
+                  wxWindow* parent)
+{
+    zemComms* channel = OpenChannel(unit);
+    if (!channel)
+        return;
+    uint8_t switches = 0;
+    if (!channel->GetSecuritySwitches(&switches))
+    {
+        CloseChannel(channel);
+        Show("Error reading security switches!");
+        return;
+    }
+    unit.SetSecuritySwitches(switches);
+    if ((switches & kSecuritySwitches) == kSecuritySwitches)
+    {
+        Show("Flow computer is in full security mode. Nothing can be cleared!");
+        CloseChannel(channel);
+        return;
+    }
+    CloseChannel(channel);
+    if (!unit.ReadSetup())
+        return;
+
+    std::vector<uint16_t> numbers = {ZEM_CLEAR_AUDIT_LOG, ZEM_CLEAR_ALARM_LOG, ZEM_CLEAR_ALARM_DETAILS,
+                                     ZEM_CLEAR_POWER_LOG};
+    wxArrayString names;
+    for (const char* name : {"Audit Log", "Alarm Log", "Alarm Details", "Power Log"})
+        names.Add(zemTranslate(name));
+    for (const zemLogDefinition& log : setup.GetLogDefinitions())
+    {
+        numbers.push_back(uint16_t(log.logNumber));
+        names.Add(log.name);
+    }
+    std::vector<uint16_t> ticked;
+    wxArrayString tickedNames;
+    if (!chooser.Choose(parent, zemTranslate("Select Data to Clear..."), numbers, names, ticked, tickedNames))
+        return;
+
+    channel = OpenChannel(unit);
+    if (!channel)
+        return;
+    for (uint16_t number : ticked)
+    {
+        bool ok;
+        switch (number)
+        {
+        case ZEM_CLEAR_AUDIT_LOG:
+            ok = channel->ClearAuditLog();
+            break;
+        case ZEM_CLEAR_ALARM_LOG:
+            ok = channel->ClearAlarmLog();
+            break;
+        case ZEM_CLEAR_ALARM_DETAILS:
+            ok = channel->ClearAlarmDetails();
+            break;
+        case ZEM_CLEAR_POWER_LOG:
+            ok = channel->ClearPowerLog();
+            break;
+        default:
+            ok = channel->ClearLogData(uint8_t(number));
+            break;
+        }
+        if (!ok)
+        {
+            wxString message = zemTranslate("Error, Failed to clear the following items:\n");
+            for (const wxString& name : tickedNames)
+                message += name + "\n";
+            zemMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+            CloseChannel(channel);
+            return;
+        }
+        if (!tickedNames.empty())
+            tickedNames.RemoveAt(0);
+    }
+    CloseChannel(channel);
+    Show("Data Cleared Successfully.");
+}

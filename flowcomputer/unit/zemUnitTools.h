@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/arrstr.h>
+
+#include "common/zemUnitMenuEntry.h"
+
+class zemLogDefinitionSource;
+class zemRecordUnit;
+
+// The handlers behind the unit's tools; an empty one means the tool's window
+// is not part of this build.
+struct zemUnitToolHandlers
+{
+    zemUnitMenuEntry::Handler openAuditLog, openPowerLog, readDataReports, clearData, calibrate, showBatteryStatus,
+        openScriptDebug, openProcessMonitor, openThreadDebug, openMemoryDebug;
+};
+
+// The tools in menu order, by the logged-on user's rights and, for
+// calibration, whether the last setup read went over USB.
+std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& handlers, bool usb);
+
+// Asks the unit for its battery status and tells the user.
+void zemShowBatteryStatus(zemRecordUnit& unit);
+
+// Lets the user tick any number of named items (the unit's multi-select list).
+class zemMultiSelectChooser
+{
+public:
+    virtual ~zemMultiSelectChooser() = default;
+    // False when the user did not confirm. The checked lists come in row order.
+    virtual bool Choose(wxWindow* parent, const wxString& title, const std::vector<uint16_t>& numbers,
+                        const wxArrayString& names, std::vector<uint16_t>& checkedNumbers,
+                        wxArrayString& checkedNames) = 0;
+};
+
+// Numbers of the fixed entries of the clear list; data logs use their log number.
+enum : uint16_t
+{
+    ZEM_CLEAR_AUDIT_LOG = 10000,
+    ZEM_CLEAR_ALARM_LOG = 10001,
+    ZEM_CLEAR_ALARM_DETAILS = 10002,
+    ZEM_CLEAR_POWER_LOG = 10003
+};
+
+// Lets the user choose records to erase and clears them, unless the unit's
+// switches put it in full security mode.
+void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser,
+                  wxWindow* parent);

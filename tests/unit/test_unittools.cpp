@@ -1,0 +1,202 @@
+#include "zemRecordFixture.h"
+
+#include "common/zemUserRights.h"
+#include "unit/zemLogDataReader.h"
+#include "unit/zemUnitTools.h"
+
+namespace
+{
+std::vector<wxString> Labels(const std::vector<zemUnitMenuEntry*>& menu)
+{
+    std::vector<wxString> labels;
+    for (zemUnitMenuEntry* entry : menu)
+    {
+        labels.push_back(entry->GetLabel());
+        EXPECT_EQ(entry->GetLabel(), entry->GetHelp());
+        EXPECT_EQ(0, entry->GetPageFlags());
+        delete entry;
+    }
+    return labels;
+}
+
+class Logs : public zemLogDefinitionSource
+{
+public:
+    std::vector<zemLogDefinition> GetLogDefinitions() override { return logs; }
+    std::vector<zemLogDefinition> logs;
+};
+
+class TickingChooser : public zemMultiSelectChooser
+{
+public:
+    bool Choose(wxWindow*, const wxString& t, const std::vector<uint16_t>& n, const wxArrayString& names,
+                std::vector<uint16_t>& checkedNumbers, wxArrayString& checkedNames) override
+    {
+        title = t;
+        offered = names;
+        offeredNumbers = n;
+        for (size_t i = 0; i < n.size(); ++i)
+            if (std::find(tick.begin(), tick.end(), n[i]) != tick.end())
+            {
+                checkedNumbers.push_back(n[i]);
+                checkedNames.Add(names[i]);
+            }
+        return confirm;
+    }
+    std::vector<uint16_t> tick;
+    bool confirm = true;
+    wxString title;
+    wxArrayString offered;
+    std::vector<uint16_t> offeredNumbers;
+};
+
+class UnitToolsTest : public zemRecordFixture
+{
+protected:
+    void SetSim(uint8_t switches, uint8_t battery)
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().securitySwitches = switches;
+        sim.GetState().battery = battery;
+    }
+    std::vector<wxString> Messages()
+    {
+        std::vector<wxString> out;
+        for (const auto& box : boxes.Boxes())
+            out.push_back(box.message);
+        return out;
+    }
+    // The clear commands sent, with a data log's number.
+    std::vector<std::string> Clears()
+    {
+        std::vector<std::string> out;
+        for (const auto& r : sim.Requests())
+        {
+            std::string code(r.begin(), r.begin() + 2);
+            if (code == "Ac" || code == "EC" || code == "EX" || code == "AC")
+                out.push_back(code);
+            else if (code == "Lc")
+                out.push_back(code + std::to_string(r[2]));
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(UnitToolsTest, MenuEntriesFollowRightsAndChannel)
+{
+    const std::vector<wxString> base = {"Read Audit Log", "Read Power Log", "Read Data Reports", "Battery Status",
+                                        "Process Monitor", "Check Threads", "Check Memory Pools"};
+    host.rights = 0;
+    EXPECT_EQ(base, Labels(zemBuildToolsMenu({}, true)));
+
+    host.rights = ZEM_RIGHT_CALIBRATION;
+    std::vector<wxString> usb = Labels(zemBuildToolsMenu({}, true));
+    ASSERT_EQ(8u, usb.size());
+    EXPECT_EQ("Calibrate Inputs && Outputs", usb[3]);
+    EXPECT_EQ(base, Labels(zemBuildToolsMenu({}, false))) << "no calibration over Ethernet";
+
+    host.rights = ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_EDIT_SCRIPTS;
+    std::vector<wxString> both = Labels(zemBuildToolsMenu({}, false));
+    ASSERT_EQ(9u, both.size());
+    EXPECT_EQ("Clear Data", both[3]);
+    EXPECT_EQ("Battery Status", both[4]);
+    EXPECT_EQ("Script Debug", both[5]);
+}
+
+TEST_F(UnitToolsTest, EntriesRunTheirHandlerOrSayTheToolIsMissing)
+{
+    int calls = 0;
+    zemUnitToolHandlers handlers;
+    handlers.showBatteryStatus = [&](wxWindow*) -> zemTabPageWnd* {
+        ++calls;
+        return nullptr;
+    };
+    std::vector<zemUnitMenuEntry*> menu = zemBuildToolsMenu(handlers, false);
+    for (zemUnitMenuEntry* entry : menu)
+    {
+        EXPECT_EQ(nullptr, entry->Run(nullptr));
+        delete entry;
+    }
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(6u, boxes.Boxes().size());
+    EXPECT_EQ("This function is not available in this version.", boxes.Boxes()[0].message);
+}
+
+TEST_F(UnitToolsTest, BatteryStatusTexts)
+{
+    SetSim(0, 1);
+    zemShowBatteryStatus(*unit);
+    SetSim(0, 0);
+    zemShowBatteryStatus(*unit);
+    sim.InjectFault({"BG", zemSimUnit::FaultKind::ErrorByte, 3, 1});
+    zemShowBatteryStatus(*unit);
+    const std::vector<wxString> expected = {
+        "Battery status is GOOD!",
+        "!!! WARNING !!!\nBattery status is BAD\nIt is recommended that you replace the battery\nas soon as possible.",
+        "Error reading the battery status!"};
+    EXPECT_EQ(expected, Messages());
+}
+
+TEST_F(UnitToolsTest, ClearDataRefusesInFullSecurity)
+{
+    Logs setup;
+    TickingChooser chooser;
+    for (uint8_t switches : {0x0C, 0x0F})
+    {
+        SetSim(switches, 0);
+        zemClearData(*unit, setup, chooser, nullptr);
+        EXPECT_EQ("Flow computer is in full security mode. Nothing can be cleared!", Messages().back());
+        EXPECT_EQ(switches, unit->switches);
+    }
+    EXPECT_TRUE(chooser.title.empty()) << "nothing offered";
+    for (uint8_t switches : {0x04, 0x08})
+    {
+        SetSim(switches, 0);
+        chooser.confirm = false;
+        zemClearData(*unit, setup, chooser, nullptr);
+        EXPECT_EQ("Select Data to Clear...", chooser.title);
+        EXPECT_EQ(4u, chooser.offered.size()) << "the fixed entries only";
+    }
+}
+
+TEST_F(UnitToolsTest, ClearDataSendsTheTickedCommandsInOrder)
+{
+    Logs setup;
+    setup.logs.push_back({3, "Hourly", {}});
+    setup.logs.push_back({4, "Daily", {}});
+    TickingChooser chooser;
+    chooser.tick = {ZEM_CLEAR_ALARM_LOG, 3};
+    SetSim(0, 0);
+    zemClearData(*unit, setup, chooser, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"EC", "Lc3"}), Clears());
+    EXPECT_EQ("Data Cleared Successfully.", Messages().back());
+    EXPECT_EQ(6u, chooser.offered.size());
+    EXPECT_EQ("Hourly", chooser.offered[4]);
+
+    // The second of three ticked entries fails: it and the third are listed.
+    sim.ClearRequests();
+    chooser.tick = {ZEM_CLEAR_AUDIT_LOG, ZEM_CLEAR_POWER_LOG, 4};
+    sim.InjectFault({"AC", zemSimUnit::FaultKind::ErrorByte, 3, 1});
+    zemClearData(*unit, setup, chooser, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Ac", "AC"}), Clears());
+    EXPECT_EQ("Error, Failed to clear the following items:\nPower Log\nDaily\n", Messages().back());
+}
+
+TEST_F(UnitToolsTest, ClearDataChannelFailures)
+{
+    Logs setup;
+    TickingChooser chooser;
+    sim.InjectFault({"WG", zemSimUnit::FaultKind::ErrorByte, 3, 1});
+    zemClearData(*unit, setup, chooser, nullptr);
+    EXPECT_EQ("Error reading security switches!", Messages().back());
+    zemUnitInfo* info = unit->info;
+    unit->info = nullptr;
+    zemClearData(*unit, setup, chooser, nullptr);
+    EXPECT_EQ("Error connecting to the unit!", Messages().back());
+    unit->info = info;
+    unit->setupReadable = false;
+    const size_t before = boxes.Boxes().size();
+    zemClearData(*unit, setup, chooser, nullptr);
+    EXPECT_EQ(before, boxes.Boxes().size()) << "the setup read told the user itself";
+}
