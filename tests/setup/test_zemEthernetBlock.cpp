@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "setup/zemEthernetHttpBlock.h"
@@ -372,5 +375,48 @@ TEST_F(EthernetBlockTest, Print_ListsEveryInnerBlockInWhiteTables)
         EXPECT_TRUE(!opens || e.colour == *wxWHITE) << i;
         EXPECT_TRUE(e.kind != zemRK_TableBegin || e.extent == 0) << i;
         EXPECT_TRUE(e.kind != zemRK_CellBegin || e.extent == 1) << i;
+    }
+}
+
+TEST_F(EthernetBlockTest, Setup_TwoPortsSurviveTheImageAndTheFile)
+{
+    zemSetupData setup(&m_unit);
+    for (uint8_t number : {0, 1})
+    {
+        auto* port = static_cast<zemEthernetBlock*>(setup.CreateBlock(zemMakeTag("NET1")));
+        ASSERT_TRUE(port);
+        port->SetPortNumber(number);
+        static_cast<zemEthernetBlock::zemTCPIPBlock*>(port->FindInnerBlock("TCP", 0))->SetIpAddress(0xC0A80065 + number);
+        ASSERT_TRUE(setup.AddBlock(port));
+    }
+    uint32_t size = 0;
+    uint8_t* built = setup.BuildImage(&size);
+    ASSERT_TRUE(built);
+    const Bytes image(built, built + size);
+    free(built);
+    EXPECT_EQ(size, 1628u + 2 * 225);
+
+    zemSetupData read(&m_unit);
+    read.ReadTheSetup(image.data(), image.size(), false);
+    EXPECT_FALSE(read.GetLastError(nullptr, nullptr));
+    ASSERT_EQ(read.CountBlocks(), 2);
+    for (int slot : {0, 1})
+    {
+        EXPECT_TRUE(read.GetBlock(slot)->IsEqual(setup.GetBlock(slot))) << slot;
+        EXPECT_TRUE(read.GetReferenceBlock(slot)->IsEqual(setup.GetBlock(slot))) << slot;
+    }
+    const std::vector<bool> changed = read.GetChangedSlots();
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), true), 0);
+
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        auto in = OpenFile(WriteFile(mode, [&](zemFileOut& out) { EXPECT_TRUE(setup.WriteFile(out)); }));
+        zemSetupData fromFile(&m_unit);
+        ASSERT_TRUE(fromFile.ReadFile(*in));
+        const std::vector<zemSetupBlock*> ports = fromFile.FindBlocks({zemMakeTag("NET1"), ZEM_TAG_END});
+        ASSERT_EQ(ports.size(), 2u);
+        EXPECT_TRUE(ports[0]->IsEqual(setup.GetBlock(0)));
+        EXPECT_TRUE(ports[1]->IsEqual(setup.GetBlock(1)));
     }
 }
