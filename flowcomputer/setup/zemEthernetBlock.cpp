@@ -189,8 +189,9 @@ void zemEthernetBlock::DoRead()
         }
         if (!ok)
         {
-            ReportError(zemTranslate("Read failed!"), wxString::Format(zemTranslate("Reading ethernet block %d (%s) failed!"),
-                                                                       int(i), inner->GetTypeName()));
+            ReportError(
+                zemTranslate("Read failed!"),
+                wxString::Format(zemTranslate("Reading ethernet block %d (%s) failed!"), int(i), inner->GetTypeName()));
             return;
         }
         SetOffset(saved);
@@ -244,8 +245,8 @@ bool zemEthernetBlock::SkipToKey(zemFileIn& file, const wxString& endKey)
 
 void zemEthernetBlock::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "ETHPORT", "BLOCK", "TCP",  "UDP", "WND",
-                                       "MBSL",            "MBMA",    "HTTP",  "SNTP", nullptr};
+    static const char* const keys[] = {
+        "_BLOCK_DATA_END", "ETHPORT", "BLOCK", "TCP", "UDP", "WND", "MBSL", "MBMA", "HTTP", "SNTP", nullptr};
     MakeDefaultInnerBlocks();
     std::map<wxString, int> counters;
     for (;;)
@@ -255,7 +256,8 @@ void zemEthernetBlock::DoReadFile(zemFileIn& file)
         switch (key)
         {
         case -2:
-            ReportError(zemTranslate("Internal File Error"), "pFile->Switch returned -2 (zemEthernetBlock::DoReadFile)");
+            ReportError(zemTranslate("Internal File Error"),
+                        "pFile->Switch returned -2 (zemEthernetBlock::DoReadFile)");
             return;
         case -1:
             continue;
@@ -301,7 +303,8 @@ bool zemEthernetBlock::IsEqual(zemSetupBlock* other)
 zemAuditRecordList zemEthernetBlock::GetAuditRecords(zemSetupAuditFactory& factory)
 {
     zemAuditRecordList records;
-    const wxString text = wxString::Format(zemTranslate("Ethernet port %d configuration changed."), int(m_portNumber) + 1);
+    const wxString text =
+        wxString::Format(zemTranslate("Ethernet port %d configuration changed."), int(m_portNumber) + 1);
     if (zemSendAuditRecord* record = factory.MakeTextRecord(wxString(), text))
         records.push_back(record);
     return records;

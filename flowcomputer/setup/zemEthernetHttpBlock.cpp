@@ -102,8 +102,8 @@ void zemEthernetBlock::zemHttpBlock::DoWrite()
 
 bool zemEthernetBlock::zemHttpBlock::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"ENDHTTP", "ENABLED", "AUTH", "USERNAME", "PASSWORD", "REALM", "COMPANY",
-                                       nullptr};
+    static const char* const keys[] = {"ENDHTTP",  "ENABLED", "AUTH",    "USERNAME",
+                                       "PASSWORD", "REALM",   "COMPANY", nullptr};
     for (;;)
     {
         switch (zemReadKeyChoice(file, keys))

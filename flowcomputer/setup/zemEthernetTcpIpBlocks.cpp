@@ -195,8 +195,8 @@ bool zemEthernetServiceBlock::IsEqual(zemEthernetInternalBlock* other)
 {
     zemEthernetServiceBlock* service = dynamic_cast<zemEthernetServiceBlock*>(other);
     return service && service->GetTypeName() == GetTypeName() && service->m_enabled == m_enabled &&
-           service->m_port == m_port && service->m_serviceType == m_serviceType &&
-           service->m_fragment == m_fragment && service->m_ttl == m_ttl;
+           service->m_port == m_port && service->m_serviceType == m_serviceType && service->m_fragment == m_fragment &&
+           service->m_ttl == m_ttl;
 }
 
 void zemEthernetServiceBlock::CopyFrom(zemEthernetInternalBlock* other)

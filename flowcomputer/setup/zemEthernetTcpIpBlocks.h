@@ -46,7 +46,8 @@ class zemEthernetServiceBlock : public zemEthernetBlock::zemEthernetInternalBloc
 public:
     static constexpr int PAYLOAD_SIZE = 13;
 
-    zemEthernetServiceBlock(zemEthernetBlock* port, uint16_t defaultPort) : zemEthernetInternalBlock(port), m_port(defaultPort)
+    zemEthernetServiceBlock(zemEthernetBlock* port, uint16_t defaultPort)
+        : zemEthernetInternalBlock(port), m_port(defaultPort)
     {
     }
 

@@ -9,7 +9,10 @@ namespace
 class TestCommsBlock : public zemCommsBlock
 {
 public:
-    TestCommsBlock(zemSetupData* owner, uint32_t tag, uint8_t port) : zemCommsBlock(owner), m_tag(tag) { SetPort(port); }
+    TestCommsBlock(zemSetupData* owner, uint32_t tag, uint8_t port) : zemCommsBlock(owner), m_tag(tag)
+    {
+        SetPort(port);
+    }
     uint32_t GetType() const override { return m_tag; }
     void SelectElement(int) override {}
     zemValidatedPage* CreatePage(wxWindow*) override { return nullptr; }

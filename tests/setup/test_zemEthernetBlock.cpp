@@ -26,8 +26,8 @@ public:
 const Bytes kTcp = {0x01, 0xC0, 0xA8, 0x00, 0x65, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00};
 const Bytes kUdp = {0x01, 0x16, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80};
 const Bytes kWnd = {0x01, 0xC3, 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80};
-const Bytes kHttp = {0x01, 0x00, 'u', 's', 'e', 'r', 0,   0,   0,   0,   0,   0,   'T', 'n', '4', 'v', 'q',
-                     'L',  'x',  '8', 0,   0,   'Q', 'U', 'E', 'L', 'M', 'A', 0,   0,   0,   0,   0x02};
+const Bytes kHttp = {0x01, 0x00, 'u', 's', 'e', 'r', 0,   0,   0,   0,   0,   0, 'T', 'n', '4', 'v', 'q',
+                     'L',  'x',  '8', 0,   0,   'Q', 'U', 'E', 'L', 'M', 'A', 0, 0,   0,   0,   0x02};
 
 Bytes Sntp()
 {
@@ -70,14 +70,14 @@ TEST_F(EthernetBlockTest, NewPort_HoldsElevenInnerBlocksFoundByTypeAndCount)
     std::vector<wxString> types;
     for (size_t i = 0; i < port->GetInnerBlockCount(); ++i)
         types.push_back(port->GetInnerBlock(i)->GetTypeName());
-    EXPECT_EQ(types, (std::vector<wxString>{"TCP", "UDP", "WND", "MBSL", "MBSL", "MBSL", "MBSL", "MBMA", "MBMA",
-                                            "HTTP", "SNTP"}));
+    EXPECT_EQ(types, (std::vector<wxString>{"TCP", "UDP", "WND", "MBSL", "MBSL", "MBSL", "MBSL", "MBMA", "MBMA", "HTTP",
+                                            "SNTP"}));
     struct Case
     {
         const char* type;
         int n;
         int index; // -1: none
-    } cases[] = {{"TCP", 0, 0},  {"MBSL", 0, 3}, {"MBSL", 3, 6},  {"MBSL", 4, -1}, {"MBMA", 1, 8},
+    } cases[] = {{"TCP", 0, 0},   {"MBSL", 0, 3}, {"MBSL", 3, 6},  {"MBSL", 4, -1}, {"MBMA", 1, 8},
                  {"SNTP", 0, 10}, {"tcp", 0, -1}, {"TCP", -1, -1}, {"XYZ", 0, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(port->FindInnerBlock(c.type, c.n), c.index < 0 ? nullptr : port->GetInnerBlock(c.index))
@@ -88,7 +88,8 @@ TEST_F(EthernetBlockTest, Image_OfNewPortIsTheTableAndTheInnerPayloads)
 {
     auto port = NewPort();
     port->SetPortNumber(1);
-    const Bytes payload = Concat({Head(1, 11, {47, 60, 73, 0, 0, 0, 0, 0, 0, 86, 119}), kTcp, kUdp, kWnd, kHttp, Sntp()});
+    const Bytes payload =
+        Concat({Head(1, 11, {47, 60, 73, 0, 0, 0, 0, 0, 0, 86, 119}), kTcp, kUdp, kWnd, kHttp, Sntp()});
     ASSERT_EQ(payload.size(), 209u);
     EXPECT_EQ(port->GetCachedSize(), 16u + 209);
 
@@ -142,7 +143,8 @@ TEST_F(EthernetBlockTest, Image_EntryOutsideThePayloadFailsThatInnerBlock)
         const char* detail;
         size_t readBefore; // inner blocks read before the failure
     } cases[] = {
-        {"beyond the end", Head(0, 11, {5000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "Reading ethernet block 0 (TCP) failed!", 0},
+        {"beyond the end", Head(0, 11, {5000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "Reading ethernet block 0 (TCP) failed!",
+         0},
         // 13 bytes of TCP, then a UDP entry with only 5 bytes behind it.
         {"cut short", Concat({Head(0, 11, {47, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0}), Bytes(13, 0), Bytes(5, 0)}),
          "Reading ethernet block 1 (UDP) failed!", 1},
@@ -271,8 +273,8 @@ TEST_F(EthernetBlockTest, File_SectionsFillInnerBlocksByTypeAndCount)
         EXPECT_EQ(static_cast<zemProbeInnerBlock*>(port->FindInnerBlock("MBMA", 0))->value, 1u);
         EXPECT_EQ(static_cast<zemProbeInnerBlock*>(port->FindInnerBlock("MBMA", 1))->value, 2u);
         EXPECT_EQ(static_cast<zemEthernetBlock::zemUDPBlock*>(port->FindInnerBlock("UDP", 0))->GetTtl(), 7);
-        EXPECT_EQ(static_cast<zemEthernetBlock::zemWinBlock*>(port->FindInnerBlock("WND", 0))->GetServicePort(),
-                  50000) << "a read starts from fresh defaults";
+        EXPECT_EQ(static_cast<zemEthernetBlock::zemWinBlock*>(port->FindInnerBlock("WND", 0))->GetServicePort(), 50000)
+            << "a read starts from fresh defaults";
     }
 }
 
@@ -351,12 +353,38 @@ TEST_F(EthernetBlockTest, Print_ListsEveryInnerBlockInWhiteTables)
     auto port = NewPort();
     zemReportPtr report(zemReport::Create());
     port->PrintPort(*report, 0);
-    EXPECT_EQ(Texts(*report),
-              (std::vector<wxString>{"TCP/IP Setup", "Enabled:", "Yes", "IP Address:", "192.168.0.101", "Net Mask:",
-                                     "255.255.255.0", "Gateway:", "0.0.0.0", "UDP Setup", "Enabled:", "Yes", "Port:",
-                                     "5680", "Configuration Software Setup", "Enabled:", "Yes", "Port:", "50000",
-                                     "HTTP Setup", "Enabled:", "Yes", "Authentication:", "None", "Username:", "user",
-                                     "Password:", "********", "Realm:", "QUELMA", "Company:", "Quelma"}));
+    EXPECT_EQ(Texts(*report), (std::vector<wxString>{"TCP/IP Setup",
+                                                     "Enabled:",
+                                                     "Yes",
+                                                     "IP Address:",
+                                                     "192.168.0.101",
+                                                     "Net Mask:",
+                                                     "255.255.255.0",
+                                                     "Gateway:",
+                                                     "0.0.0.0",
+                                                     "UDP Setup",
+                                                     "Enabled:",
+                                                     "Yes",
+                                                     "Port:",
+                                                     "5680",
+                                                     "Configuration Software Setup",
+                                                     "Enabled:",
+                                                     "Yes",
+                                                     "Port:",
+                                                     "50000",
+                                                     "HTTP Setup",
+                                                     "Enabled:",
+                                                     "Yes",
+                                                     "Authentication:",
+                                                     "None",
+                                                     "Username:",
+                                                     "user",
+                                                     "Password:",
+                                                     "********",
+                                                     "Realm:",
+                                                     "QUELMA",
+                                                     "Company:",
+                                                     "Quelma"}));
     ASSERT_GT(report->GetElementCount(), 0);
     EXPECT_EQ(report->GetElement(report->GetElementCount() - 1).kind, uint32_t(zemRK_LineBreak));
 
@@ -364,10 +392,10 @@ TEST_F(EthernetBlockTest, Print_ListsEveryInnerBlockInWhiteTables)
     std::vector<uint32_t> kinds;
     for (int i = 0; i < 14; ++i)
         kinds.push_back(report->GetElement(i).kind);
-    EXPECT_EQ(kinds, (std::vector<uint32_t>{zemRK_LineBreak, zemRK_TableBegin, zemRK_RowBegin, zemRK_CellBegin,
-                                            zemRK_CellEnd, zemRK_CellBegin, zemRK_Text, zemRK_CellEnd, zemRK_CellBegin,
-                                            zemRK_CellEnd, zemRK_CellBegin, zemRK_CellEnd, zemRK_CellBegin,
-                                            zemRK_CellEnd}));
+    EXPECT_EQ(kinds,
+              (std::vector<uint32_t>{zemRK_LineBreak, zemRK_TableBegin, zemRK_RowBegin, zemRK_CellBegin, zemRK_CellEnd,
+                                     zemRK_CellBegin, zemRK_Text, zemRK_CellEnd, zemRK_CellBegin, zemRK_CellEnd,
+                                     zemRK_CellBegin, zemRK_CellEnd, zemRK_CellBegin, zemRK_CellEnd}));
     for (int i = 0; i < report->GetElementCount(); ++i)
     {
         const zemReportElement& e = report->GetElement(i);
@@ -386,7 +414,8 @@ TEST_F(EthernetBlockTest, Setup_TwoPortsSurviveTheImageAndTheFile)
         auto* port = static_cast<zemEthernetBlock*>(setup.CreateBlock(zemMakeTag("NET1")));
         ASSERT_TRUE(port);
         port->SetPortNumber(number);
-        static_cast<zemEthernetBlock::zemTCPIPBlock*>(port->FindInnerBlock("TCP", 0))->SetIpAddress(0xC0A80065 + number);
+        static_cast<zemEthernetBlock::zemTCPIPBlock*>(port->FindInnerBlock("TCP", 0))
+            ->SetIpAddress(0xC0A80065 + number);
         ASSERT_TRUE(setup.AddBlock(port));
     }
     uint32_t size = 0;

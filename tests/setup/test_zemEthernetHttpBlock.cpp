@@ -164,9 +164,9 @@ TEST_F(EthernetHttpTest, Print_MasksThePassword)
     zemReportPtr report(zemReport::Create());
     http->Print(*report, 0);
     const std::vector<wxString> texts = Texts(*report);
-    EXPECT_EQ(texts, (std::vector<wxString>{"HTTP Setup", "Enabled:", "No", "Authentication:", "None", "Username:",
-                                            "user", "Password:", "********", "Realm:", "QUELMA", "Company:",
-                                            "Quelma"}));
+    EXPECT_EQ(texts,
+              (std::vector<wxString>{"HTTP Setup", "Enabled:", "No", "Authentication:", "None", "Username:", "user",
+                                     "Password:", "********", "Realm:", "QUELMA", "Company:", "Quelma"}));
     for (int i = 0; i < report->GetElementCount(); ++i)
         EXPECT_EQ(report->GetElement(i).text.Find("hunter"), wxNOT_FOUND);
 }

@@ -36,7 +36,8 @@ TEST_F(EthernetTcpIpTest, Payload_FieldsInOrderBigEndian)
         service->SetTtl(0x090A);
     }
     const Bytes image = Image(*port);
-    EXPECT_EQ(InnerBytes(image, 0, 13), (Bytes{0x00, 0x0A, 0x01, 0x02, 0x03, 0xFF, 0xFF, 0x00, 0x00, 0x0A, 0x01, 0x00, 0xFE}));
+    EXPECT_EQ(InnerBytes(image, 0, 13),
+              (Bytes{0x00, 0x0A, 0x01, 0x02, 0x03, 0xFF, 0xFF, 0x00, 0x00, 0x0A, 0x01, 0x00, 0xFE}));
     const Bytes service = {0x02, 0x12, 0x34, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
     EXPECT_EQ(InnerBytes(image, 1, 13), service);
     EXPECT_EQ(InnerBytes(image, 2, 13), service);
@@ -56,7 +57,7 @@ TEST_F(EthernetTcpIpTest, Section_ChangesOnlyTheKeywordsItHolds)
         uint32_t value;
         int width;
     } cases[] = {{"TCP", "IPADDRESS", 0x0A000001, 4}, {"TCP", "ENABLED", 0, 1}, {"UDP", "TTL", 5, 2},
-                 {"UDP", "SERVICETYPE", 7, 4},         {"WND", "PORT", 502, 2},  {"WND", "FRAGMENT", 9, 4}};
+                 {"UDP", "SERVICETYPE", 7, 4},        {"WND", "PORT", 502, 2},  {"WND", "FRAGMENT", 9, 4}};
     for (const Case& c : cases)
         for (int mode : {0, 1})
         {

@@ -32,7 +32,8 @@ class zemEthernetTest : public testing::Test
 protected:
     std::unique_ptr<zemEthernetBlock> NewPort()
     {
-        return std::unique_ptr<zemEthernetBlock>(static_cast<zemEthernetBlock*>(m_setup.CreateBlock(zemMakeTag("NET1"))));
+        return std::unique_ptr<zemEthernetBlock>(
+            static_cast<zemEthernetBlock*>(m_setup.CreateBlock(zemMakeTag("NET1"))));
     }
 
     // The block's image with its CRC filled in.
