@@ -449,3 +449,34 @@ TEST_F(EthernetBlockTest, Setup_TwoPortsSurviveTheImageAndTheFile)
         EXPECT_TRUE(ports[1]->IsEqual(setup.GetBlock(1)));
     }
 }
+
+TEST_F(EthernetBlockTest, Image_CorruptOrCutPayloadsStayWithinTheirBytes)
+{
+    zemMessageRecorder boxes;
+    auto port = NewPort();
+    const Bytes good = Image(*port);
+    std::vector<Bytes> images;
+    for (size_t at = 16; at < good.size(); ++at)
+        for (uint8_t value : {0x00, 0x01, 0x80, 0xFF})
+        {
+            Bytes bad = good;
+            bad[at] = value;
+            images.push_back(bad);
+        }
+    for (size_t length = 16; length < good.size(); ++length)
+    {
+        Bytes cut(good.begin(), good.begin() + length);
+        zemSetBE32(&cut[4], uint32_t(length));
+        images.push_back(cut);
+    }
+    for (Bytes& image : images)
+    {
+        zemSetBE32(&image[8], 0);
+        auto read = NewPort();
+        read->ReadImage(image.data(), image.size());
+        EXPECT_EQ(read->GetInnerBlockCount(), 11u);
+        // Whatever was read can be written again.
+        EXPECT_EQ(Image(*read).size(), read->GetCachedSize());
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no cursor overrun";
+}
