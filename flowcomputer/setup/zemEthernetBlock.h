@@ -50,6 +50,9 @@ public:
         zemEthernetBlock* m_pPort; // not owned
     };
 
+    // The inner block classes, each defined in a header of its own. The
+    // Modbus TCP slave and master classes plug in through RegisterInnerBlock;
+    // until they do, their places are held by zemKeptBlock.
     class zemTCPIPBlock;
     class zemUDPBlock;
     class zemWinBlock;
