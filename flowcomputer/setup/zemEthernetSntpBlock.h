@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "setup/zemEthernetBlock.h"
+
+// The unit's SNTP time client on the port. All values are stored, sent,
+// compared and copied; their meaning beyond the enable flag and the port is
+// the unit's. Prints nothing.
+class zemEthernetBlock::zemSntpBlock : public zemEthernetBlock::zemEthernetInternalBlock
+{
+public:
+    static constexpr int PAYLOAD_SIZE = 90;
+    static constexpr size_t SERVER_COUNT = 4;
+
+    // The single values in payload and file order; the server table follows them.
+    enum Setting
+    {
+        ENABLED,
+        PORT,
+        SERVICE_TYPE,
+        FRAGMENT,
+        TTL,
+        OPERATING_MODE,
+        MIN_TIME_ADJUST,
+        MAX_TIME_ADJUST,
+        EXPONENTIAL_BACKOFF,
+        MAX_TIME_LAPSE_WITHOUT_ADJUST,
+        INVALID_TIME_UPDATE_LIMIT,
+        MAX_ROOT_DISPERSION,
+        IGNORE_MAX_ADJUST_ON_STARTUP,
+        TEST_MODE,
+        CLIENT_REQUEST,
+        BROADCAST_TIMEOUT,
+        INITIAL_UNICAST_TIMEOUT,
+        SEND_INITIAL_UNICAST,
+        BROADCAST_DOMAIN,
+        MULTICAST_SERVER_ADDRESS,
+        UNICAST_SERVER_TIMEOUT,
+        UNICAST_POLL_INTERVAL,
+        RANDOMISE_WAIT_ON_STARTUP,
+        MANYCAST_SERVER_ADDRESS,
+        NUM_SERVERS,
+        SETTING_COUNT
+    };
+
+    explicit zemSntpBlock(zemEthernetBlock* port);
+
+    int GetSize() override { return PAYLOAD_SIZE; }
+    bool DoRead() override;
+    void DoWrite() override;
+    bool DoReadFile(zemFileIn& file) override;
+    void DoWriteFile(zemFileOut& file) override;
+    bool IsEqual(zemEthernetInternalBlock* other) override;
+    void CopyFrom(zemEthernetInternalBlock* other) override;
+    void Print(zemReport&, int) override {}
+    wxString GetTypeName() override { return "SNTP"; }
+
+    uint32_t GetSetting(Setting setting) const { return setting < SETTING_COUNT ? m_settings[setting] : 0; }
+    // The value is cut to the setting's width.
+    void SetSetting(Setting setting, uint32_t value);
+    uint32_t GetServerAddress(size_t index) const { return index < SERVER_COUNT ? m_servers[index] : 0; }
+    void SetServerAddress(size_t index, uint32_t address)
+    {
+        if (index < SERVER_COUNT)
+            m_servers[index] = address;
+    }
+
+private:
+    std::array<uint32_t, SETTING_COUNT> m_settings{};
+    std::array<uint32_t, SERVER_COUNT> m_servers{};
+};
