@@ -136,8 +136,11 @@ bool zemConfigApp::LogOn()
 
 bool zemConfigApp::OnInit()
 {
-    if (!wxApp::OnInit())
-        return false;
+    return wxApp::OnInit() && StartUp();
+}
+
+bool zemConfigApp::StartUp()
+{
     if (!wxSocketBase::IsInitialized())
         wxSocketBase::Initialize();
     TakeDisplayUnderMouse();
