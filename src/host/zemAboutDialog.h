@@ -14,8 +14,7 @@ class zemAboutDialog : public wxDialog
 {
 public:
     // plugins: the records to list, by default the application's.
-    explicit zemAboutDialog(wxWindow* parent,
-                            const std::vector<std::unique_ptr<zemPluginRecord>>* plugins = nullptr);
+    explicit zemAboutDialog(wxWindow* parent, const std::vector<std::unique_ptr<zemPluginRecord>>* plugins = nullptr);
 
     wxListCtrl* GetList() const { return m_list; }
 

@@ -467,9 +467,9 @@ void zemConfigDialog::LoadSetupFile(const wxString& path)
     // The chosen entry's version, not the one stored in the file.
     if (!unit->LoadConfigFile(reader.get(), entry->version))
         return;
-    ShowOfflineUnit(unit.release(), wxSize(800, 620), false,
-                    wxString::Format(zemTranslate("Setup file %s read for version %s."), path,
-                                     entry->version.Format(false)));
+    ShowOfflineUnit(
+        unit.release(), wxSize(800, 620), false,
+        wxString::Format(zemTranslate("Setup file %s read for version %s."), path, entry->version.Format(false)));
 }
 
 void zemConfigDialog::ShowOfflineUnit(zemUnit* unit, const wxSize& size, bool centred, const wxString& state)

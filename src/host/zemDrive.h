@@ -13,20 +13,20 @@
 class ZEM_INTERFACE zemDrive
 {
 public:
-    virtual ~zemDrive() {}                                                 // 0
-    virtual void Release() = 0;                                            // 1
-    virtual bool Open() = 0;                                               // 2
+    virtual ~zemDrive() {}      // 0
+    virtual void Release() = 0; // 1
+    virtual bool Open() = 0;    // 2
     // Harmless on a drive that is not open.
-    virtual void Close() = 0;                                              // 3
-    virtual bool IsOpen() = 0;                                             // 4
-    virtual wxString GetName() = 0;                                        // 5
-    virtual uint32_t GetSectorSize() = 0;                                  // 6
+    virtual void Close() = 0;             // 3
+    virtual bool IsOpen() = 0;            // 4
+    virtual wxString GetName() = 0;       // 5
+    virtual uint32_t GetSectorSize() = 0; // 6
     // In bytes; known once the drive is open.
-    virtual uint64_t GetSize() = 0;                                        // 7
+    virtual uint64_t GetSize() = 0; // 7
     // False when the range does not lie wholly on the drive or the read fails.
-    virtual bool Read(uint64_t offset, void* bytes, uint32_t length) = 0;  // 8
+    virtual bool Read(uint64_t offset, void* bytes, uint32_t length) = 0; // 8
     // Why the last Open or Read failed.
-    virtual wxString GetLastError() = 0;                                   // 9
+    virtual wxString GetLastError() = 0; // 9
 };
 
 // A whole disk of the system's block devices, or an image file behind the

@@ -37,14 +37,16 @@ wxFlexGridSizer* LabelledRow(wxWindow* page, const wxString& label, wxWindow* co
 }
 } // namespace
 
-zemSettingsPage::zemSettingsPage(wxWindow* parent) : zemAutoLayoutWnd(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0)
+zemSettingsPage::zemSettingsPage(wxWindow* parent)
+    : zemAutoLayoutWnd(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0)
 {
 }
 
 zemAppearancePage::zemAppearancePage(wxWindow* parent) : zemSettingsPage(parent)
 {
     m_font = new wxTextCtrl(this, wxID_ANY);
-    m_font->SetToolTip(zemTranslate("Overrides the font used by some dialogs. Leave as blank to use the default font."));
+    m_font->SetToolTip(
+        zemTranslate("Overrides the font used by some dialogs. Leave as blank to use the default font."));
     SetSizer(LabelledRow(this, zemTranslate("Font Override:"), m_font));
 }
 
@@ -195,8 +197,7 @@ void zemUsersSettingPage::OnDeleteUser(wxCommandEvent&)
 }
 
 zemSettingsDlg::zemSettingsDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, zemTranslate("Settings"), wxDefaultPosition, wxSize(450, 350),
-               wxDEFAULT_DIALOG_STYLE)
+    : wxDialog(parent, wxID_ANY, zemTranslate("Settings"), wxDefaultPosition, wxSize(450, 350), wxDEFAULT_DIALOG_STYLE)
 {
     auto* grid = new wxFlexGridSizer(1, 5, 5);
     m_book = new wxNotebook(this, 6000);

@@ -71,9 +71,14 @@ TEST(zemAboutDialog, BuildDatesInTheCompilersForm)
         const char* text;
         const char* iso; // empty: invalid
     } const cases[] = {
-        {"Nov 15 2018", "2018-11-15"}, {"Feb  5 2024", "2024-02-05"}, {"Feb 29 2024", "2024-02-29"},
-        {"Feb 29 2023", ""},           {"nov 15 2018", ""},           {"Nov 15", ""},
-        {"", ""},                      {"Nov x 2018", ""},
+        {"Nov 15 2018", "2018-11-15"},
+        {"Feb  5 2024", "2024-02-05"},
+        {"Feb 29 2024", "2024-02-29"},
+        {"Feb 29 2023", ""},
+        {"nov 15 2018", ""},
+        {"Nov 15", ""},
+        {"", ""},
+        {"Nov x 2018", ""},
     };
     for (const Case& c : cases)
     {

@@ -21,8 +21,8 @@ TEST(zemAdmin, RootOrMembersOfTheNamedGroup)
         bool admin;
     } const cases[] = {
         {0, 100, {}, "zem-no-such-group", true},
-        {1000, 0, {}, "root", true},         // primary group
-        {1000, 100, {27, 0}, "root", true},  // supplementary group
+        {1000, 0, {}, "root", true},        // primary group
+        {1000, 100, {27, 0}, "root", true}, // supplementary group
         {1000, 100, {27}, "root", false},
         {1000, 0, {0}, "zem-no-such-group", false},
         {1000, 0, {0}, "", false},

@@ -54,8 +54,8 @@ protected:
         zemUserManager::DeleteInstance();
         WriteUsers();
         // The configuration store lives in the test's folder, not in $HOME.
-        delete wxConfigBase::Set(new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(),
-                                                  wxCONFIG_USE_LOCAL_FILE));
+        delete wxConfigBase::Set(
+            new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
         // A second application object must not take over from the test's own.
         wxAppConsole* testApp = wxApp::GetInstance();
         app.reset(new zemConfigApp);

@@ -10,10 +10,10 @@
 #include "common/zemUserRights.h"
 #include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
-#include "zemRecordingUnit.h"
-#include "zemZipFixture.h"
 #include "zemFakeMainCallback.h"
+#include "zemRecordingUnit.h"
 #include "zemTestSupport.h"
+#include "zemZipFixture.h"
 
 namespace
 {
@@ -32,8 +32,8 @@ Enabled ButtonsFor(unsigned int rights)
               frame->FindWindow(zemConfigDialog::ID_CONNECT)->IsEnabled(),
               frame->FindWindow(zemConfigDialog::ID_LOAD_SETUP)->IsEnabled(),
               frame->FindWindow(zemConfigDialog::ID_SETTINGS)->IsEnabled()};
-    for (int id : {zemConfigDialog::ID_READ_SD, zemConfigDialog::ID_HELP, zemConfigDialog::ID_ABOUT,
-                   zemConfigDialog::ID_EXIT})
+    for (int id :
+         {zemConfigDialog::ID_READ_SD, zemConfigDialog::ID_HELP, zemConfigDialog::ID_ABOUT, zemConfigDialog::ID_EXIT})
         EXPECT_TRUE(frame->FindWindow(id)->IsEnabled()) << id;
     frame->Destroy();
     return e;
@@ -49,8 +49,8 @@ TEST(zemConfigDialog, ButtonsFollowTheRightsWord)
         Enabled expected;
     } cases[] = {
         {ZEM_RIGHT_CONNECT, {false, true, false, false}},
-        {ZEM_RIGHT_EDIT_OFFLINE, {false, false, true, false}},  // "Edit Offline" guards Load setup
-        {ZEM_RIGHT_LOAD_SETUPS, {true, false, false, false}},   // "Load Setups" guards Edit offline
+        {ZEM_RIGHT_EDIT_OFFLINE, {false, false, true, false}}, // "Edit Offline" guards Load setup
+        {ZEM_RIGHT_LOAD_SETUPS, {true, false, false, false}},  // "Load Setups" guards Edit offline
         {ZEM_RIGHT_EDIT_USERS, {false, false, false, true}},
         {ZEM_RIGHT_EDIT_PROGRAM_SETTINGS, {false, false, false, true}},
         {ZEM_ROLE_SUPER_USER, {true, true, true, true}},
@@ -73,8 +73,7 @@ TEST(zemConfigDialog, SizeIsFixedAndLabelsAreTheSystemsOwn)
     EXPECT_EQ(wxSize(240, 340), frame->GetSize());
     EXPECT_EQ("  Read data from SD card",
               static_cast<wxButton*>(frame->FindWindow(zemConfigDialog::ID_READ_SD))->GetLabel());
-    EXPECT_EQ("Edit offline",
-              static_cast<wxButton*>(frame->FindWindow(zemConfigDialog::ID_EDIT_OFFLINE))->GetLabel());
+    EXPECT_EQ("Edit offline", static_cast<wxButton*>(frame->FindWindow(zemConfigDialog::ID_EDIT_OFFLINE))->GetLabel());
     EXPECT_EQ(wxString("zemConfigDialog"), wxString(frame->GetClassInfo()->GetClassName()));
     frame->Destroy();
 }
@@ -176,16 +175,26 @@ TEST_F(zemConfigDialogRoads, EachRoadFillsTheUnitInOrderAndReleasesItOnFailure)
         bool fails;
         Calls calls;
     } const cases[] = {
-        {CONNECT, false, {"CreateUnit", "SetConnectionMethod Ethernet", "SetUnitInfo Unit 7", "SetUnitType Test unit",
-                          "Connect", "window Unit 7 (Ethernet: IP 127.0.0.1:50000)", "Release", "info.Release"}},
-        {CONNECT, true, {"CreateUnit", "SetConnectionMethod Ethernet", "SetUnitInfo Unit 7", "SetUnitType Test unit",
-                         "Connect", "Release", "info.Release"}},
-        {OFFLINE, false, {"CreateUnit", "SetConnectionMethod none", "SetUnitInfo none", "SetUnitType Test unit",
-                          "NewOffline 0.9.0.0", "frame Edit Offline 800x650 centred", "Release"}},
-        {OFFLINE, true, {"CreateUnit", "SetConnectionMethod none", "SetUnitInfo none", "SetUnitType Test unit",
-                         "NewOffline 0.9.0.0", "Release"}},
-        {FILE, false, {"CreateUnit", "SetUnitType Test unit", "LoadConfigFile 0.9.0.0 zemTestUnit",
-                       "frame Edit Offline 800x620", "Release"}},
+        {CONNECT,
+         false,
+         {"CreateUnit", "SetConnectionMethod Ethernet", "SetUnitInfo Unit 7", "SetUnitType Test unit", "Connect",
+          "window Unit 7 (Ethernet: IP 127.0.0.1:50000)", "Release", "info.Release"}},
+        {CONNECT,
+         true,
+         {"CreateUnit", "SetConnectionMethod Ethernet", "SetUnitInfo Unit 7", "SetUnitType Test unit", "Connect",
+          "Release", "info.Release"}},
+        {OFFLINE,
+         false,
+         {"CreateUnit", "SetConnectionMethod none", "SetUnitInfo none", "SetUnitType Test unit", "NewOffline 0.9.0.0",
+          "frame Edit Offline 800x650 centred", "Release"}},
+        {OFFLINE,
+         true,
+         {"CreateUnit", "SetConnectionMethod none", "SetUnitInfo none", "SetUnitType Test unit", "NewOffline 0.9.0.0",
+          "Release"}},
+        {FILE,
+         false,
+         {"CreateUnit", "SetUnitType Test unit", "LoadConfigFile 0.9.0.0 zemTestUnit", "frame Edit Offline 800x620",
+          "Release"}},
         {FILE, true, {"CreateUnit", "SetUnitType Test unit", "LoadConfigFile 0.9.0.0 zemTestUnit", "Release"}},
     };
     zemRecordingWindows windows(log);
@@ -377,15 +386,23 @@ TEST_F(zemConfigDialogRoads, BackupReadCarriesTheReferenceFlag)
         bool loads;
         Calls tail;
     } const cases[] = {
-        {"ref.T36_SDBK", "", true,
+        {"ref.T36_SDBK",
+         "",
+         true,
          {"ReadSDCardData 0.9.0.0 no-drive card=0 save=1 write=out.T36_SDBK read=ref.T36_SDBK ref=1 kinds=10110"}},
-        {"plain.T36_SDBK", "", true,
+        {"plain.T36_SDBK",
+         "",
+         true,
          {"ReadSDCardData 0.9.0.3 no-drive card=0 save=1 write=out.T36_SDBK read=plain.T36_SDBK ref=0 kinds=10110"}},
         // The reference setup is read for the data's version, whatever the file's.
-        {"plain.T36_SDBK", "ref.t36", true,
+        {"plain.T36_SDBK",
+         "ref.t36",
+         true,
          {"LoadConfigFile 0.9.0.3 zemTestUnit",
           "ReadSDCardData 0.9.0.3 no-drive card=0 save=1 write=out.T36_SDBK read=plain.T36_SDBK ref=1 kinds=10110"}},
-        {"plain.T36_SDBK", "ref.t36", false,
+        {"plain.T36_SDBK",
+         "ref.t36",
+         false,
          {"LoadConfigFile 0.9.0.3 zemTestUnit",
           "ReadSDCardData 0.9.0.3 no-drive card=0 save=1 write=out.T36_SDBK read=plain.T36_SDBK ref=0 kinds=10110"}},
     };
@@ -408,6 +425,32 @@ TEST_F(zemConfigDialogRoads, BackupReadCarriesTheReferenceFlag)
         ExpectNothingLeft();
     }
     EXPECT_TRUE(messages.Boxes().empty());
+}
+
+TEST_F(zemConfigDialogRoads, ViewsOfTheDataGoToOneTabWindow)
+{
+    zemWriteZip(dir.File("b.T36_SDBK"), {{"FW_VERSION", Bytes({0, 0, 9, 0, 0})}});
+    zemSDCardOptions options;
+    options.fromCard = false;
+    options.backupToRead = dir.File("b.T36_SDBK");
+    log.views = 2;
+    log.viewParent = frame;
+    {
+        zemRecordingWindows windows(log);
+        frame->ReadSDCard(options);
+        EXPECT_EQ((Calls{"tabs 2", "Release"}), Calls(log.calls.end() - 2, log.calls.end()));
+        EXPECT_TRUE(messages.Boxes().empty());
+    }
+    // Without the unit windows the views and the unit go at once.
+    log.calls.clear();
+    const size_t children = frame->GetChildren().size();
+    frame->ReadSDCard(options);
+    EXPECT_EQ("Release", log.calls.back());
+    EXPECT_EQ(children, frame->GetChildren().size());
+    ASSERT_EQ(1u, messages.Boxes().size());
+    EXPECT_TRUE(messages.Boxes()[0].message.StartsWith("SD card data\n2 views were read."))
+        << messages.Boxes()[0].message;
+    ExpectNothingLeft();
 }
 
 TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
@@ -467,8 +510,8 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
 TEST_F(zemConfigDialogRoads, TheCardButtonNeedsAdministratorRights)
 {
     zemRecordingWindows windows(log);
-    delete wxConfigBase::Set(new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(),
-                                              wxCONFIG_USE_LOCAL_FILE));
+    delete wxConfigBase::Set(
+        new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
     wxConfigBase::Get()->Write(ZEM_ADMIN_GROUP_KEY, "zem-no-such-group");
     zemProcessIdentity user;
     user.euid = 4242;

@@ -30,11 +30,11 @@ TEST(zemDrive, OnlyRemovableCardDisksWithAMediumAreListed)
 {
     zemTempDir dir;
     const wxString sys = dir.Path() + "/sys";
-    AddDisk(sys, "sda", "0\n", "1000\n");           // fixed disk
-    AddDisk(sys, "sdc", "1\n", "64\n", "4096\n");  // card reader with a card
-    AddDisk(sys, "sdb", "1\n", "0\n");              // card reader without a card
+    AddDisk(sys, "sda", "0\n", "1000\n");         // fixed disk
+    AddDisk(sys, "sdc", "1\n", "64\n", "4096\n"); // card reader with a card
+    AddDisk(sys, "sdb", "1\n", "0\n");            // card reader without a card
     AddDisk(sys, "mmcblk0", "1\n", "16\n");
-    AddDisk(sys, "loop0", "1\n", "16\n");           // not a card disk
+    AddDisk(sys, "loop0", "1\n", "16\n"); // not a card disk
     AddDisk(sys, "sr0", "1\n", "16\n");
     Roots roots(sys, "/nowhere");
     std::vector<zemDrive*> drives = zemWin32Drive::GetRemovableDrives();
@@ -74,8 +74,8 @@ TEST(zemDrive, ReadsStayInsideTheImage)
         uint32_t length;
         bool ok;
     } const cases[] = {
-        {0, 16, true},    {1008, 16, true},         {1009, 16, false}, {1024, 0, true},
-        {1025, 0, false}, {~0ull - 4, 16, false}, // an offset that wraps around
+        {0, 16, true},   {1008, 16, true}, {1009, 16, false},
+        {1024, 0, true}, {1025, 0, false}, {~0ull - 4, 16, false}, // an offset that wraps around
     };
     for (const Case& c : cases)
     {

@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         ZEM_REQUIRE_GUI();
-        delete wxConfigBase::Set(new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(),
-                                                  wxCONFIG_USE_LOCAL_FILE));
+        delete wxConfigBase::Set(
+            new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
         admin.euid = 0;
         zemSetIdentityForTests(&admin);
     }

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include <wx/modalhook.h>
 #include <wx/choicdlg.h>
 #include <wx/listbox.h>
+#include <wx/modalhook.h>
 #include <wx/stattext.h>
 
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemConnectionMethod.h"
@@ -29,6 +30,9 @@ struct zemRoadLog
     bool connectOk = true, offlineOk = true, loadOk = true, sdOk = true;
     // The first bytes of the drive handed to ReadSDCardData, when it was open.
     std::string driveBytes;
+    // Views the next SD-card read opens, as children of viewParent.
+    int views = 0;
+    wxWindow* viewParent = nullptr;
     void Add(const std::string& call) { calls.push_back(call); }
 };
 
@@ -162,8 +166,10 @@ public:
     bool ReadSDCardData(zemDrive* drive, zemVersionNumber firmware, bool fromCard, bool saveBackup,
                         wxString backupToWrite, wxString backupToRead, bool referenceAvailable, bool auditLog,
                         bool powerLog, bool logData, bool rwBuffers, bool alarmDetails,
-                        std::vector<zemTabPageWnd*>&) override
+                        std::vector<zemTabPageWnd*>& views) override
     {
+        for (int i = 0; i < m_log.views; ++i)
+            views.push_back(new zemTabPageWnd(this, m_log.viewParent));
         std::string call = "ReadSDCardData " + firmware.Format().ToStdString();
         call += drive ? (drive->IsOpen() ? " drive-open" : " drive-closed") : " no-drive";
         call += std::string(" card=") + (fromCard ? "1" : "0") + " save=" + (saveBackup ? "1" : "0");
