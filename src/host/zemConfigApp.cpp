@@ -192,7 +192,6 @@ bool zemConfigApp::StartUp()
 
     m_mainWindow = new zemConfigDialog(nullptr, wxID_ANY, "VELTRANOX T36 Diagnostics", wxDefaultPosition, wxDefaultSize,
                                        wxDEFAULT_FRAME_STYLE, "DialogBox");
-    m_mainWindow->SetReadSdOnStart(m_readSd);
     m_mainWindow->SetIcon(zemGetAppIcon());
     SetTopWindow(m_mainWindow);
     m_mainWindow->Move(CentreOnStartDisplay(m_mainWindow->GetSize()));

@@ -185,12 +185,10 @@ void zemConfigDialog::CreateControls()
     SetSizer(box);
     Layout();
 
+    if (zemConfigApp* app = GetApp())
+        m_readSd = app->GetReadSd();
     if (m_readSd)
-    {
-        wxCommandEvent read(wxEVT_BUTTON, ID_READ_SD);
-        read.SetEventObject(FindWindow(ID_READ_SD));
-        wxPostEvent(GetEventHandler(), read);
-    }
+        PostReadSd();
 
     zemMainCallback* host = zemGetMainCallback();
     const unsigned int rights = host ? host->GetUserRights() : 0;
@@ -198,6 +196,21 @@ void zemConfigDialog::CreateControls()
     FindWindow(ID_CONNECT)->Enable((rights & ZEM_RIGHT_CONNECT) != 0);
     FindWindow(ID_EDIT_OFFLINE)->Enable((rights & ZEM_RIGHT_LOAD_SETUPS) != 0);
     FindWindow(ID_SETTINGS)->Enable((rights & (ZEM_RIGHT_EDIT_PROGRAM_SETTINGS | ZEM_RIGHT_EDIT_USERS)) != 0);
+}
+
+void zemConfigDialog::SetReadSdOnStart(bool readSd)
+{
+    if (readSd && !m_readSd)
+        PostReadSd();
+    m_readSd = readSd;
+}
+
+void zemConfigDialog::PostReadSd()
+{
+    // Posted: the road starts once the event loop runs.
+    wxCommandEvent read(wxEVT_BUTTON, ID_READ_SD);
+    read.SetEventObject(FindWindow(ID_READ_SD));
+    wxPostEvent(GetEventHandler(), read);
 }
 
 wxPoint zemConfigDialog::CentreOnMouseDisplay(int width, int height)

@@ -39,8 +39,10 @@ public:
     // under the mouse pointer.
     static wxPoint CentreOnMouseDisplay(int width, int height);
 
-    // The read-SD switch of the command line starts the SD-card road at once.
-    void SetReadSdOnStart(bool readSd) { m_readSd = readSd; }
+    // The read-SD switch of the command line starts the SD-card road as soon
+    // as the event loop runs. The window takes the switch from the application
+    // when it is built; this sets it for a window built without one.
+    void SetReadSdOnStart(bool readSd);
 
     // The registered unit types; none without the application's unit manager.
     static std::vector<zemUnitType*> GetUnitTypes();
@@ -65,6 +67,7 @@ public:
 
 private:
     void CreateControls();
+    void PostReadSd();
     void OnEraseBackground(wxEraseEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);

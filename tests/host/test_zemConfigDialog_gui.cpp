@@ -535,3 +535,17 @@ TEST_F(zemConfigDialogRoads, TheCardButtonNeedsAdministratorRights)
     EXPECT_TRUE(log.calls.empty());
     delete wxConfigBase::Set(nullptr);
 }
+
+TEST_F(zemConfigDialogRoads, TheReadSdSwitchStartsTheCardRoadOnceTheLoopRuns)
+{
+    zemRecordingWindows windows(log);
+    zemProcessIdentity root;
+    zemSetIdentityForTests(&root);
+    frame->SetReadSdOnStart(true);
+    EXPECT_EQ(0, windows.asks); // posted, not run at once
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(1, windows.asks);
+    frame->SetReadSdOnStart(true);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(1, windows.asks);
+}
