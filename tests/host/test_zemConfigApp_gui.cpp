@@ -44,7 +44,7 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class StartUpTest : public testing::Test
+class zemConfigAppStartUp : public testing::Test
 {
 protected:
     void SetUp() override
@@ -103,7 +103,7 @@ protected:
 };
 } // namespace
 
-TEST_F(StartUpTest, LogOnGetsThreeAttempts)
+TEST_F(zemConfigAppStartUp, LogOnGetsThreeAttempts)
 {
     const wxString failed = "Logon failed. Incorrect username or password.";
     const wxString exiting = "Failed to log on 3 times. Exiting!";
@@ -144,7 +144,7 @@ TEST_F(StartUpTest, LogOnGetsThreeAttempts)
     }
 }
 
-TEST_F(StartUpTest, WithoutPluginsTheMainWindowIsShown)
+TEST_F(zemConfigAppStartUp, WithoutPluginsTheMainWindowIsShown)
 {
     hook.passwords = {"secret"};
     ASSERT_TRUE(app->StartUp());

@@ -17,7 +17,7 @@
 
 namespace
 {
-class zemSettingsDlgTest : public testing::Test
+class zemSettingsDlgPages : public testing::Test
 {
 protected:
     void SetUp() override
@@ -83,7 +83,7 @@ protected:
 };
 } // namespace
 
-TEST_F(zemSettingsDlgTest, PagesFollowTheRightsWord)
+TEST_F(zemSettingsDlgPages, PagesFollowTheRightsWord)
 {
     struct Case
     {
@@ -108,7 +108,7 @@ TEST_F(zemSettingsDlgTest, PagesFollowTheRightsWord)
     }
 }
 
-TEST_F(zemSettingsDlgTest, OkSavesThePagesInOrderAndNeedsSomeoneWhoEditsUsers)
+TEST_F(zemSettingsDlgPages, OkSavesThePagesInOrderAndNeedsSomeoneWhoEditsUsers)
 {
     // The hidden service user does not count as one who can edit the list.
     LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR}});
@@ -143,7 +143,7 @@ TEST_F(zemSettingsDlgTest, OkSavesThePagesInOrderAndNeedsSomeoneWhoEditsUsers)
     EXPECT_FALSE(wxConfigBase::Get()->ReadBool(ZEM_KEY_SHOW_ALL_IDS, true));
 }
 
-TEST_F(zemSettingsDlgTest, UsersPageActsOnlyForAdministrators)
+TEST_F(zemSettingsDlgPages, UsersPageActsOnlyForAdministrators)
 {
     LogOnFirstOf({{"boss", ZEM_ROLE_SUPER_USER}, {"op", ZEM_ROLE_OPERATOR}, {"svc", 0xFFFFFFFF}});
     {
