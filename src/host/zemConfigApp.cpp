@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include <wx/cmndata.h>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/image.h>
-#include <wx/cmndata.h>
 #include <wx/socket.h>
 #include <wx/splash.h>
 
@@ -125,8 +125,8 @@ bool zemConfigApp::LogOn()
         zemMessageBox(zemTranslate("Logon failed. Incorrect username or password."), wxMessageBoxCaptionStr,
                       wxOK | wxCENTRE, &dialog);
         if (attempts == 2)
-            zemMessageBox(zemTranslate("Failed to log on 3 times. Exiting!"), wxMessageBoxCaptionStr,
-                          wxOK | wxCENTRE, &dialog);
+            zemMessageBox(zemTranslate("Failed to log on 3 times. Exiting!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE,
+                          &dialog);
     }
     if (!users->GetCurrentUser())
         return false;
@@ -136,8 +136,11 @@ bool zemConfigApp::LogOn()
 
 bool zemConfigApp::OnInit()
 {
-    if (!wxApp::OnInit())
-        return false;
+    return wxApp::OnInit() && StartUp();
+}
+
+bool zemConfigApp::StartUp()
+{
     if (!wxSocketBase::IsInitialized())
         wxSocketBase::Initialize();
     TakeDisplayUnderMouse();
@@ -187,9 +190,8 @@ bool zemConfigApp::OnInit()
     m_plugins.LoadFrom(::GetProgramDir());
     splash->Destroy();
 
-    m_mainWindow = new zemConfigDialog(nullptr, wxID_ANY, "VELTRANOX T36 Diagnostics", wxDefaultPosition,
-                                       wxDefaultSize, wxDEFAULT_FRAME_STYLE, "DialogBox");
-    m_mainWindow->SetReadSdOnStart(m_readSd);
+    m_mainWindow = new zemConfigDialog(nullptr, wxID_ANY, "VELTRANOX T36 Diagnostics", wxDefaultPosition, wxDefaultSize,
+                                       wxDEFAULT_FRAME_STYLE, "DialogBox");
     m_mainWindow->SetIcon(zemGetAppIcon());
     SetTopWindow(m_mainWindow);
     m_mainWindow->Move(CentreOnStartDisplay(m_mainWindow->GetSize()));

@@ -25,6 +25,9 @@ public:
     ~zemConfigApp() override;
 
     bool OnInit() override;
+    // Everything of OnInit after the command line: services, users and log-on,
+    // plug-ins and the main window. A failure runs the whole shutdown.
+    bool StartUp();
     int OnExit() override;
     void OnFatalException() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
@@ -40,6 +43,7 @@ public:
     bool GetReadSd() const { return m_readSd; }
     const wxString& GetCmdUser() const { return m_userName; }
     bool IsUserGiven() const { return m_userGiven; }
+    bool IsShutDown() const { return m_shutDown; }
     const wxRect& GetStartDisplay() const { return m_startDisplay; }
 
 private:

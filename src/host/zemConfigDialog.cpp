@@ -1,16 +1,138 @@
 #include "host/zemConfigDialog.h"
 
+#include <memory>
+
 #include <wx/button.h>
+#include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include "common/zemCommon.h"
+#include "common/zemFileIn.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemTabPageWnd.h"
+#include "common/zemUnitInterfaces.h"
+#include "common/zemUnitType.h"
 #include "common/zemUserRights.h"
+#include "comms/zemComms.h"
+#include "comms/zemConnectionMethod.h"
+#include "comms/zemSelectConnectionDlg.h"
+#include "comms/zemUnitManager.h"
+#include "host/zemAboutDialog.h"
+#include "host/zemAdmin.h"
+#include "host/zemConfigApp.h"
+#include "host/zemDrive.h"
+#include "host/zemSDBackup.h"
+#include "host/zemSettingsDlg.h"
+#include "host/zemUnitWindows.h"
+
+namespace
+{
+const std::vector<zemUnitType*>* g_testUnitTypes = nullptr;
+zemUnitWindowProvider* g_windows = nullptr;
+
+struct ReleaseUnit
+{
+    void operator()(zemUnit* unit) const { unit->Release(); }
+};
+using UnitPtr = std::unique_ptr<zemUnit, ReleaseUnit>;
+
+struct ReleaseReader
+{
+    void operator()(zemFileIn* file) const { file->Release(); }
+};
+using ReaderPtr = std::unique_ptr<zemFileIn, ReleaseReader>;
+
+// The version records of a choice; the caller owns them, on every path.
+class VersionList
+{
+public:
+    VersionList() = default;
+    VersionList(const VersionList&) = delete;
+    VersionList& operator=(const VersionList&) = delete;
+    ~VersionList()
+    {
+        for (size_t i = 0; i < entries.GetCount(); ++i)
+            delete static_cast<zemUnitVersion*>(entries[i]);
+    }
+    size_t Count() const { return entries.GetCount(); }
+    zemUnitVersion* At(size_t i) const { return static_cast<zemUnitVersion*>(entries[i]); }
+    // The row of the last flagged entry, 0 when none is flagged.
+    int FlaggedRow() const
+    {
+        int row = 0;
+        for (size_t i = 0; i < Count(); ++i)
+            if (At(i)->selected)
+                row = (int)i;
+        return row;
+    }
+    // The user's choice among the entries; null on Cancel.
+    zemUnitVersion* Choose(wxWindow* parent, const wxString& message) const
+    {
+        wxArrayString names;
+        for (size_t i = 0; i < Count(); ++i)
+            names.Add(At(i)->name);
+        wxSingleChoiceDialog dialog(parent, message, zemTranslate("Decision time..."), names);
+        dialog.SetSelection(FlaggedRow());
+        if (dialog.ShowModal() != wxID_OK)
+            return nullptr;
+        const int row = dialog.GetSelection();
+        return row >= 0 && (size_t)row < Count() ? At((size_t)row) : nullptr;
+    }
+
+    wxArrayPtrVoid entries;
+};
+
+// Lets every unit type test the file from its first record; the reader is
+// left at that record.
+void CollectFileHandlers(zemFileIn* reader, long start, VersionList& versions)
+{
+    for (zemUnitType* unitType : zemConfigDialog::GetUnitTypes())
+    {
+        reader->Seek(1, start);
+        unitType->CanReadFile(reader, versions.entries);
+    }
+    reader->Seek(1, start);
+}
+
+class DriveList
+{
+public:
+    explicit DriveList(std::vector<zemDrive*> list) : drives(std::move(list)) {}
+    DriveList(const DriveList&) = delete;
+    DriveList& operator=(const DriveList&) = delete;
+    ~DriveList() { zemReleaseDrives(drives); }
+    std::vector<zemDrive*> drives;
+};
+
+// Without the unit-window subsystem the unit has nowhere to live: say so,
+// with what was done, and give the unit back.
+void NoUnitWindow(UnitPtr unit, const wxString& title, const wxString& state)
+{
+    wxString text = title;
+    if (!state.empty())
+        text += "\n" + state;
+    text += "\n\n" + zemTranslate("The unit window is not available in this version.");
+    zemMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    unit.reset();
+}
+} // namespace
+
+void zemSetUnitWindowProvider(zemUnitWindowProvider* provider)
+{
+    g_windows = provider;
+}
+
+zemUnitWindowProvider* zemGetUnitWindowProvider()
+{
+    return g_windows;
+}
 
 wxIMPLEMENT_DYNAMIC_CLASS(zemConfigDialog, wxFrame);
 
@@ -28,8 +150,12 @@ zemConfigDialog::zemConfigDialog(wxWindow* parent, wxWindowID id, const wxString
     Bind(wxEVT_CLOSE_WINDOW, &zemConfigDialog::OnClose, this);
     Bind(wxEVT_BUTTON, &zemConfigDialog::OnExit, this, ID_EXIT);
     Bind(wxEVT_BUTTON, &zemConfigDialog::OnHelp, this, ID_HELP);
-    for (int id : {ID_EDIT_OFFLINE, ID_CONNECT, ID_LOAD_SETUP, ID_READ_SD, ID_SETTINGS, ID_ABOUT})
-        Bind(wxEVT_BUTTON, &zemConfigDialog::OnNotBuilt, this, id);
+    Bind(wxEVT_BUTTON, &zemConfigDialog::OnEditOffline, this, ID_EDIT_OFFLINE);
+    Bind(wxEVT_BUTTON, &zemConfigDialog::OnConnect, this, ID_CONNECT);
+    Bind(wxEVT_BUTTON, &zemConfigDialog::OnLoadSetup, this, ID_LOAD_SETUP);
+    Bind(wxEVT_BUTTON, &zemConfigDialog::OnReadSDCard, this, ID_READ_SD);
+    Bind(wxEVT_BUTTON, &zemConfigDialog::OnSettings, this, ID_SETTINGS);
+    Bind(wxEVT_BUTTON, &zemConfigDialog::OnAbout, this, ID_ABOUT);
     CreateControls();
 }
 
@@ -59,12 +185,10 @@ void zemConfigDialog::CreateControls()
     SetSizer(box);
     Layout();
 
+    if (zemConfigApp* app = GetApp())
+        m_readSd = app->GetReadSd();
     if (m_readSd)
-    {
-        wxCommandEvent read(wxEVT_BUTTON, ID_READ_SD);
-        read.SetEventObject(FindWindow(ID_READ_SD));
-        wxPostEvent(GetEventHandler(), read);
-    }
+        PostReadSd();
 
     zemMainCallback* host = zemGetMainCallback();
     const unsigned int rights = host ? host->GetUserRights() : 0;
@@ -72,6 +196,21 @@ void zemConfigDialog::CreateControls()
     FindWindow(ID_CONNECT)->Enable((rights & ZEM_RIGHT_CONNECT) != 0);
     FindWindow(ID_EDIT_OFFLINE)->Enable((rights & ZEM_RIGHT_LOAD_SETUPS) != 0);
     FindWindow(ID_SETTINGS)->Enable((rights & (ZEM_RIGHT_EDIT_PROGRAM_SETTINGS | ZEM_RIGHT_EDIT_USERS)) != 0);
+}
+
+void zemConfigDialog::SetReadSdOnStart(bool readSd)
+{
+    if (readSd && !m_readSd)
+        PostReadSd();
+    m_readSd = readSd;
+}
+
+void zemConfigDialog::PostReadSd()
+{
+    // Posted: the road starts once the event loop runs.
+    wxCommandEvent read(wxEVT_BUTTON, ID_READ_SD);
+    read.SetEventObject(FindWindow(ID_READ_SD));
+    wxPostEvent(GetEventHandler(), read);
 }
 
 wxPoint zemConfigDialog::CentreOnMouseDisplay(int width, int height)
@@ -126,8 +265,372 @@ void zemConfigDialog::OnHelp(wxCommandEvent&)
         host->HelpDisplayContents();
 }
 
-void zemConfigDialog::OnNotBuilt(wxCommandEvent&)
+void zemConfigDialog::OnSettings(wxCommandEvent&)
 {
-    zemMessageBox(zemTranslate("This function is not available in this version."), wxMessageBoxCaptionStr,
-                  wxOK | wxCENTRE, this);
+    zemSettingsDlg dialog(this);
+    const wxSize size = dialog.GetSize();
+    dialog.Move(CentreOnMouseDisplay(size.x, size.y));
+    dialog.ShowModal();
+}
+
+void zemConfigDialog::OnAbout(wxCommandEvent&)
+{
+    zemAboutDialog dialog(this);
+    const wxSize size = dialog.GetSize();
+    dialog.Move(CentreOnMouseDisplay(size.x, size.y));
+    dialog.ShowModal();
+}
+
+std::vector<zemUnitType*> zemConfigDialog::GetUnitTypes()
+{
+    if (g_testUnitTypes)
+        return *g_testUnitTypes;
+    zemConfigApp* app = GetApp();
+    if (!app || !app->GetUnitManager())
+        return {};
+    return zemUnitManager::GetUnitTypes();
+}
+
+void zemConfigDialog::SetUnitTypesForTests(const std::vector<zemUnitType*>* types)
+{
+    g_testUnitTypes = types;
+}
+
+zemUnitType* zemConfigDialog::SelectUnitType(wxWindow* parent)
+{
+    const std::vector<zemUnitType*> all = GetUnitTypes();
+    if (all.empty())
+    {
+        zemMessageBox(zemTranslate("No unit types available!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return nullptr;
+    }
+    if (all.size() == 1)
+        return all.front();
+    // Types registered twice under one name and product id are offered once.
+    std::vector<zemUnitType*> offered;
+    for (zemUnitType* unitType : all)
+    {
+        bool same = false;
+        for (zemUnitType* kept : offered)
+            same = same || (kept->GetName() == unitType->GetName() && kept->GetProductId() == unitType->GetProductId());
+        if (!same)
+            offered.push_back(unitType);
+    }
+    if (offered.size() == 1)
+        return offered.front();
+    wxArrayString names;
+    for (zemUnitType* unitType : offered)
+        names.Add(unitType->GetName());
+    wxSingleChoiceDialog dialog(parent, zemTranslate("Select unit type..."), zemTranslate("Unit Type"), names);
+    dialog.SetSize(200, 150);
+    dialog.Centre();
+    dialog.SetSelection(0);
+    if (dialog.ShowModal() != wxID_OK)
+        return nullptr;
+    const int row = dialog.GetSelection();
+    return row >= 0 && (size_t)row < offered.size() ? offered[(size_t)row] : nullptr;
+}
+
+bool zemConfigDialog::SelectVersion(wxWindow* parent, zemUnitType* unitType, zemVersionNumber& version,
+                                    zemUnitCreator** creator)
+{
+    if (!unitType)
+        return false;
+    VersionList versions;
+    unitType->ListVersions(versions.entries);
+    if (versions.Count() == 0)
+        return false;
+    const zemUnitVersion* chosen =
+        versions.Count() == 1 ? versions.At(0) : versions.Choose(parent, zemTranslate("Please select a version ..."));
+    if (!chosen)
+        return false;
+    version = chosen->version;
+    if (creator)
+        *creator = chosen->creator;
+    return true;
+}
+
+void zemConfigDialog::OnConnect(wxCommandEvent&)
+{
+    zemSelectConnectionDlg dialog(this, wxDefaultPosition, wxSize(600, 400));
+    if (zemConfigApp* app = GetApp())
+        dialog.SetUnitManager(app->GetUnitManager());
+    const wxSize size = dialog.GetSize();
+    dialog.Move(CentreOnMouseDisplay(size.x, size.y));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    zemUnitInfo* chosen = dialog.GetSelectedUnit();
+    if (!chosen)
+        return;
+    int display = wxDisplay::GetFromWindow(&dialog);
+    if (display == wxNOT_FOUND)
+        display = 0;
+    OpenConnectedUnit(chosen, wxDisplay((unsigned)display).GetClientArea());
+}
+
+void zemConfigDialog::OpenConnectedUnit(zemUnitInfo* chosen, const wxRect& workArea)
+{
+    if (!chosen)
+        return;
+    zemUnitType* unitType = chosen->GetUnitType();
+    zemUnitCreator* creator = unitType ? unitType->FindCreator(chosen->GetVersion(), false) : nullptr;
+    zemUnit* created = creator ? creator->CreateUnit() : nullptr;
+    if (!created)
+    {
+        chosen->Release();
+        return;
+    }
+    UnitPtr unit(created);
+    unit->SetConnectionMethod(chosen->GetConnectionMethod());
+    unit->SetUnitInfo(chosen); // the unit owns it from here on
+    unit->SetUnitType(unitType);
+    if (!unit->Connect())
+        return; // the unit has told the user why
+
+    wxString title = unit->GetUnitName();
+    wxString method;
+    if (zemConnectionMethod* connection = unit->GetConnectionMethod())
+        method = connection->GetDisplayName();
+    if (zemComms* comms = chosen->GetComms())
+    {
+        const wxString description = comms->GetDescription();
+        if (!description.empty())
+            method += ": " + description;
+        comms->Release();
+    }
+    if (!method.empty())
+        title += " (" + method + ")";
+
+    zemUnitWindowProvider* windows = zemGetUnitWindowProvider();
+    if (!windows)
+    {
+        NoUnitWindow(std::move(unit), title, zemTranslate("Connected; the setup was read from the unit."));
+        return;
+    }
+    Freeze();
+    windows->OpenConnected(unit.release(), this, title, workArea);
+    Thaw();
+}
+
+void zemConfigDialog::OnEditOffline(wxCommandEvent&)
+{
+    EditOffline();
+}
+
+void zemConfigDialog::EditOffline()
+{
+    zemUnitType* unitType = SelectUnitType(this);
+    if (!unitType)
+        return;
+    zemVersionNumber version(0);
+    if (!SelectVersion(this, unitType, version))
+        return;
+    zemUnitCreator* creator = unitType->FindCreator(version, false);
+    zemUnit* created = creator ? creator->CreateUnit() : nullptr;
+    if (!created)
+        return;
+    UnitPtr unit(created);
+    unit->SetConnectionMethod(nullptr);
+    unit->SetUnitInfo(nullptr);
+    unit->SetUnitType(unitType);
+    if (!unit->NewOffline(version))
+        return;
+    ShowOfflineUnit(unit.release(), wxSize(800, 650), true,
+                    wxString::Format(zemTranslate("Default setup of version %s."), version.Format(false)));
+}
+
+void zemConfigDialog::OnLoadSetup(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, zemTranslate("Load setup file..."), wxString(), wxString(),
+                        "Setup File (*.t36)|*.t36|Setup File (*.zem)|*.zem|All Files (*.*)|*.*",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    LoadSetupFile(dialog.GetPath());
+}
+
+void zemConfigDialog::LoadSetupFile(const wxString& path)
+{
+    ReaderPtr reader(CFileIn::Create());
+    if (!reader || !reader->OpenFile(path))
+    {
+        zemMessageBox("Error loading file!", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
+    const long start = reader->Tell();
+    VersionList versions;
+    CollectFileHandlers(reader.get(), start, versions);
+    if (versions.Count() == 0)
+    {
+        reader.reset();
+        zemMessageBox("Error loading file ~ No handler found!", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
+    const zemUnitVersion* entry = versions.Count() == 1
+                                      ? versions.At(0)
+                                      : versions.Choose(this, zemTranslate("Please select a version to load..."));
+    if (!entry)
+        return;
+    reader->Seek(1, start);
+    zemUnit* created = entry->creator ? entry->creator->CreateUnit() : nullptr;
+    if (!created)
+        return;
+    UnitPtr unit(created);
+    unit->SetUnitType(entry->unitType);
+    // The chosen entry's version, not the one stored in the file.
+    if (!unit->LoadConfigFile(reader.get(), entry->version))
+        return;
+    ShowOfflineUnit(
+        unit.release(), wxSize(800, 620), false,
+        wxString::Format(zemTranslate("Setup file %s read for version %s."), path, entry->version.Format(false)));
+}
+
+void zemConfigDialog::ShowOfflineUnit(zemUnit* unit, const wxSize& size, bool centred, const wxString& state)
+{
+    const wxString title = zemTranslate("Edit Offline");
+    zemUnitWindowProvider* windows = zemGetUnitWindowProvider();
+    if (!windows)
+    {
+        NoUnitWindow(UnitPtr(unit), title + ": " + unit->GetUnitName(), state);
+        return;
+    }
+    Freeze();
+    windows->OpenOffline(unit, this, title, size, centred);
+    Thaw();
+}
+
+void zemConfigDialog::OnReadSDCard(wxCommandEvent&)
+{
+    if (CheckAdminRequired())
+        return;
+    zemUnitWindowProvider* windows = zemGetUnitWindowProvider();
+    if (!windows)
+    {
+        zemMessageBox(zemTranslate("The SD card options dialog is not available in this version."),
+                      wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
+    zemSDCardOptions options;
+    if (!windows->AskSDCardOptions(this, options))
+        return;
+    ReadSDCard(options);
+}
+
+void zemConfigDialog::ReadSDCard(const zemSDCardOptions& options)
+{
+    const long box = wxOK | wxCENTRE;
+    zemVersionNumber version(0);
+    DriveList list(zemWin32Drive::GetRemovableDrives());
+    bool referenceAvailable = false;
+    zemDrive* drive = nullptr;
+
+    if (options.fromCard)
+    {
+        const zemSDCardEntry* card = nullptr;
+        for (const zemSDCardEntry& entry : options.cards)
+            if (entry.row == options.selectedRow)
+            {
+                card = &entry;
+                break;
+            }
+        if (!card || card->driveIndex < 0 || (size_t)card->driveIndex >= list.drives.size())
+        {
+            zemMessageBox(zemTranslate("Error, could not access selected drive."), wxMessageBoxCaptionStr, box);
+            return;
+        }
+        drive = list.drives[(size_t)card->driveIndex];
+        if (!drive->Open())
+        {
+            zemMessageBox(zemTranslate("Error, could not access selected drive.") + "\n" + drive->GetLastError(),
+                          wxMessageBoxCaptionStr, box);
+            return;
+        }
+        version = zemVersionNumber(card->firmware);
+    }
+    else
+    {
+        wxBusyCursor busy;
+        if (options.backupToRead.empty())
+        {
+            zemMessageBox(zemTranslate("Error, no SD backup file selected."), wxMessageBoxCaptionStr, box);
+            return;
+        }
+        switch (zemReadBackupVersion(options.backupToRead, version, referenceAvailable))
+        {
+        case ZEM_BACKUP_VERSION_OK:
+            break;
+        case ZEM_BACKUP_CANNOT_OPEN:
+            zemMessageBox(zemTranslate("Error, failed to load SD backup file."), wxMessageBoxCaptionStr, box);
+            return;
+        case ZEM_BACKUP_NO_VERSION:
+            zemMessageBox(
+                zemTranslate("Error: Failed to read and set SD backup file fw version. (Corrupted Backup file?)"),
+                wxMessageBoxCaptionStr, box);
+            return;
+        }
+    }
+
+    zemUnitType* unitType = SelectUnitType(this);
+    if (!unitType)
+        return;
+    zemUnitCreator* creator = unitType->FindCreator(version, false);
+    if (!creator)
+    {
+        zemMessageBox(wxString::Format("%ls: %s",
+                                       zemTranslate("Error Unsupported VELTRANOX T36 SD Card version").wc_str(),
+                                       version.Format(false)),
+                      wxMessageBoxCaptionStr, box);
+        return;
+    }
+    zemUnit* created = creator->CreateUnit();
+    if (!created)
+        return;
+    UnitPtr unit(created);
+    unit->SetConnectionMethod(nullptr);
+    unit->SetUnitInfo(nullptr);
+    unit->SetUnitType(unitType);
+
+    if (!options.referenceSetup.empty())
+    {
+        wxBusyCursor busy;
+        ReaderPtr reader(CFileIn::Create());
+        if (!reader || !reader->OpenFile(options.referenceSetup))
+        {
+            zemMessageBox("Error loading file!", wxMessageBoxCaptionStr, box);
+            return;
+        }
+        const long start = reader->Tell();
+        VersionList handlers;
+        CollectFileHandlers(reader.get(), start, handlers);
+        if (handlers.Count() == 0)
+        {
+            reader.reset();
+            zemMessageBox("Error loading file ~ No handler found!", wxMessageBoxCaptionStr, box);
+            return;
+        }
+        // Read for the data's version; without it the read goes on unreferenced.
+        if (unit->LoadConfigFile(reader.get(), version))
+            referenceAvailable = true;
+    }
+
+    std::vector<zemTabPageWnd*> views;
+    if (!unit->ReadSDCardData(drive, version, options.fromCard, options.saveBackup, options.backupToWrite,
+                              options.backupToRead, referenceAvailable, options.auditLog, options.powerLog,
+                              options.logData, options.rwBuffers, options.alarmDetails, views))
+        return;
+    if (views.empty())
+        return;
+    zemUnitWindowProvider* windows = zemGetUnitWindowProvider();
+    if (!windows)
+    {
+        // The views show the unit's data: they go before the unit.
+        for (zemTabPageWnd* view : views)
+            view->Destroy();
+        NoUnitWindow(std::move(unit), zemTranslate("SD card data"),
+                     wxString::Format(zemTranslate("%u views were read."), (unsigned)views.size()));
+        return;
+    }
+    Freeze();
+    windows->OpenViews(unit.release(), this, views);
+    Thaw();
 }

@@ -1,6 +1,16 @@
 #pragma once
 
+#include <vector>
+
 #include <wx/frame.h>
+
+#include "common/zemVersionNumber.h"
+
+class zemUnit;
+class zemUnitCreator;
+class zemUnitInfo;
+class zemUnitType;
+struct zemSDCardOptions;
 
 // The main window: one column of eight buttons from which the logged-on user
 // starts every kind of work. Buttons are enabled once, by the user's rights.
@@ -29,16 +39,48 @@ public:
     // under the mouse pointer.
     static wxPoint CentreOnMouseDisplay(int width, int height);
 
-    // The read-SD switch of the command line starts the SD-card road at once.
-    void SetReadSdOnStart(bool readSd) { m_readSd = readSd; }
+    // The read-SD switch of the command line starts the SD-card road as soon
+    // as the event loop runs. The window takes the switch from the application
+    // when it is built; this sets it for a window built without one.
+    void SetReadSdOnStart(bool readSd);
+
+    // The registered unit types; none without the application's unit manager.
+    static std::vector<zemUnitType*> GetUnitTypes();
+    // Tests list their own unit types; null returns to the registered ones.
+    static void SetUnitTypesForTests(const std::vector<zemUnitType*>* types);
+
+    // The one unit type, or the user's choice; null when there is none or the
+    // user cancels.
+    static zemUnitType* SelectUnitType(wxWindow* parent);
+    // True when a version was chosen; creator, when given, receives its creator.
+    static bool SelectVersion(wxWindow* parent, zemUnitType* unitType, zemVersionNumber& version,
+                              zemUnitCreator** creator = nullptr);
+
+    // The roads into a unit after their first dialog. Each fills a new unit of
+    // the plug-in and hands it to its window, or releases it on failure.
+    // OpenConnectedUnit takes the unit information over; workArea is that of
+    // the display the connection dialog was on.
+    void OpenConnectedUnit(zemUnitInfo* chosen, const wxRect& workArea);
+    void EditOffline();
+    void LoadSetupFile(const wxString& path);
+    void ReadSDCard(const zemSDCardOptions& options);
 
 private:
     void CreateControls();
+    void PostReadSd();
     void OnEraseBackground(wxEraseEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
-    void OnNotBuilt(wxCommandEvent& event);
+    void OnConnect(wxCommandEvent& event);
+    void OnEditOffline(wxCommandEvent& event);
+    void OnLoadSetup(wxCommandEvent& event);
+    void OnReadSDCard(wxCommandEvent& event);
+    void OnSettings(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+
+    // Hands an offline unit to its frame (or says that there is none).
+    void ShowOfflineUnit(zemUnit* unit, const wxSize& size, bool centred, const wxString& state);
 
     bool m_readSd = false;
 

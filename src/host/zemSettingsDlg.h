@@ -1,0 +1,114 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/dialog.h>
+
+#include "common/zemAutoLayoutWnd.h"
+#include "common/zemValidatedPage.h"
+
+class wxButton;
+class wxCheckBox;
+class wxListCtrl;
+class wxListEvent;
+class wxNotebook;
+class wxTextCtrl;
+
+// Configuration keys of the settings pages.
+extern const char* const ZEM_KEY_FONT_OVERRIDE;
+extern const char* const ZEM_KEY_SHOW_ALL_IDS;
+
+class zemSettingsPage : public zemAutoLayoutWnd, public zemValidatedPage
+{
+public:
+    explicit zemSettingsPage(wxWindow* parent);
+    // Both bases name it; the page's rule answers for both.
+    bool Validate() override = 0;
+};
+
+class zemAppearancePage : public zemSettingsPage
+{
+public:
+    explicit zemAppearancePage(wxWindow* parent);
+    void LoadSettings() override;
+    void SaveSettings() override;
+    bool Validate() override { return true; }
+    wxTextCtrl* FontField() const { return m_font; }
+
+private:
+    wxTextCtrl* m_font;
+};
+
+// The local accounts; every change goes to the user manager at once.
+class zemUsersSettingPage : public zemSettingsPage
+{
+public:
+    enum
+    {
+        ID_NEW = 6000,
+        ID_EDIT = 6001,
+        ID_DELETE = 6002,
+        ID_LIST = 6003
+    };
+    explicit zemUsersSettingPage(wxWindow* parent);
+    void LoadSettings() override;
+    void SaveSettings() override {}
+    // True when some listed user may edit the users list.
+    bool Validate() override;
+
+    void OnItemSelected(wxListEvent& event);
+    void OnNewUser(wxCommandEvent& event);
+    void OnEditButton(wxCommandEvent& event);
+    void OnDeleteUser(wxCommandEvent& event);
+    void OnEditUser(wxListEvent& event);
+
+    wxListCtrl* GetList() const { return m_list; }
+    // Null when the program runs without administrator rights.
+    wxButton* GetNewButton() const { return m_new; }
+    wxButton* GetEditButton() const { return m_edit; }
+    wxButton* GetDeleteButton() const { return m_delete; }
+    int GetSelectedRow() const { return m_selected; }
+
+private:
+    void SelectRow(long row);
+    wxString SelectedName() const;
+    void EditSelected();
+
+    int m_selected = -1;
+    wxButton* m_new = nullptr;
+    wxButton* m_edit = nullptr;
+    wxButton* m_delete = nullptr;
+    wxListCtrl* m_list = nullptr;
+};
+
+class zemDebugPage : public zemSettingsPage
+{
+public:
+    explicit zemDebugPage(wxWindow* parent);
+    void LoadSettings() override;
+    void SaveSettings() override;
+    bool Validate() override { return true; }
+    wxCheckBox* ShowAllIds() const { return m_showAll; }
+
+private:
+    wxCheckBox* m_showAll;
+};
+
+// The program's settings, one page per right of the logged-on user.
+class zemSettingsDlg : public wxDialog
+{
+public:
+    explicit zemSettingsDlg(wxWindow* parent);
+
+    // Validates and saves the pages in order; stays open at the first refusal.
+    void OnOK(wxCommandEvent& event);
+
+    wxNotebook* GetBook() const { return m_book; }
+    const std::vector<zemValidatedPage*>& GetPages() const { return m_pages; }
+
+private:
+    void AddPage(zemSettingsPage* page, const wxString& title);
+
+    wxNotebook* m_book;
+    std::vector<zemValidatedPage*> m_pages; // the notebook owns the windows
+};

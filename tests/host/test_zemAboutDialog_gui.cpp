@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include "common/zemMainCallback.h"
+#include "host/zemAboutDialog.h"
+#include "host/zemPluginLoader.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+std::unique_ptr<zemPluginRecord> Record(const wxString& path, const char16_t* date, uint8_t internal)
+{
+    std::unique_ptr<zemPluginRecord> record(new zemPluginRecord);
+    record->path = path;
+    record->info = {16, u"0.9.0.0", date, internal};
+    return record;
+}
+
+wxString Cell(wxListCtrl* list, long row, int column)
+{
+    return list->GetItemText(row, column);
+}
+} // namespace
+
+TEST(zemAboutDialog, TitleHostFactsAndOneRowPerPlugin)
+{
+    ZEM_REQUIRE_GUI();
+    std::vector<std::unique_ptr<zemPluginRecord>> plugins;
+    plugins.push_back(Record("/opt/zem/bin/zemConfig-varQ-FC.so", u"Nov 15 2018", 0));
+    plugins.push_back(Record("/opt/zem/extra/zemConfig-varQ-FC.so", u"Feb 30 2018", 1));
+    zemAboutDialog dialog(nullptr, &plugins);
+    EXPECT_EQ("About VELTRANOX T36 Diagnostics...", dialog.GetTitle());
+    EXPECT_EQ(wxSize(400, 300), dialog.GetSize());
+
+    std::vector<wxString> labels;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            labels.push_back(text->GetLabel());
+    EXPECT_EQ((std::vector<wxString>{"VELTRANOX T36 Diagnostics", "Version:", "0.9.0.10", "Build Date:", "2018-11-15"}),
+              labels);
+
+    wxListCtrl* list = dialog.GetList();
+    ASSERT_EQ(3, list->GetColumnCount());
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    const char* const headings[] = {"Extension", "Version", "Build Date"};
+    const int widths[] = {170, 100, 100};
+    for (int i = 0; i < 3; ++i)
+    {
+        list->GetColumn(i, heading);
+        EXPECT_EQ(headings[i], heading.GetText());
+        EXPECT_EQ(widths[i], list->GetColumnWidth(i));
+    }
+    ASSERT_EQ(2, list->GetItemCount());
+    EXPECT_EQ("bin/zemConfig-varQ-FC.so", Cell(list, 0, 0));
+    EXPECT_EQ("0.9.0.0", Cell(list, 0, 1));
+    EXPECT_EQ("2018-11-15", Cell(list, 0, 2));
+    EXPECT_EQ("extra/zemConfig-varQ-FC.so (internal)", Cell(list, 1, 0));
+    EXPECT_EQ("", Cell(list, 1, 2)); // no such day
+
+    std::vector<std::unique_ptr<zemPluginRecord>> none;
+    zemAboutDialog empty(nullptr, &none);
+    EXPECT_EQ(0, empty.GetList()->GetItemCount());
+}
+
+TEST(zemAboutDialog, BuildDatesInTheCompilersForm)
+{
+    struct Case
+    {
+        const char* text;
+        const char* iso; // empty: invalid
+    } const cases[] = {
+        {"Nov 15 2018", "2018-11-15"},
+        {"Feb  5 2024", "2024-02-05"},
+        {"Feb 29 2024", "2024-02-29"},
+        {"Feb 29 2023", ""},
+        {"nov 15 2018", ""},
+        {"Nov 15", ""},
+        {"", ""},
+        {"Nov x 2018", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const wxDateTime date = zemAboutDialog::ParseBuildDate(c.text);
+        EXPECT_EQ(wxString(c.iso), date.IsValid() ? date.FormatISODate() : wxString()) << c.text;
+    }
+}

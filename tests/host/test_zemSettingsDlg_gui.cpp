@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include "common/zemFileOut.h"
+#include "common/zemMD5.h"
+#include "common/zemUserRights.h"
+#include "host/zemAdmin.h"
+#include "host/zemSettingsDlg.h"
+#include "host/zemUserManager.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+class zemSettingsDlgPages : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        delete wxConfigBase::Set(
+            new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
+        admin.euid = 0;
+        zemSetIdentityForTests(&admin);
+    }
+    void TearDown() override
+    {
+        zemSetIdentityForTests(nullptr);
+        zemUserManager::DeleteInstance();
+        delete wxConfigBase::Set(nullptr);
+    }
+    // Writes users.lst with these users (password "pw") and logs the first on.
+    void LogOnFirstOf(const std::vector<std::pair<wxString, unsigned int>>& users)
+    {
+        zemUserManager::DeleteInstance();
+        zemFileOut* out = CFileOut::Create();
+        ASSERT_TRUE(out->Open(dir.File("users.lst"), 1));
+        unsigned char digest[16];
+        zemMD5OfString("pw", digest);
+        for (const auto& user : users)
+        {
+            out->WriteKey("U");
+            out->WriteString(user.first);
+            out->WriteBuffer(digest, 16);
+            out->WriteUInt32(user.second);
+        }
+        out->WriteKey("EL");
+        ASSERT_TRUE(out->Close(false));
+        out->Release();
+        zemUserManager* manager = zemUserManager::GetInstance();
+        manager->SetListPathForTests(dir.File("users.lst"));
+        ASSERT_TRUE(manager->Load());
+        ASSERT_TRUE(manager->LogOn(users.front().first, "pw"));
+    }
+    static std::vector<wxString> Titles(const zemSettingsDlg& dialog)
+    {
+        std::vector<wxString> titles;
+        for (size_t i = 0; i < dialog.GetBook()->GetPageCount(); ++i)
+            titles.push_back(dialog.GetBook()->GetPageText(i));
+        return titles;
+    }
+    static void PressOK(zemSettingsDlg& dialog)
+    {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.GetEventHandler()->ProcessEvent(ok);
+    }
+    template <typename Page> static Page* Find(const zemSettingsDlg& dialog)
+    {
+        for (zemValidatedPage* page : dialog.GetPages())
+            if (auto* p = dynamic_cast<Page*>(page))
+                return p;
+        return nullptr;
+    }
+
+    zemTempDir dir;
+    zemProcessIdentity admin;
+    zemMessageRecorder messages;
+};
+} // namespace
+
+TEST_F(zemSettingsDlgPages, PagesFollowTheRightsWord)
+{
+    struct Case
+    {
+        unsigned int rights;
+        std::vector<wxString> titles;
+    } const cases[] = {
+        {ZEM_RIGHT_EDIT_PROGRAM_SETTINGS, {"Appearance"}},
+        {ZEM_RIGHT_EDIT_USERS, {"Users"}},
+        {ZEM_RIGHT_EDIT_PROGRAM_SETTINGS | ZEM_RIGHT_EDIT_USERS, {"Appearance", "Users"}},
+        {ZEM_RIGHT_HIDDEN_SERVICE, {"Debug"}},
+        {0xFFFFFFFF, {"Appearance", "Users", "Debug"}}, // the hidden service user
+        {ZEM_RIGHT_CONNECT, {}},
+    };
+    for (const Case& c : cases)
+    {
+        LogOnFirstOf({{"me", c.rights}, {"keeper", ZEM_RIGHT_EDIT_USERS}});
+        zemSettingsDlg dialog(nullptr);
+        EXPECT_EQ(c.titles, Titles(dialog)) << std::hex << c.rights;
+        EXPECT_EQ(c.titles.size(), dialog.GetPages().size());
+        EXPECT_EQ("Settings", dialog.GetTitle());
+        EXPECT_EQ(wxSize(450, 350), dialog.GetSize());
+    }
+}
+
+TEST_F(zemSettingsDlgPages, OkSavesThePagesInOrderAndNeedsSomeoneWhoEditsUsers)
+{
+    // The hidden service user does not count as one who can edit the list.
+    LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR}});
+    {
+        zemSettingsDlg dialog(nullptr);
+        auto* appearance = Find<zemAppearancePage>(dialog);
+        ASSERT_NE(nullptr, appearance);
+        EXPECT_EQ("", appearance->FontField()->GetValue()); // absent key: empty
+        appearance->FontField()->ChangeValue("DejaVu Sans");
+        PressOK(dialog);
+        ASSERT_EQ(1u, messages.Boxes().size());
+        EXPECT_EQ("At least one user must be able to edit the users list (See \"Edit Users\")",
+                  messages.Boxes()[0].message);
+        EXPECT_EQ("Super user required", messages.Boxes()[0].caption);
+        EXPECT_NE(wxID_OK, dialog.GetReturnCode());
+        // The page before the refusing one is saved already, the one after is not.
+        EXPECT_EQ("DejaVu Sans", wxConfigBase::Get()->Read(ZEM_KEY_FONT_OVERRIDE, "x"));
+        EXPECT_FALSE(wxConfigBase::Get()->HasEntry(ZEM_KEY_SHOW_ALL_IDS));
+    }
+
+    LogOnFirstOf({{"service", 0xFFFFFFFF}, {"op", ZEM_ROLE_OPERATOR | ZEM_RIGHT_EDIT_USERS}});
+    zemSettingsDlg dialog(nullptr);
+    EXPECT_EQ("DejaVu Sans", Find<zemAppearancePage>(dialog)->FontField()->GetValue());
+    Find<zemAppearancePage>(dialog)->FontField()->ChangeValue("");
+    wxConfigBase::Get()->Write(ZEM_KEY_SHOW_ALL_IDS, true);
+    PressOK(dialog);
+    EXPECT_EQ(1u, messages.Boxes().size());
+    EXPECT_EQ(wxID_OK, dialog.GetReturnCode());
+    EXPECT_EQ("", wxConfigBase::Get()->Read(ZEM_KEY_FONT_OVERRIDE, "x"));
+    // Loaded before the write above, the cleared box stores false.
+    ASSERT_TRUE(wxConfigBase::Get()->HasEntry(ZEM_KEY_SHOW_ALL_IDS));
+    EXPECT_FALSE(wxConfigBase::Get()->ReadBool(ZEM_KEY_SHOW_ALL_IDS, true));
+}
+
+TEST_F(zemSettingsDlgPages, UsersPageActsOnlyForAdministrators)
+{
+    LogOnFirstOf({{"boss", ZEM_ROLE_SUPER_USER}, {"op", ZEM_ROLE_OPERATOR}, {"svc", 0xFFFFFFFF}});
+    {
+        zemSettingsDlg dialog(nullptr);
+        auto* users = Find<zemUsersSettingPage>(dialog);
+        ASSERT_NE(nullptr, users);
+        ASSERT_EQ(2, users->GetList()->GetItemCount()); // the hidden user is not listed
+        EXPECT_EQ("op", users->GetList()->GetItemText(1));
+        ASSERT_NE(nullptr, users->GetNewButton());
+        EXPECT_TRUE(users->GetNewButton()->IsEnabled());
+        EXPECT_FALSE(users->GetEditButton()->IsEnabled());
+        EXPECT_FALSE(users->GetDeleteButton()->IsEnabled());
+
+        wxListEvent select(wxEVT_LIST_ITEM_SELECTED, zemUsersSettingPage::ID_LIST);
+        select.m_itemIndex = 1;
+        users->OnItemSelected(select);
+        EXPECT_TRUE(users->GetEditButton()->IsEnabled());
+        EXPECT_TRUE(users->GetDeleteButton()->IsEnabled());
+
+        wxCommandEvent remove(wxEVT_BUTTON, zemUsersSettingPage::ID_DELETE);
+        messages.SetAnswer(wxNO);
+        users->OnDeleteUser(remove);
+        EXPECT_EQ(2, users->GetList()->GetItemCount());
+        messages.SetAnswer(wxYES);
+        users->OnDeleteUser(remove);
+        ASSERT_EQ(1, users->GetList()->GetItemCount());
+        EXPECT_EQ("boss", users->GetList()->GetItemText(0));
+        ASSERT_EQ(2u, messages.Boxes().size());
+        EXPECT_EQ("Are you sure you want to delete this user?", messages.Boxes()[1].message);
+        EXPECT_EQ("Delete user", messages.Boxes()[1].caption);
+        // The reloaded list has no selection: a further Delete does nothing.
+        users->OnDeleteUser(remove);
+        EXPECT_EQ(2u, messages.Boxes().size());
+    }
+
+    zemProcessIdentity user;
+    user.euid = 4242;
+    user.egid = 4242;
+    zemSetIdentityForTests(&user);
+    wxConfigBase::Get()->Write(ZEM_ADMIN_GROUP_KEY, "zem-no-such-group");
+    zemSettingsDlg dialog(nullptr);
+    auto* users = Find<zemUsersSettingPage>(dialog);
+    ASSERT_NE(nullptr, users);
+    EXPECT_EQ(nullptr, users->GetNewButton());
+    EXPECT_EQ(1, users->GetList()->GetItemCount());
+    wxListEvent select(wxEVT_LIST_ITEM_SELECTED, zemUsersSettingPage::ID_LIST);
+    select.m_itemIndex = 0;
+    users->OnItemSelected(select);
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, zemUsersSettingPage::ID_LIST);
+    users->OnEditUser(activate);
+    ASSERT_EQ(3u, messages.Boxes().size());
+    EXPECT_EQ("You must be a windows administrator to edit users.", messages.Boxes()[2].message);
+    EXPECT_EQ("Admin required", messages.Boxes()[2].caption);
+}
