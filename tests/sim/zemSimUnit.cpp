@@ -478,7 +478,7 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         const std::vector<uint8_t>& from = code == "KM" ? s.rwDescription[q[2]] : s.rwContents[q[2]];
         std::copy(from.begin(), from.begin() + std::min(from.size(), b->data.size()), b->data.begin());
     }
-    else if (code == "KP" && kpLong)
+    else if (code == "KP" && kpLong && s.rwContents.count(q[2]))
     {
         Block* b = FindBlock(blockAddress);
         std::vector<uint8_t>& to = s.rwContents[q[2]];
