@@ -48,8 +48,13 @@ TEST_F(DateTimeTest, Image_IsTheTenRuleBytesAndReadingClearsTheSource)
     EXPECT_EQ(zemGetBE32(&image[8]), zemZlibCrc(kDefaultPayload.data(), kDefaultPayload.size()));
 
     const Bytes odd = {0x84, 1, 3, 31, 0, 1, 11, 1, 6, 3};
-    auto back = FromPayload(odd);
+    const Bytes oddImage = ImageOf("TIME", m_unit.version, odd);
+    auto back = New();
+    const wxDateTime kept(2, wxDateTime::Mar, 2021, 4, 5, 6);
+    back->SetDateTime(kept, zemDateTimeBlock::SOURCE_CUSTOM);
+    ASSERT_TRUE(back->ReadImage(oddImage.data(), oddImage.size()));
     EXPECT_EQ(back->GetSource(), 0);
+    EXPECT_EQ(back->GetDateTime(), kept);
     EXPECT_EQ(back->GetDateTimeFormat(), 0x84);
     EXPECT_EQ(Payload(WriteBlockImage(m_setup, *back)), odd);
 }
