@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "setup/zemSetupBlock.h"
+
+// The "NAME" block: the unit's name, used when no connection supplies one.
+class zemUnitNameBlock : public zemSetupBlock
+{
+public:
+    // The image keeps at most NAME_UNITS - 1 characters; the file the whole name.
+    static constexpr uint32_t NAME_UNITS = 32;
+
+    explicit zemUnitNameBlock(zemSetupData* owner);
+
+    uint32_t GetType() const override;
+    uint32_t DoGetSize() override;
+    void DoRead() override;
+    void DoWrite() override;
+    void DoWriteFile(zemFileOut& file) override;
+    void DoReadFile(zemFileIn& file) override;
+    bool IsEqual(zemSetupBlock* other) override;
+    zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
+    wxString GetName() override;
+
+    // Read and assigned directly by the unit and its identification page.
+    wxString m_unitName;
+};
+
+// The "WDOG" block: the unit's watchdog. Values are stored as given; the
+// page offers the time-outs it knows.
+class zemWatchDogBlock : public zemSetupBlock
+{
+public:
+    explicit zemWatchDogBlock(zemSetupData* owner) : zemSetupBlock(owner) {}
+
+    uint32_t GetType() const override;
+    uint32_t DoGetSize() override;
+    void DoRead() override;
+    void DoWrite() override;
+    void DoWriteFile(zemFileOut& file) override;
+    void DoReadFile(zemFileIn& file) override;
+    bool IsEqual(zemSetupBlock* other) override;
+    zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
+    wxString GetName() override;
+
+    uint8_t GetTimeout() const { return m_timeout; }
+    void SetTimeout(uint8_t seconds) { m_timeout = seconds; }
+    uint8_t GetEnabled() const { return m_enabled; }
+    void SetEnabled(uint8_t enabled) { m_enabled = enabled; }
+
+private:
+    uint8_t m_timeout = 5;
+    uint8_t m_enabled = 0;
+};
