@@ -68,6 +68,8 @@ TEST_F(LuaBaseTest, Header_OneLinePerDistinctKnownName)
         // The search goes on after the name, so "ids" as a name hides what follows.
         {"ids.ids.id_count", "ids = {}\n"},
         {"ids.id_flow[2]", "ids = {}\n"},
+        // A name found through the retry gets a line of its own.
+        {"ids.id_pressure_imp + ids.id_pressure", "ids = {}\nids.id_pressure_imp = 10\nids.id_pressure = 10\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_block.GetScriptPrefix(c.code), c.header) << c.code;

@@ -214,6 +214,9 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
          false},
         // An empty name is the none id; CR LF line ends are read like LF.
         {"MBREC2,\"7\",\"\",\"0\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\r\n", true},
+        {"MBREC2,\"8\",\"id_count_imp\",\"0\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\","
+         "\"0\"\n",
+         true},
         // The older form has no mask.
         {"MBREC,\"9\",\"id_pressure\",\"0\",\"TP_DOUBLE\",\"8\",\"ORDER_87654321\",\"LATCH_READWRITE\",\"7\",\"-1\"\n",
          true},
@@ -245,11 +248,12 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
     EXPECT_EQ(r[1]->latchAddr, 65535);
     EXPECT_EQ(r[2]->addr, 7);
     EXPECT_EQ(r[2]->id, zemIdReference());
-    EXPECT_EQ(r[3]->id, zemIdReference(10, 0));
-    EXPECT_EQ(r[3]->order, 7);
-    EXPECT_EQ(r[3]->latch, 1);
-    EXPECT_EQ(r[3]->flags, 0xFFFFFFFFu);
-    EXPECT_EQ(r[3]->mask, 0u);
+    EXPECT_EQ(r[3]->id, zemIdReference(11, 0));
+    EXPECT_EQ(r[4]->id, zemIdReference(10, 0));
+    EXPECT_EQ(r[4]->order, 7);
+    EXPECT_EQ(r[4]->latch, 1);
+    EXPECT_EQ(r[4]->flags, 0xFFFFFFFFu);
+    EXPECT_EQ(r[4]->mask, 0u);
 }
 
 TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)

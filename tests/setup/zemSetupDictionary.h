@@ -11,7 +11,8 @@
 #include "zemTestSupport.h"
 
 // A unit with a small dictionary: plain ids of several sizes, a per-stream
-// id with four elements and an id whose name holds a double quote.
+// id with four elements and an id whose name holds a double quote. A name
+// that misses is retried without an "_imp" ending.
 class zemDictionarySetupUnit : public zemTestSetupUnit
 {
 public:
@@ -26,6 +27,13 @@ public:
         for (uint32_t e = 0; e < 4; ++e)
             ids.AddElementId(e, rows.Row(258, "id_flow[" + std::to_string(e) + "]", ZEM_TYPE_DOUBLE, 0, 8, 4));
         ids.EndGroup();
+        ids.SetNameRetry(&ImperialRetry);
+    }
+    // Stands in for the metric/imperial rewrite: "<name>_imp" names <name>.
+    static zemIdType* ImperialRetry(zemFCIdManager& manager, const wxString& name)
+    {
+        wxString metric;
+        return name.EndsWith("_imp", &metric) ? manager.FindByName(metric, false) : manager.GetNoneId();
     }
     zemFCIdManager* GetIdManager() override { return &ids; }
 
