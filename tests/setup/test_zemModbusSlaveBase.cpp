@@ -220,6 +220,9 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
         // The older form has no mask.
         {"MBREC,\"9\",\"id_pressure\",\"0\",\"TP_DOUBLE\",\"8\",\"ORDER_87654321\",\"LATCH_READWRITE\",\"7\",\"-1\"\n",
          true},
+        // Semicolons separate too, fields may go unquoted, and the last line
+        // needs no line end.
+        {"MBREC2;20;id_status;0;TP_UINT16;2;ORDER_12345678;LATCH_NONE;0;0;\"3\"", true},
     };
     std::string file;
     std::vector<size_t> kept;
@@ -254,6 +257,10 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
     EXPECT_EQ(r[4]->latch, 1);
     EXPECT_EQ(r[4]->flags, 0xFFFFFFFFu);
     EXPECT_EQ(r[4]->mask, 0u);
+    EXPECT_EQ(r[5]->addr, 20);
+    EXPECT_EQ(r[5]->id, zemIdReference(12, 0));
+    EXPECT_EQ(r[5]->type, 4);
+    EXPECT_EQ(r[5]->mask, 3u);
 }
 
 TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
