@@ -1,0 +1,498 @@
+#include "setup/zemModbusSlaveBase.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <wx/gdicmn.h>
+
+#include "common/zemCommon.h"
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+#include "common/zemMessageSeam.h"
+#include "report/zemReport.h"
+#include "setup/zemCsvField.h"
+#include "setup/zemDataBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
+#include "unit/zemFCIdManager.h"
+#include "unit/zemIdFormat.h"
+#include "unit/zemIdTypeMembers.h"
+#include "unit/zemIdValue.h"
+
+namespace
+{
+const char* const TYPE_NAMES[] = {nullptr,   "TP_DOUBLE",   "TP_FLOAT",     "TP_UINT8",     "TP_UINT16", "TP_UINT32",
+                                  "TP_INT8", "TP_INT16",    "TP_INT32",     "TP_XMTR",      "TP_TIME",   "TP_METERIP",
+                                  nullptr,   "TP_LIQUIDIP", "TP_IPADDRESS", "TP_MACADDRESS"};
+const char* const ORDER_NAMES[] = {"ORDER_12345678", "ORDER_34127856", "ORDER_56781234", "ORDER_78563412",
+                                   "ORDER_21436587", "ORDER_43218765", "ORDER_65872143", "ORDER_87654321"};
+const char* const LATCH_NAMES[] = {"LATCH_NONE", "LATCH_READWRITE"};
+
+template <size_t N> wxString NameOf(const char* const (&names)[N], int code, const char* unknown)
+{
+    return code >= 0 && size_t(code) < N && names[code] ? wxString(names[code]) : wxString(unknown);
+}
+
+template <size_t N> int CodeOf(const char* const (&names)[N], const wxString& name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (names[i] && name == names[i])
+            return int(i);
+    return -1;
+}
+
+wxString UniqueName(zemFCIdManager* ids, const zemIdReference& ref)
+{
+    return ids ? ref.GetId(*ids)->GetUniqueName() : wxString();
+}
+
+// A whole decimal field: an optional minus sign and digits, nothing else.
+bool ParseWhole(const wxString& field, long long low, long long high, long long& value)
+{
+    const std::string text = field.ToStdString();
+    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (i == text.size() || text.size() > 20)
+        return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9')
+            return false;
+    errno = 0;
+    value = strtoll(text.c_str(), nullptr, 10);
+    return errno == 0 && value >= low && value <= high;
+}
+
+// CSV fields are quoted; a quote inside stands doubled, as the reader expects.
+std::string Quoted(const wxString& text)
+{
+    std::string out = "\"";
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    for (const char* p = utf8.data(); p && *p; ++p)
+    {
+        if (*p == '"')
+            out += '"';
+        out += *p;
+    }
+    return out + "\"";
+}
+
+std::string LocalPath(const wxString& path)
+{
+    return std::string(path.utf8_str().data());
+}
+} // namespace
+
+void zemModbusEntry::DoWrite(zemDataBlock& block, zemFCIdManager*) const
+{
+    block.WriteU32(flags);
+    block.WriteU16(addr);
+    block.WriteU16(id.GetIdNumber());
+    block.WriteU16(id.GetElementIndex());
+    block.WriteU8(member);
+    block.WriteU8(type);
+    block.WriteU8(size);
+    block.WriteU8(order);
+    block.WriteU8(latch);
+    block.WriteU16(latchAddr);
+    block.WriteU8(logRef);
+    block.WriteU32(logRec);
+    block.WriteU32(mask);
+}
+
+void zemModbusEntry::DoRead(zemDataBlock& block, zemFCIdManager*)
+{
+    block.ReadU32(flags);
+    block.ReadU16(addr);
+    uint16_t number = 0, element = 0;
+    block.ReadU16(number);
+    block.ReadU16(element);
+    id = zemIdReference(number, element);
+    block.ReadU8(member);
+    block.ReadU8(type);
+    block.ReadU8(size);
+    block.ReadU8(order);
+    block.ReadU8(latch);
+    block.ReadU16(latchAddr);
+    block.ReadU8(logRef);
+    block.ReadU32(logRec);
+    block.ReadU32(mask);
+}
+
+void zemModbusEntry::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
+{
+    file.WriteKey("MBREC");
+    file.WriteKey("\n");
+    auto field = [&file](const char* key) {
+        file.WriteKey("\t");
+        file.WriteKey(key);
+    };
+    field("FLAGS");
+    file.WriteUInt32(flags);
+    file.WriteKey("\n");
+    field("ADDR");
+    file.WriteUInt16(addr);
+    file.WriteKey("\n");
+    field("ID");
+    file.WriteString(UniqueName(ids, id));
+    file.WriteKey("\n");
+    field("TYPE");
+    file.WriteUInt8(type);
+    file.WriteKey("\n");
+    field("SIZE");
+    file.WriteUInt8(size);
+    file.WriteKey("\n");
+    field("ORDER");
+    file.WriteUInt8(order);
+    file.WriteKey("\n");
+    field("LATCH");
+    file.WriteUInt8(latch);
+    file.WriteKey("\n");
+    field("LATCHADDR");
+    file.WriteUInt16(latchAddr);
+    file.WriteKey("\n");
+    field("MEMBER");
+    file.WriteUInt8(member);
+    file.WriteKey("\n");
+    field("LOG_REF");
+    file.WriteUInt8(logRef);
+    file.WriteKey("\n");
+    field("LOG_REC");
+    file.WriteUInt32(logRec);
+    file.WriteKey("\n");
+    field("MASK");
+    file.WriteUInt32(mask);
+    file.WriteKey("\n");
+    file.WriteKey("ENDMBREC");
+    file.WriteKey("\n");
+}
+
+bool zemModbusEntry::ReadFile(zemFileIn& file, zemFCIdManager* ids)
+{
+    static const char* const keys[] = {"ENDMBREC", "FLAGS",     "ADDR",   "ID",      "TYPE",    "SIZE", "ORDER",
+                                       "LATCH",    "LATCHADDR", "MEMBER", "LOG_REF", "LOG_REC", "MASK", nullptr};
+    for (;;)
+    {
+        switch (zemReadKeyChoice(file, keys))
+        {
+        case 0:
+            return true;
+        case 1:
+            file.ReadUInt32(flags);
+            break;
+        case 2:
+            file.ReadUInt16(addr);
+            break;
+        case 3: {
+            wxString name;
+            if (file.ReadString(name))
+                id = ids ? ids->FindByName(name, true)->GetReference() : zemIdReference();
+            break;
+        }
+        case 4:
+            file.ReadUInt8(type);
+            break;
+        case 5:
+            file.ReadUInt8(size);
+            break;
+        case 6:
+            file.ReadUInt8(order);
+            break;
+        case 7:
+            file.ReadUInt8(latch);
+            break;
+        case 8:
+            file.ReadUInt16(latchAddr);
+            break;
+        case 9:
+            file.ReadUInt8(member);
+            break;
+        case 10:
+            file.ReadUInt8(logRef);
+            break;
+        case 11:
+            file.ReadUInt32(logRec);
+            break;
+        case 12:
+            file.ReadUInt32(mask);
+            break;
+        case -2:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+bool zemModbusEntry::IsEqual(const zemModbusEntry& o) const
+{
+    return flags == o.flags && addr == o.addr && id == o.id && member == o.member && type == o.type && size == o.size &&
+           order == o.order && latch == o.latch && latchAddr == o.latchAddr && logRef == o.logRef &&
+           logRec == o.logRec && mask == o.mask;
+}
+
+wxString zemModbusEntry::TypeName(int code)
+{
+    return NameOf(TYPE_NAMES, code, "TP_UNKNOWN");
+}
+
+wxString zemModbusEntry::OrderName(int code)
+{
+    return NameOf(ORDER_NAMES, code, "ORDER_UNKNOWN");
+}
+
+wxString zemModbusEntry::LatchName(int code)
+{
+    return NameOf(LATCH_NAMES, code, "LATCH_UNKNOWN");
+}
+
+int zemModbusEntry::TypeFromName(const wxString& name)
+{
+    return CodeOf(TYPE_NAMES, name);
+}
+
+int zemModbusEntry::OrderFromName(const wxString& name)
+{
+    return CodeOf(ORDER_NAMES, name);
+}
+
+int zemModbusEntry::LatchFromName(const wxString& name)
+{
+    return CodeOf(LATCH_NAMES, name);
+}
+
+zemModbusSlaveBase::~zemModbusSlaveBase()
+{
+    DeleteRecords();
+}
+
+void zemModbusSlaveBase::DeleteRecords()
+{
+    for (zemModbusEntry* record : m_records)
+        delete record;
+    m_records.clear();
+}
+
+zemFCIdManager* zemModbusSlaveBase::GetIdManager()
+{
+    zemSetupData* setup = GetSetupData();
+    zemSetupUnit* unit = setup ? setup->GetUnit() : nullptr;
+    return unit ? unit->GetIdManager() : nullptr;
+}
+
+void zemModbusSlaveBase::WriteRecords(zemDataBlock& block)
+{
+    zemFCIdManager* ids = GetIdManager();
+    for (const zemModbusEntry* record : m_records)
+        record->DoWrite(block, ids);
+}
+
+void zemModbusSlaveBase::ReadRecords(zemDataBlock& block, uint32_t n)
+{
+    zemFCIdManager* ids = GetIdManager();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        // The cursor stops at the end of the block: a record it could not
+        // read whole is not part of the map, and neither is anything after it.
+        const uint32_t before = block.GetOffset();
+        zemModbusEntry* record = new zemModbusEntry;
+        record->DoRead(block, ids);
+        if (!block.GetCurrentAddress() || block.GetOffset() - before != zemModbusEntry::DEVICE_SIZE)
+        {
+            delete record;
+            return;
+        }
+        m_records.push_back(record);
+    }
+}
+
+bool zemModbusSlaveBase::IsEqualRecords(const zemModbusSlaveBase& other) const
+{
+    if (other.m_records.size() != m_records.size())
+        return false;
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (!m_records[i]->IsEqual(*other.m_records[i]))
+            return false;
+    return true;
+}
+
+void zemModbusSlaveBase::SetRecords(const std::vector<zemModbusEntry*>& records)
+{
+    if (&records == &m_records)
+        return;
+    DeleteRecords();
+    for (const zemModbusEntry* record : records)
+        if (record)
+            m_records.push_back(new zemModbusEntry(*record));
+}
+
+void zemModbusSlaveBase::SelectElement(uint16_t element)
+{
+    zemFCIdManager* ids = GetIdManager();
+    if (!ids)
+        return;
+    for (zemModbusEntry* record : m_records)
+        record->id = zemIdReference::ForElement(record->id, element, *ids);
+}
+
+void zemModbusSlaveBase::PrintRecords(zemReport& report)
+{
+    static const char* const headings[] = {"Add", "Var", "Type", "Size", "Order", "Latch", "Access"};
+    static const char* const longOrders[] = {"12345678", "34127856", "56781234", "78563412",
+                                             "21436587", "43218765", "65872143", "87654321"};
+    static const char* const shortOrders[] = {"1234", "2143", "3412", "4321"};
+    static const char* const access[] = {"Read only", "Read/Write", "Read/Write to dataflash"};
+    const wxColour white = *wxWHITE;
+    zemFCIdManager* ids = GetIdManager();
+
+    auto row = [&report, &white](const wxString(&cells)[7]) {
+        report.BeginRow(white);
+        for (const wxString& text : cells)
+        {
+            report.BeginCell(white, 1);
+            report.AddText(text);
+            report.EndCell();
+        }
+        report.EndRow();
+    };
+
+    report.BeginTable(white, 0);
+    wxString heading[7];
+    for (int i = 0; i < 7; ++i)
+        heading[i] = zemTranslate(headings[i]);
+    row(heading);
+    for (const zemModbusEntry* record : m_records)
+    {
+        wxString cells[7];
+        cells[0] = wxString::Format("%u", unsigned(record->addr));
+        if (ids)
+        {
+            zemIdType* id = record->id.GetId(*ids);
+            cells[1] = zemIdFormat::GetLabelWithUnit(*id, "%s (%s)") +
+                       zemIdTypeMember::FindTypeMember(id->GetType(), record->member).suffix;
+        }
+        // Type codes the dictionary does not know print as such, without its
+        // developer alert.
+        const uint32_t typeSize = zemIdTypeSize(record->type);
+        cells[2] = typeSize ? zemFCIdManager::TypeName(record->type) : zemTranslate("Unknown");
+        cells[3] = wxString::Format("%u", unsigned(record->size));
+        if (typeSize == 8 && record->order < 8)
+            cells[4] = zemTranslate(longOrders[record->order]);
+        else if (typeSize != 8 && record->order < 4)
+            cells[4] = zemTranslate(shortOrders[record->order]);
+        cells[5] = record->latch == 0 ? zemTranslate("None")
+                                      : wxString::Format(zemTranslate("%u"), unsigned(record->latchAddr));
+        const uint32_t level = record->flags & zemModbusEntry::ACCESS_MASK;
+        if (level < 3)
+            cells[6] = zemTranslate(access[level]);
+        row(cells);
+        if (record->flags & zemModbusEntry::SEPARATOR)
+        {
+            const wxString dashes[7] = {"-", "-", "-", "-", "-", "-", "-"};
+            row(dashes);
+        }
+    }
+    report.EndTable();
+    report.AddLineBreak();
+}
+
+bool zemModbusSlaveBase::ExportCsv(const wxString& path)
+{
+    zemFCIdManager* ids = GetIdManager();
+    std::string text;
+    for (const zemModbusEntry* r : m_records)
+    {
+        char numbers[64];
+        text += "MBREC2,";
+        snprintf(numbers, sizeof numbers, "\"%d\",", int(r->addr));
+        text += numbers + Quoted(UniqueName(ids, r->id)) + ",";
+        snprintf(numbers, sizeof numbers, "\"%d\",", int(r->member));
+        text += numbers + Quoted(zemModbusEntry::TypeName(r->type)) + ",";
+        snprintf(numbers, sizeof numbers, "\"%d\",", int(r->size));
+        text += numbers + Quoted(zemModbusEntry::OrderName(r->order)) + "," +
+                Quoted(zemModbusEntry::LatchName(r->latch)) + ",";
+        snprintf(numbers, sizeof numbers, "\"%d\",\"%d\",\"%d\"\n", int(r->latchAddr), int32_t(r->flags),
+                 int32_t(r->mask));
+        text += numbers;
+    }
+
+    // Written beside the destination and renamed into place, so a failed
+    // export never leaves half a file where a good one was.
+    const std::string destination = LocalPath(path);
+    const std::string temporary = destination + ".part";
+    FILE* file = fopen(temporary.c_str(), "w");
+    bool written = file != nullptr;
+    if (file)
+    {
+        written = fwrite(text.data(), 1, text.size(), file) == text.size();
+        written = fclose(file) == 0 && written;
+        written = written && std::rename(temporary.c_str(), destination.c_str()) == 0;
+        if (!written)
+            std::remove(temporary.c_str());
+    }
+    if (!written)
+        zemMessageBox(zemTranslate("Error creating file!"), wxMessageBoxCaptionStr, wxOK);
+    return written;
+}
+
+bool zemModbusSlaveBase::ImportCsv(const wxString& path)
+{
+    FILE* file = fopen(LocalPath(path).c_str(), "rb");
+    if (!file)
+        return false;
+    DeleteRecords();
+    zemFCIdManager* ids = GetIdManager();
+    for (;;)
+    {
+        wxString head;
+        if (!ReadCsvField(file, false, head))
+            break;
+        // Blank lines before a head are no part of it.
+        head.Trim(true).Trim(false);
+        const bool older = head == "MBREC";
+        if (!older && head != "MBREC2")
+            continue;
+        const int count = older ? 9 : 10;
+        wxString fields[10];
+        bool complete = true;
+        for (int i = 0; i < count && complete; ++i)
+            complete = ReadCsvField(file, i == count - 1, fields[i]);
+        if (!complete)
+            break;
+
+        long long addr = 0, member = 0, size = 0, latchAddr = 0, flags = 0, mask = 0;
+        const int type = zemModbusEntry::TypeFromName(fields[3]);
+        const int order = zemModbusEntry::OrderFromName(fields[5]);
+        const int latch = zemModbusEntry::LatchFromName(fields[6]);
+        zemIdReference reference;
+        bool valid = true;
+        if (!fields[1].empty())
+        {
+            zemIdType* id = ids ? ids->FindByName(fields[1], true) : nullptr;
+            valid = id && id->GetIdNumber() != 0;
+            if (valid)
+                reference = id->GetReference();
+        }
+        valid = valid && ParseWhole(fields[0], 0, 65535, addr) && ParseWhole(fields[2], 0, INT64_MAX, member) &&
+                ParseWhole(fields[4], 0, 65535, size) && ParseWhole(fields[7], 0, 65535, latchAddr) &&
+                ParseWhole(fields[8], INT32_MIN, INT32_MAX, flags) &&
+                (older || ParseWhole(fields[9], INT32_MIN, INT32_MAX, mask)) && type >= 0 && order >= 0 && latch >= 0;
+        if (!valid)
+            continue;
+        zemModbusEntry* record = new zemModbusEntry;
+        record->id = reference;
+        record->addr = uint16_t(addr);
+        record->member = uint8_t(member);
+        record->type = uint8_t(type);
+        record->size = uint8_t(size);
+        record->order = uint8_t(order);
+        record->latch = uint8_t(latch);
+        record->latchAddr = uint16_t(latchAddr);
+        record->flags = uint32_t(int32_t(flags));
+        record->mask = uint32_t(int32_t(mask));
+        m_records.push_back(record);
+    }
+    fclose(file);
+    return true;
+}

@@ -1,0 +1,68 @@
+// The register-map file reader, fed arbitrary bytes: import, then export what
+// was read and import that again; the second import must give the same map.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+#include <wx/init.h>
+
+#include "common/zemMessageSeam.h"
+#include "setup/zemModbusSlaveBase.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
+
+namespace
+{
+class FuzzUnit : public zemSetupUnit
+{
+public:
+    zemVersionNumber GetVersion() const override { return zemVersionNumber(0x00090000u); }
+    bool IsOffline() const override { return false; }
+    zemFCIdManager* GetIdManager() override { return nullptr; }
+    void SetMachineTypeFromSetup() override {}
+};
+
+class FuzzMap : public zemModbusSlaveBase
+{
+public:
+    explicit FuzzMap(zemSetupData* setup) : m_setup(setup) {}
+    zemSetupData* GetSetupData() override { return m_setup; }
+    uint8_t GetSlaveId() override { return 1; }
+
+private:
+    zemSetupData* m_setup;
+};
+
+std::string TempPath(const char* name)
+{
+    static const std::string dir = [] {
+        char pattern[] = "/tmp/fuzz_mbsl_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "/tmp");
+    }();
+    return dir + "/" + name;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static wxInitializer init;
+    static const bool quiet = (zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; }), true);
+    (void)quiet;
+    const std::string input = TempPath("in.mbsl"), output = TempPath("out.mbsl");
+    FILE* file = fopen(input.c_str(), "wb");
+    if (!file)
+        return 0;
+    fwrite(data, 1, size, file);
+    fclose(file);
+
+    FuzzUnit unit;
+    zemSetupData setup(&unit);
+    FuzzMap map(&setup), again(&setup);
+    map.ImportCsv(input);
+    if (map.ExportCsv(output) && again.ImportCsv(output) && !again.IsEqualRecords(map))
+        abort();
+    return 0;
+}

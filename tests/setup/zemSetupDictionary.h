@@ -1,0 +1,126 @@
+#pragma once
+
+#include <memory>
+
+#include "../unit/zemIdTestDictionary.h"
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+#include "common/zemProgressMonitor.h"
+#include "unit/zemFCIdManager.h"
+#include "zemSetupTestSupport.h"
+#include "zemTestSupport.h"
+
+// A unit with a small dictionary: plain ids of several sizes, a per-stream
+// id with four elements and an id whose name holds a double quote. A name
+// that misses is retried without an "_imp" ending.
+class zemDictionarySetupUnit : public zemTestSetupUnit
+{
+public:
+    zemDictionarySetupUnit()
+    {
+        ids.AddGroup("Test");
+        ids.AddId(rows.Row(10, "id_pressure", ZEM_TYPE_DOUBLE));
+        ids.AddId(rows.Row(11, "id_count", ZEM_TYPE_ULONG));
+        ids.AddId(rows.Row(12, "id_status", ZEM_TYPE_USHORT));
+        ids.AddId(rows.Row(13, "id_time", ZEM_TYPE_TIME));
+        ids.AddId(rows.Row(300, "id_q\"uote", ZEM_TYPE_ULONG));
+        for (uint32_t e = 0; e < 4; ++e)
+            ids.AddElementId(e, rows.Row(258, "id_flow[" + std::to_string(e) + "]", ZEM_TYPE_DOUBLE, 0, 8, 4));
+        ids.EndGroup();
+        ids.SetNameRetry(&ImperialRetry);
+    }
+    // Stands in for the metric/imperial rewrite: "<name>_imp" names <name>.
+    static zemIdType* ImperialRetry(zemFCIdManager& manager, const wxString& name)
+    {
+        wxString metric;
+        return name.EndsWith("_imp", &metric) ? manager.FindByName(metric, false) : manager.GetNoneId();
+    }
+    zemFCIdManager* GetIdManager() override { return &ids; }
+
+    zemIdRows rows;
+    zemFCIdManager ids;
+};
+
+struct zemFileInDeleter
+{
+    void operator()(zemFileIn* p) const { p->Release(); }
+};
+struct zemFileOutDeleter
+{
+    void operator()(zemFileOut* p) const { p->Release(); }
+};
+using zemFileInPtr = std::unique_ptr<zemFileIn, zemFileInDeleter>;
+using zemFileOutPtr = std::unique_ptr<zemFileOut, zemFileOutDeleter>;
+
+// Records the texts it is asked to make audit records for.
+class zemRecordingAuditFactory : public zemSetupAuditFactory
+{
+public:
+    zemSendAuditRecord* MakeTextRecord(const wxString& userName, const wxString& text) override
+    {
+        users.push_back(userName);
+        texts.push_back(text);
+        return reinterpret_cast<zemSendAuditRecord*>(&texts);
+    }
+    std::vector<wxString> users, texts;
+};
+
+// Collects the lines a block adds to a worker's message list.
+class zemRecordingMonitor : public zemProgressMonitor
+{
+public:
+    void SetRange(unsigned int, bool) override {}
+    void SetPos(unsigned int) override {}
+    void AddPos(int) override {}
+    void SetStatus(wxString, bool) override {}
+    void AddMessage(int type, wxString text) override { lines.push_back({type, text}); }
+    void SetError(wxString) override {}
+    void EnableAbort(bool) override {}
+    bool IsAbortEnabled() override { return false; }
+    bool IsCancelled() override { return false; }
+    bool HasError() override { return false; }
+    wxString GetErrorText() override { return wxString(); }
+    std::vector<wxString> Texts() const
+    {
+        std::vector<wxString> texts;
+        for (const auto& line : lines)
+            texts.push_back(line.second);
+        return texts;
+    }
+    std::vector<std::pair<int, wxString>> lines;
+};
+
+// Writes a block's file section in the text (mode 0) or binary (mode 1) form
+// and reads it back into `into`; true when the section was read to its end.
+inline bool zemFileRoundTrip(zemSetupBlock& from, zemSetupBlock& into, const wxString& path, int mode)
+{
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        out->SetTyped(mode == 1);
+        if (!out->Open(path, mode))
+            return false;
+        from.WriteFileSection(*out);
+        if (!out->Close(false))
+            return false;
+    }
+    zemFileInPtr in(CFileIn::Create());
+    if (!in->OpenFile(path))
+        return false;
+    const char* const type[] = {"_BLOCK_TYPE", nullptr};
+    if (in->ReadKeyChoice(type) != 0)
+        return false;
+    uint8_t tag[4];
+    if (!in->ReadBuffer(tag, 4))
+        return false;
+    return into.InitReadFile(*in);
+}
+
+// The block's image after the owner resolved its CRC request.
+inline Bytes zemBlockImage(zemSetupBlock& block)
+{
+    Bytes image(block.GetCachedSize(), 0);
+    block.WriteImage(image.data());
+    if (zemSetupData* setup = block.GetSetupData())
+        setup->ResolveFixups();
+    return image;
+}
