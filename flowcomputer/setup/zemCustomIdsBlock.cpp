@@ -548,17 +548,25 @@ void zemCustomIdsBlock::RegisterCustomIds()
     uint32_t offsets[2] = {0, 0}; // normal, battery backed
     bool refused = false;
     uint32_t ordinal = 0; // plain entries before this one
+    // A group end without its start never closes the custom group itself,
+    // so every id stays inside it and leaves with it.
+    int depth = 0;
     for (size_t p = 0; p < m_entries.size(); ++p)
     {
         zemCustomIdEntry& entry = m_entries[p];
         if (entry.IsGroupStart())
         {
             manager->AddGroup(texts->GetText(entry.id.GetTextId()));
+            ++depth;
             continue;
         }
         if (entry.IsGroupEnd())
         {
-            manager->EndGroup();
+            if (depth > 0)
+            {
+                manager->EndGroup();
+                --depth;
+            }
             continue;
         }
         auto it = p <= 0xFFFF ? listed.find(uint32_t(p)) : listed.end();
@@ -634,6 +642,8 @@ void zemCustomIdsBlock::RegisterCustomIds()
             offset += size;
         }
     }
+    for (; depth > 0; --depth)
+        manager->EndGroup();
     manager->EndGroup();
 }
 

@@ -239,6 +239,31 @@ TEST_F(CustomIdsTest, Registration_NumbersOffsetsAndGroups)
     EXPECT_TRUE(zemIdType::IsEmptyId(s.Dict().FindByName("first", false)));
 }
 
+TEST_F(CustomIdsTest, Registration_UnbalancedGroupsStayInside)
+{
+    CustomSetup s;
+    std::unique_ptr<zemCustomIdsBlock> block(s.New());
+    auto& e = block->Entries();
+    e.push_back(Entry(F_END, "", 0, 0));
+    e.push_back(Entry(0, "a", ZEM_TYPE_DOUBLE, 6719));
+    e.push_back(Entry(F_START, "", 0, 6718));
+    e.push_back(Entry(0, "b", ZEM_TYPE_DOUBLE, 6719));
+    block->RebuildIndexList();
+    block->RegisterCustomIds();
+    zemGroupId* root = s.Dict().GetRootGroup();
+    ASSERT_EQ(root->Children().size(), 1u);
+    ASSERT_EQ(s.Dict().GetCustomIdGroup()->Children().size(), 2u);
+    EXPECT_EQ(s.Dict().GetCustomIdGroup()->Children()[0], s.Dict().FindByName("a", false));
+    // Registration ends at the root again.
+    s.Dict().AddGroup("later");
+    s.Dict().EndGroup();
+    EXPECT_EQ(root->Children().size(), 2u);
+    block->UnregisterCustomIds();
+    EXPECT_EQ(root->Children().size(), 1u);
+    EXPECT_EQ(root->Children()[0]->GetName(), "later");
+    EXPECT_EQ(s.Dict().GetIdPoolCount(), 0u);
+}
+
 TEST_F(CustomIdsTest, Registration_KeepsBuiltInIdsAndNeedsTheTextBlock)
 {
     CustomSetup s(true);
@@ -280,6 +305,7 @@ TEST_F(CustomIdsTest, Registration_StopsBeforeNumbersWrap)
     std::unique_ptr<zemCustomIdsBlock> block(s.New());
     const uint32_t fit = zemCustomIdsBlock::MAX_CUSTOM_IDS;
     ASSERT_EQ(fit, 59434u);
+    block->Entries().reserve(fit + 2);
     for (uint32_t i = 0; i < fit + 2; ++i)
         block->Entries().push_back(Entry(0, wxString::Format("c%u", i), ZEM_TYPE_USHORT, 6718));
     block->RebuildIndexList();
