@@ -4,6 +4,7 @@
 
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
+#include "setup/zemPresetDataBlock.h"
 #include "unit/zemStatusBits.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
@@ -478,4 +479,63 @@ TEST_F(CustomIdsTest, AlarmBits_ForScalarAndArrayAlarmIds)
     std::unique_ptr<zemCustomIdsBlock> lone(bare.New());
     lone->Alarms().push_back(Alarm("single", {{0x1, 6719, 0}}));
     EXPECT_TRUE(lone->GetAlarmBits(element).empty());
+}
+
+TEST_F(CustomIdsTest, Setup_ImageAndFileReadsRegisterOnceWithPresets)
+{
+    // A unit's setup with presets, texts and custom ids, read by another unit.
+    CustomSetup s(true, false);
+    auto* presets = static_cast<zemPresetDataBlock*>(s.setup.CreateBlock(zemMakeTag("PRST")));
+    s.setup.AddBlock(presets);
+    auto* texts = static_cast<zemCustomIdTextBlock*>(s.setup.CreateBlock(zemMakeTag("TEXT")));
+    texts->AddText("dummy");
+    texts->AddText("Meter temperature");
+    s.setup.AddBlock(texts);
+    zemCustomIdsBlock* ids = s.New();
+    ids->Entries().push_back(Entry(0, "id_meter_temp", ZEM_TYPE_DOUBLE, 6718));
+    ids->RebuildIndexList();
+    s.setup.AddBlock(ids);
+    s.Dict().FindByName("id_tpv_cycle_time", false)->GetValue()->SetInt(25);
+
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t, void (*)(void*)> image(s.setup.BuildImage(&size), &free);
+    ASSERT_TRUE(image);
+    const wxString path = m_dir.File("setup.zem");
+    {
+        FileOut out(CFileOut::Create());
+        out->SetTyped(true);
+        ASSERT_TRUE(out->Open(path, 1));
+        ASSERT_TRUE(s.setup.WriteFile(*out));
+        ASSERT_TRUE(out->Close(false));
+    }
+
+    for (bool fromFile : {false, true})
+    {
+        SCOPED_TRACE(fromFile ? "file" : "image");
+        CustomSetup other(true, false);
+        const size_t pool = other.Dict().GetIdPoolCount();
+        if (fromFile)
+        {
+            FileIn in(CFileIn::Create());
+            ASSERT_TRUE(in->OpenFile(path));
+            ASSERT_TRUE(other.setup.ReadFile(*in));
+            other.setup.ApplyIdValues();
+        }
+        else
+        {
+            // A fresh read reads every block twice: current and reference.
+            other.setup.ReadTheSetup(image.get(), size, false);
+            ASSERT_FALSE(other.setup.GetLastError(nullptr, nullptr));
+            ASSERT_NE(other.setup.GetReferenceBlock(2), nullptr);
+        }
+        EXPECT_EQ(other.TopGroupsNamed("Custom IDs"), 1u);
+        EXPECT_EQ(other.Dict().GetIdPoolCount(), pool + 1);
+        zemIdType* custom = other.Dict().FindById(6102, 0);
+        EXPECT_EQ(custom->GetUniqueName(), "id_meter_temp");
+        EXPECT_EQ(custom->GetFlags() & 1, 0u);
+        EXPECT_EQ(other.Dict().FindByName("id_tpv_cycle_time", false)->GetValue()->GetUShort(), 25);
+        auto* read = dynamic_cast<zemCustomIdsBlock*>(other.setup.FindBlock(zemMakeTag("IDS ")));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Entries()[0].id.GetLabel(), "Meter temperature");
+    }
 }
