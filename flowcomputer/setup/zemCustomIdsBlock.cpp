@@ -326,11 +326,10 @@ void zemCustomIdsBlock::DoWriteFile(zemFileOut& file)
 
 void zemCustomIdsBlock::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "NUM_CUSTOM_IDS", "CUSTOM_ID_FLAG",   "CUSTOM_ID_GRP",
-                                       "CUSTOM_ID_GRP_END", "CUSTOM_ID",      "NUM_CUSTOM_ALARMS", "CUSTOM_ALARM",
-                                       "ALID_UNIQUE_NAME",  "ALID_NUMBITS",   "ALID_BIT",          "ALID_MASK",
-                                       "ALID_BITNAME",      "ALID_BITTYPE",   "ALID_BIT_END",      "CUSTOM_ALARM_END",
-                                       "CID_NUM_INDEXES",   nullptr};
+    static const char* const keys[] = {
+        "_BLOCK_DATA_END",   "NUM_CUSTOM_IDS", "CUSTOM_ID_FLAG",   "CUSTOM_ID_GRP",    "CUSTOM_ID_GRP_END", "CUSTOM_ID",
+        "NUM_CUSTOM_ALARMS", "CUSTOM_ALARM",   "ALID_UNIQUE_NAME", "ALID_NUMBITS",     "ALID_BIT",          "ALID_MASK",
+        "ALID_BITNAME",      "ALID_BITTYPE",   "ALID_BIT_END",     "CUSTOM_ALARM_END", "CID_NUM_INDEXES",   nullptr};
     m_entries.clear();
     m_alarms.clear();
     // The working values live for the whole section: what a group does not

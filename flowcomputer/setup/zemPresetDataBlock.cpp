@@ -107,7 +107,7 @@ void zemPresetDataBlock::DoRead()
     {
         zemIdType* id = entry->id;
         const uint16_t type = id->GetType();
-        // An id that would reach past the payload is not part of this image.
+        // An id that would reach past the payload has no place in this image.
         if (uint64_t(id->GetOffset()) + zemIdTypeSize(type) > PAYLOAD_SIZE || !id->GetManager())
             continue;
         SetOffset(HEADER_SIZE + id->GetOffset());
@@ -194,9 +194,9 @@ void zemPresetDataBlock::DoReadFile(zemFileIn& file)
         zemIdValue scratch;
         if (!(entry ? entry->value : scratch).ReadFile(reader, *manager))
         {
-            ReportError(zemTranslate("Error reading ID value"),
-                        wxString::Format(entry ? "Reading value for %s failed!" : "Reading dummy value for %s failed!",
-                                         name));
+            ReportError(
+                zemTranslate("Error reading ID value"),
+                wxString::Format(entry ? "Reading value for %s failed!" : "Reading dummy value for %s failed!", name));
             return;
         }
         if (file.ReadKey() != "ENDID")

@@ -384,8 +384,7 @@ void zemFCIdManager::OpenCustomIdGroup(const wxString& name)
 
 void zemFCIdManager::ReleaseRegisteredId(zemIdType* id)
 {
-    const uint32_t key =
-        id->IsElement() ? ElementKey(id->m_idNumber, id->m_elementIndex) : WholeKey(id->m_idNumber);
+    const uint32_t key = id->IsElement() ? ElementKey(id->m_idNumber, id->m_elementIndex) : WholeKey(id->m_idNumber);
     auto byKey = m_idMap.find(key);
     if (byKey != m_idMap.end() && byKey->second == id)
         m_idMap.erase(byKey);

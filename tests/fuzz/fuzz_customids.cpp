@@ -49,8 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> image(16 + size);
     std::memcpy(image.data(), "IDS ", 4);
     const uint32_t total = uint32_t(image.size());
-    const uint8_t header[12] = {uint8_t(total >> 24), uint8_t(total >> 16), uint8_t(total >> 8), uint8_t(total),
-                                0, 0, 0, 0, 0x00, 0x09, 0x00, 0x00};
+    const uint8_t header[12] = {uint8_t(total >> 24),
+                                uint8_t(total >> 16),
+                                uint8_t(total >> 8),
+                                uint8_t(total),
+                                0,
+                                0,
+                                0,
+                                0,
+                                0x00,
+                                0x09,
+                                0x00,
+                                0x00};
     std::memcpy(image.data() + 4, header, sizeof header);
     if (size)
         std::memcpy(image.data() + 16, data, size);

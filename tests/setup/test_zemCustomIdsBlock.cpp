@@ -186,7 +186,7 @@ TEST_F(CustomIdsTest, Registration_NumbersOffsetsAndGroups)
         uint16_t number, element;
         uint32_t offset;
     };
-    const Expect expected[] = {{"first", 6102, 0, 0},     {"second", 6103, 0, 0},   {"third", 6104, 0, 8},
+    const Expect expected[] = {{"first", 6102, 0, 0},      {"second", 6103, 0, 0},     {"third", 6104, 0, 8},
                                {"counts[0]", 6105, 0, 10}, {"counts[1]", 6105, 1, 14}, {"counts[2]", 6105, 2, 18},
                                {"after", 6106, 0, 22}};
     for (const Expect& x : expected)

@@ -169,7 +169,8 @@ TEST_F(PresetDataTest, Image_HoldsEachValueAtItsOffsetAndReadsBack)
     // Another unit reads the image into its block and its dictionary.
     PresetSetup other;
     other.Working("id_tpv_cycle_time")->SetInt(7);
-    std::unique_ptr<zemPresetDataBlock> back(static_cast<zemPresetDataBlock*>(other.setup.CreateBlock(zemMakeTag("PRST"))));
+    std::unique_ptr<zemPresetDataBlock> back(
+        static_cast<zemPresetDataBlock*>(other.setup.CreateBlock(zemMakeTag("PRST"))));
     ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
     ASSERT_EQ(back->GetEntryCount(), 1214u);
     for (size_t i = 0; i < back->GetEntryCount(); ++i)
