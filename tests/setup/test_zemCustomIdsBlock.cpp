@@ -152,6 +152,18 @@ TEST_F(CustomIdsTest, Payload_GoldenBytesAndReadBack)
     EXPECT_EQ(id->GetIdNumber(), 6102);
     EXPECT_EQ(back->Alarms()[0].GetUniqueName(), "flow");
     EXPECT_EQ(back->Entries()[0].id.GetEditWords().word[0], 0u);
+    EXPECT_EQ(back->Entries()[0].id.GetEditWords().word[3], 0x9u);
+    const zemDisplayWords* display = back->Entries()[0].id.GetDisplayWords();
+    EXPECT_EQ(
+        (std::vector<uint32_t>{display->displayFormat, display->displayWord2, display->fieldWidth, display->decimals}),
+        (std::vector<uint32_t>{3, 2, 12, 4}));
+
+    // A listed order of the unit's is replaced by the entry order.
+    block->IndexList() = {5, 1};
+    const Bytes listed = ImageOf(s.setup, *block);
+    std::unique_ptr<zemCustomIdsBlock> rebuilt(other.New());
+    ASSERT_TRUE(rebuilt->ReadImage(listed.data(), listed.size()));
+    EXPECT_EQ(rebuilt->IndexList(), (std::vector<uint16_t>{0}));
 
     // Counts far beyond the payload read only what exists.
     Bytes bad = image;
