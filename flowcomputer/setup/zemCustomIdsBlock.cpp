@@ -546,7 +546,8 @@ void zemCustomIdsBlock::RegisterCustomIds()
     uint32_t number = FIRST_CUSTOM_ID;
     uint32_t offsets[2] = {0, 0}; // normal, battery backed
     bool refused = false;
-    uint32_t ordinal = 0; // plain entries before this one
+    uint32_t ordinal = 0;    // plain entries before this one
+    uint32_t registered = 0; // dictionary entries made, elements counted one by one
     // A group end without its start never closes the custom group itself,
     // so every id stays inside it and leaves with it.
     int depth = 0;
@@ -574,16 +575,24 @@ void zemCustomIdsBlock::RegisterCustomIds()
         // Numbers past 16 bits would wrap onto built-in ids.
         const bool numbered = number <= 0xFFFF && (it != listed.end() || ordinal < MAX_CUSTOM_IDS);
         ++ordinal;
-        if (refused || !numbered)
+        // Each element is an entry of the dictionary of its own.
+        const uint32_t objects = std::max<uint32_t>(entry.id.GetElementCount(), 1);
+        const bool fits = registered + objects <= MAX_CUSTOM_ELEMENTS;
+        if (refused || !numbered || !fits)
         {
             if (!refused)
+            {
+                const wxString detail =
+                    numbered ? wxString::Format("Custom ids take at most %u entries of the dictionary; ",
+                                                unsigned(MAX_CUSTOM_ELEMENTS))
+                             : wxString::Format("Only %u custom ids can be numbered; ", unsigned(MAX_CUSTOM_IDS));
                 ReportError(zemTranslate("Too many custom IDs!"),
-                            wxString::Format("Only %u custom ids can be numbered; \"%s\" and the ids after it are "
-                                             "not registered.",
-                                             unsigned(MAX_CUSTOM_IDS), entry.GetUniqueName()));
+                            detail + "\"" + entry.GetUniqueName() + "\" and the ids after it are not registered.");
+            }
             refused = true;
             continue;
         }
+        registered += objects;
         const bool battery = (entry.flags & zemCustomIdEntry::BATTERY_BACKED) != 0;
         const wxString name = entry.GetUniqueName();
         entry.id.SetIdNumber(uint16_t(number));

@@ -69,6 +69,9 @@ public:
     static constexpr uint16_t FIRST_CUSTOM_ID = 6102;
     // Custom id numbers stop at 65535.
     static constexpr uint32_t MAX_CUSTOM_IDS = 0x10000u - FIRST_CUSTOM_ID;
+    // Ids and array elements together: what one registration may add to
+    // the dictionary, whatever element counts a setup claims.
+    static constexpr uint32_t MAX_CUSTOM_ELEMENTS = 0x10000u;
     static constexpr uint32_t FIRST_FREE_TEXT_ID = 6718;
     static constexpr uint32_t ENTRY_SIZE = 154;
 

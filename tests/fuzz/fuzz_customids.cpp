@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     if (size > 1 << 20)
         return 0;
-    FuzzUnit unit;
+    // One dictionary for all runs: each run ends with its custom ids taken
+    // out again, so the next one starts from an empty dictionary.
+    static FuzzUnit unit;
     zemSetupData setup(&unit);
     auto* texts = static_cast<zemCustomIdTextBlock*>(setup.CreateBlock(zemMakeTag("TEXT")));
     texts->AddText("dummy");

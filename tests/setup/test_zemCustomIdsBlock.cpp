@@ -336,6 +336,29 @@ TEST_F(CustomIdsTest, Registration_StopsBeforeNumbersWrap)
     EXPECT_EQ(s.Dict().GetOverflowCount(), 0u);
 }
 
+TEST_F(CustomIdsTest, Registration_BoundsTheElementsOfArrays)
+{
+    // Element counts come from outside: together they may not make more
+    // dictionary entries than the bound.
+    CustomSetup s;
+    std::unique_ptr<zemCustomIdsBlock> block(s.New());
+    block->Entries().push_back(Entry(0, "big", ZEM_TYPE_USHORT, 6718, 60000));
+    block->Entries().push_back(Entry(0, "next", ZEM_TYPE_USHORT, 6718, 5537));
+    block->Entries().push_back(Entry(0, "small", ZEM_TYPE_USHORT, 6718));
+    block->RebuildIndexList();
+    block->RegisterCustomIds();
+    EXPECT_EQ(s.Dict().FindByName("big[59999]", false)->GetElementIndex(), 59999);
+    EXPECT_TRUE(zemIdType::IsEmptyId(s.Dict().FindByName("next[0]", false)));
+    EXPECT_TRUE(zemIdType::IsEmptyId(s.Dict().FindByName("small", false)));
+    wxString message, detail;
+    ASSERT_TRUE(s.setup.GetLastError(&message, &detail));
+    EXPECT_EQ(message, "Too many custom IDs!");
+    EXPECT_EQ(detail, "Custom ids take at most 65536 entries of the dictionary; \"next\" and the ids after it are "
+                      "not registered.");
+    block->UnregisterCustomIds();
+    EXPECT_EQ(s.Dict().GetIdPoolCount(), 0u);
+}
+
 TEST_F(CustomIdsTest, File_RoundTripRebasesTextsAndRebuildsTheIndexList)
 {
     CustomSetup s;
