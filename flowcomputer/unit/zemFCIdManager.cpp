@@ -1,6 +1,7 @@
 #include "unit/zemFCIdManager.h"
 
 #include <string>
+#include <vector>
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
@@ -356,4 +357,68 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
             break;
         }
     }
+}
+
+namespace
+{
+void CollectGroupIds(const zemGroupId& group, std::vector<zemIdType*>& out)
+{
+    for (zemBaseIdType* child : group.Children())
+    {
+        if (child->IsGroup())
+            CollectGroupIds(static_cast<const zemGroupId&>(*child), out);
+        else
+            out.push_back(static_cast<zemIdType*>(child));
+    }
+}
+} // namespace
+
+void zemFCIdManager::OpenCustomIdGroup(const wxString& name)
+{
+    RemoveCustomIds();
+    m_groupStack.resize(1);
+    m_current = m_root.get();
+    AddGroup(name);
+    m_customGroup = m_current;
+}
+
+void zemFCIdManager::ReleaseRegisteredId(zemIdType* id)
+{
+    const uint32_t key = id->IsElement() ? ElementKey(id->m_idNumber, id->m_elementIndex) : WholeKey(id->m_idNumber);
+    auto byKey = m_idMap.find(key);
+    if (byKey != m_idMap.end() && byKey->second == id)
+        m_idMap.erase(byKey);
+    auto byName = m_nameMap.find(id->m_uniqueName);
+    if (byName != m_nameMap.end() && byName->second == id)
+        m_nameMap.erase(byName);
+    if (m_pool && m_poolUsed > 0 && id == &m_pool[m_poolUsed - 1])
+    {
+        *id = zemIdType();
+        --m_poolUsed;
+        return;
+    }
+    for (size_t i = m_overflow.size(); i-- > 0;)
+    {
+        if (m_overflow[i].get() == id)
+        {
+            m_overflow.erase(m_overflow.begin() + long(i));
+            return;
+        }
+    }
+    // A pool object with later ones in use stays allocated, but empty.
+    *id = zemIdType();
+}
+
+void zemFCIdManager::RemoveCustomIds()
+{
+    if (!m_customGroup)
+        return;
+    std::vector<zemIdType*> ids;
+    CollectGroupIds(*m_customGroup, ids);
+    m_root->RemoveChild(m_customGroup);
+    m_customGroup = nullptr;
+    m_groupStack.resize(1);
+    m_current = m_root.get();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        ReleaseRegisteredId(*it);
 }

@@ -99,6 +99,15 @@ public:
     // construction and before any lookup.
     void RegisterBuiltInIds();
 
+    // User-defined ids live in one top-level group, known by identity (its
+    // name is translated). Opening it closes every open group first; the ids
+    // registered into it until the next removal are the custom ids.
+    void OpenCustomIdGroup(const wxString& name);
+    zemGroupId* GetCustomIdGroup() const { return m_customGroup; }
+    // Takes the group and its ids out of the dictionary again, the last
+    // registered id first (so the pool shrinks back). Nothing without a group.
+    void RemoveCustomIds();
+
     void SetNameRetry(zemIdNameRetry retry) { m_retry = retry; }
     zemIdTextSource* GetUnit() const { return m_unit; }
 
@@ -106,6 +115,7 @@ private:
     zemIdType* NewId(const zemIdDefinition& def);
     void WarnAboutSize(const wxString& uniqueName, uint32_t type, uint32_t elementSize);
     zemIdType* LookUpKey(uint32_t key) const;
+    void ReleaseRegisteredId(zemIdType* id);
 
     std::unordered_map<uint32_t, zemIdType*> m_idMap;
     std::unordered_map<wxString, zemIdType*, wxStringHash, wxStringEqual> m_nameMap;
@@ -120,4 +130,5 @@ private:
     std::unique_ptr<zemIdType> m_noneId;
     std::unique_ptr<zemIdType> m_nullId;
     zemIdNameRetry m_retry = nullptr;
+    zemGroupId* m_customGroup = nullptr; // a child of the root
 };

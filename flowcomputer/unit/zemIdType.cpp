@@ -1,5 +1,7 @@
 #include "unit/zemIdType.h"
 
+#include <algorithm>
+
 #include "unit/zemFCIdManager.h"
 
 wxString zemBaseIdType::GetFullName() const
@@ -112,6 +114,22 @@ void zemGroupId::AddChild(zemBaseIdType* child, bool owned)
 {
     m_entries.emplace_back(owned, child);
     m_children.push_back(child);
+}
+
+bool zemGroupId::RemoveChild(zemBaseIdType* child)
+{
+    for (size_t i = m_entries.size(); i-- > 0;)
+    {
+        if (m_entries[i].second != child)
+            continue;
+        const bool owned = m_entries[i].first;
+        m_entries.erase(m_entries.begin() + long(i));
+        m_children.erase(std::find(m_children.begin(), m_children.end(), child));
+        if (owned)
+            delete child;
+        return true;
+    }
+    return false;
 }
 
 zemIdReference::zemIdReference(const zemIdType* id)

@@ -198,6 +198,9 @@ public:
     std::vector<zemBaseIdType*> GetChildren() const { return m_children; }
     const std::vector<zemBaseIdType*>& Children() const { return m_children; }
     void AddChild(zemBaseIdType* child, bool owned);
+    // Takes the child out and deletes it when it is owned. False when it is
+    // not a child of this group.
+    bool RemoveChild(zemBaseIdType* child);
 
 private:
     std::vector<std::pair<bool, zemBaseIdType*>> m_entries;

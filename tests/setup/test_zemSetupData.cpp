@@ -15,6 +15,7 @@ constexpr uint32_t TAG_HARD = zemMakeTag("HARD");
 constexpr uint32_t TAG_TIME = zemMakeTag("TIME");
 constexpr uint32_t TAG_PRST = zemMakeTag("PRST");
 constexpr uint32_t TAG_TEXT = zemMakeTag("TEXT");
+constexpr uint32_t TAG_IDS = zemMakeTag("IDS ");
 constexpr uint32_t TAG_NET1 = zemMakeTag("NET1");
 constexpr uint32_t TAG_MBMA = zemMakeTag("MBMA");
 constexpr uint32_t TAG_MBSL = zemMakeTag("MBSL");
@@ -418,11 +419,14 @@ TEST_F(SetupDataTest, File_TextAndBinaryFormsReadBackEqualInFixedOrder)
         uint32_t version = 0;
         in->ReadUInt32(version);
         ASSERT_TRUE(read.ReadFile(*in));
-        // "IDS " is not built yet, so its fixed place stays empty.
-        EXPECT_EQ(Tags(read), (std::vector<uint32_t>{TAG_NAME, TAG_TIME, TAG_TEXT, TAG_NET1, TAG_MBSL, TAG_CCAL}));
+        // A file without "IDS " gets an empty one in its fixed place.
+        EXPECT_EQ(Tags(read),
+                  (std::vector<uint32_t>{TAG_NAME, TAG_TIME, TAG_TEXT, TAG_IDS, TAG_NET1, TAG_MBSL, TAG_CCAL}));
+        std::unique_ptr<zemSetupBlock> noIds(setup.CreateBlock(TAG_IDS));
         for (int i = 0; i < read.GetSlotCount(); ++i)
         {
-            EXPECT_TRUE(read.GetBlock(i)->IsEqual(setup.FindBlock(read.GetBlock(i)->GetType()))) << i;
+            zemSetupBlock* source = setup.FindBlock(read.GetBlock(i)->GetType());
+            EXPECT_TRUE(read.GetBlock(i)->IsEqual(source ? source : noIds.get())) << i;
             EXPECT_EQ(read.GetReferenceBlock(i), nullptr);
         }
     }
@@ -454,12 +458,12 @@ TEST_F(SetupDataTest, File_EmptyAndUnknownSlotsDisappearAndTextIsAdded)
     EXPECT_TRUE(read.ReadFile(*in));
     zemRegisterSetupBlock(TAG_MBMA, saved);
     EXPECT_FALSE(read.GetLastError(nullptr, nullptr));
-    EXPECT_EQ(Tags(read), (std::vector<uint32_t>{TAG_NAME, TAG_TEXT, TAG_NET1}));
+    EXPECT_EQ(Tags(read), (std::vector<uint32_t>{TAG_NAME, TAG_TEXT, TAG_IDS, TAG_NET1}));
     auto* text = dynamic_cast<zemCustomIdTextBlock*>(read.GetBlock(1));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->GetTextCount(), 1u);
     EXPECT_EQ(text->GetText(6717), "dummy");
-    EXPECT_EQ(static_cast<zemTestBlock*>(read.GetBlock(2))->value, 2u);
+    EXPECT_EQ(static_cast<zemTestBlock*>(read.GetBlock(3))->value, 2u);
 }
 
 TEST_F(SetupDataTest, File_TruncatedGivesInternalFileError)

@@ -1,0 +1,676 @@
+#include "setup/zemCustomIdsBlock.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "common/zemCommon.h"
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+#include "common/zemTextCodec.h"
+#include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
+#include "unit/zemFCIdManager.h"
+#include "unit/zemIdValue.h"
+#include "unit/zemStatusBits.h"
+
+namespace
+{
+constexpr uint32_t TAG_IDS = zemMakeTag("IDS ");
+constexpr uint32_t TAG_TEXT = zemMakeTag("TEXT");
+constexpr uint32_t ALARM_BIT_SIZE = 10;
+
+// Lists whose length travels as 16 bits carry at most that many values.
+template <class T> size_t Counted16(const std::vector<T>& list)
+{
+    return std::min<size_t>(list.size(), 0xFFFF);
+}
+
+zemSetupBlock* CreateCustomIdsBlock(zemSetupData* owner)
+{
+    return new zemCustomIdsBlock(owner);
+}
+
+[[maybe_unused]] const bool s_registered = (zemRegisterSetupBlock(TAG_IDS, &CreateCustomIdsBlock), true);
+
+using Units = std::array<char16_t, zemDataBlock::ID_STRING_UNITS>;
+
+wxString UnitsToText(const Units& units)
+{
+    const size_t length = size_t(std::find(units.begin(), units.end(), u'\0') - units.begin());
+    return zemFromUtf16(units.data(), length);
+}
+
+void TextToUnits(const wxString& text, Units& units)
+{
+    MakeIdString(text, units.data());
+}
+
+uint32_t DisplayFormatOf(uint16_t type)
+{
+    switch (type)
+    {
+    case ZEM_TYPE_DOUBLE:
+        return 7;
+    case ZEM_TYPE_FLOAT:
+        return 6;
+    case ZEM_TYPE_USHORT:
+        return 1;
+    case ZEM_TYPE_ULONG:
+        return 2;
+    case ZEM_TYPE_SHORT:
+        return 4;
+    case ZEM_TYPE_LONG:
+        return 5;
+    default:
+        return 7;
+    }
+}
+} // namespace
+
+wxString zemCustomIdEntry::GetUniqueName() const
+{
+    return UnitsToText(uniqueName);
+}
+
+void zemCustomIdEntry::SetUniqueName(const wxString& name)
+{
+    TextToUnits(name, uniqueName);
+}
+
+wxString zemCustomAlarm::GetUniqueName() const
+{
+    return UnitsToText(uniqueName);
+}
+
+void zemCustomAlarm::SetUniqueName(const wxString& name)
+{
+    TextToUnits(name, uniqueName);
+}
+
+uint32_t zemCustomIdsBlock::GetType() const
+{
+    return TAG_IDS;
+}
+
+wxString zemCustomIdsBlock::GetName()
+{
+    return zemTranslate("Custom IDs");
+}
+
+zemAuditRecordList zemCustomIdsBlock::GetAuditRecords(zemSetupAuditFactory& factory)
+{
+    zemAuditRecordList records;
+    if (zemSendAuditRecord* record = factory.MakeTextRecord(wxString(), zemTranslate("Custom IDs changed.")))
+        records.push_back(record);
+    return records;
+}
+
+zemFCIdManager* zemCustomIdsBlock::GetIdManager() const
+{
+    zemSetupData* setup = GetSetupData();
+    zemSetupUnit* unit = setup ? setup->GetUnit() : nullptr;
+    return unit ? unit->GetIdManager() : nullptr;
+}
+
+uint32_t zemCustomIdsBlock::DoGetSize()
+{
+    uint64_t size = HEADER_SIZE + 4 + uint64_t(ENTRY_SIZE) * m_entries.size() + 4;
+    for (const zemCustomAlarm& alarm : m_alarms)
+        size += 4 + uint64_t(ALARM_BIT_SIZE) * Counted16(alarm.bits);
+    size += 2 + 2 * uint64_t(Counted16(m_indexList));
+    return size > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(size);
+}
+
+void zemCustomIdsBlock::DoWrite()
+{
+    WriteU32(uint32_t(m_entries.size()));
+    for (const zemCustomIdEntry& entry : m_entries)
+    {
+        const zemCustomIdRecord& id = entry.id;
+        const zemDisplayWords* display = id.GetDisplayWords();
+        const zemEditWords edit = id.GetEditWords();
+        WriteU32(entry.flags);
+        WriteU8(uint8_t(id.GetType()));
+        WriteU8(0);
+        WriteU16(uint16_t(id.GetElementCount()));
+        WriteU32(4);
+        WriteU32(0);
+        WriteU32(0);
+        WriteU32(id.GetTextId());
+        WriteU8(uint8_t(display->displayFormat));
+        WriteU8(0);
+        WriteU16(0);
+        WriteU8(uint8_t(display->displayWord2));
+        WriteU8(uint8_t(display->fieldWidth));
+        WriteU8(uint8_t(display->decimals));
+        WriteU8(0);
+        WriteU32(edit.word[0]);
+        WriteDouble(0.0);
+        WriteDouble(0.0);
+        WriteU8(uint8_t(edit.word[3]));
+        WriteU8(0);
+        for (int i = 0; i < 5; ++i)
+            WriteU32(0);
+        WriteIdString(entry.uniqueName.data());
+    }
+    zemFCIdManager* manager = GetIdManager();
+    WriteU32(uint32_t(m_alarms.size()));
+    for (const zemCustomAlarm& alarm : m_alarms)
+    {
+        const zemIdType* id = manager ? manager->FindByName(alarm.GetUniqueName(), true) : nullptr;
+        WriteU16(id ? id->GetIdNumber() : 0);
+        const size_t bits = Counted16(alarm.bits);
+        WriteU16(uint16_t(bits));
+        for (size_t b = 0; b < bits; ++b)
+        {
+            const zemCustomAlarmBit& bit = alarm.bits[b];
+            WriteU32(bit.mask);
+            WriteU32(bit.textId);
+            WriteU16(uint16_t(bit.alarmType));
+        }
+    }
+    const size_t listed = Counted16(m_indexList);
+    WriteU16(uint16_t(listed));
+    for (size_t i = 0; i < listed; ++i)
+        WriteU16(m_indexList[i]);
+}
+
+void zemCustomIdsBlock::DoRead()
+{
+    uint32_t count = 0;
+    ReadU32(count);
+    // Counts are bounded by the bytes that remain.
+    count = std::min(count, GetRemaining() / ENTRY_SIZE);
+    m_entries.reserve(m_entries.size() + count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        zemCustomIdEntry entry;
+        uint32_t flags = 0, textId = 0;
+        uint8_t type = 0, displayFormat = 0, displayWord2 = 0, fieldWidth = 0, decimals = 0;
+        uint16_t elements = 0;
+        ReadU32(flags);
+        ReadU8(type);
+        SkipBytes(1);
+        ReadU16(elements);
+        SkipBytes(12);
+        ReadU32(textId);
+        ReadU8(displayFormat);
+        SkipBytes(3);
+        ReadU8(displayWord2);
+        ReadU8(fieldWidth);
+        ReadU8(decimals);
+        SkipBytes(1 + 4 + 16 + 2);
+        SkipBytes(20);
+        ReadIdString(entry.uniqueName.data());
+        entry.flags = flags;
+        entry.id.SetType(type);
+        entry.id.SetElementCount(elements);
+        entry.id.SetTextId(textId);
+        entry.id.SetDisplayWords(displayFormat, displayWord2, fieldWidth, decimals);
+        entry.id.SetFlagBit0((flags & zemCustomIdEntry::BATTERY_BACKED) != 0);
+        entry.id.SetFlagBit3((flags & zemCustomIdEntry::ALARM) != 0);
+        m_entries.push_back(entry);
+    }
+
+    m_alarms.clear();
+    uint32_t alarms = 0;
+    ReadU32(alarms);
+    alarms = std::min(alarms, GetRemaining() / 4);
+    m_alarms.reserve(alarms);
+    for (uint32_t i = 0; i < alarms; ++i)
+    {
+        zemCustomAlarm alarm;
+        uint16_t bits = 0;
+        ReadU16(alarm.idNumber);
+        ReadU16(bits);
+        bits = uint16_t(std::min<uint32_t>(bits, GetRemaining() / ALARM_BIT_SIZE));
+        alarm.bits.reserve(bits);
+        for (uint16_t b = 0; b < bits; ++b)
+        {
+            zemCustomAlarmBit bit;
+            uint16_t type = 0;
+            ReadU32(bit.mask);
+            ReadU32(bit.textId);
+            ReadU16(type);
+            bit.alarmType = type;
+            alarm.bits.push_back(bit);
+        }
+        m_alarms.push_back(alarm);
+    }
+
+    m_indexList.clear();
+    uint16_t length = 0;
+    ReadU16(length);
+    length = uint16_t(std::min<uint32_t>(length, GetRemaining() / 2));
+    for (uint16_t i = 0; i < length; ++i)
+    {
+        uint16_t value = 0;
+        ReadU16(value);
+        m_indexList.push_back(value);
+    }
+    RebuildIndexList();
+
+    UnregisterCustomIds();
+    RegisterCustomIds();
+    if (zemFCIdManager* manager = GetIdManager())
+        for (zemCustomAlarm& alarm : m_alarms)
+            alarm.SetUniqueName(manager->FindById(alarm.idNumber, 0)->GetUniqueName());
+}
+
+void zemCustomIdsBlock::DoWriteFile(zemFileOut& file)
+{
+    file.WriteKey("NUM_CUSTOM_IDS");
+    file.WriteUInt32(uint32_t(m_entries.size()));
+    file.WriteKey("\n");
+    for (const zemCustomIdEntry& entry : m_entries)
+    {
+        file.WriteKey("CUSTOM_ID_FLAG");
+        file.WriteUInt32(entry.flags);
+        file.WriteKey("\n");
+        if (entry.IsGroupStart())
+        {
+            file.WriteKey("CUSTOM_ID_GRP");
+            file.WriteUInt32(entry.id.GetTextId());
+            file.WriteKey("\n");
+        }
+        else if (entry.IsGroupEnd())
+        {
+            file.WriteKey("CUSTOM_ID_GRP_END");
+            file.WriteKey("\n");
+        }
+        else
+        {
+            file.WriteKey("CUSTOM_ID");
+            file.WriteKey("UNIQUE_NAME");
+            file.WriteString(entry.GetUniqueName());
+            file.WriteKey("TYPE");
+            file.WriteUInt16(entry.id.GetType());
+            file.WriteKey("DISPNAME_TXTREF");
+            file.WriteUInt32(entry.id.GetTextId());
+            file.WriteKey("ARR_SIZE");
+            file.WriteUInt32(entry.id.GetElementCount());
+        }
+    }
+    file.WriteKey("NUM_CUSTOM_ALARMS");
+    file.WriteUInt32(uint32_t(m_alarms.size()));
+    for (const zemCustomAlarm& alarm : m_alarms)
+    {
+        file.WriteKey("CUSTOM_ALARM");
+        file.WriteKey("ALID_UNIQUE_NAME");
+        file.WriteString(alarm.GetUniqueName());
+        file.WriteKey("ALID_NUMBITS");
+        const size_t bits = Counted16(alarm.bits);
+        file.WriteUInt16(uint16_t(bits));
+        for (size_t b = 0; b < bits; ++b)
+        {
+            const zemCustomAlarmBit& bit = alarm.bits[b];
+            file.WriteKey("ALID_BIT");
+            file.WriteKey("ALID_MASK");
+            file.WriteUInt32(bit.mask);
+            file.WriteKey("ALID_BITNAME");
+            file.WriteUInt32(bit.textId);
+            file.WriteKey("ALID_BITTYPE");
+            file.WriteUInt16(uint16_t(bit.alarmType));
+            file.WriteKey("ALID_BIT_END");
+        }
+        file.WriteKey("CUSTOM_ALARM_END");
+    }
+    file.WriteKey("CID_NUM_INDEXES");
+    const size_t listed = Counted16(m_indexList);
+    file.WriteUInt16(uint16_t(listed));
+    for (size_t i = 0; i < listed; ++i)
+        file.WriteUInt16(m_indexList[i]);
+}
+
+void zemCustomIdsBlock::DoReadFile(zemFileIn& file)
+{
+    static const char* const keys[] = {
+        "_BLOCK_DATA_END",   "NUM_CUSTOM_IDS", "CUSTOM_ID_FLAG",   "CUSTOM_ID_GRP",    "CUSTOM_ID_GRP_END", "CUSTOM_ID",
+        "NUM_CUSTOM_ALARMS", "CUSTOM_ALARM",   "ALID_UNIQUE_NAME", "ALID_NUMBITS",     "ALID_BIT",          "ALID_MASK",
+        "ALID_BITNAME",      "ALID_BITTYPE",   "ALID_BIT_END",     "CUSTOM_ALARM_END", "CID_NUM_INDEXES",   nullptr};
+    m_entries.clear();
+    m_alarms.clear();
+    // The working values live for the whole section: what a group does not
+    // give keeps what the one before left.
+    zemCustomIdRecord working;
+    uint32_t flags = 0;
+    zemCustomAlarm alarm;
+    zemCustomAlarmBit bit;
+    const auto append = [&](const wxString& name) {
+        zemCustomIdEntry entry;
+        entry.flags = flags;
+        entry.SetUniqueName(name);
+        entry.id = working;
+        m_entries.push_back(entry);
+    };
+    for (;;)
+    {
+        const int choice = zemReadKeyChoice(file, keys);
+        switch (choice)
+        {
+        case 0:
+            RebaseTextIds();
+            RebuildIndexList();
+            UnregisterCustomIds();
+            RegisterCustomIds();
+            return;
+        case 1:
+        case 6: {
+            uint32_t ignored = 0;
+            file.ReadUInt32(ignored);
+            break;
+        }
+        case 2:
+            file.ReadUInt32(flags);
+            break;
+        case 3: {
+            uint32_t textId = working.GetTextId();
+            if (file.ReadUInt32(textId))
+                working.SetTextId(textId);
+            append(wxString());
+            break;
+        }
+        case 4:
+            append(wxString());
+            break;
+        case 5: {
+            wxString name;
+            uint16_t type = working.GetType();
+            uint32_t textId = working.GetTextId(), elements = working.GetElementCount();
+            file.ReadKey();
+            file.ReadString(name);
+            file.ReadKey();
+            if (file.ReadUInt16(type))
+                working.SetType(type);
+            file.ReadKey();
+            if (file.ReadUInt32(textId))
+                working.SetTextId(textId);
+            file.ReadKey();
+            if (file.ReadUInt32(elements))
+                working.SetElementCount(elements);
+            working.SetFlagBit0((flags & zemCustomIdEntry::BATTERY_BACKED) != 0);
+            working.SetFlagBit3((flags & zemCustomIdEntry::ALARM) != 0);
+            append(name);
+            break;
+        }
+        case 8: {
+            wxString name;
+            file.ReadString(name);
+            alarm.SetUniqueName(name);
+            alarm.bits.clear();
+            break;
+        }
+        case 9: {
+            uint16_t ignored = 0;
+            file.ReadUInt16(ignored);
+            break;
+        }
+        case 11:
+            file.ReadUInt32(bit.mask);
+            break;
+        case 12:
+            file.ReadUInt32(bit.textId);
+            break;
+        case 13: {
+            uint16_t type = uint16_t(bit.alarmType);
+            if (file.ReadUInt16(type))
+                bit.alarmType = type;
+            break;
+        }
+        case 14:
+            alarm.bits.push_back(bit);
+            break;
+        case 15:
+            m_alarms.push_back(alarm);
+            break;
+        case 16: {
+            m_indexList.clear();
+            uint16_t length = 0;
+            file.ReadUInt16(length);
+            for (uint16_t i = 0; i < length; ++i)
+            {
+                uint16_t value = 0;
+                if (!file.ReadUInt16(value))
+                    break;
+                m_indexList.push_back(value);
+            }
+            break;
+        }
+        case -2:
+            ReportError(zemTranslate("Internal File Error"),
+                        "pFile->Switch returned -2 (zemCustomIdsBlock::DoReadFile)");
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void zemCustomIdsBlock::RebaseTextIds()
+{
+    uint32_t smallest = std::numeric_limits<uint32_t>::max();
+    bool any = false;
+    for (const zemCustomIdEntry& entry : m_entries)
+    {
+        smallest = std::min(smallest, entry.id.GetTextId());
+        any = true;
+    }
+    for (const zemCustomAlarm& alarm : m_alarms)
+        for (const zemCustomAlarmBit& bit : alarm.bits)
+        {
+            smallest = std::min(smallest, bit.textId);
+            any = true;
+        }
+    if (!any || smallest == FIRST_FREE_TEXT_ID)
+        return;
+    const uint32_t shift = FIRST_FREE_TEXT_ID - smallest; // modulo 2^32
+    for (zemCustomIdEntry& entry : m_entries)
+        entry.id.SetTextId(entry.id.GetTextId() + shift);
+    for (zemCustomAlarm& alarm : m_alarms)
+        for (zemCustomAlarmBit& bit : alarm.bits)
+            bit.textId += shift;
+}
+
+void zemCustomIdsBlock::RebuildIndexList()
+{
+    m_indexList.clear();
+    // Only as many ids as can be numbered, at positions that fit 16 bits;
+    // the registration refuses the others.
+    for (size_t p = 0; p < m_entries.size() && p <= 0xFFFF && m_indexList.size() < MAX_CUSTOM_IDS; ++p)
+        if (m_entries[p].IsPlain())
+            m_indexList.push_back(uint16_t(p));
+}
+
+bool zemCustomIdsBlock::IsEqual(zemSetupBlock* other)
+{
+    auto* o = dynamic_cast<zemCustomIdsBlock*>(other);
+    if (!o || o->m_entries.size() != m_entries.size() || o->m_alarms.size() != m_alarms.size())
+        return false;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+    {
+        const zemCustomIdEntry& a = m_entries[i];
+        const zemCustomIdEntry& b = o->m_entries[i];
+        if (a.flags != b.flags)
+            return false;
+        if (a.IsGroupEnd())
+            continue;
+        if (a.IsGroupStart())
+        {
+            if (a.id.GetTextId() != b.id.GetTextId())
+                return false;
+            continue;
+        }
+        if (a.GetUniqueName() != b.GetUniqueName() || a.id.GetType() != b.id.GetType() ||
+            a.id.GetTextId() != b.id.GetTextId() || a.id.GetElementCount() != b.id.GetElementCount() ||
+            a.id.GetEditWords().word[3] != b.id.GetEditWords().word[3])
+            return false;
+    }
+    for (size_t i = 0; i < m_alarms.size(); ++i)
+    {
+        const zemCustomAlarm& a = m_alarms[i];
+        const zemCustomAlarm& b = o->m_alarms[i];
+        if (a.bits.size() != b.bits.size() || a.GetUniqueName() != b.GetUniqueName())
+            return false;
+        for (size_t k = 0; k < a.bits.size(); ++k)
+            if (a.bits[k].mask != b.bits[k].mask || a.bits[k].textId != b.bits[k].textId ||
+                a.bits[k].alarmType != b.bits[k].alarmType)
+                return false;
+    }
+    return m_indexList == o->m_indexList;
+}
+
+void zemCustomIdsBlock::UnregisterCustomIds()
+{
+    if (zemFCIdManager* manager = GetIdManager())
+        manager->RemoveCustomIds();
+}
+
+void zemCustomIdsBlock::RegisterCustomIds()
+{
+    zemFCIdManager* manager = GetIdManager();
+    zemSetupData* setup = GetSetupData();
+    if (m_indexList.empty() || !manager || !setup)
+        return;
+    auto* texts = dynamic_cast<zemCustomIdTextBlock*>(setup->FindBlock(TAG_TEXT));
+    if (!texts)
+        return;
+    manager->OpenCustomIdGroup(zemTranslate("Custom IDs"));
+
+    // First listing of each entry position.
+    std::unordered_map<uint32_t, uint32_t> listed;
+    for (uint32_t i = 0; i < m_indexList.size(); ++i)
+        listed.emplace(m_indexList[i], i);
+
+    uint32_t number = FIRST_CUSTOM_ID;
+    uint32_t offsets[2] = {0, 0}; // normal, battery backed
+    bool refused = false;
+    uint32_t ordinal = 0;    // plain entries before this one
+    uint32_t registered = 0; // dictionary entries made, elements counted one by one
+    // A group end without its start never closes the custom group itself,
+    // so every id stays inside it and leaves with it.
+    int depth = 0;
+    for (size_t p = 0; p < m_entries.size(); ++p)
+    {
+        zemCustomIdEntry& entry = m_entries[p];
+        if (entry.IsGroupStart())
+        {
+            manager->AddGroup(texts->GetText(entry.id.GetTextId()));
+            ++depth;
+            continue;
+        }
+        if (entry.IsGroupEnd())
+        {
+            if (depth > 0)
+            {
+                manager->EndGroup();
+                --depth;
+            }
+            continue;
+        }
+        auto it = p <= 0xFFFF ? listed.find(uint32_t(p)) : listed.end();
+        if (it != listed.end())
+            number = FIRST_CUSTOM_ID + it->second;
+        // Numbers past 16 bits would wrap onto built-in ids.
+        const bool numbered = number <= 0xFFFF && (it != listed.end() || ordinal < MAX_CUSTOM_IDS);
+        ++ordinal;
+        // Each element is an entry of the dictionary of its own.
+        const uint32_t objects = std::max<uint32_t>(entry.id.GetElementCount(), 1);
+        const bool fits = registered + objects <= MAX_CUSTOM_ELEMENTS;
+        if (refused || !numbered || !fits)
+        {
+            if (!refused)
+            {
+                const wxString detail =
+                    numbered ? wxString::Format("Custom ids take at most %u entries of the dictionary; ",
+                                                unsigned(MAX_CUSTOM_ELEMENTS))
+                             : wxString::Format("Only %u custom ids can be numbered; ", unsigned(MAX_CUSTOM_IDS));
+                ReportError(zemTranslate("Too many custom IDs!"),
+                            detail + "\"" + entry.GetUniqueName() + "\" and the ids after it are not registered.");
+            }
+            refused = true;
+            continue;
+        }
+        registered += objects;
+        const bool battery = (entry.flags & zemCustomIdEntry::BATTERY_BACKED) != 0;
+        const wxString name = entry.GetUniqueName();
+        entry.id.SetIdNumber(uint16_t(number));
+        entry.id.SetUniqueName(name);
+        entry.id.SetLabel(texts->GetText(entry.id.GetTextId()));
+        if (battery)
+            entry.id.SetFlagBit0(true);
+
+        const uint16_t type = entry.id.GetType();
+        const uint32_t size = zemFCIdManager::SizeOfType(type);
+        const zemDisplayWords* display = entry.id.GetDisplayWords();
+        const zemEditWords edit = entry.id.GetEditWords();
+        zemIdDefinition def{};
+        def.type = type;
+        def.elementCount = entry.id.GetElementCount();
+        def.streamStride = 4;
+        def.idNumber = number;
+        def.labelTextId = entry.id.GetTextId();
+        def.displayFormat = DisplayFormatOf(type);
+        def.displayWord2 = display->displayWord2;
+        def.fieldWidth = display->fieldWidth;
+        def.decimals = 5;
+        def.editWord1 = edit.word[0];
+        def.editWord2 = edit.word[1];
+        def.editWord3 = edit.word[2];
+        def.editWord4 = edit.word[3];
+        def.flagsLow = 0x10000000u;
+        def.flagsHigh = 0x80000000u;
+        def.displayName = u"";
+        def.elementSize = size;
+        uint32_t& offset = offsets[battery ? 1 : 0];
+        const uint32_t elements = entry.id.GetElementCount();
+        if (elements > 1)
+        {
+            // The dictionary adds element x stride to the offset it is given,
+            // so with the element size as stride element e lands at the
+            // array's start + e x size, inside the room reserved for it.
+            const uint32_t start = offset;
+            def.streamStride = size;
+            def.offset = start;
+            for (uint32_t e = 0; e < elements; ++e)
+            {
+                const std::u16string elementName = zemToUtf16(wxString::Format("%s[%d]", name, int(e)));
+                def.uniqueName = elementName.c_str();
+                manager->AddElementId(e, def);
+            }
+            offset = start + elements * size;
+        }
+        else
+        {
+            const std::u16string uniqueName = zemToUtf16(name);
+            def.uniqueName = uniqueName.c_str();
+            def.offset = offset;
+            manager->AddId(def);
+            offset += size;
+        }
+    }
+    for (; depth > 0; --depth)
+        manager->EndGroup();
+    manager->EndGroup();
+}
+
+std::vector<zemStatusMask*> zemCustomIdsBlock::GetAlarmBits(zemIdType* id)
+{
+    std::vector<zemStatusMask*> masks;
+    zemSetupData* setup = GetSetupData();
+    if (!id || !setup || !setup->FindBlock(TAG_TEXT))
+        return masks;
+    for (const zemCustomAlarm& alarm : m_alarms)
+    {
+        wxString name = alarm.GetUniqueName();
+        if (id->GetElementCount() > 1)
+            name += wxString::Format("[%d]", int(id->GetElementIndex()));
+        if (name != id->GetUniqueName())
+            continue;
+        for (const zemCustomAlarmBit& bit : alarm.bits)
+            masks.push_back(new zemStatusMask(id, bit.mask, bit.textId, int32_t(bit.alarmType)));
+        break;
+    }
+    return masks;
+}
