@@ -124,6 +124,13 @@ TEST_F(AdditionalDataTest, Payloads_ByType)
 
 TEST_F(AdditionalDataTest, ImageAndFile_RoundTripEveryType)
 {
+    // An empty list writes nothing but the type.
+    const Bytes text = zemReadBytes(WriteSection(*Make(0), 0, "empty"));
+    const std::string section(text.begin(), text.end());
+    EXPECT_NE(section.find("TYPE"), std::string::npos);
+    for (const char* key : {"BEGINFILE", "CTR", "CVAR", "FAT"})
+        EXPECT_EQ(section.find(key), std::string::npos) << key;
+
     for (uint8_t type : {0, 1, 2, 3, 9})
     {
         SCOPED_TRACE(int(type));
