@@ -228,7 +228,8 @@ TEST_F(AdditionalDataTest, File_FatDefaultsUnknownNamesAndTwoFiles)
         for (const char* name : {"one", "two"})
         {
             out.WriteKey("BEGINFILE");
-            out.WriteKeyString("NAME", name);
+            // Regression: a zero inside a name made the image read back another name.
+            out.WriteKeyString("NAME", name[1] == 'n' ? wxString("one\0x", 5) : wxString(name));
             const uint8_t data[3] = {uint8_t(name[0]), 9, 8};
             out.WriteKeyUInt32("SIZE", name[1] == 'n' ? 3 : 2);
             out.WriteKeyBuffer("DATA", data, name[1] == 'n' ? 3 : 2);
@@ -247,6 +248,7 @@ TEST_F(AdditionalDataTest, File_FatDefaultsUnknownNamesAndTwoFiles)
     EXPECT_EQ(item.GetFlagByte(), 0xFE);
     EXPECT_TRUE(item.values.empty());
     ASSERT_EQ(block->GetFiles().size(), 2u);
+    EXPECT_EQ(block->GetFiles()[0]->name, "one");
     EXPECT_EQ(block->GetFiles()[0]->data, (Bytes{'o', 9, 8}));
     EXPECT_EQ(block->GetFiles()[1]->name, "two");
     EXPECT_EQ(block->GetFiles()[1]->data, (Bytes{'t', 9}));
