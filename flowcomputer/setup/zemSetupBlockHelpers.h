@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+class zemFCIdManager;
+class zemFileIn;
+class zemSetupBlock;
+
+// The dictionary of the unit that owns the block's setup; null without one.
+zemFCIdManager* zemGetBlockIdManager(const zemSetupBlock& block);
+
+// Bytes of the open file behind its read position: every count or length
+// read from a file is checked against it before anything is allocated.
+uint64_t zemRemainingFileBytes(zemFileIn& file);
+
+// The text of a 40-unit field: the units before the first zero, at most 40.
+wxString zemIdStringToText(const char16_t* units);
