@@ -512,3 +512,32 @@ TEST_F(zemDownloadExtrasTest, SetDateTime_FollowsTheTimeBlocksSource)
         }
     }
 }
+
+TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)
+{
+    zemSetupBlock* removed = fc.setup.GetBlock(2);
+    fc.setup.RemoveBlock(removed);
+    delete removed;
+    zemSetupBlock* replaced = fc.setup.GetBlock(0);
+    fc.setup.ReplaceBlock(replaced, fc.setup.CreateBlock(kTagCalc));
+    delete replaced;
+    ASSERT_TRUE(fc.setup.AddBlock(fc.setup.CreateBlock(kTagLogs)));
+    ASSERT_NE(nullptr, fc.setup.GetBlock(3));
+
+    ASSERT_TRUE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {})) << host.Dump();
+    struct Expect
+    {
+        const char* text;
+        int count;
+    } expected[] = {
+        {"Deactivated Block type \"CALC\"", 2}, // a removed block, in every status read
+        {"Deactivated Block type \"UNIT\"", 1}, // replaced by another tag ...
+        {"Activated Block type \"CALC\"", 1},   // ... and its successor
+        {"Activated Block type \"LOGS\"", 1},   // a new block
+        {"Reactivated Block type \"LOGS\"", 0}, // the unchanged slot says nothing
+    };
+    for (const Expect& e : expected)
+        EXPECT_EQ(e.count, host.Count(e.text)) << e.text << "\n" << host.Dump();
+    EXPECT_EQ(std::vector<uint8_t>({1, 0, 1, 1}), std::vector<uint8_t>(sim.activationRequest.begin(),
+                                                                         sim.activationRequest.begin() + 4));
+}

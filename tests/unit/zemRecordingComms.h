@@ -124,7 +124,11 @@ public:
     bool GetPowerLogInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
     bool GetPowerLogData(zemMemoryHandle*, uint32_t, uint32_t, uint32_t) override { return false; }
     bool ClearPowerLog() override { return false; }
-    bool AddEvents(zemMemoryHandle*, uint16_t) override { return false; }
+    bool AddEvents(zemMemoryHandle*, uint16_t count) override
+    {
+        Log("AE", {count});
+        return !Fails("AE");
+    }
     bool ReadScriptDebug(zemMemoryHandle*, wxString*) override { return false; }
     bool ClearScriptDebug() override { return false; }
     bool GetBatteryStatus(uint8_t*) override { return false; }
