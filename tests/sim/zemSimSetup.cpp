@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace
 {
 const uint8_t kNoBlock = 1;
@@ -25,6 +27,22 @@ std::vector<uint8_t> zemSimSetup::Record(const char* name, uint16_t type, const 
     r.push_back(uint8_t(value.size()));
     r.insert(r.end(), value.begin(), value.end());
     return r;
+}
+
+std::vector<uint8_t> zemSimSetup::EmptyImage()
+{
+    const uint32_t size = 20 + 1600 + 8;
+    std::vector<uint8_t> image(size, 0);
+    std::memcpy(image.data(), "SETP", 4);
+    zemSimUnit::Put32(image, 4, size);
+    zemSimUnit::Put32(image, 12, 1);
+    for (int k = 0; k < 200; ++k)
+        std::memcpy(image.data() + 20 + 8 * k, k == 0 ? "END " : "NULL", 4);
+    std::memcpy(image.data() + size - 8, "FOOT", 4);
+    const uint32_t crc = uint32_t(crc32(0, image.data(), uInt(size - 8)));
+    for (int i = 0; i < 4; ++i)
+        image[size - 4 + i] = uint8_t(crc >> (8 * i));
+    return image;
 }
 
 std::vector<uint8_t> zemSimSetup::U32(uint32_t value)

@@ -58,6 +58,8 @@ public:
     // Called (under the unit's lock) for every request this model answers.
     std::function<void(const std::string& code, const std::vector<uint8_t>& request)> onRequest;
 
+    // A valid image without blocks: header, an empty directory, trailer.
+    static std::vector<uint8_t> EmptyImage();
     static std::vector<uint8_t> Record(const char* name, uint16_t type, const std::vector<uint8_t>& value);
     static std::vector<uint8_t> U32(uint32_t value);
 

@@ -160,3 +160,16 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_RejectedImageReportsTheSetupError)
     EXPECT_TRUE(host.Has(ZEM_MSG_ERR, "Corrupted setup!"));
     EXPECT_EQ(0, fc.setup.CountBlocks());
 }
+
+TEST_F(zemGetSetupThreadTest, ReadSetup_SmallestImageIsAccepted)
+{
+    const std::vector<uint8_t> empty = zemSimSetup::EmptyImage();
+    ASSERT_EQ(zemGetSetupThread::MIN_IMAGE_SIZE, empty.size());
+    EXPECT_EQ(uint32_t(crc32(0, empty.data(), uInt(empty.size() - 8))),
+              uint32_t(empty[1624] | empty[1625] << 8 | empty[1626] << 16 | uint32_t(empty[1627]) << 24));
+    sim.StoreImage(empty);
+    ASSERT_TRUE(zemReadSetupFromUnit(&fc)) << host.Dump();
+    EXPECT_EQ(0, fc.setup.CountBlocks());
+    EXPECT_EQ(1u, fc.setup.GetSetupCounter());
+    EXPECT_EQ(empty, fc.cache.image);
+}
