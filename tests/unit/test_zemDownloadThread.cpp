@@ -541,3 +541,14 @@ TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)
     EXPECT_EQ(std::vector<uint8_t>({1, 0, 1, 1}), std::vector<uint8_t>(sim.activationRequest.begin(),
                                                                          sim.activationRequest.begin() + 4));
 }
+
+// The polls of a write on the real clock (a few seconds); no timing is checked.
+TEST_F(zemDownloadThreadTest, Write_RealClockSmoke)
+{
+    zemSetClock(nullptr);
+    sim.writePendingPolls = 1;
+    const bool ok = WriteChanged(8);
+    zemSetClock(&clock);
+    EXPECT_TRUE(ok) << host.Dump();
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished successfully."));
+}
