@@ -327,11 +327,11 @@ void zemDownloadThread::SetDateTime()
     auto* clockBlock = dynamic_cast<zemSetupClockSource*>(setup->FindBlock(kTagTime));
     if (!clockBlock)
         return;
-    const int source = clockBlock->GetSource();
+    const int source = clockBlock->GetClockSource();
     if (source != 1 && source != 2)
         return;
     SetStatus(zemTranslate("Setting Date/Time..."), true);
-    m_channel->SetDateTime(source == 2 ? clockBlock->GetDateTime() : zemGetClock().Now());
+    m_channel->SetDateTime(source == 2 ? clockBlock->GetClockDateTime() : zemGetClock().Now());
     m_records.push_back(new zemSendAuditRecord_Text(wxString(), zemTranslate("Date / Time changed.")));
 }
 

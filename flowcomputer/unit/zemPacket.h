@@ -100,7 +100,7 @@ private:
     const uint8_t* m_abortFlag = nullptr;
 };
 
-// Largest piece of unit memory one transfer buffer holds.
+// Most unit memory one transfer buffer holds.
 constexpr uint32_t ZEM_DEVICE_MEMORY_CHUNK = 614400;
 
 // Moves a range of unit memory through one buffer of min(size, chunk) bytes.

@@ -69,9 +69,9 @@ class zemSetupClockSource
 {
 public:
     virtual ~zemSetupClockSource() = default;
-    // 0 leave the unit's clock, 1 set it to the PC's clock, 2 to GetDateTime().
-    virtual int GetSource() const = 0;
-    virtual wxDateTime GetDateTime() const = 0;
+    // 0 leave the unit's clock, 1 set it to the PC's clock, 2 to GetClockDateTime().
+    virtual int GetClockSource() const = 0;
+    virtual wxDateTime GetClockDateTime() const = 0;
 };
 
 // What the write asks of the counter-preset table (an 'ADDD' block of type 1).

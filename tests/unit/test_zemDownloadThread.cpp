@@ -362,8 +362,8 @@ class TimeBlock : public zemTestBlock, public zemSetupClockSource
 {
 public:
     explicit TimeBlock(zemSetupData* owner) : zemTestBlock(owner, kTagTime) {}
-    int GetSource() const override { return int(value); }
-    wxDateTime GetDateTime() const override { return wxDateTime(15, wxDateTime::Mar, 2025, 10, 20, 30); }
+    int GetClockSource() const override { return int(value); }
+    wxDateTime GetClockDateTime() const override { return wxDateTime(15, wxDateTime::Mar, 2025, 10, 20, 30); }
 };
 
 std::vector<uint8_t> BE(uint64_t v, int n)
@@ -440,9 +440,9 @@ TEST_F(zemDownloadExtrasTest, PresetCounters_UnitTakesThePresetsAndTheAuditHasTh
 
     // Old value as the unit reported it, new value the preset, each in the id's form.
     std::vector<uint8_t> expected;
-    for (const auto& part : {BE(4, 4), BE(20, 4), BE(1500, 2), BE(0, 2), BE(Bits(55.25), 8), BE(Bits(100.5), 8),
+    for (const auto& field : {BE(4, 4), BE(20, 4), BE(1500, 2), BE(0, 2), BE(Bits(55.25), 8), BE(Bits(100.5), 8),
                              BE(4, 4), BE(12, 4), BE(1501, 2), BE(0, 2), BE(3, 4), BE(7, 4)})
-        expected.insert(expected.end(), part.begin(), part.end());
+        expected.insert(expected.end(), field.begin(), field.end());
     ASSERT_EQ(1u, sim.auditBatches.size());
     EXPECT_EQ(expected, sim.auditBatches[0]);
 }

@@ -6,7 +6,7 @@ namespace
 {
 const std::string kSystemInfo = "IS MA IC MQ MR MD";
 const std::string kSmallRead = "MA Mr MQ MR MQ MD";
-// The channel splits the image's MemRead into transport-sized pieces.
+// The channel splits the image's MemRead into transport-sized chunks.
 const std::string kBulkRead = "MA Mr MQ MR* MQ MD";
 } // namespace
 

@@ -132,22 +132,22 @@ public:
         StoreSetup({{kTagUnit, 7, "Station"}, {kTagLogs, 1, "Hourly"}, {kTagCalc, 3, "Calc"}});
     }
 
-    struct BlockSpec
+    struct BlockContent
     {
         uint32_t tag;
         uint32_t value;
         wxString label;
     };
     // Builds an image from test blocks and puts it into the unit.
-    std::vector<uint8_t> StoreSetup(const std::vector<BlockSpec>& specs, uint32_t counter = 41)
+    std::vector<uint8_t> StoreSetup(const std::vector<BlockContent>& contents, uint32_t counter = 41)
     {
         zemTestSetupUnit owner;
         zemSetupData source(&owner);
-        for (const BlockSpec& spec : specs)
+        for (const BlockContent& content : contents)
         {
-            auto* block = static_cast<zemTestBlock*>(source.CreateBlock(spec.tag));
-            block->value = spec.value;
-            block->label = spec.label;
+            auto* block = static_cast<zemTestBlock*>(source.CreateBlock(content.tag));
+            block->value = content.value;
+            block->label = content.label;
             source.AddBlock(block);
         }
         source.SetSetupCounter(counter);
