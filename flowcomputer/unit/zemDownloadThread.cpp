@@ -213,6 +213,7 @@ void zemDownloadThread::Run()
     {
         FollowActivation();
 
+        const std::vector<DuePreset> presets = CollectPresets();
         setup->RefreshReference();
         const uint32_t sentCounter = GetBE32(image.get() + 12);
         if (m_unit->IsOffline())
@@ -231,7 +232,7 @@ void zemDownloadThread::Run()
         }
         if (!Stopped())
         {
-            PresetCounters();
+            PresetCounters(presets);
             MakeAuditEntries();
         }
     }
@@ -420,28 +421,32 @@ int zemDownloadThread::ReportModuleStatus(uint8_t* stateMemory)
     return pending;
 }
 
-bool zemDownloadThread::PresetCounters()
+std::vector<zemDownloadThread::DuePreset> zemDownloadThread::CollectPresets()
 {
+    std::vector<DuePreset> due;
     zemSetupData* setup = m_unit->GetSetupData();
-    zemCounterPresetTable* table = nullptr;
     for (zemSetupBlock* block : setup->FindBlocks({kTagAddd}))
     {
-        auto* candidate = dynamic_cast<zemCounterPresetTable*>(block);
-        if (candidate && candidate->IsCounterPresetTable())
-        {
-            table = candidate;
-            break;
-        }
+        auto* table = dynamic_cast<zemCounterPresetTable*>(block);
+        if (!table || !table->IsCounterPresetTable())
+            continue;
+        for (size_t i = 0; i < table->GetPresetCount(); ++i)
+            if (table->IsPresetPending(i) && table->GetPresetId(i))
+                due.push_back({table, i, table->GetPresetId(i), table->GetPresetValue(i)});
+        break;
     }
-    if (!table)
-        return true;
-    std::vector<size_t> due;
-    for (size_t i = 0; i < table->GetPresetCount(); ++i)
-        if (table->IsPresetPending(i) && table->GetPresetId(i))
-            due.push_back(i);
+    return due;
+}
+
+bool zemDownloadThread::PresetCounters()
+{
+    return PresetCounters(CollectPresets());
+}
+
+bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
+{
     if (due.empty())
         return true;
-
     SetStatus(zemTranslate("Presetting Counters..."), true);
     const uint32_t n = uint32_t(due.size());
     const uint32_t size = 8 + kTransferEntrySize * n;
@@ -450,7 +455,7 @@ bool zemDownloadThread::PresetCounters()
     for (uint32_t k = 0; k < n; ++k)
     {
         uint8_t* entry = list.data() + 8 + kTransferEntrySize * k;
-        zemIdType* id = table->GetPresetId(due[k]);
+        zemIdType* id = due[k].id;
         entry[0] = 'R';
         PutBE16(entry + 1, id->GetIdNumber());
         PutBE16(entry + 3, id->GetElementIndex());
@@ -481,7 +486,7 @@ bool zemDownloadThread::PresetCounters()
         uint8_t* entry = list.data() + 8 + kTransferEntrySize * k;
         oldValues[k] = GetBEDouble(entry + 6);
         entry[0] = 'W';
-        PutBEDouble(entry + 6, table->GetPresetValue(due[k]));
+        PutBEDouble(entry + 6, due[k].value);
     }
     if (!m_channel->MemWrite(handle, 0, size, list.data(), nullptr))
         return fail("Error writing command list (2)!");
@@ -490,12 +495,16 @@ bool zemDownloadThread::PresetCounters()
     if (!m_channel->WaitForMemoryReady(handle, nullptr))
         return fail("Error waiting for list to execute (2)");
 
-    // Only presets the unit has taken are recorded and cleared.
+    // Only presets the unit has taken are recorded and cleared; a table that
+    // was rebuilt from the image meanwhile has no flags left to clear.
+    const std::vector<zemSetupBlock*> tables = m_unit->GetSetupData()->FindBlocks({kTagAddd});
     for (uint32_t k = 0; k < n; ++k)
     {
-        m_records.push_back(new zemSendAuditRecord_IdChange(table->GetPresetId(due[k]), oldValues[k],
-                                                            table->GetPresetValue(due[k])));
-        table->ClearPresetPending(due[k]);
+        m_records.push_back(new zemSendAuditRecord_IdChange(due[k].id, oldValues[k], due[k].value));
+        for (zemSetupBlock* block : tables)
+            if (dynamic_cast<zemCounterPresetTable*>(block) == due[k].table &&
+                due[k].index < due[k].table->GetPresetCount())
+                due[k].table->ClearPresetPending(due[k].index);
     }
     return true;
 }

@@ -7,6 +7,8 @@
 #include "setup/zemSetupAudit.h"
 
 class zemComms;
+class zemCounterPresetTable;
+class zemIdType;
 class zemPacket;
 class zemSetupTransferUnit;
 struct zemMemoryHandle;
@@ -43,6 +45,18 @@ public:
     int ReportModuleStatus(uint8_t* stateMemory);
     // False when a preset was due and could not be applied.
     bool PresetCounters();
+
+    // A counter preset that is due, taken before the setup data is refreshed
+    // from the sent image (which rebuilds changed blocks without their flags).
+    struct DuePreset
+    {
+        zemCounterPresetTable* table;
+        size_t index;
+        zemIdType* id;
+        double value;
+    };
+    std::vector<DuePreset> CollectPresets();
+    bool PresetCounters(const std::vector<DuePreset>& due);
     bool MakeAuditEntries();
 
 protected:

@@ -552,3 +552,18 @@ TEST_F(zemDownloadThreadTest, Write_RealClockSmoke)
     EXPECT_TRUE(ok) << host.Dump();
     EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished successfully."));
 }
+
+// Refreshing the setup from the sent image rebuilds a changed table without
+// its preset flags; the presets used to be looked for only afterwards.
+TEST_F(zemDownloadExtrasTest, PresetCounters_AppliedWhenTheirTableChangedToo)
+{
+    StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+    ASSERT_TRUE(zemReadSetupFromUnit(&fc));
+    auto* presets = dynamic_cast<PresetBlock*>(fc.setup.GetBlock(1));
+    ASSERT_NE(nullptr, presets);
+    presets->entries = {{ids.FindById(1500, 0), 42, true}};
+    presets->label = "Presets, edited";
+    ASSERT_TRUE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {})) << host.Dump();
+    EXPECT_EQ(42, sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))]);
+    EXPECT_EQ(1u, sim.auditBatches.size());
+}
