@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUdpResponder.h"
 #include "zemSimUnit.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
         unit.GetState().scriptDebug = "simulated unit";
     }
     unit.SetBusyPolls(2);
+    zemSimSetup setup(unit);
+    setup.StoreImage(zemSimSetup::EmptyImage());
     zemSimTcpServer server(unit);
     if (!server.Start(uint16_t(port)))
     {

@@ -1,0 +1,521 @@
+#include "unit/zemDownloadThread.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "common/zemClock.h"
+#include "common/zemCommon.h"
+#include "comms/zemComms.h"
+#include "diagnostics/zemSendAuditRecord.h"
+#include "setup/zemSetupBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemIdType.h"
+#include "unit/zemPacket.h"
+#include "unit/zemSetupTransfer.h"
+#include "unit/zemSystemInfoBlock.h"
+
+namespace
+{
+const uint32_t kTagTime = zemMakeTag("TIME");
+const uint32_t kTagAddd = zemMakeTag("ADDD");
+const uint32_t kTransferEntrySize = 87;
+const unsigned kSlotSpan = 12000; // progress units per pending slot
+
+uint32_t GetBE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void PutBE32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+void PutBE16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+
+double GetBEDouble(const uint8_t* p)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = bits << 8 | p[i];
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+void PutBEDouble(uint8_t* p, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        p[i] = uint8_t(bits >> (56 - 8 * i));
+}
+
+struct ImageDeleter
+{
+    void operator()(uint8_t* image) const { free(image); }
+};
+
+// Releases the unit's buffer and its record when it goes out of scope.
+class BufferGuard
+{
+public:
+    BufferGuard(zemComms* channel, zemMemoryHandle* handle) : m_channel(channel), m_handle(handle) {}
+    ~BufferGuard()
+    {
+        if (!m_handle)
+            return;
+        m_channel->Deallocate(m_handle);
+        delete m_handle;
+    }
+    BufferGuard(const BufferGuard&) = delete;
+    BufferGuard& operator=(const BufferGuard&) = delete;
+
+private:
+    zemComms* m_channel;
+    zemMemoryHandle* m_handle;
+};
+
+wxString BlockName(zemSetupBlock* block)
+{
+    return block ? block->GetName() : wxString("(nil)");
+}
+} // namespace
+
+zemDownloadThread::~zemDownloadThread()
+{
+    for (zemSendAuditRecord* record : m_records)
+        delete record;
+    m_records.clear();
+}
+
+void zemDownloadThread::SetAuditRecords(zemAuditRecordList records)
+{
+    for (zemSendAuditRecord* record : m_records)
+        delete record;
+    m_records = std::move(records);
+}
+
+void zemDownloadThread::ReportChannelError()
+{
+    SetError(m_channel->GetLastError());
+}
+
+wxThread::ExitCode zemDownloadThread::Entry()
+{
+    m_success = false;
+    if (m_unit && m_channel)
+        Run();
+    m_success = !IsCancelled() && !HasError();
+    return nullptr;
+}
+
+void zemDownloadThread::Run()
+{
+    zemSetupData* setup = m_unit->GetSetupData();
+    const uint32_t imageSize = setup->GetImageSize();
+    zemSystemInfoBlock* info = m_unit->GetSystemInfo(true, m_channel);
+    const uint32_t limit = info->GetUInt32("software.setup.size");
+    if (imageSize >= limit)
+    {
+        SetError(zemTranslate("Setup is too big!"));
+        return;
+    }
+    if (Stopped())
+        return;
+
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t, ImageDeleter> image(setup->BuildImage(&size));
+    wxString title, text;
+    if (setup->GetLastError(&title, &text) || !image || size < zemSetupData::FIRST_BLOCK_OFFSET + 8)
+    {
+        SetError(title.empty() ? zemTranslate("Setup image could not be built!") : title);
+        AddMessage(ZEM_MSG_INFO, text);
+        return;
+    }
+
+    SetDateTime();
+    SetStatus(zemTranslate("Preparing data to send..."), true);
+    const uint32_t address = info->GetUInt32("software.setup.address");
+
+    zemPacket packet;
+    packet.AddWrite(0, size, image.get());
+    for (uint32_t position = 0; position < size; position += COPY_STEP)
+        packet.AddCopyWrite(address + position, position, std::min(COPY_STEP, size - position));
+
+    uint32_t count = 0;
+    zemMemoryHandle* handle = packet.Begin(m_channel, &count);
+    if (!handle)
+    {
+        ReportChannelError();
+        return;
+    }
+    uint32_t index = 0;
+    bool done = false, sent = false, first = true;
+    while (!done)
+    {
+        if (!packet.Step(m_channel, index, handle, done))
+        {
+            // The step has waited for the unit and released the buffer.
+            ReportChannelError();
+            break;
+        }
+        if (first)
+        {
+            SetStatus(zemTranslate("Sending data..."), true);
+            SetRange(count, true);
+            first = false;
+        }
+        SetPos(index);
+        if (done)
+        {
+            SetPos(index + 5);
+            AddMessage(ZEM_MSG_INFO, zemTranslate("Data successfully sent..."));
+            sent = true;
+        }
+        else if (!handle)
+            break; // a step that released the buffer itself
+    }
+
+    SetStatus(zemTranslate("Waiting for write to complete..."), true);
+    if (sent && handle)
+    {
+        const bool stored = WaitForWrite(handle);
+        // The buffer goes back to the unit whatever the wait gave.
+        const bool released = m_channel->Deallocate(handle);
+        delete handle;
+        handle = nullptr;
+        if (!released)
+        {
+            if (!HasError())
+                ReportChannelError();
+            return;
+        }
+        if (stored)
+            AddMessage(ZEM_MSG_INFO, zemTranslate("Write completed, config updated successfully."));
+    }
+    else if (handle)
+    {
+        m_channel->Deallocate(handle);
+        delete handle;
+        handle = nullptr;
+    }
+
+    zemGetClock().SleepMs(1000);
+    if (!Stopped())
+    {
+        FollowActivation();
+
+        const std::vector<DuePreset> presets = CollectPresets();
+        setup->RefreshReference();
+        const uint32_t sentCounter = GetBE32(image.get() + 12);
+        if (m_unit->IsOffline())
+            setup->SetSetupCounter(setup->GetSetupCounter() + 1);
+        else
+            // The unit holds the counter it was sent; so does the local copy,
+            // even when the activation failed.
+            setup->SetSetupCounter(sentCounter);
+
+        if (!Stopped() && !m_unit->IsOffline())
+        {
+            std::vector<uint8_t> copy(image.get(), image.get() + size);
+            m_unit->GetCachedSetup()->Store(std::move(copy), info->GetUInt32("software.preset.datachsm"));
+            setup->ClearError();
+            setup->ReadTheSetup(image.get(), size, false);
+        }
+        if (!Stopped())
+        {
+            PresetCounters(presets);
+            MakeAuditEntries();
+        }
+    }
+    SetStatus(Stopped() ? zemTranslate("Finished with errors.") : zemTranslate("Finished successfully."), true);
+}
+
+bool zemDownloadThread::WaitForWrite(zemMemoryHandle* handle)
+{
+    zemClock& clock = zemGetClock();
+    uint16_t pending = 0;
+    int32_t status = m_channel->QueryStatus(handle, &pending);
+    if (IsCancelled())
+        return false;
+    const uint16_t firstPending = pending;
+    SetRange(pending, true);
+    wxLongLong since = clock.MonotonicMs();
+    uint16_t last = pending;
+    for (;;)
+    {
+        if (status < 0 || (status != 0 && status != 5))
+        {
+            SetError(status < 0 ? m_channel->GetLastError()
+                                : wxString::Format(zemTranslate("Error waiting for write to complete (status %d)"),
+                                                   int(status)));
+            return false;
+        }
+        if (pending == 0)
+            return true;
+        if (IsCancelled())
+            return false;
+        if (pending != last)
+        {
+            since = clock.MonotonicMs();
+            last = pending;
+        }
+        else if (clock.MonotonicMs() - since >= WRITE_TIMEOUT_MS)
+        {
+            SetError(zemTranslate("Waited 60 seconds, write still not completed (timeout)."));
+            return false;
+        }
+        clock.SleepMs(1100);
+        status = m_channel->QueryStatus(handle, &pending);
+        SetPos(unsigned(firstPending > pending ? firstPending - pending : 0));
+    }
+}
+
+void zemDownloadThread::FollowActivation()
+{
+    zemMemoryHandle* activation = ActivateModules();
+    std::vector<uint8_t> state(SLOT_COUNT, 0xFF);
+    int pending = ReportModuleStatus(state.data());
+    const int firstPending = pending;
+    SetStatus(wxString::Format("Activating Modules... (%03d pending)", pending), false);
+    SetRange(unsigned(pending > 0 ? pending : 0) * kSlotSpan, true);
+    zemClock& clock = zemGetClock();
+    wxLongLong started = clock.MonotonicMs();
+    unsigned mark = 0;
+    int count = pending;
+    while (pending > 0)
+    {
+        clock.SleepMs(1000);
+        count = ReportModuleStatus(state.data());
+        if (count < 0)
+            break; // reported by the status read
+        if (count < pending)
+        {
+            started = clock.MonotonicMs();
+            mark = unsigned(firstPending - count) * kSlotSpan;
+            SetPos(mark);
+            SetStatus(wxString::Format("Activating Modules... (%03d pending)", count), false);
+        }
+        else if (GetPos() >= mark + kSlotSpan)
+            SetPos(mark);
+        if (clock.MonotonicMs() - started > ACTIVATION_TIMEOUT_MS)
+        {
+            SetError(zemTranslate("Waited 5 minutes, still not activated (timeout)."));
+            break;
+        }
+        pending = count;
+    }
+    if (count != 0)
+        AddMessage(ZEM_MSG_INFO, zemTranslate("Modules activate failed!"));
+    if (activation)
+    {
+        m_channel->Deallocate(activation);
+        delete activation;
+    }
+}
+
+void zemDownloadThread::SetDateTime()
+{
+    zemSetupData* setup = m_unit->GetSetupData();
+    auto* clockBlock = dynamic_cast<zemSetupClockSource*>(setup->FindBlock(kTagTime));
+    if (!clockBlock)
+        return;
+    const int source = clockBlock->GetClockSource();
+    if (source != 1 && source != 2)
+        return;
+    SetStatus(zemTranslate("Setting Date/Time..."), true);
+    m_channel->SetDateTime(source == 2 ? clockBlock->GetClockDateTime() : zemGetClock().Now());
+    m_records.push_back(new zemSendAuditRecord_Text(wxString(), zemTranslate("Date / Time changed.")));
+}
+
+zemMemoryHandle* zemDownloadThread::ActivateModules()
+{
+    SetStatus(zemTranslate("Activating Modules..."), true);
+    std::vector<uint8_t> request(SLOT_COUNT, 0);
+    for (size_t i = 0; i < request.size() && i < m_changed.size(); ++i)
+        request[i] = m_changed[i] ? 1 : 0;
+    zemMemoryHandle* handle = m_channel->Allocate(SLOT_COUNT);
+    if (!handle)
+    {
+        ReportChannelError();
+        return nullptr;
+    }
+    if (!m_channel->MemWrite(handle, 0, SLOT_COUNT, request.data(), nullptr) || !m_channel->ModuleActivate(handle))
+    {
+        ReportChannelError();
+        m_channel->Deallocate(handle);
+        delete handle;
+        return nullptr;
+    }
+    return handle;
+}
+
+int zemDownloadThread::ReportModuleStatus(uint8_t* stateMemory)
+{
+    const uint32_t tableSize = SLOT_COUNT * 4;
+    zemMemoryHandle* handle = m_channel->Allocate(tableSize);
+    if (!handle)
+    {
+        ReportChannelError();
+        return -1;
+    }
+    BufferGuard guard(m_channel, handle);
+    std::vector<uint8_t> table(tableSize, 0);
+    if (!m_channel->ModuleActivateInfo(handle) || !m_channel->WaitForMemoryReady(handle, nullptr) ||
+        !m_channel->MemRead(handle, 0, tableSize, table.data(), nullptr))
+    {
+        ReportChannelError();
+        return -1;
+    }
+
+    zemSetupData* setup = m_unit->GetSetupData();
+    int pending = 0;
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+    {
+        const uint32_t word = GetBE32(table.data() + 4 * slot);
+        const uint8_t state = uint8_t(word & 0x0F);
+        zemSetupBlock* current = setup->GetBlock(slot);
+        zemSetupBlock* reference = setup->GetReferenceBlock(slot);
+        if (state == 0)
+        {
+            if (!current && reference)
+                AddMessage(ZEM_MSG_INFO, zemTranslate("Deactivated ") + BlockName(reference));
+            continue;
+        }
+        if (!current)
+            continue;
+        if (state == 2)
+            ++pending;
+        if (state == stateMemory[slot])
+            continue;
+        if (state == 1)
+        {
+            const bool changed = size_t(slot) < m_changed.size() && m_changed[slot];
+            if (!reference)
+                AddMessage(ZEM_MSG_INFO, zemTranslate("Activated ") + BlockName(current));
+            else if (IsOtherTag(reference->GetType(), current->GetType()))
+            {
+                AddMessage(ZEM_MSG_INFO, zemTranslate("Deactivated ") + BlockName(reference));
+                AddMessage(ZEM_MSG_INFO, zemTranslate("Activated ") + BlockName(current));
+            }
+            else if (changed)
+                AddMessage(ZEM_MSG_INFO, zemTranslate("Reactivated ") + BlockName(current));
+        }
+        else if (state == 3)
+        {
+            SetError(zemTranslate("Block failed to activate: ") + BlockName(current));
+            if (word & 0x80)
+                AddMessage(ZEM_MSG_ERR, zemTranslate(" -> Incompatible version"));
+            current->GetErrorText(this, word);
+        }
+        stateMemory[slot] = state;
+    }
+    return pending;
+}
+
+std::vector<zemDownloadThread::DuePreset> zemDownloadThread::CollectPresets()
+{
+    std::vector<DuePreset> due;
+    zemSetupData* setup = m_unit->GetSetupData();
+    for (zemSetupBlock* block : setup->FindBlocks({kTagAddd}))
+    {
+        auto* table = dynamic_cast<zemCounterPresetTable*>(block);
+        if (!table || !table->IsCounterPresetTable())
+            continue;
+        for (size_t i = 0; i < table->GetPresetCount(); ++i)
+            if (table->IsPresetPending(i) && table->GetPresetId(i))
+                due.push_back({table, i, table->GetPresetId(i), table->GetPresetValue(i)});
+        break;
+    }
+    return due;
+}
+
+bool zemDownloadThread::PresetCounters()
+{
+    return PresetCounters(CollectPresets());
+}
+
+bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
+{
+    if (due.empty())
+        return true;
+    SetStatus(zemTranslate("Presetting Counters..."), true);
+    const uint32_t n = uint32_t(due.size());
+    const uint32_t size = 8 + kTransferEntrySize * n;
+    std::vector<uint8_t> list(size, 0);
+    PutBE32(list.data(), n);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        uint8_t* entry = list.data() + 8 + kTransferEntrySize * k;
+        zemIdType* id = due[k].id;
+        entry[0] = 'R';
+        PutBE16(entry + 1, id->GetIdNumber());
+        PutBE16(entry + 3, id->GetElementIndex());
+        entry[5] = 1;
+    }
+
+    auto fail = [this](const char* text) {
+        // A preset that did not reach the unit makes the run a failure.
+        SetError(zemTranslate(text));
+        return false;
+    };
+    zemMemoryHandle* handle = m_channel->Allocate(size + 1);
+    if (!handle)
+        return fail("Error allocating buffer!");
+    BufferGuard guard(m_channel, handle);
+    if (!m_channel->MemWrite(handle, 0, size, list.data(), nullptr))
+        return fail("Error writing command list!");
+    if (!m_channel->IdTransfer(handle))
+        return fail("Error executing ID transfer list!");
+    if (!m_channel->WaitForMemoryReady(handle, nullptr))
+        return fail("Error waiting for list to execute");
+    if (!m_channel->MemRead(handle, 0, size, list.data(), nullptr))
+        return fail("Error reading command list!");
+
+    std::vector<double> oldValues(n);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        uint8_t* entry = list.data() + 8 + kTransferEntrySize * k;
+        oldValues[k] = GetBEDouble(entry + 6);
+        entry[0] = 'W';
+        PutBEDouble(entry + 6, due[k].value);
+    }
+    if (!m_channel->MemWrite(handle, 0, size, list.data(), nullptr))
+        return fail("Error writing command list (2)!");
+    if (!m_channel->IdTransfer(handle))
+        return fail("Error executing ID transfer list (2)!");
+    if (!m_channel->WaitForMemoryReady(handle, nullptr))
+        return fail("Error waiting for list to execute (2)");
+
+    // Only presets the unit has taken are recorded and cleared; a table that
+    // was rebuilt from the image meanwhile has no flags left to clear.
+    const std::vector<zemSetupBlock*> tables = m_unit->GetSetupData()->FindBlocks({kTagAddd});
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        m_records.push_back(new zemSendAuditRecord_IdChange(due[k].id, oldValues[k], due[k].value));
+        for (zemSetupBlock* block : tables)
+            if (dynamic_cast<zemCounterPresetTable*>(block) == due[k].table &&
+                due[k].index < due[k].table->GetPresetCount())
+                due[k].table->ClearPresetPending(due[k].index);
+    }
+    return true;
+}
+
+bool zemDownloadThread::MakeAuditEntries()
+{
+    if (m_records.empty())
+        return true;
+    SetStatus("Making Audit Entries...", true);
+    if (zemSendAuditRecords(m_channel, m_records))
+        return true;
+    ReportChannelError();
+    return false;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/zemProgressThread.h"
+#include "setup/zemSetupAudit.h"
+
+class zemComms;
+class zemCounterPresetTable;
+class zemIdType;
+class zemPacket;
+class zemSetupTransferUnit;
+struct zemMemoryHandle;
+
+// Writes the unit's setup image, follows the activation of the changed
+// blocks, presets counters and sends the audit records of the change.
+class zemDownloadThread : public zemProgressThread
+{
+public:
+    static constexpr uint32_t COPY_STEP = 65536;
+    static constexpr int SLOT_COUNT = 200;
+    // Time-out counted from the last slot that finished activating.
+    static constexpr long ACTIVATION_TIMEOUT_MS = 300000;
+    // The unit's store of the image must make progress within this time.
+    static constexpr long WRITE_TIMEOUT_MS = 60000;
+
+    zemDownloadThread() = default;
+    // Deletes the audit records that were not sent.
+    ~zemDownloadThread() override;
+
+    // Neither is owned; the channel is open and has this thread as monitor.
+    void SetUnit(zemSetupTransferUnit* unit) { m_unit = unit; }
+    void SetChannel(zemComms* channel) { m_channel = channel; }
+    void SetChangedSlots(const std::vector<bool>& changed) { m_changed = changed; }
+    // The thread takes the records over.
+    void SetAuditRecords(zemAuditRecordList records);
+    const zemAuditRecordList& GetAuditRecords() const { return m_records; }
+    bool IsSuccess() const { return m_success; }
+
+    void SetDateTime();
+    // The buffer that holds the activation request; null when none was sent.
+    zemMemoryHandle* ActivateModules();
+    // Pending slots, or -1 when the status table could not be read.
+    int ReportModuleStatus(uint8_t* stateMemory);
+    // False when a preset was due and could not be applied.
+    bool PresetCounters();
+
+    // A counter preset that is due, taken before the setup data is refreshed
+    // from the sent image (which rebuilds changed blocks without their flags).
+    struct DuePreset
+    {
+        zemCounterPresetTable* table;
+        size_t index;
+        zemIdType* id;
+        double value;
+    };
+    std::vector<DuePreset> CollectPresets();
+    bool PresetCounters(const std::vector<DuePreset>& due);
+    bool MakeAuditEntries();
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    void Run();
+    bool Stopped() { return IsCancelled() || HasError(); }
+    void ReportChannelError();
+    // Polls the buffer's pending word until the unit has stored the image.
+    bool WaitForWrite(zemMemoryHandle* handle);
+    void FollowActivation();
+
+    zemSetupTransferUnit* m_unit = nullptr;
+    zemComms* m_channel = nullptr;
+    std::vector<bool> m_changed;
+    zemAuditRecordList m_records;
+    bool m_success = false;
+};

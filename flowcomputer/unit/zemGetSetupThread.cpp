@@ -1,0 +1,117 @@
+#include "unit/zemGetSetupThread.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "common/zemCommon.h"
+#include "comms/zemComms.h"
+#include "setup/zemSetupData.h"
+#include "unit/zemPacket.h"
+#include "unit/zemSetupTransfer.h"
+#include "unit/zemSystemInfoBlock.h"
+
+namespace
+{
+uint32_t GetBE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+} // namespace
+
+wxThread::ExitCode zemGetSetupThread::Entry()
+{
+    m_success = false;
+    if (m_unit && m_channel)
+        Run();
+    m_success = !IsCancelled() && !HasError();
+    return nullptr;
+}
+
+void zemGetSetupThread::ReportChannelError()
+{
+    SetError(m_channel->GetLastError());
+}
+
+void zemGetSetupThread::Run()
+{
+    // A failed read has set the error through the channel's monitor; the
+    // steps below still run on the previous values.
+    zemSystemInfoBlock* info = m_unit->GetSystemInfo(true, m_channel);
+    SetStatus(zemTranslate("Reading Setup..."), true);
+    const uint32_t address = info->GetUInt32("software.setup.address");
+    const uint32_t limit = info->GetUInt32("software.setup.size");
+
+    uint8_t header[20];
+    if (!zemReadDeviceMemory(m_channel, address, sizeof header, header))
+    {
+        ReportChannelError();
+        return;
+    }
+    const uint32_t size = GetBE32(header + 4);
+    // An image too small for its directory and trailer is as corrupt as a
+    // wrong tag: nothing of it may be parsed.
+    if (std::memcmp(header, "SETP", 4) != 0 || size > limit || size < MIN_IMAGE_SIZE)
+    {
+        SetError(zemTranslate("Unit not setup, or configuration is corrupt!"));
+        return;
+    }
+    uint8_t trailer[8];
+    if (!zemReadDeviceMemory(m_channel, address + size - 8, sizeof trailer, trailer))
+    {
+        ReportChannelError();
+        return;
+    }
+
+    std::vector<uint8_t> image;
+    try
+    {
+        image.resize(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetError(wxString::Format(zemTranslate("Not enough memory for a setup image of %u bytes!"), size));
+        return;
+    }
+
+    zemCachedSetup* cache = m_unit->GetCachedSetup();
+    const uint32_t checksum = info->GetUInt32("software.preset.datachsm");
+    const bool reuse = std::memcmp(trailer, "FOOT", 4) == 0 && std::memcmp(trailer, cache->trailerTag, 4) == 0 &&
+                       std::memcmp(trailer + 4, cache->trailerCrc, 4) == 0 &&
+                       std::memcmp(header, cache->header, 20) == 0 && cache->hasImage &&
+                       cache->image.size() == size && checksum == cache->presetChecksum;
+    if (reuse)
+        std::memcpy(image.data(), cache->image.data(), size);
+    else
+    {
+        cache->DropImage();
+        SetRange(size, true);
+        if (!zemReadDeviceMemory(m_channel, address, size, image.data()))
+        {
+            ReportChannelError();
+            return;
+        }
+        cache->Store(std::vector<uint8_t>(image), checksum);
+    }
+
+    m_unit->SetSetupSizes(limit, info->GetUInt32("software.logging.size"),
+                          info->GetUInt32("software.logging.blksize"));
+
+    zemSetupData* setup = m_unit->GetSetupData();
+    // The error of an earlier operation must not be taken for this read's.
+    setup->ClearError();
+    setup->ReadTheSetup(image.data(), image.size(), false);
+    std::vector<uint8_t>().swap(image);
+    wxString title, text;
+    if (setup->GetLastError(&title, &text))
+    {
+        SetError(title);
+        AddMessage(ZEM_MSG_INFO, text);
+    }
+    if (!IsCancelled() && !HasError())
+    {
+        if (!reuse)
+            setup->ApplyIdValues();
+        AddMessage(ZEM_MSG_INFO, zemTranslate("Finished!"));
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/zemProgressThread.h"
+
+class zemComms;
+class zemSetupTransferUnit;
+
+// Reads the unit's setup image into its setup data; the run under the
+// progress window of zemReadSetupFromUnit.
+class zemGetSetupThread : public zemProgressThread
+{
+public:
+    // Smallest image that holds header, block directory and trailer.
+    static constexpr uint32_t MIN_IMAGE_SIZE = 20 + 1600 + 8;
+
+    zemGetSetupThread() = default;
+    ~zemGetSetupThread() override = default;
+
+    // Neither is owned; the channel is open and has this thread as monitor.
+    void SetUnit(zemSetupTransferUnit* unit) { m_unit = unit; }
+    void SetChannel(zemComms* channel) { m_channel = channel; }
+    bool IsSuccess() const { return m_success; }
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    void Run();
+    void ReportChannelError();
+
+    zemSetupTransferUnit* m_unit = nullptr;
+    zemComms* m_channel = nullptr;
+    bool m_success = false;
+};

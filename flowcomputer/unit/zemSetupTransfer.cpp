@@ -1,0 +1,157 @@
+#include "unit/zemSetupTransfer.h"
+
+#include <cstring>
+#include <memory>
+
+#include <wx/window.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
+#include "common/zemMessageSeam.h"
+#include "comms/zemComms.h"
+#include "diagnostics/zemSendAuditRecord.h"
+#include "unit/zemDownloadThread.h"
+#include "unit/zemGetSetupThread.h"
+#include "unit/zemSystemInfoBlock.h"
+
+namespace
+{
+const int kProgressStyle = 0x2F;
+const uint8_t kSwitchMask = 0x0C;
+
+// Closes and releases a channel on every path.
+struct ChannelCloser
+{
+    void operator()(zemComms* channel) const
+    {
+        channel->SetProgressMonitor(nullptr);
+        channel->Close();
+        channel->Release();
+    }
+};
+using OpenChannel = std::unique_ptr<zemComms, ChannelCloser>;
+
+wxWindow* ProgressParent(wxWindow* parent)
+{
+    return parent ? parent : wxWindow::FindFocus();
+}
+
+void DeleteRecords(zemAuditRecordList& records)
+{
+    for (zemSendAuditRecord* record : records)
+        delete record;
+    records.clear();
+}
+} // namespace
+
+void zemCachedSetup::Store(std::vector<uint8_t>&& fullImage, uint32_t checksum)
+{
+    if (fullImage.size() < sizeof header + 8)
+    {
+        DropImage();
+        return;
+    }
+    std::memcpy(header, fullImage.data(), sizeof header);
+    std::memcpy(trailerTag, fullImage.data() + fullImage.size() - 8, 4);
+    std::memcpy(trailerCrc, fullImage.data() + fullImage.size() - 4, 4);
+    image = std::move(fullImage);
+    hasImage = true;
+    presetChecksum = checksum;
+}
+
+void zemRefreshSystemInfo(zemSystemInfoBlock* info, zemComms* channel)
+{
+    if (!info || !channel)
+        return;
+    zemProgressMonitor* monitor = channel->GetProgressMonitor();
+    if (monitor)
+        monitor->AddMessage(ZEM_MSG_INFO, zemTranslate("Reading System Information..."));
+    if (!info->ReadFromUnit(channel) && monitor)
+        monitor->SetError(zemTranslate("Error reading board information"));
+}
+
+bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
+{
+    zemMainCallback* host = zemGetMainCallback();
+    zemComms* raw = unit && host ? unit->CloneComms() : nullptr;
+    if (raw)
+        unit->SetUsbFlag(raw->IsUsb());
+    if (!raw || !raw->Open())
+    {
+        if (raw)
+            raw->Release();
+        zemMessageBox(zemTranslate("Error opening the communications to the unit!"));
+        return false;
+    }
+    OpenChannel channel(raw);
+    uint8_t switches = 0;
+    if (!channel->GetSecuritySwitches(&switches))
+    {
+        channel.reset();
+        zemMessageBox(zemTranslate("Error reading security switches!"));
+        return false;
+    }
+    unit->SetSecuritySwitches(switches);
+    unit->SetCalcRepaired(false);
+
+    bool ok = false;
+    {
+        std::unique_ptr<zemGetSetupThread> thread(new zemGetSetupThread);
+        thread->SetUnit(unit);
+        thread->SetChannel(channel.get());
+        channel->SetProgressMonitor(thread.get());
+        host->RunWithProgress(ProgressParent(parent), zemTranslate("Reading Setup..."), thread.get(), kProgressStyle);
+        ok = thread->IsSuccess();
+        channel->SetProgressMonitor(nullptr);
+    }
+    channel.reset();
+    if (unit->IsCalcRepaired())
+        zemMessageBox(zemTranslate("WARNING: An error/errors in this configurations Custom Calculation Pages has been "
+                                   "detected and fixed.\nSelect \"Read Setup\" and then \"Upload\" to update the "
+                                   "Diagnostics Board with the corrected configuration."));
+    return ok;
+}
+
+bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& changedSlots,
+                         zemAuditRecordList auditRecords, wxWindow* parent)
+{
+    auto refuse = [&auditRecords](const wxString& message) {
+        DeleteRecords(auditRecords);
+        zemMessageBox(message, "Error", wxOK | wxCENTRE);
+        return false;
+    };
+    zemMainCallback* host = zemGetMainCallback();
+    zemComms* raw = unit && host ? unit->CloneComms() : nullptr;
+    if (!raw)
+        return refuse(zemTranslate("Error connecting to the unit!"));
+    if (!raw->Open())
+    {
+        raw->Release();
+        return refuse(zemTranslate("Error opening the communications to the unit!"));
+    }
+    OpenChannel channel(raw);
+    uint8_t switches = 0xFF;
+    if (!channel->GetSecuritySwitches(&switches))
+        return refuse(zemTranslate("Error reading the security switches!"));
+    if ((switches & kSwitchMask) == kSwitchMask || (unit->GetSecuritySwitches() & kSwitchMask) == kSwitchMask)
+        return refuse(zemTranslate("Unit is fully secure. Configuration update disabled."));
+    if (unit->IsOffline())
+    {
+        if (switches & kSwitchMask)
+            return refuse(zemTranslate("Unit is partially secure. Offline configuration disabled."));
+        if (!channel->IsUsb())
+            return refuse(zemTranslate("Cannot download a new setup through the ethernet connection!"));
+    }
+
+    std::unique_ptr<zemDownloadThread> thread(new zemDownloadThread);
+    thread->SetUnit(unit);
+    thread->SetChannel(channel.get());
+    thread->SetChangedSlots(changedSlots);
+    thread->SetAuditRecords(std::move(auditRecords));
+    channel->SetProgressMonitor(thread.get());
+    host->RunWithProgress(parent, zemTranslate("Downloading Setup..."), thread.get(), kProgressStyle);
+    const bool ok = thread->IsSuccess();
+    channel->SetProgressMonitor(nullptr);
+    thread.reset();
+    return ok;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "setup/zemSetupAudit.h"
+
+class wxWindow;
+class zemComms;
+class zemIdType;
+class zemSetupData;
+class zemSystemInfoBlock;
+
+// The unit's copy of the setup image last read from or written to it: header
+// and trailer as stored, the whole image and the preset-data checksum of that
+// moment. A repeated read of an unchanged unit is served from it.
+struct zemCachedSetup
+{
+    uint8_t header[20] = {};
+    uint8_t trailerTag[4] = {};
+    uint8_t trailerCrc[4] = {};
+    std::vector<uint8_t> image;
+    bool hasImage = false;
+    uint32_t presetChecksum = 0;
+
+    void DropImage()
+    {
+        std::vector<uint8_t>().swap(image);
+        hasImage = false;
+    }
+    // Header from the first 20 bytes, trailer from the last 8; takes the image.
+    void Store(std::vector<uint8_t>&& fullImage, uint32_t checksum);
+};
+
+// What reading and writing the setup need of the unit object. The
+// flow-computer unit implements it; its operations run on the GUI thread or on
+// the one worker of a transfer while the GUI waits.
+class zemSetupTransferUnit
+{
+public:
+    virtual ~zemSetupTransferUnit() = default;
+    // A new, closed channel to the unit (a clone from its unit information);
+    // the caller opens, closes and releases it. Null when the unit has none.
+    virtual zemComms* CloneComms() = 0;
+    // The unit's system information, read again through `channel` when forced
+    // (or when empty for a connected unit); never null. A failed read reports
+    // through the channel's monitor and keeps the old values.
+    virtual zemSystemInfoBlock* GetSystemInfo(bool force, zemComms* channel) = 0;
+    virtual zemSetupData* GetSetupData() = 0;
+    virtual zemCachedSetup* GetCachedSetup() = 0;
+    virtual bool IsOffline() const = 0;
+    // Whether the channel of the last setup read was a USB channel.
+    virtual void SetUsbFlag(bool usb) = 0;
+    virtual uint8_t GetSecuritySwitches() const = 0;
+    virtual void SetSecuritySwitches(uint8_t switches) = 0;
+    // Set by the setup parsing when it repaired custom calculation pages.
+    virtual bool IsCalcRepaired() const = 0;
+    virtual void SetCalcRepaired(bool repaired) = 0;
+    // "software.setup.size", "software.logging.size", "software.logging.blksize".
+    virtual void SetSetupSizes(uint32_t setupSize, uint32_t loggingSize, uint32_t loggingBlockSize) = 0;
+};
+
+// What the write asks of the setup's date/time block ('TIME').
+class zemSetupClockSource
+{
+public:
+    virtual ~zemSetupClockSource() = default;
+    // 0 leave the unit's clock, 1 set it to the PC's clock, 2 to GetClockDateTime().
+    virtual int GetClockSource() const = 0;
+    virtual wxDateTime GetClockDateTime() const = 0;
+};
+
+// What the write asks of the counter-preset table (an 'ADDD' block of type 1).
+class zemCounterPresetTable
+{
+public:
+    virtual ~zemCounterPresetTable() = default;
+    // True for the table of type 1 (counter presets).
+    virtual bool IsCounterPresetTable() const = 0;
+    virtual size_t GetPresetCount() const = 0;
+    virtual bool IsPresetPending(size_t index) const = 0;
+    // The counter's id (element included); owned by the unit's dictionary.
+    virtual zemIdType* GetPresetId(size_t index) const = 0;
+    virtual double GetPresetValue(size_t index) const = 0;
+    virtual void ClearPresetPending(size_t index) = 0;
+};
+
+// Refreshes `info` through an open channel: "Reading System Information..."
+// to the channel's monitor, and "Error reading board information" as its
+// error when the read fails (the old values stay).
+void zemRefreshSystemInfo(zemSystemInfoBlock* info, zemComms* channel);
+
+// The unit's Read Setup: channel, security switches, the read under the host's
+// progress window. Failures before the run are shown in message boxes.
+bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent = nullptr);
+
+// Sends the unit's setup (the changed slots and the audit records of the
+// change, which this call takes over) under the host's progress window, after
+// the channel and security checks of an upload. True when the run succeeded.
+bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& changedSlots,
+                         zemAuditRecordList auditRecords, wxWindow* parent = nullptr);

@@ -1,0 +1,271 @@
+#include "zemSimSetup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <zlib.h>
+
+namespace
+{
+const uint8_t kNoBlock = 1;
+const uint8_t kOutOfRange = 2;
+
+bool Fits(size_t size, uint64_t offset, uint64_t length)
+{
+    return offset + length <= size;
+}
+} // namespace
+
+std::vector<uint8_t> zemSimSetup::Record(const char* name, uint16_t type, const std::vector<uint8_t>& value)
+{
+    std::vector<uint8_t> r(12, 0);
+    for (size_t i = 0; name[i] && i < 12; ++i)
+        r[i] = uint8_t(name[i]);
+    r.push_back(uint8_t(type >> 8));
+    r.push_back(uint8_t(type));
+    r.push_back(uint8_t(value.size() >> 8));
+    r.push_back(uint8_t(value.size()));
+    r.insert(r.end(), value.begin(), value.end());
+    return r;
+}
+
+std::vector<uint8_t> zemSimSetup::EmptyImage()
+{
+    const uint32_t size = 20 + 1600 + 8;
+    std::vector<uint8_t> image(size, 0);
+    std::memcpy(image.data(), "SETP", 4);
+    zemSimUnit::Put32(image, 4, size);
+    zemSimUnit::Put32(image, 12, 1);
+    for (int k = 0; k < 200; ++k)
+        std::memcpy(image.data() + 20 + 8 * k, k == 0 ? "END " : "NULL", 4);
+    std::memcpy(image.data() + size - 8, "FOOT", 4);
+    const uint32_t crc = uint32_t(crc32(0, image.data(), uInt(size - 8)));
+    for (int i = 0; i < 4; ++i)
+        image[size - 4 + i] = uint8_t(crc >> (8 * i));
+    return image;
+}
+
+std::vector<uint8_t> zemSimSetup::U32(uint32_t value)
+{
+    return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+}
+
+zemSimSetup::zemSimSetup(zemSimUnit& unit, uint32_t address, uint32_t size)
+    : setupAddress(address), setupSize(size), m_unit(unit), m_slots(200)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_unit.Lock());
+        std::vector<uint8_t>& memory = m_unit.GetState().deviceMemory;
+        if (memory.size() < size_t(address) + size)
+            memory.resize(size_t(address) + size, 0);
+    }
+    PublishSystemInfo();
+    Install();
+}
+
+void zemSimSetup::PublishSystemInfo()
+{
+    auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    std::lock_guard<std::recursive_mutex> lock(m_unit.Lock());
+    const std::vector<uint8_t> software =
+        cat({Record("setup", 1, cat({Record("address", 4, U32(setupAddress)), Record("size", 4, U32(setupSize))})),
+             Record("preset", 1, Record("datachsm", 4, U32(presetChecksum))),
+             Record("logging", 1,
+                    cat({Record("size", 4, U32(loggingSize)), Record("blksize", 4, U32(loggingBlockSize))})),
+             Record("versions", 1, Record("main", 1, Record("firmware", 4, U32(firmware))))});
+    m_unit.GetState().systemInfo = Record("software", 1, software);
+}
+
+void zemSimSetup::StoreImage(const std::vector<uint8_t>& image)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_unit.Lock());
+    std::vector<uint8_t>& memory = m_unit.GetState().deviceMemory;
+    std::fill(memory.begin() + setupAddress, memory.begin() + setupAddress + setupSize, 0);
+    std::copy(image.begin(), image.begin() + std::min<size_t>(image.size(), setupSize), memory.begin() + setupAddress);
+}
+
+std::vector<uint8_t> zemSimSetup::StoredImage()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_unit.Lock());
+    const std::vector<uint8_t>& memory = m_unit.GetState().deviceMemory;
+    const uint32_t size = zemSimUnit::Get32(memory.data() + setupAddress + 4);
+    if (size < 28 || size > setupSize)
+        return {};
+    return std::vector<uint8_t>(memory.begin() + setupAddress, memory.begin() + setupAddress + size);
+}
+
+bool zemSimSetup::SlotHasBlock(int slot)
+{
+    const std::vector<uint8_t>& memory = m_unit.GetState().deviceMemory;
+    const uint8_t* image = memory.data() + setupAddress;
+    if (std::memcmp(image, "SETP", 4) != 0)
+        return false;
+    for (int k = 0; k <= slot; ++k)
+    {
+        const uint8_t* tag = image + 20 + 8 * k;
+        if (std::memcmp(tag, "END ", 4) == 0)
+            return false;
+        if (k == slot)
+            return std::memcmp(tag, "NULL", 4) != 0;
+    }
+    return false;
+}
+
+void zemSimSetup::Install()
+{
+    using Request = const std::vector<uint8_t>&;
+    auto notify = [this](const char* code, Request q) {
+        if (onRequest)
+            onRequest(code, q);
+    };
+    auto get32 = [](Request q, size_t at) { return zemSimUnit::Get32(q.data() + at); };
+
+    m_unit.SetHandler("Mw", [=](zemSimUnit& u, Request q, std::vector<uint8_t>& r) {
+        notify("Mw", q);
+        zemSimUnit::Block* b = u.FindBlock(get32(q, 2));
+        std::vector<uint8_t>& memory = u.GetState().deviceMemory;
+        const uint32_t offset = get32(q, 6), device = get32(q, 10), size = get32(q, 14);
+        if (!Fits(b->data.size(), offset, size) || !Fits(memory.size(), device, size))
+        {
+            r[2] = kOutOfRange;
+            return;
+        }
+        std::copy(b->data.begin() + offset, b->data.begin() + offset + size, memory.begin() + device);
+        if (device >= setupAddress && device < setupAddress + setupSize && writePendingPolls > 0)
+        {
+            m_writeBlock = get32(q, 2);
+            m_writeCountdown = writePendingPolls;
+            m_writeArmed = true;
+        }
+    });
+    m_unit.SetHandler("Mr", [=](zemSimUnit& u, Request q, std::vector<uint8_t>& r) {
+        notify("Mr", q);
+        zemSimUnit::Block* b = u.FindBlock(get32(q, 2));
+        const std::vector<uint8_t>& memory = u.GetState().deviceMemory;
+        const uint32_t offset = get32(q, 6), device = get32(q, 10), size = get32(q, 14);
+        if (!Fits(b->data.size(), offset, size) || !Fits(memory.size(), device, size))
+        {
+            r[2] = kOutOfRange;
+            return;
+        }
+        std::copy(memory.begin() + device, memory.begin() + device + size, b->data.begin() + offset);
+    });
+    m_unit.SetHandler("MQ", [=](zemSimUnit& u, Request q, std::vector<uint8_t>& r) {
+        notify("MQ", q);
+        const uint32_t address = get32(q, 2);
+        zemSimUnit::Block* b = u.FindBlock(address);
+        if (!b)
+        {
+            r[2] = kNoBlock;
+            return;
+        }
+        if (m_writeArmed && address == m_writeBlock)
+        {
+            if (m_writeCountdown == 0)
+            {
+                m_writeArmed = false;
+                return;
+            }
+            r[2] = writeStatus;
+            r[3] = uint8_t(m_writeCountdown >> 8);
+            r[4] = uint8_t(m_writeCountdown);
+            if (!writeNeverEnds)
+                --m_writeCountdown;
+            return;
+        }
+        r[2] = b->busyPolls ? 5 : 0;
+        r[3] = uint8_t(b->progress >> 8);
+        r[4] = uint8_t(b->progress);
+        if (b->busyPolls)
+        {
+            --b->busyPolls;
+            ++b->progress;
+        }
+    });
+    m_unit.SetHandler("RA", [=](zemSimUnit& u, Request q, std::vector<uint8_t>&) {
+        notify("RA", q);
+        zemSimUnit::Block* b = u.FindBlock(get32(q, 2));
+        activationRequest = b->data;
+        for (int slot = 0; slot < int(m_slots.size()); ++slot)
+        {
+            SlotState& s = m_slots[slot];
+            const bool requested = size_t(slot) < b->data.size() && b->data[slot] == 1;
+            const bool present = SlotHasBlock(slot);
+            s.final = failingSlots.count(slot) ? 3 : 1;
+            s.polls = 0;
+            if (!present)
+                s.state = 0;
+            else if (!requested)
+                s.state = 1;
+            else if (activationPolls == 0 && !activationNeverEnds)
+                s.state = s.final;
+            else
+            {
+                s.state = 2;
+                s.polls = activationPolls;
+            }
+        }
+    });
+    m_unit.SetHandler("RI", [=](zemSimUnit& u, Request q, std::vector<uint8_t>&) {
+        notify("RI", q);
+        zemSimUnit::Block* b = u.FindBlock(get32(q, 2));
+        std::vector<uint8_t> table(4 * m_slots.size(), 0);
+        for (size_t slot = 0; slot < m_slots.size(); ++slot)
+        {
+            SlotState& s = m_slots[slot];
+            zemSimUnit::Put32(table, 4 * slot, s.state | (s.state == 3 ? failWord : 0));
+            if (s.state == 2 && !activationNeverEnds && s.polls > 0 && --s.polls == 0)
+                s.state = s.final;
+        }
+        std::copy(table.begin(), table.begin() + std::min(table.size(), b->data.size()), b->data.begin());
+    });
+    m_unit.SetHandler("XC", [=](zemSimUnit& u, Request q, std::vector<uint8_t>& r) {
+        notify("XC", q);
+        zemSimUnit::Block* b = u.FindBlock(get32(q, 2));
+        std::vector<uint8_t>& list = b->data;
+        if (list.size() < 8)
+        {
+            r[2] = kOutOfRange;
+            return;
+        }
+        const uint32_t n = zemSimUnit::Get32(list.data());
+        if (!Fits(list.size(), 8, uint64_t(n) * 87))
+        {
+            r[2] = kOutOfRange;
+            return;
+        }
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            uint8_t* e = list.data() + 8 + 87 * k;
+            const std::pair<uint16_t, uint16_t> key(uint16_t(e[1] << 8 | e[2]), uint16_t(e[3] << 8 | e[4]));
+            uint64_t bits = 0;
+            if (e[0] == 'R')
+            {
+                const double value = counters[key];
+                std::memcpy(&bits, &value, 8);
+                for (int i = 0; i < 8; ++i)
+                    e[6 + i] = uint8_t(bits >> (56 - 8 * i));
+            }
+            else if (e[0] == 'W')
+            {
+                for (int i = 0; i < 8; ++i)
+                    bits = bits << 8 | e[6 + i];
+                double value;
+                std::memcpy(&value, &bits, 8);
+                counters[key] = value;
+            }
+        }
+        transferLists.push_back(std::vector<uint8_t>(list.begin(), list.begin() + 8 + 87 * n));
+    });
+    auto events = [=](zemSimUnit& u, Request q, std::vector<uint8_t>&) {
+        notify("AP", q);
+        auditBatches.push_back(u.FindBlock(get32(q, 2))->data);
+    };
+    m_unit.SetHandler("AP", events);
+    m_unit.SetHandler("Ap", events);
+}

@@ -1,0 +1,569 @@
+#include "zemSetupTransferFixture.h"
+
+#include <array>
+#include <cstring>
+
+#include "unit/zemFCIdManager.h"
+#include "unit/zemIdType.h"
+#include "zemIdTestDictionary.h"
+
+#include "diagnostics/zemSendAuditRecord.h"
+#include "unit/zemDownloadThread.h"
+
+namespace
+{
+const std::string kSystemInfo = "IS MA IC MQ MR MD";
+
+std::string Str(const wxString& s)
+{
+    return s.ToStdString();
+}
+} // namespace
+
+class zemDownloadThreadTest : public zemSetupTransferTest
+{
+public:
+    void SetUp() override
+    {
+        zemSetupTransferTest::SetUp();
+        ASSERT_TRUE(zemReadSetupFromUnit(&fc)) << host.Dump();
+        unit.ClearRequests();
+    }
+
+    // Changes the first block and writes the setup.
+    bool WriteChanged(uint32_t value = 8, zemAuditRecordList records = {})
+    {
+        Block(fc, 0)->value = value;
+        unit.ClearRequests();
+        return zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), std::move(records));
+    }
+
+    bool RequestedActivation()
+    {
+        for (const std::string& c : Codes())
+            if (c == "RA")
+                return true;
+        return false;
+    }
+};
+
+TEST_F(zemDownloadThreadTest, Write_SendsStoresActivatesAndCaches)
+{
+    const std::vector<uint8_t> before = sim.StoredImage();
+    ASSERT_TRUE(WriteChanged(8)) << host.Dump();
+    EXPECT_EQ("WG " + kSystemInfo + " MA MW* Mw MQ* MD MA MW RA MA RI MQ MR MD MA RI MQ MR MD*", Squash(Codes()));
+    EXPECT_EQ(std::vector<wxString>{"Downloading Setup..."}, std::vector<wxString>(host.titles.begin() + 1,
+                                                                                   host.titles.end()));
+    EXPECT_EQ(0x2F, host.styles.back());
+
+    // The image went whole into one buffer of its size and was copied in place.
+    const std::vector<uint8_t> stored = sim.StoredImage();
+    ASSERT_EQ(before.size(), stored.size());
+    const auto requests = unit.Requests();
+    const auto ma = std::find_if(requests.begin() + 7, requests.end(), [](const std::vector<uint8_t>& r) {
+        return r[0] == 'M' && r[1] == 'A';
+    });
+    EXPECT_EQ(stored.size(), zemSimUnit::Get32(ma->data() + 2));
+    EXPECT_EQ(uint32_t(crc32(0, stored.data(), uInt(stored.size() - 8))),
+              uint32_t(stored[stored.size() - 4] | stored[stored.size() - 3] << 8 |
+                       stored[stored.size() - 2] << 16 | uint32_t(stored[stored.size() - 1]) << 24));
+    EXPECT_EQ(41u, zemGetBE32(stored.data() + 12)) << "the unit gets the counter it was read with";
+
+    // Only the changed slot was asked to activate.
+    std::vector<uint8_t> request(200, 0);
+    request[0] = 1;
+    EXPECT_EQ(request, sim.activationRequest);
+    EXPECT_EQ(1, host.Count("Reactivated " + Block(fc, 0)->GetName())) << host.Dump();
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Write completed, config updated successfully."));
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished successfully."));
+    EXPECT_FALSE(host.Has(ZEM_MSG_INFO, "Modules activate failed!"));
+
+    EXPECT_EQ(stored, fc.cache.image);
+    EXPECT_EQ(41u, fc.setup.GetSetupCounter());
+    EXPECT_TRUE(fc.setup.GetChangedSlots() == std::vector<bool>(200, false)) << "the reference is the sent setup";
+    EXPECT_EQ(0u, unit.BlockCount()) << "every buffer went back to the unit";
+
+    // A fresh unit object reads the change back.
+    zemTransferTestUnit other;
+    other.makeChannel = fc.makeChannel;
+    ASSERT_TRUE(zemReadSetupFromUnit(&other));
+    EXPECT_EQ(8u, Block(other, 0)->value);
+}
+
+TEST_F(zemDownloadThreadTest, Write_LargeImageIsCopiedIn64KiBSteps)
+{
+    StoreSetup({{kTagUnit, 1, wxString('a', 20000)}, {kTagLogs, 2, wxString('b', 20000)}});
+    zemTransferTestUnit big;
+    big.makeChannel = fc.makeChannel;
+    ASSERT_TRUE(zemReadSetupFromUnit(&big));
+    Block(big, 1)->label = wxString('c', 20000);
+    unit.ClearRequests();
+    ASSERT_TRUE(zemWriteSetupToUnit(&big, big.setup.GetChangedSlots(), {})) << host.Dump();
+    const uint32_t size = uint32_t(sim.StoredImage().size());
+    ASSERT_GT(size, 65536u);
+    ASSERT_LE(size, 131072u);
+    std::vector<std::vector<uint32_t>> copies;
+    for (const auto& r : unit.Requests())
+        if (r[0] == 'M' && r[1] == 'w')
+            copies.push_back({zemSimUnit::Get32(r.data() + 6), zemSimUnit::Get32(r.data() + 10),
+                              zemSimUnit::Get32(r.data() + 14)});
+    const std::vector<std::vector<uint32_t>> expected = {{0, sim.setupAddress, 65536},
+                                                         {65536, sim.setupAddress + 65536, size - 65536}};
+    EXPECT_EQ(expected, copies);
+    zemTransferTestUnit other;
+    other.makeChannel = fc.makeChannel;
+    ASSERT_TRUE(zemReadSetupFromUnit(&other));
+    EXPECT_EQ(wxString('c', 20000), Block(other, 1)->label);
+}
+
+TEST_F(zemDownloadThreadTest, Write_TooBigIsRefusedBeforeAnythingIsSent)
+{
+    const std::vector<uint8_t> before = sim.StoredImage();
+    for (uint32_t limit : {uint32_t(before.size()), uint32_t(before.size() - 1)})
+    {
+        sim.setupSize = limit;
+        sim.PublishSystemInfo();
+        EXPECT_FALSE(WriteChanged(8)) << limit;
+        EXPECT_EQ("Setup is too big!", host.error);
+        EXPECT_EQ("WG " + kSystemInfo, Join(Codes())) << "nothing is sent";
+    }
+    sim.setupSize = 0x40000;
+    EXPECT_EQ(before, sim.StoredImage());
+}
+
+TEST_F(zemDownloadThreadTest, Write_ActivationFailuresEndAsFailures)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemDownloadThreadTest&)> arrange;
+        const char* error;
+        bool activateFailedNote;
+    } cases[] = {
+        {"a block fails",
+         [](zemDownloadThreadTest& t) {
+             t.sim.failingSlots = {0};
+             t.sim.failWord = 0x80;
+         },
+         "Block failed to activate: Block type \"UNIT\"", false},
+        {"activation never ends", [](zemDownloadThreadTest& t) { t.sim.activationNeverEnds = true; },
+         "Waited 5 minutes, still not activated (timeout).", true},
+        {"status table unreadable",
+         [](zemDownloadThreadTest& t) { t.unit.InjectFault({"RI", zemSimUnit::FaultKind::ErrorByte, 4, -1}); },
+         nullptr, true},
+    };
+    uint32_t value = 10;
+    for (const Case& c : cases)
+    {
+        sim.failingSlots.clear();
+        sim.failWord = 0;
+        sim.activationNeverEnds = false;
+        unit.ClearFaults();
+        c.arrange(*this);
+        const unsigned long long slept = clock.SleptMs();
+        EXPECT_FALSE(WriteChanged(++value)) << c.what;
+        if (c.error)
+        {
+            EXPECT_EQ(c.error, Str(host.error)) << c.what << host.Dump();
+        }
+        else
+        {
+            EXPECT_FALSE(host.error.empty()) << c.what;
+        }
+        EXPECT_EQ(c.activateFailedNote, host.Has(ZEM_MSG_INFO, "Modules activate failed!")) << c.what;
+        EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished with errors.")) << c.what;
+        EXPECT_FALSE(host.Has(ZEM_MSG_INFO, "Finished successfully.")) << c.what;
+        EXPECT_EQ(value, zemGetBE32(sim.StoredImage().data() + 20 + 1600 + 16)) << c.what << ": the image is in";
+        EXPECT_EQ(41u, fc.setup.GetSetupCounter()) << c.what << ": the local counter is the one the unit holds";
+        EXPECT_NE(sim.StoredImage(), fc.cache.image) << c.what << ": a failed run does not cache the image";
+        EXPECT_EQ(0u, unit.BlockCount()) << c.what;
+        if (std::string(c.what) == "activation never ends")
+        {
+            EXPECT_GE(clock.SleptMs() - slept, 300000u) << "the time-out runs on the test clock";
+        }
+    }
+}
+
+TEST_F(zemDownloadThreadTest, Write_IncompatibleBlockIsNamed)
+{
+    sim.failingSlots = {0};
+    sim.failWord = 0x80;
+    EXPECT_FALSE(WriteChanged(9));
+    EXPECT_TRUE(host.Has(ZEM_MSG_ERR, "Block failed to activate: Block type \"UNIT\""));
+    EXPECT_TRUE(host.Has(ZEM_MSG_ERR, " -> Incompatible version"));
+}
+
+// The wait for the unit to store the image used to poll for ever when the
+// status query failed, the user cancelled or the unit never finished.
+TEST_F(zemDownloadThreadTest, Write_WaitForTheStoreAlwaysEnds)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemDownloadThreadTest&)> arrange;
+        const char* error;
+    } cases[] = {
+        {"status error", [](zemDownloadThreadTest& t) { t.sim.writeStatus = 7; },
+         "Error waiting for write to complete (status 7)"},
+        {"never stored", [](zemDownloadThreadTest& t) { t.sim.writeNeverEnds = true; },
+         "Waited 60 seconds, write still not completed (timeout)."},
+        {"cancelled",
+         [](zemDownloadThreadTest& t) {
+             t.sim.writeNeverEnds = true;
+             auto copied = std::make_shared<bool>(false);
+             t.sim.onRequest = [&t, copied](const std::string& code, const std::vector<uint8_t>&) {
+                 if (code == "Mw")
+                     *copied = true;
+                 else if (code == "MQ" && *copied && t.host.current)
+                     t.host.current->Cancel();
+             };
+         },
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        sim.writeStatus = 5;
+        sim.writeNeverEnds = false;
+        sim.onRequest = nullptr;
+        c.arrange(*this);
+        EXPECT_FALSE(WriteChanged(12)) << c.what;
+        EXPECT_EQ(c.error, Str(host.error)) << c.what;
+        EXPECT_FALSE(RequestedActivation()) << c.what;
+        EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished with errors.")) << c.what << host.Dump();
+        EXPECT_EQ(0u, unit.BlockCount()) << c.what << ": the write buffer is released";
+    }
+}
+
+TEST_F(zemDownloadThreadTest, Write_CancelWhileSendingEndsAborted)
+{
+    StoreSetup({{kTagUnit, 1, wxString('a', 20000)}, {kTagLogs, 2, wxString('b', 20000)}});
+    zemTransferTestUnit big;
+    big.makeChannel = fc.makeChannel;
+    ASSERT_TRUE(zemReadSetupFromUnit(&big));
+    Block(big, 1)->value = 77;
+    sim.onRequest = [this](const std::string& code, const std::vector<uint8_t>&) {
+        if (code == "Mw" && host.current)
+            host.current->Cancel();
+    };
+    unit.ClearRequests();
+    EXPECT_FALSE(zemWriteSetupToUnit(&big, big.setup.GetChangedSlots(), {}));
+    EXPECT_EQ("Aborted!", host.error);
+    EXPECT_FALSE(RequestedActivation());
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished with errors."));
+    EXPECT_EQ(0u, unit.BlockCount());
+    EXPECT_FALSE(big.setup.GetChangedSlots() == std::vector<bool>(200, false)) << "the reference is unchanged";
+}
+
+TEST_F(zemDownloadThreadTest, Write_SendsTheAuditRecordsLast)
+{
+    zemFakeMainCallback* services = &host;
+    services->userName = "Operator";
+    zemAuditRecordList records;
+    records.push_back(new zemSendAuditRecord_Text("abc", ""));
+    records.push_back(new zemSendAuditRecord_Text("", "x"));
+    ASSERT_TRUE(WriteChanged(8, std::move(records))) << host.Dump();
+    const std::string codes = Squash(Codes());
+    EXPECT_EQ("MD* MA MW Ap MQ MD", codes.substr(codes.size() - 18)) << "after the activation buffer is released";
+    ASSERT_EQ(1u, sim.auditBatches.size());
+    const std::vector<uint8_t> expected = {
+        0, 0, 0, 5, 0, 0, 0, 14, 0, 8, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0, 2, 0, 0,                     // abc, ""
+        0, 0, 0, 5, 0, 0, 0, 26, 0, 18, 0, 'O', 0, 'p', 0, 'e', 0, 'r', 0, 'a', 0, 't', 0, 'o', 0, 'r', // user
+        0, 0, 0, 4, 0, 'x', 0, 0};
+    EXPECT_EQ(expected, sim.auditBatches[0]);
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Making Audit Entries..."));
+}
+
+TEST_F(zemDownloadThreadTest, Write_FailedAuditRecordsFailTheRun)
+{
+    unit.InjectFault({"Ap", zemSimUnit::FaultKind::ErrorByte, 3, 1});
+    zemAuditRecordList records{new zemSendAuditRecord_Text("abc", "t")};
+    EXPECT_FALSE(WriteChanged(8, std::move(records)));
+    EXPECT_FALSE(host.error.empty());
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished with errors."));
+    EXPECT_EQ(0u, unit.BlockCount());
+}
+
+TEST_F(zemDownloadThreadTest, Write_OverTcpAnOfflineUnitIsRefused)
+{
+    zemTransferTestUnit offline;
+    offline.offline = true;
+    offline.makeChannel = fc.makeChannel;
+    auto* block = static_cast<zemTestBlock*>(offline.setup.CreateBlock(kTagUnit));
+    offline.setup.AddBlock(block);
+    const std::vector<uint8_t> before = sim.StoredImage();
+    unit.ClearRequests();
+    EXPECT_FALSE(zemWriteSetupToUnit(&offline, offline.setup.GetChangedSlots(), {}));
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("Cannot download a new setup through the ethernet connection!", shown[0].message);
+    EXPECT_EQ("Error", shown[0].caption);
+    EXPECT_EQ("WG", Join(Codes()));
+    EXPECT_EQ(before, sim.StoredImage());
+}
+
+TEST_F(zemDownloadThreadTest, Write_SecuritySwitchesRefuse)
+{
+    struct Case
+    {
+        uint8_t unitSwitches;
+        uint8_t storedSwitches;
+        bool offline;
+        const char* message;
+    } cases[] = {
+        {0x0C, 0, false, "Unit is fully secure. Configuration update disabled."},
+        {0, 0x0C, false, "Unit is fully secure. Configuration update disabled."},
+        {0x04, 0, true, "Unit is partially secure. Offline configuration disabled."},
+    };
+    for (const Case& c : cases)
+    {
+        zemTransferTestUnit target;
+        target.makeChannel = fc.makeChannel;
+        target.offline = c.offline;
+        target.switches = c.storedSwitches;
+        {
+            std::lock_guard<std::recursive_mutex> lock(unit.Lock());
+            unit.GetState().securitySwitches = c.unitSwitches;
+        }
+        const size_t seen = boxes.Boxes().size();
+        EXPECT_FALSE(zemWriteSetupToUnit(&target, std::vector<bool>(200, true), {}));
+        ASSERT_EQ(seen + 1, boxes.Boxes().size());
+        EXPECT_EQ(c.message, Str(boxes.Boxes().back().message));
+    }
+}
+
+namespace
+{
+constexpr uint32_t kTagAddd = zemMakeTag("ADDD");
+constexpr uint32_t kTagTime = zemMakeTag("TIME");
+
+// A counter-preset table: its presets live outside the image, as tests set them.
+class PresetBlock : public zemTestBlock, public zemCounterPresetTable
+{
+public:
+    explicit PresetBlock(zemSetupData* owner) : zemTestBlock(owner, kTagAddd) {}
+    struct Entry
+    {
+        zemIdType* id;
+        double preset;
+        bool pending;
+    };
+    std::vector<Entry> entries;
+
+    bool IsCounterPresetTable() const override { return value == 1; }
+    size_t GetPresetCount() const override { return entries.size(); }
+    bool IsPresetPending(size_t i) const override { return entries[i].pending; }
+    zemIdType* GetPresetId(size_t i) const override { return entries[i].id; }
+    double GetPresetValue(size_t i) const override { return entries[i].preset; }
+    void ClearPresetPending(size_t i) override { entries[i].pending = false; }
+};
+
+// A date/time block whose source is its value.
+class TimeBlock : public zemTestBlock, public zemSetupClockSource
+{
+public:
+    explicit TimeBlock(zemSetupData* owner) : zemTestBlock(owner, kTagTime) {}
+    int GetClockSource() const override { return int(value); }
+    wxDateTime GetClockDateTime() const override { return wxDateTime(15, wxDateTime::Mar, 2025, 10, 20, 30); }
+};
+
+std::vector<uint8_t> BE(uint64_t v, int n)
+{
+    std::vector<uint8_t> b;
+    for (int i = n - 1; i >= 0; --i)
+        b.push_back(uint8_t(v >> (8 * i)));
+    return b;
+}
+
+uint64_t Bits(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return bits;
+}
+} // namespace
+
+class zemDownloadExtrasTest : public zemSetupTransferTest
+{
+public:
+    void SetUp() override
+    {
+        m_savedAddd = zemRegisterSetupBlock(kTagAddd, [](zemSetupData* o) -> zemSetupBlock* { return new PresetBlock(o); });
+        m_savedTime = zemRegisterSetupBlock(kTagTime, [](zemSetupData* o) -> zemSetupBlock* { return new TimeBlock(o); });
+        zemSetupTransferTest::SetUp();
+        ids.AddId(rows.Row(1500, "id_counter_a", ZEM_TYPE_DOUBLE, 0));
+        ids.AddId(rows.Row(1501, "id_counter_b", ZEM_TYPE_ULONG, 8));
+        ids.AddId(rows.Row(1502, "id_counter_c", ZEM_TYPE_DOUBLE, 16));
+    }
+    void TearDown() override
+    {
+        zemRegisterSetupBlock(kTagAddd, m_savedAddd);
+        zemRegisterSetupBlock(kTagTime, m_savedTime);
+    }
+
+    zemIdRows rows;
+    zemFCIdManager ids;
+
+private:
+    zemSetupBlockCreator m_savedAddd = nullptr;
+    zemSetupBlockCreator m_savedTime = nullptr;
+};
+
+TEST_F(zemDownloadExtrasTest, PresetCounters_UnitTakesThePresetsAndTheAuditHasTheChange)
+{
+    StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+    ASSERT_TRUE(zemReadSetupFromUnit(&fc));
+    auto* presets = dynamic_cast<PresetBlock*>(fc.setup.GetBlock(1));
+    ASSERT_NE(nullptr, presets);
+    zemIdType* a = ids.FindById(1500, 0);
+    zemIdType* b = ids.FindById(1501, 0);
+    presets->entries = {{a, 100.5, true}, {ids.FindById(1502, 0), 3, false}, {b, 7, true}};
+    sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))] = 55.25;
+    sim.counters[std::make_pair(uint16_t(1501), uint16_t(0))] = 3;
+    sim.counters[std::make_pair(uint16_t(1502), uint16_t(0))] = 9;
+
+    Block(fc, 0)->value = 8;
+    ASSERT_TRUE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {})) << host.Dump();
+    presets = dynamic_cast<PresetBlock*>(fc.setup.GetBlock(1));
+    EXPECT_EQ(100.5, sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))]);
+    EXPECT_EQ(7, sim.counters[std::make_pair(uint16_t(1501), uint16_t(0))]);
+    EXPECT_EQ(9, sim.counters[std::make_pair(uint16_t(1502), uint16_t(0))]) << "only pending presets are sent";
+    ASSERT_EQ(2u, sim.transferLists.size());
+    const std::vector<uint8_t>& first = sim.transferLists[0];
+    ASSERT_EQ(8u + 2 * 87, first.size());
+    EXPECT_EQ(BE(2, 4), std::vector<uint8_t>(first.begin(), first.begin() + 4));
+    EXPECT_EQ(std::vector<uint8_t>({'R', 0x05, 0xDC, 0, 0, 1}), std::vector<uint8_t>(first.begin() + 8, first.begin() + 14));
+    EXPECT_EQ(std::vector<uint8_t>({'W', 0x05, 0xDD, 0, 0, 1}),
+              std::vector<uint8_t>(sim.transferLists[1].begin() + 95, sim.transferLists[1].begin() + 101));
+    EXPECT_FALSE(presets->entries[0].pending);
+    EXPECT_FALSE(presets->entries[2].pending);
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Presetting Counters..."));
+
+    // Old value as the unit reported it, new value the preset, each in the id's form.
+    std::vector<uint8_t> expected;
+    for (const auto& field : {BE(4, 4), BE(20, 4), BE(1500, 2), BE(0, 2), BE(Bits(55.25), 8), BE(Bits(100.5), 8),
+                             BE(4, 4), BE(12, 4), BE(1501, 2), BE(0, 2), BE(3, 4), BE(7, 4)})
+        expected.insert(expected.end(), field.begin(), field.end());
+    ASSERT_EQ(1u, sim.auditBatches.size());
+    EXPECT_EQ(expected, sim.auditBatches[0]);
+}
+
+// A failed preset used to let the run end with "Finished successfully.".
+TEST_F(zemDownloadExtrasTest, PresetCounters_FailureFailsTheRunAndKeepsThePresetsPending)
+{
+    StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+    ASSERT_TRUE(zemReadSetupFromUnit(&fc));
+    auto* presets = dynamic_cast<PresetBlock*>(fc.setup.GetBlock(1));
+    presets->entries = {{ids.FindById(1500, 0), 100.5, true}};
+    unit.InjectFault({"XC", zemSimUnit::FaultKind::ErrorByte, 2, 1});
+    zemAuditRecordList records{new zemSendAuditRecord_Text("abc", "t")};
+    Block(fc, 0)->value = 8;
+    EXPECT_FALSE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), std::move(records)));
+    EXPECT_EQ("Error executing ID transfer list!", host.error);
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished with errors."));
+    presets = dynamic_cast<PresetBlock*>(fc.setup.GetBlock(1));
+    EXPECT_TRUE(presets->entries[0].pending);
+    EXPECT_EQ(1u, sim.auditBatches.size()) << "the audit records still go out";
+    EXPECT_EQ(0u, unit.BlockCount());
+}
+
+TEST_F(zemDownloadExtrasTest, SetDateTime_FollowsTheTimeBlocksSource)
+{
+    struct Case
+    {
+        uint32_t source;
+        bool sent;
+        std::array<uint8_t, 8> expected; // second, minute, hour, x, day, month, year, x
+    } cases[] = {
+        {0, false, {}},
+        {2, true, {30, 20, 10, 0, 15, 3, 25, 0}},
+        {1, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        StoreSetup({{kTagUnit, 7, "Station"}, {kTagTime, c.source, "Clock"}});
+        zemTransferTestUnit target;
+        target.makeChannel = fc.makeChannel;
+        ASSERT_TRUE(zemReadSetupFromUnit(&target));
+        Block(target, 0)->value = 8;
+        unit.ClearRequests();
+        sim.auditBatches.clear();
+        ASSERT_TRUE(zemWriteSetupToUnit(&target, target.setup.GetChangedSlots(), {})) << host.Dump();
+        const std::vector<std::string> codes = Codes();
+        EXPECT_EQ(c.sent, std::find(codes.begin(), codes.end(), "TW") != codes.end()) << c.source;
+        EXPECT_EQ(c.sent ? 1u : 0u, sim.auditBatches.size()) << c.source;
+        if (!c.sent)
+            continue;
+        const std::vector<uint8_t> audit = sim.auditBatches[0];
+        const std::u16string text = u"Date / Time changed.";
+        std::vector<uint8_t> tail = BE(2 * text.size() + 2, 2);
+        for (char16_t u : text)
+            for (uint8_t byte : BE(u, 2))
+                tail.push_back(byte);
+        tail.push_back(0);
+        tail.push_back(0);
+        ASSERT_GE(audit.size(), tail.size());
+        EXPECT_EQ(tail, std::vector<uint8_t>(audit.end() - tail.size(), audit.end())) << c.source;
+        if (c.source == 2)
+        {
+            std::lock_guard<std::recursive_mutex> lock(unit.Lock());
+            std::array<uint8_t, 8> got = unit.GetState().dateTime;
+            got[3] = got[7] = 0;
+            EXPECT_EQ(c.expected, got);
+        }
+    }
+}
+
+TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)
+{
+    zemSetupBlock* removed = fc.setup.GetBlock(2);
+    fc.setup.RemoveBlock(removed);
+    delete removed;
+    zemSetupBlock* replaced = fc.setup.GetBlock(0);
+    fc.setup.ReplaceBlock(replaced, fc.setup.CreateBlock(kTagCalc));
+    delete replaced;
+    ASSERT_TRUE(fc.setup.AddBlock(fc.setup.CreateBlock(kTagLogs)));
+    ASSERT_NE(nullptr, fc.setup.GetBlock(3));
+
+    ASSERT_TRUE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {})) << host.Dump();
+    struct Expect
+    {
+        const char* text;
+        int count;
+    } expected[] = {
+        {"Deactivated Block type \"CALC\"", 2}, // a removed block, in every status read
+        {"Deactivated Block type \"UNIT\"", 1}, // replaced by another tag ...
+        {"Activated Block type \"CALC\"", 1},   // ... and its successor
+        {"Activated Block type \"LOGS\"", 1},   // a new block
+        {"Reactivated Block type \"LOGS\"", 0}, // the unchanged slot says nothing
+    };
+    for (const Expect& e : expected)
+        EXPECT_EQ(e.count, host.Count(e.text)) << e.text << "\n" << host.Dump();
+    EXPECT_EQ(std::vector<uint8_t>({1, 0, 1, 1}), std::vector<uint8_t>(sim.activationRequest.begin(),
+                                                                         sim.activationRequest.begin() + 4));
+}
+
+// The polls of a write on the real clock (a few seconds); no timing is checked.
+TEST_F(zemDownloadThreadTest, Write_RealClockSmoke)
+{
+    zemSetClock(nullptr);
+    sim.writePendingPolls = 1;
+    const bool ok = WriteChanged(8);
+    zemSetClock(&clock);
+    EXPECT_TRUE(ok) << host.Dump();
+    EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Finished successfully."));
+}
+
+// Refreshing the setup from the sent image rebuilds a changed table without
+// its preset flags; the presets used to be looked for only afterwards.
+TEST_F(zemDownloadExtrasTest, PresetCounters_AppliedWhenTheirTableChangedToo)
+{
+    StoreSetup({{kTagUnit, 7, "Station"}, {kTagAddd, 1, "Presets"}});
+    ASSERT_TRUE(zemReadSetupFromUnit(&fc));
+    auto* presets = dynamic_cast<PresetBlock*>(fc.setup.GetBlock(1));
+    ASSERT_NE(nullptr, presets);
+    presets->entries = {{ids.FindById(1500, 0), 42, true}};
+    presets->label = "Presets, edited";
+    ASSERT_TRUE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {})) << host.Dump();
+    EXPECT_EQ(42, sim.counters[std::make_pair(uint16_t(1500), uint16_t(0))]);
+    EXPECT_EQ(1u, sim.auditBatches.size());
+}

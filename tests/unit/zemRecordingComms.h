@@ -1,0 +1,193 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "comms/zemComms.h"
+
+// A channel that records every memory command as text ("MA(20)",
+// "Mr(A,0,20)") over a small model of the unit's memory, and fails the n-th
+// call of a command on request. The rest of the command set answers false.
+class zemRecordingComms : public zemComms
+{
+public:
+    std::vector<std::string> log;
+    std::vector<uint8_t> device = std::vector<uint8_t>(2u << 20, 0);
+    std::map<std::string, int> failOn; // command -> 1-based call that fails
+    bool allocateFails = false;
+
+    bool IsUsb() override { return false; }
+    void Release() override { delete this; }
+    zemComms* Clone() override { return nullptr; }
+    wxString GetName() override { return "Recorder"; }
+    wxString GetDescription() override { return wxString(); }
+    void SetProgressMonitor(zemProgressMonitor* monitor) override { m_monitor = monitor; }
+    zemProgressMonitor* GetProgressMonitor() override { return m_monitor; }
+    bool Open() override { return true; }
+    void Close() override {}
+    wxString GetLastError() override { return m_error; }
+    void Abort() override {}
+    bool IsAborted() override { return false; }
+
+    zemMemoryHandle* Allocate(uint32_t size) override
+    {
+        Log("MA", {size});
+        if (allocateFails || Fails("MA"))
+            return nullptr;
+        m_buffers[m_next].assign(size, 0);
+        zemMemoryHandle* h = new zemMemoryHandle{m_next, size, size};
+        m_next += 0x100000;
+        return h;
+    }
+    bool MemWrite(zemMemoryHandle* b, uint32_t offset, uint32_t length, const uint8_t* data, uint32_t*) override
+    {
+        Log("MW", {offset, length});
+        if (Fails("MW") || !Fits(b, offset, length))
+            return false;
+        std::copy(data, data + length, m_buffers[b->deviceAddress].begin() + offset);
+        return true;
+    }
+    bool MemRead(zemMemoryHandle* b, uint32_t offset, uint32_t length, uint8_t* data, uint32_t*) override
+    {
+        Log("MR", {offset, length});
+        if (Fails("MR") || !Fits(b, offset, length))
+            return false;
+        std::copy(m_buffers[b->deviceAddress].begin() + offset, m_buffers[b->deviceAddress].begin() + offset + length,
+                  data);
+        return true;
+    }
+    bool CopyWrite(zemMemoryHandle* b, uint32_t address, uint32_t offset, uint32_t size) override
+    {
+        Log("Mw", {address, offset, size});
+        if (Fails("Mw") || !Fits(b, offset, size) || uint64_t(address) + size > device.size())
+            return false;
+        std::copy(m_buffers[b->deviceAddress].begin() + offset, m_buffers[b->deviceAddress].begin() + offset + size,
+                  device.begin() + address);
+        return true;
+    }
+    bool CopyRead(zemMemoryHandle* b, uint32_t address, uint32_t offset, uint32_t size) override
+    {
+        Log("Mr", {address, offset, size});
+        if (Fails("Mr") || !Fits(b, offset, size) || uint64_t(address) + size > device.size())
+            return false;
+        std::copy(device.begin() + address, device.begin() + address + size,
+                  m_buffers[b->deviceAddress].begin() + offset);
+        return true;
+    }
+    int32_t QueryStatus(zemMemoryHandle*, uint16_t* progress) override
+    {
+        Log("MQ", {});
+        if (progress)
+            *progress = 0;
+        return 0;
+    }
+    bool WaitForMemoryReady(zemMemoryHandle*, uint8_t*) override
+    {
+        Log("MQ", {});
+        return !Fails("wait");
+    }
+    bool EraseSector(zemMemoryHandle*, uint32_t address) override
+    {
+        Log("ME", {address});
+        return true;
+    }
+    bool Deallocate(zemMemoryHandle* b) override
+    {
+        Log("MD", {});
+        return m_buffers.erase(b->deviceAddress) != 0;
+    }
+    size_t LiveBuffers() const { return m_buffers.size(); }
+
+    bool ProcMonThreads(zemMemoryHandle*, zemThreadMap*) override { return false; }
+    bool ProcMonInfo(uint32_t*, uint32_t*) override { return false; }
+    bool ProcMonStart(zemMemoryHandle*, uint32_t*) override { return false; }
+    bool ProcMonFinish() override { return false; }
+    bool MemReadElements(zemMemoryHandle*, uint32_t, uint32_t, uint8_t*, uint32_t) override { return false; }
+    bool GetSystemInfo(uint32_t*) override { return false; }
+    bool SystemInfoCopy(zemMemoryHandle*) override { return false; }
+    bool ModuleActivate(zemMemoryHandle*) override { return false; }
+    bool ModuleActivateStatus(uint8_t*) override { return false; }
+    bool ModuleActivateInfo(zemMemoryHandle*) override { return false; }
+    bool SetMeterRouting(uint8_t) override { return false; }
+    bool GetMeterRouting(uint8_t*) override { return false; }
+    bool SetDateTime(const wxDateTime&) override { return false; }
+    bool GetDateTime(wxDateTime*) override { return false; }
+    bool GetLogInfo(uint8_t, uint32_t*, uint32_t*) override { return false; }
+    bool GetLogData(zemMemoryHandle*, uint32_t, uint8_t, uint32_t, uint32_t) override { return false; }
+    bool ClearLogData(uint8_t) override { return false; }
+    bool GetAuditLogInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
+    bool GetAuditLogData(zemMemoryHandle*, uint32_t, uint32_t, uint32_t) override { return false; }
+    bool ClearAuditLog() override { return false; }
+    bool GetPowerLogInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
+    bool GetPowerLogData(zemMemoryHandle*, uint32_t, uint32_t, uint32_t) override { return false; }
+    bool ClearPowerLog() override { return false; }
+    bool AddEvents(zemMemoryHandle*, uint16_t count) override
+    {
+        Log("AE", {count});
+        return !Fails("AE");
+    }
+    bool ReadScriptDebug(zemMemoryHandle*, wxString*) override { return false; }
+    bool ClearScriptDebug() override { return false; }
+    bool GetBatteryStatus(uint8_t*) override { return false; }
+    bool GetSecuritySwitches(uint8_t*) override { return false; }
+    bool GetAlarmLogInfo(uint16_t*, uint16_t*, uint8_t*) override { return false; }
+    bool RequestAlarmLog(zemMemoryHandle*) override { return false; }
+    bool ClearAlarmLog() override { return false; }
+    bool AcknowledgeAlarm() override { return false; }
+    bool SetRWBufferInfo(zemMemoryHandle*, uint8_t) override { return false; }
+    bool GetRWBufferSize(uint8_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*) override { return false; }
+    bool GetRWBufferIdent(uint8_t, uint32_t*) override { return false; }
+    bool SetRWBufferIdent(uint8_t, uint32_t) override { return false; }
+    bool RequestRWBuffers(uint8_t, zemMemoryHandle*) override { return false; }
+    bool GetRWBufferContents(uint8_t, zemMemoryHandle*, uint32_t) override { return false; }
+    bool RequestRWBuffersWrite(uint8_t, uint32_t, uint32_t, zemMemoryHandle*) override { return false; }
+    bool ClearRWBuffer(uint8_t) override { return false; }
+    bool RequestAlarmDetails(zemMemoryHandle*, uint32_t) override { return false; }
+    bool ClearAlarmDetails() override { return false; }
+    bool GetCalibrationInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
+    bool ReadCalibratePresets(zemMemoryHandle*) override { return false; }
+    bool WriteCalibratePresets(zemMemoryHandle*) override { return false; }
+    bool WriteDACValue(zemMemoryHandle*) override { return false; }
+    bool ReadCalibrateActives(zemMemoryHandle*) override { return false; }
+    bool CalibrateControl(uint8_t, uint8_t, uint8_t) override { return false; }
+    bool IdTransfer(zemMemoryHandle*) override { return false; }
+    bool DebugThreads(zemMemoryHandle*) override { return false; }
+    bool DebugMemory(zemMemoryHandle*) override { return false; }
+    bool CopyCalcHistory(zemMemoryHandle*) override { return false; }
+    void SetTransferDelay(uint32_t) override {}
+
+private:
+    void Log(const char* code, std::vector<uint32_t> args)
+    {
+        std::string s = code;
+        if (!args.empty())
+        {
+            s += "(";
+            for (size_t i = 0; i < args.size(); ++i)
+                s += (i ? "," : "") + std::to_string(args[i]);
+            s += ")";
+        }
+        log.push_back(s);
+    }
+    bool Fails(const std::string& code)
+    {
+        auto it = failOn.find(code);
+        if (it == failOn.end() || --it->second != 0)
+            return false;
+        m_error = "(zemRecordingComms::" + code + ") error";
+        return true;
+    }
+    bool Fits(zemMemoryHandle* b, uint32_t offset, uint32_t length)
+    {
+        auto it = m_buffers.find(b->deviceAddress);
+        return it != m_buffers.end() && uint64_t(offset) + length <= it->second.size();
+    }
+
+    std::map<uint32_t, std::vector<uint8_t>> m_buffers;
+    uint32_t m_next = 0x100000;
+    zemProgressMonitor* m_monitor = nullptr;
+    wxString m_error;
+};
