@@ -1,3 +1,4 @@
+#include <algorithm>
 // The alarm log, buffer, additional data, statistics and web blocks together
 // in one setup: through the device image and through both setup file forms.
 #include "setup/zemAdditionalDataBlock.h"
@@ -111,7 +112,13 @@ TEST_F(SetupMiscBlocksTest, File_ReadsBackEveryBlockInBothForms)
         zemFileInPtr in(CFileIn::Create());
         ASSERT_TRUE(in->OpenFile(path));
         ASSERT_TRUE(read.ReadFile(*in));
-        const std::vector<zemSetupBlock*> back = Blocks(read);
+        // The reader also puts the blocks every setup has (custom texts and
+        // ids) in their fixed places; only the blocks written are compared.
+        std::vector<zemSetupBlock*> back;
+        for (zemSetupBlock* b : Blocks(read))
+            if (std::any_of(original.begin(), original.end(),
+                            [b](zemSetupBlock* o) { return o->GetType() == b->GetType(); }))
+                back.push_back(b);
         ASSERT_EQ(back.size(), original.size());
         for (size_t i = 0; i < back.size(); ++i)
             EXPECT_TRUE(back[i]->IsEqual(original[i])) << zemTagText(original[i]->GetType());

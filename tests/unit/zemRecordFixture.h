@@ -22,7 +22,7 @@
 
 // Runs record threads at once on the calling thread's behalf and keeps what
 // the progress window would have shown.
-class zemRunningCallback : public zemFakeMainCallback
+class zemRecordHostCallback : public zemFakeMainCallback
 {
 public:
     bool RunWithProgress(wxWindow*, wxString title, zemProgressThread* thread, int style) override
@@ -192,7 +192,7 @@ protected:
     zemSimUnit sim;
     zemSimTcpServer server{sim};
     std::unique_ptr<zemSimRecordUnit> unit;
-    zemRunningCallback host;
+    zemRecordHostCallback host;
     zemScopedMainCallback scoped{&host};
     zemMessageRecorder boxes;
 };
