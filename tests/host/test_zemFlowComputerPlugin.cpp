@@ -1,0 +1,203 @@
+// The real flow-computer plug-in, loaded from the build tree by the host's
+// loader: what it registers, what it exports, and its objects in host hands.
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cxxabi.h>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include "common/zemUnitInterfaces.h"
+#include "common/zemUnitType.h"
+#include "comms/zemNetworkComms.h"
+#include "comms/zemUnitManager.h"
+#include "host/zemPluginLoader.h"
+#include "zemFakeMainCallback.h"
+#include "zemSimSystemInfoBuilder.h"
+#include "zemSimTcpServer.h"
+#include "zemSimUnit.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+// Host services that register unit types in the host's own registry.
+class RegisteringServices : public zemFakeMainCallback
+{
+public:
+    zemUnitType* RegisterUnitType(wxString displayName, wxString className, unsigned short typeId) override
+    {
+        ++registrations;
+        return zemUnitManager::RegisterUnitType(displayName, className, typeId);
+    }
+    int registrations = 0;
+};
+
+// What dynamic_cast checks: whether `base` is among the bases of `derived`,
+// compared by the runtime's type_info equality.
+bool HasBase(const std::type_info& derived, const std::type_info& base)
+{
+    if (derived == base)
+        return true;
+    if (auto* si = dynamic_cast<const abi::__si_class_type_info*>(&derived))
+        return HasBase(*si->__base_type, base);
+    if (auto* vmi = dynamic_cast<const abi::__vmi_class_type_info*>(&derived))
+        for (unsigned i = 0; i < vmi->__base_count; ++i)
+            if (HasBase(*vmi->__base_info[i].__base_type, base))
+                return true;
+    return false;
+}
+
+class FlowComputerPluginTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::chmod(dir.Path().fn_str(), 0700);
+        ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so",
+                               dir.Path() + "/zemConfig-varQ-FC.so"));
+        ::chmod((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), 0700);
+        loader.reset(new wxPluginEnumerator());
+        loader->SetProgramDir(dir.Path());
+        loader->SetServicesFactory([this](const wxString&) {
+            pluginServices = new RegisteringServices();
+            return pluginServices;
+        });
+        loader->LoadFrom(dir.Path());
+    }
+    void TearDown() override
+    {
+        // The creators live in the plug-in: release them before it unloads.
+        zemUnitManager::Shutdown();
+        loader.reset();
+    }
+
+    zemUnitType* FlowComputerType()
+    {
+        for (zemUnitType* type : zemUnitManager::GetUnitTypes())
+            if (type->GetClassName() == "zemFlowComputer")
+                return type;
+        return nullptr;
+    }
+
+    zemFakeMainCallback hostServices;
+    zemScopedMainCallback scoped{&hostServices};
+    zemTempDir dir;
+    RegisteringServices* pluginServices = nullptr;
+    std::unique_ptr<wxPluginEnumerator> loader;
+};
+} // namespace
+
+TEST_F(FlowComputerPluginTest, Load_RegistersTheFlowComputerWithItsVersion)
+{
+    ASSERT_EQ(1u, loader->Plugins().size()) << (loader->Refusals().empty() ? "" : loader->Refusals()[0]);
+    EXPECT_EQ(&hostServices, zemGetMainCallback()); // the plug-in set only its own pointer
+    EXPECT_EQ(1, pluginServices->registrations);
+
+    const zemPluginInfo& info = loader->Plugins()[0]->info;
+    EXPECT_EQ(16u, info.recordSize);
+    EXPECT_EQ(std::u16string(u"0.9.0.0"), std::u16string(info.versionText));
+    EXPECT_EQ(std::u16string(u"Nov 15 2018"), std::u16string(info.buildDate));
+    EXPECT_EQ(0, info.internalFlag);
+
+    int flowComputers = 0;
+    for (zemUnitType* registered : zemUnitManager::GetUnitTypes())
+        flowComputers += registered->GetClassName() == "zemFlowComputer";
+    EXPECT_EQ(1, flowComputers);
+    zemUnitType* type = FlowComputerType();
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ("VELTRANOX T36", type->GetName());
+    EXPECT_EQ(0xA512, type->GetProductId());
+    wxArrayPtrVoid versions;
+    ASSERT_EQ(1, type->ListVersions(versions));
+    auto* version = static_cast<zemUnitVersion*>(versions[0]);
+    EXPECT_EQ("Version 0.9", version->name);
+    EXPECT_EQ(0x00090000u, version->version.GetValue());
+    EXPECT_NE(nullptr, version->creator);
+    EXPECT_EQ(version->creator, type->FindCreator(zemVersionNumber(0x00090007), false));
+    EXPECT_EQ(nullptr, type->FindCreator(zemVersionNumber(0x00090100), false));
+    for (void* p : versions)
+        delete static_cast<zemUnitVersion*>(p);
+
+    auto apiVersion = reinterpret_cast<zemApiVersionFunc>(loader->Plugins()[0]->library->GetSymbol("zemApiVersion"));
+    ASSERT_NE(nullptr, apiVersion);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(2, apiVersion());
+}
+
+TEST_F(FlowComputerPluginTest, Exports_OnlyTheTwoEntryPoints)
+{
+    ASSERT_EQ(1u, loader->Plugins().size());
+    void* handle = dlopen((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, handle);
+    EXPECT_NE(nullptr, dlsym(handle, "zemApiVersion"));
+    EXPECT_NE(nullptr, dlsym(handle, "zemInit"));
+    // The shared code compiled into the plug-in stays its own: its services
+    // pointer must not interpose on the host's, nor the unit's code be reachable.
+    for (const char* hidden : {"_Z18zemSetMainCallbackP15zemMainCallback", "_Z18zemGetMainCallbackv",
+                               "_ZN15zemFlowComputerC1Ev", "_ZN22zemFlowComputerCreator10CreateUnitEv",
+                               "_Z12zemTranslateRK8wxString"})
+        EXPECT_EQ(nullptr, dlsym(handle, hidden)) << hidden;
+    dlclose(handle);
+}
+
+TEST_F(FlowComputerPluginTest, Objects_WorkInHostHandsOverASimulatedUnit)
+{
+    if (!zemTestGuiAvailable())
+        GTEST_SKIP() << "sockets need the application object (run under xvfb-run)";
+    zemUnitType* type = FlowComputerType();
+    ASSERT_NE(nullptr, type);
+    zemUnitCreator* creator = type->FindCreator(zemVersionNumber(0x00090000), false);
+    ASSERT_NE(nullptr, creator);
+
+    zemSimUnit sim;
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().systemInfo = zemSimSystemInfo();
+    }
+    zemSimTcpServer server(sim);
+    ASSERT_TRUE(server.Start());
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    zemNetworkComms comms(address, "Sim FC", server.Port());
+
+    zemUnitInfo* info = creator->CreateUnitInfo(nullptr, type, &comms, zemVersionNumber(0x00090000), 0);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(wxString::Format("Version: 0.9.0.0 (IP 127.0.0.1:%d)", int(server.Port())), info->GetDescription());
+    EXPECT_EQ("Sim FC", info->GetName());
+
+    zemUnit* unit = creator->CreateUnit();
+    ASSERT_NE(nullptr, unit);
+    // dynamic_cast from host code finds the interfaces in the plug-in's classes.
+    EXPECT_TRUE(HasBase(typeid(*unit), typeid(zemUnit)));
+    EXPECT_TRUE(HasBase(typeid(*info), typeid(zemUnitInfo)));
+    EXPECT_TRUE(HasBase(typeid(*creator), typeid(zemUnitCreator)));
+    EXPECT_FALSE(HasBase(typeid(*unit), typeid(zemUnitInfo)));
+
+    unit->SetUnitType(type);
+    EXPECT_TRUE(unit->IsOffline());
+    EXPECT_EQ(0x7Eu, unit->GetCapabilities());
+    EXPECT_FALSE(unit->AcceptsConnection(info)); // an offline unit takes only USB entries
+    unit->SetUnitInfo(info->Clone());
+    EXPECT_EQ("Sim FC", unit->GetUnitName());
+
+    // The plug-in reads the unit through the host's channel.
+    ASSERT_TRUE(comms.Open()) << comms.GetLastError();
+    const unsigned char* serial = unit->GetSerialNumber(&comms);
+    const unsigned char expected[8] = {0x00, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE};
+    EXPECT_EQ(0, std::memcmp(expected, serial, 8));
+    comms.Close();
+    EXPECT_EQ(0u, sim.BlockCount());
+
+    ASSERT_TRUE(unit->NewOffline(zemVersionNumber(0x00090000)));
+    ASSERT_NE(nullptr, unit->GetMachineType());
+    EXPECT_EQ(1u, unit->GetMachineType()->GetCode());
+    EXPECT_EQ("1 Stream Gas Ultrasonic", unit->GetMachineType()->GetName());
+
+    unit->Release();
+    info->Release();
+    server.Stop();
+}
