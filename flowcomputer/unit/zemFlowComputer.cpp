@@ -25,6 +25,7 @@ constexpr uint32_t TAG_TIME = zemMakeTag("TIME");
 constexpr uint32_t TAG_TEXT = zemMakeTag("TEXT");
 constexpr uint32_t TAG_SECU = zemMakeTag("SECU");
 constexpr uint32_t TAG_LANG = zemMakeTag("LANG");
+constexpr uint32_t TAG_IDS = zemMakeTag("IDS ");
 
 void Close(zemComms* comms)
 {
@@ -298,6 +299,15 @@ bool zemFlowComputer::GetCustomText(uint32_t textId, wxString& text)
         return false;
     text = GetTranslatedText(textId, false);
     return true;
+}
+
+std::vector<zemStatusMask*> zemFlowComputer::GetAlarmBits(zemIdType* id)
+{
+    const zemUnitBlockQueries& queries = zemGetUnitBlockQueries();
+    if (!m_setupData || !queries.customAlarmBits || !m_setupData->FindBlock(TAG_TEXT))
+        return {};
+    zemSetupBlock* ids = m_setupData->FindBlock(TAG_IDS);
+    return ids ? queries.customAlarmBits(ids, id) : std::vector<zemStatusMask*>();
 }
 
 bool zemFlowComputer::IsItemLocked(uint32_t securityItem)

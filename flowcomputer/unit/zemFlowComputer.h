@@ -11,6 +11,7 @@
 #include "setup/zemSetupUnit.h"
 #include "unit/zemFCIdManager.h"
 #include "unit/zemIdFormat.h"
+#include "unit/zemStatusBits.h"
 #include "unit/zemSystemInfoBlock.h"
 
 class zemFileOut;
@@ -24,7 +25,8 @@ class zemTextTable;
 class zemFlowComputer : public zemUnit,
                         public zemSetupUnit,
                         public zemIdTextSource,
-                        public zemIdDateSource
+                        public zemIdDateSource,
+                        public zemCustomAlarmSource
 {
 public:
     static constexpr uint32_t CAPABILITIES = 0x7E;
@@ -107,6 +109,9 @@ public:
     // month << 8 | year in the century << 16 | hundredths << 24. A date whose
     // top byte is 0xFF is absent. The century comes from the PC clock.
     wxDateTime DecodeDateTime(uint32_t time, uint32_t date) override;
+
+    // zemCustomAlarmSource: needs the setup's custom-id and text blocks.
+    std::vector<zemStatusMask*> GetAlarmBits(zemIdType* id) override;
 
     // Replaces the pointer only: the caller that swaps puts its own back.
     zemSetupData* GetSetupData() { return m_setupData; }

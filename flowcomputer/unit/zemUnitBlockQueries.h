@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/string.h>
 
+class zemIdType;
 class zemSetupBlock;
+class zemStatusMask;
 
 // What the unit object reads from setup blocks whose classes live with the
-// setup blocks ('NAME', 'TIME', 'SECU', 'LANG'). The block classes install
+// setup blocks ('NAME', 'TIME', 'SECU', 'LANG', 'IDS '). The block classes install
 // the readers; a reader left null means its block class is not present, and
 // the unit then answers as for a setup without that block.
 struct zemUnitBlockQueries
@@ -23,6 +26,9 @@ struct zemUnitBlockQueries
     bool (*languageHidden)(zemSetupBlock* block) = nullptr;
     bool (*languageUsed)(zemSetupBlock* block) = nullptr;
     wxString (*languageText)(zemSetupBlock* block, uint32_t textId) = nullptr;
+    // 'IDS ': new records (the caller owns them) for the alarm bits of a
+    // custom status id, empty when no custom id of the block matches.
+    std::vector<zemStatusMask*> (*customAlarmBits)(zemSetupBlock* block, zemIdType* id) = nullptr;
 };
 
 // Replaces the installed readers; returns the ones installed before, so a

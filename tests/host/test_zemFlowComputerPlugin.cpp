@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
@@ -60,10 +61,14 @@ protected:
         ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so",
                                dir.Path() + "/zemConfig-varQ-FC.so"));
         ::chmod((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), 0700);
+    }
+    void Load()
+    {
         loader.reset(new wxPluginEnumerator());
         loader->SetProgramDir(dir.Path());
         loader->SetServicesFactory([this](const wxString&) {
             pluginServices = new RegisteringServices();
+            ++servicesMade;
             return pluginServices;
         });
         loader->LoadFrom(dir.Path());
@@ -87,12 +92,14 @@ protected:
     zemScopedMainCallback scoped{&hostServices};
     zemTempDir dir;
     RegisteringServices* pluginServices = nullptr;
+    int servicesMade = 0;
     std::unique_ptr<wxPluginEnumerator> loader;
 };
 } // namespace
 
 TEST_F(FlowComputerPluginTest, Load_RegistersTheFlowComputerWithItsVersion)
 {
+    Load();
     ASSERT_EQ(1u, loader->Plugins().size()) << (loader->Refusals().empty() ? "" : loader->Refusals()[0]);
     EXPECT_EQ(&hostServices, zemGetMainCallback()); // the plug-in set only its own pointer
     EXPECT_EQ(1, pluginServices->registrations);
@@ -130,6 +137,7 @@ TEST_F(FlowComputerPluginTest, Load_RegistersTheFlowComputerWithItsVersion)
 
 TEST_F(FlowComputerPluginTest, Exports_OnlyTheTwoEntryPoints)
 {
+    Load();
     ASSERT_EQ(1u, loader->Plugins().size());
     void* handle = dlopen((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(nullptr, handle);
@@ -148,6 +156,7 @@ TEST_F(FlowComputerPluginTest, Objects_WorkInHostHandsOverASimulatedUnit)
 {
     if (!zemTestGuiAvailable())
         GTEST_SKIP() << "sockets need the application object (run under xvfb-run)";
+    Load();
     zemUnitType* type = FlowComputerType();
     ASSERT_NE(nullptr, type);
     zemUnitCreator* creator = type->FindCreator(zemVersionNumber(0x00090000), false);
@@ -200,4 +209,28 @@ TEST_F(FlowComputerPluginTest, Objects_WorkInHostHandsOverASimulatedUnit)
     unit->Release();
     info->Release();
     server.Stop();
+}
+
+TEST_F(FlowComputerPluginTest, LoadedTwice_OneTypeWithTwoVersionEntries)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(dir.Path() + "/sub", 0700));
+    ASSERT_TRUE(wxCopyFile(dir.Path() + "/zemConfig-varQ-FC.so", dir.Path() + "/sub/zemConfig-varQ-FC.so"));
+    ::chmod((dir.Path() + "/sub/zemConfig-varQ-FC.so").fn_str(), 0700);
+    Load();
+    ASSERT_EQ(2u, loader->Plugins().size());
+    EXPECT_EQ(2, servicesMade);
+    int flowComputers = 0;
+    for (zemUnitType* registered : zemUnitManager::GetUnitTypes())
+        flowComputers += registered->GetClassName() == "zemFlowComputer";
+    EXPECT_EQ(1, flowComputers);
+    wxArrayPtrVoid versions;
+    EXPECT_EQ(2, FlowComputerType()->ListVersions(versions));
+    if (versions.size() == 2)
+    {
+        EXPECT_NE(static_cast<zemUnitVersion*>(versions[0])->creator,
+                  static_cast<zemUnitVersion*>(versions[1])->creator);
+        EXPECT_EQ("Version 0.9", static_cast<zemUnitVersion*>(versions[1])->name);
+    }
+    for (void* p : versions)
+        delete static_cast<zemUnitVersion*>(p);
 }

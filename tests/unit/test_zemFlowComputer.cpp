@@ -14,6 +14,8 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
 #include "unit/zemFlowComputerUnitInfo.h"
+#include "unit/zemIdValue.h"
+#include "unit/zemStatusBits.h"
 #include "unit/zemUnitBlockQueries.h"
 #include "zemFakeMainCallback.h"
 #include "zemSimSystemInfoBuilder.h"
@@ -57,6 +59,7 @@ public:
     std::map<uint32_t, int> access;
     wxString name;
     uint8_t format = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> alarmBits; // mask, text id
 };
 
 FakeBlock* Fake(zemSetupBlock* b)
@@ -82,6 +85,12 @@ public:
         q.languageText = [](zemSetupBlock* b, uint32_t id) {
             auto it = Fake(b)->texts.find(id);
             return it == Fake(b)->texts.end() ? wxString() : it->second;
+        };
+        q.customAlarmBits = [](zemSetupBlock* b, zemIdType* id) {
+            std::vector<zemStatusMask*> bits;
+            for (const auto& bit : Fake(b)->alarmBits)
+                bits.push_back(new zemStatusMask(id, bit.first, bit.second, ZEM_ALARM_WARNING));
+            return bits;
         };
         m_previous = zemSetUnitBlockQueries(q);
     }
@@ -380,6 +389,40 @@ TEST_F(FlowComputerTest, TranslatedText_WithoutATextBlockCustomTextsAreNotFound)
     wxString text = "untouched";
     EXPECT_FALSE(unit->GetCustomText(6717, text));
     EXPECT_EQ("(cid)[TextRef:6717]", unit->GetIdManager()->GetText(6717));
+}
+
+TEST_F(FlowComputerTest, CustomAlarmBits_NeedTheCustomIdAndTextBlocks)
+{
+    ScopedFakeQueries queries;
+    UnitPtr unit = NewUnit();
+    zemIdDefinition row{};
+    row.type = ZEM_TYPE_ULONG;
+    row.idNumber = zemStatusMask::FIRST_CUSTOM_ID;
+    row.uniqueName = u"id_custom_status";
+    row.elementCount = 1;
+    row.elementSize = 4;
+    zemIdType custom;
+    unit->GetIdManager()->InitIdType(custom, row);
+
+    auto bitsOf = [&] {
+        std::vector<zemStatusMask*> bits = zemStatusMask::GetStatusMasks(&custom);
+        std::vector<uint32_t> masks;
+        for (zemStatusMask* bit : bits)
+        {
+            EXPECT_EQ(&custom, bit->GetId());
+            masks.push_back(bit->GetMask());
+            delete bit;
+        }
+        return masks;
+    };
+    FakeBlock* ids = AddFake(*unit, zemMakeTag("IDS "));
+    ids->alarmBits = {{0x1, 6717}, {0x4, 6718}};
+    EXPECT_TRUE(bitsOf().empty()); // no text block
+    AddTexts(*unit);
+    EXPECT_EQ((std::vector<uint32_t>{0x1, 0x4}), bitsOf());
+    unit->GetSetupData()->RemoveBlock(ids);
+    delete ids;
+    EXPECT_TRUE(bitsOf().empty());
 }
 
 TEST_F(FlowComputerTest, ItemLocks_FollowRightsSwitchesAndLevels)
