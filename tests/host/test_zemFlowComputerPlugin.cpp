@@ -1,11 +1,15 @@
 // The real flow-computer plug-in, loaded from the build tree by the host's
 // loader: what it registers, what it exports, and its objects in host hands.
 #include <dlfcn.h>
+#include <elf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 #include <typeinfo>
 
 #include <gtest/gtest.h>
@@ -50,6 +54,45 @@ bool HasBase(const std::type_info& derived, const std::type_info& base)
             if (HasBase(*vmi->__base_info[i].__base_type, base))
                 return true;
     return false;
+}
+
+// The defined global and weak symbols of an ELF module's dynamic table,
+// with whether each is a function.
+std::vector<std::pair<std::string, bool>> ExportedSymbols(const wxString& path)
+{
+    std::vector<std::pair<std::string, bool>> out;
+    const std::vector<unsigned char> file = zemReadBytes(path);
+    auto fits = [&](uint64_t offset, uint64_t size) { return offset <= file.size() && size <= file.size() - offset; };
+    if (!fits(0, sizeof(Elf64_Ehdr)))
+        return out;
+    Elf64_Ehdr header;
+    std::memcpy(&header, file.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_shentsize != sizeof(Elf64_Shdr) || !fits(header.e_shoff, uint64_t(header.e_shnum) * sizeof(Elf64_Shdr)))
+        return out;
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    std::memcpy(sections.data(), file.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
+    for (const Elf64_Shdr& table : sections)
+    {
+        if (table.sh_type != SHT_DYNSYM || table.sh_link >= sections.size() || !fits(table.sh_offset, table.sh_size))
+            continue;
+        const Elf64_Shdr& strings = sections[table.sh_link];
+        if (!fits(strings.sh_offset, strings.sh_size))
+            continue;
+        for (uint64_t i = 0; i < table.sh_size / sizeof(Elf64_Sym); ++i)
+        {
+            Elf64_Sym sym;
+            std::memcpy(&sym, file.data() + table.sh_offset + i * sizeof(Elf64_Sym), sizeof sym);
+            const int binding = ELF64_ST_BIND(sym.st_info);
+            if (sym.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK) ||
+                sym.st_name >= strings.sh_size)
+                continue;
+            const char* name = reinterpret_cast<const char*>(file.data() + strings.sh_offset + sym.st_name);
+            out.emplace_back(std::string(name, strnlen(name, strings.sh_size - sym.st_name)),
+                             ELF64_ST_TYPE(sym.st_info) == STT_FUNC);
+        }
+    }
+    return out;
 }
 
 class FlowComputerPluginTest : public testing::Test
@@ -150,6 +193,21 @@ TEST_F(FlowComputerPluginTest, Exports_OnlyTheTwoEntryPoints)
                                "_Z12zemTranslateRK8wxString"})
         EXPECT_EQ(nullptr, dlsym(handle, hidden)) << hidden;
     dlclose(handle);
+
+    // Besides the two functions only type information of interfaces is visible.
+    std::vector<std::string> functions;
+    const auto symbols = ExportedSymbols(dir.Path() + "/zemConfig-varQ-FC.so");
+    ASSERT_FALSE(symbols.empty());
+    for (const auto& symbol : symbols)
+    {
+        if (symbol.second)
+            functions.push_back(symbol.first);
+        else
+            EXPECT_TRUE(symbol.first.compare(0, 4, "_ZTI") == 0 || symbol.first.compare(0, 4, "_ZTS") == 0)
+                << symbol.first;
+    }
+    std::sort(functions.begin(), functions.end());
+    EXPECT_EQ((std::vector<std::string>{"zemApiVersion", "zemInit"}), functions);
 }
 
 TEST_F(FlowComputerPluginTest, Objects_WorkInHostHandsOverASimulatedUnit)
