@@ -323,6 +323,8 @@ TEST_F(FlowComputerPluginTest, LoadedTwice_OneTypeWithTwoVersionEntries)
 
 TEST_F(FlowComputerPluginTest, Load_NamesComeFromTheLoadedCatalogue)
 {
+    if (!zemTestGuiAvailable())
+        GTEST_SKIP() << "catalogues need the application object (run under xvfb-run)";
     ASSERT_TRUE(wxFileName::Mkdir(dir.Path() + "/lang/de", 0700, wxPATH_MKDIR_FULL));
     zemWriteBytes(dir.Path() + "/lang/de/translation.mo",
                   MoFile({{"VELTRANOX T36", "VELTRANOX T36 (Durchfluss)"}, {"Version 0.9", "Fassung 0.9"}}));
