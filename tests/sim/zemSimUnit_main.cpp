@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "zemSimSystemInfoBuilder.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUdpResponder.h"
 #include "zemSimUnit.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     zemSimUnit unit;
     {
         std::lock_guard<std::recursive_mutex> lock(unit.Lock());
-        unit.GetState().systemInfo.assign(256, 0);
+        unit.GetState().systemInfo = zemSimSystemInfo(); // firmware 0.9.0.0
         unit.GetState().scriptDebug = "simulated unit";
     }
     unit.SetBusyPolls(2);
