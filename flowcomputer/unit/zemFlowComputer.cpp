@@ -187,7 +187,7 @@ zemSystemInfoBlock* zemFlowComputer::GetSystemInfo(bool force, zemComms* comms)
     zemComms* own = nullptr;
     if (!comms)
     {
-        own = m_unitInfo ? m_unitInfo->GetComms() : nullptr;
+        own = CloneComms();
         if (!own)
             return &m_systemInfo;
         if (!own->Open())
@@ -338,6 +338,11 @@ bool zemFlowComputer::IsItemHidden(uint32_t securityItem)
     return block && queries.pageAccess && queries.pageAccess(block, securityItem) == 2;
 }
 
+zemComms* zemFlowComputer::CloneComms()
+{
+    return m_unitInfo ? m_unitInfo->GetComms() : nullptr;
+}
+
 bool zemFlowComputer::ReadSecuritySwitches(zemComms* comms)
 {
     uint8_t switches = 0;
@@ -347,7 +352,7 @@ bool zemFlowComputer::ReadSecuritySwitches(zemComms* comms)
     return true;
 }
 
-void zemFlowComputer::SetSizes(uint32_t setupSizeLimit, uint32_t loggingSize, uint32_t loggingBlockSize)
+void zemFlowComputer::SetSetupSizes(uint32_t setupSizeLimit, uint32_t loggingSize, uint32_t loggingBlockSize)
 {
     m_setupSizeLimit = setupSizeLimit;
     m_loggingSize = loggingSize;

@@ -153,6 +153,10 @@ public:
     // types other than the plain numbers are left unchanged.
     static void SetIdValueFromDevice(zemIdType* id, const uint8_t* raw);
 
+    // A new, closed channel from the unit information (the caller opens,
+    // closes and releases it); null without unit information.
+    zemComms* CloneComms();
+
     // Security switches as last read.
     uint8_t GetSecuritySwitches() const { return m_securitySwitches; }
     void SetSecuritySwitches(uint8_t switches) { m_securitySwitches = switches; }
@@ -161,11 +165,11 @@ public:
 
     // Written by the setup reader.
     bool IsUsb() const { return m_usb; }
-    void SetUsb(bool usb) { m_usb = usb; }
+    void SetUsbFlag(bool usb) { m_usb = usb; }
     uint32_t GetSetupSizeLimit() const { return m_setupSizeLimit; }
     uint32_t GetLoggingSize() const { return m_loggingSize; }
     uint32_t GetLoggingBlockSize() const { return m_loggingBlockSize; }
-    void SetSizes(uint32_t setupSizeLimit, uint32_t loggingSize, uint32_t loggingBlockSize);
+    void SetSetupSizes(uint32_t setupSizeLimit, uint32_t loggingSize, uint32_t loggingBlockSize);
     // Set by calculation-sheet blocks that repaired a sheet while reading.
     bool IsCalcRepaired() const { return m_calcRepaired; }
     void SetCalcRepaired(bool repaired) { m_calcRepaired = repaired; }

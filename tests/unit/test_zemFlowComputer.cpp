@@ -616,10 +616,15 @@ TEST_F(FlowComputerTest, SystemInfo_OfflineReadsOnlyWhenForced)
 
 TEST_F(FlowComputerTest, Release_GivesBackTheUnitInformationAndItsChannel)
 {
+    EXPECT_EQ(nullptr, NewUnit()->CloneComms());
     {
         UnitPtr unit = ConnectedUnit();
         unit->SetStreamConfiguration(1, 0);
         EXPECT_EQ(1, channel->live);
+        zemComms* clone = unit->CloneComms();
+        ASSERT_NE(nullptr, clone);
+        EXPECT_EQ(2, channel->live);
+        clone->Release();
     }
     EXPECT_EQ(0, channel->live);
 }
