@@ -1,5 +1,7 @@
 #include "zemSimSetup.h"
 
+#include "zemSimSystemInfoBuilder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,19 +17,6 @@ bool Fits(size_t size, uint64_t offset, uint64_t length)
     return offset + length <= size;
 }
 } // namespace
-
-std::vector<uint8_t> zemSimSetup::Record(const char* name, uint16_t type, const std::vector<uint8_t>& value)
-{
-    std::vector<uint8_t> r(12, 0);
-    for (size_t i = 0; name[i] && i < 12; ++i)
-        r[i] = uint8_t(name[i]);
-    r.push_back(uint8_t(type >> 8));
-    r.push_back(uint8_t(type));
-    r.push_back(uint8_t(value.size() >> 8));
-    r.push_back(uint8_t(value.size()));
-    r.insert(r.end(), value.begin(), value.end());
-    return r;
-}
 
 std::vector<uint8_t> zemSimSetup::EmptyImage()
 {
@@ -45,11 +34,6 @@ std::vector<uint8_t> zemSimSetup::EmptyImage()
     return image;
 }
 
-std::vector<uint8_t> zemSimSetup::U32(uint32_t value)
-{
-    return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-}
-
 zemSimSetup::zemSimSetup(zemSimUnit& unit, uint32_t address, uint32_t size)
     : setupAddress(address), setupSize(size), m_unit(unit), m_slots(200)
 {
@@ -65,20 +49,15 @@ zemSimSetup::zemSimSetup(zemSimUnit& unit, uint32_t address, uint32_t size)
 
 void zemSimSetup::PublishSystemInfo()
 {
-    auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
-        std::vector<uint8_t> all;
-        for (const auto& p : parts)
-            all.insert(all.end(), p.begin(), p.end());
-        return all;
-    };
+    zemSimSystemInfoValues values;
+    values.firmware = firmware;
+    values.setupAddress = setupAddress;
+    values.setupSize = setupSize;
+    values.presetChecksum = presetChecksum;
+    values.loggingSize = loggingSize;
+    values.loggingBlockSize = loggingBlockSize;
     std::lock_guard<std::recursive_mutex> lock(m_unit.Lock());
-    const std::vector<uint8_t> software =
-        cat({Record("setup", 1, cat({Record("address", 4, U32(setupAddress)), Record("size", 4, U32(setupSize))})),
-             Record("preset", 1, Record("datachsm", 4, U32(presetChecksum))),
-             Record("logging", 1,
-                    cat({Record("size", 4, U32(loggingSize)), Record("blksize", 4, U32(loggingBlockSize))})),
-             Record("versions", 1, Record("main", 1, Record("firmware", 4, U32(firmware))))});
-    m_unit.GetState().systemInfo = Record("software", 1, software);
+    m_unit.GetState().systemInfo = zemSimSystemInfo(values);
 }
 
 void zemSimSetup::StoreImage(const std::vector<uint8_t>& image)

@@ -60,8 +60,6 @@ public:
 
     // A valid image without blocks: header, an empty directory, trailer.
     static std::vector<uint8_t> EmptyImage();
-    static std::vector<uint8_t> Record(const char* name, uint16_t type, const std::vector<uint8_t>& value);
-    static std::vector<uint8_t> U32(uint32_t value);
 
 private:
     struct SlotState

@@ -23,7 +23,6 @@ int main(int argc, char** argv)
     zemSimUnit unit;
     {
         std::lock_guard<std::recursive_mutex> lock(unit.Lock());
-        unit.GetState().systemInfo.assign(256, 0);
         unit.GetState().scriptDebug = "simulated unit";
     }
     unit.SetBusyPolls(2);

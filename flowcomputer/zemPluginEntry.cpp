@@ -1,0 +1,41 @@
+// The plug-in's two exports. Everything else is reached through the unit
+// type registered here and the objects its creator makes.
+#include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
+#include "common/zemPluginInfo.h"
+#include "common/zemUnitType.h"
+#include "unit/zemFlowComputerCreator.h"
+
+namespace
+{
+// The host's services for the plug-in's whole lifetime; never released here.
+zemMainCallback* g_services = nullptr;
+
+const char16_t kVersionText[] = u"0.9.0.0";
+const char16_t kBuildDate[] = u"Nov 15 2018";
+constexpr uint16_t kTypeId = 0xA512;
+constexpr uint32_t kVersionWord = 0x00090000;
+} // namespace
+
+extern "C" ZEM_EXPORT int zemApiVersion()
+{
+    return ZEM_PLUGIN_API_VERSION;
+}
+
+extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallback* services)
+{
+    g_services = services;
+    zemSetMainCallback(services);
+    zemUnitType* type =
+        services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer", kTypeId) : nullptr;
+    if (type)
+        type->AddVersion(zemTranslate("Version 0.9"), zemVersionNumber(kVersionWord, 0), new zemFlowComputerCreator());
+    if (info)
+    {
+        info->recordSize = 16;
+        info->versionText = kVersionText;
+        info->buildDate = kBuildDate;
+        info->internalFlag = 0;
+    }
+    return info;
+}

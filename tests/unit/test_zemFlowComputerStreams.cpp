@@ -1,0 +1,231 @@
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "unit/zemFlowComputer.h"
+#include "unit/zemIdValue.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+constexpr uint64_t BIT60 = uint64_t(1) << 60;
+constexpr uint64_t BIT53 = uint64_t(1) << 53;
+// Bits already in the masks, which the unit must never clear.
+constexpr uint64_t INCLUDE_BEFORE = 0x1;
+constexpr uint64_t EXCLUDE_BEFORE = 0x2;
+
+// One unit for the whole suite: building the dictionary is slow.
+class FlowComputerStreamsTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_unit = new zemFlowComputer(); }
+    static void TearDownTestSuite()
+    {
+        s_unit->Release();
+        s_unit = nullptr;
+    }
+    // A stand-alone id of one type code (1-byte types draw a size warning).
+    static std::unique_ptr<zemIdType> IdOfType(uint16_t type)
+    {
+        zemIdDefinition row{};
+        row.type = type;
+        row.uniqueName = u"id_probe";
+        row.elementCount = 1;
+        row.elementSize = zemFCIdManager::SizeOfType(type);
+        std::unique_ptr<zemIdType> id(new zemIdType());
+        zemMessageRecorder quiet;
+        s_unit->GetIdManager()->InitIdType(*id, row);
+        return id;
+    }
+    static zemFlowComputer* s_unit;
+};
+zemFlowComputer* FlowComputerStreamsTest::s_unit = nullptr;
+} // namespace
+
+TEST_F(FlowComputerStreamsTest, StreamCode_CountTypesNameAndMasks)
+{
+    struct Case
+    {
+        uint32_t low, high;
+        int count;
+        uint8_t firstType;
+        const char* name;
+        uint64_t include, exclude; // bits added
+    } cases[] = {
+        {0x0101, 0, 2, 1, "1 Stream Gas Ultrasonic", BIT60 | BIT53, 0},
+        {0x01, 0, 1, 1, "1 Stream Gas Ultrasonic", BIT53, BIT60},
+        {0x00, 0, 0, 0, "Unconfigured!", 0, BIT60},
+        {0x0100, 0, 1, 0, "Unconfigured!", 0, BIT60}, // only index 0 is looked at for bit 53
+        {0xC1, 0, 1, 1, "1 Stream Gas Ultrasonic", BIT53, BIT60},
+        {0x05, 0, 1, 5, "1 Stream Unknown", 0, BIT60},
+        {0x3F3F3F3F, 0x3F3F3F3F, 8, 0x3F, "1 Stream Unknown", BIT60, 0},
+        {0x00010001, 0x01000001, 4, 1, "1 Stream Gas Ultrasonic", BIT60 | BIT53, 0},
+        {0x00, 0x01, 1, 0, "Unconfigured!", 0, BIT60},
+        {0x80, 0, 0, 0, "Unconfigured!", 0, BIT60}, // top bits alone are no stream
+    };
+    for (const Case& c : cases)
+    {
+        const uint64_t code = uint64_t(c.high) << 32 | c.low;
+        zemMachineType* type = s_unit->SetStreamConfiguration(c.low, c.high);
+        ASSERT_EQ(type, s_unit->GetMachineType());
+        EXPECT_EQ(code, type->GetCode()) << std::hex << code;
+        EXPECT_EQ(c.name, type->GetName()) << std::hex << code;
+        EXPECT_EQ(c.count, s_unit->GetStreamCount()) << std::hex << code;
+        EXPECT_EQ(c.firstType, s_unit->GetStreamType(0)) << std::hex << code;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(uint8_t(code >> (8 * i)) & 0x3F, s_unit->GetStreamType(i)) << std::hex << code << " " << i;
+        EXPECT_EQ(0, s_unit->GetStreamType(8));
+        EXPECT_EQ(0, s_unit->GetStreamType(-1));
+
+        uint64_t include = INCLUDE_BEFORE, exclude = EXCLUDE_BEFORE;
+        s_unit->GetIdFilterMasks(&include, &exclude);
+        EXPECT_EQ(INCLUDE_BEFORE | c.include, include) << std::hex << code;
+        EXPECT_EQ(EXCLUDE_BEFORE | c.exclude, exclude) << std::hex << code;
+        s_unit->GetIdFilterMasks(nullptr, nullptr); // either mask may be left out
+        include = 0;
+        s_unit->GetIdFilterMasks(&include, nullptr);
+        EXPECT_EQ(c.include, include);
+    }
+}
+
+TEST_F(FlowComputerStreamsTest, StreamMasks_OfOneStream)
+{
+    s_unit->SetStreamConfiguration(0x00C10200, 0x01000000);
+    struct Case
+    {
+        int stream;
+        uint64_t include;
+    } cases[] = {{0, 0}, {1, 0}, {2, BIT53}, {3, 0}, {7, BIT53}, {8, 0}};
+    for (const Case& c : cases)
+    {
+        uint64_t include = INCLUDE_BEFORE, exclude = EXCLUDE_BEFORE;
+        s_unit->GetStreamIdFilterMasks(c.stream, &include, &exclude);
+        EXPECT_EQ(INCLUDE_BEFORE | c.include, include) << c.stream;
+        EXPECT_EQ(EXCLUDE_BEFORE, exclude) << c.stream;
+        s_unit->GetStreamIdFilterMasks(c.stream, nullptr, nullptr);
+    }
+}
+
+TEST_F(FlowComputerStreamsTest, StreamTypeNames)
+{
+    EXPECT_EQ("None", zemFlowComputer::GetStreamTypeName(0));
+    EXPECT_EQ("Gas Ultrasonic", zemFlowComputer::GetStreamTypeName(1));
+    for (uint8_t type : {2, 5, 63, 64, 255})
+        EXPECT_EQ("Unknown", zemFlowComputer::GetStreamTypeName(type)) << int(type);
+    const uint8_t later[8] = {0, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ("Unconfigured!", zemFlowComputer::MakeMachineTypeName(later));
+    EXPECT_EQ(60, s_unit->GetMaxLogCount());
+}
+
+TEST_F(FlowComputerStreamsTest, MachineTypeFromSetup_TakesTheStreamTypeId)
+{
+    zemIdType* id = s_unit->GetIdManager()->FindByName("id_spv_stream_type", true);
+    ASSERT_NE(s_unit->GetIdManager()->GetNoneId(), id);
+    for (uint8_t value : {uint8_t(1), uint8_t(0xC1), uint8_t(0)})
+    {
+        id->GetValue()->SetUChar(value);
+        s_unit->SetMachineTypeFromSetup();
+        ASSERT_NE(nullptr, s_unit->GetMachineType());
+        EXPECT_EQ(value, s_unit->GetMachineType()->GetCode());
+        EXPECT_EQ(value & 0x3F ? "1 Stream Gas Ultrasonic" : "Unconfigured!", s_unit->GetMachineType()->GetName());
+    }
+}
+
+TEST_F(FlowComputerStreamsTest, DecodeDateTime_CenturyFromTheClock)
+{
+    zemTestClock clock; // the years 2000-2099
+    struct Case
+    {
+        uint32_t time, date;
+        bool valid;
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    } cases[] = {
+        {0x000C1E2D, 0x32180C0F, true, 2024, 12, 15, 12, 30, 45, 500},
+        {0x000C1E2D, 0xFF180C0F, false},
+        {0xFF000000, 0x00000101, true, 2000, 1, 1, 0, 0, 0, 0}, // the unused time byte
+        {0x00173B3B, 0x63630C1F, true, 2099, 12, 31, 23, 59, 59, 990},
+        {0x00000000, 0x00180C00, false}, // day 0
+        {0x00000000, 0x0018000F, false}, // month 0
+        {0x00000000, 0x00180D0F, false}, // month 13
+        {0x00000000, 0x0018021E, false}, // 30 February
+        {0x00180000, 0x00180C0F, false}, // hour 24
+        {0x00003C00, 0x00180C0F, false}, // minute 60
+        {0x00000000, 0x64180C0F, false}, // 100 hundredths
+        {0x00000000, 0x0018021D, true, 2024, 2, 29, 0, 0, 0, 0}, // a leap day
+    };
+    for (const Case& c : cases)
+    {
+        const wxDateTime when = s_unit->DecodeDateTime(c.time, c.date);
+        ASSERT_EQ(c.valid, when.IsValid()) << std::hex << c.time << " " << c.date;
+        if (!c.valid)
+            continue;
+        EXPECT_EQ(c.year, when.GetYear());
+        EXPECT_EQ(c.month - 1, int(when.GetMonth()));
+        EXPECT_EQ(c.day, when.GetDay());
+        EXPECT_EQ(c.hour, when.GetHour());
+        EXPECT_EQ(c.minute, when.GetMinute());
+        EXPECT_EQ(c.second, when.GetSecond());
+        EXPECT_EQ(c.ms, when.GetMillisecond());
+    }
+
+    // The century is the clock's at the moment of decoding.
+    const wxDateTime now = clock.Now();
+    clock.Advance((wxDateTime(1, wxDateTime::Jan, 2101) - now).GetMilliseconds().GetValue());
+    EXPECT_EQ(2124, s_unit->DecodeDateTime(0x000C1E2D, 0x32180C0F).GetYear());
+}
+
+TEST_F(FlowComputerStreamsTest, IdValueFromDevice_BigEndianByType)
+{
+    struct Case
+    {
+        uint16_t type;
+        std::vector<uint8_t> raw;
+        double expected;
+    } cases[] = {
+        {ZEM_TYPE_UCHAR, {0xFE}, 254},
+        {ZEM_TYPE_CHAR, {0xFE}, -2},
+        {ZEM_TYPE_USHORT, {0xFF, 0xFE}, 65534},
+        {ZEM_TYPE_SHORT, {0xFF, 0xFE}, -2},
+        {ZEM_TYPE_ULONG, {0xFF, 0xFF, 0xFF, 0xFE}, 4294967294.0},
+        {ZEM_TYPE_LONG, {0xFF, 0xFF, 0xFF, 0xFE}, -2},
+        {ZEM_TYPE_FLOAT, {0x40, 0x30, 0x00, 0x00}, 2.75},
+        {ZEM_TYPE_DOUBLE, {0xC0, 0x5E, 0xDD, 0x2F, 0x1A, 0x9F, 0xBE, 0x77}, -123.456},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<zemIdType> owned = IdOfType(c.type);
+        zemIdType* id = owned.get();
+        id->GetValue()->SetDouble(7);
+        zemFlowComputer::SetIdValueFromDevice(id, c.raw.data());
+        EXPECT_DOUBLE_EQ(c.expected, id->GetValue()->GetDouble()) << c.type;
+        switch (c.type)
+        {
+        case ZEM_TYPE_UCHAR:
+            EXPECT_EQ(254, id->GetValue()->GetUChar());
+            break;
+        case ZEM_TYPE_CHAR:
+        case ZEM_TYPE_LONG:
+            EXPECT_EQ(-2, id->GetValue()->GetInt());
+            break;
+        case ZEM_TYPE_SHORT:
+            EXPECT_EQ(-2, id->GetValue()->GetShort());
+            break;
+        case ZEM_TYPE_USHORT:
+            EXPECT_EQ(65534, id->GetValue()->GetUShort());
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Other types and a missing id are left alone.
+    std::unique_ptr<zemIdType> owned = IdOfType(ZEM_TYPE_IPADDRESS);
+    zemIdType* ip = owned.get();
+    ip->GetValue()->SetULong(0x0A000005);
+    const uint8_t raw[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    zemFlowComputer::SetIdValueFromDevice(ip, raw);
+    EXPECT_EQ(0x0A000005u, ip->GetValue()->GetULong());
+    zemFlowComputer::SetIdValueFromDevice(nullptr, raw);
+}
