@@ -89,7 +89,7 @@ public:
         q.customAlarmBits = [](zemSetupBlock* b, zemIdType* id) {
             std::vector<zemStatusMask*> bits;
             for (const auto& bit : Fake(b)->alarmBits)
-                bits.push_back(new zemStatusMask(id, bit.first, bit.second, ZEM_ALARM_WARNING));
+                bits.push_back(new zemStatusMask(id, bit.first, bit.second, ZEM_ALARM_TYPE_WARNING));
             return bits;
         };
         m_previous = zemSetUnitBlockQueries(q);
