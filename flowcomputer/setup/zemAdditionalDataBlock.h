@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "setup/zemSetupBlock.h"
+#include "unit/zemSetupTransfer.h"
 #include "unit/zemIdValue.h"
 
 class zemIdType;
@@ -57,7 +58,7 @@ public:
 
 // "ADDD": data that goes to the unit with the setup but is no id setting,
 // one of four lists chosen by the type byte.
-class zemAdditionalDataBlock : public zemSetupBlock
+class zemAdditionalDataBlock : public zemSetupBlock, public zemCounterPresetTable
 {
 public:
     enum : uint8_t
@@ -92,6 +93,21 @@ public:
     bool IsEqual(zemSetupBlock* other) override;
 
     uint8_t GetDataType() const { return m_type; }
+
+    // The counter presets the next download writes into the unit.
+    bool IsCounterPresetTable() const override { return m_type == TYPE_COUNTERS; }
+    size_t GetPresetCount() const override { return m_counters.size(); }
+    bool IsPresetPending(size_t i) const override { return i < m_counters.size() && m_counters[i]->set; }
+    zemIdType* GetPresetId(size_t i) const override { return i < m_counters.size() ? m_counters[i]->id : nullptr; }
+    double GetPresetValue(size_t i) const override
+    {
+        return i < m_counters.size() ? m_counters[i]->value.GetDouble() : 0.0;
+    }
+    void ClearPresetPending(size_t i) override
+    {
+        if (i < m_counters.size())
+            m_counters[i]->set = false;
+    }
     void SetDataType(uint8_t type) { m_type = type; }
 
     // Only the list of the block's type is written, read, compared and counted.

@@ -5,11 +5,12 @@
 #include <wx/datetime.h>
 
 #include "setup/zemSetupBlock.h"
+#include "unit/zemSetupTransfer.h"
 
 // The "TIME" block: the unit's date format, its summer/winter time rules and,
 // for the next download only, whether and to what its clock is set. The date
 // and the source never travel in the image.
-class zemDateTimeBlock : public zemSetupBlock
+class zemDateTimeBlock : public zemSetupBlock, public zemSetupClockSource
 {
 public:
     enum Source : uint8_t
@@ -38,6 +39,9 @@ public:
     }
     wxDateTime GetDateTime() const { return m_dateTime; }
     uint8_t GetSource() const { return m_source; }
+    // What the next download does with the unit's clock.
+    int GetClockSource() const override { return m_source; }
+    wxDateTime GetClockDateTime() const override { return m_dateTime; }
     void SetDateTimeFormat(uint8_t format) { m_format = format; }
     uint8_t GetDateTimeFormat() const { return m_format; }
 

@@ -7,10 +7,16 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "common/zemEventItem.h"
 #include "common/zemUnitInterfaces.h"
+#include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupUnit.h"
 #include "unit/zemFCIdManager.h"
 #include "unit/zemIdFormat.h"
+#include "unit/zemLogDataReader.h"
+#include "unit/zemRWBufferAccess.h"
+#include "unit/zemRecordUnit.h"
+#include "unit/zemSetupTransfer.h"
 #include "unit/zemStatusBits.h"
 #include "unit/zemSystemInfoBlock.h"
 
@@ -26,7 +32,12 @@ class zemFlowComputer : public zemUnit,
                         public zemSetupUnit,
                         public zemIdTextSource,
                         public zemIdDateSource,
-                        public zemCustomAlarmSource
+                        public zemCustomAlarmSource,
+                        public zemSetupTransferUnit,
+                        public zemSetupStreams,
+                        public zemRecordUnit,
+                        public zemLogDefinitionSource,
+                        public zemRWBufferDefinitionSource
 {
 public:
     static constexpr uint32_t CAPABILITIES = 0x7E;
@@ -114,14 +125,14 @@ public:
     std::vector<zemStatusMask*> GetAlarmBits(zemIdType* id) override;
 
     // Replaces the pointer only: the caller that swaps puts its own back.
-    zemSetupData* GetSetupData() { return m_setupData; }
+    zemSetupData* GetSetupData() override { return m_setupData; }
     void SetSetupData(zemSetupData* setup) { m_setupData = setup; }
     zemTextTable* GetTextTable() { return m_textTable.get(); }
     zemVersionNumber GetFileVersion() const { return m_fileVersion; }
 
     // The cached block; read when forced, or when a connected unit has none.
     // Never null, never released by the caller.
-    zemSystemInfoBlock* GetSystemInfo(bool force, zemComms* comms);
+    zemSystemInfoBlock* GetSystemInfo(bool force, zemComms* comms) override;
 
     wxString GetText(uint32_t textId);
     // Custom texts above 6716, then the setup's language blocks, then the
@@ -138,8 +149,8 @@ public:
 
     // Streams (the machine type's code: byte i is stream i + 1, its low 6
     // bits the stream type, 0 none, 1 gas ultrasonic).
-    uint8_t GetStreamType(int stream);
-    int GetStreamCount();
+    int GetStreamType(int stream) const override;
+    int GetStreamCount() const override;
     // Only add bits; either mask may be null.
     void GetIdFilterMasks(uint64_t* include, uint64_t* exclude);
     void GetStreamIdFilterMasks(int stream, uint64_t* include, uint64_t* exclude);
@@ -155,24 +166,35 @@ public:
 
     // A new, closed channel from the unit information (the caller opens,
     // closes and releases it); null without unit information.
-    zemComms* CloneComms();
+    zemComms* CloneComms() override;
 
     // Security switches as last read.
-    uint8_t GetSecuritySwitches() const { return m_securitySwitches; }
-    void SetSecuritySwitches(uint8_t switches) { m_securitySwitches = switches; }
+    uint8_t GetSecuritySwitches() const override { return m_securitySwitches; }
+    void SetSecuritySwitches(uint8_t switches) override { m_securitySwitches = switches; }
     // "WG" on an open channel; false (byte unchanged) when it fails.
     bool ReadSecuritySwitches(zemComms* comms);
 
     // Written by the setup reader.
     bool IsUsb() const { return m_usb; }
-    void SetUsbFlag(bool usb) { m_usb = usb; }
+    void SetUsbFlag(bool usb) override { m_usb = usb; }
     uint32_t GetSetupSizeLimit() const { return m_setupSizeLimit; }
     uint32_t GetLoggingSize() const { return m_loggingSize; }
     uint32_t GetLoggingBlockSize() const { return m_loggingBlockSize; }
-    void SetSetupSizes(uint32_t setupSizeLimit, uint32_t loggingSize, uint32_t loggingBlockSize);
+    void SetSetupSizes(uint32_t setupSizeLimit, uint32_t loggingSize, uint32_t loggingBlockSize) override;
     // Set by calculation-sheet blocks that repaired a sheet while reading.
-    bool IsCalcRepaired() const { return m_calcRepaired; }
-    void SetCalcRepaired(bool repaired) { m_calcRepaired = repaired; }
+    bool IsCalcRepaired() const override { return m_calcRepaired; }
+    void SetCalcRepaired(bool repaired) override { m_calcRepaired = repaired; }
+
+    // zemSetupTransferUnit: the image last read from or written to the unit.
+    zemCachedSetup* GetCachedSetup() override { return &m_cachedSetup; }
+
+    // zemRecordUnit
+    void StoreDeviceValue(zemIdType* id, const uint8_t* raw) override { SetIdValueFromDevice(id, raw); }
+    void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) override;
+
+    // The setup's data logs and R/W buffers, in setup order.
+    std::vector<zemLogDefinition> GetLogDefinitions() override;
+    std::vector<zemRWBufferDefinition> GetRWBufferDefinitions() override;
 
 private:
     static void ShowNotAvailable();
@@ -191,6 +213,8 @@ private:
     std::unique_ptr<zemFCIdManager> m_idManager;
     std::unique_ptr<zemTextTable> m_textTable;
     zemSystemInfoBlock m_systemInfo;
+    zemCachedSetup m_cachedSetup;
+    std::vector<std::unique_ptr<zemAlarmValue>> m_alarmValues;
     bool m_offline = true;
     uint8_t m_securitySwitches = 0;
     bool m_usb = false;

@@ -1,8 +1,15 @@
-// Operations whose transfers and windows are not part of this build yet.
-// They say so plainly instead of pretending to have done their work.
+// The unit's record operations: setup transfers, alarms, logs, R/W buffers
+// and tools. Operations whose windows are not part of this build say so
+// plainly instead of pretending to have done their work.
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemUnitTools.h"
+#include "views/zemRWBuffer.h"
 
 void zemFlowComputer::ShowNotAvailable()
 {
@@ -17,65 +24,109 @@ zemTabPageWnd* zemFlowComputer::CreateSetupWindow(int, wxWindow*)
 
 bool zemFlowComputer::ReadSetup()
 {
-    ShowNotAvailable();
-    return false;
+    return zemReadSetupFromUnit(this);
 }
 
-bool zemFlowComputer::ReadAlarmLog(std::vector<zemAlarmItem*>&)
+void zemFlowComputer::KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values)
 {
-    ShowNotAvailable();
-    return false;
+    for (auto& value : values)
+        m_alarmValues.push_back(std::move(value));
 }
 
-bool zemFlowComputer::ReadAlarmDetails(std::vector<zemLog*>&, wxArrayString&)
+std::vector<zemLogDefinition> zemFlowComputer::GetLogDefinitions()
 {
-    ShowNotAvailable();
-    return false;
+    std::vector<zemLogDefinition> logs;
+    if (!m_setupData)
+        return logs;
+    for (zemSetupBlock* block : m_setupData->FindBlocks({zemMakeTag("LOGS")}))
+    {
+        auto* log = dynamic_cast<zemLogBlock*>(block);
+        if (!log)
+            continue;
+        zemLogDefinition d;
+        d.logNumber = log->reference;
+        d.name = log->setupName;
+        for (const zemIdReference& ref : log->ids)
+            d.ids.push_back(ref.GetId(*m_idManager));
+        logs.push_back(d);
+    }
+    return logs;
 }
 
+std::vector<zemRWBufferDefinition> zemFlowComputer::GetRWBufferDefinitions()
+{
+    std::vector<zemRWBufferDefinition> buffers;
+    if (!m_setupData)
+        return buffers;
+    for (zemSetupBlock* block : m_setupData->FindBlocks({zemMakeTag("RWBF")}))
+        if (auto* b = dynamic_cast<zemBuffersBlock*>(block))
+            buffers.push_back({b->GetBufferNumber(), b->GetBufferName()});
+    return buffers;
+}
+
+bool zemFlowComputer::ReadAlarmLog(std::vector<zemAlarmItem*>& items)
+{
+    return zemReadAlarmLog(*this, items);
+}
+
+bool zemFlowComputer::ReadAlarmDetails(std::vector<zemLog*>& logs, wxArrayString& titles)
+{
+    std::vector<wxString> read;
+    if (!zemReadAlarmDetails(*this, logs, read))
+        return false;
+    titles.Clear();
+    for (const wxString& title : read)
+        titles.Add(title);
+    return true;
+}
+
+// This unit keeps no event log.
 bool zemFlowComputer::ReadEvents(std::vector<zemEventItem*>&)
 {
-    ShowNotAvailable();
+    zemMessageBox(zemTranslate("Not Implemented"));
     return false;
 }
 
-bool zemFlowComputer::ReadLogData(zemLog*, int&, wxString&, wxWindow*)
+bool zemFlowComputer::ReadLogData(zemLog* log, int& selection, wxString& title, wxWindow* parent)
 {
-    ShowNotAvailable();
-    return false;
+    return log && zemReadLogData(*this, *this, *log, selection, title, parent);
 }
 
-bool zemFlowComputer::SelectRWBuffer(int&, wxString&, wxWindow*)
+bool zemFlowComputer::SelectRWBuffer(int& number, wxString& name, wxWindow* parent)
 {
-    ShowNotAvailable();
-    return false;
+    return zemSelectRWBuffer(*this, *this, number, name, parent);
 }
 
-bool zemFlowComputer::ReadRWBuffer(uint16_t, zemRWBuffer*&)
+bool zemFlowComputer::ReadRWBuffer(uint16_t number, zemRWBuffer*& buffer)
 {
-    ShowNotAvailable();
-    return false;
+    return zemReadRWBuffer(*this, number, buffer);
 }
 
-bool zemFlowComputer::WriteRWBuffer(zemRWBuffer*, zemRWBuffer*)
+bool zemFlowComputer::WriteRWBuffer(zemRWBuffer* changes, zemRWBuffer* current)
 {
-    ShowNotAvailable();
-    return false;
+    return changes && current && zemWriteRWBuffer(*this, *changes, *current);
 }
 
-// No buffer list without the setup's R/W buffer blocks: the lists stay as given.
-void zemFlowComputer::GetRWBufferList(wxArrayString&, std::vector<uint16_t>&) {}
+void zemFlowComputer::GetRWBufferList(wxArrayString& names, std::vector<uint16_t>& numbers)
+{
+    zemGetRWBufferList(*this, *this, names, numbers);
+}
 
+// The multi-select list that lets the user tick buffers is not part of this build.
 bool zemFlowComputer::SelectRWBuffersToClear(wxWindow*, wxArrayString&, std::vector<uint16_t>&)
 {
     ShowNotAvailable();
     return false;
 }
 
-// No tools yet: the host shows no tools menu entries.
 std::vector<zemUnitMenuEntry*> zemFlowComputer::GetToolsMenu()
 {
-    return {};
+    zemUnitToolHandlers handlers;
+    handlers.showBatteryStatus = [this](wxWindow*) -> zemTabPageWnd* {
+        zemShowBatteryStatus(*this);
+        return nullptr;
+    };
+    return zemBuildToolsMenu(handlers, m_usb);
 }
 
 bool zemFlowComputer::ReadSDCardData(zemDrive*, zemVersionNumber, bool, bool, wxString, wxString, bool, bool, bool,

@@ -23,14 +23,14 @@ uint64_t BigEndian(const uint8_t* raw, int n)
 }
 } // namespace
 
-uint8_t zemFlowComputer::GetStreamType(int stream)
+int zemFlowComputer::GetStreamType(int stream) const
 {
     if (!m_machineType || stream < 0 || stream >= MAX_STREAMS)
         return 0;
     return uint8_t(m_machineType->GetCode() >> (8 * stream)) & kStreamTypeMask;
 }
 
-int zemFlowComputer::GetStreamCount()
+int zemFlowComputer::GetStreamCount() const
 {
     if (!m_machineType)
         return 0;

@@ -188,7 +188,7 @@ zemAlarmValueList DecodeAlarmValues(zemRecordUnit& unit, const uint8_t* record, 
         zemIdType* id = ids->FindById(Be16(ref), Be16(ref + 2));
         if (IsMissing(id))
             break;
-        unit.SetIdValueFromDevice(id, record + valuesAt + 8 * i);
+        unit.StoreDeviceValue(id, record + valuesAt + 8 * i);
         keep.emplace_back(zemIdFormat::CreateLogColumn(*id));
         zemAlarmValue* value = keep.back().get();
         const zemIdValue* v = id->GetValue();
@@ -366,7 +366,7 @@ bool AddDetailsRows(zemRecordUnit& unit, zemLog& log, const std::vector<zemIdTyp
         const uint32_t ids = std::min<uint32_t>(Be16(rec + 12), kDetailsIdSlots);
         for (uint32_t k = 0; k < ids && time.IsValid() && k < columns.size(); ++k)
         {
-            unit.SetIdValueFromDevice(columns[k], rec + 234 + 8 * k);
+            unit.StoreDeviceValue(columns[k], rec + 234 + 8 * k);
             row->AddText(k, zemIdFormat::FormatRawValue(*columns[k]));
         }
         log.AddRow(row);

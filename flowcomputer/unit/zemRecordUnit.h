@@ -26,7 +26,8 @@ public:
     virtual zemFCIdManager* GetIdManager() = 0;
     virtual wxString GetTranslatedText(uint32_t textId) = 0;
     virtual wxDateTime DecodeDateTime(uint32_t time, uint32_t date) = 0;
-    virtual void SetIdValueFromDevice(zemIdType* id, const uint8_t* raw) = 0;
+    // Stores one raw big-endian value of the id's type in its current value.
+    virtual void StoreDeviceValue(zemIdType* id, const uint8_t* raw) = 0;
     // Keeps the security-switch byte last read from the unit.
     virtual void SetSecuritySwitches(uint8_t switches) = 0;
     // Alarm items only point at their values; the unit keeps the records

@@ -632,24 +632,11 @@ TEST_F(FlowComputerTest, Release_GivesBackTheUnitInformationAndItsChannel)
 TEST_F(FlowComputerTest, UnbuiltOperations_SayTheyAreNotAvailable)
 {
     UnitPtr unit = NewUnit();
-    std::vector<zemAlarmItem*> alarms;
-    std::vector<zemLog*> logs;
     std::vector<zemEventItem*> events;
     std::vector<zemTabPageWnd*> views;
     std::vector<uint16_t> numbers;
     wxArrayString names;
-    wxString title;
-    int selection = -1, number = 0;
-    zemRWBuffer* buffer = nullptr;
     const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
-        {"ReadSetup", [&] { return unit->ReadSetup(); }},
-        {"ReadAlarmLog", [&] { return unit->ReadAlarmLog(alarms); }},
-        {"ReadAlarmDetails", [&] { return unit->ReadAlarmDetails(logs, names); }},
-        {"ReadEvents", [&] { return unit->ReadEvents(events); }},
-        {"ReadLogData", [&] { return unit->ReadLogData(nullptr, selection, title, nullptr); }},
-        {"SelectRWBuffer", [&] { return unit->SelectRWBuffer(number, title, nullptr); }},
-        {"ReadRWBuffer", [&] { return unit->ReadRWBuffer(0, buffer); }},
-        {"WriteRWBuffer", [&] { return unit->WriteRWBuffer(nullptr, nullptr); }},
         {"SelectRWBuffersToClear", [&] { return unit->SelectRWBuffersToClear(nullptr, names, numbers); }},
         {"ReadSDCardData",
          [&] {
@@ -665,6 +652,12 @@ TEST_F(FlowComputerTest, UnbuiltOperations_SayTheyAreNotAvailable)
         ASSERT_EQ(1u, boxes.Boxes().size()) << call.first;
         EXPECT_EQ(kNotAvailable, boxes.Boxes()[0].message) << call.first;
     }
-    EXPECT_TRUE(alarms.empty() && logs.empty() && events.empty() && views.empty());
-    EXPECT_TRUE(unit->GetToolsMenu().empty());
+    EXPECT_TRUE(views.empty());
+
+    // This unit keeps no event log.
+    zemMessageRecorder boxes;
+    EXPECT_FALSE(unit->ReadEvents(events));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Not Implemented", boxes.Boxes()[0].message);
+    EXPECT_TRUE(events.empty());
 }

@@ -88,7 +88,7 @@ public:
                           wxDateTime::wxDateTime_t((time >> 8) & 0xFF), wxDateTime::wxDateTime_t(time & 0xFF),
                           wxDateTime::wxDateTime_t(10 * (date >> 24)));
     }
-    void SetIdValueFromDevice(zemIdType* id, const uint8_t* raw) override
+    void StoreDeviceValue(zemIdType* id, const uint8_t* raw) override
     {
         if (!id)
             return;
