@@ -680,3 +680,43 @@ TEST_F(zemBuiltInIds, EditWordsAndDisplayNames_CountsOfTheTable)
     }
     EXPECT_EQ(marked, 52);
 }
+
+TEST_F(zemBuiltInIds, Flags_IdsPerBit)
+{
+    // Bits that lists, trees and pages select by; no other bit is set.
+    const std::map<int, int> perBit = {
+        {0, 1214},  {1, 3830},  {2, 103},   {3, 952},   {8, 22},    {9, 22},    {10, 25},   {11, 21},
+        {12, 1627}, {13, 112},  {15, 5726}, {16, 5772}, {17, 5730}, {18, 612},  {19, 532},  {20, 465},
+        {24, 8},    {25, 5715}, {26, 1274}, {31, 2},    {32, 29},   {33, 29},   {39, 14},   {40, 32},
+        {48, 793},  {52, 3417}, {53, 3720}, {54, 3060}, {55, 3051}, {56, 366},  {57, 178},  {58, 559},
+        {59, 178},  {60, 2},    {62, 18},   {63, 289}};
+    std::map<int, int> counted;
+    for (zemIdType* id : s_ids)
+        for (int b = 0; b < 64; ++b)
+            if ((id->GetFlags() >> b) & 1u)
+                ++counted[b];
+    EXPECT_EQ(counted, perBit);
+
+    // Unit and selector conversions and stream kinds as the pages use them.
+    const uint16_t converting[] = {60, 65, 1160, 1161, 1162, 1163, 1164, 1165};
+    for (uint16_t n : converting)
+        EXPECT_NE(Row(n)->GetFlags() & 0x1000000u, 0u) << n;
+    EXPECT_NE(Row(1215)->GetFlags() & 0x8000000000000000ull, 0u);
+    // Stream-kind bits on ids outside the streams: the chromatograph ids and
+    // the two station ids that need two streams.
+    const uint64_t streamKinds[] = {1ull << 52, 1ull << 53, 1ull << 54, 1ull << 55};
+    for (uint64_t bit : streamKinds)
+        EXPECT_EQ(std::count_if(s_ids.begin(), s_ids.end(),
+                                [&](zemIdType* id) {
+                                    return (id->GetFlags() & bit) != 0 && id->GetDimensionName() != "MAX_STREAMS";
+                                }),
+                  47)
+            << std::hex << bit;
+    for (zemIdType* id : s_ids)
+    {
+        if ((id->GetFlags() & (1ull << 60)) != 0)
+        {
+            EXPECT_EQ(id->GetDimensionName(), "1") << id->GetUniqueName();
+        }
+    }
+}
