@@ -427,3 +427,296 @@ TEST_F(zemBuiltInIds, Lookups_ElementsOfTheMinMaxRecordAndStreamIds)
     EXPECT_EQ(elements.size(), 240u);
     EXPECT_FALSE(elements.count(s_manager->GetNoneId()));
 }
+
+namespace
+{
+template <typename T>
+size_t ZeroTerminatedLength(const T* p)
+{
+    size_t n = 0;
+    while (p[n] != 0)
+        ++n;
+    return n;
+}
+
+// The content of a unit table: its rows of text ids.
+std::vector<std::vector<uint32_t>> UnitTableContent(const uint32_t* const* table)
+{
+    std::vector<std::vector<uint32_t>> rows;
+    for (; *table; ++table)
+        rows.emplace_back(*table, *table + ZeroTerminatedLength(*table));
+    return rows;
+}
+
+std::vector<int> SortedDescending(std::vector<int> v)
+{
+    std::sort(v.rbegin(), v.rend());
+    return v;
+}
+} // namespace
+
+TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
+{
+    const auto labels = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetTextId(); });
+    EXPECT_EQ(labels.size(), 5187u);
+    EXPECT_EQ(labels.begin()->first, 1u);
+    EXPECT_EQ(labels.rbegin()->first, 6674u);
+    int shared = 0, most = 0;
+    for (const auto& l : labels)
+    {
+        shared += l.second > 1;
+        most = std::max(most, l.second);
+    }
+    EXPECT_EQ(shared, 609);
+    EXPECT_EQ(most, 8);
+
+    const auto units = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetDisplayWords()->unitTextId; });
+    EXPECT_EQ(units.at(0), 3549);
+    EXPECT_EQ(units.size(), 167u + 1u);
+    const std::pair<uint32_t, int> mostUsed[] = {{305, 1045}, {300, 504}, {128, 296}, {2961, 110},
+                                                 {2969, 110}, {301, 69},  {303, 55},  {350, 55}};
+    for (const auto& u : mostUsed)
+        EXPECT_EQ(units.at(u.first), u.second) << u.first;
+    for (const auto& u : units)
+    {
+        const bool listed = std::any_of(std::begin(mostUsed), std::end(mostUsed),
+                                        [&](const std::pair<uint32_t, int>& m) { return m.first == u.first; });
+        if (u.first != 0 && !listed)
+        {
+            EXPECT_LE(u.second, 55) << u.first << " is more common than the listed units";
+        }
+    }
+}
+
+TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
+{
+    std::map<const uint32_t* const*, int> tables;
+    std::map<std::vector<std::vector<uint32_t>>, int> contents;
+    std::set<int> selectors;
+    for (zemIdType* id : s_ids)
+    {
+        const zemDisplayWords* d = id->GetDisplayWords();
+        if (!d->unitTable)
+            continue;
+        ++tables[d->unitTable];
+        ++contents[UnitTableContent(d->unitTable)];
+        ASSERT_NE(d->unitRules, nullptr) << id->GetUniqueName() << " has a unit table but no rules";
+        int kind1 = 0;
+        for (const zemUnitRule* r = d->unitRules; r->kind != 0; ++r)
+            if (r->kind == 1)
+            {
+                ++kind1;
+                selectors.insert(r->value);
+            }
+        // One selector per row, or one for a table whose second row never changes.
+        const size_t rows = UnitTableContent(d->unitTable).size();
+        EXPECT_TRUE(kind1 == int(rows) || (rows == 2 && kind1 == 1)) << id->GetUniqueName();
+    }
+    int ids = 0;
+    std::vector<int> uses;
+    for (const auto& c : contents)
+    {
+        ids += c.second;
+        uses.push_back(c.second);
+    }
+    EXPECT_EQ(ids, 1672);
+    EXPECT_EQ(tables.size(), 57u);
+    EXPECT_EQ(contents.size(), 54u);
+    std::vector<int> expectedUses = {228, 228, 111, 110, 76, 76, 76, 76, 76, 76, 76, 65, 36, 36, 34, 33, 31, 21,
+                                     21,  18,  18,  9,   9,  9,  9,  7,  7,  7,  7,  7,  7,  7,  7};
+    expectedUses.resize(51, 3);
+    expectedUses.insert(expectedUses.end(), {2, 1, 1});
+    EXPECT_EQ(SortedDescending(uses), expectedUses);
+    std::set<int> expected = {70, 1160};
+    for (int n = 1161; n <= 1214; ++n)
+        if (n != 1164 && (n < 1166 || n > 1168) && n != 1176 && n != 1198)
+            expected.insert(n);
+    EXPECT_EQ(selectors, expected);
+    for (int s : selectors)
+        EXPECT_EQ(Row(uint16_t(s))->GetDataArea(), "preset_data") << s;
+}
+
+TEST_F(zemBuiltInIds, ChoiceLists_UsesContentsAndExamples)
+{
+    std::map<const uint32_t*, int> lists;
+    std::map<std::vector<uint32_t>, int> contents;
+    for (zemIdType* id : s_ids)
+    {
+        const uint32_t* c = id->GetDisplayWords()->choiceTexts;
+        if (!c)
+            continue;
+        ++lists[c];
+        ++contents[std::vector<uint32_t>(c, c + ZeroTerminatedLength(c))];
+    }
+    int ids = 0;
+    std::vector<int> uses;
+    for (const auto& c : contents)
+    {
+        ids += c.second;
+        uses.push_back(c.second);
+    }
+    EXPECT_EQ(ids, 1085);
+    EXPECT_EQ(lists.size(), 89u);
+    EXPECT_EQ(contents.size(), 65u);
+    std::vector<int> expectedUses = {602, 165, 111, 15, 14, 14, 12, 8, 8, 8, 8, 6, 6, 5, 4, 4, 4, 4, 4, 4, 4, 4,
+                                     4,   4,   4,   4,  3,  3,  3,  3, 3, 2, 2, 2, 2, 2, 2};
+    expectedUses.resize(65, 1);
+    EXPECT_EQ(SortedDescending(uses), expectedUses);
+
+    // One id of each list with the number of values the list names.
+    const std::pair<const char*, size_t> examples[] = {
+        {"id_sav_pressure_display_status1", 3}, {"id_sav_gas_used_val_C1H4", 8}, {"id_tpv_pmm_low_flow", 2},
+        {"id_hardware_digital_output_state", 2}, {"id_sav_pressure_status1", 3}, {"id_sav_rd_used_val_rd", 9},
+        {"id_tpv_energy_input_scale", 5}, {"id_spv_pressure_selection0", 5}, {"id_sav_pressure_lgv", 5},
+        {"id_sav_metric_line_density_serial_density", 4}, {"id_sav_metric_base_density_AGA8_density", 3},
+        {"id_spv_base_density_select0", 4}, {"id_spv_rd_select0_rd", 8}, {"id_spv_rho_air_select", 3},
+        {"id_spv_line_density_z_factor_table_x_samples", 10}, {"id_spv_metric_volume_sec_unit", 5},
+        {"id_spv_metric_std_volume_sec_unit", 5}, {"id_spv_metric_mass_sec_unit", 5},
+        {"id_spv_metric_co2_sec_unit", 5}, {"id_spv_imperial_volume_sec_unit", 5},
+        {"id_spv_imperial_std_volume_sec_unit", 5}, {"id_spv_imperial_mass_sec_unit", 5},
+        {"id_spv_imperial_co2_sec_unit", 5}, {"id_cav_a_abb8000_analysis", 2}, {"id_sav_metric_line_density_used", 6},
+        {"id_sav_metric_molar_mass_used", 3}, {"id_spv_line_density_select0", 6}, {"id_spv_rd_in_error_rd", 2},
+        {"id_spv_gas_select0_gas", 7}, {"id_spv_te_measurement", 3}, {"id_hardware_io_hart1_xmtr1_sfd_mfr_id", 200},
+        {"id_tpv_energy_input_type", 3}, {"id_spv_usm_units", 2}, {"id_spv_pressure_num_sensors", 2},
+        {"id_spv_line_density_z_factor_combustion", 6}, {"id_spv_rd_average_select_rd", 5},
+        {"id_cav_a_d2551_analyser", 3}, {"id_cpv_a_split_type", 8}, {"id_tpv_pmm_use_outputs", 3},
+        {"id_tpv_unit_type", 1}, {"id_tpv_cycle_time", 4}, {"id_tpv_contract_time", 24}, {"id_spv_stream_type", 2},
+        {"id_spv_usm_type", 2}, {"id_spv_usm_paths", 6}, {"id_spv_usm_RQM850_expansion", 2},
+        {"id_spv_flow_lin_setting", 20}, {"id_spv_flow_lin_type", 2}, {"id_spv_line_density_z_factor_select", 10},
+        {"id_spv_base_density_zn_factor_select", 11}, {"id_spv_rd_ref_temp", 3}, {"id_spv_hx_required_value_hx", 4},
+        {"id_spv_hx_ref_temp", 4}, {"id_spv_gas_average_select_gas", 4}, {"id_spv_normalise", 3},
+        {"id_spv_molar_mass_select", 3}, {"id_spv_density_unit", 2}, {"id_spv_pressure_unit", 6},
+        {"id_spv_abs_gau", 2}, {"id_spv_temperature_unit", 3}, {"id_spv_energy_input_type", 4},
+        {"id_spv_imperial_energy_calc_type", 1}, {"id_hardware_digital_output_function", 3},
+        {"id_cav_a_current_state", 3}, {"id_cav_a_last_read", 13}};
+    std::set<std::vector<uint32_t>> seen;
+    for (const auto& e : examples)
+    {
+        zemIdType* id = s_manager->FindByName(e.first, false);
+        ASSERT_FALSE(zemIdType::IsEmptyId(id)) << e.first;
+        const uint32_t* c = id->GetDisplayWords()->choiceTexts;
+        ASSERT_NE(c, nullptr) << e.first;
+        EXPECT_EQ(ZeroTerminatedLength(c), e.second) << e.first;
+        seen.insert(std::vector<uint32_t>(c, c + ZeroTerminatedLength(c)));
+    }
+    EXPECT_EQ(seen.size(), 65u) << "every example shows a list of its own";
+    // Unit selectors name the units of their rows, value for value.
+    EXPECT_EQ(Row(1162)->GetDisplayWords()->choiceTexts[0], Row(2840)->GetDisplayWords()->unitTable[0][0]);
+    EXPECT_EQ(Row(1163)->GetDisplayWords()->choiceTexts[1], Row(2840)->GetDisplayWords()->unitTable[1][1]);
+}
+
+TEST_F(zemBuiltInIds, RuleLists_KindsAndCombinations)
+{
+    std::map<std::vector<std::pair<int, int>>, int> lists;
+    std::map<std::string, int> combos;
+    std::map<int, int> kinds;
+    int ids = 0;
+    for (zemIdType* id : s_ids)
+    {
+        const zemUnitRule* r = id->GetDisplayWords()->unitRules;
+        if (!r)
+            continue;
+        ++ids;
+        std::vector<std::pair<int, int>> list;
+        std::string combo;
+        for (; r->kind != 0; ++r)
+        {
+            list.emplace_back(r->kind, r->value);
+            combo += char('0' + r->kind);
+            ++kinds[r->kind];
+            EXPECT_TRUE(r->kind >= 1 && r->kind <= 3) << id->GetUniqueName();
+        }
+        ++lists[list];
+        ++combos[combo];
+    }
+    EXPECT_EQ(ids, 1981);
+    EXPECT_EQ(lists.size(), 338u);
+    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2059}, {2, 343}, {3, 210}}));
+    const std::pair<const char*, int> named[] = {{"1", 1279}, {"11", 359}, {"32", 169}, {"2", 121},
+                                                 {"23", 19},  {"3211", 16}, {"211", 9}};
+    int others = ids;
+    for (const auto& c : named)
+    {
+        EXPECT_EQ(combos[c.first], c.second) << c.first;
+        others -= c.second;
+    }
+    EXPECT_EQ(others, 9);
+}
+
+TEST_F(zemBuiltInIds, EditWordsAndDisplayNames_CountsOfTheTable)
+{
+    EXPECT_EQ((CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetEditWords().word[0]; })),
+              (std::map<uint32_t, int>{{0, 4789},
+                                       {0x14, 705},
+                                       {0x1C, 296},
+                                       {0x80000001u, 256},
+                                       {0x1E, 49},
+                                       {0x16, 4},
+                                       {0x20, 1},
+                                       {0x80000004u, 1}}));
+    std::map<std::pair<uint32_t, uint32_t>, int> second;
+    for (zemIdType* id : s_ids)
+        if (id->GetEditWords().word[1] != 0)
+            ++second[{id->GetEditWords().word[0], id->GetEditWords().word[1]}];
+    const uint32_t choice = 0x80000001u;
+    EXPECT_EQ(second, (std::map<std::pair<uint32_t, uint32_t>, int>{
+                          {{choice, 1}, 144}, {{choice, 12}, 48}, {{choice, 2}, 26}, {{choice, 6}, 13},
+                          {{choice, 10}, 7},  {{choice, 3}, 4},   {{choice, 4}, 4},  {{choice, 9}, 4},
+                          {{choice, 8}, 3},   {{choice, 20}, 2},  {{choice, 23}, 1}, {{0x80000004u, 255}, 1}}));
+    for (zemIdType* id : s_ids)
+    {
+        if (id->GetType() == ZEM_TYPE_STRING)
+        {
+            EXPECT_EQ(id->GetEditWords().word[0], choice) << id->GetUniqueName();
+        }
+    }
+
+    int marked = 0;
+    for (zemIdType* id : s_ids)
+    {
+        const wxString name = id->GetDisplayName();
+        EXPECT_FALSE(name.empty()) << id->GetUniqueName();
+        marked += name.Find('&') != wxNOT_FOUND || name.Find('<') != wxNOT_FOUND;
+    }
+    EXPECT_EQ(marked, 52);
+}
+
+TEST_F(zemBuiltInIds, Flags_IdsPerBit)
+{
+    // Bits that lists, trees and pages select by; no other bit is set.
+    const std::map<int, int> perBit = {
+        {0, 1214},  {1, 3830},  {2, 103},   {3, 952},   {8, 22},    {9, 22},    {10, 25},   {11, 21},
+        {12, 1627}, {13, 112},  {15, 5726}, {16, 5772}, {17, 5730}, {18, 612},  {19, 532},  {20, 465},
+        {24, 8},    {25, 5715}, {26, 1274}, {31, 2},    {32, 29},   {33, 29},   {39, 14},   {40, 32},
+        {48, 793},  {52, 3417}, {53, 3720}, {54, 3060}, {55, 3051}, {56, 366},  {57, 178},  {58, 559},
+        {59, 178},  {60, 2},    {62, 18},   {63, 289}};
+    std::map<int, int> counted;
+    for (zemIdType* id : s_ids)
+        for (int b = 0; b < 64; ++b)
+            if ((id->GetFlags() >> b) & 1u)
+                ++counted[b];
+    EXPECT_EQ(counted, perBit);
+
+    // Unit and selector conversions and stream kinds as the pages use them.
+    const uint16_t converting[] = {60, 65, 1160, 1161, 1162, 1163, 1164, 1165};
+    for (uint16_t n : converting)
+        EXPECT_NE(Row(n)->GetFlags() & 0x1000000u, 0u) << n;
+    EXPECT_NE(Row(1215)->GetFlags() & 0x8000000000000000ull, 0u);
+    // Stream-kind bits on ids outside the streams: the chromatograph ids and
+    // the two station ids that need two streams.
+    const uint64_t streamKinds[] = {1ull << 52, 1ull << 53, 1ull << 54, 1ull << 55};
+    for (uint64_t bit : streamKinds)
+        EXPECT_EQ(std::count_if(s_ids.begin(), s_ids.end(),
+                                [&](zemIdType* id) {
+                                    return (id->GetFlags() & bit) != 0 && id->GetDimensionName() != "MAX_STREAMS";
+                                }),
+                  47)
+            << std::hex << bit;
+    for (zemIdType* id : s_ids)
+    {
+        if ((id->GetFlags() & (1ull << 60)) != 0)
+        {
+            EXPECT_EQ(id->GetDimensionName(), "1") << id->GetUniqueName();
+        }
+    }
+}
