@@ -1,0 +1,112 @@
+#include "zemRecordFixture.h"
+
+#include "common/CLog.h"
+#include "common/zemUnitMenuEntry.h"
+
+#include "setup/zemDateTimeBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemUnitNameBlock.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemFlowComputerCreator.h"
+#include "unit/zemFlowComputerUnitInfo.h"
+#include "zemSimSetup.h"
+
+namespace
+{
+// A flow computer connected over TCP to the simulated unit, which holds an
+// empty setup.
+class FlowComputerRecordsTest : public zemRecordFixture
+{
+protected:
+    void SetUp() override
+    {
+        zemRecordFixture::SetUp();
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        zemNetworkComms channel(address, "Sim", server.Port());
+        unit.reset(new zemFlowComputer());
+        unit->SetUnitType(nullptr);
+        unit->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, &channel, zemVersionNumber(0x00090000), 0));
+    }
+    void TearDown() override { unit.reset(); }
+
+    struct Releaser
+    {
+        void operator()(zemFlowComputer* u) const { u->Release(); }
+    };
+    zemSimSetup setup{sim};
+    zemFlowComputerCreator creator;
+    std::unique_ptr<zemFlowComputer, Releaser> unit;
+};
+} // namespace
+
+TEST_F(FlowComputerRecordsTest, ConnectsReadsTheSetupAndThenItsAlarmLog)
+{
+    setup.StoreImage(zemSimSetup::EmptyImage());
+    ASSERT_TRUE(unit->Connect()) << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().message.utf8_string());
+
+    std::vector<uint8_t> record(kAlarmLogRecordSize, 0);
+    PutBe32(record, 0, 1);  // text id
+    PutBe16(record, 4, 1);  // active
+    PutBe32(record, 8, 42); // number
+    PutDate(record, 24, 1, 2, 26, 0);
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().alarmLogInfo[1] = 1;
+        sim.GetState().alarmLog.assign(2, 0);
+        PutBe16(sim.GetState().alarmLog, 0, 1);
+        sim.GetState().alarmLog.insert(sim.GetState().alarmLog.end(), record.begin(), record.end());
+    }
+    std::vector<zemAlarmItem*> items;
+    ASSERT_TRUE(unit->ReadAlarmLog(items));
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(42u, items[0]->GetNumber());
+    EXPECT_EQ(1u, items[0]->GetState());
+    EXPECT_EQ(unit->GetTranslatedText(1), items[0]->GetText());
+    items[0]->Release();
+}
+
+TEST_F(FlowComputerRecordsTest, RecordReadsNeedTheSetupAndLogsNeedDefinitions)
+{
+    setup.StoreImage(zemSimSetup::EmptyImage());
+    ASSERT_TRUE(unit->Connect());
+    std::unique_ptr<zemLog, void (*)(zemLog*)> log(CLog::Create(0), [](zemLog* l) { l->Release(); });
+    int selection = -1;
+    wxString title;
+    EXPECT_FALSE(unit->ReadLogData(log.get(), selection, title, nullptr));
+    EXPECT_EQ("No logs setup!", boxes.Boxes().back().message);
+    wxArrayString names;
+    std::vector<uint16_t> numbers;
+    unit->GetRWBufferList(names, numbers);
+    EXPECT_EQ("No RW Buffers setup!", boxes.Boxes().back().message);
+}
+
+TEST_F(FlowComputerRecordsTest, ToolsMenuRunsTheBatteryCheck)
+{
+    host.rights = 0;
+    std::vector<zemUnitMenuEntry*> menu = unit->GetToolsMenu();
+    ASSERT_EQ(7u, menu.size());
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().battery = 1;
+    }
+    EXPECT_EQ("Battery Status", menu[3]->GetLabel());
+    EXPECT_EQ(nullptr, menu[3]->Run(nullptr));
+    EXPECT_EQ("Battery status is GOOD!", boxes.Boxes().back().message);
+    for (zemUnitMenuEntry* entry : menu)
+        delete entry;
+}
+
+TEST(FlowComputerBlocks, UnitAnswersFromItsSetupBlocks)
+{
+    std::unique_ptr<zemFlowComputer, void (*)(zemFlowComputer*)> unit(new zemFlowComputer(),
+                                                                      [](zemFlowComputer* u) { u->Release(); });
+    auto* name = new zemUnitNameBlock(unit->GetSetupData());
+    name->m_unitName = "Station 7";
+    ASSERT_TRUE(unit->GetSetupData()->AddBlock(name));
+    auto* time = new zemDateTimeBlock(unit->GetSetupData());
+    time->SetDateTimeFormat(2);
+    ASSERT_TRUE(unit->GetSetupData()->AddBlock(time));
+    EXPECT_EQ("Station 7", unit->GetUnitName());
+    EXPECT_EQ(2, unit->GetDateTimeFormat());
+}
