@@ -70,4 +70,8 @@ public:
     {
         return new zemSendAuditRecord_Text(userName, text);
     }
+    zemSendAuditRecord* MakeIdChangeRecord(zemIdType* id, double oldValue, double newValue) override
+    {
+        return new zemSendAuditRecord_IdChange(id, oldValue, newValue);
+    }
 };

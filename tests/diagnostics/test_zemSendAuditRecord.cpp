@@ -2,6 +2,7 @@
 
 #include "../unit/zemRecordingComms.h"
 #include "diagnostics/zemSendAuditRecord.h"
+#include "../unit/zemIdTestDictionary.h"
 #include "zemFakeMainCallback.h"
 
 namespace
@@ -71,4 +72,24 @@ TEST(zemSendAuditRecord, Send_OneBatchReleasedOnEveryPath)
             EXPECT_EQ(std::string("(zemRecordingComms::") + c.failing + ") error", comms.GetLastError().ToStdString());
         }
     }
+}
+
+TEST(zemSendAuditRecord, IdChange_FromTheFactoryInTheIdsOwnForm)
+{
+    zemIdRows rows;
+    zemFCIdManager ids;
+    ids.AddId(rows.Row(120, "id_flow", ZEM_TYPE_FLOAT));
+    ids.AddId(rows.Row(121, "id_total"));
+    zemSendAuditFactory factory;
+    std::unique_ptr<zemSendAuditRecord> flt(factory.MakeIdChangeRecord(ids.FindById(120, 0), 1.5, -2.0));
+    std::unique_ptr<zemSendAuditRecord> dbl(factory.MakeIdChangeRecord(ids.FindById(121, 0), 1.5, -2.0));
+    ASSERT_TRUE(flt && dbl);
+    EXPECT_EQ(12u, flt->GetSize());
+    EXPECT_EQ(20u, dbl->GetSize());
+    std::vector<uint8_t> bytes(20, 0);
+    flt->Write(bytes.data(), 0);
+    // Event 4, payload 12, id 120 element 0, 1.5f and -2.0f big-endian.
+    const std::vector<uint8_t> expected = {0, 0, 0, 4, 0, 0, 0, 12, 0, 120, 0, 0,
+                                           0x3F, 0xC0, 0, 0, 0xC0, 0, 0, 0};
+    EXPECT_EQ(expected, bytes);
 }
