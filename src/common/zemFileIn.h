@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -128,3 +130,14 @@ private:
     uint64_t m_end = 0;  // reads stop here (binary: the key table)
     uint64_t m_size = 0; // length of the open file
 };
+
+// Owns a reader; releases it where it was made.
+struct zemFileInRelease
+{
+    void operator()(zemFileIn* file) const
+    {
+        if (file)
+            file->Release();
+    }
+};
+using zemFileInPtr = std::unique_ptr<zemFileIn, zemFileInRelease>;

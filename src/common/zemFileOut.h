@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -123,3 +125,14 @@ private:
     std::unordered_map<std::wstring, uint32_t> m_keyIndex;
     std::vector<uint64_t> m_records;
 };
+
+// Owns a writer; releases it where it was made.
+struct zemFileOutRelease
+{
+    void operator()(zemFileOut* file) const
+    {
+        if (file)
+            file->Release();
+    }
+};
+using zemFileOutPtr = std::unique_ptr<zemFileOut, zemFileOutRelease>;

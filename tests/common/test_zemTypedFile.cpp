@@ -17,16 +17,8 @@ namespace
 {
 using Bytes = std::vector<unsigned char>;
 
-struct OutDeleter
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
-struct InDeleter
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-using OutPtr = std::unique_ptr<zemFileOut, OutDeleter>;
-using InPtr = std::unique_ptr<zemFileIn, InDeleter>;
+using OutPtr = zemFileOutPtr;
+using InPtr = zemFileInPtr;
 
 OutPtr NewWriter() { return OutPtr(CFileOut::Create()); }
 InPtr NewReader() { return InPtr(CFileIn::Create()); }

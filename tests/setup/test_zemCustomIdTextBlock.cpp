@@ -8,14 +8,6 @@
 
 namespace
 {
-struct FileInDeleter
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-struct FileOutDeleter
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
 
 // Records the texts it is asked to make records for.
 class RecordingAuditFactory : public zemSetupAuditFactory
@@ -135,13 +127,13 @@ TEST_F(CustomIdTextTest, File_RoundTripsAndTheCountIsOnlyAHint)
         SCOPED_TRACE(mode);
         const wxString path = m_dir.File("text");
         {
-            std::unique_ptr<zemFileOut, FileOutDeleter> out(CFileOut::Create());
+            zemFileOutPtr out(CFileOut::Create());
             out->SetTyped(mode == 1);
             ASSERT_TRUE(out->Open(path, mode));
             block->WriteFileSection(*out);
             ASSERT_TRUE(out->Close(false));
         }
-        std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+        zemFileInPtr in(CFileIn::Create());
         ASSERT_TRUE(in->OpenFile(path));
         const char* const type[] = {"_BLOCK_TYPE", nullptr};
         ASSERT_EQ(in->ReadKeyChoice(type), 0);
@@ -155,7 +147,7 @@ TEST_F(CustomIdTextTest, File_RoundTripsAndTheCountIsOnlyAHint)
     // NUM_CUSTOM_ID_TEXT says 5, three texts follow, an unknown key between them.
     const wxString path = m_dir.File("hint.zem");
     {
-        std::unique_ptr<zemFileOut, FileOutDeleter> out(CFileOut::Create());
+        zemFileOutPtr out(CFileOut::Create());
         out->SetTyped(true);
         ASSERT_TRUE(out->Open(path, 1));
         out->WriteKey("NUM_CUSTOM_ID_TEXT");
@@ -169,7 +161,7 @@ TEST_F(CustomIdTextTest, File_RoundTripsAndTheCountIsOnlyAHint)
         out->WriteKey("_BLOCK_DATA_END");
         ASSERT_TRUE(out->Close(false));
     }
-    std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+    zemFileInPtr in(CFileIn::Create());
     ASSERT_TRUE(in->OpenFile(path));
     std::unique_ptr<zemCustomIdTextBlock> back(NewBlock());
     back->DoReadFile(*in);
@@ -178,7 +170,7 @@ TEST_F(CustomIdTextTest, File_RoundTripsAndTheCountIsOnlyAHint)
     EXPECT_FALSE(m_setup.GetLastError(nullptr, nullptr));
 
     // Cut off inside the section: the texts read so far stay.
-    std::unique_ptr<zemFileIn, FileInDeleter> again(CFileIn::Create());
+    zemFileInPtr again(CFileIn::Create());
     const Bytes whole = zemReadBytes(m_dir.File("text"));
     zemWriteBytes(m_dir.File("cut"), Bytes(whole.begin(), whole.end() - 40));
     ASSERT_TRUE(again->OpenFile(m_dir.File("cut")));

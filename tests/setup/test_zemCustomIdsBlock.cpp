@@ -12,16 +12,8 @@
 
 namespace
 {
-struct FileInDeleter
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-struct FileOutDeleter
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
-using FileIn = std::unique_ptr<zemFileIn, FileInDeleter>;
-using FileOut = std::unique_ptr<zemFileOut, FileOutDeleter>;
+using FileIn = zemFileInPtr;
+using FileOut = zemFileOutPtr;
 
 constexpr uint32_t F_BATTERY = zemCustomIdEntry::BATTERY_BACKED;
 constexpr uint32_t F_START = zemCustomIdEntry::GROUP_START;

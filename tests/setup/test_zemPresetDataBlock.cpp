@@ -14,16 +14,8 @@
 
 namespace
 {
-struct FileInDeleter
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-struct FileOutDeleter
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
-using FileIn = std::unique_ptr<zemFileIn, FileInDeleter>;
-using FileOut = std::unique_ptr<zemFileOut, FileOutDeleter>;
+using FileIn = zemFileInPtr;
+using FileOut = zemFileOutPtr;
 
 struct IdChange
 {

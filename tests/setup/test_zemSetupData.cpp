@@ -27,14 +27,6 @@ struct ImageDeleter
 };
 using ImagePtr = std::unique_ptr<uint8_t, ImageDeleter>;
 
-struct FileInDeleter
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-struct FileOutDeleter
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
 
 class SetupDataTest : public testing::Test
 {
@@ -374,7 +366,7 @@ namespace
 {
 void WriteSetupFile(zemSetupData& setup, const wxString& path, int mode)
 {
-    std::unique_ptr<zemFileOut, FileOutDeleter> out(CFileOut::Create());
+    zemFileOutPtr out(CFileOut::Create());
     out->SetTyped(mode == 1);
     ASSERT_TRUE(out->Open(path, mode));
     out->WriteKey("VERSION");
@@ -385,7 +377,7 @@ void WriteSetupFile(zemSetupData& setup, const wxString& path, int mode)
 
 bool ReadSetupFile(zemSetupData& setup, const wxString& path)
 {
-    std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+    zemFileInPtr in(CFileIn::Create());
     EXPECT_TRUE(in->OpenFile(path));
     return setup.ReadFile(*in);
 }
@@ -413,7 +405,7 @@ TEST_F(SetupDataTest, File_TextAndBinaryFormsReadBackEqualInFixedOrder)
         const wxString path = dir.File(mode ? "setup.zem" : "setup.t36");
         WriteSetupFile(setup, path, mode);
         zemSetupData read(&m_unit);
-        std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+        zemFileInPtr in(CFileIn::Create());
         ASSERT_TRUE(in->OpenFile(path));
         EXPECT_EQ(in->ReadKey(), "VERSION");
         uint32_t version = 0;
@@ -450,7 +442,7 @@ TEST_F(SetupDataTest, File_EmptyAndUnknownSlotsDisappearAndTextIsAdded)
     // Take MBMA out of the factory: its section must be skipped.
     zemSetupBlockCreator saved = zemRegisterSetupBlock(TAG_MBMA, nullptr);
     zemSetupData read(&m_unit);
-    std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+    zemFileInPtr in(CFileIn::Create());
     ASSERT_TRUE(in->OpenFile(path));
     in->ReadKey();
     uint32_t version;
@@ -481,7 +473,7 @@ TEST_F(SetupDataTest, File_TruncatedGivesInternalFileError)
         SCOPED_TRACE(keep);
         zemWriteBytes(path0, Bytes(whole.begin(), whole.begin() + long(keep)));
         zemSetupData read(&m_unit);
-        std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+        zemFileInPtr in(CFileIn::Create());
         ASSERT_TRUE(in->OpenFile(path0));
         in->ReadKey();
         uint32_t version;
@@ -493,7 +485,7 @@ TEST_F(SetupDataTest, File_TruncatedGivesInternalFileError)
     }
 
     // A file that stops in the middle of a section.
-    std::unique_ptr<zemFileOut, FileOutDeleter> out(CFileOut::Create());
+    zemFileOutPtr out(CFileOut::Create());
     out->SetTyped(true);
     const wxString path = dir.File("cut.zem");
     ASSERT_TRUE(out->Open(path, 1));
@@ -525,7 +517,7 @@ TEST_F(SetupDataTest, File_WithTooManySlotsIsRefused)
         Add(setup, TAG_MBMA, uint32_t(i));
     const wxString path = dir.File("big.zem");
     WriteSetupFile(setup, path, 1);
-    std::unique_ptr<zemFileIn, FileInDeleter> in(CFileIn::Create());
+    zemFileInPtr in(CFileIn::Create());
     ASSERT_TRUE(in->OpenFile(path));
     in->ReadKey();
     uint32_t version;

@@ -12,14 +12,6 @@
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
-struct zemFileInRelease
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-struct zemFileOutRelease
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
 struct zemReportRelease
 {
     void operator()(zemReport* p) const { zemReport::Delete(p); }
@@ -70,7 +62,7 @@ protected:
     wxString WriteFile(int mode, const std::function<void(zemFileOut&)>& write)
     {
         const wxString path = m_dir.File(wxString::Format("file%d_%d", mode, m_files++));
-        std::unique_ptr<zemFileOut, zemFileOutRelease> out(CFileOut::Create());
+        zemFileOutPtr out(CFileOut::Create());
         out->SetTyped(mode == 1);
         EXPECT_TRUE(out->Open(path, mode));
         write(*out);
@@ -78,9 +70,9 @@ protected:
         return path;
     }
 
-    std::unique_ptr<zemFileIn, zemFileInRelease> OpenFile(const wxString& path)
+    zemFileInPtr OpenFile(const wxString& path)
     {
-        std::unique_ptr<zemFileIn, zemFileInRelease> in(CFileIn::Create());
+        zemFileInPtr in(CFileIn::Create());
         EXPECT_TRUE(in->OpenFile(path));
         return in;
     }

@@ -41,16 +41,6 @@ public:
     zemFCIdManager ids;
 };
 
-struct zemFileInDeleter
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-struct zemFileOutDeleter
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
-using zemFileInPtr = std::unique_ptr<zemFileIn, zemFileInDeleter>;
-using zemFileOutPtr = std::unique_ptr<zemFileOut, zemFileOutDeleter>;
 
 // Records the texts it is asked to make audit records for.
 class zemRecordingAuditFactory : public zemSetupAuditFactory

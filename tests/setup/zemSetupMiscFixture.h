@@ -92,16 +92,6 @@ public:
     std::vector<wxString> users, texts;
 };
 
-struct zemFileInRelease
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-struct zemFileOutRelease
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
-using zemFileInPtr = std::unique_ptr<zemFileIn, zemFileInRelease>;
-using zemFileOutPtr = std::unique_ptr<zemFileOut, zemFileOutRelease>;
 
 // A setup with a dictionary, and the round trips every block test needs.
 class zemBlockTest : public testing::Test

@@ -30,16 +30,8 @@ constexpr uint32_t TAG_NAME = zemMakeTag("NAME");
 constexpr uint32_t TAG_TIME = zemMakeTag("TIME");
 const wxString kNotAvailable = "This function is not available in this version.";
 
-struct FileInDeleter
-{
-    void operator()(zemFileIn* p) const { p->Release(); }
-};
-using FileInPtr = std::unique_ptr<zemFileIn, FileInDeleter>;
-struct FileOutDeleter
-{
-    void operator()(zemFileOut* p) const { p->Release(); }
-};
-using FileOutPtr = std::unique_ptr<zemFileOut, FileOutDeleter>;
+using FileInPtr = zemFileInPtr;
+using FileOutPtr = zemFileOutPtr;
 struct UnitDeleter
 {
     void operator()(zemFlowComputer* p) const { p->Release(); }
