@@ -306,6 +306,15 @@ bool zemIdValue::IsEqual(const zemIdValue& o, uint16_t type) const
         return std::memcmp(m_mac, o.m_mac, 6) == 0;
     case ZEM_TYPE_STRING:
         return std::memcmp(m_string, o.m_string, sizeof m_string) == 0;
+    case ZEM_TYPE_ID: {
+        // No reference goes out as id 0 and reads back as the none id: one value.
+        const auto isNone = [](const zemIdType* id) {
+            return !id || (id->GetManager() && id == id->GetManager()->GetNoneId());
+        };
+        if (isNone(m_ref) || isNone(o.m_ref))
+            return isNone(m_ref) && isNone(o.m_ref);
+        return m_ref == o.m_ref;
+    }
     default:
         return std::memcmp(m_raw, o.m_raw, sizeof m_raw) == 0;
     }

@@ -214,6 +214,14 @@ TEST(zemIdValue, ReadWrite_IdReferences)
     other.SetId(manager.GetNoneId());
     EXPECT_TRUE(v.IsEqual(same, ZEM_TYPE_ID));
     EXPECT_FALSE(v.IsEqual(other, ZEM_TYPE_ID));
+
+    // No reference is sent as id 0 and reads back as the none id.
+    zemIdValue unset;
+    unset.Clear();
+    EXPECT_TRUE(unset.IsEqual(other, ZEM_TYPE_ID));
+    EXPECT_TRUE(other.IsEqual(unset, ZEM_TYPE_ID));
+    EXPECT_FALSE(unset.IsEqual(same, ZEM_TYPE_ID));
+    EXPECT_FALSE(same.IsEqual(unset, ZEM_TYPE_ID));
 }
 
 TEST(zemIdValue, UnknownTypesAndShortBuffers_ChangeNothing)
