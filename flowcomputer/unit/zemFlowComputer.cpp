@@ -10,6 +10,7 @@
 #include "common/zemUserRights.h"
 #include "comms/zemComms.h"
 #include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemDefaultSetup.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
@@ -78,10 +79,8 @@ bool zemFlowComputer::NewOffline(zemVersionNumber firmware)
     m_version = firmware;
     SetStreamConfiguration(1, 0);
     m_offline = true;
-    // The default blocks join here once the default setup exists; until
-    // then a new offline setup holds no blocks.
-    m_setupData->DeleteAllBlocks();
-    m_setupData->ClearError();
+    // No translation importer in this build: the default language only.
+    zemNewSetup(*m_setupData, nullptr);
     m_setupData->ApplyIdValues();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
 #include "unit/zemFlowComputerUnitInfo.h"
@@ -205,7 +206,7 @@ TEST_F(FlowComputerTest, NewUnit_IsOfflineWithTheBuiltInDictionary)
     EXPECT_EQ(unit.get(), unit->GetSetupData()->GetUnit());
 }
 
-TEST_F(FlowComputerTest, NewOffline_OneGasUltrasonicStreamAndAnEmptySetup)
+TEST_F(FlowComputerTest, NewOffline_OneGasUltrasonicStreamAndTheDefaultSetup)
 {
     UnitPtr unit = NewUnit();
     AddTexts(*unit);
@@ -215,7 +216,12 @@ TEST_F(FlowComputerTest, NewOffline_OneGasUltrasonicStreamAndAnEmptySetup)
     ASSERT_NE(nullptr, unit->GetMachineType());
     EXPECT_EQ(1u, unit->GetMachineType()->GetCode());
     EXPECT_EQ("1 Stream Gas Ultrasonic", unit->GetMachineType()->GetName());
-    EXPECT_EQ(0, unit->GetSetupData()->CountBlocks());
+    // The default blocks, unit name and preset data among them; the
+    // dictionary holds their values.
+    EXPECT_GE(unit->GetSetupData()->CountBlocks(), 12);
+    EXPECT_NE(nullptr, unit->GetSetupData()->FindBlock(zemMakeTag("NAME")));
+    EXPECT_NE(nullptr, unit->GetSetupData()->FindBlock(zemMakeTag("PRST")));
+    EXPECT_FALSE(unit->GetSetupData()->GetLastError(nullptr, nullptr));
 }
 
 TEST_F(FlowComputerTest, SetupFile_HeaderThenSetupAndBackInBothForms)
