@@ -16,31 +16,10 @@
 #include "unit/zemRecordUnit.h"
 #include "zemFakeMainCallback.h"
 #include "zemIdFormatFixture.h"
+#include "zemRunningCallback.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
 #include "zemTestSupport.h"
-
-// Runs record threads at once on the calling thread's behalf and keeps what
-// the progress window would have shown.
-class zemRecordHostCallback : public zemFakeMainCallback
-{
-public:
-    bool RunWithProgress(wxWindow*, wxString title, zemProgressThread* thread, int style) override
-    {
-        titles.push_back(title);
-        styles.push_back(style);
-        if (cancelFirst)
-            thread->Cancel();
-        if (thread->Run() != wxTHREAD_NO_ERROR)
-            return false;
-        thread->Wait();
-        errors.push_back(thread->GetErrorText());
-        return true;
-    }
-    bool cancelFirst = false;
-    std::vector<wxString> titles, errors;
-    std::vector<int> styles;
-};
 
 // Hands out fresh channels to the simulated unit.
 class zemSimUnitInfo : public zemUnitInfo
@@ -192,7 +171,7 @@ protected:
     zemSimUnit sim;
     zemSimTcpServer server{sim};
     std::unique_ptr<zemSimRecordUnit> unit;
-    zemRecordHostCallback host;
+    zemRunningCallback host;
     zemScopedMainCallback scoped{&host};
     zemMessageRecorder boxes;
 };

@@ -14,6 +14,7 @@
 #include "unit/zemSetupTransfer.h"
 #include "unit/zemSystemInfoBlock.h"
 #include "zemFakeMainCallback.h"
+#include "zemRunningCallback.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
@@ -57,59 +58,6 @@ public:
         sizes[0] = setupSize;
         sizes[1] = loggingSize;
         sizes[2] = loggingBlockSize;
-    }
-};
-
-// Host services that run a worker at once on its own thread and keep what
-// it reported.
-class zemRunningCallback : public zemFakeMainCallback
-{
-public:
-    std::vector<wxString> titles;
-    std::vector<int> styles;
-    std::vector<std::pair<int, wxString>> messages;
-    wxString error;
-    zemProgressThread* current = nullptr;
-    unsigned rangeSeen = 0;
-
-    bool RunWithProgress(wxWindow*, wxString title, zemProgressThread* thread, int style) override
-    {
-        titles.push_back(title);
-        styles.push_back(style);
-        messages.clear();
-        current = thread;
-        if (thread->Run() != wxTHREAD_NO_ERROR)
-            return false;
-        thread->Wait();
-        current = nullptr;
-        for (zemProgressMessage* m : thread->TakeMessages())
-        {
-            messages.emplace_back(m->type, m->text);
-            delete m;
-        }
-        error = thread->GetErrorText();
-        return true;
-    }
-    bool Has(int type, const wxString& text) const
-    {
-        for (const auto& m : messages)
-            if (m.first == type && m.second == text)
-                return true;
-        return false;
-    }
-    int Count(const wxString& text) const
-    {
-        int n = 0;
-        for (const auto& m : messages)
-            n += m.second == text;
-        return n;
-    }
-    std::string Dump() const
-    {
-        std::string s;
-        for (const auto& m : messages)
-            s += std::to_string(m.first) + " " + m.second.ToStdString() + "\n";
-        return s;
     }
 };
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/zemProgressThread.h"
+#include "zemFakeMainCallback.h"
+
+// Host services that run a worker at once on its own thread and keep what
+// it reported.
+class zemRunningCallback : public zemFakeMainCallback
+{
+public:
+    std::vector<wxString> titles;
+    std::vector<int> styles;
+    std::vector<std::pair<int, wxString>> messages;
+    wxString error;
+    zemProgressThread* current = nullptr;
+    // Every run's error text, in run order.
+    std::vector<wxString> errors;
+    // Cancels each thread before it starts, as an Abort at once would.
+    bool cancelFirst = false;
+
+    bool RunWithProgress(wxWindow*, wxString title, zemProgressThread* thread, int style) override
+    {
+        titles.push_back(title);
+        styles.push_back(style);
+        messages.clear();
+        current = thread;
+        if (cancelFirst)
+            thread->Cancel();
+        if (thread->Run() != wxTHREAD_NO_ERROR)
+            return false;
+        thread->Wait();
+        current = nullptr;
+        for (zemProgressMessage* m : thread->TakeMessages())
+        {
+            messages.emplace_back(m->type, m->text);
+            delete m;
+        }
+        error = thread->GetErrorText();
+        errors.push_back(error);
+        return true;
+    }
+    bool Has(int type, const wxString& text) const
+    {
+        for (const auto& m : messages)
+            if (m.first == type && m.second == text)
+                return true;
+        return false;
+    }
+    int Count(const wxString& text) const
+    {
+        int n = 0;
+        for (const auto& m : messages)
+            n += m.second == text;
+        return n;
+    }
+    std::string Dump() const
+    {
+        std::string s;
+        for (const auto& m : messages)
+            s += std::to_string(m.first) + " " + m.second.ToStdString() + "\n";
+        return s;
+    }
+};
