@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "unit/zemFCIdManager.h"
+#include "unit/zemTextTable.h"
 #include "unit/zemIdValue.h"
 #include "zemTestSupport.h"
 
@@ -719,4 +720,121 @@ TEST_F(zemBuiltInIds, Flags_IdsPerBit)
             EXPECT_EQ(id->GetDimensionName(), "1") << id->GetUniqueName();
         }
     }
+}
+
+TEST_F(zemBuiltInIds, Flags_ValuesOfEachHalf)
+{
+    std::map<uint32_t, int> low, high;
+    for (zemIdType* id : s_ids)
+    {
+        ++low[uint32_t(id->GetFlags())];
+        ++high[uint32_t(id->GetFlags() >> 32)];
+    }
+    EXPECT_EQ(low.size(), 25u);
+    EXPECT_EQ(high.size(), 29u);
+    auto mostCommon = [](const std::map<uint32_t, int>& counts, size_t n) {
+        std::vector<std::pair<int, uint32_t>> byCount;
+        for (const auto& c : counts)
+            byCount.emplace_back(c.second, c.first);
+        std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        byCount.resize(n);
+        return byCount;
+    };
+    const std::vector<std::pair<int, uint32_t>> expectedLow = {{2245, 0x02038002}, {1158, 0x06038001},
+                                                               {675, 0x02039002},  {476, 0x02079008},
+                                                               {476, 0x020B9008},  {415, 0x02138002}};
+    const std::vector<std::pair<int, uint32_t>> expectedHigh = {
+        {2653, 0x00F00000}, {2167, 0}, {220, 0x00F10000}, {191, 0x04210000}};
+    EXPECT_EQ(mostCommon(low, 6), expectedLow);
+    EXPECT_EQ(mostCommon(high, 4), expectedHigh);
+    // The next value of each half is rarer than the last one named.
+    EXPECT_LT(mostCommon(low, 7).back().first, 415);
+    EXPECT_LT(mostCommon(high, 5).back().first, 191);
+}
+
+TEST_F(zemBuiltInIds, UnitAndChoiceTexts_ReadAsTheUnitShowsThem)
+{
+    zemTextTable texts;
+    auto join = [&](const uint32_t* row) {
+        wxString s;
+        for (const uint32_t* t = row; *t; ++t)
+            s << (t == row ? "" : "|") << texts.GetText(*t);
+        return s;
+    };
+    auto choices = [&](const char* name) {
+        return join(s_manager->FindByName(name, false)->GetDisplayWords()->choiceTexts);
+    };
+    const std::pair<const char*, const char*> lists[] = {
+        {"id_spv_line_density_z_factor_combustion", "0 / 0|15 / 0|15 / 15|25 / 0|25 / 15|25 / 20"},
+        {"id_cpv_a_split_type", "C2+|C3+|C4+|C5+|C6+|C7+|C8+|C9+"},
+        {"id_spv_usm_paths", "1 Path|2 Path|3 Path|4 Path|5 Path|6 Path"},
+        {"id_spv_hx_ref_temp", "0&deg;C|15&deg;C|20&deg;C|25&deg;C"},
+        {"id_spv_hx_required_value_hx",
+         "Use HS<sub>volume</sub>|Use HI<sub>volume</sub>|Use HS<sub>mass</sub>|Use HI<sub>mass</sub>"},
+        {"id_spv_rd_in_error_rd", "Use other data|Ignore other data"},
+        {"id_spv_normalise", "None|100%|Raw GC Data"},
+        {"id_hardware_digital_output_function", "Off|Alarm|State"},
+        {"id_sav_gas_used_val_C1H4", "None|Keypad|GC A|MOD|LGV|Last Hr Avg|Last Day Avg|Calc"},
+    };
+    for (const auto& l : lists)
+        EXPECT_EQ(choices(l.first), wxString::FromUTF8(l.second)) << l.first;
+
+    // Unit tables by their last row: the energy prefix row starts with the
+    // text table's one empty text.
+    std::map<wxString, std::set<wxString>> tables;
+    for (zemIdType* id : s_ids)
+    {
+        const uint32_t* const* t = id->GetDisplayWords()->unitTable;
+        if (!t)
+            continue;
+        wxString rows;
+        const uint32_t* const* row = t;
+        for (; *row; ++row)
+            rows << (row == t ? "" : " / ") << join(*row);
+        tables[join(row[-1])].insert(rows);
+    }
+    const std::pair<const char*, const char*> units[] = {
+        {"J|Wh|cal", "|k|M|G|T / J|Wh|cal"},
+        {"cal/sec", ""},
+        {"J/day|Wh/day|cal/day", "|k|M|G|T / J/day|Wh/day|cal/day"},
+        {"kg/kmol|lbs/kmol", "kg/kmol|lbs/kmol"},
+        {".a|.g", "bar|kPa|kg/cm<sup>2</sup>|psi|MPa|Pa / .a|.g"},
+        {"ft<sup>3</sup>|kft<sup>3</sup>|Mft<sup>3</sup>|Gft<sup>3</sup>|Tft<sup>3</sup>",
+         "ft<sup>3</sup>|kft<sup>3</sup>|Mft<sup>3</sup>|Gft<sup>3</sup>|Tft<sup>3</sup>"},
+    };
+    for (const auto& u : units)
+    {
+        const wxString last = wxString::FromUTF8(u.first);
+        if (!*u.second)
+        {
+            EXPECT_EQ(tables.count(last), 0u) << u.first;
+            continue;
+        }
+        ASSERT_EQ(tables.count(last), 1u) << u.first;
+        EXPECT_EQ(tables[last], std::set<wxString>{wxString::FromUTF8(u.second)}) << u.first;
+    }
+
+    // The HART maker list: one entry per code, the first reserved.
+    const uint32_t* hart = s_manager->FindByName("id_hardware_io_hart1_xmtr1_sfd_mfr_id", false)
+                               ->GetDisplayWords()
+                               ->choiceTexts;
+    std::map<wxString, int> makers;
+    for (const uint32_t* t = hart; *t; ++t)
+        ++makers[texts.GetText(*t)];
+    EXPECT_EQ(texts.GetText(hart[0]), "Reserved");
+    const std::map<wxString, int> expectedMakers = {
+        {"Reserved", 1}, {"Daniel Industries", 1}, {"ABB", 3},        {"Micro Motion", 1},
+        {"Rosemount", 1}, {"Siemens", 1},          {"Yamatake", 1},   {"Yokogawa", 1},
+        {"Panametrics", 1}, {"QUELMA", 1},         {"TORVA KORLUN", 1}, {"Unknown", 187}};
+    EXPECT_EQ(makers, expectedMakers);
+    int hartIds = 0;
+    for (zemIdType* id : s_ids)
+        if (id->GetDisplayWords()->choiceTexts == hart)
+        {
+            ++hartIds;
+            EXPECT_NE(id->GetUniqueName().Find("_mfr_id"), wxNOT_FOUND) << id->GetUniqueName();
+        }
+    EXPECT_EQ(hartIds, 3);
 }

@@ -1,6 +1,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,11 +73,16 @@ TEST(zemTextTable, Symbols_AllUniqueAndFoundAgain)
     EXPECT_EQ(t.GetSymbol(1235), "TXT_OnOK");
 }
 
-TEST(zemTextTable, Texts_OthersAreReadableAndNoneEmpty)
+TEST(zemTextTable, Texts_OthersAreReadableAndOneEmpty)
 {
     zemTextTable t;
+    // The empty one is the "no prefix" entry of the energy units.
+    std::vector<uint32_t> empty;
     for (uint32_t id = 1; id <= zemTextTable::COUNT; ++id)
-        ASSERT_FALSE(t.GetText(id).empty()) << id;
+        if (t.GetText(id).empty())
+            empty.push_back(id);
+    EXPECT_EQ(empty, std::vector<uint32_t>{66});
+    EXPECT_EQ(t.GetSymbol(66), "TXT_NONE");
     EXPECT_EQ(t.GetText(6), "Waiting");
     EXPECT_EQ(t.GetText(6709), "Diagnostics Board reset request received");
     EXPECT_EQ(t.GetText(5444), "Powerup");
