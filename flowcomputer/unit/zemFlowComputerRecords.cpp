@@ -18,6 +18,19 @@
 #include "unit/zemUnitTools.h"
 #include "views/zemRWBuffer.h"
 
+namespace
+{
+using RecordPageMaker = std::function<zemTabPageWnd*(zemFlowComputer*, wxWindow*, int)>;
+
+// The maker of a page over the connected unit (source 0); empty without one.
+std::function<zemTabPageWnd*()> PageOfUnit(const RecordPageMaker& make, zemFlowComputer* unit, wxWindow* parent)
+{
+    if (!make)
+        return {};
+    return [make, unit, parent] { return make(unit, parent, 0); };
+}
+} // namespace
+
 void zemFlowComputer::ShowNotAvailable()
 {
     zemMessageBox(zemTranslate("This function is not available in this version."));
@@ -160,6 +173,13 @@ void zemFlowComputer::ClearData(wxWindow* parent)
 std::vector<zemUnitMenuEntry*> zemFlowComputer::GetToolsMenu()
 {
     zemUnitToolHandlers handlers;
+    // Source 0: the pages read the connected unit.
+    handlers.openAuditLog = [this](wxWindow* parent) {
+        return zemOpenRecordPage(*this, PageOfUnit(zemGetFlowComputerWindows().auditLog, this, parent));
+    };
+    handlers.openPowerLog = [this](wxWindow* parent) {
+        return zemOpenRecordPage(*this, PageOfUnit(zemGetFlowComputerWindows().powerLog, this, parent));
+    };
     handlers.readDataReports = [this](wxWindow* parent) { return ReadDataReports(parent); };
     handlers.clearData = [this](wxWindow* parent) -> zemTabPageWnd* {
         ClearData(parent);

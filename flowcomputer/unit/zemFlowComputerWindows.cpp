@@ -1,7 +1,5 @@
 #include "unit/zemFlowComputerWindows.h"
 
-#include "unit/zemUnitTools.h"
-
 namespace
 {
 zemFlowComputerWindows& Installed()
