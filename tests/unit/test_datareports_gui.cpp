@@ -2,9 +2,14 @@
 
 #include <wx/frame.h>
 
+#include "common/zemUnitMenuEntry.h"
 #include "common/zemUserRights.h"
+#include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemSetupData.h"
 #include "unit/zemDataReports.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemFlowComputerCreator.h"
+#include "zemSimSetup.h"
 #include "zemWindowDoubles.h"
 
 namespace
@@ -191,4 +196,50 @@ TEST_F(DataReportsTest, WithoutTheIdListWindowSaysSo)
     EXPECT_TRUE(choice.asked.empty());
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ("This function is not available in this version.", boxes.Boxes()[0].message);
+}
+
+TEST_F(DataReportsTest, ToolOpensAReportOfTheSetupReadFromTheUnit)
+{
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    zemNetworkComms channel(address, "Sim", server.Port());
+    zemFlowComputerCreator creator;
+    std::unique_ptr<zemFlowComputer, void (*)(zemFlowComputer*)> fc(new zemFlowComputer(),
+                                                                    [](zemFlowComputer* u) { u->Release(); });
+    fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, &channel, zemVersionNumber(0x00090000), 0));
+
+    // The unit holds a setup with two id reports.
+    zemIdType* a = fc->GetIdManager()->FindById(1, 0);
+    zemIdType* b = fc->GetIdManager()->FindById(2, 0);
+    for (const auto& content : {std::make_pair("Hourly", std::vector<zemIdType*>{a, b}),
+                                std::make_pair("Daily", std::vector<zemIdType*>{b})})
+    {
+        auto* report = new zemActiveDataReportBlock(fc->GetSetupData());
+        report->setupName = content.first;
+        report->ids = content.second;
+        ASSERT_TRUE(fc->GetSetupData()->AddBlock(report));
+    }
+    uint32_t size = 0;
+    uint8_t* raw = fc->GetSetupData()->BuildImage(&size);
+    ASSERT_NE(nullptr, raw);
+    zemSimSetup stored{sim};
+    stored.StoreImage(std::vector<uint8_t>(raw, raw + size));
+    free(raw);
+    fc->GetSetupData()->DeleteAllBlocks();
+
+    host.rights = 0;
+    choice.row = 1;
+    std::vector<zemUnitMenuEntry*> menu = fc->GetToolsMenu();
+    ASSERT_EQ("Read Data Reports", menu[2]->GetLabel());
+    zemTabPageWnd* page = menu[2]->Run(frame);
+    for (zemUnitMenuEntry* entry : menu)
+        delete entry;
+    ASSERT_EQ(1u, choice.asked.size()) << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].message.utf8_string());
+    EXPECT_EQ((std::vector<wxString>{"Hourly", "Daily"}),
+              std::vector<wxString>(choice.asked[0].choices.begin(), choice.asked[0].choices.end()));
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ(made[0].window, page) << "the tool hands the page to the host";
+    EXPECT_EQ(fc.get(), made[0].unit);
+    EXPECT_EQ("Daily", made[0].name);
+    EXPECT_EQ(std::vector<zemIdType*>{b}, made[0].ids);
 }
