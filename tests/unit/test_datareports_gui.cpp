@@ -89,7 +89,7 @@ protected:
 zemFlowComputer* DataReportsTest::owner = nullptr;
 } // namespace
 
-TEST_F(DataReportsTest, ChoiceListFollowsTheServiceRight)
+TEST_F(DataReportsTest, ChoiceList_FollowsTheServiceRight)
 {
     struct Case
     {
@@ -129,7 +129,7 @@ TEST_F(DataReportsTest, ChoiceListFollowsTheServiceRight)
     EXPECT_TRUE(made.empty()) << "a cancelled choice opens nothing";
 }
 
-TEST_F(DataReportsTest, ChosenRowOpensItsWindowWithTheValuesRead)
+TEST_F(DataReportsTest, ChosenRow_OpensItsWindowWithTheValuesRead)
 {
     struct Case
     {
@@ -171,7 +171,7 @@ TEST_F(DataReportsTest, ChosenRowOpensItsWindowWithTheValuesRead)
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(DataReportsTest, FailedLoadOrSetupOpensNothing)
+TEST_F(DataReportsTest, FailedLoadOrSetup_OpensNothing)
 {
     host.rights = 0;
     reloads = false;
@@ -188,7 +188,7 @@ TEST_F(DataReportsTest, FailedLoadOrSetupOpensNothing)
     EXPECT_TRUE(boxes.Boxes().empty()) << "the setup read shows its own failure";
 }
 
-TEST_F(DataReportsTest, WithoutTheIdListWindowSaysSo)
+TEST_F(DataReportsTest, WithoutTheIdListWindow_SaysSo)
 {
     installed.reset();
     host.rights = ZEM_RIGHT_HIDDEN_SERVICE;
@@ -198,7 +198,7 @@ TEST_F(DataReportsTest, WithoutTheIdListWindowSaysSo)
     EXPECT_EQ("This function is not available in this version.", boxes.Boxes()[0].message);
 }
 
-TEST_F(DataReportsTest, ToolOpensAReportOfTheSetupReadFromTheUnit)
+TEST_F(DataReportsTest, Tool_OpensAReportOfTheSetupReadFromTheUnit)
 {
     wxIPV4address address;
     address.Hostname("127.0.0.1");

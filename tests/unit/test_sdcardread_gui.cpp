@@ -162,7 +162,7 @@ size_t Filled(const wxWindow* const* begin, const wxWindow* const* end)
 }
 } // namespace
 
-TEST_F(SDCardReadTest, PreparesTheWindowsOfTheKindsAskedFor)
+TEST_F(SDCardReadTest, Slots_HoldTheWindowsOfTheKindsAskedFor)
 {
     struct Case
     {
@@ -221,7 +221,7 @@ TEST_F(SDCardReadTest, PreparesTheWindowsOfTheKindsAskedFor)
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(SDCardReadTest, RunsTheManagerWithTheRequestAndCleansUp)
+TEST_F(SDCardReadTest, Run_ShowsTheMessageAndDeletesBlocksThenManager)
 {
     message = "2 logs were read.";
     ASSERT_TRUE(Read(false, false, false, false, true));
@@ -234,7 +234,7 @@ TEST_F(SDCardReadTest, RunsTheManagerWithTheRequestAndCleansUp)
     EXPECT_EQ(message, boxes.Boxes()[0].message);
 }
 
-TEST_F(SDCardReadTest, ManagerIsMadeWithTheRequest)
+TEST_F(SDCardReadTest, Manager_IsMadeWithTheRequest)
 {
     zemSDCardJobArgs seen;
     windows.sdCardManager = [&](const zemSDCardJobArgs& args) -> zemSDCardJob* {
@@ -254,7 +254,7 @@ TEST_F(SDCardReadTest, ManagerIsMadeWithTheRequest)
     EXPECT_TRUE(boxes.Boxes().empty()) << "no message, no box";
 }
 
-TEST_F(SDCardReadTest, WithoutTheManagerNothingIsPrepared)
+TEST_F(SDCardReadTest, WithoutTheManager_NothingIsPrepared)
 {
     windows.sdCardManager = nullptr;
     EXPECT_FALSE(Read(true, true, true, true, true));

@@ -35,7 +35,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ToolPagesTest, RecordPageNeedsTheSetupAndAFirstLoad)
+TEST_F(ToolPagesTest, RecordPage_NeedsTheSetupAndAFirstLoad)
 {
     struct Case
     {
@@ -64,7 +64,7 @@ TEST_F(ToolPagesTest, RecordPageNeedsTheSetupAndAFirstLoad)
     EXPECT_EQ("This function is not available in this version.", boxes.Boxes()[0].message);
 }
 
-TEST_F(ToolPagesTest, AuditAndPowerLogToolsOpenPagesOverTheConnectedUnit)
+TEST_F(ToolPagesTest, AuditAndPowerLog_OpenPagesOverTheConnectedUnit)
 {
     zemSimSetup setup{sim};
     setup.StoreImage(zemSimSetup::EmptyImage());
