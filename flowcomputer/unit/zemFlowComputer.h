@@ -11,6 +11,7 @@
 #include "common/zemUnitInterfaces.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupUnit.h"
+#include "unit/zemDataReports.h"
 #include "unit/zemFCIdManager.h"
 #include "unit/zemIdFormat.h"
 #include "unit/zemLogDataReader.h"
@@ -37,7 +38,8 @@ class zemFlowComputer : public zemUnit,
                         public zemSetupStreams,
                         public zemRecordUnit,
                         public zemLogDefinitionSource,
-                        public zemRWBufferDefinitionSource
+                        public zemRWBufferDefinitionSource,
+                        public zemDataReportSource
 {
 public:
     static constexpr uint32_t CAPABILITIES = 0x7E;
@@ -195,6 +197,12 @@ public:
     // The setup's data logs and R/W buffers, in setup order.
     std::vector<zemLogDefinition> GetLogDefinitions() override;
     std::vector<zemRWBufferDefinition> GetRWBufferDefinitions() override;
+    // zemDataReportSource: the setup's id reports, in setup order.
+    std::vector<zemDataReportDefinition> GetDataReports() override;
+
+    // The tools "Read Data Reports" and "Clear Data".
+    zemTabPageWnd* ReadDataReports(wxWindow* parent);
+    void ClearData(wxWindow* parent);
 
 private:
     static void ShowNotAvailable();

@@ -1,15 +1,35 @@
-// The unit's record operations: setup transfers, alarms, logs, R/W buffers
-// and tools. Operations whose windows are not part of this build say so
-// plainly instead of pretending to have done their work.
+// The unit's record operations: setup transfers, alarms, logs, R/W buffers,
+// SD-card data and tools. Windows made elsewhere in the plug-in are reached
+// through zemFlowComputerWindows; without them an operation says plainly that
+// it is not available instead of pretending to have done its work.
+#include <wx/window.h>
+
 #include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemTabPageWnd.h"
+#include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemFlowComputerWindows.h"
 #include "unit/zemUnitTools.h"
 #include "views/zemRWBuffer.h"
+
+namespace
+{
+using RecordPageMaker = std::function<zemTabPageWnd*(zemFlowComputer*, wxWindow*, int)>;
+
+// The maker of a page over the connected unit (source 0); empty without one.
+std::function<zemTabPageWnd*()> PageOfUnit(const RecordPageMaker& make, zemFlowComputer* unit, wxWindow* parent)
+{
+    if (!make)
+        return {};
+    return [make, unit, parent] { return make(unit, parent, 0); };
+}
+} // namespace
 
 void zemFlowComputer::ShowNotAvailable()
 {
@@ -112,16 +132,59 @@ void zemFlowComputer::GetRWBufferList(wxArrayString& names, std::vector<uint16_t
     zemGetRWBufferList(*this, *this, names, numbers);
 }
 
-// The multi-select list that lets the user tick buffers is not part of this build.
-bool zemFlowComputer::SelectRWBuffersToClear(wxWindow*, wxArrayString&, std::vector<uint16_t>&)
+std::vector<zemDataReportDefinition> zemFlowComputer::GetDataReports()
 {
-    ShowNotAvailable();
-    return false;
+    std::vector<zemDataReportDefinition> reports;
+    if (!m_setupData)
+        return reports;
+    for (zemSetupBlock* block : m_setupData->FindBlocks({zemMakeTag("ACTD")}))
+        if (auto* report = dynamic_cast<zemActiveDataReportBlock*>(block))
+            reports.push_back({report->setupName, report->ids});
+    return reports;
+}
+
+bool zemFlowComputer::SelectRWBuffersToClear(wxWindow* parent, wxArrayString& names, std::vector<uint16_t>& numbers)
+{
+    const std::shared_ptr<zemMultiSelectChooser> chooser = zemGetFlowComputerWindows().multiSelect;
+    if (!chooser)
+    {
+        ShowNotAvailable();
+        return false;
+    }
+    return zemSelectRWBuffersToClear(*chooser, parent, names, numbers);
+}
+
+zemTabPageWnd* zemFlowComputer::ReadDataReports(wxWindow* parent)
+{
+    return zemReadDataReports(*this, *this, this, parent);
+}
+
+void zemFlowComputer::ClearData(wxWindow* parent)
+{
+    const std::shared_ptr<zemMultiSelectChooser> chooser = zemGetFlowComputerWindows().multiSelect;
+    if (!chooser)
+    {
+        ShowNotAvailable();
+        return;
+    }
+    zemClearData(*this, *this, *chooser, parent);
 }
 
 std::vector<zemUnitMenuEntry*> zemFlowComputer::GetToolsMenu()
 {
     zemUnitToolHandlers handlers;
+    // Source 0: the pages read the connected unit.
+    handlers.openAuditLog = [this](wxWindow* parent) {
+        return zemOpenRecordPage(*this, PageOfUnit(zemGetFlowComputerWindows().auditLog, this, parent));
+    };
+    handlers.openPowerLog = [this](wxWindow* parent) {
+        return zemOpenRecordPage(*this, PageOfUnit(zemGetFlowComputerWindows().powerLog, this, parent));
+    };
+    handlers.readDataReports = [this](wxWindow* parent) { return ReadDataReports(parent); };
+    handlers.clearData = [this](wxWindow* parent) -> zemTabPageWnd* {
+        ClearData(parent);
+        return nullptr;
+    };
     handlers.showBatteryStatus = [this](wxWindow*) -> zemTabPageWnd* {
         zemShowBatteryStatus(*this);
         return nullptr;
@@ -129,9 +192,57 @@ std::vector<zemUnitMenuEntry*> zemFlowComputer::GetToolsMenu()
     return zemBuildToolsMenu(handlers, m_usb);
 }
 
-bool zemFlowComputer::ReadSDCardData(zemDrive*, zemVersionNumber, bool, bool, wxString, wxString, bool, bool, bool,
-                                     bool, bool, bool, std::vector<zemTabPageWnd*>&)
+bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware, bool fromCard, bool saveBackup,
+                                     wxString backupToWrite, wxString backupToRead, bool referenceAvailable,
+                                     bool auditLog, bool powerLog, bool logData, bool rwBuffers, bool alarmDetails,
+                                     std::vector<zemTabPageWnd*>& views)
 {
-    ShowNotAvailable();
-    return false;
+    const zemFlowComputerWindows& windows = zemGetFlowComputerWindows();
+    zemMainCallback* host = zemGetMainCallback();
+    if (!windows.sdCardManager || !host)
+    {
+        ShowNotAvailable();
+        return false;
+    }
+    m_version = firmware;
+    zemSDCardJobArgs args;
+    args.drive = drive;
+    args.firmware = m_version;
+    args.saveBackup = saveBackup;
+    args.backupToWrite = backupToWrite;
+    args.fromBackupFile = !fromCard;
+    args.backupToRead = backupToRead;
+    args.referenceSetup = referenceAvailable;
+    args.unit = this;
+    args.views = &views;
+    std::unique_ptr<zemSDCardJob> manager(windows.sdCardManager(args));
+    if (!manager)
+        return false;
+
+    wxWindow* focus = wxWindow::FindFocus();
+    zemSDCardWindows& slots = manager->GetWindows();
+    if (auditLog && windows.auditLog)
+        slots.auditLog = windows.auditLog(this, focus, 1);
+    if (powerLog && windows.powerLog)
+        slots.powerLog = windows.powerLog(this, focus, 1);
+    // The views' data comes from the card, not from a unit: no reload, no write back.
+    if (logData)
+        for (wxWindow*& view : slots.dataLogs)
+            view = host->CreateView("zemLogDataView", nullptr, 3);
+    if (rwBuffers)
+        for (wxWindow*& view : slots.rwBuffers)
+            view = host->CreateView("zemRWBufferView", this, 3);
+    if (alarmDetails)
+        for (wxWindow*& view : slots.alarmDetails)
+            view = host->CreateView("zemLogDataView", nullptr, 1);
+    host->RunWithProgress(focus, zemTranslate("Reading SD Card..."), manager.get(), kRecordProgressStyle);
+
+    const wxString message = manager->GetMessage();
+    if (!message.empty())
+        zemMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    for (zemLogBlock* block : manager->GetLogBlocks())
+        delete block;
+    manager->GetLogBlocks().clear();
+    manager.reset();
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
 #include "unit/zemRecordUnit.h"
+#include "unit/zemUnitTools.h"
 #include "views/zemRWBuffer.h"
 
 namespace
@@ -207,6 +208,24 @@ void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup,
         names.Add(wxString::Format("%d : %s", int(b.number) + 1, b.name));
         numbers.push_back(b.number);
     }
+}
+
+bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent, wxArrayString& names,
+                               std::vector<uint16_t>& numbers)
+{
+    // A name without a number could not be cleared: such rows are not offered.
+    wxArrayString offered = names;
+    while (offered.size() > numbers.size())
+        offered.RemoveAt(offered.size() - 1);
+    names.Clear();
+    std::vector<uint16_t> ticked;
+    wxArrayString tickedNames;
+    if (!chooser.Choose(parent, zemTranslate("Select RW Buffers to Clear..."), numbers, offered, ticked,
+                        tickedNames))
+        return false;
+    numbers = ticked;
+    names = tickedNames;
+    return true;
 }
 
 bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, int& number, wxString& name,

@@ -7,6 +7,7 @@
 #include "unit/zemRecordThreads.h"
 
 class wxWindow;
+class zemMultiSelectChooser;
 class zemRWBuffer;
 
 // One R/W buffer the setup defines.
@@ -69,6 +70,10 @@ private:
 // and leave both lists as they are.
 void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, wxArrayString& names,
                         std::vector<uint16_t>& numbers);
+// Lets the user tick buffers of the list. OK: both lists hold only the
+// ticked entries. Otherwise false, with the names emptied.
+bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent, wxArrayString& names,
+                               std::vector<uint16_t>& numbers);
 // Lets the user choose one buffer, offered by number.
 bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, int& number, wxString& name,
                        wxWindow* parent);

@@ -4,6 +4,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUserRights.h"
 #include "unit/zemLogDataReader.h"
@@ -79,6 +80,25 @@ std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& h, b
     menu.push_back(Entry("Check Threads", h.openThreadDebug));
     menu.push_back(Entry("Check Memory Pools", h.openMemoryDebug));
     return menu;
+}
+
+zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTabPageWnd*()>& make)
+{
+    if (!make)
+    {
+        Show("This function is not available in this version.");
+        return nullptr;
+    }
+    // The records are decoded with the ids and texts of this setup.
+    if (!unit.ReadSetup())
+        return nullptr;
+    zemTabPageWnd* page = make();
+    if (page && !page->Reload())
+    {
+        page->Destroy();
+        return nullptr;
+    }
+    return page;
 }
 
 void zemShowBatteryStatus(zemRecordUnit& unit)

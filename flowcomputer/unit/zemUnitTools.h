@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -20,6 +21,12 @@ struct zemUnitToolHandlers
 // The tools in menu order, by the logged-on user's rights and, for
 // calibration, whether the last setup read went over USB.
 std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& handlers, bool usb);
+
+// Opens a page that shows records read with the unit's setup: reads the
+// setup, makes the page and lets it load. Null when any step fails (a page
+// whose first load fails is deleted); without a maker the user is told the
+// function is not available.
+zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTabPageWnd*()>& make);
 
 // Asks the unit for its battery status and tells the user.
 void zemShowBatteryStatus(zemRecordUnit& unit);

@@ -3,6 +3,7 @@
 #include "common/zemTextCodec.h"
 #include "unit/zemRWBufferAccess.h"
 #include "views/zemRWBuffer.h"
+#include "zemWindowDoubles.h"
 
 namespace
 {
@@ -237,4 +238,40 @@ TEST_F(RWBufferTest, ListsBuffersOrFailsWithABox)
     EXPECT_EQ(0, number);
     ASSERT_EQ(2u, boxes.Boxes().size());
     EXPECT_EQ("No RW Buffers setup!", boxes.Boxes()[0].message);
+}
+
+TEST_F(RWBufferTest, ChoosingBuffersToClearKeepsOnlyTheTickedOnes)
+{
+    zemTickingChooser chooser;
+    chooser.tick = {7, 2};
+    wxArrayString names;
+    for (const char* n : {"1 : First", "3 : Third", "8 : Eighth"})
+        names.Add(n);
+    std::vector<uint16_t> numbers = {0, 2, 7};
+    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers));
+    EXPECT_EQ("Select RW Buffers to Clear...", chooser.title);
+    EXPECT_EQ(3u, chooser.offered.size());
+    EXPECT_EQ((std::vector<uint16_t>{2, 7}), numbers) << "ticked rows in list order";
+    ASSERT_EQ(2u, names.size());
+    EXPECT_EQ("3 : Third", names[0]);
+    EXPECT_EQ("8 : Eighth", names[1]);
+
+    // Cancel: false, and the names are left empty.
+    chooser.confirm = false;
+    names.Clear();
+    names.Add("1 : First");
+    numbers = {0};
+    EXPECT_FALSE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers));
+    EXPECT_TRUE(names.empty());
+
+    // A name without a number is not offered.
+    chooser.confirm = true;
+    chooser.tick = {0};
+    names.Clear();
+    names.Add("1 : First");
+    names.Add("2 : Second");
+    numbers = {0};
+    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers));
+    EXPECT_EQ(1u, chooser.offered.size());
+    EXPECT_EQ(1u, names.size());
 }

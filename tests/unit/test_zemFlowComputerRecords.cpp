@@ -3,6 +3,7 @@
 #include "common/CLog.h"
 #include "common/zemUnitMenuEntry.h"
 
+#include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemUnitNameBlock.h"
@@ -10,6 +11,7 @@
 #include "unit/zemFlowComputerCreator.h"
 #include "unit/zemFlowComputerUnitInfo.h"
 #include "zemSimSetup.h"
+#include "zemWindowDoubles.h"
 
 namespace
 {
@@ -97,6 +99,84 @@ TEST_F(FlowComputerRecordsTest, ToolsMenuRunsTheBatteryCheck)
         delete entry;
 }
 
+TEST_F(FlowComputerRecordsTest, ClearDataToolTicksThroughTheMultiSelectList)
+{
+    setup.StoreImage(zemSimSetup::EmptyImage());
+    ASSERT_TRUE(unit->Connect());
+    host.rights = 0x100;
+    auto chooser = std::make_shared<zemTickingChooser>();
+    chooser->tick = {10001};
+    auto labelled = [](std::vector<zemUnitMenuEntry*>& menu, const wxString& label) {
+        for (zemUnitMenuEntry* e : menu)
+            if (e->GetLabel() == label)
+                return e;
+        return static_cast<zemUnitMenuEntry*>(nullptr);
+    };
+    std::vector<zemUnitMenuEntry*> menu = unit->GetToolsMenu();
+    zemUnitMenuEntry* clear = labelled(menu, "Clear Data");
+    ASSERT_NE(nullptr, clear);
+
+    // Without the list the tool says so and sends nothing.
+    sim.ClearRequests();
+    EXPECT_EQ(nullptr, clear->Run(nullptr));
+    EXPECT_EQ("This function is not available in this version.", boxes.Boxes().back().message);
+    EXPECT_TRUE(Codes().empty());
+
+    zemFlowComputerWindows windows;
+    windows.multiSelect = chooser;
+    zemScopedFlowComputerWindows installed(windows);
+    EXPECT_EQ(nullptr, clear->Run(nullptr));
+    EXPECT_EQ("Select Data to Clear...", chooser->title);
+    EXPECT_EQ(4u, chooser->offered.size()) << "a setup without logs offers the fixed entries";
+    const std::vector<std::string> sent = Codes();
+    EXPECT_EQ(1, std::count(sent.begin(), sent.end(), "EC"));
+    EXPECT_EQ("Data Cleared Successfully.", boxes.Boxes().back().message);
+
+    // The R/W buffers to clear are ticked in the same list.
+    chooser->tick = {5};
+    wxArrayString names;
+    names.Add("3 : Third");
+    names.Add("6 : Sixth");
+    std::vector<uint16_t> numbers = {2, 5};
+    EXPECT_TRUE(unit->SelectRWBuffersToClear(nullptr, names, numbers));
+    EXPECT_EQ("Select RW Buffers to Clear...", chooser->title);
+    EXPECT_EQ((std::vector<uint16_t>{5}), numbers);
+    for (zemUnitMenuEntry* entry : menu)
+        delete entry;
+}
+
+TEST_F(FlowComputerRecordsTest, DataReportsToolNeedsReportsOrTheServiceRight)
+{
+    setup.StoreImage(zemSimSetup::EmptyImage());
+    ASSERT_TRUE(unit->Connect());
+    host.rights = 0;
+    std::vector<zemUnitMenuEntry*> menu = unit->GetToolsMenu();
+    ASSERT_EQ("Read Data Reports", menu[2]->GetLabel());
+    EXPECT_EQ(nullptr, menu[2]->Run(nullptr));
+    EXPECT_EQ("This function is not available in this version.", boxes.Boxes().back().message);
+
+    int made = 0;
+    zemFlowComputerWindows windows;
+    windows.idListOverArea = [&](zemFlowComputer*, wxWindow*, int) -> zemTabPageWnd* {
+        ++made;
+        return nullptr;
+    };
+    windows.idListOverReport = [&](zemFlowComputer*, wxWindow*, const wxString&,
+                                   const std::vector<zemIdType*>&) -> zemTabPageWnd* {
+        ++made;
+        return nullptr;
+    };
+    zemScopedFlowComputerWindows installed(windows);
+    sim.ClearRequests();
+    EXPECT_EQ(nullptr, menu[2]->Run(nullptr));
+    EXPECT_EQ("No ID Reports setup!", boxes.Boxes().back().message);
+    EXPECT_EQ(0, made);
+    const std::vector<std::string> sent = Codes();
+    EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "WG")) << "the setup is read first";
+    for (zemUnitMenuEntry* entry : menu)
+        delete entry;
+}
+
 TEST(FlowComputerBlocks, UnitAnswersFromItsSetupBlocks)
 {
     std::unique_ptr<zemFlowComputer, void (*)(zemFlowComputer*)> unit(new zemFlowComputer(),
@@ -109,4 +189,27 @@ TEST(FlowComputerBlocks, UnitAnswersFromItsSetupBlocks)
     ASSERT_TRUE(unit->GetSetupData()->AddBlock(time));
     EXPECT_EQ("Station 7", unit->GetUnitName());
     EXPECT_EQ(2, unit->GetDateTimeFormat());
+}
+
+TEST(FlowComputerBlocks, IdReportsComeFromTheActiveDataReportBlocks)
+{
+    std::unique_ptr<zemFlowComputer, void (*)(zemFlowComputer*)> unit(new zemFlowComputer(),
+                                                                      [](zemFlowComputer* u) { u->Release(); });
+    EXPECT_TRUE(unit->GetDataReports().empty());
+    zemIdType* a = unit->GetIdManager()->FindById(1, 0);
+    zemIdType* b = unit->GetIdManager()->FindById(2, 0);
+    for (const auto& content : {std::make_pair("Hourly", std::vector<zemIdType*>{a, b}),
+                                std::make_pair("Daily", std::vector<zemIdType*>{b})})
+    {
+        auto* report = new zemActiveDataReportBlock(unit->GetSetupData());
+        report->setupName = content.first;
+        report->ids = content.second;
+        ASSERT_TRUE(unit->GetSetupData()->AddBlock(report));
+    }
+    const std::vector<zemDataReportDefinition> reports = unit->GetDataReports();
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_EQ("Hourly", reports[0].name);
+    EXPECT_EQ((std::vector<zemIdType*>{a, b}), reports[0].ids);
+    EXPECT_EQ("Daily", reports[1].name);
+    EXPECT_EQ(std::vector<zemIdType*>{b}, reports[1].ids);
 }

@@ -1,0 +1,121 @@
+#include "zemRecordFixture.h"
+
+#include <wx/frame.h>
+
+#include "common/zemUnitMenuEntry.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemFlowComputerCreator.h"
+#include "unit/zemUnitTools.h"
+#include "zemSimSetup.h"
+#include "zemWindowDoubles.h"
+
+namespace
+{
+class ToolPagesTest : public zemRecordFixture
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        zemRecordFixture::SetUp();
+        frame = new wxFrame(nullptr, wxID_ANY, "pages");
+    }
+    void TearDown() override
+    {
+        if (frame)
+        {
+            // The pages count into this fixture: they go now, not at idle time.
+            frame->DestroyChildren();
+            frame->Destroy();
+        }
+    }
+    wxFrame* frame = nullptr;
+    int deleted = 0;
+    int made = 0;
+};
+} // namespace
+
+TEST_F(ToolPagesTest, RecordPage_NeedsTheSetupAndAFirstLoad)
+{
+    struct Case
+    {
+        bool setupReadable, loads, opened;
+        int made, deleted;
+    } cases[] = {
+        {true, true, true, 1, 0},
+        {true, false, false, 1, 1},
+        {false, true, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        made = deleted = 0;
+        unit->setupReadable = c.setupReadable;
+        zemTabPageWnd* page = zemOpenRecordPage(*unit, [&]() -> zemTabPageWnd* {
+            ++made;
+            return new zemFakePage(frame, c.loads, &deleted);
+        });
+        EXPECT_EQ(c.opened, page != nullptr) << c.setupReadable << c.loads;
+        EXPECT_EQ(c.made, made) << c.setupReadable << c.loads;
+        EXPECT_EQ(c.deleted, deleted) << c.setupReadable << c.loads;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(nullptr, zemOpenRecordPage(*unit, {}));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("This function is not available in this version.", boxes.Boxes()[0].message);
+}
+
+TEST_F(ToolPagesTest, AuditAndPowerLog_OpenPagesOverTheConnectedUnit)
+{
+    zemSimSetup setup{sim};
+    setup.StoreImage(zemSimSetup::EmptyImage());
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    zemNetworkComms channel(address, "Sim", server.Port());
+    zemFlowComputerCreator creator;
+    std::unique_ptr<zemFlowComputer, void (*)(zemFlowComputer*)> fc(new zemFlowComputer(),
+                                                                    [](zemFlowComputer* u) { u->Release(); });
+    fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, &channel, zemVersionNumber(0x00090000), 0));
+
+    struct Asked
+    {
+        const char* kind;
+        zemFlowComputer* unit;
+        wxWindow* parent;
+        int source;
+    };
+    std::vector<Asked> asked;
+    auto maker = [&](const char* kind) {
+        return [&, kind](zemFlowComputer* u, wxWindow* parent, int source) -> zemTabPageWnd* {
+            asked.push_back({kind, u, parent, source});
+            return new zemFakePage(frame, true, nullptr);
+        };
+    };
+    zemFlowComputerWindows windows;
+    windows.auditLog = maker("audit");
+    windows.powerLog = maker("power");
+    zemScopedFlowComputerWindows installed(windows);
+
+    host.rights = 0;
+    std::vector<zemUnitMenuEntry*> menu = fc->GetToolsMenu();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        sim.ClearRequests();
+        zemTabPageWnd* page = menu[i]->Run(frame);
+        ASSERT_NE(nullptr, page) << menu[i]->GetLabel();
+        EXPECT_EQ(1, static_cast<zemFakePage*>(page)->reloads);
+        const std::vector<std::string> sent = Codes();
+        EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "WG")) << "the setup is read first";
+    }
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_STREQ("audit", asked[0].kind);
+    EXPECT_STREQ("power", asked[1].kind);
+    for (const Asked& a : asked)
+    {
+        EXPECT_EQ(fc.get(), a.unit);
+        EXPECT_EQ(frame, a.parent);
+        EXPECT_EQ(0, a.source) << "read from the connected unit";
+    }
+    for (zemUnitMenuEntry* entry : menu)
+        delete entry;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
