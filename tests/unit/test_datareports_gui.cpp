@@ -81,7 +81,7 @@ protected:
     wxFrame* frame = nullptr;
     std::unique_ptr<zemScopedFlowComputerWindows> installed;
     Reports setup;
-    zemChoiceAnswerHook choice;
+    zemChoiceAnswer choice;
     std::vector<Made> made;
     bool reloads = true;
     int deleted = 0;
@@ -120,7 +120,7 @@ TEST_F(DataReportsTest, ChoiceList_FollowsTheServiceRight)
         }
         EXPECT_TRUE(box.Boxes().empty()) << c.rights;
         ASSERT_EQ(1u, choice.asked.size()) << c.rights;
-        const zemChoiceAnswerHook::Asked& asked = choice.asked[0];
+        const zemChoiceAnswer::Asked& asked = choice.asked[0];
         EXPECT_EQ("Select a setup", asked.caption);
         EXPECT_EQ("Please select a setup:", asked.message);
         EXPECT_EQ(0, asked.preselected);

@@ -3,14 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include <wx/choicdlg.h>
-#include <wx/listbox.h>
-#include <wx/modalhook.h>
-#include <wx/stattext.h>
-
 #include "common/zemTabPageWnd.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemUnitTools.h"
+#include "zemChoiceAnswer.h"
 
 // Installs a set of window makers for one test and clears it afterwards.
 class zemScopedFlowComputerWindows
@@ -43,46 +39,6 @@ public:
 private:
     bool m_reloads;
     int* m_deleted;
-};
-
-// Answers single-choice dialogs with a row (or cancels when row < 0) and
-// keeps what each one offered.
-class zemChoiceAnswerHook : public wxModalDialogHook
-{
-public:
-    struct Asked
-    {
-        wxString caption, message;
-        wxArrayString choices;
-        int preselected;
-    };
-    int row = 0;
-    std::vector<Asked> asked;
-
-    zemChoiceAnswerHook() { Register(); }
-    ~zemChoiceAnswerHook() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
-        if (!choice)
-            return wxID_NONE;
-        Asked a{choice->GetTitle(), wxString(), {}, choice->GetSelection()};
-        for (wxWindow* child : choice->GetChildren())
-        {
-            if (auto* list = dynamic_cast<wxListBox*>(child))
-                a.choices = list->GetStrings();
-            else if (auto* text = dynamic_cast<wxStaticText*>(child))
-                a.message += text->GetLabel();
-        }
-        asked.push_back(a);
-        if (row < 0)
-            return wxID_CANCEL;
-        choice->SetSelection(row);
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
 };
 
 // Ticks the rows whose numbers it is told, or cancels.
