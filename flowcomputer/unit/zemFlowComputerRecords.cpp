@@ -29,6 +29,15 @@ std::function<zemTabPageWnd*()> PageOfUnit(const RecordPageMaker& make, zemFlowC
         return {};
     return [make, unit, parent] { return make(unit, parent, 0); };
 }
+
+using ToolPageMaker = std::function<zemTabPageWnd*(zemFlowComputer*, wxWindow*)>;
+
+std::function<zemTabPageWnd*()> PageOf(const ToolPageMaker& make, zemFlowComputer* unit, wxWindow* parent)
+{
+    if (!make)
+        return {};
+    return [make, unit, parent] { return make(unit, parent); };
+}
 } // namespace
 
 void zemFlowComputer::ShowNotAvailable()
@@ -188,6 +197,32 @@ std::vector<zemUnitMenuEntry*> zemFlowComputer::GetToolsMenu()
     handlers.showBatteryStatus = [this](wxWindow*) -> zemTabPageWnd* {
         zemShowBatteryStatus(*this);
         return nullptr;
+    };
+    handlers.calibrate = [this](wxWindow* parent) -> zemTabPageWnd* {
+        const auto& dialog = zemGetFlowComputerWindows().calibration;
+        zemCalibrate(*this, dialog ? std::function<void(zemComms*)>(
+                                         [this, parent, dialog](zemComms* channel) { dialog(channel, this, parent); })
+                                   : std::function<void(zemComms*)>());
+        return nullptr;
+    };
+    handlers.openScriptDebug = [this](wxWindow* parent) {
+        return zemLoadToolPage(PageOf(zemGetFlowComputerWindows().scriptDebug, this, parent));
+    };
+    handlers.openThreadDebug = [this](wxWindow* parent) {
+        return zemLoadToolPage(PageOf(zemGetFlowComputerWindows().threadDebug, this, parent));
+    };
+    handlers.openMemoryDebug = [this](wxWindow* parent) {
+        return zemLoadToolPage(PageOf(zemGetFlowComputerWindows().memoryDebug, this, parent));
+    };
+    // The monitor loads nothing until the user starts profiling in it.
+    handlers.openProcessMonitor = [this](wxWindow* parent) -> zemTabPageWnd* {
+        const ToolPageMaker& make = zemGetFlowComputerWindows().processMonitor;
+        if (!make)
+        {
+            ShowNotAvailable();
+            return nullptr;
+        }
+        return make(this, parent);
     };
     return zemBuildToolsMenu(handlers, m_usb);
 }

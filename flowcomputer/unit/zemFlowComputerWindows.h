@@ -11,6 +11,7 @@
 #include "common/zemVersionNumber.h"
 
 class wxWindow;
+class zemComms;
 class zemDrive;
 class zemFlowComputer;
 class zemIdType;
@@ -77,6 +78,13 @@ struct zemFlowComputerWindows
     // The audit and power log pages; source 0 reads the connected unit,
     // 1 takes its data from the SD-card manager.
     std::function<zemTabPageWnd*(zemFlowComputer* unit, wxWindow* parent, int source)> auditLog, powerLog;
+    // The debugging pages: script debug, threads, memory pools and the
+    // process monitor.
+    std::function<zemTabPageWnd*(zemFlowComputer* unit, wxWindow* parent)> scriptDebug, threadDebug, memoryDebug,
+        processMonitor;
+    // Runs the calibration dialog over an open channel; the dialog is shown
+    // only when it could read the unit's calibration data.
+    std::function<void(zemComms* channel, zemFlowComputer* unit, wxWindow* parent)> calibration;
     // A new SD-card manager; the unit deletes it after the run.
     std::function<zemSDCardJob*(const zemSDCardJobArgs& args)> sdCardManager;
 };

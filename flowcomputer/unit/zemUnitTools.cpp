@@ -82,16 +82,13 @@ std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& h, b
     return menu;
 }
 
-zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTabPageWnd*()>& make)
+zemTabPageWnd* zemLoadToolPage(const std::function<zemTabPageWnd*()>& make)
 {
     if (!make)
     {
         Show("This function is not available in this version.");
         return nullptr;
     }
-    // The records are decoded with the ids and texts of this setup.
-    if (!unit.ReadSetup())
-        return nullptr;
     zemTabPageWnd* page = make();
     if (page && !page->Reload())
     {
@@ -99,6 +96,46 @@ zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTab
         return nullptr;
     }
     return page;
+}
+
+zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTabPageWnd*()>& make)
+{
+    if (!make)
+        return zemLoadToolPage(make);
+    // The records are decoded with the ids and texts of this setup.
+    if (!unit.ReadSetup())
+        return nullptr;
+    return zemLoadToolPage(make);
+}
+
+void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channel)>& runDialog)
+{
+    if (!runDialog)
+    {
+        Show("This function is not available in this version.");
+        return;
+    }
+    if (!unit.ReadSetup())
+        return;
+    zemComms* channel = OpenChannel(unit);
+    if (!channel)
+        return;
+    uint8_t switches = 0;
+    if (!channel->GetSecuritySwitches(&switches))
+    {
+        CloseChannel(channel);
+        Show("Error reading security switches!");
+        return;
+    }
+    unit.SetSecuritySwitches(switches);
+    if ((switches & kSecuritySwitches) != 0)
+    {
+        CloseChannel(channel);
+        Show("Flow computer is fully or partially secure, calibration not allowed.");
+        return;
+    }
+    runDialog(channel);
+    CloseChannel(channel);
 }
 
 void zemShowBatteryStatus(zemRecordUnit& unit)

@@ -7,6 +7,7 @@
 
 #include "common/zemUnitMenuEntry.h"
 
+class zemComms;
 class zemLogDefinitionSource;
 class zemRecordUnit;
 
@@ -22,11 +23,19 @@ struct zemUnitToolHandlers
 // calibration, whether the last setup read went over USB.
 std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& handlers, bool usb);
 
-// Opens a page that shows records read with the unit's setup: reads the
-// setup, makes the page and lets it load. Null when any step fails (a page
-// whose first load fails is deleted); without a maker the user is told the
-// function is not available.
+// Makes a tool page and lets it load. Null when it cannot be made or its
+// first load fails (the page is then deleted); without a maker the user is
+// told the function is not available.
+zemTabPageWnd* zemLoadToolPage(const std::function<zemTabPageWnd*()>& make);
+
+// The same for a page that shows records read with the unit's setup: the
+// setup is read first.
 zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTabPageWnd*()>& make);
+
+// Calibration: reads the setup, opens a channel and reads the security
+// switches; a unit with any switch set is refused. Otherwise the dialog runs
+// over the open channel, which is closed afterwards.
+void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channel)>& runDialog);
 
 // Asks the unit for its battery status and tells the user.
 void zemShowBatteryStatus(zemRecordUnit& unit);

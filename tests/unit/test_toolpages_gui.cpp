@@ -1,8 +1,11 @@
 #include "zemRecordFixture.h"
 
+#include <memory>
+
 #include <wx/frame.h>
 
 #include "common/zemUnitMenuEntry.h"
+#include "common/zemUserRights.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
 #include "unit/zemUnitTools.h"
@@ -29,9 +32,39 @@ protected:
             frame->Destroy();
         }
     }
+    // A flow computer whose channel reaches the simulated unit over TCP.
+    zemFlowComputer* Connected()
+    {
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        channel = std::make_unique<zemNetworkComms>(address, "Sim", server.Port());
+        fc.reset(new zemFlowComputer());
+        fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, channel.get(), zemVersionNumber(0x00090000), 0));
+        return fc.get();
+    }
+    zemTabPageWnd* RunTool(const char* label)
+    {
+        zemTabPageWnd* page = nullptr;
+        bool found = false;
+        for (zemUnitMenuEntry* entry : fc->GetToolsMenu())
+        {
+            if (entry->GetLabel() == label)
+            {
+                found = true;
+                page = entry->Run(frame);
+            }
+            delete entry;
+        }
+        EXPECT_TRUE(found) << label;
+        return page;
+    }
+
     wxFrame* frame = nullptr;
     int deleted = 0;
     int made = 0;
+    zemFlowComputerCreator creator;
+    std::unique_ptr<zemNetworkComms> channel;
+    std::unique_ptr<zemFlowComputer, void (*)(zemFlowComputer*)> fc{nullptr, [](zemFlowComputer* u) { u->Release(); }};
 };
 } // namespace
 
@@ -68,13 +101,7 @@ TEST_F(ToolPagesTest, AuditAndPowerLog_OpenPagesOverTheConnectedUnit)
 {
     zemSimSetup setup{sim};
     setup.StoreImage(zemSimSetup::EmptyImage());
-    wxIPV4address address;
-    address.Hostname("127.0.0.1");
-    zemNetworkComms channel(address, "Sim", server.Port());
-    zemFlowComputerCreator creator;
-    std::unique_ptr<zemFlowComputer, void (*)(zemFlowComputer*)> fc(new zemFlowComputer(),
-                                                                    [](zemFlowComputer* u) { u->Release(); });
-    fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, &channel, zemVersionNumber(0x00090000), 0));
+    Connected();
 
     struct Asked
     {
@@ -117,5 +144,42 @@ TEST_F(ToolPagesTest, AuditAndPowerLog_OpenPagesOverTheConnectedUnit)
     }
     for (zemUnitMenuEntry* entry : menu)
         delete entry;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ToolPagesTest, DebugPages_LoadWithoutTheSetupAndTheMonitorWaits)
+{
+    Connected();
+    std::vector<std::string> made;
+    auto maker = [&](const char* kind, bool loads) {
+        return [&, kind, loads](zemFlowComputer* u, wxWindow* parent) -> zemTabPageWnd* {
+            EXPECT_EQ(fc.get(), u);
+            EXPECT_EQ(frame, parent);
+            made.push_back(kind);
+            return new zemFakePage(frame, loads, &deleted);
+        };
+    };
+    zemFlowComputerWindows windows;
+    windows.scriptDebug = maker("script", false);
+    windows.threadDebug = maker("threads", true);
+    windows.memoryDebug = maker("memory", true);
+    windows.processMonitor = maker("monitor", true);
+    zemScopedFlowComputerWindows installed(windows);
+    host.rights = ZEM_RIGHT_EDIT_SCRIPTS;
+
+    sim.ClearRequests();
+    EXPECT_EQ(nullptr, RunTool("Script Debug")) << "a failing first load gives no page";
+    EXPECT_EQ(1, deleted);
+    for (const char* label : {"Check Threads", "Check Memory Pools"})
+    {
+        auto* page = static_cast<zemFakePage*>(RunTool(label));
+        ASSERT_NE(nullptr, page) << label;
+        EXPECT_EQ(1, page->reloads) << label;
+    }
+    auto* monitor = static_cast<zemFakePage*>(RunTool("Process Monitor"));
+    ASSERT_NE(nullptr, monitor);
+    EXPECT_EQ(0, monitor->reloads) << "nothing loads before profiling starts";
+    EXPECT_EQ((std::vector<std::string>{"script", "threads", "memory", "monitor"}), made);
+    EXPECT_TRUE(Codes().empty()) << "no setup read";
     EXPECT_TRUE(boxes.Boxes().empty());
 }

@@ -200,3 +200,58 @@ TEST_F(UnitToolsTest, ClearDataChannelFailures)
     zemClearData(*unit, setup, chooser, nullptr);
     EXPECT_EQ(before, boxes.Boxes().size()) << "the setup read told the user itself";
 }
+
+TEST_F(UnitToolsTest, CalibrationRunsOnlyOnAnUnsecuredUnit)
+{
+    struct Case
+    {
+        uint8_t switches;
+        bool runs;
+    } cases[] = {{0x00, true}, {0x03, true}, {0x04, false}, {0x08, false}, {0x0C, false}};
+    for (const Case& c : cases)
+    {
+        SetSim(c.switches, 0);
+        sim.ClearRequests();
+        const size_t before = boxes.Boxes().size();
+        zemComms* seen = nullptr;
+        zemCalibrate(*unit, [&](zemComms* channel) {
+            seen = channel;
+            // The dialog talks to the unit over the channel it is given.
+            uint8_t battery = 0;
+            EXPECT_TRUE(channel->GetBatteryStatus(&battery));
+        });
+        EXPECT_EQ(c.runs, seen != nullptr) << int(c.switches);
+        EXPECT_EQ(c.switches, unit->switches);
+        if (c.runs)
+        {
+            EXPECT_EQ(before, boxes.Boxes().size());
+            EXPECT_EQ("BG", Codes().back()) << "the switches are read before the dialog";
+        }
+        else
+        {
+            EXPECT_EQ("Flow computer is fully or partially secure, calibration not allowed.", Messages().back());
+            EXPECT_EQ("WG", Codes().back());
+        }
+    }
+}
+
+TEST_F(UnitToolsTest, CalibrationFailuresBeforeTheDialog)
+{
+    int runs = 0;
+    auto dialog = [&](zemComms*) { ++runs; };
+    SetSim(0, 0);
+    sim.InjectFault({"WG", zemSimUnit::FaultKind::ErrorByte, 3, 1});
+    zemCalibrate(*unit, dialog);
+    EXPECT_EQ("Error reading security switches!", Messages().back());
+
+    unit->setupReadable = false;
+    sim.ClearRequests();
+    const size_t before = boxes.Boxes().size();
+    zemCalibrate(*unit, dialog);
+    EXPECT_EQ(before, boxes.Boxes().size()) << "the setup read tells its own failure";
+    EXPECT_TRUE(Codes().empty());
+
+    zemCalibrate(*unit, {});
+    EXPECT_EQ("This function is not available in this version.", Messages().back());
+    EXPECT_EQ(0, runs);
+}
