@@ -61,6 +61,23 @@ void CloseChannel(zemComms* channel)
 }
 
 constexpr uint8_t kSecuritySwitches = 0x0C;
+
+// An open channel with the unit's security switches read and kept, or null
+// after telling the user why not.
+zemComms* OpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
+{
+    zemComms* channel = OpenChannel(unit);
+    if (!channel)
+        return nullptr;
+    if (!channel->GetSecuritySwitches(&switches))
+    {
+        CloseChannel(channel);
+        Show("Error reading security switches!");
+        return nullptr;
+    }
+    unit.SetSecuritySwitches(switches);
+    return channel;
+}
 } // namespace
 
 std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& h, bool usb)
@@ -117,17 +134,10 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
     }
     if (!unit.ReadSetup())
         return;
-    zemComms* channel = OpenChannel(unit);
+    uint8_t switches = 0;
+    zemComms* channel = OpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
-    uint8_t switches = 0;
-    if (!channel->GetSecuritySwitches(&switches))
-    {
-        CloseChannel(channel);
-        Show("Error reading security switches!");
-        return;
-    }
-    unit.SetSecuritySwitches(switches);
     if ((switches & kSecuritySwitches) != 0)
     {
         CloseChannel(channel);
@@ -157,17 +167,10 @@ void zemShowBatteryStatus(zemRecordUnit& unit)
 void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser,
                   wxWindow* parent)
 {
-    zemComms* channel = OpenChannel(unit);
+    uint8_t switches = 0;
+    zemComms* channel = OpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
-    uint8_t switches = 0;
-    if (!channel->GetSecuritySwitches(&switches))
-    {
-        CloseChannel(channel);
-        Show("Error reading security switches!");
-        return;
-    }
-    unit.SetSecuritySwitches(switches);
     if ((switches & kSecuritySwitches) == kSecuritySwitches)
     {
         Show("Flow computer is in full security mode. Nothing can be cleared!");
