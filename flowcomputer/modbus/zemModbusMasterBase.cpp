@@ -7,6 +7,7 @@
 #include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
 #include "setup/zemDataBlock.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemWideStringCheck.h"
 
@@ -180,12 +181,8 @@ void zemModbusMasterBase::WriteFile(zemFileOut& file)
     UpdateScript();
     file.WriteKey("_MASTER");
     file.WriteKey("\n");
-    file.WriteKey("CODE");
-    file.WriteString(m_script);
-    file.WriteKey("\n");
-    file.WriteKey("MASTERTYPE");
-    file.WriteString(m_typeKey);
-    file.WriteKey("\n");
+    zemWriteLineString(file, "CODE", m_script);
+    zemWriteLineString(file, "MASTERTYPE", m_typeKey);
     for (const Parameter& p : m_parameters)
     {
         file.WriteKey("PARAMETER");

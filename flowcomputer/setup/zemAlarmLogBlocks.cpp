@@ -112,9 +112,7 @@ void zemAlarmLogBlock::DoWrite()
 
 void zemAlarmLogBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("NUM_IDS");
-    file.WriteUInt16(m_idCount);
-    file.WriteKey("\n");
+    zemWriteLineUInt16(file, "NUM_IDS", m_idCount);
     file.WriteKey("ID_LIST");
     for (const Slot& slot : m_slots)
     {
@@ -122,12 +120,8 @@ void zemAlarmLogBlock::DoWriteFile(zemFileOut& file)
         file.WriteUInt16(slot.element);
     }
     file.WriteKey("\n");
-    file.WriteKey("READACCESS");
-    file.WriteUInt16(m_readAccess);
-    file.WriteKey("\n");
-    file.WriteKey("WRITEACCESS");
-    file.WriteUInt16(m_writeAccess);
-    file.WriteKey("\n");
+    zemWriteLineUInt16(file, "READACCESS", m_readAccess);
+    zemWriteLineUInt16(file, "WRITEACCESS", m_writeAccess);
     if (!m_hasTriggers)
         return;
     zemFCIdManager* manager = zemGetBlockIdManager(*this);

@@ -4,6 +4,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 #include "unit/zemFCIdManager.h"
@@ -65,22 +66,14 @@ void zemFixedLogBlock::DoWriteFile(zemFileOut& file)
     zemFCIdManager* ids = GetIdManager();
     if (m_hasMask)
     {
-        file.WriteKey("MASK");
-        file.WriteUInt32(m_mask);
-        file.WriteKey("\n");
+        zemWriteLineUInt32(file, "MASK", m_mask);
     }
     for (const zemIdReference& id : m_ids)
     {
-        file.WriteKey("ID");
-        file.WriteString(ids ? id.GetId(*ids)->GetUniqueName() : wxString());
-        file.WriteKey("\n");
+        zemWriteLineString(file, "ID", ids ? id.GetId(*ids)->GetUniqueName() : wxString());
     }
-    file.WriteKey("READACCESS");
-    file.WriteUInt16(m_readAccess);
-    file.WriteKey("\n");
-    file.WriteKey("WRITEACCESS");
-    file.WriteUInt16(m_writeAccess);
-    file.WriteKey("\n");
+    zemWriteLineUInt16(file, "READACCESS", m_readAccess);
+    zemWriteLineUInt16(file, "WRITEACCESS", m_writeAccess);
 }
 
 void zemFixedLogBlock::DoReadFile(zemFileIn& file)

@@ -120,15 +120,9 @@ void zemBuffersBlock::DoWriteFile(zemFileOut& file)
     file.WriteKey("BUFFER_NAME");
     file.WriteString(GetBufferName());
     file.WriteBool(true);
-    file.WriteKey("READACCESS");
-    file.WriteUInt16(m_readAccess);
-    file.WriteKey("\n");
-    file.WriteKey("WRITEACCESS");
-    file.WriteUInt16(m_writeAccess);
-    file.WriteKey("\n");
-    file.WriteKey("BUFFER_ROWS");
-    file.WriteUInt32(m_rows);
-    file.WriteKey("\n");
+    zemWriteLineUInt16(file, "READACCESS", m_readAccess);
+    zemWriteLineUInt16(file, "WRITEACCESS", m_writeAccess);
+    zemWriteLineUInt32(file, "BUFFER_ROWS", m_rows);
     file.WriteKey("BUFFER_COLUMNS");
     file.WriteUInt32(m_columns);
     for (uint32_t i = 0; i < m_columns; ++i)
@@ -138,12 +132,8 @@ void zemBuffersBlock::DoWriteFile(zemFileOut& file)
         file.WriteUInt32(GetColumnType(i));
     }
     file.WriteKey("\n");
-    file.WriteKey("RAM_BASED");
-    file.WriteUInt16(m_ramBased);
-    file.WriteKey("\n");
-    file.WriteKey("AUTO_TIME_INDEX_COLS");
-    file.WriteUInt16(m_autoColumns);
-    file.WriteKey("\n");
+    zemWriteLineUInt16(file, "RAM_BASED", m_ramBased);
+    zemWriteLineUInt16(file, "AUTO_TIME_INDEX_COLS", m_autoColumns);
     file.WriteKey("COLM_UNITS_STRINGS");
     for (uint32_t i = 0; i < m_columns; ++i)
         file.WriteString(GetColumnUnits(i));

@@ -9,6 +9,7 @@
 #include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
 #include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 #include "unit/zemFCIdManager.h"
@@ -261,19 +262,13 @@ void zemCustomIdsBlock::DoRead()
 
 void zemCustomIdsBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("NUM_CUSTOM_IDS");
-    file.WriteUInt32(uint32_t(m_entries.size()));
-    file.WriteKey("\n");
+    zemWriteLineUInt32(file, "NUM_CUSTOM_IDS", uint32_t(m_entries.size()));
     for (const zemCustomIdEntry& entry : m_entries)
     {
-        file.WriteKey("CUSTOM_ID_FLAG");
-        file.WriteUInt32(entry.flags);
-        file.WriteKey("\n");
+        zemWriteLineUInt32(file, "CUSTOM_ID_FLAG", entry.flags);
         if (entry.IsGroupStart())
         {
-            file.WriteKey("CUSTOM_ID_GRP");
-            file.WriteUInt32(entry.id.GetTextId());
-            file.WriteKey("\n");
+            zemWriteLineUInt32(file, "CUSTOM_ID_GRP", entry.id.GetTextId());
         }
         else if (entry.IsGroupEnd())
         {

@@ -102,14 +102,10 @@ void zemCustomStatsBlock::DoWrite()
 void zemCustomStatsBlock::DoWriteFile(zemFileOut& file)
 {
     zemFCIdManager* manager = zemGetBlockIdManager(*this);
-    file.WriteKey("NUM_ENTRIES");
-    file.WriteUInt32(uint32_t(m_items.size()));
-    file.WriteKey("\n");
+    zemWriteLineUInt32(file, "NUM_ENTRIES", uint32_t(m_items.size()));
     for (const zemCustomStatItem& item : m_items)
     {
-        file.WriteKey("VAR_STAT_ITEM");
-        file.WriteString(NameOf(manager, item.input));
-        file.WriteKey("\n");
+        zemWriteLineString(file, "VAR_STAT_ITEM", NameOf(manager, item.input));
         file.WriteUInt8(item.discard);
         for (const zemIdReference& output : item.outputs)
             file.WriteString(NameOf(manager, output));

@@ -10,6 +10,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "report/zemReport.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -200,9 +201,7 @@ void zemEthernetBlock::DoRead()
 
 void zemEthernetBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("ETHPORT");
-    file.WriteUInt8(m_portNumber);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "ETHPORT", m_portNumber);
     for (zemEthernetInternalBlock* inner : m_inner)
     {
         const wxString type = inner->GetTypeName();

@@ -9,6 +9,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemTextCodec.h"
 #include "report/zemReport.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -138,12 +139,8 @@ bool zemEthernetBlock::zemHttpBlock::DoReadFile(zemFileIn& file)
 
 void zemEthernetBlock::zemHttpBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("ENABLED");
-    file.WriteUInt8(m_enabled);
-    file.WriteKey("\n");
-    file.WriteKey("AUTH");
-    file.WriteUInt8(m_authentication);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "ENABLED", m_enabled);
+    zemWriteLineUInt8(file, "AUTH", m_authentication);
     file.WriteKey("USERNAME");
     file.WriteBuffer(m_user.data(), uint32_t(FIELD_SIZE));
     file.WriteKey("\n");
@@ -153,9 +150,7 @@ void zemEthernetBlock::zemHttpBlock::DoWriteFile(zemFileOut& file)
     file.WriteKey("REALM");
     file.WriteBuffer(m_realm.data(), uint32_t(FIELD_SIZE));
     file.WriteKey("\n");
-    file.WriteKey("COMPANY");
-    file.WriteUInt8(COMPANY);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "COMPANY", COMPANY);
 }
 
 bool zemEthernetBlock::zemHttpBlock::IsEqual(zemEthernetInternalBlock* other)

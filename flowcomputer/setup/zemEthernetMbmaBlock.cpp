@@ -3,6 +3,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "report/zemReport.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -120,36 +121,16 @@ bool Mbma::DoReadFile(zemFileIn& file)
 
 void Mbma::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("ENABLED");
-    file.WriteUInt8(m_enabled);
-    file.WriteKey("\n");
-    file.WriteKey("ID");
-    file.WriteUInt8(m_modbusId);
-    file.WriteKey("\n");
-    file.WriteKey("TIMEOUT");
-    file.WriteUInt8(m_timeout);
-    file.WriteKey("\n");
-    file.WriteKey("PROTOCOL");
-    file.WriteUInt8(m_protocol);
-    file.WriteKey("\n");
-    file.WriteKey("DESTADDR");
-    file.WriteUInt32(m_serverAddress);
-    file.WriteKey("\n");
-    file.WriteKey("DESTPORT");
-    file.WriteUInt16(m_serverPort);
-    file.WriteKey("\n");
-    file.WriteKey("SRCPORT");
-    file.WriteUInt16(m_sourcePort);
-    file.WriteKey("\n");
-    file.WriteKey("SERVICETYPE");
-    file.WriteUInt32(m_serviceType);
-    file.WriteKey("\n");
-    file.WriteKey("FRAGMENT");
-    file.WriteUInt32(m_fragment);
-    file.WriteKey("\n");
-    file.WriteKey("TTL");
-    file.WriteUInt16(m_ttl);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "ENABLED", m_enabled);
+    zemWriteLineUInt8(file, "ID", m_modbusId);
+    zemWriteLineUInt8(file, "TIMEOUT", m_timeout);
+    zemWriteLineUInt8(file, "PROTOCOL", m_protocol);
+    zemWriteLineUInt32(file, "DESTADDR", m_serverAddress);
+    zemWriteLineUInt16(file, "DESTPORT", m_serverPort);
+    zemWriteLineUInt16(file, "SRCPORT", m_sourcePort);
+    zemWriteLineUInt32(file, "SERVICETYPE", m_serviceType);
+    zemWriteLineUInt32(file, "FRAGMENT", m_fragment);
+    zemWriteLineUInt16(file, "TTL", m_ttl);
     WriteFile(file);
 }
 

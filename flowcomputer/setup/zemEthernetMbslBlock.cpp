@@ -4,6 +4,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "report/zemReport.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemWideStringCheck.h"
 
@@ -118,27 +119,13 @@ bool Mbsl::DoReadFile(zemFileIn& file)
 
 void Mbsl::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("ENABLED");
-    file.WriteUInt8(m_enabled);
-    file.WriteKey("\n");
-    file.WriteKey("PORT");
-    file.WriteUInt16(m_tcpPort);
-    file.WriteKey("\n");
-    file.WriteKey("ID");
-    file.WriteUInt8(m_modbusId);
-    file.WriteKey("\n");
-    file.WriteKey("SERVICETYPE");
-    file.WriteUInt32(m_serviceType);
-    file.WriteKey("\n");
-    file.WriteKey("FRAGMENT");
-    file.WriteUInt32(m_fragment);
-    file.WriteKey("\n");
-    file.WriteKey("TTL");
-    file.WriteUInt16(m_ttl);
-    file.WriteKey("\n");
-    file.WriteKey("NAME");
-    file.WriteString(m_name);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "ENABLED", m_enabled);
+    zemWriteLineUInt16(file, "PORT", m_tcpPort);
+    zemWriteLineUInt8(file, "ID", m_modbusId);
+    zemWriteLineUInt32(file, "SERVICETYPE", m_serviceType);
+    zemWriteLineUInt32(file, "FRAGMENT", m_fragment);
+    zemWriteLineUInt16(file, "TTL", m_ttl);
+    zemWriteLineString(file, "NAME", m_name);
     zemFCIdManager* ids = GetIdManager();
     for (const zemModbusEntry* record : m_records)
         record->WriteFile(file, ids);

@@ -4,6 +4,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "report/zemReport.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -74,18 +75,10 @@ bool zemEthernetBlock::zemTCPIPBlock::DoReadFile(zemFileIn& file)
 
 void zemEthernetBlock::zemTCPIPBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("ENABLED");
-    file.WriteUInt8(m_enabled);
-    file.WriteKey("\n");
-    file.WriteKey("IPADDRESS");
-    file.WriteUInt32(m_address);
-    file.WriteKey("\n");
-    file.WriteKey("NETMASK");
-    file.WriteUInt32(m_netmask);
-    file.WriteKey("\n");
-    file.WriteKey("GATEWAY");
-    file.WriteUInt32(m_gateway);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "ENABLED", m_enabled);
+    zemWriteLineUInt32(file, "IPADDRESS", m_address);
+    zemWriteLineUInt32(file, "NETMASK", m_netmask);
+    zemWriteLineUInt32(file, "GATEWAY", m_gateway);
 }
 
 bool zemEthernetBlock::zemTCPIPBlock::IsEqual(zemEthernetInternalBlock* other)
@@ -174,21 +167,11 @@ bool zemEthernetServiceBlock::DoReadFile(zemFileIn& file)
 
 void zemEthernetServiceBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("ENABLED");
-    file.WriteUInt8(m_enabled);
-    file.WriteKey("\n");
-    file.WriteKey("PORT");
-    file.WriteUInt16(m_port);
-    file.WriteKey("\n");
-    file.WriteKey("SERVICETYPE");
-    file.WriteUInt32(m_serviceType);
-    file.WriteKey("\n");
-    file.WriteKey("FRAGMENT");
-    file.WriteUInt32(m_fragment);
-    file.WriteKey("\n");
-    file.WriteKey("TTL");
-    file.WriteUInt16(m_ttl);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "ENABLED", m_enabled);
+    zemWriteLineUInt16(file, "PORT", m_port);
+    zemWriteLineUInt32(file, "SERVICETYPE", m_serviceType);
+    zemWriteLineUInt32(file, "FRAGMENT", m_fragment);
+    zemWriteLineUInt16(file, "TTL", m_ttl);
 }
 
 bool zemEthernetServiceBlock::IsEqual(zemEthernetInternalBlock* other)

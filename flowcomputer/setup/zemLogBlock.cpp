@@ -7,6 +7,7 @@
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 #include "unit/zemFCIdManager.h"
@@ -106,35 +107,17 @@ void zemLogBlock::DoWrite()
 void zemLogBlock::DoWriteFile(zemFileOut& file)
 {
     zemFCIdManager* dictionary = GetIdManager();
-    file.WriteKey("REFERENCE");
-    file.WriteUInt16(reference);
-    file.WriteKey("\n");
-    file.WriteKey("SETUPNAME");
-    file.WriteString(setupName);
-    file.WriteKey("\n");
-    file.WriteKey("INTERVALTYPE");
-    file.WriteUInt8(intervalType);
-    file.WriteKey("\n");
-    file.WriteKey("INTERVALOPTION");
-    file.WriteUInt8(intervalOption);
-    file.WriteKey("\n");
-    file.WriteKey("NUMRECORDS");
-    file.WriteUInt32(numberOfRecords);
-    file.WriteKey("\n");
-    file.WriteKey("READACCESS");
-    file.WriteUInt16(readAccess);
-    file.WriteKey("\n");
-    file.WriteKey("WRITEACCESS");
-    file.WriteUInt16(writeAccess);
-    file.WriteKey("\n");
-    file.WriteKey("ONCHANGEID");
-    file.WriteString(NameOf(dictionary, onChangeId));
-    file.WriteKey("\n");
+    zemWriteLineUInt16(file, "REFERENCE", reference);
+    zemWriteLineString(file, "SETUPNAME", setupName);
+    zemWriteLineUInt8(file, "INTERVALTYPE", intervalType);
+    zemWriteLineUInt8(file, "INTERVALOPTION", intervalOption);
+    zemWriteLineUInt32(file, "NUMRECORDS", numberOfRecords);
+    zemWriteLineUInt16(file, "READACCESS", readAccess);
+    zemWriteLineUInt16(file, "WRITEACCESS", writeAccess);
+    zemWriteLineString(file, "ONCHANGEID", NameOf(dictionary, onChangeId));
     for (const zemIdReference& ref : ids)
     {
-        file.WriteKey("ID");
-        file.WriteString(NameOf(dictionary, ref));
-        file.WriteKey("\n");
+        zemWriteLineString(file, "ID", NameOf(dictionary, ref));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/zemProgressMonitor.h"
 #include "report/zemReport.h"
 #include "setup/zemSerialSettingNames.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -88,27 +89,13 @@ void zemModbusMasterBlock::SetDefaults()
 
 void zemModbusMasterBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("SOCKET");
-    file.WriteUInt8(m_port);
-    file.WriteKey("\n");
-    file.WriteKey("PORTOPTN");
-    file.WriteUInt8(m_portOption);
-    file.WriteKey("\n");
-    file.WriteKey("BAUD");
-    file.WriteUInt32(m_baudRate);
-    file.WriteKey("\n");
-    file.WriteKey("PARITY");
-    file.WriteUInt8(m_parity);
-    file.WriteKey("\n");
-    file.WriteKey("WORDSIZE");
-    file.WriteUInt8(m_wordSize);
-    file.WriteKey("\n");
-    file.WriteKey("STOPBITS");
-    file.WriteUInt8(m_stopBits);
-    file.WriteKey("\n");
-    file.WriteKey("PROTOCOL");
-    file.WriteUInt8(m_protocol);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "SOCKET", m_port);
+    zemWriteLineUInt8(file, "PORTOPTN", m_portOption);
+    zemWriteLineUInt32(file, "BAUD", m_baudRate);
+    zemWriteLineUInt8(file, "PARITY", m_parity);
+    zemWriteLineUInt8(file, "WORDSIZE", m_wordSize);
+    zemWriteLineUInt8(file, "STOPBITS", m_stopBits);
+    zemWriteLineUInt8(file, "PROTOCOL", m_protocol);
     WriteFile(file);
 }
 

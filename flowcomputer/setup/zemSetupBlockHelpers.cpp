@@ -1,6 +1,7 @@
 #include "setup/zemSetupBlockHelpers.h"
 
 #include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupBlock.h"
@@ -29,4 +30,28 @@ wxString zemIdStringToText(const char16_t* units)
     while (length < zemDataBlock::ID_STRING_UNITS && units[length] != u'\0')
         ++length;
     return zemFromUtf16(units, length);
+}
+
+void zemWriteLineUInt8(zemFileOut& file, const wxString& key, uint8_t value)
+{
+    file.WriteKeyUInt8(key, value);
+    file.WriteKey("\n");
+}
+
+void zemWriteLineUInt16(zemFileOut& file, const wxString& key, uint16_t value)
+{
+    file.WriteKeyUInt16(key, value);
+    file.WriteKey("\n");
+}
+
+void zemWriteLineUInt32(zemFileOut& file, const wxString& key, uint32_t value)
+{
+    file.WriteKeyUInt32(key, value);
+    file.WriteKey("\n");
+}
+
+void zemWriteLineString(zemFileOut& file, const wxString& key, const wxString& value)
+{
+    file.WriteKeyString(key, value);
+    file.WriteKey("\n");
 }

@@ -6,6 +6,7 @@
 
 class zemFCIdManager;
 class zemFileIn;
+class zemFileOut;
 class zemSetupBlock;
 
 // The dictionary of the unit that owns the block's setup; null without one.
@@ -17,3 +18,9 @@ uint64_t zemRemainingFileBytes(zemFileIn& file);
 
 // The text of a 40-unit field: the units before the first zero, at most 40.
 wxString zemIdStringToText(const char16_t* units);
+
+// One line of a block's file section: the key, its value and the line end.
+void zemWriteLineUInt8(zemFileOut& file, const wxString& key, uint8_t value);
+void zemWriteLineUInt16(zemFileOut& file, const wxString& key, uint16_t value);
+void zemWriteLineUInt32(zemFileOut& file, const wxString& key, uint32_t value);
+void zemWriteLineString(zemFileOut& file, const wxString& key, const wxString& value);

@@ -13,6 +13,7 @@
 #include "common/zemFileOut.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemSetupBlock.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupUnit.h"
 
 namespace
@@ -295,9 +296,7 @@ uint32_t zemSetupData::CalcCrc(const uint8_t* data, size_t length)
 
 bool zemSetupData::WriteFile(zemFileOut& file)
 {
-    file.WriteKey("_WINVER");
-    file.WriteString("0.9.0.10");
-    file.WriteKey("\n");
+    zemWriteLineString(file, "_WINVER", "0.9.0.10");
     for (size_t i = 0; i < m_current.size(); ++i)
     {
         file.WriteKey("_BLOCK");

@@ -177,12 +177,8 @@ void zemSilverlightBlock::DoRead()
 
 void zemSilverlightBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("GEN_DATA");
-    file.WriteUInt32(m_general);
-    file.WriteKey("\n");
-    file.WriteKey("NUM_USERS");
-    file.WriteUInt16(GetUserCount());
-    file.WriteKey("\n");
+    zemWriteLineUInt32(file, "GEN_DATA", m_general);
+    zemWriteLineUInt16(file, "NUM_USERS", GetUserCount());
     file.WriteKey("USERNAMES");
     for (const User& user : m_users)
         file.WriteString(zemIdStringToText(user.name.data()));
@@ -199,9 +195,7 @@ void zemSilverlightBlock::DoWriteFile(zemFileOut& file)
     for (const User& user : m_users)
         file.WriteUInt16(user.encryption);
     file.WriteKey("\n");
-    file.WriteKey("NUM_FILES");
-    file.WriteUInt16(GetFileCount());
-    file.WriteKey("\n");
+    zemWriteLineUInt16(file, "NUM_FILES", GetFileCount());
     file.WriteKey("FILENAMES");
     for (const WebFile& web : m_files)
         file.WriteString(zemIdStringToText(web.fileName.data()));

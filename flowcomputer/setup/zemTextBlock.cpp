@@ -9,6 +9,7 @@
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 #include "unit/zemTextTable.h"
@@ -153,9 +154,7 @@ const zemTextTable& zemTextBlock::GetTextTable() const
 
 void zemTextBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("LANGUAGENAME");
-    file.WriteString(m_languageName);
-    file.WriteKey("\n");
+    zemWriteLineString(file, "LANGUAGENAME", m_languageName);
     if (m_hidden)
     {
         file.WriteKey("HIDDEN");

@@ -3,6 +3,7 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -52,9 +53,7 @@ void zemUnitNameBlock::DoWrite()
 
 void zemUnitNameBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("NAME");
-    file.WriteString(m_unitName);
-    file.WriteKey("\n");
+    zemWriteLineString(file, "NAME", m_unitName);
 }
 
 void zemUnitNameBlock::DoReadFile(zemFileIn& file)
@@ -120,12 +119,8 @@ void zemWatchDogBlock::DoWrite()
 
 void zemWatchDogBlock::DoWriteFile(zemFileOut& file)
 {
-    file.WriteKey("WDOGENABLED");
-    file.WriteUInt8(m_enabled);
-    file.WriteKey("\n");
-    file.WriteKey("WDOGTIMEOUT");
-    file.WriteUInt8(m_timeout);
-    file.WriteKey("\n");
+    zemWriteLineUInt8(file, "WDOGENABLED", m_enabled);
+    zemWriteLineUInt8(file, "WDOGTIMEOUT", m_timeout);
 }
 
 void zemWatchDogBlock::DoReadFile(zemFileIn& file)
