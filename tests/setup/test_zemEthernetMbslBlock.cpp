@@ -62,16 +62,8 @@ protected:
     zemFileInPtr ReadFrom(int mode, const std::function<void(zemFileOut&)>& write)
     {
         const wxString path = m_dir.File(wxString::Format("f%d_%d", mode, m_files++));
-        {
-            zemFileOutPtr out(CFileOut::Create());
-            out->SetTyped(mode == 1);
-            EXPECT_TRUE(out->Open(path, mode));
-            write(*out);
-            EXPECT_TRUE(out->Close(false));
-        }
-        zemFileInPtr in(CFileIn::Create());
-        EXPECT_TRUE(in->OpenFile(path));
-        return in;
+        zemWriteModeFile(path, mode, write);
+        return zemOpenFileIn(path);
     }
 
     zemFakeMainCallback m_host;

@@ -18,6 +18,23 @@ struct zemReportRelease
 };
 using zemReportPtr = std::unique_ptr<zemReport, zemReportRelease>;
 
+// Writes a file by `write` in the text (0) or binary typed (1) form.
+inline void zemWriteModeFile(const wxString& path, int mode, const std::function<void(zemFileOut&)>& write)
+{
+    zemFileOutPtr out(CFileOut::Create());
+    out->SetTyped(mode == 1);
+    EXPECT_TRUE(out->Open(path, mode));
+    write(*out);
+    EXPECT_TRUE(out->Close(false));
+}
+
+inline zemFileInPtr zemOpenFileIn(const wxString& path)
+{
+    zemFileInPtr in(CFileIn::Create());
+    EXPECT_TRUE(in->OpenFile(path));
+    return in;
+}
+
 // A port block of a small setup, with helpers for its image and file forms.
 class zemEthernetTest : public testing::Test
 {
@@ -62,20 +79,11 @@ protected:
     wxString WriteFile(int mode, const std::function<void(zemFileOut&)>& write)
     {
         const wxString path = m_dir.File(wxString::Format("file%d_%d", mode, m_files++));
-        zemFileOutPtr out(CFileOut::Create());
-        out->SetTyped(mode == 1);
-        EXPECT_TRUE(out->Open(path, mode));
-        write(*out);
-        EXPECT_TRUE(out->Close(false));
+        zemWriteModeFile(path, mode, write);
         return path;
     }
 
-    zemFileInPtr OpenFile(const wxString& path)
-    {
-        zemFileInPtr in(CFileIn::Create());
-        EXPECT_TRUE(in->OpenFile(path));
-        return in;
-    }
+    zemFileInPtr OpenFile(const wxString& path) { return zemOpenFileIn(path); }
 
     // Writes the block's whole file section and reads it into `back`.
     bool FileRoundTrip(int mode, zemEthernetBlock& port, zemEthernetBlock& back)
