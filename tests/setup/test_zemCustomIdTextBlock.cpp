@@ -9,18 +9,7 @@
 namespace
 {
 
-// Records the texts it is asked to make records for.
-class RecordingAuditFactory : public zemSetupAuditFactory
-{
-public:
-    zemSendAuditRecord* MakeTextRecord(const wxString& userName, const wxString& text) override
-    {
-        users.push_back(userName);
-        texts.push_back(text);
-        return reinterpret_cast<zemSendAuditRecord*>(&texts);
-    }
-    std::vector<wxString> users, texts;
-};
+using RecordingAuditFactory = zemRecordingAuditFactory;
 
 class CustomIdTextTest : public testing::Test
 {

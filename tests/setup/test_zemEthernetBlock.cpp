@@ -10,18 +10,7 @@
 
 namespace
 {
-// Records the texts it is asked to make records for.
-class RecordingAuditFactory : public zemSetupAuditFactory
-{
-public:
-    zemSendAuditRecord* MakeTextRecord(const wxString& userName, const wxString& text) override
-    {
-        users.push_back(userName);
-        texts.push_back(text);
-        return reinterpret_cast<zemSendAuditRecord*>(&texts);
-    }
-    std::vector<wxString> users, texts;
-};
+using RecordingAuditFactory = zemRecordingAuditFactory;
 
 const Bytes kTcp = {0x01, 0xC0, 0xA8, 0x00, 0x65, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00};
 const Bytes kUdp = {0x01, 0x16, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80};

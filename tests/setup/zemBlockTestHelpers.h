@@ -16,18 +16,7 @@ namespace zemBlockTest
 using FileIn = zemFileInPtr;
 using FileOut = zemFileOutPtr;
 
-// Records the texts blocks describe their change with.
-class RecordingAuditFactory : public zemSetupAuditFactory
-{
-public:
-    zemSendAuditRecord* MakeTextRecord(const wxString& userName, const wxString& text) override
-    {
-        users.push_back(userName);
-        texts.push_back(text);
-        return reinterpret_cast<zemSendAuditRecord*>(&texts);
-    }
-    std::vector<wxString> users, texts;
-};
+using RecordingAuditFactory = zemRecordingAuditFactory;
 
 // Keeps the messages a block's error text adds.
 class RecordingMonitor : public zemProgressMonitor

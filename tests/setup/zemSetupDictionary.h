@@ -42,19 +42,6 @@ public:
 };
 
 
-// Records the texts it is asked to make audit records for.
-class zemRecordingAuditFactory : public zemSetupAuditFactory
-{
-public:
-    zemSendAuditRecord* MakeTextRecord(const wxString& userName, const wxString& text) override
-    {
-        users.push_back(userName);
-        texts.push_back(text);
-        return reinterpret_cast<zemSendAuditRecord*>(&texts);
-    }
-    std::vector<wxString> users, texts;
-};
-
 // Collects the lines a block adds to a worker's message list.
 class zemRecordingMonitor : public zemProgressMonitor
 {

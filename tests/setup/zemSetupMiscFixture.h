@@ -79,19 +79,6 @@ private:
     zemFCIdManager m_ids;
 };
 
-// Records the texts it is asked to make records for.
-class zemRecordingAuditFactory : public zemSetupAuditFactory
-{
-public:
-    zemSendAuditRecord* MakeTextRecord(const wxString& userName, const wxString& text) override
-    {
-        users.push_back(userName);
-        texts.push_back(text);
-        return reinterpret_cast<zemSendAuditRecord*>(&texts);
-    }
-    std::vector<wxString> users, texts;
-};
-
 
 // A setup with a dictionary, and the round trips every block test needs.
 class zemBlockTest : public testing::Test

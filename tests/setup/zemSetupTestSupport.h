@@ -7,6 +7,7 @@
 
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "setup/zemSetupAudit.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
@@ -152,3 +153,17 @@ inline uint32_t zemZlibCrc(const uint8_t* p, size_t n)
 {
     return uint32_t(crc32(0, p, uInt(n)));
 }
+
+// Records the texts it is asked to make audit records for; the record it
+// hands back is only a marker.
+class zemRecordingAuditFactory : public zemSetupAuditFactory
+{
+public:
+    zemSendAuditRecord* MakeTextRecord(const wxString& userName, const wxString& text) override
+    {
+        users.push_back(userName);
+        texts.push_back(text);
+        return reinterpret_cast<zemSendAuditRecord*>(&texts);
+    }
+    std::vector<wxString> users, texts;
+};
