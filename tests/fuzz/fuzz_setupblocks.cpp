@@ -16,18 +16,6 @@
 
 #include "zemFuzzSetupUnit.h"
 
-namespace
-{
-std::vector<uint8_t> ImageOf(zemSetupData& setup, zemSetupBlock& block)
-{
-    block.ResetCachedSize();
-    std::vector<uint8_t> image(block.GetCachedSize());
-    block.WriteImage(image.data());
-    setup.ClearFixups();
-    return image;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;

@@ -1,9 +1,12 @@
 #pragma once
 
-// The unit and block tags the setup-block fuzz targets share: a small
-// dictionary with one id of each value kind the blocks resolve.
+// The unit, block tags and image writer the setup-block fuzz targets share:
+// a small dictionary with one id of each value kind the blocks resolve.
 #include <cstdint>
+#include <vector>
 
+#include "setup/zemSetupBlock.h"
+#include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
 #include "unit/zemFCIdManager.h"
@@ -50,4 +53,14 @@ public:
 private:
     zemFCIdManager m_ids;
 };
+
+// The block's image as the setup writes it.
+std::vector<uint8_t> ImageOf(zemSetupData& setup, zemSetupBlock& block)
+{
+    block.ResetCachedSize();
+    std::vector<uint8_t> image(block.GetCachedSize());
+    block.WriteImage(image.data());
+    setup.ClearFixups();
+    return image;
+}
 } // namespace
