@@ -6,6 +6,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
+#include "unit/zemIdLists.h"
 
 namespace
 {
@@ -54,6 +55,8 @@ zemFCIdManager::zemFCIdManager(zemIdTextSource* unit)
 
 zemFCIdManager::~zemFCIdManager()
 {
+    // The lists point at ids and groups: they go first.
+    m_lists.reset();
     m_pool.reset();
     m_nullId.reset();
     m_noneId.reset();
@@ -421,4 +424,11 @@ void zemFCIdManager::RemoveCustomIds()
     m_current = m_root.get();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
         ReleaseRegisteredId(*it);
+}
+
+zemIdLists& zemFCIdManager::GetIdLists()
+{
+    if (!m_lists)
+        m_lists.reset(new zemIdLists(*this));
+    return *m_lists;
 }

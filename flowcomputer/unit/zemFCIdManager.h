@@ -11,6 +11,8 @@
 
 #include "unit/zemIdType.h"
 
+class zemIdLists;
+
 // Where the dictionary gets the texts of text ids: the unit object. Built-in
 // ids (up to 6716) give the translated text; higher ids are custom texts of
 // the setup, found only when the setup has its text block.
@@ -108,6 +110,10 @@ public:
     // registered id first (so the pool shrinks back). Nothing without a group.
     void RemoveCustomIds();
 
+    // The dictionary's own id lists (fills with their cache, group items,
+    // search index), made on first use and gone with the dictionary.
+    zemIdLists& GetIdLists();
+
     void SetNameRetry(zemIdNameRetry retry) { m_retry = retry; }
     zemIdTextSource* GetUnit() const { return m_unit; }
 
@@ -131,4 +137,5 @@ private:
     std::unique_ptr<zemIdType> m_nullId;
     zemIdNameRetry m_retry = nullptr;
     zemGroupId* m_customGroup = nullptr; // a child of the root
+    std::unique_ptr<zemIdLists> m_lists;
 };
