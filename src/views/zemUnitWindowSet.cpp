@@ -1,0 +1,91 @@
+#include "views/zemUnitWindowSet.h"
+
+#include <wx/display.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemTabPageWnd.h"
+#include "common/zemUnitInterfaces.h"
+#include "views/zemTabFrameDialog.h"
+
+namespace
+{
+wxPoint CentredIn(const wxRect& area, const wxSize& size)
+{
+    return wxPoint(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+}
+
+wxRect AreaUnderMouse()
+{
+    int display = wxDisplay::GetFromPoint(wxGetMousePosition());
+    if (display == wxNOT_FOUND)
+        display = 0;
+    return wxDisplay((unsigned)display).GetClientArea();
+}
+} // namespace
+
+void zemUnitWindowSet::OpenConnected(zemUnit* unit, wxWindow* parent, const wxString& title, const wxRect& workArea)
+{
+    zemUnitRef hold = zemHoldUnit(unit);
+    if (!hold)
+        return;
+    const wxSize size(680, 670);
+    auto* window = new zemConnectedDialog(hold, parent, wxID_ANY, title, CentredIn(workArea, size), size);
+    window->Show();
+    window->Raise();
+}
+
+void zemUnitWindowSet::OpenOffline(zemUnit* unit, wxWindow* parent, const wxString& title, const wxSize& size,
+                                   bool centred)
+{
+    zemUnitRef hold = zemHoldUnit(unit);
+    if (!hold)
+        return;
+    // The unit tells the user itself why it has no setup window.
+    zemTabPageWnd* setup = unit->CreateSetupWindow(1, parent);
+    if (!setup)
+        return;
+    if (!setup->Reload())
+    {
+        setup->Destroy();
+        return;
+    }
+    unit->SetSetupWindow(setup);
+    const wxPoint pos = centred ? CentredIn(AreaUnderMouse(), size) : wxDefaultPosition;
+    auto* frame = new zemUndockedFrame(nullptr, setup, title, zemTAB_SETUP | zemTAB_NO_UNDOCK, parent, wxID_ANY, pos,
+                                       size, wxDEFAULT_FRAME_STYLE, "frame", hold);
+    frame->Show();
+}
+
+void zemUnitWindowSet::OpenViews(zemUnit* unit, wxWindow* parent, const std::vector<zemTabPageWnd*>& views)
+{
+    zemUnitRef hold = zemHoldUnit(unit);
+    if (views.empty())
+        return;
+    const wxSize size(800, 650);
+    auto* window = new zemTabFrameDialog(hold, parent, wxID_ANY, zemTranslate("SD card data"),
+                                         CentredIn(AreaUnderMouse(), size), size);
+    for (zemTabPageWnd* view : views)
+        window->AddPage(view->GetLabel(), view, 0);
+    // The first view becomes the active tab, as a click on it would make it.
+    wxBookCtrlEvent first(wxEVT_NOTEBOOK_PAGE_CHANGED, zemID_TAB_NOTEBOOK, 0,
+                          window->GetNotebook()->GetSelection());
+    first.SetEventObject(window->GetNotebook());
+    window->GetEventHandler()->ProcessEvent(first);
+    window->Show();
+}
+
+bool zemUnitWindowSet::AskSDCardOptions(wxWindow*, zemSDCardOptions&)
+{
+    zemMessageBox(zemTranslate("The SD card options dialog is not available in this version."),
+                  wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    return false;
+}
+
+zemUnitWindowSet* zemGetUnitWindowSet()
+{
+    static zemUnitWindowSet set;
+    return &set;
+}
