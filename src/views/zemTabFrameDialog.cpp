@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
@@ -69,11 +70,11 @@ zemTabFrameDialog::~zemTabFrameDialog()
     m_active = nullptr;
     for (zemTabPageRecord* record : m_records)
     {
-        const int index = m_notebook->FindPage(record->page);
+        const int index = m_notebook->FindPage(record->holder);
         if (index != wxNOT_FOUND)
             m_notebook->RemovePage((size_t)index);
         zemDisposeUnitPage(record->page, m_unit.get());
-        delete record;
+        DropRecord(record);
     }
     m_records.clear();
     // Frames undocked from here keep their own hold; this one goes now.
@@ -89,10 +90,18 @@ void zemTabFrameDialog::AddPage(const wxString& title, zemTabPageWnd* page, int3
         return;
     auto* record = new zemTabPageRecord{title, page, flags & ~zemTAB_NO_ACTIVATE};
     m_records.push_back(record);
-    page->Reparent(m_notebook);
-    m_notebook->AddPage(page, title, false);
-    // Activated also with zemTAB_NO_ACTIVATE: the notebook selects every new tab.
-    SwitchToPage(record);
+    // Each tab is a holder made in the notebook: GTK does not show a page
+    // that was reparented into a notebook.
+    record->holder = new wxPanel(m_notebook);
+    record->holder->SetSizer(new wxBoxSizer(wxVERTICAL));
+    page->Reparent(record->holder);
+    page->Show();
+    record->holder->GetSizer()->Add(page, 1, wxEXPAND);
+    // The notebook selects every new tab, also with zemTAB_NO_ACTIVATE; its
+    // change event makes the page active.
+    m_notebook->AddPage(record->holder, title, true);
+    if (m_active != record)
+        SwitchToPage(record);
     m_notebook->ChangeSelection(m_records.size() - 1);
 }
 
@@ -114,6 +123,13 @@ bool zemTabFrameDialog::SelectSetupPage()
 void zemTabFrameDialog::RemoveUndockedFrame(zemUndockedFrame* frame)
 {
     m_undocked.erase(std::remove(m_undocked.begin(), m_undocked.end(), frame), m_undocked.end());
+}
+
+void zemTabFrameDialog::DropRecord(zemTabPageRecord* record)
+{
+    // Out of the notebook already; its page has gone or moved elsewhere.
+    record->holder->Destroy();
+    delete record;
 }
 
 void zemTabFrameDialog::ActivatePage()
@@ -143,11 +159,10 @@ void zemTabFrameDialog::DeactivatePage()
 
 void zemTabFrameDialog::SwitchToPage(zemTabPageRecord* record)
 {
+    // The notebook shows only the selected page; a hidden page would also
+    // lose its tab (GTK), so the pages stay shown.
     if (m_active)
-    {
         DeactivatePage();
-        m_active->page->Hide();
-    }
     m_active = record;
     if (!m_active)
         return;
@@ -226,7 +241,7 @@ bool zemTabFrameDialog::CloseSelectedTab(bool force)
         return false;
     RemoveSelected();
     zemDisposeUnitPage(record->page, m_unit.get());
-    delete record;
+    DropRecord(record);
     if (m_records.empty())
     {
         DetachUndockedFrames();
@@ -264,13 +279,14 @@ void zemTabFrameDialog::UndockPage(wxCommandEvent&)
     if (m_records.size() < 2)
         return;
     RemoveSelected();
+    record->holder->GetSizer()->Detach(record->page);
     wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (main == this)
         main = nullptr;
     auto* frame = new zemUndockedFrame(this, record->page, record->title, record->flags, main);
     frame->Show();
     m_undocked.push_back(frame);
-    delete record;
+    DropRecord(record);
 }
 
 // --- zemUndockedFrame --------------------------------------------------------

@@ -36,6 +36,7 @@ struct zemTabPageRecord
     wxString title;
     zemTabPageWnd* page;
     int32_t flags;
+    wxWindow* holder = nullptr; // the notebook's page that holds `page`
 };
 
 // Clears the unit's setup window when it is this page, then destroys the
@@ -83,6 +84,8 @@ private:
     zemTabPageRecord* RemoveSelected();
     void ActivateSelection();
     void DetachUndockedFrames();
+    // Frees a record taken out of the notebook, and its holder.
+    void DropRecord(zemTabPageRecord* record);
     // Closes the selected tab, asking its page unless forced; false when
     // nothing closed. The frame goes with its last tab.
     bool CloseSelectedTab(bool force);
