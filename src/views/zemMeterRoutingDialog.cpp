@@ -43,17 +43,20 @@ zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
     m_enable = new wxButton(this, zemID_ROUTING_ENABLE, zemTranslate("Enable"));
     m_disable = new wxButton(this, zemID_ROUTING_DISABLE, zemTranslate("Disable"));
     buttons->AddStretchSpacer();
-    buttons->Add(m_enable, 1, wxALIGN_CENTER | wxEXPAND);
-    buttons->Add(m_disable, 1, wxALIGN_CENTER | wxEXPAND);
+    buttons->Add(m_enable, 1, wxALIGN_CENTER_VERTICAL | wxEXPAND);
+    buttons->Add(m_disable, 1, wxALIGN_CENTER_VERTICAL | wxEXPAND);
     buttons->AddStretchSpacer();
     buttons->AddGrowableCol(1, 1);
     buttons->AddGrowableCol(2, 1);
 
     auto* status = new wxFlexGridSizer(2, 5, 5);
-    status->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Meter routing through Serial Port 2:")), 1,
-                wxALIGN_CENTER | wxEXPAND);
-    m_stateLabel = new wxStaticText(this, wxID_ANY, wxString());
-    status->Add(m_stateLabel, 1, wxALIGN_CENTER | wxEXPAND);
+    // Centred in their cells: the texts centre themselves across.
+    status->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Meter routing through Serial Port 2:"),
+                                 wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
+                1, wxALIGN_CENTER_VERTICAL | wxEXPAND);
+    m_stateLabel = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                    wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    status->Add(m_stateLabel, 1, wxALIGN_CENTER_VERTICAL | wxEXPAND);
 
     auto* outer = new wxFlexGridSizer(2, 5, 5);
     outer->Add(status, 1, wxALL | wxEXPAND, 10);

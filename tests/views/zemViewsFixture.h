@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/toolbar.h>
 
 #include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
@@ -42,11 +44,15 @@ public:
     bool Open() override
     {
         ++m_counts.channelOpens;
-        return zemNetworkComms::Open();
+        m_opening = true; // the base closes what it held first
+        const bool ok = zemNetworkComms::Open();
+        m_opening = false;
+        return ok;
     }
     void Close() override
     {
-        ++m_counts.channelCloses;
+        if (!m_opening)
+            ++m_counts.channelCloses;
         zemNetworkComms::Close();
     }
     void Release() override
@@ -63,6 +69,7 @@ private:
         return address;
     }
     zemViewsCounts& m_counts;
+    bool m_opening = false;
 };
 
 class zemViewsUnitInfo : public zemUnitInfo
