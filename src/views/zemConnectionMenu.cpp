@@ -274,16 +274,9 @@ void zemConnectionMenu::OnReadSetup(wxCommandEvent&)
     if (!unit->ReadSetup())
         return;
     wxBusyInfo wait(zemTranslate("Please Wait..."));
-    zemTabPageWnd* setup = unit->CreateSetupWindow(0, this);
-    if (!setup)
-        return;
-    if (!setup->Reload())
-    {
-        setup->Destroy();
-        return;
-    }
-    unit->SetSetupWindow(setup);
-    m_unitWindow->AddPage("Setup", setup, zemTAB_SETUP | zemTAB_NO_UNDOCK);
+    zemTabPageWnd* setup = zemMakeSetupWindow(unit, 0, this);
+    if (setup)
+        m_unitWindow->AddPage("Setup", setup, zemTAB_SETUP | zemTAB_NO_UNDOCK);
 }
 
 void zemConnectionMenu::OnReadEvents(wxCommandEvent&)
@@ -455,12 +448,7 @@ void zemConnectionMenu::OnMeterRouting(wxCommandEvent&)
     zemMeterRoutingDialog dialog(GetParent(), GetDataSource());
     if (dialog.HasFailed())
         return;
-    int display = wxDisplay::GetFromWindow(this);
-    if (display == wxNOT_FOUND)
-        display = 0;
-    const wxRect area = wxDisplay((unsigned)display).GetClientArea();
-    const wxSize size = dialog.GetSize();
-    dialog.Move(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+    dialog.Move(zemCentredIn(zemClientAreaOf(wxDisplay::GetFromWindow(this)), dialog.GetSize()));
     dialog.ShowModal();
 }
 

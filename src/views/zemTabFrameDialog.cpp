@@ -45,6 +45,20 @@ void zemDisposeUnitPage(zemTabPageWnd* page, zemUnit* unit)
     page->Destroy();
 }
 
+zemTabPageWnd* zemMakeSetupWindow(zemUnit* unit, int mode, wxWindow* parent)
+{
+    zemTabPageWnd* setup = unit ? unit->CreateSetupWindow(mode, parent) : nullptr;
+    if (!setup)
+        return nullptr;
+    if (!setup->Reload())
+    {
+        setup->Destroy();
+        return nullptr;
+    }
+    unit->SetSetupWindow(setup);
+    return setup;
+}
+
 // --- zemTabFrameDialog -------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(zemTabFrameDialog, wxFrame)

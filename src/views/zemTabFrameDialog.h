@@ -43,6 +43,10 @@ struct zemTabPageRecord
 // page. Every holder of a unit's page lets it go through here.
 void zemDisposeUnitPage(zemTabPageWnd* page, zemUnit* unit);
 
+// The unit's setup window (mode 0 connected, 1 offline), filled by its Reload
+// and handed to the unit; null when the unit makes none or it did not fill.
+zemTabPageWnd* zemMakeSetupWindow(zemUnit* unit, int mode, wxWindow* parent);
+
 // A frame with a toolbar and a notebook of tab pages over one unit. The
 // active tab's page owns the toolbar. The frame holds the unit; the unit is
 // released once this frame and every page undocked from it have gone.

@@ -9,20 +9,13 @@
 #include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "views/zemTabFrameDialog.h"
+#include "views/zemViewTools.h"
 
 namespace
 {
-wxPoint CentredIn(const wxRect& area, const wxSize& size)
-{
-    return wxPoint(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
-}
-
 wxRect AreaUnderMouse()
 {
-    int display = wxDisplay::GetFromPoint(wxGetMousePosition());
-    if (display == wxNOT_FOUND)
-        display = 0;
-    return wxDisplay((unsigned)display).GetClientArea();
+    return zemClientAreaOf(wxDisplay::GetFromPoint(wxGetMousePosition()));
 }
 } // namespace
 
@@ -32,7 +25,7 @@ void zemUnitWindowSet::OpenConnected(zemUnit* unit, wxWindow* parent, const wxSt
     if (!hold)
         return;
     const wxSize size(680, 670);
-    auto* window = new zemConnectedDialog(hold, parent, wxID_ANY, title, CentredIn(workArea, size), size);
+    auto* window = new zemConnectedDialog(hold, parent, wxID_ANY, title, zemCentredIn(workArea, size), size);
     window->Show();
     window->Raise();
 }
@@ -44,16 +37,10 @@ void zemUnitWindowSet::OpenOffline(zemUnit* unit, wxWindow* parent, const wxStri
     if (!hold)
         return;
     // The unit tells the user itself why it has no setup window.
-    zemTabPageWnd* setup = unit->CreateSetupWindow(1, parent);
+    zemTabPageWnd* setup = zemMakeSetupWindow(unit, 1, parent);
     if (!setup)
         return;
-    if (!setup->Reload())
-    {
-        setup->Destroy();
-        return;
-    }
-    unit->SetSetupWindow(setup);
-    const wxPoint pos = centred ? CentredIn(AreaUnderMouse(), size) : wxDefaultPosition;
+    const wxPoint pos = centred ? zemCentredIn(AreaUnderMouse(), size) : wxDefaultPosition;
     auto* frame = new zemUndockedFrame(nullptr, setup, title, zemTAB_SETUP | zemTAB_NO_UNDOCK, parent, wxID_ANY, pos,
                                        size, wxDEFAULT_FRAME_STYLE, "frame", hold);
     frame->Show();
@@ -66,7 +53,7 @@ void zemUnitWindowSet::OpenViews(zemUnit* unit, wxWindow* parent, const std::vec
         return;
     const wxSize size(800, 650);
     auto* window = new zemTabFrameDialog(hold, parent, wxID_ANY, zemTranslate("SD card data"),
-                                         CentredIn(AreaUnderMouse(), size), size);
+                                         zemCentredIn(AreaUnderMouse(), size), size);
     for (zemTabPageWnd* view : views)
         window->AddPage(view->GetLabel(), view, 0);
     // The first view becomes the active tab, as a click on it would make it.

@@ -7,19 +7,6 @@
 
 namespace
 {
-const int SEP = -1;
-
-std::vector<int> ToolIds(wxToolBar* bar)
-{
-    std::vector<int> ids;
-    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
-    {
-        const wxToolBarToolBase* tool = bar->GetToolByPos((int)i);
-        ids.push_back(tool->IsSeparator() ? SEP : tool->GetId());
-    }
-    return ids;
-}
-
 void Tool(wxWindow* frame, int id)
 {
     wxCommandEvent event(wxEVT_TOOL, id);

@@ -7,31 +7,24 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/config.h>
-#include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
-#include "common/zemUserRights.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemUnitManager.h"
-#include "host/zemConfigApp.h"
 #include "host/zemConfigDialog.h"
-#include "host/zemConfigResources.h"
 #include "host/zemLogOnDialog.h"
-#include "host/zemUserManager.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
+#include "zemTestProgram.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -71,14 +64,8 @@ protected:
         ::chmod(dir.Path().fn_str(), 0700);
         ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so",
                                dir.Path() + "/zemConfig-varQ-FC.so"));
-        zemSetProgramDirForTests(dir.Path());
-        zemUserManager::DeleteInstance();
-        WriteUsers();
-        delete wxConfigBase::Set(
-            new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
-        wxAppConsole* testApp = wxApp::GetInstance();
-        app.reset(new zemConfigApp);
-        wxApp::SetInstance(testApp);
+        program.reset(new zemTestProgram(dir));
+        app = program->Get();
         boxes.reset(new zemMessageRecorder);
         answers.Register();
 
@@ -89,36 +76,12 @@ protected:
     }
     void TearDown() override
     {
-        if (!app)
+        if (!program)
             return;
         answers.Unregister();
-        // Every window goes, and the units with them, before the plug-in does.
-        if (zemConfigDialog* main = app->GetMainWindow())
-            main->Destroy();
-        wxTheApp->ProcessIdle();
-        app->OnExit();
-        wxHandleFatalExceptions(false);
-        wxAppConsole* testApp = wxApp::GetInstance();
-        app.reset();
-        wxApp::SetInstance(testApp);
+        program.reset(); // every window, and the units with them, go before the plug-in
         boxes.reset();
         server.Stop();
-        wxTheApp->ProcessIdle();
-        zemSetProgramDirForTests(wxString());
-    }
-    void WriteUsers()
-    {
-        zemFileOut* out = CFileOut::Create();
-        ASSERT_TRUE(out->Open(dir.File("users.lst"), 1));
-        unsigned char digest[16];
-        zemMD5OfString("secret", digest);
-        out->WriteKey("U");
-        out->WriteString("admin");
-        out->WriteBuffer(digest, 16);
-        out->WriteUInt32(ZEM_ROLE_SUPER_USER);
-        out->WriteKey("EL");
-        ASSERT_TRUE(out->Close(false));
-        out->Release();
     }
     static zemConnectedDialog* UnitWindow()
     {
@@ -145,7 +108,8 @@ protected:
     }
 
     zemTempDir dir;
-    std::unique_ptr<zemConfigApp> app;
+    std::unique_ptr<zemTestProgram> program;
+    zemConfigApp* app = nullptr;
     UserAnswers answers;
     std::unique_ptr<zemMessageRecorder> boxes;
     zemSimUnit sim;

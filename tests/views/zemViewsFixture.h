@@ -23,6 +23,19 @@
 #include "zemSimUnit.h"
 #include "zemTestSupport.h"
 
+// A toolbar's tools by id, separators as SEP.
+const int SEP = -1;
+inline std::vector<int> ToolIds(wxToolBar* bar)
+{
+    std::vector<int> ids;
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+    {
+        const wxToolBarToolBase* tool = bar->GetToolByPos((int)i);
+        ids.push_back(tool->IsSeparator() ? SEP : tool->GetId());
+    }
+    return ids;
+}
+
 struct zemViewsCounts
 {
     int unitReleases = 0;
