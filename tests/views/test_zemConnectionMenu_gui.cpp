@@ -4,6 +4,7 @@
 #include <wx/notebook.h>
 #include <wx/toolbar.h>
 
+#include "common/CLog.h"
 #include "common/zemHtmlStaticText.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemRecordViewMakers.h"
@@ -279,4 +280,46 @@ TEST_F(zemConnectionMenuTest, ReadViews_AddOnlyViewsThatRead)
     Press("Read Alarms");
     EXPECT_EQ((std::vector<wxString>{"Connection Menu", "Events", "Events"}), Titles());
     EXPECT_EQ(1, destroyed) << "a view that did not read is not kept";
+}
+
+TEST_F(zemConnectionMenuTest, ReadAlarmDetails_ShowsOnlyLogsOfMoreThanOneRow)
+{
+    unit->capabilities = zemCAP_ALARM_DETAILS;
+    int logsGone = 0;
+    auto logOf = [&](unsigned rows) {
+        struct Counted : CLog
+        {
+            int* gone;
+            explicit Counted(int* counter) : CLog(0), gone(counter) {}
+            ~Counted() override { ++*gone; }
+        };
+        auto* log = new Counted(&logsGone);
+        for (unsigned r = 0; r < rows; ++r)
+            log->AddRow(CLogRow::Create(wxDateTime::Now(), r));
+        return static_cast<zemLog*>(log);
+    };
+    std::vector<zemLog*> given;
+    zemRecordViewMakers makers;
+    makers.logDataOf = [&](zemUnit*, wxWindow* parent, zemLog* log) -> zemTabPageWnd* {
+        given.push_back(log);
+        log->Release(); // the view owns it
+        return new zemTabPageWnd(unit, parent);
+    };
+    zemSetRecordViewMakers(makers);
+    Open();
+
+    unit->alarmDetails = [&]() { return std::vector<zemLog*>{logOf(0), logOf(1)}; };
+    Press("Read Alarm Details");
+    EXPECT_EQ((std::vector<wxString>{"Connection Menu"}), Titles());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("No alarm details are currently stored.", boxes.Boxes()[0].message);
+    EXPECT_EQ("None available", boxes.Boxes()[0].caption);
+    EXPECT_EQ(2, logsGone);
+
+    unit->alarmDetails = [&]() { return std::vector<zemLog*>{logOf(1), logOf(2), logOf(3)}; };
+    Press("Read Alarm Details");
+    EXPECT_EQ((std::vector<wxString>{"Connection Menu", "Details 2", "Details 3"}), Titles());
+    EXPECT_EQ(2u, given.size());
+    EXPECT_EQ(5, logsGone);
+    EXPECT_EQ(1u, boxes.Boxes().size());
 }

@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -21,11 +22,13 @@
 #include "views/zemConnectionMenu.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemTabFrameDialog.h"
+#include "views/zemUnitWindowSet.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
 #include "zemTestProgram.h"
 #include "zemTestSupport.h"
+#include "zemViewsFixture.h"
 
 namespace
 {
@@ -175,4 +178,94 @@ TEST_F(zemUnitWindowSetEndToEnd, Connect_ShowsTheUnitWindowWithItsOperationsPage
     wxTheApp->ProcessIdle();
     EXPECT_EQ(nullptr, UnitWindow());
     EXPECT_EQ(1u, Texts().size());
+}
+
+namespace
+{
+template <typename Frame>
+Frame* OpenFrame()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<Frame*>(window))
+            if (!wxPendingDelete.Member(frame))
+                return frame;
+    return nullptr;
+}
+
+using zemUnitWindowSetTest = zemViewsTest;
+} // namespace
+
+TEST_F(zemUnitWindowSetTest, OpenOffline_ShowsTheSetupWindowInAFrameThatHoldsTheUnit)
+{
+    struct Case
+    {
+        bool made, reads;
+    } const cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases)
+    {
+        zemViewsCounts mine;
+        auto* offline = new zemViewsUnit(mine);
+        int destroyed = 0;
+        offline->setupMaker = [&](int mode, wxWindow* parent) -> zemTabPageWnd* {
+            EXPECT_EQ(1, mode);
+            if (!c.made)
+                return nullptr;
+            struct Setup : zemUnitUsingPage
+            {
+                using zemUnitUsingPage::zemUnitUsingPage;
+                bool reads = false;
+                bool Reload() override { return reads; }
+            };
+            auto* setup = new Setup(offline, parent, &destroyed);
+            setup->reads = c.reads;
+            return setup;
+        };
+        wxFrame parent(nullptr, wxID_ANY, "main");
+        zemGetUnitWindowSet()->OpenOffline(offline, &parent, "Edit Offline", wxSize(800, 650), true);
+        auto* frame = OpenFrame<zemUndockedFrame>();
+        if (!c.reads)
+        {
+            EXPECT_EQ(nullptr, frame);
+            EXPECT_EQ(c.made ? 1 : 0, destroyed);
+            EXPECT_EQ(1, mine.unitReleases) << "a unit without a window goes at once";
+            continue;
+        }
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ("Edit Offline", frame->GetTitle());
+        EXPECT_EQ(wxSize(800, 650), frame->GetSize());
+        EXPECT_EQ(offline->setupWindow, frame->GetPage());
+        EXPECT_EQ((std::vector<int>{zemID_TOOL_RELOAD}), ToolIds(frame->GetTools())) << "no Redock";
+        EXPECT_EQ(0, mine.unitReleases);
+        frame->Close(true);
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(1, destroyed);
+        EXPECT_EQ(1, mine.unitReleases);
+    }
+}
+
+TEST_F(zemUnitWindowSetTest, OpenViews_OneTabPerViewTheFirstActive)
+{
+    wxFrame parent(nullptr, wxID_ANY, "main");
+    std::vector<zemTabPageWnd*> views;
+    for (const char* label : {"Audit Log", "Power Log"})
+    {
+        views.push_back(new zemUnitUsingPage(unit, &parent));
+        views.back()->SetLabel(label);
+    }
+    zemGetUnitWindowSet()->OpenViews(unit, &parent, views);
+    auto* frame = OpenFrame<zemTabFrameDialog>();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_EQ(2u, frame->GetRecords().size());
+    EXPECT_EQ("Audit Log", frame->GetRecords()[0]->title);
+    EXPECT_EQ("Power Log", frame->GetRecords()[1]->title);
+    EXPECT_EQ(frame->GetRecords()[0], frame->GetActiveRecord());
+    EXPECT_EQ(0, frame->GetNotebook()->GetSelection());
+    frame->Close(true);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(1, counts.unitReleases);
+
+    // The card options are another window's: the road says so and stops.
+    zemSDCardOptions options;
+    EXPECT_FALSE(zemGetUnitWindowSet()->AskSDCardOptions(&parent, options));
+    EXPECT_EQ((std::vector<wxString>{"The SD card options dialog is not available in this version."}), Texts());
 }

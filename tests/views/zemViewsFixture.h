@@ -133,6 +133,7 @@ public:
     wxArrayString bufferNames;
     std::vector<uint16_t> bufferNumbers;
     std::vector<size_t> chosen;
+    std::function<std::vector<zemLog*>()> alarmDetails;
 
     void Release() override
     {
@@ -158,7 +159,15 @@ public:
     }
     uint32_t GetCapabilities() override { return capabilities; }
     bool ReadAlarmLog(std::vector<zemAlarmItem*>&) override { return false; }
-    bool ReadAlarmDetails(std::vector<zemLog*>&, wxArrayString&) override { return false; }
+    bool ReadAlarmDetails(std::vector<zemLog*>& logs, wxArrayString& titles) override
+    {
+        if (!alarmDetails)
+            return false;
+        logs = alarmDetails();
+        for (size_t i = 0; i < logs.size(); ++i)
+            titles.Add(wxString::Format("Details %u", unsigned(i + 1)));
+        return true;
+    }
     bool ReadEvents(std::vector<zemEventItem*>&) override { return false; }
     bool ReadLogData(zemLog*, int&, wxString&, wxWindow*) override { return false; }
     bool ReadSetup() override
