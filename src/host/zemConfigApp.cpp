@@ -24,6 +24,7 @@
 #include "host/zemLogOnDialog.h"
 #include "host/zemUserManager.h"
 #include "report/zemReportFS.h"
+#include "views/zemUnitWindowSet.h"
 
 zemConfigApp* GetApp()
 {
@@ -190,6 +191,7 @@ bool zemConfigApp::StartUp()
     m_plugins.LoadFrom(::GetProgramDir());
     splash->Destroy();
 
+    zemSetUnitWindowProvider(zemGetUnitWindowSet());
     m_mainWindow = new zemConfigDialog(nullptr, wxID_ANY, "VELTRANOX T36 Diagnostics", wxDefaultPosition, wxDefaultSize,
                                        wxDEFAULT_FRAME_STYLE, "DialogBox");
     m_mainWindow->SetIcon(zemGetAppIcon());
@@ -205,6 +207,7 @@ int zemConfigApp::OnExit()
     if (m_shutDown)
         return 0;
     m_shutDown = true;
+    zemSetUnitWindowProvider(nullptr);
 
     if (wxSocketBase::IsInitialized())
         wxSocketBase::Shutdown();

@@ -15,6 +15,7 @@
 #include "host/zemConfigResources.h"
 #include "host/zemLogOnDialog.h"
 #include "host/zemUserManager.h"
+#include "zemTestProgram.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -50,54 +51,25 @@ protected:
     void SetUp() override
     {
         ZEM_REQUIRE_GUI();
-        zemSetProgramDirForTests(dir.Path());
-        zemUserManager::DeleteInstance();
-        WriteUsers();
-        // The configuration store lives in the test's folder, not in $HOME.
-        delete wxConfigBase::Set(
-            new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
-        // A second application object must not take over from the test's own.
-        wxAppConsole* testApp = wxApp::GetInstance();
-        app.reset(new zemConfigApp);
-        wxApp::SetInstance(testApp);
+        program.reset(new zemTestProgram(dir));
+        app = program->Get();
         messages.reset(new zemMessageRecorder);
         hook.shown = 0;
         hook.Register();
     }
     void TearDown() override
     {
-        if (!app)
+        if (!program)
             return;
         hook.Unregister();
-        if (zemConfigDialog* main = app->GetMainWindow())
-            main->Destroy();
-        app->OnExit();
-        wxHandleFatalExceptions(false);
-        wxAppConsole* testApp = wxApp::GetInstance();
-        app.reset();
-        wxApp::SetInstance(testApp);
+        program.reset();
+        app = nullptr;
         messages.reset();
-        wxTheApp->ProcessIdle();
-        zemSetProgramDirForTests(wxString());
-    }
-
-    void WriteUsers()
-    {
-        zemFileOut* out = CFileOut::Create();
-        ASSERT_TRUE(out->Open(dir.File("users.lst"), 1));
-        unsigned char digest[16];
-        zemMD5OfString("secret", digest);
-        out->WriteKey("U");
-        out->WriteString("admin");
-        out->WriteBuffer(digest, 16);
-        out->WriteUInt32(ZEM_ROLE_SUPER_USER);
-        out->WriteKey("EL");
-        ASSERT_TRUE(out->Close(false));
-        out->Release();
     }
 
     zemTempDir dir;
-    std::unique_ptr<zemConfigApp> app;
+    std::unique_ptr<zemTestProgram> program;
+    zemConfigApp* app = nullptr;
     LogOnAnswers hook;
     std::unique_ptr<zemMessageRecorder> messages;
 };

@@ -1,0 +1,60 @@
+#include "views/zemChannelTask.h"
+
+#include "common/zemMainCallback.h"
+#include "common/zemProgressThread.h"
+#include "common/zemProgressWindow.h"
+#include "common/zemUnitInterfaces.h"
+#include "comms/zemComms.h"
+
+namespace
+{
+class ChannelWorker : public zemProgressThread
+{
+public:
+    ChannelWorker(zemComms& channel, const std::function<bool(zemComms&)>& steps)
+        : m_channel(channel), m_steps(steps)
+    {
+    }
+    zemChannelOutcome outcome = zemChannelOutcome::NotOpened;
+
+protected:
+    ExitCode Entry() override
+    {
+        if (!m_channel.Open())
+        {
+            SetError(m_channel.GetLastError());
+            return nullptr;
+        }
+        const bool ok = m_steps(m_channel);
+        m_channel.Close();
+        outcome = ok ? zemChannelOutcome::Done : zemChannelOutcome::Failed;
+        if (!ok)
+            SetError(m_channel.GetLastError());
+        return nullptr;
+    }
+
+private:
+    zemComms& m_channel;
+    const std::function<bool(zemComms&)>& m_steps;
+};
+} // namespace
+
+zemChannelOutcome zemRunOnChannel(zemUnit* unit, wxWindow* parent, const wxString& title,
+                                  const std::function<bool(zemComms& channel)>& steps)
+{
+    zemUnitInfo* info = unit ? unit->GetUnitInfo() : nullptr;
+    zemComms* channel = info ? info->GetComms() : nullptr;
+    if (!channel)
+        return zemChannelOutcome::NoChannel;
+    zemChannelOutcome outcome = zemChannelOutcome::NotOpened;
+    {
+        ChannelWorker worker(*channel, steps);
+        channel->SetProgressMonitor(&worker);
+        if (zemMainCallback* host = zemGetMainCallback())
+            host->RunWithProgress(parent, title, &worker, ZEM_PROGRESS_CLOSE_AT_END);
+        channel->SetProgressMonitor(nullptr);
+        outcome = worker.outcome;
+    }
+    channel->Release();
+    return outcome;
+}

@@ -1,0 +1,10 @@
+#include "views/zemUnitRef.h"
+
+#include "common/zemUnitInterfaces.h"
+
+zemUnitRef zemHoldUnit(zemUnit* unit)
+{
+    if (!unit)
+        return zemUnitRef();
+    return zemUnitRef(unit, [](zemUnit* held) { held->Release(); });
+}

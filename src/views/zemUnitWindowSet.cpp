@@ -1,0 +1,78 @@
+#include "views/zemUnitWindowSet.h"
+
+#include <wx/display.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemTabPageWnd.h"
+#include "common/zemUnitInterfaces.h"
+#include "views/zemTabFrameDialog.h"
+#include "views/zemViewTools.h"
+
+namespace
+{
+wxRect AreaUnderMouse()
+{
+    return zemClientAreaOf(wxDisplay::GetFromPoint(wxGetMousePosition()));
+}
+} // namespace
+
+void zemUnitWindowSet::OpenConnected(zemUnit* unit, wxWindow* parent, const wxString& title, const wxRect& workArea)
+{
+    zemUnitRef hold = zemHoldUnit(unit);
+    if (!hold)
+        return;
+    const wxSize size(680, 670);
+    auto* window = new zemConnectedDialog(hold, parent, wxID_ANY, title, zemCentredIn(workArea, size), size);
+    window->Show();
+    window->Raise();
+}
+
+void zemUnitWindowSet::OpenOffline(zemUnit* unit, wxWindow* parent, const wxString& title, const wxSize& size,
+                                   bool centred)
+{
+    zemUnitRef hold = zemHoldUnit(unit);
+    if (!hold)
+        return;
+    // The unit tells the user itself why it has no setup window.
+    zemTabPageWnd* setup = zemMakeSetupWindow(unit, 1, parent);
+    if (!setup)
+        return;
+    const wxPoint pos = centred ? zemCentredIn(AreaUnderMouse(), size) : wxDefaultPosition;
+    auto* frame = new zemUndockedFrame(nullptr, setup, title, zemTAB_SETUP | zemTAB_NO_UNDOCK, parent, wxID_ANY, pos,
+                                       size, wxDEFAULT_FRAME_STYLE, "frame", hold);
+    frame->Show();
+}
+
+void zemUnitWindowSet::OpenViews(zemUnit* unit, wxWindow* parent, const std::vector<zemTabPageWnd*>& views)
+{
+    zemUnitRef hold = zemHoldUnit(unit);
+    if (views.empty())
+        return;
+    const wxSize size(800, 650);
+    auto* window = new zemTabFrameDialog(hold, parent, wxID_ANY, zemTranslate("SD card data"),
+                                         zemCentredIn(AreaUnderMouse(), size), size);
+    for (zemTabPageWnd* view : views)
+        window->AddPage(view->GetLabel(), view, 0);
+    // The first view becomes the active tab, as a click on it would make it.
+    wxBookCtrlEvent first(wxEVT_NOTEBOOK_PAGE_CHANGED, zemID_TAB_NOTEBOOK, 0,
+                          window->GetNotebook()->GetSelection());
+    first.SetEventObject(window->GetNotebook());
+    window->GetEventHandler()->ProcessEvent(first);
+    window->Show();
+}
+
+bool zemUnitWindowSet::AskSDCardOptions(wxWindow*, zemSDCardOptions&)
+{
+    zemMessageBox(zemTranslate("The SD card options dialog is not available in this version."),
+                  wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    return false;
+}
+
+zemUnitWindowSet* zemGetUnitWindowSet()
+{
+    static zemUnitWindowSet set;
+    return &set;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The host program's application object inside a test (for tests that link
+// the host): its configuration store and users list live in the test's
+// folder, with one super user "admin" whose password is "secret". The test's
+// own application object stays the running instance.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+
+#include "common/zemFileOut.h"
+#include "common/zemMD5.h"
+#include "common/zemUserRights.h"
+#include "host/zemConfigApp.h"
+#include "host/zemConfigDialog.h"
+#include "host/zemConfigResources.h"
+#include "host/zemUserManager.h"
+#include "zemTestSupport.h"
+
+inline void zemWriteTestUsers(const wxString& path)
+{
+    zemFileOut* out = CFileOut::Create();
+    ASSERT_TRUE(out->Open(path, 1));
+    unsigned char digest[16];
+    zemMD5OfString("secret", digest);
+    out->WriteKey("U");
+    out->WriteString("admin");
+    out->WriteBuffer(digest, 16);
+    out->WriteUInt32(ZEM_ROLE_SUPER_USER);
+    out->WriteKey("EL");
+    ASSERT_TRUE(out->Close(false));
+    out->Release();
+}
+
+class zemTestProgram
+{
+public:
+    explicit zemTestProgram(const zemTempDir& dir)
+    {
+        zemSetProgramDirForTests(dir.Path());
+        zemUserManager::DeleteInstance();
+        zemWriteTestUsers(dir.File("users.lst"));
+        delete wxConfigBase::Set(
+            new wxFileConfig(wxString(), wxString(), dir.File("config.ini"), wxString(), wxCONFIG_USE_LOCAL_FILE));
+        // A second application object must not take over from the test's own.
+        wxAppConsole* testApp = wxApp::GetInstance();
+        m_app.reset(new zemConfigApp);
+        wxApp::SetInstance(testApp);
+    }
+    ~zemTestProgram()
+    {
+        if (zemConfigDialog* main = m_app->GetMainWindow())
+            main->Destroy();
+        // The main window and the windows over it go before the plug-ins do.
+        wxTheApp->ProcessIdle();
+        m_app->OnExit();
+        wxHandleFatalExceptions(false);
+        wxAppConsole* testApp = wxApp::GetInstance();
+        m_app.reset();
+        wxApp::SetInstance(testApp);
+        wxTheApp->ProcessIdle();
+        zemSetProgramDirForTests(wxString());
+    }
+    zemTestProgram(const zemTestProgram&) = delete;
+    zemTestProgram& operator=(const zemTestProgram&) = delete;
+
+    zemConfigApp* Get() const { return m_app.get(); }
+
+private:
+    std::unique_ptr<zemConfigApp> m_app;
+};
