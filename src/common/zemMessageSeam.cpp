@@ -11,6 +11,17 @@ namespace
 std::mutex g_handlerMutex;
 zemMessageHandler g_handler;
 
+// A box without a caption of its own carries the program's title (GTK shows
+// the default caption as an empty title).
+wxString CaptionOrTitle(const wxString& caption)
+{
+    if (!caption.empty() && caption != wxMessageBoxCaptionStr)
+        return caption;
+    if (wxTheApp && !wxTheApp->GetAppDisplayName().empty())
+        return wxTheApp->GetAppDisplayName();
+    return caption;
+}
+
 bool AnswerByHandler(const wxString& message, const wxString& caption, long style, int* answer)
 {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
@@ -29,10 +40,11 @@ zemMessageHandler zemSetMessageHandler(zemMessageHandler handler)
     return previous;
 }
 
-int zemMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
+int zemMessageBox(const wxString& message, const wxString& givenCaption, long style, wxWindow* parent)
 {
     if (wxThread::IsMain() || !wxTheApp)
     {
+        const wxString caption = CaptionOrTitle(givenCaption);
         int answer = wxCANCEL;
         if (AnswerByHandler(message, caption, style, &answer))
             return answer;
@@ -48,7 +60,7 @@ int zemMessageBox(const wxString& message, const wxString& caption, long style, 
     int answer = wxCANCEL;
     wxSemaphore done(0, 1);
     wxTheApp->CallAfter([&]() {
-        answer = zemMessageBox(message, caption, style, nullptr);
+        answer = zemMessageBox(message, givenCaption, style, nullptr);
         done.Post();
     });
     done.Wait();

@@ -136,11 +136,11 @@ zemProgressWindow::zemProgressWindow(wxWindow* parent, wxWindowID id, const wxSt
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         auto* boxes = new wxBoxSizer(wxVERTICAL);
         if (m_showMessages)
-            boxes->Add(m_showMessages, 1, wxEXPAND);
+            boxes->Add(m_showMessages, 0, wxEXPAND); // each keeps its own height: GTK warns when squeezed
         if (m_showMessages && m_autoClose)
             boxes->AddSpacer(2);
         if (m_autoClose)
-            boxes->Add(m_autoClose, 1, wxEXPAND);
+            boxes->Add(m_autoClose, 0, wxEXPAND);
         row->Add(boxes, 0, wxEXPAND);
         row->AddStretchSpacer();
         if (m_abort)
@@ -348,9 +348,10 @@ void zemProgressWindow::SetPosition(unsigned int position)
 
 void zemProgressWindow::UpdatePercent()
 {
-    double percent = 0;
-    if (m_total != 0)
-        percent = std::min(100.0, (double)m_position / (double)m_total * 100.0);
+    // Without a total the gauge counts the position against its range of 100:
+    // the label says what the gauge shows.
+    const double total = m_total != 0 ? (double)m_total : 100.0;
+    const double percent = std::min(100.0, (double)m_position / total * 100.0);
     const wxString text = wxString::FromCDouble(percent, 1) + "%";
     if (text != m_percentLabel->GetLabel())
     {
@@ -389,11 +390,17 @@ void zemProgressWindow::ShowMessages(bool show)
         column += 2;
     const int row = std::max(m_abort ? m_abort->GetSize().y : 0, column);
     const bool bottomRow = m_abort || m_showMessages || m_autoClose;
-    const int height = m_statusLabel->GetSize().y + m_gauge->GetSize().y + m_percentLabel->GetSize().y + 18 +
-                       row + (bottomRow ? 10 : 0) + (GetSize().y - GetClientSize().y);
-    SetMinSize(wxSize(kWidth, height));
-    SetMaxSize(wxSize(-1, height));
-    SetSize(width, height);
+    int height = m_statusLabel->GetSize().y + m_gauge->GetSize().y + m_percentLabel->GetSize().y + 18 + row +
+                 (bottomRow ? 10 : 0);
+    // Controls not laid out yet report stale heights; never give the sizer
+    // less than its minimum (GTK warns about squeezed check boxes). Client
+    // sizes, so a guess at the decorations cannot take room from it either.
+    if (GetSizer())
+        height = std::max(height, GetSizer()->CalcMin().y);
+    const int frameWidth = GetSize().x - GetClientSize().x;
+    SetMinClientSize(wxSize(kWidth - frameWidth, height));
+    SetMaxClientSize(wxSize(-1, height));
+    SetClientSize(width - frameWidth, height);
 }
 
 void zemProgressWindow::OnAbort(wxCommandEvent&)

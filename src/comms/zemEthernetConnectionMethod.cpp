@@ -226,11 +226,8 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::ListSavedConnections(cons
             zemUnitCreator* creator = unitType->FindCreator(version, false);
             if (!creator)
                 continue;
-            // A name that does not resolve still lists; opening the channel fails later.
-            wxIPV4address address;
-            address.Hostname(connection.address);
-            address.Service(connection.port);
-            zemNetworkComms* comms = new zemNetworkComms(address, connection.name, connection.port);
+            // A name that does not resolve still lists, as typed; opening the channel fails later.
+            zemNetworkComms* comms = new zemNetworkComms(connection.address, connection.name, connection.port);
             zemUnitInfo* info = creator->CreateUnitInfo(this, unitType, comms, version, connection.id);
             if (info)
                 found.push_back(info);

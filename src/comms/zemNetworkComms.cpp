@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -30,6 +31,12 @@ zemNetworkComms::zemNetworkComms(const wxIPV4address& address, const wxString& n
 {
 }
 
+zemNetworkComms::zemNetworkComms(const wxString& addressText, const wxString& name, uint16_t port)
+    : zemCommandChannel<zemComms>(static_cast<zemFrameTransport&>(*this)), m_name(name), m_host(addressText),
+      m_port(port)
+{
+}
+
 zemNetworkComms::~zemNetworkComms()
 {
     Close();
@@ -37,10 +44,8 @@ zemNetworkComms::~zemNetworkComms()
 
 zemComms* zemNetworkComms::Clone()
 {
-    wxIPV4address address;
-    address.Hostname(m_host);
-    address.Service(m_port);
-    return new zemNetworkComms(address, m_name, m_port);
+    // The text itself, so an address that did not resolve never becomes 0.0.0.0.
+    return new zemNetworkComms(m_host, m_name, m_port);
 }
 
 wxString zemNetworkComms::GetDescription()
@@ -92,9 +97,9 @@ bool zemNetworkComms::Open()
     Close();
 
     in_addr ip{};
-    if (inet_pton(AF_INET, m_host.utf8_str(), &ip) != 1)
+    if (!Resolve(ip))
     {
-        m_socketError = wxSOCKET_INVADDR;
+        m_socketError = wxSOCKET_NOHOST;
         m_commands.LastError() = "(zemNetworkComms::Open[Ctrl]) " + SocketErrorText(m_socketError);
         return false;
     }
@@ -136,6 +141,24 @@ bool zemNetworkComms::Open()
         return false;
     }
     m_socketError = wxSOCKET_NOERROR;
+    return true;
+}
+
+bool zemNetworkComms::Resolve(in_addr& ip) const
+{
+    const wxScopedCharBuffer text = m_host.utf8_str();
+    if (m_host.empty())
+        return false;
+    if (inet_pton(AF_INET, text.data(), &ip) == 1)
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(text.data(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    ip = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    ::freeaddrinfo(found);
     return true;
 }
 

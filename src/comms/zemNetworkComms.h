@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include <netinet/in.h>
+
 #include <wx/socket.h>
 
 #include "comms/zemCommandChannel.h"
@@ -17,6 +19,9 @@ public:
     static constexpr unsigned long kTimeoutMs = 10000;
 
     zemNetworkComms(const wxIPV4address& address, const wxString& name, uint16_t port);
+    // An address as the user typed it (dotted IPv4 or a host name); it is
+    // resolved by Open, which fails when it does not resolve.
+    zemNetworkComms(const wxString& addressText, const wxString& name, uint16_t port);
     ~zemNetworkComms() override;
 
     bool IsUsb() override { return false; }
@@ -50,6 +55,7 @@ private:
                        wxString& lastError) override;
     bool MemReadData(uint8_t* data, uint32_t length, wxString& lastError) override;
 
+    bool Resolve(in_addr& ip) const;
     bool Wait(short events);
     bool WriteAll(const uint8_t* data, size_t length);
     bool ReadAll(uint8_t* data, size_t length, bool waitFirst);
@@ -58,7 +64,7 @@ private:
     std::atomic<bool> m_abortRequest{false}; // Abort may come from another thread
     std::atomic<bool> m_aborted{false};
     wxString m_name;
-    wxString m_host; // dotted IPv4 text
+    wxString m_host; // dotted IPv4 text, or a host name resolved at Open
     uint16_t m_port;
     int m_fd = -1;
     int m_socketError = wxSOCKET_NOERROR;

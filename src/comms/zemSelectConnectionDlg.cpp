@@ -2,6 +2,8 @@
 
 #include "common/zemTextCodec.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/menu.h>
@@ -47,7 +49,7 @@ void zemSelectConnectionDlg::Build()
                                  wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT | wxSUNKEN_BORDER);
     m_list->AddColumn(zemTranslate("Method / Name"), 240, wxALIGN_LEFT);
     m_list->AddColumn(zemTranslate("Type"), 100, wxALIGN_LEFT);
-    m_list->AddColumn(zemTranslate("Information"), 200, wxALIGN_LEFT);
+    m_list->AddColumn(zemTranslate("Information"), kInformationWidth, wxALIGN_LEFT);
     sizer->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -63,10 +65,28 @@ void zemSelectConnectionDlg::Build()
     m_list->Bind(wxEVT_TREE_ITEM_ACTIVATED, &zemSelectConnectionDlg::OnItemActivated, this);
     m_list->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, &zemSelectConnectionDlg::OnItemRightClick, this);
     m_list->GetMainWindow()->Bind(wxEVT_RIGHT_DOWN, &zemSelectConnectionDlg::OnListRightDown, this);
+    // The last column takes the room that is left, so the information is not
+    // cut while an empty column fills the rest.
+    m_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitLastColumn();
+    });
     Bind(wxEVT_CLOSE_WINDOW, &zemSelectConnectionDlg::OnClose, this);
     Bind(wxEVT_MENU, &zemSelectConnectionDlg::OnNewConnection, this, ID_NEW_FIRST, ID_NEW_LAST);
     Bind(wxEVT_MENU, &zemSelectConnectionDlg::OnEditConnection, this, ID_EDIT);
     Bind(wxEVT_MENU, &zemSelectConnectionDlg::OnDeleteConnection, this, ID_DELETE);
+}
+
+void zemSelectConnectionDlg::FitLastColumn()
+{
+    const int last = m_list->GetColumnCount() - 1;
+    if (last < 1)
+        return;
+    int others = 0;
+    for (int column = 0; column < last; ++column)
+        others += m_list->GetColumnWidth(column);
+    const int room = m_list->GetMainWindow()->GetClientSize().x - others;
+    m_list->SetColumnWidth(last, std::max(kInformationWidth, room));
 }
 
 zemSelectConnectionDlg::~zemSelectConnectionDlg()

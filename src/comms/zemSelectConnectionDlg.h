@@ -83,7 +83,9 @@ public:
     zemTreeListCtrl* GetList() const { return m_list; }
 
 private:
+    static constexpr int kInformationWidth = 200;
     void Build();
+    void FitLastColumn();
     // Listens to the host's USB service while the list is shown.
     void RegisterUsbListener();
     void UnregisterUsbListener();

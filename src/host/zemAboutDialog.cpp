@@ -98,11 +98,17 @@ zemAboutDialog::zemAboutDialog(wxWindow* parent, const std::vector<std::unique_p
     m_list->AppendColumn(zemTranslate("Version"), wxLIST_FORMAT_LEFT, 100);
     m_list->AppendColumn(zemTranslate("Build Date"), wxLIST_FORMAT_LEFT, 100);
     outer->Add(m_list, 1, wxEXPAND);
-    outer->Add(CreateStdDialogButtonSizer(wxOK), 1, wxEXPAND);
+    outer->Add(CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND);
 
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(outer, 1, wxEXPAND | wxALL, 10);
+    // The list grows and shrinks; the button row always keeps its room.
+    m_list->SetMinSize(FromDIP(wxSize(-1, 80)));
     SetSizer(box);
+    SetMinClientSize(box->GetMinSize());
+    wxSize client = GetClientSize();
+    client.IncTo(box->GetMinSize());
+    SetClientSize(client);
     Layout();
 
     if (!plugins)

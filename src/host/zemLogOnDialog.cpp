@@ -62,7 +62,9 @@ zemLogOnDialog::zemLogOnDialog(wxWindow* parent)
     top->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
     top->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 10);
     auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK));
+    auto* ok = new wxButton(this, wxID_OK);
+    ok->SetDefault(); // Enter in a field confirms
+    buttons->AddButton(ok);
     buttons->AddButton(new wxButton(this, wxID_CANCEL));
     buttons->Realize();
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);

@@ -1,5 +1,7 @@
 #include "host/zemSettingsDlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
@@ -82,7 +84,15 @@ zemUsersSettingPage::zemUsersSettingPage(wxWindow* parent) : zemSettingsPage(par
     grid->AddGrowableCol(0);
     grid->AddGrowableRow(0);
     grid->AddGrowableRow(1);
-    m_list = new wxListCtrl(this, ID_LIST, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL);
+    // GTK's icon view without images clips the highlight: one column without a
+    // header shows the same names as a list.
+    m_list = new wxListCtrl(this, ID_LIST, wxDefaultPosition, wxDefaultSize,
+                            wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
+    m_list->AppendColumn(wxString());
+    m_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        m_list->SetColumnWidth(0, std::max(0, m_list->GetClientSize().x));
+    });
     if (IsUserAdmin())
     {
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -75,7 +75,7 @@ zemUserEditDlg::zemUserEditDlg(wxWindow* parent)
     m_confirm = new wxTextCtrl(passwordBox->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                wxTE_PASSWORD);
     passwordGrid->Add(m_confirm, 1, wxEXPAND);
-    passwordBox->Add(passwordGrid, 1, wxEXPAND);
+    passwordBox->Add(passwordGrid, 1, wxEXPAND | wxALL, 5);
     top->Add(passwordBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     auto* accessBox = new wxStaticBoxSizer(wxVERTICAL, this, zemTranslate("Access"));
@@ -88,21 +88,28 @@ zemUserEditDlg::zemUserEditDlg(wxWindow* parent)
         m_role->Append(zemTranslate(role.label), role.rights ? (void*)&role.rights : nullptr);
     m_role->SetSelection((int)kCustomRole);
     roleRow->Add(m_role, 1, wxEXPAND);
-    accessBox->Add(roleRow, 0, wxEXPAND | wxBOTTOM, 5);
+    accessBox->Add(roleRow, 0, wxEXPAND | wxALL, 5);
     for (const BoxDef& box : kBoxes)
     {
         auto* check = new wxCheckBox(accessBox->GetStaticBox(), ID_RIGHT, zemTranslate(box.label));
         m_rights[box.bit] = check;
-        accessBox->Add(check, 0, wxBOTTOM, 5);
+        accessBox->Add(check, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     }
     top->Add(accessBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK));
+    auto* ok = new wxButton(this, wxID_OK);
+    ok->SetDefault(); // Enter in a field confirms
+    buttons->AddButton(ok);
     buttons->AddButton(new wxButton(this, wxID_CANCEL));
     buttons->Realize();
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
 
+    // GTK's entries are narrow by default: a password of a few characters scrolled.
+    const wxSize fieldSize(FromDIP(220), -1);
+    m_name->SetMinSize(fieldSize);
+    m_password->SetMinSize(fieldSize);
+    m_confirm->SetMinSize(fieldSize);
     SetSizerAndFit(top);
 
     Bind(wxEVT_COMBOBOX, &zemUserEditDlg::OnRoleSelected, this, ID_ROLE);

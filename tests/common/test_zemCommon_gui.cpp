@@ -1,5 +1,6 @@
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -82,4 +83,23 @@ TEST(zemMessageSeam, WorkerBoxesAreAnsweredOnTheGuiThread)
     EXPECT_EQ(wxYES, answer.load());
     EXPECT_EQ("Potential problem", seen);
     EXPECT_EQ(guiThread, answeredOn);
+}
+
+TEST(zemMessageSeam, BoxWithoutACaptionOfItsOwnCarriesTheProgramsTitle)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: GTK showed the default caption as an empty title.
+    const wxString savedName = wxTheApp->GetAppName();
+    wxTheApp->SetAppName("VELTRANOX T36 Diagnostics");
+    std::vector<wxString> captions;
+    zemMessageHandler previous = zemSetMessageHandler([&](const wxString&, const wxString& caption, long) {
+        captions.push_back(caption);
+        return wxOK;
+    });
+    zemMessageBox("a", wxMessageBoxCaptionStr, wxOK);
+    zemMessageBox("b", wxString(), wxOK);
+    zemMessageBox("c", "Confirm Exit", wxOK);
+    zemSetMessageHandler(previous);
+    wxTheApp->SetAppName(savedName);
+    EXPECT_EQ(captions, (std::vector<wxString>{"VELTRANOX T36 Diagnostics", "VELTRANOX T36 Diagnostics", "Confirm Exit"}));
 }

@@ -134,7 +134,11 @@ TEST(zemProgressWindow, PercentageAndGaugeFollowTheWorker)
         unsigned int total, position;
         const char* percent;
         int gauge;
-    } cases[] = {{0, 50, "0.0%", 50}, {0, 500, "0.0%", 100}, {100, 250, "100.0%", 100}, {200, 50, "25.0%", 50}};
+    } cases[] = {// Regression: without a total the gauge filled while the label stayed at "0.0%".
+                 {0, 50, "50.0%", 50},
+                 {0, 500, "100.0%", 100},
+                 {100, 250, "100.0%", 100},
+                 {200, 50, "25.0%", 50}};
     for (const Case& c : cases)
     {
         LambdaWorker worker([&](LambdaWorker& w) {

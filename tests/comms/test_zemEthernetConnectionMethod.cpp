@@ -313,3 +313,28 @@ TEST_F(zemEthernetConnectionMethodTest, FindUnits_AnswersOnLoopbackThenSavedConn
     callback.config["communications/broadcast_address"] = "not an address";
     EXPECT_TRUE(ethernet.FindUnits(zemUnitManager::GetUnitTypes()).empty());
 }
+
+TEST_F(zemEthernetConnectionMethodTest, SavedConnection_AddressThatDoesNotResolveNeverReachesThisMachine)
+{
+    // Regression: such an address became 0.0.0.0, which connects to a unit listening locally.
+    zemSimUnit unit;
+    zemSimTcpServer server(unit);
+    ASSERT_TRUE(server.Start());
+    zemUnitType* type = zemUnitManager::RegisterUnitType("Flow computer", "zemFC", 0x0042);
+    type->AddVersion("1.9", zemVersionNumber(0x01090000), new zemFixtureCreator);
+
+    zemEthernetConnectionMethod ethernet;
+    ethernet.AddConnectionRecord(Connection("bad", "999.1.2.3", 0x0042, 0x01090000, server.Port()));
+    std::vector<zemUnitInfo*> units = ethernet.ListSavedConnections(zemUnitManager::GetUnitTypes());
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(static_cast<zemFixtureUnitInfo*>(units[0])->ChannelDescription(),
+              wxString::Format("IP 999.1.2.3:%d", int(server.Port())));
+
+    zemComms* comms = units[0]->GetComms();
+    ASSERT_NE(comms, nullptr);
+    EXPECT_FALSE(comms->Open());
+    EXPECT_EQ(comms->GetLastError(), "(zemNetworkComms::Open[Ctrl]) Error: No corresponding host");
+    EXPECT_EQ(server.Accepted(), 0);
+    comms->Release();
+    units[0]->Release();
+}

@@ -32,6 +32,10 @@ TEST(zemAboutDialog, TitleHostFactsAndOneRowPerPlugin)
     zemAboutDialog dialog(nullptr, &plugins);
     EXPECT_EQ("About VELTRANOX T36 Diagnostics...", dialog.GetTitle());
     EXPECT_EQ(wxSize(400, 300), dialog.GetSize());
+    // Regression: the list pushed the button row below the dialog's bottom edge.
+    wxWindow* ok = dialog.FindWindow(wxID_OK);
+    ASSERT_NE(nullptr, ok);
+    EXPECT_TRUE(wxRect(dialog.GetClientSize()).Contains(ok->GetRect())) << ok->GetRect().y;
 
     std::vector<wxString> labels;
     for (wxWindow* child : dialog.GetChildren())

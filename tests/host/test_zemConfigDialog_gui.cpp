@@ -271,7 +271,7 @@ TEST_F(zemConfigDialogRoads, LoadSetupRefusesFilesNoUnitTypeReads)
         frame->LoadSetupFile(dir.File(c.file));
         ASSERT_EQ(1u, recorder.Boxes().size()) << c.file;
         EXPECT_EQ(c.message, recorder.Boxes()[0].message);
-        EXPECT_EQ(wxString(wxMessageBoxCaptionStr), recorder.Boxes()[0].caption);
+        EXPECT_EQ(wxTheApp->GetAppDisplayName(), recorder.Boxes()[0].caption); // no caption of its own
     }
     EXPECT_TRUE(log.calls.empty());
 }

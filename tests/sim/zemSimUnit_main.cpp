@@ -1,6 +1,8 @@
 // Serves one simulated unit on 127.0.0.1 for trying the program by hand.
-// Usage: zemSimUnit [tcp port [udp port [type id]]]   (tcp 0 or none: a free
-// port; udp default 5680, 0: no discovery answers). Stops on Enter or EOF.
+// Usage: zemSimUnit [tcp port [udp port [type id]]]. The defaults are the flow
+// computer's (tcp 50000, udp 5680, type 0xA512), so a bare start can be found
+// and connected; tcp 0 takes a free port, udp 0 answers no discovery. Stops on
+// Enter or EOF.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,9 +14,9 @@
 
 int main(int argc, char** argv)
 {
-    const unsigned long port = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 0;
+    const unsigned long port = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50000;
     const unsigned long udpPort = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 5680;
-    const unsigned long typeId = argc > 3 ? std::strtoul(argv[3], nullptr, 0) : 1;
+    const unsigned long typeId = argc > 3 ? std::strtoul(argv[3], nullptr, 0) : 0xA512;
     if (port > 65535 || udpPort > 65535 || typeId > 65535)
     {
         std::fprintf(stderr, "ports and type id must be 0-65535\n");

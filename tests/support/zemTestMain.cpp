@@ -1,7 +1,9 @@
 // Test main: runs GoogleTest inside an initialised wxWidgets application, so
 // GUI tests create real windows (under Xvfb in CI).
 #include <cstdlib>
+#include <cstring>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -17,6 +19,27 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 {
     ADD_FAILURE() << "wxWidgets assertion " << cond << " failed in " << func << " (" << file << ":" << line
                   << "): " << msg;
+}
+
+// GTK's criticals come from layouts it cannot honour (a widget given a negative
+// size): they fail the running test too.
+GLogWriterOutput FailOnGtkDiagnostic(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    if (level & G_LOG_LEVEL_CRITICAL)
+    {
+        const char* domain = "";
+        const char* message = "";
+        for (gsize i = 0; i < count; ++i)
+        {
+            if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0)
+                domain = static_cast<const char*>(fields[i].value);
+            else if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+                message = static_cast<const char*>(fields[i].value);
+        }
+        if (std::strcmp(domain, "Gtk") == 0)
+            ADD_FAILURE() << "Gtk-CRITICAL: " << message;
+    }
+    return g_log_writer_default(level, fields, count, data);
 }
 
 class zemTestApp : public wxApp
@@ -37,6 +60,8 @@ int main(int argc, char** argv)
     if (!listing && std::getenv("DISPLAY"))
     {
         guiReady = wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit();
+        if (guiReady)
+            g_log_set_writer_func(FailOnGtkDiagnostic, nullptr, nullptr);
     }
     if (!guiReady && !listing)
         wxInitialize();
