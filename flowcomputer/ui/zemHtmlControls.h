@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/control.h>
+#include <wx/dcmemory.h>
 #include <wx/generic/dragimgg.h>
 #include <wx/odcombo.h>
 
