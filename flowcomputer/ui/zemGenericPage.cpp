@@ -396,7 +396,12 @@ GenericPageRow* zemGenericPage::AddTabs(int column, int row, int columnSpan, int
     wxGridBagSizer* grid = CurrentGrid();
     EnsureColumns(grid, column, columnSpan);
     if (grid && !grid->IsRowGrowable(size_t(row)))
+    {
+        // A grid laid out before knows its row count and refuses rows beyond it.
+        if (grid->GetRows() && grid->GetRows() <= row)
+            grid->SetRows(row + 1);
         grid->AddGrowableRow(size_t(row), 1);
+    }
     zemGenericTabCtrl* tabs = new zemGenericTabCtrl(m_currentContainer);
     tabs->SetPage(this);
     r->valueControl = tabs;
