@@ -14,7 +14,6 @@ long long zemProgressBarModel::Elapsed() const
 void zemProgressBarModel::Restart()
 {
     m_watchStart = zemGetClock().MonotonicMs().GetValue();
-    m_paused = false;
 }
 
 void zemProgressBarModel::Start(double total)
@@ -58,7 +57,6 @@ zemProgressBarModel::FinishKind zemProgressBarModel::Finish(bool showAnyway)
 {
     if (!m_running)
         return FINISH_NOTHING;
-    m_paused = true;
     if (m_firstPhase && !showAnyway)
     {
         m_done = 0;
@@ -122,6 +120,11 @@ void zemProgressBar::Finish(bool showAnyway)
 }
 
 void zemProgressBar::OnFadeTimer(wxTimerEvent&)
+{
+    FadeStep();
+}
+
+void zemProgressBar::FadeStep()
 {
     wxColour colour;
     if (m_model.NextFadeColour(m_barColour, GetBackgroundColour(), &colour))

@@ -47,7 +47,6 @@ private:
     int m_lastWidth = -1;
     int m_fadeStep = 0;
     long long m_watchStart = 0;
-    bool m_paused = false;
 };
 
 // A thin bar for short operations on the GUI thread; it draws straight onto
@@ -66,6 +65,8 @@ public:
     void Step(double amount);
     void Finish(bool showAnyway);
     void OnFadeTimer(wxTimerEvent& event);
+    // One step of the fade, as the timer runs it every 40 ms.
+    void FadeStep();
 
     const zemProgressBarModel& GetModel() const { return m_model; }
     bool IsFading() const { return m_timer.IsRunning(); }

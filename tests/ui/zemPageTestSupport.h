@@ -34,6 +34,8 @@ public:
     }
     ~zemPageTestUnit()
     {
+        // The pages go before the unit they point at; the frame itself waits for idle time.
+        frame->DestroyChildren();
         frame->Destroy();
         unit->Release();
     }
