@@ -37,13 +37,14 @@ enum ConditionKind
     KIND_SHOW,
 };
 
-wxGridBagSizer* NewGrid()
+} // namespace
+
+wxGridBagSizer* zemContainerWnd::NewGrid()
 {
     wxGridBagSizer* grid = new wxGridBagSizer(2, 5);
     grid->AddGrowableCol(0, 0);
     return grid;
 }
-} // namespace
 
 const char* const zemGenericPage::TAB_CTRL_NAME = "zemGenericTabCtrl";
 const char* const zemGenericPage::ROLLDOWN_NAME = "zemGenericRolldownPanel";
@@ -237,7 +238,7 @@ void zemGenericPage::CreateControls()
     m_ready = false;
     wxBoxSizer* box = new wxBoxSizer(wxVERTICAL);
     zemContainerWnd* container = new zemContainerWnd(this);
-    container->SetSizer(NewGrid());
+    container->SetSizer(zemContainerWnd::NewGrid());
     box->Add(container, 1, wxEXPAND, 0);
     SetSizer(box);
     PushContainer(container);
@@ -434,7 +435,7 @@ GenericPageRow* zemGenericPage::AddGroup(int column, int row, int columnSpan, in
         grid->Add(box, wxGBPosition(row, column), wxGBSpan(rowSpan, columnSpan), wxEXPAND, 0);
     zemContainerWnd* inner = new zemContainerWnd(m_currentContainer);
     box->Add(inner, 1, wxEXPAND | wxALL, 10);
-    inner->SetSizer(NewGrid());
+    inner->SetSizer(zemContainerWnd::NewGrid());
     if (!(flags & FLAG_PLACE) || !grid)
         box->GetStaticBox()->SetContainingSizer(nullptr);
     PushContainer(inner);
@@ -511,6 +512,15 @@ GenericPageRow* zemGenericPage::AddTitle(int column, int row, const wxString& te
 // ---------------------------------------------------------------------------
 // Id-bound rows
 
+wxString zemGenericPage::RowLabel(GenericPageRow* row, const wxString& label)
+{
+    if (label.empty())
+        return zemIdFormat::GetFullName(*row->id) + ":";
+    // Given by the page class: refreshes leave it.
+    row->flags |= FLAG_OWN_LABEL;
+    return label;
+}
+
 int zemGenericPage::PlaceLabel(GenericPageRow* row, int column, int gridRow, const wxString& label)
 {
     if (!(row->flags & FLAG_LABEL))
@@ -543,11 +553,7 @@ GenericPageRow* zemGenericPage::AddFieldRow(int column, int row, zemIdType* id, 
     if (IsMissing(id))
         return nullptr;
     GenericPageRow* r = NewRow(flags, id);
-    wxString shownLabel = label;
-    if (label.empty())
-        shownLabel = zemIdFormat::GetFullName(*id) + ":";
-    else
-        r->flags |= FLAG_OWN_LABEL;
+    const wxString shownLabel = RowLabel(r, label);
     wxString shownUnits = units;
     if (units.empty())
         shownUnits = zemIdFormat::GetUnitText(*id);
@@ -636,11 +642,7 @@ GenericPageRow* zemGenericPage::AddComboBox(int column, int row, zemIdType* id, 
     if (IsMissing(id))
         return nullptr;
     GenericPageRow* r = NewRow(flags, id);
-    wxString shownLabel = label;
-    if (label.empty())
-        shownLabel = zemIdFormat::GetFullName(*id) + ":";
-    else
-        r->flags |= FLAG_OWN_LABEL;
+    const wxString shownLabel = RowLabel(r, label);
     const int c = PlaceLabel(r, column, row, shownLabel);
     auto* combo = new zemGenericComboBox(m_currentContainer, id, windowId, items);
     combo->SetPage(this);
@@ -689,11 +691,7 @@ GenericPageRow* zemGenericPage::AddIDComboBox(int column, int row, zemIdType* id
     if (IsMissing(id) || !ChooserMaker() || !GetUnit())
         return nullptr;
     GenericPageRow* r = NewRow(flags, id);
-    wxString shownLabel = label;
-    if (label.empty())
-        shownLabel = zemIdFormat::GetFullName(*id) + ":";
-    else
-        r->flags |= FLAG_OWN_LABEL;
+    const wxString shownLabel = RowLabel(r, label);
     const int c = PlaceLabel(r, column, row, shownLabel);
     zemIdChooser* chooser = ChooserMaker()(m_currentContainer, wxID_ANY);
     wxWindow* window = chooser->GetChooserWindow();
@@ -926,6 +924,8 @@ bool zemGenericPage::RebuildIfNeeded(zemIdType* id)
         sizer->Clear(true);
     SetSizer(nullptr);
     CreateControls();
+    if (IsReadOnly())
+        SetReadOnly(true); // the banner went with the old windows
     Extract();
     std::vector<GenericPageRow*> rows = FindControls(id);
     if (!rows.empty() && rows.front()->valueControl)

@@ -51,6 +51,8 @@ public:
     virtual void OnChildFocus(wxChildFocusEvent& event);
     // The background of a notebook page (the parent's on GTK).
     static wxColour ThemeBackground(wxWindow* window);
+    // The grid every container lays its rows out in (gaps 2 and 5, column 0 growing).
+    static wxGridBagSizer* NewGrid();
 };
 
 // A picture cell; flags 0x10 and 0x20 stretch it to its cell.
@@ -447,6 +449,7 @@ private:
     GenericPageRow* AddFieldRow(int column, int row, zemIdType* id, const wxString& label, const wxString& units,
                                 uint32_t flags, bool text, double minimum, double maximum, const wxString& format);
     int PlaceLabel(GenericPageRow* row, int column, int gridRow, const wxString& label);
+    wxString RowLabel(GenericPageRow* row, const wxString& label);
     GenericPageRow* AddCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison,
                                  int kind);
     void AddDependant(zemIdType* id, GenericPageRow* row);

@@ -33,13 +33,6 @@ wxBitmap Picture(const char* name)
     return bitmap && bitmap->IsOk() ? *bitmap : wxBitmap(16, 16);
 }
 
-wxGridBagSizer* NewGrid()
-{
-    wxGridBagSizer* grid = new wxGridBagSizer(2, 5);
-    grid->AddGrowableCol(0, 0);
-    return grid;
-}
-
 // The id's string as at most 40 UTF-16 units, up to its first terminator.
 wxString ReadIdString(zemIdType* id)
 {
@@ -76,7 +69,7 @@ zemContainerWnd* zemGenericPage::zemGenericTabCtrl::AddTabPage(const wxString& t
     wxWindow* page = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
     zemContainerWnd* container = new zemContainerWnd(page);
     AddPage(page, title, false);
-    container->SetSizer(NewGrid());
+    container->SetSizer(zemContainerWnd::NewGrid());
     wxBoxSizer* box = new wxBoxSizer(wxVERTICAL);
     box->Add(container, 1, wxEXPAND | wxALL, 10);
     page->SetSizer(box);
@@ -113,7 +106,7 @@ zemGenericPage::zemGenericRolldownPanel::zemGenericRolldownPanel(wxWindow* paren
     m_left->Bind(wxEVT_BUTTON, &zemGenericRolldownPanel::OnToggle, this);
     m_right->Bind(wxEVT_BUTTON, &zemGenericRolldownPanel::OnToggle, this);
     m_inner = new zemContainerWnd(m_content);
-    m_inner->SetSizer(NewGrid());
+    m_inner->SetSizer(zemContainerWnd::NewGrid());
     wxBoxSizer* box = new wxBoxSizer(wxVERTICAL);
     box->Add(m_inner, 1, wxEXPAND | wxALL, 10);
     m_content->SetSizer(box);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/weakref.h>
 
 class wxProgressDialog;
@@ -135,7 +136,8 @@ private:
     zemPageClassInfo* m_classInfo = nullptr;
     bool m_readOnly = false;
     bool m_printing = false;
-    wxStaticText* m_banner = nullptr;
+    // Weak: a rebuild of the page deletes its windows, the banner with them.
+    wxWeakRef<wxStaticText> m_banner;
     wxWeakRef<wxWindow> m_lastFocus;
 };
 

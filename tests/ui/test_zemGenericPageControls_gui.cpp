@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/gbsizer.h>
 #include <wx/notebook.h>
 
 #include "common/zemTabPageWnd.h"
@@ -307,4 +308,48 @@ TEST_F(ControlsFixture, TextEdit_WritesThroughWhileTypingUnlessReadOnly)
         EXPECT_EQ(std::u16string(text), readOnly ? u"" : u"abc") << readOnly;
         EXPECT_EQ(page->valueChanged > before, !readOnly);
     }
+}
+
+TEST_F(ControlsFixture, Rebuild_ReadOnlyPageStoresNothingAndKeepsItsBanner)
+{
+    zemIdType* mode = t->AddId(7118, "id_ctl_ro_mode", ZEM_TYPE_ULONG);
+    zemIdType* x = t->AddId(7119, "id_ctl_ro_value");
+    x->GetValue()->SetDouble(3);
+    Host(
+        [&](zemTestGenericPage& p) {
+            p.RebuildIds() = {mode};
+            p.AddNumEdit(0, 0, x, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g");
+        },
+        true);
+    Of<wxTextCtrl>(page->GetRows()[0])->ChangeValue("8");
+    page->SetValue(mode, 1);
+    EXPECT_DOUBLE_EQ(x->GetValue()->GetDouble(), 3);
+    ASSERT_NE(page->GetReadOnlyBanner(), nullptr);
+    EXPECT_TRUE(page->GetReadOnlyBanner()->IsShown());
+}
+
+TEST_F(ControlsFixture, Layout_TitleSpanWidensTheGridAndPicturesKeepTheirSize)
+{
+    wxBitmap picture(24, 16);
+    GenericPageRow *title = nullptr, *fixed = nullptr, *wide = nullptr;
+    Host([&](zemTestGenericPage& p) {
+        title = p.AddTitle(0, 0, "<b>Title</b>", 3, 4);
+        fixed = p.AddBitmap(1, 1, picture, 1, 1, 4);
+        wide = p.AddBitmap(2, 2, picture, 1, 1, 4 | Page::FLAG_STRETCH_WIDTH);
+    });
+    auto* grid = dynamic_cast<wxGridBagSizer*>(title->firstWindow->GetParent()->GetSizer());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GE(grid->GetCols(), 3);
+    EXPECT_EQ(grid->GetItemSpan(title->firstWindow), wxGBSpan(1, 1));
+    EXPECT_TRUE(fixed->flags & Page::FLAG_PICTURE);
+    EXPECT_FALSE(grid->IsColGrowable(1));
+    EXPECT_FALSE(grid->IsRowGrowable(1));
+    EXPECT_TRUE(grid->IsColGrowable(2));
+    t->frame->SetSize(900, 500);
+    page->Layout();
+    EXPECT_EQ(fixed->firstWindow->GetSize(), wxSize(24, 16));
+    EXPECT_GT(wide->firstWindow->GetSize().x, 24);
+    wxYield();
+    EXPECT_EQ(dynamic_cast<zemStaticBitmap*>(wide->firstWindow)->GetShownBitmap().GetWidth(),
+              wide->firstWindow->GetClientSize().x);
 }
