@@ -117,7 +117,8 @@ public:
         virtual wxString GetText() { return wxString(); }
         virtual double GetValue() { return 0; }
 
-        zemIdType* GetId() const { return m_id; }
+        // Not GetId: the windows have one of their own.
+        zemIdType* GetBoundId() const { return m_id; }
         zemGenericPage* GetPage() const { return m_page; }
         void SetPage(zemGenericPage* page) { m_page = page; }
 

@@ -353,3 +353,57 @@ TEST_F(ControlsFixture, Layout_TitleSpanWidensTheGridAndPicturesKeepTheirSize)
     EXPECT_EQ(dynamic_cast<zemStaticBitmap*>(wide->firstWindow)->GetShownBitmap().GetWidth(),
               wide->firstWindow->GetClientSize().x);
 }
+
+TEST_F(ControlsFixture, ComboBox_UnitSelectionStoresItsDependantsUnlessReadOnly)
+{
+    static const uint32_t units[] = {1, 2, 0};
+    static const zemUnitRule rules[] = {{1, 7120}, {0, 0}};
+    zemIdType* selector = t->AddIdWith(7120, "id_ctl_unit", [](zemIdDefinition& d) {
+        d.type = ZEM_TYPE_ULONG;
+        d.elementSize = zemIdTypeSize(ZEM_TYPE_ULONG);
+        d.displayFormat = 14;
+        d.choiceTexts = units;
+        d.flagsLow |= 0x1000000;
+    });
+    zemIdType* follows = t->AddIdWith(7121, "id_ctl_follows", [](zemIdDefinition& d) { d.unitRules = rules; });
+    zemIdType* keeps = t->AddIdWith(7122, "id_ctl_keeps", [](zemIdDefinition& d) {
+        d.unitRules = rules;
+        d.flagsLow |= 0x80000000u;
+    });
+    zemIdType* other = t->AddId(7123, "id_ctl_other");
+    for (bool readOnly : {false, true})
+    {
+        follows->GetValue()->SetDouble(1);
+        keeps->GetValue()->SetDouble(2);
+        other->GetValue()->SetDouble(3);
+        selector->GetValue()->SetInt(0);
+        if (page)
+        {
+            t->frame->SetSizer(nullptr);
+            page->Destroy();
+        }
+        GenericPageRow *combo = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
+        Host(
+            [&](zemTestGenericPage& p) {
+                combo = p.AddComboBox(0, 0, selector, "", 6, 2, nullptr, wxID_ANY);
+                a = p.AddNumEdit(0, 1, follows, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g");
+                b = p.AddNumEdit(0, 2, keeps, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g");
+                c = p.AddNumEdit(0, 3, other, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g");
+            },
+            readOnly);
+        auto* choice = Of<Page::zemGenericComboBox>(combo);
+        EXPECT_EQ(choice->GetUnitDependentIds(), (std::vector<zemIdType*>{follows, keeps})) << readOnly;
+        Of<wxTextCtrl>(a)->ChangeValue("12");
+        Of<wxTextCtrl>(b)->ChangeValue("13");
+        Of<wxTextCtrl>(c)->ChangeValue("14");
+        choice->SetSelection(1);
+        wxCommandEvent selected(wxEVT_COMBOBOX, choice->GetId());
+        selected.SetEventObject(choice);
+        choice->GetEventHandler()->ProcessEvent(selected);
+        // The ids whose unit it selects hold what the screen shows; others wait for the page to store.
+        EXPECT_DOUBLE_EQ(follows->GetValue()->GetDouble(), readOnly ? 1 : 12) << readOnly;
+        EXPECT_DOUBLE_EQ(keeps->GetValue()->GetDouble(), readOnly ? 2 : 13) << readOnly;
+        EXPECT_DOUBLE_EQ(other->GetValue()->GetDouble(), 3) << readOnly;
+        EXPECT_EQ(selector->GetValue()->GetInt(), readOnly ? 0 : 1) << readOnly;
+    }
+}

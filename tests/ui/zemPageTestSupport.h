@@ -11,6 +11,7 @@
 #include "common/zemPageClassInfo.h"
 #include "ui/zemGenericPage.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemIdLists.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 
@@ -53,8 +54,21 @@ public:
             d.displayFormat = 14;
             d.choiceTexts = choices;
         }
+        return Add(d);
+    }
+    // An id whose row the test adjusts first.
+    zemIdType* AddIdWith(uint32_t number, const std::string& name, const std::function<void(zemIdDefinition&)>& adjust)
+    {
+        zemIdDefinition d = rows.Row(number, name);
+        d.flagsLow = 0x3;
+        adjust(d);
+        return Add(d);
+    }
+    zemIdType* Add(const zemIdDefinition& d)
+    {
         Ids().AddId(d);
-        return Ids().FindById(uint16_t(number), 0);
+        Ids().GetIdLists().ClearIdListCache();
+        return Ids().FindById(uint16_t(d.idNumber), 0);
     }
 
     zemHelpRecordingCallback host;
