@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
+#include <wx/stopwatch.h>
 
 #include "ui/zemProgressBar.h"
 #include "zemTestSupport.h"
@@ -50,4 +51,25 @@ TEST(CenterDialogOnParent, NoParent_CentreOfThePrimaryDisplay)
     EXPECT_EQ(dialog->GetPosition(), wxPoint(display.x + display.width / 2 - size.x / 2,
                                              display.y + display.height / 2 - size.y / 2));
     dialog->Destroy();
+}
+
+TEST(zemProgressBar, Fade_RunsOnTheRealTimerToTheEnd)
+{
+    ZEM_REQUIRE_GUI();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bar", wxDefaultPosition, wxSize(300, 100));
+    auto* bar = new zemProgressBar(new wxPanel(frame), wxID_ANY);
+    bar->SetSize(200, -1);
+    frame->Show();
+    bar->Start(10);
+    bar->Finish(true);
+    wxStopWatch watch;
+    while (bar->IsFading() && watch.Time() < 5000)
+    {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    EXPECT_FALSE(bar->IsFading());
+    EXPECT_FALSE(bar->GetModel().IsRunning());
+    EXPECT_EQ(bar->GetLastFill(), bar->GetBackgroundColour());
+    frame->Destroy();
 }
