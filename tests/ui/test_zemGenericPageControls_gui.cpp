@@ -29,7 +29,7 @@ public:
     int refreshes = 0;
 };
 
-class ControlsFixture : public ::testing::Test
+class zemGenericPageControlsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -54,7 +54,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ControlsFixture, NumEdit_NotSetShowsDashesUntilClicked)
+TEST_F(zemGenericPageControlsTest, NumEdit_NotSetShowsDashesUntilClicked)
 {
     zemIdType* x = t->AddId(7101, "id_ctl_x");
     x->GetValue()->SetDouble(1e38);
@@ -76,7 +76,7 @@ TEST_F(ControlsFixture, NumEdit_NotSetShowsDashesUntilClicked)
     EXPECT_DOUBLE_EQ(x->GetValue()->GetDouble(), 0);
 }
 
-TEST_F(ControlsFixture, NumEdit_InvalidateThenSetToDefaultRestoresTheValue)
+TEST_F(zemGenericPageControlsTest, NumEdit_InvalidateThenSetToDefaultRestoresTheValue)
 {
     zemIdType* settable = t->AddId(7102, "id_ctl_settable", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
     zemIdType* plain = t->AddId(7103, "id_ctl_plain");
@@ -102,7 +102,7 @@ TEST_F(ControlsFixture, NumEdit_InvalidateThenSetToDefaultRestoresTheValue)
     EXPECT_DOUBLE_EQ(settable->GetValue()->GetDouble(), 12.5);
 }
 
-TEST_F(ControlsFixture, ComboBox_ChoicesWithGapsAndGivenItems)
+TEST_F(zemGenericPageControlsTest, ComboBox_ChoicesWithGapsAndGivenItems)
 {
     zemIdType* c = t->AddId(7104, "id_ctl_choice", ZEM_TYPE_ULONG, true, kChoices);
     zemIdType* d = t->AddId(7105, "id_ctl_items", ZEM_TYPE_ULONG);
@@ -128,7 +128,7 @@ TEST_F(ControlsFixture, ComboBox_ChoicesWithGapsAndGivenItems)
     EXPECT_DOUBLE_EQ(page->GetValue(d), 20);
 }
 
-TEST_F(ControlsFixture, Checkbox_OtherValuesShowUncheckedAndAClickStores)
+TEST_F(zemGenericPageControlsTest, Checkbox_OtherValuesShowUncheckedAndAClickStores)
 {
     zemIdType* f = t->AddId(7106, "id_ctl_flag", ZEM_TYPE_ULONG);
     zemIdType* z = t->AddId(7107, "id_ctl_z");
@@ -154,7 +154,7 @@ TEST_F(ControlsFixture, Checkbox_OtherValuesShowUncheckedAndAClickStores)
     EXPECT_EQ(Of<wxTextCtrl>(dependent)->GetValue(), "33");
 }
 
-TEST_F(ControlsFixture, Conditions_AllAndAnyListsOnOneRow)
+TEST_F(zemGenericPageControlsTest, Conditions_AllAndAnyListsOnOneRow)
 {
     zemIdType* a = t->AddId(7108, "id_ctl_a");
     zemIdType* b = t->AddId(7109, "id_ctl_b");
@@ -190,7 +190,7 @@ TEST_F(ControlsFixture, Conditions_AllAndAnyListsOnOneRow)
     EXPECT_EQ(page->GetRows().size(), rows);
 }
 
-TEST_F(ControlsFixture, RolldownPanel_BoundStateAndRevealOfAFieldInside)
+TEST_F(zemGenericPageControlsTest, RolldownPanel_BoundStateAndRevealOfAFieldInside)
 {
     zemIdType* state = t->AddId(7111, "id_ctl_state", ZEM_TYPE_ULONG);
     zemIdType* inside = t->AddId(7112, "id_ctl_inside");
@@ -241,7 +241,7 @@ TEST_F(ControlsFixture, RolldownPanel_BoundStateAndRevealOfAFieldInside)
     EXPECT_EQ(boxes.Boxes().size(), 2u);
 }
 
-TEST_F(ControlsFixture, Rebuild_ARebuildIdStoresAndBuildsThePageAgain)
+TEST_F(zemGenericPageControlsTest, Rebuild_ARebuildIdStoresAndBuildsThePageAgain)
 {
     zemIdType* mode = t->AddId(7114, "id_ctl_mode", ZEM_TYPE_ULONG);
     zemIdType* x = t->AddId(7115, "id_ctl_value");
@@ -260,7 +260,7 @@ TEST_F(ControlsFixture, Rebuild_ARebuildIdStoresAndBuildsThePageAgain)
     EXPECT_EQ(Of<wxTextCtrl>(page->GetRows()[0])->GetValue(), "8");
 }
 
-TEST_F(ControlsFixture, SetPageState_AddressesThePageOfTheSameStream)
+TEST_F(zemGenericPageControlsTest, SetPageState_AddressesThePageOfTheSameStream)
 {
     zemTestRecord streamPage((2 << 24) | 5);
     zemTestRecord target((2 << 24) | 28);
@@ -282,7 +282,7 @@ TEST_F(ControlsFixture, SetPageState_AddressesThePageOfTheSameStream)
     t->unit->SetSetupWindow(nullptr);
 }
 
-TEST_F(ControlsFixture, TextEdit_WritesThroughWhileTypingUnlessReadOnly)
+TEST_F(zemGenericPageControlsTest, TextEdit_WritesThroughWhileTypingUnlessReadOnly)
 {
     zemIdType* s = t->AddId(7117, "id_ctl_text", ZEM_TYPE_STRING, false);
     for (bool readOnly : {false, true})
@@ -310,7 +310,7 @@ TEST_F(ControlsFixture, TextEdit_WritesThroughWhileTypingUnlessReadOnly)
     }
 }
 
-TEST_F(ControlsFixture, Rebuild_ReadOnlyPageStoresNothingAndKeepsItsBanner)
+TEST_F(zemGenericPageControlsTest, Rebuild_ReadOnlyPageStoresNothingAndKeepsItsBanner)
 {
     zemIdType* mode = t->AddId(7118, "id_ctl_ro_mode", ZEM_TYPE_ULONG);
     zemIdType* x = t->AddId(7119, "id_ctl_ro_value");
@@ -328,7 +328,7 @@ TEST_F(ControlsFixture, Rebuild_ReadOnlyPageStoresNothingAndKeepsItsBanner)
     EXPECT_TRUE(page->GetReadOnlyBanner()->IsShown());
 }
 
-TEST_F(ControlsFixture, Layout_TitleSpanWidensTheGridAndPicturesKeepTheirSize)
+TEST_F(zemGenericPageControlsTest, Layout_TitleSpanWidensTheGridAndPicturesKeepTheirSize)
 {
     wxBitmap picture(24, 16);
     GenericPageRow *title = nullptr, *fixed = nullptr, *wide = nullptr;
@@ -354,7 +354,7 @@ TEST_F(ControlsFixture, Layout_TitleSpanWidensTheGridAndPicturesKeepTheirSize)
               wide->firstWindow->GetClientSize().x);
 }
 
-TEST_F(ControlsFixture, ComboBox_UnitSelectionStoresItsDependantsUnlessReadOnly)
+TEST_F(zemGenericPageControlsTest, ComboBox_UnitSelectionStoresItsDependantsUnlessReadOnly)
 {
     static const uint32_t units[] = {1, 2, 0};
     static const zemUnitRule rules[] = {{1, 7120}, {0, 0}};

@@ -27,7 +27,7 @@ std::vector<std::vector<wxString>> ReportRows(zemReport& report)
 }
 
 // Two tabs, a roll-down panel and a hidden roll-down panel, bound to the test's ids.
-class GenericPageFixture : public ::testing::Test
+class zemGenericPageTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -86,7 +86,7 @@ protected:
 };
 } // namespace
 
-TEST_F(GenericPageFixture, Extract_FillsEveryControlFromItsId)
+TEST_F(zemGenericPageTest, Extract_FillsEveryControlFromItsId)
 {
     Build();
     EXPECT_EQ(Field(xRow)->GetText(), "5");
@@ -101,7 +101,7 @@ TEST_F(GenericPageFixture, Extract_FillsEveryControlFromItsId)
     EXPECT_TRUE(page->IsReady());
 }
 
-TEST_F(GenericPageFixture, Validate_FailingFieldOnAHiddenTabIsRevealed)
+TEST_F(zemGenericPageTest, Validate_FailingFieldOnAHiddenTabIsRevealed)
 {
     Build();
     zemMessageRecorder boxes;
@@ -129,7 +129,7 @@ TEST_F(GenericPageFixture, Validate_FailingFieldOnAHiddenTabIsRevealed)
     EXPECT_EQ(boxes.Boxes().size(), 3u);
 }
 
-TEST_F(GenericPageFixture, Store_WritesTheControlsAndSkipsTextsThatAreNoNumber)
+TEST_F(zemGenericPageTest, Store_WritesTheControlsAndSkipsTextsThatAreNoNumber)
 {
     Build();
     Field(xRow)->SetValue("7.25");
@@ -144,7 +144,7 @@ TEST_F(GenericPageFixture, Store_WritesTheControlsAndSkipsTextsThatAreNoNumber)
     EXPECT_EQ(std::u16string(text), u"valve");
 }
 
-TEST_F(GenericPageFixture, Store_ReadOnlyPageChangesNoId)
+TEST_F(zemGenericPageTest, Store_ReadOnlyPageChangesNoId)
 {
     Build(true);
     Field(xRow)->SetValue("9");
@@ -155,7 +155,7 @@ TEST_F(GenericPageFixture, Store_ReadOnlyPageChangesNoId)
     ASSERT_NE(page->GetReadOnlyBanner(), nullptr);
 }
 
-TEST_F(GenericPageFixture, Print_OneRowPerShownIdRow)
+TEST_F(zemGenericPageTest, Print_OneRowPerShownIdRow)
 {
     Build();
     std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), zemReport::Delete);
@@ -175,7 +175,7 @@ TEST_F(GenericPageFixture, Print_OneRowPerShownIdRow)
     EXPECT_EQ(report->GetElement(report->GetElementCount() - 1).kind, uint32_t(zemRK_FontEnd));
 }
 
-TEST_F(GenericPageFixture, Import_CopiesPresetValuesOfTheBoundIds)
+TEST_F(zemGenericPageTest, Import_CopiesPresetValuesOfTheBoundIds)
 {
     zemSetupData current(t->unit);
     zemSetupData other(t->unit);

@@ -16,7 +16,7 @@ public:
     wxSize Measured() const { return DoGetBestSize(); }
 };
 
-struct HtmlFixture : public ::testing::Test
+struct zemHtmlControlsTest : public ::testing::Test
 {
     void SetUp() override
     {
@@ -37,7 +37,7 @@ struct HtmlFixture : public ::testing::Test
 };
 } // namespace
 
-TEST_F(HtmlFixture, Checkbox_UserChangesSendOneEventProgramChangesNone)
+TEST_F(zemHtmlControlsTest, Checkbox_UserChangesSendOneEventProgramChangesNone)
 {
     auto* box = new zemHtmlCheckbox(frame, wxID_ANY, "<b>Pump</b> on");
     std::vector<int> events;
@@ -65,7 +65,7 @@ TEST_F(HtmlFixture, Checkbox_UserChangesSendOneEventProgramChangesNone)
     EXPECT_EQ(box->wxControl::GetLabel(), "Valve");
 }
 
-TEST_F(HtmlFixture, Checkbox_SizeAndPlacementOfBoxAndLabel)
+TEST_F(zemHtmlControlsTest, Checkbox_SizeAndPlacementOfBoxAndLabel)
 {
     auto* left = new zemHtmlCheckbox(frame, wxID_ANY, "Pump");
     auto* right = new zemHtmlCheckbox(frame, wxID_ANY, "Pump", wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
@@ -89,7 +89,7 @@ TEST_F(HtmlFixture, Checkbox_SizeAndPlacementOfBoxAndLabel)
     EXPECT_FALSE(left->Enable(false));
 }
 
-TEST_F(HtmlFixture, ComboBox_ItemSizesFollowTheItems)
+TEST_F(zemHtmlControlsTest, ComboBox_ItemSizesFollowTheItems)
 {
     auto* combo = new MeasuredComboBox(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                       wxCB_READONLY);
@@ -118,7 +118,7 @@ TEST_F(HtmlFixture, ComboBox_ItemSizesFollowTheItems)
     EXPECT_EQ(combo->GetItemSize(0), nullptr);
 }
 
-TEST_F(HtmlFixture, DragImage_RectangleAroundTheText)
+TEST_F(zemHtmlControlsTest, DragImage_RectangleAroundTheText)
 {
     zemHtmlDragImage image("<b>id_pressure</b>", wxNullCursor);
     zemHtmlHelper helper;

@@ -49,7 +49,7 @@ public:
     }
 };
 
-class FolderFixture : public ::testing::Test
+class zemSetupWindowPageTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -71,7 +71,7 @@ protected:
 };
 } // namespace
 
-TEST_F(FolderFixture, Selection_ChildIsValidatedOnceBeforeItIsReplaced)
+TEST_F(zemSetupWindowPageTest, Selection_ChildIsValidatedOnceBeforeItIsReplaced)
 {
     ASSERT_NE(folder->GetChildPage(), nullptr);
     EXPECT_EQ(g_pages.created, 1);
@@ -107,7 +107,7 @@ TEST_F(FolderFixture, Selection_ChildIsValidatedOnceBeforeItIsReplaced)
     EXPECT_EQ(g_pages.destroyed, 2);
 }
 
-TEST_F(FolderFixture, RefreshPages_SwitchingOffRemovesTheDescendants)
+TEST_F(zemSetupWindowPageTest, RefreshPages_SwitchingOffRemovesTheDescendants)
 {
     zemPageClassInfo* second = folder->FindPageInfo(2);
     zemPageClassInfo* third = folder->FindPageInfo(3);
@@ -135,7 +135,7 @@ TEST_F(FolderFixture, RefreshPages_SwitchingOffRemovesTheDescendants)
     EXPECT_EQ(tree->GetItemParent(tree->GetPageItem(third)), item);
 }
 
-TEST_F(FolderFixture, FindPageById_FirstRecordOrPlaceholder)
+TEST_F(zemSetupWindowPageTest, FindPageById_FirstRecordOrPlaceholder)
 {
     EXPECT_EQ(folder->FindPageInfo(10)->GetTitle(), "Ten A");
     zemPageClassInfo* missing = folder->FindPageInfo(999);
