@@ -46,6 +46,15 @@ protected:
         zemHostPage(page, *t, record->info, readOnly);
         return page;
     }
+    // A test that hosts a second page drops the first.
+    void DropPage()
+    {
+        if (!page)
+            return;
+        t->frame->SetSizer(nullptr);
+        page->Destroy();
+        page = nullptr;
+    }
     template <class Control> Control* Of(GenericPageRow* row) { return dynamic_cast<Control*>(row->valueControl); }
 
     std::unique_ptr<zemPageTestUnit> t;
@@ -290,11 +299,7 @@ TEST_F(zemGenericPageControlsTest, TextEdit_WritesThroughWhileTypingUnlessReadOn
         char16_t empty[ZEM_ID_STRING_UNITS] = {};
         s->GetValue()->SetString(empty);
         GenericPageRow* row = nullptr;
-        if (page)
-        {
-            t->frame->SetSizer(nullptr);
-            page->Destroy();
-        }
+        DropPage();
         Host([&](zemTestGenericPage& p) { row = p.AddTextEdit(0, 0, s, "", "", 7, 0, 0, "%ls"); }, readOnly);
         auto* field = Of<wxTextCtrl>(row);
         field->SetFocus();
@@ -377,11 +382,7 @@ TEST_F(zemGenericPageControlsTest, ComboBox_UnitSelectionStoresItsDependantsUnle
         keeps->GetValue()->SetDouble(2);
         other->GetValue()->SetDouble(3);
         selector->GetValue()->SetInt(0);
-        if (page)
-        {
-            t->frame->SetSizer(nullptr);
-            page->Destroy();
-        }
+        DropPage();
         GenericPageRow *combo = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
         Host(
             [&](zemTestGenericPage& p) {
