@@ -5,9 +5,9 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/settings.h>
 #include <wx/dcclient.h>
 #include <wx/gbsizer.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/wupdlock.h>
 
@@ -466,8 +466,7 @@ GenericPageRow* zemGenericPage::AddRolldownPanel(int column, int row, int column
 
 GenericPageRow* zemGenericPage::AddRolldownPanelByName(int column, int row, int columnSpan, int rowSpan,
                                                        const wxString& title, const wxString& uniqueName,
-                                                       uint32_t expandedValue, uint32_t collapsedValue,
-                                                       uint32_t flags)
+                                                       uint32_t expandedValue, uint32_t collapsedValue, uint32_t flags)
 {
     return AddRolldownPanel(column, row, columnSpan, rowSpan, title, FindIdByName(uniqueName), expandedValue,
                             collapsedValue, flags);
@@ -525,8 +524,8 @@ int zemGenericPage::PlaceLabel(GenericPageRow* row, int column, int gridRow, con
 {
     if (!(row->flags & FLAG_LABEL))
         return column;
-    row->firstWindow = new zemHtmlStaticText(m_currentContainer, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
-                                             wxALIGN_RIGHT);
+    row->firstWindow =
+        new zemHtmlStaticText(m_currentContainer, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     if (row->flags & FLAG_PLACE)
     {
         EnsureColumns(CurrentGrid(), column, 1);
@@ -601,15 +600,15 @@ GenericPageRow* zemGenericPage::AddNumEdit(int column, int row, zemIdType* id, c
 }
 
 GenericPageRow* zemGenericPage::AddNumEditByName(int column, int row, const wxString& name, const wxString& label,
-                                                 const wxString& units, uint32_t flags, double minimum,
-                                                 double maximum, const wxString& format)
+                                                 const wxString& units, uint32_t flags, double minimum, double maximum,
+                                                 const wxString& format)
 {
     return AddNumEdit(column, row, FindIdByName(name), label, units, flags, minimum, maximum, format);
 }
 
 GenericPageRow* zemGenericPage::AddNumEditByKey(int column, int row, uint32_t key, const wxString& label,
-                                                const wxString& units, uint32_t flags, double minimum,
-                                                double maximum, const wxString& format)
+                                                const wxString& units, uint32_t flags, double minimum, double maximum,
+                                                const wxString& format)
 {
     return AddNumEdit(column, row, FindIdByKey(key), label, units, flags, minimum, maximum, format);
 }
@@ -622,22 +621,21 @@ GenericPageRow* zemGenericPage::AddTextEdit(int column, int row, zemIdType* id, 
 }
 
 GenericPageRow* zemGenericPage::AddTextEditByName(int column, int row, const wxString& name, const wxString& label,
-                                                  const wxString& units, uint32_t flags, double minimum,
-                                                  double maximum, const wxString& format)
+                                                  const wxString& units, uint32_t flags, double minimum, double maximum,
+                                                  const wxString& format)
 {
     return AddTextEdit(column, row, FindIdByName(name), label, units, flags, minimum, maximum, format);
 }
 
 GenericPageRow* zemGenericPage::AddTextEditByKey(int column, int row, uint32_t key, const wxString& label,
-                                                 const wxString& units, uint32_t flags, double minimum,
-                                                 double maximum, const wxString& format)
+                                                 const wxString& units, uint32_t flags, double minimum, double maximum,
+                                                 const wxString& format)
 {
     return AddTextEdit(column, row, FindIdByKey(key), label, units, flags, minimum, maximum, format);
 }
 
-GenericPageRow* zemGenericPage::AddComboBox(int column, int row, zemIdType* id, const wxString& label,
-                                            uint32_t flags, int columnSpan, const int32_t* items,
-                                            wxWindowID windowId)
+GenericPageRow* zemGenericPage::AddComboBox(int column, int row, zemIdType* id, const wxString& label, uint32_t flags,
+                                            int columnSpan, const int32_t* items, wxWindowID windowId)
 {
     if (IsMissing(id))
         return nullptr;
@@ -683,9 +681,9 @@ void zemSetIdChooserMaker(zemIdChooserMaker maker)
     ChooserMaker() = std::move(maker);
 }
 
-GenericPageRow* zemGenericPage::AddIDComboBox(int column, int row, zemIdType* id, const wxString& label,
-                                              uint32_t flags, int columnSpan, uint64_t include, uint64_t exclude,
-                                              uint64_t options, uint32_t extra)
+GenericPageRow* zemGenericPage::AddIDComboBox(int column, int row, zemIdType* id, const wxString& label, uint32_t flags,
+                                              int columnSpan, uint64_t include, uint64_t exclude, uint64_t options,
+                                              uint32_t extra)
 {
     // The chooser comes with the id widgets; without them the row cannot exist.
     if (IsMissing(id) || !ChooserMaker() || !GetUnit())
@@ -714,22 +712,21 @@ GenericPageRow* zemGenericPage::AddIDComboBox(int column, int row, zemIdType* id
 }
 
 GenericPageRow* zemGenericPage::AddIDComboBoxByName(int column, int row, const wxString& name, const wxString& label,
-                                                    uint32_t flags, int columnSpan, uint64_t include,
-                                                    uint64_t exclude, uint64_t options, uint32_t extra)
+                                                    uint32_t flags, int columnSpan, uint64_t include, uint64_t exclude,
+                                                    uint64_t options, uint32_t extra)
 {
-    return AddIDComboBox(column, row, FindIdByName(name), label, flags, columnSpan, include, exclude, options,
-                         extra);
+    return AddIDComboBox(column, row, FindIdByName(name), label, flags, columnSpan, include, exclude, options, extra);
 }
 
 GenericPageRow* zemGenericPage::AddIDComboBoxByKey(int column, int row, uint32_t key, const wxString& label,
-                                                   uint32_t flags, int columnSpan, uint64_t include,
-                                                   uint64_t exclude, uint64_t options, uint32_t extra)
+                                                   uint32_t flags, int columnSpan, uint64_t include, uint64_t exclude,
+                                                   uint64_t options, uint32_t extra)
 {
     return AddIDComboBox(column, row, FindIdByKey(key), label, flags, columnSpan, include, exclude, options, extra);
 }
 
-GenericPageRow* zemGenericPage::AddCheckbox(int column, int row, zemIdType* id, const wxString& label,
-                                            uint32_t flags, uint32_t checkedValue, uint32_t uncheckedValue)
+GenericPageRow* zemGenericPage::AddCheckbox(int column, int row, zemIdType* id, const wxString& label, uint32_t flags,
+                                            uint32_t checkedValue, uint32_t uncheckedValue)
 {
     if (IsMissing(id))
         return nullptr;
@@ -806,8 +803,8 @@ GenericPageRow* zemGenericPage::HideAlways(GenericPageRow* row)
     return row;
 }
 
-GenericPageRow* zemGenericPage::AddCondition(GenericPageRow* row, zemIdType* id, double value, int mode,
-                                             int comparison, int kind)
+GenericPageRow* zemGenericPage::AddCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison,
+                                             int kind)
 {
     if (!row || IsMissing(id))
         return row;
@@ -827,26 +824,26 @@ GenericPageRow* zemGenericPage::AddCondition(GenericPageRow* row, zemIdType* id,
     return row;
 }
 
-#define ZEM_CONDITION_FORMS(Name, kind)                                                                              \
-    GenericPageRow* zemGenericPage::Add##Name##Condition(GenericPageRow* row, zemIdType* id, double value, int mode, \
-                                                         int comparison)                                             \
-    {                                                                                                                \
-        return AddCondition(row, id, value, mode, comparison, kind);                                                 \
-    }                                                                                                                \
-    GenericPageRow* zemGenericPage::Add##Name##ConditionByName(GenericPageRow* row, const wxString& name,            \
-                                                               double value, int mode, int comparison)               \
-    {                                                                                                                \
-        zemIdType* id = row && row->unit && !name.empty() ? row->unit->GetIdManager()->FindByName(name, true)        \
-                                                          : nullptr;                                                 \
-        return AddCondition(row, id, value, mode, comparison, kind);                                                 \
-    }                                                                                                                \
-    GenericPageRow* zemGenericPage::Add##Name##ConditionByKey(GenericPageRow* row, uint32_t key, double value,       \
-                                                              int mode, int comparison)                              \
-    {                                                                                                                \
-        zemIdType* id = row && row->unit                                                                             \
-                            ? row->unit->GetIdManager()->FindById(uint16_t(key >> 16), uint16_t(key & 0xFFFF))       \
-                            : nullptr;                                                                               \
-        return AddCondition(row, id, value, mode, comparison, kind);                                                 \
+#define ZEM_CONDITION_FORMS(Name, kind)                                                                                \
+    GenericPageRow* zemGenericPage::Add##Name##Condition(GenericPageRow* row, zemIdType* id, double value, int mode,   \
+                                                         int comparison)                                               \
+    {                                                                                                                  \
+        return AddCondition(row, id, value, mode, comparison, kind);                                                   \
+    }                                                                                                                  \
+    GenericPageRow* zemGenericPage::Add##Name##ConditionByName(GenericPageRow* row, const wxString& name,              \
+                                                               double value, int mode, int comparison)                 \
+    {                                                                                                                  \
+        zemIdType* id =                                                                                                \
+            row && row->unit && !name.empty() ? row->unit->GetIdManager()->FindByName(name, true) : nullptr;           \
+        return AddCondition(row, id, value, mode, comparison, kind);                                                   \
+    }                                                                                                                  \
+    GenericPageRow* zemGenericPage::Add##Name##ConditionByKey(GenericPageRow* row, uint32_t key, double value,         \
+                                                              int mode, int comparison)                                \
+    {                                                                                                                  \
+        zemIdType* id = row && row->unit                                                                               \
+                            ? row->unit->GetIdManager()->FindById(uint16_t(key >> 16), uint16_t(key & 0xFFFF))         \
+                            : nullptr;                                                                                 \
+        return AddCondition(row, id, value, mode, comparison, kind);                                                   \
     }
 
 ZEM_CONDITION_FORMS(Disable, KIND_DISABLE)
@@ -1054,9 +1051,9 @@ bool zemGenericPage::IsPrintedRow(const GenericPageRow* row) const
     const GenericPageRow* current = row;
     for (;;)
     {
-        wxWindow* start = current->valueControl    ? current->valueControl
-                          : current->firstWindow   ? current->firstWindow
-                                                   : current->unitsWindow;
+        wxWindow* start = current->valueControl  ? current->valueControl
+                          : current->firstWindow ? current->firstWindow
+                                                 : current->unitsWindow;
         const GenericPageRow* outer = EnclosingRow(start);
         if (!outer)
             return true;

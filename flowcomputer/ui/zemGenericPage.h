@@ -101,8 +101,8 @@ public:
         FLAG_OWN_CHECKBOX_LABEL = 0x40000000,
     };
     static constexpr double NO_LIMIT = 1e38;
-    static const char* const TAB_CTRL_NAME;      // "zemGenericTabCtrl"
-    static const char* const ROLLDOWN_NAME;      // "zemGenericRolldownPanel"
+    static const char* const TAB_CTRL_NAME; // "zemGenericTabCtrl"
+    static const char* const ROLLDOWN_NAME; // "zemGenericRolldownPanel"
 
     // Every value control, the tab control and the roll-down panel. The
     // page reaches it from a row's window by a cast.
@@ -317,21 +317,20 @@ public:
     GenericPageRow* AddRolldownPanel(int column, int row, int columnSpan, int rowSpan, const wxString& title,
                                      zemIdType* id, uint32_t expandedValue, uint32_t collapsedValue, uint32_t flags);
     GenericPageRow* AddRolldownPanelByName(int column, int row, int columnSpan, int rowSpan, const wxString& title,
-                                           const wxString& uniqueName, uint32_t expandedValue,
-                                           uint32_t collapsedValue, uint32_t flags);
+                                           const wxString& uniqueName, uint32_t expandedValue, uint32_t collapsedValue,
+                                           uint32_t flags);
     void EndRolldownPanel() { PopContainer(); }
     template <class Page>
     GenericPageRow* AddButton(int column, int row, const wxString& label, void (Page::*handler)(wxCommandEvent&),
                               uint32_t flags)
     {
         Page* sink = static_cast<Page*>(this);
-        return AddButtonRow(column, row, label, [sink, handler](wxCommandEvent& e) { (sink->*handler)(e); },
-                            flags);
+        return AddButtonRow(
+            column, row, label, [sink, handler](wxCommandEvent& e) { (sink->*handler)(e); }, flags);
     }
     GenericPageRow* AddButtonRow(int column, int row, const wxString& label,
                                  std::function<void(wxCommandEvent&)> handler, uint32_t flags);
-    GenericPageRow* AddBitmap(int column, int row, const wxBitmap& bitmap, int columnSpan, int rowSpan,
-                              uint32_t flags);
+    GenericPageRow* AddBitmap(int column, int row, const wxBitmap& bitmap, int columnSpan, int rowSpan, uint32_t flags);
     GenericPageRow* AddTitle(int column, int row, const wxString& text, int columnSpan, uint32_t flags);
     void PushContainer(wxWindow* window);
     void PopContainer();
@@ -355,13 +354,12 @@ public:
     // `items`: {text id, value} pairs ended by text id 0, or null for the id's own choices.
     GenericPageRow* AddComboBox(int column, int row, zemIdType* id, const wxString& label, uint32_t flags,
                                 int columnSpan, const int32_t* items, wxWindowID windowId);
-    GenericPageRow* AddComboBoxByName(int column, int row, const wxString& name, const wxString& label,
-                                      uint32_t flags, int columnSpan, const int32_t* items, wxWindowID windowId);
+    GenericPageRow* AddComboBoxByName(int column, int row, const wxString& name, const wxString& label, uint32_t flags,
+                                      int columnSpan, const int32_t* items, wxWindowID windowId);
     GenericPageRow* AddComboBoxByKey(int column, int row, uint32_t key, const wxString& label, uint32_t flags,
                                      int columnSpan, const int32_t* items, wxWindowID windowId);
     GenericPageRow* AddIDComboBox(int column, int row, zemIdType* id, const wxString& label, uint32_t flags,
-                                  int columnSpan, uint64_t include, uint64_t exclude, uint64_t options,
-                                  uint32_t extra);
+                                  int columnSpan, uint64_t include, uint64_t exclude, uint64_t options, uint32_t extra);
     GenericPageRow* AddIDComboBoxByName(int column, int row, const wxString& name, const wxString& label,
                                         uint32_t flags, int columnSpan, uint64_t include, uint64_t exclude,
                                         uint64_t options, uint32_t extra);
@@ -370,8 +368,8 @@ public:
                                        uint32_t extra);
     GenericPageRow* AddCheckbox(int column, int row, zemIdType* id, const wxString& label, uint32_t flags,
                                 uint32_t checkedValue, uint32_t uncheckedValue);
-    GenericPageRow* AddCheckboxByName(int column, int row, const wxString& name, const wxString& label,
-                                      uint32_t flags, uint32_t checkedValue, uint32_t uncheckedValue);
+    GenericPageRow* AddCheckboxByName(int column, int row, const wxString& name, const wxString& label, uint32_t flags,
+                                      uint32_t checkedValue, uint32_t uncheckedValue);
     GenericPageRow* AddCheckboxByKey(int column, int row, uint32_t key, const wxString& label, uint32_t flags,
                                      uint32_t checkedValue, uint32_t uncheckedValue);
     GenericPageRow* AddLabel(int column, int row, zemIdType* id, int columnSpan, uint32_t flags,
@@ -388,8 +386,7 @@ public:
     GenericPageRow* AddDisableCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison);
     GenericPageRow* AddDisableConditionByName(GenericPageRow* row, const wxString& name, double value, int mode,
                                               int comparison);
-    GenericPageRow* AddDisableConditionByKey(GenericPageRow* row, uint32_t key, double value, int mode,
-                                             int comparison);
+    GenericPageRow* AddDisableConditionByKey(GenericPageRow* row, uint32_t key, double value, int mode, int comparison);
     GenericPageRow* AddHideCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison);
     GenericPageRow* AddHideConditionByName(GenericPageRow* row, const wxString& name, double value, int mode,
                                            int comparison);
@@ -397,8 +394,7 @@ public:
     GenericPageRow* AddEnableCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison);
     GenericPageRow* AddEnableConditionByName(GenericPageRow* row, const wxString& name, double value, int mode,
                                              int comparison);
-    GenericPageRow* AddEnableConditionByKey(GenericPageRow* row, uint32_t key, double value, int mode,
-                                            int comparison);
+    GenericPageRow* AddEnableConditionByKey(GenericPageRow* row, uint32_t key, double value, int mode, int comparison);
     GenericPageRow* AddShowCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison);
     GenericPageRow* AddShowConditionByName(GenericPageRow* row, const wxString& name, double value, int mode,
                                            int comparison);
@@ -451,8 +447,7 @@ private:
                                 uint32_t flags, bool text, double minimum, double maximum, const wxString& format);
     int PlaceLabel(GenericPageRow* row, int column, int gridRow, const wxString& label);
     wxString RowLabel(GenericPageRow* row, const wxString& label);
-    GenericPageRow* AddCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison,
-                                 int kind);
+    GenericPageRow* AddCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison, int kind);
     void AddDependant(zemIdType* id, GenericPageRow* row);
     GenericPageRow* OwnRow(zemIdType* id);
     bool RebuildIfNeeded(zemIdType* id);
@@ -505,4 +500,3 @@ public:
     // For controls that are not windows of ours (the id chooser).
     std::unique_ptr<zemGenericPage::GenericPageControl> adapter;
 };
-

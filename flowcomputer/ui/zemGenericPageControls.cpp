@@ -84,9 +84,8 @@ zemContainerWnd* zemGenericPage::zemGenericTabCtrl::AddTabPage(const wxString& t
 const char* const zemGenericPage::zemGenericRolldownPanel::PLUS_PICTURE = "png_16/normal/Plus16.png";
 const char* const zemGenericPage::zemGenericRolldownPanel::MINUS_PICTURE = "png_16/normal/Minus16.png";
 
-zemGenericPage::zemGenericRolldownPanel::zemGenericRolldownPanel(wxWindow* parent, const wxString& title,
-                                                                 zemIdType* id, uint32_t expandedValue,
-                                                                 uint32_t collapsedValue)
+zemGenericPage::zemGenericRolldownPanel::zemGenericRolldownPanel(wxWindow* parent, const wxString& title, zemIdType* id,
+                                                                 uint32_t expandedValue, uint32_t collapsedValue)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, ROLLDOWN_NAME),
       GenericPageControl(id), m_expandedValue(expandedValue), m_collapsedValue(collapsedValue)
 {
@@ -183,10 +182,10 @@ void zemGenericPage::zemGenericRolldownPanel::Store()
 const wxColour zemGenericPage::zemGenericNumEdit::INVALID_COLOUR(192, 255, 255);
 const wxColour zemGenericPage::zemGenericNumEdit::WRONG_COLOUR(255, 192, 192);
 
-zemGenericPage::zemGenericNumEdit::zemGenericNumEdit(wxWindow* parent, zemIdType* id, double minimum,
-                                                     double maximum, const wxString& format)
-    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0),
-      GenericPageControl(id), m_minimum(minimum), m_maximum(maximum), m_format(format),
+zemGenericPage::zemGenericNumEdit::zemGenericNumEdit(wxWindow* parent, zemIdType* id, double minimum, double maximum,
+                                                     const wxString& format)
+    : wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0), GenericPageControl(id),
+      m_minimum(minimum), m_maximum(maximum), m_format(format),
       m_invalid(id->GetValue()->GetDouble() == zemNumberText::INVALID_VALUE)
 {
     SetMaxLength(100);
@@ -246,8 +245,7 @@ bool zemGenericPage::zemGenericNumEdit::Validate()
     const zemNumberText::Check check = zemNumberText::CheckText(wxTextCtrl::GetValue(), m_minimum, m_maximum);
     if (check == zemNumberText::OK)
         return true;
-    zemMessageBox(zemNumberText::Message(check, m_minimum, m_maximum), wxMessageBoxCaptionStr, wxOK | wxCENTRE,
-                  this);
+    zemMessageBox(zemNumberText::Message(check, m_minimum, m_maximum), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
     return false;
 }
 
@@ -301,7 +299,8 @@ std::vector<std::pair<int, wxString>> zemGenericPage::zemGenericNumEdit::GetMenu
         entries.push_back({ID_INVALIDATE, zemTranslate("Invalidate")});
         entries.push_back({0, wxString()});
     }
-    for (int command : {int(wxID_UNDO), 0, int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CLEAR), 0, int(wxID_SELECTALL)})
+    for (int command :
+         {int(wxID_UNDO), 0, int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CLEAR), 0, int(wxID_SELECTALL)})
         entries.push_back({command, command ? wxGetStockLabel(command) : wxString()});
     return entries;
 }

@@ -65,13 +65,20 @@ bool GenericPageCondition::Compare(double stored, double value, uint8_t comparis
 {
     switch (comparison)
     {
-    case EQUAL: return stored == value;
-    case NOT_EQUAL: return stored != value;
-    case GREATER: return stored > value;
-    case GREATER_OR_EQUAL: return stored >= value;
-    case LESS: return stored < value;
-    case LESS_OR_EQUAL: return stored <= value;
-    default: return false;
+    case EQUAL:
+        return stored == value;
+    case NOT_EQUAL:
+        return stored != value;
+    case GREATER:
+        return stored > value;
+    case GREATER_OR_EQUAL:
+        return stored >= value;
+    case LESS:
+        return stored < value;
+    case LESS_OR_EQUAL:
+        return stored <= value;
+    default:
+        return false;
     }
 }
 
@@ -174,14 +181,15 @@ wxString zemNumberText::Message(Check check, double minimum, double maximum)
 {
     switch (check)
     {
-    case NOT_A_NUMBER: return zemTranslate("Please enter a valid number!");
+    case NOT_A_NUMBER:
+        return zemTranslate("Please enter a valid number!");
     case BELOW_MINIMUM:
         return zemIdFormat::CFormat(zemTranslate("Please enter a value greater than or equal to %g!").utf8_str(),
                                     minimum);
     case ABOVE_MAXIMUM:
-        return zemIdFormat::CFormat(zemTranslate("Please enter a value less than or equal to %g!").utf8_str(),
-                                    maximum);
-    default: return wxString();
+        return zemIdFormat::CFormat(zemTranslate("Please enter a value less than or equal to %g!").utf8_str(), maximum);
+    default:
+        return wxString();
     }
 }
 

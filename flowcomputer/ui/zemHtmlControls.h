@@ -62,13 +62,11 @@ public:
     };
 
     zemHtmlComboBox() = default;
-    zemHtmlComboBox(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                    const wxSize& size, int n, const wxString choices[], long style = 0,
-                    const wxValidator& validator = wxDefaultValidator,
+    zemHtmlComboBox(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size,
+                    int n, const wxString choices[], long style = 0, const wxValidator& validator = wxDefaultValidator,
                     const wxString& name = wxASCII_STR(wxComboBoxNameStr));
-    zemHtmlComboBox(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                    const wxSize& size, const wxArrayString& choices, long style = 0,
-                    const wxValidator& validator = wxDefaultValidator,
+    zemHtmlComboBox(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size,
+                    const wxArrayString& choices, long style = 0, const wxValidator& validator = wxDefaultValidator,
                     const wxString& name = wxASCII_STR(wxComboBoxNameStr));
     ~zemHtmlComboBox() override;
 

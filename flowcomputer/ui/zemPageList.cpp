@@ -156,8 +156,8 @@ int zemPageTreeCtrl::ImageOf(zemPageClassInfo* info)
     return index;
 }
 
-wxTreeItemId zemPageTreeCtrl::AddItem(const wxTreeItemId& parent, const wxTreeItemId& previous,
-                                      zemPageClassInfo* info, bool first)
+wxTreeItemId zemPageTreeCtrl::AddItem(const wxTreeItemId& parent, const wxTreeItemId& previous, zemPageClassInfo* info,
+                                      bool first)
 {
     const int image = ImageOf(info);
     wxTreeItemId item;
@@ -481,9 +481,8 @@ std::vector<zemPageClassInfo*> zemGeneralPage::BuildPageList()
         wxBitmap icon;
         if (host)
             icon = *host->GetResourceBitmap(entry.icon);
-        records.push_back(CPageClassInfo::Create(entry.pageNumber, zemFindPageFactory(entry.className),
-                                                 entry.className, zemTranslate(entry.title), icon, wxString(), 0,
-                                                 false));
+        records.push_back(CPageClassInfo::Create(entry.pageNumber, zemFindPageFactory(entry.className), entry.className,
+                                                 zemTranslate(entry.title), icon, wxString(), 0, false));
     }
     return records;
 }

@@ -74,8 +74,7 @@ public:
 
 private:
     void AppendVisible(const wxTreeItemId& parent, zemPageClassInfo* info);
-    wxTreeItemId AddItem(const wxTreeItemId& parent, const wxTreeItemId& previous, zemPageClassInfo* info,
-                         bool first);
+    wxTreeItemId AddItem(const wxTreeItemId& parent, const wxTreeItemId& previous, zemPageClassInfo* info, bool first);
     wxTreeItemId EnsureItem(zemPageClassInfo* info);
     void RefreshRecord(zemPageClassInfo* info);
     void Forget(zemPageClassInfo* info);

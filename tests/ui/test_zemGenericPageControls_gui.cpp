@@ -145,8 +145,8 @@ TEST_F(zemGenericPageControlsTest, Checkbox_OtherValuesShowUncheckedAndAClickSto
     GenericPageRow *box = nullptr, *dependent = nullptr;
     Host([&](zemTestGenericPage& p) {
         box = p.AddCheckbox(0, 0, f, "", 4, 1, 0);
-        dependent = p.AddEnableCondition(p.AddNumEdit(0, 1, z, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g"),
-                                         f, 1, 1, 0);
+        dependent =
+            p.AddEnableCondition(p.AddNumEdit(0, 1, z, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g"), f, 1, 1, 0);
     });
     auto* check = Of<Page::zemGenericCheckbox>(box);
     EXPECT_FALSE(check->zemHtmlCheckbox::GetValue());
@@ -233,7 +233,8 @@ TEST_F(zemGenericPageControlsTest, RolldownPanel_BoundStateAndRevealOfAFieldInsi
 
     zemMessageRecorder boxes;
     Of<wxTextCtrl>(field)->ChangeValue("11");
-    auto* inner = dynamic_cast<Page::zemGenericRolldownPanel*>(field->valueControl->GetParent()->GetParent()->GetParent());
+    auto* inner =
+        dynamic_cast<Page::zemGenericRolldownPanel*>(field->valueControl->GetParent()->GetParent()->GetParent());
     ASSERT_NE(inner, nullptr);
     EXPECT_FALSE(inner->IsExpanded());
     EXPECT_FALSE(page->Validate());

@@ -25,10 +25,10 @@ TEST(GenericPageCondition, Compare_EachCodeAgainstTheStoredValue)
         bool below, equal, above; // stored value 1, 2, 3 against 2
     };
     const Case cases[] = {
-        {C::EQUAL, false, true, false},          {C::NOT_EQUAL, true, false, true},
-        {C::GREATER, false, false, true},        {C::GREATER_OR_EQUAL, false, true, true},
-        {C::LESS, true, false, false},           {C::LESS_OR_EQUAL, true, true, false},
-        {6, false, false, false},                {255, false, false, false},
+        {C::EQUAL, false, true, false},   {C::NOT_EQUAL, true, false, true},
+        {C::GREATER, false, false, true}, {C::GREATER_OR_EQUAL, false, true, true},
+        {C::LESS, true, false, false},    {C::LESS_OR_EQUAL, true, true, false},
+        {6, false, false, false},         {255, false, false, false},
     };
     zemIdType id;
     for (const Case& c : cases)

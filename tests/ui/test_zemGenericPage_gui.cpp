@@ -74,7 +74,10 @@ protected:
         return page;
     }
 
-    Page::zemGenericNumEdit* Field(GenericPageRow* row) { return dynamic_cast<Page::zemGenericNumEdit*>(row->valueControl); }
+    Page::zemGenericNumEdit* Field(GenericPageRow* row)
+    {
+        return dynamic_cast<Page::zemGenericNumEdit*>(row->valueControl);
+    }
     wxNotebook* Tabs() { return dynamic_cast<wxNotebook*>(page->GetRows().front()->valueControl); }
 
     std::unique_ptr<zemPageTestUnit> t;
@@ -107,7 +110,10 @@ TEST_F(zemGenericPageTest, Validate_FailingFieldOnAHiddenTabIsRevealed)
     zemMessageRecorder boxes;
     ASSERT_EQ(Tabs()->GetSelection(), 0);
     int pageChanges = 0;
-    Tabs()->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [&](wxBookCtrlEvent& e) { ++pageChanges; e.Skip(); });
+    Tabs()->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [&](wxBookCtrlEvent& e) {
+        ++pageChanges;
+        e.Skip();
+    });
     Field(yRow)->ChangeValue("100.5");
     EXPECT_FALSE(page->Validate());
     ASSERT_EQ(boxes.Boxes().size(), 1u);

@@ -91,8 +91,8 @@ TEST_F(zemHtmlControlsTest, Checkbox_SizeAndPlacementOfBoxAndLabel)
 
 TEST_F(zemHtmlControlsTest, ComboBox_ItemSizesFollowTheItems)
 {
-    auto* combo = new MeasuredComboBox(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                      wxCB_READONLY);
+    auto* combo =
+        new MeasuredComboBox(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     EXPECT_EQ(combo->Measured().x, 0);
     combo->Append("<b>short</b>");
     combo->Append("a much longer item text");

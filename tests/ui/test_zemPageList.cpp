@@ -31,10 +31,10 @@ TEST(zemGeneralPageEntries, List_ByRightsAndSecuritySwitches)
         const std::vector<int>& expected;
     };
     const Case cases[] = {
-        {0xFFFF, true, 0x0C, all},          // offline: the switches do not matter
-        {0xFFFF, false, 0x00, all},         // connected, no switch set
+        {0xFFFF, true, 0x0C, all},  // offline: the switches do not matter
+        {0xFFFF, false, 0x00, all}, // connected, no switch set
         {0xFFFF & ~0x2000u, true, 0, noScripts},
-        {0xFFFF, false, 0x04, noSecurity},  // one switch of a connected unit hides it
+        {0xFFFF, false, 0x04, noSecurity}, // one switch of a connected unit hides it
         {0xFFFF, false, 0x08, noSecurity},
         {0xFFFF & ~0x20u, true, 0, noSecurity},
         {0x0000, true, 0, {50, 5, 6, 10, 10, 85, 104, 52, 34, 51, 62, 76, 79, 84}},

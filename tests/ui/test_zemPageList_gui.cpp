@@ -31,8 +31,7 @@ public:
 
 zemPageClassInfo* Record(int number, const wxString& title)
 {
-    return CPageClassInfo::Create(number, &CountingPage::Make, "CountingPage", title, wxBitmap(), wxString(), 0,
-                                  false);
+    return CPageClassInfo::Create(number, &CountingPage::Make, "CountingPage", title, wxBitmap(), wxString(), 0, false);
 }
 
 // 1, 2 (with 3, which holds 4), and two records numbered 10.

@@ -85,7 +85,6 @@ TEST(zemCentredDialogPosition, Placement_OverTheWindowOnlyWhileEnoughStaysOnItsD
         {wxRect(300, -300, 200, 200), wxPoint(400, 350)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(zemCentredDialogPosition(&c.window, display, dialog), c.expected)
-            << c.window.x << "," << c.window.y;
+        EXPECT_EQ(zemCentredDialogPosition(&c.window, display, dialog), c.expected) << c.window.x << "," << c.window.y;
     EXPECT_EQ(zemCentredDialogPosition(nullptr, wxRect(1920, 0, 1280, 1024), dialog), wxPoint(2460, 462));
 }

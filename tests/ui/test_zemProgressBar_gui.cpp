@@ -48,8 +48,8 @@ TEST(CenterDialogOnParent, NoParent_CentreOfThePrimaryDisplay)
     CenterDialogOnParent(dialog);
     const wxRect display = wxDisplay(0u).GetGeometry();
     const wxSize size = dialog->GetSize();
-    EXPECT_EQ(dialog->GetPosition(), wxPoint(display.x + display.width / 2 - size.x / 2,
-                                             display.y + display.height / 2 - size.y / 2));
+    EXPECT_EQ(dialog->GetPosition(),
+              wxPoint(display.x + display.width / 2 - size.x / 2, display.y + display.height / 2 - size.y / 2));
     dialog->Destroy();
 }
 
