@@ -45,6 +45,7 @@ bool TreeCtrlComboPopup::Create(wxWindow* parent)
 
 void TreeCtrlComboPopup::OnPopup()
 {
+    m_valueAtOpen = GetSelectedId();
     if (!m_chosenItem.IsOk())
         return;
     EnsureVisible(m_chosenItem);
@@ -53,7 +54,8 @@ void TreeCtrlComboPopup::OnPopup()
 
 void TreeCtrlComboPopup::OnDismiss()
 {
-    m_owner->OnPopupSelection();
+    if (m_owner)
+        m_owner->OnPopupSelection();
 }
 
 void TreeCtrlComboPopup::SetStringValue(const wxString&)
@@ -168,6 +170,11 @@ zemIDComboBox::zemIDComboBox(wxWindow* parent, wxWindowID id, const wxPoint& pos
     SetPopupControl(m_popup);
 }
 
+zemIDComboBox::~zemIDComboBox()
+{
+    m_popup->DetachOwner();
+}
+
 void zemIDComboBox::Fill(zemFCIdManager& manager, uint64_t include, uint64_t exclude, uint32_t options,
                          uint32_t extra)
 {
@@ -212,8 +219,8 @@ void zemIDComboBox::OnPopupSelection()
 {
     zemIdType* id = m_popup->GetSelectedId();
     // A combo set to null shows the none id; closing it unpicked changes nothing.
-    zemIdType* current = m_chosenId ? m_chosenId : m_popup->GetChosenId();
-    if (id == current || (!current && !m_popup->GetChosenItem().IsOk()))
+    zemIdType* current = m_chosenId ? m_chosenId : m_popup->GetValueAtOpen();
+    if (id == current)
         return;
     m_chosenId = id;
     UpdateText();

@@ -16,6 +16,8 @@ class TreeCtrlComboPopup : public zemIDTree, public wxComboPopup
 public:
     explicit TreeCtrlComboPopup(zemIDComboBox* owner);
     ~TreeCtrlComboPopup() override;
+    // The combo is going: a dismissal during its destruction tells nobody.
+    void DetachOwner() { m_owner = nullptr; }
 
     void Init() override;
     bool Create(wxWindow* parent) override;
@@ -33,9 +35,14 @@ public:
     // top level. Null chooses the none id.
     void ShowId(zemIdType* id);
 
+    // The row of an entry (wxComboPopup's FindItem looks for texts).
+    using zemIDTree::FindItem;
+
     zemIdType* GetChosenId() const { return m_chosenId; }
     wxTreeItemId GetChosenItem() const { return m_chosenItem; }
     wxTreeItemId GetHoverItem() const { return m_hoverItem; }
+    // What the popup showed when it last opened.
+    zemIdType* GetValueAtOpen() const { return m_valueAtOpen; }
 
 protected:
     void OnPopupMotion(wxMouseEvent& event);
@@ -48,6 +55,7 @@ private:
 
     zemIDComboBox* m_owner;
     zemIdType* m_chosenId = nullptr;
+    zemIdType* m_valueAtOpen = nullptr;
     wxTreeItemId m_chosenItem;
     wxTreeItemId m_hoverItem;
     std::unique_ptr<zemHtmlHelper> m_html;
@@ -62,6 +70,7 @@ class zemIDComboBox : public wxComboCtrl
 public:
     zemIDComboBox(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                   const wxSize& size = wxDefaultSize, long style = 0);
+    ~zemIDComboBox() override;
 
     // Empties the tree, root included, and has the dictionary fill it.
     void Fill(zemFCIdManager& manager, uint64_t include, uint64_t exclude, uint32_t options = 0,

@@ -68,8 +68,13 @@ protected:
     }
     void TearDown() override
     {
+        // The windows show ids of this test's dictionary: they go before it.
         if (frame)
+        {
+            frame->Hide();
             frame->Destroy();
+            wxTheApp->ProcessIdle();
+        }
         frame = nullptr;
     }
 
