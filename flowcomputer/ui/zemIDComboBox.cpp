@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr long POPUP_STYLE = wxBORDER_SIMPLE | zemTR_HIDE_HEADER | zemTR_SPAN_COLUMN | wxTR_HIDE_ROOT |
-                             wxTR_LINES_AT_ROOT | wxTR_HAS_BUTTONS;
+constexpr long POPUP_STYLE =
+    wxBORDER_SIMPLE | zemTR_HIDE_HEADER | zemTR_SPAN_COLUMN | wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT | wxTR_HAS_BUTTONS;
 constexpr wxWindowID POPUP_ID = 1;
 
 // The none id of a combo that has seen no dictionary yet.
@@ -22,13 +22,14 @@ zemIdType* FallbackNoneId()
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(TreeCtrlComboPopup, zemIDTree)
-    EVT_MOTION(TreeCtrlComboPopup::OnPopupMotion)
-    EVT_LEFT_DOWN(TreeCtrlComboPopup::OnLeftDown)
-    EVT_TREE_DELETE_ITEM(wxID_ANY, TreeCtrlComboPopup::OnPopupItemDeleted)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TreeCtrlComboPopup, zemIDTree) EVT_MOTION(TreeCtrlComboPopup::OnPopupMotion)
+    EVT_LEFT_DOWN(TreeCtrlComboPopup::OnLeftDown) EVT_TREE_DELETE_ITEM(wxID_ANY, TreeCtrlComboPopup::OnPopupItemDeleted)
+        wxEND_EVENT_TABLE()
 
-TreeCtrlComboPopup::TreeCtrlComboPopup(zemIDComboBox* owner) : m_owner(owner) {}
+            TreeCtrlComboPopup::TreeCtrlComboPopup(zemIDComboBox* owner)
+    : m_owner(owner)
+{
+}
 
 TreeCtrlComboPopup::~TreeCtrlComboPopup() = default;
 
@@ -39,8 +40,8 @@ void TreeCtrlComboPopup::Init()
 
 bool TreeCtrlComboPopup::Create(wxWindow* parent)
 {
-    return zemTreeListCtrl::Create(parent, POPUP_ID, wxPoint(0, 0), wxDefaultSize, POPUP_STYLE,
-                                   wxDefaultValidator, "treelistctrl");
+    return zemTreeListCtrl::Create(parent, POPUP_ID, wxPoint(0, 0), wxDefaultSize, POPUP_STYLE, wxDefaultValidator,
+                                   "treelistctrl");
 }
 
 void TreeCtrlComboPopup::OnPopup()
@@ -107,8 +108,7 @@ void TreeCtrlComboPopup::MarkChosen(bool on)
     if (!m_chosenItem.IsOk())
         return;
     SetItemBold(m_chosenItem, on);
-    SetItemBackgroundColour(m_chosenItem, wxSystemSettings::GetColour(on ? wxSYS_COLOUR_3DLIGHT
-                                                                          : wxSYS_COLOUR_WINDOW));
+    SetItemBackgroundColour(m_chosenItem, wxSystemSettings::GetColour(on ? wxSYS_COLOUR_3DLIGHT : wxSYS_COLOUR_WINDOW));
 }
 
 void TreeCtrlComboPopup::ShowId(zemIdType* id)
@@ -161,8 +161,7 @@ void TreeCtrlComboPopup::OnPopupItemDeleted(wxTreeEvent& event)
 // ---- the combo
 
 zemIDComboBox::zemIDComboBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-    : wxComboCtrl(parent, id, wxEmptyString, pos, size, style | wxCB_READONLY, wxDefaultValidator,
-                  wxComboBoxNameStr)
+    : wxComboCtrl(parent, id, wxEmptyString, pos, size, style | wxCB_READONLY, wxDefaultValidator, wxComboBoxNameStr)
 {
     m_popup = new TreeCtrlComboPopup(this);
     m_popup->EnableDrag(false);
@@ -175,8 +174,7 @@ zemIDComboBox::~zemIDComboBox()
     m_popup->DetachOwner();
 }
 
-void zemIDComboBox::Fill(zemFCIdManager& manager, uint64_t include, uint64_t exclude, uint32_t options,
-                         uint32_t extra)
+void zemIDComboBox::Fill(zemFCIdManager& manager, uint64_t include, uint64_t exclude, uint32_t options, uint32_t extra)
 {
     m_popup->DeleteRoot();
     m_popup->Fill(manager, include, exclude, options, extra);

@@ -73,8 +73,7 @@ public:
     ~zemIDComboBox() override;
 
     // Empties the tree, root included, and has the dictionary fill it.
-    void Fill(zemFCIdManager& manager, uint64_t include, uint64_t exclude, uint32_t options = 0,
-              uint32_t extra = 0);
+    void Fill(zemFCIdManager& manager, uint64_t include, uint64_t exclude, uint32_t options = 0, uint32_t extra = 0);
     // Before Fill.
     void SetIdFilter(int slot, uint64_t require, uint64_t condition);
     void SetSelectedId(zemIdType* id);

@@ -213,8 +213,7 @@ bool zemIDList::InsertEntryAt(size_t position, const zemIdListEntry& entry, bool
     if (!m_columnOption)
         return false;
     InsertTick(m_ticks, position, tick);
-    m_entries.insert(m_entries.begin() + std::min(position, m_entries.size()),
-                     std::make_unique<zemIdListEntry>(entry));
+    m_entries.insert(m_entries.begin() + std::min(position, m_entries.size()), std::make_unique<zemIdListEntry>(entry));
     return true;
 }
 

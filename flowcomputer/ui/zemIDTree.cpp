@@ -73,17 +73,14 @@ wxImageList* zemCreateIdImageList(const std::vector<wxString>& names, int size)
     return images;
 }
 
-wxBEGIN_EVENT_TABLE(zemIDTree, zemTreeListCtrl)
-    EVT_TREE_BEGIN_DRAG(wxID_ANY, zemIDTree::OnBeginDrag)
-    EVT_MOTION(zemIDTree::OnMouseMotion)
-    EVT_TREE_END_DRAG(wxID_ANY, zemIDTree::OnEndDrag)
-    EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, zemIDTree::ShowItemMenu)
-    EVT_TREE_DELETE_ITEM(wxID_ANY, zemIDTree::OnItemDeleted)
-    EVT_MENU_RANGE(zemIDTree::ID_RECEIVER_FIRST, zemIDTree::ID_RECEIVER_LAST, zemIDTree::OnReceiverMenu)
-    EVT_MENU(zemIDTree::ID_COPY_UNIQUE_NAME, zemIDTree::OnCopyUniqueIdName)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(zemIDTree, zemTreeListCtrl) EVT_TREE_BEGIN_DRAG(wxID_ANY, zemIDTree::OnBeginDrag)
+    EVT_MOTION(zemIDTree::OnMouseMotion) EVT_TREE_END_DRAG(wxID_ANY, zemIDTree::OnEndDrag)
+        EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, zemIDTree::ShowItemMenu)
+            EVT_TREE_DELETE_ITEM(wxID_ANY, zemIDTree::OnItemDeleted)
+                EVT_MENU_RANGE(zemIDTree::ID_RECEIVER_FIRST, zemIDTree::ID_RECEIVER_LAST, zemIDTree::OnReceiverMenu)
+                    EVT_MENU(zemIDTree::ID_COPY_UNIQUE_NAME, zemIDTree::OnCopyUniqueIdName) wxEND_EVENT_TABLE()
 
-zemIDTree::zemIDTree()
+                        zemIDTree::zemIDTree()
 {
     Init();
     m_filter.streamFilter[0] = {~uint64_t(0), 0};
@@ -188,8 +185,8 @@ void zemIDTree::AddIdGroup(zemBaseIdType* entry, uint32_t includeLow, uint32_t i
                            uint32_t excludeHigh, uint32_t optionsLow, uint32_t optionsHigh, int32_t,
                            const wxString& dataArea, bool useList)
 {
-    AddIdGroup(entry, uint64_t(includeHigh) << 32 | includeLow, uint64_t(excludeHigh) << 32 | excludeLow,
-               optionsLow, optionsHigh, wxTreeItemId(), dataArea, useList ? m_fillList : nullptr);
+    AddIdGroup(entry, uint64_t(includeHigh) << 32 | includeLow, uint64_t(excludeHigh) << 32 | excludeLow, optionsLow,
+               optionsHigh, wxTreeItemId(), dataArea, useList ? m_fillList : nullptr);
 }
 
 void zemIDTree::AddGroup(zemGroupId* group)
@@ -219,8 +216,8 @@ wxTreeItemId zemIDTree::AddId(zemIdType* id, int value, const wxTreeItemId& pare
 {
     if (!id)
         return wxTreeItemId();
-    const wxTreeItemId item = AppendItem(SetUpRoot(parent), zemIdFormat::GetFullName(*id), IdImage(*id),
-                                         IdImage(*id), new zemIdTreeData(id, value));
+    const wxTreeItemId item = AppendItem(SetUpRoot(parent), zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id),
+                                         new zemIdTreeData(id, value));
     m_items[id] = item;
     return item;
 }
@@ -237,8 +234,7 @@ wxTreeItemId zemIDTree::FindItem(zemBaseIdType* entry) const
 }
 
 void zemIDTree::AddIdGroup(zemBaseIdType* entry, uint64_t include, uint64_t exclude, uint32_t, uint32_t,
-                           const wxTreeItemId& parent, const wxString& dataArea,
-                           const std::vector<zemIdType*>* allowed)
+                           const wxTreeItemId& parent, const wxString& dataArea, const std::vector<zemIdType*>* allowed)
 {
     if (!entry)
         return;
@@ -276,8 +272,8 @@ void zemIDTree::Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, co
     auto* id = static_cast<zemIdType*>(entry);
     if (!m_filter.Accepts(*id, call))
         return;
-    m_items[id] = AppendItem(parent, zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id),
-                             new zemIdTreeData(id, 0));
+    m_items[id] =
+        AppendItem(parent, zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id), new zemIdTreeData(id, 0));
     if (lists)
         lists->CacheAddId(id);
 }
@@ -305,8 +301,8 @@ void zemIDTree::Replay(zemBaseIdType* entry, const wxTreeItemId& parent)
         return;
     }
     auto* id = static_cast<zemIdType*>(entry);
-    m_items[id] = AppendItem(parent, zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id),
-                             new zemIdTreeData(id, 0));
+    m_items[id] =
+        AppendItem(parent, zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id), new zemIdTreeData(id, 0));
 }
 
 void zemIDTree::OnItemDeleted(wxTreeEvent& event)

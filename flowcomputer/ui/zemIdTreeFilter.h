@@ -36,7 +36,7 @@ struct zemIdTreeFilter
     {
         uint64_t include = ~uint64_t(0);
         uint64_t exclude = 0;
-        wxString dataArea;                            // empty: any
+        wxString dataArea;                                // empty: any
         const std::vector<zemIdType*>* allowed = nullptr; // null: any
     };
 

@@ -16,9 +16,8 @@ protected:
         sizer->Add(combo, 0, wxALL, 5);
         sizer->Add(label, 0, wxALL, 5);
         combo->Fill(m, SHOWN, 0);
-        combo->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
-            chosen.push_back(static_cast<zemIdType*>(e.GetClientData()));
-        });
+        combo->Bind(wxEVT_COMBOBOX,
+                    [this](wxCommandEvent& e) { chosen.push_back(static_cast<zemIdType*>(e.GetClientData())); });
         ShowFrame();
     }
     void Yield()

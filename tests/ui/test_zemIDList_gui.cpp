@@ -15,9 +15,11 @@ class DragLog : public wxEvtHandler
 public:
     DragLog()
     {
-        const std::pair<wxEventTypeTag<zemIdDragEvent>, const char*> types[] = {
-            {zemEVT_ID_DRAG_BEGIN, "begin"}, {zemEVT_ID_DRAG_OVER, "over"},     {zemEVT_ID_DROP, "drop"},
-            {zemEVT_ID_DRAG_CANCEL, "cancel"}, {zemEVT_ID_DRAG_OUTSIDE, "outside"}};
+        const std::pair<wxEventTypeTag<zemIdDragEvent>, const char*> types[] = {{zemEVT_ID_DRAG_BEGIN, "begin"},
+                                                                                {zemEVT_ID_DRAG_OVER, "over"},
+                                                                                {zemEVT_ID_DROP, "drop"},
+                                                                                {zemEVT_ID_DRAG_CANCEL, "cancel"},
+                                                                                {zemEVT_ID_DRAG_OUTSIDE, "outside"}};
         for (const auto& t : types)
         {
             const wxString name = t.second;
@@ -212,8 +214,7 @@ TEST_F(IdListTest, Limits_ExactByteLimitFitsAndOneByteLessRefuses)
     EXPECT_EQ(list->GetIdTypes(), (std::vector<zemIdType*>{Id("id_flow"), Id("id_press")}));
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(boxes.Boxes().size(), 1u); // the batch ends at the first refusal
-    EXPECT_EQ(boxes.Boxes()[0].message,
-              "The maximum of 19 bytes has been reached. No more variables can be added.");
+    EXPECT_EQ(boxes.Boxes()[0].message, "The maximum of 19 bytes has been reached. No more variables can be added.");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Limit Reached");
 
     list->SetMaxBytes(-1);
@@ -221,8 +222,7 @@ TEST_F(IdListTest, Limits_ExactByteLimitFitsAndOneByteLessRefuses)
     EXPECT_TRUE(list->ReceiveIds({Id("id_level"), Id("id_temp")}));
     EXPECT_EQ(list->GetIdTypes().size(), 3u);
     ASSERT_EQ(boxes.Boxes().size(), 2u);
-    EXPECT_EQ(boxes.Boxes()[1].message,
-              "The maximum of 3 variables has been reached. No more variables can be added.");
+    EXPECT_EQ(boxes.Boxes()[1].message, "The maximum of 3 variables has been reached. No more variables can be added.");
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(list->ReceiveIds({Id("id_flow")})); // listed already: no message, no event
     EXPECT_EQ(boxes.Boxes().size(), 2u);

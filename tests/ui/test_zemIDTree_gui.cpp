@@ -13,9 +13,7 @@ namespace
 class MenuTree : public zemIDTree
 {
 public:
-    MenuTree(wxWindow* parent, long style) : zemIDTree(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400), style)
-    {
-    }
+    MenuTree(wxWindow* parent, long style) : zemIDTree(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400), style) {}
     struct Line
     {
         int id;
@@ -93,7 +91,7 @@ TEST_F(IdTreeTest, Fill_EmptyGroupsLeaveNoFolderAndReplayGivesIdenticalRows)
     ZEM_REQUIRE_GUI();
     Make();
     tree->Fill(m, SHOWN, 0, 0x1);
-    const std::vector<wxString> expected = {"&lt; None &gt;", "Flow", "  Flow rate", "  Pressure",
+    const std::vector<wxString> expected = {"&lt; None &gt;", "Flow",    "  Flow rate",     "  Pressure",
                                             "Station",        "  Inner", "    Temperature", "  Level"};
     EXPECT_EQ(Rows(tree), expected);
     EXPECT_EQ(tree->GetItemImage(tree->FindItem(Id("id_press"))), zemIDTree::IMAGE_ID_WRITE);
@@ -130,8 +128,8 @@ TEST_F(IdTreeTest, Fill_ShowAllIdsListsEveryIdWhateverTheMasks)
     Make();
     const std::vector<zemIdType*> none;
     tree->Fill(m, 0x40, SHOWN, 0, 0, "battery_data", &none);
-    EXPECT_EQ(Rows(tree), (std::vector<wxString>{"Flow", "  Flow rate", "  Pressure", "Hidden", "  Hidden",
-                                                 "Station", "  Inner", "    Temperature", "  Level"}));
+    EXPECT_EQ(Rows(tree), (std::vector<wxString>{"Flow", "  Flow rate", "  Pressure", "Hidden", "  Hidden", "Station",
+                                                 "  Inner", "    Temperature", "  Level"}));
 }
 
 TEST_F(IdTreeTest, ItemMenu_OneIdShowsItsLinesAndAtMostHundredReceivers)
@@ -147,9 +145,9 @@ TEST_F(IdTreeTest, ItemMenu_OneIdShowsItsLinesAndAtMostHundredReceivers)
     const auto& lines = tree->lines;
     ASSERT_EQ(lines.size(), 8u + 1 + 1 + 99);
     const zemIdType* press = Id("id_press");
-    const wxString info[] = {"Name: Pressure", "Info: Display id_press", "Units: bar",
-                             "Type: " + press->GetTypeName(), "Size: 4", "Number: 2", "Unique ID: id_press",
-                             "Offset 24"};
+    const wxString info[] = {
+        "Name: Pressure", "Info: Display id_press", "Units: bar", "Type: " + press->GetTypeName(), "Size: 4",
+        "Number: 2",      "Unique ID: id_press",    "Offset 24"};
     for (size_t i = 0; i < 8; ++i)
     {
         EXPECT_EQ(lines[i].text, info[i]);

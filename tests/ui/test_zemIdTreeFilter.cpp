@@ -88,13 +88,25 @@ TEST_F(IdTreeFilterTest, Accepts_MasksUnitStreamsAreaListAndShowAll)
          },
          true},
         {"stream unit exclude", stream0, [](auto& f, auto&) { f.unitStream[0].second = STREAM_BIT; }, false},
-        {"stream type condition unmet", stream0, [](auto& f, auto&) { f.streamFilter[0] = {0x8, SHOWN}; },
+        {"stream type condition unmet", stream0,
+         [](auto& f, auto&) {
+             f.streamFilter[0] = {0x8, SHOWN};
+         },
          false},
-        {"stream type condition met", stream0, [](auto& f, auto&) { f.streamFilter[0] = {SHOWN, SHOWN}; },
+        {"stream type condition met", stream0,
+         [](auto& f, auto&) {
+             f.streamFilter[0] = {SHOWN, SHOWN};
+         },
          true},
-        {"stream type condition not applying", stream0, [](auto& f, auto&) { f.streamFilter[0] = {0x8, 0x4}; },
+        {"stream type condition not applying", stream0,
+         [](auto& f, auto&) {
+             f.streamFilter[0] = {0x8, 0x4};
+         },
          true},
-        {"stream filter of another slot", stream0, [](auto& f, auto&) { f.streamFilter[1] = {0x8, SHOWN}; },
+        {"stream filter of another slot", stream0,
+         [](auto& f, auto&) {
+             f.streamFilter[1] = {0x8, SHOWN};
+         },
          true},
         {"show all overrides every test", stream1,
          [&](auto& f, auto& c) {

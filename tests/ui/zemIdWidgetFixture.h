@@ -25,8 +25,7 @@ protected:
 
     zemIdWidgetFixture() : scoped(&host)
     {
-        unit.texts = {{1, "Flow rate"}, {2, "Pressure"}, {3, "Hidden"}, {4, "Temperature"}, {5, "Level"},
-                      {100, "bar"}};
+        unit.texts = {{1, "Flow rate"}, {2, "Pressure"}, {3, "Hidden"}, {4, "Temperature"}, {5, "Level"}, {100, "bar"}};
         m.AddGroup("Flow");
         Add(1, "id_flow", SHOWN);
         zemIdDefinition press = rows.Row(2, "id_press", ZEM_TYPE_FLOAT, 24);
