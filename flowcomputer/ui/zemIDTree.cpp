@@ -100,6 +100,8 @@ zemIDTree::~zemIDTree()
 
 void zemIDTree::Init()
 {
+    // Thousands of rows: HTML is measured only for rows in view.
+    SetMeasureVisibleOnly(true);
     m_items.reserve(101);
     zemMainCallback* host = zemGetMainCallback();
     m_filter.showAllIds = host && host->ReadConfigBool("Debug/ShowAllIds", false);

@@ -1,5 +1,5 @@
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +21,14 @@
 namespace
 {
 constexpr uint64_t WRITE_ICON_BIT = uint64_t(1) << 63;
+
+// CPU time of this thread: both fills are timed alike on a busy machine.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 struct Row
 {
@@ -69,7 +77,7 @@ struct Bench
     double FillBare(const std::vector<Row>& rows)
     {
         bare->DeleteAllItems();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         bare->Freeze();
         const wxTreeItemId root = bare->AddRoot("ROOT");
         std::vector<wxTreeItemId> items(rows.size());
@@ -79,14 +87,14 @@ struct Bench
             items[i] = bare->AppendItem(r.parent < 0 ? root : items[r.parent], r.text, r.image, r.image);
         }
         bare->Thaw();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return CpuSeconds() - start;
     }
     template <class F> double Time(F&& fill)
     {
         tree->DeleteRoot();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         fill();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return CpuSeconds() - start;
     }
 
     zemFlowComputer* unit;
