@@ -857,10 +857,14 @@ void zemTreeListCtrl::RecalculateAll()
 
 void zemTreeListCtrl::Changed()
 {
-    // Rows and scroll range are brought up to date when next needed.
+    // Rows and scroll range are brought up to date when next needed; a
+    // frozen control repaints once, when it thaws.
     m_rowsDirty = true;
     m_layoutDirty = true;
-    Refresh();
+    if (IsFrozen())
+        m_refreshOnThaw = true;
+    else
+        Refresh();
 }
 
 void zemTreeListCtrl::EnsureLayout() const
@@ -1401,6 +1405,16 @@ void zemTreeListCtrl::SetFocus()
         m_main->SetFocus();
     else
         wxControl::SetFocus();
+}
+
+void zemTreeListCtrl::DoThaw()
+{
+    wxControl::DoThaw();
+    if (m_refreshOnThaw)
+    {
+        m_refreshOnThaw = false;
+        Refresh();
+    }
 }
 
 void zemTreeListCtrl::Refresh(bool eraseBackground, const wxRect* rect)

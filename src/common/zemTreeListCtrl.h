@@ -217,6 +217,7 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
+    void DoThaw() override;
 
 private:
     friend class zemTreeListMainWindow;
@@ -268,6 +269,7 @@ private:
     bool m_singleBranch = false;
     bool m_measureVisibleOnly = false;
     bool m_measuredAny = false;
+    bool m_refreshOnThaw = false;
     bool m_deleting = false;
     // Rows in display order; rebuilt lazily after structural changes.
     mutable std::vector<zemTreeListItem*> m_rows;
