@@ -421,7 +421,8 @@ wxTreeItemId zemTreeListCtrl::DoInsert(zemTreeListItem* parent, size_t index, co
         parent->children.insert(parent->children.begin() + index, item);
     else
         m_root = item;
-    CalculateSize(item);
+    if (!m_measureVisibleOnly || !m_measuredAny)
+        CalculateSize(item);
     Changed();
     return wxTreeItemId(item);
 }
@@ -742,6 +743,8 @@ void zemTreeListCtrl::SetItemLineAbove(const wxTreeItemId& id, bool on, const wx
 int zemTreeListCtrl::GetItemHeight(const wxTreeItemId& id) const
 {
     zemTreeListItem* item = ToItem(id);
+    if (item && item->height == 0)
+        const_cast<zemTreeListCtrl*>(this)->CalculateSize(item);
     return item ? item->height : 0;
 }
 
@@ -816,12 +819,34 @@ void zemTreeListCtrl::CalculateSize(zemTreeListItem* item)
     }
     h = h >= 30 ? h + h / 10 : h + 2;
     item->height = h;
+    m_measuredAny = true;
     if (h > m_lineHeight)
     {
         m_lineHeight = h;
         m_layoutDirty = true;
     }
     item->width = imageWidth + mainBest.x + 2;
+}
+
+void zemTreeListCtrl::MeasureVisibleRows()
+{
+    if (!m_measureVisibleOnly || !m_main)
+        return;
+    // A taller row shows fewer rows: measure again until the line height holds.
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        Rebuild();
+        const int line = std::max(1, m_lineHeight);
+        const int top = m_main->CalcUnscrolledPosition(wxPoint(0, 0)).y;
+        const int first = std::max(0, top / line);
+        const int last = std::min((int)m_rows.size() - 1, (top + m_main->GetClientSize().y) / line);
+        for (int r = first; r <= last; ++r)
+            if (m_rows[r]->height == 0)
+                CalculateSize(m_rows[r]);
+        if (m_lineHeight == line)
+            return;
+        EnsureLayout();
+    }
 }
 
 void zemTreeListCtrl::RecalculateAll()
@@ -832,10 +857,14 @@ void zemTreeListCtrl::RecalculateAll()
 
 void zemTreeListCtrl::Changed()
 {
-    // Rows and scroll range are brought up to date when next needed.
+    // Rows and scroll range are brought up to date when next needed; a
+    // frozen control repaints once, when it thaws.
     m_rowsDirty = true;
     m_layoutDirty = true;
-    Refresh();
+    if (IsFrozen())
+        m_refreshOnThaw = true;
+    else
+        Refresh();
 }
 
 void zemTreeListCtrl::EnsureLayout() const
@@ -1378,6 +1407,16 @@ void zemTreeListCtrl::SetFocus()
         wxControl::SetFocus();
 }
 
+void zemTreeListCtrl::DoThaw()
+{
+    wxControl::DoThaw();
+    if (m_refreshOnThaw)
+    {
+        m_refreshOnThaw = false;
+        Refresh();
+    }
+}
+
 void zemTreeListCtrl::Refresh(bool eraseBackground, const wxRect* rect)
 {
     wxControl::Refresh(eraseBackground, rect);
@@ -1452,6 +1491,7 @@ void zemTreeListMainWindow::OnPaint(wxPaintEvent&)
 void zemTreeListMainWindow::Render(wxDC& dc)
 {
     m_owner->EnsureLayout();
+    m_owner->MeasureVisibleRows();
     DoPrepareDC(dc);
     const wxSize client = GetClientSize();
     const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));

@@ -184,6 +184,10 @@ public:
     // Adding to the selection deselects items of other branches.
     void SetSingleBranchSelection(bool on) { m_singleBranch = on; }
 
+    // Rows are measured when they come into view instead of when they are
+    // added (trees of thousands of rows); the first row sets the line height.
+    void SetMeasureVisibleOnly(bool on) { m_measureVisibleOnly = on; }
+
     // Hit test in client coordinates of this control; flags are wxTREE_HITTEST_*.
     wxTreeItemId HitTest(const wxPoint& point) const;
     wxTreeItemId HitTest(const wxPoint& point, int& flags) const;
@@ -213,6 +217,7 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
+    void DoThaw() override;
 
 private:
     friend class zemTreeListMainWindow;
@@ -223,6 +228,7 @@ private:
                           wxTreeItemData* data);
     void DeleteItem(zemTreeListItem* item);
     void CalculateSize(zemTreeListItem* item);
+    void MeasureVisibleRows();
     void Changed(); // row layout changed
     void Rebuild() const;
     void EnsureLayout() const;
@@ -261,6 +267,9 @@ private:
     int m_indent = 20;
     int m_lineHeight = 10;
     bool m_singleBranch = false;
+    bool m_measureVisibleOnly = false;
+    bool m_measuredAny = false;
+    bool m_refreshOnThaw = false;
     bool m_deleting = false;
     // Rows in display order; rebuilt lazily after structural changes.
     mutable std::vector<zemTreeListItem*> m_rows;

@@ -692,3 +692,25 @@ TEST_F(TreeFixture, InPlaceEditingCanBeVetoed)
     EXPECT_EQ("refused", endLabel);
     EXPECT_EQ("new", tree->GetItemText(a, 1));
 }
+
+TEST_F(TreeFixture, MeasureVisibleOnly_RowsAreMeasuredWhenInView)
+{
+    ZEM_REQUIRE_GUI();
+    Make(wxTR_HIDE_ROOT);
+    tree->SetMeasureVisibleOnly(true);
+    tree->AddColumn("Name", 200);
+    const wxTreeItemId root = tree->AddRoot("ROOT");
+    for (int i = 0; i < 300; ++i)
+        tree->AppendItem(root, wxString::Format("Row %d", i));
+    const zemTreeListRendererCache& cache = tree->GetRendererCache();
+    EXPECT_FALSE(cache.Contains("Row 1", false));
+    EXPECT_FALSE(cache.Contains("Row 299", false));
+    RenderMain();
+    EXPECT_TRUE(cache.Contains("Row 1", false));
+    EXPECT_FALSE(cache.Contains("Row 299", false));
+    tree->ScrollTo(tree->GetLastChild(root));
+    RenderMain();
+    EXPECT_TRUE(cache.Contains("Row 299", false));
+    EXPECT_FALSE(cache.Contains("Row 150", false));
+    EXPECT_GT(tree->GetItemHeight(tree->GetFirstVisibleItem()), 0);
+}

@@ -1,0 +1,602 @@
+#include "ui/zemIDTree.h"
+
+#include <algorithm>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/utils.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
+#include "common/zemMenu.h"
+#include "unit/zemFCIdManager.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemIdFormat.h"
+
+namespace
+{
+constexpr uint64_t WRITE_ICON_BIT = uint64_t(1) << 63;
+
+zemIDTree::HtmlDragImageMaker s_dragImageMaker = nullptr;
+
+int IdImage(const zemIdType& id)
+{
+    return (id.GetFlags() & WRITE_ICON_BIT) ? zemIDTree::IMAGE_ID_WRITE : zemIDTree::IMAGE_ID;
+}
+
+bool Meets(uint64_t flags, uint64_t include, uint64_t exclude)
+{
+    return (flags & include) != 0 && (flags & exclude) == 0;
+}
+
+wxBitmap SizedBitmap(const wxString& name, int size)
+{
+    zemMainCallback* host = zemGetMainCallback();
+    const wxBitmap* found = host ? host->GetResourceBitmap(name) : nullptr;
+    if (found && found->IsOk())
+    {
+        if (found->GetWidth() == size && found->GetHeight() == size)
+            return *found;
+        return wxBitmap(found->ConvertToImage().Rescale(size, size));
+    }
+    // A missing resource leaves a transparent gap, never a broken list.
+    wxImage blank(size, size);
+    blank.InitAlpha();
+    std::fill_n(blank.GetAlpha(), size * size, 0);
+    return wxBitmap(blank);
+}
+} // namespace
+
+void zemAppendIdInfoLines(wxMenu& menu, const zemIdType& id, bool treeForm)
+{
+    auto line = [&menu](const wxString& text) { menu.Append(wxID_ANY, text)->Enable(false); };
+    const wxString units = zemIdFormat::GetUnitText(id);
+    line(wxString::Format(zemTranslate("Name: %s"), zemIdFormat::GetFullName(id)));
+    line(wxString::Format(zemTranslate("Info: %s"), id.GetDisplayName()));
+    line(wxString::Format(zemTranslate("Units: %s"), units.empty() && treeForm ? zemTranslate("(none)") : units));
+    line(wxString::Format(zemTranslate("Type: %s"), id.GetTypeName()));
+    line(wxString::Format(zemTranslate("Size: %d"), (int)id.GetSize()));
+    if (id.IsElement())
+        line(wxString::Format(zemTranslate("Number: %d  [%d]"), (int)id.GetIdNumber(), (int)id.GetElementIndex()));
+    else
+        line(wxString::Format(zemTranslate("Number: %d"), (int)id.GetIdNumber()));
+    line(wxString::Format(zemTranslate("Unique ID: %s"), id.GetUniqueName()));
+    if (treeForm)
+        line(wxString::Format(zemTranslate("Offset %d"), (int)id.GetOffset()));
+}
+
+wxImageList* zemCreateIdImageList(const std::vector<wxString>& names, int size)
+{
+    auto* images = new wxImageList(size, size, true, (int)names.size());
+    for (const wxString& name : names)
+        images->Add(SizedBitmap(name, size));
+    return images;
+}
+
+wxBEGIN_EVENT_TABLE(zemIDTree, zemTreeListCtrl) EVT_TREE_BEGIN_DRAG(wxID_ANY, zemIDTree::OnBeginDrag)
+    EVT_MOTION(zemIDTree::OnMouseMotion) EVT_TREE_END_DRAG(wxID_ANY, zemIDTree::OnEndDrag)
+        EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, zemIDTree::ShowItemMenu)
+            EVT_TREE_DELETE_ITEM(wxID_ANY, zemIDTree::OnItemDeleted)
+                EVT_MENU_RANGE(zemIDTree::ID_RECEIVER_FIRST, zemIDTree::ID_RECEIVER_LAST, zemIDTree::OnReceiverMenu)
+                    EVT_MENU(zemIDTree::ID_COPY_UNIQUE_NAME, zemIDTree::OnCopyUniqueIdName) wxEND_EVENT_TABLE()
+
+                        zemIDTree::zemIDTree()
+{
+    Init();
+    m_filter.streamFilter[0] = {~uint64_t(0), 0};
+}
+
+zemIDTree::zemIDTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : zemTreeListCtrl(parent, id, pos, size, style, wxDefaultValidator, "treelistctrl")
+{
+    Init();
+    m_filter.streamFilter[0] = {~uint64_t(0), ~uint64_t(0)};
+}
+
+zemIDTree::~zemIDTree()
+{
+    m_receivers.clear();
+}
+
+void zemIDTree::Init()
+{
+    // Thousands of rows: HTML is measured only for rows in view.
+    SetMeasureVisibleOnly(true);
+    m_items.reserve(101);
+    zemMainCallback* host = zemGetMainCallback();
+    m_filter.showAllIds = host && host->ReadConfigBool("Debug/ShowAllIds", false);
+}
+
+void zemIDTree::SetHtmlDragImageMaker(HtmlDragImageMaker maker)
+{
+    s_dragImageMaker = maker;
+}
+
+// ---- set-up
+
+void zemIDTree::SetUnit(zemFlowComputer* unit)
+{
+    m_unit = unit;
+    zemIdTreeFilter& f = m_filter;
+    f.streamCount = unit ? unit->GetStreamCount() : 0;
+    f.unitInclude = unit ? 0 : ~uint64_t(0);
+    f.unitExclude = 0;
+    f.unitStream[0] = {};
+    if (unit)
+    {
+        unit->GetIdFilterMasks(&f.unitInclude, &f.unitExclude);
+        unit->GetStreamIdFilterMasks(0, &f.unitStream[0].first, &f.unitStream[0].second);
+    }
+}
+
+void zemIDTree::SetUnit(zemIdTextSource* unit)
+{
+    SetUnit(dynamic_cast<zemFlowComputer*>(unit));
+}
+
+void zemIDTree::SetSingleSelection(bool single)
+{
+    m_singleSelection = single;
+    const long style = GetWindowStyleFlag();
+    SetWindowStyleFlag(single ? style & ~long(wxTR_MULTIPLE) : style | wxTR_MULTIPLE);
+}
+
+void zemIDTree::SetSingleBranchSelection(bool on)
+{
+    m_singleBranch = on;
+    zemTreeListCtrl::SetSingleBranchSelection(on);
+}
+
+void zemIDTree::SetIdFilter(int slot, uint64_t require, uint64_t condition)
+{
+    if (slot >= 0 && slot < zemIdTreeFilter::STREAM_SLOTS)
+        m_filter.streamFilter[slot] = {require, condition};
+}
+
+void zemIDTree::AddReciever(const wxString& menuText, zemIdReciever* target, bool singleId, uint64_t include,
+                            uint64_t exclude)
+{
+    auto entry = std::make_unique<zemIdRecieverEntry>();
+    entry->target = target;
+    entry->include = include;
+    entry->exclude = exclude;
+    entry->text = menuText;
+    entry->singleId = singleId;
+    m_receivers.push_back(std::move(entry));
+}
+
+// ---- filling
+
+void zemIDTree::Fill(zemFCIdManager& manager, uint64_t include, uint64_t exclude, uint32_t options, uint32_t extra,
+                     const wxString& dataArea, const std::vector<zemIdType*>* allowed)
+{
+    wxBusyCursor busy;
+    const bool freeze = GetHandle() && !IsFrozen();
+    if (freeze)
+        Freeze();
+    m_manager = &manager;
+    m_fillList = allowed;
+    const zemIdFilter masks{uint32_t(include), uint32_t(include >> 32), uint32_t(exclude), uint32_t(exclude >> 32)};
+    manager.GetIdLists().FillIdTree(*this, masks, options, extra, dataArea, allowed != nullptr);
+    m_fillList = nullptr;
+    if (freeze)
+        Thaw();
+}
+
+void zemIDTree::AddIdGroup(zemBaseIdType* entry, uint32_t includeLow, uint32_t includeHigh, uint32_t excludeLow,
+                           uint32_t excludeHigh, uint32_t optionsLow, uint32_t optionsHigh, int32_t,
+                           const wxString& dataArea, bool useList)
+{
+    AddIdGroup(entry, uint64_t(includeHigh) << 32 | includeLow, uint64_t(excludeHigh) << 32 | excludeLow, optionsLow,
+               optionsHigh, wxTreeItemId(), dataArea, useList ? m_fillList : nullptr);
+}
+
+void zemIDTree::AddGroup(zemGroupId* group)
+{
+    AddGroup(group, wxTreeItemId());
+}
+
+wxTreeItemId zemIDTree::SetUpRoot(const wxTreeItemId& parent)
+{
+    if (parent.IsOk())
+        return parent;
+    if (GetRootItem().IsOk())
+        return GetRootItem();
+    if (GetColumnCount() == 0)
+        AddColumn(zemTranslate("Select Id"), 100, wxALIGN_LEFT, -1, true, false);
+    if (!GetImageList())
+        AssignImageList(zemCreateIdImageList({"id.gif", "id_wr.gif", "fold_cl.gif", "fold_op.gif"}, 16));
+    return AddRoot("ROOT");
+}
+
+wxTreeItemId zemIDTree::AddFolder(const wxString& text, const wxTreeItemId& parent)
+{
+    return AppendItem(SetUpRoot(parent), text, IMAGE_FOLDER, IMAGE_FOLDER);
+}
+
+wxTreeItemId zemIDTree::AddId(zemIdType* id, int value, const wxTreeItemId& parent)
+{
+    if (!id)
+        return wxTreeItemId();
+    const wxTreeItemId item = AppendItem(SetUpRoot(parent), zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id),
+                                         new zemIdTreeData(id, value));
+    m_items[id] = item;
+    return item;
+}
+
+void zemIDTree::MapIdToItem(zemBaseIdType* entry, const wxTreeItemId& item)
+{
+    m_items[entry] = item;
+}
+
+wxTreeItemId zemIDTree::FindItem(zemBaseIdType* entry) const
+{
+    auto it = m_items.find(entry);
+    return it == m_items.end() ? wxTreeItemId() : it->second;
+}
+
+void zemIDTree::AddIdGroup(zemBaseIdType* entry, uint64_t include, uint64_t exclude, uint32_t, uint32_t,
+                           const wxTreeItemId& parent, const wxString& dataArea, const std::vector<zemIdType*>* allowed)
+{
+    if (!entry)
+        return;
+    std::unique_ptr<wxBusyCursor> busy;
+    if (!parent.IsOk())
+        busy = std::make_unique<wxBusyCursor>();
+    zemIdTreeFilter::Call call;
+    call.include = include;
+    call.exclude = exclude;
+    call.dataArea = dataArea;
+    call.allowed = allowed;
+    Walk(entry, call, SetUpRoot(parent));
+}
+
+void zemIDTree::Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, const wxTreeItemId& parent)
+{
+    zemIdLists* lists = m_manager ? &m_manager->GetIdLists() : nullptr;
+    if (entry->IsGroup())
+    {
+        auto* group = static_cast<zemGroupId*>(entry);
+        const wxTreeItemId folder =
+            AppendItem(parent, group->GetFullName(), IMAGE_FOLDER, IMAGE_FOLDER, new zemIdTreeData(group, 0));
+        if (lists)
+            lists->CacheOpenGroup(group);
+        for (zemBaseIdType* child : group->Children())
+            Walk(child, call, folder);
+        if (lists)
+            lists->CacheCloseGroup();
+        if (!HasChildren(folder))
+            Delete(folder);
+        else
+            m_items[group] = folder;
+        return;
+    }
+    auto* id = static_cast<zemIdType*>(entry);
+    if (!m_filter.Accepts(*id, call))
+        return;
+    m_items[id] =
+        AppendItem(parent, zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id), new zemIdTreeData(id, 0));
+    if (lists)
+        lists->CacheAddId(id);
+}
+
+void zemIDTree::AddGroup(zemBaseIdType* entry, const wxTreeItemId& parent)
+{
+    if (!entry)
+        return;
+    std::unique_ptr<wxBusyCursor> busy;
+    if (!parent.IsOk())
+        busy = std::make_unique<wxBusyCursor>();
+    Replay(entry, SetUpRoot(parent));
+}
+
+void zemIDTree::Replay(zemBaseIdType* entry, const wxTreeItemId& parent)
+{
+    if (entry->IsGroup())
+    {
+        auto* group = static_cast<zemGroupId*>(entry);
+        const wxTreeItemId folder =
+            AppendItem(parent, group->GetFullName(), IMAGE_FOLDER, IMAGE_FOLDER, new zemIdTreeData(group, 0));
+        for (zemBaseIdType* child : group->Children())
+            Replay(child, folder);
+        m_items[group] = folder;
+        return;
+    }
+    auto* id = static_cast<zemIdType*>(entry);
+    m_items[id] =
+        AppendItem(parent, zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id), new zemIdTreeData(id, 0));
+}
+
+void zemIDTree::OnItemDeleted(wxTreeEvent& event)
+{
+    // The entry is only a key here: cached groups may be gone already.
+    if (auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(event.GetItem())))
+    {
+        auto it = m_items.find(data->GetPtr());
+        if (it != m_items.end() && it->second == event.GetItem())
+            m_items.erase(it);
+    }
+    event.Skip();
+}
+
+int zemIDTree::GetItemIndex(const wxTreeItemId& wanted) const
+{
+    const wxTreeItemId root = GetRootItem();
+    if (!root.IsOk())
+        return 0;
+    wxTreeItemId item = GetNext(root);
+    if (item.IsOk())
+        item = GetNext(item);
+    int count = 0;
+    std::vector<wxTreeItemId> stack;
+    while (item.IsOk())
+    {
+        if (item == wanted)
+            return count;
+        if (!GetItemData(item))
+            stack.push_back(item);
+        item = GetNext(item);
+        ++count;
+        if (!item.IsOk())
+            return 0;
+        if (!stack.empty() && GetItemParent(item) != stack.back())
+        {
+            stack.pop_back();
+            ++count;
+        }
+    }
+    return 0;
+}
+
+// ---- selection
+
+void zemIDTree::SelectId(zemIdType* id)
+{
+    const wxTreeItemId item = FindItem(id);
+    if (!item.IsOk())
+        return;
+    SelectItem(item, wxTreeItemId(), true);
+    EnsureVisible(item);
+}
+
+zemIdType* zemIDTree::GetSelectedId()
+{
+    const wxTreeItemId item = GetSelection();
+    if (!item.IsOk() || HasChildren(item))
+        return nullptr;
+    auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(item));
+    if (!data || !data->GetPtr() || data->GetPtr()->IsGroup())
+        return nullptr;
+    return static_cast<zemIdType*>(data->GetPtr());
+}
+
+std::vector<zemIdType*> zemIDTree::GetSelectedIds()
+{
+    std::vector<zemIdType*> ids;
+    wxArrayTreeItemIds items;
+    GetSelections(items);
+    for (const wxTreeItemId item : items)
+    {
+        if (HasChildren(item))
+            continue;
+        auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(item));
+        if (data && data->GetPtr() && !data->GetPtr()->IsGroup())
+            ids.push_back(static_cast<zemIdType*>(data->GetPtr()));
+    }
+    return ids;
+}
+
+wxArrayTreeItemIds zemIDTree::GetSelectedItems()
+{
+    wxArrayTreeItemIds items;
+    GetSelections(items);
+    return items;
+}
+
+std::vector<zemIdTreeData*> zemIDTree::GetSelectedItemData()
+{
+    std::vector<zemIdTreeData*> out;
+    for (const wxTreeItemId item : GetSelectedItems())
+        out.push_back(dynamic_cast<zemIdTreeData*>(GetItemData(item)));
+    return out;
+}
+
+// ---- drag
+
+wxDragImage* zemIDTree::CreateDragImage(wxTreeEvent& event)
+{
+    if (!m_htmlDragImage || !s_dragImageMaker || !event.GetItem().IsOk())
+        return nullptr;
+    return s_dragImageMaker(GetItemText(event.GetItem(), 0));
+}
+
+bool zemIDTree::SendDragEvent(wxEventType type, const wxPoint& screen)
+{
+    zemIdDragEvent event(type, GetId());
+    event.SetPosition(screen);
+    event.SetEventObject(this);
+    event.Veto();
+    if (m_singleSelection)
+    {
+        zemIdType* id = GetSelectedId();
+        if (!id)
+            return false;
+        event.SetIds({id});
+    }
+    else
+    {
+        if (type == zemEVT_ID_DRAG_BEGIN)
+            m_dragList = GetSelectedIds();
+        if (m_dragList.empty())
+            return false;
+        event.SetIds(m_dragList);
+    }
+    if (m_dropTarget && type != zemEVT_ID_DRAG_BEGIN && type != zemEVT_ID_DRAG_CANCEL)
+    {
+        const wxPoint client = m_dropTarget->ScreenToClient(screen);
+        if (!wxRect(m_dropTarget->GetClientSize()).Contains(client))
+        {
+            event.SetEventType(zemEVT_ID_DRAG_OUTSIDE);
+            m_dropTarget->GetEventHandler()->ProcessEvent(event);
+            return false;
+        }
+    }
+    wxEvtHandler* handler = m_dropTarget ? m_dropTarget->GetEventHandler() : GetEventHandler();
+    const bool processed = handler->ProcessEvent(event);
+    return processed && event.IsAllowed();
+}
+
+void zemIDTree::DragMoved(const wxPoint& screen)
+{
+    const bool ok = SendDragEvent(zemEVT_ID_DRAG_OVER, screen);
+    GetMainWindow()->SetCursor(wxCursor(ok ? wxCURSOR_ARROW : wxCURSOR_NO_ENTRY));
+}
+
+void zemIDTree::OnBeginDrag(wxTreeEvent& event)
+{
+    const wxPoint screen = ClientToScreen(event.GetPoint());
+    if (!m_dragEnabled || !SendDragEvent(zemEVT_ID_DRAG_BEGIN, screen))
+        return;
+    event.Allow();
+    m_dragging = true;
+    DragMoved(screen);
+}
+
+void zemIDTree::OnMouseMotion(wxMouseEvent& event)
+{
+    // Passed on: the control detects drags and moves the drag image itself.
+    event.Skip();
+    if (m_dragging)
+    {
+        DragMoved(ClientToScreen(event.GetPosition()));
+        return;
+    }
+    const wxTreeItemId item = HitTest(event.GetPosition());
+    wxString tip;
+    if (item.IsOk())
+    {
+        auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(item));
+        if (!data && !HasChildren(item))
+            return;
+        if (data && data->GetPtr() && !data->GetPtr()->IsGroup() && !HasChildren(item))
+            tip = static_cast<zemIdType*>(data->GetPtr())->GetDisplayName();
+    }
+    wxWindow* main = GetMainWindow();
+    if (main->GetToolTipText() == tip)
+        return;
+    if (tip.empty())
+        main->UnsetToolTip();
+    else
+        main->SetToolTip(tip);
+}
+
+void zemIDTree::OnEndDrag(wxTreeEvent& event)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    GetMainWindow()->SetCursor(wxNullCursor);
+    const wxPoint point = event.GetPoint();
+    if (point == wxDefaultPosition)
+    {
+        SendDragEvent(zemEVT_ID_DRAG_CANCEL, wxGetMousePosition());
+        return;
+    }
+    const wxPoint screen = ClientToScreen(point);
+    if (SendDragEvent(zemEVT_ID_DRAG_OVER, screen))
+        SendDragEvent(zemEVT_ID_DROP, screen);
+    else
+        SendDragEvent(zemEVT_ID_DRAG_CANCEL, screen);
+}
+
+// ---- context menu and receivers
+
+bool zemIDTree::Accepts(const zemIdRecieverEntry& entry, const zemIdType& id) const
+{
+    return Meets(id.GetFlags(), entry.include, entry.exclude);
+}
+
+wxMenu* zemIDTree::CreateItemMenu(const std::vector<zemIdType*>& ids) const
+{
+    const size_t receivers = std::min(m_receivers.size(), MAX_MENU_RECEIVERS);
+    const wxString place = zemTranslate("Place in \"%s\"");
+    if (ids.size() == 1)
+    {
+        const zemIdType& id = *ids.front();
+        auto* menu = new zemMenu();
+        zemAppendIdInfoLines(*menu, id, true);
+        menu->Append(ID_COPY_UNIQUE_NAME, zemTranslate("Copy Unique ID Name"));
+        bool separated = false;
+        for (size_t i = 0; i < receivers; ++i)
+        {
+            const zemIdRecieverEntry& entry = *m_receivers[i];
+            if (!Accepts(entry, id))
+                continue;
+            if (!separated)
+                menu->AppendSeparator();
+            separated = true;
+            menu->Append(ID_RECEIVER_FIRST + (int)i, wxString::Format(place, entry.text));
+        }
+        return menu;
+    }
+    if (ids.size() < 2)
+        return nullptr;
+    std::unique_ptr<wxMenu> menu(new zemMenu());
+    for (size_t i = 0; i < receivers; ++i)
+    {
+        const zemIdRecieverEntry& entry = *m_receivers[i];
+        if (entry.singleId)
+            continue;
+        if (std::any_of(ids.begin(), ids.end(), [&](const zemIdType* id) { return Accepts(entry, *id); }))
+            menu->Append(ID_RECEIVER_FIRST + (int)i, wxString::Format(place, entry.text));
+    }
+    return menu->GetMenuItemCount() ? menu.release() : nullptr;
+}
+
+void zemIDTree::ShowPopup(wxMenu& menu)
+{
+    PopupMenu(&menu);
+}
+
+void zemIDTree::ShowItemMenu(wxTreeEvent& event)
+{
+    if (m_parentHandlesMenu)
+    {
+        if (GetParent())
+            GetParent()->GetEventHandler()->ProcessEvent(event);
+        return;
+    }
+    if (event.GetItem().IsOk())
+        SelectItem(event.GetItem(), wxTreeItemId(), true);
+    std::unique_ptr<wxMenu> menu(CreateItemMenu(GetSelectedIds()));
+    if (menu)
+        ShowPopup(*menu);
+}
+
+void zemIDTree::OnReceiverMenu(wxCommandEvent& event)
+{
+    const int index = event.GetId() - ID_RECEIVER_FIRST;
+    if (index < 0 || index >= (int)m_receivers.size())
+        return;
+    const zemIdRecieverEntry& entry = *m_receivers[index];
+    std::vector<zemIdType*> taken;
+    for (zemIdType* id : GetSelectedIds())
+    {
+        if (!Accepts(entry, *id))
+            continue;
+        taken.push_back(id);
+        if (entry.singleId)
+            break;
+    }
+    if (entry.target)
+        entry.target->ReceiveIds(taken);
+}
+
+void zemIDTree::OnCopyUniqueIdName(wxCommandEvent&)
+{
+    const std::vector<zemIdType*> ids = GetSelectedIds();
+    if (ids.size() != 1 || !wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(ids.front()->GetUniqueName()));
+    wxTheClipboard->Close();
+}
