@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/translation.h>
 
