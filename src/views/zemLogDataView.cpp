@@ -9,6 +9,7 @@
 #include "common/zemUnitInterfaces.h"
 #include "report/zemReport.h"
 #include "views/zemListReportWnd.h"
+#include "views/zemLogReport.h"
 #include "views/zemLogDataGrid.h"
 
 namespace
@@ -112,12 +113,16 @@ void zemLogDataView::AutoSizeColumns()
     wxClientDC dc(m_grid->GetGridWindow());
     zemCellRenderer renderer(m_log, m_grid, m_dateFormat);
     m_grid->BeginBatch();
+    const int timeColumns = m_log ? int(zemLogTimeColumns(*m_log)) : 0;
     for (int c = 0; c < cols; ++c)
     {
         // Measuring is what costs: only the longest texts of the column are measured.
         std::vector<std::pair<size_t, int>> longest; // (length, row), longest first
+        // Every time has the same fields: the first row stands for the time column.
         for (int r : sample)
         {
+            if (c < timeColumns)
+                break;
             const size_t length = renderer.GetShownText(r, c).length();
             if (longest.size() < kMeasuredPerColumn || length > longest.back().first)
             {

@@ -20,7 +20,7 @@ public:
     // Column widths: beyond this many records the texts of rows spread evenly
     // over the log stand for all, and of those only the longest few (by
     // characters) are measured, so opening a large log stays quick.
-    static constexpr unsigned kWidthSampleRows = 2000;
+    static constexpr unsigned kWidthSampleRows = 200;
     static constexpr size_t kMeasuredPerColumn = 4;
 
     zemLogDataView(zemUnit* unit, wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,

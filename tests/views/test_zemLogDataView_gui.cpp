@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/toolbar.h>
 
@@ -248,4 +249,22 @@ TEST_F(LogDataViewTest, Toolbar_HasNoReloadWithoutAUnitOrForAnOutsideLog)
         EXPECT_EQ(6u, bar.GetToolsCount()) << "Save, line, Print, Preview, line, Help";
         EXPECT_NE(nullptr, bar.FindById(zemID_TOOL_HELP));
     }
+}
+
+TEST_F(LogDataViewTest, Columns_AreWideEnoughForTheirLongestTextAndHeading)
+{
+    CLog* log = zemMakeLog(2, 600);
+    // A long value far down the log in a column whose heading is wider still than its values.
+    log->AddColumnName("A much longer heading than any value");
+    for (unsigned r = 0; r < log->GetRowCount(); ++r)
+        static_cast<CLogRow*>(log->GetRow(r))->AddText(2, r == 599 ? "123456789.123456789" : "1");
+    SavingLogView* view = NewView(nullptr);
+    ASSERT_TRUE(view->SetLog(log));
+    zemLogDataGrid* grid = view->GetGrid();
+    ASSERT_EQ(4, grid->GetNumberCols());
+    wxClientDC dc(grid->GetGridWindow());
+    zemCellRenderer renderer(view->GetLog(), grid, 0);
+    EXPECT_GE(grid->GetColSize(3), renderer.MeasureCell(dc, 599, 3).x) << "the last record is always among those measured";
+    EXPECT_GE(grid->GetColSize(3), zemLogDataGrid::ColumnLabelWidth(grid->GetColLabelValue(3)));
+    EXPECT_GE(grid->GetColSize(0), renderer.MeasureCell(dc, 0, 0).x);
 }
