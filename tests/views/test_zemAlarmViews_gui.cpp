@@ -34,21 +34,6 @@ std::vector<Row> Rows(zemListReportWnd* view)
     return rows;
 }
 
-std::vector<wxString> Column(zemListReportWnd* view, int column)
-{
-    std::vector<wxString> out;
-    for (const Row& row : Rows(view))
-        out.push_back(row.texts[column]);
-    return out;
-}
-
-void ClickColumn(zemListReportWnd* view, int column)
-{
-    wxListEvent click(wxEVT_LIST_COL_CLICK, zemListReportWnd::ID_LIST);
-    click.SetColumn(column);
-    view->GetList()->GetEventHandler()->ProcessEvent(click);
-}
-
 // The cells of a report's table rows, in order.
 std::vector<std::vector<wxString>> ReportRows(const zemReport& report)
 {
@@ -141,12 +126,12 @@ TEST_F(AlarmViewsTest, AlarmLog_ActiveFirstNewestOnTopWithClassColours)
     EXPECT_EQ("Alarm 4", rows[0].texts[5]);
 
     // "#" sorts by number ascending, a second click turns it round.
-    ClickColumn(view, 0);
-    EXPECT_EQ((std::vector<wxString>{"1", "2", "3", "4", "5", "6"}), Column(view, 0));
-    ClickColumn(view, 0);
-    EXPECT_EQ((std::vector<wxString>{"6", "5", "4", "3", "2", "1"}), Column(view, 0));
-    ClickColumn(view, 3); // by class, ties by state then time
-    EXPECT_EQ((std::vector<wxString>{"5", "1", "2", "3", "6", "4"}), Column(view, 0));
+    zemClickColumn(view, 0);
+    EXPECT_EQ((std::vector<wxString>{"1", "2", "3", "4", "5", "6"}), zemListColumn(view, 0));
+    zemClickColumn(view, 0);
+    EXPECT_EQ((std::vector<wxString>{"6", "5", "4", "3", "2", "1"}), zemListColumn(view, 0));
+    zemClickColumn(view, 3); // by class, ties by state then time
+    EXPECT_EQ((std::vector<wxString>{"5", "1", "2", "3", "6", "4"}), zemListColumn(view, 0));
 }
 
 TEST_F(AlarmViewsTest, AlarmList_RowsPerEventWithTheirValues)
@@ -192,11 +177,11 @@ TEST_F(AlarmViewsTest, AlarmList_RowsPerEventWithTheirValues)
         }
     }
 
-    ClickColumn(view, 0); // each activation directly before its deactivation
-    EXPECT_EQ((std::vector<wxString>{"6", "7", "7", "8"}), Column(view, 0));
-    EXPECT_EQ((std::vector<wxString>{"Activation", "Activation", "Deactivation", "Activation"}), Column(view, 1));
-    ClickColumn(view, 2); // by the time of the row
-    EXPECT_EQ((std::vector<wxString>{"6", "7", "8", "7"}), Column(view, 0));
+    zemClickColumn(view, 0); // each activation directly before its deactivation
+    EXPECT_EQ((std::vector<wxString>{"6", "7", "7", "8"}), zemListColumn(view, 0));
+    EXPECT_EQ((std::vector<wxString>{"Activation", "Activation", "Deactivation", "Activation"}), zemListColumn(view, 1));
+    zemClickColumn(view, 2); // by the time of the row
+    EXPECT_EQ((std::vector<wxString>{"6", "7", "8", "7"}), zemListColumn(view, 0));
 }
 
 TEST_F(AlarmViewsTest, Report_FollowsTheOrderAndIsKeptUntilItChanges)
@@ -218,7 +203,7 @@ TEST_F(AlarmViewsTest, Report_FollowsTheOrderAndIsKeptUntilItChanges)
               rows[0]);
     EXPECT_EQ("2", rows[1][0]);
 
-    ClickColumn(view, 0);
+    zemClickColumn(view, 0);
     zemReport* sorted = view->BuildReport();
     EXPECT_EQ("", sorted->GetTitle()) << "a column click builds a new report";
     rows = ReportRows(*sorted);

@@ -4,27 +4,6 @@
 #include "views/zemEventView.h"
 #include "zemRecordViewFixture.h"
 
-namespace
-{
-std::vector<wxString> Column(zemListReportWnd* view, int column)
-{
-    std::vector<wxString> out;
-    zemListReportList* list = view->GetList();
-    wxTreeItemIdValue cookie;
-    const wxTreeItemId root = list->GetRootItem();
-    for (wxTreeItemId item = list->GetFirstChild(root, cookie); item.IsOk(); item = list->GetNextChild(root, cookie))
-        out.push_back(list->GetItemText(item, column));
-    return out;
-}
-
-void ClickColumn(zemListReportWnd* view, int column)
-{
-    wxListEvent click(wxEVT_LIST_COL_CLICK, zemListReportWnd::ID_LIST);
-    click.SetColumn(column);
-    view->GetList()->GetEventHandler()->ProcessEvent(click);
-}
-} // namespace
-
 TEST(zemEventView, NewestFirstAndEqualNumbersByTime)
 {
     ZEM_REQUIRE_GUI();
@@ -34,14 +13,14 @@ TEST(zemEventView, NewestFirstAndEqualNumbersByTime)
     zemViewFrame frame;
     auto* view = new zemEventView(&unit, frame.frame);
     ASSERT_TRUE(view->Reload());
-    EXPECT_EQ((std::vector<wxString>{"b", "c", "a", "d"}), Column(view, 2)) << "newest first, no time last";
-    EXPECT_EQ(zemFormatDateTime(zemViewTime(3, 8), 0x80), Column(view, 1)[0]);
+    EXPECT_EQ((std::vector<wxString>{"b", "c", "a", "d"}), zemListColumn(view, 2)) << "newest first, no time last";
+    EXPECT_EQ(zemFormatDateTime(zemViewTime(3, 8), 0x80), zemListColumn(view, 1)[0]);
 
-    ClickColumn(view, 0);
-    EXPECT_EQ((std::vector<wxString>{"1", "2", "2", "3"}), Column(view, 0));
-    EXPECT_EQ((std::vector<wxString>{"c", "a", "b", "d"}), Column(view, 2));
-    ClickColumn(view, 2);
-    EXPECT_EQ((std::vector<wxString>{"a", "b", "c", "d"}), Column(view, 2));
+    zemClickColumn(view, 0);
+    EXPECT_EQ((std::vector<wxString>{"1", "2", "2", "3"}), zemListColumn(view, 0));
+    EXPECT_EQ((std::vector<wxString>{"c", "a", "b", "d"}), zemListColumn(view, 2));
+    zemClickColumn(view, 2);
+    EXPECT_EQ((std::vector<wxString>{"a", "b", "c", "d"}), zemListColumn(view, 2));
 
     // "Event" is wider as a header than any of its one-letter cells: the header's width stays.
     zemListReportList* list = view->GetList();

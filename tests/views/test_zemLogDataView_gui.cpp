@@ -33,20 +33,6 @@ public:
     wxString path;
 };
 
-std::string RunOutput(const wxString& command)
-{
-    std::string out;
-    FILE* p = popen(command.utf8_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 // A log with a value, an invalid cell, an empty cell and markup in row 1.
 CLog* MixedLog()
 {
@@ -204,7 +190,7 @@ TEST_F(LogDataViewTest, SavedPdf_ReadsBackAsTheLog)
     wxCommandEvent none;
     view->SaveAs(none);
     ASSERT_TRUE(wxFileExists(view->path));
-    std::string text = RunOutput("pdftotext '" + view->path + "' - 2>&1");
+    std::string text = zemRunOutput("pdftotext '" + view->path + "' - 2>&1");
     // The text extractor splits words where glyphs are spaced: compare without blanks.
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return std::isspace((unsigned char)c); }),
                text.end());

@@ -106,17 +106,6 @@ struct UnitReleaser
     void operator()(zemFlowComputer* unit) const { unit->Release(); }
 };
 
-std::vector<wxString> ListColumn(zemListReportWnd* view, int column)
-{
-    std::vector<wxString> out;
-    zemListReportList* list = view->GetList();
-    wxTreeItemIdValue cookie;
-    const wxTreeItemId root = list->GetRootItem();
-    for (wxTreeItemId item = list->GetFirstChild(root, cookie); item.IsOk(); item = list->GetNextChild(root, cookie))
-        out.push_back(list->GetItemText(item, column));
-    return out;
-}
-
 class RecordViewsTest : public ::testing::Test
 {
 protected:
@@ -269,14 +258,14 @@ TEST_F(RecordViewsTest, AlarmLogAndDataLog_ShowTheUnitsRows)
               progress.titles);
 
     const unsigned char format = unit->GetDateTimeFormat();
-    EXPECT_EQ((std::vector<wxString>{"42", "43"}), ListColumn(alarms, 0)) << "the active alarm on top";
+    EXPECT_EQ((std::vector<wxString>{"42", "43"}), zemListColumn(alarms, 0)) << "the active alarm on top";
     EXPECT_EQ((std::vector<wxString>{zemFormatDateTime(wxDateTime(), format),
                                      zemFormatDateTime(wxDateTime(5, wxDateTime::Mar, 2026, 11, 30), format)}),
-              ListColumn(alarms, 2));
-    EXPECT_EQ((std::vector<wxString>{"Accountable", "Warning"}), ListColumn(alarms, 3));
-    EXPECT_EQ((std::vector<wxString>{"None", "Ref: 9"}), ListColumn(alarms, 6));
-    EXPECT_EQ(unit->GetTranslatedText(1), ListColumn(alarms, 5)[0]);
-    EXPECT_EQ((std::vector<wxString>{"Activation", "Activation", "Deactivation"}), ListColumn(alarmList, 1));
+              zemListColumn(alarms, 2));
+    EXPECT_EQ((std::vector<wxString>{"Accountable", "Warning"}), zemListColumn(alarms, 3));
+    EXPECT_EQ((std::vector<wxString>{"None", "Ref: 9"}), zemListColumn(alarms, 6));
+    EXPECT_EQ(unit->GetTranslatedText(1), zemListColumn(alarms, 5)[0]);
+    EXPECT_EQ((std::vector<wxString>{"Activation", "Activation", "Deactivation"}), zemListColumn(alarmList, 1));
 
     EXPECT_EQ("Hourly", data->GetLabel());
     zemLogDataGrid* grid = data->GetGrid();

@@ -9,6 +9,7 @@
 #include "common/CEventItem.h"
 #include "common/CLog.h"
 #include "common/zemUnitInterfaces.h"
+#include "views/zemListReportWnd.h"
 #include "zemTestSupport.h"
 
 // A unit that hands the views the records a test gives it: every read moves
@@ -151,3 +152,23 @@ public:
     }
     wxFrame* frame;
 };
+
+// The texts of one column of a list view, in the order shown.
+inline std::vector<wxString> zemListColumn(zemListReportWnd* view, int column)
+{
+    std::vector<wxString> out;
+    zemListReportList* list = view->GetList();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId root = list->GetRootItem();
+    for (wxTreeItemId item = list->GetFirstChild(root, cookie); item.IsOk(); item = list->GetNextChild(root, cookie))
+        out.push_back(list->GetItemText(item, column));
+    return out;
+}
+
+// A click on a column header of a list view, as the list sends it.
+inline void zemClickColumn(zemListReportWnd* view, int column)
+{
+    wxListEvent click(wxEVT_LIST_COL_CLICK, zemListReportWnd::ID_LIST);
+    click.SetColumn(column);
+    view->GetList()->GetEventHandler()->ProcessEvent(click);
+}
