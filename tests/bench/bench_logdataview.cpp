@@ -1,4 +1,8 @@
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's run-time library (its header is not installed here).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -47,10 +51,15 @@ CLog* BigLog()
     return log;
 }
 
+// The sanitizer's allocator keeps its own books; mallinfo2 sees nothing of it.
 size_t HeapInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 double Seconds(std::chrono::steady_clock::time_point from)
