@@ -15,6 +15,7 @@
 #include "host/zemConfigApp.h"
 #include "report/zemReport.h"
 #include "report/zemReportPrinter.h"
+#include "views/zemLogDataView.h"
 #include "host/zemConfigResources.h"
 #include "host/zemLanguages.h"
 #include "host/zemUserManager.h"
@@ -218,9 +219,17 @@ bool zemCallbackImplementation::RunWithProgress(wxWindow* parent, wxString title
     return zemRunProgressTask(parent, title, thread, style);
 }
 
-wxWindow* zemCallbackImplementation::CreateView(wxString, zemUnit*, int)
+wxWindow* zemCallbackImplementation::CreateView(wxString className, zemUnit*, int flags)
 {
-    // The host's views come with the unit windows; no class name matches yet.
+    // The view belongs to no unit (the data object is not used); its parent is
+    // the application's top window, so without one there is nowhere to put it.
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!parent)
+        return nullptr;
+    if (className == "zemLogDataView")
+        return new zemLogDataView(nullptr, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr,
+                                  uint32_t(flags));
+    // "zemRWBufferView" comes with the R/W buffer editor.
     return nullptr;
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/filename.h>
+#include <wx/app.h>
+#include <wx/frame.h>
 
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigResources.h"
 #include "host/zemUserManager.h"
+#include "views/zemLogDataView.h"
 #include "zemTestSupport.h"
 #include "zemZipFixture.h"
 
@@ -39,4 +42,30 @@ TEST(zemCallbackImplementation, PluginIsBoundToTheArchiveBesideIt)
     EXPECT_EQ("mine", unbound.GetResourceText("x.txt")); // served from the registered archives
     EXPECT_EQ(1, unbound.GetResourceBitmap("none.png")->GetWidth());
     FreeResourceCaches();
+}
+
+TEST(zemCallbackImplementation, CreateView_MakesLogDataViewsUnderTheTopWindow)
+{
+    ZEM_REQUIRE_GUI();
+    zemCallbackImplementation services{wxString()};
+    int unitToken = 0;
+    zemUnit* unit = reinterpret_cast<zemUnit*>(&unitToken); // never used for this class
+    EXPECT_EQ(nullptr, services.CreateView("zemLogDataView", unit, 1)) << "no top window to hold it";
+
+    auto* top = new wxFrame(nullptr, wxID_ANY, "top");
+    wxTheApp->SetTopWindow(top);
+    wxWindow* made = services.CreateView("zemLogDataView", unit, 3);
+    auto* view = dynamic_cast<zemLogDataView*>(made);
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(top, view->GetParent());
+    EXPECT_EQ(nullptr, view->GetDataSource());
+    EXPECT_EQ(3u, view->GetViewFlags());
+    EXPECT_EQ(wxString(wxPanelNameStr), view->GetName());
+    EXPECT_FALSE(view->IsShown());
+    for (const char* other : {"zemRWBufferView", "zemlogdataview", ""})
+        EXPECT_EQ(nullptr, services.CreateView(other, unit, 3)) << other;
+    wxTheApp->SetTopWindow(nullptr);
+    top->DestroyChildren();
+    top->Destroy();
+    zemUserManager::DeleteInstance();
 }

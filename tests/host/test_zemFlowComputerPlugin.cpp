@@ -15,13 +15,17 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/translation.h>
 
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemUnitManager.h"
+#include "host/zemCallbackImplementation.h"
 #include "host/zemPluginLoader.h"
+#include "views/zemLogDataView.h"
 #include "zemFakeMainCallback.h"
 #include "zemSimSystemInfoBuilder.h"
 #include "zemSimTcpServer.h"
@@ -345,4 +349,31 @@ TEST_F(FlowComputerPluginTest, Load_NamesComeFromTheLoadedCatalogue)
     EXPECT_EQ("Fassung 0.9", static_cast<zemUnitVersion*>(versions[0])->name);
     for (void* p : versions)
         delete static_cast<zemUnitVersion*>(p);
+}
+
+TEST_F(FlowComputerPluginTest, LogDataView_IsFoundByThePluginsTypeInformation)
+{
+    ZEM_REQUIRE_GUI();
+    Load();
+    ASSERT_EQ(1u, loader->Plugins().size());
+    void* handle = dlopen((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, handle);
+    // The plug-in's own type information of the interface, as its dynamic_cast uses it.
+    const auto* pluginType = static_cast<const abi::__class_type_info*>(dlsym(handle, "_ZTI23zemLogDataViewInterface"));
+    dlclose(handle);
+    ASSERT_NE(nullptr, pluginType);
+    EXPECT_NE(static_cast<const void*>(pluginType), static_cast<const void*>(&typeid(zemLogDataViewInterface)))
+        << "each deliverable has its own copy";
+
+    auto* top = new wxFrame(nullptr, wxID_ANY, "top");
+    wxTheApp->SetTopWindow(top);
+    zemCallbackImplementation services{wxString()};
+    wxWindow* view = services.CreateView("zemLogDataView", nullptr, 3);
+    ASSERT_NE(nullptr, view);
+    void* found = abi::__dynamic_cast(view, static_cast<const abi::__class_type_info*>(&typeid(wxWindow)),
+                                      pluginType, -1);
+    EXPECT_EQ(static_cast<zemLogDataViewInterface*>(dynamic_cast<zemLogDataView*>(view)), found);
+    wxTheApp->SetTopWindow(nullptr);
+    top->DestroyChildren();
+    top->Destroy();
 }

@@ -59,20 +59,6 @@ void AddTable(zemReport* r, int rows, int columns, const wxString& prefix)
     r->EndTable();
 }
 
-std::string RunOutput(const wxString& command)
-{
-    std::string out;
-    FILE* p = popen(command.utf8_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 int g_viewed = 0;
 wxString g_lastViewed;
 bool RecordView(const wxString& file)
@@ -302,11 +288,11 @@ TEST(CPDFBuilder, WriteReport_SevenPagesShowPageCount)
     }
     const wxString file = dir.File("seven.pdf");
     ASSERT_TRUE(CPDFBuilder::WriteReport(r.r, file, "view"));
-    const std::string info = RunOutput("pdfinfo '" + file + "' 2>&1");
+    const std::string info = zemRunOutput("pdfinfo '" + file + "' 2>&1");
     const size_t pages = info.find("Pages:");
     ASSERT_NE(std::string::npos, pages) << info;
     EXPECT_EQ(7, atoi(info.c_str() + pages + 6)) << info;
-    const std::string page2 = RunOutput("pdftotext -f 2 -l 2 '" + file + "' - 2>&1");
+    const std::string page2 = zemRunOutput("pdftotext -f 2 -l 2 '" + file + "' - 2>&1");
     EXPECT_NE(std::string::npos, page2.find("Page 2/7")) << page2;
     EXPECT_NE(std::string::npos, page2.find("Body of page 2")) << page2;
     EXPECT_NE(std::string::npos, page2.find("%d ref")) << page2;
@@ -315,7 +301,7 @@ TEST(CPDFBuilder, WriteReport_SevenPagesShowPageCount)
     const wxString artifacts = wxGetCwd() + "/../artifacts";
     wxFileName::Mkdir(artifacts, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const std::string render =
-        RunOutput("pdftoppm -f 1 -l 1 -r 50 -png -singlefile '" + file + "' '" + artifacts + "/pdf_page1' 2>&1; echo rc=$?");
+        zemRunOutput("pdftoppm -f 1 -l 1 -r 50 -png -singlefile '" + file + "' '" + artifacts + "/pdf_page1' 2>&1; echo rc=$?");
     EXPECT_NE(std::string::npos, render.find("rc=0")) << render;
     EXPECT_TRUE(wxFileExists(artifacts + "/pdf_page1.png"));
 }
@@ -341,7 +327,7 @@ TEST(CPDFBuilder, WriteReport_LinkDestinationInFile)
     const size_t dest = bytes.find("/Dest (", annot);
     ASSERT_NE(std::string::npos, dest) << bytes.substr(annot, 300);
     const std::string name = bytes.substr(dest + 7, bytes.find(')', dest) - dest - 7);
-    const std::string dests = RunOutput("pdfinfo -dests '" + file + "' 2>&1");
+    const std::string dests = zemRunOutput("pdfinfo -dests '" + file + "' 2>&1");
     const size_t line = dests.find(name);
     ASSERT_NE(std::string::npos, line) << dests;
     const size_t start = dests.rfind('\n', line);

@@ -1,5 +1,7 @@
 #include "zemTestSupport.h"
 
+#include <cstdio>
+
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -118,4 +120,18 @@ void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes
 {
     std::ofstream out(path.utf8_string(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+std::string zemRunOutput(const wxString& command)
+{
+    std::string out;
+    FILE* p = popen(command.utf8_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
 }

@@ -75,3 +75,5 @@ private:
 
 std::vector<unsigned char> zemReadBytes(const wxString& path);
 void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes);
+// What a shell command writes to its standard output (tools such as pdftotext).
+std::string zemRunOutput(const wxString& command);

@@ -1,0 +1,20 @@
+#include "unit/zemHostViews.h"
+
+#include <wx/window.h>
+
+#include "common/zemLog.h"
+#include "views/zemLogDataViewInterface.h"
+
+bool zemHandLogToView(wxWindow* view, zemLog* log)
+{
+    if (!log)
+        return false;
+    // The view's class lives in the host: only its interface is known here.
+    auto* target = dynamic_cast<zemLogDataViewInterface*>(view);
+    if (!target)
+    {
+        log->Release();
+        return false;
+    }
+    return target->SetLog(log);
+}

@@ -1,0 +1,123 @@
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's run-time library (its header is not installed here).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <chrono>
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+
+#include "common/CLog.h"
+#include "views/zemLogDataGrid.h"
+#include "views/zemLogDataView.h"
+
+// Opening a log data view over 100,000 records of 20 columns: the grid draws
+// its cells from the log, so the view should add memory by rows, not by
+// rows x columns strings, and open within twice the time of a bare wxGrid
+// over a virtual table of the same size.
+namespace
+{
+constexpr int kRecords = 100000;
+constexpr int kColumns = 20;
+
+// The bare baseline: every cell formatted on demand, nothing stored.
+class BareTable : public wxGridTableBase
+{
+public:
+    int GetNumberRows() override { return kRecords; }
+    int GetNumberCols() override { return kColumns + 1; }
+    bool IsEmptyCell(int, int) override { return false; }
+    wxString GetValue(int row, int col) override { return wxString::Format("%d.%03d", row, col); }
+    void SetValue(int, int, const wxString&) override {}
+};
+
+CLog* BigLog()
+{
+    CLog* log = CLog::Create(0);
+    for (int c = 0; c < kColumns; ++c)
+        log->AddColumnName(wxString::Format("Value %d<br>(m3/h)", c));
+    const wxDateTime start(1, wxDateTime::Jan, 2026, 0, 0, 0);
+    for (int r = 0; r < kRecords; ++r)
+    {
+        CLogRow* row = CLogRow::Create(start + wxTimeSpan::Minutes(r), uint32_t(r + 1));
+        for (int c = 0; c < kColumns; ++c)
+            row->AddDouble(unsigned(c), r * 0.25 + c);
+        log->AddRow(row);
+    }
+    return log;
+}
+
+// The sanitizer's allocator keeps its own books; mallinfo2 sees nothing of it.
+size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+} // namespace
+
+static void BM_LogDataViewOpen(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY"))
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
+    frame->Show();
+    double viewTime = 0, bareTime = 0, viewBytes = 0, bareBytes = 0, logBytes = 0;
+    for (auto _ : state)
+    {
+        size_t before = HeapInUse();
+        CLog* log = BigLog();
+        logBytes = double(HeapInUse() - before);
+
+        before = HeapInUse();
+        auto start = std::chrono::steady_clock::now();
+        auto* view = new zemLogDataView(nullptr, frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize(), 0,
+                                        wxPanelNameStr, zemLogDataView::FLAG_EXTERNAL_LOG);
+        view->SetLog(log);
+        view->Show();
+        view->Update();
+        viewTime += Seconds(start);
+        viewBytes = double(HeapInUse() - before);
+        view->Destroy(); // releases the log
+
+        before = HeapInUse();
+        start = std::chrono::steady_clock::now();
+        auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
+        grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
+        grid->EnableEditing(false);
+        grid->Update();
+        bareTime += Seconds(start);
+        bareBytes = double(HeapInUse() - before);
+        grid->Destroy();
+    }
+    frame->Destroy();
+    const double n = double(state.iterations());
+    state.counters["view_ms"] = 1000 * viewTime / n;
+    state.counters["bare_ms"] = 1000 * bareTime / n;
+    state.counters["time_ratio"] = bareTime > 0 ? viewTime / bareTime : 0;
+    state.counters["view_added_bytes"] = benchmark::Counter(viewBytes, benchmark::Counter::kDefaults,
+                                                            benchmark::Counter::kIs1024);
+    state.counters["bare_added_bytes"] = benchmark::Counter(bareBytes, benchmark::Counter::kDefaults,
+                                                            benchmark::Counter::kIs1024);
+    state.counters["log_bytes"] = benchmark::Counter(logBytes, benchmark::Counter::kDefaults,
+                                                     benchmark::Counter::kIs1024);
+    // What the view adds next to what a string per cell would cost (a wxString's
+    // object alone; its text comes on top).
+    state.counters["view_bytes_per_cell"] = viewBytes / (double(kRecords) * (kColumns + 1));
+}
+BENCHMARK(BM_LogDataViewOpen)->Iterations(3)->Unit(benchmark::kMillisecond);

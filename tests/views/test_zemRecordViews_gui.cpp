@@ -1,0 +1,299 @@
+// The record views over the real flow-computer unit connected to the
+// simulated unit over TCP, with the host's own services: the alarm log and a
+// data log read end to end and shown in the frame a unit-window provider
+// gives them.
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/modalhook.h>
+
+#include "common/zemCommon.h"
+#include "common/zemProgressWindow.h"
+#include "comms/zemNetworkComms.h"
+#include "host/zemCallbackImplementation.h"
+#include "host/zemUnitWindows.h"
+#include "host/zemUserManager.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemFlowComputerCreator.h"
+#include "unit/zemHostViews.h"
+#include "unit/zemIdValue.h"
+#include "unit/zemRecordThreads.h"
+#include "views/zemAlarmViews.h"
+#include "views/zemLogDataGrid.h"
+#include "views/zemLogDataView.h"
+#include "zemFakeMainCallback.h"
+#include "zemRecordViewFixture.h"
+#include "zemSimSetup.h"
+#include "zemSimTcpServer.h"
+#include "zemSimUnit.h"
+
+namespace
+{
+void Be16(std::vector<uint8_t>& v, size_t at, uint16_t x)
+{
+    v[at] = uint8_t(x >> 8);
+    v[at + 1] = uint8_t(x);
+}
+
+void Be32(std::vector<uint8_t>& v, size_t at, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v[at + i] = uint8_t(x >> (24 - 8 * i));
+}
+
+// Time and date words as the unit stores them: second, minute, hour; day,
+// month, year of the century, hundredths.
+void Stamp(std::vector<uint8_t>& v, size_t at, int day, int hour)
+{
+    const uint8_t bytes[8] = {0, 30, uint8_t(hour), 0, uint8_t(day), 3, 26, 0};
+    std::memcpy(&v[at], bytes, 8);
+}
+
+// Places the views it is given in a plain frame, as the unit window will.
+class FrameProvider : public zemUnitWindowProvider
+{
+public:
+    void OpenConnected(zemUnit* unit, wxWindow*, const wxString&, const wxRect&) override { unit->Release(); }
+    void OpenOffline(zemUnit* unit, wxWindow*, const wxString&, const wxSize&, bool) override { unit->Release(); }
+    void OpenViews(zemUnit* unit, wxWindow*, const std::vector<zemTabPageWnd*>& views) override
+    {
+        for (zemTabPageWnd* view : views)
+        {
+            view->Reparent(frame);
+            view->Show();
+            shown.push_back(view);
+        }
+        units.push_back(unit);
+        frame->Layout();
+    }
+    bool AskSDCardOptions(wxWindow*, zemSDCardOptions&) override { return false; }
+
+    wxFrame* frame = nullptr;
+    std::vector<zemTabPageWnd*> shown;
+    std::vector<zemUnit*> units;
+};
+
+// Lets each progress window of the host run its worker to the end without
+// waiting for a user to close it; records the titles.
+class ProgressCloser : public wxModalDialogHook
+{
+public:
+    ProgressCloser() { Register(); }
+    ~ProgressCloser() override { Unregister(); }
+    std::vector<wxString> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<zemProgressWindow*>(dialog))
+            return wxID_NONE;
+        titles.push_back(dialog->GetTitle());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+struct UnitReleaser
+{
+    void operator()(zemFlowComputer* unit) const { unit->Release(); }
+};
+
+class RecordViewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        ASSERT_TRUE(server.Start());
+        top = new wxFrame(nullptr, wxID_ANY, "zemConfig");
+        wxTheApp->SetTopWindow(top);
+        provider.frame = new wxFrame(nullptr, wxID_ANY, "Sim FC", wxDefaultPosition, wxSize(900, 600));
+        zemSetUnitWindowProvider(&provider);
+
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        zemNetworkComms channel(address, "Sim FC", server.Port());
+        unit.reset(new zemFlowComputer());
+        unit->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, &channel, zemVersionNumber(0x00090000), 0));
+    }
+    void TearDown() override
+    {
+        zemSetUnitWindowProvider(nullptr);
+        if (provider.frame)
+        {
+            provider.frame->DestroyChildren();
+            provider.frame->Destroy();
+        }
+        if (top)
+        {
+            wxTheApp->SetTopWindow(nullptr);
+            top->DestroyChildren();
+            top->Destroy();
+        }
+        unit.reset();
+        server.Stop();
+        zemUserManager::DeleteInstance();
+    }
+
+    // A setup with one data log of two ids, stored in the simulated unit.
+    void StoreSetupWithLog()
+    {
+        // Blocks carry the version of the unit that writes them.
+        std::unique_ptr<zemFlowComputer, UnitReleaser> maker(new zemFlowComputer());
+        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
+        zemSetupData* setup = maker->GetSetupData();
+        setup->DeleteAllBlocks();
+        auto* log = dynamic_cast<zemLogBlock*>(setup->CreateBlock(zemMakeTag("LOGS")));
+        ASSERT_NE(nullptr, log);
+        log->reference = 3;
+        log->setupName = "Hourly";
+        logIds = {unit->GetIdManager()->FindById(1, 0), unit->GetIdManager()->FindById(2, 0)};
+        for (zemIdType* id : logIds)
+        {
+            ASSERT_NE(nullptr, id);
+            log->ids.push_back(zemIdReference(id));
+        }
+        log->numberOfRecords = 10;
+        ASSERT_TRUE(setup->AddBlock(log));
+        uint32_t size = 0;
+        uint8_t* raw = setup->BuildImage(&size);
+        ASSERT_NE(nullptr, raw);
+        stored.StoreImage(std::vector<uint8_t>(raw, raw + size));
+        free(raw);
+    }
+
+    // Records 7 and 8 of the data log, each id's bytes counting up from the record number.
+    void StoreLogRecords()
+    {
+        uint32_t size = 16;
+        for (zemIdType* id : logIds)
+            size += id->GetSize();
+        std::vector<uint8_t> all;
+        for (uint32_t number : {7u, 8u})
+        {
+            std::vector<uint8_t> r(size, 0);
+            Be32(r, 0, number);
+            Stamp(r, 4, int(number), 9);
+            r[11] = 0;
+            for (uint32_t i = 12; i < size - 4; ++i)
+                r[i] = uint8_t(number);
+            Be32(r, size - 4, uint32_t(crc32(0, r.data(), size - 4)));
+            all.insert(all.end(), r.begin(), r.end());
+        }
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        zemSimUnit::State& s = sim.GetState();
+        s.logInfo[3] = {{2, 0}};
+        s.logRecordSize[3] = size;
+        s.logRecords[3] = all;
+    }
+
+    // Alarm 42 still active (accountable), alarm 43 came and went (warning).
+    void StoreAlarms()
+    {
+        std::vector<uint8_t> log(2, 0);
+        Be16(log, 0, 2);
+        for (int n = 0; n < 2; ++n)
+        {
+            std::vector<uint8_t> r(kAlarmLogRecordSize, 0);
+            Be32(r, 0, 1);                            // text id
+            Be16(r, 4, n == 0 ? 1 : 2);               // active, cleared
+            Be16(r, 6, n == 0 ? 1 : 3);               // class
+            Be32(r, 8, uint32_t(42 + n));             // number
+            Stamp(r, 20, 2 + n, 10);                  // on
+            Stamp(r, 28, 5, 11);                      // off
+            Be32(r, 520, n == 0 ? 0 : 9);             // on reference
+            log.insert(log.end(), r.begin(), r.end());
+        }
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().alarmLogInfo[1] = 2;
+        sim.GetState().alarmLog = log;
+    }
+
+    zemSimUnit sim;
+    zemSimTcpServer server{sim};
+    zemSimSetup stored{sim};
+    zemCallbackImplementation services{wxString()};
+    zemScopedMainCallback scoped{&services};
+    zemFlowComputerCreator creator;
+    std::unique_ptr<zemFlowComputer, UnitReleaser> unit;
+    std::vector<zemIdType*> logIds;
+    wxFrame* top = nullptr;
+    FrameProvider provider;
+    zemMessageRecorder boxes;
+    ProgressCloser progress;
+};
+} // namespace
+
+TEST_F(RecordViewsTest, AlarmLogAndDataLog_ShowTheUnitsRows)
+{
+    StoreSetupWithLog();
+    StoreLogRecords();
+    StoreAlarms();
+    wxString failure, reason;
+    ASSERT_TRUE(unit->Connect()) << (unit->GetSetupData()->GetLastError(&failure, &reason),
+                                     (failure + ": " + reason).utf8_string());
+
+    // What the operations page does for Read Alarms, Read Alarm List and Read Log Data.
+    auto* alarms = new zemAlarmView(unit.get(), top);
+    auto* alarmList = new zemAlarmListView(unit.get(), top);
+    auto* data = new zemLogDataView(unit.get(), top);
+    ASSERT_TRUE(alarms->Reload()) << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().message.utf8_string());
+    ASSERT_TRUE(alarmList->Reload());
+    ASSERT_TRUE(data->Reload()) << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().message.utf8_string());
+    zemGetUnitWindowProvider()->OpenViews(unit.get(), top, {alarms, alarmList, data});
+    ASSERT_EQ(3u, provider.shown.size());
+    EXPECT_EQ(provider.frame, alarms->GetParent());
+    EXPECT_TRUE(data->IsShown());
+    // Connect reads the setup; every record read reads it again first.
+    EXPECT_EQ((std::vector<wxString>{"Reading Setup...", "Reading Setup...", "Reading Alarm Log...", "Reading Setup...",
+                                     "Reading Alarm Log...", "Reading Setup...", "Reading Log Data..."}),
+              progress.titles);
+
+    const unsigned char format = unit->GetDateTimeFormat();
+    EXPECT_EQ((std::vector<wxString>{"42", "43"}), zemListColumn(alarms, 0)) << "the active alarm on top";
+    EXPECT_EQ((std::vector<wxString>{zemFormatDateTime(wxDateTime(), format),
+                                     zemFormatDateTime(wxDateTime(5, wxDateTime::Mar, 2026, 11, 30), format)}),
+              zemListColumn(alarms, 2));
+    EXPECT_EQ((std::vector<wxString>{"Accountable", "Warning"}), zemListColumn(alarms, 3));
+    EXPECT_EQ((std::vector<wxString>{"None", "Ref: 9"}), zemListColumn(alarms, 6));
+    EXPECT_EQ(unit->GetTranslatedText(1), zemListColumn(alarms, 5)[0]);
+    EXPECT_EQ((std::vector<wxString>{"Activation", "Activation", "Deactivation"}), zemListColumn(alarmList, 1));
+
+    EXPECT_EQ("Hourly", data->GetLabel());
+    zemLogDataGrid* grid = data->GetGrid();
+    ASSERT_EQ(3, grid->GetNumberCols());
+    ASSERT_EQ(2, grid->GetNumberRows());
+    EXPECT_EQ("7", grid->GetRowLabelValue(0));
+    EXPECT_EQ("8", grid->GetRowLabelValue(1));
+    EXPECT_EQ(zemFormatDateTime(wxDateTime(8, wxDateTime::Mar, 2026, 9, 30), format), grid->GetCellValue(1, 0));
+    const zemLog* log = data->GetLog();
+    for (int c = 1; c < 3; ++c)
+    {
+        EXPECT_EQ(log->GetColumnName(unsigned(c - 1)), grid->GetColLabelValue(c));
+        EXPECT_EQ(log->GetRow(1)->GetCellText(unsigned(c - 1)), grid->GetCellValue(1, c));
+        EXPECT_FALSE(grid->GetCellValue(1, c).empty());
+    }
+
+    // The same log handed by the plug-in to a view the host's service made.
+    wxWindow* made = services.CreateView("zemLogDataView", unit.get(), 3);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(top, made->GetParent());
+    zemLog* again = CLog::Create(0);
+    int selection = data->GetLogSelection();
+    wxString title;
+    ASSERT_TRUE(unit->ReadLogData(again, selection, title, top));
+    ASSERT_TRUE(zemHandLogToView(made, again));
+    auto* handed = dynamic_cast<zemLogDataView*>(made);
+    ASSERT_NE(nullptr, handed);
+    EXPECT_EQ(nullptr, handed->GetDataSource());
+    EXPECT_EQ(grid->GetCellValue(1, 2), handed->GetGrid()->GetCellValue(1, 2));
+    EXPECT_EQ(zemFormatDateTime(wxDateTime(8, wxDateTime::Mar, 2026, 9, 30), 0), handed->GetGrid()->GetCellValue(1, 0));
+}
