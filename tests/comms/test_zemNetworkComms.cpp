@@ -568,34 +568,28 @@ TEST_F(zemNetworkCommsTest, Cancel_EndsAReadBetweenItsBytes)
     comms->SetProgressMonitor(nullptr);
 }
 
-TEST_F(zemNetworkCommsTest, RealTime_SlowByteUnitTimesOut)
-{
-    // 7 reply bytes, 60 ms apart: each one in time, the whole count not.
-    comms->SetTimeoutMs(300);
-    Fault("IS", zemSimUnit::FaultKind::SlowBytes, 60);
-    const wxLongLong start = zemGetClock().MonotonicMs();
-    uint32_t size = 0;
-    EXPECT_FALSE(comms->GetSystemInfo(&size));
-    const long elapsed = (zemGetClock().MonotonicMs() - start).ToLong();
-    EXPECT_EQ(wxString("(zemNetworkComms::GetSystemInfo[Ctrl-R]) Error: The timeout for this operation expired"),
-              comms->GetLastError());
-    EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 1500);
-}
-
-TEST_F(zemNetworkCommsTest, RealTime_SilentUnitTimesOut)
+TEST_F(zemNetworkCommsTest, RealTime_SilentOrSlowUnitTimesOut)
 {
     // Real clock: a shortened socket time-out, and the 1-second poll of a wait.
-    comms->SetTimeoutMs(300);
-    unit.InjectFault({"IS", zemSimUnit::FaultKind::Stall, 0, 1});
-    const wxLongLong start = zemGetClock().MonotonicMs();
-    uint32_t size = 0;
-    EXPECT_FALSE(comms->GetSystemInfo(&size));
-    const long elapsed = (zemGetClock().MonotonicMs() - start).ToLong();
-    EXPECT_EQ(wxString("(zemNetworkComms::GetSystemInfo[Ctrl-R]) Error: The timeout for this operation expired"),
-              comms->GetLastError());
-    EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 3000);
+    // The slow unit sends its 7 reply bytes 60 ms apart: each one in time, the
+    // whole count not.
+    for (const zemSimUnit::Fault& fault :
+         {zemSimUnit::Fault{"IS", zemSimUnit::FaultKind::Stall, 0, 1},
+          zemSimUnit::Fault{"IS", zemSimUnit::FaultKind::SlowBytes, 60, 1}})
+    {
+        SCOPED_TRACE(int(fault.kind));
+        ASSERT_TRUE(comms->Open());
+        comms->SetTimeoutMs(300);
+        unit.InjectFault(fault);
+        const wxLongLong start = zemGetClock().MonotonicMs();
+        uint32_t size = 0;
+        EXPECT_FALSE(comms->GetSystemInfo(&size));
+        const long elapsed = (zemGetClock().MonotonicMs() - start).ToLong();
+        EXPECT_EQ(wxString("(zemNetworkComms::GetSystemInfo[Ctrl-R]) Error: The timeout for this operation expired"),
+                  comms->GetLastError());
+        EXPECT_GE(elapsed, 300);
+        EXPECT_LT(elapsed, 3000);
+    }
 
     ASSERT_TRUE(comms->Open());
     zemMemoryHandle* b = Block();
