@@ -532,6 +532,13 @@ void zemCustomIdsBlock::RegisterCustomIds()
     if (!texts)
         return;
     manager->OpenCustomIdGroup(zemTranslate("Custom IDs"));
+    // One read says one size warning, however many ids or elements share it.
+    struct OnceScope
+    {
+        zemFCIdManager& ids;
+        explicit OnceScope(zemFCIdManager& m) : ids(m) { ids.SetSizeWarningsOnce(true); }
+        ~OnceScope() { ids.SetSizeWarningsOnce(false); }
+    } once(*manager);
 
     // First listing of each entry position.
     std::unordered_map<uint32_t, uint32_t> listed;
@@ -543,6 +550,7 @@ void zemCustomIdsBlock::RegisterCustomIds()
     bool refused = false;
     uint32_t ordinal = 0;    // plain entries before this one
     uint32_t registered = 0; // dictionary entries made, elements counted one by one
+    bool unknownTypeSaid = false;
     // A group end without its start never closes the custom group itself,
     // so every id stays inside it and leaves with it.
     int depth = 0;
@@ -597,7 +605,13 @@ void zemCustomIdsBlock::RegisterCustomIds()
             entry.id.SetFlagBit0(true);
 
         const uint16_t type = entry.id.GetType();
-        const uint32_t size = zemFCIdManager::SizeOfType(type);
+        // A type outside the table is said once per read, not once per entry.
+        uint32_t size = zemIdTypeSize(type);
+        if (size == 0 && !unknownTypeSaid)
+        {
+            size = zemFCIdManager::SizeOfType(type);
+            unknownTypeSaid = true;
+        }
         const zemDisplayWords* display = entry.id.GetDisplayWords();
         const zemEditWords edit = entry.id.GetEditWords();
         zemIdDefinition def{};

@@ -7,6 +7,7 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
 #include "unit/zemIdLists.h"
+#include "unit/zemIdValue.h"
 
 namespace
 {
@@ -223,10 +224,33 @@ wxString zemFCIdManager::TypeName(uint16_t type)
 
 void zemFCIdManager::WarnAboutSize(const wxString& uniqueName, uint32_t type, uint32_t elementSize)
 {
+    if (m_sizeWarningsOnce)
+    {
+        // One id's warning for the whole batch: an array of 65,535 elements,
+        // or a setup full of bad types, must not raise a box for each. The
+        // batch says an unknown type itself.
+        if (m_sizeWarned)
+            return;
+        const uint32_t typeSize = zemIdTypeSize(uint16_t(type));
+        const bool mismatch = elementSize != typeSize;
+        const bool small = elementSize < 2 || typeSize < 2;
+        m_sizeWarned = mismatch || small;
+        if (mismatch)
+            Warn("Potential problem: %s type mismatch", uniqueName);
+        if (small)
+            Warn("Potential problem: %s size less then 2", uniqueName);
+        return;
+    }
     if (elementSize != SizeOfType(uint16_t(type)))
         Warn("Potential problem: %s type mismatch", uniqueName);
     if (elementSize < 2 || SizeOfType(uint16_t(type)) < 2)
         Warn("Potential problem: %s size less then 2", uniqueName);
+}
+
+void zemFCIdManager::SetSizeWarningsOnce(bool once)
+{
+    m_sizeWarningsOnce = once;
+    m_sizeWarned = false;
 }
 
 void zemFCIdManager::InitIdType(zemIdType& t, const zemIdDefinition& d)

@@ -114,6 +114,10 @@ public:
     // search index), made on first use and gone with the dictionary.
     zemIdLists& GetIdLists();
 
+    // Between true and false, a batch of registrations (one read of a setup's
+    // custom ids) says the size warning of its first doubtful id only.
+    void SetSizeWarningsOnce(bool once);
+
     void SetNameRetry(zemIdNameRetry retry) { m_retry = retry; }
     zemIdTextSource* GetUnit() const { return m_unit; }
 
@@ -137,5 +141,7 @@ private:
     std::unique_ptr<zemIdType> m_nullId;
     zemIdNameRetry m_retry = nullptr;
     zemGroupId* m_customGroup = nullptr; // a child of the root
+    bool m_sizeWarningsOnce = false;
+    bool m_sizeWarned = false; // the batch has said its size warning
     std::unique_ptr<zemIdLists> m_lists;
 };

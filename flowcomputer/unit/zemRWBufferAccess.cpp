@@ -59,8 +59,9 @@ bool zemReadRWBuffersThread::Run()
 {
     const uint8_t buffer = uint8_t(m_number);
     uint32_t first = 0, contents = 0, rows = 0, columns = 0;
+    // Every row takes at least one byte of the contents the unit reports.
     if (!m_channel->GetRWBufferSize(buffer, &first, &contents, &rows, &columns) || columns > kMaxColumns ||
-        contents > kMaxContents)
+        contents > kMaxContents || rows > contents)
         return Fail(zemTranslate("Error reading buffer information!"));
 
     const uint32_t size = columns * kRWColumnDescriptor + kRWDescriptionHeader;
@@ -78,6 +79,8 @@ bool zemReadRWBuffersThread::Run()
     std::vector<zemRWBufferColumn> records;
     for (uint32_t c = 0; c < columns; ++c)
     {
+        if (IsCancelled())
+            return Fail(zemTranslate("Aborted!"));
         const uint8_t* d = description.data() + kRWDescriptionHeader + c * kRWColumnDescriptor;
         zemRWBufferColumn column;
         column.name = ReadName(d);
@@ -90,6 +93,8 @@ bool zemReadRWBuffersThread::Run()
     // A type-1 buffer's contents end with four bytes that belong to no row.
     const uint32_t rowBytes = type == 1 ? (contents >= 4 ? contents - 4 : 0) : contents;
     const uint32_t rowSize = rows ? rowBytes / rows : 0;
+    if (rows && rowSize == 0)
+        return Fail(zemTranslate("Error reading buffer information!"));
     m_result = new zemRWBuffer(m_number, ReadName(description.data() + 2), contents, rows, columns, rowSize,
                                uint8_t(type));
     m_result->SetColumns(records);

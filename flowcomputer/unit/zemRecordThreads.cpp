@@ -392,6 +392,11 @@ bool zemReadAlarmDetailsThread::Run()
     zemFCIdManager* ids = m_unit.GetIdManager();
     for (uint32_t l = 0; l < kAlarmDetailsLogCount; ++l)
     {
+        if (IsCancelled())
+        {
+            DiscardLogs();
+            return Fail(zemTranslate("Aborted!"));
+        }
         const uint8_t* base = buffer.data() + l * kAlarmDetailsLogSize;
         CLog* log = CLog::Create(0);
         if (!log)

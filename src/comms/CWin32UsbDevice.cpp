@@ -291,12 +291,38 @@ bool CWin32UsbDevice::Bulk(bool out, int mode, uint32_t length, uint8_t* buffer,
         data = block;
         total = kBlock;
     }
+    // The time-out bounds the whole transfer, however few bytes each call
+    // moves; between calls an abort or a cancel ends it.
+    zemClock& clock = zemGetClock();
+    const wxLongLong deadline = clock.MonotonicMs() + wxLongLong(timeoutMs);
     uint32_t done = 0;
     while (done < total)
     {
+        if (done)
+        {
+            if (m_abortRequest)
+            {
+                lastError = prefix + zemTranslate("User Aborted");
+                m_aborted = true;
+                return false;
+            }
+            if (m_commands.CancelRequested())
+            {
+                lastError = "Aborted!";
+                return false;
+            }
+        }
+        const wxLongLong left = deadline - clock.MonotonicMs();
+        if (left <= 0)
+        {
+            m_failed = true;
+            lastError = prefix + zemTranslate("The transfer did not complete within its time-out");
+            return false;
+        }
+        const int callTimeout = int(std::min<wxLongLong>(left, timeoutMs).ToLong());
         char* at = reinterpret_cast<char*>(data + done);
-        const int rc = out ? usb->usb_bulk_write(handle, kEndpointOut, at, int(total - done), timeoutMs)
-                           : usb->usb_bulk_read(handle, kEndpointIn, at, int(total - done), timeoutMs);
+        const int rc = out ? usb->usb_bulk_write(handle, kEndpointOut, at, int(total - done), callTimeout)
+                           : usb->usb_bulk_read(handle, kEndpointIn, at, int(total - done), callTimeout);
         if (rc < 0)
         {
             m_failed = true;

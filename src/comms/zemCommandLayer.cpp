@@ -81,6 +81,28 @@ bool zemCommandLayer::Cancelled()
     return false;
 }
 
+bool zemCommandLayer::CancelRequested()
+{
+    return m_cancellable && m_monitor && m_monitor->IsCancelled();
+}
+
+namespace
+{
+// Marks the exchange that runs as one a cancel may stop, or not, for its length.
+class CancellableScope
+{
+public:
+    CancellableScope(bool& flag, bool value) : m_flag(flag), m_before(flag) { m_flag = value; }
+    ~CancellableScope() { m_flag = m_before; }
+    CancellableScope(const CancellableScope&) = delete;
+    CancellableScope& operator=(const CancellableScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_before;
+};
+} // namespace
+
 bool zemCommandLayer::InvalidBlock(const char* op, zemMemoryHandle* block)
 {
     if (block)
@@ -93,6 +115,7 @@ bool zemCommandLayer::Run(const Exchange& x, uint8_t* reply)
 {
     if (x.cancelTest && Cancelled())
         return false;
+    CancellableScope scope(m_cancellable, x.cancelTest);
     if (!m_transport.SendRequest(x.op, x.request.Bytes(), x.request.Length(), m_lastError))
         return false;
     std::memset(reply, 0, kMaxReply);
@@ -246,6 +269,7 @@ int32_t zemCommandLayer::QueryStatus(zemMemoryHandle* block, uint16_t* progress)
     Request r("MQ");
     r.U32(block->deviceAddress);
     uint8_t reply[kMaxReply] = {};
+    CancellableScope scope(m_cancellable, false);
     if (!m_transport.SendRequest("QueryStatus", r.Bytes(), r.Length(), m_lastError))
         return -1;
     if (!m_transport.ReadReply("QueryStatus", reply, 5, m_lastError))

@@ -94,6 +94,11 @@ public:
     // Prefix of every failure text: "(Class::Operation)".
     wxString Prefix(const char* op);
 
+    // For the transport, between the partial reads and writes of one
+    // exchange: true when the user cancelled and the running command is one
+    // that a cancel stops (QueryStatus and Deallocate run on after one).
+    bool CancelRequested();
+
 private:
     struct Exchange;
     bool Cancelled();
@@ -107,4 +112,5 @@ private:
     zemFrameTransport& m_transport;
     wxString m_lastError;
     zemProgressMonitor* m_monitor = nullptr;
+    bool m_cancellable = true; // of the exchange that runs
 };

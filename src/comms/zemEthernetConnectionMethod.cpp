@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemMainCallback.h"
+#include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
@@ -38,6 +40,28 @@ zemEthernetConnectionMethod::Identifier& IdentifierSlot()
 const char kRequest[16] = "ANYTHING THERE?"; // with its terminating zero: 16 bytes
 const int kPollSliceMs = 50;
 const unsigned long kTestClockStepMs = 250;
+
+// Lends a channel the discovery's cancel and nothing else: the identification's
+// transfers must not move the discovery's progress.
+class CancelOnlyMonitor : public zemProgressMonitor
+{
+public:
+    explicit CancelOnlyMonitor(zemProgressMonitor& source) : m_source(source) {}
+    void SetRange(unsigned int, bool) override {}
+    void SetPos(unsigned int) override {}
+    void AddPos(int) override {}
+    void SetStatus(wxString, bool) override {}
+    void AddMessage(int, wxString) override {}
+    void SetError(wxString) override {}
+    void EnableAbort(bool) override {}
+    bool IsAbortEnabled() override { return true; }
+    bool IsCancelled() override { return m_source.IsCancelled(); }
+    bool HasError() override { return false; }
+    wxString GetErrorText() override { return wxString(); }
+
+private:
+    zemProgressMonitor& m_source;
+};
 
 // Runs while the program loads, before any discovery.
 struct zemEthernetRegistrar
@@ -114,7 +138,7 @@ bool zemEthernetConnectionMethod::ParseReply(const uint8_t* bytes, size_t length
 std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindUnits(std::vector<zemUnitType*> unitTypes)
 {
     bool sent = false;
-    std::vector<zemUnitInfo*> found = FindBroadcastUnits(unitTypes, &sent);
+    std::vector<zemUnitInfo*> found = FindBroadcastUnits(unitTypes, &sent, zemUnitManager::DiscoveryMonitor());
     if (!sent)
         return found; // no network: the saved connections are not listed either
     std::vector<zemUnitInfo*> saved = ListSavedConnections(unitTypes);
@@ -123,7 +147,8 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindUnits(std::vector<zem
 }
 
 std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const std::vector<zemUnitType*>& unitTypes,
-                                                                          bool* requestSent)
+                                                                          bool* requestSent,
+                                                                          zemProgressMonitor* monitor)
 {
     if (requestSent)
         *requestSent = false;
@@ -155,21 +180,28 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const 
 
     std::vector<zemUnitInfo*> found;
     zemClock& clock = zemGetClock();
-    wxLongLong start = clock.MonotonicMs();
+    // Only a reply that named a unit which then answered restarts the quiet
+    // wait; junk, foreign and unreachable replies do not, and nothing makes
+    // the search outlast its limit or the user's cancel.
+    const wxLongLong searchEnd = clock.MonotonicMs() + wxLongLong(kSearchLimitMs);
+    wxLongLong quietEnd = clock.MonotonicMs() + wxLongLong(kReplyWaitMs);
+    std::unique_ptr<CancelOnlyMonitor> cancelOnly(monitor ? new CancelOnlyMonitor(*monitor) : nullptr);
     for (;;)
     {
-        const wxLongLong elapsed = clock.MonotonicMs() - start;
-        if (elapsed >= wxLongLong(kReplyWaitMs))
+        if (monitor && monitor->IsCancelled())
             break;
-        const int slice = int(std::min<wxLongLong>(wxLongLong(kReplyWaitMs) - elapsed, kPollSliceMs).ToLong());
-        const wxLongLong before = clock.MonotonicMs();
+        const wxLongLong now = clock.MonotonicMs();
+        const wxLongLong end = std::min(quietEnd, searchEnd);
+        if (now >= end)
+            break;
+        const int slice = int(std::min<wxLongLong>(end - now, kPollSliceMs).ToLong());
         pollfd p{fd, POLLIN, 0};
         const int rc = ::poll(&p, 1, slice);
         if (rc < 0 && errno != EINTR)
             break;
         if (rc <= 0)
         {
-            if (rc == 0 && clock.MonotonicMs() - before < slice / 2)
+            if (rc == 0 && clock.MonotonicMs() - now < slice / 2)
                 clock.SleepMs(kTestClockStepMs);
             continue;
         }
@@ -178,7 +210,6 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const 
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
         const ssize_t got = ::recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        start = clock.MonotonicMs(); // every datagram restarts the wait
         zemDiscoveryReply reply;
         if (got < 0 || !ParseReply(buffer, size_t(got), tcpPort, reply))
             continue;
@@ -200,12 +231,20 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const 
         address.Hostname(wxString::FromAscii(text));
         address.Service(reply.port);
         zemNetworkComms* comms = new zemNetworkComms(address, reply.name, reply.port);
+        // A unit that answers slowly or not at all costs at most what is left.
+        const wxLongLong left = searchEnd - clock.MonotonicMs();
+        if (left < wxLongLong(zemNetworkComms::kTimeoutMs))
+            comms->SetTimeoutMs(left > 0 ? (unsigned long)left.ToLong() : 1);
+        comms->SetProgressMonitor(cancelOnly.get());
         const Identifier identifier = IdentifierSlot();
         zemUnitInfo* info = identifier ? identifier(unitType, this, comms) : unitType->ConnectUnit(this, comms);
+        comms->SetProgressMonitor(nullptr);
         if (info)
+        {
             found.push_back(info);
+            quietEnd = clock.MonotonicMs() + wxLongLong(kReplyWaitMs);
+        }
         comms->Release();
-        start = clock.MonotonicMs();
     }
     ::close(fd);
     return found;

@@ -10,6 +10,7 @@
 #include "comms/zemConnectionMethod.h"
 
 class zemComms;
+class zemProgressMonitor;
 
 // One saved network connection.
 struct zemNetworkConnection
@@ -37,7 +38,10 @@ class zemEthernetConnectionMethod : public zemConnectionMethod
 public:
     static constexpr size_t kMinReplyLength = 66;
     static constexpr size_t kMaxReplyLength = 512;
+    // Quiet time after the request or after the last unit identified.
     static constexpr unsigned long kReplyWaitMs = 2000;
+    // The whole broadcast search ends after this, whatever keeps arriving.
+    static constexpr unsigned long kSearchLimitMs = 30000;
 
     zemEthernetConnectionMethod() = default;
     ~zemEthernetConnectionMethod() override = default;
@@ -61,9 +65,10 @@ public:
     const std::vector<zemNetworkConnection>& GetConnections() const { return m_connections; }
 
     // The broadcast half of FindUnits alone; requestSent tells whether the
-    // request went out at all.
+    // request went out at all. A cancel of the monitor (not owned, may be
+    // null) ends the search with the units identified so far.
     std::vector<zemUnitInfo*> FindBroadcastUnits(const std::vector<zemUnitType*>& unitTypes,
-                                                 bool* requestSent = nullptr);
+                                                 bool* requestSent = nullptr, zemProgressMonitor* monitor = nullptr);
     // The saved-connection half: no unit is contacted.
     std::vector<zemUnitInfo*> ListSavedConnections(const std::vector<zemUnitType*>& unitTypes);
 

@@ -94,6 +94,7 @@ bool zemNetworkComms::Open()
 {
     m_abortRequest = false;
     m_aborted = false;
+    m_cancelled = false;
     Close();
 
     in_addr ip{};
@@ -122,7 +123,7 @@ bool zemNetworkComms::Open()
     if (!ok && errno == EINPROGRESS)
     {
         m_socketError = wxSOCKET_IOERR;
-        if (Wait(POLLOUT))
+        if (Wait(POLLOUT, Deadline()))
         {
             int error = 0;
             socklen_t len = sizeof(error);
@@ -137,7 +138,8 @@ bool zemNetworkComms::Open()
     {
         ::close(m_fd);
         m_fd = -1;
-        m_commands.LastError() = "(zemNetworkComms::Open[Ctrl]) " + SocketErrorText(m_socketError);
+        m_commands.LastError() =
+            m_cancelled ? wxString("Aborted!") : "(zemNetworkComms::Open[Ctrl]) " + SocketErrorText(m_socketError);
         return false;
     }
     m_socketError = wxSOCKET_NOERROR;
@@ -171,19 +173,30 @@ void zemNetworkComms::Close()
     }
 }
 
-bool zemNetworkComms::Wait(short events)
+wxLongLong zemNetworkComms::Deadline() const
+{
+    return zemGetClock().MonotonicMs() + wxLongLong(m_timeoutMs);
+}
+
+bool zemNetworkComms::Wait(short events, wxLongLong deadline)
 {
     zemClock& clock = zemGetClock();
-    const wxLongLong start = clock.MonotonicMs();
     for (;;)
     {
-        const wxLongLong elapsed = clock.MonotonicMs() - start;
-        if (elapsed >= wxLongLong(m_timeoutMs))
+        // Asked between partial transfers as well, so a unit that trickles
+        // its bytes never outlasts the user's cancel.
+        if (m_commands.CancelRequested())
+        {
+            m_cancelled = true;
+            return false;
+        }
+        const wxLongLong left = deadline - clock.MonotonicMs();
+        if (left <= 0)
         {
             m_socketError = wxSOCKET_TIMEDOUT;
             return false;
         }
-        const int slice = int(std::min<wxLongLong>(wxLongLong(m_timeoutMs) - elapsed, kPollSliceMs).ToLong());
+        const int slice = int(std::min<wxLongLong>(left, kPollSliceMs).ToLong());
         const wxLongLong before = clock.MonotonicMs();
         pollfd p{m_fd, events, 0};
         const int rc = ::poll(&p, 1, slice);
@@ -201,11 +214,14 @@ bool zemNetworkComms::Wait(short events)
 
 bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
 {
+    m_cancelled = false;
     if (m_fd < 0)
     {
         m_socketError = wxSOCKET_INVSOCK;
         return false;
     }
+    // The time-out bounds the whole count, however the peer takes it in.
+    const wxLongLong deadline = Deadline();
     size_t done = 0;
     while (done < length)
     {
@@ -219,7 +235,7 @@ bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
-            if (!Wait(POLLOUT))
+            if (!Wait(POLLOUT, deadline))
                 return false;
             continue;
         }
@@ -231,14 +247,16 @@ bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
 
 bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
 {
+    m_cancelled = false;
     if (m_fd < 0)
     {
         m_socketError = wxSOCKET_INVSOCK;
         return false;
     }
+    const wxLongLong deadline = Deadline();
     // A reply is seldom there the moment its request has gone: poll before the
     // first recv rather than after a failed one.
-    if (waitFirst && length && !Wait(POLLIN))
+    if (waitFirst && length && !Wait(POLLIN, deadline))
         return false;
     size_t done = 0;
     while (done < length)
@@ -253,7 +271,7 @@ bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
-            if (!Wait(POLLIN))
+            if (!Wait(POLLIN, deadline))
                 return false;
             continue;
         }
@@ -266,6 +284,11 @@ bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
 
 void zemNetworkComms::Fail(wxString& lastError, const char* op, const char* where)
 {
+    if (m_cancelled)
+    {
+        lastError = "Aborted!";
+        return;
+    }
     lastError = wxString::Format("(zemNetworkComms::%s[%s]) ", op, where) + SocketErrorText(m_socketError);
 }
 

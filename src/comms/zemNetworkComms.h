@@ -10,8 +10,9 @@
 #include "comms/zemCommandChannel.h"
 
 // The device channel over one TCP connection to a unit's Ethernet port. Memory
-// data travel inline in the stream, in chunks of at most 896 bytes. Every wait
-// for the socket is bounded by the time-out (10 s), measured on zemGetClock().
+// data travel inline in the stream, in chunks of at most 896 bytes. Every read
+// or write of a count, and the connect, completes within the time-out (10 s),
+// measured on zemGetClock(); a cancel stops it between partial transfers.
 class zemNetworkComms : public zemCommandChannel<zemComms>, private zemFrameTransport
 {
 public:
@@ -56,7 +57,9 @@ private:
     bool MemReadData(uint8_t* data, uint32_t length, wxString& lastError) override;
 
     bool Resolve(in_addr& ip) const;
-    bool Wait(short events);
+    wxLongLong Deadline() const;
+    // Until the socket is ready, the deadline passes or a cancel comes.
+    bool Wait(short events, wxLongLong deadline);
     bool WriteAll(const uint8_t* data, size_t length);
     bool ReadAll(uint8_t* data, size_t length, bool waitFirst);
     void Fail(wxString& lastError, const char* op, const char* where);
@@ -68,5 +71,6 @@ private:
     uint16_t m_port;
     int m_fd = -1;
     int m_socketError = wxSOCKET_NOERROR;
+    bool m_cancelled = false; // the last transfer stopped for a cancel
     unsigned long m_timeoutMs = kTimeoutMs;
 };

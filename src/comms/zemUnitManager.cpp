@@ -13,7 +13,30 @@ namespace
 // whatever the order; each list is made by the first registration into it.
 std::vector<zemConnectionMethod*>* s_methods = nullptr;
 std::vector<zemUnitType*>* s_unitTypes = nullptr;
+
+// Set for the length of one DoDiscover, on the thread that runs it.
+thread_local zemProgressMonitor* t_discoveryMonitor = nullptr;
+
+class DiscoveryMonitorScope
+{
+public:
+    explicit DiscoveryMonitorScope(zemProgressMonitor* monitor) : m_before(t_discoveryMonitor)
+    {
+        t_discoveryMonitor = monitor;
+    }
+    ~DiscoveryMonitorScope() { t_discoveryMonitor = m_before; }
+    DiscoveryMonitorScope(const DiscoveryMonitorScope&) = delete;
+    DiscoveryMonitorScope& operator=(const DiscoveryMonitorScope&) = delete;
+
+private:
+    zemProgressMonitor* m_before;
+};
 } // namespace
+
+zemProgressMonitor* zemUnitManager::DiscoveryMonitor()
+{
+    return t_discoveryMonitor;
+}
 
 zemUnitManager::zemUnitManager() = default;
 
@@ -91,7 +114,9 @@ std::vector<zemUnitInfo*> zemUnitManager::Discover(wxWindow* parent, zemUnit* ta
         if (parent)
         {
             zemDiscoverThread worker(this);
-            zemRunProgressTask(parent, zemTranslate("Discovering..."), &worker, ZEM_PROGRESS_CLOSE_AT_END);
+            // With an Abort button: a busy network must not hold the user.
+            zemRunProgressTask(parent, zemTranslate("Discovering..."), &worker,
+                               ZEM_PROGRESS_CLOSE_AT_END | ZEM_PROGRESS_ABORT);
         }
         else
             DoDiscover(nullptr);
@@ -102,6 +127,7 @@ std::vector<zemUnitInfo*> zemUnitManager::Discover(wxWindow* parent, zemUnit* ta
 
 void zemUnitManager::DoDiscover(zemProgressMonitor* monitor)
 {
+    DiscoveryMonitorScope scope(monitor);
     const std::vector<zemConnectionMethod*> methods = GetConnectionMethods();
     const std::vector<zemUnitType*> unitTypes = GetUnitTypes();
     if (monitor)

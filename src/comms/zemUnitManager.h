@@ -59,6 +59,9 @@ public:
     std::vector<zemUnitInfo*> Discover(wxWindow* parent, zemUnit* target);
     // The discovery proper; monitor may be null.
     void DoDiscover(zemProgressMonitor* monitor);
+    // The monitor of the discovery running on this thread, or null: how a
+    // method's FindUnits learns of the user's cancel.
+    static zemProgressMonitor* DiscoveryMonitor();
     void ClearResults();
 
 private:

@@ -68,33 +68,46 @@ void zemRWBuffer::SwapBytes()
 {
     if (!m_data)
         return;
-    uint64_t at = 0;
-    for (uint32_t r = 0; r < m_rowCount; ++r)
-        for (uint32_t c = 0; c < m_columnCount && c < m_columns.size(); ++c)
+    // Where in a row a value is turned, worked out once: the rows loop then
+    // ends with the block, whatever row count the unit claims.
+    struct Turn
+    {
+        uint64_t at;
+        unsigned bytes;
+    };
+    std::vector<Turn> turns;
+    uint64_t width = 0;
+    for (uint32_t c = 0; c < m_columnCount && c < m_columns.size(); ++c)
+    {
+        const zemRWBufferColumn& column = m_columns[c];
+        unsigned swap = 0;
+        switch (column.type)
         {
-            const zemRWBufferColumn& column = m_columns[c];
-            unsigned swap = 0;
-            switch (column.type)
-            {
-            case ZEM_RW_DOUBLE:
-                swap = 8;
-                break;
-            case ZEM_RW_RAW:
-            case ZEM_RW_FLOAT:
-            case ZEM_RW_UINT32:
-            case ZEM_RW_INT32:
-                swap = 4;
-                break;
-            case ZEM_RW_UINT16:
-            case ZEM_RW_INT16:
-                swap = 2;
-                break;
-            default:
-                break;
-            }
-            // Never past the block, whatever the columns claim.
-            if (swap && swap <= column.size && at + swap <= m_totalSize)
-                std::reverse(m_data + at, m_data + at + swap);
-            at += column.size;
+        case ZEM_RW_DOUBLE:
+            swap = 8;
+            break;
+        case ZEM_RW_RAW:
+        case ZEM_RW_FLOAT:
+        case ZEM_RW_UINT32:
+        case ZEM_RW_INT32:
+            swap = 4;
+            break;
+        case ZEM_RW_UINT16:
+        case ZEM_RW_INT16:
+            swap = 2;
+            break;
+        default:
+            break;
         }
+        if (swap && swap <= column.size)
+            turns.push_back({width, swap});
+        width += column.size;
+    }
+    if (turns.empty())
+        return;
+    // Never past the block, whatever the columns claim.
+    for (uint64_t row = 0, start = 0; row < m_rowCount && start < m_totalSize; ++row, start += width)
+        for (const Turn& t : turns)
+            if (start + t.at + t.bytes <= m_totalSize)
+                std::reverse(m_data + start + t.at, m_data + start + t.at + t.bytes);
 }

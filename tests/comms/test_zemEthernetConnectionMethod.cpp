@@ -1,8 +1,10 @@
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/zemProgressThread.h"
 #include "common/zemUnitType.h"
 #include "comms/zemConnectionList.h"
 #include "comms/zemEthernetConnectionMethod.h"
@@ -337,4 +339,77 @@ TEST_F(zemEthernetConnectionMethodTest, SavedConnection_AddressThatDoesNotResolv
     EXPECT_EQ(server.Accepted(), 0);
     comms->Release();
     units[0]->Release();
+}
+
+TEST_F(zemEthernetConnectionMethodTest, FindBroadcastUnits_OnlyIdentifiedUnitsExtendTheSearch)
+{
+    // Regression: every datagram restarted the 2 s wait, so junk or replies
+    // of unreachable units kept the search going for as long as they came.
+    zemUnitType* type = zemUnitManager::RegisterUnitType("Flow computer", "zemFC", 0x0042);
+    type->AddVersion("1.9", zemVersionNumber(0x01090000), new zemFixtureCreator);
+    zemSimUdpResponder::Identity unitIdentity;
+    unitIdentity.typeId = 0x0042;
+    unitIdentity.name = u"Meter";
+    unitIdentity.tcpPort = 1;
+    const std::vector<uint8_t> valid = zemSimUdpResponder::BuildReply(unitIdentity);
+
+    struct Watcher : zemProgressThread
+    {
+        ExitCode Entry() override { return nullptr; }
+    };
+    enum Peer
+    {
+        Junk,        // datagrams no unit sends
+        Unreachable, // good replies whose unit never answers
+        Endless,     // units that answer, without end
+        Cancelled    // the user cancels at the third unit
+    };
+    struct Case
+    {
+        Peer peer;
+        int everyMs;
+        size_t minUnits, maxUnits;
+        long minClockMs;
+    } cases[] = {{Junk, 100, 0, 0, 2000},
+                 {Unreachable, 100, 0, 0, 2000},
+                 {Endless, 20, 10, 30, long(zemEthernetConnectionMethod::kSearchLimitMs)},
+                 {Cancelled, 20, 3, 3, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.peer));
+        zemTestClock clock;
+        zemSimUnit unit;
+        zemSimUdpResponder responder(unit);
+        ASSERT_TRUE(responder.Start());
+        zemSimUdpResponder::Identity quiet = unitIdentity;
+        quiet.copies = 0;
+        responder.SetIdentity(quiet);
+        responder.SetFollowUp(c.peer == Junk ? std::vector<uint8_t>(70, 0x5A) : valid, c.everyMs, 200);
+        callback.config["communications/udp_port"] = wxString::Format("%u", unsigned(responder.Port()));
+
+        Watcher watcher;
+        int identified = 0;
+        zemEthernetConnectionMethod::SetIdentifier([&](zemUnitType* t, zemConnectionMethod* m, zemComms* comms) {
+            ++identified;
+            // Reaching a unit takes a while.
+            clock.Advance(1000);
+            if (c.peer == Cancelled && identified == 3)
+                watcher.Cancel();
+            return c.peer == Unreachable ? nullptr
+                                         : static_cast<zemUnitInfo*>(new zemFixtureUnitInfo(
+                                               m, t, comms, zemVersionNumber(0x01090000), 0));
+        });
+        zemEthernetConnectionMethod ethernet;
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<zemUnitInfo*> units = ethernet.FindBroadcastUnits(zemUnitManager::GetUnitTypes(), nullptr, &watcher);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_GE(units.size(), c.minUnits);
+        EXPECT_LE(units.size(), c.maxUnits);
+        EXPECT_GE(clock.MonotonicMs(), wxLongLong(c.minClockMs));
+        EXPECT_LT(clock.MonotonicMs(), wxLongLong(zemEthernetConnectionMethod::kSearchLimitMs + 1500));
+        for (zemUnitInfo* info : units)
+            info->Release();
+        zemEthernetConnectionMethod::SetIdentifier(nullptr);
+        responder.Stop();
+    }
 }

@@ -1,5 +1,7 @@
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -529,19 +531,65 @@ TEST_F(zemNetworkCommsTest, Open_FailsOnAPortNobodyListensOn)
     EXPECT_FALSE(lost.IsOpen());
 }
 
-TEST_F(zemNetworkCommsTest, RealTime_SilentUnitTimesOut)
+TEST_F(zemNetworkCommsTest, SlowByteUnit_FailsTheCountWithinTheTimeOut)
+{
+    // Regression: every byte restarted the 10 s clock, so a unit sending one
+    // byte at a time held a read for as long as it liked.
+    zemTestClock clock;
+    zemMemoryHandle* b = Block(896);
+    Fault("MR", zemSimUnit::FaultKind::SlowBytes, 100);
+    const auto start = std::chrono::steady_clock::now();
+    Bytes data(896, 0);
+    EXPECT_FALSE(comms->MemRead(b, 0, 896, data.data(), nullptr));
+    EXPECT_EQ(wxString("(zemNetworkComms::MemRead[Bulk-R]) Error: The timeout for this operation expired"),
+              comms->GetLastError());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_GE(clock.MonotonicMs(), wxLongLong(10000));
+}
+
+TEST_F(zemNetworkCommsTest, Cancel_EndsAReadBetweenItsBytes)
+{
+    zemTestClock clock;
+    zemMemoryHandle* b = Block(896);
+    Monitor monitor;
+    comms->SetProgressMonitor(&monitor);
+    Fault("MR", zemSimUnit::FaultKind::SlowBytes, 200);
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        monitor.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    Bytes data(896, 0);
+    EXPECT_FALSE(comms->MemRead(b, 0, 896, data.data(), nullptr));
+    const auto took = std::chrono::steady_clock::now() - start;
+    user.join();
+    EXPECT_EQ(wxString("Aborted!"), comms->GetLastError());
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    comms->SetProgressMonitor(nullptr);
+}
+
+TEST_F(zemNetworkCommsTest, RealTime_SilentOrSlowUnitTimesOut)
 {
     // Real clock: a shortened socket time-out, and the 1-second poll of a wait.
-    comms->SetTimeoutMs(300);
-    unit.InjectFault({"IS", zemSimUnit::FaultKind::Stall, 0, 1});
-    const wxLongLong start = zemGetClock().MonotonicMs();
-    uint32_t size = 0;
-    EXPECT_FALSE(comms->GetSystemInfo(&size));
-    const long elapsed = (zemGetClock().MonotonicMs() - start).ToLong();
-    EXPECT_EQ(wxString("(zemNetworkComms::GetSystemInfo[Ctrl-R]) Error: The timeout for this operation expired"),
-              comms->GetLastError());
-    EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 3000);
+    // The slow unit sends its 7 reply bytes 60 ms apart: each one in time, the
+    // whole count not.
+    for (const zemSimUnit::Fault& fault :
+         {zemSimUnit::Fault{"IS", zemSimUnit::FaultKind::Stall, 0, 1},
+          zemSimUnit::Fault{"IS", zemSimUnit::FaultKind::SlowBytes, 60, 1}})
+    {
+        SCOPED_TRACE(int(fault.kind));
+        ASSERT_TRUE(comms->Open());
+        comms->SetTimeoutMs(300);
+        unit.InjectFault(fault);
+        const wxLongLong start = zemGetClock().MonotonicMs();
+        uint32_t size = 0;
+        EXPECT_FALSE(comms->GetSystemInfo(&size));
+        const long elapsed = (zemGetClock().MonotonicMs() - start).ToLong();
+        EXPECT_EQ(wxString("(zemNetworkComms::GetSystemInfo[Ctrl-R]) Error: The timeout for this operation expired"),
+                  comms->GetLastError());
+        EXPECT_GE(elapsed, 300);
+        EXPECT_LT(elapsed, 3000);
+    }
 
     ASSERT_TRUE(comms->Open());
     zemMemoryHandle* b = Block();

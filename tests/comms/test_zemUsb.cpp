@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "comms/zemLibUsb.h"
+#include "common/zemProgressThread.h"
 #include "zemTestSupport.h"
 #include "zemUsbFixture.h"
 
@@ -250,6 +251,53 @@ TEST_F(CWin32UsbDeviceTest, Abort_LetsTheBulkTransferFinishThenFails)
         ASSERT_TRUE(device->Open());
         EXPECT_FALSE(device->IsAborted());
         EXPECT_TRUE(device->MemRead(block, 0, 1000, data.data(), nullptr)) << device->GetLastError();
+    }
+}
+
+TEST_F(CWin32UsbDeviceTest, TrickledBulkRead_EndsAtItsTimeOutOrAtOnceOnACancel)
+{
+    // Regression: each partial transfer had 10 s of its own, so a unit moving
+    // a byte at a time held the read for hours, past Abort and cancel.
+    zemMemoryHandle* block = Block(128);
+    struct Watcher : zemProgressThread
+    {
+        ExitCode Entry() override { return nullptr; }
+    };
+    enum Stop
+    {
+        TimeOut,
+        Cancel,
+        AbortRequest
+    };
+    struct Case
+    {
+        Stop stop;
+        const char* text;
+        int calls;
+    };
+    for (const Case& c : {Case{TimeOut, "(CWin32UsbDevice::BlkRead) The transfer did not complete within its time-out", 100},
+                          Case{Cancel, "Aborted!", 1}, Case{AbortRequest, "(CWin32UsbDevice::BlkRead) User Aborted", 1}})
+    {
+        SCOPED_TRACE(c.text);
+        Watcher watcher;
+        device->SetProgressMonitor(&watcher);
+        fake->bulkLimit = 1;
+        fake->bulkHook = [&] {
+            clock.Advance(100);
+            if (c.stop == Cancel)
+                watcher.Cancel();
+            else if (c.stop == AbortRequest)
+                device->Abort();
+        };
+        const int before = fake->CallCount("usb_bulk_read");
+        Bytes data(128, 0);
+        EXPECT_FALSE(device->MemRead(block, 0, 128, data.data(), nullptr));
+        fake->bulkHook = nullptr;
+        fake->bulkLimit = 0;
+        device->SetProgressMonitor(nullptr);
+        EXPECT_EQ(device->GetLastError(), c.text);
+        EXPECT_EQ(fake->CallCount("usb_bulk_read") - before, c.calls);
+        ASSERT_TRUE(device->Open());
     }
 }
 

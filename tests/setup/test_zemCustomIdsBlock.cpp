@@ -351,6 +351,34 @@ TEST_F(CustomIdsTest, Registration_BoundsTheElementsOfArrays)
     EXPECT_EQ(s.Dict().GetIdPoolCount(), 0u);
 }
 
+TEST_F(CustomIdsTest, Registration_SaysASizeWarningOncePerRead)
+{
+    // Regression: one 164-byte payload of a 65,535-element id of no known
+    // type raised a box per element.
+    CustomSetup s;
+    std::unique_ptr<zemCustomIdsBlock> wide(s.New());
+    wide->Entries().push_back(Entry(0, "wide", 0, 6718, 0xFFFF));
+    wide->Entries().push_back(Entry(0, "odd", 0, 6718));
+    wide->RebuildIndexList();
+    const Bytes image = ImageOf(s.setup, *wide);
+    ASSERT_EQ(image.size(), 16u + 4 + 2 * 154 + 4 + 2 + 4);
+
+    CustomSetup other;
+    std::unique_ptr<zemCustomIdsBlock> back(other.New());
+    ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
+    std::vector<wxString> texts;
+    for (const auto& box : m_boxes.Boxes())
+        texts.push_back(box.message);
+    EXPECT_EQ(texts, (std::vector<wxString>{"UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::SizeOfType) !",
+                                             "Potential problem: wide[0] size less then 2"}));
+    EXPECT_EQ(other.Dict().FindByName("odd", false)->GetIdNumber(), 6103);
+
+    // The next read says it again, once.
+    std::unique_ptr<zemCustomIdsBlock> again(other.New());
+    ASSERT_TRUE(again->ReadImage(image.data(), image.size()));
+    EXPECT_EQ(m_boxes.Boxes().size(), 4u);
+}
+
 TEST_F(CustomIdsTest, File_RoundTripRebasesTextsAndRebuildsTheIndexList)
 {
     CustomSetup s;

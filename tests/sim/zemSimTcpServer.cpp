@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -50,6 +51,18 @@ bool WriteFull(int fd, const uint8_t* data, size_t length)
 } // namespace
 
 zemSimTcpServer::zemSimTcpServer(zemSimUnit& unit) : m_unit(unit) {}
+
+bool zemSimTcpServer::Trickle(int fd, const std::vector<uint8_t>& bytes, unsigned delayMs)
+{
+    for (uint8_t b : bytes)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        // A peer that has gone, or a stop, ends the trickle at the next byte.
+        if (m_stop || !WriteFull(fd, &b, 1))
+            return false;
+    }
+    return true;
+}
 
 zemSimTcpServer::~zemSimTcpServer()
 {
@@ -185,7 +198,12 @@ void zemSimTcpServer::Serve(int fd)
         const zemSimUnit::Reply reply = m_unit.Handle(request);
         if (reply.action == zemSimUnit::Reply::Close)
             break;
-        if (reply.action == zemSimUnit::Reply::Send && !WriteFull(fd, reply.bytes.data(), reply.bytes.size()))
+        if (reply.action == zemSimUnit::Reply::Send && reply.byteDelayMs)
+        {
+            if (!Trickle(fd, reply.bytes, reply.byteDelayMs))
+                break;
+        }
+        else if (reply.action == zemSimUnit::Reply::Send && !WriteFull(fd, reply.bytes.data(), reply.bytes.size()))
             break;
     }
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -29,6 +29,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(int fd);
+    bool Trickle(int fd, const std::vector<uint8_t>& bytes, unsigned delayMs);
 
     zemSimUnit& m_unit;
     int m_listen = -1;

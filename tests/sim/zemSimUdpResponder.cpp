@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <arpa/inet.h>
@@ -68,6 +69,14 @@ void zemSimUdpResponder::AddExtraReply(const std::vector<uint8_t>& bytes)
     m_extra.push_back(bytes);
 }
 
+void zemSimUdpResponder::SetFollowUp(const std::vector<uint8_t>& bytes, int everyMs, int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_followUp = bytes;
+    m_followUpEveryMs = everyMs;
+    m_followUpCount = count;
+}
+
 std::vector<uint8_t> zemSimUdpResponder::BuildReply(const Identity& identity)
 {
     std::vector<uint8_t> bytes(std::max<size_t>(identity.length, 69), 0);
@@ -101,16 +110,28 @@ void zemSimUdpResponder::Loop()
             continue;
         ++m_requests;
         std::vector<std::vector<uint8_t>> datagrams;
+        std::vector<uint8_t> followUp;
+        int everyMs = 0, count = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             datagrams = m_extra;
             const std::vector<uint8_t> reply = BuildReply(m_identity);
             for (int i = 0; i < m_identity.copies; ++i)
                 datagrams.push_back(reply);
+            followUp = m_followUp;
+            everyMs = m_followUpEveryMs;
+            count = m_followUpCount;
         }
-        // The unit's own lock: a reply reflects one consistent moment of its state.
-        std::lock_guard<std::recursive_mutex> unitLock(m_unit.Lock());
-        for (const std::vector<uint8_t>& datagram : datagrams)
-            ::sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        {
+            // The unit's own lock: a reply reflects one consistent moment of its state.
+            std::lock_guard<std::recursive_mutex> unitLock(m_unit.Lock());
+            for (const std::vector<uint8_t>& datagram : datagrams)
+                ::sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        }
+        for (int i = 0; i < count && !m_stop; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+            ::sendto(m_fd, followUp.data(), followUp.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        }
     }
 }

@@ -36,6 +36,9 @@ public:
     // Extra datagrams sent before the reply to each request (short or foreign ones).
     void AddExtraReply(const std::vector<uint8_t>& bytes);
     int Requests() const { return m_requests.load(); }
+    // After the replies to each request, `count` more copies of `bytes`,
+    // `everyMs` apart: a network that keeps talking.
+    void SetFollowUp(const std::vector<uint8_t>& bytes, int everyMs, int count);
 
     // The reply for an identity, byte for byte.
     static std::vector<uint8_t> BuildReply(const Identity& identity);
@@ -52,4 +55,7 @@ private:
     std::mutex m_mutex;
     Identity m_identity;
     std::vector<std::vector<uint8_t>> m_extra;
+    std::vector<uint8_t> m_followUp;
+    int m_followUpEveryMs = 0;
+    int m_followUpCount = 0;
 };

@@ -263,6 +263,9 @@ zemSimUnit::Reply zemSimUnit::Handle(const std::vector<uint8_t>& request)
         case FaultKind::ShortReply:
             out.bytes.resize(std::min<size_t>(fault.value, out.bytes.size()));
             break;
+        case FaultKind::SlowBytes:
+            out.byteDelayMs = fault.value;
+            break;
         default:
             break;
         }

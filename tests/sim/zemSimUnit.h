@@ -23,6 +23,7 @@ public:
         Stall,          // no reply at all; the connection stays open
         CloseSocket,    // the connection is closed instead of a reply
         FrozenProgress, // "MQ": busy for ever with an unchanging progress word
+        SlowBytes,      // the reply (and its data) one byte every `value` ms
     };
     struct Fault
     {
@@ -44,6 +45,7 @@ public:
         };
         std::vector<uint8_t> bytes; // the reply, then MemRead's data
         Action action = Send;
+        unsigned byteDelayMs = 0; // Send: a pause before each byte
     };
 
     struct Block

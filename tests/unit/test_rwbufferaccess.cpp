@@ -123,6 +123,53 @@ TEST_F(RWBufferTest, ReadFailuresAreReportedAndBounded)
     EXPECT_EQ("Error reading buffer information!", host.errors.back());
 }
 
+TEST_F(RWBufferTest, RowCountsTheContentsCannotHoldAreRefused)
+{
+    // Regression: 0xFFFFFFFF rows over 0xFFFF bytes spun in the byte swap.
+    struct Case
+    {
+        uint16_t type;
+        uint32_t rows, contents;
+        bool described; // refused only once the description is read
+    } cases[] = {{0, 0xFFFFFFFFu, 0xFFFF, false}, {0, 25, 24, false}, {1, 8, 10, true}};
+    for (const Case& c : cases)
+    {
+        ServeBuffer(c.type, c.rows, c.contents);
+        sim.ClearRequests();
+        const wxLongLong start = zemGetClock().MonotonicMs();
+        zemRWBuffer* raw = nullptr;
+        EXPECT_FALSE(zemReadRWBuffer(*unit, 2, raw)) << c.rows;
+        EXPECT_EQ(nullptr, raw);
+        EXPECT_EQ("Error reading buffer information!", host.errors.back()) << c.rows;
+        EXPECT_LT((zemGetClock().MonotonicMs() - start).ToLong(), 5000);
+        const std::vector<std::string> codes = Codes();
+        EXPECT_EQ(c.described, std::find(codes.begin(), codes.end(), "KM") != codes.end()) << c.rows;
+        EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), "KG")) << c.rows;
+        EXPECT_EQ(0u, sim.BlockCount());
+    }
+}
+
+TEST_F(RWBufferTest, CancelWhileTheDescriptionArrivesEndsTheRead)
+{
+    ServeBuffer(0, 4, 24);
+    // The description's data arrive, and with them the user's cancel.
+    sim.SetHandler("MR", [this](zemSimUnit& u, const std::vector<uint8_t>& q, std::vector<uint8_t>& reply) {
+        const uint32_t offset = zemSimUnit::Get32(q.data() + 6), length = zemSimUnit::Get32(q.data() + 10);
+        reply = {'M', 'S', 0};
+        if (zemSimUnit::Block* b = u.FindBlock(zemSimUnit::Get32(q.data() + 2)))
+            reply.insert(reply.end(), b->data.begin() + offset, b->data.begin() + offset + length);
+        reply.resize(3 + length);
+        host.current->Cancel();
+    });
+    zemRWBuffer* raw = nullptr;
+    EXPECT_FALSE(zemReadRWBuffer(*unit, 2, raw));
+    EXPECT_EQ(nullptr, raw);
+    EXPECT_EQ("Aborted!", host.errors.back());
+    const std::vector<std::string> codes = Codes();
+    EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), "KG"));
+    EXPECT_EQ(0u, sim.BlockCount()) << "the description block is given back";
+}
+
 TEST_F(RWBufferTest, PerRowWriteStampsHeadersAndCountsIdents)
 {
     ServeBuffer(2, 10, 160); // rows of 16 bytes

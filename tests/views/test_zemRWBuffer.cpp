@@ -83,3 +83,15 @@ TEST(zemRWBuffer, ColumnsLargerThanTheBlockAreNotSwappedPastIt)
     b.SwapBytes();
     EXPECT_EQ(0, std::memcmp(bytes, b.GetData(), 6));
 }
+
+TEST(zemRWBuffer, SwapEndsWithTheBlockWhateverTheRowCount)
+{
+    // Regression: a row count of 0xFFFFFFFF over 8 bytes spun for minutes.
+    zemRWBuffer b(0, "Huge", 8, 0xFFFFFFFFu, 3, 0, 0);
+    b.SetColumns({{"empty", "", ZEM_RW_UINT32, 0}, {"value", "", ZEM_RW_UINT16, 2}, {"pad", "", ZEM_RW_INT8, 2}});
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    b.SetData(bytes);
+    b.SwapBytes();
+    const uint8_t swapped[8] = {2, 1, 3, 4, 6, 5, 7, 8};
+    EXPECT_EQ(0, std::memcmp(swapped, b.GetData(), 8));
+}
