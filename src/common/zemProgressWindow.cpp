@@ -487,7 +487,8 @@ void zemProgressWindow::OnSaveMessages(wxCommandEvent&)
 bool zemProgressWindow::SaveMessagesTo(const wxString& path) const
 {
     // Through the shared save, so a failed save leaves an older file intact.
-    const wxScopedCharBuffer bytes = MessagesText().utf8_str();
+    const wxString text = MessagesText();
+    const wxScopedCharBuffer bytes = text.utf8_str();
     return zemSaveBytes(path, bytes.data(), bytes.length());
 }
 
