@@ -1,5 +1,7 @@
 // The plug-in's two exports. Everything else is reached through the unit
 // type registered here and the objects its creator makes.
+#include <memory>
+
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
@@ -26,10 +28,23 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
 {
     g_services = services;
     zemSetMainCallback(services);
-    zemUnitType* type =
-        services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer", kTypeId) : nullptr;
-    if (type)
-        type->AddVersion(zemTranslate("Version 0.9"), zemVersionNumber(kVersionWord, 0), new zemFlowComputerCreator());
+    // No exception may leave the plug-in: without memory the unit type is
+    // simply not offered.
+    try
+    {
+        zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
+                                                                  kTypeId)
+                                     : nullptr;
+        if (type)
+        {
+            std::unique_ptr<zemFlowComputerCreator> creator(new zemFlowComputerCreator());
+            type->AddVersion(zemTranslate("Version 0.9"), zemVersionNumber(kVersionWord, 0), creator.get());
+            creator.release(); // the version entry owns it now
+        }
+    }
+    catch (...)
+    {
+    }
     if (info)
     {
         info->recordSize = 16;

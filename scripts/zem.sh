@@ -54,7 +54,7 @@ test)
       mkdir -p "$corpus"
       [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$corpus/"
       echo "== $name"
-      "$f" -max_total_time="${ZEM_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3 || status=1
+      "$f" -max_total_time="${ZEM_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3 || status=1
     done
   fi
 

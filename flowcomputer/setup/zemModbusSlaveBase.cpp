@@ -12,6 +12,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemSaveFile.h"
 #include "report/zemReport.h"
 #include "setup/zemCsvField.h"
 #include "setup/zemDataBlock.h"
@@ -417,20 +418,9 @@ bool zemModbusSlaveBase::ExportCsv(const wxString& path)
         text += numbers;
     }
 
-    // Written beside the destination and renamed into place, so a failed
-    // export never leaves half a file where a good one was.
-    const std::string destination = LocalPath(path);
-    const std::string temporary = destination + ".part";
-    FILE* file = fopen(temporary.c_str(), "w");
-    bool written = file != nullptr;
-    if (file)
-    {
-        written = fwrite(text.data(), 1, text.size(), file) == text.size();
-        written = fclose(file) == 0 && written;
-        written = written && std::rename(temporary.c_str(), destination.c_str()) == 0;
-        if (!written)
-            std::remove(temporary.c_str());
-    }
+    // Through the temporary-file save of every other file, so a failed export
+    // never leaves half a file where a good one was.
+    const bool written = zemSaveBytes(path, text.data(), text.size());
     if (!written)
         zemMessageBox(zemTranslate("Error creating file!"), wxMessageBoxCaptionStr, wxOK);
     return written;

@@ -108,7 +108,7 @@ void zemDownloadThread::ReportChannelError()
     SetError(m_channel->GetLastError());
 }
 
-wxThread::ExitCode zemDownloadThread::Entry()
+wxThread::ExitCode zemDownloadThread::Work()
 {
     m_success = false;
     if (m_unit && m_channel)

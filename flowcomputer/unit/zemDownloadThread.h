@@ -60,7 +60,7 @@ public:
     bool MakeAuditEntries();
 
 protected:
-    ExitCode Entry() override;
+    ExitCode Work() override;
 
 private:
     void Run();

@@ -19,7 +19,7 @@ uint32_t GetBE32(const uint8_t* p)
 }
 } // namespace
 
-wxThread::ExitCode zemGetSetupThread::Entry()
+wxThread::ExitCode zemGetSetupThread::Work()
 {
     m_success = false;
     if (m_unit && m_channel)

@@ -22,7 +22,7 @@ public:
     bool IsSuccess() const { return m_success; }
 
 protected:
-    ExitCode Entry() override;
+    ExitCode Work() override;
 
 private:
     void Run();

@@ -82,7 +82,7 @@ zemRecordThread::~zemRecordThread()
     ReleaseBlock();
 }
 
-wxThread::ExitCode zemRecordThread::Entry()
+wxThread::ExitCode zemRecordThread::Work()
 {
     m_success = Run();
     ReleaseBlock();

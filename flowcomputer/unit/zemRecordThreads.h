@@ -29,7 +29,7 @@ public:
     bool Succeeded() const { return m_success; }
 
 protected:
-    ExitCode Entry() override;
+    ExitCode Work() override;
     // The body; false after Fail.
     virtual bool Run() = 0;
     bool Fail(const wxString& message);

@@ -1,5 +1,6 @@
 #include "common/zemFileIn.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -180,14 +181,26 @@ long CFileIn::Tell()
 bool CFileIn::OpenFile(wxString path)
 {
     Close();
+    m_error.clear();
     m_stream = fopen(path.fn_str(), "rb");
     if (!m_stream)
         return false;
     m_size = m_end = StreamSize(m_stream);
     m_pos = 0;
-    if (!Recognise(false))
+    bool recognised = false;
+    try
+    {
+        recognised = Recognise(false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Fail("not enough memory to read the file");
+    }
+    if (!recognised)
     {
         Close();
+        if (m_error.empty())
+            m_error = "not a typed data file, or a damaged one";
         return false;
     }
     return true;
@@ -249,6 +262,9 @@ bool CFileIn::ReadBinaryHeader()
 
     m_typed = (widthByte & 0x80) != 0;
     m_width = widthByte & 0x7F;
+    // Any other width would read key 0 for ever without consuming a byte.
+    if (m_width != 1 && m_width != 2 && m_width != 4)
+        return Fail(wxString::Format("damaged file: key-index width %d is not 1, 2 or 4", m_width));
 
     if (fseeko(m_stream, (off_t)keyTable, SEEK_SET) != 0)
         return false;
@@ -288,11 +304,30 @@ bool CFileIn::Unpack()
         return false;
     if (plainLen < ZEM_BINARY_HEADER_END + 4 || plainLen > packedLen * kMaxInflateRatio + 64)
         return false;
+    // zlib never makes more than compressBound bytes of its input.
+    if (packedLen > compressBound((uLong)std::min<uint64_t>(plainLen, ZEM_MAX_UNPACKED_BYTES)))
+        return false;
+    if (plainLen > ZEM_MAX_UNPACKED_BYTES)
+        return Fail(wxString::Format("the file claims %llu bytes of data, more than the %u bytes allowed",
+                                     (unsigned long long)plainLen, (unsigned)ZEM_MAX_UNPACKED_BYTES));
+    try
+    {
+        return Inflate(packedLen, padded, plainLen);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Fail("not enough memory to unpack the file");
+    }
+}
 
-    std::vector<uint32_t> words(padded / 4);
+// The plain data goes to the scratch copy as it really inflates, so memory
+// follows the bytes that exist, never the length the header claims.
+bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
+{
     std::vector<unsigned char> data(padded);
     if (!Get(data.data(), data.size()))
         return false;
+    std::vector<uint32_t> words(padded / 4);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = GetLE32(&data[4 * i]);
     uint32_t key[4];
@@ -301,19 +336,44 @@ bool CFileIn::Unpack()
     for (size_t i = 0; i < words.size(); ++i)
         for (int b = 0; b < 4; ++b)
             data[4 * i + b] = (unsigned char)(words[i] >> (8 * b));
-
-    std::vector<unsigned char> plain(plainLen);
-    uLongf plainGot = (uLongf)plainLen;
-    uLong packedUsed = (uLong)packedLen;
-    if (uncompress2(plain.data(), &plainGot, data.data(), &packedUsed) != Z_OK || plainGot != plainLen ||
-        packedUsed != packedLen)
-        return false;
+    std::vector<uint32_t>().swap(words);
 
     FILE* copy = zemOpenScratchFile();
     if (!copy)
-        return false;
-    if (fwrite(plain.data(), 1, plain.size(), copy) != plain.size() || fflush(copy) != 0 ||
-        fseeko(copy, 0, SEEK_SET) != 0)
+        return Fail("no temporary copy can be made");
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+    {
+        fclose(copy);
+        return Fail("not enough memory to unpack the file");
+    }
+    z.next_in = data.data();
+    z.avail_in = (uInt)packedLen;
+    std::vector<unsigned char> chunk(64 * 1024);
+    uint64_t total = 0;
+    int rc = Z_OK;
+    bool written = true;
+    while (rc == Z_OK && written)
+    {
+        z.next_out = chunk.data();
+        z.avail_out = (uInt)chunk.size();
+        rc = inflate(&z, Z_NO_FLUSH);
+        const size_t got = chunk.size() - z.avail_out;
+        total += got;
+        if (rc == Z_BUF_ERROR && got == 0)
+            break; // input ended inside the stream
+        if (total > plainLen)
+            break;
+        written = fwrite(chunk.data(), 1, got, copy) == got;
+    }
+    const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && total == plainLen;
+    inflateEnd(&z);
+    if (rc == Z_MEM_ERROR)
+    {
+        fclose(copy);
+        return Fail("not enough memory to unpack the file");
+    }
+    if (!written || !complete || fflush(copy) != 0 || fseeko(copy, 0, SEEK_SET) != 0)
     {
         fclose(copy);
         return false;
@@ -325,6 +385,12 @@ bool CFileIn::Unpack()
     m_pos = 0;
     // Only the binary form may sit inside a packed file.
     return Recognise(true);
+}
+
+bool CFileIn::Fail(const wxString& why)
+{
+    m_error = why;
+    return false;
 }
 
 int CFileIn::SkipBlanks()

@@ -1,16 +1,14 @@
 #include "common/zemFileOut.h"
 
-#include <atomic>
 #include <charconv>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
 #include <zlib.h>
 
 #include "common/zemFileCrc.h"
+#include "common/zemSaveFile.h"
 #include "common/zemTextCodec.h"
 
 namespace
@@ -30,33 +28,6 @@ void PatchLE32(std::vector<unsigned char>& out, size_t at, uint32_t value)
 uint32_t GetLE32(const unsigned char* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// A new file beside `dest` (same folder, so the final rename is atomic).
-FILE* OpenSibling(const wxString& dest, wxString* path)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const wxString candidate = wxString::Format("%s.~zem%d_%u_%d", dest, (int)getpid(), ++counter, attempt);
-        const int fd = open(candidate.fn_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            return nullptr;
-        }
-        FILE* stream = fdopen(fd, "w+b");
-        if (!stream)
-        {
-            close(fd);
-            unlink(candidate.fn_str());
-            return nullptr;
-        }
-        *path = candidate;
-        return stream;
-    }
-    return nullptr;
 }
 
 std::string EscapeText(const wxString& text)
@@ -133,7 +104,7 @@ bool CFileOut::Open(wxString path, int mode)
     m_failed = false;
     if (mode == 0)
     {
-        m_stream = OpenSibling(path, &m_textTempPath);
+        m_stream = zemOpenSaveFile(path, &m_textTempPath);
         if (!m_stream)
             return false;
         if (!PutText(std::string(ZEM_TEXT_MAGIC) + "\n"))
@@ -470,11 +441,8 @@ bool CFileOut::Close(bool discard)
     {
         if (!WriteKey("EOF"))
             return Close(false);
-        const bool closed = fclose(m_stream) == 0;
+        const bool ok = zemCommitSaveFile(m_stream, m_textTempPath, m_path, ownerOnly);
         m_stream = nullptr;
-        const bool ok = closed && rename(m_textTempPath.fn_str(), m_path.fn_str()) == 0;
-        if (!ok)
-            unlink(m_textTempPath.fn_str());
         m_textTempPath.clear();
         Abandon();
         return ok;
@@ -486,19 +454,5 @@ bool CFileOut::Close(bool discard)
     if (ok && packed)
         ok = Pack(binary, packedForm);
     const std::vector<unsigned char>& bytes = packed ? packedForm : binary;
-    if (ok)
-    {
-        wxString siblingPath;
-        FILE* dest = OpenSibling(m_path, &siblingPath);
-        ok = dest != nullptr;
-        if (dest)
-        {
-            ok = fwrite(bytes.data(), 1, bytes.size(), dest) == bytes.size();
-            ok = (fclose(dest) == 0) && ok;
-            ok = ok && rename(siblingPath.fn_str(), m_path.fn_str()) == 0;
-            if (!ok)
-                unlink(siblingPath.fn_str());
-        }
-    }
-    return ok;
+    return ok && zemSaveBytes(m_path, bytes.data(), bytes.size(), ownerOnly);
 }

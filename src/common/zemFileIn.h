@@ -58,6 +58,10 @@ public:
     virtual bool ReadKeyBool(wxString key, bool& value) = 0;                    // 36
 };
 
+// Largest plain content a packed file may unpack to; a claim above it is
+// refused before anything is allocated.
+constexpr uint32_t ZEM_MAX_UNPACKED_BYTES = 64u << 20;
+
 // The one implementation, compiled into both deliverables. Files are outside
 // input: every count and offset is checked against the bytes that exist, and
 // reads of a binary file stop at the end of its records.
@@ -105,6 +109,9 @@ public:
     bool ReadKeyInt8(wxString key, int8_t& value) override;
     bool ReadKeyBool(wxString key, bool& value) override;
 
+    // Why the last OpenFile failed, for the user; empty after a success.
+    const wxString& GetLastError() const { return m_error; }
+
 private:
     CFileIn() = default;
     bool Get(void* bytes, size_t n);
@@ -118,6 +125,8 @@ private:
     bool Recognise(bool insidePacked);
     bool ReadBinaryHeader();
     bool Unpack();
+    bool Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen);
+    bool Fail(const wxString& why);
     bool KeyIs(const wxString& expected);
 
     FILE* m_stream = nullptr;
@@ -129,6 +138,7 @@ private:
     uint64_t m_pos = 0;  // current position
     uint64_t m_end = 0;  // reads stop here (binary: the key table)
     uint64_t m_size = 0; // length of the open file
+    wxString m_error;
 };
 
 // Owns a reader; releases it where it was made.

@@ -68,6 +68,8 @@ public:
 
     // Set before Close to have a binary file packed.
     bool packed = false;
+    // Set before Close to keep the saved file readable by its owner only.
+    bool ownerOnly = false;
 
     ~CFileOut() override;
     void Release() override;

@@ -1,5 +1,9 @@
 #include "common/zemProgressThread.h"
 
+#include <cxxabi.h>
+#include <exception>
+#include <new>
+
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
 
@@ -19,6 +23,31 @@ private:
 zemProgressThread::zemProgressThread()
     : wxThread(wxTHREAD_JOINABLE), m_lock(1, 1), m_status(zemTranslate("Initializing..."))
 {
+}
+
+wxThread::ExitCode zemProgressThread::Entry()
+{
+    try
+    {
+        return Work();
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw; // the thread is being cancelled: let the unwinding finish
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetError(zemTranslate("Not enough memory to complete the operation."));
+    }
+    catch (const std::exception& e)
+    {
+        SetError(zemTranslate("The operation failed: ") + wxString::FromUTF8(e.what()));
+    }
+    catch (...)
+    {
+        SetError(zemTranslate("The operation failed."));
+    }
+    return nullptr;
 }
 
 zemProgressThread::~zemProgressThread()

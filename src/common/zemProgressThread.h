@@ -15,8 +15,9 @@ struct zemProgressMessage
     wxDateTime time; // local time with milliseconds
 };
 
-// Base of every worker run under the progress window. Entry() stays abstract.
-// The creator owns the object: it deletes it after the run, whatever the run did.
+// Base of every worker run under the progress window; a worker's own work is
+// Work(). The creator owns the object: it deletes it after the run, whatever
+// the run did.
 class ZEM_INTERFACE zemProgressThread : public wxThread, public zemProgressMonitor
 {
     friend class zemProgressWindow;
@@ -45,7 +46,14 @@ public:
     void Cancel();
     std::vector<zemProgressMessage*> TakeMessages();
 
+protected:
+    // The worker's body. An exception that escapes it (memory running out in
+    // either deliverable) ends the run as a failure with a clear message; it
+    // never leaves the thread.
+    virtual ExitCode Work() = 0;
+
 private:
+    ExitCode Entry() final;
 
     wxSemaphore m_lock;
     unsigned int m_range = 0;

@@ -17,10 +17,10 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
-#include <wx/file.h>
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
+#include "common/zemSaveFile.h"
 
 namespace
 {
@@ -493,18 +493,10 @@ void zemProgressWindow::OnSaveMessages(wxCommandEvent&)
 
 bool zemProgressWindow::SaveMessagesTo(const wxString& path) const
 {
-    // Through a temporary file, so a failed save leaves an older file intact.
-    wxTempFile file;
-    if (!file.Open(path))
-        return false;
+    // Through the shared save, so a failed save leaves an older file intact.
     const wxString text = MessagesText();
     const wxScopedCharBuffer bytes = text.utf8_str();
-    if (!file.Write(bytes.data(), bytes.length()))
-    {
-        file.Discard();
-        return false;
-    }
-    return file.Commit();
+    return zemSaveBytes(path, bytes.data(), bytes.length());
 }
 
 void zemProgressWindow::CopyToClipboard() const

@@ -64,13 +64,15 @@ bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnection
     {
         for (;;)
         {
+            const long before = file->Tell();
             const int key = file->ReadKeyChoice(keys);
             if (key == 0)
             {
                 file->Close();
                 break;
             }
-            if (key == -2)
+            // A read that moves nothing would repeat for ever: the file is damaged.
+            if (key == -2 || file->Tell() <= before)
             {
                 report();
                 file->Close();

@@ -99,7 +99,7 @@ void zemUnitManager::Shutdown()
 
 zemDiscoverThread::zemDiscoverThread(zemUnitManager* manager) : m_manager(manager) {}
 
-wxThread::ExitCode zemDiscoverThread::Entry()
+wxThread::ExitCode zemDiscoverThread::Work()
 {
     m_manager->DoDiscover(this);
     return 0;

@@ -20,7 +20,7 @@ class zemDiscoverThread : public zemProgressThread
 {
 public:
     explicit zemDiscoverThread(zemUnitManager* manager);
-    ExitCode Entry() override;
+    ExitCode Work() override;
 
 private:
     zemUnitManager* m_manager; // not owned

@@ -1,23 +1,61 @@
 #include "host/zemAdmin.h"
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/wfstream.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 
 const char* const ZEM_ADMIN_GROUP_KEY = "Security/AdminGroup";
 const char* const ZEM_ADMIN_GROUP_DEFAULT = "sudo";
+const char* const ZEM_SYSTEM_CONFIG_FILE = "/etc/zemConfig.conf";
 
 namespace
 {
 const zemProcessIdentity* g_testIdentity = nullptr;
+wxString g_testSystemConfig;
+bool g_systemConfigForTests = false;
+
+// Only root may have written it: owned by root, writable by nobody else
+// (a group write only by root's group).
+bool OnlyRootCanChange(const struct stat& st)
+{
+    if (st.st_uid != 0)
+        return false;
+    if ((st.st_mode & S_IWGRP) && st.st_gid != 0)
+        return false;
+    // Others may add to a sticky folder, but not replace root's entries.
+    if (st.st_mode & S_IWOTH)
+        return S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+    return true;
 }
+
+bool TrustedFile(const wxString& path)
+{
+    struct stat st;
+    if (::lstat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) || !OnlyRootCanChange(st))
+        return false;
+    wxFileName folder(path);
+    for (;;)
+    {
+        const wxString dir = folder.GetPath();
+        if (dir.empty() || ::lstat(dir.fn_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !OnlyRootCanChange(st))
+            return false;
+        if (folder.GetDirCount() == 0)
+            return true;
+        folder.RemoveLastDir();
+    }
+}
+} // namespace
 
 zemProcessIdentity zemCurrentIdentity()
 {
@@ -53,11 +91,32 @@ bool zemIsAdmin(const zemProcessIdentity& identity, const wxString& groupName)
            std::find(identity.groups.begin(), identity.groups.end(), wanted) != identity.groups.end();
 }
 
+wxString zemAdminGroupFrom(const wxString& path)
+{
+    if (!wxFileName::FileExists(path))
+        return ZEM_ADMIN_GROUP_DEFAULT;
+    if (!TrustedFile(path))
+    {
+        wxLogWarning("%s is ignored: users other than root could change it", path);
+        return ZEM_ADMIN_GROUP_DEFAULT;
+    }
+    wxFileInputStream stream(path);
+    if (!stream.IsOk())
+        return ZEM_ADMIN_GROUP_DEFAULT;
+    wxFileConfig system(stream);
+    return system.Read(ZEM_ADMIN_GROUP_KEY, ZEM_ADMIN_GROUP_DEFAULT);
+}
+
+void zemSetSystemConfigForTests(const wxString* path)
+{
+    g_systemConfigForTests = path != nullptr;
+    g_testSystemConfig = path ? *path : wxString();
+}
+
 bool IsUserAdmin()
 {
-    wxString groupName = ZEM_ADMIN_GROUP_DEFAULT;
-    if (wxConfigBase* config = wxConfigBase::Get(false))
-        groupName = config->Read(ZEM_ADMIN_GROUP_KEY, groupName);
+    const wxString groupName =
+        zemAdminGroupFrom(g_systemConfigForTests ? g_testSystemConfig : wxString(ZEM_SYSTEM_CONFIG_FILE));
     return zemIsAdmin(g_testIdentity ? *g_testIdentity : zemCurrentIdentity(), groupName);
 }
 

@@ -1,6 +1,7 @@
 #include "host/zemConfigApp.h"
 
 #include <cstring>
+#include <new>
 
 #include <wx/cmndata.h>
 #include <wx/config.h>
@@ -31,19 +32,50 @@ zemConfigApp* GetApp()
     return wxTheApp ? dynamic_cast<zemConfigApp*>(wxTheApp) : nullptr;
 }
 
+namespace
+{
+constexpr size_t kNoValue = size_t(-1);
+
+// Where the "pass" value starts inside one argument, read the way the
+// command-line parser reads it: "--pass=X", "--pass:X", "-pX", "-p=X", "-p:X",
+// and "p" after switches run together ("-sdpX"). The argument's length means
+// the value is the next argument; kNoValue that the argument carries none.
+size_t PassValueStart(const char* arg)
+{
+    if (std::strncmp(arg, "--", 2) == 0)
+    {
+        if (std::strncmp(arg + 2, "pass", 4) != 0)
+            return kNoValue;
+        if (arg[6] == '\0')
+            return 6;
+        return (arg[6] == '=' || arg[6] == ':') ? 7 : kNoValue;
+    }
+    if (arg[0] != '-')
+        return kNoValue;
+    size_t i = 1;
+    while (std::strncmp(arg + i, "sd", 2) == 0)
+        i += 2;
+    if (arg[i] != 'p')
+        return kNoValue;
+    ++i;
+    if (arg[i] == '=' || arg[i] == ':')
+        ++i;
+    return i;
+}
+} // namespace
+
 std::vector<std::string> zemScrubPasswordArgument(int argc, char** argv)
 {
     std::vector<std::string> copy(argv, argv + argc);
     for (int i = 1; i < argc; ++i)
     {
         char* arg = argv[i];
-        char* value = nullptr;
-        if (std::strcmp(arg, "-p") == 0 || std::strcmp(arg, "--pass") == 0)
+        const size_t start = PassValueStart(arg);
+        if (start == kNoValue)
+            continue;
+        char* value = arg + start;
+        if (*value == '\0')
             value = (i + 1 < argc) ? argv[++i] : nullptr;
-        else if (std::strncmp(arg, "-p=", 3) == 0)
-            value = arg + 3;
-        else if (std::strncmp(arg, "--pass=", 7) == 0)
-            value = arg + 7;
         if (value)
             std::memset(value, 'x', std::strlen(value));
     }
@@ -233,6 +265,24 @@ int zemConfigApp::OnExit()
     zemUnitManager::Shutdown();
     FreeResourceCaches();
     return 0;
+}
+
+bool zemConfigApp::OnExceptionInMainLoop()
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        zemMessageBox(zemTranslate("Not enough memory to complete the operation."), wxMessageBoxCaptionStr,
+                      wxOK | wxCENTRE | wxICON_ERROR);
+        return true;
+    }
+    catch (...)
+    {
+        return wxApp::OnExceptionInMainLoop();
+    }
 }
 
 void zemConfigApp::OnFatalException()

@@ -30,6 +30,10 @@ public:
     bool StartUp();
     int OnExit() override;
     void OnFatalException() override;
+    // Memory running out in an event handler (in the host or in a plug-in
+    // the host called) is told to the user and the program goes on; any other
+    // exception takes the framework's way.
+    bool OnExceptionInMainLoop() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 

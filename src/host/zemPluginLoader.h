@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <wx/dir.h>
@@ -47,10 +48,15 @@ public:
     static wxString PluginPattern();
 
 private:
-    bool IsSafeToLoad(const wxString& path);
+    // The resolved path to load, or empty (and the refusal noted) when the
+    // file or a folder up to the program folder is unsafe or outside it.
+    wxString CheckCandidate(const wxString& path);
+    void Refuse(const wxString& path, const wxString& text);
 
     ServicesFactory m_factory;
     wxString m_programDir;
     std::vector<std::unique_ptr<zemPluginRecord>> m_plugins;
     wxArrayString m_refusals;
+    wxString m_realRoot;             // the program folder, links resolved
+    std::set<wxString> m_visited;    // folders walked, links resolved
 };

@@ -1,8 +1,6 @@
 #include "host/zemUserManager.h"
 
-#include <sys/stat.h>
 
-#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "common/zemCommon.h"
@@ -73,45 +71,8 @@ zemUser* zemUserManager::Find(const wxString& name) const
 
 bool zemUserManager::Load()
 {
-    const wxString path = GetListPath();
-    zemFileIn* in = CFileIn::Create();
-    if (!in->OpenFile(path))
-    {
-        in->Release();
-        // A list that exists but cannot be read is kept for the user to rescue;
-        // only a missing list may be replaced by a new one.
-        if (wxFileName::FileExists(path))
-            m_saveAllowed = false;
-        zemMessageBox(zemTranslate("Error loading users list: ") + path, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    if (!ReadList())
         return false;
-    }
-    const char* const candidates[] = {"EL", "U", nullptr};
-    for (;;)
-    {
-        const int key = in->ReadKeyChoice(candidates);
-        if (key == 0)
-            break;
-        if (key == 1)
-        {
-            std::unique_ptr<zemUser> user(new zemUser);
-            in->ReadString(user->name);
-            in->ReadBuffer(user->digest, 16);
-            in->ReadUInt32(user->rights);
-            m_users.push_back(std::move(user));
-            continue;
-        }
-        if (key == -1)
-            continue;
-        // The file ended or broke before "EL": keep what was read, and never
-        // let a later save overwrite the unreadable rest.
-        m_saveAllowed = false;
-        in->Close();
-        in->Release();
-        zemMessageBox(zemTranslate("Error loading users list!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-        return false;
-    }
-    in->Close();
-    in->Release();
 
     size_t placeholders = 0;
     for (const auto& user : m_users)
@@ -138,16 +99,61 @@ bool zemUserManager::Load()
     return true;
 }
 
+bool zemUserManager::ReadList()
+{
+    const wxString path = GetListPath();
+    zemFileIn* in = CFileIn::Create();
+    if (!in->OpenFile(path))
+    {
+        in->Release();
+        // A list that exists but cannot be read is kept for the user to rescue;
+        // only a missing list may be replaced by a new one.
+        if (wxFileName::FileExists(path))
+            m_saveAllowed = false;
+        zemMessageBox(zemTranslate("Error loading users list: ") + path, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    }
+    const char* const candidates[] = {"EL", "U", nullptr};
+    for (;;)
+    {
+        const long before = in->Tell();
+        const int key = in->ReadKeyChoice(candidates);
+        if (key == 0)
+            break;
+        if (key == 1)
+        {
+            std::unique_ptr<zemUser> user(new zemUser);
+            in->ReadString(user->name);
+            in->ReadBuffer(user->digest, 16);
+            in->ReadUInt32(user->rights);
+            m_users.push_back(std::move(user));
+        }
+        // A read that moves nothing would repeat for ever: the file is damaged.
+        if (key != -2 && in->Tell() > before)
+            continue;
+        // The file ended or broke before "EL": keep what was read, and never
+        // let a later save overwrite the unreadable rest.
+        m_saveAllowed = false;
+        in->Close();
+        in->Release();
+        zemMessageBox(zemTranslate("Error loading users list!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    }
+    in->Close();
+    in->Release();
+    return true;
+}
+
 bool zemUserManager::Save()
 {
     if (!m_saveAllowed)
         return false;
-    // Written beside the list and renamed over it, so a failed save leaves
-    // the old list intact; only the owner may read the digests.
+    // The writer saves through a temporary file beside the list that is
+    // private from the start: only the owner may read the digests.
     const wxString path = GetListPath();
-    const wxString temp = path + ".new";
     zemFileOut* out = CFileOut::Create();
-    if (!out->Open(temp, 1))
+    static_cast<CFileOut*>(out)->ownerOnly = true;
+    if (!out->Open(path, 1))
     {
         out->Release();
         return false;
@@ -164,12 +170,7 @@ bool zemUserManager::Save()
     out->WriteKey("EL");
     const bool written = out->Close(false);
     out->Release();
-    if (!written || ::chmod(temp.fn_str(), 0600) != 0 || !wxRenameFile(temp, path, true))
-    {
-        wxRemoveFile(temp);
-        return false;
-    }
-    return true;
+    return written;
 }
 
 bool zemUserManager::SaveOrReport()

@@ -25,6 +25,9 @@ public:
     virtual ~zemUserManager();
 
     bool Load();
+    // The reading part of Load: users.lst into the list, with Load's messages
+    // on failure; no first-user editor.
+    bool ReadList();
     bool Save();
     bool LogOn(const wxString& name, const wxString& password);
     bool AutoLogOn(const wxString& name, const wxString& digestText);

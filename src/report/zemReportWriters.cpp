@@ -7,6 +7,7 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemSaveFile.h"
 #include "report/CPDFBuilder.h"
 #include "common/zemTextCodec.h"
 #include "report/zemReport.h"
@@ -174,32 +175,12 @@ void zemSetReportPdfWriter(zemReportPdfWriter writer)
 
 zemReportFile* zemReportFile::Open(const wxString& fileName)
 {
-    wxFileName target(fileName);
-    wxString dir = target.GetPath();
-    if (dir.empty())
-        dir = ".";
-    wxString temp = wxFileName::CreateTempFileName(dir + wxFILE_SEP_PATH + "." + target.GetFullName() + ".");
-    if (temp.empty())
-        return nullptr;
-    FILE* fp = std::fopen(temp.utf8_str(), "wb");
+    // Through the shared save: a private temporary file beside the target,
+    // given the target's mode (or the usual one) only when it is committed.
+    wxString temp;
+    FILE* fp = zemOpenSaveFile(fileName, &temp);
     if (!fp)
-    {
-        wxRemoveFile(temp);
         return nullptr;
-    }
-    // The temporary file is private (0600); the saved file gets the target's
-    // mode, or the usual mode for a new file.
-    struct stat st;
-    mode_t mode;
-    if (::stat(fileName.utf8_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    else
-    {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fileno(fp), mode);
     auto* file = new zemReportFile;
     file->m_fp = fp;
     file->m_tempName = temp;
@@ -210,10 +191,7 @@ zemReportFile* zemReportFile::Open(const wxString& fileName)
 zemReportFile::~zemReportFile()
 {
     if (m_fp)
-    {
-        std::fclose(m_fp);
-        wxRemoveFile(m_tempName);
-    }
+        zemAbandonSaveFile(m_fp, m_tempName);
 }
 
 void zemReportFile::Write(const wxString& text)
@@ -233,14 +211,14 @@ void zemReportFile::WriteBytes(const std::string& bytes)
 
 bool zemReportFile::Commit()
 {
-    bool ok = !m_failed && std::fflush(m_fp) == 0 && fsync(fileno(m_fp)) == 0;
-    ok = std::fclose(m_fp) == 0 && ok;
+    FILE* fp = m_fp;
     m_fp = nullptr;
-    if (ok)
-        ok = wxRenameFile(m_tempName, finalName, true);
-    if (!ok)
-        wxRemoveFile(m_tempName);
-    return ok;
+    if (m_failed)
+    {
+        zemAbandonSaveFile(fp, m_tempName);
+        return false;
+    }
+    return zemCommitSaveFile(fp, m_tempName, finalName);
 }
 
 bool zemReportWriteFileAtomic(const wxString& fileName, const void* data, size_t length)

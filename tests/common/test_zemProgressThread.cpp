@@ -1,3 +1,6 @@
+#include <new>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "common/zemProgressThread.h"
@@ -7,7 +10,7 @@ namespace
 class Worker : public zemProgressThread
 {
 public:
-    ExitCode Entry() override { return nullptr; }
+    ExitCode Work() override { return nullptr; }
 };
 
 std::vector<std::pair<int, wxString>> Drain(zemProgressThread& t)
@@ -95,4 +98,39 @@ TEST(zemProgressThread, PendingMessagesAreFreedWithTheWorker)
         w->AddMessage(ZEM_MSG_INFO, "pending");
     delete w;
     SUCCEED();
+}
+
+TEST(zemProgressThread, AnExceptionEndsTheRunAsAFailureInsideTheThread)
+{
+    // Regression: std::bad_alloc left the worker, and with it the whole program.
+    class Throwing : public zemProgressThread
+    {
+    public:
+        explicit Throwing(int kind) : m_kind(kind) {}
+        ExitCode Work() override
+        {
+            if (m_kind == 0)
+                throw std::bad_alloc();
+            if (m_kind == 1)
+                throw std::runtime_error("disk on fire");
+            throw 42;
+        }
+
+    private:
+        int m_kind;
+    };
+    const char* const expected[] = {"Not enough memory to complete the operation.",
+                                    "The operation failed: disk on fire", "The operation failed."};
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        Throwing worker(kind);
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Create());
+        ASSERT_EQ(wxTHREAD_NO_ERROR, worker.Run());
+        worker.Wait();
+        EXPECT_TRUE(worker.HasError());
+        EXPECT_EQ(expected[kind], worker.GetErrorText());
+        const auto messages = Drain(worker);
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ(ZEM_MSG_ERR, messages[0].first);
+    }
 }

@@ -24,7 +24,7 @@ class LambdaWorker : public zemProgressThread
 {
 public:
     explicit LambdaWorker(std::function<void(LambdaWorker&)> body) : m_body(std::move(body)) {}
-    ExitCode Entry() override
+    ExitCode Work() override
     {
         m_body(*this);
         return nullptr;

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -660,4 +661,58 @@ TEST_F(TypedFileTest, Packed_KeyIsAConfigurationSetting)
     uLongf got = N;
     ASSERT_EQ(uncompress(inflated.data(), &got, (const Bytef*)words.data(), L), Z_OK);
     EXPECT_EQ(inflated, plain);
+}
+
+TEST_F(TypedFileTest, Reader_KeyWidthOtherThanOneTwoOrFourIsDamage)
+{
+    // Regression: any other width read key 0 for ever without consuming a byte.
+    for (unsigned char width : {0x00, 0x03, 0x05, 0x7F, 0x83})
+    {
+        Bytes f = BinaryHeader(26, 1, width, 32); // one key "X", no record: 36 bytes
+        AppendLE(f, 1);
+        f.push_back('X');
+        f.push_back(0);
+        AppendLE(f, ZlibCrc(f, f.size()));
+        ASSERT_EQ(36u, f.size());
+        zemWriteBytes(File("w"), f);
+        auto in = NewReader();
+        EXPECT_FALSE(in->OpenFile(File("w"))) << int(width);
+        EXPECT_EQ(in->Tell(), 0);
+        EXPECT_NE(static_cast<CFileIn*>(in.get())->GetLastError().Find("key-index width"), wxNOT_FOUND);
+    }
+}
+
+TEST_F(TypedFileTest, Packed_SizeClaimBeyondTheLimitIsRefusedBeforeAllocating)
+{
+    // A packed file of 2 MiB (random bytes do not shrink) claiming 2 GiB of plain data.
+    Bytes noise(2u << 20);
+    uint32_t seed = 12345;
+    for (unsigned char& b : noise)
+        b = (unsigned char)((seed = seed * 1103515245u + 12345u) >> 24);
+    auto out = NewWriter();
+    ASSERT_TRUE(out->Open(File("big"), 1));
+    out->WriteKeyBuffer("B", noise.data(), (uint32_t)noise.size());
+    static_cast<CFileOut*>(out.get())->packed = true;
+    ASSERT_TRUE(out->Close(false));
+    Bytes packedFile = zemReadBytes(File("big"));
+    ASSERT_GT(packedFile.size(), 2u << 20);
+    auto in = NewReader();
+    ASSERT_TRUE(in->OpenFile(File("big"))); // the honest claim opens
+    in->Close();
+
+    struct rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    for (uint32_t claim : {0x80000000u, ZEM_MAX_UNPACKED_BYTES + 1})
+    {
+        for (int i = 0; i < 4; ++i)
+            packedFile[32 + i] = (unsigned char)(claim >> (8 * i));
+        zemWriteBytes(File("big"), packedFile);
+        EXPECT_FALSE(in->OpenFile(File("big"))) << claim;
+        EXPECT_NE(static_cast<CFileIn*>(in.get())->GetLastError().Find("allowed"), wxNOT_FOUND);
+    }
+    struct rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    // Regression: the claim was allocated (and zeroed) before a byte was inflated.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024); // kilobytes
+    EXPECT_EQ(Leftovers(), 0);
 }

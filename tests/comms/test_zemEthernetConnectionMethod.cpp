@@ -187,6 +187,30 @@ TEST_F(zemEthernetConnectionMethodTest, ConnectionList_DamagedFileKeepsWhatCameB
     EXPECT_EQ(ethernet.GetConnections().size(), 1u);
 }
 
+TEST_F(zemEthernetConnectionMethodTest, ConnectionList_KeyWidthOtherThanOneTwoOrFourIsDamage)
+{
+    // Regression: with index width 3 every key read as "STRAY" without consuming a byte, for ever.
+    zemTypedBytes b;
+    b.Key("STRAY").Key("_CONN").String("zemEthernetConnectionMethod").Key("_END_LIST");
+    std::vector<unsigned char> bytes = b.Bytes();
+    bytes[21] = 0x83; // typed, width 3
+    const size_t crcAt = bytes.size() - 4;
+    const uint32_t crc = (uint32_t)crc32(0, bytes.data(), (uInt)crcAt);
+    for (int i = 0; i < 4; ++i)
+        bytes[crcAt + i] = (unsigned char)(crc >> (8 * i));
+    const wxString path = dir.File("connections.lst");
+    zemWriteBytes(path, bytes);
+    zemEthernetConnectionMethod ethernet;
+    ethernet.AddConnectionRecord(Connection("mine", "x", 1, 1, 1));
+    zemMessageRecorder recorder;
+    EXPECT_FALSE(zemLoadConnectionList(path, {&ethernet}));
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].message, "Error loading connections list (error in file");
+    ASSERT_EQ(ethernet.GetConnections().size(), 1u);
+    EXPECT_EQ(ethernet.GetConnections()[0].name, "mine");
+    EXPECT_EQ(zemReadBytes(path), bytes);
+}
+
 TEST_F(zemEthernetConnectionMethodTest, ParseReply_TakesFieldsWithinTheDatagram)
 {
     const uint16_t configured = 4464;

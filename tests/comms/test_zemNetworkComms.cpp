@@ -22,7 +22,7 @@ typedef std::vector<uint8_t> Bytes;
 class Monitor : public zemProgressThread
 {
 public:
-    ExitCode Entry() override { return nullptr; }
+    ExitCode Work() override { return nullptr; }
     void AddPos(int delta) override
     {
         zemProgressThread::AddPos(delta);

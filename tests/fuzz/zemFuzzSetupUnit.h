@@ -11,6 +11,7 @@
 #include "setup/zemSetupUnit.h"
 #include "unit/zemFCIdManager.h"
 #include "unit/zemIdValue.h"
+#include "zemFuzzIdRow.h"
 
 namespace
 {
@@ -18,31 +19,16 @@ constexpr uint32_t VERSION = 0x00090000u;
 constexpr uint32_t TAGS[] = {zemMakeTag("ALIS"), zemMakeTag("ADET"), zemMakeTag("RWBF"),
                              zemMakeTag("ADDD"), zemMakeTag("STAT"), zemMakeTag("SILV")};
 
-zemIdDefinition Row(uint32_t number, const char16_t* name, uint32_t type)
-{
-    zemIdDefinition d{};
-    d.type = type;
-    d.elementCount = 1;
-    d.idNumber = number;
-    d.uniqueName = name;
-    d.labelTextId = 1;
-    d.dimensionName = u"1";
-    d.displayName = name;
-    d.dataArea = u"preset_data";
-    d.elementSize = zemIdTypeSize(uint16_t(type));
-    return d;
-}
-
 class FuzzUnit : public zemSetupUnit
 {
 public:
     FuzzUnit()
     {
         m_ids.AddGroup("Fuzz");
-        m_ids.AddId(Row(1, u"id_double", ZEM_TYPE_DOUBLE));
-        m_ids.AddId(Row(2, u"id_u16", ZEM_TYPE_USHORT));
-        m_ids.AddId(Row(3, u"id_string", ZEM_TYPE_STRING));
-        m_ids.AddId(Row(4, u"id_liquid", ZEM_TYPE_LIQUIDIP));
+        m_ids.AddId(zemFuzzIdRow(1, u"id_double", ZEM_TYPE_DOUBLE));
+        m_ids.AddId(zemFuzzIdRow(2, u"id_u16", ZEM_TYPE_USHORT));
+        m_ids.AddId(zemFuzzIdRow(3, u"id_string", ZEM_TYPE_STRING));
+        m_ids.AddId(zemFuzzIdRow(4, u"id_liquid", ZEM_TYPE_LIQUIDIP));
         m_ids.EndGroup();
     }
     zemVersionNumber GetVersion() const override { return zemVersionNumber(VERSION); }

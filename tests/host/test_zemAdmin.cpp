@@ -1,4 +1,6 @@
 #include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -37,20 +39,45 @@ TEST(zemAdmin, RootOrMembersOfTheNamedGroup)
     }
 }
 
-TEST(zemAdmin, TheGroupIsASetting)
+TEST(zemAdmin, TheGroupComesOnlyFromTheSystemWideFile)
 {
+    zemTempDir dir;
+    const wxString system = dir.File("zemConfig.conf");
+    zemSetSystemConfigForTests(&system);
     wxStringInputStream empty(wxString{});
-    delete wxConfigBase::Set(new wxFileConfig(empty)); // in memory only
+    delete wxConfigBase::Set(new wxFileConfig(empty)); // the user's own store, in memory only
     zemProcessIdentity user;
     user.euid = 4242;
     user.egid = 4242;
-    user.groups = {0};
+    user.groups = {0}; // a member of root's group, which is not the default
     zemSetIdentityForTests(&user);
-    EXPECT_EQ(getgrnam(ZEM_ADMIN_GROUP_DEFAULT) && getgrnam(ZEM_ADMIN_GROUP_DEFAULT)->gr_gid == 0, IsUserAdmin());
+    const struct group* fallback = getgrnam(ZEM_ADMIN_GROUP_DEFAULT);
+    const bool inDefault = fallback && fallback->gr_gid == 0;
+
+    // Regression: the user's own store named the group, so any user could name one of their own.
     wxConfigBase::Get()->Write(ZEM_ADMIN_GROUP_KEY, "root");
-    EXPECT_TRUE(IsUserAdmin());
-    wxConfigBase::Get()->Write(ZEM_ADMIN_GROUP_KEY, "zem-no-such-group");
-    EXPECT_FALSE(IsUserAdmin());
+    EXPECT_EQ(inDefault, IsUserAdmin());
+    EXPECT_EQ(ZEM_ADMIN_GROUP_DEFAULT, zemAdminGroupFrom(system)); // no file: the default
+
+    const std::string text = "[Security]\nAdminGroup=root\n";
+    zemWriteBytes(system, std::vector<unsigned char>(text.begin(), text.end()));
+    ::chmod(system.fn_str(), 0644);
+    if (::geteuid() == 0)
+    {
+        // Root's file, in root's folders: its group counts.
+        ::chmod(dir.Path().fn_str(), 0755);
+        EXPECT_EQ("root", zemAdminGroupFrom(system));
+        EXPECT_TRUE(IsUserAdmin());
+        ::chmod(system.fn_str(), 0666); // anyone could have written it
+        EXPECT_EQ(ZEM_ADMIN_GROUP_DEFAULT, zemAdminGroupFrom(system));
+        ::chmod(system.fn_str(), 0644);
+        ASSERT_EQ(0, ::chown(system.fn_str(), 4242, 0)); // a user's file
+    }
+    // A file that a user could have written is ignored.
+    EXPECT_EQ(ZEM_ADMIN_GROUP_DEFAULT, zemAdminGroupFrom(system));
+    EXPECT_EQ(inDefault, IsUserAdmin());
+
     zemSetIdentityForTests(nullptr);
+    zemSetSystemConfigForTests(nullptr);
     delete wxConfigBase::Set(nullptr);
 }

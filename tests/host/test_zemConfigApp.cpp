@@ -75,3 +75,49 @@ TEST(zemConfigApp, PasswordDigestLeavesTheProcessArguments)
     EXPECT_STREQ("--pass=xxxx", argv[5]);
     EXPECT_STREQ("admin", argv[2]);
 }
+
+TEST(zemConfigApp, PasswordScrubCoversEveryFormTheParserTakes)
+{
+    // Regression: "-pX", "-p:X" and "--pass:X" reached the parser but kept the digest in the process list.
+    const std::string secret = "D29E9E16";
+    const std::vector<std::vector<std::string>> forms = {
+        {"-p", "@"},   {"-p@"},         {"-p=@"},          {"-p:@"},     {"--pass", "@"},
+        {"--pass=@"},  {"--pass:@"},    {"-sdp@"},         {"-sdp", "@"}, {"-sdp:@"},
+        {"-p", "-@"},  {"-p:", "@"},    {"--pass=", "@"},
+    };
+    for (const std::vector<std::string>& form : forms)
+    {
+        std::vector<std::string> words = {"zemConfig", "-u", "admin"};
+        for (std::string word : form)
+        {
+            const size_t at = word.find('@');
+            if (at != std::string::npos)
+                word.replace(at, 1, secret);
+            words.push_back(word);
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(&w[0]);
+        const std::vector<std::string> copy = zemScrubPasswordArgument((int)argv.size(), argv.data());
+
+        std::string label;
+        for (const std::string& f : form)
+            label += f + " ";
+        for (size_t i = 0; i < argv.size(); ++i)
+        {
+            EXPECT_EQ(std::string(argv[i]).find(secret), std::string::npos) << label;
+            EXPECT_EQ(std::string(argv[i]).size(), copy[i].size()) << label; // scrubbed in place
+        }
+        EXPECT_STREQ("admin", argv[2]) << label;
+
+        // The parser still gets the digest from the copy.
+        std::vector<const char*> rest;
+        for (size_t i = 1; i < copy.size(); ++i)
+            rest.push_back(copy[i].c_str());
+        const Parsed parsed = Parse(rest);
+        if (parsed.ok)
+        {
+            EXPECT_NE(parsed.pass.Find(secret), wxNOT_FOUND) << label;
+        }
+    }
+}

@@ -132,3 +132,17 @@ TEST_F(zemConfigAppStartUp, WithoutPluginsTheMainWindowIsShown)
     EXPECT_TRUE(main->FindWindow(zemConfigDialog::ID_SETTINGS)->IsEnabled());
     EXPECT_TRUE(messages->Boxes().empty());
 }
+
+TEST_F(zemConfigAppStartUp, MemoryRunningOutInAnEventIsToldAndTheProgramGoesOn)
+{
+    try
+    {
+        throw std::bad_alloc();
+    }
+    catch (...)
+    {
+        EXPECT_TRUE(app->OnExceptionInMainLoop());
+    }
+    ASSERT_EQ(1u, messages->Boxes().size());
+    EXPECT_EQ("Not enough memory to complete the operation.", messages->Boxes()[0].message);
+}

@@ -1,4 +1,6 @@
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -30,18 +32,20 @@ class PluginLoaderTest : public testing::Test
 protected:
     void SetUp() override { ::chmod(dir.Path().fn_str(), 0700); }
 
-    void Place(const wxString& module, const wxString& relative)
+    void Place(const wxString& module, const wxString& relative) { PlaceIn(dir.Path(), module, relative); }
+    void PlaceIn(const wxString& root, const wxString& module, const wxString& relative)
     {
-        const wxString target = dir.Path() + "/" + relative;
+        const wxString target = root + "/" + relative;
         wxFileName::Mkdir(wxFileName(target).GetPath(), 0700, wxPATH_MKDIR_FULL);
         ASSERT_TRUE(wxCopyFile(wxString(ZEM_TEST_MODULE_DIR) + "/" + module, target));
     }
 
-    void Load(wxPluginEnumerator& loader)
+    void Load(wxPluginEnumerator& loader) { LoadFrom(loader, dir.Path()); }
+    void LoadFrom(wxPluginEnumerator& loader, const wxString& root)
     {
-        loader.SetProgramDir(dir.Path());
+        loader.SetProgramDir(root);
         loader.SetServicesFactory([this](const wxString&) { return new RecordingServices(&registered); });
-        loader.LoadFrom(dir.Path());
+        loader.LoadFrom(root);
     }
 
     zemTempDir dir;
@@ -86,4 +90,65 @@ TEST_F(PluginLoaderTest, WritableByOthersIsRefused)
     EXPECT_TRUE(loader.Plugins().empty());
     ASSERT_EQ(2u, loader.Refusals().size());
     EXPECT_NE(wxNOT_FOUND, loader.Refusals()[0].Find("writable by others"));
+}
+
+TEST_F(PluginLoaderTest, GroupWritableIsRefusedUnlessTheGroupIsRoots)
+{
+    // Regression: group-writable files and folders were loaded.
+    const gid_t other = ::getegid() != 0 ? ::getegid() : 4242;
+    struct Case
+    {
+        const char* relative;
+        const char* changed; // the entry made group-writable
+        gid_t group;
+        bool loaded;
+    } const cases[] = {
+        {"zemConfig-varQ-TestGood.so", "zemConfig-varQ-TestGood.so", other, false},
+        {"zemConfig-varQ-TestGood.so", "zemConfig-varQ-TestGood.so", 0, true},
+        {"team/zemConfig-varQ-TestGood.so", "team", other, false},
+        {"team/zemConfig-varQ-TestGood.so", "team", 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        zemTempDir root;
+        ::chmod(root.Path().fn_str(), 0700);
+        PlaceIn(root.Path(), "zemConfig-varQ-TestGood.so", c.relative);
+        const wxString changed = root.Path() + "/" + c.changed;
+        if (::chown(changed.fn_str(), (uid_t)-1, c.group) != 0)
+            continue; // this user cannot hand the entry to that group
+        struct stat st;
+        ASSERT_EQ(0, ::stat(changed.fn_str(), &st));
+        ::chmod(changed.fn_str(), (st.st_mode & 0777) | S_IWGRP);
+        wxPluginEnumerator loader;
+        LoadFrom(loader, root.Path());
+        EXPECT_EQ(c.loaded ? 1u : 0u, loader.Plugins().size()) << c.changed << " " << c.group;
+        if (!c.loaded)
+        {
+            ASSERT_EQ(1u, loader.Refusals().size());
+            EXPECT_NE(wxNOT_FOUND, loader.Refusals()[0].Find("writable by its group"));
+            // Refused before loading: the library's constructors never ran.
+            EXPECT_EQ(nullptr, ::dlopen((root.Path() + "/" + c.relative).fn_str(), RTLD_NOW | RTLD_NOLOAD));
+        }
+    }
+}
+
+TEST_F(PluginLoaderTest, LinksOutOfTheProgramFolderAreNotFollowed)
+{
+    // Regression: a folder link to /tmp led the search through thousands of foreign folders.
+    zemTempDir outside;
+    ::chmod(outside.Path().fn_str(), 0700);
+    const wxString foreign = outside.Path() + "/zemConfig-varQ-TestGood.so";
+    ASSERT_TRUE(wxCopyFile(wxString(ZEM_TEST_MODULE_DIR) + "/zemConfig-varQ-TestGood.so", foreign));
+    ASSERT_EQ(0, ::symlink(outside.Path().fn_str(), (dir.Path() + "/linked").fn_str()));
+    ASSERT_EQ(0, ::symlink(foreign.fn_str(), (dir.Path() + "/zemConfig-varQ-TestLink.so").fn_str()));
+    ASSERT_EQ(0, ::symlink(".", (dir.Path() + "/loop").fn_str())); // inside, back up
+    Place("zemConfig-varQ-TestGood.so", "zemConfig-varQ-TestGood.so");
+    wxPluginEnumerator loader;
+    Load(loader);
+    ASSERT_EQ(1u, loader.Plugins().size()); // the one inside, once
+    EXPECT_EQ(dir.Path() + "/zemConfig-varQ-TestGood.so", loader.Plugins()[0]->path);
+    ASSERT_EQ(2u, loader.Refusals().size());
+    for (const wxString& refusal : loader.Refusals())
+        EXPECT_NE(wxNOT_FOUND, refusal.Find("outside the program folder")) << refusal;
+    EXPECT_EQ(nullptr, ::dlopen(foreign.fn_str(), RTLD_NOW | RTLD_NOLOAD));
 }

@@ -7,6 +7,7 @@
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
+#include <zlib.h>
 
 #include "common/zemFileOut.h"
 #include "common/zemMD5.h"
@@ -173,6 +174,31 @@ TEST_F(UserManagerTest, CancelledFirstUserOrDamagedListFailsTheLoad)
     EXPECT_FALSE(users->Save());
     EXPECT_EQ(bytes, zemReadBytes(dir.File("users.lst")));
     EXPECT_NE(wxNOT_FOUND, messages.Boxes().back().message.Find("Error loading users list: "));
+}
+
+TEST_F(UserManagerTest, AKeyWidthOtherThanOneTwoOrFourFailsTheLoadAtOnce)
+{
+    // Regression: this 36-byte list (width 3, one key "X") hung the start-up.
+    std::vector<unsigned char> f = {'Z', 'E', 'M', 'B', 'I', 'N', 'A', 'R', 'Y'};
+    for (uint32_t v : {17u, 26u, 1u})
+        for (int i = 0; i < 4; ++i)
+            f.push_back((unsigned char)(v >> (8 * i)));
+    f.push_back(3);
+    for (uint32_t v : {32u, 1u})
+        for (int i = 0; i < 4; ++i)
+            f.push_back((unsigned char)(v >> (8 * i)));
+    f.push_back('X');
+    f.push_back(0);
+    const uint32_t crc = (uint32_t)crc32(0, f.data(), (uInt)f.size());
+    for (int i = 0; i < 4; ++i)
+        f.push_back((unsigned char)(crc >> (8 * i)));
+    ASSERT_EQ(36u, f.size());
+    zemWriteBytes(dir.File("users.lst"), f);
+    EXPECT_FALSE(users->Load());
+    ASSERT_EQ(1u, messages.Boxes().size());
+    EXPECT_EQ("Error loading users list: " + dir.File("users.lst"), messages.Boxes()[0].message);
+    EXPECT_FALSE(users->Save()); // the damaged list is kept for the user to rescue
+    EXPECT_EQ(f, zemReadBytes(dir.File("users.lst")));
 }
 
 TEST_F(UserManagerTest, DeleteRefusesTheLoggedOnUserAndSavesAtOnce)

@@ -2,6 +2,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/dir.h>
 
 #include "report/zemReport.h"
 #include "setup/zemModbusSlaveBase.h"
@@ -176,6 +178,21 @@ TEST_F(ModbusMapTest, Export_WritesQuotedFieldsThatImportReads)
     EXPECT_FALSE(m_map.ExportCsv(m_dir.Path() + "/missing/map.mbsl"));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].message, "Error creating file!");
+}
+
+TEST_F(ModbusMapTest, Export_SavesThroughAPrivateTemporaryFileNotAFixedName)
+{
+    // Regression: the export wrote "<dest>.part" with fopen, following a link planted there.
+    m_map.Add(Sample());
+    const wxString path = m_dir.File("map.mbsl");
+    const wxString victim = m_dir.File("victim");
+    WriteText(victim, "precious");
+    ASSERT_EQ(0, ::symlink(victim.fn_str(), (path + ".part").fn_str()));
+    ASSERT_TRUE(m_map.ExportCsv(path));
+    EXPECT_EQ(ReadText(path), kSampleLine);
+    EXPECT_EQ(ReadText(victim), "precious");
+    wxArrayString files;
+    EXPECT_EQ(wxDir::GetAllFiles(m_dir.Path(), &files, wxString(), wxDIR_FILES | wxDIR_HIDDEN), 3u);
 }
 
 TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)

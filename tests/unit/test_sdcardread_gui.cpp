@@ -45,7 +45,7 @@ public:
     zemSDCardJobArgs args;
 
 protected:
-    ExitCode Entry() override
+    ExitCode Work() override
     {
         m_events.push_back("ran");
         return 0;

@@ -1,0 +1,36 @@
+// The alarm log and alarm-details readers, over an in-memory channel to the
+// simulated unit, whose counts and record images come from the input.
+#include "zemFuzzRecordUnit.h"
+
+#include "common/zemEventItem.h"
+#include "common/zemLog.h"
+#include "unit/zemRecordThreads.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    zemFuzzInput input(data, size);
+    zemFuzzDevice device;
+    device.Serve([&](zemSimUnit::State& s) {
+        s.alarmLogInfo[0] = uint16_t(input.Take(2));
+        s.alarmLogInfo[1] = uint16_t(input.Take(2));
+        s.alarmLogInfoThird = uint8_t(input.Take(1));
+        s.alarmLog = input.Bytes(input.Take(2));
+        s.alarmDetails = input.Rest();
+    });
+    zemFuzzRecordUnit& unit = device.unit;
+
+    std::vector<zemAlarmItem*> items;
+    zemReadAlarmLog(unit, items);
+    for (zemAlarmItem* item : items)
+    {
+        item->GetText();
+        item->Release();
+    }
+
+    std::vector<zemLog*> logs;
+    std::vector<wxString> titles;
+    zemReadAlarmDetails(unit, logs, titles);
+    for (zemLog* log : logs)
+        log->Release();
+    return 0;
+}

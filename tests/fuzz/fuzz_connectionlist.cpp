@@ -1,0 +1,16 @@
+// The connections.lst loader, fed arbitrary bytes in place of the file.
+#include "zemFuzzInputFile.h"
+
+#include "comms/zemConnectionList.h"
+#include "comms/zemEthernetConnectionMethod.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const wxString path = zemFuzzWriteInput(data, size);
+    if (path.empty())
+        return 0;
+    zemEthernetConnectionMethod ethernet;
+    zemLoadConnectionList(path, {&ethernet}, nullptr);
+    ethernet.GetConnections();
+    return 0;
+}
