@@ -75,3 +75,17 @@ private:
 
 std::vector<unsigned char> zemReadBytes(const wxString& path);
 void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes);
+
+// A gettext catalogue in the binary .mo form: originals and translations.
+std::vector<unsigned char> zemMoFile(std::vector<std::pair<std::string, std::string>> entries);
+
+// Installs a catalogue of these translations as the program's own while it
+// lives, and takes it away again.
+class zemScopedCatalog
+{
+public:
+    explicit zemScopedCatalog(const std::vector<std::pair<std::string, std::string>>& entries);
+    ~zemScopedCatalog();
+    zemScopedCatalog(const zemScopedCatalog&) = delete;
+    zemScopedCatalog& operator=(const zemScopedCatalog&) = delete;
+};
