@@ -305,8 +305,8 @@ bool zemKeptBlock::TakePayloadFromItems()
 bool zemKeptBlock::IsEqual(zemSetupBlock* other)
 {
     auto* kept = dynamic_cast<zemKeptBlock*>(other);
-    return kept && kept->m_tag == m_tag && kept->m_hasPayload == m_hasPayload && kept->m_payload == m_payload &&
-           kept->m_items == m_items;
+    // Whether the unit's form was ever read is no difference in content.
+    return kept && kept->m_tag == m_tag && kept->m_payload == m_payload && kept->m_items == m_items;
 }
 
 bool zemKeptBlock::IsValid()
