@@ -87,6 +87,12 @@ wxString zemModbusMasterBase::GetTypeName() const
     return zemTranslate("Unknown");
 }
 
+bool zemModbusMasterBase::IsUnknownType() const
+{
+    // No types are offered yet, so every key is held.
+    return true;
+}
+
 void zemModbusMasterBase::PrintSettings(zemReport&, int)
 {
 }

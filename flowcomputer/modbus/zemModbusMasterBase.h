@@ -50,6 +50,9 @@ public:
     bool HasType() const { return m_typed; }
     // "Unknown" for the unconfigured type and for a held key.
     wxString GetTypeName() const;
+    // True while the current type is the "Unknown" one: unconfigured, or a
+    // held key that no offered type recognises.
+    bool IsUnknownType() const;
     // The current type's own settings; a held key has none.
     void PrintSettings(zemReport& report, int flag);
 

@@ -164,10 +164,10 @@ void Mbma::CopyFrom(zemEthernetInternalBlock* other)
 
 void Mbma::Print(zemReport& report, int flag)
 {
-    const wxString typeName = zemModbusMasterBase::GetTypeName();
-    if (typeName == "Unknown")
+    // The type itself decides: a catalogue may translate its name.
+    if (IsUnknownType())
         return;
-    PrintHeading(report, wxString::Format("Modbus Master Setup: %s", typeName), 1);
+    PrintHeading(report, wxString::Format("Modbus Master Setup: %s", zemModbusMasterBase::GetTypeName()), 1);
     BeginValueTable(report, 1);
     PrintSingleRow(report, wxString::Format("Modbus ID: %i", int(m_modbusId)));
     PrintSingleRow(report, wxString::Format("Server IP Address: %03d.%03d.%03d.%03d", int(m_serverAddress >> 24),

@@ -572,6 +572,9 @@ void zemSetupData::ReadTheSetup(const uint8_t* image, size_t length, bool refere
     }
     if (!referenceOnly)
     {
+        // The counter is kept first: an image that fails the checks below
+        // still tells how often the unit's setup was written.
+        m_setupCounter = GetBE32(image + 12);
         const uint32_t stored = GetBE32(image + 16);
         const uint32_t computed = SumOfOffsets(image);
         if (stored != computed)
@@ -584,8 +587,6 @@ void zemSetupData::ReadTheSetup(const uint8_t* image, size_t length, bool refere
     }
     if (!CheckDirectory(image, length))
         return;
-    if (!referenceOnly)
-        m_setupCounter = GetBE32(image + 12);
     m_imageBase = image;
     ReadDirectory(image, length, referenceOnly);
     m_imageBase = nullptr;

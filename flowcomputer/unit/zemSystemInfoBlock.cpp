@@ -73,12 +73,21 @@ bool zemSystemInfoBlock::ReadFromUnit(zemComms* channel)
     if (!channel)
         return false;
     uint32_t size = 0;
-    if (!channel->GetSystemInfo(&size))
+    // Channels of the command set refuse a larger size with their own text.
+    if (!channel->GetSystemInfo(&size) || size > ZEM_MAX_SYSTEM_INFO_SIZE)
         return false;
+    std::vector<uint8_t> data;
+    try
+    {
+        data.resize(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false; // runs on workers: nothing may escape
+    }
     std::unique_ptr<zemMemoryHandle> block(channel->Allocate(size));
     if (!block)
         return false;
-    std::vector<uint8_t> data(size);
     const bool read = channel->SystemInfoCopy(block.get()) && channel->WaitForMemoryReady(block.get(), nullptr) &&
                       channel->MemRead(block.get(), 0, size, data.data(), nullptr);
     channel->Deallocate(block.get());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -50,8 +52,19 @@ template <typename T> bool ParseFloat(const std::string& token, T& value)
         ++p;
     T parsed;
     const auto res = std::from_chars(p, end, parsed, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr == p)
+    if (res.ptr == p || (res.ec != std::errc() && res.ec != std::errc::result_out_of_range))
         return false;
+    if (res.ec == std::errc::result_out_of_range)
+    {
+        // As the C conversion does: an underflow reads as 0 (or the nearest
+        // denormal), an overflow as infinity. The C locale keeps the point.
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const std::string digits(p, end);
+        if (sizeof(T) == sizeof(float))
+            parsed = T(strtof_l(digits.c_str(), nullptr, c));
+        else
+            parsed = T(strtod_l(digits.c_str(), nullptr, c));
+    }
     value = parsed;
     return true;
 }

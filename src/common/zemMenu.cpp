@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "common/zemMarkup.h"
+
 namespace
 {
 struct Entity
@@ -10,29 +12,21 @@ struct Entity
     unsigned code;
 };
 
-// The named entities menu labels and report texts use.
-const Entity kEntities[] = {
-    {"amp", '&'},       {"lt", '<'},         {"gt", '>'},         {"quot", '"'},
-    {"apos", '\''},     {"nbsp", 0xA0},      {"deg", 0xB0},       {"micro", 0xB5},
-    {"sup1", 0xB9},     {"sup2", 0xB2},      {"sup3", 0xB3},      {"plusmn", 0xB1},
-    {"times", 0xD7},    {"divide", 0xF7},    {"copy", 0xA9},      {"reg", 0xAE},
-    {"trade", 0x2122},  {"euro", 0x20AC},    {"pound", 0xA3},     {"yen", 0xA5},
-    {"cent", 0xA2},     {"sect", 0xA7},      {"para", 0xB6},      {"middot", 0xB7},
-    {"frac12", 0xBD},   {"frac14", 0xBC},    {"frac34", 0xBE},    {"laquo", 0xAB},
-    {"raquo", 0xBB},    {"ordm", 0xBA},      {"ordf", 0xAA},      {"iquest", 0xBF},
-    {"iexcl", 0xA1},    {"auml", 0xE4},      {"ouml", 0xF6},      {"uuml", 0xFC},
-    {"Auml", 0xC4},     {"Ouml", 0xD6},      {"Uuml", 0xDC},      {"szlig", 0xDF},
-    {"eacute", 0xE9},   {"egrave", 0xE8},    {"aacute", 0xE1},    {"agrave", 0xE0},
-    {"Alpha", 0x391},   {"alpha", 0x3B1},    {"beta", 0x3B2},     {"gamma", 0x3B3},
-    {"Delta", 0x394},   {"delta", 0x3B4},    {"epsilon", 0x3B5},  {"theta", 0x3B8},
-    {"lambda", 0x3BB},  {"mu", 0x3BC},       {"pi", 0x3C0},       {"rho", 0x3C1},
-    {"Sigma", 0x3A3},   {"sigma", 0x3C3},    {"tau", 0x3C4},      {"phi", 0x3C6},
-    {"Omega", 0x3A9},   {"omega", 0x3C9},    {"hellip", 0x2026},  {"ndash", 0x2013},
-    {"mdash", 0x2014},  {"le", 0x2264},      {"ge", 0x2265},      {"ne", 0x2260},
-    {"asymp", 0x2248},  {"infin", 0x221E},   {"rarr", 0x2192},    {"larr", 0x2190},
-    {"uarr", 0x2191},   {"darr", 0x2193},    {"bull", 0x2022},    {"permil", 0x2030},
-    {"radic", 0x221A},  {"sum", 0x2211},     {"minus", 0x2212},   {"lsquo", 0x2018},
-    {"rsquo", 0x2019},  {"ldquo", 0x201C},   {"rdquo", 0x201D},
+// HTML entities that labels use beyond those of the markup table, which
+// holds the ones reports know (zemMarkup.h).
+const Entity kHtmlEntities[] = {
+    {"quot", '"'},      {"apos", '\''},     {"nbsp", 0xA0},      {"sup1", 0xB9},     {"sup2", 0xB2},
+    {"sup3", 0xB3},     {"plusmn", 0xB1},    {"times", 0xD7},     {"divide", 0xF7},   {"copy", 0xA9},
+    {"reg", 0xAE},      {"trade", 0x2122},   {"euro", 0x20AC},    {"pound", 0xA3},    {"yen", 0xA5},
+    {"cent", 0xA2},     {"sect", 0xA7},      {"para", 0xB6},      {"middot", 0xB7},   {"frac12", 0xBD},
+    {"frac14", 0xBC},   {"frac34", 0xBE},    {"laquo", 0xAB},     {"raquo", 0xBB},    {"ordm", 0xBA},
+    {"ordf", 0xAA},     {"iquest", 0xBF},    {"iexcl", 0xA1},     {"auml", 0xE4},     {"ouml", 0xF6},
+    {"uuml", 0xFC},     {"Auml", 0xC4},      {"Ouml", 0xD6},      {"Uuml", 0xDC},     {"szlig", 0xDF},
+    {"eacute", 0xE9},   {"egrave", 0xE8},    {"aacute", 0xE1},    {"agrave", 0xE0},   {"hellip", 0x2026},
+    {"ndash", 0x2013},  {"mdash", 0x2014},   {"le", 0x2264},      {"ge", 0x2265},     {"ne", 0x2260},
+    {"asymp", 0x2248},  {"infin", 0x221E},   {"rarr", 0x2192},    {"larr", 0x2190},   {"uarr", 0x2191},
+    {"darr", 0x2193},   {"bull", 0x2022},    {"permil", 0x2030},  {"sum", 0x2211},    {"minus", 0x2212},
+    {"lsquo", 0x2018},  {"rsquo", 0x2019},   {"ldquo", 0x201C},   {"rdquo", 0x201D},
 };
 
 const size_t kMaxEntityLength = 10;
@@ -65,15 +59,26 @@ unsigned DecodeEntity(const wxString& text, size_t pos, size_t& length)
         if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
             return 0;
     }
-    else
+    else if (!(code = zemMarkupEntityCode(name)))
     {
-        for (const Entity& e : kEntities)
+        for (const Entity& e : kHtmlEntities)
             if (name == e.name)
                 code = e.code;
     }
     if (code)
         length = semi - pos + 1;
     return code;
+}
+
+// "&name;" or "&#digits;": meant as an entity, even when none is known by
+// that name.
+bool IsEntityShaped(const wxString& text, size_t pos)
+{
+    size_t end = pos;
+    while (end < text.length() && end - pos <= kMaxEntityLength &&
+           (wxIsalnum(text[end]) || (end == pos && text[end] == '#')))
+        ++end;
+    return end < text.length() && text[end] == ';' && (end > pos);
 }
 
 wxUniChar Shifted(wxUniChar c, int script)
@@ -125,8 +130,8 @@ wxString zemMenuLabelToPlain(const wxString& markup)
         {
             size_t length = 0;
             const unsigned code = DecodeEntity(markup, i + 1, length);
-            if (code == '&')
-                plain += "&&";
+            if (code == '&' || (!code && IsEntityShaped(markup, i + 1)))
+                plain += "&&"; // shown as it stands, not taken for a mnemonic
             else if (code)
                 plain += Shifted(wxUniChar(code), script);
             else

@@ -5,8 +5,9 @@
 
 // Menu labels are written with HTML markup. GTK draws its menus itself, so
 // each label is shown as the plain text of its markup: tags removed, digits
-// in <sup>/<sub> as Unicode super-/subscripts, entities decoded (a decoded
-// "&" is doubled so it is not taken for a mnemonic). Mnemonics ("&File")
+// in <sup>/<sub> as Unicode super-/subscripts, entities decoded with the
+// report markup's table (a decoded "&", and the "&" of an entity nobody
+// knows, is doubled so it is not taken for a mnemonic). Mnemonics ("&File")
 // and the accelerator part after a tab pass unchanged.
 wxString zemMenuLabelToPlain(const wxString& markup);
 

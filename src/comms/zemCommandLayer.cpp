@@ -375,8 +375,17 @@ bool zemCommandLayer::GetSystemInfo(uint32_t* size)
     Request r("IS");
     if (!Run({"GetSystemInfo", r, 7, 'I'}, reply))
         return false;
+    const uint32_t stated = Get32(reply + 3);
+    if (stated > ZEM_MAX_SYSTEM_INFO_SIZE)
+    {
+        m_lastError = Prefix("GetSystemInfo") +
+                      wxString::Format(" error - the unit states %u bytes of system information, more than a unit "
+                                       "can hold (%u bytes)",
+                                       stated, ZEM_MAX_SYSTEM_INFO_SIZE);
+        return false;
+    }
     if (size)
-        *size = Get32(reply + 3);
+        *size = stated;
     return true;
 }
 

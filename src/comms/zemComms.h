@@ -11,6 +11,11 @@
 
 class zemProgressMonitor;
 
+// The largest system information a unit can hold. A unit describes itself in
+// a few kilobytes of typed records; any machine that answers a discovery can
+// state a size, so a larger one is refused before anything is allocated.
+constexpr uint32_t ZEM_MAX_SYSTEM_INFO_SIZE = 1024 * 1024;
+
 // Thread name -> thread number, as ProcMonThreads reads it from the unit.
 typedef std::map<wxString, int> zemThreadMap;
 

@@ -78,7 +78,8 @@ public:
     void OnDeviceArrival() override { OnUsbDeviceArrived(); }
     void OnDeviceRemovePending() override {}
     void OnDeviceRemoved() override { OnUsbDeviceRemoved(); }
-    bool OnQueryRemove() override { return false; }
+    // Denies the removal of a unit while the list is shown.
+    bool OnQueryRemove() override { return true; }
 
     zemTreeListCtrl* GetList() const { return m_list; }
 

@@ -2,6 +2,7 @@
 
 #include "common/zemCommon.h"
 #include "common/zemUnitType.h"
+#include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemUnitManager.h"
 #include "comms/zemUsb.h"
 
@@ -13,11 +14,16 @@ zemUSBConnectionMethod::Connector& TheConnector()
     return connector;
 }
 
-// Registered while the program loads, after the Ethernet method: the source
-// files of this folder are linked in name order.
+// Registered while the program loads. Ethernet comes first in every list of
+// methods; it is registered here before USB, whichever file's initialisers
+// run first.
 struct Registrar
 {
-    Registrar() { zemUnitManager::RegisterConnectionMethod(new zemUSBConnectionMethod); }
+    Registrar()
+    {
+        zemEthernetConnectionMethod::RegisterOnce();
+        zemUnitManager::RegisterConnectionMethod(new zemUSBConnectionMethod);
+    }
 } s_registrar;
 } // namespace
 

@@ -57,6 +57,11 @@ void zemSetHelpController(wxHtmlHelpController* help)
     g_help = help;
 }
 
+wxHtmlHelpController* zemGetHelpController()
+{
+    return g_help;
+}
+
 const wxIcon& zemGetAppIcon()
 {
     static const wxIcon icon = MakeAppIcon();

@@ -48,5 +48,6 @@ private:
 // The help controller that slots 20 to 23 use; null until start-up makes one.
 class wxHtmlHelpController;
 void zemSetHelpController(wxHtmlHelpController* help);
+wxHtmlHelpController* zemGetHelpController();
 // The application icon (slot 25 and the host's top-level windows).
 const wxIcon& zemGetAppIcon();

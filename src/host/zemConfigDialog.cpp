@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/html/helpctrl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -26,6 +27,7 @@
 #include "comms/zemUnitManager.h"
 #include "host/zemAboutDialog.h"
 #include "host/zemAdmin.h"
+#include "host/zemCallbackImplementation.h"
 #include "host/zemConfigApp.h"
 #include "host/zemDrive.h"
 #include "host/zemSDBackup.h"
@@ -263,6 +265,13 @@ void zemConfigDialog::OnHelp(wxCommandEvent&)
     zemMainCallback* host = zemGetMainCallback();
     if (host)
         host->HelpDisplayContents();
+    // The help window keeps its last place; it belongs on the user's display.
+    wxHtmlHelpController* help = zemGetHelpController();
+    if (wxFrame* frame = help ? help->GetFrame() : nullptr)
+    {
+        const wxSize size = frame->GetSize();
+        frame->Move(CentreOnMouseDisplay(size.x, size.y));
+    }
 }
 
 void zemConfigDialog::OnSettings(wxCommandEvent&)

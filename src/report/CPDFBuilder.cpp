@@ -4,6 +4,7 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
+#include "common/zemMarkup.h"
 #include "report/zemReport.h"
 
 namespace
@@ -44,28 +45,16 @@ const std::vector<std::pair<wxString, wxString>>& Replacements()
         t.push_back({"<sub>=", u({0x208C})});
         for (int n = 20; n >= 0; --n)
             t.push_back({wxString::Format("%d</sub>", n), digits(n, sup, false)});
-        t.push_back({"&deg;", u({0x00B0})});
-        t.push_back({"&rho;", u({0x03C1})});
-        static const struct
+        // The entities of the markup table as their characters; "&amp;",
+        // "&lt;" and "&gt;" stay for the final translation, so "&amp;lt;"
+        // still ends as "&lt;".
+        const zemMarkupRow* rows = zemMarkupTable();
+        for (size_t i = 0; i < ZEM_MARKUP_ROWS; ++i)
         {
-            const char* name;
-            wxUniChar::value_type cp;
-        } greek[] = {
-            {"alpha", 0x03B1},   {"beta", 0x03B2},    {"gamma", 0x03B3},   {"delta", 0x03B4},  {"epsilon", 0x03B5},
-            {"zeta", 0x03B6},    {"eta", 0x03B7},     {"theta", 0x03B8},   {"iota", 0x03B9},   {"kappa", 0x03BA},
-            {"lambda", 0x03BB},  {"micro", 0x03BC},   {"mu", 0x03BC},      {"nu", 0x03BD},     {"xi", 0x03BE},
-            {"omicron", 0x03BF}, {"pi", 0x03C0},      {"sigmaf", 0x03C2},  {"sigma", 0x03C3},  {"tau", 0x03C4},
-            {"upsilon", 0x03C5}, {"upsih", 0x03D2},   {"phi", 0x03C6},     {"chi", 0x03C7},    {"psi", 0x03C8},
-            {"omega", 0x03C9},   {"Alpha", 0x0391},   {"Beta", 0x0392},    {"Gamma", 0x0393},  {"Delta", 0x0394},
-            {"Epsilon", 0x0395}, {"Zeta", 0x0396},    {"Eta", 0x0397},     {"Theta", 0x0398},  {"Iota", 0x0399},
-            {"Kappa", 0x039A},   {"Lambda", 0x039B},  {"Micro", 0x039C},   {"Mu", 0x039C},     {"Nu", 0x039D},
-            {"Xi", 0x039E},      {"Omicron", 0x039F}, {"Pi", 0x03A0},      {"Rho", 0x03A1},    {"Sigmaf", 0x03A2},
-            {"Sigma", 0x03A3},   {"Tau", 0x03A4},     {"Upsilon", 0x03A5}, {"Upsih", 0x03D2},  {"Phi", 0x03A6},
-            {"Chi", 0x03A7},     {"Psi", 0x03A8},     {"Omega", 0x03A9},
-        };
-        for (const auto& g : greek)
-            t.push_back({wxString("&") + g.name + ";", u({g.cp})});
-        t.push_back({"&radic;", u({0x221A})});
+            const wxString markup = rows[i].markup;
+            if (markup.StartsWith("&") && markup != "&amp;" && markup != "&lt;" && markup != "&gt;")
+                t.push_back({markup, rows[i].unicode});
+        }
         return t;
     }();
     return table;
@@ -277,8 +266,10 @@ void CPDFBuilder::ChooseLayout(int n, double P)
 
 void CPDFBuilder::DrawTable(PdfHeaderFooter& doc, const CReportBuilderBlob* blob)
 {
-    const int n = blob->columns;
-    const int rows = n > 0 ? blob->rows : 0;
+    // The grid, not the builder's counters: a cell spanning the last columns
+    // leaves them without a column of their own.
+    const int n = blob->table ? blob->table->GetColumnCount() : 0;
+    const int rows = blob->table ? blob->table->GetRowCount() : 0;
     bool fill = true;
     ChooseLayout(n, doc.GetPageWidth());
     const bool narrowPair = n == 4 || n == 5;

@@ -90,6 +90,9 @@ public:
     ~CReportTable();
     void SetCell(int row, int column, CReportBuilderCell* cell);
     CReportBuilderCell* GetCell(int row, int column) const;
+    // The grid: the number of column vectors, and the length of the first.
+    int GetColumnCount() const { return int(m_columns.size()); }
+    int GetRowCount() const { return m_columns.empty() ? 0 : int(m_columns.front().size()); }
 
 private:
     CReportTable(const CReportTable&) = delete;

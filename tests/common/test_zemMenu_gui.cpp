@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include "common/zemMarkup.h"
 #include "common/zemMenu.h"
 #include "zemTestSupport.h"
 
@@ -20,7 +21,9 @@ TEST(zemMenu, MarkupLabels_BecomePlainText)
         {"CO<sub>2</sub>", "CO\xE2\x82\x82"},
         {"10 &deg;C &lt;x&gt; &#956; &#x3A9;", "10 \xC2\xB0" "C <x> \xCE\xBC \xCE\xA9"},
         {"<font color=\"red\">Alarm</font><br/>2", "Alarm 2"},
-        {"&unknown; &#; &#xD800;", "&unknown; &#; &#xD800;"},
+        // Regression: an unknown entity's "&" reached GTK as a mnemonic.
+        {"&unknown; &#; &#xD800;", "&&unknown; &&#; &&#xD800;"},
+        {"R&D", "R&D"},
         {"a < b", "a < b"},
     };
     for (const Case& c : cases)
@@ -28,6 +31,25 @@ TEST(zemMenu, MarkupLabels_BecomePlainText)
         SCOPED_TRACE(c.markup);
         EXPECT_EQ(wxString::FromUTF8(c.plain), zemMenuLabelToPlain(c.markup));
     }
+}
+
+TEST(zemMenu, MarkupLabels_DecodeEveryEntityReportsKnow)
+{
+    // Regression: most Greek entities of the report markup reached the menu raw.
+    size_t entities = 0;
+    const zemMarkupRow* rows = zemMarkupTable();
+    for (size_t i = 0; i < ZEM_MARKUP_ROWS; ++i)
+    {
+        const wxString markup = rows[i].markup;
+        if (!markup.StartsWith("&"))
+            continue;
+        ++entities;
+        SCOPED_TRACE(markup);
+        const wxString plain = zemMenuLabelToPlain("x " + markup + " y");
+        EXPECT_EQ(plain, "x " + (markup == "&amp;" ? wxString("&&") : wxString(rows[i].unicode)) + " y");
+    }
+    EXPECT_EQ(entities, 59u);
+    EXPECT_EQ(zemMenuLabelToPlain("&Omega;&alpha;&radic;"), wxString::FromUTF8("\xCE\xA9\xCE\xB1\xE2\x88\x9A"));
 }
 
 TEST(zemMenu, AppendedItems_ShowPlainNativeLabels)

@@ -1,5 +1,7 @@
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sys/resource.h>
 
@@ -458,6 +460,49 @@ TEST_F(TypedFileTest, Reader_TextEdgeCases)
     EXPECT_TRUE(b);
     EXPECT_EQ(in->ReadKey(), "LAST"); // runs to the very end
     EXPECT_EQ(in->ReadKey(), "");
+}
+
+TEST_F(TypedFileTest, Reader_TextNumbersReadAsTheCConversionReadsThem)
+{
+    // Regression: a float or double out of range failed the read, where the C
+    // conversion gives 0 for an underflow and infinity for an overflow.
+    struct Case
+    {
+        const char* token;
+        bool read;
+        float f;
+        double d;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"1e-46", true, 0.0f, 1e-46},
+        {"-1e-400", true, -0.0f, -0.0},
+        {"1e40", true, inf, 1e40},
+        {"1e400", true, inf, std::numeric_limits<double>::infinity()},
+        {"2.5", true, 2.5f, 2.5},
+        {"abc", false, 0.0f, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.token);
+        zemWriteBytes(File("n"), [&] {
+            Bytes b;
+            Append(b, std::string("ZEMTEXT\n\t\"") + c.token + "\"\t\t\"" + c.token + "\"\t");
+            return b;
+        }());
+        auto in = NewReader();
+        ASSERT_TRUE(in->OpenFile(File("n")));
+        float f = 7.0f;
+        double d = 7.0;
+        EXPECT_EQ(in->ReadFloat(f), c.read);
+        EXPECT_EQ(in->ReadDouble(d), c.read);
+        if (c.read)
+        {
+            EXPECT_EQ(f, c.f);
+            EXPECT_EQ(std::signbit(f), std::signbit(c.f));
+            EXPECT_EQ(d, c.d);
+        }
+    }
 }
 
 TEST_F(TypedFileTest, Reader_SeekOrigins)

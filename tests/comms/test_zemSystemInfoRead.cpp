@@ -69,3 +69,26 @@ TEST_F(SystemInfoReadTest, AFailedStepKeepsTheOldTreeAndStillFrees)
     EXPECT_EQ(0u, unit.BlockCount());
     EXPECT_FALSE(info.ReadFromUnit(nullptr));
 }
+
+TEST_F(SystemInfoReadTest, ASizeAboveWhatAUnitHoldsFailsWithoutAllocating)
+{
+    // Regression: the host took any stated size, up to 4 GiB, also from a
+    // machine that merely answered the discovery.
+    zemSystemInfoBlock info;
+    ASSERT_TRUE(info.ReadFromUnit(comms.get()));
+    for (uint32_t stated : {ZEM_MAX_SYSTEM_INFO_SIZE + 1, 0xFFFFFFF0u})
+    {
+        SCOPED_TRACE(stated);
+        unit.SetHandler("IS", [stated](zemSimUnit&, const std::vector<uint8_t>&, std::vector<uint8_t>& r) {
+            r = {'I', 'S', 0, uint8_t(stated >> 24), uint8_t(stated >> 16), uint8_t(stated >> 8), uint8_t(stated)};
+        });
+        unit.ClearRequests();
+        EXPECT_FALSE(info.ReadFromUnit(comms.get()));
+        EXPECT_TRUE(comms->GetLastError().Contains(wxString::Format("states %u bytes of system information", stated)))
+            << comms->GetLastError();
+        EXPECT_EQ(0x00090000u, info.GetUInt32("software.versions.main.firmware"));
+        // Only the size was asked: nothing was allocated in the unit either.
+        ASSERT_EQ(1u, unit.Requests().size());
+        EXPECT_EQ('S', unit.Requests()[0][1]);
+    }
+}

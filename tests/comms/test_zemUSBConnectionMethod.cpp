@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/zemUnitType.h"
+#include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemLibUsb.h"
 #include "comms/zemUSBConnectionMethod.h"
 #include "comms/zemUnitManager.h"
@@ -31,6 +32,9 @@ TEST(zemUSBConnectionMethod, StaticRegistration_OnceAndAfterEveryNetworkMethod)
         }
     }
     EXPECT_EQ(usb, 1);
+    // Ethernet leads whichever initialiser ran first.
+    ASSERT_FALSE(methods.empty());
+    EXPECT_NE(dynamic_cast<zemEthernetConnectionMethod*>(methods.front()), nullptr);
 }
 
 TEST(zemUSBConnectionMethod, Answers_DirectWithoutSavedConnections)

@@ -74,6 +74,26 @@ TEST(zemUnitType, ConnectUnitAsksTheCreatorForTheFirmwareAndCloses)
     EXPECT_EQ(1u, first.size());
 }
 
+TEST(zemUnitType, ConnectUnitListsNoUnitThatStatesAnOversizedSystemInformation)
+{
+    // Any machine that answers the discovery reaches this read.
+    zemSimUnit unit;
+    zemSimTcpServer server{unit};
+    ASSERT_TRUE(server.Start());
+    unit.SetHandler("IS", [](zemSimUnit&, const std::vector<uint8_t>&, std::vector<uint8_t>& r) {
+        r = {'I', 'S', 0, 0xFF, 0xFF, 0xFF, 0xF0};
+    });
+    std::vector<uint32_t> calls;
+    zemUnitType type("Test", "zemTest", 0xA512);
+    type.AddVersion("A", zemVersionNumber(0x00010000), new RecordingCreator(&calls));
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    zemNetworkComms comms(address, "Sim", server.Port());
+    EXPECT_EQ(nullptr, type.ConnectUnit(nullptr, &comms));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(0u, unit.BlockCount());
+}
+
 TEST(zemUnitType, CanReadFileNeedsTheClassNameAndMarksTheVersion)
 {
     zemTempDir dir;

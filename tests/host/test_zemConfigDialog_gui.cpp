@@ -5,10 +5,13 @@
 #include <wx/config.h>
 #include <wx/ffile.h>
 #include <wx/fileconf.h>
+#include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/html/helpctrl.h>
 
 #include "common/zemUserRights.h"
 #include "host/zemAdmin.h"
+#include "host/zemCallbackImplementation.h"
 #include "host/zemConfigDialog.h"
 #include "zemFakeMainCallback.h"
 #include "zemRecordingUnit.h"
@@ -75,6 +78,43 @@ TEST(zemConfigDialog, SizeIsFixedAndLabelsAreTheSystemsOwn)
               static_cast<wxButton*>(frame->FindWindow(zemConfigDialog::ID_READ_SD))->GetLabel());
     EXPECT_EQ("Edit offline", static_cast<wxButton*>(frame->FindWindow(zemConfigDialog::ID_EDIT_OFFLINE))->GetLabel());
     EXPECT_EQ(wxString("zemConfigDialog"), wxString(frame->GetClassInfo()->GetClassName()));
+    frame->Destroy();
+}
+
+TEST(zemConfigDialog, HelpCentresTheHelpWindowOnTheMousesDisplay)
+{
+    ZEM_REQUIRE_GUI();
+    zemTempDir dir;
+    const auto writeText = [](const wxString& path, const std::string& text) {
+        zemWriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+    };
+    writeText(dir.File("a.html"), "<html><body>Help</body></html>");
+    writeText(dir.File("c.hhc"), "<ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"A\">"
+                                    "<param name=\"Local\" value=\"a.html\"></object></ul>");
+    writeText(dir.File("book.hhp"),
+                 "[OPTIONS]\nContents file=c.hhc\nTitle=Book\nDefault topic=a.html\n\n[FILES]\na.html\n");
+    wxHtmlHelpController help(wxHF_DEFAULT_STYLE & ~wxHF_OPEN_FILES);
+    ASSERT_TRUE(help.AddBook(wxFileName(dir.File("book.hhp")), false));
+    zemSetHelpController(&help);
+    struct Host : zemFakeMainCallback
+    {
+        explicit Host(wxHtmlHelpController& help) : help(help) {}
+        bool HelpDisplayContents() override { return help.DisplayContents(); }
+        wxHtmlHelpController& help;
+    } host(help);
+    zemScopedMainCallback scope(&host);
+    auto* frame = new zemConfigDialog(nullptr, wxID_ANY, "t");
+    wxCommandEvent click(wxEVT_BUTTON, zemConfigDialog::ID_HELP);
+    frame->GetEventHandler()->ProcessEvent(click);
+    ASSERT_NE(nullptr, help.GetFrame());
+    help.GetFrame()->Move(0, 0); // wherever it was left
+    frame->GetEventHandler()->ProcessEvent(click);
+    const wxSize size = help.GetFrame()->GetSize();
+    const wxRect display = wxDisplay(0u).GetGeometry(); // the one screen of the test display
+    EXPECT_EQ(wxPoint(display.x + display.width / 2 - size.x / 2, display.y + display.height / 2 - size.y / 2),
+              help.GetFrame()->GetPosition());
+    help.Quit();
+    zemSetHelpController(nullptr);
     frame->Destroy();
 }
 

@@ -100,33 +100,6 @@ std::vector<std::pair<std::string, bool>> ExportedSymbols(const wxString& path)
     return out;
 }
 
-// A gettext catalogue in the binary .mo form, its originals sorted.
-std::vector<unsigned char> MoFile(std::vector<std::pair<std::string, std::string>> entries)
-{
-    entries.insert(entries.begin(), {"", "Content-Type: text/plain; charset=UTF-8\n"});
-    std::sort(entries.begin(), entries.end());
-    const uint32_t n = uint32_t(entries.size());
-    const uint32_t originals = 28, translations = originals + 8 * n;
-    uint32_t at = translations + 8 * n;
-    std::vector<uint32_t> words = {0x950412de, 0, n, originals, translations, 0, at};
-    std::string strings;
-    for (int pass = 0; pass < 2; ++pass)
-        for (const auto& entry : entries)
-        {
-            const std::string& text = pass == 0 ? entry.first : entry.second;
-            words.push_back(uint32_t(text.size()));
-            words.push_back(at + uint32_t(strings.size()));
-            strings += text;
-            strings += '\0';
-        }
-    std::vector<unsigned char> out;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(w >> (8 * i)));
-    out.insert(out.end(), strings.begin(), strings.end());
-    return out;
-}
-
 class FlowComputerPluginTest : public testing::Test
 {
 protected:
@@ -331,7 +304,7 @@ TEST_F(FlowComputerPluginTest, Load_NamesComeFromTheLoadedCatalogue)
         GTEST_SKIP() << "catalogues need the application object (run under xvfb-run)";
     ASSERT_TRUE(wxFileName::Mkdir(dir.Path() + "/lang/de", 0700, wxPATH_MKDIR_FULL));
     zemWriteBytes(dir.Path() + "/lang/de/translation.mo",
-                  MoFile({{"VELTRANOX T36", "VELTRANOX T36 (Durchfluss)"}, {"Version 0.9", "Fassung 0.9"}}));
+                  zemMoFile({{"VELTRANOX T36", "VELTRANOX T36 (Durchfluss)"}, {"Version 0.9", "Fassung 0.9"}}));
     auto* translations = new wxTranslations();
     wxTranslations::Set(translations);
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(dir.Path() + "/lang");

@@ -202,6 +202,40 @@ TEST(CPDFBuilder, WriteBlobs_TwelveColumnsAndEmptyCells)
     EXPECT_EQ(12 + 3 * 2, shaded);
 }
 
+TEST(CPDFBuilder, WriteBlobs_TablesTakeTheirSizeFromTheGrid)
+{
+    // Regression: the size came from the builder's counters, so a last cell
+    // spanning two columns gave three columns and an empty trailing row one more.
+    ReportPtr r;
+    r->BeginTable(*wxWHITE, 0);
+    for (int row = 0; row < 2; ++row)
+    {
+        r->BeginRow(*wxWHITE);
+        r->BeginCell(*wxWHITE);
+        r->AddText(wxString::Format("a%d", row));
+        r->EndCell();
+        r->BeginCell(*wxWHITE, 2);
+        r->AddText(wxString::Format("b%d", row));
+        r->EndCell();
+        r->EndRow();
+    }
+    r->BeginRow(*wxWHITE);
+    r->EndRow();
+    r->EndTable();
+    auto doc = Build(r.r);
+    for (int row = 0; row < 2; ++row)
+    {
+        const zemPdfItem* b = FindText(*doc, wxString::Format("b%d", row));
+        ASSERT_NE(nullptr, b);
+        EXPECT_NEAR(20 + (210.0 - 40) / 2 + 1, b->x, 1e-9); // the second of two halves
+    }
+    EXPECT_EQ(2u, CPDFBuilder::GetColumnWidths().size());
+    int blanks = 0;
+    for (const zemPdfItem& item : doc->GetPages()[0].items)
+        blanks += item.kind == zemPdfItem::Text && item.text == " ";
+    EXPECT_EQ(0, blanks);
+}
+
 TEST(CPDFBuilder, WriteBlobs_LinksLeadToLaterAnchorsOnly)
 {
     ReportPtr r;

@@ -84,9 +84,6 @@ protected:
         g_imports = 0;
         g_importedPath.clear();
     }
-    // Until the calculation engine registers its block, a plain test block
-    // stands in for it.
-    zemScopedTestBlocks m_calc = zemScopedTestBlocks::Make<TAG_CALC>();
     TranslationHost m_host;
     zemScopedMainCallback m_hostScope{&m_host};
     zemDictionaryTestUnit m_unit;
@@ -101,6 +98,7 @@ TEST_F(DefaultSetupTest, NewSetup_HoldsTheDefaultBlocksInOrderWithTheirStartValu
     m_setup.AddBlock(nullptr);
     zemNewSetup(m_setup, &ImportGerman);
 
+    // Regression: without a "CALC" class in the factory the setup had 12 slots.
     ASSERT_EQ(Tags(m_setup), DEFAULT_TAGS);
     EXPECT_EQ(g_imports, 0); // the host has no translation file
     EXPECT_EQ(m_host.asked, std::vector<wxString>{"flowcomputer_translation.csv"});

@@ -88,6 +88,20 @@ TEST_F(EthernetMbmaTest, NewPort_TwoUnknownMastersThatPrintNothing)
     EXPECT_EQ(MasterOf(*port, 2), nullptr);
 }
 
+TEST_F(EthernetMbmaTest, Print_AnUnknownTypeStaysSilentUnderATranslatedName)
+{
+    // Regression: the print compared the translated name with "Unknown".
+    const std::vector<std::pair<std::string, std::string>> german = {{"Unknown", "Unbekannt"}};
+    zemScopedCatalog catalogue(german);
+    auto port = NewPort();
+    Mbma* master = MasterOf(*port, 0);
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(master->zemModbusMasterBase::GetTypeName(), "Unbekannt");
+    zemReportPtr report(zemReport::Create());
+    master->Print(*report, 0);
+    EXPECT_EQ(report->GetElementCount(), 0);
+}
+
 TEST_F(EthernetMbmaTest, Payload_TenSettingsThenTheMasterPart)
 {
     auto port = NewPort();

@@ -286,6 +286,7 @@ TEST_F(SetupDataTest, ReadTheSetup_CorruptImagesChangeNothing)
     Add(setup, TAG_PRST, 5);
     Add(setup, TAG_TIME, 6);
     Add(setup, TAG_NAME, 7);
+    setup.SetSetupCounter(12);
     const Bytes good = Build(setup);
     const uint32_t second = zemGetBE32(&good[20 + 8 + 4]);
     const auto fixSum = [](Bytes& b) {
@@ -333,10 +334,9 @@ TEST_F(SetupDataTest, ReadTheSetup_CorruptImagesChangeNothing)
         EXPECT_TRUE(read.GetLastError(&message, nullptr));
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(read.GetSlotCount(), c.slotsLeft);
-        if (std::string(c.message) == "Corrupted setup!")
-        {
-            EXPECT_EQ(read.GetSetupCounter(), 77u);
-        }
+        // Regression: the counter used to be kept only after the checksum and
+        // directory checks passed, so a failing image left it unread.
+        EXPECT_EQ(read.GetSetupCounter(), image.size() < zemSetupData::FIRST_BLOCK_OFFSET ? 77u : 12u);
     }
     EXPECT_EQ(m_unit.machineTypeCalls, 1) << "only the CRC case read the preset block";
 }

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
 #include <wx/dir.h>
+#include <wx/translation.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -134,4 +136,62 @@ std::string zemRunOutput(const wxString& command)
         out.append(buf, n);
     pclose(p);
     return out;
+}
+// Its originals sorted, as readers of the form expect.
+std::vector<unsigned char> zemMoFile(std::vector<std::pair<std::string, std::string>> entries)
+{
+    entries.insert(entries.begin(), {"", "Content-Type: text/plain; charset=UTF-8\n"});
+    std::sort(entries.begin(), entries.end());
+    const uint32_t n = uint32_t(entries.size());
+    const uint32_t originals = 28, translations = originals + 8 * n;
+    uint32_t at = translations + 8 * n;
+    std::vector<uint32_t> words = {0x950412de, 0, n, originals, translations, 0, at};
+    std::string strings;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& entry : entries)
+        {
+            const std::string& text = pass == 0 ? entry.first : entry.second;
+            words.push_back(uint32_t(text.size()));
+            words.push_back(at + uint32_t(strings.size()));
+            strings += text;
+            strings += '\0';
+        }
+    std::vector<unsigned char> out;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(w >> (8 * i)));
+    out.insert(out.end(), strings.begin(), strings.end());
+    return out;
+}
+
+namespace
+{
+class MemoryCatalogLoader : public wxTranslationsLoader
+{
+public:
+    explicit MemoryCatalogLoader(std::vector<unsigned char> mo) : m_mo(std::move(mo)) {}
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override
+    {
+        return wxMsgCatalog::CreateFromData(
+            wxScopedCharBuffer::CreateNonOwned(reinterpret_cast<const char*>(m_mo.data()), m_mo.size()), domain);
+    }
+    wxArrayString GetAvailableTranslations(const wxString&) const override { return wxArrayString(1, "xx"); }
+
+private:
+    std::vector<unsigned char> m_mo;
+};
+} // namespace
+
+zemScopedCatalog::zemScopedCatalog(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    auto* translations = new wxTranslations();
+    translations->SetLoader(new MemoryCatalogLoader(zemMoFile(entries)));
+    translations->SetLanguage("xx");
+    translations->AddCatalog("zemTest");
+    wxTranslations::Set(translations);
+}
+
+zemScopedCatalog::~zemScopedCatalog()
+{
+    wxTranslations::Set(nullptr);
 }

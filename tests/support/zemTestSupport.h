@@ -77,3 +77,17 @@ std::vector<unsigned char> zemReadBytes(const wxString& path);
 void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes);
 // What a shell command writes to its standard output (tools such as pdftotext).
 std::string zemRunOutput(const wxString& command);
+
+// A gettext catalogue in the binary .mo form: originals and translations.
+std::vector<unsigned char> zemMoFile(std::vector<std::pair<std::string, std::string>> entries);
+
+// Installs a catalogue of these translations as the program's own while it
+// lives, and takes it away again.
+class zemScopedCatalog
+{
+public:
+    explicit zemScopedCatalog(const std::vector<std::pair<std::string, std::string>>& entries);
+    ~zemScopedCatalog();
+    zemScopedCatalog(const zemScopedCatalog&) = delete;
+    zemScopedCatalog& operator=(const zemScopedCatalog&) = delete;
+};
