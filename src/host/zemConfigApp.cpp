@@ -25,6 +25,7 @@
 #include "host/zemLogOnDialog.h"
 #include "host/zemUserManager.h"
 #include "report/zemReportFS.h"
+#include "views/zemRecordViews.h"
 #include "views/zemUnitWindowSet.h"
 
 zemConfigApp* GetApp()
@@ -224,6 +225,7 @@ bool zemConfigApp::StartUp()
     splash->Destroy();
 
     zemSetUnitWindowProvider(zemGetUnitWindowSet());
+    zemInstallRecordViews();
     m_mainWindow = new zemConfigDialog(nullptr, wxID_ANY, "VELTRANOX T36 Diagnostics", wxDefaultPosition, wxDefaultSize,
                                        wxDEFAULT_FRAME_STYLE, "DialogBox");
     m_mainWindow->SetIcon(zemGetAppIcon());
@@ -240,6 +242,7 @@ int zemConfigApp::OnExit()
         return 0;
     m_shutDown = true;
     zemSetUnitWindowProvider(nullptr);
+    zemRemoveRecordViews();
 
     if (wxSocketBase::IsInitialized())
         wxSocketBase::Shutdown();

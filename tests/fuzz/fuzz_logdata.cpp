@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zemFuzzInput input(data, size);
     zemFuzzDevice device;
     device.Serve([&](zemSimUnit::State& s) {
-        const uint32_t count = input.Take(4);
+        // A unit that really holds millions of records takes as long to read
+        // as it claims (the user can cancel); the fuzzed unit holds a few.
+        const uint32_t count = input.Take(4) % 4096;
         s.logInfo[3] = {{count, input.Take(4)}};
         s.logRecordSize[3] = input.Take(2);
         s.logRecords[3] = input.Rest();

@@ -1,0 +1,40 @@
+#include "views/zemRecordViews.h"
+
+#include "views/zemAlarmViews.h"
+#include "views/zemEventView.h"
+#include "views/zemLogDataView.h"
+#include "views/zemRecordViewMakers.h"
+
+void zemInstallRecordViews()
+{
+    zemRecordViewMakers makers = zemGetRecordViewMakers();
+    makers.events = [](zemUnit* unit, wxWindow* parent) -> zemTabPageWnd* { return new zemEventView(unit, parent); };
+    makers.alarms = [](zemUnit* unit, wxWindow* parent) -> zemTabPageWnd* { return new zemAlarmView(unit, parent); };
+    makers.alarmList = [](zemUnit* unit, wxWindow* parent) -> zemTabPageWnd* {
+        return new zemAlarmListView(unit, parent);
+    };
+    makers.logData = [](zemUnit* unit, wxWindow* parent) -> zemTabPageWnd* {
+        return new zemLogDataView(unit, parent);
+    };
+    makers.logDataOf = [](zemUnit* unit, wxWindow* parent, zemLog* log) -> zemTabPageWnd* {
+        auto* view = new zemLogDataView(unit, parent);
+        if (!view->SetLog(log))
+        {
+            view->Destroy();
+            return nullptr;
+        }
+        return view;
+    };
+    zemSetRecordViewMakers(makers);
+}
+
+void zemRemoveRecordViews()
+{
+    zemRecordViewMakers makers = zemGetRecordViewMakers();
+    makers.events = nullptr;
+    makers.alarms = nullptr;
+    makers.alarmList = nullptr;
+    makers.logData = nullptr;
+    makers.logDataOf = nullptr;
+    zemSetRecordViewMakers(makers);
+}
