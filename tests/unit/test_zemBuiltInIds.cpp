@@ -10,6 +10,7 @@
 #include "unit/zemTextTable.h"
 #include "unit/zemIdFormat.h"
 #include "unit/zemIdValue.h"
+#include "zemIdFormatFixture.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -1108,4 +1109,22 @@ TEST_F(zemBuiltInIds, UnitChange_OnAConvertedSelectorChangesOnlyIdsOfItsQuantity
         EXPECT_GT(converted, 0) << s.selector;
         selector->GetValue()->SetUChar(0);
     }
+}
+
+TEST_F(zemBuiltInIds, Names_BuiltInIdsAnswerWithTheirTexts)
+{
+    // Built-in ids answered with the base's empty label.
+    zemTextUnit unit;
+    unit.texts = {{366, "Contract time"}, {6656, "Min.ch ID"}};
+    zemFCIdManager m(&unit);
+    m.RegisterBuiltInIds();
+    zemIdType* contract = m.FindById(62, 0);
+    zemBaseIdType* asEntry = contract;
+    EXPECT_EQ(asEntry->GetFullName(), "Contract time");
+    EXPECT_EQ(asEntry->GetName(), "Contract time");
+    zemBaseIdType* element = m.FindById(1228, 5);
+    EXPECT_EQ(element->GetFullName(), "Min.ch ID.6");
+    EXPECT_EQ(element->GetName(), "Min.ch ID");
+    // Pseudo ids keep the label they were made with.
+    EXPECT_EQ(static_cast<zemBaseIdType*>(m.GetNoneId())->GetFullName(), "&lt; None &gt;");
 }
