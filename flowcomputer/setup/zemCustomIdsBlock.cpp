@@ -526,6 +526,9 @@ void zemCustomIdsBlock::RegisterCustomIds()
 {
     zemFCIdManager* manager = GetIdManager();
     zemSetupData* setup = GetSetupData();
+    // Recorded id lists hold the ids and alarms of before.
+    if (manager)
+        manager->ClearIdListCache();
     if (m_indexList.empty() || !manager || !setup)
         return;
     auto* texts = dynamic_cast<zemCustomIdTextBlock*>(setup->FindBlock(TAG_TEXT));
@@ -662,6 +665,9 @@ void zemCustomIdsBlock::RegisterCustomIds()
     for (; depth > 0; --depth)
         manager->EndGroup();
     manager->EndGroup();
+    // The dictionary is complete for this setup: the search and the group
+    // paths cover the custom ids too.
+    manager->RebuildSearchIndex();
 }
 
 std::vector<zemStatusMask*> zemCustomIdsBlock::GetAlarmBits(zemIdType* id)

@@ -69,7 +69,7 @@ void zemPresetDataBlock::BuildEntries()
         return;
     zemIdFilter presets;
     presets.includeLow = 1;
-    const std::vector<zemIdType*> ids = zemIdLists(*manager).CollectIds(presets, wxString());
+    const std::vector<zemIdType*> ids = manager->GetIdLists().CollectIds(presets, wxString());
     m_entries.reserve(ids.size());
     m_index.reserve(ids.size());
     for (zemIdType* id : ids)

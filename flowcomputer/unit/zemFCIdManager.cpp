@@ -440,6 +440,12 @@ void zemFCIdManager::RemoveCustomIds()
 {
     if (!m_customGroup)
         return;
+    // Recorded fills, the index and the group items point at the ids that go.
+    if (m_lists)
+    {
+        m_lists->ClearIdListCache();
+        m_lists->DropSearchIndex();
+    }
     std::vector<zemIdType*> ids;
     CollectGroupIds(*m_customGroup, ids);
     m_root->RemoveChild(m_customGroup);
@@ -455,4 +461,20 @@ zemIdLists& zemFCIdManager::GetIdLists()
     if (!m_lists)
         m_lists.reset(new zemIdLists(*this));
     return *m_lists;
+}
+
+void zemFCIdManager::ClearIdListCache()
+{
+    if (m_lists)
+        m_lists->ClearIdListCache();
+}
+
+void zemFCIdManager::RebuildSearchIndex()
+{
+    GetIdLists().RebuildSearchIndex();
+}
+
+zemIdSearchIndex* zemFCIdManager::GetSearchIndex() const
+{
+    return m_lists ? m_lists->GetSearchIndex() : nullptr;
 }

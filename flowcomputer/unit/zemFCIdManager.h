@@ -12,6 +12,7 @@
 #include "unit/zemIdType.h"
 
 class zemIdLists;
+class zemIdSearchIndex;
 
 // Where the dictionary gets the texts of text ids: the unit object. Built-in
 // ids (up to 6716) give the translated text; higher ids are custom texts of
@@ -113,6 +114,12 @@ public:
     // The dictionary's own id lists (fills with their cache, group items,
     // search index), made on first use and gone with the dictionary.
     zemIdLists& GetIdLists();
+    // Needed whenever the ids change (imports, custom ids and alarms).
+    void ClearIdListCache();
+    // A new search index and group-item tree over every id now registered.
+    void RebuildSearchIndex();
+    // Null until the first rebuild, and again once custom ids are removed.
+    zemIdSearchIndex* GetSearchIndex() const;
 
     // Between true and false, a batch of registrations (one read of a setup's
     // custom ids) says the size warning of its first doubtful id only.

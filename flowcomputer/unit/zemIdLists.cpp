@@ -53,6 +53,8 @@ zemIdLists::zemIdLists(zemFCIdManager& manager) : m_manager(manager) {}
 zemIdLists::~zemIdLists()
 {
     ClearIdListCache();
+    // The ids outlive these lists: none may keep an item of the freed pool.
+    DropSearchIndex();
 }
 
 void zemIdLists::FillIdTree(zemIdTreeTarget& window, const zemIdFilter& filter, uint32_t optionsLow,
@@ -151,6 +153,26 @@ void zemIdLists::RebuildSearchIndex()
     m_topItems.clear();
     m_itemPool = std::make_unique<zemMemMngr<id_group_item>>(GROUP_ITEMS_PER_BLOCK);
     BuildGroupItems(m_manager.GetRootGroup(), nullptr);
+}
+
+void zemIdLists::DropSearchIndex()
+{
+    m_index.reset();
+    if (m_itemPool)
+        ForgetGroupItems(*m_manager.GetRootGroup());
+    m_topItems.clear();
+    m_itemPool.reset();
+}
+
+void zemIdLists::ForgetGroupItems(zemGroupId& group)
+{
+    for (zemBaseIdType* child : group.Children())
+    {
+        if (child->IsGroup())
+            ForgetGroupItems(*static_cast<zemGroupId*>(child));
+        else
+            static_cast<zemIdType*>(child)->SetParentGroupItem(nullptr);
+    }
 }
 
 void zemIdLists::BuildGroupItems(zemGroupId* group, id_group_item* parent)

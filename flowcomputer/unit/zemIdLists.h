@@ -98,11 +98,14 @@ public:
     void CacheCloseGroup();
 
     void RebuildSearchIndex();
+    // Deletes the index and the group-item tree; ids lose their group items.
+    void DropSearchIndex();
     zemIdSearchIndex* GetSearchIndex() const { return m_index.get(); }
     const std::vector<id_group_item*>& GetTopGroupItems() const { return m_topItems; }
 
 private:
     void BuildGroupItems(zemGroupId* group, id_group_item* parent);
+    void ForgetGroupItems(zemGroupId& group);
     void IndexGroup(zemGroupId* group);
 
     zemFCIdManager& m_manager;

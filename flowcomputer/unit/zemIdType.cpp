@@ -3,12 +3,24 @@
 #include <algorithm>
 
 #include "unit/zemFCIdManager.h"
+#include "unit/zemIdFormat.h"
 
 wxString zemBaseIdType::GetFullName() const
 {
     if (m_elementFlag)
         return wxString::Format("%s.%d", m_name, int(m_elementIndex) + 1);
     return m_name;
+}
+
+wxString zemIdType::GetFullName() const
+{
+    return zemIdFormat::GetFullName(*this);
+}
+
+wxString zemIdType::GetName() const
+{
+    const wxString own = zemBaseIdType::GetName();
+    return own.empty() ? zemIdFormat::GetName(*this) : own;
 }
 
 zemIdType* zemIdType::CreateInstance() const

@@ -101,6 +101,11 @@ public:
 
     zemBaseIdType* Clone() const override;
     bool IsGroup() const override { return false; }
+    // The label: the one set for the id (pseudo and custom ids), else the
+    // text of its text id, ".n" added for an element.
+    wxString GetFullName() const override;
+    // The same label without element suffix.
+    wxString GetName() const override;
     // A new empty id: from the manager's pool, or a separate one (then the
     // caller owns it) when this id has no manager.
     virtual zemIdType* CreateInstance() const;

@@ -5,6 +5,8 @@
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemPresetDataBlock.h"
+#include "unit/zemIdLists.h"
+#include "unit/zemIdSearch.h"
 #include "unit/zemStatusBits.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
@@ -231,11 +233,21 @@ TEST_F(CustomIdsTest, Registration_NumbersOffsetsAndGroups)
         EXPECT_EQ(s.Dict().FindByName("counts[2]", false)->GetIdNumber(), 6105);
     }
 
+    // The registered ids are found by the dictionary's search; a recorded
+    // fill of the id lists does not outlive them.
+    ASSERT_NE(s.Dict().GetSearchIndex(), nullptr);
+    EXPECT_EQ(s.Dict().GetSearchIndex()->Search("third", nullptr, false),
+              (std::vector<zemIdType*>{s.Dict().FindByName("third", false)}));
+    s.Dict().GetIdLists().BeginIdListCache({1, 0, 0, 0});
+    ASSERT_EQ(s.Dict().GetIdLists().GetCachedFillCount(), 1u);
+
     // A block without ids removes them, group included.
     std::unique_ptr<zemCustomIdsBlock> none(s.New());
     const Bytes empty = ImageOf(s.setup, *none);
     std::unique_ptr<zemCustomIdsBlock> read(s.New());
     ASSERT_TRUE(read->ReadImage(empty.data(), empty.size()));
+    EXPECT_EQ(s.Dict().GetIdLists().GetCachedFillCount(), 0u);
+    EXPECT_EQ(s.Dict().GetSearchIndex(), nullptr) << "the index named the removed ids";
     EXPECT_EQ(s.Dict().GetCustomIdGroup(), nullptr);
     EXPECT_EQ(s.TopGroupsNamed("Custom IDs"), 0u);
     EXPECT_EQ(s.Dict().GetIdPoolCount(), 0u);

@@ -8,7 +8,9 @@
 
 #include "unit/zemFCIdManager.h"
 #include "unit/zemTextTable.h"
+#include "unit/zemIdFormat.h"
 #include "unit/zemIdValue.h"
+#include "zemIdFormatFixture.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -459,7 +461,9 @@ std::vector<int> SortedDescending(std::vector<int> v)
 TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
 {
     const auto labels = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetTextId(); });
-    EXPECT_EQ(labels.size(), 5187u);
+    // Labels name the id's own quantity, so more ids share one (the figures
+    // of the table give 5,187, 609 and 8).
+    EXPECT_EQ(labels.size(), 4839u);
     EXPECT_EQ(labels.begin()->first, 1u);
     EXPECT_EQ(labels.rbegin()->first, 6674u);
     int shared = 0, most = 0;
@@ -468,14 +472,16 @@ TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
         shared += l.second > 1;
         most = std::max(most, l.second);
     }
-    EXPECT_EQ(shared, 609);
-    EXPECT_EQ(most, 8);
+    EXPECT_EQ(shared, 731);
+    EXPECT_EQ(most, 20);
 
     const auto units = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetDisplayWords()->unitTextId; });
-    EXPECT_EQ(units.at(0), 3549);
-    EXPECT_EQ(units.size(), 167u + 1u);
-    const std::pair<uint32_t, int> mostUsed[] = {{305, 1045}, {300, 504}, {128, 296}, {2961, 110},
-                                                 {2969, 110}, {301, 69},  {303, 55},  {350, 55}};
+    // Fixed units only where the name says the quantity (the table's figures:
+    // 3,549 without, 167 units, 1,045 "%", 296 "m/s", 69 "kg/m3").
+    EXPECT_EQ(units.at(0), 3697);
+    EXPECT_EQ(units.size(), 22u + 1u);
+    const std::pair<uint32_t, int> mostUsed[] = {{305, 1065}, {300, 504}, {128, 295}, {2961, 110},
+                                                 {2969, 110}, {301, 40},  {303, 55},  {350, 55}};
     for (const auto& u : mostUsed)
         EXPECT_EQ(units.at(u.first), u.second) << u.first;
     for (const auto& u : units)
@@ -520,13 +526,15 @@ TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
         ids += c.second;
         uses.push_back(c.second);
     }
-    EXPECT_EQ(ids, 1672);
+    // Every id measuring a selectable quantity has its table (the table's
+    // figures give 1,672 ids; density 111, temperature 65, pressure 33 + 31 + 1).
+    EXPECT_EQ(ids, 1716);
     EXPECT_EQ(tables.size(), 57u);
     EXPECT_EQ(contents.size(), 54u);
-    std::vector<int> expectedUses = {228, 228, 111, 110, 76, 76, 76, 76, 76, 76, 76, 65, 36, 36, 34, 33, 31, 21,
-                                     21,  18,  18,  9,   9,  9,  9,  7,  7,  7,  7,  7,  7,  7,  7};
+    std::vector<int> expectedUses = {234, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 26, 21,
+                                     21,  20,  20,  9,   9,  9,  9,  7,  7,  7,  7,  7,  7,  7,  7};
     expectedUses.resize(51, 3);
-    expectedUses.insert(expectedUses.end(), {2, 1, 1});
+    expectedUses.insert(expectedUses.end(), {2, 2, 2});
     EXPECT_EQ(SortedDescending(uses), expectedUses);
     std::set<int> expected = {70, 1160};
     for (int n = 1161; n <= 1214; ++n)
@@ -557,7 +565,7 @@ TEST_F(zemBuiltInIds, ChoiceLists_UsesContentsAndExamples)
         uses.push_back(c.second);
     }
     EXPECT_EQ(ids, 1085);
-    EXPECT_EQ(lists.size(), 89u);
+    EXPECT_EQ(lists.size(), 81u); // one list per content and top group for the most used
     EXPECT_EQ(contents.size(), 65u);
     std::vector<int> expectedUses = {602, 165, 111, 15, 14, 14, 12, 8, 8, 8, 8, 6, 6, 5, 4, 4, 4, 4, 4, 4, 4, 4,
                                      4,   4,   4,   4,  3,  3,  3,  3, 3, 2, 2, 2, 2, 2, 2};
@@ -630,18 +638,20 @@ TEST_F(zemBuiltInIds, RuleLists_KindsAndCombinations)
         ++lists[list];
         ++combos[combo];
     }
-    EXPECT_EQ(ids, 1981);
-    EXPECT_EQ(lists.size(), 338u);
-    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2059}, {2, 343}, {3, 210}}));
-    const std::pair<const char*, int> named[] = {{"1", 1279}, {"11", 359}, {"32", 169}, {"2", 121},
-                                                 {"23", 19},  {"3211", 16}, {"211", 9}};
+    // Kind-1 rules follow the unit tables (the table's figures: 1,981 ids,
+    // 338 lists, 2,059 kind-1 pairs, {1} 1,279, {1, 1} 359, {3, 2} 169).
+    EXPECT_EQ(ids, 1953);
+    EXPECT_EQ(lists.size(), 343u);
+    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2112}, {2, 343}, {3, 210}}));
+    const std::pair<const char*, int> named[] = {{"1", 1243}, {"11", 367}, {"32", 97}, {"2", 121},
+                                                 {"23", 19},  {"3211", 18}, {"211", 8}};
     int others = ids;
     for (const auto& c : named)
     {
         EXPECT_EQ(combos[c.first], c.second) << c.first;
         others -= c.second;
     }
-    EXPECT_EQ(others, 9);
+    EXPECT_EQ(others, 80);
 }
 
 TEST_F(zemBuiltInIds, EditWordsAndDisplayNames_CountsOfTheTable)
@@ -690,7 +700,7 @@ TEST_F(zemBuiltInIds, Flags_IdsPerBit)
         {12, 1627}, {13, 112},  {15, 5726}, {16, 5772}, {17, 5730}, {18, 612},  {19, 532},  {20, 465},
         {24, 8},    {25, 5715}, {26, 1274}, {31, 2},    {32, 29},   {33, 29},   {39, 14},   {40, 32},
         {48, 793},  {52, 3417}, {53, 3720}, {54, 3060}, {55, 3051}, {56, 366},  {57, 178},  {58, 559},
-        {59, 178},  {60, 2},    {62, 18},   {63, 289}};
+        {59, 178},  {60, 1},    {62, 18},   {63, 289}}; // bit 60: the table's figure is 2
     std::map<int, int> counted;
     for (zemIdType* id : s_ids)
         for (int b = 0; b < 64; ++b)
@@ -704,7 +714,7 @@ TEST_F(zemBuiltInIds, Flags_IdsPerBit)
         EXPECT_NE(Row(n)->GetFlags() & 0x1000000u, 0u) << n;
     EXPECT_NE(Row(1215)->GetFlags() & 0x8000000000000000ull, 0u);
     // Stream-kind bits on ids outside the streams: the chromatograph ids and
-    // the two station ids that need two streams.
+    // the unit type and cycle time of the station.
     const uint64_t streamKinds[] = {1ull << 52, 1ull << 53, 1ull << 54, 1ull << 55};
     for (uint64_t bit : streamKinds)
         EXPECT_EQ(std::count_if(s_ids.begin(), s_ids.end(),
@@ -717,7 +727,7 @@ TEST_F(zemBuiltInIds, Flags_IdsPerBit)
     {
         if ((id->GetFlags() & (1ull << 60)) != 0)
         {
-            EXPECT_EQ(id->GetDimensionName(), "1") << id->GetUniqueName();
+            EXPECT_EQ(id->GetDimensionName(), "MAX_STREAMS") << id->GetUniqueName();
         }
     }
 }
@@ -745,8 +755,9 @@ TEST_F(zemBuiltInIds, Flags_ValuesOfEachHalf)
     const std::vector<std::pair<int, uint32_t>> expectedLow = {{2245, 0x02038002}, {1158, 0x06038001},
                                                                {675, 0x02039002},  {476, 0x02079008},
                                                                {476, 0x020B9008},  {415, 0x02138002}};
+    // The unit type and cycle time no longer need two streams (the table's figure is 2,653).
     const std::vector<std::pair<int, uint32_t>> expectedHigh = {
-        {2653, 0x00F00000}, {2167, 0}, {220, 0x00F10000}, {191, 0x04210000}};
+        {2655, 0x00F00000}, {2167, 0}, {220, 0x00F10000}, {191, 0x04210000}};
     EXPECT_EQ(mostCommon(low, 6), expectedLow);
     EXPECT_EQ(mostCommon(high, 4), expectedHigh);
     // The next value of each half is rarer than the last one named.
@@ -837,4 +848,283 @@ TEST_F(zemBuiltInIds, UnitAndChoiceTexts_ReadAsTheUnitShowsThem)
             EXPECT_NE(id->GetUniqueName().Find("_mfr_id"), wxNOT_FOUND) << id->GetUniqueName();
         }
     EXPECT_EQ(hartIds, 3);
+}
+
+namespace
+{
+std::vector<uint32_t> Texts(const uint32_t* list)
+{
+    return std::vector<uint32_t>(list, list + ZeroTerminatedLength(list));
+}
+
+// How a selector's choice names the unit text it picks from a row: the
+// choice is the unit itself (the start of "m3/hr" for "m3"), a scale or an
+// energy kind, or the measuring system.
+bool ChoiceNamesUnit(const wxString& choice, const wxString& unit)
+{
+    static const std::map<wxString, std::set<wxString>> named = {
+        {"Std", {""}},
+        {"Kilo", {"k"}},
+        {"Mega", {"M"}},
+        {"Giga", {"G"}},
+        {"Tera", {"T"}},
+        {"Joules", {"J", "J/sec", "J/hr", "J/day", "J/m<sup>3</sup>", "J/kg"}},
+        {"Watts", {"Wh", "Wh/sec", "Wh/hr", "Wh/day", "Wh/m<sup>3</sup>", "Wh/kg"}},
+        {"Calories", {"cal", "cal/sec", "cal/hr", "cal/day", "cal/m<sup>3</sup>", "cal/kg"}},
+        {"BTUs", {"BTU", "BTU/sec", "BTU/hr", "BTU/day", "BTU/ft<sup>3</sup>"}},
+        {"Metric", {"m<sup>3</sup>/hr", "m/s", "m", "kg/kmol"}},
+        {"Imperial", {"ft<sup>3</sup>/hr", "ft/s", "ft", "lbs/kmol"}},
+    };
+    const auto it = named.find(choice);
+    if (it != named.end())
+        return it->second.count(unit) != 0;
+    return !choice.empty() && unit.StartsWith(choice);
+}
+} // namespace
+
+TEST_F(zemBuiltInIds, UnitSelectors_ChoicesNameTheUnitsOfTheRowsTheyPick)
+{
+    // 34 selectors offered {N/A, OK, ALM}, and rule lists named selectors of
+    // other quantities (pressure units on gas composition limits).
+    zemTextTable texts;
+    std::set<uint16_t> selectors;
+    for (zemIdType* id : s_ids)
+    {
+        const zemDisplayWords* d = id->GetDisplayWords();
+        size_t row = 0;
+        for (const zemUnitRule* r = d->unitRules; r && r->kind != 0; ++r)
+        {
+            if (r->kind != 1)
+                continue;
+            SCOPED_TRACE(id->GetUniqueName() + " row " + std::to_string(row));
+            ASSERT_NE(d->unitTable, nullptr);
+            ASSERT_NE(d->unitTable[row], nullptr) << "more selectors than rows";
+            zemIdType* selector = Row(uint16_t(r->value));
+            selectors.insert(selector->GetIdNumber());
+            ASSERT_NE(selector->GetDisplayWords()->choiceTexts, nullptr) << selector->GetUniqueName();
+            const std::vector<uint32_t> choices = Texts(selector->GetDisplayWords()->choiceTexts);
+            const std::vector<uint32_t> units = Texts(d->unitTable[row]);
+            ASSERT_EQ(choices.size(), units.size()) << selector->GetUniqueName();
+            for (size_t i = 0; i < units.size(); ++i)
+                EXPECT_TRUE(ChoiceNamesUnit(texts.GetText(choices[i]), texts.GetText(units[i])))
+                    << selector->GetUniqueName() << ": " << texts.GetText(choices[i]) << " for "
+                    << texts.GetText(units[i]);
+            ++row;
+        }
+    }
+    EXPECT_EQ(selectors.size(), 50u);
+}
+
+TEST_F(zemBuiltInIds, FixedUnits_MatchTheQuantityWordsOfTheName)
+{
+    // A HART loop current showed "BTU/lb", velocities "dB".
+    zemTextTable texts;
+    const std::map<wxString, std::vector<const char*>> wordsOfUnit = {
+        {"%", {"gas components", "percent", "reliability", "lin_yn", "info_", "co2_of", "compsum", "plus", "line_co2"}},
+        {"dB", {"gain", "snr"}},
+        {"m/s", {"vog", "vos", "sos"}},
+        {"kg/m<sup>3</sup>", {"density"}},
+        {"&deg;C", {"temperature"}},
+        {"bar", {"pressure"}},
+        {"cP", {"viscosity"}},
+        {"BTU/ft<sup>3</sup>", {"heating value - volume"}},
+        {"BTU/lb", {"heating value - mass"}},
+        {"lb/lbmol", {"molar mass"}},
+        {"psia<sup>-1</sup>", {"compressibility"}},
+        {"s", {"runtime_s"}},
+        {"min", {"runtime_m"}},
+        {"h", {"runtime_h"}},
+        {"days", {"runtime_d"}},
+        {"kg/kmol", {"mco2"}},
+        {"J/kmol.K", {"rconst"}},
+        {"1/&deg;K", {"alpha"}},
+        {"J/mol.K", {"cp_result", "cv_result"}},
+        {"tCO<sub>2</sub>/m<sup>3</sup>", {"metric_co2_ef"}},
+        {"tCO<sub>2</sub>/ft<sup>3</sup>", {"imperial_co2_ef"}},
+        {"kgCO<sub>2</sub>/kWh", {"co2_ef_hx"}},
+    };
+    // The group path tells the quantity of the GPA 2145 and component tables.
+    std::map<const zemBaseIdType*, wxString> pathOf;
+    std::vector<std::pair<const zemGroupId*, wxString>> open{{s_manager->GetRootGroup(), ""}};
+    while (!open.empty())
+    {
+        auto [group, path] = open.back();
+        open.pop_back();
+        for (const zemBaseIdType* c : group->Children())
+        {
+            if (c->IsGroup())
+                open.emplace_back(static_cast<const zemGroupId*>(c), path + "/" + c->GetName());
+            else
+                pathOf[c] = path;
+        }
+    }
+    for (zemIdType* id : s_ids)
+    {
+        const uint32_t unit = id->GetDisplayWords()->unitTextId;
+        if (unit == 0)
+            continue;
+        const wxString text = texts.GetText(unit);
+        const auto it = wordsOfUnit.find(text);
+        ASSERT_NE(it, wordsOfUnit.end()) << id->GetUniqueName() << " has the unit " << text;
+        const wxString where = (id->GetUniqueName() + " " + pathOf[id]).Lower();
+        EXPECT_TRUE(std::any_of(it->second.begin(), it->second.end(),
+                                [&](const char* w) { return where.Find(w) != wxNOT_FOUND; }))
+            << id->GetUniqueName() << " in " << pathOf[id] << " has the unit " << text;
+    }
+}
+
+namespace
+{
+// The words of a text as a user reads them: tags and entities dropped, split
+// where a capital follows a small letter or digit, lower case, two letters or
+// more; a word ending in digits also counts without them.
+std::set<wxString> Words(const wxString& text, bool isName)
+{
+    wxString plain;
+    bool inTag = false, inEntity = false;
+    for (wxUniChar c : text)
+    {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false, c = ' ';
+        else if (c == '&')
+            inEntity = true;
+        else if (c == ';' && inEntity)
+            inEntity = false, c = ' ';
+        if (!inTag && !inEntity)
+            plain += c;
+        else if (c == '<' || c == '&')
+            plain += ' ';
+    }
+    std::vector<wxString> tokens;
+    wxString cur;
+    wxUniChar prev = ' ';
+    for (wxUniChar c : plain)
+    {
+        const bool alnum = wxIsalnum(c);
+        if (!alnum || (wxIsupper(c) && (wxIslower(prev) || wxIsdigit(prev))))
+        {
+            if (!cur.empty())
+                tokens.push_back(cur);
+            cur.clear();
+        }
+        if (alnum)
+            cur += c;
+        prev = alnum ? c : wxUniChar(' ');
+    }
+    if (!cur.empty())
+        tokens.push_back(cur);
+    std::set<wxString> words;
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        wxString t = tokens[i].Lower();
+        // a name's "id" and its area code ("spv", "sav" ...) say nothing of the value
+        if (isName && i == 0 && t == "id")
+            continue;
+        if (isName && i == 1 && (t == "pci" || t == "aci" || (t.length() >= 3 && t.length() <= 4 && t.Last() == 'v')))
+            continue;
+        wxString stem = t;
+        while (!stem.empty() && wxIsdigit(stem.Last()))
+            stem.RemoveLast();
+        for (const wxString& w : {t, stem})
+            if (w.length() > 1 && !w.IsNumber())
+                words.insert(w);
+    }
+    return words;
+}
+} // namespace
+
+TEST_F(zemBuiltInIds, Labels_ShareAWordWithTheNameWhereATextDoes)
+{
+    // A gas component's label read "Ethernet1 Connection SNTP".
+    zemTextTable texts;
+    std::set<wxString> textWords;
+    for (uint32_t t = 1; t <= 6716; ++t)
+        for (const wxString& w : Words(texts.GetText(t), false))
+            textWords.insert(w);
+    // Two of the complete rows keep labels spelt in the unit's short form.
+    const std::set<uint16_t> fixedLabels = {2840, 5150};
+    for (zemIdType* id : s_ids)
+    {
+        if (fixedLabels.count(id->GetIdNumber()))
+            continue;
+        const std::set<wxString> name = Words(id->GetBaseName(), true);
+        if (std::none_of(name.begin(), name.end(), [&](const wxString& w) { return textWords.count(w) != 0; }))
+            continue;
+        const std::set<wxString> label = Words(texts.GetText(id->GetTextId()), false);
+        EXPECT_TRUE(std::any_of(label.begin(), label.end(), [&](const wxString& w) { return name.count(w) != 0; }))
+            << id->GetUniqueName() << " is labelled " << texts.GetText(id->GetTextId());
+    }
+    // Custom strings count from 1 in their labels, as in their display names.
+    EXPECT_EQ(texts.GetText(Row(2)->GetTextId()), "custom string2");
+    EXPECT_EQ(texts.GetText(Row(20)->GetTextId()), "custom string20");
+}
+
+TEST_F(zemBuiltInIds, UnitChange_OnAConvertedSelectorChangesOnlyIdsOfItsQuantity)
+{
+    // Changing the pressure unit multiplied gas composition limits by 14.5.
+    const struct
+    {
+        uint16_t selector;
+        const char* words[4];
+    } selectors[] = {{1161, {"density", "rho", nullptr, nullptr}},
+                     {1162, {"pressure", "p_base", "pr_atmos", "iso17089_"}},
+                     {1165, {"temperature", "t_base", "iso17089_t0", nullptr}}};
+    // The axes of the density and Z tables: x is the pressure, y the temperature.
+    const char* const axis[] = {nullptr, "_table_x", "_table_y"};
+    auto onAxis = [&](const wxString& name, size_t k) {
+        const int at = axis[k] ? name.Find(axis[k]) : wxNOT_FOUND;
+        return at != wxNOT_FOUND && name.Mid(size_t(at) + 8).IsNumber();
+    };
+    std::vector<zemIdType*> preset;
+    for (zemIdType* id : s_ids)
+        if (id->GetFlags() & 0x1u)
+            preset.push_back(id);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto& s = selectors[k];
+        zemIdType* selector = Row(s.selector);
+        ASSERT_NE(selector->GetFlags() & 0x1000000u, 0u);
+        selector->GetValue()->SetUChar(0);
+        std::vector<wxString> before;
+        for (zemIdType* id : preset)
+            before.push_back(zemIdFormat::GetUnitText(*id));
+        selector->GetValue()->SetUChar(1);
+        int converted = 0;
+        for (size_t i = 0; i < preset.size(); ++i)
+        {
+            zemIdType* id = preset[i];
+            const std::vector<zemIdType*> sel = zemIdFormat::GetUnitSelectorIds(*id);
+            const bool dependent = std::find(sel.begin(), sel.end(), selector) != sel.end();
+            EXPECT_EQ(zemIdFormat::GetUnitText(*id) != before[i], dependent) << id->GetUniqueName();
+            if (!dependent)
+                continue;
+            ++converted;
+            const wxString name = id->GetUniqueName().Lower();
+            EXPECT_TRUE(onAxis(name, k) || std::any_of(std::begin(s.words), std::end(s.words),
+                                              [&](const char* w) { return w && name.Find(w) != wxNOT_FOUND; }))
+                << id->GetUniqueName() << " follows " << selector->GetUniqueName();
+        }
+        EXPECT_GT(converted, 0) << s.selector;
+        selector->GetValue()->SetUChar(0);
+    }
+}
+
+TEST_F(zemBuiltInIds, Names_BuiltInIdsAnswerWithTheirTexts)
+{
+    // Built-in ids answered with the base's empty label.
+    zemTextUnit unit;
+    unit.texts = {{366, "Contract time"}, {6656, "Min.ch ID"}};
+    zemFCIdManager m(&unit);
+    m.RegisterBuiltInIds();
+    zemIdType* contract = m.FindById(62, 0);
+    zemBaseIdType* asEntry = contract;
+    EXPECT_EQ(asEntry->GetFullName(), "Contract time");
+    EXPECT_EQ(asEntry->GetName(), "Contract time");
+    zemBaseIdType* element = m.FindById(1228, 5);
+    EXPECT_EQ(element->GetFullName(), "Min.ch ID.6");
+    EXPECT_EQ(element->GetName(), "Min.ch ID");
+    // Pseudo ids keep the label they were made with.
+    EXPECT_EQ(static_cast<zemBaseIdType*>(m.GetNoneId())->GetFullName(), "&lt; None &gt;");
 }

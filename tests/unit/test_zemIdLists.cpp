@@ -249,3 +249,39 @@ TEST(zemIdSearchIndex, Search_ProgressAndSupport)
     EXPECT_DOUBLE_EQ(progress.steps, 3 * 2 + 1);
     EXPECT_EQ(index.GetQueryWords()[0].hits, 1);
 }
+
+TEST_F(ListsFixture, GoneLists_LeaveNoIdPointingAtTheirGroupItems)
+{
+    // Ids kept the items of a freed group-item pool once their lists were gone.
+    {
+        zemIdLists other(m);
+        other.RebuildSearchIndex();
+        ASSERT_NE(m.FindById(2, 0)->GetParentGroupItem(), nullptr);
+    }
+    for (uint16_t n = 1; n <= 5; ++n)
+        EXPECT_EQ(m.FindById(n, 0)->GetParentGroupItem(), nullptr) << n;
+    EXPECT_EQ(zemIdFormat::GetGroupPath(*m.FindById(2, 0)), "");
+}
+
+TEST_F(ListsFixture, DictionaryLists_OneSharedSetWhoseCacheCustomIdsClear)
+{
+    EXPECT_EQ(&m.GetIdLists(), &m.GetIdLists());
+    EXPECT_EQ(m.GetSearchIndex(), nullptr);
+    m.RebuildSearchIndex();
+    ASSERT_NE(m.GetSearchIndex(), nullptr);
+    EXPECT_EQ(m.GetSearchIndex(), m.GetIdLists().GetSearchIndex());
+    FakeTree tree(m.GetIdLists());
+    m.GetIdLists().FillIdTree(tree, {0x4, 0, 0, 0}, 0, 0, "", false);
+    EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 1u);
+
+    // Custom ids come and go: recorded fills and the index go with them.
+    m.OpenCustomIdGroup("Custom IDs");
+    zemIdDefinition custom = rows.Row(6102, "id_custom", ZEM_TYPE_DOUBLE);
+    m.AddId(custom);
+    m.EndGroup();
+    m.GetIdLists().FillIdTree(tree, {0x4, 0, 0, 0}, 0, 0, "", false);
+    m.RemoveCustomIds();
+    EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 0u);
+    EXPECT_EQ(m.GetSearchIndex(), nullptr);
+    EXPECT_EQ(m.FindById(2, 0)->GetParentGroupItem(), nullptr);
+}
