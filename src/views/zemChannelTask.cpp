@@ -18,7 +18,7 @@ public:
     zemChannelOutcome outcome = zemChannelOutcome::NotOpened;
 
 protected:
-    ExitCode Entry() override
+    ExitCode Work() override
     {
         if (!m_channel.Open())
         {

@@ -379,7 +379,7 @@ TEST_F(zemEthernetConnectionMethodTest, FindBroadcastUnits_OnlyIdentifiedUnitsEx
 
     struct Watcher : zemProgressThread
     {
-        ExitCode Entry() override { return nullptr; }
+        ExitCode Work() override { return nullptr; }
     };
     enum Peer
     {

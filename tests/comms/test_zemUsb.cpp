@@ -261,7 +261,7 @@ TEST_F(CWin32UsbDeviceTest, TrickledBulkRead_EndsAtItsTimeOutOrAtOnceOnACancel)
     zemMemoryHandle* block = Block(128);
     struct Watcher : zemProgressThread
     {
-        ExitCode Entry() override { return nullptr; }
+        ExitCode Work() override { return nullptr; }
     };
     enum Stop
     {
