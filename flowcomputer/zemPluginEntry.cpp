@@ -4,6 +4,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
+#include "pages/zemGeneralPageFactories.h"
 #include "unit/zemFlowComputerCreator.h"
 
 namespace
@@ -26,6 +27,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
 {
     g_services = services;
     zemSetMainCallback(services);
+    zemRegisterGeneralPageFactories();
     zemUnitType* type =
         services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer", kTypeId) : nullptr;
     if (type)

@@ -1,0 +1,16 @@
+#include "pages/zemGeneralPageFactories.h"
+
+#include "pages/zemSimpleGeneralPages.h"
+#include "pages/zemUnitIdentificationPage.h"
+#include "pages/zemWatchDogPage.h"
+#include "ui/zemPageList.h"
+
+void zemRegisterGeneralPageFactories()
+{
+    zemRegisterPageFactory("zemUnitIdentificationPage", &zemUnitIdentificationPage::Create);
+    zemRegisterPageFactory("zemGeneralSettingsPage", &zemGeneralSettingsPage::Create);
+    zemRegisterPageFactory("zemVariableMeterStatsPage", &zemVariableMeterStatsPage::Create);
+    zemRegisterPageFactory("zemMaintenancePage", &zemMaintenancePage::Create);
+    zemRegisterPageFactory("zemCustomStringsPage", &zemCustomStringsPage::Create);
+    zemRegisterPageFactory("zemWatchDogPage", &zemWatchDogPage::Create);
+}
