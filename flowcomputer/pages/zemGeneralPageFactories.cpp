@@ -3,6 +3,7 @@
 #include "pages/zemSimpleGeneralPages.h"
 #include "pages/zemUnitIdentificationPage.h"
 #include "pages/zemWatchDogPage.h"
+#include "pages/zemWindowsSecurityPage.h"
 #include "ui/zemPageList.h"
 
 void zemRegisterGeneralPageFactories()
@@ -13,4 +14,5 @@ void zemRegisterGeneralPageFactories()
     zemRegisterPageFactory("zemMaintenancePage", &zemMaintenancePage::Create);
     zemRegisterPageFactory("zemCustomStringsPage", &zemCustomStringsPage::Create);
     zemRegisterPageFactory("zemWatchDogPage", &zemWatchDogPage::Create);
+    zemRegisterPageFactory("zemWindowsSecurityPage", &zemWindowsSecurityPage::Create);
 }
