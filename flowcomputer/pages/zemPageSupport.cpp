@@ -39,3 +39,32 @@ zemSetupBlock* zemFindOrAddBlock(zemFlowComputer* unit, uint32_t tag)
 {
     return zemFindOrAddBlock(unit ? unit->GetSetupData() : nullptr, tag);
 }
+
+void zemPrintTextTable(zemReport* report, const std::vector<std::vector<wxString>>& rows)
+{
+    report->BeginTable(*wxWHITE, 0);
+    for (const std::vector<wxString>& row : rows)
+    {
+        report->BeginRow(*wxWHITE);
+        if (row.empty())
+        {
+            report->BeginCell(*wxWHITE, 2);
+            report->EndCell();
+        }
+        for (const wxString& text : row)
+        {
+            report->BeginCell(*wxWHITE);
+            report->AddText(text);
+            report->EndCell();
+        }
+        report->EndRow();
+    }
+    report->EndTable();
+    report->AddText(" ");
+    report->AddLineBreak();
+}
+
+zemSetupData* zemBlockImportPart::Target(zemFlowComputer* unit) const
+{
+    return m_target ? m_target : (unit ? unit->GetSetupData() : nullptr);
+}

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include <wx/string.h>
 
 #include "ui/zemImportSetupPage.h"
@@ -15,6 +17,10 @@ class zemFlowComputer;
 // A new report holding the page printed on its own: the page title as the
 // heading, then what the page prints into a setup report. The caller owns it.
 zemReport* zemPrintPageAlone(zemBasePage* page);
+
+// A borderless white table of text cells, then a blank and a line break: the
+// body every block page prints. An empty row is one empty cell across two columns.
+void zemPrintTextTable(zemReport* report, const std::vector<std::vector<wxString>>& rows);
 
 // The block with that tag, created with its defaults and added when the
 // setup has none. Null only without a setup or when the setup is full.
@@ -44,6 +50,9 @@ public:
     void SetSourceSetup(zemSetupData* setup) override { m_source = setup; }
 
 protected:
+    // The setup the import writes into: the one set, else the unit's.
+    zemSetupData* Target(zemFlowComputer* unit) const;
+
     zemSetupData* m_target = nullptr;
     zemSetupData* m_source = nullptr;
     bool m_attached = false;

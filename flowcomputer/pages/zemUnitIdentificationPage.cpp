@@ -46,18 +46,7 @@ void zemUnitIdentificationPage::Print(zemReport* report, wxProgressDialog*)
 {
     if (!report)
         return;
-    report->BeginTable(*wxWHITE, 0);
-    report->BeginRow(*wxWHITE);
-    for (const wxString& text : {zemTranslate("Tag Name:"), m_name ? m_name->GetValue() : wxString()})
-    {
-        report->BeginCell(*wxWHITE);
-        report->AddText(text);
-        report->EndCell();
-    }
-    report->EndRow();
-    report->EndTable();
-    report->AddText(" ");
-    report->AddLineBreak();
+    zemPrintTextTable(report, {{zemTranslate("Tag Name:"), m_name ? m_name->GetValue() : wxString()}});
 }
 
 wxString zemUnitIdentificationPage::GetClassName()
@@ -70,8 +59,7 @@ bool zemUnitIdentificationPage::Import()
     auto* source = m_source ? dynamic_cast<zemUnitNameBlock*>(m_source->FindBlock(kTag)) : nullptr;
     if (!source)
         return false;
-    zemSetupData* target = m_target ? m_target : (GetUnit() ? GetUnit()->GetSetupData() : nullptr);
-    auto* block = dynamic_cast<zemUnitNameBlock*>(zemFindOrAddBlock(target, kTag));
+    auto* block = dynamic_cast<zemUnitNameBlock*>(zemFindOrAddBlock(Target(GetUnit()), kTag));
     if (!block)
         return false;
     block->m_unitName = source->m_unitName;

@@ -67,25 +67,9 @@ void zemWatchDogPage::Print(zemReport* report, wxProgressDialog*)
 {
     if (!report || !m_enabled)
         return;
-    const wxString rows[2][2] = {
-        {zemTranslate("Watchdog status:"), zemTranslate(m_enabled->GetValue() ? "Enabled" : "Disabled")},
-        {zemTranslate("Watchdog Timeout:"), m_timeout->GetStringSelection()},
-    };
-    report->BeginTable(*wxWHITE, 0);
-    for (const auto& row : rows)
-    {
-        report->BeginRow(*wxWHITE);
-        for (const wxString& text : row)
-        {
-            report->BeginCell(*wxWHITE);
-            report->AddText(text);
-            report->EndCell();
-        }
-        report->EndRow();
-    }
-    report->EndTable();
-    report->AddText(" ");
-    report->AddLineBreak();
+    zemPrintTextTable(report,
+                      {{zemTranslate("Watchdog status:"), zemTranslate(m_enabled->GetValue() ? "Enabled" : "Disabled")},
+                       {zemTranslate("Watchdog Timeout:"), m_timeout->GetStringSelection()}});
 }
 
 bool zemWatchDogPage::AttachSource(zemImportBlock* dragged, wxWindow*)

@@ -222,34 +222,10 @@ void zemWindowsSecurityPage::Print(zemReport* report, wxProgressDialog*)
 {
     if (!report)
         return;
-    report->BeginTable(*wxWHITE, 0);
-    report->BeginRow(*wxWHITE);
-    for (const wxString& text : {zemTranslate("Page Name:"), zemTranslate("State:")})
-    {
-        report->BeginCell(*wxWHITE);
-        report->AddText(text);
-        report->EndCell();
-    }
-    report->EndRow();
-    report->BeginRow(*wxWHITE);
-    report->BeginCell(*wxWHITE, 2);
-    report->EndCell();
-    report->EndRow();
+    std::vector<std::vector<wxString>> rows = {{zemTranslate("Page Name:"), zemTranslate("State:")}, {}};
     for (const auto& entry : m_byId)
-    {
-        const Row& row = m_rows[entry.second];
-        report->BeginRow(*wxWHITE);
-        for (const wxString& text : {row.label, row.choice->GetValue()})
-        {
-            report->BeginCell(*wxWHITE);
-            report->AddText(text);
-            report->EndCell();
-        }
-        report->EndRow();
-    }
-    report->EndTable();
-    report->AddText(" ");
-    report->AddLineBreak();
+        rows.push_back({m_rows[entry.second].label, m_rows[entry.second].choice->GetValue()});
+    zemPrintTextTable(report, rows);
 }
 
 wxString zemWindowsSecurityPage::GetClassName()
@@ -259,8 +235,7 @@ wxString zemWindowsSecurityPage::GetClassName()
 
 bool zemWindowsSecurityPage::Import()
 {
-    zemSetupData* target = m_target ? m_target : (GetUnit() ? GetUnit()->GetSetupData() : nullptr);
-    auto* block = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(target, kTag));
+    auto* block = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(Target(GetUnit()), kTag));
     if (!block)
         return false;
     auto* source = m_source ? dynamic_cast<zemWindowsSecuityBlock*>(m_source->FindBlock(kTag)) : nullptr;
