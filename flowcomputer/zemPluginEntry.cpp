@@ -6,6 +6,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
+#include "pages/zemGeneralPageFactories.h"
 #include "unit/zemFlowComputerCreator.h"
 
 namespace
@@ -32,6 +33,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
     // simply not offered.
     try
     {
+        zemRegisterGeneralPageFactories();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
                                                                   kTypeId)
                                      : nullptr;

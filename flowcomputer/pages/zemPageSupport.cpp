@@ -1,0 +1,70 @@
+#include "pages/zemPageSupport.h"
+
+#include "common/zemPageClassInfo.h"
+#include "report/zemReport.h"
+#include "setup/zemSetupBlock.h"
+#include "setup/zemSetupData.h"
+#include "ui/zemPage.h"
+#include "unit/zemFlowComputer.h"
+
+zemReport* zemPrintPageAlone(zemBasePage* page)
+{
+    zemReport* report = zemReport::Create();
+    report->PushFont(wxString(), 3);
+    report->BeginStyle(zemRS_Bold | zemRS_Underline);
+    report->AddText(page->GetClassInfo() ? page->GetClassInfo()->GetTitle() : wxString());
+    report->EndStyle(zemRS_Bold | zemRS_Underline);
+    report->PopFont();
+    report->AddLineBreak();
+    page->Print(report, nullptr);
+    return report;
+}
+
+zemSetupBlock* zemFindOrAddBlock(zemSetupData* setup, uint32_t tag)
+{
+    if (!setup)
+        return nullptr;
+    if (zemSetupBlock* block = setup->FindBlock(tag))
+        return block;
+    zemSetupBlock* block = setup->CreateBlock(tag);
+    if (block && !setup->AddBlock(block))
+    {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+zemSetupBlock* zemFindOrAddBlock(zemFlowComputer* unit, uint32_t tag)
+{
+    return zemFindOrAddBlock(unit ? unit->GetSetupData() : nullptr, tag);
+}
+
+void zemPrintTextTable(zemReport* report, const std::vector<std::vector<wxString>>& rows)
+{
+    report->BeginTable(*wxWHITE, 0);
+    for (const std::vector<wxString>& row : rows)
+    {
+        report->BeginRow(*wxWHITE);
+        if (row.empty())
+        {
+            report->BeginCell(*wxWHITE, 2);
+            report->EndCell();
+        }
+        for (const wxString& text : row)
+        {
+            report->BeginCell(*wxWHITE);
+            report->AddText(text);
+            report->EndCell();
+        }
+        report->EndRow();
+    }
+    report->EndTable();
+    report->AddText(" ");
+    report->AddLineBreak();
+}
+
+zemSetupData* zemBlockImportPart::Target(zemFlowComputer* unit) const
+{
+    return m_target ? m_target : (unit ? unit->GetSetupData() : nullptr);
+}

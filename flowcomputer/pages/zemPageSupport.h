@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include <vector>
+
+#include <wx/string.h>
+
+#include "ui/zemImportSetupPage.h"
+
+class zemBasePage;
+class zemReport;
+class zemSetupBlock;
+class zemSetupData;
+class zemFlowComputer;
+
+// A new report holding the page printed on its own: the page title as the
+// heading, then what the page prints into a setup report. The caller owns it.
+zemReport* zemPrintPageAlone(zemBasePage* page);
+
+// A borderless white table of text cells, then a blank and a line break: the
+// body every block page prints. An empty row is one empty cell across two columns.
+void zemPrintTextTable(zemReport* report, const std::vector<std::vector<wxString>>& rows);
+
+// The block with that tag, created with its defaults and added when the
+// setup has none. Null only without a setup or when the setup is full.
+zemSetupBlock* zemFindOrAddBlock(zemSetupData* setup, uint32_t tag);
+// The same for the setup of the page's unit.
+zemSetupBlock* zemFindOrAddBlock(zemFlowComputer* unit, uint32_t tag);
+
+// The import part of a page that copies whole blocks: the current setup is
+// the target, the source is the target of the part of the same class that
+// was dragged onto it.
+class zemBlockImportPart : public zemImportSetupPage
+{
+public:
+    int GetPriority() override { return 100; }
+    bool IsSameAs(zemImportBlock* other) override { return other && other->GetClassName() == GetClassName(); }
+    bool AttachSource(zemImportBlock* dragged, wxWindow*) override
+    {
+        auto* source = dynamic_cast<zemBlockImportPart*>(dragged);
+        if (!source || !IsSameAs(dragged))
+            return false;
+        m_source = source->m_target;
+        m_attached = true;
+        return true;
+    }
+    bool HasSource() override { return m_attached; }
+    void SetTargetSetup(zemSetupData* setup) override { m_target = setup; }
+    void SetSourceSetup(zemSetupData* setup) override { m_source = setup; }
+
+protected:
+    // The setup the import writes into: the one set, else the unit's.
+    zemSetupData* Target(zemFlowComputer* unit) const;
+
+    zemSetupData* m_target = nullptr;
+    zemSetupData* m_source = nullptr;
+    bool m_attached = false;
+};

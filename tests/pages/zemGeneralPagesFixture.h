@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "../ui/zemPageTestSupport.h"
+#include "report/zemReport.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+
+// A unit created offline, so its setup is the default one, with a record per
+// page class and the cells of printed tables read back as rows.
+class zemGeneralPagesFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        t.reset(new zemPageTestUnit());
+        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
+    }
+    void TearDown() override
+    {
+        records.clear();
+        t.reset();
+    }
+
+    zemSetupData& Current() { return *t->unit->GetSetupData(); }
+    template <class Block> Block* Find(const char (&tag)[5])
+    {
+        return dynamic_cast<Block*>(Current().FindBlock(zemMakeTag(tag)));
+    }
+    // Hosts a page of that class under a record of its own.
+    template <class Page>
+    Page* Host(int number, const wxString& className, const wxString& title = "Page", bool readOnly = false)
+    {
+        records.emplace_back(
+            CPageClassInfo::Create(number, &Page::Create, className, title, wxBitmap(), wxString(), 0, false));
+        auto* page = static_cast<Page*>(Page::Create());
+        zemHostPage(page, *t, records.back().get(), readOnly);
+        return page;
+    }
+
+    // The text cells of every table row, in order.
+    static std::vector<std::vector<wxString>> Rows(const zemReport& report)
+    {
+        std::vector<std::vector<wxString>> rows;
+        bool inRow = false;
+        for (int i = 0; i < report.GetElementCount(); ++i)
+        {
+            const zemReportElement& e = report.GetElement(i);
+            if (e.kind == zemRK_RowBegin)
+                rows.emplace_back();
+            if (e.kind == zemRK_RowBegin || e.kind == zemRK_RowEnd)
+                inRow = e.kind == zemRK_RowBegin;
+            else if (e.kind == zemRK_Text && inRow)
+                rows.back().push_back(e.text);
+        }
+        return rows;
+    }
+    // Rows printed into a setup report the page did not create.
+    template <class Page> static std::vector<std::vector<wxString>> PrintedRows(Page* page)
+    {
+        std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
+        page->Print(report.get(), nullptr);
+        return Rows(*report);
+    }
+
+    std::unique_ptr<zemPageTestUnit> t;
+    struct Release
+    {
+        void operator()(zemPageClassInfo* info) const { info->Release(); }
+    };
+    std::vector<std::unique_ptr<zemPageClassInfo, Release>> records;
+};
