@@ -70,7 +70,7 @@ zemSetupTabWnd::zemSetupTabWnd(zemFlowComputer* unit, int mode, wxWindow* parent
 {
     m_notebook = new wxNotebook(this, ID_NOTEBOOK);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_notebook, 1, wxALL | wxEXPAND | wxALIGN_CENTER, 10);
+    sizer->Add(m_notebook, 1, wxALL | wxEXPAND, 10);
     SetSizer(sizer);
     Layout();
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -94,6 +94,8 @@ zemSetupTabWnd::~zemSetupTabWnd()
         return;
     zemSetupData* setup = m_unit->GetSetupData();
     setup->ClearError();
+    // Blocks added since the read are not in the image: they go too.
+    setup->DeleteAllBlocks();
     setup->ReadTheSetup(kept->image.data(), kept->image.size(), false);
     setup->ApplyIdValues();
 }
