@@ -47,6 +47,8 @@ void zemSetupSummaryPage::CreateControls()
     detail->Add(new zemHtmlStaticText(this, wxID_ANY, zemTranslate("Detailed Information:")), 0,
                 wxEXPAND | wxBOTTOM, 2);
     m_details = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(100, 100), wxLC_REPORT | wxSUNKEN_BORDER);
+    // Squeezed below this, the list's scroll bars get a negative size.
+    m_details->SetMinSize(wxSize(100, 100));
     m_details->InsertColumn(0, zemTranslate("Info"), wxLIST_FORMAT_RIGHT, 250);
     m_details->InsertColumn(1, zemTranslate("Value"), wxLIST_FORMAT_LEFT, 245);
     detail->Add(m_details, 1, wxEXPAND);

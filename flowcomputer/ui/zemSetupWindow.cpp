@@ -68,6 +68,10 @@ zemSetupTabWnd::zemSetupTabWnd(zemFlowComputer* unit, int mode, wxWindow* parent
                                const wxSize& size, long style, const wxString& name)
     : zemSetupWindowBase(unit, parent, id, pos, size, style | wxSUNKEN_BORDER, name), m_unit(unit), m_mode(mode)
 {
+    // Laid out at the toolkit's tiny default size, the borders would leave
+    // the pages a negative size; start at the size of the tab it goes into.
+    if (size == wxDefaultSize && parent && parent->GetClientSize().x > 40 && parent->GetClientSize().y > 40)
+        SetSize(parent->GetClientSize());
     m_notebook = new wxNotebook(this, ID_NOTEBOOK);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_notebook, 1, wxALL | wxEXPAND, 10);
