@@ -13,6 +13,7 @@
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemUnitTools.h"
@@ -45,10 +46,9 @@ void zemFlowComputer::ShowNotAvailable()
     zemMessageBox(zemTranslate("This function is not available in this version."));
 }
 
-zemTabPageWnd* zemFlowComputer::CreateSetupWindow(int, wxWindow*)
+zemTabPageWnd* zemFlowComputer::CreateSetupWindow(int mode, wxWindow* parent)
 {
-    ShowNotAvailable();
-    return nullptr;
+    return new zemFlowComputerSetupWnd(this, mode, parent);
 }
 
 bool zemFlowComputer::ReadSetup()

@@ -85,7 +85,6 @@ template <class F> void ForEachItem(zemTreeListItem* from, F&& f)
 }
 } // namespace
 
-wxIMPLEMENT_DYNAMIC_CLASS(zemTreeListCtrl, wxControl);
 
 zemTreeListCtrl::zemTreeListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                  const wxValidator& validator, const wxString& name)

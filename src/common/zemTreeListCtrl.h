@@ -279,7 +279,6 @@ private:
     zemTreeListItem* m_editItem = nullptr;
     int m_editColumn = 0;
 
-    wxDECLARE_DYNAMIC_CLASS(zemTreeListCtrl);
 };
 
 // The scrolled item area. Only the rows in view are painted.

@@ -641,7 +641,6 @@ TEST_F(FlowComputerTest, UnbuiltOperations_SayTheyAreNotAvailable)
              return unit->ReadSDCardData(nullptr, zemVersionNumber(0), false, false, "", "", false, true, true, true,
                                          true, true, views);
          }},
-        {"CreateSetupWindow", [&] { return unit->CreateSetupWindow(1, nullptr) != nullptr; }},
     };
     for (const auto& call : calls)
     {

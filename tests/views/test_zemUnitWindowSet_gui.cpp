@@ -2,6 +2,7 @@
 // simulated unit over TCP and the unit window takes the unit over.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,21 @@ TEST_F(zemUnitWindowSetEndToEnd, Connect_ShowsTheUnitWindowWithItsOperationsPage
 
     Press(menu, zemID_OPS_METER_ROUTING);
     EXPECT_EQ((std::vector<wxString>{"Disabled"}), answers.routingShown);
+
+    // Read Setup shows the plug-in's setup window with its root tabs.
+    Press(menu, zemID_OPS_READ_SETUP);
+    ASSERT_EQ(2u, window->GetRecords().size()) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    EXPECT_EQ("Setup", window->GetRecords()[1]->title);
+    auto* tabs = dynamic_cast<wxNotebook*>(window->GetRecords()[1]->page->FindWindow(6003));
+    ASSERT_NE(nullptr, tabs);
+    std::vector<wxString> titles;
+    for (size_t i = 0; i < tabs->GetPageCount() && i < 5; ++i)
+        titles.push_back(tabs->GetPageText(i));
+    EXPECT_EQ((std::vector<wxString>{"Summary", "Hardware", "Logging", "Custom Calculations", "General"}), titles);
+    EXPECT_EQ(0, tabs->GetSelection());
+    const std::vector<int> tools = ToolIds(window->GetTools());
+    for (int id : {5003, 6002, 5010, 5013, 6001, 6000, 5009})
+        EXPECT_NE(tools.end(), std::find(tools.begin(), tools.end(), id)) << id;
 
     Press(menu, zemID_OPS_LOG_OFF);
     wxTheApp->ProcessIdle();

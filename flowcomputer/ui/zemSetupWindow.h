@@ -1,0 +1,124 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/weakref.h>
+
+#include "common/zemTabPageWnd.h"
+#include "ui/zemPage.h"
+
+class wxBookCtrlEvent;
+class wxNotebook;
+class zemFlowComputer;
+class zemPageClassInfo;
+class zemPageContainer;
+
+// The setup window as the rest of the plug-in knows it.
+class zemSetupWindowBase : public zemTabPageWnd, public zemSetupWindowCallback
+{
+public:
+    using zemTabPageWnd::zemTabPageWnd;
+};
+
+// Writes the unit's setup file: `binary` the packed typed form, otherwise the
+// text form. Written beside the destination and renamed into place, so a
+// failure leaves an older file as it was. Empty on success, else what went wrong.
+wxString zemSaveSetupFile(zemFlowComputer* unit, const wxString& path, bool binary);
+
+// The tab in which the user reads and edits a unit's whole setup: a notebook
+// with one tab per root page; only the root page on display exists.
+class zemSetupTabWnd : public zemSetupWindowBase
+{
+public:
+    enum
+    {
+        ID_NOTEBOOK = 6003,
+        ID_TOOL_UPLOAD = 6000,
+        ID_TOOL_IMPORT = 6001,
+        ID_TOOL_ID_INFO = 6002,
+    };
+    // How the unit made the window.
+    enum
+    {
+        MODE_CONNECTED = 0,
+        MODE_OFFLINE = 1,
+    };
+
+    zemSetupTabWnd(zemFlowComputer* unit, int mode, wxWindow* parent, wxWindowID id = wxID_ANY,
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
+                   const wxString& name = wxASCII_STR(wxPanelNameStr));
+    // A connected unit's setup goes back to the image last read or sent, so
+    // edits that were not uploaded are dropped.
+    ~zemSetupTabWnd() override;
+
+    void CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame) override;
+    void OnPageHook1(wxCommandEvent& event) override;
+    void ViewReport(wxCommandEvent& event) override;
+    void PrintReport(wxCommandEvent& event) override;
+    void SaveAs(wxCommandEvent& event) override;
+    wxString ChooseSavePath() override;
+
+    virtual void BuildPageTree() {}
+    virtual zemPageClassInfo* MakeTabRecord() { return nullptr; }
+
+    // Takes the record; the tab is selected when no root page is current.
+    void AddRootPage(zemPageClassInfo* record, bool scroll);
+    // Removes every tab; the given record's identity is remembered.
+    void ClearPages(zemPageClassInfo* record);
+
+    // Writes the setup or a report to the path, by its extension; false
+    // (and the user told why) when nothing was written.
+    bool SaveTo(const wxString& path);
+    void Upload(wxCommandEvent& event);
+
+    // Forwarded to the root page on display.
+    zemPageClassInfo* FindPageInfo(uint32_t pageKey) override;
+    void SelectPage(zemPageClassInfo* info) override;
+    std::vector<zemPageClassInfo*> GetPageInfos() override;
+    void RefreshPageTree() override;
+
+    wxNotebook* GetNotebook() const { return m_notebook; }
+    const std::vector<zemPageClassInfo*>& GetRootRecords() const { return m_roots; }
+    zemPage* GetCurrentPage() const { return m_currentPage; }
+    zemPageClassInfo* GetCurrentRecord() const { return m_currentRecord; }
+    int GetMode() const { return m_mode; }
+    zemFlowComputer* GetUnit() const { return m_unit; }
+
+protected:
+    // Adds the root pages; notebook events are ignored meanwhile.
+    void BuildTabs();
+    // Validates and stores the page on display; false when it refused.
+    bool LeaveCurrentPage();
+    void ShowPage(zemPageClassInfo* record, zemPageContainer* container);
+
+private:
+    void OnTabChanging(wxBookCtrlEvent& event);
+    void OnTabChanged(wxBookCtrlEvent& event);
+    void OnNotAvailable(wxCommandEvent& event);
+    void DestroyCurrentPage();
+    bool IsEditable() const;
+
+    zemFlowComputer* m_unit;
+    std::vector<zemPageClassInfo*> m_roots;
+    wxString m_rememberedClass;
+    int m_rememberedPage = 0;
+    int m_rememberedValue = 0;
+    bool m_building = false;
+    bool m_restoring = false;
+    zemPageClassInfo* m_currentRecord = nullptr;
+    // Weak: the host destroys the window's children before the window.
+    wxWeakRef<zemPage> m_currentPage;
+    wxWeakRef<wxNotebook> m_notebook;
+    int m_mode;
+};
+
+// The flow computer's root pages: "Summary", "Hardware", "Logging",
+// "Custom Calculations" (right 0x8000), "General", one "Stream n" per stream.
+class zemFlowComputerSetupWnd : public zemSetupTabWnd
+{
+public:
+    static constexpr unsigned int RIGHT_CUSTOM_CALCULATIONS = 0x8000;
+
+    zemFlowComputerSetupWnd(zemFlowComputer* unit, int mode, wxWindow* parent);
+    void BuildPageTree() override;
+};

@@ -1,0 +1,181 @@
+#include <wx/filefn.h>
+#include <wx/notebook.h>
+
+#include "common/zemFileCrc.h"
+#include "setup/zemSetupData.h"
+#include "ui/zemPageList.h"
+#include "ui/zemSetupSummaryPage.h"
+#include "ui/zemSetupWindow.h"
+#include "zemPageTestSupport.h"
+
+namespace
+{
+// A root page whose validation the test decides.
+bool g_valid = true;
+int g_stores = 0;
+class RefusingPage : public zemBasePage
+{
+public:
+    static zemBasePage* Create() { return new RefusingPage(); }
+    bool Validate() override { return g_valid; }
+    void Store() override { ++g_stores; }
+};
+
+class zemSetupWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override { ZEM_REQUIRE_GUI(); }
+    zemFlowComputerSetupWnd* Open(int mode = zemSetupTabWnd::MODE_OFFLINE)
+    {
+        t.reset(new zemPageTestUnit);
+        return new zemFlowComputerSetupWnd(t->unit, mode, t->frame);
+    }
+    static std::vector<wxString> Titles(zemSetupTabWnd* window)
+    {
+        std::vector<wxString> titles;
+        for (size_t i = 0; i < window->GetNotebook()->GetPageCount(); ++i)
+            titles.push_back(window->GetNotebook()->GetPageText(i));
+        return titles;
+    }
+    std::unique_ptr<zemPageTestUnit> t;
+    zemTempDir dir;
+};
+} // namespace
+
+TEST_F(zemSetupWindowTest, Tabs_FollowTheRightsAndTheStreamsAndShowTheSummaryFirst)
+{
+    struct Case
+    {
+        unsigned int rights;
+        uint32_t streams;
+        std::vector<wxString> titles;
+    };
+    const Case cases[] = {
+        {0xFFFF, 0x0101, {"Summary", "Hardware", "Logging", "Custom Calculations", "General", "Stream 1", "Stream 2"}},
+        {0x7FFF, 0x01, {"Summary", "Hardware", "Logging", "General", "Stream 1"}},
+        {0xFFFF, 0, {"Summary", "Hardware", "Logging", "Custom Calculations", "General"}},
+    };
+    for (const Case& c : cases)
+    {
+        t.reset(); // the host services of one unit at a time
+        t.reset(new zemPageTestUnit);
+        t->host.rights = c.rights;
+        t->unit->SetStreamConfiguration(c.streams, 0);
+        auto* window = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
+        EXPECT_EQ(c.titles, Titles(window)) << std::hex << c.rights << " " << c.streams;
+        EXPECT_EQ(0, window->GetNotebook()->GetSelection());
+        auto* summary = dynamic_cast<zemSetupSummaryPage*>(window->GetCurrentPage());
+        ASSERT_NE(nullptr, summary);
+        EXPECT_EQ(6, summary->GetDetailList()->GetItemCount());
+        // The folder tabs carry page number 0; stream tabs their stream in the value.
+        const auto& roots = window->GetRootRecords();
+        EXPECT_EQ(0, roots[c.titles.size() - 1]->GetPageNumber());
+        EXPECT_EQ(c.streams == 0x0101 ? 1 : 0, roots.back()->GetValue());
+        // Pages reach the window through the unit.
+        t->unit->SetSetupWindow(window);
+        EXPECT_EQ(window, dynamic_cast<zemSetupTabWnd*>(zemGetSetupWindowCallback(t->unit)));
+        t->unit->SetSetupWindow(nullptr);
+    }
+}
+
+TEST_F(zemSetupWindowTest, TabChange_AnInvalidPageKeepsItsTabAndAValidOneIsStoredAndReplaced)
+{
+    const zemPageFactory before = zemFindPageFactory("zemIOPage");
+    zemRegisterPageFactory("zemIOPage", &RefusingPage::Create);
+    zemFlowComputerSetupWnd* window = Open();
+    window->SetSize(600, 400);
+    window->Show();
+    t->frame->Show();
+    wxYield();
+    wxNotebook* book = window->GetNotebook();
+    // The user's click: changing (which may be vetoed), then changed.
+    auto click = [&](int to) {
+        const int from = book->GetSelection();
+        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), to, from);
+        changing.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changing);
+        if (!changing.IsAllowed())
+            return;
+        book->ChangeSelection((size_t)to);
+        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), to, from);
+        changed.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changed);
+    };
+    click(1);
+    ASSERT_NE(nullptr, dynamic_cast<RefusingPage*>(window->GetCurrentPage()));
+
+    g_valid = false;
+    g_stores = 0;
+    click(2);
+    EXPECT_EQ(1, book->GetSelection());
+    EXPECT_NE(nullptr, dynamic_cast<RefusingPage*>(window->GetCurrentPage()));
+    EXPECT_EQ(0, g_stores);
+
+    g_valid = true;
+    click(2);
+    EXPECT_EQ(2, book->GetSelection());
+    EXPECT_EQ(1, g_stores);
+    // "Logging" is not built yet: its tab stays empty.
+    EXPECT_EQ(nullptr, window->GetCurrentPage());
+    EXPECT_EQ(window->GetRootRecords()[2], window->GetCurrentRecord());
+    zemRegisterPageFactory("zemIOPage", before);
+}
+
+TEST_F(zemSetupWindowTest, SaveTo_WritesEachSetupFormAndReportsWhatItCannotWrite)
+{
+    zemFlowComputerSetupWnd* window = Open();
+    struct Case
+    {
+        const char* name;
+        std::string head;
+    };
+    const Case cases[] = {
+        {"a.t36", std::string(ZEM_PACKED_MAGIC, 28)},
+        {"b.T36", std::string(ZEM_PACKED_MAGIC, 28)},
+        {"c.ZemTxt", "ZEMTEXT"},
+    };
+    for (const Case& c : cases)
+    {
+        zemMessageRecorder boxes;
+        ASSERT_TRUE(window->SaveTo(dir.File(c.name))) << c.name;
+        EXPECT_TRUE(boxes.Boxes().empty());
+        const std::vector<unsigned char> bytes = zemReadBytes(dir.File(c.name));
+        ASSERT_GE(bytes.size(), c.head.size()) << c.name;
+        EXPECT_EQ(c.head, std::string(bytes.begin(), bytes.begin() + (long)c.head.size())) << c.name;
+    }
+
+    // A folder that does not exist: nothing written, and the user is told.
+    zemMessageRecorder boxes;
+    const wxString missing = dir.Path() + "/none/d.t36";
+    EXPECT_FALSE(window->SaveTo(missing));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_TRUE(boxes.Boxes()[0].message.Contains(missing)) << boxes.Boxes()[0].message;
+    EXPECT_EQ("Error", boxes.Boxes()[0].caption);
+    EXPECT_FALSE(wxFileExists(missing));
+
+    // A report needs the setup's printing, which says it is not there yet.
+    zemMessageRecorder reports;
+    EXPECT_FALSE(window->SaveTo(dir.File("e.pdf")));
+    EXPECT_EQ(6, window->GetFormatHint());
+    ASSERT_EQ(1u, reports.Boxes().size());
+    EXPECT_FALSE(wxFileExists(dir.File("e.pdf")));
+}
+
+TEST_F(zemSetupWindowTest, Close_AConnectedUnitGetsBackTheSetupAsRead)
+{
+    zemFlowComputerSetupWnd* window = Open(zemSetupTabWnd::MODE_CONNECTED);
+    zemSetupData* setup = t->unit->GetSetupData();
+    uint32_t size = 0;
+    uint8_t* image = setup->BuildImage(&size);
+    ASSERT_NE(nullptr, image);
+    t->unit->GetCachedSetup()->Store(std::vector<uint8_t>(image, image + size), 0);
+    free(image);
+    const int blocks = setup->CountBlocks();
+
+    ASSERT_TRUE(setup->AddBlock(setup->CreateBlock(zemMakeTag("LOGS")))); // an edit not uploaded
+    ASSERT_EQ(blocks + 1, setup->CountBlocks());
+    window->Destroy();
+    wxString title, text;
+    EXPECT_FALSE(setup->GetLastError(&title, &text)) << title << ": " << text;
+    EXPECT_EQ(blocks, setup->CountBlocks());
+}
