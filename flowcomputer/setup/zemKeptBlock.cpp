@@ -218,6 +218,17 @@ bool zemKeptBlock::ReadTextItems(zemFileIn& file)
 // with its tag.
 bool zemKeptBlock::ReadBinaryItems(zemFileIn& file)
 {
+    // An empty section is its end key alone, also in a binary file without
+    // type tags, whose values could not be told apart.
+    {
+        const long start = file.Tell();
+        const wxString key = file.ReadKey();
+        if (key == "_BLOCK_DATA_END")
+            return true;
+        file.Seek(1, start);
+        if (key == "_END_BLOCK")
+            return true;
+    }
     for (;;)
     {
         const long at = file.Tell();

@@ -375,6 +375,10 @@ void zemProgressWindow::ShowMessages(bool show)
     const int width = GetSize().x;
     SetMinSize(wxDefaultSize);
     SetMaxSize(wxDefaultSize);
+    // A list given no room would hand GTK's scrollbars a negative size (a
+    // critical): the compact window hides it instead.
+    if (m_list)
+        m_list->Show(show);
     if (show && m_list)
     {
         SetMinSize(wxSize(kWidth, kListHeight));

@@ -155,6 +155,7 @@ TEST_F(zemConnectionMenuTest, ClearRWBuffers_ReportsWhatWasNotCleared)
     unit->bufferNames.Add("Spare");
     unit->bufferNumbers = {0x101, 2, 3, 4};
     unit->chosen = {0, 1, 2};
+    const wxString title = wxTheApp->GetAppDisplayName(); // boxes without a caption of their own
     struct Case
     {
         bool failSecond, channel, serverUp;
@@ -162,9 +163,9 @@ TEST_F(zemConnectionMenuTest, ClearRWBuffers_ReportsWhatWasNotCleared)
         std::vector<std::vector<uint8_t>> sent;
         int opened;
     } const cases[] = {
-        {true, true, true, "Error, Failed to clear the following items:\nTotals\nFlow\n", wxMessageBoxCaptionStr,
+        {true, true, true, "Error, Failed to clear the following items:\nTotals\nFlow\n", title,
          {{'K', 'C', 0x01}, {'K', 'C', 0x02}}, 1},
-        {false, true, true, "RW Buffers cleared successfully.", wxMessageBoxCaptionStr,
+        {false, true, true, "RW Buffers cleared successfully.", title,
          {{'K', 'C', 0x01}, {'K', 'C', 0x02}, {'K', 'C', 0x03}}, 1},
         {false, false, true, "Error connecting to the unit!", "Comms error", {}, 0},
         {false, true, false, "Error opening the communications to the unit!", "Comms error", {}, 1},
