@@ -95,8 +95,13 @@ bool zemNetworkComms::Open()
     m_abortRequest = false;
     m_aborted = false;
     m_cancelled = false;
+    m_outOfStep = false;
     Close();
+    return Connect();
+}
 
+bool zemNetworkComms::Connect()
+{
     in_addr ip{};
     if (!Resolve(ip))
     {
@@ -215,6 +220,14 @@ bool zemNetworkComms::Wait(short events, wxLongLong deadline)
 bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
 {
     m_cancelled = false;
+    // A reply cut off by a cancel would be read as the answer to this
+    // request: the next request goes over a new connection instead.
+    if (m_fd < 0 && m_outOfStep)
+    {
+        m_outOfStep = false;
+        if (!Connect())
+            return false;
+    }
     if (m_fd < 0)
     {
         m_socketError = wxSOCKET_INVSOCK;
@@ -254,10 +267,18 @@ bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
         return false;
     }
     const wxLongLong deadline = Deadline();
+    const auto cutOff = [this]() {
+        if (m_cancelled)
+        {
+            Close();
+            m_outOfStep = true;
+        }
+        return false;
+    };
     // A reply is seldom there the moment its request has gone: poll before the
     // first recv rather than after a failed one.
     if (waitFirst && length && !Wait(POLLIN, deadline))
-        return false;
+        return cutOff();
     size_t done = 0;
     while (done < length)
     {
@@ -272,7 +293,7 @@ bool zemNetworkComms::ReadAll(uint8_t* data, size_t length, bool waitFirst)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
             if (!Wait(POLLIN, deadline))
-                return false;
+                return cutOff();
             continue;
         }
         // 0: the unit closed the connection.

@@ -57,6 +57,7 @@ private:
     bool MemReadData(uint8_t* data, uint32_t length, wxString& lastError) override;
 
     bool Resolve(in_addr& ip) const;
+    bool Connect();
     wxLongLong Deadline() const;
     // Until the socket is ready, the deadline passes or a cancel comes.
     bool Wait(short events, wxLongLong deadline);
@@ -72,5 +73,6 @@ private:
     int m_fd = -1;
     int m_socketError = wxSOCKET_NOERROR;
     bool m_cancelled = false; // the last transfer stopped for a cancel
+    bool m_outOfStep = false; // a reply was cut off: reconnect before the next request
     unsigned long m_timeoutMs = kTimeoutMs;
 };
