@@ -48,25 +48,6 @@ wxString Cut(const wxString& text)
     MakeIdString(text, units);
     return zemIdStringToText(units);
 }
-
-// True when the next token of the file is a string value, without taking it.
-bool NextIsString(zemFileIn& file)
-{
-    const long at = file.Tell();
-    bool isString;
-    if (file.GetMode() == 0)
-    {
-        wxString ignored;
-        isString = file.ReadString(ignored);
-    }
-    else
-    {
-        char tag = 0;
-        isString = file.ReadChar(tag) && tag == 2; // the string type tag
-    }
-    file.Seek(1, at);
-    return isString;
-}
 } // namespace
 
 zemBuffersBlock::zemBuffersBlock(zemSetupData* owner) : zemSetupBlock(owner), m_columnList(DEFAULT_COLUMNS) {}
@@ -167,6 +148,9 @@ void zemBuffersBlock::DoReadFile(zemFileIn& file)
     m_ramBased = 0;
     m_autoColumns = 0;
     m_columnList.clear();
+    // The count goes with the emptied list: units met before the columns
+    // then find no columns instead of reading values that are not theirs.
+    m_columns = 0;
     for (;;)
     {
         switch (zemReadKeyChoice(file, keys))
@@ -198,6 +182,7 @@ void zemBuffersBlock::DoReadFile(zemFileIn& file)
                 zemBufferColumn column;
                 if (!file.ReadString(column.name) || !file.ReadUInt32(column.size) || !file.ReadUInt32(column.type))
                     break;
+                column.name = Cut(column.name);
                 m_columnList.push_back(column);
             }
             // A file that ends early must not leave a count the list cannot back.
@@ -217,15 +202,13 @@ void zemBuffersBlock::DoReadFile(zemFileIn& file)
             file.ReadUInt16(m_autoColumns);
             break;
         case 11:
-            // Units met before the columns find no column to go to; only the
-            // strings that are there are read, so the keys after them stay keys.
-            for (uint32_t i = 0; i < m_columns && NextIsString(file); ++i)
+            for (uint32_t i = 0; i < m_columns; ++i)
             {
                 wxString units;
                 if (!file.ReadString(units))
                     break;
                 if (i < m_columnList.size())
-                    m_columnList[i].units = units;
+                    m_columnList[i].units = Cut(units);
             }
             break;
         case -2:

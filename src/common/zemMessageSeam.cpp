@@ -17,8 +17,10 @@ wxString CaptionOrTitle(const wxString& caption)
 {
     if (!caption.empty() && caption != wxMessageBoxCaptionStr)
         return caption;
-    if (wxTheApp && !wxTheApp->GetAppDisplayName().empty())
-        return wxTheApp->GetAppDisplayName();
+    // The console instance, not wxTheApp: tools without a GUI have no wxApp.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app && !app->GetAppDisplayName().empty())
+        return app->GetAppDisplayName();
     return caption;
 }
 

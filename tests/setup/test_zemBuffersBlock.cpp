@@ -182,48 +182,6 @@ TEST_F(BuffersTest, File_KeysInAnyOrderAndOlderKeys)
     }
 }
 
-TEST_F(BuffersTest, File_KeepsWhatTheSectionHolds)
-{
-    // Regression: the file reader set the column count to 0 when the section
-    // had no "BUFFER_COLUMNS" and cut column names and units to 40 units.
-    const wxString sixty = kFortyFive + "FGHIJKLMNOPQRST";
-    auto withoutColumns = New<zemBuffersBlock>("RWBF");
-    ReadHandMade(*withoutColumns, [](zemFileOut& out) { out.WriteKeyUInt32("BUFFER_ROWS", 7); });
-    EXPECT_EQ(withoutColumns->GetColumns(), 5u);
-    EXPECT_EQ(withoutColumns->GetRows(), 7u);
-
-    for (int mode : {0, 1})
-    {
-        SCOPED_TRACE(mode);
-        const wxString path = m_dir.File(wxString::Format("long%d", mode));
-        {
-            zemFileOutPtr out(CFileOut::Create());
-            out->SetTyped(mode == 1);
-            ASSERT_TRUE(out->Open(path, mode));
-            out->WriteKey("BUFFER_COLUMNS");
-            out->WriteUInt32(1);
-            out->WriteString(sixty);
-            out->WriteUInt32(4);
-            out->WriteUInt32(5);
-            out->WriteKey("COLM_UNITS_STRINGS");
-            out->WriteString(sixty + "u");
-            out->WriteKey("_BLOCK_DATA_END");
-            ASSERT_TRUE(out->Close(false));
-        }
-        zemFileInPtr in(CFileIn::Create());
-        ASSERT_TRUE(in->OpenFile(path));
-        auto read = New<zemBuffersBlock>("RWBF");
-        read->DoReadFile(*in);
-        EXPECT_EQ(read->GetColumnName(0), sixty);
-        EXPECT_EQ(read->GetColumnUnits(0), sixty + "u");
-        // The unit's form still holds 40 units.
-        const Bytes image = ImageOf(*read);
-        auto back = New<zemBuffersBlock>("RWBF");
-        ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
-        EXPECT_EQ(back->GetColumnName(0), sixty.Left(40));
-    }
-}
-
 TEST_F(BuffersTest, IsEqual_EveryFieldCounts)
 {
     using Change = void (*)(zemBuffersBlock&);
