@@ -7,6 +7,9 @@
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
 #include "pages/zemGeneralPageFactories.h"
+#include "pages/zemHardwarePageFactories.h"
+#include "ui/zemIdListWnd.h"
+#include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerCreator.h"
 
 namespace
@@ -34,6 +37,9 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
     try
     {
         zemRegisterGeneralPageFactories();
+        zemRegisterHardwarePageFactories();
+        zemInstallIdListWindows();
+        zemInstallUiWindows();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
                                                                   kTypeId)
                                      : nullptr;

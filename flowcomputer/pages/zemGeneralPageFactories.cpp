@@ -1,5 +1,11 @@
 #include "pages/zemGeneralPageFactories.h"
 
+#include "pages/zemDateTimePage.h"
+#include "pages/zemFATCheckPage.h"
+#include "pages/zemIdFormatPage.h"
+#include "pages/zemIdReportPage.h"
+#include "pages/zemLanguagePage.h"
+#include "pages/zemMinMaxIDsPage.h"
 #include "pages/zemSimpleGeneralPages.h"
 #include "pages/zemUnitIdentificationPage.h"
 #include "pages/zemWatchDogPage.h"
@@ -15,4 +21,10 @@ void zemRegisterGeneralPageFactories()
     zemRegisterPageFactory("zemCustomStringsPage", &zemCustomStringsPage::Create);
     zemRegisterPageFactory("zemWatchDogPage", &zemWatchDogPage::Create);
     zemRegisterPageFactory("zemWindowsSecurityPage", &zemWindowsSecurityPage::Create);
+    zemRegisterPageFactory("zemDateTimePage", &zemDateTimePage::Create);
+    zemRegisterPageFactory("zemMinMaxIDsPage", &zemMinMaxIDsPage::Create);
+    zemRegisterPageFactory("zemIdFormatPage", &zemIdFormatPage::Create);
+    zemRegisterPageFactory("zemIdReportPage", &zemIdReportPage::Create);
+    zemRegisterPageFactory("zemFATCheckPage", &zemFATCheckPage::Create);
+    zemRegisterPageFactory("zemLanguagePage", &zemLanguagePage::Create);
 }

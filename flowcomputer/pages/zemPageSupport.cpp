@@ -1,5 +1,7 @@
 #include "pages/zemPageSupport.h"
 
+#include <wx/combobox.h>
+
 #include "common/zemPageClassInfo.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupBlock.h"
@@ -67,4 +69,49 @@ void zemPrintTextTable(zemReport* report, const std::vector<std::vector<wxString
 zemSetupData* zemBlockImportPart::Target(zemFlowComputer* unit) const
 {
     return m_target ? m_target : (unit ? unit->GetSetupData() : nullptr);
+}
+
+wxComboBox* zemNewCodedChoice(wxWindow* parent, wxWindowID id, const wxSize& size)
+{
+    return new wxComboBox(parent, id, wxString(), wxDefaultPosition, size, 0, nullptr, wxCB_READONLY);
+}
+
+void zemAppendCoded(wxComboBox* choice, const wxString& text, int code)
+{
+    choice->Append(text, reinterpret_cast<void*>(intptr_t(code)));
+}
+
+void zemAppendNumbers(wxComboBox* choice, int last, const char* format)
+{
+    for (int n = 0; n <= last; ++n)
+        zemAppendCoded(choice, wxString::Format(format, n), n);
+}
+
+int zemSelectedCode(wxComboBox* choice)
+{
+    const int selection = choice ? choice->GetSelection() : wxNOT_FOUND;
+    if (selection == wxNOT_FOUND)
+        return -1;
+    return int(reinterpret_cast<intptr_t>(choice->GetClientData(unsigned(selection))));
+}
+
+bool zemSelectCode(wxComboBox* choice, int code)
+{
+    for (unsigned i = 0; choice && i < choice->GetCount(); ++i)
+        if (int(reinterpret_cast<intptr_t>(choice->GetClientData(i))) == code)
+        {
+            choice->SetSelection(int(i));
+            return true;
+        }
+    return false;
+}
+
+void zemMakeTimeChoices(wxWindow* parent, wxComboBox*& hour, wxComboBox*& minute, wxComboBox*& second)
+{
+    hour = zemNewCodedChoice(parent, wxID_ANY, zemTIME_CHOICE_SIZE);
+    zemAppendNumbers(hour, 23, "%02d");
+    minute = zemNewCodedChoice(parent, wxID_ANY, zemTIME_CHOICE_SIZE);
+    zemAppendNumbers(minute, 59, "%02d");
+    second = zemNewCodedChoice(parent, wxID_ANY, zemTIME_CHOICE_SIZE);
+    zemAppendNumbers(second, 59, "%02d");
 }

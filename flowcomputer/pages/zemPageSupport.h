@@ -4,10 +4,14 @@
 
 #include <vector>
 
+#include <wx/defs.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include "ui/zemImportSetupPage.h"
 
+class wxComboBox;
+class wxWindow;
 class zemBasePage;
 class zemReport;
 class zemSetupBlock;
@@ -21,6 +25,21 @@ zemReport* zemPrintPageAlone(zemBasePage* page);
 // A borderless white table of text cells, then a blank and a line break: the
 // body every block page prints. An empty row is one empty cell across two columns.
 void zemPrintTextTable(zemReport* report, const std::vector<std::vector<wxString>>& rows);
+
+// Read-only choices whose entries carry a code as client data; pages select
+// entries by their code, never by position.
+wxComboBox* zemNewCodedChoice(wxWindow* parent, wxWindowID id, const wxSize& size = wxDefaultSize);
+void zemAppendCoded(wxComboBox* choice, const wxString& text, int code);
+// Entries "%02d" (or another format of the number) for 0 to `last`, each carrying its number.
+void zemAppendNumbers(wxComboBox* choice, int last, const char* format);
+// The code of the selected entry, -1 when none is selected.
+int zemSelectedCode(wxComboBox* choice);
+// Selects the entry carrying `code`; false (selection kept) when none does.
+bool zemSelectCode(wxComboBox* choice, int code);
+
+// Read-only hour, minute and second choices ("%02d", each carrying its number).
+const wxSize zemTIME_CHOICE_SIZE(60, 25);
+void zemMakeTimeChoices(wxWindow* parent, wxComboBox*& hour, wxComboBox*& minute, wxComboBox*& second);
 
 // The block with that tag, created with its defaults and added when the
 // setup has none. Null only without a setup or when the setup is full.

@@ -27,13 +27,6 @@ struct Registrar
     Registrar() { zemRegisterSetupBlock(TAG_RWBF, &CreateBuffers); }
 } s_registrar;
 
-void WriteText(zemDataBlock& cursor, const wxString& text)
-{
-    char16_t units[zemDataBlock::ID_STRING_UNITS];
-    MakeIdString(text, units);
-    cursor.WriteIdString(units);
-}
-
 wxString ReadText(zemDataBlock& cursor)
 {
     char16_t units[zemDataBlock::ID_STRING_UNITS] = {};
@@ -47,6 +40,36 @@ wxString Cut(const wxString& text)
     char16_t units[zemDataBlock::ID_STRING_UNITS];
     MakeIdString(text, units);
     return zemIdStringToText(units);
+}
+
+// The field holds the text as the unit reads it back: up to a zero unit,
+// with a pair split at the 40th unit replaced. A file text holds more, and
+// its bytes past that would not survive a read of the image.
+void WriteText(zemDataBlock& cursor, const wxString& text)
+{
+    char16_t units[zemDataBlock::ID_STRING_UNITS];
+    MakeIdString(Cut(text), units);
+    cursor.WriteIdString(units);
+}
+
+// True when the next value of the file is a string, without taking it. In
+// a binary file without type tags the answer is a guess.
+bool NextIsString(zemFileIn& file)
+{
+    const long at = file.Tell();
+    bool isString;
+    if (file.GetMode() == 0)
+    {
+        wxString ignored;
+        isString = file.ReadString(ignored);
+    }
+    else
+    {
+        char tag = 0;
+        isString = file.ReadChar(tag) && tag == 2; // the string type tag
+    }
+    file.Seek(1, at);
+    return isString;
 }
 } // namespace
 
@@ -148,9 +171,7 @@ void zemBuffersBlock::DoReadFile(zemFileIn& file)
     m_ramBased = 0;
     m_autoColumns = 0;
     m_columnList.clear();
-    // The count goes with the emptied list: units met before the columns
-    // then find no columns instead of reading values that are not theirs.
-    m_columns = 0;
+    bool columnsRead = false;
     for (;;)
     {
         switch (zemReadKeyChoice(file, keys))
@@ -176,17 +197,17 @@ void zemBuffersBlock::DoReadFile(zemFileIn& file)
             uint32_t count = 0;
             if (!file.ReadUInt32(count))
                 break;
+            columnsRead = true;
             m_columnList.reserve(std::min(count, MAX_RESERVE_HINT));
             for (uint32_t i = 0; i < count; ++i)
             {
                 zemBufferColumn column;
                 if (!file.ReadString(column.name) || !file.ReadUInt32(column.size) || !file.ReadUInt32(column.type))
                     break;
-                column.name = Cut(column.name);
                 m_columnList.push_back(column);
             }
             // A file that ends early must not leave a count the list cannot back.
-            m_columns = uint32_t(m_columnList.size());
+            m_columns = std::min<size_t>(count, m_columnList.size());
             break;
         }
         case 7:
@@ -202,13 +223,18 @@ void zemBuffersBlock::DoReadFile(zemFileIn& file)
             file.ReadUInt16(m_autoColumns);
             break;
         case 11:
+            // Units met before the columns have no column to go to, and the
+            // count is then not theirs: only the strings there are taken. A
+            // text file shows its strings, so it is never read past them.
             for (uint32_t i = 0; i < m_columns; ++i)
             {
+                if ((file.GetMode() == 0 || !columnsRead) && !NextIsString(file))
+                    break;
                 wxString units;
                 if (!file.ReadString(units))
                     break;
                 if (i < m_columnList.size())
-                    m_columnList[i].units = Cut(units);
+                    m_columnList[i].units = units;
             }
             break;
         case -2:

@@ -346,6 +346,51 @@ bool zemSetupData::ReadFile(zemFileIn& file)
     }
 }
 
+bool zemSetupData::SaveCurrentBlocks(zemFileOut& file)
+{
+    return WriteFile(file);
+}
+
+bool zemSetupData::RestoreCurrentBlocks(zemFileIn& file)
+{
+    std::vector<zemSetupBlock*> current;
+    std::vector<zemSetupBlock*> reference;
+    current.swap(m_current);
+    reference.swap(m_reference);
+    ClearError();
+    static const char* const keys[] = {"_END_SETUP", "_BLOCK", "_WINVER", nullptr};
+    bool read = false;
+    for (bool more = true; more;)
+    {
+        switch (zemReadKeyChoice(file, keys))
+        {
+        case 0:
+            read = !m_hasError;
+            more = false;
+            break;
+        case 1:
+            more = ReadSlotFromFile(file);
+            break;
+        case 2: {
+            wxString version;
+            file.ReadString(version);
+            break;
+        }
+        default:
+            more = false;
+            break;
+        }
+    }
+    if (!read)
+        current.swap(m_current);
+    for (zemSetupBlock* block : current)
+        delete block;
+    for (zemSetupBlock* block : m_reference)
+        delete block;
+    m_reference.swap(reference);
+    return read;
+}
+
 bool zemSetupData::ReadSlotFromFile(zemFileIn& file)
 {
     uint32_t index = 0;

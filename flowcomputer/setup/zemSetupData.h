@@ -80,6 +80,12 @@ public:
     bool WriteFile(zemFileOut& file);
     // Replaces the whole setup; true when read to "_END_SETUP" without error.
     bool ReadFile(zemFileIn& file);
+    // The current blocks in their slots, in the file form (which keeps what
+    // the image cannot); RestoreCurrentBlocks puts such a copy back in the
+    // same slots and leaves the reference blocks alone. False when the copy
+    // could not be read back; the setup is then unchanged.
+    bool SaveCurrentBlocks(zemFileOut& file);
+    bool RestoreCurrentBlocks(zemFileIn& file);
 
     uint32_t GetImageSize();
     // A new image (release with free()), null when none could be built; its

@@ -5,6 +5,7 @@
 
 #include <wx/combo.h>
 
+#include "ui/zemGenericPage.h"
 #include "ui/zemIDTree.h"
 
 class zemHtmlHelper;
@@ -94,4 +95,20 @@ private:
     TreeCtrlComboPopup* m_popup;
     std::vector<wxWindow*> m_linked; // not owned
     zemIdType* m_chosenId = nullptr;
+};
+
+// The id combo box as the chooser of a generic page's id row; the window is
+// the chooser, so it goes with its parent.
+class zemIDComboChooser : public zemIDComboBox, public zemIdChooser
+{
+public:
+    zemIDComboChooser(wxWindow* parent, wxWindowID id) : zemIDComboBox(parent, id) {}
+
+    wxWindow* GetChooserWindow() override { return this; }
+    void Fill(zemFCIdManager& ids, uint64_t include, uint64_t exclude, uint64_t options, uint32_t extra) override
+    {
+        zemIDComboBox::Fill(ids, include, exclude, uint32_t(options), extra);
+    }
+    void SetSelectedId(zemIdType* id) override { zemIDComboBox::SetSelectedId(id); }
+    zemIdType* GetSelectedId() override { return zemIDComboBox::GetSelectedId(); }
 };

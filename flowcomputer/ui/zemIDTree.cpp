@@ -202,6 +202,10 @@ wxTreeItemId zemIDTree::SetUpRoot(const wxTreeItemId& parent)
         return parent;
     if (GetRootItem().IsOk())
         return GetRootItem();
+    // Row texts come from the ids when a row is drawn: a fill of thousands of
+    // rows builds no name it does not show.
+    if (!HasFlag(zemTR_VIRTUAL))
+        SetWindowStyleFlag(GetWindowStyleFlag() | zemTR_VIRTUAL);
     if (GetColumnCount() == 0)
         AddColumn(zemTranslate("Select Id"), 100, wxALIGN_LEFT, -1, true, false);
     if (!GetImageList())
@@ -218,19 +222,55 @@ wxTreeItemId zemIDTree::AddId(zemIdType* id, int value, const wxTreeItemId& pare
 {
     if (!id)
         return wxTreeItemId();
-    const wxTreeItemId item = AppendItem(SetUpRoot(parent), zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id),
-                                         new zemIdTreeData(id, value));
-    m_items[id] = item;
+    const wxTreeItemId item = AppendRow(SetUpRoot(parent), id, value);
+    MapIdToItem(id, item);
     return item;
+}
+
+wxTreeItemId zemIDTree::AppendRow(const wxTreeItemId& parent, zemBaseIdType* entry, int value)
+{
+    if (entry->IsGroup())
+        return AppendItem(parent, wxString(), IMAGE_FOLDER, IMAGE_FOLDER, new zemIdTreeData(entry, value));
+    const int image = IdImage(*static_cast<zemIdType*>(entry));
+    return AppendItem(parent, wxString(), image, image, new zemIdTreeData(entry, value));
+}
+
+wxString zemIDTree::OnGetItemText(wxTreeItemData* data, int column) const
+{
+    auto* row = dynamic_cast<zemIdTreeData*>(data);
+    if (column != 0 || !row || !row->GetPtr())
+        return wxString();
+    zemBaseIdType* entry = row->GetPtr();
+    return entry->IsGroup() ? static_cast<zemGroupId*>(entry)->GetFullName()
+                            : zemIdFormat::GetFullName(*static_cast<zemIdType*>(entry));
 }
 
 void zemIDTree::MapIdToItem(zemBaseIdType* entry, const wxTreeItemId& item)
 {
+    RebuildItemMap();
     m_items[entry] = item;
+}
+
+void zemIDTree::RebuildItemMap() const
+{
+    if (!m_itemsStale)
+        return;
+    m_itemsStale = false;
+    m_items.clear();
+    const wxTreeItemId root = GetRootItem();
+    if (!root.IsOk())
+        return;
+    m_items.reserve(GetChildrenCount(root, true) + 1);
+    // In tree order, so a later row of the same entry wins as it did when added.
+    for (wxTreeItemId item = root; item.IsOk(); item = GetNext(item))
+        if (auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(item)))
+            if (data->GetPtr())
+                m_items[data->GetPtr()] = item;
 }
 
 wxTreeItemId zemIDTree::FindItem(zemBaseIdType* entry) const
 {
+    RebuildItemMap();
     auto it = m_items.find(entry);
     return it == m_items.end() ? wxTreeItemId() : it->second;
 }
@@ -249,6 +289,7 @@ void zemIDTree::AddIdGroup(zemBaseIdType* entry, uint64_t include, uint64_t excl
     call.dataArea = dataArea;
     call.allowed = allowed;
     Walk(entry, call, SetUpRoot(parent));
+    m_itemsStale = true;
 }
 
 void zemIDTree::Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, const wxTreeItemId& parent)
@@ -257,8 +298,7 @@ void zemIDTree::Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, co
     if (entry->IsGroup())
     {
         auto* group = static_cast<zemGroupId*>(entry);
-        const wxTreeItemId folder =
-            AppendItem(parent, group->GetFullName(), IMAGE_FOLDER, IMAGE_FOLDER, new zemIdTreeData(group, 0));
+        const wxTreeItemId folder = AppendRow(parent, group, 0);
         if (lists)
             lists->CacheOpenGroup(group);
         for (zemBaseIdType* child : group->Children())
@@ -267,15 +307,12 @@ void zemIDTree::Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, co
             lists->CacheCloseGroup();
         if (!HasChildren(folder))
             Delete(folder);
-        else
-            m_items[group] = folder;
         return;
     }
     auto* id = static_cast<zemIdType*>(entry);
     if (!m_filter.Accepts(*id, call))
         return;
-    m_items[id] =
-        AppendItem(parent, zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id), new zemIdTreeData(id, 0));
+    AppendRow(parent, id, 0);
     if (lists)
         lists->CacheAddId(id);
 }
@@ -288,6 +325,7 @@ void zemIDTree::AddGroup(zemBaseIdType* entry, const wxTreeItemId& parent)
     if (!parent.IsOk())
         busy = std::make_unique<wxBusyCursor>();
     Replay(entry, SetUpRoot(parent));
+    m_itemsStale = true;
 }
 
 void zemIDTree::Replay(zemBaseIdType* entry, const wxTreeItemId& parent)
@@ -295,21 +333,23 @@ void zemIDTree::Replay(zemBaseIdType* entry, const wxTreeItemId& parent)
     if (entry->IsGroup())
     {
         auto* group = static_cast<zemGroupId*>(entry);
-        const wxTreeItemId folder =
-            AppendItem(parent, group->GetFullName(), IMAGE_FOLDER, IMAGE_FOLDER, new zemIdTreeData(group, 0));
+        const wxTreeItemId folder = AppendRow(parent, group, 0);
         for (zemBaseIdType* child : group->Children())
             Replay(child, folder);
-        m_items[group] = folder;
         return;
     }
-    auto* id = static_cast<zemIdType*>(entry);
-    m_items[id] =
-        AppendItem(parent, zemIdFormat::GetFullName(*id), IdImage(*id), IdImage(*id), new zemIdTreeData(id, 0));
+    AppendRow(parent, entry, 0);
 }
 
 void zemIDTree::OnItemDeleted(wxTreeEvent& event)
 {
-    // The entry is only a key here: cached groups may be gone already.
+    // The entry is only a key here: cached groups may be gone already. A stale
+    // map is rebuilt from the rows that remain.
+    if (m_itemsStale)
+    {
+        event.Skip();
+        return;
+    }
     if (auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(event.GetItem())))
     {
         auto it = m_items.find(data->GetPtr());

@@ -89,6 +89,8 @@ public:
     int GetItemIndex(const wxTreeItemId& item) const;
 
     wxDragImage* CreateDragImage(wxTreeEvent& event) override;
+    // The name of the row's id or group, drawn as HTML.
+    wxString OnGetItemText(wxTreeItemData* data, int column) const override;
     virtual void SelectId(zemIdType* id);
     virtual zemIdType* GetSelectedId();
     virtual std::vector<zemIdType*> GetSelectedIds();
@@ -130,6 +132,8 @@ protected:
 
 private:
     void Init();
+    // A row of an id or a group; its text is read from the entry when drawn.
+    wxTreeItemId AppendRow(const wxTreeItemId& parent, zemBaseIdType* entry, int value);
     wxTreeItemId SetUpRoot(const wxTreeItemId& parent);
     void Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, const wxTreeItemId& parent);
     void Replay(zemBaseIdType* entry, const wxTreeItemId& parent);
@@ -137,7 +141,10 @@ private:
     bool Accepts(const zemIdRecieverEntry& entry, const zemIdType& id) const;
 
     zemIdTreeFilter m_filter;
-    std::unordered_map<zemBaseIdType*, wxTreeItemId> m_items;
+    // Entry to row, rebuilt on demand after a fill: a fill maps nothing.
+    void RebuildItemMap() const;
+    mutable std::unordered_map<zemBaseIdType*, wxTreeItemId> m_items;
+    mutable bool m_itemsStale = false;
     bool m_dragging = false;
     bool m_singleSelection = false;
     bool m_singleBranch = false;

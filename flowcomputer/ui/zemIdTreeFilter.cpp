@@ -26,7 +26,11 @@ bool zemIdTreeFilter::Accepts(const zemIdType& id, const Call& call) const
         return false;
     if (call.allowed && std::find(call.allowed->begin(), call.allowed->end(), &id) == call.allowed->end())
         return false;
-    if (id.GetDimensionName() == "MAX_STREAMS")
+    // Built once: a narrow literal would be converted for every id of a fill.
+    static const wxString streamDimension(L"MAX_STREAMS");
+    const wxString& dimension = id.GetDimensionName();
+    // The length first: most ids are not per stream, and their text lies elsewhere in memory.
+    if (dimension.length() == streamDimension.length() && dimension == streamDimension)
     {
         const int e = id.GetElementIndex();
         if (e >= streamCount || e >= STREAM_SLOTS)

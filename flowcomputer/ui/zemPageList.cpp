@@ -454,16 +454,21 @@ void zemSetupWindowPage::ShowChild()
     if (!m_childInfo)
         return;
     wxWindowUpdateLocker frozen(this);
-    zemBasePage* page = zemCreatePageFor(m_childInfo, GetUnit(), m_container);
+    m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container);
+}
+
+zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container)
+{
+    zemBasePage* page = zemCreatePageFor(info, unit, container);
     if (!page)
-        return;
-    m_child = page;
+        return nullptr;
     page->CreateControls();
+    // Loaded first: a read-only child is loaded like any other, then shows its banner.
     page->Extract();
-    zemFlowComputer* unit = GetUnit();
-    page->SetReadOnly(unit && unit->IsItemLocked(uint32_t(m_childInfo->GetPageNumber())));
-    m_container->SetPage(page);
+    page->SetReadOnly(unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+    container->SetPage(page);
     page->Layout();
+    return page;
 }
 
 // ---------------------------------------------------------------------------

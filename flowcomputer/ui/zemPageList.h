@@ -86,6 +86,11 @@ private:
     zemFlowComputer* m_unit;
 };
 
+// The child step of a folder page: a page of the record's class shown in
+// the container, loaded, then given its read-only state. Null when the
+// record's class is not built yet. The folder destroys it (DestroyPage).
+zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container);
+
 // A folder page: the tree of its child pages beside the one child page on
 // display. The child is created when selected and destroyed, after it was
 // validated and stored, when another one is selected.

@@ -2,35 +2,43 @@
 
 #include <cstdio>
 
+#include <algorithm>
+
+#include <wx/busyinfo.h>
 #include <wx/filedlg.h>
+#include <wx/progdlg.h>
+#include <wx/wupdlock.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "common/zemClock.h"
 #include "common/zemFileOut.h"
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
 #include "common/zemPageContainer.h"
+#include "common/zemUserRights.h"
+#include "report/zemReport.h"
 #include "setup/zemSetupData.h"
+#include "ui/zemImportDialog.h"
+#include "ui/zemImportParts.h"
 #include "ui/zemPageList.h"
+#include "ui/zemPrintSelectDialog.h"
+#include "ui/zemPrintable.h"
 #include "ui/zemSetupSummaryPage.h"
+#include "ui/zemSetupUpload.h"
+#include "ui/zemToolTable.h"
+#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
 {
 constexpr size_t kSetupFileBuffer = 20971520;
 
-wxBitmap ToolBitmap(const wxString& entry)
-{
-    if (zemMainCallback* host = zemGetMainCallback())
-        if (wxBitmap* bitmap = host->GetResourceBitmap(entry))
-            if (bitmap->IsOk())
-                return *bitmap;
-    return wxBitmap(24, 24);
-}
+zemIdInfoWindowMaker g_idInfoMaker = nullptr;
 
 void NotAvailable()
 {
@@ -62,6 +70,11 @@ wxString zemSaveSetupFile(zemFlowComputer* unit, const wxString& path, bool bina
     return written && closed ? wxString() : failed;
 }
 
+void zemSetIdInfoWindowMaker(zemIdInfoWindowMaker maker)
+{
+    g_idInfoMaker = maker;
+}
+
 // --- zemSetupTabWnd ----------------------------------------------------------
 
 zemSetupTabWnd::zemSetupTabWnd(zemFlowComputer* unit, int mode, wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -88,9 +101,9 @@ zemSetupTabWnd::zemSetupTabWnd(zemFlowComputer* unit, int mode, wxWindow* parent
 zemSetupTabWnd::~zemSetupTabWnd()
 {
     DestroyCurrentPage();
-    for (zemPageClassInfo* record : m_roots)
-        record->Release();
-    m_roots.clear();
+    DeleteRoots();
+    // An ID window clears this window's flag when it goes: while the flag exists.
+    DestroyChildren();
     if (m_mode != MODE_CONNECTED || !m_unit || !m_unit->GetSetupData())
         return;
     zemCachedSetup* kept = m_unit->GetCachedSetup();
@@ -126,16 +139,36 @@ bool zemSetupTabWnd::LeaveCurrentPage()
     return true;
 }
 
-void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll)
+void zemSetupTabWnd::DeleteRoots()
+{
+    for (zemPrintable* part : m_parts)
+        delete part;
+    m_parts.clear();
+    for (zemPageClassInfo* record : m_roots)
+        record->Release();
+    m_roots.clear();
+}
+
+void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll, zemPrintable* part)
 {
     if (!record || !m_notebook)
+    {
+        delete part;
         return;
+    }
     const bool select = m_restoring ? record->GetClassName() == m_rememberedClass &&
                                           record->GetPageNumber() == m_rememberedPage &&
                                           record->GetValue() == m_rememberedValue
                                     : !m_currentRecord;
     auto* container = new zemPageContainer(m_notebook, false, scroll);
     m_roots.push_back(record);
+    m_parts.push_back(part);
+    if (part)
+    {
+        part->SetClassInfo(record);
+        part->SetParentWindow(this);
+        part->SetUnit(m_unit);
+    }
     m_notebook->AddPage(container, record->GetTitle(), select);
     if (select && !m_currentRecord)
         ShowPage(record, container);
@@ -177,9 +210,7 @@ void zemSetupTabWnd::ClearPages(zemPageClassInfo* record)
     DestroyCurrentPage();
     if (m_notebook)
         m_notebook->DeleteAllPages();
-    for (zemPageClassInfo* root : m_roots)
-        root->Release();
-    m_roots.clear();
+    DeleteRoots();
     m_currentRecord = nullptr;
 }
 
@@ -230,39 +261,68 @@ void zemSetupTabWnd::CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame)
 {
     if (!toolBar || !tabFrame)
         return;
-    struct Tool
-    {
-        int id;
-        const char* label;
-        const char* help;
-        const char* bitmap;
-        void (zemSetupTabWnd::*handler)(wxCommandEvent&);
-    };
-    static const Tool tools[] = {
+    static const zemTool<zemSetupTabWnd> tools[] = {
         {zemID_TOOL_SAVE, "Save", "Save", "png_24/normal/Save24.png", &zemSetupTabWnd::SaveAs},
-        {ID_TOOL_ID_INFO, "ID Info", "Lookup information on all IDs.", "search.png", &zemSetupTabWnd::OnNotAvailable},
+        {ID_TOOL_ID_INFO, "ID Info", "Lookup information on all IDs.", "search.png", &zemSetupTabWnd::ShowIdInfo},
         {zemID_TOOL_PRINT, "Print", "Print", "png_24/normal/Print24.png", &zemSetupTabWnd::PrintReport},
         {zemID_TOOL_PREVIEW, "Preview", "Print Preview", "png_24/normal/Print-preveiw24.png",
          &zemSetupTabWnd::ViewReport},
         {ID_TOOL_IMPORT, "Import", "Import Configuration elements from setup files (*.zem)(*.t36)",
-         "png_24/normal/Import24.png", &zemSetupTabWnd::OnNotAvailable},
+         "png_24/normal/Import24.png", &zemSetupTabWnd::OnImport},
         {ID_TOOL_UPLOAD, "Upload", "Write current setup to the VELTRANOX T36 Diagnostics Board", "download.png",
          &zemSetupTabWnd::Upload},
         {zemID_TOOL_HELP, "Help", "Help", "png_24/normal/Help24.png", &zemSetupTabWnd::OnPageHook1},
     };
-    for (const Tool& tool : tools)
-    {
-        toolBar->AddTool(tool.id, zemTranslate(tool.label), ToolBitmap(tool.bitmap), zemTranslate(tool.help));
-        // Bound once, however often the tab becomes active again.
-        tabFrame->Unbind(wxEVT_TOOL, tool.handler, this, tool.id);
-        tabFrame->Bind(wxEVT_TOOL, tool.handler, this, tool.id);
-    }
-    toolBar->Realize();
+    zemAddTools(toolBar, tabFrame, this, tools);
 }
 
-void zemSetupTabWnd::OnNotAvailable(wxCommandEvent&)
+void zemSetupTabWnd::ShowIdInfo(wxCommandEvent&)
 {
-    NotAvailable();
+    if (!g_idInfoMaker)
+    {
+        NotAvailable();
+        return;
+    }
+    if (m_idWindowOpen || !m_unit)
+        return;
+    m_idWindowOpen = true;
+    wxWindow* window = nullptr;
+    {
+        wxBusyInfo wait(zemTranslate("Loading... please wait..."));
+        m_unit->GetIdManager()->RebuildSearchIndex();
+        window = g_idInfoMaker(this, zemTranslate("ID Information"), m_unit, &m_idWindowOpen);
+    }
+    if (!window)
+    {
+        m_idWindowOpen = false;
+        return;
+    }
+    window->Show();
+}
+
+void zemSetupTabWnd::OnImport(wxCommandEvent&)
+{
+    zemMainCallback* host = zemGetMainCallback();
+    if (!host || !(host->GetUserRights() & ZEM_RIGHT_EDIT_SETUPS))
+    {
+        zemMessageBox(zemTranslate("Importing changes the setup: your user account may not edit setups."));
+        return;
+    }
+    if (!LeaveCurrentPage())
+        return;
+    Freeze();
+    ClearPages(m_currentRecord);
+    {
+        zemNewImportDialog dialog(this, m_unit);
+        zemRunImportDialog(dialog);
+    }
+    // Imported custom ids change the lists.
+    if (zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr)
+        ids->ClearIdListCache();
+    m_restoring = true;
+    BuildTabs();
+    m_restoring = false;
+    Thaw();
 }
 
 void zemSetupTabWnd::OnPageHook1(wxCommandEvent&)
@@ -271,16 +331,52 @@ void zemSetupTabWnd::OnPageHook1(wxCommandEvent&)
         m_currentPage->ShowHelp();
 }
 
+zemReport* zemSetupTabWnd::GetReport()
+{
+    if (!LeaveCurrentPage())
+        return nullptr;
+    zemPrintSelectDialog dialog(this, m_parts, m_unit, m_saving);
+    if (dialog.ShowModal() != wxID_OK)
+        return nullptr;
+    zemReport* report = zemReport::Create();
+    report->SetTime(zemGetClock().Now());
+    if (m_unit)
+    {
+        report->SetSerialNumber(m_unit->GetSerialNumberText());
+        report->SetReference(m_unit->GetUnitName());
+    }
+    const std::vector<zemPrintable*> shown = dialog.GetSelectedParts();
+    wxProgressDialog progress(zemTranslate("Building Report..."), wxString(), std::max(1, int(shown.size())), this,
+                              wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    {
+        // The pages built for printing are never seen.
+        wxWindowUpdateLocker frozen(this);
+        zemWritePrintableParts(report, shown, &progress);
+    }
+    return report;
+}
+
 void zemSetupTabWnd::ViewReport(wxCommandEvent&)
 {
-    if (LeaveCurrentPage())
-        NotAvailable();
+    m_saving = false;
+    m_viewing = true;
+    if (zemReport* report = GetReport())
+    {
+        report->ViewAsPdf(wxString(), "view");
+        zemReport::Delete(report);
+    }
 }
 
 void zemSetupTabWnd::PrintReport(wxCommandEvent&)
 {
-    if (LeaveCurrentPage())
-        NotAvailable();
+    m_saving = false;
+    m_viewing = true;
+    zemReport* report = GetReport();
+    if (!report)
+        return;
+    if (zemMainCallback* host = zemGetMainCallback())
+        host->PrintReport(report);
+    zemReport::Delete(report);
 }
 
 wxString zemSetupTabWnd::ChooseSavePath()
@@ -320,19 +416,25 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
         zemMessageBox(error, "Error", wxOK | wxCENTRE);
         return false;
     }
-    // Reports of the setup come with its printing.
     m_formatHint = FormatHintFromPath(path);
     m_saving = true;
     m_viewing = false;
-    NotAvailable();
-    return false;
+    zemReport* report = GetReport();
+    if (!report)
+        return false;
+    bool saved = false;
+    {
+        wxBusyInfo wait(zemTranslate("Please wait, saving report..."), this);
+        saved = report->SaveAs(zemRF_Auto, path);
+    }
+    zemReport::Delete(report);
+    return saved;
 }
 
 void zemSetupTabWnd::Upload(wxCommandEvent&)
 {
-    if (!LeaveCurrentPage())
-        return;
-    NotAvailable();
+    if (LeaveCurrentPage())
+        zemUploadSetup(m_unit, m_unit, this);
 }
 
 // --- zemFlowComputerSetupWnd ---------------------------------------------------
@@ -354,15 +456,18 @@ void zemFlowComputerSetupWnd::BuildPageTree()
     const unsigned int rights = host ? host->GetUserRights() : 0;
 
     AddRootPage(record(1, &zemSetupSummaryPage::Create, "zemSetupSummaryPage", zemTranslate("Summary"), 0), true);
-    AddRootPage(record(2, named("zemIOPage"), "zemIOPage", zemTranslate("Hardware"), 0), true);
-    AddRootPage(record(4, named("zemLoggingTab"), "zemLoggingTab", zemTranslate("Logging"), 0), true);
+    AddRootPage(record(2, named("zemIOPage"), "zemIOPage", zemTranslate("Hardware"), 0), true,
+                new zemPrintableSetupPageList);
+    AddRootPage(record(4, named("zemLoggingTab"), "zemLoggingTab", zemTranslate("Logging"), 0), true,
+                new zemPrintableSetupPageList);
     if (rights & RIGHT_CUSTOM_CALCULATIONS)
         AddRootPage(record(8, named("zemCustomCalc"), "zemCustomCalc", zemTranslate("Custom Calculations"), 0),
-                    false);
-    AddRootPage(record(0, &zemGeneralPage::Create, "zemGeneralPage", zemTranslate("General"), 0), false);
+                    false, new zemPrintableSetupPage);
+    AddRootPage(record(0, &zemGeneralPage::Create, "zemGeneralPage", zemTranslate("General"), 0), false,
+                new zemPrintableSetupPageList);
     const int streams = GetUnit() ? GetUnit()->GetStreamCount() : 0;
     for (int n = 0; n < streams; ++n)
         AddRootPage(record(0, named("zemStreamPageList"), "zemStreamPageList",
                            wxString::Format(zemTranslate("Stream %d"), n + 1), n),
-                    false);
+                    false, new zemPrintableSetupPageList);
 }

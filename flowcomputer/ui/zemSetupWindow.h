@@ -12,6 +12,8 @@ class wxNotebook;
 class zemFlowComputer;
 class zemPageClassInfo;
 class zemPageContainer;
+class zemPrintable;
+class zemReport;
 
 // The setup window as the rest of the plug-in knows it.
 class zemSetupWindowBase : public zemTabPageWnd, public zemSetupWindowCallback
@@ -24,6 +26,14 @@ public:
 // text form. Written beside the destination and renamed into place, so a
 // failure leaves an older file as it was. Empty on success, else what went wrong.
 wxString zemSaveSetupFile(zemFlowComputer* unit, const wxString& path, bool binary);
+
+// Makes the ID Information window over the unit's dictionary, a frame that
+// clears `*openFlag` when it is destroyed; installed by the id search code.
+// Null answers leave the tool without a window.
+using zemIdInfoWindowMaker = wxWindow* (*)(wxWindow* parent, const wxString& title, zemFlowComputer* unit,
+                                           bool* openFlag);
+// Null: the tool says it is not available.
+void zemSetIdInfoWindowMaker(zemIdInfoWindowMaker maker);
 
 // The tab in which the user reads and edits a unit's whole setup: a notebook
 // with one tab per root page; only the root page on display exists.
@@ -57,12 +67,17 @@ public:
     void PrintReport(wxCommandEvent& event) override;
     void SaveAs(wxCommandEvent& event) override;
     wxString ChooseSavePath() override;
+    // The report of the parts the user picks; null when the page on display
+    // does not validate or the user cancels. The caller deletes it.
+    zemReport* BuildReport() override { return GetReport(); }
+    zemReport* GetReport();
 
     virtual void BuildPageTree() {}
     virtual zemPageClassInfo* MakeTabRecord() { return nullptr; }
 
-    // Takes the record; the tab is selected when no root page is current.
-    void AddRootPage(zemPageClassInfo* record, bool scroll);
+    // Takes the record and the part (null for a tab that is not printed);
+    // the tab is selected when no root page is current.
+    void AddRootPage(zemPageClassInfo* record, bool scroll, zemPrintable* part = nullptr);
     // Removes every tab; the given record's identity is remembered.
     void ClearPages(zemPageClassInfo* record);
 
@@ -70,6 +85,11 @@ public:
     // (and the user told why) when nothing was written.
     bool SaveTo(const wxString& path);
     void Upload(wxCommandEvent& event);
+    // Copies parts of other setups in; the pages are built again afterwards.
+    void OnImport(wxCommandEvent& event);
+    // Opens the ID Information window unless one from this window is open.
+    void ShowIdInfo(wxCommandEvent& event);
+    bool IsIdWindowOpen() const { return m_idWindowOpen; }
 
     // Forwarded to the root page on display.
     zemPageClassInfo* FindPageInfo(uint32_t pageKey) override;
@@ -79,6 +99,7 @@ public:
 
     wxNotebook* GetNotebook() const { return m_notebook; }
     const std::vector<zemPageClassInfo*>& GetRootRecords() const { return m_roots; }
+    const std::vector<zemPrintable*>& GetPrintableParts() const { return m_parts; }
     zemPage* GetCurrentPage() const { return m_currentPage; }
     zemPageClassInfo* GetCurrentRecord() const { return m_currentRecord; }
     int GetMode() const { return m_mode; }
@@ -94,12 +115,13 @@ protected:
 private:
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnTabChanged(wxBookCtrlEvent& event);
-    void OnNotAvailable(wxCommandEvent& event);
     void DestroyCurrentPage();
+    void DeleteRoots();
     bool IsEditable() const;
 
     zemFlowComputer* m_unit;
     std::vector<zemPageClassInfo*> m_roots;
+    std::vector<zemPrintable*> m_parts; // owned; null for a tab not printed
     wxString m_rememberedClass;
     int m_rememberedPage = 0;
     int m_rememberedValue = 0;
@@ -110,6 +132,7 @@ private:
     wxWeakRef<zemPage> m_currentPage;
     wxWeakRef<wxNotebook> m_notebook;
     int m_mode;
+    bool m_idWindowOpen = false;
 };
 
 // The flow computer's root pages: "Summary", "Hardware", "Logging",

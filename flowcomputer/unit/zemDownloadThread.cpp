@@ -1,7 +1,6 @@
 #include "unit/zemDownloadThread.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "common/zemClock.h"
@@ -11,6 +10,7 @@
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "unit/zemIdTransferList.h"
 #include "unit/zemIdType.h"
 #include "unit/zemPacket.h"
 #include "unit/zemSetupTransfer.h"
@@ -20,42 +20,11 @@ namespace
 {
 const uint32_t kTagTime = zemMakeTag("TIME");
 const uint32_t kTagAddd = zemMakeTag("ADDD");
-const uint32_t kTransferEntrySize = 87;
 const unsigned kSlotSpan = 12000; // progress units per pending slot
 
 uint32_t GetBE32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-void PutBE32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (24 - 8 * i));
-}
-
-void PutBE16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-
-double GetBEDouble(const uint8_t* p)
-{
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits = bits << 8 | p[i];
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-void PutBEDouble(uint8_t* p, double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    for (int i = 0; i < 8; ++i)
-        p[i] = uint8_t(bits >> (56 - 8 * i));
 }
 
 struct ImageDeleter
@@ -449,46 +418,41 @@ bool zemDownloadThread::PresetCounters(const std::vector<DuePreset>& due)
         return true;
     SetStatus(zemTranslate("Presetting Counters..."), true);
     const uint32_t n = uint32_t(due.size());
-    const uint32_t size = 8 + kTransferEntrySize * n;
-    std::vector<uint8_t> list(size, 0);
-    PutBE32(list.data(), n);
+    zemIdTransferList list(n);
     for (uint32_t k = 0; k < n; ++k)
     {
-        uint8_t* entry = list.data() + 8 + kTransferEntrySize * k;
         zemIdType* id = due[k].id;
-        entry[0] = 'R';
-        PutBE16(entry + 1, id->GetIdNumber());
-        PutBE16(entry + 3, id->GetElementIndex());
-        entry[5] = 1;
+        // Counters are doubles; the unit reads the type byte as 1 for them.
+        list.SetEntry(k, zemIdTransferList::READ, id->GetIdNumber(), id->GetElementIndex(), 1);
     }
+    const uint32_t size = list.GetListSize();
 
     auto fail = [this](const char* text) {
         // A preset that did not reach the unit makes the run a failure.
         SetError(zemTranslate(text));
         return false;
     };
-    zemMemoryHandle* handle = m_channel->Allocate(size + 1);
+    zemMemoryHandle* handle = m_channel->Allocate(list.GetImageSize());
     if (!handle)
         return fail("Error allocating buffer!");
     BufferGuard guard(m_channel, handle);
-    if (!m_channel->MemWrite(handle, 0, size, list.data(), nullptr))
+    if (!m_channel->MemWrite(handle, 0, size, list.GetImage(), nullptr))
         return fail("Error writing command list!");
     if (!m_channel->IdTransfer(handle))
         return fail("Error executing ID transfer list!");
     if (!m_channel->WaitForMemoryReady(handle, nullptr))
         return fail("Error waiting for list to execute");
-    if (!m_channel->MemRead(handle, 0, size, list.data(), nullptr))
+    if (!m_channel->MemRead(handle, 0, size, list.GetImage(), nullptr))
         return fail("Error reading command list!");
 
     std::vector<double> oldValues(n);
     for (uint32_t k = 0; k < n; ++k)
     {
-        uint8_t* entry = list.data() + 8 + kTransferEntrySize * k;
-        oldValues[k] = GetBEDouble(entry + 6);
-        entry[0] = 'W';
-        PutBEDouble(entry + 6, due[k].value);
+        oldValues[k] = list.GetDouble(k);
+        list.SetCommand(k, zemIdTransferList::WRITE);
+        list.SetDouble(k, due[k].value);
     }
-    if (!m_channel->MemWrite(handle, 0, size, list.data(), nullptr))
+    if (!m_channel->MemWrite(handle, 0, size, list.GetImage(), nullptr))
         return fail("Error writing command list (2)!");
     if (!m_channel->IdTransfer(handle))
         return fail("Error executing ID transfer list (2)!");

@@ -1,5 +1,6 @@
 #include "unit/zemFCIdManager.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,16 @@ wxString FromU16(const char16_t* text)
 {
     if (!text)
         return wxString();
-    return zemFromUtf16(text, std::char_traits<char16_t>::length(text));
+    // Table texts are plain units: one string made straight from them.
+    wchar_t buffer[128];
+    size_t n = 0;
+    for (; text[n]; ++n)
+    {
+        if (n == 128 || (text[n] >= 0xD800 && text[n] <= 0xDFFF))
+            return zemFromUtf16(text, std::char_traits<char16_t>::length(text));
+        buffer[n] = wchar_t(text[n]);
+    }
+    return wxString(buffer, n);
 }
 
 uint32_t WholeKey(uint32_t idNumber)
@@ -124,13 +134,14 @@ void zemFCIdManager::RemoveId(const wxString& uniqueName)
     {
         for (size_t i = m_poolUsed; i-- > 0;)
         {
-            zemIdType& entry = m_pool[i];
+            zemIdType& entry = m_pool.get()[i];
             if (entry.m_idNumber != 0 || entry.m_uniqueName != uniqueName)
                 continue;
             if (i + 1 == m_poolUsed)
             {
                 entry = zemIdType();
                 --m_poolUsed;
+                TrimReleasedPool();
             }
             return;
         }
@@ -145,16 +156,70 @@ void zemFCIdManager::RemoveId(const wxString& uniqueName)
     }
 }
 
+namespace
+{
+bool EraseOwned(std::vector<std::unique_ptr<zemIdType>>& ids, zemIdType* id)
+{
+    for (size_t i = ids.size(); i-- > 0;)
+        if (ids[i].get() == id)
+        {
+            ids.erase(ids.begin() + long(i));
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+void zemFCIdManager::RemoveId(zemIdType* id)
+{
+    if (!id || id->m_idNumber != 0)
+        return;
+    if (m_pool && id >= m_pool.get() && id < m_pool.get() + m_poolUsed)
+    {
+        const size_t index = size_t(id - m_pool.get());
+        if (m_poolReleased.size() < m_poolCapacity)
+            m_poolReleased.resize(m_poolCapacity, false);
+        *id = zemIdType();
+        m_poolReleased[index] = true;
+        TrimReleasedPool();
+        return;
+    }
+    EraseOwned(m_overflow, id);
+}
+
+void zemFCIdManager::TrimReleasedPool()
+{
+    while (m_poolUsed > 0 && m_poolUsed <= m_poolReleased.size() && m_poolReleased[m_poolUsed - 1])
+        m_poolReleased[--m_poolUsed] = false;
+}
+
+void zemFCIdManager::PoolDelete::operator()(zemIdType* ids) const
+{
+    for (size_t i = *constructed; i-- > 0;)
+        ids[i].~zemIdType();
+    *constructed = 0;
+    ::operator delete(static_cast<void*>(ids), std::align_val_t(alignof(zemIdType)));
+}
+
 zemIdType* zemFCIdManager::AllocateId()
 {
     if (!m_pool)
     {
-        m_pool.reset(new zemIdType[POOL_SIZE]);
+        m_pool.reset(static_cast<zemIdType*>(
+            ::operator new(POOL_SIZE * sizeof(zemIdType), std::align_val_t(alignof(zemIdType)))));
         m_poolUsed = 0;
         m_poolCapacity = POOL_SIZE;
     }
     if (m_poolUsed < m_poolCapacity)
-        return &m_pool[m_poolUsed++];
+    {
+        // Taken back entries were emptied and stay constructed.
+        if (m_poolUsed == m_poolConstructed)
+        {
+            new (m_pool.get() + m_poolUsed) zemIdType();
+            ++m_poolConstructed;
+        }
+        return m_pool.get() + m_poolUsed++;
+    }
     m_overflow.emplace_back(new zemIdType());
     return m_overflow.back().get();
 }
@@ -418,20 +483,15 @@ void zemFCIdManager::ReleaseRegisteredId(zemIdType* id)
     auto byName = m_nameMap.find(id->m_uniqueName);
     if (byName != m_nameMap.end() && byName->second == id)
         m_nameMap.erase(byName);
-    if (m_pool && m_poolUsed > 0 && id == &m_pool[m_poolUsed - 1])
+    if (m_pool && m_poolUsed > 0 && id == m_pool.get() + m_poolUsed - 1)
     {
         *id = zemIdType();
         --m_poolUsed;
+        TrimReleasedPool();
         return;
     }
-    for (size_t i = m_overflow.size(); i-- > 0;)
-    {
-        if (m_overflow[i].get() == id)
-        {
-            m_overflow.erase(m_overflow.begin() + long(i));
-            return;
-        }
-    }
+    if (EraseOwned(m_overflow, id))
+        return;
     // A pool object with later ones in use stays allocated, but empty.
     *id = zemIdType();
 }

@@ -47,6 +47,9 @@ struct zemRegistrationStep
     int32_t count;             // RepeatGroup
 };
 
+// Bytes of the built-in id table itself: its rows, steps and texts.
+size_t zemBuiltInIdTableBytes();
+
 // The unit's parameter-id dictionary. It has no lock: registration and
 // pseudo-id changes must not overlap with lookups.
 class zemFCIdManager
@@ -72,6 +75,9 @@ public:
     // Pseudo ids (log columns) have number 0 and are never entered in the maps.
     zemIdType* CreatePseudoId(const wxString& label, const wxString& uniqueName, uint64_t flags);
     void RemoveId(const wxString& uniqueName);
+    // Removes exactly this pseudo id, whoever made others of its name. The
+    // pool gives back released entries once they are its last ones.
+    void RemoveId(zemIdType* id);
 
     zemIdType* AllocateId();
     void ExpandElement(zemBaseIdType* entry, uint16_t element);
@@ -129,6 +135,7 @@ public:
     zemIdTextSource* GetUnit() const { return m_unit; }
 
 private:
+    void TrimReleasedPool();
     zemIdType* NewId(const zemIdDefinition& def);
     void WarnAboutSize(const wxString& uniqueName, uint32_t type, uint32_t elementSize);
     zemIdType* LookUpKey(uint32_t key) const;
@@ -140,9 +147,18 @@ private:
     zemGroupId* m_current;
     std::vector<zemGroupId*> m_groupStack;
     std::unique_ptr<zemGroupId> m_root;
-    std::unique_ptr<zemIdType[]> m_pool;
+    // Storage for POOL_SIZE ids, each constructed when first taken: a build
+    // touches only the memory of the ids it registers.
+    struct PoolDelete
+    {
+        size_t* constructed;
+        void operator()(zemIdType* ids) const;
+    };
+    size_t m_poolConstructed = 0;
+    std::unique_ptr<zemIdType, PoolDelete> m_pool{nullptr, PoolDelete{&m_poolConstructed}};
     size_t m_poolUsed = 0;
     size_t m_poolCapacity = 0;
+    std::vector<bool> m_poolReleased; // entries removed while later ones were in use
     std::vector<std::unique_ptr<zemIdType>> m_overflow;
     std::unique_ptr<zemIdType> m_noneId;
     std::unique_ptr<zemIdType> m_nullId;

@@ -9,6 +9,7 @@
 #include "common/zemUnitType.h"
 #include "common/zemUserRights.h"
 #include "comms/zemComms.h"
+#include "pages/zemTranslationCsv.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemSetupBlock.h"
@@ -79,8 +80,7 @@ bool zemFlowComputer::NewOffline(zemVersionNumber firmware)
     m_version = firmware;
     SetStreamConfiguration(1, 0);
     m_offline = true;
-    // No translation importer in this build: the default language only.
-    zemNewSetup(*m_setupData, nullptr);
+    zemNewSetup(*m_setupData, &ImportTranslationCsv);
     m_setupData->ApplyIdValues();
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include "common/zemLog.h"
 #include "views/zemLogDataViewInterface.h"
+#include "views/zemRWBuffer.h"
+#include "views/zemRWBufferViewInterface.h"
 
 bool zemHandLogToView(wxWindow* view, zemLog* log)
 {
@@ -17,4 +19,17 @@ bool zemHandLogToView(wxWindow* view, zemLog* log)
         return false;
     }
     return target->SetLog(log);
+}
+
+bool zemHandBufferToView(wxWindow* view, zemRWBuffer* buffer)
+{
+    if (!buffer)
+        return false;
+    auto* target = dynamic_cast<zemRWBufferViewInterface*>(view);
+    if (!target)
+    {
+        delete buffer;
+        return false;
+    }
+    return target->SetBuffer(buffer);
 }

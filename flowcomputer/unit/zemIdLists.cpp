@@ -18,6 +18,8 @@ struct EntryFields : zemBaseIdType
 zemGroupId* CopyGroup(const zemBaseIdType& group, zemFCIdManager* manager)
 {
     zemGroupId* copy = new zemGroupId(group.GetName(), manager);
+    if (group.IsGroup())
+        copy->ReserveChildren(static_cast<const zemGroupId&>(group).Children().size());
     copy->*EntryFields::Flag() = group.*EntryFields::Flag();
     copy->*EntryFields::Index() = group.*EntryFields::Index();
     return copy;
@@ -138,6 +140,7 @@ void zemIdLists::CacheCloseGroup()
         return;
     zemGroupId* group = m_current->m_openGroups.back();
     m_current->m_openGroups.pop_back();
+    group->ShrinkChildren();
     if (group->Children().empty())
         delete group;
     else if (!m_current->m_openGroups.empty())

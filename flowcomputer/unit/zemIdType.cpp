@@ -128,6 +128,20 @@ void zemGroupId::AddChild(zemBaseIdType* child, bool owned)
     m_children.push_back(child);
 }
 
+void zemGroupId::ReserveChildren(size_t count)
+{
+    m_entries.reserve(count);
+    m_children.reserve(count);
+}
+
+void zemGroupId::ShrinkChildren()
+{
+    if (m_children.size() * 2 >= m_children.capacity())
+        return;
+    m_entries.shrink_to_fit();
+    m_children.shrink_to_fit();
+}
+
 bool zemGroupId::RemoveChild(zemBaseIdType* child)
 {
     for (size_t i = m_entries.size(); i-- > 0;)

@@ -123,7 +123,7 @@ public:
     virtual uint32_t GetElementCount() const { return m_elementCount; }
     virtual wxString GetTypeName() const;
     virtual wxString GetUniqueName() const { return m_uniqueName; }
-    virtual wxString GetDimensionName() const { return m_dimensionName; }
+    virtual const wxString& GetDimensionName() const { return m_dimensionName; }
     virtual wxString GetBaseName() const { return m_baseName; }
     virtual wxString GetDisplayName() const { return m_displayName; }
     virtual wxString GetDataArea() const { return m_dataArea; }
@@ -203,6 +203,10 @@ public:
     std::vector<zemBaseIdType*> GetChildren() const { return m_children; }
     const std::vector<zemBaseIdType*>& Children() const { return m_children; }
     void AddChild(zemBaseIdType* child, bool owned);
+    // Room for `count` children, so a copy filled child by child allocates once.
+    void ReserveChildren(size_t count);
+    // Gives back room a filtered copy did not use.
+    void ShrinkChildren();
     // Takes the child out and deletes it when it is owned. False when it is
     // not a child of this group.
     bool RemoveChild(zemBaseIdType* child);

@@ -112,16 +112,14 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
     return ok;
 }
 
-bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& changedSlots,
-                         zemAuditRecordList auditRecords, wxWindow* parent)
+zemComms* zemOpenUploadChannel(zemSetupTransferUnit* unit, wxString* error)
 {
-    auto refuse = [&auditRecords](const wxString& message) {
-        DeleteRecords(auditRecords);
-        zemMessageBox(message, "Error", wxOK | wxCENTRE);
-        return false;
+    auto refuse = [error](const wxString& message) -> zemComms* {
+        if (error)
+            *error = message;
+        return nullptr;
     };
-    zemMainCallback* host = zemGetMainCallback();
-    zemComms* raw = unit && host ? unit->CloneComms() : nullptr;
+    zemComms* raw = unit ? unit->CloneComms() : nullptr;
     if (!raw)
         return refuse(zemTranslate("Error connecting to the unit!"));
     if (!raw->Open())
@@ -142,7 +140,25 @@ bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& ch
         if (!channel->IsUsb())
             return refuse(zemTranslate("Cannot download a new setup through the ethernet connection!"));
     }
+    return channel.release();
+}
 
+void zemCloseChannel(zemComms* channel)
+{
+    if (channel)
+        ChannelCloser()(channel);
+}
+
+bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* opened, const std::vector<bool>& changedSlots,
+                      zemAuditRecordList auditRecords, wxWindow* parent)
+{
+    OpenChannel channel(opened);
+    zemMainCallback* host = zemGetMainCallback();
+    if (!unit || !channel || !host)
+    {
+        DeleteRecords(auditRecords);
+        return false;
+    }
     std::unique_ptr<zemDownloadThread> thread(new zemDownloadThread);
     thread->SetUnit(unit);
     thread->SetChannel(channel.get());
@@ -154,4 +170,18 @@ bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& ch
     channel->SetProgressMonitor(nullptr);
     thread.reset();
     return ok;
+}
+
+bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& changedSlots,
+                         zemAuditRecordList auditRecords, wxWindow* parent)
+{
+    wxString error;
+    zemComms* channel = zemGetMainCallback() ? zemOpenUploadChannel(unit, &error) : nullptr;
+    if (!channel)
+    {
+        DeleteRecords(auditRecords);
+        zemMessageBox(error.empty() ? zemTranslate("Error connecting to the unit!") : error, "Error", wxOK | wxCENTRE);
+        return false;
+    }
+    return zemDownloadSetup(unit, channel, changedSlots, std::move(auditRecords), parent);
 }

@@ -39,6 +39,9 @@ uint64_t StreamSize(FILE* stream)
     return (uint64_t)st.st_size;
 }
 
+// Bytes read from the file at a time.
+constexpr size_t kReadChunk = 256 * 1024;
+
 // zlib cannot inflate more than about 1032 bytes from one compressed byte.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
@@ -93,10 +96,14 @@ int CFileIn::GetMode()
 void CFileIn::Close()
 {
     if (m_stream)
-        fclose(m_stream); // a temporary copy was unlinked when it was made
+        fclose(m_stream);
     m_stream = nullptr;
+    m_open = false;
     m_keys.Clear();
-    m_tempCopy = false;
+    // The buffer keeps its memory for the next file: fresh pages cost more
+    // than the reads that fill them.
+    m_bufStart = 0;
+    m_bufLen = 0;
     m_pos = m_end = m_size = 0;
 }
 
@@ -106,6 +113,7 @@ bool CFileIn::Open(wxString path, int mode)
     m_stream = fopen(path.fn_str(), "rb");
     if (!m_stream)
         return false;
+    m_open = true;
     m_mode = mode;
     m_width = 0;
     m_typed = false;
@@ -113,33 +121,62 @@ bool CFileIn::Open(wxString path, int mode)
     return true;
 }
 
-bool CFileIn::Get(void* bytes, size_t n)
+// Reads are served from a buffer of large chunks: the values of a typed file
+// are a few bytes each, and a C stream call per value costs more than the value.
+bool CFileIn::Fill(uint64_t at)
 {
-    if (!m_stream)
+    if (!m_stream || at >= m_size)
         return false;
-    if (m_pos > m_end || n > m_end - m_pos || fread_unlocked(bytes, 1, n, m_stream) != n)
-    {
-        Close();
+    if (fseeko(m_stream, (off_t)at, SEEK_SET) != 0)
         return false;
-    }
-    m_pos += n;
-    return true;
+    const size_t want = (size_t)std::min<uint64_t>(kReadChunk, m_size - at);
+    if (m_buf.size() < want)
+        m_buf.resize(kReadChunk);
+    const size_t got = fread_unlocked(m_buf.data(), 1, want, m_stream);
+    m_bufStart = at;
+    m_bufLen = got;
+    return got > 0;
 }
 
-bool CFileIn::Skip(uint64_t n)
+bool CFileIn::Get(void* bytes, size_t n)
 {
-    if (!m_stream)
+    if (!m_open)
         return false;
     if (m_pos > m_end || n > m_end - m_pos)
     {
         Close();
         return false;
     }
-    // Short skips stay inside the stream buffer; a seek would drop it.
-    unsigned char scratch[256];
-    if (n <= sizeof(scratch))
-        return Get(scratch, (size_t)n);
-    if (fseeko(m_stream, (off_t)(m_pos + n), SEEK_SET) != 0)
+    if (InBuffer(n))
+    {
+        if (n)
+            memcpy(bytes, &m_buf[m_pos - m_bufStart], n);
+        m_pos += n;
+        return true;
+    }
+    unsigned char* out = static_cast<unsigned char*>(bytes);
+    while (n)
+    {
+        if (!InBuffer(1) && !Fill(m_pos))
+        {
+            Close();
+            return false;
+        }
+        const size_t at = size_t(m_pos - m_bufStart);
+        const size_t take = std::min(n, m_bufLen - at);
+        memcpy(out, &m_buf[at], take);
+        out += take;
+        n -= take;
+        m_pos += take;
+    }
+    return true;
+}
+
+bool CFileIn::Skip(uint64_t n)
+{
+    if (!m_open)
+        return false;
+    if (m_pos > m_end || n > m_end - m_pos)
     {
         Close();
         return false;
@@ -150,12 +187,15 @@ bool CFileIn::Skip(uint64_t n)
 
 int CFileIn::GetC()
 {
-    if (!m_stream || m_pos >= m_end)
+    if (!m_open || m_pos >= m_end)
         return EOF;
-    const int c = getc_unlocked(m_stream);
-    if (c != EOF)
-        ++m_pos;
-    return c;
+    if (!InBuffer(1) && !Fill(m_pos))
+    {
+        // The file ended before its length, or could not be read.
+        Close();
+        return EOF;
+    }
+    return m_buf[m_pos++ - m_bufStart];
 }
 
 bool CFileIn::ReadChar(char& c)
@@ -169,7 +209,7 @@ bool CFileIn::ReadChar(char& c)
 
 void CFileIn::Seek(int origin, long offset)
 {
-    if (!m_stream)
+    if (!m_open)
         return;
     int64_t base;
     if (origin == 0)
@@ -181,14 +221,14 @@ void CFileIn::Seek(int origin, long offset)
     else
         return;
     const int64_t target = base + offset;
-    if (target < 0 || (uint64_t)target > m_size || fseeko(m_stream, (off_t)target, SEEK_SET) != 0)
+    if (target < 0 || (uint64_t)target > m_size)
         return;
     m_pos = (uint64_t)target;
 }
 
 long CFileIn::Tell()
 {
-    return m_stream ? (long)m_pos : 0;
+    return m_open ? (long)m_pos : 0;
 }
 
 bool CFileIn::OpenFile(wxString path)
@@ -198,6 +238,7 @@ bool CFileIn::OpenFile(wxString path)
     m_stream = fopen(path.fn_str(), "rb");
     if (!m_stream)
         return false;
+    m_open = true;
     m_size = m_end = StreamSize(m_stream);
     m_pos = 0;
     bool recognised = false;
@@ -265,12 +306,23 @@ bool CFileIn::ReadBinaryHeader()
         return false;
 
     unsigned char stored[4];
-    if (fseeko(m_stream, (off_t)crcAt, SEEK_SET) != 0 || fread(stored, 1, 4, m_stream) != 4 ||
-        fseeko(m_stream, 0, SEEK_SET) != 0)
+    m_pos = crcAt;
+    if (!Get(stored, 4))
         return false;
-    bool complete = false;
-    const uint32_t crc = zemFileCrc32(m_stream, (uint32_t)crcAt, &complete);
-    if (!complete || crc != GetLE32(stored))
+    // As zemFileCrc32 counts: chunks of 1024 bytes, the count advancing by 1025.
+    uLong crc = 0;
+    uint64_t at = 0;
+    for (uint64_t count = 0; count < crcAt;)
+    {
+        const size_t len = (size_t)std::min<uint64_t>(1024, crcAt - count);
+        m_pos = at;
+        if (!InBuffer(len) && (!Fill(at) || !InBuffer(len)))
+            return false;
+        crc = crc32(crc, &m_buf[at - m_bufStart], (uInt)len);
+        at += len;
+        count += len + 1;
+    }
+    if ((uint32_t)crc != GetLE32(stored))
         return false;
 
     m_typed = (widthByte & 0x80) != 0;
@@ -279,8 +331,6 @@ bool CFileIn::ReadBinaryHeader()
     if (m_width != 1 && m_width != 2 && m_width != 4)
         return Fail(wxString::Format("damaged file: key-index width %d is not 1, 2 or 4", m_width));
 
-    if (fseeko(m_stream, (off_t)keyTable, SEEK_SET) != 0)
-        return false;
     m_pos = keyTable;
     m_end = crcAt;
     std::vector<unsigned char> units;
@@ -297,8 +347,6 @@ bool CFileIn::ReadBinaryHeader()
             return false;
         m_keys.Add(zemReadUtf16LE(units.data(), n));
     }
-    if (fseeko(m_stream, (off_t)ZEM_BINARY_HEADER_END, SEEK_SET) != 0)
-        return false;
     m_pos = ZEM_BINARY_HEADER_END;
     // No end marker exists: reading on would take the key table for records.
     m_end = keyTable;
@@ -333,67 +381,56 @@ bool CFileIn::Unpack()
     }
 }
 
-// The plain data goes to the scratch copy as it really inflates, so memory
-// follows the bytes that exist, never the length the header claims.
+// The plain data is held as it really inflates, so memory follows the bytes
+// that exist, never the length the header claims.
 bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
 {
     std::vector<unsigned char> data(padded);
     if (!Get(data.data(), data.size()))
         return false;
+    // Little-endian host: the words are the bytes as they stand.
     std::vector<uint32_t> words(padded / 4);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = GetLE32(&data[4 * i]);
+    memcpy(words.data(), data.data(), padded);
     uint32_t key[4];
     zemGetPackKey(key);
     zemXXTEA(words.data(), -(int)words.size(), key);
-    for (size_t i = 0; i < words.size(); ++i)
-        for (int b = 0; b < 4; ++b)
-            data[4 * i + b] = (unsigned char)(words[i] >> (8 * b));
+    memcpy(data.data(), words.data(), padded);
     std::vector<uint32_t>().swap(words);
 
-    FILE* copy = zemOpenScratchFile();
-    if (!copy)
-        return Fail("no temporary copy can be made");
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
-    {
-        fclose(copy);
         return Fail("not enough memory to unpack the file");
-    }
     z.next_in = data.data();
     z.avail_in = (uInt)packedLen;
-    std::vector<unsigned char> chunk(64 * 1024);
-    uint64_t total = 0;
+    // Memory follows what really inflates, a chunk at a time. The file's
+    // bytes are all read: the buffer takes the plain data.
+    std::vector<unsigned char>& plain = m_buf;
+    plain.clear();
+    m_bufLen = 0;
+    constexpr size_t chunk = 256 * 1024;
     int rc = Z_OK;
-    bool written = true;
-    while (rc == Z_OK && written)
+    while (rc == Z_OK && plain.size() <= plainLen)
     {
-        z.next_out = chunk.data();
-        z.avail_out = (uInt)chunk.size();
+        const size_t at = plain.size();
+        plain.resize(at + (size_t)std::min<uint64_t>(chunk, plainLen - at + 1));
+        z.next_out = plain.data() + at;
+        z.avail_out = (uInt)(plain.size() - at);
         rc = inflate(&z, Z_NO_FLUSH);
-        const size_t got = chunk.size() - z.avail_out;
-        total += got;
-        if (rc == Z_BUF_ERROR && got == 0)
+        plain.resize(plain.size() - z.avail_out);
+        if (rc == Z_BUF_ERROR && plain.size() == at)
             break; // input ended inside the stream
-        if (total > plainLen)
-            break;
-        written = fwrite(chunk.data(), 1, got, copy) == got;
     }
-    const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && total == plainLen;
+    const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && plain.size() == plainLen;
     inflateEnd(&z);
     if (rc == Z_MEM_ERROR)
-    {
-        fclose(copy);
         return Fail("not enough memory to unpack the file");
-    }
-    if (!written || !complete || fflush(copy) != 0 || fseeko(copy, 0, SEEK_SET) != 0)
-    {
-        fclose(copy);
+    if (!complete)
         return false;
-    }
+    std::vector<unsigned char>().swap(data);
     fclose(m_stream);
-    m_stream = copy;
-    m_tempCopy = true;
+    m_stream = nullptr;
+    m_bufStart = 0;
+    m_bufLen = m_buf.size();
     m_size = m_end = plainLen;
     m_pos = 0;
     // Only the binary form may sit inside a packed file.
@@ -422,25 +459,21 @@ int CFileIn::SkipBlanks()
     }
 }
 
-wxString CFileIn::ReadKey()
+// The next key: its index in the binary form, its text in the text form.
+bool CFileIn::ReadKeyIndex(uint32_t& index, std::string& textKey)
 {
-    if (!m_stream)
-        return wxString();
+    if (!m_open)
+        return false;
     if (m_mode == 0)
     {
         int c = SkipBlanks();
-        std::string key;
+        textKey.clear();
         while (c != EOF && IsKeyChar(c))
         {
-            key.push_back((char)c);
+            textKey.push_back((char)c);
             c = GetC();
         }
-        if (c == EOF && m_stream && ferror(m_stream))
-        {
-            Close();
-            return wxString();
-        }
-        return wxString::FromAscii(key.c_str());
+        return m_open;
     }
     if (m_typed)
     {
@@ -448,7 +481,7 @@ wxString CFileIn::ReadKey()
         for (;;)
         {
             if (!Get(&tag, 1))
-                return wxString();
+                return false;
             if (tag == 1)
                 break;
             bool ok = true;
@@ -470,31 +503,79 @@ wxString CFileIn::ReadKey()
                 ok = Get(n, 4) && Skip(GetLE32(n));
             }
             if (!ok)
-                return wxString();
+                return false;
         }
     }
-    uint32_t index = 0;
+    index = 0;
     if (m_width == 1 || m_width == 2 || m_width == 4)
     {
         unsigned char bytes[4] = {0, 0, 0, 0};
         if (!Get(bytes, m_width))
-            return wxString();
+            return false;
         index = GetLE32(bytes);
     }
+    return true;
+}
+
+wxString CFileIn::ReadKey()
+{
+    uint32_t index;
+    std::string textKey;
+    if (!ReadKeyIndex(index, textKey))
+        return wxString();
+    if (m_mode == 0)
+        return wxString::FromAscii(textKey.c_str());
     if (index < m_keys.size())
         return m_keys[index];
     return "*OVERFLOW*";
 }
 
-int CFileIn::ReadKeyChoice(const char* const* candidates)
+namespace
 {
-    const wxString key = ReadKey();
-    if (key.empty() || !m_stream)
+// Candidates are the program's own ASCII key names: compared without a
+// conversion of each one.
+bool SameKey(const wxString& key, const char* candidate)
+{
+    const size_t n = key.length();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const unsigned char c = (unsigned char)candidate[i];
+        if (c == 0 || c >= 0x80 || key[i] != wxUniChar(c))
+            return c >= 0x80 && key == candidate;
+    }
+    return candidate[n] == 0 || ((unsigned char)candidate[n] >= 0x80 && key == candidate);
+}
+
+bool SameKey(const std::string& key, const char* candidate)
+{
+    return key == candidate;
+}
+} // namespace
+
+namespace
+{
+// The index of the first candidate that is the key; -2 for no key.
+template <typename Key> int ChooseKey(const Key& key, const char* const* candidates)
+{
+    if (key.empty())
         return -2;
     for (int i = 0; candidates && i < 50 && candidates[i]; ++i)
-        if (key == candidates[i])
+        if (SameKey(key, candidates[i]))
             return i;
     return -1;
+}
+} // namespace
+
+int CFileIn::ReadKeyChoice(const char* const* candidates)
+{
+    uint32_t index;
+    std::string textKey;
+    if (!ReadKeyIndex(index, textKey) || !m_open)
+        return -2;
+    if (m_mode == 0)
+        return ChooseKey(textKey, candidates);
+    static const wxString overflow("*OVERFLOW*");
+    return ChooseKey(index < m_keys.size() ? m_keys[index] : overflow, candidates);
 }
 
 bool CFileIn::ReadValueTag()
@@ -518,6 +599,19 @@ bool CFileIn::ReadTextToken(std::string& bytes)
         return false;
     for (;;)
     {
+        // A run of plain characters is taken from the buffer at once.
+        if (m_pos < m_end && InBuffer(1))
+        {
+            const unsigned char* run = &m_buf[m_pos - m_bufStart];
+            const size_t avail = (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
+            size_t k = 0;
+            while (k < avail && run[k] != '"' && run[k] != '\\')
+                ++k;
+            bytes.append(reinterpret_cast<const char*>(run), k);
+            m_pos += k;
+            if (k == avail)
+                continue;
+        }
         int c = GetC();
         if (c == EOF)
         {
@@ -551,7 +645,7 @@ bool CFileIn::ReadTextToken(std::string& bytes)
 
 bool CFileIn::ReadString(wxString& text)
 {
-    if (!m_stream)
+    if (!m_open)
         return false;
     if (m_mode == 0)
     {
@@ -564,6 +658,12 @@ bool CFileIn::ReadString(wxString& text)
     uint16_t count;
     if (!ReadValueTag() || !Get(&count, 2))
         return false;
+    if (m_pos <= m_end && size_t(count) * 2 <= m_end - m_pos && InBuffer(size_t(count) * 2))
+    {
+        text = zemReadUtf16LE(&m_buf[m_pos - m_bufStart], count);
+        m_pos += size_t(count) * 2;
+        return true;
+    }
     std::vector<unsigned char> units(size_t(count) * 2);
     if (!Get(units.data(), units.size()))
         return false;
@@ -573,7 +673,7 @@ bool CFileIn::ReadString(wxString& text)
 
 bool CFileIn::ReadBuffer(unsigned char* bytes, uint32_t length)
 {
-    if (!m_stream)
+    if (!m_open)
         return false;
     if (m_mode == 0)
     {
@@ -615,7 +715,7 @@ bool CFileIn::ReadFixed(void* value, size_t n)
 #define ZEM_READ_INTEGER(Name, Type)                        \
     bool CFileIn::Name(Type& value)                         \
     {                                                       \
-        if (!m_stream)                                      \
+        if (!m_open)                                        \
             return false;                                   \
         if (m_mode == 0)                                    \
         {                                                   \
@@ -639,7 +739,7 @@ ZEM_READ_INTEGER(ReadInt8, int8_t)
 
 bool CFileIn::ReadDouble(double& value)
 {
-    if (!m_stream)
+    if (!m_open)
         return false;
     if (m_mode == 0)
     {
@@ -651,7 +751,7 @@ bool CFileIn::ReadDouble(double& value)
 
 bool CFileIn::ReadFloat(float& value)
 {
-    if (!m_stream)
+    if (!m_open)
         return false;
     if (m_mode == 0)
     {
@@ -663,7 +763,7 @@ bool CFileIn::ReadFloat(float& value)
 
 bool CFileIn::ReadBool(bool& value)
 {
-    if (!m_stream)
+    if (!m_open)
         return false;
     if (m_mode == 0)
     {
@@ -692,8 +792,23 @@ bool CFileIn::ReadBool(bool& value)
 
 bool CFileIn::KeyIs(const wxString& expected)
 {
-    const wxString key = ReadKey();
-    return !key.empty() && key == expected;
+    uint32_t index;
+    std::string textKey;
+    if (!ReadKeyIndex(index, textKey))
+        return false;
+    if (m_mode == 0)
+    {
+        // Text keys are ASCII key characters.
+        if (textKey.empty() || textKey.size() != expected.length())
+            return false;
+        for (size_t i = 0; i < textKey.size(); ++i)
+            if (expected[i] != wxUniChar((unsigned char)textKey[i]))
+                return false;
+        return true;
+    }
+    if (index < m_keys.size())
+        return !m_keys[index].empty() && m_keys[index] == expected;
+    return expected == "*OVERFLOW*";
 }
 
 bool CFileIn::ReadKeyString(wxString key, wxString& text) { return KeyIs(key) && ReadString(text); }

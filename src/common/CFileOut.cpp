@@ -1,5 +1,6 @@
 #include "common/zemFileOut.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -30,35 +31,49 @@ uint32_t GetLE32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// The text form's string body: backslash, line feed, carriage return, TAB
+// and double quote escaped, then Windows-1252.
 std::string EscapeText(const wxString& text)
 {
-    wxString escaped;
-    escaped.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    std::string bytes = zemToCp1252(text);
+    size_t specials = 0;
+    for (char c : bytes)
+        specials += c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '"';
+    if (!specials)
+        return bytes;
+    std::string escaped;
+    escaped.reserve(bytes.size() + specials);
+    for (char c : bytes)
     {
-        const wxUniChar c = *it;
-        if (c == '\\')
-            escaped += "\\\\";
-        else if (c == '\n')
-            escaped += "\\n";
-        else if (c == '\r')
-            escaped += "\\r";
-        else if (c == '\t')
-            escaped += "\\t";
-        else if (c == '"')
-            escaped += "\\\"";
-        else
-            escaped += c;
+        switch (c)
+        {
+        case '\\': escaped += "\\\\"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': escaped += "\\r"; break;
+        case '\t': escaped += "\\t"; break;
+        case '"': escaped += "\\\""; break;
+        default: escaped.push_back(c); break;
+        }
     }
-    return zemToCp1252(escaped);
+    return escaped;
 }
 
 // "%.20f" in the C locale, whatever the process locale is.
-std::string FixedText(double value)
+size_t FixedText(double value, char* buf, size_t size)
 {
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, 20);
-    return std::string(buf, res.ptr);
+    const auto res = std::to_chars(buf, buf + size, value, std::chars_format::fixed, 20);
+    return size_t(res.ptr - buf);
+}
+
+// Keys that stand for layout in the text form and for nothing in the binary.
+bool IsLayoutKey(const wxString& key)
+{
+    return key.length() == 1 && (key[0] == '\n' || key[0] == '\t');
+}
+
+std::wstring_view View(const wxString& text)
+{
+    return std::wstring_view(text.wx_str(), text.length());
 }
 } // namespace
 
@@ -97,16 +112,17 @@ bool CFileOut::Open(wxString path, int mode)
     Close(false);
     m_mode = mode;
     m_path = path;
-    m_keys.Clear();
     m_keyIndex.clear();
+    m_keys.clear();
     m_records.clear();
-    m_pos = 0;
+    m_body.clear();
     m_failed = false;
     if (mode == 0)
     {
         m_stream = zemOpenSaveFile(path, &m_textTempPath);
         if (!m_stream)
             return false;
+        m_open = true;
         if (!PutText(std::string(ZEM_TEXT_MAGIC) + "\n"))
         {
             Abandon();
@@ -114,9 +130,8 @@ bool CFileOut::Open(wxString path, int mode)
         }
         return true;
     }
-    if (mode == 1)
-        m_stream = zemOpenScratchFile();
-    return m_stream != nullptr;
+    m_open = mode == 1;
+    return m_open;
 }
 
 void CFileOut::Abandon()
@@ -131,9 +146,13 @@ void CFileOut::Abandon()
         unlink(m_textTempPath.fn_str());
         m_textTempPath.clear();
     }
-    m_keys.Clear();
+    m_open = false;
     m_keyIndex.clear();
+    m_keys.clear();
     m_records.clear();
+    // The buffers keep their memory for the next file: fresh pages cost more
+    // than the copying that fills them.
+    m_body.clear();
 }
 
 // A half-written file must not replace a good one: drop everything and let
@@ -146,14 +165,29 @@ void CFileOut::Fail()
 
 bool CFileOut::Put(const void* bytes, size_t n)
 {
-    if (!m_stream || (m_mode != 0 && m_mode != 1))
+    if (!m_open || (m_mode != 0 && m_mode != 1))
         return false;
-    if (n && fwrite_unlocked(bytes, 1, n, m_stream) != n)
+    if (!n)
+        return true;
+    if (m_mode == 1)
+    {
+        try
+        {
+            const unsigned char* p = static_cast<const unsigned char*>(bytes);
+            m_body.insert(m_body.end(), p, p + n);
+        }
+        catch (const std::bad_alloc&)
+        {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+    if (fwrite_unlocked(bytes, 1, n, m_stream) != n)
     {
         Fail();
         return false;
     }
-    m_pos += n;
     return true;
 }
 
@@ -167,77 +201,135 @@ bool CFileOut::PutTag(unsigned char tag)
     return !m_typed || Put(&tag, 1);
 }
 
-bool CFileOut::PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text)
+bool CFileOut::PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text, size_t textLength)
 {
-    if (!m_stream)
+    if (!m_open)
         return false;
     if (m_mode == 0)
-        return PutText(std::string("\t\"") + text + "\"\t");
+    {
+        char token[420];
+        if (textLength + 4 > sizeof(token))
+            return false;
+        token[0] = '\t';
+        token[1] = '"';
+        memcpy(token + 2, text, textLength);
+        token[textLength + 2] = '"';
+        token[textLength + 3] = '\t';
+        return Put(token, textLength + 4);
+    }
     if (m_mode != 1)
         return false;
-    unsigned char le[8];
     // Little-endian host: the payload is the value's own bytes.
-    memcpy(le, bytes, n);
-    return PutTag(tag) && Put(le, n);
+    unsigned char value[9] = {tag};
+    memcpy(value + 1, bytes, n);
+    return m_typed ? Put(value, n + 1) : Put(value + 1, n);
+}
+
+template <typename T> bool CFileOut::PutInteger(unsigned char tag, T value)
+{
+    char digits[24];
+    size_t length = 0;
+    if (m_mode == 0)
+        length = size_t(std::to_chars(digits, digits + sizeof(digits), value).ptr - digits);
+    return PutNumber(tag, &value, sizeof(T), digits, length);
 }
 
 bool CFileOut::WriteKey(wxString key)
 {
-    if (!m_stream)
+    return PutKey(key);
+}
+
+bool CFileOut::PutKey(const wxString& key)
+{
+    if (!m_open)
         return false;
     if (m_mode == 0)
     {
-        if (key == "\n" || key == "\t")
-            return PutText(key.ToStdString());
-        return PutText(zemToCp1252(key) + " ");
+        if (IsLayoutKey(key))
+        {
+            const char c = (char)key[0].GetValue();
+            return Put(&c, 1);
+        }
+        return PutText(zemToCp1252(key)) && Put(" ", 1);
     }
     if (m_mode != 1)
         return false;
-    if (key == "\n" || key == "\t")
+    if (IsLayoutKey(key))
         return true;
-    const std::wstring wide = key.ToStdWstring();
-    auto found = m_keyIndex.find(wide);
     uint32_t index;
-    if (found == m_keyIndex.end())
-    {
-        index = (uint32_t)m_keys.size();
-        m_keys.Add(key);
-        m_keyIndex.emplace(wide, index);
-    }
-    else
+    auto found = m_keyIndex.find(View(key));
+    if (found != m_keyIndex.end())
         index = found->second;
-    m_records.push_back(m_pos);
-    return PutTag(1) && Put(&index, 4);
+    else
+    {
+        try
+        {
+            index = (uint32_t)m_keys.size();
+            m_keys.push_back(key);
+            m_keyIndex.emplace(View(m_keys.back()), index);
+        }
+        catch (const std::bad_alloc&)
+        {
+            Fail();
+            return false;
+        }
+    }
+    m_records.push_back(m_body.size());
+    const unsigned char record[5] = {1, (unsigned char)index, (unsigned char)(index >> 8),
+                                     (unsigned char)(index >> 16), (unsigned char)(index >> 24)};
+    return m_typed ? Put(record, 5) : Put(record + 1, 4);
 }
 
 bool CFileOut::WriteString(wxString text)
 {
-    if (!m_stream)
+    return PutString(text);
+}
+
+bool CFileOut::PutString(const wxString& text)
+{
+    if (!m_open)
         return false;
     if (m_mode == 0)
-        return PutText("\t\"" + EscapeText(text) + "\"\t");
+        return Put("\t\"", 2) && PutText(EscapeText(text)) && Put("\"\t", 2);
     if (m_mode != 1)
         return false;
-    std::vector<unsigned char> units;
-    zemAppendUtf16LE(units, text);
-    if (units.size() / 2 > 0xFFFF)
+    if (!PutTag(2) || !Put("\0\0", 2))
+        return false;
+    const size_t countAt = m_body.size() - 2;
+    try
+    {
+        zemAppendUtf16LE(m_body, text);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Fail();
+        return false;
+    }
+    const size_t units = (m_body.size() - countAt - 2) / 2;
+    if (units > 0xFFFF)
     {
         // The u16 count cannot hold it; a cut text would be silent data loss.
         Fail();
         return false;
     }
-    const uint16_t count = (uint16_t)(units.size() / 2);
-    return PutTag(2) && Put(&count, 2) && Put(units.data(), units.size());
+    m_body[countAt] = (unsigned char)(units & 0xFF);
+    m_body[countAt + 1] = (unsigned char)(units >> 8);
+    return true;
 }
 
 bool CFileOut::WriteBuffer(const unsigned char* bytes, uint32_t length)
 {
-    if (!m_stream)
+    return PutBuffer(bytes, length);
+}
+
+bool CFileOut::PutBuffer(const unsigned char* bytes, uint32_t length)
+{
+    if (!m_open)
         return false;
     if (m_mode == 0)
     {
         for (uint32_t i = 0; i < length; ++i)
-            if (!WriteUInt8(bytes[i]))
+            if (!PutInteger<uint8_t>(3, bytes[i]))
                 return false;
         return true;
     }
@@ -269,94 +361,94 @@ bool CFileOut::WriteBuffer(const unsigned char* bytes, uint32_t length)
 
 bool CFileOut::WriteDouble(double value)
 {
-    return PutNumber(6, &value, 8, FixedText(value).c_str());
+    char text[400];
+    return PutNumber(6, &value, 8, text, m_mode == 0 ? FixedText(value, text, sizeof(text)) : 0);
 }
 
 bool CFileOut::WriteFloat(float value)
 {
-    return PutNumber(5, &value, 4, FixedText((double)value).c_str());
+    char text[400];
+    return PutNumber(5, &value, 4, text, m_mode == 0 ? FixedText((double)value, text, sizeof(text)) : 0);
 }
 
 bool CFileOut::WriteUInt64(uint64_t value)
 {
-    return PutNumber(6, &value, 8, std::to_string(value).c_str());
+    return PutInteger(6, value);
 }
 
 bool CFileOut::WriteUInt32(uint32_t value)
 {
-    return PutNumber(5, &value, 4, std::to_string(value).c_str());
+    return PutInteger(5, value);
 }
 
 bool CFileOut::WriteUInt16(uint16_t value)
 {
-    return PutNumber(4, &value, 2, std::to_string(value).c_str());
+    return PutInteger(4, value);
 }
 
 bool CFileOut::WriteUInt8(uint8_t value)
 {
-    return PutNumber(3, &value, 1, std::to_string(value).c_str());
+    return PutInteger(3, value);
 }
 
 bool CFileOut::WriteInt64(int64_t value)
 {
-    return PutNumber(6, &value, 8, std::to_string(value).c_str());
+    return PutInteger(6, value);
 }
 
 bool CFileOut::WriteInt32(int32_t value)
 {
-    return PutNumber(5, &value, 4, std::to_string(value).c_str());
+    return PutInteger(5, value);
 }
 
 bool CFileOut::WriteInt16(int16_t value)
 {
-    return PutNumber(4, &value, 2, std::to_string(value).c_str());
+    return PutInteger(4, value);
 }
 
 bool CFileOut::WriteInt8(int8_t value)
 {
-    return PutNumber(3, &value, 1, std::to_string(value).c_str());
+    return PutInteger(3, value);
 }
 
 bool CFileOut::WriteBool(bool value)
 {
-    if (!m_stream)
+    if (!m_open)
         return false;
     if (m_mode == 0)
-        return PutText(value ? "\tTRUE\t" : "\tFALSE\t");
+        return value ? Put("\tTRUE\t", 6) : Put("\tFALSE\t", 7);
     const unsigned char byte = value ? 1 : 0;
-    return PutNumber(3, &byte, 1, "");
+    return PutNumber(3, &byte, 1, "", 0);
 }
 
 bool CFileOut::WriteKeyBuffer(wxString key, const unsigned char* bytes, uint32_t length)
 {
-    return WriteKey(key) && WriteBuffer(bytes, length);
+    return PutKey(key) && PutBuffer(bytes, length);
 }
-bool CFileOut::WriteKeyDouble(wxString key, double value) { return WriteKey(key) && WriteDouble(value); }
-bool CFileOut::WriteKeyFloat(wxString key, float value) { return WriteKey(key) && WriteFloat(value); }
-bool CFileOut::WriteKeyInt64(wxString key, int64_t value) { return WriteKey(key) && WriteInt64(value); }
-bool CFileOut::WriteKeyInt32(wxString key, int32_t value) { return WriteKey(key) && WriteInt32(value); }
-bool CFileOut::WriteKeyInt16(wxString key, int16_t value) { return WriteKey(key) && WriteInt16(value); }
-bool CFileOut::WriteKeyInt8(wxString key, int8_t value) { return WriteKey(key) && WriteInt8(value); }
-bool CFileOut::WriteKeyUInt64(wxString key, uint64_t value) { return WriteKey(key) && WriteUInt64(value); }
-bool CFileOut::WriteKeyUInt32(wxString key, uint32_t value) { return WriteKey(key) && WriteUInt32(value); }
-bool CFileOut::WriteKeyUInt16(wxString key, uint16_t value) { return WriteKey(key) && WriteUInt16(value); }
-bool CFileOut::WriteKeyUInt8(wxString key, uint8_t value) { return WriteKey(key) && WriteUInt8(value); }
-bool CFileOut::WriteKeyBool(wxString key, bool value) { return WriteKey(key) && WriteBool(value); }
-bool CFileOut::WriteKeyString(wxString key, wxString text) { return WriteKey(key) && WriteString(text); }
+bool CFileOut::WriteKeyDouble(wxString key, double value) { return PutKey(key) && WriteDouble(value); }
+bool CFileOut::WriteKeyFloat(wxString key, float value) { return PutKey(key) && WriteFloat(value); }
+bool CFileOut::WriteKeyInt64(wxString key, int64_t value) { return PutKey(key) && PutInteger(6, value); }
+bool CFileOut::WriteKeyInt32(wxString key, int32_t value) { return PutKey(key) && PutInteger(5, value); }
+bool CFileOut::WriteKeyInt16(wxString key, int16_t value) { return PutKey(key) && PutInteger(4, value); }
+bool CFileOut::WriteKeyInt8(wxString key, int8_t value) { return PutKey(key) && PutInteger(3, value); }
+bool CFileOut::WriteKeyUInt64(wxString key, uint64_t value) { return PutKey(key) && PutInteger(6, value); }
+bool CFileOut::WriteKeyUInt32(wxString key, uint32_t value) { return PutKey(key) && PutInteger(5, value); }
+bool CFileOut::WriteKeyUInt16(wxString key, uint16_t value) { return PutKey(key) && PutInteger(4, value); }
+bool CFileOut::WriteKeyUInt8(wxString key, uint8_t value) { return PutKey(key) && PutInteger(3, value); }
+bool CFileOut::WriteKeyBool(wxString key, bool value) { return PutKey(key) && WriteBool(value); }
+bool CFileOut::WriteKeyString(wxString key, wxString text) { return PutKey(key) && PutString(text); }
 
-// Builds the binary form from the scratch file's records.
+// Builds the binary form from the records kept in memory.
 bool CFileOut::Assemble(std::vector<unsigned char>& out)
 {
-    if (fflush(m_stream) != 0 || fseek(m_stream, 0, SEEK_SET) != 0)
-        return false;
-    std::vector<unsigned char> scratch(m_pos);
-    if (m_pos && fread(scratch.data(), 1, m_pos, m_stream) != m_pos)
-        return false;
-
+    const std::vector<unsigned char>& body = m_body;
     const size_t keyCount = m_keys.size();
     const int width = keyCount <= 255 ? 1 : keyCount <= 65535 ? 2 : 4;
+    size_t keyBytes = 0;
+    for (const wxString& key : m_keys)
+        keyBytes += 4 + 2 * zemUtf16Length(key);
     out.clear();
-    out.reserve(scratch.size() + 64);
+    out.reserve(body.size() + keyBytes + ZEM_BINARY_HEADER_END + 4);
     out.insert(out.end(), ZEM_BINARY_MAGIC, ZEM_BINARY_MAGIC + 9);
     PutLE(out, 17, 4);
     PutLE(out, 0, 4);
@@ -365,15 +457,15 @@ bool CFileOut::Assemble(std::vector<unsigned char>& out)
     PutLE(out, 0, 4);
 
     if (m_records.empty())
-        out.insert(out.end(), scratch.begin(), scratch.end());
+        out.insert(out.end(), body.begin(), body.end());
     const size_t head = m_typed ? 5 : 4;
     for (size_t i = 0; i < m_records.size(); ++i)
     {
-        const uint64_t begin = m_records[i];
-        const uint64_t end = i + 1 < m_records.size() ? m_records[i + 1] : scratch.size();
-        if (end < begin + head || end > scratch.size())
+        const size_t begin = m_records[i];
+        const size_t end = i + 1 < m_records.size() ? m_records[i + 1] : body.size();
+        if (end < begin + head || end > body.size())
             return false;
-        const unsigned char* rec = scratch.data() + begin;
+        const unsigned char* rec = body.data() + begin;
         if (m_typed)
             out.push_back(rec[0]);
         PutLE(out, GetLE32(rec + head - 4), width);
@@ -381,11 +473,11 @@ bool CFileOut::Assemble(std::vector<unsigned char>& out)
     }
 
     const size_t keyTable = out.size();
-    for (size_t i = 0; i < keyCount; ++i)
+    for (const wxString& key : m_keys)
     {
         const size_t countAt = out.size();
         PutLE(out, 0, 4);
-        zemAppendUtf16LE(out, m_keys[i]);
+        zemAppendUtf16LE(out, key);
         PatchLE32(out, countAt, uint32_t((out.size() - countAt - 4) / 2));
     }
     const size_t crcAt = out.size();
@@ -399,34 +491,34 @@ bool CFileOut::Assemble(std::vector<unsigned char>& out)
 
 namespace
 {
-bool Pack(const std::vector<unsigned char>& plain, std::vector<unsigned char>& out)
+bool Pack(const std::vector<unsigned char>& plain, std::vector<unsigned char>& out, std::vector<uint32_t>& words)
 {
+    constexpr size_t head = 28 + 8;
     uLongf length = compressBound(plain.size());
-    std::vector<unsigned char> data(length + 4);
-    if (compress2(data.data(), &length, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION) != Z_OK ||
+    out.resize(head + length + 4);
+    if (compress2(out.data() + head, &length, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION) != Z_OK ||
         length > 0xFFFFFFF0u)
         return false;
     const size_t padded = (length + 3) & ~size_t(3);
-    std::fill(data.begin() + length, data.begin() + padded, 0);
-    std::vector<uint32_t> words(padded / 4);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = GetLE32(&data[4 * i]);
+    std::fill(out.begin() + head + length, out.begin() + head + padded, 0);
+    out.resize(head + padded);
+    // Little-endian host: the words are the bytes as they stand.
+    words.resize(padded / 4);
+    memcpy(words.data(), out.data() + head, padded);
     uint32_t key[4];
     zemGetPackKey(key);
     zemXXTEA(words.data(), (int)words.size(), key);
-    out.clear();
-    out.insert(out.end(), ZEM_PACKED_MAGIC, ZEM_PACKED_MAGIC + 28);
-    PutLE(out, length, 4);
-    PutLE(out, plain.size(), 4);
-    for (uint32_t w : words)
-        PutLE(out, w, 4);
+    memcpy(out.data() + head, words.data(), padded);
+    memcpy(out.data(), ZEM_PACKED_MAGIC, 28);
+    PatchLE32(out, 28, (uint32_t)length);
+    PatchLE32(out, 32, (uint32_t)plain.size());
     return true;
 }
 } // namespace
 
 bool CFileOut::Close(bool discard)
 {
-    if (!m_stream)
+    if (!m_open)
     {
         const bool ok = !m_failed;
         m_failed = false;
@@ -439,7 +531,7 @@ bool CFileOut::Close(bool discard)
     }
     if (m_mode == 0)
     {
-        if (!WriteKey("EOF"))
+        if (!PutKey("EOF"))
             return Close(false);
         const bool ok = zemCommitSaveFile(m_stream, m_textTempPath, m_path, ownerOnly);
         m_stream = nullptr;
@@ -448,11 +540,19 @@ bool CFileOut::Close(bool discard)
         return ok;
     }
 
-    std::vector<unsigned char> binary, packedForm;
-    bool ok = Assemble(binary);
-    Abandon(); // the scratch file is unlinked already; closing it frees it
-    if (ok && packed)
-        ok = Pack(binary, packedForm);
-    const std::vector<unsigned char>& bytes = packed ? packedForm : binary;
+    bool ok;
+    try
+    {
+        ok = Assemble(m_binary);
+        Abandon();
+        if (ok && packed)
+            ok = Pack(m_binary, m_packed, m_words);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Abandon();
+        ok = false;
+    }
+    const std::vector<unsigned char>& bytes = packed ? m_packed : m_binary;
     return ok && zemSaveBytes(m_path, bytes.data(), bytes.size(), ownerOnly);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/window.h>
@@ -132,6 +133,10 @@ void zemLoadWindowGeometry(wxWindow* window, wxConfigBase* config)
     const long y = config->Read(key + "/y", (long)pos.y);
     const long w = config->Read(key + "/w", (long)size.x);
     const long h = config->Read(key + "/h", (long)size.y);
-    window->Move((int)x, (int)y);
+    // A place saved on a display that is gone (or saved wrongly) would put
+    // the window where nobody sees it: it keeps its own place then.
+    const wxPoint middle((int)(x + w / 2), (int)(y + h / 2));
+    if (wxDisplay::GetFromPoint(middle) != wxNOT_FOUND)
+        window->Move((int)x, (int)y);
     window->SetClientSize((int)w, (int)h);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -116,12 +117,15 @@ private:
     CFileIn() = default;
     bool Get(void* bytes, size_t n);
     bool Skip(uint64_t n);
+    bool Fill(uint64_t at);
+    bool InBuffer(uint64_t n) const { return m_pos >= m_bufStart && m_pos - m_bufStart + n <= m_bufLen; }
     int GetC();
     int SkipBlanks();
     bool ReadValueTag();
     bool ReadTextToken(std::string& bytes);
     bool ReadTextInteger(uint64_t& value);
     bool ReadFixed(void* value, size_t n);
+    bool ReadKeyIndex(uint32_t& index, std::string& textKey);
     bool Recognise(bool insidePacked);
     bool ReadBinaryHeader();
     bool Unpack();
@@ -129,15 +133,20 @@ private:
     bool Fail(const wxString& why);
     bool KeyIs(const wxString& expected);
 
-    FILE* m_stream = nullptr;
+    FILE* m_stream = nullptr; // null when the whole file is in the buffer
+    bool m_open = false;
     int m_mode = 0;
     wxArrayString m_keys;
     int m_width = 0;
     bool m_typed = false;
-    bool m_tempCopy = false;
     uint64_t m_pos = 0;  // current position
     uint64_t m_end = 0;  // reads stop here (binary: the key table)
     uint64_t m_size = 0; // length of the open file
+    // Bytes [m_bufStart, m_bufStart + m_bufLen) of the file; an unpacked
+    // file is held here whole.
+    std::vector<unsigned char> m_buf;
+    uint64_t m_bufStart = 0;
+    size_t m_bufLen = 0;
     wxString m_error;
 };
 

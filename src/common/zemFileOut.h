@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +26,8 @@ public:
     virtual int GetMode() = 0;                                                 // 2
     virtual bool Open(wxString path, int mode) = 0;                            // 3
     virtual bool Close(bool discard) = 0;                                      // 4
-    // The stream being written (binary mode: the scratch file); null when closed.
+    // The stream being written: the text form's file; null when closed and in
+    // binary mode, whose records stay in memory until Close.
     virtual FILE* GetFile() = 0;                                               // 5
     virtual void SetTyped(bool typed) = 0;                                     // 6
     virtual bool WriteKey(wxString key) = 0;                                   // 7
@@ -111,7 +114,11 @@ private:
     bool Put(const void* bytes, size_t n);
     bool PutText(const std::string& text);
     bool PutTag(unsigned char tag);
-    bool PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text);
+    bool PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text, size_t textLength);
+    template <typename T> bool PutInteger(unsigned char tag, T value);
+    bool PutKey(const wxString& key);
+    bool PutString(const wxString& text);
+    bool PutBuffer(const unsigned char* bytes, uint32_t length);
     void Fail();
     void Abandon();
     bool Assemble(std::vector<unsigned char>& out);
@@ -119,13 +126,28 @@ private:
     int m_mode = 0;
     wxString m_path;
     wxString m_textTempPath; // text mode: the sibling file that becomes the destination
-    FILE* m_stream = nullptr;
-    uint64_t m_pos = 0;      // binary mode: bytes written to the scratch file
+    FILE* m_stream = nullptr; // text mode: the sibling file
+    bool m_open = false;
     bool m_typed = false;
     bool m_failed = false;   // a write failed; the next Close reports it
-    wxArrayString m_keys;    // first-use order: a key's index is its position
-    std::unordered_map<std::wstring, uint32_t> m_keyIndex;
-    std::vector<uint64_t> m_records;
+    // Binary mode: the records, each key index in 4 bytes, kept in memory
+    // until Close narrows the indexes and writes the destination.
+    std::vector<unsigned char> m_body;
+    std::vector<unsigned char> m_binary, m_packed; // the assembled and packed forms
+    std::vector<uint32_t> m_words;
+    std::vector<size_t> m_records; // where each key's record begins in m_body
+    std::deque<wxString> m_keys;   // first-use order: a key's index is its position
+    struct KeyHash
+    {
+        size_t operator()(std::wstring_view key) const noexcept
+        {
+            uint64_t h = 14695981039346656037ull; // FNV-1a: keys are short
+            for (wchar_t c : key)
+                h = (h ^ uint64_t(c)) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    std::unordered_map<std::wstring_view, uint32_t, KeyHash> m_keyIndex; // views into m_keys
 };
 
 // Owns a writer; releases it where it was made.

@@ -356,7 +356,7 @@ void zemProgressWindow::UpdatePercent()
     if (text != m_percentLabel->GetLabel())
     {
         m_percentLabel->SetLabel(text);
-        wxDialog::Layout();
+        FitContent();
     }
 }
 
@@ -366,6 +366,18 @@ void zemProgressWindow::SetStatusText(const wxString& text)
         return;
     m_status = text;
     m_statusLabel->SetLabel(text);
+    FitContent();
+}
+
+void zemProgressWindow::FitContent()
+{
+    // The compact window's height is fixed to what its controls needed when
+    // it was fitted. A label that grows since (an empty status is shorter than
+    // a line of text) would squeeze the check boxes below their minimum,
+    // which GTK warns about: fit the height again first.
+    const bool compact = !(m_messagesShown && m_list);
+    if (compact && GetSizer() && GetSizer()->CalcMin().y != GetClientSize().y)
+        ShowMessages(m_messagesShown);
     wxDialog::Layout();
 }
 

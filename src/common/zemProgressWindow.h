@@ -92,6 +92,8 @@ protected:
 
 private:
     void UpdatePercent();
+    // Lays the controls out again after one of them changed its size.
+    void FitContent();
     void SetPosition(unsigned int position);
     void AppendRows(std::vector<zemProgressMessage*>& taken, bool scrollToProblem);
     void CopyToClipboard() const;

@@ -23,17 +23,37 @@ void AppendCodePoint(std::u16string& out, char32_t cp)
         out.push_back(char16_t(cp));
 }
 
+template <bool BigEndian> unsigned char* PutUnit(unsigned char* p, char16_t u)
+{
+    const unsigned char lo = (unsigned char)(u & 0xFF), hi = (unsigned char)(u >> 8);
+    *p++ = BigEndian ? hi : lo;
+    *p++ = BigEndian ? lo : hi;
+    return p;
+}
+
+// Written in place: an exact reserve per text would copy a growing buffer
+// on every call.
 template <bool BigEndian>
 void AppendUnits(std::vector<unsigned char>& out, const wxString& text)
 {
-    const std::u16string units = zemToUtf16(text);
-    out.reserve(out.size() + units.size() * 2);
-    for (char16_t u : units)
+    const size_t at = out.size();
+    out.resize(at + 4 * text.length()); // at most two units a character
+    unsigned char* p = out.data() + at;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
-        const unsigned char lo = (unsigned char)(u & 0xFF), hi = (unsigned char)(u >> 8);
-        out.push_back(BigEndian ? hi : lo);
-        out.push_back(BigEndian ? lo : hi);
+        char32_t cp = (char32_t)(*it).GetValue();
+        if (cp >= 0x10000 && cp <= 0x10FFFF)
+        {
+            cp -= 0x10000;
+            p = PutUnit<BigEndian>(p, char16_t(0xD800 + (cp >> 10)));
+            p = PutUnit<BigEndian>(p, char16_t(0xDC00 + (cp & 0x3FF)));
+        }
+        else if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            p = PutUnit<BigEndian>(p, char16_t(0xFFFD));
+        else
+            p = PutUnit<BigEndian>(p, char16_t(cp));
     }
+    out.resize(size_t(p - out.data()));
 }
 
 template <bool BigEndian>
@@ -60,22 +80,22 @@ std::u16string zemToUtf16(const wxString& text)
 
 wxString zemFromUtf16(const char16_t* units, size_t count)
 {
-    wxString out;
+    std::wstring out;
     out.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
         const char16_t u = units[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
         {
-            out += wxUniChar((unsigned)(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+            out.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
             ++i;
         }
         else if (u >= 0xD800 && u <= 0xDFFF)
-            out += wxUniChar(0xFFFD);
+            out.push_back(wchar_t(0xFFFD));
         else
-            out += wxUniChar((unsigned)u);
+            out.push_back(wchar_t(u));
     }
-    return out;
+    return wxString(out);
 }
 
 size_t zemUtf16Length(const wxString& text)
@@ -135,17 +155,16 @@ std::string zemToCp1252(const wxString& text)
 
 wxString zemFromCp1252(const char* bytes, size_t count)
 {
-    wxString out;
-    out.reserve(count);
+    std::wstring out(count, L'\0');
     for (size_t i = 0; i < count; ++i)
     {
         const unsigned char b = (unsigned char)bytes[i];
         if (b >= 0x80 && b <= 0x9F)
-            out += wxUniChar((unsigned)(kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : b));
+            out[i] = wchar_t(kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : b);
         else
-            out += wxUniChar((unsigned)b);
+            out[i] = wchar_t(b);
     }
-    return out;
+    return wxString(out);
 }
 
 wxString zemEscapeHtmlText(const wxString& text)

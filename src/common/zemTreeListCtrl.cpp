@@ -14,7 +14,10 @@ public:
     zemTreeListItem* parent = nullptr;
     std::vector<zemTreeListItem*> children;
     std::vector<wxString> texts;
-    std::vector<int> icons[wxTreeItemIcon_Max]; // per kind, per column
+    // Per kind: the first column's image inline, the other columns' after it;
+    // a tree of thousands of single-column rows allocates no image arrays.
+    int firstIcons[wxTreeItemIcon_Max] = {-1, -1, -1, -1};
+    std::vector<int> moreIcons[wxTreeItemIcon_Max];
     std::unique_ptr<wxTreeItemData> data;
     wxColour textColour;
     wxColour backColour;
@@ -32,7 +35,21 @@ public:
 
     int Icon(wxTreeItemIcon which, size_t column) const
     {
-        return column < icons[which].size() ? icons[which][column] : -1;
+        if (column == 0)
+            return firstIcons[which];
+        return column - 1 < moreIcons[which].size() ? moreIcons[which][column - 1] : -1;
+    }
+    void SetIcon(wxTreeItemIcon which, size_t column, int image)
+    {
+        if (column == 0)
+        {
+            firstIcons[which] = image;
+            return;
+        }
+        std::vector<int>& v = moreIcons[which];
+        if (v.size() < column)
+            v.resize(column, -1);
+        v[column - 1] = image;
     }
     // The image shown now: the most specific kind that is set.
     int Image(size_t column, bool sel) const
@@ -51,13 +68,6 @@ public:
 
 namespace
 {
-void SetAt(std::vector<int>& v, size_t i, int value)
-{
-    if (v.size() <= i)
-        v.resize(i + 1, -1);
-    v[i] = value;
-}
-
 int HelperAlignment(int columnAlign)
 {
     if (columnAlign & wxALIGN_RIGHT)
@@ -137,10 +147,7 @@ zemTreeListCellRenderer* zemTreeListCtrl::GetHtmlHelper(const wxTreeItemId& id, 
     wxString text;
     if (item)
     {
-        if (HasFlag(zemTR_VIRTUAL))
-            text = OnGetItemText(item->data.get(), column);
-        if (!item->texts.empty())
-            text = column >= 0 && column < (int)item->texts.size() ? item->texts[column] : wxString();
+        text = GetItemText(id, column);
     }
     if (text.empty())
         return m_emptyRenderer.get();
@@ -411,8 +418,8 @@ wxTreeItemId zemTreeListCtrl::DoInsert(zemTreeListItem* parent, size_t index, co
         item->texts.resize(std::max<size_t>(1, m_columns.size()));
         item->texts[std::min<size_t>(m_mainColumn, item->texts.size() - 1)] = text;
     }
-    SetAt(item->icons[wxTreeItemIcon_Normal], m_mainColumn, image);
-    SetAt(item->icons[wxTreeItemIcon_Selected], m_mainColumn, selImage);
+    item->SetIcon(wxTreeItemIcon_Normal, m_mainColumn, image);
+    item->SetIcon(wxTreeItemIcon_Selected, m_mainColumn, selImage);
     item->data.reset(data);
     if (data)
         data->SetId(wxTreeItemId(item));
@@ -619,8 +626,10 @@ wxString zemTreeListCtrl::GetItemText(const wxTreeItemId& id, int column) const
     zemTreeListItem* item = ToItem(id);
     if (!item)
         return wxString();
-    if (!item->texts.empty())
-        return column >= 0 && column < (int)item->texts.size() ? item->texts[column] : wxString();
+    // A virtual row keeps texts only for the columns set on it; the others
+    // come from the data.
+    if (column >= 0 && column < (int)item->texts.size() && !item->texts[column].empty())
+        return item->texts[column];
     return HasFlag(zemTR_VIRTUAL) ? OnGetItemText(item->data.get(), column) : wxString();
 }
 
@@ -677,7 +686,7 @@ void zemTreeListCtrl::SetItemImage(const wxTreeItemId& id, int column, int image
         return;
     if (which < 0 || which >= wxTreeItemIcon_Max)
         return;
-    SetAt(item->icons[which], column, image);
+    item->SetIcon(which, column, image);
     CalculateSize(item);
     Refresh();
 }

@@ -16,6 +16,7 @@
 #include "report/zemReport.h"
 #include "report/zemReportPrinter.h"
 #include "views/zemLogDataView.h"
+#include "views/zemRWBufferView.h"
 #include "host/zemConfigResources.h"
 #include "host/zemLanguages.h"
 #include "host/zemUserManager.h"
@@ -234,7 +235,9 @@ wxWindow* zemCallbackImplementation::CreateView(wxString className, zemUnit*, in
     if (className == "zemLogDataView")
         return new zemLogDataView(nullptr, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr,
                                   uint32_t(flags));
-    // "zemRWBufferView" comes with the R/W buffer editor.
+    if (className == "zemRWBufferView")
+        return new zemRWBufferView(nullptr, -1, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                   wxPanelNameStr, uint32_t(flags));
     return nullptr;
 }
 

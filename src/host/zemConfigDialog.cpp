@@ -29,7 +29,7 @@
 #include "host/zemAdmin.h"
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigApp.h"
-#include "host/zemDrive.h"
+#include "host/zemWin32Drive.h"
 #include "host/zemSDBackup.h"
 #include "host/zemSettingsDlg.h"
 #include "host/zemUnitWindows.h"
@@ -106,11 +106,11 @@ void CollectFileHandlers(zemFileIn* reader, long start, VersionList& versions)
 class DriveList
 {
 public:
-    explicit DriveList(std::vector<zemDrive*> list) : drives(std::move(list)) {}
+    explicit DriveList(std::vector<zemWin32Drive*> list) : drives(std::move(list)) {}
     DriveList(const DriveList&) = delete;
     DriveList& operator=(const DriveList&) = delete;
     ~DriveList() { zemReleaseDrives(drives); }
-    std::vector<zemDrive*> drives;
+    std::vector<zemWin32Drive*> drives;
 };
 
 // Without the unit-window subsystem the unit has nowhere to live: say so,
@@ -531,7 +531,7 @@ void zemConfigDialog::ReadSDCard(const zemSDCardOptions& options)
     zemVersionNumber version(0);
     DriveList list(zemWin32Drive::GetRemovableDrives());
     bool referenceAvailable = false;
-    zemDrive* drive = nullptr;
+    zemWin32Drive* drive = nullptr;
 
     if (options.fromCard)
     {

@@ -15,7 +15,11 @@ struct zemSDCardEntry
 {
     int driveIndex = -1; // into zemWin32Drive::GetRemovableDrives()
     int row = -1;        // in the dialog's card list
-    uint32_t firmware = 0;
+    uint32_t firmware = 0; // the card's first four bytes, big-endian on the card
+    wxString rootPath;     // the drive's name
+    bool readable = false; // its first four bytes were read
+    wxString sizeText = "(0MB)";
+    wxString versionText; // "major.minor.x.x" once read
 };
 
 struct zemSDCardOptions

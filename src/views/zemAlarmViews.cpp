@@ -55,7 +55,8 @@ zemAlarmListView::zemAlarmListView(zemUnit* unit, wxWindow* parent, wxWindowID i
 zemAlarmListView::~zemAlarmListView()
 {
     // The rows point into the entries: they go first.
-    m_list->DeleteRoot();
+    if (m_list)
+        m_list->DeleteRoot();
     zemReleaseAlarmItems(m_items);
 }
 
@@ -134,7 +135,8 @@ zemAlarmView::zemAlarmView(zemUnit* unit, wxWindow* parent, wxWindowID id, const
 
 zemAlarmView::~zemAlarmView()
 {
-    m_list->DeleteRoot();
+    if (m_list)
+        m_list->DeleteRoot();
     zemReleaseAlarmItems(m_items);
 }
 

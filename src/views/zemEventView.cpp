@@ -18,7 +18,8 @@ zemEventView::zemEventView(zemUnit* unit, wxWindow* parent, wxWindowID id, const
 
 zemEventView::~zemEventView()
 {
-    m_list->DeleteRoot();
+    if (m_list)
+        m_list->DeleteRoot();
     ReleaseItems(m_items);
 }
 

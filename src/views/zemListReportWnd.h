@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/listbase.h>
+#include <wx/weakref.h>
 
 #include "common/zemTabPageWnd.h"
 #include "common/zemTreeListCtrl.h"
@@ -63,7 +64,9 @@ protected:
     void EndFill(int fallbackWidth);
     void DropReport();
 
-    zemListReportList* m_list = nullptr;
+    // The unit window destroys a page's children before the page: the views'
+    // destructors see the list gone.
+    wxWeakRef<zemListReportList> m_list;
     bool m_ascending = true;
     int m_sortColumn = 0;
     zemReport* m_report = nullptr;

@@ -18,6 +18,35 @@ bool HasMarkup(const wxString& text)
 }
 } // namespace
 
+wxColour zemFillGridCell(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, bool isSelected,
+                         const wxColour& unselected)
+{
+    wxColour background, foreground;
+    if (!grid.IsEnabled())
+    {
+        background = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+        foreground = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    }
+    else if (isSelected)
+    {
+        background = grid.GetSelectionBackground();
+        foreground = grid.GetSelectionForeground();
+    }
+    else
+    {
+        background = unselected;
+        foreground = attr.GetTextColour();
+    }
+    dc.SetTextBackground(background);
+    dc.SetTextForeground(foreground);
+    dc.SetBrush(wxBrush(background));
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(rect);
+    return foreground;
+}
+
 zemLogGridTable::zemLogGridTable(const zemLog* log, unsigned char dateFormat)
     : m_log(log), m_dateFormat(dateFormat), m_rows(log ? int(log->GetRowCount()) : 0),
       m_cols(int(zemLogGridColumnCount(log)))
@@ -81,31 +110,7 @@ void zemCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
     const wxString text = GetShownText(row, col);
     wxRect textRect = rect;
     textRect.Deflate(1);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-
-    wxColour background, foreground;
-    if (!grid.IsEnabled())
-    {
-        background = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-        foreground = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
-    }
-    else if (isSelected)
-    {
-        background = grid.GetSelectionBackground();
-        foreground = grid.GetSelectionForeground();
-    }
-    else
-    {
-        background = BackgroundFor(text);
-        foreground = attr.GetTextColour();
-    }
-    dc.SetTextBackground(background);
-    dc.SetTextForeground(foreground);
-    dc.SetBrush(wxBrush(background));
-    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.DrawRectangle(rect);
+    const wxColour foreground = zemFillGridCell(grid, attr, dc, rect, isSelected, BackgroundFor(text));
     if (text.empty())
         return;
 
@@ -160,6 +165,15 @@ int zemLogDataGrid::ColumnLabelWidth(const wxString& label)
     return html.GetBestSize().x + 4;
 }
 
+int zemLogDataGrid::MeasureColLabel(const wxString& label)
+{
+    m_labelHtml.SetWrap(false);
+    m_labelHtml.SetBold(true);
+    m_labelHtml.SetText(label);
+    m_labelHtml.InvalidateSize(); // the last heading drawn left its layout width
+    return m_labelHtml.GetBestSize().x + 4;
+}
+
 void zemLogDataGrid::DrawColLabel(wxDC& dc, int col)
 {
     const int width = GetColWidth(col), height = GetColLabelSize();
@@ -186,10 +200,11 @@ void zemLogDataGrid::DrawColLabel(wxDC& dc, int col)
 
     int hAlign = wxALIGN_CENTRE, vAlign = wxALIGN_CENTRE;
     GetColLabelAlignment(&hAlign, &vAlign);
-    zemHtmlHelper html;
+    zemHtmlHelper& html = m_labelHtml;
     html.SetWrap(false);
     html.SetText(GetColLabelValue(col));
     html.SetAlignment(hAlign);
     html.SetBold(true);
+    html.InvalidateSize();
     html.Draw(dc, left + 2, 2, std::max(html.GetBestSize().x, width - 4));
 }

@@ -2,7 +2,16 @@
 
 #include <wx/grid.h>
 
+#include "common/zemHtmlHelper.h"
+
 class zemLog;
+
+// Fills a cell as the views' renderers do: the grid's selection colours for
+// a selected cell, `background` and the attribute's text colour otherwise,
+// button face and grey text in a disabled grid; the DC is left with the
+// system's interface font and the chosen text colour. Returns that colour.
+wxColour zemFillGridCell(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, bool isSelected,
+                         const wxColour& background);
 
 // The log's cells for the grid, read from the log on demand: the grid keeps
 // no string per cell. Grid column 0 is the time column unless bit 0 of the
@@ -63,4 +72,10 @@ public:
     void DrawColLabel(wxDC& dc, int col) override;
     // The width a heading needs as DrawColLabel draws it.
     static int ColumnLabelWidth(const wxString& label);
+    // The same through the grid's own label layout, which keeps its parser.
+    int MeasureColLabel(const wxString& label);
+
+private:
+    // Building an HTML parser costs more than laying out a heading: one serves them all.
+    zemHtmlHelper m_labelHtml;
 };

@@ -138,7 +138,7 @@ void zemLogDataView::AutoSizeColumns()
         // Row 0 is drawn bold where it holds markup: always measured.
         if (rows > 0)
             longest.emplace_back(0, 0);
-        int width = zemLogDataGrid::ColumnLabelWidth(m_grid->GetColLabelValue(c));
+        int width = m_grid->MeasureColLabel(m_grid->GetColLabelValue(c));
         for (const auto& candidate : longest)
             width = std::max(width, renderer.MeasureCell(dc, candidate.second, c).x);
         width += kColumnMargin;

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include <wx/weakref.h>
+
 #include "common/zemTabPageWnd.h"
+#include "views/zemLogDataGrid.h"
 #include "views/zemLogDataViewInterface.h"
 #include "views/zemLogReport.h"
 
 class zemLog;
-class zemLogDataGrid;
 
 // One log in a read-only grid that draws its cells from the log. Reads its
 // log through the unit ("Read Log Data") or is handed one (alarm details, the
@@ -47,7 +49,8 @@ private:
     void DropReport();
     void AutoSizeColumns();
 
-    zemLogDataGrid* m_grid = nullptr;
+    // The unit window destroys a page's children before the page.
+    wxWeakRef<zemLogDataGrid> m_grid;
     zemLog* m_log = nullptr;
     zemReport* m_report = nullptr;
     zemReportPurpose m_cachedPurpose;

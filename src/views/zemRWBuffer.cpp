@@ -29,12 +29,53 @@ uint32_t zemRWBuffer::GetColumnSize(uint32_t index) const
     return index < m_columns.size() ? m_columns[index].size : 0;
 }
 
-uint32_t zemRWBuffer::ComputeTotalSize()
+wxString zemRWTypeName(uint32_t type)
+{
+    static const char* const names[] = {"raw",   "double", "float", "UINT8", "UINT16", "UINT32",
+                                        "INT8",  "INT16",  "INT32", nullptr, "TIME"};
+    return type < sizeof(names) / sizeof(names[0]) && names[type] ? wxString(names[type]) : wxString();
+}
+
+uint64_t zemRWBuffer::RowWidth() const
 {
     uint64_t width = 0;
     for (uint32_t c = 0; c < m_columnCount && c < m_columns.size(); ++c)
         width += m_columns[c].size;
-    const uint64_t total = width * m_rowCount;
+    return width;
+}
+
+const uint8_t* zemRWBuffer::GetCell(int row, int column) const
+{
+    if (!m_data || row < 0 || column < 0 || uint32_t(row) >= m_rowCount || uint32_t(column) >= m_columnCount ||
+        uint32_t(column) >= m_columns.size())
+        return nullptr;
+    uint64_t at = uint64_t(row) * RowWidth();
+    for (int c = 0; c < column; ++c)
+        at += m_columns[size_t(c)].size;
+    if (at + m_columns[size_t(column)].size > m_totalSize)
+        return nullptr;
+    return m_data + at;
+}
+
+uint8_t* zemRWBuffer::GetCell(int row, int column)
+{
+    return const_cast<uint8_t*>(static_cast<const zemRWBuffer*>(this)->GetCell(row, column));
+}
+
+zemRWBuffer* zemRWBuffer::MakeWriteCopy() const
+{
+    const uint64_t total = RowWidth() * m_rowCount;
+    const uint32_t size = uint32_t(std::min<uint64_t>(total, m_data ? m_totalSize : 0));
+    auto* copy = new zemRWBuffer(m_number, m_name, size, m_rowCount, m_columnCount, m_rowSize, m_kind);
+    copy->SetColumns(m_columns);
+    if (m_data)
+        copy->SetData(m_data);
+    return copy;
+}
+
+uint32_t zemRWBuffer::ComputeTotalSize()
+{
+    const uint64_t total = RowWidth() * m_rowCount;
     m_totalSize = total > UINT32_MAX ? UINT32_MAX : uint32_t(total);
     return m_totalSize;
 }

@@ -20,6 +20,10 @@ enum zemRWColumnType : uint32_t
     ZEM_RW_TIME = 10
 };
 
+// The name column labels show for a type: "raw", "double" ... "TIME"; empty
+// for codes that have none (9, above 10).
+wxString zemRWTypeName(uint32_t type);
+
 struct zemRWBufferColumn
 {
     wxString name;
@@ -60,13 +64,27 @@ public:
     // Copies total-size bytes; without memory the buffer is left empty.
     void SetData(const uint8_t* source);
 
+    // Where the cell starts in the data block, or none: outside the rows or
+    // columns, without data, or not wholly inside the bytes the unit gave
+    // (its reported size may be less than rows x row width).
+    uint8_t* GetCell(int row, int column);
+    const uint8_t* GetCell(int row, int column) const;
+    // The copy the write operation takes: the same definition and cells, its
+    // total size the rows x the column widths, but never more than this buffer
+    // holds, so nothing is read past it. The caller owns the copy.
+    zemRWBuffer* MakeWriteCopy() const;
+
     void AddChangedRow(uint32_t row);
+    const std::vector<uint32_t>& GetChangedRows() const { return m_changedRows; }
     bool IsRowChanged(uint32_t row) const;
 
     // Between the unit's big-endian order and the PC's; its own inverse.
     void SwapBytes();
 
 private:
+    // Sum of the sizes of the first column-count columns.
+    uint64_t RowWidth() const;
+
     uint32_t m_totalSize;
     uint32_t m_rowSize;
     uint8_t m_kind;

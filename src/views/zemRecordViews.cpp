@@ -3,6 +3,7 @@
 #include "views/zemAlarmViews.h"
 #include "views/zemEventView.h"
 #include "views/zemLogDataView.h"
+#include "views/zemRWBufferView.h"
 #include "views/zemRecordViewMakers.h"
 
 void zemInstallRecordViews()
@@ -25,6 +26,9 @@ void zemInstallRecordViews()
         }
         return view;
     };
+    makers.rwBuffer = [](zemUnit* unit, wxWindow* parent, int bufferNumber) -> zemTabPageWnd* {
+        return new zemRWBufferView(unit, bufferNumber, parent);
+    };
     zemSetRecordViewMakers(makers);
 }
 
@@ -36,5 +40,6 @@ void zemRemoveRecordViews()
     makers.alarmList = nullptr;
     makers.logData = nullptr;
     makers.logDataOf = nullptr;
+    makers.rwBuffer = nullptr;
     zemSetRecordViewMakers(makers);
 }

@@ -8,6 +8,8 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
+#include "host/zemConfigDialog.h"
+#include "views/zemSDCardDialog.h"
 #include "views/zemTabFrameDialog.h"
 #include "views/zemViewTools.h"
 
@@ -64,11 +66,15 @@ void zemUnitWindowSet::OpenViews(zemUnit* unit, wxWindow* parent, const std::vec
     window->Show();
 }
 
-bool zemUnitWindowSet::AskSDCardOptions(wxWindow*, zemSDCardOptions&)
+bool zemUnitWindowSet::AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options)
 {
-    zemMessageBox(zemTranslate("The SD card options dialog is not available in this version."),
-                  wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-    return false;
+    zemSDCardDialog dialog(parent);
+    const wxSize size = dialog.GetSize();
+    dialog.Move(zemConfigDialog::CentreOnMouseDisplay(size.x, size.y));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    options = dialog.GetOptions();
+    return true;
 }
 
 zemUnitWindowSet* zemGetUnitWindowSet()

@@ -77,6 +77,21 @@ static void BM_LogDataViewOpen(benchmark::State& state)
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
     frame->Show();
+    {
+        // The first grid and the first HTML layout of the process load fonts and
+        // tag handlers; neither side of the ratio should carry that.
+        CLog* small = CLog::Create(0);
+        small->AddColumnName("Value<br>(m3/h)");
+        auto* view = new zemLogDataView(nullptr, frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize(), 0,
+                                        wxPanelNameStr, zemLogDataView::FLAG_EXTERNAL_LOG);
+        view->SetLog(small);
+        view->Update();
+        view->Destroy();
+        auto* grid = new wxGrid(frame, wxID_ANY);
+        grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
+        grid->Update();
+        grid->Destroy();
+    }
     double viewTime = 0, bareTime = 0, viewBytes = 0, bareBytes = 0, logBytes = 0;
     for (auto _ : state)
     {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
+#include <wx/filefn.h>
 #include <zlib.h>
 
 #include "common/zemFileCrc.h"
@@ -118,25 +120,59 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// form: 0 text, 1 typed binary, 2 packed. Bytes processed are the file's
-// bytes, for the packed form those of the binary file inside it; x_zlib is
-// the time per round trip over zlib compress plus uncompress of the binary bytes.
+// The thread's own processor time: on a shared machine the wall clock also
+// counts the time other processes hold the processor.
+double CpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A file in a memory-backed folder when there is one: a save syncs its file
+// and folder to the disk, which on a slow disk costs more than the format.
+wxString BenchFile(bool onDisk)
+{
+    if (!onDisk && wxDirExists("/dev/shm"))
+    {
+        char name[] = "/dev/shm/zemBenchXXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+        {
+            close(fd);
+            return name;
+        }
+    }
+    return zemTempFileName();
+}
+
+// form: 0 text, 1 typed binary, 2 packed; disk: 0 a memory-backed folder,
+// 1 the temporary folder. Bytes processed are the file's bytes, for the packed
+// form those of the binary file inside it. Each iteration runs the floor too:
+// zlib compress plus uncompress of the binary bytes, so both see the same
+// machine. vs_zlib is the floor's processor time over ours (the speed
+// relative to zlib's; goal at least 0.7), x_zlib its inverse; vs_zlib_wall
+// the same on the wall clock, which includes the syncs of the save.
 void BM_TypedFileWriteRead(benchmark::State& state)
 {
     const int form = (int)state.range(0);
-    const wxString path = zemTempFileName();
+    const wxString path = BenchFile(state.range(1) != 0);
     zemFileOut* out = CFileOut::Create();
     zemFileIn* in = CFileIn::Create();
     const std::vector<unsigned char> plain = BinaryBytes();
     std::vector<unsigned char> packedBuf(compressBound(plain.size())), back(plain.size());
-    auto floorStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; ++i)
-        ZlibRound(plain, packedBuf, back);
-    const double zlibSeconds = Seconds(floorStart) / 5;
+    ZlibRound(plain, packedBuf, back); // warm, as the typed round warms below
+    double zlibSeconds = 0, typedSeconds = 0, zlibCpu = 0, typedCpu = 0;
     long size = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
+        const auto floorStart = std::chrono::steady_clock::now();
+        const double floorCpu = CpuNow();
+        ZlibRound(plain, packedBuf, back);
+        zlibCpu += CpuNow() - floorCpu;
+        zlibSeconds += Seconds(floorStart);
+        const auto start = std::chrono::steady_clock::now();
+        const double startCpu = CpuNow();
         out->SetTyped(form != 0);
         out->Open(path, form == 0 ? 0 : 1);
         WriteRecords(out);
@@ -148,17 +184,26 @@ void BM_TypedFileWriteRead(benchmark::State& state)
             break;
         }
         in->Close();
+        typedCpu += CpuNow() - startCpu;
+        const double round = Seconds(start);
+        typedSeconds += round;
+        state.SetIterationTime(round);
         size = form == 2 ? (long)plain.size() : FileSize(path);
     }
-    const double perRound = Seconds(start) / (double)std::max<int64_t>(1, state.iterations());
     out->Release();
     in->Release();
     unlink(path.fn_str());
     state.counters["file_bytes"] = (double)size;
-    state.counters["x_zlib"] = zlibSeconds > 0 ? perRound / zlibSeconds : 0;
+    state.counters["vs_zlib"] = typedCpu > 0 ? zlibCpu / typedCpu : 0;
+    state.counters["x_zlib"] = zlibCpu > 0 ? typedCpu / zlibCpu : 0;
+    state.counters["vs_zlib_wall"] = typedSeconds > 0 ? zlibSeconds / typedSeconds : 0;
     state.SetBytesProcessed(state.iterations() * (int64_t)size);
 }
-BENCHMARK(BM_TypedFileWriteRead)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"form"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedFileWriteRead)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"form", "disk"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: zlib compress plus uncompress of the same binary bytes. Divide the
 // packed case's time by this one for the ratio.

@@ -36,6 +36,22 @@ TEST(zemWindowGeometry, SavedUnderTheClassNameAndRestored)
     zemLoadWindowGeometry(frame, &config);
     EXPECT_EQ(wxSize(250, 150), frame->GetClientSize());
 
+    // A place on no display is not taken; the size still is.
+    struct Case
+    {
+        long x, y;
+        bool taken;
+    } const cases[] = {{60, 70, true}, {-5000, 70, false}, {60, 90000, false}, {-100, -40, true}};
+    for (const Case& c : cases)
+    {
+        frame->Move(40, 50);
+        config.Write("/WindowSizePos/wxFrame/x", c.x);
+        config.Write("/WindowSizePos/wxFrame/y", c.y);
+        zemLoadWindowGeometry(frame, &config);
+        EXPECT_EQ(c.taken ? wxPoint((int)c.x, (int)c.y) : wxPoint(40, 50), frame->GetPosition()) << c.x << "," << c.y;
+        EXPECT_EQ(wxSize(250, 150), frame->GetClientSize());
+    }
+
     zemSaveWindowGeometry(frame, nullptr); // nothing happens without a store
     frame->Destroy();
     config.DeleteAll();

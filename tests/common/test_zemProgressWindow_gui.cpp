@@ -11,6 +11,7 @@
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
+#include <wx/sizer.h>
 #include <wx/timer.h>
 
 #include "common/zemHtmlStaticText.h"
@@ -200,6 +201,26 @@ TEST(zemProgressWindow, FailingWorkerLeavesTheWindowOpenAtItsFirstError)
     EXPECT_EQ("Close", button);
     EXPECT_TRUE(listVisible);
     EXPECT_EQ(82u, window.GetMessageCount());
+}
+
+TEST(zemProgressWindow, CompactWindowGrowsWithItsStatusText)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: the compact height was fixed while the status was still
+    // empty; the first status line then squeezed the check boxes below their
+    // minimum (a GTK warning that depended on when the worker spoke).
+    LambdaWorker worker([](LambdaWorker&) {});
+    zemProgressWindow window(nullptr, wxID_ANY, "compact", &worker, 0x0F);
+    const int before = window.GetClientSize().y;
+    for (const char* status : {"Reading setup...", "Reading setup...<br>block 3 of 9", "done"})
+    {
+        window.SetStatusText(status);
+        EXPECT_GE(window.GetClientSize().y, window.GetSizer()->CalcMin().y) << status;
+        for (wxWindow* box : {(wxWindow*)window.GetShowMessagesBox(), (wxWindow*)window.GetAutoCloseBox()})
+            EXPECT_GE(box->GetSize().y, box->GetBestSize().y) << status;
+    }
+    EXPECT_GT(window.GetClientSize().y, before);
+    EXPECT_LT(window.GetSize().y, 335); // still compact
 }
 
 TEST(zemProgressWindow, ClosingAfterSuccessFollowsAutoClose)

@@ -334,14 +334,19 @@ TEST_F(TreeFixture, VirtualItemsTakeTheirTextsFromTheOwner)
     wxTreeItemId b = tree->AppendItem(root, "", -1, -1, new zemTreeDataPtr<int*>(&numbers[1]));
     EXPECT_EQ("row4 col1", tree->GetItemText(a, 1));
     EXPECT_EQ("row5 col0", static_cast<zemStubCellRenderer*>(tree->GetHtmlHelper(b, 0))->m_text);
-    // Stored texts take precedence; columns beyond them are empty.
+    // A stored text takes precedence in its column; the other columns still
+    // come from the owner. Regression: a value set in one column of a
+    // virtual row blanked the row's name in the others.
     tree->SetItemText(b, 0, "own");
+    tree->SetItemText(a, 1, "value");
     EXPECT_EQ("own", tree->GetItemText(b, 0));
+    EXPECT_EQ("row4 col0", tree->GetItemText(a, 0));
     RenderMain();
     EXPECT_EQ(1u, DrawsOf("row4 col0").size());
-    EXPECT_EQ(1u, DrawsOf("row4 col1").size());
+    EXPECT_EQ(1u, DrawsOf("value").size());
+    EXPECT_TRUE(DrawsOf("row4 col1").empty());
     EXPECT_EQ(1u, DrawsOf("own").size());
-    EXPECT_TRUE(DrawsOf("row5 col1").empty());
+    EXPECT_EQ(1u, DrawsOf("row5 col1").size());
 }
 
 TEST_F(TreeFixture, SpanningColumnPaintsOnlyTheFirstShownColumn)

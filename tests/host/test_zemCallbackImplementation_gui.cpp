@@ -8,6 +8,7 @@
 #include "host/zemConfigResources.h"
 #include "host/zemUserManager.h"
 #include "views/zemLogDataView.h"
+#include "views/zemRWBufferView.h"
 #include "zemTestSupport.h"
 #include "zemZipFixture.h"
 
@@ -44,7 +45,7 @@ TEST(zemCallbackImplementation, PluginIsBoundToTheArchiveBesideIt)
     FreeResourceCaches();
 }
 
-TEST(zemCallbackImplementation, CreateView_MakesLogDataViewsUnderTheTopWindow)
+TEST(zemCallbackImplementation, CreateView_MakesLogDataAndRWBufferViewsUnderTheTopWindow)
 {
     ZEM_REQUIRE_GUI();
     zemCallbackImplementation services{wxString()};
@@ -62,7 +63,13 @@ TEST(zemCallbackImplementation, CreateView_MakesLogDataViewsUnderTheTopWindow)
     EXPECT_EQ(3u, view->GetViewFlags());
     EXPECT_EQ(wxString(wxPanelNameStr), view->GetName());
     EXPECT_FALSE(view->IsShown());
-    for (const char* other : {"zemRWBufferView", "zemlogdataview", ""})
+    // The R/W buffer view for card data: no unit, so neither Reload nor Write.
+    auto* buffers = dynamic_cast<zemRWBufferView*>(services.CreateView("zemRWBufferView", unit, 3));
+    ASSERT_NE(nullptr, buffers);
+    EXPECT_EQ(top, buffers->GetParent());
+    EXPECT_EQ(nullptr, buffers->GetDataSource());
+    EXPECT_NE(nullptr, dynamic_cast<zemRWBufferViewInterface*>(static_cast<wxWindow*>(buffers)));
+    for (const char* other : {"zemrwbufferview", "zemlogdataview", ""})
         EXPECT_EQ(nullptr, services.CreateView(other, unit, 3)) << other;
     wxTheApp->SetTopWindow(nullptr);
     top->DestroyChildren();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/modalhook.h>
@@ -145,4 +146,31 @@ TEST_F(zemConfigAppStartUp, MemoryRunningOutInAnEventIsToldAndTheProgramGoesOn)
     }
     ASSERT_EQ(1u, messages->Boxes().size());
     EXPECT_EQ("Not enough memory to complete the operation.", messages->Boxes()[0].message);
+}
+
+TEST_F(zemConfigAppStartUp, AutomaticLogOnCentresTheMainWindowOnTheStartDisplay)
+{
+    unsigned char digest[16];
+    zemMD5OfString("secret", digest);
+    wxString hex;
+    for (unsigned char b : digest)
+        hex += wxString::Format("%02X", b);
+    wxCmdLineParser parser;
+    app->OnInitCmdLine(parser);
+    parser.SetCmdLine("-u admin -p " + hex);
+    ASSERT_EQ(0, parser.Parse(false));
+    ASSERT_TRUE(app->OnCmdLineParsed(parser));
+    ASSERT_TRUE(app->IsUserGiven());
+    EXPECT_EQ("admin", app->GetCmdUser());
+    ASSERT_TRUE(app->StartUp());
+    EXPECT_EQ(0u, hook.shown) << "no log-on dialog";
+    zemConfigDialog* main = app->GetMainWindow();
+    ASSERT_NE(nullptr, main);
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true); // the window is mapped where the display puts it
+    const wxRect area = app->GetStartDisplay();
+    const wxSize size = main->GetSize();
+    EXPECT_EQ(wxPoint(area.x + area.width / 2 - size.x / 2, area.y + area.height / 2 - size.y / 2),
+              main->GetScreenPosition());
+    EXPECT_TRUE(messages->Boxes().empty());
 }

@@ -506,7 +506,14 @@ TEST_F(zemConfigDialogRoads, CardsAreReadThroughTheirOpenedDrive)
 
     zemSDCardOptions options;
     options.fromCard = true;
-    options.cards = {{0, 2, 0x00090000}, {1, 3, 0x00090000}};
+    for (int drive : {0, 1})
+    {
+        zemSDCardEntry entry;
+        entry.driveIndex = drive;
+        entry.row = drive + 2;
+        entry.firmware = 0x00090000;
+        options.cards.push_back(entry);
+    }
     struct Case
     {
         int selectedRow;

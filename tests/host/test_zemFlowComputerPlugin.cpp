@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cxxabi.h>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "host/zemCallbackImplementation.h"
 #include "host/zemPluginLoader.h"
 #include "views/zemLogDataView.h"
+#include "views/zemRWBufferView.h"
 #include "zemFakeMainCallback.h"
 #include "zemSimSystemInfoBuilder.h"
 #include "zemSimTcpServer.h"
@@ -324,28 +326,45 @@ TEST_F(FlowComputerPluginTest, Load_NamesComeFromTheLoadedCatalogue)
         delete static_cast<zemUnitVersion*>(p);
 }
 
-TEST_F(FlowComputerPluginTest, LogDataView_IsFoundByThePluginsTypeInformation)
+TEST_F(FlowComputerPluginTest, HostViews_AreFoundByThePluginsTypeInformation)
 {
     ZEM_REQUIRE_GUI();
     Load();
     ASSERT_EQ(1u, loader->Plugins().size());
-    void* handle = dlopen((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(nullptr, handle);
-    // The plug-in's own type information of the interface, as its dynamic_cast uses it.
-    const auto* pluginType = static_cast<const abi::__class_type_info*>(dlsym(handle, "_ZTI23zemLogDataViewInterface"));
-    dlclose(handle);
-    ASSERT_NE(nullptr, pluginType);
-    EXPECT_NE(static_cast<const void*>(pluginType), static_cast<const void*>(&typeid(zemLogDataViewInterface)))
-        << "each deliverable has its own copy";
-
     auto* top = new wxFrame(nullptr, wxID_ANY, "top");
     wxTheApp->SetTopWindow(top);
     zemCallbackImplementation services{wxString()};
-    wxWindow* view = services.CreateView("zemLogDataView", nullptr, 3);
-    ASSERT_NE(nullptr, view);
-    void* found = abi::__dynamic_cast(view, static_cast<const abi::__class_type_info*>(&typeid(wxWindow)),
-                                      pluginType, -1);
-    EXPECT_EQ(static_cast<zemLogDataViewInterface*>(dynamic_cast<zemLogDataView*>(view)), found);
+    struct Case
+    {
+        const char* className;
+        const char* typeSymbol; // the interface's type information
+        const std::type_info& hostType;
+        std::function<void*(wxWindow*)> hostCast;
+    } cases[] = {
+        {"zemLogDataView", "_ZTI23zemLogDataViewInterface", typeid(zemLogDataViewInterface),
+         [](wxWindow* w) -> void* { return static_cast<zemLogDataViewInterface*>(dynamic_cast<zemLogDataView*>(w)); }},
+        {"zemRWBufferView", "_ZTI24zemRWBufferViewInterface", typeid(zemRWBufferViewInterface),
+         [](wxWindow* w) -> void* {
+             return static_cast<zemRWBufferViewInterface*>(dynamic_cast<zemRWBufferView*>(w));
+         }},
+    };
+    void* handle = dlopen((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, handle);
+    for (const Case& c : cases)
+    {
+        // The plug-in's own type information of the interface, as its dynamic_cast uses it.
+        const auto* pluginType = static_cast<const abi::__class_type_info*>(dlsym(handle, c.typeSymbol));
+        ASSERT_NE(nullptr, pluginType) << c.typeSymbol;
+        EXPECT_NE(static_cast<const void*>(pluginType), static_cast<const void*>(&c.hostType))
+            << "each deliverable has its own copy";
+        wxWindow* view = services.CreateView(c.className, nullptr, 3);
+        ASSERT_NE(nullptr, view) << c.className;
+        void* found = abi::__dynamic_cast(view, static_cast<const abi::__class_type_info*>(&typeid(wxWindow)),
+                                          pluginType, -1);
+        EXPECT_NE(nullptr, found) << c.className;
+        EXPECT_EQ(c.hostCast(view), found) << c.className;
+    }
+    dlclose(handle);
     wxTheApp->SetTopWindow(nullptr);
     top->DestroyChildren();
     top->Destroy();

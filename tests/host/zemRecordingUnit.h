@@ -13,9 +13,10 @@
 #include "common/zemUnitType.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemNetworkComms.h"
-#include "host/zemDrive.h"
+#include "host/zemWin32Drive.h"
 #include "host/zemUnitWindows.h"
 #include "zemChoiceAnswer.h"
+#include "zemStubUnit.h"
 
 struct zemRoadLog
 {
@@ -86,7 +87,7 @@ private:
     zemConnectionMethod* m_method;
 };
 
-class zemRecordingUnit : public zemUnit
+class zemRecordingUnit : public zemStubUnit
 {
 public:
     explicit zemRecordingUnit(zemRoadLog& log) : m_log(log) { ++m_log.unitsAlive; }
@@ -114,9 +115,7 @@ public:
     bool IsOffline() override { return m_info == nullptr; }
     zemConnectionMethod* GetConnectionMethod() override { return m_method; }
     zemUnitType* GetUnitType() override { return m_type; }
-    zemMachineType* GetMachineType() override { return nullptr; }
     zemUnitInfo* GetUnitInfo() override { return m_info; }
-    zemTabPageWnd* GetSetupWindow() override { return nullptr; }
     void SetConnectionMethod(zemConnectionMethod* method) override
     {
         m_log.Add("SetConnectionMethod " + std::string(method ? method->GetDisplayName().ToStdString() : "none"));
@@ -127,26 +126,12 @@ public:
         m_log.Add("SetUnitType " + unitType->GetName().ToStdString());
         m_type = unitType;
     }
-    void SetMachineType(zemMachineType*) override {}
     void SetUnitInfo(zemUnitInfo* unitInfo) override
     {
         m_log.Add(unitInfo ? "SetUnitInfo " + unitInfo->GetName().ToStdString() : "SetUnitInfo none");
         m_info = unitInfo;
     }
-    void SetSetupWindow(zemTabPageWnd*) override {}
-    zemTabPageWnd* CreateSetupWindow(int, wxWindow*) override { return nullptr; }
     uint32_t GetCapabilities() override { return 0x7E; }
-    bool ReadAlarmLog(std::vector<zemAlarmItem*>&) override { return false; }
-    bool ReadAlarmDetails(std::vector<zemLog*>&, wxArrayString&) override { return false; }
-    bool ReadEvents(std::vector<zemEventItem*>&) override { return false; }
-    bool ReadLogData(zemLog*, int&, wxString&, wxWindow*) override { return false; }
-    bool ReadSetup() override { return false; }
-    bool SelectRWBuffer(int&, wxString&, wxWindow*) override { return false; }
-    bool ReadRWBuffer(uint16_t, zemRWBuffer*&) override { return false; }
-    bool WriteRWBuffer(zemRWBuffer*, zemRWBuffer*) override { return false; }
-    void GetRWBufferList(wxArrayString&, std::vector<uint16_t>&) override {}
-    bool SelectRWBuffersToClear(wxWindow*, wxArrayString&, std::vector<uint16_t>&) override { return false; }
-    std::vector<zemUnitMenuEntry*> GetToolsMenu() override { return {}; }
     bool LoadConfigFile(zemFileIn* file, zemVersionNumber version) override
     {
         // The first key shows that the host rewound the reader.
@@ -154,10 +139,6 @@ public:
         return m_log.loadOk;
     }
     bool AcceptsConnection(zemUnitInfo*) override { return true; }
-    wxString GetSerialNumberText() override { return wxString(); }
-    const unsigned char* ReadSerialNumber(zemComms*) override { return nullptr; }
-    const unsigned char* GetStoredSerialNumber() override { return nullptr; }
-    const unsigned char* GetSerialNumber(zemComms*) override { return nullptr; }
     wxString GetUnitName() override { return "Unit 7"; }
     bool ReadSDCardData(zemDrive* drive, zemVersionNumber firmware, bool fromCard, bool saveBackup,
                         wxString backupToWrite, wxString backupToRead, bool referenceAvailable, bool auditLog,
@@ -167,22 +148,20 @@ public:
         for (int i = 0; i < m_log.views; ++i)
             views.push_back(new zemTabPageWnd(this, m_log.viewParent));
         std::string call = "ReadSDCardData " + firmware.Format().ToStdString();
-        call += drive ? (drive->IsOpen() ? " drive-open" : " drive-closed") : " no-drive";
+        // Only an opened drive reads.
+        char bytes[4] = {};
+        const bool readable = drive && drive->Read(0, sizeof bytes, bytes);
+        call += drive ? (readable ? " drive-open" : " drive-closed") : " no-drive";
         call += std::string(" card=") + (fromCard ? "1" : "0") + " save=" + (saveBackup ? "1" : "0");
         call += " write=" + wxFileNameFromPath(backupToWrite).ToStdString();
         call += " read=" + wxFileNameFromPath(backupToRead).ToStdString();
         call += std::string(" ref=") + (referenceAvailable ? "1" : "0") + " kinds=" + (auditLog ? "1" : "0") +
                 (powerLog ? "1" : "0") + (logData ? "1" : "0") + (rwBuffers ? "1" : "0") + (alarmDetails ? "1" : "0");
         m_log.Add(call);
-        if (drive && drive->IsOpen())
-        {
-            char bytes[4] = {};
-            if (drive->Read(0, bytes, sizeof bytes))
-                m_log.driveBytes.assign(bytes, sizeof bytes);
-        }
+        if (readable)
+            m_log.driveBytes.assign(bytes, sizeof bytes);
         return m_log.sdOk;
     }
-    uint8_t GetDateTimeFormat() override { return 0; }
 
 private:
     zemRoadLog& m_log;

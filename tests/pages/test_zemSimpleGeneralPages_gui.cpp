@@ -50,12 +50,16 @@ TEST_F(zemSimpleGeneralPagesTest, Settings_ShowsTheChoiceTextAndRefusesANonNumbe
     ASSERT_EQ(page->GetRows().size(), 2u);
     EXPECT_EQ(page->GetRows()[0]->GetControl()->GetText(), "2 Hz");
 
-    zemMessageRecorder boxes;
     wxTextCtrl* rollover = Field(page->GetRows()[1]);
-    rollover->ChangeValue("abc");
-    EXPECT_FALSE(page->Validate());
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].message, "Please enter a valid number!");
+    // A cleared field is no number either: "not set" is the field's Invalidate, not an empty text.
+    for (const char* text : {"abc", ""})
+    {
+        zemMessageRecorder boxes;
+        rollover->ChangeValue(text);
+        EXPECT_FALSE(page->Validate()) << text;
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << text;
+        EXPECT_EQ(boxes.Boxes()[0].message, "Please enter a valid number!");
+    }
 
     rollover->ChangeValue("5000");
     ASSERT_TRUE(page->Validate());

@@ -1,6 +1,11 @@
 #include "setup/zemBuffersBlock.h"
 #include "zemSetupMiscFixture.h"
 
+#include <cstdio>
+#include <string>
+
+#include "common/zemFileCrc.h"
+
 namespace
 {
 class BuffersTest : public zemBlockTest
@@ -15,6 +20,21 @@ void PutField(Bytes& b, const std::u16string& units)
 }
 
 const wxString kFortyFive = "0123456789012345678901234567890123456789ABCDE";
+
+// A text-form file whose body is given byte for byte.
+wxString TextFile(zemTempDir& dir, const std::string& body)
+{
+    const wxString path = dir.File("raw.zem");
+    FILE* f = fopen(path.fn_str(), "wb");
+    EXPECT_TRUE(f);
+    if (f)
+    {
+        const std::string all = std::string(ZEM_TEXT_MAGIC) + "\n" + body;
+        fwrite(all.data(), 1, all.size(), f);
+        fclose(f);
+    }
+    return path;
+}
 } // namespace
 
 TEST_F(BuffersTest, NewBlock_PayloadSizesAndMemory)
@@ -179,6 +199,116 @@ TEST_F(BuffersTest, File_KeysInAnyOrderAndOlderKeys)
         EXPECT_EQ(block->GetColumnName(1), "Pressure");
         EXPECT_EQ(block->GetColumnUnits(0), c.unitsFirst ? "" : "kg");
         EXPECT_EQ(block->GetColumnUnits(1), c.unitsFirst ? "" : "bar");
+    }
+}
+
+TEST_F(BuffersTest, File_KeepsWhatTheSectionHolds)
+{
+    // Regression: the file reader set the column count to 0 when the section
+    // had no "BUFFER_COLUMNS" and cut column names and units to 40 units.
+    const wxString sixty = kFortyFive + "FGHIJKLMNOPQRST";
+    auto withoutColumns = New<zemBuffersBlock>("RWBF");
+    ReadHandMade(*withoutColumns, [](zemFileOut& out) {
+        out.WriteKeyUInt32("BUFFER_ROWS", 7);
+        out.WriteKey("COLM_UNITS_STRINGS"); // five columns counted, none listed
+        out.WriteString("kg");
+        out.WriteKeyUInt16("READACCESS", 9);
+    });
+    EXPECT_EQ(withoutColumns->GetColumns(), 5u);
+    EXPECT_EQ(withoutColumns->GetRows(), 7u);
+    EXPECT_EQ(withoutColumns->GetReadAccess(), 9u);
+    EXPECT_EQ(withoutColumns->GetColumnUnits(0), "");
+
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        const wxString path = m_dir.File(wxString::Format("long%d", mode));
+        {
+            zemFileOutPtr out(CFileOut::Create());
+            out->SetTyped(mode == 1);
+            ASSERT_TRUE(out->Open(path, mode));
+            out->WriteKey("BUFFER_COLUMNS");
+            out->WriteUInt32(1);
+            out->WriteString(sixty);
+            out->WriteUInt32(4);
+            out->WriteUInt32(5);
+            out->WriteKey("COLM_UNITS_STRINGS");
+            out->WriteString(sixty + "u");
+            out->WriteKey("_BLOCK_DATA_END");
+            ASSERT_TRUE(out->Close(false));
+        }
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        auto read = New<zemBuffersBlock>("RWBF");
+        read->DoReadFile(*in);
+        EXPECT_EQ(read->GetColumns(), 1u);
+        EXPECT_EQ(read->GetColumnName(0), sixty);
+        EXPECT_EQ(read->GetColumnUnits(0), sixty + "u");
+        // The unit's form still holds 40 units.
+        const Bytes image = ImageOf(*read);
+        auto back = New<zemBuffersBlock>("RWBF");
+        ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
+        EXPECT_EQ(back->GetColumnName(0), sixty.Left(40));
+        EXPECT_EQ(back->GetColumnUnits(0), sixty.Left(40));
+    }
+}
+
+TEST_F(BuffersTest, File_WhatWasReadGoesToTheImageAndBackUnchanged)
+{
+    // Regression: a column text kept whole from the file wrote bytes after a
+    // zero unit into the image (or half a pair at the 40th unit), which a read
+    // of the image dropped, so the image written again differed.
+    using std::string_literals::operator""s;
+    const struct Case
+    {
+        const char* what;
+        std::string body;
+        uint32_t columns;
+        std::string units0; // kept whole, as the file holds it
+        bool ramBased;      // the key after the units is still read
+    } cases[] = {
+        {"a zero inside a name, a column cut short",
+         "BWS \t\"5\"\t\nBUFFER_COLUMNS \t\"3\"\t\t\"Ti\0me\"\t\t\"4\"\t\t\"5\"\t\t\"Lev"s, 1, "", false},
+        {"a zero inside units", "BUFFER_COLUMNS \"1\" \"a\" \"4\" \"5\"\nCOLM_UNITS_STRINGS \"k\0g\"\n_BLOCK_DATA_END"s, 1,
+         "k\0g"s, false},
+        {"fewer units than columns", "BUFFER_COLUMNS \"2\" \"a\" \"4\" \"5\" \"b\" \"4\" \"5\"\n"
+                                     "COLM_UNITS_STRINGS \"kg\"\nRAM_BASED \"1\"\n_BLOCK_DATA_END"s,
+         2, "kg", true},
+        {"units before the columns", "COLM_UNITS_STRINGS \"kg\" \"bar\"\nBUFFER_COLUMNS \"1\" \"a\" \"4\" \"5\"\n"
+                                     "_BLOCK_DATA_END"s,
+         1, "", false},
+    };
+    auto roundTrip = [this](zemBuffersBlock& read) {
+        const Bytes image = ImageOf(read);
+        auto back = New<zemBuffersBlock>("RWBF");
+        ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
+        EXPECT_EQ(ImageOf(*back), image);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(TextFile(m_dir, c.body)));
+        auto read = New<zemBuffersBlock>("RWBF");
+        read->DoReadFile(*in);
+        EXPECT_EQ(read->GetColumns(), c.columns);
+        EXPECT_EQ(read->GetColumnUnits(0).ToStdWstring(), std::wstring(c.units0.begin(), c.units0.end()));
+        EXPECT_EQ(read->IsRamBased(), c.ramBased);
+        roundTrip(*read);
+    }
+    {
+        SCOPED_TRACE("a pair at the 40th unit");
+        auto read = New<zemBuffersBlock>("RWBF");
+        const wxString split = kFortyFive.Left(39) + wxString::FromUTF8("\xF0\x9F\x98\x80");
+        ReadHandMade(*read, [&split](zemFileOut& out) {
+            out.WriteKey("BUFFER_COLUMNS");
+            out.WriteUInt32(1);
+            out.WriteString(split);
+            out.WriteUInt32(4);
+            out.WriteUInt32(5);
+        });
+        EXPECT_EQ(read->GetColumnName(0), split);
+        roundTrip(*read);
     }
 }
 

@@ -56,8 +56,26 @@ void zemSimSetup::PublishSystemInfo()
     values.presetChecksum = presetChecksum;
     values.loggingSize = loggingSize;
     values.loggingBlockSize = loggingBlockSize;
+    values.activeAddress = activeAddress;
+    values.activeSize = activeSize;
+    values.batteryAddress = batteryAddress;
+    values.batterySize = batterySize;
     std::lock_guard<std::recursive_mutex> lock(m_unit.Lock());
     m_unit.GetState().systemInfo = zemSimSystemInfo(values);
+}
+
+void zemSimSetup::StoreArea(bool battery, uint32_t address, const std::vector<uint8_t>& bytes)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_unit.Lock());
+        std::vector<uint8_t>& memory = m_unit.GetState().deviceMemory;
+        if (memory.size() < size_t(address) + bytes.size())
+            memory.resize(size_t(address) + bytes.size(), 0);
+        std::copy(bytes.begin(), bytes.end(), memory.begin() + address);
+        (battery ? batteryAddress : activeAddress) = address;
+        (battery ? batterySize : activeSize) = uint32_t(bytes.size());
+    }
+    PublishSystemInfo();
 }
 
 void zemSimSetup::StoreImage(const std::vector<uint8_t>& image)
@@ -225,10 +243,21 @@ void zemSimSetup::Install()
             uint64_t bits = 0;
             if (e[0] == 'R')
             {
-                const double value = counters[key];
-                std::memcpy(&bits, &value, 8);
-                for (int i = 0; i < 8; ++i)
-                    e[6 + i] = uint8_t(bits >> (56 - 8 * i));
+                // The unit fills in what it knows and marks it read.
+                const auto raw = idValues.find(key);
+                const auto counter = counters.find(key);
+                std::fill(e + 6, e + 86, uint8_t(0));
+                if (raw != idValues.end())
+                    std::copy(raw->second.begin(), raw->second.begin() + std::min<size_t>(raw->second.size(), 80),
+                              e + 6);
+                else
+                {
+                    const double value = counter != counters.end() ? counter->second : 0.0;
+                    std::memcpy(&bits, &value, 8);
+                    for (int i = 0; i < 8; ++i)
+                        e[6 + i] = uint8_t(bits >> (56 - 8 * i));
+                }
+                e[86] = raw != idValues.end() || counter != counters.end() ? 1 : 0;
             }
             else if (e[0] == 'W')
             {

@@ -35,6 +35,12 @@ public:
     uint32_t loggingSize = 0x100000;
     uint32_t loggingBlockSize = 0x1000;
     uint32_t firmware = 0x00090000;
+    // The live and battery-backed value areas (0 and 0: not reported).
+    uint32_t activeAddress = 0, activeSize = 0;
+    uint32_t batteryAddress = 0, batterySize = 0;
+    // Puts the bytes of a value area into the unit's memory at `address`
+    // and reports the area in the system information.
+    void StoreArea(bool battery, uint32_t address, const std::vector<uint8_t>& bytes);
 
     // Storing a written image: status queries that report a pending word
     // (counting down) after the last copy into the setup area.
@@ -49,8 +55,11 @@ public:
     bool activationNeverEnds = false;
     std::vector<uint8_t> activationRequest; // the last "RA" request
 
-    // Id transfer: counter values by (id number, element).
+    // Id transfer: counter values by (id number, element), and values of
+    // any type as the unit encodes them. A read of an id in neither gets
+    // status 0 (not read).
     std::map<std::pair<uint16_t, uint16_t>, double> counters;
+    std::map<std::pair<uint16_t, uint16_t>, std::vector<uint8_t>> idValues;
     std::vector<std::vector<uint8_t>> transferLists; // each list as executed
     // Audit events: every block handed over by "AP"/"Ap".
     std::vector<std::vector<uint8_t>> auditBatches;

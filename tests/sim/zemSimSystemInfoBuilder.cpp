@@ -44,6 +44,15 @@ std::vector<uint8_t> zemSimSystemInfo(const zemSimSystemInfoValues& v)
     logging.U32("size", v.loggingSize).U32("blksize", v.loggingBlockSize);
     zemSimSystemInfoBuilder software;
     software.Block("versions", versions).Block("setup", setup).Block("preset", preset).Block("logging", logging);
+    auto area = [&software](const char* name, uint32_t address, uint32_t size) {
+        if (address == 0 && size == 0)
+            return;
+        zemSimSystemInfoBuilder inner;
+        inner.U32("address", address).U32("size", size);
+        software.Block(name, inner);
+    };
+    area("active", v.activeAddress, v.activeSize);
+    area("battery", v.batteryAddress, v.batterySize);
     zemSimSystemInfoBuilder hardware;
     hardware.Raw8("ssn_disp", v.serial);
     zemSimSystemInfoBuilder top;

@@ -22,7 +22,8 @@ private:
 
 // What a flow computer reports about itself, with the keys the plug-in reads:
 // software.versions.main.firmware, hardware.ssn_disp, software.setup.address
-// and .size, software.preset.datachsm, software.logging.size and .blksize.
+// and .size, software.preset.datachsm, software.logging.size and .blksize,
+// software.active and software.battery with .address and .size.
 struct zemSimSystemInfoValues
 {
     uint32_t firmware = 0x00090000;
@@ -32,6 +33,10 @@ struct zemSimSystemInfoValues
     uint32_t presetChecksum = 0;
     uint32_t loggingSize = 14733312;
     uint32_t loggingBlockSize = 67584;
+    // software.active and software.battery (.address, .size): where the
+    // unit's live and battery-backed values lie; left out while both are 0.
+    uint32_t activeAddress = 0, activeSize = 0;
+    uint32_t batteryAddress = 0, batterySize = 0;
 };
 
 std::vector<uint8_t> zemSimSystemInfo(const zemSimSystemInfoValues& values = zemSimSystemInfoValues());

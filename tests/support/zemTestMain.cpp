@@ -21,11 +21,12 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
                   << "): " << msg;
 }
 
-// GTK's criticals come from layouts it cannot honour (a widget given a negative
-// size): they fail the running test too.
+// GTK's criticals and warnings come from layouts it cannot honour (a widget
+// given a negative size, or less than its minimum): they fail the running
+// test too.
 GLogWriterOutput FailOnGtkDiagnostic(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
 {
-    if (level & G_LOG_LEVEL_CRITICAL)
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
     {
         const char* domain = "";
         const char* message = "";
@@ -37,7 +38,7 @@ GLogWriterOutput FailOnGtkDiagnostic(GLogLevelFlags level, const GLogField* fiel
                 message = static_cast<const char*>(fields[i].value);
         }
         if (std::strcmp(domain, "Gtk") == 0)
-            ADD_FAILURE() << "Gtk-CRITICAL: " << message;
+            ADD_FAILURE() << ((level & G_LOG_LEVEL_CRITICAL) ? "Gtk-CRITICAL: " : "Gtk-WARNING: ") << message;
     }
     return g_log_writer_default(level, fields, count, data);
 }

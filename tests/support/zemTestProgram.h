@@ -21,16 +21,18 @@
 #include "host/zemUserManager.h"
 #include "zemTestSupport.h"
 
-inline void zemWriteTestUsers(const wxString& path)
+// One user whose password is "secret".
+inline void zemWriteTestUsers(const wxString& path, const wxString& name = "admin",
+                              uint32_t rights = ZEM_ROLE_SUPER_USER)
 {
     zemFileOut* out = CFileOut::Create();
     ASSERT_TRUE(out->Open(path, 1));
     unsigned char digest[16];
     zemMD5OfString("secret", digest);
     out->WriteKey("U");
-    out->WriteString("admin");
+    out->WriteString(name);
     out->WriteBuffer(digest, 16);
-    out->WriteUInt32(ZEM_ROLE_SUPER_USER);
+    out->WriteUInt32(rights);
     out->WriteKey("EL");
     ASSERT_TRUE(out->Close(false));
     out->Release();

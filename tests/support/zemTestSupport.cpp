@@ -1,6 +1,10 @@
 #include "zemTestSupport.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -194,4 +198,24 @@ zemScopedCatalog::zemScopedCatalog(const std::vector<std::pair<std::string, std:
 zemScopedCatalog::~zemScopedCatalog()
 {
     wxTranslations::Set(nullptr);
+}
+
+bool zemMakeUnreadableFile(const wxString& path)
+{
+    auto refused = [&path] {
+        const int fd = ::open(path.fn_str(), O_RDONLY);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0 && errno == EACCES;
+    };
+    zemWriteBytes(path, std::vector<unsigned char>(512, 0));
+    if (::chmod(path.fn_str(), 0200) == 0 && refused())
+        return true;
+    for (const char* attribute : {"/sys/bus/pci/rescan", "/sys/bus/cpu/uevent", "/sys/bus/platform/uevent"})
+    {
+        wxRemoveFile(path);
+        if (::symlink(attribute, path.fn_str()) == 0 && refused())
+            return true;
+    }
+    return false;
 }

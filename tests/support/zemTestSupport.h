@@ -75,6 +75,10 @@ private:
 
 std::vector<unsigned char> zemReadBytes(const wxString& path);
 void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes);
+// Makes path a file that this process may not open for reading: one without
+// read permission or, for root, who reads every file, a link to a write-only
+// kernel attribute. False when neither can be made here.
+bool zemMakeUnreadableFile(const wxString& path);
 // What a shell command writes to its standard output (tools such as pdftotext).
 std::string zemRunOutput(const wxString& command);
 

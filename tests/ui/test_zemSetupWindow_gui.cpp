@@ -1,4 +1,5 @@
 #include <wx/filefn.h>
+#include <wx/frame.h>
 #include <wx/notebook.h>
 
 #include "common/zemFileCrc.h"
@@ -20,6 +21,23 @@ public:
     bool Validate() override { return g_valid; }
     void Store() override { ++g_stores; }
 };
+
+// Stands in for the ID Information window: clears the open flag when it goes.
+std::vector<wxString> g_idWindows;
+class IdWindow : public wxFrame
+{
+public:
+    IdWindow(wxWindow* parent, const wxString& title, bool* flag) : wxFrame(parent, wxID_ANY, title), m_flag(flag) {}
+    ~IdWindow() override { *m_flag = false; }
+
+private:
+    bool* m_flag;
+};
+wxWindow* MakeIdWindow(wxWindow* parent, const wxString& title, zemFlowComputer*, bool* flag)
+{
+    g_idWindows.push_back(title);
+    return new IdWindow(parent, title, flag);
+}
 
 class zemSetupWindowTest : public testing::Test
 {
@@ -153,12 +171,6 @@ TEST_F(zemSetupWindowTest, SaveTo_WritesEachSetupFormAndReportsWhatItCannotWrite
     EXPECT_EQ("Error", boxes.Boxes()[0].caption);
     EXPECT_FALSE(wxFileExists(missing));
 
-    // A report needs the setup's printing, which says it is not there yet.
-    zemMessageRecorder reports;
-    EXPECT_FALSE(window->SaveTo(dir.File("e.pdf")));
-    EXPECT_EQ(6, window->GetFormatHint());
-    ASSERT_EQ(1u, reports.Boxes().size());
-    EXPECT_FALSE(wxFileExists(dir.File("e.pdf")));
 }
 
 TEST_F(zemSetupWindowTest, Close_AConnectedUnitGetsBackTheSetupAsRead)
@@ -178,4 +190,33 @@ TEST_F(zemSetupWindowTest, Close_AConnectedUnitGetsBackTheSetupAsRead)
     wxString title, text;
     EXPECT_FALSE(setup->GetLastError(&title, &text)) << title << ": " << text;
     EXPECT_EQ(blocks, setup->CountBlocks());
+}
+
+TEST_F(zemSetupWindowTest, IdInfo_OpensOneWindowAtATimeAndSaysSoWhenThereIsNone)
+{
+    zemFlowComputerSetupWnd* window = Open();
+    wxCommandEvent none;
+    {
+        zemMessageRecorder boxes;
+        window->ShowIdInfo(none);
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ("This function is not available in this version.", boxes.Boxes()[0].message);
+    }
+    g_idWindows.clear();
+    zemSetIdInfoWindowMaker(&MakeIdWindow);
+    window->ShowIdInfo(none);
+    window->ShowIdInfo(none);
+    EXPECT_EQ(std::vector<wxString>{"ID Information"}, g_idWindows) << "a second click opens no second window";
+    EXPECT_TRUE(window->IsIdWindowOpen());
+    wxWindow* shown = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<IdWindow*>(top))
+            shown = top;
+    ASSERT_NE(nullptr, shown);
+    EXPECT_TRUE(shown->IsShown());
+    delete shown;
+    EXPECT_FALSE(window->IsIdWindowOpen());
+    window->ShowIdInfo(none);
+    EXPECT_EQ(2u, g_idWindows.size());
+    zemSetIdInfoWindowMaker(nullptr);
 }

@@ -33,30 +33,11 @@
 #include "zemRecordViewFixture.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
+#include "zemSimRecords.h"
 #include "zemSimUnit.h"
 
 namespace
 {
-void Be16(std::vector<uint8_t>& v, size_t at, uint16_t x)
-{
-    v[at] = uint8_t(x >> 8);
-    v[at + 1] = uint8_t(x);
-}
-
-void Be32(std::vector<uint8_t>& v, size_t at, uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v[at + i] = uint8_t(x >> (24 - 8 * i));
-}
-
-// Time and date words as the unit stores them: second, minute, hour; day,
-// month, year of the century, hundredths.
-void Stamp(std::vector<uint8_t>& v, size_t at, int day, int hour)
-{
-    const uint8_t bytes[8] = {0, 30, uint8_t(hour), 0, uint8_t(day), 3, 26, 0};
-    std::memcpy(&v[at], bytes, 8);
-}
-
 // Places the views it is given in a plain frame, as the unit window will.
 class FrameProvider : public zemUnitWindowProvider
 {
@@ -101,10 +82,7 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-struct UnitReleaser
-{
-    void operator()(zemFlowComputer* unit) const { unit->Release(); }
-};
+using zemSimRecords::UnitReleaser;
 
 class RecordViewsTest : public ::testing::Test
 {
@@ -143,80 +121,6 @@ protected:
         zemUserManager::DeleteInstance();
     }
 
-    // A setup with one data log of two ids, stored in the simulated unit.
-    void StoreSetupWithLog()
-    {
-        // Blocks carry the version of the unit that writes them.
-        std::unique_ptr<zemFlowComputer, UnitReleaser> maker(new zemFlowComputer());
-        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
-        zemSetupData* setup = maker->GetSetupData();
-        setup->DeleteAllBlocks();
-        auto* log = dynamic_cast<zemLogBlock*>(setup->CreateBlock(zemMakeTag("LOGS")));
-        ASSERT_NE(nullptr, log);
-        log->reference = 3;
-        log->setupName = "Hourly";
-        logIds = {unit->GetIdManager()->FindById(1, 0), unit->GetIdManager()->FindById(2, 0)};
-        for (zemIdType* id : logIds)
-        {
-            ASSERT_NE(nullptr, id);
-            log->ids.push_back(zemIdReference(id));
-        }
-        log->numberOfRecords = 10;
-        ASSERT_TRUE(setup->AddBlock(log));
-        uint32_t size = 0;
-        uint8_t* raw = setup->BuildImage(&size);
-        ASSERT_NE(nullptr, raw);
-        stored.StoreImage(std::vector<uint8_t>(raw, raw + size));
-        free(raw);
-    }
-
-    // Records 7 and 8 of the data log, each id's bytes counting up from the record number.
-    void StoreLogRecords()
-    {
-        uint32_t size = 16;
-        for (zemIdType* id : logIds)
-            size += id->GetSize();
-        std::vector<uint8_t> all;
-        for (uint32_t number : {7u, 8u})
-        {
-            std::vector<uint8_t> r(size, 0);
-            Be32(r, 0, number);
-            Stamp(r, 4, int(number), 9);
-            r[11] = 0;
-            for (uint32_t i = 12; i < size - 4; ++i)
-                r[i] = uint8_t(number);
-            Be32(r, size - 4, uint32_t(crc32(0, r.data(), size - 4)));
-            all.insert(all.end(), r.begin(), r.end());
-        }
-        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
-        zemSimUnit::State& s = sim.GetState();
-        s.logInfo[3] = {{2, 0}};
-        s.logRecordSize[3] = size;
-        s.logRecords[3] = all;
-    }
-
-    // Alarm 42 still active (accountable), alarm 43 came and went (warning).
-    void StoreAlarms()
-    {
-        std::vector<uint8_t> log(2, 0);
-        Be16(log, 0, 2);
-        for (int n = 0; n < 2; ++n)
-        {
-            std::vector<uint8_t> r(kAlarmLogRecordSize, 0);
-            Be32(r, 0, 1);                            // text id
-            Be16(r, 4, n == 0 ? 1 : 2);               // active, cleared
-            Be16(r, 6, n == 0 ? 1 : 3);               // class
-            Be32(r, 8, uint32_t(42 + n));             // number
-            Stamp(r, 20, 2 + n, 10);                  // on
-            Stamp(r, 28, 5, 11);                      // off
-            Be32(r, 520, n == 0 ? 0 : 9);             // on reference
-            log.insert(log.end(), r.begin(), r.end());
-        }
-        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
-        sim.GetState().alarmLogInfo[1] = 2;
-        sim.GetState().alarmLog = log;
-    }
-
     zemSimUnit sim;
     zemSimTcpServer server{sim};
     zemSimSetup stored{sim};
@@ -224,7 +128,6 @@ protected:
     zemScopedMainCallback scoped{&services};
     zemFlowComputerCreator creator;
     std::unique_ptr<zemFlowComputer, UnitReleaser> unit;
-    std::vector<zemIdType*> logIds;
     wxFrame* top = nullptr;
     FrameProvider provider;
     zemMessageRecorder boxes;
@@ -234,9 +137,7 @@ protected:
 
 TEST_F(RecordViewsTest, AlarmLogAndDataLog_ShowTheUnitsRows)
 {
-    StoreSetupWithLog();
-    StoreLogRecords();
-    StoreAlarms();
+    zemSimRecords::StoreAll(sim, stored);
     wxString failure, reason;
     ASSERT_TRUE(unit->Connect()) << (unit->GetSetupData()->GetLastError(&failure, &reason),
                                      (failure + ": " + reason).utf8_string());

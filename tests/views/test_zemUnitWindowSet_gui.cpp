@@ -8,117 +8,85 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/display.h>
+#include <wx/listbox.h>
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
+#include "common/zemCommon.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemUnitManager.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemLogOnDialog.h"
+#include "views/zemAlarmViews.h"
 #include "views/zemConnectionMenu.h"
+#include "views/zemLogDataGrid.h"
+#include "views/zemLogDataView.h"
 #include "views/zemMeterRoutingDialog.h"
+#include "views/zemRWBufferView.h"
 #include "views/zemTabFrameDialog.h"
 #include "views/zemUnitWindowSet.h"
+#include "zemRecordViewFixture.h"
+#include "zemSimRecords.h"
+#include "views/zemSDCardDialog.h"
+#include "host/zemAdmin.h"
+#include "zemCardFixture.h"
+#include "zemChoiceAnswer.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
 #include "zemTestProgram.h"
 #include "zemTestSupport.h"
+#include "zemProgramFixture.h"
 #include "zemViewsFixture.h"
+
+using zemUnitWindowSetEndToEnd = zemProgramEndToEnd;
 
 namespace
 {
-// Plays the user: logs on as the super user and reads the meter routing
-// dialog's state before pressing Done.
-class UserAnswers : public wxModalDialogHook
+// Plays the user at the SD-card options: picks a card row and presses OK,
+// and answers the plug-in's boxes, which go past the host's message seam.
+class CardAnswers : public wxModalDialogHook
 {
 public:
-    std::vector<wxString> routingShown;
+    int cardRow = 0;
+    std::vector<wxString> cardRows;
+    wxRect cardDialogPlace;
+    std::vector<wxString> pluginBoxes;
+
+    CardAnswers() { Register(); }
+    ~CardAnswers() override { Unregister(); }
 
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (auto* logOn = dynamic_cast<zemLogOnDialog*>(dialog))
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
         {
-            logOn->NameField()->ChangeValue("admin");
-            logOn->PasswordField()->ChangeValue("secret");
+            pluginBoxes.push_back(box->GetMessage());
             return wxID_OK;
         }
-        if (auto* routing = dynamic_cast<zemMeterRoutingDialog*>(dialog))
-        {
-            routingShown.push_back(routing->GetStateLabel()->GetLabel());
-            return wxID_OK;
-        }
-        return wxID_NONE; // progress windows run as they are
+        auto* cards = dynamic_cast<zemSDCardDialog*>(dialog);
+        if (!cards)
+            return wxID_NONE;
+        const wxArrayString rows = cards->GetCardList()->GetStrings();
+        cardRows.assign(rows.begin(), rows.end());
+        cardDialogPlace = wxRect(cards->GetPosition(), cards->GetSize());
+        if (cardRow < 0)
+            return wxID_CANCEL;
+        cards->GetCardList()->SetSelection(cardRow);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(cards->FindWindow(wxID_OK));
+        cards->GetEventHandler()->ProcessEvent(ok);
+        return cards->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
-};
-
-class zemUnitWindowSetEndToEnd : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ZEM_REQUIRE_GUI();
-        ::chmod(dir.Path().fn_str(), 0700);
-        ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so",
-                               dir.Path() + "/zemConfig-varQ-FC.so"));
-        program.reset(new zemTestProgram(dir));
-        app = program->Get();
-        boxes.reset(new zemMessageRecorder);
-        answers.Register();
-
-        sim.SetBusyPolls(2);
-        setup.reset(new zemSimSetup(sim));
-        setup->StoreImage(zemSimSetup::EmptyImage());
-        ASSERT_TRUE(server.Start());
-    }
-    void TearDown() override
-    {
-        if (!program)
-            return;
-        answers.Unregister();
-        program.reset(); // every window, and the units with them, go before the plug-in
-        boxes.reset();
-        server.Stop();
-    }
-    static zemConnectedDialog* UnitWindow()
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* unitWindow = dynamic_cast<zemConnectedDialog*>(window))
-                if (!wxPendingDelete.Member(unitWindow))
-                    return unitWindow;
-        return nullptr;
-    }
-    std::vector<wxString> Texts() const
-    {
-        std::vector<wxString> texts;
-        for (const auto& box : boxes->Boxes())
-            texts.push_back(box.message);
-        return texts;
-    }
-    static void Press(zemConnectionMenu* menu, int id)
-    {
-        wxWindow* button = menu->FindWindow(id);
-        ASSERT_NE(nullptr, button) << id;
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
-
-    zemTempDir dir;
-    std::unique_ptr<zemTestProgram> program;
-    zemConfigApp* app = nullptr;
-    UserAnswers answers;
-    std::unique_ptr<zemMessageRecorder> boxes;
-    zemSimUnit sim;
-    std::unique_ptr<zemSimSetup> setup;
-    zemSimTcpServer server{sim};
 };
 } // namespace
 
@@ -190,10 +158,225 @@ TEST_F(zemUnitWindowSetEndToEnd, Connect_ShowsTheUnitWindowWithItsOperationsPage
     for (int id : {5003, 6002, 5010, 5013, 6001, 6000, 5009})
         EXPECT_NE(tools.end(), std::find(tools.begin(), tools.end(), id)) << id;
 
+    // The Hardware tab holds the folder of the plug-in's hardware pages.
+    tabs->SetSelection(1);
+    wxYield();
+    auto* hart = dynamic_cast<wxToggleButton*>(tabs->GetPage(1)->FindWindow(6000));
+    ASSERT_NE(nullptr, hart);
+    EXPECT_EQ("Hart Loops", hart->GetLabel());
+    EXPECT_TRUE(hart->GetValue());
+    auto* web = dynamic_cast<wxToggleButton*>(tabs->GetPage(1)->FindWindow(6008));
+    ASSERT_NE(nullptr, web);
+    EXPECT_EQ("Web Server", web->GetLabel());
+
     Press(menu, zemID_OPS_LOG_OFF);
     wxTheApp->ProcessIdle();
     EXPECT_EQ(nullptr, UnitWindow());
     EXPECT_EQ(1u, Texts().size());
+}
+
+TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_GoesPastTheOptionsToTheUnitOfTheCardsVersion)
+{
+    zemCardReaders readers(dir);
+    readers.AddMissing("sdb");
+    const wxString card = readers.Add("sdc", zemCardReaders::Image({0x00, 0x09, 0x00, 0x00}));
+    zemProcessIdentity root; // the card road needs administrator rights
+    zemSetIdentityForTests(&root);
+    zemChoiceAnswer types; // should several unit types be registered
+    CardAnswers cards;
+    ASSERT_TRUE(app->StartUp());
+    wxTheApp->ProcessIdle();
+    zemConfigDialog* main = app->GetMainWindow();
+    ASSERT_NE(nullptr, main);
+    // The test's own application object stands in for the program's.
+    const std::vector<zemUnitType*> registered = zemUnitManager::GetUnitTypes();
+    zemConfigDialog::SetUnitTypesForTests(&registered);
+    wxCommandEvent read(wxEVT_BUTTON, zemConfigDialog::ID_READ_SD);
+    read.SetEventObject(main->FindWindow(zemConfigDialog::ID_READ_SD));
+    main->GetEventHandler()->ProcessEvent(read);
+    zemSetIdentityForTests(nullptr);
+    zemConfigDialog::SetUnitTypesForTests(nullptr);
+
+    EXPECT_EQ((std::vector<wxString>{card + " ..T36 SD Card.. FW:0.9.x.x  Size:(0MB)"}), cards.cardRows);
+    const wxPoint centred = zemConfigDialog::CentreOnMouseDisplay(cards.cardDialogPlace.width,
+                                                                  cards.cardDialogPlace.height);
+    EXPECT_EQ(centred, cards.cardDialogPlace.GetPosition());
+    // The plug-in made a unit for the card's version and took the opened
+    // drive; reading the card itself is not built yet, and it says so.
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ((std::vector<wxString>{"This function is not available in this version."}), cards.pluginBoxes);
+}
+
+namespace
+{
+// Presses the operations button with this label.
+void PressLabel(zemConnectionMenu* menu, const wxString& label)
+{
+    for (wxWindow* entry : menu->GetColumn())
+        if (entry && static_cast<wxButton*>(entry)->GetLabel() == label)
+        {
+            wxCommandEvent click(wxEVT_BUTTON, entry->GetId());
+            click.SetEventObject(entry);
+            entry->GetEventHandler()->ProcessEvent(click);
+            return;
+        }
+    ADD_FAILURE() << "no button " << label;
+}
+} // namespace
+
+TEST_F(zemUnitWindowSetEndToEnd, ReadAlarmsAndLogData_ShowTheUnitsRowsInTabs)
+{
+    zemSimRecords::StoreAll(sim, *setup);
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+
+    PressLabel(menu, "Read Alarms");
+    PressLabel(menu, "Read Log Data");
+    ASSERT_EQ(3u, window->GetRecords().size()) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    EXPECT_TRUE(Texts().empty()) << Texts()[0];
+
+    EXPECT_EQ("Alarms", window->GetRecords()[1]->title);
+    auto* alarms = dynamic_cast<zemAlarmView*>(window->GetRecords()[1]->page);
+    ASSERT_NE(nullptr, alarms);
+    EXPECT_EQ((std::vector<wxString>{"42", "43"}), zemListColumn(alarms, 0)) << "the active alarm on top";
+    EXPECT_EQ((std::vector<wxString>{"Accountable", "Warning"}), zemListColumn(alarms, 3));
+
+    EXPECT_EQ("Hourly", window->GetRecords()[2]->title);
+    auto* data = dynamic_cast<zemLogDataView*>(window->GetRecords()[2]->page);
+    ASSERT_NE(nullptr, data);
+    EXPECT_TRUE(data->IsShown()) << "the newest tab is the active one";
+    zemLogDataGrid* grid = data->GetGrid();
+    ASSERT_EQ(3, grid->GetNumberCols());
+    ASSERT_EQ(2, grid->GetNumberRows());
+    EXPECT_EQ("7", grid->GetRowLabelValue(0));
+    EXPECT_EQ("8", grid->GetRowLabelValue(1));
+    const unsigned char format = data->GetDataSource()->GetDateTimeFormat();
+    EXPECT_EQ(zemFormatDateTime(wxDateTime(8, wxDateTime::Mar, 2026, 9, 30), format), grid->GetCellValue(1, 0));
+    for (int c = 1; c < 3; ++c)
+        EXPECT_FALSE(grid->GetCellValue(1, c).empty()) << c;
+    // Regression: closing the unit window destroyed the alarm view's list
+    // before the view, whose destructor then used it (the fixture closes it).
+}
+
+TEST_F(zemUnitWindowSetEndToEnd, ReadRWBuffer_EditTwoCellsWriteAndReadThemAgain)
+{
+    zemSimRecords::StoreAll(sim, *setup);
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << (Texts().empty() ? "" : Texts()[0].utf8_string());
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+
+    PressLabel(menu, "Read R/W Buffers");
+    EXPECT_EQ((std::vector<wxString>{"Select buffer..."}), answers.choicesShown);
+    ASSERT_EQ(2u, window->GetRecords().size()) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    EXPECT_EQ("03: Batches", window->GetRecords()[1]->title);
+    auto* view = dynamic_cast<zemRWBufferView*>(window->GetRecords()[1]->page);
+    ASSERT_NE(nullptr, view);
+    wxGrid* grid = view->GetGrid();
+    ASSERT_EQ(3, grid->GetNumberRows());
+    ASSERT_EQ(2, grid->GetNumberCols());
+    EXPECT_EQ("count\npcs (2 bytes, UINT16)", grid->GetColLabelValue(0));
+    EXPECT_EQ("30", grid->GetCellValue(2, 0));
+    EXPECT_EQ("-2", grid->GetCellValue(1, 1));
+    std::vector<int> tools = ToolIds(window->GetTools());
+    tools.resize(std::min<size_t>(tools.size(), 11)); // the unit window's own follow
+    EXPECT_EQ((std::vector<int>{5003, SEP, 5010, 5013, SEP, 5123, 6000, SEP, 6001, 6002, 5009}), tools);
+
+    // Two cells typed in, as the grid's editor stores them.
+    grid->GetTable()->SetValue(0, 0, "77");
+    grid->GetTable()->SetValue(2, 1, "-300000");
+    EXPECT_TRUE(view->IsCellChanged(0, 0));
+    EXPECT_TRUE(view->IsCellChanged(2, 1));
+    auto tool = [window](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        window->GetEventHandler()->ProcessEvent(event);
+    };
+    tool(zemID_RW_WRITE);
+    EXPECT_FALSE(view->AnyCellChanged()) << "the highlight goes once the unit took the rows";
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        const std::vector<uint8_t>& unit = sim.GetState().rwContents[2];
+        ASSERT_EQ(18u, unit.size());
+        EXPECT_EQ((std::vector<uint8_t>{0, 77}), std::vector<uint8_t>(unit.begin(), unit.begin() + 2));
+        EXPECT_EQ((std::vector<uint8_t>{0xFF, 0xFB, 0x6C, 0x20}),
+                  std::vector<uint8_t>(unit.begin() + 14, unit.end())) << "-300000, big-endian";
+    }
+
+    // Another value typed, then Reload: the unit's values, without the edit.
+    grid->GetTable()->SetValue(1, 0, "5");
+    tool(zemID_TOOL_RELOAD);
+    EXPECT_EQ("77", grid->GetCellValue(0, 0));
+    EXPECT_EQ("20", grid->GetCellValue(1, 0));
+    EXPECT_EQ("-300000", grid->GetCellValue(2, 1));
+    EXPECT_FALSE(view->AnyCellChanged());
+    tool(zemID_RW_WRITE);
+    EXPECT_EQ("RW Buffer Data has not changed, nothing to write.", Texts().back());
+}
+
+namespace
+{
+// Plays the user of the plug-in's multi-select list: presses "Select All"
+// (id 6000) and confirms. The plug-in's own message boxes are read here.
+class TickEverything : public wxModalDialogHook
+{
+public:
+    std::vector<wxString> titles;
+    std::vector<wxString> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            messages.push_back(box->GetMessage());
+            return wxID_OK;
+        }
+        wxWindow* selectAll = dialog->FindWindow(6000);
+        if (!selectAll || !dialog->FindWindow(wxID_OK))
+            return wxID_NONE;
+        titles.push_back(dialog->GetTitle());
+        wxCommandEvent click(wxEVT_BUTTON, 6000);
+        click.SetEventObject(selectAll);
+        selectAll->GetEventHandler()->ProcessEvent(click);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+TEST_F(zemUnitWindowSetEndToEnd, ClearData_TheToolTicksInTheMultiSelectListAndClearsTheUnit)
+{
+    TickEverything user;
+    user.Register();
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+    wxWindow* clear = nullptr;
+    for (wxWindow* entry : menu->GetColumn())
+        if (entry && static_cast<wxButton*>(entry)->GetLabel() == "Clear Data")
+            clear = entry;
+    ASSERT_NE(nullptr, clear);
+
+    sim.ClearRequests();
+    wxCommandEvent click(wxEVT_BUTTON, clear->GetId());
+    click.SetEventObject(clear);
+    clear->GetEventHandler()->ProcessEvent(click);
+    user.Unregister();
+
+    EXPECT_EQ((std::vector<wxString>{"Select Data to Clear..."}), user.titles);
+    EXPECT_EQ((std::vector<wxString>{"Data Cleared Successfully."}), user.messages);
+    // Every fixed entry of a setup without logs: audit, alarm, alarm details, power.
+    std::vector<std::string> clears;
+    for (const auto& request : sim.Requests())
+    {
+        const std::string code(request.begin(), request.begin() + 2);
+        if (code == "Ac" || code == "EC" || code == "EX" || code == "AC")
+            clears.push_back(code);
+    }
+    EXPECT_EQ(4u, clears.size());
 }
 
 namespace
@@ -280,8 +463,4 @@ TEST_F(zemUnitWindowSetTest, OpenViews_OneTabPerViewTheFirstActive)
     wxTheApp->ProcessIdle();
     EXPECT_EQ(1, counts.unitReleases);
 
-    // The card options are another window's: the road says so and stops.
-    zemSDCardOptions options;
-    EXPECT_FALSE(zemGetUnitWindowSet()->AskSDCardOptions(&parent, options));
-    EXPECT_EQ((std::vector<wxString>{"The SD card options dialog is not available in this version."}), Texts());
 }

@@ -10,11 +10,12 @@
 #include "common/CLog.h"
 #include "common/zemUnitInterfaces.h"
 #include "views/zemListReportWnd.h"
+#include "zemStubUnit.h"
 #include "zemTestSupport.h"
 
 // A unit that hands the views the records a test gives it: every read moves
 // the prepared records out (the view owns them) or fails as told.
-class zemRecordSourceUnit : public zemUnit
+class zemRecordSourceUnit : public zemStubUnit
 {
 public:
     std::vector<zemAlarmItem*> alarms;
@@ -33,21 +34,7 @@ public:
         for (zemEventItem* e : events)
             e->Release();
     }
-    void Release() override { delete this; }
     bool Connect() override { return true; }
-    bool NewOffline(zemVersionNumber) override { return false; }
-    bool IsOffline() override { return false; }
-    zemConnectionMethod* GetConnectionMethod() override { return nullptr; }
-    zemUnitType* GetUnitType() override { return nullptr; }
-    zemMachineType* GetMachineType() override { return nullptr; }
-    zemUnitInfo* GetUnitInfo() override { return nullptr; }
-    zemTabPageWnd* GetSetupWindow() override { return nullptr; }
-    void SetConnectionMethod(zemConnectionMethod*) override {}
-    void SetUnitType(zemUnitType*) override {}
-    void SetMachineType(zemMachineType*) override {}
-    void SetUnitInfo(zemUnitInfo*) override {}
-    void SetSetupWindow(zemTabPageWnd*) override {}
-    zemTabPageWnd* CreateSetupWindow(int, wxWindow*) override { return nullptr; }
     uint32_t GetCapabilities() override { return 0x7F; }
     bool ReadAlarmLog(std::vector<zemAlarmItem*>& items) override
     {
@@ -58,7 +45,6 @@ public:
         alarms.clear();
         return true;
     }
-    bool ReadAlarmDetails(std::vector<zemLog*>&, wxArrayString&) override { return false; }
     bool ReadEvents(std::vector<zemEventItem*>& items) override
     {
         if (readsFail)
@@ -95,24 +81,8 @@ public:
         return true;
     }
     bool ReadSetup() override { return true; }
-    bool SelectRWBuffer(int&, wxString&, wxWindow*) override { return false; }
-    bool ReadRWBuffer(uint16_t, zemRWBuffer*&) override { return false; }
-    bool WriteRWBuffer(zemRWBuffer*, zemRWBuffer*) override { return false; }
-    void GetRWBufferList(wxArrayString&, std::vector<uint16_t>&) override {}
-    bool SelectRWBuffersToClear(wxWindow*, wxArrayString&, std::vector<uint16_t>&) override { return false; }
-    std::vector<zemUnitMenuEntry*> GetToolsMenu() override { return {}; }
-    bool LoadConfigFile(zemFileIn*, zemVersionNumber) override { return false; }
-    bool AcceptsConnection(zemUnitInfo*) override { return false; }
     wxString GetSerialNumberText() override { return "00-12-34-56-78-9A-BC-DE"; }
-    const unsigned char* ReadSerialNumber(zemComms*) override { return nullptr; }
-    const unsigned char* GetStoredSerialNumber() override { return nullptr; }
-    const unsigned char* GetSerialNumber(zemComms*) override { return nullptr; }
     wxString GetUnitName() override { return "Station 4"; }
-    bool ReadSDCardData(zemDrive*, zemVersionNumber, bool, bool, wxString, wxString, bool, bool, bool, bool, bool,
-                        bool, std::vector<zemTabPageWnd*>&) override
-    {
-        return false;
-    }
     uint8_t GetDateTimeFormat() override { return dateFormat; }
 };
 

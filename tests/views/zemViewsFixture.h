@@ -21,6 +21,7 @@
 #include "zemRunningCallback.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
+#include "zemStubUnit.h"
 #include "zemTestSupport.h"
 
 // A toolbar's tools by id, separators as SEP.
@@ -112,7 +113,7 @@ private:
     uint16_t m_port;
 };
 
-class zemViewsUnit : public zemUnit
+class zemViewsUnit : public zemStubUnit
 {
 public:
     explicit zemViewsUnit(zemViewsCounts& counts) : m_counts(counts) {}
@@ -143,22 +144,14 @@ public:
     bool Connect() override { return true; }
     bool NewOffline(zemVersionNumber) override { return true; }
     bool IsOffline() override { return info == nullptr; }
-    zemConnectionMethod* GetConnectionMethod() override { return nullptr; }
-    zemUnitType* GetUnitType() override { return nullptr; }
-    zemMachineType* GetMachineType() override { return nullptr; }
     zemUnitInfo* GetUnitInfo() override { return info; }
     zemTabPageWnd* GetSetupWindow() override { return setupWindow; }
-    void SetConnectionMethod(zemConnectionMethod*) override {}
-    void SetUnitType(zemUnitType*) override {}
-    void SetMachineType(zemMachineType*) override {}
-    void SetUnitInfo(zemUnitInfo*) override {}
     void SetSetupWindow(zemTabPageWnd* window) override { setupWindow = window; }
     zemTabPageWnd* CreateSetupWindow(int mode, wxWindow* parent) override
     {
         return setupMaker ? setupMaker(mode, parent) : nullptr;
     }
     uint32_t GetCapabilities() override { return capabilities; }
-    bool ReadAlarmLog(std::vector<zemAlarmItem*>&) override { return false; }
     bool ReadAlarmDetails(std::vector<zemLog*>& logs, wxArrayString& titles) override
     {
         if (!alarmDetails)
@@ -168,16 +161,11 @@ public:
             titles.Add(wxString::Format("Details %u", unsigned(i + 1)));
         return true;
     }
-    bool ReadEvents(std::vector<zemEventItem*>&) override { return false; }
-    bool ReadLogData(zemLog*, int&, wxString&, wxWindow*) override { return false; }
     bool ReadSetup() override
     {
         ++setupReads;
         return true;
     }
-    bool SelectRWBuffer(int&, wxString&, wxWindow*) override { return false; }
-    bool ReadRWBuffer(uint16_t, zemRWBuffer*&) override { return false; }
-    bool WriteRWBuffer(zemRWBuffer*, zemRWBuffer*) override { return false; }
     void GetRWBufferList(wxArrayString& names, std::vector<uint16_t>& numbers) override
     {
         names = bufferNames;
@@ -203,19 +191,11 @@ public:
             entries.push_back(new zemUnitMenuEntry(label, label, 0, toolPage));
         return entries;
     }
-    bool LoadConfigFile(zemFileIn*, zemVersionNumber) override { return false; }
-    bool AcceptsConnection(zemUnitInfo*) override { return false; }
     wxString GetSerialNumberText() override { return "0012-3456"; }
     const unsigned char* ReadSerialNumber(zemComms*) override { return m_serial; }
     const unsigned char* GetStoredSerialNumber() override { return m_serial; }
     const unsigned char* GetSerialNumber(zemComms*) override { return m_serial; }
     wxString GetUnitName() override { return "Sim FC"; }
-    bool ReadSDCardData(zemDrive*, zemVersionNumber, bool, bool, wxString, wxString, bool, bool, bool, bool, bool,
-                        bool, std::vector<zemTabPageWnd*>&) override
-    {
-        return false;
-    }
-    uint8_t GetDateTimeFormat() override { return 0; }
 
 private:
     zemViewsCounts& m_counts;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/zemPage.h"
+
+class wxCheckBox;
+class wxComboBox;
+class wxTextCtrl;
+class zemAnalogueOutput;
+class zemIDComboBox;
+
+// "Analogue" of the Hardware folder: the id driving the current output, its
+// minimum and maximum, the absolute flag and the current range. It edits the
+// HARD block's own output; nothing is written before Store.
+class zemAnalogOutputPage : public zemBasePage
+{
+public:
+    static zemBasePage* Create() { return new zemAnalogOutputPage(); }
+
+    void CreateControls() override;
+    void Extract() override;
+    void Store() override;
+    void Print(zemReport* report, wxProgressDialog* progress) override;
+    bool CanPrint() override { return true; }
+    void DoLayout() override { Layout(); }
+
+    zemIDComboBox* GetIdChooser() const { return m_id; }
+    wxTextCtrl* GetMinimumText() const { return m_min; }
+    wxTextCtrl* GetMaximumText() const { return m_max; }
+    wxCheckBox* GetAbsoluteBox() const { return m_absolute; }
+    wxComboBox* GetRangeChoice() const { return m_range; }
+
+private:
+    zemAnalogueOutput* m_output = nullptr;
+    zemIDComboBox* m_id = nullptr;
+    wxTextCtrl* m_min = nullptr;
+    wxTextCtrl* m_max = nullptr;
+    wxCheckBox* m_absolute = nullptr;
+    wxComboBox* m_range = nullptr;
+};

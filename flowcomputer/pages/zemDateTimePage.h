@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/timer.h>
+
+#include "pages/zemPageSupport.h"
+#include "ui/zemPage.h"
+
+class wxComboBox;
+class wxGenericCalendarCtrl;
+class wxNotebook;
+class wxStaticBox;
+class wxStaticText;
+class zemDateTimeBlock;
+
+// An entry of one of the page's choices: its text before translation and the
+// code stored for it.
+struct zemDateTimeChoice
+{
+    const char* text;
+    int code;
+};
+// "Set date from:" in list order: codes 0, 1, 2.
+const std::vector<zemDateTimeChoice>& zemDateTimeSources();
+// The twelve date and time formats in list order (codes 0-5, 128-133).
+const std::vector<zemDateTimeChoice>& zemDateTimeFormats();
+
+// Where the unit's clock is set from at the next upload, its date format and
+// the contract hour (TIME block and the preset contract-time id). While the
+// clock is not set from custom settings the date controls are disabled; with
+// the PC as the source they follow the PC clock twice a second.
+class zemDateTimePage : public zemBasePage, public zemBlockImportPart
+{
+public:
+    enum
+    {
+        ID_TIMER = 6000,
+        ID_SOURCE = 6001,
+    };
+    static constexpr int TIMER_PERIOD_MS = 500;
+    static zemBasePage* Create() { return new zemDateTimePage(); }
+
+    zemDateTimePage();
+    ~zemDateTimePage() override;
+
+    void CreateControls() override;
+    void Extract() override;
+    void Store() override;
+    void Print(zemReport* report, wxProgressDialog* progress) override;
+    bool CanPrint() override { return true; }
+    void DoLayout() override;
+
+    wxString GetClassName() override;
+    // False, and nothing changed, when the source setup has no TIME block.
+    bool Import() override;
+
+    wxComboBox* GetSourceChoice() const { return m_sourceChoice; }
+    wxComboBox* GetFormatChoice() const { return m_format; }
+    wxComboBox* GetContractChoice() const { return m_contract; }
+    wxComboBox* GetHourChoice() const { return m_hour; }
+    wxComboBox* GetMinuteChoice() const { return m_minute; }
+    wxComboBox* GetSecondChoice() const { return m_second; }
+    wxGenericCalendarCtrl* GetCalendar() const { return m_calendar; }
+    wxNotebook* GetNotebook() const { return m_notebook; }
+    const wxTimer& GetTimer() const { return m_timer; }
+    // The date and time the controls show.
+    wxDateTime GetShownDateTime() const;
+
+private:
+    void OnSourceSelected(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void SourceChanged();
+    void ShowDateTime(const wxDateTime& time);
+    zemDateTimeBlock* Block();
+
+    wxTimer m_timer;
+    wxNotebook* m_notebook = nullptr;
+    wxComboBox* m_sourceChoice = nullptr;
+    wxComboBox* m_format = nullptr;
+    wxComboBox* m_contract = nullptr;
+    wxComboBox* m_hour = nullptr;
+    wxComboBox* m_minute = nullptr;
+    wxComboBox* m_second = nullptr;
+    wxGenericCalendarCtrl* m_calendar = nullptr;
+    // The static box and everything in it, enabled only for custom settings.
+    std::vector<wxWindow*> m_dateControls;
+};

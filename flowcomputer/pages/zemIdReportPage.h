@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "pages/zemPageSupport.h"
+#include "ui/zemPage.h"
+
+class wxButton;
+class wxComboBox;
+class zemActiveDataReportBlock;
+class zemIDList;
+class zemIDTree;
+class zemIdType;
+
+// The unit's named id reports (one ACTD block each; the texts call a report
+// a "setup"). One report at a time is shown in the id list, which holds its
+// ids until another report is chosen. Reports made, renamed or deleted here
+// reach the setup only on Store.
+class zemIdReportPage : public zemBasePage, public zemBlockImportPart
+{
+public:
+    enum
+    {
+        ID_REPORTS = 6000,
+        ID_NEW = 6001,
+        ID_RENAME = 6002,
+        ID_DELETE = 6003,
+    };
+    static constexpr int MAX_ID_BYTES = 51200;
+    static zemBasePage* Create() { return new zemIdReportPage(); }
+
+    struct ReportEntry
+    {
+        std::vector<zemIdType*> ids;
+        wxString name;
+        zemActiveDataReportBlock* block = nullptr; // none until stored
+        bool deleted = false;
+    };
+
+    zemIdReportPage();
+    ~zemIdReportPage() override;
+
+    void CreateControls() override;
+    void Extract() override;
+    // False, after a message, while a report has no ids.
+    bool Validate() override;
+    void Store() override;
+    void Print(zemReport* report, wxProgressDialog* progress) override;
+    bool CanPrint() override { return true; }
+
+    wxString GetClassName() override;
+    // Replaces every report by copies of the source's, which keep their UIDs.
+    bool Import() override;
+
+    wxComboBox* GetReportChoice() const { return m_reports; }
+    wxButton* GetNewButton() const { return m_new; }
+    wxButton* GetRenameButton() const { return m_rename; }
+    wxButton* GetDeleteButton() const { return m_delete; }
+    zemIDTree* GetTree() const { return m_tree; }
+    zemIDList* GetList() const { return m_list; }
+    ReportEntry* GetCurrent() const { return m_current; }
+    size_t GetEntryCount() const { return m_entries.size(); }
+
+private:
+    void OnReportSelected(wxCommandEvent& event);
+    void OnNew(wxCommandEvent& event);
+    void OnRename(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    // Keeps the shown ids, then shows the report of the combo's selection.
+    void ReportSelected();
+    void AppendToChoice(ReportEntry* entry);
+    void Forget(ReportEntry* entry);
+
+    wxComboBox* m_reports = nullptr;
+    wxButton* m_new = nullptr;
+    wxButton* m_rename = nullptr;
+    wxButton* m_delete = nullptr;
+    zemIDTree* m_tree = nullptr;
+    zemIDList* m_list = nullptr;
+    ReportEntry* m_current = nullptr;
+    std::vector<std::unique_ptr<ReportEntry>> m_entries;
+};

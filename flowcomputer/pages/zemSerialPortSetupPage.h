@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/zemPage.h"
+
+class wxComboBox;
+class wxCommandEvent;
+class wxFlexGridSizer;
+class zemCommsBlock;
+class zemSetupBlock;
+class zemValidatedPage;
+
+// What one serial port does: nothing, Modbus master (MBMA) or Modbus slave
+// (MBSL), with the chosen protocol block's own configuration page below the
+// type choice. Each type keeps its entries while the page is open; Store
+// makes the chosen type's block the port's block in the setup.
+class zemSerialPortSetupPage : public zemBasePage
+{
+public:
+    static constexpr int ID_TYPE = 6000;
+
+    static zemBasePage* Create() { return new zemSerialPortSetupPage(); }
+    zemSerialPortSetupPage();
+    // Deletes the scratch blocks and the blocks the setup let go; never a
+    // block the setup holds.
+    ~zemSerialPortSetupPage() override;
+
+    void CreateControls() override;
+    void Extract() override;
+    void Store() override;
+    bool Validate() override;
+    void Print(zemReport* report, wxProgressDialog* progress) override;
+    bool CanPrint() override { return true; }
+    void DoLayout() override { Layout(); }
+
+    void OnTypeSelected(wxCommandEvent& event);
+    // The first master on the port, else the first slave; remembered.
+    zemCommsBlock* FindPortBlock();
+
+    int GetPort() const { return m_port; }
+    wxComboBox* GetTypeChoice() const { return m_type; }
+    // The block whose settings the page shows (the combo's selection), or null.
+    zemCommsBlock* GetCurrentBlock() const { return m_current; }
+    zemValidatedPage* GetConfigurationPage() const { return m_config; }
+
+private:
+    void AddTypeChoice(const char* text, uint32_t tag);
+    void CommitSelection(zemCommsBlock* chosen);
+    void CloseConfigurationPage(bool save);
+    void ForgetBlocks();
+
+    int m_port = 0;
+    wxComboBox* m_type = nullptr;
+    wxFlexGridSizer* m_grid = nullptr;
+    zemValidatedPage* m_config = nullptr;
+    zemCommsBlock* m_current = nullptr;
+    std::vector<zemCommsBlock*> m_working;
+    // Blocks that left the setup on Store: they are the page's to delete.
+    std::vector<zemSetupBlock*> m_released;
+    zemCommsBlock* m_portBlock = nullptr;
+};

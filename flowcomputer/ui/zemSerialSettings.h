@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+class wxComboBox;
+class wxStaticText;
+class wxWindow;
+
+// The labels and choices of a serial port's baud rate, parity, stop bits and
+// word size, made as children of the page that embeds this object, and the
+// texts of the codes that the serial Modbus blocks store.
+class zemSerialSettings
+{
+public:
+    // One entry of a choice: its text and the stored code it stands for.
+    struct Entry
+    {
+        wxString text;
+        uint32_t code;
+    };
+
+    explicit zemSerialSettings(wxWindow* parent) : m_parent(parent) {}
+
+    wxStaticText* AddBaudRateLabel();
+    wxStaticText* AddParityLabel();
+    wxStaticText* AddStopBitsLabel();
+    wxStaticText* AddWordSizeLabel();
+    // Read-only choices, filled and with nothing selected.
+    wxComboBox* AddBaudRateCombo();
+    wxComboBox* AddParityCombo();
+    wxComboBox* AddStopBitsCombo();
+    wxComboBox* AddWordSizeCombo();
+
+    // The first entry, then the first whose code is `code`; null: nothing.
+    static void SelectComboValue(wxComboBox* choice, uint32_t code);
+    // The code of the selected entry; 0 without a selection.
+    static uint32_t GetComboValue(wxComboBox* choice);
+
+    static wxString GetParityName(uint8_t code);
+    static wxString GetStopBitsName(uint8_t code);
+    static wxString GetWordSizeName(uint8_t code);
+    static wxString GetBaudRateName(uint32_t rate);
+
+    // The entries of each choice in list order.
+    static std::vector<Entry> BaudRateEntries();
+    static std::vector<Entry> ParityEntries();
+    static std::vector<Entry> StopBitsEntries();
+    static std::vector<Entry> WordSizeEntries();
+
+private:
+    wxStaticText* AddLabel(const wxString& text, wxStaticText*& kept);
+    wxComboBox* AddCombo(const std::vector<Entry>& entries, wxComboBox*& kept);
+
+    wxWindow* m_parent;
+    wxStaticText* m_baudRateLabel = nullptr;
+    wxStaticText* m_parityLabel = nullptr;
+    wxStaticText* m_stopBitsLabel = nullptr;
+    wxStaticText* m_wordSizeLabel = nullptr;
+    wxComboBox* m_baudRateCombo = nullptr;
+    wxComboBox* m_parityCombo = nullptr;
+    wxComboBox* m_stopBitsCombo = nullptr;
+    wxComboBox* m_wordSizeCombo = nullptr;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+class wxWindow;
+class zemSetupTransferUnit;
+class zemUnit;
+
+// Upload of the unit's setup, after the setup window stored its page: the
+// user's right to change setups, a connection for an offline unit (chosen
+// through the host with `hostUnit`), the channel and security checks, the
+// setup's own check, what there is to send, the log warnings, the audit
+// records, and the download under the host's progress window. Everything it
+// has to say goes through the message seam. True when a download ran and
+// succeeded.
+bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent);

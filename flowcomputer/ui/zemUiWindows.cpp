@@ -1,0 +1,32 @@
+#include "ui/zemUiWindows.h"
+
+#include <memory>
+
+#include <wx/cursor.h>
+
+#include "ui/zemGenericPage.h"
+#include "ui/zemHtmlControls.h"
+#include "ui/zemIDComboBox.h"
+#include "ui/zemIDTree.h"
+#include "ui/zemMultiSelectListDlg.h"
+#include "unit/zemFlowComputerWindows.h"
+
+namespace
+{
+wxDragImage* MakeHtmlDragImage(const wxString& html)
+{
+    return new zemHtmlDragImage(html, wxNullCursor);
+}
+} // namespace
+
+void zemInstallUiWindows()
+{
+    zemSetIdChooserMaker([](wxWindow* parent, wxWindowID id) -> zemIdChooser* {
+        return new zemIDComboChooser(parent, id);
+    });
+    zemIDTree::SetHtmlDragImageMaker(&MakeHtmlDragImage);
+    // The other makers of the set belong to other parts of the plug-in.
+    zemFlowComputerWindows windows = zemGetFlowComputerWindows();
+    windows.multiSelect = std::make_shared<zemMultiSelectListChooser>();
+    zemSetFlowComputerWindows(windows);
+}

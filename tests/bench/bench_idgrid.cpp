@@ -1,0 +1,128 @@
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+
+#include "ui/zemGridListWndw.h"
+#include "ui/zemIDListColumns.h"
+#include "unit/zemFCIdManager.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemIdFormat.h"
+#include "unit/zemIdSearch.h"
+#include "zemFakeMainCallback.h"
+
+// The id search window's grid with every id of the dictionary must fill
+// within twice the time of a bare wxGrid given the same rows as strings,
+// filled beside it in the same run; a word search over the dictionary's
+// index is reported against a linear scan of the ids' search texts.
+namespace
+{
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Unit
+{
+    Unit() : unit(new zemFlowComputer()), ids(*unit->GetIdManager()) {}
+    ~Unit() { unit->Release(); }
+    zemFlowComputer* unit;
+    zemFCIdManager& ids;
+};
+} // namespace
+
+static void BM_IdGridFill(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY"))
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    zemFakeMainCallback host;
+    zemScopedMainCallback scoped(&host);
+    Unit u;
+    std::vector<zemIDListColumn> columns = zemDefaultIdListColumns();
+    zemIDLookupGridInfo model(u.unit, u.ids.GetIdPool(), int(u.ids.GetIdPoolCount()), &columns);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
+    auto* ours = new zemGridListWndw(frame, wxID_ANY, nullptr, true, true);
+    ours->SetSize(0, 0, 1000, 340);
+    auto* bare = new wxGrid(frame, wxID_ANY, wxPoint(0, 350), wxSize(1000, 340));
+    bare->CreateGrid(0, 0);
+    frame->Show();
+
+    const int rows = model.GetRowCount(), cols = int(model.columns.size());
+    double oursTime = 0, bareTime = 0;
+    for (auto _ : state)
+    {
+        ours->SetModel(nullptr);
+        double start = CpuSeconds();
+        ours->SetModel(&model);
+        ours->GetGrid()->Update();
+        const double t = CpuSeconds() - start;
+        state.SetIterationTime(t);
+        oursTime += t;
+
+        if (bare->GetNumberRows() > 0)
+            bare->DeleteRows(0, bare->GetNumberRows());
+        if (bare->GetNumberCols() > 0)
+            bare->DeleteCols(0, bare->GetNumberCols());
+        start = CpuSeconds();
+        bare->BeginBatch();
+        bare->AppendCols(cols);
+        bare->AppendRows(rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                bare->SetCellValue(r, c, model.GetCellText(c, r));
+        bare->EndBatch();
+        bare->Update();
+        bareTime += CpuSeconds() - start;
+    }
+    ours->SetModel(nullptr);
+    frame->Destroy();
+    state.counters["rows"] = rows;
+    state.counters["bare_ms"] = 1000 * bareTime / std::max<double>(1, double(state.iterations()));
+    state.counters["ratio_to_bare"] = bareTime > 0 ? oursTime / bareTime : 0;
+}
+BENCHMARK(BM_IdGridFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_IdSearch(benchmark::State& state)
+{
+    Unit u;
+    u.ids.RebuildSearchIndex();
+    zemIdSearchIndex* index = u.ids.GetSearchIndex();
+    std::vector<wxString> texts;
+    for (size_t i = 0; i < u.ids.GetIdPoolCount(); ++i)
+        texts.push_back(zemIdFormat::GetSearchText(u.ids.GetIdPool()[i]).Lower());
+    const std::vector<wxString> queries = {"flow", "pressure temperature", "stream volume total", "gas"};
+    const std::vector<std::vector<wxString>> words = {
+        {"flow"}, {"pressure", "temperature"}, {"stream", "volume", "total"}, {"gas"}};
+
+    double oursTime = 0, scanTime = 0;
+    size_t q = 0;
+    for (auto _ : state)
+    {
+        const size_t k = q++ % queries.size();
+        double start = CpuSeconds();
+        benchmark::DoNotOptimize(index->Search(queries[k], nullptr, true).size());
+        const double t = CpuSeconds() - start;
+        state.SetIterationTime(t);
+        oursTime += t;
+
+        start = CpuSeconds();
+        size_t hits = 0;
+        for (const wxString& text : texts)
+            for (const wxString& word : words[k])
+                hits += text.Contains(word);
+        benchmark::DoNotOptimize(hits);
+        scanTime += CpuSeconds() - start;
+    }
+    state.counters["ids"] = double(texts.size());
+    state.counters["scan_us"] = 1e6 * scanTime / std::max<double>(1, double(state.iterations()));
+    state.counters["ratio_to_scan"] = scanTime > 0 ? oursTime / scanTime : 0;
+}
+BENCHMARK(BM_IdSearch)->UseManualTime()->Unit(benchmark::kMicrosecond);

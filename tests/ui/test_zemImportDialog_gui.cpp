@@ -1,0 +1,508 @@
+#include <wx/combobox.h>
+#include <wx/filefn.h>
+#include <wx/textctrl.h>
+
+#include "common/zemFileOut.h"
+#include "common/zemTreeListCtrl.h"
+#include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemCustomIdsBlock.h"
+#include "setup/zemDefaultSetup.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "setup/zemTextBlock.h"
+#include "setup/zemUnitNameBlock.h"
+#include "ui/zemImportDialog.h"
+#include "ui/zemImportParts.h"
+#include "ui/zemSetupWindow.h"
+#include "zemPageTestSupport.h"
+
+namespace
+{
+const uint32_t TAG_LOGS = zemMakeTag("LOGS");
+const uint32_t TAG_NAME = zemMakeTag("NAME");
+
+// What the log options dialog is answered with.
+wxString g_logName;
+int g_logIndex = 0; // entry of the index choice: 0 "No Change", n element n-1
+bool g_accept = true;
+int g_asked = 0;
+bool AnswerOptions(wxDialog& dialog)
+{
+    ++g_asked;
+    if (auto* log = dynamic_cast<zemImportLogDialog*>(&dialog))
+    {
+        log->GetNameCtrl()->SetValue(g_logName);
+        log->GetIndexCtrl()->SetSelection(g_logIndex);
+    }
+    return g_accept && dialog.Validate();
+}
+
+// A part that records when it is imported and may fail after changing the setup.
+std::vector<wxString> g_imported;
+class RecordingPart : public zemImportBlock
+{
+public:
+    RecordingPart(const wxString& name, int priority, bool succeeds, zemSetupData* setup = nullptr)
+        : m_name(name), m_priority(priority), m_succeeds(succeeds), m_setup(setup)
+    {
+    }
+    int GetPriority() override { return m_priority; }
+    bool Import() override
+    {
+        g_imported.push_back(m_name);
+        if (m_setup) // half done, then it fails
+        {
+            dynamic_cast<zemUnitNameBlock*>(m_setup->FindBlock(TAG_NAME))->m_unitName = "Changed";
+            m_setup->AddBlock(m_setup->CreateBlock(TAG_LOGS));
+        }
+        return m_succeeds;
+    }
+    bool IsSameAs(zemImportBlock*) override { return false; }
+    wxString GetClassName() override { return "RecordingPart"; }
+    bool HasSource() override { return true; }
+    bool AttachSource(zemImportBlock*, wxWindow*) override { return false; }
+    std::vector<zemImportBlock*> AddToImportTree(const wxTreeItemId& parent, bool) override
+    {
+        AppendEntry(parent, m_name);
+        return {};
+    }
+
+private:
+    wxString m_name;
+    int m_priority;
+    bool m_succeeds;
+    zemSetupData* m_setup;
+};
+
+template <class T> std::vector<T*> PartsOf(const std::vector<zemImportBlock*>& parts)
+{
+    std::vector<T*> found;
+    for (zemImportBlock* part : parts)
+        if (auto* typed = dynamic_cast<T*>(part))
+            found.push_back(typed);
+    return found;
+}
+
+zemImportLog* LogPart(const std::vector<zemImportBlock*>& parts, int number)
+{
+    for (zemImportLog* log : PartsOf<zemImportLog>(parts))
+        if (log->GetOwn().index == number)
+            return log;
+    return nullptr;
+}
+
+class zemImportDialogTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        t.reset(new zemPageTestUnit);
+        setup = t->unit->GetSetupData();
+        zemNewSetup(*setup, nullptr);
+        ASSERT_NE(nullptr, setup->FindBlock(TAG_NAME));
+        zemSetImportDialogRunner(&AnswerOptions);
+        g_accept = true;
+        g_asked = 0;
+        g_logName.clear();
+        g_logIndex = 0;
+        g_imported.clear();
+    }
+    void TearDown() override
+    {
+        zemSetImportDialogRunner(nullptr);
+        zemSetImportFileChooser(nullptr);
+    }
+
+    // A log in the setup with a name, two ids of stream 1 and an on-change id.
+    zemLogBlock* AddLog(zemSetupData* into, int number, const wxString& name)
+    {
+        auto* log = dynamic_cast<zemLogBlock*>(into->CreateBlock(TAG_LOGS));
+        log->reference = uint16_t(number);
+        log->setupName = name;
+        log->numberOfRecords = 500;
+        log->ids = {StreamElement(0), StreamElement(0, 1)};
+        log->onChangeId = StreamElement(0);
+        EXPECT_TRUE(into->AddBlock(log));
+        return log;
+    }
+    // An element id of the built-in dictionary with at least three elements.
+    zemIdReference StreamElement(uint16_t element, int which = 0)
+    {
+        int seen = 0;
+        zemIdFilter all;
+        all.includeLow = all.includeHigh = 0xFFFFFFFFu;
+        for (zemIdType* id : t->Ids().GetIdLists().CollectIds(all, wxString()))
+            if (id->IsElement() && id->GetElementIndex() == 0 && id->GetElementCount() >= 3 && seen++ == which)
+                return zemIdType::SelectElement(id, element)->GetReference();
+        ADD_FAILURE() << "no element id";
+        return zemIdReference();
+    }
+
+    // Drags the source entry onto the current tree's entry, as the mouse does.
+    void Drag(zemNewImportDialog& dialog, const wxTreeItemId& from, const wxTreeItemId& onto)
+    {
+        zemTreeListCtrl* source = dialog.GetSourceTree();
+        source->UnselectAll();
+        source->SelectItem(from, wxTreeItemId(), false);
+        ASSERT_TRUE(dialog.BeginDrag(from));
+        zemTreeListCtrl* current = dialog.GetCurrentTree();
+        current->EnsureVisible(onto);
+        wxRect rect;
+        ASSERT_TRUE(current->GetBoundingRect(onto, rect));
+        dialog.DropOnCurrentTree(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    }
+
+    std::unique_ptr<zemPageTestUnit> t;
+    zemSetupData* setup = nullptr;
+    zemTempDir dir;
+};
+} // namespace
+
+TEST_F(zemImportDialogTest, Trees_ListCurrentThenTheGroupsAndEveryLogSlotOnTheRight)
+{
+    AddLog(setup, 2, "Hourly");
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_EQ(1u, dialog.GetSourceCount());
+    zemTreeListCtrl* source = dialog.GetSourceTree();
+    EXPECT_EQ("Current", source->GetItemText(dialog.GetSourceLabel(0)));
+    EXPECT_EQ(*wxRED, source->GetItemTextColour(dialog.GetSourceLabel(0)));
+    std::vector<wxString> groups;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId i = source->GetFirstChild(dialog.GetSourceLabel(0), cookie); i.IsOk();
+         i = source->GetNextChild(dialog.GetSourceLabel(0), cookie))
+        groups.push_back(source->GetItemText(i));
+    EXPECT_EQ((std::vector<wxString>{"Logging", "General", "Streams"}), groups);
+
+    // A source lists the logs it has; the current setup every slot, named or numbered.
+    const std::vector<zemImportLog*> sourceLogs = PartsOf<zemImportLog>(dialog.GetSourceParts(0));
+    ASSERT_EQ(1u, sourceLogs.size());
+    EXPECT_EQ("Hourly", source->GetItemText(sourceLogs[0]->GetTreeItem()));
+    EXPECT_EQ(*wxRED, sourceLogs[0]->GetColour());
+    const std::vector<zemImportLog*> slots = PartsOf<zemImportLog>(dialog.GetCurrentParts());
+    ASSERT_EQ(60u, slots.size());
+    EXPECT_EQ("Hourly", dialog.GetCurrentTree()->GetItemText(slots[2]->GetTreeItem()));
+    EXPECT_EQ("Log (SD) 8", dialog.GetCurrentTree()->GetItemText(slots[7]->GetTreeItem()));
+
+    // A label carries no part, so a drag from it is refused.
+    EXPECT_FALSE(dialog.BeginDrag(dialog.GetSourceLabel(0)));
+}
+
+TEST_F(zemImportDialogTest, LogDroppedOnAnEmptySlot_TakesItsNumberTheNewNameAndTheElement)
+{
+    zemLogBlock* original = AddLog(setup, 2, "Hourly");
+    const zemLogDataInfo before = *original;
+    zemNewImportDialog dialog(t->frame, t->unit);
+    zemImportLog* from = LogPart(dialog.GetSourceParts(0), 2);
+    zemImportLog* onto = LogPart(dialog.GetCurrentParts(), 6);
+    ASSERT_TRUE(from && onto);
+    dialog.GetCurrentTree()->Expand(dialog.GetCurrentTree()->GetItemParent(onto->GetTreeItem()));
+    g_logName = "Copy";
+    g_logIndex = 3; // element 2
+    Drag(dialog, from->GetTreeItem(), onto->GetTreeItem());
+    EXPECT_EQ(1, g_asked);
+    ASSERT_EQ(1u, dialog.GetChosenParts().size());
+    EXPECT_EQ(*wxRED, dialog.GetCurrentTree()->GetItemTextColour(onto->GetTreeItem()));
+    EXPECT_EQ(nullptr, zemFindLog(setup, 6)) << "nothing changes before OK";
+
+    ASSERT_TRUE(dialog.Validate());
+    zemLogBlock* copy = zemFindLog(setup, 6);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ("Copy", copy->setupName);
+    EXPECT_EQ(500u, copy->numberOfRecords);
+    EXPECT_EQ((std::vector<zemIdReference>{StreamElement(2), StreamElement(2, 1)}), copy->ids);
+    EXPECT_EQ(StreamElement(0), copy->onChangeId) << "the on-change id stays";
+    // The source log is untouched.
+    EXPECT_EQ(before.ids, zemFindLog(setup, 2)->ids);
+    EXPECT_EQ("Hourly", zemFindLog(setup, 2)->setupName);
+}
+
+TEST_F(zemImportDialogTest, LogOptions_AnEmptyNameKeepsTheSourcesAndCancelChoosesNothing)
+{
+    AddLog(setup, 0, "Daily");
+    zemNewImportDialog dialog(t->frame, t->unit);
+    zemImportLog* from = LogPart(dialog.GetSourceParts(0), 0);
+    zemImportLog* onto = LogPart(dialog.GetCurrentParts(), 4);
+    dialog.GetCurrentTree()->Expand(dialog.GetCurrentTree()->GetItemParent(onto->GetTreeItem()));
+
+    g_accept = false;
+    Drag(dialog, from->GetTreeItem(), onto->GetTreeItem());
+    EXPECT_TRUE(dialog.GetChosenParts().empty());
+    EXPECT_FALSE(onto->HasSource());
+
+    g_accept = true;
+    Drag(dialog, from->GetTreeItem(), onto->GetTreeItem());
+    ASSERT_TRUE(dialog.Validate());
+    ASSERT_NE(nullptr, zemFindLog(setup, 4));
+    EXPECT_EQ("Daily", zemFindLog(setup, 4)->setupName);
+    EXPECT_EQ(StreamElement(0), zemFindLog(setup, 4)->ids[0]);
+}
+
+TEST_F(zemImportDialogTest, Validate_ImportsByPriorityAndAFailureLeavesTheSetupAsItWas)
+{
+    zemNewImportDialog dialog(t->frame, t->unit);
+    zemImportBlock* anchor = dialog.GetCurrentParts()[0];
+    const int blocks = setup->CountBlocks();
+    const wxString name = dynamic_cast<zemUnitNameBlock*>(setup->FindBlock(TAG_NAME))->m_unitName;
+
+    dialog.MarkBlock(anchor, new RecordingPart("late", 200, true), *wxBLUE);
+    dialog.MarkBlock(anchor, new RecordingPart("breaks", 100, false, setup), *wxBLUE);
+    dialog.MarkBlock(anchor, new RecordingPart("early", 10, true), *wxBLUE);
+    zemMessageRecorder boxes;
+    EXPECT_FALSE(dialog.Validate());
+    EXPECT_EQ((std::vector<wxString>{"early", "breaks"}), g_imported);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Import failed!", boxes.Boxes()[0].message);
+    // What the failing part changed is undone.
+    EXPECT_EQ(blocks, setup->CountBlocks());
+    EXPECT_EQ(name, dynamic_cast<zemUnitNameBlock*>(setup->FindBlock(TAG_NAME))->m_unitName);
+    wxString title, text;
+    EXPECT_FALSE(setup->GetLastError(&title, &text)) << title << ": " << text;
+}
+
+TEST_F(zemImportDialogTest, LoadFile_AddsAFileSourceAndRefusesWhatItCannotRead)
+{
+    AddLog(setup, 5, "From file");
+    const wxString path = dir.File("other.t36");
+    ASSERT_EQ(wxString(), zemSaveSetupFile(t->unit, path, true));
+    setup->RemoveBlock(zemFindLog(setup, 5));
+
+    zemNewImportDialog dialog(t->frame, t->unit);
+    zemMessageRecorder boxes;
+    ASSERT_TRUE(dialog.LoadFile(path));
+    EXPECT_EQ(setup, t->unit->GetSetupData()) << "the unit gets its own setup back";
+    ASSERT_EQ(2u, dialog.GetSourceCount());
+    EXPECT_EQ("other.t36", dialog.GetSourceTree()->GetItemText(dialog.GetSourceLabel(1)));
+    EXPECT_EQ(*wxBLUE, dialog.GetSourceTree()->GetItemTextColour(dialog.GetSourceLabel(1)));
+    zemImportLog* fromFile = LogPart(dialog.GetSourceParts(1), 5);
+    ASSERT_NE(nullptr, fromFile);
+    EXPECT_EQ("From file", dialog.GetSourceTree()->GetItemText(fromFile->GetTreeItem()));
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    const wxString missing = dir.File("missing.t36");
+    EXPECT_FALSE(dialog.LoadFile(missing));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Error loading " + missing, boxes.Boxes()[0].message);
+
+    // A file that is no setup: the unit's reader says why, and nothing is added.
+    const wxString corrupt = dir.File("corrupt.t36");
+    zemWriteBytes(corrupt, {'n', 'o', 't', ' ', 'a', ' ', 's', 'e', 't', 'u', 'p'});
+    EXPECT_FALSE(dialog.LoadFile(corrupt));
+    EXPECT_EQ(2u, dialog.GetSourceCount());
+    EXPECT_EQ(setup, t->unit->GetSetupData());
+}
+
+TEST_F(zemImportDialogTest, ImportTool_NeedsTheRightToEditSetups)
+{
+    auto* window = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
+    int shown = 0;
+    static int* s_shown;
+    s_shown = &shown;
+    zemSetImportDialogRunner([](wxDialog& dialog) {
+        if (dynamic_cast<zemNewImportDialog*>(&dialog))
+            ++*s_shown;
+        return false;
+    });
+    t->host.rights = 0xFFFFFFFFu & ~0x80u;
+    zemMessageRecorder boxes;
+    wxCommandEvent click(wxEVT_TOOL, zemSetupTabWnd::ID_TOOL_IMPORT);
+    window->OnImport(click);
+    EXPECT_EQ(0, shown);
+    EXPECT_EQ(1u, boxes.Boxes().size());
+
+    // With the right the dialog opens, and the tabs come back with the page on display.
+    t->host.rights = 0xFFFFFFFFu;
+    const size_t tabs = window->GetNotebook()->GetPageCount();
+    window->OnImport(click);
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(tabs, window->GetNotebook()->GetPageCount());
+    EXPECT_NE(nullptr, window->GetCurrentPage());
+}
+
+namespace
+{
+// Parts outside a dialog, in a tree of their own for their labels.
+class zemImportPartTest : public zemImportDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        zemImportDialogTest::SetUp();
+        other.reset(new zemPageTestUnit);
+        zemNewSetup(*other->unit->GetSetupData(), nullptr);
+        tree = new zemTreeListCtrl(t->frame, wxID_ANY);
+        tree->AddColumn("dummy");
+        root = tree->AddRoot("ROOT");
+    }
+    wxString Label(zemImportBlock& part)
+    {
+        part.SetWindows(nullptr, tree);
+        part.AddToImportTree(root, true);
+        return tree->GetItemText(part.GetTreeItem());
+    }
+    std::unique_ptr<zemPageTestUnit> other; // the source's unit
+    zemTreeListCtrl* tree = nullptr;
+    wxTreeItemId root;
+};
+} // namespace
+
+TEST_F(zemImportPartTest, IdReport_ANewReportTakesTheSourcesNameAndIdsAtTheChosenElement)
+{
+    zemSetupData* source = other->unit->GetSetupData();
+    auto* report = dynamic_cast<zemActiveDataReportBlock*>(source->CreateBlock(zemMakeTag("ACTD")));
+    report->setupName = "Flows";
+    report->ids = {StreamElement(0).GetId(t->Ids()), StreamElement(0, 1).GetId(t->Ids())};
+    ASSERT_TRUE(source->AddBlock(report));
+    const int reports = int(setup->FindBlocks({zemMakeTag("ACTD")}).size());
+
+    zemImportIdReport from({source, int(report->uid), wxString(), -1});
+    EXPECT_EQ("Flows", Label(from));
+    zemImportNamedRef own{setup, -1, wxString(), 1};
+    zemImportIdReport onto(own);
+    EXPECT_FALSE(onto.IsSameAs(&from)) << "a report still to be made is no target";
+    EXPECT_EQ("Undefined!", Label(onto));
+    ASSERT_TRUE(onto.AttachSource(&from, nullptr));
+    ASSERT_TRUE(onto.Import());
+    const std::vector<zemSetupBlock*> after = setup->FindBlocks({zemMakeTag("ACTD")});
+    ASSERT_EQ(size_t(reports + 1), after.size());
+    auto* made = dynamic_cast<zemActiveDataReportBlock*>(after.back());
+    EXPECT_EQ("Flows", made->setupName);
+    EXPECT_NE(report->uid, made->uid);
+    EXPECT_EQ((std::vector<zemIdType*>{StreamElement(1).GetId(t->Ids()), StreamElement(1, 1).GetId(t->Ids())}),
+              made->ids);
+
+    // A source report that is gone fails the import.
+    source->RemoveBlock(report);
+    delete report;
+    EXPECT_FALSE(onto.Import());
+}
+
+TEST_F(zemImportPartTest, Language_CopiesTheBuiltInTextsOnlyUnderItsNewName)
+{
+    zemSetupData* source = other->unit->GetSetupData();
+    auto* language = dynamic_cast<zemTextBlock*>(source->CreateBlock(zemMakeTag("LANG")));
+    language->SetLanguageName("Deutsch");
+    language->SetText(5, "Fünf");
+    language->SetText(6716, "Letzter");
+    language->SetText(6717, "Eigener");
+    ASSERT_TRUE(source->AddBlock(language));
+    const size_t index = source->FindBlocks({zemMakeTag("LANG")}).size() - 1;
+    const size_t before = setup->FindBlocks({zemMakeTag("LANG")}).size();
+
+    zemImportLanguage from({source, int(index), wxString(), -1});
+    EXPECT_EQ("Deutsch", Label(from));
+    zemImportLanguage onto({setup, -1, "German", -1});
+    ASSERT_TRUE(onto.AttachSource(&from, nullptr));
+    ASSERT_TRUE(onto.Import());
+    const std::vector<zemSetupBlock*> after = setup->FindBlocks({zemMakeTag("LANG")});
+    ASSERT_EQ(before + 1, after.size());
+    auto* made = dynamic_cast<zemTextBlock*>(after.back());
+    EXPECT_EQ("German", made->GetLanguageName());
+    EXPECT_EQ("Fünf", made->GetText(5));
+    EXPECT_EQ("Letzter", made->GetText(6716));
+    EXPECT_EQ(wxString(), made->GetText(6717));
+    EXPECT_EQ(wxString(), made->GetText(6));
+
+    // An own language that is not there fails.
+    zemImportLanguage missing({setup, 99, wxString(), -1});
+    ASSERT_TRUE(missing.AttachSource(&from, nullptr));
+    EXPECT_FALSE(missing.Import());
+}
+
+TEST_F(zemImportPartTest, Streams_AUnitWithoutStreamsTakesOneDroppedStream)
+{
+    // A file's setup of a unit with one stream; every setup of a unit
+    // shares the unit's dictionary.
+    t->unit->SetStreamConfiguration(0x01, 0);
+    std::unique_ptr<zemSetupData> file(new zemSetupData(t->unit));
+    zemSetupData* source = file.get();
+    zemNewSetup(*source, nullptr);
+    t->unit->SetStreamConfiguration(0, 0);
+    setup->ApplyIdValues();
+    ASSERT_EQ(0, t->unit->GetStreamCount());
+
+    zemNewImportDialog dialog(t->frame, t->unit);
+    zemImportStreams* streams = PartsOf<zemImportStreams>(dialog.GetCurrentParts()).at(0);
+    EXPECT_FALSE(dialog.GetCurrentTree()->HasChildren(streams->GetTreeItem()));
+    zemImportStream from(source, 0);
+    from.SetWindows(nullptr, tree);
+    EXPECT_EQ("Stream 1: Gas Ultrasonic", Label(from));
+    ASSERT_TRUE(streams->IsSameAs(&from));
+    EXPECT_FALSE(streams->AttachSource(&from, nullptr)) << "the group makes a stream part instead";
+    ASSERT_EQ(1u, dialog.GetChosenParts().size());
+    EXPECT_EQ("Stream 1: Gas Ultrasonic",
+              dialog.GetCurrentTree()->GetItemText(dialog.GetChosenParts()[0]->GetTreeItem()));
+    EXPECT_FALSE(streams->AttachSource(&from, nullptr));
+    EXPECT_EQ(1u, dialog.GetChosenParts().size()) << "a second stream is refused";
+
+    ASSERT_TRUE(dialog.Validate());
+    EXPECT_EQ(1, t->unit->GetStreamCount()) << "the machine type follows the imported stream";
+}
+
+TEST_F(zemImportDialogTest, CustomIds_TheOpenSetupsIdsAreRegisteredAgainAfterALoadedFilesOwn)
+{
+    // Custom ids in the setup; a file with other custom ids.
+    auto giveIds = [&](const std::vector<wxString>& names) {
+        auto* texts = dynamic_cast<zemCustomIdTextBlock*>(setup->FindBlock(zemMakeTag("TEXT")));
+        ASSERT_NE(nullptr, texts);
+        zemCustomIdsBlock* ids = dynamic_cast<zemCustomIdsBlock*>(setup->FindBlock(zemMakeTag("IDS ")));
+        ASSERT_NE(nullptr, ids);
+        ids->Entries().clear();
+        for (const wxString& name : names)
+        {
+            zemCustomIdEntry entry;
+            entry.SetUniqueName(name);
+            entry.id.SetType(ZEM_TYPE_DOUBLE);
+            entry.id.SetTextId(texts->AddText(name));
+            entry.id.SetElementCount(1);
+            ids->Entries().push_back(entry);
+        }
+        ids->RebuildIndexList();
+        ids->UnregisterCustomIds();
+        ids->RegisterCustomIds();
+    };
+    auto known = [&](const char* name) { return !zemIdType::IsEmptyId(t->Ids().FindByName(name, false)); };
+    giveIds({"theirs_a", "theirs_b", "theirs_c"});
+    const wxString path = dir.File("theirs.t36");
+    ASSERT_EQ(wxString(), zemSaveSetupFile(t->unit, path, true));
+    giveIds({"mine_a", "mine_b"});
+    ASSERT_TRUE(known("mine_a") && !known("theirs_a"));
+
+    {
+        zemNewImportDialog dialog(t->frame, t->unit);
+        ASSERT_TRUE(dialog.LoadFile(path));
+        EXPECT_TRUE(known("mine_a") && known("mine_b")) << "the open setup's ids are back after the load";
+        EXPECT_FALSE(known("theirs_a"));
+    }
+    // The dialog and the loaded setup are gone; the open setup's ids still work.
+    zemIdType* mine = t->Ids().FindByName("mine_b", false);
+    ASSERT_FALSE(zemIdType::IsEmptyId(mine));
+    mine->GetValue()->SetDouble(2.5);
+    EXPECT_EQ(2.5, mine->GetValue()->GetDouble());
+    EXPECT_EQ("mine_b", mine->GetUniqueName());
+}
+
+TEST_F(zemImportPartTest, NewBlocks_ASetupWithoutAFreeSlotFailsThePart)
+{
+    zemSetupData* source = other->unit->GetSetupData();
+    AddLog(source, 1, "Theirs");
+    // Fill every free slot.
+    for (;;)
+    {
+        zemSetupBlock* filler = setup->CreateBlock(zemMakeTag("ACTD"));
+        if (!setup->AddBlock(filler))
+        {
+            delete filler;
+            break;
+        }
+    }
+    const int blocks = setup->CountBlocks();
+    zemImportLog from(source, 1);
+    zemImportLog onto(setup, 9);
+    onto.SetSource(from.GetOwn());
+    EXPECT_FALSE(onto.Import()) << "used to report success and drop the copy";
+    EXPECT_EQ(blocks, setup->CountBlocks());
+    EXPECT_EQ(nullptr, zemFindLog(setup, 9));
+}

@@ -1,0 +1,133 @@
+// The real program with the real plug-in against the simulated unit over
+// TCP: the setup read, edited on a General page, uploaded and read again.
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include "../views/zemProgramFixture.h"
+#include "ui/zemPageList.h"
+#include "ui/zemSetupWindow.h"
+#include "views/zemTabFrameDialog.h"
+
+namespace
+{
+constexpr uint32_t kUnitIdentificationPage = 50;
+
+using zemSetupWindowEndToEnd = zemProgramEndToEnd;
+
+// The plug-in's objects carry its own type records, so they are reached by
+// static casts and virtual calls rather than dynamic casts.
+zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
+{
+    for (zemTabPageRecord* record : window->GetRecords())
+        if (record->title == "Setup")
+            return static_cast<zemSetupTabWnd*>(record->page);
+    return nullptr;
+}
+
+// Selects a root tab as the user's click does: changing, then changed.
+bool ClickTab(wxNotebook* book, const wxString& title)
+{
+    for (size_t to = 0; to < book->GetPageCount(); ++to)
+    {
+        if (book->GetPageText(to) != title)
+            continue;
+        const int from = book->GetSelection();
+        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
+        changing.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changing);
+        if (!changing.IsAllowed())
+            return false;
+        book->ChangeSelection(to);
+        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
+        changed.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changed);
+        return true;
+    }
+    return false;
+}
+
+// The "General" tab with its "Unit Identification" page; the page's name field.
+wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book || !ClickTab(book, "General"))
+        return nullptr;
+    zemPageClassInfo* info = setup->FindPageInfo(kUnitIdentificationPage);
+    if (!info || info->GetPageNumber() != int(kUnitIdentificationPage))
+        return nullptr;
+    setup->SelectPage(info);
+    auto* general = static_cast<zemSetupWindowPage*>(setup->GetCurrentPage());
+    zemPage* page = general ? general->GetChildPage() : nullptr;
+    if (!page)
+        return nullptr;
+    for (wxWindow* child : page->GetChildren())
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            return field;
+    return nullptr;
+}
+
+bool HoldsText(const std::vector<uint8_t>& image, const wxString& text)
+{
+    std::vector<uint8_t> wide; // the unit keeps texts in UTF-16BE
+    for (wxUniChar c : text)
+    {
+        wide.push_back(uint8_t(c.GetValue() >> 8));
+        wide.push_back(uint8_t(c.GetValue()));
+    }
+    return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
+}
+
+// The user sees the windows drawn before the next click.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        wxYield();
+}
+
+void Tool(wxWindow* frame, int id)
+{
+    wxCommandEvent tool(wxEVT_TOOL, id);
+    tool.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(tool);
+}
+} // namespace
+
+TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBackOnTheNextRead)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    Settle();
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_NE(nullptr, book);
+    EXPECT_EQ("Summary", book->GetPageText(0));
+
+    wxTextCtrl* name = ShowUnitIdentification(setupWnd);
+    ASSERT_NE(nullptr, name);
+    Settle();
+    ASSERT_NE("Depot 7", name->GetValue());
+    name->ChangeValue("Depot 7");
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    EXPECT_TRUE(HoldsText(setup->StoredImage(), "Depot 7"))
+        << "the unit stored the uploaded image";
+
+    // A new setup window reads the unit again.
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, SetupWindow(window));
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+    name = ShowUnitIdentification(setupWnd);
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ("Depot 7", name->GetValue());
+    EXPECT_TRUE(Texts().empty());
+}

@@ -1,0 +1,286 @@
+#include <cstring>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+#include <wx/toolbar.h>
+
+#include "report/zemReport.h"
+#include "views/zemRAWCellDialog.h"
+#include "views/zemRWBuffer.h"
+#include "views/zemRWBufferCells.h"
+#include "views/zemRWBufferView.h"
+#include "zemTestSupport.h"
+#include "zemViewsFixture.h"
+
+namespace
+{
+// A unit whose buffers come from the test and whose writes are recorded.
+class BufferUnit : public zemViewsUnit
+{
+public:
+    using zemViewsUnit::zemViewsUnit;
+    std::function<zemRWBuffer*()> make;
+    bool writeSucceeds = true;
+    std::vector<std::vector<uint32_t>> writtenRows;
+    std::vector<uint32_t> writtenSizes;
+
+    bool ReadRWBuffer(uint16_t, zemRWBuffer*& buffer) override
+    {
+        if (!make)
+            return false;
+        buffer = make();
+        return true;
+    }
+    bool WriteRWBuffer(zemRWBuffer* changes, zemRWBuffer* current) override
+    {
+        EXPECT_NE(changes, current);
+        writtenRows.push_back(changes->GetChangedRows());
+        writtenSizes.push_back(changes->GetTotalSize());
+        return writeSucceeds;
+    }
+};
+
+// Rows of UINT8 "a", INT16 "b" (bar), RAW "tag" of 8 bytes.
+zemRWBuffer* Buffer(uint32_t rows)
+{
+    auto* b = new zemRWBuffer(4, "Batches", rows * 11, rows, 3, 11, 0);
+    b->SetColumns({{"a", "", ZEM_RW_UINT8, 1}, {"b", "bar", ZEM_RW_INT16, 2}, {"tag", "", ZEM_RW_RAW, 8}});
+    std::vector<uint8_t> bytes(rows * 11, 0);
+    for (uint32_t r = 0; r < rows; ++r)
+        bytes[r * 11] = uint8_t(r + 1);
+    b->SetData(bytes.data());
+    return b;
+}
+
+// A view whose report purpose the test sets, as save, print and preview do.
+class PurposeView : public zemRWBufferView
+{
+public:
+    using zemRWBufferView::zemRWBufferView;
+    void For(bool saving, bool viewing, int format)
+    {
+        m_saving = saving;
+        m_viewing = viewing;
+        m_formatHint = format;
+    }
+};
+
+class RWBufferViewTest : public zemViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        zemViewsTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        delete unit; // this test's unit does what a buffer view asks
+        unit = nullptr;
+        buffers = new BufferUnit(counts);
+        frame = new wxFrame(nullptr, wxID_ANY, "Sim FC", wxDefaultPosition, wxSize(800, 600));
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        if (frame)
+        {
+            frame->DestroyChildren();
+            frame->Destroy();
+        }
+        delete buffers;
+        zemViewsTest::TearDown();
+    }
+    std::vector<wxString> Boxes() const { return Texts(); }
+
+    BufferUnit* buffers = nullptr;
+    wxFrame* frame = nullptr;
+};
+} // namespace
+
+TEST_F(RWBufferViewTest, Toolbar_ToolsFollowTheFlagsAndTheUnit)
+{
+    struct Case
+    {
+        bool withUnit;
+        uint32_t flags;
+        std::vector<int> tools;
+    } cases[] = {
+        {true, 0, {5003, SEP, 5010, 5013, SEP, 5123, 6000, SEP, 6001, 6002, 5009}},
+        {true, 3, {5003, SEP, 5010, 5013, SEP, 6001, 6002, 5009}},
+        {true, 2, {5003, SEP, 5010, 5013, SEP, 5123, SEP, 6001, 6002, 5009}},
+        {false, 0, {5003, SEP, 5010, 5013, SEP, 5009}},
+    };
+    for (const Case& c : cases)
+    {
+        auto* view = new zemRWBufferView(c.withUnit ? buffers : nullptr, 4, frame, wxID_ANY, wxDefaultPosition,
+                                         wxDefaultSize, 0, wxPanelNameStr, c.flags);
+        wxToolBar* bar = new wxToolBar(frame, wxID_ANY);
+        view->CreateToolBar(bar, frame);
+        EXPECT_EQ(c.tools, ToolIds(bar)) << c.withUnit << " " << c.flags;
+        bar->Destroy();
+        view->Destroy();
+    }
+}
+
+TEST_F(RWBufferViewTest, Write_SendsOnlyChangedRowsAndClearsTheirHighlightOnSuccess)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    wxCommandEvent none;
+    view->WriteToUnit(none);
+    EXPECT_EQ((std::vector<wxString>{"RW Buffer Data has not changed, nothing to write."}), Boxes());
+
+    buffers->make = [] { return Buffer(3); };
+    ASSERT_TRUE(view->Reload());
+    wxGrid* grid = view->GetGrid();
+    ASSERT_EQ(3, grid->GetNumberRows());
+    EXPECT_EQ("b\nbar (2 bytes, INT16)", grid->GetColLabelValue(1));
+    EXPECT_TRUE(grid->IsReadOnly(0, 2)) << "RAW cells are edited in their dialog";
+    EXPECT_FALSE(grid->IsReadOnly(0, 1));
+
+    // Typed into the grid: a rejected text shows the old value again.
+    grid->GetTable()->SetValue(2, 1, "-5");
+    grid->GetTable()->SetValue(0, 0, "300");
+    grid->GetTable()->SetValue(1, 0, "x");
+    EXPECT_EQ("-5", grid->GetCellValue(2, 1));
+    EXPECT_EQ("255", grid->GetCellValue(0, 0));
+    EXPECT_EQ("2", grid->GetCellValue(1, 0));
+    EXPECT_FALSE(view->IsCellChanged(1, 0));
+
+    buffers->writeSucceeds = false;
+    view->WriteToUnit(none);
+    EXPECT_TRUE(view->IsCellChanged(2, 1)) << "a failed write keeps the highlight";
+    buffers->writeSucceeds = true;
+    view->WriteToUnit(none);
+    // Column by column, each from its first row.
+    EXPECT_EQ((std::vector<std::vector<uint32_t>>{{0, 2}, {0, 2}}), buffers->writtenRows);
+    EXPECT_EQ(33u, buffers->writtenSizes.back());
+    EXPECT_FALSE(view->AnyCellChanged());
+    view->WriteToUnit(none);
+    EXPECT_EQ(2u, buffers->writtenRows.size());
+    EXPECT_EQ("RW Buffer Data has not changed, nothing to write.", Boxes().back());
+
+    // Reload drops unwritten edits and their highlight.
+    grid->GetTable()->SetValue(1, 0, "9");
+    ASSERT_TRUE(view->Reload());
+    EXPECT_EQ("2", view->GetGrid()->GetCellValue(1, 0));
+    EXPECT_FALSE(view->AnyCellChanged());
+    view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, PasteAndImport_LeaveRawCellsAloneAndWarn)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    ASSERT_TRUE(view->SetBuffer(Buffer(2)));
+    wxGrid* grid = view->GetGrid();
+    ASSERT_TRUE(zemRWStoreCellText(const_cast<zemRWBuffer*>(view->GetBuffer()), 0, 2, "keep"));
+    const std::vector<uint8_t> raw(view->GetBuffer()->GetCell(0, 2), view->GetBuffer()->GetCell(0, 2) + 8);
+
+    grid->SetGridCursor(0, 0);
+    view->PasteText("7\t-8\tgone\n");
+    EXPECT_EQ((std::vector<wxString>{"Warning Failed to paste some/all Cells from Clipboard."}), Boxes());
+    EXPECT_EQ("7", grid->GetCellValue(0, 0));
+    EXPECT_EQ("-8", grid->GetCellValue(0, 1));
+    EXPECT_EQ(raw, std::vector<uint8_t>(view->GetBuffer()->GetCell(0, 2), view->GetBuffer()->GetCell(0, 2) + 8));
+
+    // Export, change, import: every typed cell back, the RAW column warned about.
+    zemTempDir dir;
+    ASSERT_TRUE(view->ExportTSVTo(dir.File("b.tsv")));
+    grid->GetTable()->SetValue(1, 1, "123");
+    view->ImportTSVFrom(dir.File("b.tsv"), true, true);
+    EXPECT_EQ("0", grid->GetCellValue(1, 1));
+    EXPECT_EQ("Warning Failed to import some/all Cells from file.", Boxes().back());
+    view->ImportTSVFrom(dir.File("missing.tsv"), true, true);
+    EXPECT_EQ("Unable to open file!", Boxes().back());
+    EXPECT_FALSE(view->ExportTSVTo(dir.Path() + "/no/such/dir/b.tsv"));
+    EXPECT_EQ("Unable to create file!", Boxes().back());
+    view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, Report_SplitsColumnsIntoPagesOfTwelveForPagedOutput)
+{
+    auto* view = new PurposeView(buffers, 4, frame);
+    std::vector<zemRWBufferColumn> columns;
+    for (int c = 0; c < 24; ++c)
+        columns.push_back({wxString::Format("c%d", c), "", ZEM_RW_UINT8, 1});
+    auto* b = new zemRWBuffer(4, "Wide", 48, 2, 24, 24, 0);
+    b->SetColumns(columns);
+    std::vector<uint8_t> bytes(48, 3);
+    b->SetData(bytes.data());
+    ASSERT_TRUE(view->SetBuffer(b));
+
+    // Header cells of each column table (the first table is the title).
+    auto headers = [](zemReport* report) {
+        std::vector<int> cells;
+        bool inHeader = false;
+        for (int i = 0; i < report->GetElementCount(); ++i)
+        {
+            const uint32_t kind = report->GetElement(i).kind;
+            if (kind == zemRK_TableBegin)
+            {
+                cells.push_back(0);
+                inHeader = true;
+            }
+            else if (kind == zemRK_RowEnd)
+                inHeader = false;
+            else if (kind == zemRK_CellBegin && inHeader)
+                ++cells.back();
+        }
+        cells.erase(cells.begin());
+        return cells;
+    };
+    view->For(true, false, zemRF_Pdf);
+    EXPECT_EQ((std::vector<int>{12, 13, 2}), headers(view->BuildReport()));
+    view->For(true, false, zemRF_Html);
+    EXPECT_EQ((std::vector<int>{25}), headers(view->BuildReport()));
+    view->For(false, true, -1);
+    EXPECT_EQ(3u, headers(view->BuildReport()).size());
+    view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, Copy_TakesTheOneSelectionAsTabSeparatedText)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    ASSERT_TRUE(view->SetBuffer(Buffer(3)));
+    wxGrid* grid = view->GetGrid();
+    grid->GetTable()->SetValue(1, 1, "-4");
+    // A block: no separator after its last cell.
+    grid->SelectBlock(0, 0, 1, 1);
+    EXPECT_EQ("1\t0\n2\t-4", view->CopySelectedCells());
+    // One column: a line feed after every cell; one row: a tab after every cell.
+    grid->ClearSelection();
+    grid->SelectCol(0);
+    EXPECT_EQ("1\n2\n3\n", view->CopySelectedCells());
+    grid->ClearSelection();
+    grid->SelectRow(1);
+    EXPECT_EQ("2\t-4\t\t", view->CopySelectedCells());
+    view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
+{
+    auto* view = new zemRWBufferView(buffers, 4, frame);
+    ASSERT_TRUE(view->SetBuffer(Buffer(2)));
+    auto* buffer = const_cast<zemRWBuffer*>(view->GetBuffer());
+    {
+        zemRAWCellViewEditDlg dialog(view, buffer, 1, 2);
+        EXPECT_EQ("Used Size: 0000 bytes", dialog.GetUsedLabel()->GetLabel());
+        EXPECT_EQ(zemRAWCellEdit::LineText(buffer->GetCell(1, 2) + 4, 0, 4), dialog.GetHexView()->GetText());
+        dialog.GetEdit().TypeChar(zemRAWCellEdit::kFirstText + 1, 'k');
+        // Closed without OK: the buffer is untouched.
+    }
+    EXPECT_EQ(0, buffer->GetCell(1, 2)[5]);
+    {
+        zemRAWCellViewEditDlg dialog(view, buffer, 1, 2);
+        dialog.GetEdit().TypeChar(zemRAWCellEdit::kFirstText + 1, 'k');
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.GetEventHandler()->ProcessEvent(ok);
+    }
+    EXPECT_EQ('k', buffer->GetCell(1, 2)[5]);
+    uint32_t used = 0;
+    std::memcpy(&used, buffer->GetCell(1, 2), 4);
+    EXPECT_EQ(2u, used);
+    EXPECT_EQ("2 bytes used", zemRWCellShownText(buffer, 1, 2, 0));
+    view->Destroy();
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/choicdlg.h>
+#include <wx/filefn.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "common/zemUnitInterfaces.h"
+#include "common/zemUnitType.h"
+#include "comms/zemNetworkComms.h"
+#include "comms/zemUnitManager.h"
+#include "host/zemConfigApp.h"
+#include "host/zemConfigDialog.h"
+#include "host/zemLogOnDialog.h"
+#include "views/zemConnectionMenu.h"
+#include "views/zemMeterRoutingDialog.h"
+#include "views/zemTabFrameDialog.h"
+#include "views/zemUnitWindowSet.h"
+#include "zemSimSetup.h"
+#include "zemSimTcpServer.h"
+#include "zemSimUnit.h"
+#include "zemTestProgram.h"
+#include "zemTestSupport.h"
+
+// Plays the user: logs on as the super user, reads the meter routing
+// dialog's state before pressing Done and takes the first entry of a choice.
+class zemProgramUserAnswers : public wxModalDialogHook
+{
+public:
+    std::vector<wxString> routingShown;
+    std::vector<wxString> choicesShown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* logOn = dynamic_cast<zemLogOnDialog*>(dialog))
+        {
+            logOn->NameField()->ChangeValue("admin");
+            logOn->PasswordField()->ChangeValue("secret");
+            return wxID_OK;
+        }
+        if (auto* routing = dynamic_cast<zemMeterRoutingDialog*>(dialog))
+        {
+            routingShown.push_back(routing->GetStateLabel()->GetLabel());
+            return wxID_OK;
+        }
+        if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog))
+        {
+            choicesShown.push_back(choice->GetTitle());
+            return wxID_OK; // the first entry
+        }
+        return wxID_NONE; // progress windows run as they are
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The real program from a temporary program directory with the real plug-in,
+// and the simulated unit on loopback holding an empty setup.
+class zemProgramEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        ::chmod(dir.Path().fn_str(), 0700);
+        ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so",
+                               dir.Path() + "/zemConfig-varQ-FC.so"));
+        program.reset(new zemTestProgram(dir));
+        app = program->Get();
+        boxes.reset(new zemMessageRecorder);
+        answers.Register();
+
+        sim.SetBusyPolls(2);
+        setup.reset(new zemSimSetup(sim));
+        setup->StoreImage(zemSimSetup::EmptyImage());
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override
+    {
+        if (!program)
+            return;
+        answers.Unregister();
+        program.reset(); // every window, and the units with them, go before the plug-in
+        boxes.reset();
+        server.Stop();
+    }
+    static zemConnectedDialog* UnitWindow()
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* unitWindow = dynamic_cast<zemConnectedDialog*>(window))
+                if (!wxPendingDelete.Member(unitWindow))
+                    return unitWindow;
+        return nullptr;
+    }
+    std::vector<wxString> Texts() const
+    {
+        std::vector<wxString> texts;
+        for (const auto& box : boxes->Boxes())
+            texts.push_back(box.message);
+        return texts;
+    }
+    // Starts the program and connects its main window to the simulated unit,
+    // as choosing the unit in the connection dialog does; the unit window or null.
+    zemConnectedDialog* StartAndConnect()
+    {
+        if (!app->StartUp())
+            return nullptr;
+        wxTheApp->ProcessIdle(); // the splash screen goes, as in the program's first idle time
+        zemUnitType* type = nullptr;
+        for (zemUnitType* candidate : zemUnitManager::GetUnitTypes())
+            if (candidate->GetClassName() == "zemFlowComputer")
+                type = candidate;
+        zemUnitCreator* creator = type ? type->FindCreator(zemVersionNumber(0x00090000), false) : nullptr;
+        if (!creator || !app->GetMainWindow())
+            return nullptr;
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        zemNetworkComms channel(address, "Sim FC", server.Port());
+        zemUnitInfo* chosen = creator->CreateUnitInfo(nullptr, type, &channel, zemVersionNumber(0x00090000), 0);
+        if (!chosen)
+            return nullptr;
+        app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
+        return UnitWindow();
+    }
+    static void Press(zemConnectionMenu* menu, int id)
+    {
+        wxWindow* button = menu->FindWindow(id);
+        ASSERT_NE(nullptr, button) << id;
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    zemTempDir dir;
+    std::unique_ptr<zemTestProgram> program;
+    zemConfigApp* app = nullptr;
+    zemProgramUserAnswers answers;
+    std::unique_ptr<zemMessageRecorder> boxes;
+    zemSimUnit sim;
+    std::unique_ptr<zemSimSetup> setup;
+    zemSimTcpServer server{sim};
+};
