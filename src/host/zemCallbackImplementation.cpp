@@ -225,18 +225,20 @@ bool zemCallbackImplementation::RunWithProgress(wxWindow* parent, wxString title
     return zemRunProgressTask(parent, title, thread, style);
 }
 
-wxWindow* zemCallbackImplementation::CreateView(wxString className, zemUnit*, int flags)
+wxWindow* zemCallbackImplementation::CreateView(wxString className, zemUnit* unit, int flags)
 {
-    // The view belongs to no unit (the data object is not used); its parent is
-    // the application's top window, so without one there is nowhere to put it.
+    // Views hang under the application's top window; without one there is
+    // nowhere to put them.
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (!parent)
         return nullptr;
+    // The log view gets its log handed over and belongs to no unit.
     if (className == "zemLogDataView")
         return new zemLogDataView(nullptr, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr,
                                   uint32_t(flags));
+    // The buffer view keeps the plug-in's unit for its date format and tools.
     if (className == "zemRWBufferView")
-        return new zemRWBufferView(nullptr, -1, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+        return new zemRWBufferView(unit, -1, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
                                    wxPanelNameStr, uint32_t(flags));
     return nullptr;
 }

@@ -50,7 +50,7 @@ TEST(zemCallbackImplementation, CreateView_MakesLogDataAndRWBufferViewsUnderTheT
     ZEM_REQUIRE_GUI();
     zemCallbackImplementation services{wxString()};
     int unitToken = 0;
-    zemUnit* unit = reinterpret_cast<zemUnit*>(&unitToken); // never used for this class
+    zemUnit* unit = reinterpret_cast<zemUnit*>(&unitToken); // kept, never called here
     EXPECT_EQ(nullptr, services.CreateView("zemLogDataView", unit, 1)) << "no top window to hold it";
 
     auto* top = new wxFrame(nullptr, wxID_ANY, "top");
@@ -63,11 +63,11 @@ TEST(zemCallbackImplementation, CreateView_MakesLogDataAndRWBufferViewsUnderTheT
     EXPECT_EQ(3u, view->GetViewFlags());
     EXPECT_EQ(wxString(wxPanelNameStr), view->GetName());
     EXPECT_FALSE(view->IsShown());
-    // The R/W buffer view for card data: no unit, so neither Reload nor Write.
+    // The R/W buffer view keeps the unit it is given; the flags take its tools.
     auto* buffers = dynamic_cast<zemRWBufferView*>(services.CreateView("zemRWBufferView", unit, 3));
     ASSERT_NE(nullptr, buffers);
     EXPECT_EQ(top, buffers->GetParent());
-    EXPECT_EQ(nullptr, buffers->GetDataSource());
+    EXPECT_EQ(unit, buffers->GetDataSource());
     EXPECT_NE(nullptr, dynamic_cast<zemRWBufferViewInterface*>(static_cast<wxWindow*>(buffers)));
     for (const char* other : {"zemrwbufferview", "zemlogdataview", ""})
         EXPECT_EQ(nullptr, services.CreateView(other, unit, 3)) << other;
