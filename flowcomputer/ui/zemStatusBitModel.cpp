@@ -24,6 +24,7 @@ bool IsStreamId(const zemIdType& id)
     return !id.IsElement() && id.GetDimensionName() == "MAX_STREAMS";
 }
 
+// clang-format off
 // The fixed outline: a folder opens with its name, closes with ")" and
 // repeats per stream with "*" just before it closes; other entries are ids.
 const char* const kOutline[] = {
@@ -110,6 +111,7 @@ const char* const kComponents[] = {
     "C6H12",    "MC7H14",  "EC8H16",  "C6H6",   "C7H8",   "EC8H10", "C8H10",    "CH3OH",    "CH4S",   "NH3",
     "HCN",      "OCS",     "CS2",     "NE",     "SO2",
 };
+// clang-format on
 static_assert(sizeof kComponents / sizeof kComponents[0] == 55, "55 gas components");
 } // namespace
 
@@ -252,7 +254,7 @@ void zemStatusBitModel::RepeatGroup(int count, const wxString& dimension)
 }
 
 zemStatusGroup* zemStatusBitModel::CloneGroupForElement(const zemStatusGroup& source, uint16_t element,
-                                                         zemIdType* inheritedId, uint16_t inheritedElement)
+                                                        zemIdType* inheritedId, uint16_t inheritedElement)
 {
     auto* copy = new zemStatusGroup();
     copy->depth = source.depth;
@@ -395,8 +397,7 @@ wxString zemStatusBitModel::GetGroupText(const zemStatusGroup& group) const
 wxString zemStatusBitModel::GetBitText(const zemStatusBit& bit) const
 {
     const zemStatusGroup* group = bit.GetGroup();
-    const wxString suffix =
-        group && group->IsElement() ? wxString::Format(".%d", int(group->element) + 1) : wxString();
+    const wxString suffix = group && group->IsElement() ? wxString::Format(".%d", int(group->element) + 1) : wxString();
     const wxString text = m_ids ? m_ids->GetText(bit.GetTextId()) : wxString();
     return text + suffix;
 }
@@ -490,8 +491,8 @@ void zemStatusBitModel::ClickGroup(zemStatusGroup* group)
 {
     if (!group)
         return;
-    SetGroupTickState(group, group->tickState == zemStatusGroup::TICKED ? zemStatusGroup::UNTICKED
-                                                                         : zemStatusGroup::TICKED);
+    SetGroupTickState(group,
+                      group->tickState == zemStatusGroup::TICKED ? zemStatusGroup::UNTICKED : zemStatusGroup::TICKED);
     std::vector<zemStatusGroup*> groups;
     CollectUpwards(group->parent, groups);
     UpdateGroupStates(groups);

@@ -44,6 +44,7 @@ void AppendStatusIdLines(wxMenu& menu, const zemStatusGroup& group, const wxStri
 }
 } // namespace
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(zemStatusBitTree, zemTreeListCtrl)
     EVT_TREE_ITEM_EXPANDED(wxID_ANY, zemStatusBitTree::OnItemExpanded)
     EVT_TREE_ITEM_COLLAPSED(wxID_ANY, zemStatusBitTree::OnItemExpanded)
@@ -54,9 +55,10 @@ wxBEGIN_EVENT_TABLE(zemStatusBitTree, zemTreeListCtrl)
     EVT_MENU_RANGE(zemStatusBitTree::ID_RECEIVER_FIRST, zemStatusBitTree::ID_RECEIVER_LAST,
                    zemStatusBitTree::OnReceiverMenu)
 wxEND_EVENT_TABLE()
+    // clang-format on
 
-zemStatusBitTree::zemStatusBitTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                   long style)
+    zemStatusBitTree::zemStatusBitTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                       long style)
     : zemTreeListCtrl(parent, id, pos, size, style | EXTRA_STYLE, wxDefaultValidator, "treelistctrl")
 {
     m_model.SetRowSink(this);
@@ -138,11 +140,10 @@ void zemStatusBitTree::FillTree(bool hide)
         Thaw();
 }
 
-wxTreeItemId zemStatusBitTree::AppendGroupRow(const wxTreeItemId& parent, zemStatusGroup& group,
-                                              const wxString& text)
+wxTreeItemId zemStatusBitTree::AppendGroupRow(const wxTreeItemId& parent, zemStatusGroup& group, const wxString& text)
 {
-    const wxTreeItemId row = AppendItem(parent, text, zemStatusBitModel::IMAGE_FOLDER,
-                                        zemStatusBitModel::IMAGE_FOLDER, new zemStatusTreeData(&group, GROUP_ROW));
+    const wxTreeItemId row = AppendItem(parent, text, zemStatusBitModel::IMAGE_FOLDER, zemStatusBitModel::IMAGE_FOLDER,
+                                        new zemStatusTreeData(&group, GROUP_ROW));
     if (GetStateImageList())
         SetItemState(row, 0);
     return row;
@@ -381,8 +382,8 @@ void zemStatusBitTree::OnEndDrag(wxTreeEvent& event)
 
 // ---- zemCheckStatusBitTree
 
-zemCheckStatusBitTree::zemCheckStatusBitTree(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                             const wxSize& size, long style)
+zemCheckStatusBitTree::zemCheckStatusBitTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                             long style)
     : zemStatusBitTree(parent, id, pos, size, style)
 {
     AssignStateImageList(zemCreateIdImageList({"unticked.gif", "ticked.gif", "halfticked.gif"}, 13));

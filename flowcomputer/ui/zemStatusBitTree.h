@@ -79,8 +79,7 @@ public:
 protected:
     // zemStatusRowSink
     wxTreeItemId AppendGroupRow(const wxTreeItemId& parent, zemStatusGroup& group, const wxString& text) override;
-    wxTreeItemId AppendBitRow(const wxTreeItemId& parent, zemStatusBit& bit, const wxString& text,
-                              int image) override;
+    wxTreeItemId AppendBitRow(const wxTreeItemId& parent, zemStatusBit& bit, const wxString& text, int image) override;
     bool HasChildRows(const wxTreeItemId& row) override { return HasChildren(row); }
     void DeleteRow(const wxTreeItemId& row) override { Delete(row); }
     void ShowTick(const wxTreeItemId& row, int state) override { SetItemState(row, state); }

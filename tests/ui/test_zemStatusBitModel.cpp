@@ -179,10 +179,10 @@ TEST_F(StatusBitModelTest, Outline_OneStreamFolderPerStreamAndAtLeastOne)
     std::vector<wxString> inside;
     for (zemStatusGroup* g : second->subGroups)
         inside.push_back(model.GetGroupText(*g));
-    EXPECT_EQ(inside, (std::vector<wxString>{Name(4440) + ".2", "Chromatograph.2", "General.2", "Ultrasonic.2",
-                                             "Pressure.2", "Temperature.2", "Gas &rho;<sub>1</sub>.2",
-                                             "Gas &rho;<sub>s</sub>.2", "AGA10.2", "Relative Density.2",
-                                             "Heating Values.2", "Gas Composition.2"}));
+    EXPECT_EQ(inside,
+              (std::vector<wxString>{Name(4440) + ".2", "Chromatograph.2", "General.2", "Ultrasonic.2", "Pressure.2",
+                                     "Temperature.2", "Gas &rho;<sub>1</sub>.2", "Gas &rho;<sub>s</sub>.2", "AGA10.2",
+                                     "Relative Density.2", "Heating Values.2", "Gas Composition.2"}));
     EXPECT_EQ(Folder("Gas Composition.2", second->subGroups)->subGroups.size(), 55u);
     EXPECT_EQ(Folder("VELTRANOX T36.2", Folder("Ultrasonic.2", second->subGroups)->subGroups)->subGroups.size(), 8u);
     // 4442 has no described bits: its folder stays in the model but gets no row.

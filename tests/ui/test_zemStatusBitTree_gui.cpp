@@ -153,7 +153,8 @@ TEST_F(StatusBitTreeTest, Rows_OutlineImagesAndTheHiddenRoot)
     EXPECT_EQ(tree->GetColumnText(0), "Select Id");
     EXPECT_EQ(tree->GetImageList()->GetImageCount(), 7);
     EXPECT_EQ(tree->GetStateImageList(), nullptr);
-    EXPECT_EQ(TopRows(tree), (std::vector<wxString>{"Port Alarms", "SD Card Alarms", "Station", "Stream.1", "Stream.2"}));
+    EXPECT_EQ(TopRows(tree),
+              (std::vector<wxString>{"Port Alarms", "SD Card Alarms", "Station", "Stream.1", "Stream.2"}));
 
     // SD card bits are warnings (image 5); a folder opens with image 3.
     zemStatusGroup* sd = Group(tree, 2523, 0);
