@@ -13,9 +13,9 @@ class zemDigitalOutput;
 class zemDigitalOutputAlarm;
 class zemIDComboBox;
 
-// The tick tree of status bits that the "Alarm" type shows. It comes with the
-// status-bit trees, which register its maker; until then the "Alarm" type
-// shows no tree and keeps the output's alarm entries as they are stored.
+// The tick tree of status bits that the "Alarm" type shows. The id widgets
+// register its maker at load; without one the "Alarm" type shows no tree and
+// keeps the output's alarm entries as they are stored.
 class zemAlarmBitPicker
 {
 public:

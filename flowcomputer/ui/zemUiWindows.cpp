@@ -9,6 +9,8 @@
 #include "ui/zemIDComboBox.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemMultiSelectListDlg.h"
+#include "ui/zemStatusBitPicker.h"
+#include "ui/zemStatusBitTree.h"
 #include "unit/zemFlowComputerWindows.h"
 
 namespace
@@ -25,6 +27,8 @@ void zemInstallUiWindows()
         return new zemIDComboChooser(parent, id);
     });
     zemIDTree::SetHtmlDragImageMaker(&MakeHtmlDragImage);
+    zemStatusBitTree::SetHtmlDragImageMaker(&MakeHtmlDragImage);
+    zemSetAlarmBitPickerMaker(&zemStatusBitPicker::Make);
     // The other makers of the set belong to other parts of the plug-in.
     zemFlowComputerWindows windows = zemGetFlowComputerWindows();
     windows.multiSelect = std::make_shared<zemMultiSelectListChooser>();

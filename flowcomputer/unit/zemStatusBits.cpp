@@ -44,3 +44,12 @@ std::vector<zemStatusMask*> zemStatusMask::GetStatusMasks(zemIdType* id)
         result.push_back(new zemStatusMask(id, table->rows[i].mask, table->rows[i].textId, table->rows[i].alarmType));
     return result;
 }
+
+std::vector<zemStatusMask*> zemStatusMask::GetStatusMasks(zemIdType* id, uint16_t element)
+{
+    std::vector<zemStatusMask*> result = GetStatusMasks(id);
+    if (id && !id->IsElement())
+        for (zemStatusMask* bit : result)
+            bit->m_element = element;
+    return result;
+}

@@ -4,7 +4,12 @@
 #include <wx/panel.h>
 
 #include "pages/zemDigitalOutputPage.h"
+#include "ui/zemGenericPage.h"
 #include "ui/zemIDComboBox.h"
+#include "ui/zemIDTree.h"
+#include "ui/zemStatusBitPicker.h"
+#include "ui/zemUiWindows.h"
+#include "unit/zemFlowComputerWindows.h"
 #include "unit/zemStatusBits.h"
 #include "zemHardwarePagesFixture.h"
 
@@ -45,6 +50,10 @@ protected:
     void TearDown() override
     {
         zemSetAlarmBitPickerMaker(nullptr);
+        zemSetIdChooserMaker(nullptr);
+        zemIDTree::SetHtmlDragImageMaker(nullptr);
+        zemStatusBitTree::SetHtmlDragImageMaker(nullptr);
+        zemSetFlowComputerWindows(zemFlowComputerWindows());
         FakePicker::ticks.clear();
         FakePicker::shown.clear();
         zemHardwarePagesFixture::TearDown();
@@ -153,6 +162,32 @@ TEST_F(zemDigitalOutputPageTest, Alarm_ThePickerShowsTheEntriesAndStoresItsTicks
     EXPECT_EQ(Output().GetAlarms()[1]->GetId(), zemIdReference(1162, 1));
     EXPECT_EQ(Output().GetAlarms()[1]->GetMask(), 0x80u);
     EXPECT_EQ(Output().GetId(), zemIdReference());
+}
+
+TEST_F(zemDigitalOutputPageTest, Alarm_TheInstalledStatusBitTreeTicksTheEntriesAndStoresThem)
+{
+    zemInstallUiWindows();
+    Fill(1, false);
+    // SD card bits 0x1 and 0x2 with a bit no row describes; a stream the unit
+    // does not have.
+    Output().SetAlarms({new zemDigitalOutputAlarm(zemIdReference(2523, 0), 0x80000003u),
+                        new zemDigitalOutputAlarm(zemIdReference(4455, 7), 0x1)});
+    auto* page = Open();
+    auto* tree = dynamic_cast<zemStatusBitPicker*>(page->GetAlarmPicker());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetParent(), page);
+    EXPECT_FALSE(tree->GetHideFlag());
+    zemStatusGroup* sd = tree->GetModel().FindGroup(zemIdReference(2523, 0));
+    ASSERT_NE(sd, nullptr);
+    EXPECT_EQ(sd->tickState, zemStatusGroup::PARTLY_TICKED);
+    EXPECT_EQ(tree->GetItemState(sd->bits[0]->row), 1);
+
+    // What the tree has ticked is what the page stores, one entry per id.
+    page->Store();
+    ASSERT_EQ(Output().GetAlarms().size(), 1u);
+    EXPECT_EQ(Output().GetAlarms()[0]->GetId(), zemIdReference(2523, 0));
+    EXPECT_EQ(Output().GetAlarms()[0]->GetMask(), 0x3u);
+    EXPECT_EQ(Output().GetMode(), 1);
 }
 
 TEST_F(zemDigitalOutputPageTest, ReadOnly_LoadingAndStoringLeaveTheOutputAsStored)

@@ -3,6 +3,7 @@
 #include "ui/zemHtmlControls.h"
 #include "ui/zemIDComboBox.h"
 #include "ui/zemMultiSelectListDlg.h"
+#include "ui/zemStatusBitPicker.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "zemPageTestSupport.h"
@@ -25,6 +26,8 @@ protected:
         t.reset();
         zemSetIdChooserMaker(nullptr);
         zemIDTree::SetHtmlDragImageMaker(nullptr);
+        zemStatusBitTree::SetHtmlDragImageMaker(nullptr);
+        zemSetAlarmBitPickerMaker(nullptr);
         zemSetFlowComputerWindows(zemFlowComputerWindows());
     }
     std::unique_ptr<zemPageTestUnit> t;

@@ -158,3 +158,34 @@ TEST(zemStatusMask, GetStatusMasks_StreamsAndCustomIds)
     pm.AddId(rows.Row(6102, "id_custom_alarm", ZEM_TYPE_ULONG));
     EXPECT_TRUE(zemStatusMask::GetStatusMasks(pm.FindById(6102, 0)).empty());
 }
+
+TEST(zemStatusMask, GetStatusMasks_AStreamOfAnIdRegisteredOnce)
+{
+    zemIdRows rows;
+    zemTextUnit unit;
+    zemFCIdManager m(&unit);
+    // As the built-in table registers them: once, whatever the stream count.
+    m.AddGroup("Stream");
+    m.AddId(rows.Row(4455, "id_sav_ca_acc_pressure", ZEM_TYPE_ULONG, 0, 4));
+    m.RepeatGroup(1);
+    m.AddGroup("Min/Max");
+    m.AddId(rows.Row(4457, "id_sav_ca_acc_temperature", ZEM_TYPE_ULONG, 0, 4));
+    m.RepeatGroup(3);
+    zemIdType* pressure = m.FindById(4455, 0);
+
+    Masks plain = Take(zemStatusMask::GetStatusMasks(pressure));
+    Masks third = Take(zemStatusMask::GetStatusMasks(pressure, 2));
+    ASSERT_EQ(third.size(), plain.size());
+    for (size_t i = 0; i < third.size(); ++i)
+    {
+        EXPECT_EQ(third[i]->GetId(), pressure);
+        EXPECT_EQ(third[i]->GetMask(), plain[i]->GetMask());
+        EXPECT_EQ(plain[i]->GetReference(), zemIdReference(4455, 0));
+        EXPECT_EQ(third[i]->GetReference(), zemIdReference(4455, 2));
+    }
+    // An id registered per element keeps its own index.
+    Masks element = Take(zemStatusMask::GetStatusMasks(m.FindById(4457, 1), 2));
+    ASSERT_FALSE(element.empty());
+    EXPECT_EQ(element[0]->GetReference(), zemIdReference(4457, 1));
+    EXPECT_EQ(zemStatusMask(nullptr, 1, 0, 0).GetReference(), zemIdReference());
+}
