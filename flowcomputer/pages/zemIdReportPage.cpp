@@ -367,8 +367,7 @@ bool zemIdReportPage::AttachSource(zemImportBlock* dragged, wxWindow* window)
     zemImportReportDialog options(window, block ? block->setupName : zemTranslate("Undefined!"));
     if (options.ShowModal() != wxID_OK)
         return false;
-    auto* part =
-        new zemImportIdReport({Target(GetUnit()), -1, options.GetReportName(), options.GetIndexChange()});
+    auto* part = new zemImportIdReport({Target(GetUnit()), -1, options.GetReportName(), options.GetIndexChange()});
     part->SetWindows(GetDialog(), zemImportBlock::GetTree());
     part->AttachSource(dragged, nullptr);
     if (zemNewImportDialog* dialog = GetDialog())

@@ -727,8 +727,7 @@ TEST_F(zemImportNamedDropTest, Language_DroppedOnTheTranslationPageCopiesTheBuil
         return wxString::Format("TEXTID \t\"%s\"\t\t\"%s\"\t\n", id, value);
     };
     // Text 5 shows that the lines are read.
-    text.Replace(named,
-                 named + line("5", "Fuenf") + line("6717", "Eigener") + line("0", "Null") + line("-3", "Minus"),
+    text.Replace(named, named + line("5", "Fuenf") + line("6717", "Eigener") + line("0", "Null") + line("-3", "Minus"),
                  false);
     {
         wxFile out(path, wxFile::write);
@@ -844,4 +843,40 @@ TEST_F(zemImportNamedDropTest, BarredPages_OfferNoReportOrLanguageToDropOn)
         EXPECT_EQ(1u, PartsOf<zemImportIdReport>(dialog.GetSourceParts(0)).size());
         EXPECT_EQ(1u, PartsOf<zemImportLanguage>(dialog.GetSourceParts(0)).size());
     }
+}
+
+TEST_F(zemImportNamedDropTest, NewLanguage_IsMadeAgainWhenOkIsPressedAgainAfterAFailure)
+{
+    // Regression: the part kept the position of the language it had made, which the failed OK took back.
+    class FailsFirst : public RecordingPart
+    {
+    public:
+        FailsFirst() : RecordingPart("fails first", 300, true) {}
+        bool Import() override { return RecordingPart::Import() && ++m_calls > 1; }
+
+    private:
+        int m_calls = 0;
+    };
+    const wxString path = SaveWithout(AddLanguage("Deutsch", {{1, "Eins"}}), "deutsch.t36");
+    const size_t before = zemImportLanguages(setup).size();
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_TRUE(dialog.LoadFile(path));
+    zemImportLanguage* from = PartsOf<zemImportLanguage>(dialog.GetSourceParts(1)).at(0);
+    zemLanguagePage* page = PartsOf<zemLanguagePage>(dialog.GetCurrentParts()).at(0);
+    zemDialogAnswer<wxTextEntryDialog> name([](wxTextEntryDialog& prompt) {
+        prompt.SetValue("German");
+        return wxID_OK;
+    });
+    Drag(dialog, from->GetTreeItem(), page->GetTreeItem());
+    ASSERT_EQ(1u, dialog.GetChosenParts().size());
+    dialog.MarkBlock(page, new FailsFirst, *wxBLUE);
+
+    zemMessageRecorder boxes;
+    EXPECT_FALSE(dialog.Validate());
+    EXPECT_EQ(before, zemImportLanguages(setup).size());
+    ASSERT_TRUE(dialog.Validate());
+    const std::vector<zemTextBlock*> after = zemImportLanguages(setup);
+    ASSERT_EQ(before + 1, after.size());
+    EXPECT_EQ("German", after.back()->GetLanguageName());
+    EXPECT_EQ("Eins", after.back()->GetText(1));
 }
