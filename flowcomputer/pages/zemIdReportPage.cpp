@@ -6,6 +6,7 @@
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
 #include "common/zemCommon.h"
@@ -18,6 +19,8 @@
 #include "setup/zemSetupUnit.h"
 #include "ui/zemIDList.h"
 #include "ui/zemIDTree.h"
+#include "ui/zemImportDialog.h"
+#include "ui/zemImportParts.h"
 #include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
@@ -340,5 +343,81 @@ bool zemIdReportPage::Import()
         if (!target->AddBlock(copy))
             delete copy;
     }
+    return true;
+}
+
+bool zemIdReportPage::IsSameAs(zemImportBlock* other)
+{
+    return other && (other->GetClassName() == GetClassName() || other->GetClassName() == "zemImportIdReport");
+}
+
+bool zemIdReportPage::AttachSource(zemImportBlock* dragged, wxWindow* window)
+{
+    auto* report = dynamic_cast<zemImportIdReport*>(dragged);
+    if (!report)
+        return zemBlockImportPart::AttachSource(dragged, window);
+    const zemImportNamedRef& from = report->GetOwn();
+    if (!window)
+    {
+        m_source = from.setup;
+        m_attached = true;
+        return true;
+    }
+    zemActiveDataReportBlock* block = zemFindReport(from.setup, from.index);
+    zemImportReportDialog options(window, block ? block->setupName : zemTranslate("Undefined!"));
+    if (options.ShowModal() != wxID_OK)
+        return false;
+    auto* part = new zemImportIdReport({Target(GetUnit()), -1, options.GetReportName(), options.GetIndexChange()});
+    part->SetWindows(GetDialog(), zemImportBlock::GetTree());
+    part->AttachSource(dragged, nullptr);
+    if (zemNewImportDialog* dialog = GetDialog())
+        dialog->MarkBlock(this, part, dragged->GetColour());
+    else
+        delete part;
+    return false;
+}
+
+std::vector<zemImportBlock*> zemIdReportPage::AddToImportTree(const wxTreeItemId& parent, bool inCurrentTree)
+{
+    zemImportBlock::AddToImportTree(parent, inCurrentTree);
+    std::vector<zemImportBlock*> parts;
+    zemSetupData* own = Target(GetUnit());
+    zemSetupData* shown = m_attached ? m_source : own;
+    if (!shown)
+        return parts;
+    for (zemActiveDataReportBlock* block : Reports(*shown))
+    {
+        auto* part = new zemImportIdReport({own, int(block->uid), wxString(), -1});
+        part->SetWindows(GetDialog(), zemImportBlock::GetTree());
+        if (m_attached)
+        {
+            zemImportIdReport from({m_source, int(block->uid), wxString(), -1});
+            part->AttachSource(&from, nullptr);
+        }
+        part->AddToImportTree(GetTreeItem(), inCurrentTree);
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+zemImportReportDialog::zemImportReportDialog(wxWindow* parent, const wxString& name)
+    : wxDialog(parent, wxID_ANY, zemTranslate("Change Report Options..."))
+{
+    auto* grid = new wxFlexGridSizer(2, 5, 5);
+    grid->AddGrowableCol(1, 1);
+    grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Name:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_nameCtrl = new wxTextCtrl(this, wxID_ANY, name);
+    grid->Add(m_nameCtrl, 1, wxEXPAND);
+    grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Change ID Indexes:")), 0, wxALIGN_CENTER_VERTICAL);
+    // This dialog's entries count from 0 for "No Change".
+    m_indexCtrl = zemImportIndexChoice(this, 1);
+    grid->Add(m_indexCtrl, 1, wxEXPAND);
+    zemLayOutImportOptions(this, grid);
+}
+
+bool zemImportReportDialog::Validate()
+{
+    m_name = m_nameCtrl->GetValue();
+    m_indexChange = zemImportChosenIndex(m_indexCtrl, 1);
     return true;
 }

@@ -3,11 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include <wx/dialog.h>
+
 #include "pages/zemPageSupport.h"
 #include "ui/zemPage.h"
 
 class wxButton;
 class wxComboBox;
+class wxTextCtrl;
 class zemActiveDataReportBlock;
 class zemIDList;
 class zemIDTree;
@@ -52,6 +55,15 @@ public:
     wxString GetClassName() override;
     // Replaces every report by copies of the source's, which keep their UIDs.
     bool Import() override;
+    // Also takes a single report, dropped on the page while it lists none.
+    bool IsSameAs(zemImportBlock* other) override;
+    // A single report dropped with a window asks for the copy's name and
+    // element and is chosen as a new report instead; the page stays without
+    // a source (false).
+    bool AttachSource(zemImportBlock* dragged, wxWindow* window) override;
+    // The page's entry and, below it, one part per report of the setup it
+    // stands for.
+    std::vector<zemImportBlock*> AddToImportTree(const wxTreeItemId& parent, bool inCurrentTree) override;
 
     wxComboBox* GetReportChoice() const { return m_reports; }
     wxButton* GetNewButton() const { return m_new; }
@@ -80,4 +92,22 @@ private:
     zemIDList* m_list = nullptr;
     ReportEntry* m_current = nullptr;
     std::vector<std::unique_ptr<ReportEntry>> m_entries;
+};
+
+// Asks for the name and the element of a report dropped on the page.
+class zemImportReportDialog : public wxDialog
+{
+public:
+    zemImportReportDialog(wxWindow* parent, const wxString& name);
+    bool Validate() override;
+    wxString GetReportName() const { return m_name; }
+    int GetIndexChange() const { return m_indexChange; }
+    wxTextCtrl* GetNameCtrl() const { return m_nameCtrl; }
+    wxComboBox* GetIndexCtrl() const { return m_indexCtrl; }
+
+private:
+    wxTextCtrl* m_nameCtrl;
+    wxComboBox* m_indexCtrl;
+    wxString m_name;
+    int m_indexChange = -1;
 };

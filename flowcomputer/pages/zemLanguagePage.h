@@ -57,6 +57,15 @@ public:
     wxString GetClassName() override;
     // Replaces the custom languages by the source's; the hidden ones stay.
     bool Import() override;
+    // Also takes a single language, dropped on the page while it lists none.
+    bool IsSameAs(zemImportBlock* other) override;
+    // A single language dropped with a window asks for the copy's name and
+    // is chosen as a new language instead; the page stays without a source
+    // (false).
+    bool AttachSource(zemImportBlock* dragged, wxWindow* window) override;
+    // The page's entry and, below it, one part per custom language of the
+    // setup it stands for.
+    std::vector<zemImportBlock*> AddToImportTree(const wxTreeItemId& parent, bool inCurrentTree) override;
 
     // What the file dialogs of Import and Export lead to. A failure has been
     // told to the user.

@@ -32,12 +32,6 @@ const uint32_t TAG_ACTD = zemMakeTag("ACTD");
 const uint32_t TAG_LANG = zemMakeTag("LANG");
 constexpr uint8_t COUNTER_PRESETS = 1;
 
-bool RunModal(wxDialog& dialog)
-{
-    return dialog.ShowModal() == wxID_OK;
-}
-zemImportDialogRunner g_runner = &RunModal;
-
 zemPresetDataBlock* Presets(zemSetupData* setup)
 {
     return setup ? dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(TAG_PRST)) : nullptr;
@@ -69,61 +63,9 @@ bool AddNewBlock(zemSetupData* setup, zemSetupBlock* block)
     return false;
 }
 
-// "No Change" then "1" to "16"; the client data is the element index, -1
-// for no change, plus `shift`.
-wxComboBox* IndexChoice(wxWindow* parent, int shift)
-{
-    auto* choice = new wxComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                  wxCB_READONLY);
-    choice->Append(zemTranslate("No Change"), reinterpret_cast<void*>(intptr_t(-1 + shift)));
-    for (int i = 1; i <= 16; ++i)
-        choice->Append(wxString::Format(zemTranslate("%d"), i), reinterpret_cast<void*>(intptr_t(i - 1 + shift)));
-    choice->SetSelection(0);
-    return choice;
-}
-
-int SelectedIndex(wxComboBox* choice, int shift)
-{
-    const int selected = choice->GetSelection();
-    if (selected == wxNOT_FOUND)
-        return -1;
-    return int(reinterpret_cast<intptr_t>(choice->GetClientData(unsigned(selected)))) - shift;
-}
-
-void LayOutOptions(wxDialog* dialog, wxFlexGridSizer* grid)
-{
-    auto* outer = new wxFlexGridSizer(1, 5, 5);
-    outer->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
-    outer->Add(dialog->CreateButtonSizer(wxOK | wxCANCEL), 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    dialog->SetSizerAndFit(outer);
-    CenterDialogOnParent(dialog);
-}
-
 wxStaticText* RightLabel(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
-}
-
-std::vector<zemTextBlock*> Languages(zemSetupData* setup)
-{
-    std::vector<zemTextBlock*> found;
-    if (!setup)
-        return found;
-    for (zemSetupBlock* block : setup->FindBlocks({TAG_LANG}))
-        if (auto* language = dynamic_cast<zemTextBlock*>(block))
-            found.push_back(language);
-    return found;
-}
-
-zemActiveDataReportBlock* FindReport(zemSetupData* setup, int uid)
-{
-    if (!setup || uid < 0)
-        return nullptr;
-    for (zemSetupBlock* block : setup->FindBlocks({TAG_ACTD}))
-        if (auto* report = dynamic_cast<zemActiveDataReportBlock*>(block))
-            if (report->uid == uint32_t(uid))
-                return report;
-    return nullptr;
 }
 
 // The pages of one stream, in the order the stream lists them.
@@ -171,14 +113,54 @@ bool IsPageBarred(zemSetupData* setup, int pageNumber)
 constexpr int LOGGING_PAGE = 4;
 } // namespace
 
-void zemSetImportDialogRunner(zemImportDialogRunner runner)
+wxComboBox* zemImportIndexChoice(wxWindow* parent, int shift)
 {
-    g_runner = runner ? runner : &RunModal;
+    auto* choice = new wxComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                  wxCB_READONLY);
+    choice->Append(zemTranslate("No Change"), reinterpret_cast<void*>(intptr_t(-1 + shift)));
+    for (int i = 1; i <= 16; ++i)
+        choice->Append(wxString::Format(zemTranslate("%d"), i), reinterpret_cast<void*>(intptr_t(i - 1 + shift)));
+    choice->SetSelection(0);
+    return choice;
 }
 
-bool zemRunImportDialog(wxDialog& dialog)
+int zemImportChosenIndex(wxComboBox* choice, int shift)
 {
-    return g_runner(dialog);
+    const int selected = choice->GetSelection();
+    if (selected == wxNOT_FOUND)
+        return -1;
+    return int(reinterpret_cast<intptr_t>(choice->GetClientData(unsigned(selected)))) - shift;
+}
+
+void zemLayOutImportOptions(wxDialog* dialog, wxFlexGridSizer* grid)
+{
+    auto* outer = new wxFlexGridSizer(1, 5, 5);
+    outer->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    outer->Add(dialog->CreateButtonSizer(wxOK | wxCANCEL), 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    dialog->SetSizerAndFit(outer);
+    CenterDialogOnParent(dialog);
+}
+
+std::vector<zemTextBlock*> zemImportLanguages(zemSetupData* setup)
+{
+    std::vector<zemTextBlock*> found;
+    if (!setup)
+        return found;
+    for (zemSetupBlock* block : setup->FindBlocks({TAG_LANG}))
+        if (auto* language = dynamic_cast<zemTextBlock*>(block))
+            found.push_back(language);
+    return found;
+}
+
+zemActiveDataReportBlock* zemFindReport(zemSetupData* setup, int uid)
+{
+    if (!setup || uid < 0)
+        return nullptr;
+    for (zemSetupBlock* block : setup->FindBlocks({TAG_ACTD}))
+        if (auto* report = dynamic_cast<zemActiveDataReportBlock*>(block))
+            if (report->uid == uint32_t(uid))
+                return report;
+    return nullptr;
 }
 
 zemFlowComputer* zemImportUnit(zemSetupData* setup)
@@ -502,7 +484,7 @@ bool zemImportLog::AttachSource(zemImportBlock* dragged, wxWindow* window)
     if (!log)
         return false;
     zemImportLogDialog dialog(window, log->setupName);
-    if (!zemRunImportDialog(dialog))
+    if (dialog.ShowModal() != wxID_OK)
         return false;
     SetOptions(dialog.GetLogName(), dialog.GetIndexChange());
     SetSource(other->m_own);
@@ -536,7 +518,7 @@ bool zemImportLog::Import()
 
 std::vector<zemImportBlock*> zemImportIdReport::AddToImportTree(const wxTreeItemId& parent, bool)
 {
-    zemActiveDataReportBlock* report = FindReport(m_effective->setup, m_effective->index);
+    zemActiveDataReportBlock* report = zemFindReport(m_effective->setup, m_effective->index);
     AppendEntry(parent, report ? report->setupName : zemTranslate("Undefined!"));
     return {};
 }
@@ -553,29 +535,39 @@ bool zemImportNamedPart::AttachSource(zemImportBlock* dragged, wxWindow*)
 
 bool zemImportIdReport::Import()
 {
-    zemActiveDataReportBlock* source = FindReport(m_source.setup, m_source.index);
+    zemActiveDataReportBlock* source = zemFindReport(m_source.setup, m_source.index);
     if (!source || !m_own.setup)
         return false;
-    zemActiveDataReportBlock* target = FindReport(m_own.setup, m_own.index);
+    zemActiveDataReportBlock* target = zemFindReport(m_own.setup, m_own.index);
     if (!target)
     {
         target = dynamic_cast<zemActiveDataReportBlock*>(m_own.setup->CreateBlock(TAG_ACTD));
+        // A part for a new report makes one on every import: after a failed
+        // OK the setup is restored without it.
         if (!AddNewBlock(m_own.setup, target))
             return false;
-        // A second import of this part finds the report it made.
-        m_own.index = int(target->uid);
     }
     target->setupName = m_own.name.empty() ? source->setupName : m_own.name;
-    target->ids = source->ids;
-    if (m_own.indexChange != -1)
-        for (zemIdType*& id : target->ids)
-            id = zemIdType::SelectElement(id, uint16_t(m_own.indexChange));
+    // The ids are taken by number from the own dictionary: a loaded file's
+    // custom ids go when the open setup's are registered again.
+    zemFlowComputer* unit = zemImportUnit(m_own.setup);
+    zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
+    target->ids.clear();
+    for (zemIdType* id : source->ids)
+    {
+        zemIdType* mine = ids ? zemIdReference(id).GetId(*ids) : id;
+        if (zemIdType::IsEmptyId(mine))
+            continue;
+        if (m_own.indexChange != -1)
+            mine = zemIdType::SelectElement(mine, uint16_t(m_own.indexChange));
+        target->ids.push_back(mine);
+    }
     return true;
 }
 
 std::vector<zemImportBlock*> zemImportLanguage::AddToImportTree(const wxTreeItemId& parent, bool)
 {
-    const std::vector<zemTextBlock*> languages = Languages(m_effective->setup);
+    const std::vector<zemTextBlock*> languages = zemImportLanguages(m_effective->setup);
     const int index = m_effective->index;
     AppendEntry(parent, index >= 0 && size_t(index) < languages.size() ? languages[size_t(index)]->GetLanguageName()
                                                                         : zemTranslate("Undefined!"));
@@ -584,7 +576,7 @@ std::vector<zemImportBlock*> zemImportLanguage::AddToImportTree(const wxTreeItem
 
 bool zemImportLanguage::Import()
 {
-    const std::vector<zemTextBlock*> sources = Languages(m_source.setup);
+    const std::vector<zemTextBlock*> sources = zemImportLanguages(m_source.setup);
     if (m_source.index < 0 || size_t(m_source.index) >= sources.size() || !m_own.setup)
         return false;
     zemTextBlock* source = sources[size_t(m_source.index)];
@@ -594,11 +586,10 @@ bool zemImportLanguage::Import()
         target = dynamic_cast<zemTextBlock*>(m_own.setup->CreateBlock(TAG_LANG));
         if (!AddNewBlock(m_own.setup, target))
             return false;
-        m_own.index = int(Languages(m_own.setup).size()) - 1;
     }
     else
     {
-        const std::vector<zemTextBlock*> targets = Languages(m_own.setup);
+        const std::vector<zemTextBlock*> targets = zemImportLanguages(m_own.setup);
         if (size_t(m_own.index) >= targets.size())
             return false;
         target = targets[size_t(m_own.index)];
@@ -626,9 +617,9 @@ zemImportLogDialog::zemImportLogDialog(wxWindow* parent, const wxString& name)
     m_nameCtrl = new wxTextCtrl(this, wxID_ANY, name);
     grid->Add(m_nameCtrl, 1, wxEXPAND);
     grid->Add(RightLabel(this, zemTranslate("Change ID Indexes:")), 0, wxEXPAND);
-    m_indexCtrl = IndexChoice(this, 0);
+    m_indexCtrl = zemImportIndexChoice(this, 0);
     grid->Add(m_indexCtrl, 1, wxEXPAND);
-    LayOutOptions(this, grid);
+    zemLayOutImportOptions(this, grid);
 }
 
 bool zemImportLogDialog::Validate()
@@ -636,7 +627,7 @@ bool zemImportLogDialog::Validate()
     if (!wxDialog::Validate())
         return false;
     m_name = m_nameCtrl->GetValue();
-    m_indexChange = SelectedIndex(m_indexCtrl, 0);
+    m_indexChange = zemImportChosenIndex(m_indexCtrl, 0);
     return true;
 }
 
@@ -647,15 +638,15 @@ zemImportChangeIndexDlg::zemImportChangeIndexDlg(wxWindow* parent, const wxStrin
     grid->AddGrowableCol(1, 1);
     grid->Add(RightLabel(this, zemTranslate("Change ID Indexes:")), 0, wxEXPAND);
     // This dialog's entries count from 0 for "No Change".
-    m_indexCtrl = IndexChoice(this, 1);
+    m_indexCtrl = zemImportIndexChoice(this, 1);
     grid->Add(m_indexCtrl, 1, wxEXPAND);
-    LayOutOptions(this, grid);
+    zemLayOutImportOptions(this, grid);
 }
 
 bool zemImportChangeIndexDlg::Validate()
 {
     if (!wxDialog::Validate())
         return false;
-    m_indexChange = SelectedIndex(m_indexCtrl, 1);
+    m_indexChange = zemImportChosenIndex(m_indexCtrl, 1);
     return true;
 }

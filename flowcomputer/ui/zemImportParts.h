@@ -8,13 +8,16 @@
 #include "ui/zemImportSetupPage.h"
 
 class wxComboBox;
+class wxFlexGridSizer;
 class wxTextCtrl;
+class zemActiveDataReportBlock;
 class zemAdditionalDataBlock;
 class zemFlowComputer;
 class zemIdType;
 class zemLogBlock;
 class zemPageClassInfo;
 class zemPresetDataBlock;
+class zemTextBlock;
 
 // The preset ids of one stream ("id_spv_..."), in the block's order, so
 // position j names the same quantity in every stream's list. The unit has
@@ -255,8 +258,17 @@ private:
     int m_indexChange = -1;
 };
 
-// How parts ask the user for options: a seam so tests answer without a
-// modal loop. The answer is OK (true) or Cancel.
-using zemImportDialogRunner = bool (*)(wxDialog& dialog);
-void zemSetImportDialogRunner(zemImportDialogRunner runner);
-bool zemRunImportDialog(wxDialog& dialog);
+// The pieces of the option dialogs, for the pages that ask options of their own.
+// "No Change" then "1" to "16"; the client data is the element index (-1 for
+// no change) plus `shift`, "No Change" selected.
+wxComboBox* zemImportIndexChoice(wxWindow* parent, int shift);
+// The element index of the selected entry, -1 for no change.
+int zemImportChosenIndex(wxComboBox* choice, int shift);
+// The options grid above OK and Cancel; the dialog fits them and is centred.
+void zemLayOutImportOptions(wxDialog* dialog, wxFlexGridSizer* grid);
+
+// The report of a setup with that UID, or null.
+zemActiveDataReportBlock* zemFindReport(zemSetupData* setup, int uid);
+// The setup's languages in slot order, hidden ones included: a language
+// part's index counts them all.
+std::vector<zemTextBlock*> zemImportLanguages(zemSetupData* setup);

@@ -24,7 +24,6 @@
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemImportDialog.h"
-#include "ui/zemImportParts.h"
 #include "ui/zemPageList.h"
 #include "ui/zemPrintSelectDialog.h"
 #include "ui/zemPrintable.h"
@@ -314,7 +313,7 @@ void zemSetupTabWnd::OnImport(wxCommandEvent&)
     ClearPages(m_currentRecord);
     {
         zemNewImportDialog dialog(this, m_unit);
-        zemRunImportDialog(dialog);
+        dialog.ShowModal();
     }
     // Imported custom ids change the lists.
     if (zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr)

@@ -1,9 +1,18 @@
+#include <map>
+
 #include <wx/combobox.h>
+#include <wx/file.h>
 #include <wx/filefn.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 
 #include "common/zemFileOut.h"
 #include "common/zemTreeListCtrl.h"
+#include "pages/zemGeneralPageFactories.h"
+#include "pages/zemIdReportPage.h"
+#include "pages/zemLanguagePage.h"
+#include "pages/zemPageSupport.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
@@ -13,31 +22,18 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemTextBlock.h"
 #include "setup/zemUnitNameBlock.h"
+#include "setup/zemWindowsSecuityBlock.h"
 #include "ui/zemImportDialog.h"
 #include "ui/zemImportParts.h"
+#include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
+#include "zemDialogAnswer.h"
 #include "zemPageTestSupport.h"
 
 namespace
 {
 const uint32_t TAG_LOGS = zemMakeTag("LOGS");
 const uint32_t TAG_NAME = zemMakeTag("NAME");
-
-// What the log options dialog is answered with.
-wxString g_logName;
-int g_logIndex = 0; // entry of the index choice: 0 "No Change", n element n-1
-bool g_accept = true;
-int g_asked = 0;
-bool AnswerOptions(wxDialog& dialog)
-{
-    ++g_asked;
-    if (auto* log = dynamic_cast<zemImportLogDialog*>(&dialog))
-    {
-        log->GetNameCtrl()->SetValue(g_logName);
-        log->GetIndexCtrl()->SetSelection(g_logIndex);
-    }
-    return g_accept && dialog.Validate();
-}
 
 // A part that records when it is imported and may fail after changing the setup.
 std::vector<wxString> g_imported;
@@ -103,17 +99,13 @@ protected:
         setup = t->unit->GetSetupData();
         zemNewSetup(*setup, nullptr);
         ASSERT_NE(nullptr, setup->FindBlock(TAG_NAME));
-        zemSetImportDialogRunner(&AnswerOptions);
-        g_accept = true;
-        g_asked = 0;
-        g_logName.clear();
-        g_logIndex = 0;
+        zemRegisterGeneralPageFactories();
         g_imported.clear();
     }
     void TearDown() override
     {
-        zemSetImportDialogRunner(nullptr);
         zemSetImportFileChooser(nullptr);
+        zemResetPageFactories();
     }
 
     // A log in the setup with a name, two ids of stream 1 and an on-change id.
@@ -158,6 +150,17 @@ protected:
     std::unique_ptr<zemPageTestUnit> t;
     zemSetupData* setup = nullptr;
     zemTempDir dir;
+
+    // What the log options dialog is answered with: the name, the entry of
+    // the index choice (0 "No Change", n element n-1), OK or Cancel.
+    wxString logName;
+    int logIndex = 0;
+    bool accept = true;
+    zemDialogAnswer<zemImportLogDialog> logOptions{[this](zemImportLogDialog& options) {
+        options.GetNameCtrl()->SetValue(logName);
+        options.GetIndexCtrl()->SetSelection(logIndex);
+        return accept ? wxID_OK : wxID_CANCEL;
+    }};
 };
 } // namespace
 
@@ -199,10 +202,10 @@ TEST_F(zemImportDialogTest, LogDroppedOnAnEmptySlot_TakesItsNumberTheNewNameAndT
     zemImportLog* onto = LogPart(dialog.GetCurrentParts(), 6);
     ASSERT_TRUE(from && onto);
     dialog.GetCurrentTree()->Expand(dialog.GetCurrentTree()->GetItemParent(onto->GetTreeItem()));
-    g_logName = "Copy";
-    g_logIndex = 3; // element 2
+    logName = "Copy";
+    logIndex = 3; // element 2
     Drag(dialog, from->GetTreeItem(), onto->GetTreeItem());
-    EXPECT_EQ(1, g_asked);
+    EXPECT_EQ(std::vector<wxString>{"Change Log Options..."}, logOptions.titles);
     ASSERT_EQ(1u, dialog.GetChosenParts().size());
     EXPECT_EQ(*wxRED, dialog.GetCurrentTree()->GetItemTextColour(onto->GetTreeItem()));
     EXPECT_EQ(nullptr, zemFindLog(setup, 6)) << "nothing changes before OK";
@@ -227,12 +230,12 @@ TEST_F(zemImportDialogTest, LogOptions_AnEmptyNameKeepsTheSourcesAndCancelChoose
     zemImportLog* onto = LogPart(dialog.GetCurrentParts(), 4);
     dialog.GetCurrentTree()->Expand(dialog.GetCurrentTree()->GetItemParent(onto->GetTreeItem()));
 
-    g_accept = false;
+    accept = false;
     Drag(dialog, from->GetTreeItem(), onto->GetTreeItem());
     EXPECT_TRUE(dialog.GetChosenParts().empty());
     EXPECT_FALSE(onto->HasSource());
 
-    g_accept = true;
+    accept = true;
     Drag(dialog, from->GetTreeItem(), onto->GetTreeItem());
     ASSERT_TRUE(dialog.Validate());
     ASSERT_NE(nullptr, zemFindLog(setup, 4));
@@ -297,26 +300,19 @@ TEST_F(zemImportDialogTest, LoadFile_AddsAFileSourceAndRefusesWhatItCannotRead)
 TEST_F(zemImportDialogTest, ImportTool_NeedsTheRightToEditSetups)
 {
     auto* window = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
-    int shown = 0;
-    static int* s_shown;
-    s_shown = &shown;
-    zemSetImportDialogRunner([](wxDialog& dialog) {
-        if (dynamic_cast<zemNewImportDialog*>(&dialog))
-            ++*s_shown;
-        return false;
-    });
+    zemDialogAnswer<zemNewImportDialog> cancel([](zemNewImportDialog&) { return wxID_CANCEL; });
     t->host.rights = 0xFFFFFFFFu & ~0x80u;
     zemMessageRecorder boxes;
     wxCommandEvent click(wxEVT_TOOL, zemSetupTabWnd::ID_TOOL_IMPORT);
     window->OnImport(click);
-    EXPECT_EQ(0, shown);
+    EXPECT_TRUE(cancel.titles.empty());
     EXPECT_EQ(1u, boxes.Boxes().size());
 
     // With the right the dialog opens, and the tabs come back with the page on display.
     t->host.rights = 0xFFFFFFFFu;
     const size_t tabs = window->GetNotebook()->GetPageCount();
     window->OnImport(click);
-    EXPECT_EQ(1, shown);
+    EXPECT_EQ(std::vector<wxString>{"Import..."}, cancel.titles);
     EXPECT_EQ(tabs, window->GetNotebook()->GetPageCount());
     EXPECT_NE(nullptr, window->GetCurrentPage());
 }
@@ -505,4 +501,382 @@ TEST_F(zemImportPartTest, NewBlocks_ASetupWithoutAFreeSlotFailsThePart)
     EXPECT_FALSE(onto.Import()) << "used to report success and drop the copy";
     EXPECT_EQ(blocks, setup->CountBlocks());
     EXPECT_EQ(nullptr, zemFindLog(setup, 9));
+}
+
+namespace
+{
+const uint32_t TAG_ACTD = zemMakeTag("ACTD");
+const uint32_t TAG_LANG = zemMakeTag("LANG");
+
+// Single reports and languages dropped through the dialog onto the id report
+// and translation pages of the open setup, from a loaded file.
+class zemImportNamedDropTest : public zemImportDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        zemImportDialogTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (zemSetupBlock* block : setup->FindBlocks({TAG_ACTD}))
+        {
+            setup->RemoveBlock(block);
+            delete block;
+        }
+    }
+    std::vector<zemIdType*> StreamIds(uint16_t element)
+    {
+        return {StreamElement(element).GetId(t->Ids()), StreamElement(element, 1).GetId(t->Ids())};
+    }
+    zemActiveDataReportBlock* AddReport(const wxString& name, const std::vector<zemIdType*>& ids)
+    {
+        auto* report = dynamic_cast<zemActiveDataReportBlock*>(setup->CreateBlock(TAG_ACTD));
+        report->setupName = name;
+        report->ids = ids;
+        EXPECT_TRUE(setup->AddBlock(report));
+        return report;
+    }
+    zemTextBlock* AddLanguage(const wxString& name, const std::map<uint32_t, wxString>& texts)
+    {
+        auto* language = dynamic_cast<zemTextBlock*>(setup->CreateBlock(TAG_LANG));
+        language->SetLanguageName(name);
+        for (const auto& text : texts)
+            language->SetText(text.first, text.second);
+        EXPECT_TRUE(setup->AddBlock(language));
+        return language;
+    }
+    std::vector<zemActiveDataReportBlock*> Reports()
+    {
+        std::vector<zemActiveDataReportBlock*> reports;
+        for (zemSetupBlock* block : setup->FindBlocks({TAG_ACTD}))
+            reports.push_back(dynamic_cast<zemActiveDataReportBlock*>(block));
+        return reports;
+    }
+    // Saves the setup as a file holding the block, which then leaves the setup.
+    wxString SaveWithout(zemSetupBlock* block, const wxString& name, bool binary = true)
+    {
+        const wxString path = dir.File(name);
+        EXPECT_EQ(wxString(), zemSaveSetupFile(t->unit, path, binary));
+        setup->RemoveBlock(block);
+        delete block;
+        return path;
+    }
+    wxString CurrentText(zemNewImportDialog& dialog, zemImportBlock* part)
+    {
+        return dialog.GetCurrentTree()->GetItemText(part->GetTreeItem());
+    }
+};
+
+// The text of a prompt and the default it offered.
+struct Prompt
+{
+    wxString message, value;
+};
+Prompt ReadPrompt(wxTextEntryDialog& prompt)
+{
+    Prompt read{wxString(), prompt.GetValue()};
+    for (wxWindow* child : prompt.GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            read.message += text->GetLabel();
+    return read;
+}
+} // namespace
+
+TEST_F(zemImportNamedDropTest, IdReport_DroppedOnTheReportPageBecomesANewReportWithTheChosenOptions)
+{
+    const wxString path = SaveWithout(AddReport("Flows", StreamIds(0)), "reports.t36");
+    struct Case
+    {
+        const char* name;
+        int entry; // of the index choice: 0 "No Change", n element n-1
+        bool ok;
+        const char* made;
+        uint16_t element;
+    };
+    const Case cases[] = {
+        {"Copy", 3, true, "Copy", 2},
+        {"", 0, true, "Flows", 0}, // an empty name keeps the source's
+        {"Copy", 3, false, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("name \"%s\", entry %d, ok %d", c.name, c.entry, int(c.ok)).ToStdString());
+        for (zemActiveDataReportBlock* made : Reports())
+        {
+            setup->RemoveBlock(made);
+            delete made;
+        }
+        zemNewImportDialog dialog(t->frame, t->unit);
+        ASSERT_TRUE(dialog.LoadFile(path));
+        zemImportIdReport* from = PartsOf<zemImportIdReport>(dialog.GetSourceParts(1)).at(0);
+        EXPECT_EQ("Flows", dialog.GetSourceTree()->GetItemText(from->GetTreeItem()));
+        zemIdReportPage* page = PartsOf<zemIdReportPage>(dialog.GetCurrentParts()).at(0);
+        EXPECT_EQ("ID Report", CurrentText(dialog, page));
+        EXPECT_FALSE(dialog.GetCurrentTree()->HasChildren(page->GetTreeItem()));
+
+        wxString offered;
+        zemDialogAnswer<zemImportReportDialog> options([&](zemImportReportDialog& asked) {
+            offered = asked.GetNameCtrl()->GetValue();
+            asked.GetNameCtrl()->SetValue(c.name);
+            asked.GetIndexCtrl()->SetSelection(c.entry);
+            return c.ok ? wxID_OK : wxID_CANCEL;
+        });
+        Drag(dialog, from->GetTreeItem(), page->GetTreeItem());
+        EXPECT_EQ(std::vector<wxString>{"Change Report Options..."}, options.titles);
+        EXPECT_EQ("Flows", offered);
+        EXPECT_FALSE(page->HasSource()) << "the page itself is not chosen";
+        if (!c.ok)
+        {
+            EXPECT_TRUE(dialog.GetChosenParts().empty());
+            EXPECT_FALSE(dialog.GetCurrentTree()->HasChildren(page->GetTreeItem()));
+            ASSERT_TRUE(dialog.Validate());
+            EXPECT_TRUE(Reports().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, dialog.GetChosenParts().size());
+        auto* made = dynamic_cast<zemImportIdReport*>(dialog.GetChosenParts()[0]);
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(-1, made->GetOwn().index);
+        EXPECT_EQ(page->GetTreeItem(), dialog.GetCurrentTree()->GetItemParent(made->GetTreeItem()));
+        EXPECT_EQ(*wxBLUE, dialog.GetCurrentTree()->GetItemTextColour(made->GetTreeItem()));
+        EXPECT_TRUE(Reports().empty()) << "nothing changes before OK";
+
+        ASSERT_TRUE(dialog.Validate());
+        const std::vector<zemActiveDataReportBlock*> reports = Reports();
+        ASSERT_EQ(1u, reports.size());
+        EXPECT_EQ(c.made, reports[0]->setupName);
+        EXPECT_EQ(StreamIds(c.element), reports[0]->ids);
+    }
+}
+
+TEST_F(zemImportNamedDropTest, IdReport_DroppedOnAListedReportReplacesItsNameAndIdsWithoutAsking)
+{
+    const wxString path = SaveWithout(AddReport("Theirs", StreamIds(1)), "theirs.t36");
+    const uint32_t uid = AddReport("Mine", StreamIds(0))->uid;
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_TRUE(dialog.LoadFile(path));
+    zemImportIdReport* from = PartsOf<zemImportIdReport>(dialog.GetSourceParts(1)).at(0);
+    const std::vector<zemImportIdReport*> listed = PartsOf<zemImportIdReport>(dialog.GetCurrentParts());
+    ASSERT_EQ(1u, listed.size());
+    EXPECT_EQ("Mine", CurrentText(dialog, listed[0]));
+    zemIdReportPage* page = PartsOf<zemIdReportPage>(dialog.GetCurrentParts()).at(0);
+    EXPECT_EQ(page->GetTreeItem(), dialog.GetCurrentTree()->GetItemParent(listed[0]->GetTreeItem()));
+
+    zemDialogAnswer<zemImportReportDialog> options([](zemImportReportDialog&) { return wxID_CANCEL; });
+    Drag(dialog, from->GetTreeItem(), listed[0]->GetTreeItem());
+    EXPECT_TRUE(options.titles.empty());
+    EXPECT_EQ(std::vector<zemImportBlock*>{listed[0]}, dialog.GetChosenParts());
+    EXPECT_EQ(*wxBLUE, dialog.GetCurrentTree()->GetItemTextColour(listed[0]->GetTreeItem()));
+
+    ASSERT_TRUE(dialog.Validate());
+    const std::vector<zemActiveDataReportBlock*> reports = Reports();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(uid, reports[0]->uid);
+    EXPECT_EQ("Theirs", reports[0]->setupName);
+    EXPECT_EQ(StreamIds(1), reports[0]->ids);
+}
+
+TEST_F(zemImportNamedDropTest, IdReport_ASourceReportThatIsGoneIsUndefinedAndFailsTheImport)
+{
+    const wxString path = SaveWithout(AddReport("Gone", StreamIds(0)), "gone.t36");
+    const int blocks = setup->CountBlocks();
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_TRUE(dialog.LoadFile(path));
+    zemImportIdReport* from = PartsOf<zemImportIdReport>(dialog.GetSourceParts(1)).at(0);
+    zemSetupData* file = from->GetOwn().setup;
+    zemActiveDataReportBlock* gone = zemFindReport(file, from->GetOwn().index);
+    ASSERT_NE(nullptr, gone);
+    file->RemoveBlock(gone);
+    delete gone;
+
+    wxString offered;
+    zemDialogAnswer<zemImportReportDialog> options([&](zemImportReportDialog& asked) {
+        offered = asked.GetNameCtrl()->GetValue();
+        return wxID_OK;
+    });
+    zemIdReportPage* page = PartsOf<zemIdReportPage>(dialog.GetCurrentParts()).at(0);
+    Drag(dialog, from->GetTreeItem(), page->GetTreeItem());
+    EXPECT_EQ("Undefined!", offered);
+    ASSERT_EQ(1u, dialog.GetChosenParts().size());
+    EXPECT_EQ("Undefined!", CurrentText(dialog, dialog.GetChosenParts()[0]));
+
+    zemMessageRecorder boxes;
+    EXPECT_FALSE(dialog.Validate());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Import failed!", boxes.Boxes()[0].message);
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(blocks, setup->CountBlocks());
+}
+
+TEST_F(zemImportNamedDropTest, Language_DroppedOnTheTranslationPageCopiesTheBuiltInTextsOnly)
+{
+    // A file in the text form whose language also names text ids outside 1..6716.
+    const std::vector<zemTextBlock*> before = zemImportLanguages(setup);
+    for (zemTextBlock* language : before)
+        ASSERT_TRUE(language->m_hidden) << "the open setup lists no language";
+    const wxString path =
+        SaveWithout(AddLanguage("Deutsch", {{1, "Eins"}, {6716, "Letzter"}}), "deutsch.zemtxt", false);
+    wxString text;
+    {
+        wxFile in(path);
+        ASSERT_TRUE(in.ReadAll(&text, wxConvISO8859_1));
+    }
+    const wxString named = "\"Deutsch\"\t\n";
+    ASSERT_NE(wxNOT_FOUND, text.Find(named));
+    auto line = [](const char* id, const char* value) {
+        return wxString::Format("TEXTID \t\"%s\"\t\t\"%s\"\t\n", id, value);
+    };
+    // Text 5 shows that the lines are read.
+    text.Replace(named, named + line("5", "Fuenf") + line("6717", "Eigener") + line("0", "Null") + line("-3", "Minus"),
+                 false);
+    {
+        wxFile out(path, wxFile::write);
+        ASSERT_TRUE(out.Write(text, wxConvISO8859_1));
+    }
+
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_TRUE(dialog.LoadFile(path));
+    zemImportLanguage* from = PartsOf<zemImportLanguage>(dialog.GetSourceParts(1)).at(0);
+    EXPECT_EQ("Deutsch", dialog.GetSourceTree()->GetItemText(from->GetTreeItem()));
+    zemLanguagePage* page = PartsOf<zemLanguagePage>(dialog.GetCurrentParts()).at(0);
+    EXPECT_EQ("Translation", CurrentText(dialog, page));
+    EXPECT_FALSE(dialog.GetCurrentTree()->HasChildren(page->GetTreeItem()));
+
+    std::vector<Prompt> prompts;
+    wxString answer; // empty cancels
+    zemDialogAnswer<wxTextEntryDialog> name([&](wxTextEntryDialog& prompt) {
+        prompts.push_back(ReadPrompt(prompt));
+        prompt.SetValue(answer);
+        return answer.empty() ? wxID_CANCEL : wxID_OK;
+    });
+    Drag(dialog, from->GetTreeItem(), page->GetTreeItem());
+    EXPECT_TRUE(dialog.GetChosenParts().empty());
+    answer = "German";
+    Drag(dialog, from->GetTreeItem(), page->GetTreeItem());
+    ASSERT_EQ(2u, prompts.size());
+    EXPECT_EQ((std::vector<wxString>{"Input Text", "Input Text"}), name.titles);
+    EXPECT_EQ("New Language Name:", prompts[1].message);
+    EXPECT_EQ("Deutsch", prompts[1].value);
+    ASSERT_EQ(1u, dialog.GetChosenParts().size());
+    auto* made = dynamic_cast<zemImportLanguage*>(dialog.GetChosenParts()[0]);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(-1, made->GetOwn().index);
+    EXPECT_EQ(page->GetTreeItem(), dialog.GetCurrentTree()->GetItemParent(made->GetTreeItem()));
+    EXPECT_EQ(*wxBLUE, dialog.GetCurrentTree()->GetItemTextColour(made->GetTreeItem()));
+    EXPECT_FALSE(page->HasSource());
+
+    ASSERT_TRUE(dialog.Validate());
+    const std::vector<zemTextBlock*> after = zemImportLanguages(setup);
+    ASSERT_EQ(before.size() + 1, after.size());
+    zemTextBlock* german = after.back();
+    EXPECT_EQ("German", german->GetLanguageName());
+    EXPECT_EQ("Eins", german->GetText(1));
+    EXPECT_EQ("Letzter", german->GetText(6716));
+    EXPECT_EQ("Fuenf", german->GetText(5));
+    for (uint32_t outside : {0u, 6717u, uint32_t(-3)})
+        EXPECT_EQ(wxString(), german->GetText(outside)) << outside;
+    EXPECT_EQ(wxString(), german->GetText(2));
+    EXPECT_FALSE(german->m_hidden);
+}
+
+TEST_F(zemImportNamedDropTest, Language_DroppedOnAListedLanguageReplacesItsNameAndTexts)
+{
+    const wxString path = SaveWithout(AddLanguage("Deutsch", {{1, "Eins"}}), "deutsch.t36");
+    // A hidden language before it: positions count every language.
+    zemTextBlock* hidden = AddLanguage("Default", {{7, "seven"}});
+    hidden->MarkHidden();
+    zemTextBlock* mine = AddLanguage("Mine", {{7, "sieben"}});
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_TRUE(dialog.LoadFile(path));
+    zemImportLanguage* from = PartsOf<zemImportLanguage>(dialog.GetSourceParts(1)).at(0);
+    const std::vector<zemImportLanguage*> listed = PartsOf<zemImportLanguage>(dialog.GetCurrentParts());
+    ASSERT_EQ(1u, listed.size()) << "hidden languages are not listed";
+    EXPECT_EQ("Mine", CurrentText(dialog, listed[0]));
+
+    zemDialogAnswer<wxTextEntryDialog> name([](wxTextEntryDialog&) { return wxID_CANCEL; });
+    Drag(dialog, from->GetTreeItem(), listed[0]->GetTreeItem());
+    EXPECT_TRUE(name.titles.empty());
+    EXPECT_EQ(std::vector<zemImportBlock*>{listed[0]}, dialog.GetChosenParts());
+
+    ASSERT_TRUE(dialog.Validate());
+    EXPECT_EQ(mine, zemImportLanguages(setup).back());
+    EXPECT_EQ("Deutsch", mine->GetLanguageName());
+    EXPECT_EQ("Eins", mine->GetText(1));
+    EXPECT_EQ(wxString(), mine->GetText(7)) << "the target's own texts go";
+    EXPECT_EQ("Default", hidden->GetLanguageName());
+    EXPECT_EQ("seven", hidden->GetText(7));
+}
+
+TEST_F(zemImportNamedDropTest, BarredPages_OfferNoReportOrLanguageToDropOn)
+{
+    AddReport("Flows", StreamIds(0));
+    AddLanguage("Mine", {{7, "sieben"}});
+    {
+        zemMessageRecorder quiet; // no channel to read the setup through
+        t->unit->Connect();
+    }
+    ASSERT_FALSE(t->unit->IsOffline());
+    auto* security = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(setup, zemMakeTag("SECU")));
+    ASSERT_NE(nullptr, security);
+    security->SetPageAccess(34, 1); // ID Report read-only
+    security->SetPageAccess(6, 2);  // Translation hidden
+    struct Case
+    {
+        unsigned rights;
+        uint8_t switches;
+        bool logs;
+    };
+    // One switch applies the page levels; without the right to edit setups every page is read-only.
+    for (const Case& c : {Case{0xFFFFFFFFu, 0x04, true}, Case{0xFFFFFFFFu & ~0x80u, 0x00, false}})
+    {
+        SCOPED_TRACE(c.rights);
+        t->host.rights = c.rights;
+        t->unit->SetSecuritySwitches(c.switches);
+        zemNewImportDialog dialog(t->frame, t->unit);
+        const std::vector<zemImportBlock*>& current = dialog.GetCurrentParts();
+        EXPECT_TRUE(PartsOf<zemIdReportPage>(current).empty());
+        EXPECT_TRUE(PartsOf<zemImportIdReport>(current).empty());
+        EXPECT_TRUE(PartsOf<zemLanguagePage>(current).empty());
+        EXPECT_TRUE(PartsOf<zemImportLanguage>(current).empty());
+        EXPECT_EQ(c.logs, !PartsOf<zemImportLog>(current).empty());
+        // They can still be taken from.
+        EXPECT_EQ(1u, PartsOf<zemImportIdReport>(dialog.GetSourceParts(0)).size());
+        EXPECT_EQ(1u, PartsOf<zemImportLanguage>(dialog.GetSourceParts(0)).size());
+    }
+}
+
+TEST_F(zemImportNamedDropTest, NewLanguage_IsMadeAgainWhenOkIsPressedAgainAfterAFailure)
+{
+    // Regression: the part kept the position of the language it had made, which the failed OK took back.
+    class FailsFirst : public RecordingPart
+    {
+    public:
+        FailsFirst() : RecordingPart("fails first", 300, true) {}
+        bool Import() override { return RecordingPart::Import() && ++m_calls > 1; }
+
+    private:
+        int m_calls = 0;
+    };
+    const wxString path = SaveWithout(AddLanguage("Deutsch", {{1, "Eins"}}), "deutsch.t36");
+    const size_t before = zemImportLanguages(setup).size();
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_TRUE(dialog.LoadFile(path));
+    zemImportLanguage* from = PartsOf<zemImportLanguage>(dialog.GetSourceParts(1)).at(0);
+    zemLanguagePage* page = PartsOf<zemLanguagePage>(dialog.GetCurrentParts()).at(0);
+    zemDialogAnswer<wxTextEntryDialog> name([](wxTextEntryDialog& prompt) {
+        prompt.SetValue("German");
+        return wxID_OK;
+    });
+    Drag(dialog, from->GetTreeItem(), page->GetTreeItem());
+    ASSERT_EQ(1u, dialog.GetChosenParts().size());
+    dialog.MarkBlock(page, new FailsFirst, *wxBLUE);
+
+    zemMessageRecorder boxes;
+    EXPECT_FALSE(dialog.Validate());
+    EXPECT_EQ(before, zemImportLanguages(setup).size());
+    ASSERT_TRUE(dialog.Validate());
+    const std::vector<zemTextBlock*> after = zemImportLanguages(setup);
+    ASSERT_EQ(before + 1, after.size());
+    EXPECT_EQ("German", after.back()->GetLanguageName());
+    EXPECT_EQ("Eins", after.back()->GetText(1));
 }
