@@ -294,27 +294,46 @@ void zemIDTree::AddIdGroup(zemBaseIdType* entry, uint64_t include, uint64_t excl
 
 void zemIDTree::Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, const wxTreeItemId& parent)
 {
-    zemIdLists* lists = m_manager ? &m_manager->GetIdLists() : nullptr;
+    WalkState state;
+    state.lists = m_manager ? &m_manager->GetIdLists() : nullptr;
+    state.base = parent;
+    Walk(entry, call, state);
+}
+
+void zemIDTree::Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, WalkState& state)
+{
     if (entry->IsGroup())
     {
+        // The folder waits for the group's first shown id: a group that shows
+        // nothing costs no row, no cached copy and no delete.
         auto* group = static_cast<zemGroupId*>(entry);
-        const wxTreeItemId folder = AppendRow(parent, group, 0);
-        if (lists)
-            lists->CacheOpenGroup(group);
+        state.levels.push_back({group, wxTreeItemId()});
         for (zemBaseIdType* child : group->Children())
-            Walk(child, call, folder);
-        if (lists)
-            lists->CacheCloseGroup();
-        if (!HasChildren(folder))
-            Delete(folder);
+            Walk(child, call, state);
+        if (state.opened == state.levels.size())
+        {
+            if (state.lists)
+                state.lists->CacheCloseGroup();
+            --state.opened;
+        }
+        state.levels.pop_back();
         return;
     }
     auto* id = static_cast<zemIdType*>(entry);
     if (!m_filter.Accepts(*id, call))
         return;
-    AppendRow(parent, id, 0);
-    if (lists)
-        lists->CacheAddId(id);
+    // Folders open outermost first, as they would have before their children.
+    for (; state.opened < state.levels.size(); ++state.opened)
+    {
+        WalkState::Level& level = state.levels[state.opened];
+        const wxTreeItemId& above = state.opened ? state.levels[state.opened - 1].folder : state.base;
+        level.folder = AppendRow(above, level.group, 0);
+        if (state.lists)
+            state.lists->CacheOpenGroup(level.group);
+    }
+    AppendRow(state.levels.empty() ? state.base : state.levels.back().folder, id, 0);
+    if (state.lists)
+        state.lists->CacheAddId(id);
 }
 
 void zemIDTree::AddGroup(zemBaseIdType* entry, const wxTreeItemId& parent)

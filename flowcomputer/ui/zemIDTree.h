@@ -135,7 +135,21 @@ private:
     // A row of an id or a group; its text is read from the entry when drawn.
     wxTreeItemId AppendRow(const wxTreeItemId& parent, zemBaseIdType* entry, int value);
     wxTreeItemId SetUpRoot(const wxTreeItemId& parent);
+    // One filtering walk: the groups entered and how many of them have a folder yet.
+    struct WalkState
+    {
+        struct Level
+        {
+            zemGroupId* group;
+            wxTreeItemId folder;
+        };
+        zemIdLists* lists = nullptr;
+        wxTreeItemId base;
+        std::vector<Level> levels;
+        size_t opened = 0;
+    };
     void Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, const wxTreeItemId& parent);
+    void Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, WalkState& state);
     void Replay(zemBaseIdType* entry, const wxTreeItemId& parent);
     void DragMoved(const wxPoint& screen);
     bool Accepts(const zemIdRecieverEntry& entry, const zemIdType& id) const;

@@ -14,9 +14,9 @@ bool Meets(uint64_t flags, uint64_t include, uint64_t exclude)
 
 bool zemIdTreeFilter::Accepts(const zemIdType& id, const Call& call) const
 {
-    const uint64_t flags = id.GetFlags();
     if (showAllIds)
         return true;
+    const uint64_t flags = id.GetFlags();
     if (!Meets(flags, call.include, call.exclude))
         return false;
     const uint32_t high = uint32_t(flags >> 32);
@@ -26,20 +26,19 @@ bool zemIdTreeFilter::Accepts(const zemIdType& id, const Call& call) const
         return false;
     if (call.allowed && std::find(call.allowed->begin(), call.allowed->end(), &id) == call.allowed->end())
         return false;
+    // The stream test decides on the id's own numbers first; its dimension
+    // name, text kept apart from the id, is read only for an id that the test
+    // would turn away.
+    const int e = id.GetElementIndex();
+    if (e < streamCount && e < STREAM_SLOTS)
+    {
+        const Pair& f = streamFilter[e];
+        const bool unitOk = !(high & STREAM_BITS) || Meets(flags, unitStream[e].first, unitStream[e].second);
+        if (unitOk && !((flags & f.second) && !(flags & f.first)))
+            return true;
+    }
     // Built once: a narrow literal would be converted for every id of a fill.
     static const wxString streamDimension(L"MAX_STREAMS");
     const wxString& dimension = id.GetDimensionName();
-    // The length first: most ids are not per stream, and their text lies elsewhere in memory.
-    if (dimension.length() == streamDimension.length() && dimension == streamDimension)
-    {
-        const int e = id.GetElementIndex();
-        if (e >= streamCount || e >= STREAM_SLOTS)
-            return false;
-        if ((high & STREAM_BITS) && !Meets(flags, unitStream[e].first, unitStream[e].second))
-            return false;
-        const Pair& f = streamFilter[e];
-        if ((flags & f.second) && !(flags & f.first))
-            return false;
-    }
-    return true;
+    return dimension.length() != streamDimension.length() || dimension != streamDimension;
 }

@@ -1,7 +1,9 @@
 #include "common/zemTreeListCtrl.h"
 
 #include <algorithm>
+#include <new>
 
+#include <sanitizer/asan_interface.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -17,7 +19,7 @@ public:
     // Per kind: the first column's image inline, the other columns' after it;
     // a tree of thousands of single-column rows allocates no image arrays.
     int firstIcons[wxTreeItemIcon_Max] = {-1, -1, -1, -1};
-    std::vector<int> moreIcons[wxTreeItemIcon_Max];
+    std::unique_ptr<std::vector<int>[]> moreIcons; // per kind, made on first use
     std::unique_ptr<wxTreeItemData> data;
     wxColour textColour;
     wxColour backColour;
@@ -37,7 +39,10 @@ public:
     {
         if (column == 0)
             return firstIcons[which];
-        return column - 1 < moreIcons[which].size() ? moreIcons[which][column - 1] : -1;
+        if (!moreIcons)
+            return -1;
+        const std::vector<int>& v = moreIcons[which];
+        return column - 1 < v.size() ? v[column - 1] : -1;
     }
     void SetIcon(wxTreeItemIcon which, size_t column, int image)
     {
@@ -46,6 +51,8 @@ public:
             firstIcons[which] = image;
             return;
         }
+        if (!moreIcons)
+            moreIcons.reset(new std::vector<int>[wxTreeItemIcon_Max]);
         std::vector<int>& v = moreIcons[which];
         if (v.size() < column)
             v.resize(column, -1);
@@ -410,7 +417,7 @@ wxTreeItemId zemTreeListCtrl::InsertItem(const wxTreeItemId& parent, size_t befo
 wxTreeItemId zemTreeListCtrl::DoInsert(zemTreeListItem* parent, size_t index, const wxString& text, int image,
                                        int selImage, wxTreeItemData* data)
 {
-    auto* item = new zemTreeListItem;
+    zemTreeListItem* item = NewItem();
     item->parent = parent;
     // A virtual control asks the owner for texts that were not given.
     if (!(HasFlag(zemTR_VIRTUAL) && text.empty()))
@@ -431,6 +438,40 @@ wxTreeItemId zemTreeListCtrl::DoInsert(zemTreeListItem* parent, size_t index, co
         CalculateSize(item);
     Changed();
     return wxTreeItemId(item);
+}
+
+zemTreeListItem* zemTreeListCtrl::NewItem()
+{
+    if (m_freeItems.empty())
+    {
+        constexpr size_t slot = sizeof(zemTreeListItem);
+        static_assert(slot % alignof(zemTreeListItem) == 0, "slots keep the item alignment");
+        m_itemBlocks.emplace_back(new unsigned char[slot * ITEMS_PER_BLOCK]);
+        unsigned char* block = m_itemBlocks.back().get();
+        // Taken from the back: the block's slots are handed out in address order.
+        for (size_t i = ITEMS_PER_BLOCK; i-- > 0;)
+            m_freeItems.push_back(block + i * slot);
+        ASAN_POISON_MEMORY_REGION(block, slot * ITEMS_PER_BLOCK);
+    }
+    void* slot = m_freeItems.back();
+    m_freeItems.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(zemTreeListItem));
+    ++m_liveItems;
+    return new (slot) zemTreeListItem;
+}
+
+void zemTreeListCtrl::FreeItem(zemTreeListItem* item)
+{
+    item->~zemTreeListItem();
+    // Poisoned while free: a stale item id is still caught by the sanitizer.
+    ASAN_POISON_MEMORY_REGION(item, sizeof(zemTreeListItem));
+    m_freeItems.push_back(item);
+    if (--m_liveItems == 0)
+    {
+        // An emptied control gives its blocks back.
+        m_freeItems.clear();
+        m_itemBlocks.clear();
+    }
 }
 
 void zemTreeListCtrl::DeleteItem(zemTreeListItem* item)
@@ -462,7 +503,7 @@ void zemTreeListCtrl::DeleteItem(zemTreeListItem* item)
         EndEdit(true);
     if (item == m_root)
         m_root = nullptr;
-    delete item;
+    FreeItem(item);
     m_rowsDirty = true;
 }
 

@@ -227,6 +227,10 @@ private:
     wxTreeItemId DoInsert(zemTreeListItem* parent, size_t index, const wxString& text, int image, int selImage,
                           wxTreeItemData* data);
     void DeleteItem(zemTreeListItem* item);
+    // Items live in blocks of the control: a fill of thousands of rows asks
+    // the heap once per block instead of once per row.
+    zemTreeListItem* NewItem();
+    void FreeItem(zemTreeListItem* item);
     void CalculateSize(zemTreeListItem* item);
     void MeasureVisibleRows();
     void Changed(); // row layout changed
@@ -257,6 +261,10 @@ private:
     std::unique_ptr<zemTreeListCellRenderer> m_emptyRenderer;
     std::vector<zemTreeListColumn> m_columns;
     int m_mainColumn = 0;
+    static constexpr size_t ITEMS_PER_BLOCK = 256;
+    std::vector<std::unique_ptr<unsigned char[]>> m_itemBlocks;
+    std::vector<void*> m_freeItems;
+    size_t m_liveItems = 0;
     zemTreeListItem* m_root = nullptr;
     zemTreeListItem* m_current = nullptr;
     zemTreeListItem* m_anchor = nullptr;

@@ -306,6 +306,62 @@ TEST_F(TreeFixture, DeletingAnItemAnnouncesItAndEveryDescendant)
     EXPECT_FALSE(tree->GetRootItem().IsOk());
 }
 
+TEST_F(TreeFixture, ThousandsOfRowsSurviveDeletesAndRefills)
+{
+    ZEM_REQUIRE_GUI();
+    Make(kListStyle);
+    tree->AddColumn("Name");
+    tree->AddColumn("Value");
+    tree->AddColumn("Unit");
+    int freed = 0;
+    auto fill = [&](int count) {
+        const wxTreeItemId root = tree->AddRoot("ROOT");
+        for (int i = 0; i < count; ++i)
+        {
+            const wxTreeItemId item =
+                tree->AppendItem(root, wxString::Format("r%d", i), i % 4, -1, new CountedData(freed));
+            if (i % 2)
+                tree->SetItemImage(item, 1, 100 + i);
+        }
+        return root;
+    };
+    const wxTreeItemId root = fill(700);
+    // Every third row goes, from the back so the indices stay put.
+    std::vector<wxTreeItemId> rows;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId i = tree->GetFirstChild(root, cookie); i.IsOk(); i = tree->GetNextChild(root, cookie))
+        rows.push_back(i);
+    for (int i = 699; i >= 0; i -= 3)
+        tree->Delete(rows[i]);
+    EXPECT_EQ(234, freed);
+    std::vector<int> kept;
+    for (int i = 0; i < 700; ++i)
+        if (i % 3)
+            kept.push_back(i);
+    size_t n = 0;
+    for (wxTreeItemId i = tree->GetFirstChild(root, cookie); i.IsOk(); i = tree->GetNextChild(root, cookie), ++n)
+    {
+        ASSERT_LT(n, kept.size());
+        const int k = kept[n];
+        SCOPED_TRACE(k);
+        ASSERT_EQ(wxString::Format("r%d", k), tree->GetItemText(i, 0));
+        EXPECT_EQ(k % 4, tree->GetItemImage(i, 0));
+        EXPECT_EQ(k % 2 ? 100 + k : -1, tree->GetItemImage(i, 1));
+        EXPECT_EQ(-1, tree->GetItemImage(i, 2));
+    }
+    EXPECT_EQ(kept.size(), n);
+
+    tree->DeleteAllItems();
+    EXPECT_EQ(700, freed);
+    const wxTreeItemId again = fill(300);
+    EXPECT_EQ(300u, tree->GetChildrenCount(again));
+    EXPECT_EQ("r299", tree->GetItemText(tree->GetLastChild(again), 0));
+    EXPECT_EQ(-1, tree->GetItemImage(tree->GetLastChild(again), 2));
+    // The records count into this test's counter: they go before it does.
+    tree->DeleteAllItems();
+    EXPECT_EQ(1000, freed);
+}
+
 namespace
 {
 class VirtualTree : public zemTreeListCtrl

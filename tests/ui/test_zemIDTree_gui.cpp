@@ -121,6 +121,56 @@ TEST_F(IdTreeTest, Fill_EmptyGroupsLeaveNoFolderAndReplayGivesIdenticalRows)
     EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 2u);
 }
 
+TEST_F(IdTreeTest, Fill_NestedEmptyGroupsLeaveNoFolderAndKeepTheOrder)
+{
+    ZEM_REQUIRE_GUI();
+    // Outer: Empty (hidden only), Deep: Deeper: Bottom, Nothing: Inner (hidden only), Tail; Vanish: Also (hidden only)
+    unit.texts[6] = "Bottom";
+    unit.texts[7] = "Tail";
+    m.AddGroup("Outer");
+    m.AddGroup("Empty");
+    Add(8, "id_empty", 0x4);
+    m.EndGroup();
+    m.AddGroup("Deep");
+    m.AddGroup("Deeper");
+    Add(6, "id_bottom", SHOWN);
+    m.EndGroup();
+    m.EndGroup();
+    m.AddGroup("Nothing");
+    m.AddGroup("Inner");
+    Add(9, "id_nothing", 0x4);
+    m.EndGroup();
+    m.EndGroup();
+    Add(7, "id_tail", SHOWN);
+    m.EndGroup();
+    m.AddGroup("Vanish");
+    m.AddGroup("Also");
+    Add(10, "id_also", 0x4);
+    m.EndGroup();
+    m.EndGroup();
+    Make();
+
+    tree->Fill(m, SHOWN, 0);
+    const std::vector<wxString> expected = {"Flow",    "  Flow rate",     "  Pressure",   "Station",
+                                            "  Inner", "    Temperature", "  Level",      "Outer",
+                                            "  Deep",  "    Deeper",      "      Bottom", "  Tail"};
+    EXPECT_EQ(Rows(tree), expected);
+    const std::vector<wxString> walked = Snapshot();
+    // The cached fill holds the same folders: its replay gives the same rows.
+    tree->DeleteRoot();
+    tree->Fill(m, SHOWN, 0);
+    EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 1u);
+    EXPECT_EQ(Snapshot(), walked);
+    EXPECT_TRUE(tree->FindItem(Id("id_bottom")).IsOk());
+
+    // The groups' own ids under other masks.
+    tree->DeleteRoot();
+    tree->Fill(m, 0x4, 0);
+    EXPECT_EQ(Rows(tree),
+              (std::vector<wxString>{"Hidden", "  Hidden", "Station", "  Level", "Outer", "  Empty", "    T8",
+                                     "  Nothing", "    Inner", "      T9", "Vanish", "  Also", "    T10"}));
+}
+
 TEST_F(IdTreeTest, Fill_ShowAllIdsListsEveryIdWhateverTheMasks)
 {
     ZEM_REQUIRE_GUI();

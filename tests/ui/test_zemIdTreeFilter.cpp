@@ -28,6 +28,13 @@ protected:
         zemIdDefinition stream = Row(4, "id_stream", SHOWN | STREAM_BIT, 8);
         m.AddId(stream);
         m.RepeatGroup(2);
+        // Elements of other dimensions: one name as long as the stream dimension's, one shorter.
+        zemIdDefinition samples = Row(5, "id_samples", SHOWN | STREAM_BIT);
+        samples.dimensionName = rows.Keep("MAX_SAMPLES");
+        m.AddElementId(3, samples);
+        zemIdDefinition logs = Row(6, "id_logs", SHOWN | STREAM_BIT);
+        logs.dimensionName = rows.Keep("MAX_LOGS");
+        m.AddElementId(9, logs);
     }
     zemIdDefinition Row(uint32_t n, const std::string& name, uint64_t flags, uint32_t stride = 0)
     {
@@ -55,6 +62,10 @@ TEST_F(IdTreeFilterTest, Accepts_MasksUnitStreamsAreaListAndShowAll)
     zemIdType* stream1 = m.FindByName("id_stream[1]", false);
     ASSERT_EQ(stream1->GetElementIndex(), 1);
     ASSERT_EQ(stream1->GetDimensionName(), "MAX_STREAMS");
+    zemIdType* samples = m.FindById(5, 3);
+    zemIdType* logs = m.FindById(6, 9);
+    ASSERT_TRUE(samples && logs);
+    ASSERT_EQ(samples->GetElementIndex(), 3);
     const std::vector<zemIdType*> onlyPlain = {plain};
 
     // Every case starts from one configured stream whose unit masks take the stream bit.
@@ -85,6 +96,20 @@ TEST_F(IdTreeFilterTest, Accepts_MasksUnitStreamsAreaListAndShowAll)
          [](auto& f, auto&) {
              f.streamCount = 2;
              f.unitStream[1] = {STREAM_BIT, 0};
+         },
+         true},
+        {"element of another dimension beyond the stream count", samples, [](auto&, auto&) {}, true},
+        {"element of a shorter dimension name", logs, [](auto&, auto&) {}, true},
+        {"other dimensions without streams", samples, [](auto& f, auto&) { f.streamCount = 0; }, true},
+        {"stream type filter ignored for an id of its own", plain,
+         [](auto& f, auto&) {
+             f.streamFilter[0] = {0x8, SHOWN};
+         },
+         true},
+        {"other dimensions ignore the stream type filter", logs,
+         [](auto& f, auto&) {
+             f.streamFilter[0] = {0x8, SHOWN};
+             f.unitStream[0] = {0, STREAM_BIT};
          },
          true},
         {"stream unit exclude", stream0, [](auto& f, auto&) { f.unitStream[0].second = STREAM_BIT; }, false},
