@@ -511,6 +511,18 @@ bool CFileIn::ReadKeyIndex(uint32_t& index, std::string& textKey)
         while (c != EOF && IsKeyChar(c))
         {
             textKey.push_back((char)c);
+            // The rest of a key that lies in the buffer is taken at once.
+            if (m_pos < m_end && InBuffer(1))
+            {
+                const unsigned char* run = &m_buf[m_pos - m_bufStart];
+                const size_t avail =
+                    (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
+                size_t k = 0;
+                while (k < avail && IsKeyChar(run[k]))
+                    ++k;
+                textKey.append(reinterpret_cast<const char*>(run), k);
+                m_pos += k;
+            }
             c = GetC();
         }
         return m_open;

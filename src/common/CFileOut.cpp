@@ -276,6 +276,21 @@ bool CFileOut::PutKey(const wxString& key)
             const char c = (char)key[0].GetValue();
             return Put(&c, 1);
         }
+        // Keys are the owners' ASCII names: written with their blank at once.
+        char ascii[64];
+        const size_t n = key.length();
+        bool plain = n < sizeof(ascii);
+        for (size_t i = 0; plain && i < n; ++i)
+        {
+            const wxUniChar c = key[i];
+            plain = c.GetValue() < 0x80;
+            ascii[i] = plain ? char(c.GetValue()) : 0;
+        }
+        if (plain)
+        {
+            ascii[n] = ' ';
+            return Put(ascii, n + 1);
+        }
         return PutText(zemToCp1252(key)) && Put(" ", 1);
     }
     if (m_mode != 1)
