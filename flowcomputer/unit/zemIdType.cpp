@@ -158,11 +158,45 @@ size_t zemIdTextHash::operator()(const zemIdText& text) const noexcept
     if (const wxString* own = text.OwnText())
         return size_t(HashUnits(own->wx_str(), own->length()));
     const char16_t* table = text.TableText();
-    return table ? size_t(HashUnits(table, std::char_traits<char16_t>::length(table))) : 0;
+    if (!table)
+        return 0;
+    // One pass over the terminated text, the same value as HashUnits.
+    auto bits = [](char16_t u) { return uint64_t(u); };
+    uint64_t h = 14695981039346656037ull;
+    size_t n = 0;
+    while (table[n] && table[n + 1] && table[n + 2])
+    {
+        h = (h ^ (bits(table[n]) | bits(table[n + 1]) << 21 | bits(table[n + 2]) << 42)) * 1099511628211ull;
+        n += 3;
+    }
+    uint64_t tail = 0;
+    for (int shift = 0; table[n]; ++n, shift += 21)
+        tail |= bits(table[n]) << shift;
+    h = (h ^ (tail | uint64_t(n) << 63)) * 1099511628211ull;
+    return size_t(h ^ (h >> 32));
 }
 
 bool zemIdTextEqual::operator()(const zemIdText& a, const zemIdText& b) const noexcept
 {
+    // Most calls compare different names: the first units decide them
+    // before any length is counted.
+    const char16_t* p = a.TableText();
+    const wxString* w = b.OwnText();
+    if (!p || !w)
+    {
+        p = b.TableText();
+        w = a.OwnText();
+    }
+    if (p && w)
+    {
+        const wchar_t* q = w->wx_str();
+        const size_t n = w->length();
+        size_t i = 0;
+        for (; i < n && p[i]; ++i)
+            if (uint32_t(p[i]) != uint32_t(q[i]))
+                return false;
+        return i == n && !p[i];
+    }
     const TextUnits x(a), y(b);
     if (x.length != y.length)
         return false;
