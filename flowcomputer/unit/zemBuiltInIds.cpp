@@ -12,7 +12,10 @@ void zemFCIdManager::RegisterBuiltInIds()
 {
     // Constant rows replayed in one run: nothing is built per unit but the
     // dictionary itself.
+    // The table is constant data of the program: ids keep its texts by pointer.
+    m_tableTexts = true;
     Register(kBuiltInSteps, sizeof kBuiltInSteps / sizeof kBuiltInSteps[0]);
+    m_tableTexts = false;
 }
 
 size_t zemBuiltInIdTableBytes()

@@ -96,7 +96,7 @@ zemIdType* zemFCIdManager::FindByName(const wxString& uniqueName, bool retry)
 {
     if (uniqueName.empty())
         return GetNoneId();
-    auto it = m_nameMap.find(uniqueName);
+    auto it = m_nameMap.find(zemIdText::Borrow(uniqueName));
     if (it != m_nameMap.end())
         return it->second;
     if (retry && m_retry)
@@ -135,7 +135,7 @@ void zemFCIdManager::RemoveId(const wxString& uniqueName)
         for (size_t i = m_poolUsed; i-- > 0;)
         {
             zemIdType& entry = m_pool.get()[i];
-            if (entry.m_idNumber != 0 || entry.m_uniqueName != uniqueName)
+            if (entry.m_idNumber != 0 || !entry.m_uniqueName.Equals(uniqueName))
                 continue;
             if (i + 1 == m_poolUsed)
             {
@@ -149,7 +149,7 @@ void zemFCIdManager::RemoveId(const wxString& uniqueName)
     }
     for (size_t i = m_overflow.size(); i-- > 0;)
     {
-        if (m_overflow[i]->m_idNumber != 0 || m_overflow[i]->m_uniqueName != uniqueName)
+        if (m_overflow[i]->m_idNumber != 0 || !m_overflow[i]->m_uniqueName.Equals(uniqueName))
             continue;
         m_overflow.erase(m_overflow.begin() + long(i));
         return;
@@ -235,7 +235,7 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
         return;
     }
     zemIdType* id = static_cast<zemIdType*>(entry);
-    id->m_uniqueName = wxString::Format("%s[%d]", id->m_baseName, int(element));
+    id->m_uniqueName = wxString::Format("%s[%d]", id->m_baseName.Get(), int(element));
     id->m_offset += uint32_t(element) * id->m_stride;
     m_idMap[ElementKey(id->m_idNumber, element)] = id;
     m_nameMap[id->m_uniqueName] = id;
@@ -287,8 +287,13 @@ wxString zemFCIdManager::TypeName(uint16_t type)
     return zemTranslate("Unknown");
 }
 
-void zemFCIdManager::WarnAboutSize(const wxString& uniqueName, uint32_t type, uint32_t elementSize)
+void zemFCIdManager::WarnAboutSize(const zemIdText& name, uint32_t type, uint32_t elementSize)
 {
+    const uint32_t typeSize = zemIdTypeSize(uint16_t(type));
+    // Most rows are sound: their name is made only for a warning.
+    if (elementSize == typeSize && elementSize >= 2)
+        return;
+    const wxString uniqueName = name.Get();
     if (m_sizeWarningsOnce)
     {
         // One id's warning for the whole batch: an array of 65,535 elements,
@@ -296,7 +301,6 @@ void zemFCIdManager::WarnAboutSize(const wxString& uniqueName, uint32_t type, ui
         // batch says an unknown type itself.
         if (m_sizeWarned)
             return;
-        const uint32_t typeSize = zemIdTypeSize(uint16_t(type));
         const bool mismatch = elementSize != typeSize;
         const bool small = elementSize < 2 || typeSize < 2;
         m_sizeWarned = mismatch || small;
@@ -323,7 +327,8 @@ void zemFCIdManager::InitIdType(zemIdType& t, const zemIdDefinition& d)
     t.m_displayName = FromU16(d.displayName);
     t.m_manager = this;
     t.m_idNumber = uint16_t(d.idNumber);
-    t.m_uniqueName = t.m_baseName = FromU16(d.uniqueName);
+    t.m_uniqueName = FromU16(d.uniqueName);
+    t.m_baseName = t.m_uniqueName;
     t.m_type = uint16_t(d.type);
     t.m_textId = d.labelTextId;
     t.m_dimensionName = FromU16(d.dimensionName);
@@ -344,15 +349,16 @@ void zemFCIdManager::InitIdType(zemIdType& t, const zemIdDefinition& d)
 zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
 {
     zemIdType* id = AllocateId();
-    id->m_name.clear();
-    id->m_displayName = FromU16(d.displayName);
+    id->m_name.Clear();
+    SetRowText(id->m_displayName, d.displayName);
     id->m_manager = this;
     id->m_idNumber = uint16_t(d.idNumber);
-    id->m_uniqueName = id->m_baseName = FromU16(d.uniqueName);
+    SetRowText(id->m_uniqueName, d.uniqueName);
+    id->m_baseName = id->m_uniqueName;
     id->m_textId = d.labelTextId;
     id->m_type = uint16_t(d.type);
-    id->m_dimensionName = FromU16(d.dimensionName);
-    id->m_dataArea = FromU16(d.dataArea);
+    SetRowText(id->m_dimensionName, d.dimensionName);
+    SetRowText(id->m_dataArea, d.dataArea);
     WarnAboutSize(id->m_uniqueName, d.type, d.elementSize);
     id->m_stride = d.streamStride;
     id->m_elementCount = d.elementCount;
@@ -364,9 +370,21 @@ zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
     return id;
 }
 
+void zemFCIdManager::SetRowText(zemIdText& target, const char16_t* text) const
+{
+    if (m_tableTexts)
+        target.SetTable(text);
+    else
+        target = FromU16(text);
+}
+
 void zemFCIdManager::AddGroup(const wxString& name)
 {
-    zemGroupId* group = new zemGroupId(name, this);
+    OpenGroup(new zemGroupId(name, this));
+}
+
+void zemFCIdManager::OpenGroup(zemGroupId* group)
+{
     m_current->AddChild(group, true);
     m_groupStack.push_back(m_current);
     m_current = group;
@@ -432,7 +450,14 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
         switch (s.op)
         {
         case zemRegistrationOp::AddGroup:
-            AddGroup(FromU16(s.groupName));
+            if (m_tableTexts)
+            {
+                zemGroupId* group = new zemGroupId(wxString(), this);
+                group->m_name.SetTable(s.groupName);
+                OpenGroup(group);
+            }
+            else
+                AddGroup(FromU16(s.groupName));
             break;
         case zemRegistrationOp::AddId:
             if (s.id)

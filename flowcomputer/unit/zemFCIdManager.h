@@ -137,12 +137,16 @@ public:
 private:
     void TrimReleasedPool();
     zemIdType* NewId(const zemIdDefinition& def);
-    void WarnAboutSize(const wxString& uniqueName, uint32_t type, uint32_t elementSize);
+    void WarnAboutSize(const zemIdText& uniqueName, uint32_t type, uint32_t elementSize);
+    // A text of a row: kept by pointer while the built-in table registers.
+    void SetRowText(zemIdText& target, const char16_t* text) const;
+    void OpenGroup(zemGroupId* group);
     zemIdType* LookUpKey(uint32_t key) const;
     void ReleaseRegisteredId(zemIdType* id);
 
     std::unordered_map<uint32_t, zemIdType*> m_idMap;
-    std::unordered_map<wxString, zemIdType*, wxStringHash, wxStringEqual> m_nameMap;
+    // Keys refer to the table's texts where the names are those.
+    std::unordered_map<zemIdText, zemIdType*, zemIdTextHash, zemIdTextEqual> m_nameMap;
     zemIdTextSource* m_unit;
     zemGroupId* m_current;
     std::vector<zemGroupId*> m_groupStack;
@@ -166,5 +170,6 @@ private:
     zemGroupId* m_customGroup = nullptr; // a child of the root
     bool m_sizeWarningsOnce = false;
     bool m_sizeWarned = false; // the batch has said its size warning
+    bool m_tableTexts = false; // the rows registering are the built-in table's
     std::unique_ptr<zemIdLists> m_lists;
 };

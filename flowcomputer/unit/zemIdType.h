@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,98 @@ struct zemIdDefinition
     uint32_t elementSize;
 };
 
+// A text of an id or group in eight bytes: a constant text of the built-in
+// table kept by pointer, or a copy of its own. Copies copy the text.
+class zemIdText
+{
+public:
+    zemIdText() = default;
+    zemIdText(const zemIdText& other) { CopyFrom(other); }
+    zemIdText(zemIdText&& other) noexcept;
+    zemIdText& operator=(const zemIdText& other);
+    zemIdText& operator=(zemIdText&& other) noexcept;
+    zemIdText& operator=(const wxString& text)
+    {
+        Set(text);
+        return *this;
+    }
+    ~zemIdText() { Clear(); }
+
+    void Set(const wxString& text);
+    // A text that lasts as long as the program. One holding surrogates is
+    // copied instead, so the units of a kept text are its characters.
+    void SetTable(const char16_t* text);
+    void Clear();
+    bool empty() const { return m_bits == 0; }
+    wxString Get() const;
+    bool Equals(const wxString& text) const;
+    // The constant text, or the own (or borrowed) copy; both null when empty.
+    const char16_t* TableText() const { return (m_bits & 1) ? nullptr : reinterpret_cast<const char16_t*>(m_bits); }
+    const wxString* OwnText() const
+    {
+        return (m_bits & 1) ? reinterpret_cast<const wxString*>(m_bits & ~uintptr_t(3)) : nullptr;
+    }
+    // A key for a look-up that refers to `text` without copying it; it must
+    // not outlive `text`.
+    static zemIdText Borrow(const wxString& text);
+
+private:
+    void CopyFrom(const zemIdText& other);
+    // 0: empty; bit 0 clear: a table text; bit 0 set: a wxString, owned
+    // unless bit 1 is set too.
+    uintptr_t m_bits = 0;
+};
+
+// Hash and equality of texts by their characters, whatever holds them.
+struct zemIdTextHash
+{
+    size_t operator()(const zemIdText& text) const noexcept;
+};
+struct zemIdTextEqual
+{
+    bool operator()(const zemIdText& a, const zemIdText& b) const noexcept;
+};
+
+// The value of an id, made at its first use: most ids of a dictionary never
+// hold one. Copies copy the value.
+class zemIdValueSlot
+{
+public:
+    zemIdValueSlot() = default;
+    zemIdValueSlot(const zemIdValueSlot& other);
+    zemIdValueSlot& operator=(const zemIdValueSlot& other);
+    zemIdValueSlot(zemIdValueSlot&& other) noexcept : m_value(other.m_value.exchange(nullptr)) {}
+    zemIdValueSlot& operator=(zemIdValueSlot&& other) noexcept;
+    ~zemIdValueSlot();
+    // Never null; two threads asking at once get the same value.
+    zemIdValue* Get();
+
+private:
+    std::atomic<zemIdValue*> m_value{nullptr};
+};
+
+// Display words kept only when they are not all zero (ids registered from a
+// table have none until copied).
+class zemDisplayWordsSlot
+{
+public:
+    zemDisplayWordsSlot() = default;
+    zemDisplayWordsSlot(const zemDisplayWordsSlot& other) { *this = other.Get(); }
+    zemDisplayWordsSlot& operator=(const zemDisplayWordsSlot& other)
+    {
+        if (this != &other)
+            *this = other.Get();
+        return *this;
+    }
+    zemDisplayWordsSlot(zemDisplayWordsSlot&& other) noexcept = default;
+    zemDisplayWordsSlot& operator=(zemDisplayWordsSlot&& other) noexcept = default;
+    zemDisplayWordsSlot& operator=(const zemDisplayWords& words);
+    zemDisplayWords Get() const { return m_words ? *m_words : zemDisplayWords(); }
+
+private:
+    std::unique_ptr<zemDisplayWords> m_words;
+};
+
 // An entry of the dictionary tree: a group or an id.
 class zemBaseIdType
 {
@@ -79,13 +173,13 @@ public:
     virtual bool IsGroup() const = 0;
     // The name, or "name.n" with n counted from 1 for an element.
     virtual wxString GetFullName() const;
-    virtual wxString GetName() const { return m_name; }
+    virtual wxString GetName() const { return m_name.Get(); }
 
     bool IsElementEntry() const { return m_elementFlag != 0; }
 
 protected:
     friend class zemFCIdManager;
-    wxString m_name;
+    zemIdText m_name;
     uint8_t m_elementFlag = 0;
     uint16_t m_elementIndex = 0;
     zemFCIdManager* m_manager = nullptr;
@@ -111,7 +205,7 @@ public:
     virtual zemIdType* CreateInstance() const;
     virtual uint32_t GetTextId() const { return m_textId; }
     virtual uint32_t GetSize() const;
-    virtual zemIdValue* GetValue() { return &m_value; }
+    virtual zemIdValue* GetValue() { return m_value.Get(); }
     virtual zemIdReference GetReference() const;
     virtual uint16_t GetType() const { return m_type; }
     virtual zemEditWords GetEditWords() const { return m_edit; }
@@ -122,13 +216,13 @@ public:
     virtual bool IsElement() const { return m_elementFlag != 0; }
     virtual uint32_t GetElementCount() const { return m_elementCount; }
     virtual wxString GetTypeName() const;
-    virtual wxString GetUniqueName() const { return m_uniqueName; }
-    virtual const wxString& GetDimensionName() const { return m_dimensionName; }
-    virtual wxString GetBaseName() const { return m_baseName; }
-    virtual wxString GetDisplayName() const { return m_displayName; }
-    virtual wxString GetDataArea() const { return m_dataArea; }
+    virtual wxString GetUniqueName() const { return m_uniqueName.Get(); }
+    virtual wxString GetDimensionName() const { return m_dimensionName.Get(); }
+    virtual wxString GetBaseName() const { return m_baseName.Get(); }
+    virtual wxString GetDisplayName() const { return m_displayName.Get(); }
+    virtual wxString GetDataArea() const { return m_dataArea.Get(); }
     virtual const zemDisplayWords* GetDisplayWords() const { return &m_display; }
-    virtual zemDisplayWords GetDefaultDisplayWords() const { return m_defaultDisplay; }
+    virtual zemDisplayWords GetDefaultDisplayWords() const { return m_defaultDisplay.Get(); }
 
     uint32_t GetStride() const { return m_stride; }
     zemFCIdManager* GetManager() const { return m_manager; }
@@ -144,22 +238,23 @@ protected:
     friend class zemFCIdManager;
     void CopyDescriptionFrom(const zemIdType& other);
 
-    wxString m_displayName;
+    // A dictionary holds thousands of ids: the fields are laid out small.
     uint16_t m_idNumber = 0;
-    wxString m_uniqueName;
-    wxString m_baseName;
-    wxString m_dataArea;
-    uint32_t m_textId = 0;
     uint16_t m_type = 0;
+    uint32_t m_textId = 0;
     uint32_t m_elementCount = 0;
     uint32_t m_stride = 0;
     uint32_t m_offset = 0;
+    zemIdText m_displayName;
+    zemIdText m_uniqueName;
+    zemIdText m_baseName;
+    zemIdText m_dataArea;
+    zemIdText m_dimensionName;
     zemDisplayWords m_display;
-    zemDisplayWords m_defaultDisplay;
+    zemDisplayWordsSlot m_defaultDisplay;
     zemEditWords m_edit;
     uint64_t m_flags = 0;
-    zemIdValue m_value;
-    wxString m_dimensionName;
+    zemIdValueSlot m_value;
     id_group_item* m_parentGroupItem = nullptr;
 };
 
@@ -171,7 +266,7 @@ public:
     explicit zemIdEditType(zemFCIdManager* manager) : zemIdType(manager) {}
 
     void SetLabel(const wxString& label) { m_name = label; }
-    wxString GetLabel() const { return m_name; }
+    wxString GetLabel() const { return m_name.Get(); }
     void SetTextId(uint32_t textId) { m_textId = textId; }
     void SetUniqueName(const wxString& name) { m_uniqueName = name; }
     void SetIdNumber(uint16_t number) { m_idNumber = number; }

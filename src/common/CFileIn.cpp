@@ -45,6 +45,46 @@ constexpr size_t kReadChunk = 256 * 1024;
 // zlib cannot inflate more than about 1032 bytes from one compressed byte.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
+// A short text without surrogates goes straight into the caller's string,
+// whose memory it reuses; false leaves the others to the codec.
+bool AssignUtf16LE(const unsigned char* bytes, size_t count, wxString& text)
+{
+    wchar_t units[256];
+    if (count > sizeof(units) / sizeof(units[0]))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const unsigned u = unsigned(bytes[2 * i]) | unsigned(bytes[2 * i + 1]) << 8;
+        if (u >= 0xD800 && u <= 0xDFFF)
+            return false;
+        units[i] = wchar_t(u);
+    }
+    text.assign(units, count);
+    return true;
+}
+
+// "%u" / "%d" of the text form straight from the buffer: a quoted run of
+// an optional sign and digits; anything else is left to the token reader.
+bool ParseQuotedInteger(const unsigned char* p, size_t avail, uint64_t& value, size_t& used)
+{
+    size_t i = 0;
+    if (i >= avail || p[i] != '"')
+        return false;
+    ++i;
+    bool negative = false;
+    if (i < avail && (p[i] == '+' || p[i] == '-'))
+        negative = p[i++] == '-';
+    uint64_t v = 0;
+    size_t digits = 0;
+    for (; i < avail && p[i] >= '0' && p[i] <= '9'; ++i, ++digits)
+        v = v * 10 + uint64_t(p[i] - '0');
+    if (!digits || i >= avail || p[i] != '"')
+        return false;
+    value = negative ? uint64_t(0) - v : v;
+    used = i + 1;
+    return true;
+}
+
 template <typename T> bool ParseFloat(const std::string& token, T& value)
 {
     const char* p = token.c_str();
@@ -471,6 +511,18 @@ bool CFileIn::ReadKeyIndex(uint32_t& index, std::string& textKey)
         while (c != EOF && IsKeyChar(c))
         {
             textKey.push_back((char)c);
+            // The rest of a key that lies in the buffer is taken at once.
+            if (m_pos < m_end && InBuffer(1))
+            {
+                const unsigned char* run = &m_buf[m_pos - m_bufStart];
+                const size_t avail =
+                    (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
+                size_t k = 0;
+                while (k < avail && IsKeyChar(run[k]))
+                    ++k;
+                textKey.append(reinterpret_cast<const char*>(run), k);
+                m_pos += k;
+            }
             c = GetC();
         }
         return m_open;
@@ -660,7 +712,9 @@ bool CFileIn::ReadString(wxString& text)
         return false;
     if (m_pos <= m_end && size_t(count) * 2 <= m_end - m_pos && InBuffer(size_t(count) * 2))
     {
-        text = zemReadUtf16LE(&m_buf[m_pos - m_bufStart], count);
+        const unsigned char* units = &m_buf[m_pos - m_bufStart];
+        if (!AssignUtf16LE(units, count, text))
+            text = zemReadUtf16LE(units, count);
         m_pos += size_t(count) * 2;
         return true;
     }
@@ -688,6 +742,22 @@ bool CFileIn::ReadBuffer(unsigned char* bytes, uint32_t length)
 // Like "%u" / "%d": an optional sign, then digits, wrapping modulo 2^64.
 bool CFileIn::ReadTextInteger(uint64_t& value)
 {
+    // Most tokens are plain quoted digits wholly inside the buffer.
+    int c = SkipBlanks();
+    if (c == EOF)
+        return false;
+    --m_pos; // SkipBlanks took the byte from the buffer
+    if (m_pos < m_end && InBuffer(1))
+    {
+        const size_t avail =
+            (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
+        size_t used = 0;
+        if (ParseQuotedInteger(&m_buf[m_pos - m_bufStart], avail, value, used))
+        {
+            m_pos += used;
+            return true;
+        }
+    }
     std::string token;
     if (!ReadTextToken(token))
         return false;

@@ -71,6 +71,20 @@ bool IsLayoutKey(const wxString& key)
     return key.length() == 1 && (key[0] == '\n' || key[0] == '\t');
 }
 
+// Text mode gathers its tokens in the buffer up to this size.
+constexpr size_t kTextFlushBytes = 64 * 1024;
+
+// Hands the gathered text to the stream and empties the buffer.
+bool WriteOut(FILE* stream, std::vector<unsigned char>& buffer)
+{
+    if (buffer.empty())
+        return true;
+    if (!stream || fwrite_unlocked(buffer.data(), 1, buffer.size(), stream) != buffer.size())
+        return false;
+    buffer.clear();
+    return true;
+}
+
 std::wstring_view View(const wxString& text)
 {
     return std::wstring_view(text.wx_str(), text.length());
@@ -183,7 +197,19 @@ bool CFileOut::Put(const void* bytes, size_t n)
         }
         return true;
     }
-    if (fwrite_unlocked(bytes, 1, n, m_stream) != n)
+    // Text tokens are a few bytes each: they are gathered here and go to the
+    // stream in large writes.
+    try
+    {
+        const unsigned char* p = static_cast<const unsigned char*>(bytes);
+        m_body.insert(m_body.end(), p, p + n);
+    }
+    catch (const std::bad_alloc&)
+    {
+        Fail();
+        return false;
+    }
+    if (m_body.size() >= kTextFlushBytes && !WriteOut(m_stream, m_body))
     {
         Fail();
         return false;
@@ -249,6 +275,21 @@ bool CFileOut::PutKey(const wxString& key)
         {
             const char c = (char)key[0].GetValue();
             return Put(&c, 1);
+        }
+        // Keys are the owners' ASCII names: written with their blank at once.
+        char ascii[64];
+        const size_t n = key.length();
+        bool plain = n < sizeof(ascii);
+        for (size_t i = 0; plain && i < n; ++i)
+        {
+            const wxUniChar c = key[i];
+            plain = c.GetValue() < 0x80;
+            ascii[i] = plain ? char(c.GetValue()) : 0;
+        }
+        if (plain)
+        {
+            ascii[n] = ' ';
+            return Put(ascii, n + 1);
         }
         return PutText(zemToCp1252(key)) && Put(" ", 1);
     }
@@ -328,10 +369,24 @@ bool CFileOut::PutBuffer(const unsigned char* bytes, uint32_t length)
         return false;
     if (m_mode == 0)
     {
+        // One token per byte, gathered and written at once.
+        char tokens[256 * 8];
+        size_t used = 0;
         for (uint32_t i = 0; i < length; ++i)
-            if (!PutInteger<uint8_t>(3, bytes[i]))
-                return false;
-        return true;
+        {
+            if (used + 8 > sizeof(tokens))
+            {
+                if (!Put(tokens, used))
+                    return false;
+                used = 0;
+            }
+            tokens[used++] = '\t';
+            tokens[used++] = '"';
+            used = size_t(std::to_chars(tokens + used, tokens + sizeof(tokens), bytes[i]).ptr - tokens);
+            tokens[used++] = '"';
+            tokens[used++] = '\t';
+        }
+        return Put(tokens, used);
     }
     if (m_mode != 1)
         return false;
@@ -533,6 +588,11 @@ bool CFileOut::Close(bool discard)
     {
         if (!PutKey("EOF"))
             return Close(false);
+        if (!WriteOut(m_stream, m_body))
+        {
+            Fail();
+            return Close(false);
+        }
         const bool ok = zemCommitSaveFile(m_stream, m_textTempPath, m_path, ownerOnly);
         m_stream = nullptr;
         m_textTempPath.clear();

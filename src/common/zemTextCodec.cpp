@@ -56,16 +56,33 @@ void AppendUnits(std::vector<unsigned char>& out, const wxString& text)
     out.resize(size_t(p - out.data()));
 }
 
+template <bool BigEndian> char16_t GetUnit(const unsigned char* p)
+{
+    return BigEndian ? char16_t((p[0] << 8) | p[1]) : char16_t((p[1] << 8) | p[0]);
+}
+
+// Decoded straight from the bytes: no copy of the units on the way.
 template <bool BigEndian>
 wxString ReadUnits(const unsigned char* bytes, size_t count)
 {
-    std::u16string units(count, u'\0');
+    std::wstring out;
+    out.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
-        const unsigned char a = bytes[2 * i], b = bytes[2 * i + 1];
-        units[i] = BigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a);
+        const char16_t u = GetUnit<BigEndian>(bytes + 2 * i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count)
+        {
+            const char16_t next = GetUnit<BigEndian>(bytes + 2 * i + 2);
+            if (next >= 0xDC00 && next <= 0xDFFF)
+            {
+                out.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00)));
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(u >= 0xD800 && u <= 0xDFFF ? wchar_t(0xFFFD) : wchar_t(u));
     }
-    return zemFromUtf16(units);
+    return wxString(out);
 }
 } // namespace
 

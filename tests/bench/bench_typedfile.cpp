@@ -33,6 +33,9 @@ const std::vector<wxString>& Keys()
 void WriteRecords(zemFileOut* out)
 {
     const unsigned char bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    // Owners write texts they hold; a C literal would be converted to a
+    // wxString through the process locale on every call, outside the format.
+    static const wxString tag("Stream tag");
     for (int i = 0; i < kRecords; ++i)
     {
         const wxString& key = Keys()[i % kKeys];
@@ -40,7 +43,7 @@ void WriteRecords(zemFileOut* out)
         {
         case 0: out->WriteKeyUInt32(key, (uint32_t)i); break;
         case 1: out->WriteKeyDouble(key, i * 0.25); break;
-        case 2: out->WriteKeyString(key, "Stream tag"); break;
+        case 2: out->WriteKeyString(key, tag); break;
         case 3: out->WriteKeyInt16(key, (int16_t)-i); break;
         case 4: out->WriteKeyBool(key, (i & 8) != 0); break;
         case 5: out->WriteKeyBuffer(key, bytes, sizeof(bytes)); break;

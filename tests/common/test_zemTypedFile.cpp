@@ -318,6 +318,52 @@ TEST_F(TypedFileTest, AllKinds_RoundTripInEveryForm)
     }
 }
 
+// Far more than one write or read chunk: tokens that straddle a chunk edge
+// keep their bytes and their values. The expected text is made here by printf.
+TEST_F(TypedFileTest, Text_LargeFileKeepsTokensAcrossChunkEdges)
+{
+    const int records = 40000;
+    const unsigned char bytes[5] = {0, 7, 128, 200, 255};
+    std::string expected = "ZEMTEXT\n";
+    auto out = NewWriter();
+    ASSERT_TRUE(out->Open(File("big"), 0));
+    char token[64];
+    for (int i = 0; i < records; ++i)
+    {
+        const int32_t negative = -i * 977;
+        const uint64_t wide = 0xFFFFFFFF00000000ull + uint64_t(i);
+        ASSERT_TRUE(out->WriteKeyInt32("N", negative));
+        ASSERT_TRUE(out->WriteKeyUInt64("W", wide));
+        ASSERT_TRUE(out->WriteKeyBuffer("B", bytes, i % 6));
+        snprintf(token, sizeof token, "N \t\"%d\"\tW \t\"%llu\"\tB ", negative, (unsigned long long)wide);
+        expected += token;
+        for (int k = 0; k < i % 6; ++k)
+        {
+            snprintf(token, sizeof token, "\t\"%u\"\t", bytes[k]);
+            expected += token;
+        }
+    }
+    expected += "EOF ";
+    ASSERT_TRUE(out->Close(false));
+    ASSERT_EQ(AsText(zemReadBytes(File("big"))), expected);
+
+    auto in = NewReader();
+    ASSERT_TRUE(in->OpenFile(File("big")));
+    for (int i = 0; i < records; ++i)
+    {
+        int32_t negative = 0;
+        uint64_t wide = 0;
+        unsigned char read[5] = {1, 1, 1, 1, 1};
+        ASSERT_TRUE(in->ReadKeyInt32("N", negative)) << i;
+        ASSERT_TRUE(in->ReadKeyUInt64("W", wide)) << i;
+        ASSERT_TRUE(in->ReadKeyBuffer("B", read, i % 6)) << i;
+        ASSERT_EQ(negative, -i * 977);
+        ASSERT_EQ(wide, 0xFFFFFFFF00000000ull + uint64_t(i));
+        ASSERT_EQ(memcmp(read, bytes, i % 6), 0) << i;
+    }
+    EXPECT_EQ(in->ReadKey(), "EOF");
+}
+
 TEST_F(TypedFileTest, Text_UnrepresentableCharactersBecomeQuestionMarks)
 {
     auto out = NewWriter();

@@ -1,3 +1,6 @@
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "unit/zemFCIdManager.h"
@@ -397,4 +400,93 @@ TEST(zemIdReference, ForElementAndStoredForm)
     EXPECT_EQ(zemIdReference(nullptr), zemIdReference());
     EXPECT_EQ(zemIdType::SelectElement(m.FindById(5, 0), 2), m.FindById(5, 2));
     EXPECT_EQ(zemIdType::SelectElement(m.FindById(9, 0), 2), m.FindById(9, 0));
+}
+
+TEST(zemIdText, TableTextsKeptByPointerOthersCopied)
+{
+    static const char16_t table[] = u"id_flow_rate";
+    zemIdText kept;
+    kept.SetTable(table);
+    EXPECT_EQ(kept.TableText(), table);
+    EXPECT_EQ(kept.Get(), "id_flow_rate");
+
+    // A copy of a table text shares it; an own text is copied, not shared.
+    zemIdText shared(kept);
+    EXPECT_EQ(shared.TableText(), table);
+    zemIdText own;
+    own = wxString("id_flow_rate");
+    ASSERT_NE(own.OwnText(), nullptr);
+    zemIdText copy(own);
+    EXPECT_NE(copy.OwnText(), own.OwnText());
+    own = wxString("changed");
+    EXPECT_EQ(copy.Get(), "id_flow_rate");
+
+    // Whatever holds a text, equal characters hash and compare equal.
+    const wxString lookUp("id_flow_rate");
+    EXPECT_TRUE(kept.Equals(lookUp));
+    EXPECT_TRUE(copy.Equals(lookUp));
+    EXPECT_FALSE(kept.Equals("id_flow_Rate"));
+    EXPECT_EQ(zemIdTextHash()(kept), zemIdTextHash()(zemIdText::Borrow(lookUp)));
+    EXPECT_TRUE(zemIdTextEqual()(kept, copy));
+
+    // A text with a surrogate pair is decoded into a copy of its own.
+    static const char16_t wide[] = {u'a', 0xD83D, 0xDE00, 0};
+    zemIdText smiley;
+    smiley.SetTable(wide);
+    EXPECT_EQ(smiley.TableText(), nullptr);
+    EXPECT_EQ(smiley.Get(), wxString::FromUTF8("a\xF0\x9F\x98\x80"));
+    EXPECT_TRUE(smiley.Equals(wxString::FromUTF8("a\xF0\x9F\x98\x80")));
+
+    zemIdText empty;
+    empty.SetTable(u"");
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.Get(), "");
+}
+
+TEST(zemFCIdManager, Values_MadeAtFirstUseAndCopiedWithTheId)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddId(rows.Row(7, "id_seven"));
+    zemIdType* id = m.FindById(7, 0);
+    zemIdValue* value = id->GetValue();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(id->GetValue(), value);
+    EXPECT_EQ(value->GetDouble(), 0.0);
+    value->SetDouble(2.5);
+
+    zemIdType copy(*id);
+    EXPECT_NE(copy.GetValue(), value);
+    EXPECT_EQ(copy.GetValue()->GetDouble(), 2.5);
+    copy.GetValue()->SetDouble(4.0);
+    EXPECT_EQ(value->GetDouble(), 2.5);
+
+    // Threads asking for a new id's value at once share one value.
+    zemIdType fresh;
+    zemIdValue* seen[4] = {};
+    std::vector<std::thread> threads;
+    for (auto& slot : seen)
+        threads.emplace_back([&fresh, &slot] { slot = fresh.GetValue(); });
+    for (auto& t : threads)
+        t.join();
+    for (zemIdValue* v : seen)
+        EXPECT_EQ(v, seen[0]);
+}
+
+TEST(zemFCIdManager, Names_KeptWhenAnElementRenamesItsId)
+{
+    // The base name keeps the first id; the element names find their copies,
+    // also when the rows' texts are gone after registration.
+    zemFCIdManager m;
+    {
+        zemIdRows rows;
+        AddRepeatedAB(m, rows, 3);
+    }
+    zemIdType* a0 = m.FindByName("a[0]", false);
+    EXPECT_EQ(a0->GetElementIndex(), 0);
+    EXPECT_EQ(m.FindByName("a", false), a0);
+    EXPECT_EQ(m.FindByName("a[2]", false)->GetUniqueName(), "a[2]");
+    EXPECT_EQ(m.FindByName("a[2]", false)->GetDisplayName(), "Display a");
+    EXPECT_EQ(m.FindByName("b[1]", false)->GetDimensionName(), "MAX_STREAMS");
+    EXPECT_EQ(m.FindByName("a[3]", false), m.GetNoneId());
 }
