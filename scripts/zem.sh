@@ -48,13 +48,15 @@ test)
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEM_FUZZ=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
     cmake --build build/fuzz -j "$jobs" --target fuzz_all
+    # -timeout catches hangs; under the sanitizers one legitimate input can take
+    # over ten seconds (custom-id arrays of 65,535 elements are registered and indexed).
     for f in build/fuzz/fuzz/fuzz_*; do
       name=$(basename "$f")
       corpus=build/fuzz/corpus/$name
       mkdir -p "$corpus"
       [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name/." "$corpus/"
       echo "== $name"
-      "$f" -max_total_time="${ZEM_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3 || status=1
+      "$f" -max_total_time="${ZEM_FUZZ_SECONDS:-30}" -timeout=30 -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3 || status=1
     done
   fi
 
