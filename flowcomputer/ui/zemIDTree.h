@@ -169,11 +169,11 @@ private:
     const std::vector<zemIdType*>* m_fillList = nullptr;
     std::vector<std::unique_ptr<zemIdRecieverEntry>> m_receivers;
     std::vector<zemIdType*> m_dragList;
-    zemTreeDrag<zemIdDragEvent> m_drag{*this,
-                                       {zemEVT_ID_DRAG_BEGIN, zemEVT_ID_DRAG_OVER, zemEVT_ID_DRAG_OUTSIDE, zemEVT_ID_DROP,
-                                        zemEVT_ID_DRAG_CANCEL},
-                                       [this](zemIdDragEvent& event, wxEventType type) { return FillDragEvent(event, type); },
-                                       true};
+    zemTreeDrag<zemIdDragEvent> m_drag{
+        *this,
+        {zemEVT_ID_DRAG_BEGIN, zemEVT_ID_DRAG_OVER, zemEVT_ID_DRAG_OUTSIDE, zemEVT_ID_DROP, zemEVT_ID_DRAG_CANCEL},
+        [this](zemIdDragEvent& event, wxEventType type) { return FillDragEvent(event, type); },
+        true};
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -103,11 +103,12 @@ private:
     bool FillDragEvent(zemStatusDragEvent& event);
 
     bool m_hide = false;
-    zemTreeDrag<zemStatusDragEvent> m_drag{*this,
-                                           {zemEVT_STATUS_DRAG_BEGIN, zemEVT_STATUS_DRAG_OVER, zemEVT_STATUS_DRAG_OUTSIDE,
-                                            zemEVT_STATUS_DROP, zemEVT_STATUS_DRAG_CANCEL},
-                                           [this](zemStatusDragEvent& event, wxEventType) { return FillDragEvent(event); },
-                                           false};
+    zemTreeDrag<zemStatusDragEvent> m_drag{
+        *this,
+        {zemEVT_STATUS_DRAG_BEGIN, zemEVT_STATUS_DRAG_OVER, zemEVT_STATUS_DRAG_OUTSIDE, zemEVT_STATUS_DROP,
+         zemEVT_STATUS_DRAG_CANCEL},
+        [this](zemStatusDragEvent& event, wxEventType) { return FillDragEvent(event); },
+        false};
     std::vector<std::unique_ptr<zemStatusRecieverEntry>> m_receivers;
     zemFlowComputer* m_unit = nullptr;
     uint64_t m_unitInclude = 0;

@@ -11,8 +11,7 @@
 // The drag of a tree's selection as its own notify events of type `Event`
 // (one with SetPosition): to the drop target, or up from the tree without one.
 // The tree only says what an event carries.
-template <class Event>
-class zemTreeDrag
+template <class Event> class zemTreeDrag
 {
 public:
     struct Types
