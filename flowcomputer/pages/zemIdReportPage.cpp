@@ -346,58 +346,35 @@ bool zemIdReportPage::Import()
     return true;
 }
 
-bool zemIdReportPage::IsSameAs(zemImportBlock* other)
+zemImportNamedPart* zemIdReportPage::MakePart(const zemImportNamedRef& ref) const
 {
-    return other && (other->GetClassName() == GetClassName() || other->GetClassName() == "zemImportIdReport");
+    return new zemImportIdReport(ref);
 }
 
-bool zemIdReportPage::AttachSource(zemImportBlock* dragged, wxWindow* window)
+wxString zemIdReportPage::GetPartClassName() const
 {
-    auto* report = dynamic_cast<zemImportIdReport*>(dragged);
-    if (!report)
-        return zemBlockImportPart::AttachSource(dragged, window);
-    const zemImportNamedRef& from = report->GetOwn();
-    if (!window)
-    {
-        m_source = from.setup;
-        m_attached = true;
-        return true;
-    }
+    return "zemImportIdReport";
+}
+
+std::vector<int> zemIdReportPage::GetPartIndexes(zemSetupData* setup) const
+{
+    std::vector<int> uids;
+    if (!setup)
+        return uids;
+    for (zemActiveDataReportBlock* block : Reports(*setup))
+        uids.push_back(int(block->uid));
+    return uids;
+}
+
+bool zemIdReportPage::AskCopy(const zemImportNamedRef& from, wxWindow* window, zemImportNamedRef& copy)
+{
     zemActiveDataReportBlock* block = zemFindReport(from.setup, from.index);
     zemImportReportDialog options(window, block ? block->setupName : zemTranslate("Undefined!"));
     if (options.ShowModal() != wxID_OK)
         return false;
-    auto* part = new zemImportIdReport({Target(GetUnit()), -1, options.GetReportName(), options.GetIndexChange()});
-    part->SetWindows(GetDialog(), zemImportBlock::GetTree());
-    part->AttachSource(dragged, nullptr);
-    if (zemNewImportDialog* dialog = GetDialog())
-        dialog->MarkBlock(this, part, dragged->GetColour());
-    else
-        delete part;
-    return false;
-}
-
-std::vector<zemImportBlock*> zemIdReportPage::AddToImportTree(const wxTreeItemId& parent, bool inCurrentTree)
-{
-    zemImportBlock::AddToImportTree(parent, inCurrentTree);
-    std::vector<zemImportBlock*> parts;
-    zemSetupData* own = Target(GetUnit());
-    zemSetupData* shown = m_attached ? m_source : own;
-    if (!shown)
-        return parts;
-    for (zemActiveDataReportBlock* block : Reports(*shown))
-    {
-        auto* part = new zemImportIdReport({own, int(block->uid), wxString(), -1});
-        part->SetWindows(GetDialog(), zemImportBlock::GetTree());
-        if (m_attached)
-        {
-            zemImportIdReport from({m_source, int(block->uid), wxString(), -1});
-            part->AttachSource(&from, nullptr);
-        }
-        part->AddToImportTree(GetTreeItem(), inCurrentTree);
-        parts.push_back(part);
-    }
-    return parts;
+    copy.name = options.GetReportName();
+    copy.indexChange = options.GetIndexChange();
+    return true;
 }
 
 zemImportReportDialog::zemImportReportDialog(wxWindow* parent, const wxString& name)

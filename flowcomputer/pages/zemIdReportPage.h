@@ -5,8 +5,7 @@
 
 #include <wx/dialog.h>
 
-#include "pages/zemPageSupport.h"
-#include "ui/zemPage.h"
+#include "pages/zemNamedPartsPage.h"
 
 class wxButton;
 class wxComboBox;
@@ -20,7 +19,7 @@ class zemIdType;
 // a "setup"). One report at a time is shown in the id list, which holds its
 // ids until another report is chosen. Reports made, renamed or deleted here
 // reach the setup only on Store.
-class zemIdReportPage : public zemBasePage, public zemBlockImportPart
+class zemIdReportPage : public zemNamedPartsPage
 {
 public:
     enum
@@ -55,15 +54,6 @@ public:
     wxString GetClassName() override;
     // Replaces every report by copies of the source's, which keep their UIDs.
     bool Import() override;
-    // Also takes a single report, dropped on the page while it lists none.
-    bool IsSameAs(zemImportBlock* other) override;
-    // A single report dropped with a window asks for the copy's name and
-    // element and is chosen as a new report instead; the page stays without
-    // a source (false).
-    bool AttachSource(zemImportBlock* dragged, wxWindow* window) override;
-    // The page's entry and, below it, one part per report of the setup it
-    // stands for.
-    std::vector<zemImportBlock*> AddToImportTree(const wxTreeItemId& parent, bool inCurrentTree) override;
 
     wxComboBox* GetReportChoice() const { return m_reports; }
     wxButton* GetNewButton() const { return m_new; }
@@ -73,6 +63,13 @@ public:
     zemIDList* GetList() const { return m_list; }
     ReportEntry* GetCurrent() const { return m_current; }
     size_t GetEntryCount() const { return m_entries.size(); }
+
+protected:
+    // A dropped report asks for the copy's name and element.
+    zemImportNamedPart* MakePart(const zemImportNamedRef& ref) const override;
+    wxString GetPartClassName() const override;
+    std::vector<int> GetPartIndexes(zemSetupData* setup) const override;
+    bool AskCopy(const zemImportNamedRef& from, wxWindow* window, zemImportNamedRef& copy) override;
 
 private:
     void OnReportSelected(wxCommandEvent& event);

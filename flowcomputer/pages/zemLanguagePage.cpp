@@ -420,60 +420,32 @@ bool zemLanguagePage::Import()
     return true;
 }
 
-bool zemLanguagePage::IsSameAs(zemImportBlock* other)
+zemImportNamedPart* zemLanguagePage::MakePart(const zemImportNamedRef& ref) const
 {
-    return other && (other->GetClassName() == GetClassName() || other->GetClassName() == "zemImportLanguage");
+    return new zemImportLanguage(ref);
 }
 
-bool zemLanguagePage::AttachSource(zemImportBlock* dragged, wxWindow* window)
+wxString zemLanguagePage::GetPartClassName() const
 {
-    auto* language = dynamic_cast<zemImportLanguage*>(dragged);
-    if (!language)
-        return zemBlockImportPart::AttachSource(dragged, window);
-    const zemImportNamedRef& from = language->GetOwn();
-    if (!window)
-    {
-        m_source = from.setup;
-        m_attached = true;
-        return true;
-    }
+    return "zemImportLanguage";
+}
+
+std::vector<int> zemLanguagePage::GetPartIndexes(zemSetupData* setup) const
+{
+    std::vector<int> indexes;
+    const std::vector<zemTextBlock*> shown = zemImportLanguages(setup);
+    for (size_t n = 0; n < shown.size(); ++n)
+        if (!shown[n]->m_hidden)
+            indexes.push_back(int(n));
+    return indexes;
+}
+
+bool zemLanguagePage::AskCopy(const zemImportNamedRef& from, wxWindow* window, zemImportNamedRef& copy)
+{
     const std::vector<zemTextBlock*> sources = zemImportLanguages(from.setup);
     const wxString current = from.index >= 0 && size_t(from.index) < sources.size()
                                  ? sources[size_t(from.index)]->GetLanguageName()
                                  : wxString();
-    const wxString name =
-        wxGetTextFromUser(zemTranslate("New Language Name:"), zemTranslate("Input Text"), current, window);
-    if (name.empty())
-        return false;
-    auto* part = new zemImportLanguage({Target(GetUnit()), -1, name, -1});
-    part->SetWindows(GetDialog(), GetTree());
-    part->AttachSource(dragged, nullptr);
-    if (zemNewImportDialog* dialog = GetDialog())
-        dialog->MarkBlock(this, part, dragged->GetColour());
-    else
-        delete part;
-    return false;
-}
-
-std::vector<zemImportBlock*> zemLanguagePage::AddToImportTree(const wxTreeItemId& parent, bool inCurrentTree)
-{
-    zemImportBlock::AddToImportTree(parent, inCurrentTree);
-    std::vector<zemImportBlock*> parts;
-    zemSetupData* own = Target(GetUnit());
-    const std::vector<zemTextBlock*> shown = zemImportLanguages(m_attached ? m_source : own);
-    for (size_t n = 0; n < shown.size(); ++n)
-    {
-        if (shown[n]->m_hidden)
-            continue;
-        auto* part = new zemImportLanguage({own, int(n), wxString(), -1});
-        part->SetWindows(GetDialog(), GetTree());
-        if (m_attached)
-        {
-            zemImportLanguage from({m_source, int(n), wxString(), -1});
-            part->AttachSource(&from, nullptr);
-        }
-        part->AddToImportTree(GetTreeItem(), inCurrentTree);
-        parts.push_back(part);
-    }
-    return parts;
+    copy.name = wxGetTextFromUser(zemTranslate("New Language Name:"), zemTranslate("Input Text"), current, window);
+    return !copy.name.empty();
 }

@@ -4,8 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "pages/zemPageSupport.h"
-#include "ui/zemPage.h"
+#include "pages/zemNamedPartsPage.h"
 
 class wxButton;
 class wxCheckBox;
@@ -28,7 +27,7 @@ struct zemLanguageCopy
 // "Translation": the custom languages of the unit's texts (LANG blocks that
 // are not hidden), edited one at a time in the translation list, imported
 // from and exported to translation files. At most one language is used.
-class zemLanguagePage : public zemBasePage, public zemBlockImportPart
+class zemLanguagePage : public zemNamedPartsPage
 {
 public:
     enum
@@ -57,15 +56,6 @@ public:
     wxString GetClassName() override;
     // Replaces the custom languages by the source's; the hidden ones stay.
     bool Import() override;
-    // Also takes a single language, dropped on the page while it lists none.
-    bool IsSameAs(zemImportBlock* other) override;
-    // A single language dropped with a window asks for the copy's name and
-    // is chosen as a new language instead; the page stays without a source
-    // (false).
-    bool AttachSource(zemImportBlock* dragged, wxWindow* window) override;
-    // The page's entry and, below it, one part per custom language of the
-    // setup it stands for.
-    std::vector<zemImportBlock*> AddToImportTree(const wxTreeItemId& parent, bool inCurrentTree) override;
 
     // What the file dialogs of Import and Export lead to. A failure has been
     // told to the user.
@@ -90,6 +80,14 @@ public:
     wxButton* GetDeleteButton() const { return m_delete; }
     zemLanguageCopy* GetCurrent() const { return m_current; }
     const std::vector<std::unique_ptr<zemLanguageCopy>>& GetCopies() const { return m_copies; }
+
+protected:
+    // A dropped language asks for the copy's name; the parts are the custom
+    // languages.
+    zemImportNamedPart* MakePart(const zemImportNamedRef& ref) const override;
+    wxString GetPartClassName() const override;
+    std::vector<int> GetPartIndexes(zemSetupData* setup) const override;
+    bool AskCopy(const zemImportNamedRef& from, wxWindow* window, zemImportNamedRef& copy) override;
 
 private:
     void OnLanguageSelected(wxCommandEvent& event);

@@ -469,67 +469,35 @@ wxDragImage* zemIDTree::CreateDragImage(wxTreeEvent& event)
     return s_dragImageMaker(GetItemText(event.GetItem(), 0));
 }
 
-bool zemIDTree::SendDragEvent(wxEventType type, const wxPoint& screen)
+bool zemIDTree::FillDragEvent(zemIdDragEvent& event, wxEventType type)
 {
-    zemIdDragEvent event(type, GetId());
-    event.SetPosition(screen);
-    event.SetEventObject(this);
-    event.Veto();
     if (m_singleSelection)
     {
         zemIdType* id = GetSelectedId();
         if (!id)
             return false;
         event.SetIds({id});
+        return true;
     }
-    else
-    {
-        if (type == zemEVT_ID_DRAG_BEGIN)
-            m_dragList = GetSelectedIds();
-        if (m_dragList.empty())
-            return false;
-        event.SetIds(m_dragList);
-    }
-    if (m_dropTarget && type != zemEVT_ID_DRAG_BEGIN && type != zemEVT_ID_DRAG_CANCEL)
-    {
-        const wxPoint client = m_dropTarget->ScreenToClient(screen);
-        if (!wxRect(m_dropTarget->GetClientSize()).Contains(client))
-        {
-            event.SetEventType(zemEVT_ID_DRAG_OUTSIDE);
-            m_dropTarget->GetEventHandler()->ProcessEvent(event);
-            return false;
-        }
-    }
-    wxEvtHandler* handler = m_dropTarget ? m_dropTarget->GetEventHandler() : GetEventHandler();
-    const bool processed = handler->ProcessEvent(event);
-    return processed && event.IsAllowed();
-}
-
-void zemIDTree::DragMoved(const wxPoint& screen)
-{
-    const bool ok = SendDragEvent(zemEVT_ID_DRAG_OVER, screen);
-    GetMainWindow()->SetCursor(wxCursor(ok ? wxCURSOR_ARROW : wxCURSOR_NO_ENTRY));
+    if (type == zemEVT_ID_DRAG_BEGIN)
+        m_dragList = GetSelectedIds();
+    if (m_dragList.empty())
+        return false;
+    event.SetIds(m_dragList);
+    return true;
 }
 
 void zemIDTree::OnBeginDrag(wxTreeEvent& event)
 {
-    const wxPoint screen = ClientToScreen(event.GetPoint());
-    if (!m_dragEnabled || !SendDragEvent(zemEVT_ID_DRAG_BEGIN, screen))
-        return;
-    event.Allow();
-    m_dragging = true;
-    DragMoved(screen);
+    m_drag.OnBeginDrag(event);
 }
 
 void zemIDTree::OnMouseMotion(wxMouseEvent& event)
 {
     // Passed on: the control detects drags and moves the drag image itself.
     event.Skip();
-    if (m_dragging)
-    {
-        DragMoved(ClientToScreen(event.GetPosition()));
+    if (m_drag.OnMouseMotion(event))
         return;
-    }
     const wxTreeItemId item = HitTest(event.GetPosition());
     wxString tip;
     if (item.IsOk())
@@ -551,21 +519,7 @@ void zemIDTree::OnMouseMotion(wxMouseEvent& event)
 
 void zemIDTree::OnEndDrag(wxTreeEvent& event)
 {
-    if (!m_dragging)
-        return;
-    m_dragging = false;
-    GetMainWindow()->SetCursor(wxNullCursor);
-    const wxPoint point = event.GetPoint();
-    if (point == wxDefaultPosition)
-    {
-        SendDragEvent(zemEVT_ID_DRAG_CANCEL, wxGetMousePosition());
-        return;
-    }
-    const wxPoint screen = ClientToScreen(point);
-    if (SendDragEvent(zemEVT_ID_DRAG_OVER, screen))
-        SendDragEvent(zemEVT_ID_DROP, screen);
-    else
-        SendDragEvent(zemEVT_ID_DRAG_CANCEL, screen);
+    m_drag.OnEndDrag(event);
 }
 
 // ---- context menu and receivers

@@ -8,6 +8,7 @@
 #include "common/zemTreeListCtrl.h"
 #include "ui/zemIdDragEvent.h"
 #include "ui/zemIdTreeFilter.h"
+#include "ui/zemTreeDrag.h"
 #include "unit/zemIdLists.h"
 
 class wxMenu;
@@ -52,15 +53,15 @@ public:
     zemFlowComputer* GetUnit() const { return m_unit; }
     void SetSingleSelection(bool single);
     bool IsSingleSelection() const { return m_singleSelection; }
-    void EnableDrag(bool enable) { m_dragEnabled = enable; }
-    bool IsDragging() const { return m_dragging; }
+    void EnableDrag(bool enable) { m_drag.Enable(enable); }
+    bool IsDragging() const { return m_drag.IsDragging(); }
     void SetHtmlDragImage(bool html) { m_htmlDragImage = html; }
     void SetSingleBranchSelection(bool on);
     void SetParentHandlesMenu(bool parentHandles) { m_parentHandlesMenu = parentHandles; }
     using zemTreeListCtrl::SetDropTarget;
     // The window that gets the drag events; none: they travel up from the tree.
-    void SetDropTarget(wxWindow* target) { m_dropTarget = target; }
-    wxWindow* GetIdDropTarget() const { return m_dropTarget; }
+    void SetDropTarget(wxWindow* target) { m_drag.SetDropTarget(target); }
+    wxWindow* GetIdDropTarget() const { return m_drag.GetDropTarget(); }
     // Per-stream filter of slot 0..7: ids sharing a bit with `condition` must
     // share one with `require`.
     void SetIdFilter(int slot, uint64_t require, uint64_t condition);
@@ -119,8 +120,6 @@ protected:
 
     // Pops the menu up at the mouse; tests read it instead.
     virtual void ShowPopup(wxMenu& menu);
-    // Builds, sends and reports one drag event (position in screen coordinates).
-    bool SendDragEvent(wxEventType type, const wxPoint& screen);
 
     void OnBeginDrag(wxTreeEvent& event);
     void OnMouseMotion(wxMouseEvent& event);
@@ -151,7 +150,9 @@ private:
     void Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, const wxTreeItemId& parent);
     void Walk(zemBaseIdType* entry, const zemIdTreeFilter::Call& call, WalkState& state);
     void Replay(zemBaseIdType* entry, const wxTreeItemId& parent);
-    void DragMoved(const wxPoint& screen);
+    // The dragged ids into a drag event; false without any. Several are
+    // taken when the drag begins.
+    bool FillDragEvent(zemIdDragEvent& event, wxEventType type);
     bool Accepts(const zemIdRecieverEntry& entry, const zemIdType& id) const;
 
     zemIdTreeFilter m_filter;
@@ -159,18 +160,20 @@ private:
     void RebuildItemMap() const;
     mutable std::unordered_map<zemBaseIdType*, wxTreeItemId> m_items;
     mutable bool m_itemsStale = false;
-    bool m_dragging = false;
     bool m_singleSelection = false;
     bool m_singleBranch = false;
-    bool m_dragEnabled = true;
     bool m_htmlDragImage = true;
     bool m_parentHandlesMenu = false;
-    wxWindow* m_dropTarget = nullptr;
     zemFlowComputer* m_unit = nullptr;
     zemFCIdManager* m_manager = nullptr;
     const std::vector<zemIdType*>* m_fillList = nullptr;
     std::vector<std::unique_ptr<zemIdRecieverEntry>> m_receivers;
     std::vector<zemIdType*> m_dragList;
+    zemTreeDrag<zemIdDragEvent> m_drag{
+        *this,
+        {zemEVT_ID_DRAG_BEGIN, zemEVT_ID_DRAG_OVER, zemEVT_ID_DRAG_OUTSIDE, zemEVT_ID_DROP, zemEVT_ID_DRAG_CANCEL},
+        [this](zemIdDragEvent& event, wxEventType type) { return FillDragEvent(event, type); },
+        true};
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -312,72 +312,30 @@ wxDragImage* zemStatusBitTree::CreateDragImage(wxTreeEvent& event)
     return s_dragImageMaker(GetItemText(event.GetItem(), 0));
 }
 
-bool zemStatusBitTree::SendDragEvent(wxEventType type, const wxPoint& screen)
+bool zemStatusBitTree::FillDragEvent(zemStatusDragEvent& event)
 {
-    zemStatusDragEvent event(type, GetId());
-    event.SetPosition(screen);
-    event.SetEventObject(this);
-    event.Veto();
     const std::vector<zemStatusMask*> bits = GetSelectedBits();
     if (bits.empty())
         return false;
     event.SetBits(bits);
-    if (m_dropTarget && type != zemEVT_STATUS_DRAG_BEGIN && type != zemEVT_STATUS_DRAG_CANCEL)
-    {
-        const wxPoint client = m_dropTarget->ScreenToClient(screen);
-        if (!wxRect(m_dropTarget->GetClientSize()).Contains(client))
-        {
-            event.SetEventType(zemEVT_STATUS_DRAG_OUTSIDE);
-            m_dropTarget->GetEventHandler()->ProcessEvent(event);
-            return false;
-        }
-    }
-    wxEvtHandler* handler = m_dropTarget ? m_dropTarget->GetEventHandler() : GetEventHandler();
-    const bool processed = handler->ProcessEvent(event);
-    return processed && event.IsAllowed();
-}
-
-void zemStatusBitTree::DragMoved(const wxPoint& screen)
-{
-    const bool ok = SendDragEvent(zemEVT_STATUS_DRAG_OVER, screen);
-    GetMainWindow()->SetCursor(wxCursor(ok ? wxCURSOR_ARROW : wxCURSOR_NO_ENTRY));
+    return true;
 }
 
 void zemStatusBitTree::OnBeginDrag(wxTreeEvent& event)
 {
-    const wxPoint screen = ClientToScreen(event.GetPoint());
-    if (!m_dragEnabled || !SendDragEvent(zemEVT_STATUS_DRAG_BEGIN, screen))
-        return;
-    event.Allow();
-    m_dragging = true;
-    DragMoved(screen);
+    m_drag.OnBeginDrag(event);
 }
 
 void zemStatusBitTree::OnMouseMotion(wxMouseEvent& event)
 {
     // Passed on: the control moves the drag image itself.
     event.Skip();
-    if (m_dragging)
-        DragMoved(ClientToScreen(event.GetPosition()));
+    m_drag.OnMouseMotion(event);
 }
 
 void zemStatusBitTree::OnEndDrag(wxTreeEvent& event)
 {
-    if (!m_dragging)
-        return;
-    m_dragging = false;
-    GetMainWindow()->SetCursor(wxNullCursor);
-    const wxPoint point = event.GetPoint();
-    if (point == wxDefaultPosition)
-    {
-        SendDragEvent(zemEVT_STATUS_DRAG_CANCEL, wxGetMousePosition());
-        return;
-    }
-    const wxPoint screen = ClientToScreen(point);
-    if (SendDragEvent(zemEVT_STATUS_DRAG_OVER, screen))
-        SendDragEvent(zemEVT_STATUS_DROP, screen);
-    else
-        SendDragEvent(zemEVT_STATUS_DRAG_CANCEL, screen);
+    m_drag.OnEndDrag(event);
 }
 
 // ---- zemCheckStatusBitTree

@@ -7,6 +7,7 @@
 #include "common/zemTreeListCtrl.h"
 #include "ui/zemStatusBitModel.h"
 #include "ui/zemStatusDragEvent.h"
+#include "ui/zemTreeDrag.h"
 
 class wxMenu;
 class zemFlowComputer;
@@ -40,12 +41,12 @@ public:
 
     void SetUnit(zemFlowComputer* unit) { m_unit = unit; }
     zemFlowComputer* GetUnit() const { return m_unit; }
-    void EnableDrag() { m_dragEnabled = true; }
+    void EnableDrag() { m_drag.Enable(true); }
     void SetHtmlDragImage(bool html) { m_htmlDragImage = html; }
-    bool IsDragging() const { return m_dragging; }
+    bool IsDragging() const { return m_drag.IsDragging(); }
     void SetSingleSelection(bool single);
     using zemTreeListCtrl::SetDropTarget;
-    void SetDropTarget(wxWindow* target) { m_dropTarget = target; }
+    void SetDropTarget(wxWindow* target) { m_drag.SetDropTarget(target); }
     void AddReciever(const wxString& menuText, zemStatusReciever* target, bool singleBit, uint64_t include,
                      uint64_t exclude);
     // Bits without an alarm type get no row; set before BuildGroups.
@@ -86,7 +87,6 @@ protected:
 
     // Pops the menu up at the mouse; tests read it instead.
     virtual void ShowPopup(wxMenu& menu);
-    bool SendDragEvent(wxEventType type, const wxPoint& screen);
 
     void OnItemExpanded(wxTreeEvent& event);
     void ShowItemMenu(wxTreeEvent& event);
@@ -99,12 +99,16 @@ protected:
 
 private:
     bool Accepts(const zemStatusRecieverEntry& entry, const zemStatusMask& bit) const;
-    void DragMoved(const wxPoint& screen);
+    // The selected bits into a drag event; false without any.
+    bool FillDragEvent(zemStatusDragEvent& event);
 
     bool m_hide = false;
-    bool m_dragEnabled = false;
-    bool m_dragging = false;
-    wxWindow* m_dropTarget = nullptr;
+    zemTreeDrag<zemStatusDragEvent> m_drag{
+        *this,
+        {zemEVT_STATUS_DRAG_BEGIN, zemEVT_STATUS_DRAG_OVER, zemEVT_STATUS_DRAG_OUTSIDE, zemEVT_STATUS_DROP,
+         zemEVT_STATUS_DRAG_CANCEL},
+        [this](zemStatusDragEvent& event, wxEventType) { return FillDragEvent(event); },
+        false};
     std::vector<std::unique_ptr<zemStatusRecieverEntry>> m_receivers;
     zemFlowComputer* m_unit = nullptr;
     uint64_t m_unitInclude = 0;
