@@ -5,37 +5,22 @@
 #include "setup/zemSetupTag.h"
 #include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
+#include "zemScriptBlockStandIn.h"
 #include "zemTestSupport.h"
 
 namespace
 {
-int g_rebuilds = 0;
-class ScriptBlock : public zemSetupBlock, public zemFatCheckScriptOwner
-{
-public:
-    using zemSetupBlock::zemSetupBlock;
-    uint32_t GetType() const override { return zemMakeTag("CALC"); }
-    void RebuildScript() override { ++g_rebuilds; }
-};
-zemSetupBlock* CreateScriptBlock(zemSetupData* owner)
-{
-    return new ScriptBlock(owner);
-}
-
 class zemFatCheckItemsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_saved = zemRegisterSetupBlock(zemMakeTag("CALC"), &CreateScriptBlock);
-        g_rebuilds = 0;
         unit = new zemFlowComputer();
         unit->NewOffline(zemVersionNumber(0x00090000, 0));
     }
     void TearDown() override
     {
         unit->Release();
-        zemRegisterSetupBlock(zemMakeTag("CALC"), m_saved);
     }
     zemSetupData& Current() { return *unit->GetSetupData(); }
     zemAdditionalDataBlock* AddBlock(zemSetupData& setup, uint8_t type, size_t items)
@@ -60,7 +45,7 @@ protected:
     size_t AdditionalBlocks() { return Current().FindBlocks({zemMakeTag("ADDD")}).size(); }
 
     zemFlowComputer* unit = nullptr;
-    zemSetupBlockCreator m_saved = nullptr;
+    zemScriptBlockStandIn m_calc; // registered before the unit is made, after it is released
 };
 
 TEST_F(zemFatCheckItemsTest, LoadAndStore_UseTheFirstFatBlockOnlyAndRemoveItWhenEmpty)
@@ -83,9 +68,9 @@ TEST_F(zemFatCheckItemsTest, LoadAndStore_UseTheFirstFatBlockOnlyAndRemoveItWhen
     zemStoreFatItems(Current(), items);
     ASSERT_EQ(fat->GetFatItems().size(), 1u);
     EXPECT_TRUE(fat->GetFatItems()[0]->values.empty());
-    EXPECT_EQ(g_rebuilds, 1);
+    EXPECT_EQ(m_calc.Rebuilds(), 1);
     zemStoreFatItems(Current(), {});
-    EXPECT_EQ(g_rebuilds, 2); // on every store
+    EXPECT_EQ(m_calc.Rebuilds(), 2); // on every store
     EXPECT_EQ(AdditionalBlocks(), 2u);
     EXPECT_EQ(Current().FindBlocks({zemMakeTag("ADDD")})[0], files);
     EXPECT_EQ(zemFindFatBlock(Current())->GetFatItems().size(), 5u); // the next kind-2 block is now the first

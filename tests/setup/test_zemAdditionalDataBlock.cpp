@@ -2,6 +2,7 @@
 
 #include "setup/zemAdditionalDataBlock.h"
 #include "unit/zemIdType.h"
+#include "zemScriptBlockStandIn.h"
 #include "zemSetupMiscFixture.h"
 
 namespace
@@ -327,35 +328,17 @@ TEST_F(AdditionalDataTest, Image_CountsAndSizesAreBoundedByThePayload)
     }
 }
 
-namespace
-{
-int g_rebuilds = 0;
-class ScriptBlock : public zemSetupBlock, public zemFatCheckScriptOwner
-{
-public:
-    using zemSetupBlock::zemSetupBlock;
-    uint32_t GetType() const override { return zemMakeTag("CALC"); }
-    void RebuildScript() override { ++g_rebuilds; }
-};
-zemSetupBlock* CreateScriptBlock(zemSetupData* owner)
-{
-    return new ScriptBlock(owner);
-}
-} // namespace
-
 TEST_F(AdditionalDataTest, File_EndRebuildsTheCalculationScript)
 {
-    const zemSetupBlockCreator saved = zemRegisterSetupBlock(zemMakeTag("CALC"), &CreateScriptBlock);
-    g_rebuilds = 0;
+    zemScriptBlockStandIn calc;
     auto block = Filled(2);
     const wxString path = WriteSection(*block, 1);
     auto first = New<Block>("ADDD");
     ASSERT_TRUE(ReadSection(*first, path));
-    EXPECT_EQ(g_rebuilds, 0); // no calculation block in the setup yet
+    EXPECT_EQ(calc.Rebuilds(), 0); // no calculation block in the setup yet
 
     ASSERT_TRUE(m_setup.AddBlock(m_setup.CreateBlock(zemMakeTag("CALC"))));
     auto second = New<Block>("ADDD");
     ASSERT_TRUE(ReadSection(*second, path));
-    EXPECT_EQ(g_rebuilds, 1);
-    zemRegisterSetupBlock(zemMakeTag("CALC"), saved);
+    EXPECT_EQ(calc.Rebuilds(), 1);
 }
