@@ -73,8 +73,9 @@ bool zemReadRWBuffersThread::Run()
     if (!m_channel->WaitForMemoryReady(block, nullptr))
         return Fail(zemTranslate("Error waiting for memory ready!"));
     std::vector<uint8_t> description(size, 0);
+    // A cancel can end the read between its transfers: that is no read error.
     if (!m_channel->MemRead(block, 0, size, description.data(), nullptr))
-        return Fail(zemTranslate("Error reading buffer!"));
+        return Fail(zemTranslate(IsCancelled() ? "Aborted!" : "Error reading buffer!"));
 
     std::vector<zemRWBufferColumn> records;
     for (uint32_t c = 0; c < columns; ++c)
@@ -109,7 +110,7 @@ bool zemReadRWBuffersThread::Run()
     if (!m_channel->WaitForMemoryReady(block, nullptr))
         return Fail(zemTranslate("Error waiting for memory ready!"));
     if (!m_channel->MemRead(block, 0, contents, data.data(), nullptr))
-        return Fail(zemTranslate("Error reading buffer!"));
+        return Fail(zemTranslate(IsCancelled() ? "Aborted!" : "Error reading buffer!"));
     m_result->SetData(data.data());
     m_result->SwapBytes();
     return true;
