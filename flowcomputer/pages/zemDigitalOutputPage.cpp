@@ -95,7 +95,6 @@ const zemDigitalOutputPage::TypeEntry* zemDigitalOutputPage::SelectedEntry() con
 void zemDigitalOutputPage::OnTypeSelected(wxCommandEvent&)
 {
     const TypeEntry* entry = SelectedEntry();
-    zemFindHardwareBlock(GetUnit());
     {
         wxWindowUpdateLocker frozen(this);
         if (m_panel)

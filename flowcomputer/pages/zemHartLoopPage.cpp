@@ -153,7 +153,6 @@ bool zemHartLoopPage::IsFirstShown() const
 
 void zemHartLoopPage::OnTransmitterSelected(wxCommandEvent&)
 {
-    zemFindHardwareBlock(GetUnit());
     if (!GetUnit() || !GetUnit()->GetIdManager())
         return;
     zemFCIdManager& ids = *GetUnit()->GetIdManager();
@@ -187,7 +186,6 @@ void zemHartLoopPage::UpdateTransmitterEnabling()
 
 void zemHartLoopPage::OnOptionSelected(wxCommandEvent&)
 {
-    zemFindHardwareBlock(GetUnit());
     UpdateTransmitterEnabling();
     if (IsReadOnly() || !m_loop)
         return;

@@ -1,5 +1,7 @@
 #include "pages/zemLanguagePage.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -30,11 +32,10 @@ constexpr const char* kFiles = "CSV File (*.csv)|*.csv|All Files (*.*)|*.*";
 
 std::vector<zemTextBlock*> Languages(zemSetupData& setup)
 {
-    std::vector<zemTextBlock*> languages;
-    for (zemSetupBlock* block : setup.FindBlocks({kTag}))
-        if (auto* language = dynamic_cast<zemTextBlock*>(block))
-            if (!language->m_hidden)
-                languages.push_back(language);
+    std::vector<zemTextBlock*> languages = zemImportLanguages(&setup);
+    languages.erase(std::remove_if(languages.begin(), languages.end(),
+                                   [](const zemTextBlock* language) { return language->m_hidden != 0; }),
+                    languages.end());
     return languages;
 }
 } // namespace

@@ -14,6 +14,7 @@ void zemTranslationRows::AddText(uint32_t textId, const wxString& original)
 {
     m_index[textId] = m_rows.size();
     m_rows.push_back({textId, EscapeCsvText(original), wxString()});
+    m_lowered.push_back(m_rows.back().original.Lower());
 }
 
 void zemTranslationRows::SetTranslation(uint32_t textId, const wxString& text)
@@ -40,7 +41,7 @@ void zemTranslationRows::SetFilter(const wxString& filter)
     const wxString wanted = filter.Lower();
     m_shown.clear();
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (wanted.empty() || m_rows[i].original.Lower().Contains(wanted))
+        if (wanted.empty() || m_lowered[i].Contains(wanted))
             m_shown.push_back(i);
     m_selected = 0;
 }

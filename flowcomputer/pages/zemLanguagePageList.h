@@ -43,6 +43,7 @@ public:
 
 private:
     std::vector<zemTextListItem> m_rows;
+    std::vector<wxString> m_lowered; // each row's original, for the filter
     std::vector<size_t> m_shown;
     std::unordered_map<uint32_t, size_t> m_index;
     int m_selected = 0;

@@ -320,14 +320,21 @@ bool zemSetupData::ReadFile(zemFileIn& file)
 {
     ClearError();
     DeleteAllBlocks();
+    if (!ReadSlotsToEnd(file))
+        return false;
+    ArrangeFileSlots();
+    return !m_hasError;
+}
+
+bool zemSetupData::ReadSlotsToEnd(zemFileIn& file)
+{
     static const char* const keys[] = {"_END_SETUP", "_BLOCK", "_WINVER", nullptr};
     for (;;)
     {
         switch (zemReadKeyChoice(file, keys))
         {
         case 0:
-            ArrangeFileSlots();
-            return !m_hasError;
+            return true;
         case 1:
             if (!ReadSlotFromFile(file))
                 return false;
@@ -358,29 +365,7 @@ bool zemSetupData::RestoreCurrentBlocks(zemFileIn& file)
     current.swap(m_current);
     reference.swap(m_reference);
     ClearError();
-    static const char* const keys[] = {"_END_SETUP", "_BLOCK", "_WINVER", nullptr};
-    bool read = false;
-    for (bool more = true; more;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            read = !m_hasError;
-            more = false;
-            break;
-        case 1:
-            more = ReadSlotFromFile(file);
-            break;
-        case 2: {
-            wxString version;
-            file.ReadString(version);
-            break;
-        }
-        default:
-            more = false;
-            break;
-        }
-    }
+    const bool read = ReadSlotsToEnd(file) && !m_hasError;
     if (!read)
         current.swap(m_current);
     for (zemSetupBlock* block : current)

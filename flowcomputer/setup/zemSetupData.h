@@ -125,6 +125,8 @@ private:
 
     bool CheckDirectory(const uint8_t* image, size_t length);
     void ReadDirectory(const uint8_t* image, size_t length, bool referenceOnly);
+    // Reads "_BLOCK" slots up to "_END_SETUP"; false when the file ends or a slot fails first.
+    bool ReadSlotsToEnd(zemFileIn& file);
     bool ReadSlotFromFile(zemFileIn& file);
     void ArrangeFileSlots();
 

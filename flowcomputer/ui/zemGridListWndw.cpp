@@ -257,8 +257,6 @@ void zemGridListWndw::Rebuild()
     if (m_fixedWidths)
         for (int c = 0; c < columns; ++c)
             m_grid->SetColSize(c, int(m_model->columns[size_t(c)].width));
-    m_grid->SetDefaultRenderer(new zemGridListRenderer(m_grid, this));
-    m_grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     m_grid->EndBatch();
 
     m_grid->Freeze();

@@ -24,11 +24,6 @@ int IdImage(const zemIdType& id)
     return (id.GetFlags() & WRITE_ICON_BIT) ? zemIDTree::IMAGE_ID_WRITE : zemIDTree::IMAGE_ID;
 }
 
-bool Meets(uint64_t flags, uint64_t include, uint64_t exclude)
-{
-    return (flags & include) != 0 && (flags & exclude) == 0;
-}
-
 wxBitmap SizedBitmap(const wxString& name, int size)
 {
     zemMainCallback* host = zemGetMainCallback();
@@ -526,7 +521,7 @@ void zemIDTree::OnEndDrag(wxTreeEvent& event)
 
 bool zemIDTree::Accepts(const zemIdRecieverEntry& entry, const zemIdType& id) const
 {
-    return Meets(id.GetFlags(), entry.include, entry.exclude);
+    return zemMeetsFlags(id.GetFlags(), entry.include, entry.exclude);
 }
 
 wxMenu* zemIDTree::CreateItemMenu(const std::vector<zemIdType*>& ids) const

@@ -4,23 +4,15 @@
 
 #include "unit/zemIdType.h"
 
-namespace
-{
-bool Meets(uint64_t flags, uint64_t include, uint64_t exclude)
-{
-    return (flags & include) != 0 && (flags & exclude) == 0;
-}
-} // namespace
-
 bool zemIdTreeFilter::Accepts(const zemIdType& id, const Call& call) const
 {
     if (showAllIds)
         return true;
     const uint64_t flags = id.GetFlags();
-    if (!Meets(flags, call.include, call.exclude))
+    if (!zemMeetsFlags(flags, call.include, call.exclude))
         return false;
     const uint32_t high = uint32_t(flags >> 32);
-    if ((high & UNIT_BITS) && !Meets(flags, unitInclude, unitExclude))
+    if ((high & UNIT_BITS) && !zemMeetsFlags(flags, unitInclude, unitExclude))
         return false;
     if (!call.dataArea.empty() && id.GetDataArea() != call.dataArea)
         return false;
@@ -33,7 +25,7 @@ bool zemIdTreeFilter::Accepts(const zemIdType& id, const Call& call) const
     if (e < streamCount && e < STREAM_SLOTS)
     {
         const Pair& f = streamFilter[e];
-        const bool unitOk = !(high & STREAM_BITS) || Meets(flags, unitStream[e].first, unitStream[e].second);
+        const bool unitOk = !(high & STREAM_BITS) || zemMeetsFlags(flags, unitStream[e].first, unitStream[e].second);
         if (unitOk && !((flags & f.second) && !(flags & f.first)))
             return true;
     }

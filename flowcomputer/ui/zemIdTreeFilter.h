@@ -7,6 +7,12 @@
 
 class zemIdType;
 
+// An id's flags pass a mask pair: some include bit set, no exclude bit.
+inline bool zemMeetsFlags(uint64_t flags, uint64_t include, uint64_t exclude)
+{
+    return (flags & include) != 0 && (flags & exclude) == 0;
+}
+
 // Which ids an id tree fill shows: the caller's masks, the unit's masks, the
 // per-stream filters, an optional data area and id list. No window needed.
 struct zemIdTreeFilter

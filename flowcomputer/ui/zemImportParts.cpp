@@ -19,6 +19,7 @@
 #include "ui/zemImportDialog.h"
 #include "ui/zemPageList.h"
 #include "ui/zemProgressBar.h"
+#include "ui/zemResourceBitmap.h"
 #include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemIdType.h"
@@ -30,7 +31,6 @@ const uint32_t TAG_ADDD = zemMakeTag("ADDD");
 const uint32_t TAG_LOGS = zemMakeTag("LOGS");
 const uint32_t TAG_ACTD = zemMakeTag("ACTD");
 const uint32_t TAG_LANG = zemMakeTag("LANG");
-constexpr uint8_t COUNTER_PRESETS = 1;
 
 zemPresetDataBlock* Presets(zemSetupData* setup)
 {
@@ -95,13 +95,6 @@ const StreamPage kStreamPages[] = {
     {0x0E, "Options", "switch.gif", "zemModeSwitchPage"},
     {0x25, "Preset Counters", "totals.gif", "zemPresetCountersStream"},
 };
-
-wxBitmap ResourceIcon(const char* name)
-{
-    zemMainCallback* host = zemGetMainCallback();
-    const wxBitmap* icon = host ? host->GetResourceBitmap(name) : nullptr;
-    return icon ? *icon : wxBitmap();
-}
 
 // A page the user sees read-only or not at all takes no import.
 bool IsPageBarred(zemSetupData* setup, int pageNumber)
@@ -189,7 +182,7 @@ zemAdditionalDataBlock* zemFindCounterPresets(zemSetupData* setup)
         return nullptr;
     for (zemSetupBlock* block : setup->FindBlocks({TAG_ADDD}))
         if (auto* data = dynamic_cast<zemAdditionalDataBlock*>(block))
-            if (data->GetDataType() == COUNTER_PRESETS)
+            if (data->IsCounterPresetTable())
                 return data;
     return nullptr;
 }
@@ -255,7 +248,7 @@ std::vector<zemImportBlock*> zemImportGeneral::AddToImportTree(const wxTreeItemI
     {
         zemPageClassInfo* info =
             CPageClassInfo::Create(entry.pageNumber, zemFindPageFactory(entry.className), entry.className,
-                                   zemTranslate(entry.title), ResourceIcon(entry.icon), wxString(), 0, false);
+                                   zemTranslate(entry.title), zemResourceBitmap(entry.icon), wxString(), 0, false);
         for (zemImportBlock* part : AddPage(info, m_own, nullptr, inCurrentTree))
             parts.push_back(part);
     }
@@ -277,7 +270,7 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
     {
         zemPageClassInfo* info =
             CPageClassInfo::Create(((s + 1) << 24) | page.code, zemFindPageFactory(page.className), page.className,
-                                   zemTranslate(page.title), ResourceIcon(page.icon), wxString(), s, false);
+                                   zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, false);
         for (zemImportBlock* part :
              AddPage(info, m_own.setup, HasSource() ? m_source.setup : nullptr, inCurrentTree))
             parts.push_back(part);
@@ -306,7 +299,7 @@ void zemImportStream::CopyCounterPresets(zemSetupData* source, int from, zemSetu
         targetPresets = dynamic_cast<zemAdditionalDataBlock*>(target->CreateBlock(TAG_ADDD));
         if (!targetPresets)
             return;
-        targetPresets->SetDataType(COUNTER_PRESETS);
+        targetPresets->SetDataType(zemAdditionalDataBlock::TYPE_COUNTERS);
         if (!AddNewBlock(target, targetPresets))
             return;
     }

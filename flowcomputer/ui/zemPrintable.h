@@ -70,7 +70,7 @@ public:
 
     // False when the page is switched off or cannot print.
     bool IsEnabled() override;
-    bool IsSelected() override { return IsEnabled() && GetTick(); }
+    bool IsSelected() override { return GetTick() && IsEnabled(); }
     void WriteContent(zemReport* report, wxProgressDialog* progress) override;
     std::vector<zemPrintable*> Expand() override;
     wxString GetCaption() override;

@@ -288,7 +288,10 @@ void zemSetupTabWnd::ShowIdInfo(wxCommandEvent&)
     wxWindow* window = nullptr;
     {
         wxBusyInfo wait(zemTranslate("Loading... please wait..."));
-        m_unit->GetIdManager()->RebuildSearchIndex();
+        // The dictionary keeps its index until its custom ids change.
+        zemFCIdManager* ids = m_unit->GetIdManager();
+        if (!ids->GetSearchIndex())
+            ids->RebuildSearchIndex();
         window = g_idInfoMaker(this, zemTranslate("ID Information"), m_unit, &m_idWindowOpen);
     }
     if (!window)

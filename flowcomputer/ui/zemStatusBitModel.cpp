@@ -4,6 +4,7 @@
 
 #include "common/zemCommon.h"
 #include "setup/zemCustomIdsBlock.h"
+#include "ui/zemIdTreeFilter.h"
 #include "unit/zemFCIdManager.h"
 
 namespace
@@ -11,11 +12,6 @@ namespace
 uint32_t PackKey(uint16_t idNumber, uint16_t element)
 {
     return uint32_t(idNumber) << 16 | element;
-}
-
-bool Meets(uint64_t flags, uint64_t include, uint64_t exclude)
-{
-    return (flags & include) != 0 && (flags & exclude) == 0;
 }
 
 // Registered once, addressed per stream by an element index.
@@ -190,7 +186,7 @@ void zemStatusBitModel::AddStatusId(const wxString& uniqueName)
     if (zemIdType::IsEmptyId(id))
         return;
     const uint64_t flags = id->GetFlags();
-    if ((uint32_t(flags >> 32) & UNIT_GATE_BITS) && !Meets(flags, m_unitInclude, m_unitExclude))
+    if ((uint32_t(flags >> 32) & UNIT_GATE_BITS) && !zemMeetsFlags(flags, m_unitInclude, m_unitExclude))
         return;
     const uint16_t element = id->GetElementIndex();
     zemStatusGroup*& group = m_byId[PackKey(id->GetIdNumber(), element)];

@@ -21,11 +21,6 @@ constexpr int BIT_ROW = 0;
 
 zemStatusBitTree::HtmlDragImageMaker s_dragImageMaker = nullptr;
 
-bool Meets(uint64_t flags, uint64_t include, uint64_t exclude)
-{
-    return (flags & include) != 0 && (flags & exclude) == 0;
-}
-
 // "Name: %s" to "Unique ID: %s" for the status id a group shows.
 void AppendStatusIdLines(wxMenu& menu, const zemStatusGroup& group, const wxString& fullName)
 {
@@ -235,7 +230,7 @@ void zemStatusBitTree::SetStatusIds(std::vector<zemStatusBitSelection*> records)
 
 bool zemStatusBitTree::Accepts(const zemStatusRecieverEntry& entry, const zemStatusMask& bit) const
 {
-    return bit.GetId() && Meets(bit.GetId()->GetFlags(), entry.include, entry.exclude);
+    return bit.GetId() && zemMeetsFlags(bit.GetId()->GetFlags(), entry.include, entry.exclude);
 }
 
 wxMenu* zemStatusBitTree::CreateItemMenu(const wxTreeItemId& item) const

@@ -14,18 +14,7 @@ namespace
 {
 wxString FromU16(const char16_t* text)
 {
-    if (!text)
-        return wxString();
-    // Table texts are plain units: one string made straight from them.
-    wchar_t buffer[128];
-    size_t n = 0;
-    for (; text[n]; ++n)
-    {
-        if (n == 128 || (text[n] >= 0xD800 && text[n] <= 0xDFFF))
-            return zemFromUtf16(text, std::char_traits<char16_t>::length(text));
-        buffer[n] = wchar_t(text[n]);
-    }
-    return wxString(buffer, n);
+    return text ? zemFromUtf16(text, std::char_traits<char16_t>::length(text)) : wxString();
 }
 
 uint32_t WholeKey(uint32_t idNumber)

@@ -105,20 +105,7 @@ wxString zemIdText::Get() const
     if (const wxString* own = OwnText())
         return *own;
     const char16_t* table = TableText();
-    if (!table)
-        return wxString();
-    wchar_t buffer[128];
-    size_t n = 0;
-    for (; table[n]; ++n)
-    {
-        if (n == 128)
-        {
-            std::wstring wide(table, table + std::char_traits<char16_t>::length(table));
-            return wxString(wide);
-        }
-        buffer[n] = wchar_t(table[n]);
-    }
-    return wxString(buffer, n);
+    return table ? zemFromUtf16(table, std::char_traits<char16_t>::length(table)) : wxString();
 }
 
 bool zemIdText::Equals(const wxString& text) const

@@ -183,22 +183,6 @@ bool CFileOut::Put(const void* bytes, size_t n)
         return false;
     if (!n)
         return true;
-    if (m_mode == 1)
-    {
-        try
-        {
-            const unsigned char* p = static_cast<const unsigned char*>(bytes);
-            m_body.insert(m_body.end(), p, p + n);
-        }
-        catch (const std::bad_alloc&)
-        {
-            Fail();
-            return false;
-        }
-        return true;
-    }
-    // Text tokens are a few bytes each: they are gathered here and go to the
-    // stream in large writes.
     try
     {
         const unsigned char* p = static_cast<const unsigned char*>(bytes);
@@ -209,7 +193,9 @@ bool CFileOut::Put(const void* bytes, size_t n)
         Fail();
         return false;
     }
-    if (m_body.size() >= kTextFlushBytes && !WriteOut(m_stream, m_body))
+    // Binary bodies stay in memory until Close; text tokens are a few bytes
+    // each and go to the stream in large writes.
+    if (m_mode == 0 && m_body.size() >= kTextFlushBytes && !WriteOut(m_stream, m_body))
     {
         Fail();
         return false;

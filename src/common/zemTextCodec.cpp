@@ -97,6 +97,16 @@ std::u16string zemToUtf16(const wxString& text)
 
 wxString zemFromUtf16(const char16_t* units, size_t count)
 {
+    // Short texts without surrogates, the common case, skip the wide copy.
+    if (count <= 128)
+    {
+        wchar_t buffer[128];
+        size_t n = 0;
+        for (; n < count && (units[n] < 0xD800 || units[n] > 0xDFFF); ++n)
+            buffer[n] = wchar_t(units[n]);
+        if (n == count)
+            return wxString(buffer, n);
+    }
     std::wstring out;
     out.reserve(count);
     for (size_t i = 0; i < count; ++i)

@@ -20,20 +20,6 @@
 
 namespace
 {
-// One number from a sysfs attribute; 0 when it cannot be read.
-uint64_t ReadSysNumber(const wxString& path)
-{
-    if (!wxFileName::FileExists(path))
-        return 0;
-    wxLogNull quiet; // sysfs attributes come and go with the hardware
-    wxFFile file(path, "r");
-    wxString text;
-    if (!file.IsOpened() || !file.ReadAll(&text))
-        return 0;
-    unsigned long long value = 0;
-    return text.Trim().ToULongLong(&value) ? value : 0;
-}
-
 wxString g_sysRoot, g_devRoot;
 
 // One text from a sysfs attribute; empty when it cannot be read.
@@ -47,6 +33,13 @@ wxString ReadSysText(const wxString& path)
     if (!file.IsOpened() || !file.ReadAll(&text))
         return wxString();
     return text.Trim().Trim(false);
+}
+
+// One number from a sysfs attribute; 0 when it cannot be read.
+uint64_t ReadSysNumber(const wxString& path)
+{
+    unsigned long long value = 0;
+    return ReadSysText(path).ToULongLong(&value) ? value : 0;
 }
 
 bool IsDigits(const wxString& text)

@@ -291,8 +291,9 @@ zemRAWCellViewEditDlg::zemRAWCellViewEditDlg(wxWindow* parent, zemRWBuffer* buff
       m_buffer(buffer), m_row(row), m_column(column),
       m_edit(buffer ? buffer->GetCell(row, column) : nullptr, buffer ? buffer->GetColumnSize(uint32_t(column)) : 0)
 {
-    const std::vector<zemRWBufferColumn> columns = buffer ? buffer->GetColumns() : std::vector<zemRWBufferColumn>();
-    const wxString name = column >= 0 && size_t(column) < columns.size() ? columns[size_t(column)].name : wxString();
+    wxString name;
+    if (buffer && column >= 0 && size_t(column) < buffer->GetColumns().size())
+        name = buffer->GetColumns()[size_t(column)].name;
 
     auto* labels = new wxFlexGridSizer(2, 5, 5);
     labels->AddGrowableCol(0);

@@ -55,7 +55,7 @@ public:
     const uint8_t* GetData() const { return m_data; }
 
     void SetColumns(const std::vector<zemRWBufferColumn>& columns) { m_columns = columns; }
-    std::vector<zemRWBufferColumn> GetColumns() const { return m_columns; }
+    const std::vector<zemRWBufferColumn>& GetColumns() const { return m_columns; }
     uint32_t GetColumnType(uint32_t index) const;
     uint32_t GetColumnSize(uint32_t index) const;
 

@@ -395,7 +395,7 @@ bool zemRWImportText(const wxString& text, bool skipFirstRow, bool skipFirstColu
 
 wxString zemRWBuildTsv(const zemRWBuffer& buffer)
 {
-    const std::vector<zemRWBufferColumn> columns = buffer.GetColumns();
+    const std::vector<zemRWBufferColumn>& columns = buffer.GetColumns();
     const uint32_t count = buffer.GetColumnCount();
     wxString text = zemTranslate("Row Index");
     for (uint32_t c = 0; c < count; ++c)

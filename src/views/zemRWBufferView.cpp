@@ -47,8 +47,9 @@ public:
     void SetValue(int row, int col, const wxString& value) override { m_view->SetCellFromText(row, col, value); }
     wxString GetColLabelValue(int col) override
     {
-        const std::vector<zemRWBufferColumn> columns = m_buffer ? m_buffer->GetColumns() : std::vector<zemRWBufferColumn>();
-        return col >= 0 && size_t(col) < columns.size() ? zemRWColumnLabel(columns[size_t(col)]) : wxString();
+        if (!m_buffer || col < 0 || size_t(col) >= m_buffer->GetColumns().size())
+            return wxString();
+        return zemRWColumnLabel(m_buffer->GetColumns()[size_t(col)]);
     }
 
 private:

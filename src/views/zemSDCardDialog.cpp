@@ -238,7 +238,6 @@ zemSDCardDialog::zemSDCardDialog(wxWindow* parent)
 void zemSDCardDialog::RefreshCardList()
 {
     m_cards->Clear();
-    m_entries.clear();
     std::vector<zemWin32Drive*> drives = zemWin32Drive::GetRemovableDrives();
     std::vector<wxString> refused;
     m_entries = zemProbeCards(drives, refused);
