@@ -9,6 +9,7 @@
 #include "common/zemHtmlHelper.h"
 #include "common/zemLog.h"
 #include "views/zemLogReport.h"
+#include "views/zemTextMeasure.h"
 
 namespace
 {
@@ -99,6 +100,13 @@ wxString zemCellRenderer::GetShownText(int row, int col) const
     return zemLogShownText(state, text);
 }
 
+size_t zemCellRenderer::GetShownLength(int row, int col) const
+{
+    if (!m_grid)
+        return zemLogShownText(ZEM_CELL_NOTHING, wxString()).length();
+    return zemLogGridShownLength(m_log, row, col, m_dateFormat);
+}
+
 wxColour zemCellRenderer::BackgroundFor(const wxString& shownText)
 {
     return shownText.empty() ? wxColour(255, 192, 192) : wxColour(255, 255, 255);
@@ -144,6 +152,16 @@ wxSize zemCellRenderer::MeasureCell(wxDC& dc, int row, int col) const
         dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
         return dc.GetTextExtent(text);
     }
+    return MeasureMarkup(text, row);
+}
+
+wxSize zemCellRenderer::MeasureText(zemTextMeasure& measure, const wxString& text, int row)
+{
+    return HasMarkup(text) ? MeasureMarkup(text, row) : measure.Extent(text);
+}
+
+wxSize zemCellRenderer::MeasureMarkup(const wxString& text, int row)
+{
     zemHtmlHelper html;
     html.SetWrap(false);
     html.SetText(text);

@@ -5,6 +5,7 @@
 #include "common/zemHtmlHelper.h"
 
 class zemLog;
+class zemTextMeasure;
 
 // Fills a cell as the views' renderers do: the grid's selection colours for
 // a selected cell, `background` and the attribute's text colour otherwise,
@@ -47,6 +48,8 @@ public:
     int32_t GetCellText(int row, int col, wxString& text) const;
     // The text drawn: with "Invalid" and "None" for states 1 and 2.
     wxString GetShownText(int row, int col) const;
+    // Its length, for choosing which texts to measure.
+    size_t GetShownLength(int row, int col) const;
 
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;
@@ -54,6 +57,11 @@ public:
     wxGridCellRenderer* Clone() const override;
     // What GetBestSize answers; needs no cell attribute.
     wxSize MeasureCell(wxDC& dc, int row, int col) const;
+    // The size of a shown text in a cell of `row`; `measure` holds the
+    // interface font.
+    static wxSize MeasureText(zemTextMeasure& measure, const wxString& text, int row);
+    // A text with markup, through the HTML snippet renderer (bold in row 0).
+    static wxSize MeasureMarkup(const wxString& text, int row);
 
     // The colours Draw uses for an unselected cell of an enabled grid.
     static wxColour BackgroundFor(const wxString& shownText);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "common/CLog.h"
@@ -11,6 +12,7 @@
 #include "views/zemListReportWnd.h"
 #include "views/zemLogReport.h"
 #include "views/zemLogDataGrid.h"
+#include "views/zemTextMeasure.h"
 
 namespace
 {
@@ -62,7 +64,7 @@ bool zemLogDataView::SetLog(zemLog* log)
     // The grid reads the new log now; the old one can go.
     if (previous && previous != log)
         previous->Release();
-    AutoSizeColumns();
+    SizeToContents();
     return true;
 }
 
@@ -92,16 +94,48 @@ void zemLogDataView::FillGrid()
     m_grid->SetTable(new zemLogGridTable(m_log, m_dateFormat), true, wxGrid::wxGridSelectCells);
     m_grid->SetDefaultRenderer(new zemCellRenderer(m_log, m_grid, m_dateFormat));
     m_grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
-    if (m_grid->GetNumberRows() > 0 && m_grid->GetNumberCols() > 0)
-        m_grid->AutoSizeRow(0, true);
     m_grid->EndBatch();
 }
 
-void zemLogDataView::AutoSizeColumns()
+// Row 0's height and every column's width, as the grid's own auto-sizing
+// gives them: the tallest cell or the row's heading with 6 pixels of room, the
+// widest heading or text with 10. Each text is measured once, through one kept
+// text layout.
+void zemLogDataView::SizeToContents()
 {
     const int rows = m_grid->GetNumberRows(), cols = m_grid->GetNumberCols();
     if (cols <= 0)
         return;
+    m_grid->BeginBatch();
+    std::vector<int> widths(size_t(cols), 0);
+    for (int c = 0; c < cols; ++c)
+        widths[size_t(c)] = m_grid->MeasureColLabel(m_grid->GetColLabelValue(c));
+
+    wxClientDC dc(m_grid->GetGridWindow());
+    int firstRowHeight = 0;
+    if (rows > 0)
+    {
+        dc.SetFont(m_grid->GetLabelFont());
+        wxCoord labelWidth = 0, labelHeight = 0;
+        dc.GetMultiLineTextExtent(m_grid->GetRowLabelValue(0), &labelWidth, &labelHeight);
+        firstRowHeight = int(labelHeight);
+    }
+    zemTextMeasure measure(dc, wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const zemCellRenderer renderer(m_log, m_grid, m_dateFormat);
+    if (rows > 0)
+    {
+        // Row 0 is drawn bold where it holds markup.
+        for (int c = 0; c < cols; ++c)
+        {
+            const wxSize size = zemCellRenderer::MeasureText(measure, renderer.GetShownText(0, c), 0);
+            widths[size_t(c)] = std::max(widths[size_t(c)], size.x);
+            firstRowHeight = std::max(firstRowHeight, size.y);
+        }
+        firstRowHeight = firstRowHeight > 0 ? firstRowHeight + 6 : m_grid->GetDefaultRowSize();
+        m_grid->SetRowSize(0, firstRowHeight);
+        m_grid->SetRowMinimalHeight(0, firstRowHeight);
+    }
+
     std::vector<int> sample;
     if (unsigned(rows) <= kWidthSampleRows)
         for (int r = 0; r < rows; ++r)
@@ -109,21 +143,17 @@ void zemLogDataView::AutoSizeColumns()
     else
         for (unsigned i = 0; i < kWidthSampleRows; ++i)
             sample.push_back(int(uint64_t(i) * unsigned(rows - 1) / (kWidthSampleRows - 1)));
-
-    wxClientDC dc(m_grid->GetGridWindow());
-    zemCellRenderer renderer(m_log, m_grid, m_dateFormat);
-    m_grid->BeginBatch();
+    // Every time has the same fields: row 0 stands for the time column.
     const int timeColumns = m_log ? int(zemLogTimeColumns(*m_log)) : 0;
-    for (int c = 0; c < cols; ++c)
+    for (int c = timeColumns; c < cols; ++c)
     {
-        // Measuring is what costs: only the longest texts of the column are measured.
+        // Only the longest texts of the column are measured.
         std::vector<std::pair<size_t, int>> longest; // (length, row), longest first
-        // Every time has the same fields: the first row stands for the time column.
         for (int r : sample)
         {
-            if (c < timeColumns)
-                break;
-            const size_t length = renderer.GetShownText(r, c).length();
+            if (r == 0)
+                continue; // measured above
+            const size_t length = renderer.GetShownLength(r, c);
             if (longest.size() < kMeasuredPerColumn || length > longest.back().first)
             {
                 if (longest.size() == kMeasuredPerColumn)
@@ -135,13 +165,16 @@ void zemLogDataView::AutoSizeColumns()
                                std::make_pair(length, r));
             }
         }
-        // Row 0 is drawn bold where it holds markup: always measured.
-        if (rows > 0)
-            longest.emplace_back(0, 0);
-        int width = m_grid->MeasureColLabel(m_grid->GetColLabelValue(c));
         for (const auto& candidate : longest)
-            width = std::max(width, renderer.MeasureCell(dc, candidate.second, c).x);
-        width += kColumnMargin;
+        {
+            const wxString text = renderer.GetShownText(candidate.second, c);
+            widths[size_t(c)] =
+                std::max(widths[size_t(c)], zemCellRenderer::MeasureText(measure, text, candidate.second).x);
+        }
+    }
+    for (int c = 0; c < cols; ++c)
+    {
+        const int width = widths[size_t(c)] + kColumnMargin;
         m_grid->SetColMinimalWidth(c, width);
         m_grid->SetColSize(c, width);
     }

@@ -47,7 +47,8 @@ public:
 
 private:
     void DropReport();
-    void AutoSizeColumns();
+    // Row 0's height and the column widths; FillGrid's rows and columns first.
+    void SizeToContents();
 
     // The unit window destroys a page's children before the page.
     wxWeakRef<zemLogDataGrid> m_grid;

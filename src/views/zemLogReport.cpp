@@ -68,6 +68,21 @@ wxString zemLogShownText(int32_t state, const wxString& text)
     return text;
 }
 
+size_t zemLogGridShownLength(const zemLog* log, int row, int gridColumn, unsigned char dateFormat)
+{
+    const zemLogRow* r = log && row >= 0 && gridColumn >= 0 ? log->GetRow(unsigned(row)) : nullptr;
+    if (!r)
+        return zemLogShownText(ZEM_CELL_NOTHING, wxString()).length();
+    const unsigned t = zemLogTimeColumns(*log);
+    if (unsigned(gridColumn) < t)
+        return zemFormatDateTime(r->GetTime(), dateFormat).length();
+    const unsigned column = unsigned(gridColumn) - t;
+    const int32_t state = r->GetCellState(column);
+    if (state == ZEM_CELL_INVALID || state == ZEM_CELL_NOTHING)
+        return zemLogShownText(state, wxString()).length();
+    return r->GetCellText(column).length();
+}
+
 zemReport* zemBuildLogReport(const zemLog* log, unsigned char dateFormat, bool paged)
 {
     zemReport* report = zemReport::Create();

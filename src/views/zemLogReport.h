@@ -38,6 +38,8 @@ wxString zemLogGridColumnLabel(const zemLog& log, unsigned gridColumn);
 int32_t zemLogGridCellText(const zemLog* log, int row, int gridColumn, unsigned char dateFormat, wxString& text);
 // What a cell shows: its text, "Invalid" or "None" (translated).
 wxString zemLogShownText(int32_t state, const wxString& text);
+// The length of what the cell shows, with one copy of its text at most.
+size_t zemLogGridShownLength(const zemLog* log, int row, int gridColumn, unsigned char dateFormat);
 
 // The log as report tables: a heading row ("Log No." and the column labels)
 // and one row per record; paged, one table of up to eight columns per part,

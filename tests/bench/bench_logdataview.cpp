@@ -78,10 +78,14 @@ static void BM_LogDataViewOpen(benchmark::State& state)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
     frame->Show();
     {
-        // The first grid and the first HTML layout of the process load fonts and
-        // tag handlers; neither side of the ratio should carry that.
+        // The first grid, the first HTML layout and the first time shown in the
+        // process load fonts, tag handlers and the time zone; neither side of
+        // the ratio should carry that.
         CLog* small = CLog::Create(0);
         small->AddColumnName("Value<br>(m3/h)");
+        CLogRow* row = CLogRow::Create(wxDateTime(1, wxDateTime::Jan, 2026, 0, 0, 0), 1);
+        row->AddDouble(0, 0.25);
+        small->AddRow(row);
         auto* view = new zemLogDataView(nullptr, frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize(), 0,
                                         wxPanelNameStr, zemLogDataView::FLAG_EXTERNAL_LOG);
         view->SetLog(small);

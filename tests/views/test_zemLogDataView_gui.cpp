@@ -254,3 +254,37 @@ TEST_F(LogDataViewTest, Columns_AreWideEnoughForTheirLongestTextAndHeading)
     EXPECT_GE(grid->GetColSize(3), zemLogDataGrid::ColumnLabelWidth(grid->GetColLabelValue(3)));
     EXPECT_GE(grid->GetColSize(0), renderer.MeasureCell(dc, 0, 0).x);
 }
+
+namespace
+{
+// The grid keeps a row's minimal height to itself.
+struct GridAccess : wxGrid
+{
+    static int RowMinimalHeight(const wxGrid& grid, int row)
+    {
+        return (grid.*(&GridAccess::GetRowMinimalHeight))(row);
+    }
+};
+} // namespace
+
+TEST_F(LogDataViewTest, FirstRow_IsFittedAsTheGridsOwnRowSizingFitsIt)
+{
+    // Plain texts in row 0; markup (drawn bold) in row 0; no time column; a tall heading font.
+    CLog* markupFirst = zemMakeLog(2, 3);
+    static_cast<CLogRow*>(markupFirst->GetRow(0))->AddText(2, "<big><big>7&deg;</big></big>");
+    markupFirst->AddColumnName("Big");
+    const std::vector<std::pair<const char*, CLog*>> cases = {
+        {"mixed", MixedLog()}, {"markup in row 0", markupFirst}, {"no time column", zemMakeLog(3, 2, 1)}};
+    for (const auto& [name, log] : cases)
+    {
+        SavingLogView* view = NewView(nullptr);
+        ASSERT_TRUE(view->SetLog(log));
+        zemLogDataGrid* grid = view->GetGrid();
+        const int height = grid->GetRowSize(0), minimal = GridAccess::RowMinimalHeight(*grid, 0);
+        grid->AutoSizeRow(0, true);
+        EXPECT_EQ(grid->GetRowSize(0), height) << name;
+        EXPECT_EQ(GridAccess::RowMinimalHeight(*grid, 0), minimal) << name;
+        EXPECT_EQ(height, minimal) << name;
+        view->Destroy();
+    }
+}

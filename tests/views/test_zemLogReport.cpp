@@ -103,3 +103,33 @@ TEST(zemLogReport, PurposeDecidesSplitAndReuse)
     EXPECT_FALSE(zemReportServes(pdf, view));
     EXPECT_FALSE(zemReportServes(none, none)) << "a report asked for no use is never reused";
 }
+
+TEST(zemLogReport, ShownLengthIsTheLengthOfTheShownText)
+{
+    // Values, an empty value, invalid and empty cells, a cell beyond the row,
+    // the time column, a row beyond the log and a negative column; with and
+    // without the time column.
+    for (int32_t kind : {0, 1})
+    {
+        LogPtr log = Log(CLog::Create(kind));
+        log->AddColumnName("A");
+        log->AddColumnName("B");
+        CLogRow* row = CLogRow::Create(zemViewTime(3, 4), 7);
+        row->AddText(0, "12.75");
+        row->AddEmpty(1, ZEM_CELL_INVALID);
+        log->AddRow(row);
+        row = CLogRow::Create(wxDateTime(), 8);
+        row->AddText(0, "");
+        row->AddEmpty(1, ZEM_CELL_NOTHING);
+        log->AddRow(row);
+        for (int r = -1; r <= 2; ++r)
+            for (int c = -1; c <= 3; ++c)
+            {
+                wxString text;
+                const int32_t state = zemLogGridCellText(log.get(), r, c, 0x84, text);
+                EXPECT_EQ(zemLogShownText(state, text).length(), zemLogGridShownLength(log.get(), r, c, 0x84))
+                    << "kind " << kind << " row " << r << " column " << c;
+            }
+    }
+    EXPECT_EQ(zemLogShownText(ZEM_CELL_NOTHING, "").length(), zemLogGridShownLength(nullptr, 0, 0, 0));
+}
