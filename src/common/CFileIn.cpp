@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <new>
 #include <string_view>
 #include <sys/stat.h>
@@ -39,6 +38,22 @@ uint64_t StreamSize(FILE* stream)
     if (fstat(fileno(stream), &st) != 0 || st.st_size < 0)
         return 0;
     return (uint64_t)st.st_size;
+}
+
+// Keys are a few characters long: compared in place, two at a time,
+// without a library call.
+inline bool SameChars(const wchar_t* a, const wchar_t* b, size_t n)
+{
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        uint64_t x, y;
+        memcpy(&x, a + i, sizeof x);
+        memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    return i == n || a[i] == b[i];
 }
 
 // Bytes read from the file at a time.
@@ -451,52 +466,55 @@ bool CFileIn::Unpack()
 // that exist, never the length the header claims.
 bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
 {
-    std::vector<unsigned char> data(padded);
-    if (!Get(data.data(), data.size()))
+    // Deciphered in place: the file's bytes are read straight into words
+    // (little-endian host: the words are the bytes as they stand).
+    std::vector<uint32_t>& words = m_cipher;
+    if (words.size() < padded / 4)
+        words.resize(size_t(padded / 4));
+    if (!Get(words.data(), size_t(padded)))
         return false;
-    // Little-endian host: the words are the bytes as they stand.
-    std::vector<uint32_t> words(padded / 4);
-    memcpy(words.data(), data.data(), padded);
     uint32_t key[4];
     zemGetPackKey(key);
-    zemXXTEA(words.data(), -(int)words.size(), key);
-    memcpy(data.data(), words.data(), padded);
-    std::vector<uint32_t>().swap(words);
+    zemXXTEA(words.data(), -(int)(padded / 4), key);
 
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return Fail("not enough memory to unpack the file");
-    z.next_in = data.data();
+    z.next_in = reinterpret_cast<unsigned char*>(words.data());
     z.avail_in = (uInt)packedLen;
     // Memory follows what really inflates, a chunk at a time. The file's
     // bytes are all read: the buffer takes the plain data.
     std::vector<unsigned char>& plain = m_buf;
-    plain.clear();
     m_bufLen = 0;
     constexpr size_t chunk = 256 * 1024;
+    size_t have = 0;
     int rc = Z_OK;
-    while (rc == Z_OK && plain.size() <= plainLen)
+    while (rc == Z_OK && have <= plainLen)
     {
-        const size_t at = plain.size();
-        plain.resize(at + (size_t)std::min<uint64_t>(chunk, plainLen - at + 1));
-        z.next_out = plain.data() + at;
-        z.avail_out = (uInt)(plain.size() - at);
+        const size_t room = (size_t)std::min<uint64_t>(chunk, plainLen - have + 1);
+        if (plain.size() < have + room)
+            plain.resize(have + room);
+        z.next_out = plain.data() + have;
+        z.avail_out = (uInt)room;
         rc = inflate(&z, Z_NO_FLUSH);
-        plain.resize(plain.size() - z.avail_out);
-        if (rc == Z_BUF_ERROR && plain.size() == at)
+        const size_t got = room - z.avail_out;
+        have += got;
+        if (rc == Z_BUF_ERROR && got == 0)
             break; // input ended inside the stream
     }
-    const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && plain.size() == plainLen;
+    const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && have == plainLen;
     inflateEnd(&z);
+    // A large file's cipher text is not worth keeping for the next one.
+    if (words.size() > kReadChunk)
+        std::vector<uint32_t>().swap(words);
     if (rc == Z_MEM_ERROR)
         return Fail("not enough memory to unpack the file");
     if (!complete)
         return false;
-    std::vector<unsigned char>().swap(data);
     fclose(m_stream);
     m_stream = nullptr;
     m_bufStart = 0;
-    m_bufLen = m_buf.size();
+    m_bufLen = have;
     m_size = m_end = plainLen;
     m_pos = 0;
     // Only the binary form may sit inside a packed file.
@@ -961,7 +979,37 @@ bool CFileIn::ReadBool(bool& value)
     return true;
 }
 
-bool CFileIn::KeyIs(const wxString& expected)
+bool CFileIn::IsKey(uint32_t index, const wxString& expected) const
+{
+    const size_t length = expected.length();
+    if (index < KeyCount())
+    {
+        const size_t start = m_keyStarts[index];
+        return length && m_keyStarts[index + 1] - start == length &&
+               SameChars(m_keyChars.data() + start, expected.wx_str(), length);
+    }
+    return std::wstring_view(expected.wx_str(), length) == kOverflowKey;
+}
+
+// The common case inline: a binary key that lies in the buffer.
+inline bool CFileIn::KeyIs(const wxString& expected)
+{
+    if (m_mode == 1 && (m_width == 1 || m_width == 2 || m_width == 4))
+    {
+        const size_t head = m_typed ? 1 : 0;
+        const size_t width = size_t(m_width);
+        if (Ahead() >= head + width && (!head || Here()[0] == 1))
+        {
+            const unsigned char* p = Here() + head;
+            const uint32_t index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : GetLE32(p);
+            m_pos += head + width;
+            return IsKey(index, expected);
+        }
+    }
+    return AnyKeyIs(expected);
+}
+
+bool CFileIn::AnyKeyIs(const wxString& expected)
 {
     if (m_mode == 0)
     {
@@ -977,16 +1025,7 @@ bool CFileIn::KeyIs(const wxString& expected)
         return true;
     }
     uint32_t index;
-    if (!ReadKeyIndex(index))
-        return false;
-    const size_t length = expected.length();
-    if (index < KeyCount())
-    {
-        const size_t start = m_keyStarts[index];
-        return length && m_keyStarts[index + 1] - start == length &&
-               wmemcmp(m_keyChars.data() + start, expected.wx_str(), length) == 0;
-    }
-    return std::wstring_view(expected.wx_str(), length) == kOverflowKey;
+    return ReadKeyIndex(index) && IsKey(index, expected);
 }
 
 // The value reads below are called directly, not through the interface.

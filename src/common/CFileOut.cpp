@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <cwchar>
 #include <new>
 #include <unistd.h>
 
@@ -74,6 +73,22 @@ constexpr size_t kTextFlushBytes = 64 * 1024;
 bool WriteOut(FILE* stream, const unsigned char* bytes, size_t n)
 {
     return !n || (stream && fwrite_unlocked(bytes, 1, n, stream) == n);
+}
+
+// Keys are a few characters long: compared in place, two at a time,
+// without a library call.
+inline bool SameChars(const wchar_t* a, const wchar_t* b, size_t n)
+{
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        uint64_t x, y;
+        memcpy(&x, a + i, sizeof x);
+        memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    return i == n || a[i] == b[i];
 }
 
 // FNV-1a with a final mix: the table uses the low bits.
@@ -308,7 +323,7 @@ template <typename T> inline bool CFileOut::PutInteger(unsigned char tag, T valu
 
 bool CFileOut::WriteKey(wxString key)
 {
-    return PutKey(key);
+    return PutAnyKey(key);
 }
 
 uint32_t CFileOut::FindKey(const wchar_t* text, size_t length, uint32_t hash) const
@@ -323,7 +338,7 @@ uint32_t CFileOut::FindKey(const wchar_t* text, size_t length, uint32_t hash) co
             return kNoKey;
         const Key& key = m_keys[slot - 1];
         if (key.hash == hash && key.length == length &&
-            wmemcmp(m_keyChars.data() + key.start, text, length) == 0)
+            SameChars(m_keyChars.data() + key.start, text, length))
             return slot - 1;
     }
 }
@@ -412,7 +427,32 @@ bool CFileOut::Widen(int width)
     return true;
 }
 
-bool CFileOut::PutKey(const wxString& key)
+// The common case inline: the key that followed the previous one last time
+// comes again, and its record fits the room there is.
+inline bool CFileOut::PutKey(const wxString& key)
+{
+    if (m_mode == 1 && m_open && m_lastKey != kNoKey)
+    {
+        const uint32_t guess = m_keys[m_lastKey].next;
+        const size_t length = key.length();
+        if (guess != kNoKey && m_keys[guess].length == length &&
+            m_records.size() < m_records.capacity() && m_body.size() - m_bodyLen >= 5 &&
+            SameChars(m_keyChars.data() + m_keys[guess].start, key.wx_str(), length))
+        {
+            m_records.push_back(m_bodyLen);
+            unsigned char* p = m_body.data() + m_bodyLen;
+            if (m_typed)
+                *p++ = 1;
+            PutIndex(p, guess, m_width);
+            m_bodyLen += size_t(m_width) + (m_typed ? 1 : 0);
+            m_lastKey = guess;
+            return true;
+        }
+    }
+    return PutAnyKey(key);
+}
+
+bool CFileOut::PutAnyKey(const wxString& key)
 {
     if (!m_open)
         return false;
@@ -453,7 +493,7 @@ bool CFileOut::PutKey(const wxString& key)
     {
         const uint32_t guess = m_keys[m_lastKey].next;
         if (guess != kNoKey && m_keys[guess].length == length &&
-            wmemcmp(m_keyChars.data() + m_keys[guess].start, text, length) == 0)
+            SameChars(m_keyChars.data() + m_keys[guess].start, text, length))
             index = guess;
     }
     if (index == kNoKey)
@@ -712,30 +752,32 @@ bool CFileOut::Assemble()
 
 namespace
 {
-bool Pack(const unsigned char* plain, size_t plainLen, std::vector<unsigned char>& out,
-          std::vector<uint32_t>& words)
+// The packed form, built in place in `words`: magic, L and N fill the first
+// nine words, the enciphered data follows.
+bool Pack(const unsigned char* plain, size_t plainLen, std::vector<uint32_t>& words, size_t& packedLen)
 {
-    constexpr size_t head = 28 + 8;
+    constexpr size_t headWords = ZEM_PACKED_HEADER_END / 4;
+    static_assert(ZEM_PACKED_HEADER_END % 4 == 0, "the data starts on a word");
     if (plainLen > 0xFFFFFFFFu)
         return false;
     uLongf length = compressBound(plainLen);
-    out.resize(head + length + 4);
-    if (compress2(out.data() + head, &length, plain, plainLen, Z_DEFAULT_COMPRESSION) != Z_OK ||
-        length > 0xFFFFFFF0u)
+    const size_t need = headWords + length / 4 + 1;
+    if (words.size() < need)
+        words.resize(need); // kept for the next file, like the body
+    unsigned char* data = reinterpret_cast<unsigned char*>(words.data() + headWords);
+    if (compress2(data, &length, plain, plainLen, Z_DEFAULT_COMPRESSION) != Z_OK || length > 0xFFFFFFF0u)
         return false;
     const size_t padded = (length + 3) & ~size_t(3);
-    std::fill(out.begin() + head + length, out.begin() + head + padded, 0);
-    out.resize(head + padded);
+    memset(data + length, 0, padded - length);
     // Little-endian host: the words are the bytes as they stand.
-    words.resize(padded / 4);
-    memcpy(words.data(), out.data() + head, padded);
     uint32_t key[4];
     zemGetPackKey(key);
-    zemXXTEA(words.data(), (int)words.size(), key);
-    memcpy(out.data() + head, words.data(), padded);
-    memcpy(out.data(), ZEM_PACKED_MAGIC, 28);
-    PatchLE32(out, 28, (uint32_t)length);
-    PatchLE32(out, 32, (uint32_t)plainLen);
+    zemXXTEA(words.data() + headWords, (int)(padded / 4), key);
+    unsigned char* head = reinterpret_cast<unsigned char*>(words.data());
+    const uint32_t lengths[2] = {(uint32_t)length, (uint32_t)plainLen};
+    memcpy(head, ZEM_PACKED_MAGIC, 28);
+    memcpy(head + 28, lengths, 8);
+    packedLen = ZEM_PACKED_HEADER_END + padded;
     return true;
 }
 } // namespace
@@ -771,11 +813,12 @@ bool CFileOut::Close(bool discard)
     }
 
     bool ok;
+    size_t packedLen = 0;
     try
     {
         ok = Assemble();
         if (ok && packed)
-            ok = Pack(m_body.data(), m_bodyLen, m_packed, m_words);
+            ok = Pack(m_body.data(), m_bodyLen, m_words, packedLen);
     }
     catch (const std::bad_alloc&)
     {
@@ -784,7 +827,7 @@ bool CFileOut::Close(bool discard)
     if (ok)
     {
         if (packed)
-            ok = zemSaveBytes(m_path, m_packed.data(), m_packed.size(), ownerOnly);
+            ok = zemSaveBytes(m_path, m_words.data(), packedLen, ownerOnly);
         else
             ok = zemSaveBytes(m_path, m_body.data(), m_bodyLen, ownerOnly);
     }

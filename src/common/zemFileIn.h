@@ -133,6 +133,8 @@ private:
     bool Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen);
     bool Fail(const wxString& why);
     bool KeyIs(const wxString& expected);
+    bool AnyKeyIs(const wxString& expected);
+    bool IsKey(uint32_t index, const wxString& expected) const;
     // Bytes from the current position that lie in the buffer before m_end.
     size_t Ahead() const
     {
@@ -162,6 +164,7 @@ private:
     std::vector<unsigned char> m_buf;
     uint64_t m_bufStart = 0;
     size_t m_bufLen = 0;
+    std::vector<uint32_t> m_cipher; // a packed file's data while it is unpacked
     wxString m_error;
 };
 

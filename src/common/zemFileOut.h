@@ -126,6 +126,7 @@ private:
     bool PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text, size_t textLength);
     template <typename T> bool PutInteger(unsigned char tag, T value);
     bool PutKey(const wxString& key);
+    bool PutAnyKey(const wxString& key);
     uint32_t FindKey(const wchar_t* text, size_t length, uint32_t hash) const;
     bool AddKey(const wchar_t* text, size_t length, uint32_t hash, uint32_t& index);
     bool Widen(int width);
@@ -152,9 +153,8 @@ private:
     std::vector<unsigned char> m_body;
     size_t m_bodyLen = 0;
     int m_width = 1;
-    std::vector<unsigned char> m_packed; // the packed form
     std::vector<unsigned char> m_scratch;
-    std::vector<uint32_t> m_words;
+    std::vector<uint32_t> m_words; // the packed form
     std::vector<size_t> m_records; // where each key's record begins in m_body
     // The key table in first-use order: a key's index is its position. The
     // characters of all keys lie one after the other in m_keyChars.
