@@ -102,6 +102,9 @@ uint32_t HashKey(const wchar_t* text, size_t length)
     return h ^ (h >> 13);
 }
 
+// Where a record may begin at the latest: offsets in a binary file are 32-bit.
+constexpr size_t kMaxRecordAt = 0xFFFFFFF0u;
+
 int WidthFor(size_t keys)
 {
     return keys <= 255 ? 1 : keys <= 65535 ? 2 : 4;
@@ -393,6 +396,11 @@ bool CFileOut::Widen(int width)
     try
     {
         const size_t grow = m_records.size() * size_t(width - m_width);
+        if (m_bodyLen + grow > kMaxRecordAt)
+        {
+            Fail();
+            return false;
+        }
         m_scratch.resize(std::max(m_body.size(), m_bodyLen + grow));
         unsigned char* out = m_scratch.data();
         const unsigned char* body = m_body.data();
@@ -407,7 +415,7 @@ bool CFileOut::Widen(int width)
             uint32_t index = 0;
             for (int k = m_width - 1; k >= 0; --k)
                 index = index << 8 | rec[head + k];
-            m_records[i] = to;
+            m_records[i] = uint32_t(to);
             if (head)
                 out[to] = rec[0];
             PutIndex(out + to + head, index, width);
@@ -435,11 +443,11 @@ inline bool CFileOut::PutKey(const wxString& key)
     {
         const uint32_t guess = m_keys[m_lastKey].next;
         const size_t length = key.length();
-        if (guess != kNoKey && m_keys[guess].length == length &&
-            m_records.size() < m_records.capacity() && m_body.size() - m_bodyLen >= 5 &&
+        if (guess != kNoKey && m_keys[guess].length == length && m_records.size() < m_records.capacity() &&
+            m_body.size() - m_bodyLen >= 5 && m_bodyLen <= kMaxRecordAt &&
             SameChars(m_keyChars.data() + m_keys[guess].start, key.wx_str(), length))
         {
-            m_records.push_back(m_bodyLen);
+            m_records.push_back(uint32_t(m_bodyLen));
             unsigned char* p = m_body.data() + m_bodyLen;
             if (m_typed)
                 *p++ = 1;
@@ -506,9 +514,15 @@ bool CFileOut::PutAnyKey(const wxString& key)
             m_keys[m_lastKey].next = index;
     }
     m_lastKey = index;
+    // The offsets of a binary file are 32-bit: a larger body cannot be saved.
+    if (m_bodyLen > kMaxRecordAt)
+    {
+        Fail();
+        return false;
+    }
     try
     {
-        m_records.push_back(m_bodyLen);
+        m_records.push_back(uint32_t(m_bodyLen));
     }
     catch (const std::bad_alloc&)
     {
@@ -713,7 +727,7 @@ bool CFileOut::Assemble()
         const size_t gap = m_records[0] - ZEM_BINARY_HEADER_END;
         memmove(m_body.data() + ZEM_BINARY_HEADER_END, m_body.data() + m_records[0], m_bodyLen - m_records[0]);
         m_bodyLen -= gap;
-        for (size_t& at : m_records)
+        for (uint32_t& at : m_records)
             at -= gap;
     }
     std::vector<unsigned char>& table = m_scratch;

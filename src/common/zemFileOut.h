@@ -155,7 +155,7 @@ private:
     int m_width = 1;
     std::vector<unsigned char> m_scratch;
     std::vector<uint32_t> m_words; // the packed form
-    std::vector<size_t> m_records; // where each key's record begins in m_body
+    std::vector<uint32_t> m_records; // where each key's record begins in m_body
     // The key table in first-use order: a key's index is its position. The
     // characters of all keys lie one after the other in m_keyChars.
     struct Key

@@ -919,7 +919,8 @@ TEST_F(TypedFileTest, Binary_KeyIndexesWhateverTheOrderOfKeys)
     {
         Case c{"case, length, empty and wide keys", {}};
         for (const wxString& k : {wxString("ab"), wxString("aB"), wxString("Ab"), wxString("a"), wxString("abc"),
-                                  wxString(""), wxString::FromUTF8("\xF0\x9F\x98\x80x"), wxString::FromUTF8("\xF0\x9F\x98\x80y"),
+                                  wxString(""), wxString::FromUTF8("\xF0\x9F\x98\x80x"),
+                                  wxString::FromUTF8("\xF0\x9F\x98\x80y"),
                                   wxString("ab"), wxString(""), wxString("abc"), wxString("a")})
             c.sequence.push_back(k);
         cases.push_back(c);
@@ -1116,7 +1117,8 @@ TEST_F(TypedFileTest, Reader_OneReaderForManyFiles)
     {
         const char* file;
         int records; // -1: refused
-    } steps[] = {{"big", 100000}, {"damaged", -1}, {"small", 10}, {"bin", 20}, {"big", 100000}, {"txt", 5}, {"small", 10}};
+    } steps[] = {{"big", 100000}, {"damaged", -1}, {"small", 10}, {"bin", 20},
+                 {"big", 100000}, {"txt", 5},      {"small", 10}};
     auto in = NewReader();
     for (const Step& step : steps)
     {
