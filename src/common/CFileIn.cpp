@@ -138,6 +138,11 @@ zemFileIn* CFileIn::Create()
 CFileIn::~CFileIn()
 {
     Close();
+    if (m_inflate)
+    {
+        inflateEnd(m_inflate);
+        delete m_inflate;
+    }
 }
 
 void CFileIn::Release()
@@ -477,9 +482,22 @@ bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
     zemGetPackKey(key);
     zemXXTEA(words.data(), -(int)(padded / 4), key);
 
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return Fail("not enough memory to unpack the file");
+    // One inflate state serves every file of this reader.
+    if (!m_inflate)
+    {
+        m_inflate = new (std::nothrow) z_stream{};
+        if (!m_inflate)
+            return Fail("not enough memory to unpack the file");
+        if (inflateInit(m_inflate) != Z_OK)
+        {
+            delete m_inflate;
+            m_inflate = nullptr;
+            return Fail("not enough memory to unpack the file");
+        }
+    }
+    else if (inflateReset(m_inflate) != Z_OK)
+        return false;
+    z_stream& z = *m_inflate;
     z.next_in = reinterpret_cast<unsigned char*>(words.data());
     z.avail_in = (uInt)packedLen;
     // Memory follows what really inflates, a chunk at a time. The file's
@@ -503,7 +521,6 @@ bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
             break; // input ended inside the stream
     }
     const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && have == plainLen;
-    inflateEnd(&z);
     // A large file's cipher text is not worth keeping for the next one.
     if (words.size() > kReadChunk)
         std::vector<uint32_t>().swap(words);

@@ -134,6 +134,11 @@ zemFileOut* CFileOut::Create()
 CFileOut::~CFileOut()
 {
     Close(false);
+    if (m_deflate)
+    {
+        deflateEnd(m_deflate);
+        delete m_deflate;
+    }
 }
 
 void CFileOut::Release()
@@ -764,37 +769,76 @@ bool CFileOut::Assemble()
     return true;
 }
 
-namespace
-{
-// The packed form, built in place in `words`: magic, L and N fill the first
+// The packed form, built in place in m_words: magic, L and N fill the first
 // nine words, the enciphered data follows.
-bool Pack(const unsigned char* plain, size_t plainLen, std::vector<uint32_t>& words, size_t& packedLen)
+bool CFileOut::Pack(size_t& packedLen)
 {
     constexpr size_t headWords = ZEM_PACKED_HEADER_END / 4;
     static_assert(ZEM_PACKED_HEADER_END % 4 == 0, "the data starts on a word");
+    const size_t plainLen = m_bodyLen;
     if (plainLen > 0xFFFFFFFFu)
         return false;
-    uLongf length = compressBound(plainLen);
-    const size_t need = headWords + length / 4 + 1;
-    if (words.size() < need)
-        words.resize(need); // kept for the next file, like the body
-    unsigned char* data = reinterpret_cast<unsigned char*>(words.data() + headWords);
-    if (compress2(data, &length, plain, plainLen, Z_DEFAULT_COMPRESSION) != Z_OK || length > 0xFFFFFFF0u)
+    // One deflate state serves every file of this writer: setting it up
+    // anew costs as much as a small file's compression. The stream is the
+    // one compress2 makes at the default level.
+    if (!m_deflate)
+    {
+        m_deflate = new (std::nothrow) z_stream{};
+        if (!m_deflate)
+            return false;
+        if (deflateInit(m_deflate, Z_DEFAULT_COMPRESSION) != Z_OK)
+        {
+            delete m_deflate;
+            m_deflate = nullptr;
+            return false;
+        }
+    }
+    else if (deflateReset(m_deflate) != Z_OK)
+        return false;
+    const uLong bound = compressBound(plainLen);
+    const size_t need = headWords + bound / 4 + 1;
+    if (m_words.size() < need)
+        m_words.resize(need); // kept for the next file, like the body
+    unsigned char* data = reinterpret_cast<unsigned char*>(m_words.data() + headWords);
+    // As compress2 feeds it: at most what a uInt holds at a time.
+    z_stream& z = *m_deflate;
+    const uLong most = uInt(-1);
+    uLong outLeft = bound, inLeft = plainLen;
+    z.next_out = data;
+    z.avail_out = 0;
+    z.next_in = const_cast<unsigned char*>(m_body.data());
+    z.avail_in = 0;
+    int rc;
+    do
+    {
+        if (z.avail_out == 0)
+        {
+            z.avail_out = outLeft > most ? uInt(most) : uInt(outLeft);
+            outLeft -= z.avail_out;
+        }
+        if (z.avail_in == 0)
+        {
+            z.avail_in = inLeft > most ? uInt(most) : uInt(inLeft);
+            inLeft -= z.avail_in;
+        }
+        rc = deflate(&z, inLeft ? Z_NO_FLUSH : Z_FINISH);
+    } while (rc == Z_OK);
+    const uLong length = z.total_out;
+    if (rc != Z_STREAM_END || length > 0xFFFFFFF0u)
         return false;
     const size_t padded = (length + 3) & ~size_t(3);
     memset(data + length, 0, padded - length);
     // Little-endian host: the words are the bytes as they stand.
     uint32_t key[4];
     zemGetPackKey(key);
-    zemXXTEA(words.data() + headWords, (int)(padded / 4), key);
-    unsigned char* head = reinterpret_cast<unsigned char*>(words.data());
+    zemXXTEA(m_words.data() + headWords, (int)(padded / 4), key);
+    unsigned char* head = reinterpret_cast<unsigned char*>(m_words.data());
     const uint32_t lengths[2] = {(uint32_t)length, (uint32_t)plainLen};
     memcpy(head, ZEM_PACKED_MAGIC, 28);
     memcpy(head + 28, lengths, 8);
     packedLen = ZEM_PACKED_HEADER_END + padded;
     return true;
 }
-} // namespace
 
 bool CFileOut::Close(bool discard)
 {
@@ -832,7 +876,7 @@ bool CFileOut::Close(bool discard)
     {
         ok = Assemble();
         if (ok && packed)
-            ok = Pack(m_body.data(), m_bodyLen, m_words, packedLen);
+            ok = Pack(packedLen);
     }
     catch (const std::bad_alloc&)
     {
