@@ -15,6 +15,11 @@
 #include "common/zemFileCrc.h"
 #include "common/zemTextCodec.h"
 
+struct CFileIn::ZStream
+{
+    z_stream z{};
+};
+
 namespace
 {
 uint32_t GetLE32(const unsigned char* p)
@@ -140,7 +145,7 @@ CFileIn::~CFileIn()
     Close();
     if (m_inflate)
     {
-        inflateEnd(m_inflate);
+        inflateEnd(&m_inflate->z);
         delete m_inflate;
     }
 }
@@ -485,19 +490,19 @@ bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
     // One inflate state serves every file of this reader.
     if (!m_inflate)
     {
-        m_inflate = new (std::nothrow) z_stream{};
+        m_inflate = new (std::nothrow) ZStream();
         if (!m_inflate)
             return Fail("not enough memory to unpack the file");
-        if (inflateInit(m_inflate) != Z_OK)
+        if (inflateInit(&m_inflate->z) != Z_OK)
         {
             delete m_inflate;
             m_inflate = nullptr;
             return Fail("not enough memory to unpack the file");
         }
     }
-    else if (inflateReset(m_inflate) != Z_OK)
+    else if (inflateReset(&m_inflate->z) != Z_OK)
         return false;
-    z_stream& z = *m_inflate;
+    z_stream& z = m_inflate->z;
     z.next_in = reinterpret_cast<unsigned char*>(words.data());
     z.avail_in = (uInt)packedLen;
     // Memory follows what really inflates, a chunk at a time. The file's

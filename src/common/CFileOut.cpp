@@ -12,6 +12,11 @@
 #include "common/zemSaveFile.h"
 #include "common/zemTextCodec.h"
 
+struct CFileOut::ZStream
+{
+    z_stream z{};
+};
+
 namespace
 {
 void PutLE(std::vector<unsigned char>& out, uint64_t value, int width)
@@ -136,7 +141,7 @@ CFileOut::~CFileOut()
     Close(false);
     if (m_deflate)
     {
-        deflateEnd(m_deflate);
+        deflateEnd(&m_deflate->z);
         delete m_deflate;
     }
 }
@@ -783,17 +788,17 @@ bool CFileOut::Pack(size_t& packedLen)
     // one compress2 makes at the default level.
     if (!m_deflate)
     {
-        m_deflate = new (std::nothrow) z_stream{};
+        m_deflate = new (std::nothrow) ZStream();
         if (!m_deflate)
             return false;
-        if (deflateInit(m_deflate, Z_DEFAULT_COMPRESSION) != Z_OK)
+        if (deflateInit(&m_deflate->z, Z_DEFAULT_COMPRESSION) != Z_OK)
         {
             delete m_deflate;
             m_deflate = nullptr;
             return false;
         }
     }
-    else if (deflateReset(m_deflate) != Z_OK)
+    else if (deflateReset(&m_deflate->z) != Z_OK)
         return false;
     const uLong bound = compressBound(plainLen);
     const size_t need = headWords + bound / 4 + 1;
@@ -801,7 +806,7 @@ bool CFileOut::Pack(size_t& packedLen)
         m_words.resize(need); // kept for the next file, like the body
     unsigned char* data = reinterpret_cast<unsigned char*>(m_words.data() + headWords);
     // As compress2 feeds it: at most what a uInt holds at a time.
-    z_stream& z = *m_deflate;
+    z_stream& z = m_deflate->z;
     const uLong most = uInt(-1);
     uLong outLeft = bound, inLeft = plainLen;
     z.next_out = data;

@@ -12,8 +12,6 @@
 
 #include "common/zemExport.h"
 
-struct z_stream_s;
-
 // Reader of a typed data file in any of its three forms (text, binary, packed).
 // Slot order is part of the plug-in ABI; append only.
 class ZEM_INTERFACE zemFileIn
@@ -167,7 +165,8 @@ private:
     uint64_t m_bufStart = 0;
     size_t m_bufLen = 0;
     std::vector<uint32_t> m_cipher; // a packed file's data while it is unpacked
-    z_stream_s* m_inflate = nullptr; // kept from one packed file to the next
+    struct ZStream;
+    ZStream* m_inflate = nullptr; // kept from one packed file to the next
     wxString m_error;
 };
 

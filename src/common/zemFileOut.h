@@ -15,8 +15,6 @@
 
 #include "common/zemExport.h"
 
-struct z_stream_s;
-
 // Writer of a typed data file: text form (mode 0) or binary form (mode 1),
 // the binary form packed on Close when the writer's `packed` flag is set.
 // Slot order is part of the plug-in ABI; append only.
@@ -158,7 +156,8 @@ private:
     int m_width = 1;
     std::vector<unsigned char> m_scratch;
     std::vector<uint32_t> m_words; // the packed form
-    z_stream_s* m_deflate = nullptr; // kept from one packed file to the next
+    struct ZStream;
+    ZStream* m_deflate = nullptr; // kept from one packed file to the next
     std::vector<uint32_t> m_records; // where each key's record begins in m_body
     // The key table in first-use order: a key's index is its position. The
     // characters of all keys lie one after the other in m_keyChars.
