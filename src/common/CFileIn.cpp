@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -13,6 +14,11 @@
 
 #include "common/zemFileCrc.h"
 #include "common/zemTextCodec.h"
+
+struct CFileIn::ZStream
+{
+    z_stream z{};
+};
 
 namespace
 {
@@ -37,6 +43,22 @@ uint64_t StreamSize(FILE* stream)
     if (fstat(fileno(stream), &st) != 0 || st.st_size < 0)
         return 0;
     return (uint64_t)st.st_size;
+}
+
+// Keys are a few characters long: compared in place, two at a time,
+// without a library call.
+inline bool SameChars(const wchar_t* a, const wchar_t* b, size_t n)
+{
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        uint64_t x, y;
+        memcpy(&x, a + i, sizeof x);
+        memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    return i == n || a[i] == b[i];
 }
 
 // Bytes read from the file at a time.
@@ -121,6 +143,11 @@ zemFileIn* CFileIn::Create()
 CFileIn::~CFileIn()
 {
     Close();
+    if (m_inflate)
+    {
+        inflateEnd(&m_inflate->z);
+        delete m_inflate;
+    }
 }
 
 void CFileIn::Release()
@@ -139,7 +166,7 @@ void CFileIn::Close()
         fclose(m_stream);
     m_stream = nullptr;
     m_open = false;
-    m_keys.Clear();
+    ClearKeys();
     // The buffer keeps its memory for the next file: fresh pages cost more
     // than the reads that fill them.
     m_bufStart = 0;
@@ -308,7 +335,7 @@ bool CFileIn::Recognise(bool insidePacked)
     if (!insidePacked && memcmp(magic, ZEM_TEXT_MAGIC, 7) == 0)
     {
         m_mode = 0;
-        m_keys.Clear();
+        ClearKeys();
         m_width = 0;
         m_typed = false;
         return true;
@@ -330,7 +357,7 @@ bool CFileIn::Recognise(bool insidePacked)
 
 bool CFileIn::ReadBinaryHeader()
 {
-    m_keys.Clear();
+    ClearKeys();
     m_mode = 1;
     unsigned char header[17];
     if (!Get(header, sizeof(header)))
@@ -373,7 +400,9 @@ bool CFileIn::ReadBinaryHeader()
 
     m_pos = keyTable;
     m_end = crcAt;
-    std::vector<unsigned char> units;
+    std::vector<unsigned char> longKey; // one that does not fit the read buffer
+    m_keyStarts.reserve(size_t(keyCount) + 1);
+    m_keyStarts.push_back(0);
     for (uint64_t i = 0; i < keyCount; ++i)
     {
         unsigned char count[4];
@@ -382,10 +411,32 @@ bool CFileIn::ReadBinaryHeader()
         const uint64_t n = GetLE32(count);
         if (n > (m_end - m_pos) / 2)
             return false;
-        units.resize(n * 2);
-        if (!Get(units.data(), units.size()))
-            return false;
-        m_keys.Add(zemReadUtf16LE(units.data(), n));
+        const unsigned char* units;
+        if (InBuffer(n * 2) || (Fill(m_pos) && InBuffer(n * 2)))
+        {
+            units = Here();
+            m_pos += n * 2;
+        }
+        else
+        {
+            longKey.resize(n * 2);
+            if (!Get(longKey.data(), longKey.size()))
+                return false;
+            units = longKey.data();
+        }
+        size_t plain = 0;
+        while (plain < n && (units[2 * plain + 1] < 0xD8 || units[2 * plain + 1] > 0xDF))
+            ++plain;
+        if (plain == n)
+            for (size_t k = 0; k < n; ++k)
+                m_keyChars.push_back(wchar_t(units[2 * k] | units[2 * k + 1] << 8));
+        else
+        {
+            // Surrogates: the codec pairs them or stands in for strays.
+            const wxString key = zemReadUtf16LE(units, n);
+            m_keyChars.insert(m_keyChars.end(), key.wx_str(), key.wx_str() + key.length());
+        }
+        m_keyStarts.push_back(m_keyChars.size());
     }
     m_pos = ZEM_BINARY_HEADER_END;
     // No end marker exists: reading on would take the key table for records.
@@ -425,52 +476,67 @@ bool CFileIn::Unpack()
 // that exist, never the length the header claims.
 bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
 {
-    std::vector<unsigned char> data(padded);
-    if (!Get(data.data(), data.size()))
+    // Deciphered in place: the file's bytes are read straight into words
+    // (little-endian host: the words are the bytes as they stand).
+    std::vector<uint32_t>& words = m_cipher;
+    if (words.size() < padded / 4)
+        words.resize(size_t(padded / 4));
+    if (!Get(words.data(), size_t(padded)))
         return false;
-    // Little-endian host: the words are the bytes as they stand.
-    std::vector<uint32_t> words(padded / 4);
-    memcpy(words.data(), data.data(), padded);
     uint32_t key[4];
     zemGetPackKey(key);
-    zemXXTEA(words.data(), -(int)words.size(), key);
-    memcpy(data.data(), words.data(), padded);
-    std::vector<uint32_t>().swap(words);
+    zemXXTEA(words.data(), -(int)(padded / 4), key);
 
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return Fail("not enough memory to unpack the file");
-    z.next_in = data.data();
+    // One inflate state serves every file of this reader.
+    if (!m_inflate)
+    {
+        m_inflate = new (std::nothrow) ZStream();
+        if (!m_inflate)
+            return Fail("not enough memory to unpack the file");
+        if (inflateInit(&m_inflate->z) != Z_OK)
+        {
+            delete m_inflate;
+            m_inflate = nullptr;
+            return Fail("not enough memory to unpack the file");
+        }
+    }
+    else if (inflateReset(&m_inflate->z) != Z_OK)
+        return false;
+    z_stream& z = m_inflate->z;
+    z.next_in = reinterpret_cast<unsigned char*>(words.data());
     z.avail_in = (uInt)packedLen;
     // Memory follows what really inflates, a chunk at a time. The file's
     // bytes are all read: the buffer takes the plain data.
     std::vector<unsigned char>& plain = m_buf;
-    plain.clear();
     m_bufLen = 0;
     constexpr size_t chunk = 256 * 1024;
+    size_t have = 0;
     int rc = Z_OK;
-    while (rc == Z_OK && plain.size() <= plainLen)
+    while (rc == Z_OK && have <= plainLen)
     {
-        const size_t at = plain.size();
-        plain.resize(at + (size_t)std::min<uint64_t>(chunk, plainLen - at + 1));
-        z.next_out = plain.data() + at;
-        z.avail_out = (uInt)(plain.size() - at);
+        const size_t room = (size_t)std::min<uint64_t>(chunk, plainLen - have + 1);
+        if (plain.size() < have + room)
+            plain.resize(have + room);
+        z.next_out = plain.data() + have;
+        z.avail_out = (uInt)room;
         rc = inflate(&z, Z_NO_FLUSH);
-        plain.resize(plain.size() - z.avail_out);
-        if (rc == Z_BUF_ERROR && plain.size() == at)
+        const size_t got = room - z.avail_out;
+        have += got;
+        if (rc == Z_BUF_ERROR && got == 0)
             break; // input ended inside the stream
     }
-    const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && plain.size() == plainLen;
-    inflateEnd(&z);
+    const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && have == plainLen;
+    // A large file's cipher text is not worth keeping for the next one.
+    if (words.size() > kReadChunk)
+        std::vector<uint32_t>().swap(words);
     if (rc == Z_MEM_ERROR)
         return Fail("not enough memory to unpack the file");
     if (!complete)
         return false;
-    std::vector<unsigned char>().swap(data);
     fclose(m_stream);
     m_stream = nullptr;
     m_bufStart = 0;
-    m_bufLen = m_buf.size();
+    m_bufLen = have;
     m_size = m_end = plainLen;
     m_pos = 0;
     // Only the binary form may sit inside a packed file.
@@ -499,33 +565,54 @@ int CFileIn::SkipBlanks()
     }
 }
 
-// The next key: its index in the binary form, its text in the text form.
-bool CFileIn::ReadKeyIndex(uint32_t& index, std::string& textKey)
+void CFileIn::ClearKeys()
+{
+    m_keyChars.clear();
+    m_keyStarts.clear();
+}
+
+// The next key of the text form.
+bool CFileIn::ReadTextKey(std::string& textKey)
 {
     if (!m_open)
         return false;
-    if (m_mode == 0)
+    int c = SkipBlanks();
+    textKey.clear();
+    while (c != EOF && IsKeyChar(c))
     {
-        int c = SkipBlanks();
-        textKey.clear();
-        while (c != EOF && IsKeyChar(c))
+        textKey.push_back((char)c);
+        // The rest of a key that lies in the buffer is taken at once.
+        if (m_pos < m_end && InBuffer(1))
         {
-            textKey.push_back((char)c);
-            // The rest of a key that lies in the buffer is taken at once.
-            if (m_pos < m_end && InBuffer(1))
-            {
-                const unsigned char* run = &m_buf[m_pos - m_bufStart];
-                const size_t avail =
-                    (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
-                size_t k = 0;
-                while (k < avail && IsKeyChar(run[k]))
-                    ++k;
-                textKey.append(reinterpret_cast<const char*>(run), k);
-                m_pos += k;
-            }
-            c = GetC();
+            const unsigned char* run = &m_buf[m_pos - m_bufStart];
+            const size_t avail =
+                (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
+            size_t k = 0;
+            while (k < avail && IsKeyChar(run[k]))
+                ++k;
+            textKey.append(reinterpret_cast<const char*>(run), k);
+            m_pos += k;
         }
-        return m_open;
+        c = GetC();
+    }
+    return m_open;
+}
+
+// The next key's index in the binary form.
+bool CFileIn::ReadKeyIndex(uint32_t& index)
+{
+    if (!m_open)
+        return false;
+    const size_t width = m_width == 1 || m_width == 2 || m_width == 4 ? size_t(m_width) : 0;
+    const size_t head = m_typed ? 1 : 0;
+    // Most keys follow the previous value directly and lie in the buffer.
+    const size_t ahead = Ahead();
+    if (ahead >= head + width && (!head || Here()[0] == 1))
+    {
+        const unsigned char* p = Here() + head;
+        index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : width == 4 ? GetLE32(p) : 0;
+        m_pos += head + width;
+        return true;
     }
     if (m_typed)
     {
@@ -559,53 +646,41 @@ bool CFileIn::ReadKeyIndex(uint32_t& index, std::string& textKey)
         }
     }
     index = 0;
-    if (m_width == 1 || m_width == 2 || m_width == 4)
+    if (width)
     {
         unsigned char bytes[4] = {0, 0, 0, 0};
-        if (!Get(bytes, m_width))
+        if (!Get(bytes, width))
             return false;
         index = GetLE32(bytes);
     }
     return true;
 }
 
-wxString CFileIn::ReadKey()
-{
-    uint32_t index;
-    std::string textKey;
-    if (!ReadKeyIndex(index, textKey))
-        return wxString();
-    if (m_mode == 0)
-        return wxString::FromAscii(textKey.c_str());
-    if (index < m_keys.size())
-        return m_keys[index];
-    return "*OVERFLOW*";
-}
-
 namespace
 {
+// What a key index outside the key table reads as.
+constexpr std::wstring_view kOverflowKey = L"*OVERFLOW*";
+
 // Candidates are the program's own ASCII key names: compared without a
 // conversion of each one.
-bool SameKey(const wxString& key, const char* candidate)
+bool SameKey(std::wstring_view key, const char* candidate)
 {
-    const size_t n = key.length();
+    const size_t n = key.size();
     for (size_t i = 0; i < n; ++i)
     {
         const unsigned char c = (unsigned char)candidate[i];
-        if (c == 0 || c >= 0x80 || key[i] != wxUniChar(c))
-            return c >= 0x80 && key == candidate;
+        if (c == 0 || c >= 0x80 || key[i] != wchar_t(c))
+            return c >= 0x80 && wxString(key.data(), key.size()) == candidate;
     }
-    return candidate[n] == 0 || ((unsigned char)candidate[n] >= 0x80 && key == candidate);
+    return candidate[n] == 0 ||
+           ((unsigned char)candidate[n] >= 0x80 && wxString(key.data(), key.size()) == candidate);
 }
 
 bool SameKey(const std::string& key, const char* candidate)
 {
     return key == candidate;
 }
-} // namespace
 
-namespace
-{
 // The index of the first candidate that is the key; -2 for no key.
 template <typename Key> int ChooseKey(const Key& key, const char* const* candidates)
 {
@@ -618,16 +693,40 @@ template <typename Key> int ChooseKey(const Key& key, const char* const* candida
 }
 } // namespace
 
+wxString CFileIn::ReadKey()
+{
+    if (m_mode == 0)
+    {
+        std::string textKey;
+        if (!ReadTextKey(textKey))
+            return wxString();
+        return wxString::FromAscii(textKey.c_str());
+    }
+    uint32_t index;
+    if (!ReadKeyIndex(index))
+        return wxString();
+    if (index < KeyCount())
+        return wxString(m_keyChars.data() + m_keyStarts[index], m_keyStarts[index + 1] - m_keyStarts[index]);
+    return wxString(kOverflowKey.data(), kOverflowKey.size());
+}
+
 int CFileIn::ReadKeyChoice(const char* const* candidates)
 {
-    uint32_t index;
-    std::string textKey;
-    if (!ReadKeyIndex(index, textKey) || !m_open)
-        return -2;
     if (m_mode == 0)
+    {
+        std::string textKey;
+        if (!ReadTextKey(textKey) || !m_open)
+            return -2;
         return ChooseKey(textKey, candidates);
-    static const wxString overflow("*OVERFLOW*");
-    return ChooseKey(index < m_keys.size() ? m_keys[index] : overflow, candidates);
+    }
+    uint32_t index;
+    if (!ReadKeyIndex(index) || !m_open)
+        return -2;
+    if (index < KeyCount())
+        return ChooseKey(std::wstring_view(m_keyChars.data() + m_keyStarts[index],
+                                           m_keyStarts[index + 1] - m_keyStarts[index]),
+                         candidates);
+    return ChooseKey(kOverflowKey, candidates);
 }
 
 bool CFileIn::ReadValueTag()
@@ -707,6 +806,20 @@ bool CFileIn::ReadString(wxString& text)
         text = zemFromCp1252(bytes);
         return true;
     }
+    const size_t head = m_typed ? 1 : 0;
+    const size_t ahead = Ahead();
+    if (ahead >= head + 2 && (!head || (Here()[0] != 7 && Here()[0] != 8)))
+    {
+        const unsigned char* p = Here() + head;
+        const size_t units = size_t(p[0] | p[1] << 8);
+        if (ahead - head - 2 >= units * 2)
+        {
+            if (!AssignUtf16LE(p + 2, units, text))
+                text = zemReadUtf16LE(p + 2, units);
+            m_pos += head + 2 + units * 2;
+            return true;
+        }
+    }
     uint16_t count;
     if (!ReadValueTag() || !Get(&count, 2))
         return false;
@@ -734,6 +847,17 @@ bool CFileIn::ReadBuffer(unsigned char* bytes, uint32_t length)
         for (uint32_t i = 0; i < length; ++i)
             if (!ReadUInt8(bytes[i]))
                 return false;
+        return true;
+    }
+    const size_t ahead = Ahead();
+    size_t head = 0;
+    if (m_typed && ahead)
+        head = Here()[0] == 7 ? 3 : Here()[0] == 8 ? 5 : 1;
+    if (ahead >= head && ahead - head >= length && (head || !m_typed))
+    {
+        if (length)
+            memcpy(bytes, Here() + head, length);
+        m_pos += head + length;
         return true;
     }
     return ReadValueTag() && Get(bytes, length);
@@ -777,9 +901,26 @@ bool CFileIn::ReadTextInteger(uint64_t& value)
     return true;
 }
 
-bool CFileIn::ReadFixed(void* value, size_t n)
+template <size_t N> bool CFileIn::ReadFixed(void* value)
 {
-    return ReadValueTag() && Get(value, n);
+    // A value that lies in the buffer is taken from there.
+    const size_t ahead = Ahead();
+    if (m_typed)
+    {
+        if (ahead >= N + 1 && Here()[0] != 7 && Here()[0] != 8)
+        {
+            memcpy(value, Here() + 1, N);
+            m_pos += N + 1;
+            return true;
+        }
+    }
+    else if (ahead >= N)
+    {
+        memcpy(value, Here(), N);
+        m_pos += N;
+        return true;
+    }
+    return ReadValueTag() && Get(value, N);
 }
 
 #define ZEM_READ_INTEGER(Name, Type)                        \
@@ -795,7 +936,7 @@ bool CFileIn::ReadFixed(void* value, size_t n)
             value = (Type)v;                                \
             return true;                                    \
         }                                                   \
-        return ReadFixed(&value, sizeof(Type));             \
+        return ReadFixed<sizeof(Type)>(&value);             \
     }
 
 ZEM_READ_INTEGER(ReadUInt64, uint64_t)
@@ -816,7 +957,7 @@ bool CFileIn::ReadDouble(double& value)
         std::string token;
         return ReadTextToken(token) && ParseFloat(token, value);
     }
-    return ReadFixed(&value, 8);
+    return ReadFixed<8>(&value);
 }
 
 bool CFileIn::ReadFloat(float& value)
@@ -828,7 +969,7 @@ bool CFileIn::ReadFloat(float& value)
         std::string token;
         return ReadTextToken(token) && ParseFloat(token, value);
     }
-    return ReadFixed(&value, 4);
+    return ReadFixed<4>(&value);
 }
 
 bool CFileIn::ReadBool(bool& value)
@@ -853,21 +994,50 @@ bool CFileIn::ReadBool(bool& value)
         return true;
     }
     unsigned char byte;
-    if (!ReadFixed(&byte, 1))
+    if (!ReadFixed<1>(&byte))
         return false;
     // Stored unchanged: any non-zero byte is true.
     value = byte != 0;
     return true;
 }
 
-bool CFileIn::KeyIs(const wxString& expected)
+bool CFileIn::IsKey(uint32_t index, const wxString& expected) const
 {
-    uint32_t index;
-    std::string textKey;
-    if (!ReadKeyIndex(index, textKey))
-        return false;
+    const size_t length = expected.length();
+    if (index < KeyCount())
+    {
+        const size_t start = m_keyStarts[index];
+        return length && m_keyStarts[index + 1] - start == length &&
+               SameChars(m_keyChars.data() + start, expected.wx_str(), length);
+    }
+    return std::wstring_view(expected.wx_str(), length) == kOverflowKey;
+}
+
+// The common case inline: a binary key that lies in the buffer.
+inline bool CFileIn::KeyIs(const wxString& expected)
+{
+    if (m_mode == 1 && (m_width == 1 || m_width == 2 || m_width == 4))
+    {
+        const size_t head = m_typed ? 1 : 0;
+        const size_t width = size_t(m_width);
+        if (Ahead() >= head + width && (!head || Here()[0] == 1))
+        {
+            const unsigned char* p = Here() + head;
+            const uint32_t index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : GetLE32(p);
+            m_pos += head + width;
+            return IsKey(index, expected);
+        }
+    }
+    return AnyKeyIs(expected);
+}
+
+bool CFileIn::AnyKeyIs(const wxString& expected)
+{
     if (m_mode == 0)
     {
+        std::string textKey;
+        if (!ReadTextKey(textKey))
+            return false;
         // Text keys are ASCII key characters.
         if (textKey.empty() || textKey.size() != expected.length())
             return false;
@@ -876,24 +1046,24 @@ bool CFileIn::KeyIs(const wxString& expected)
                 return false;
         return true;
     }
-    if (index < m_keys.size())
-        return !m_keys[index].empty() && m_keys[index] == expected;
-    return expected == "*OVERFLOW*";
+    uint32_t index;
+    return ReadKeyIndex(index) && IsKey(index, expected);
 }
 
-bool CFileIn::ReadKeyString(wxString key, wxString& text) { return KeyIs(key) && ReadString(text); }
+// The value reads below are called directly, not through the interface.
+bool CFileIn::ReadKeyString(wxString key, wxString& text) { return KeyIs(key) && CFileIn::ReadString(text); }
 bool CFileIn::ReadKeyBuffer(wxString key, unsigned char* bytes, uint32_t length)
 {
-    return KeyIs(key) && ReadBuffer(bytes, length);
+    return KeyIs(key) && CFileIn::ReadBuffer(bytes, length);
 }
-bool CFileIn::ReadKeyDouble(wxString key, double& value) { return KeyIs(key) && ReadDouble(value); }
-bool CFileIn::ReadKeyFloat(wxString key, float& value) { return KeyIs(key) && ReadFloat(value); }
-bool CFileIn::ReadKeyUInt64(wxString key, uint64_t& value) { return KeyIs(key) && ReadUInt64(value); }
-bool CFileIn::ReadKeyUInt32(wxString key, uint32_t& value) { return KeyIs(key) && ReadUInt32(value); }
-bool CFileIn::ReadKeyUInt16(wxString key, uint16_t& value) { return KeyIs(key) && ReadUInt16(value); }
-bool CFileIn::ReadKeyUInt8(wxString key, uint8_t& value) { return KeyIs(key) && ReadUInt8(value); }
-bool CFileIn::ReadKeyInt64(wxString key, int64_t& value) { return KeyIs(key) && ReadInt64(value); }
-bool CFileIn::ReadKeyInt32(wxString key, int32_t& value) { return KeyIs(key) && ReadInt32(value); }
-bool CFileIn::ReadKeyInt16(wxString key, int16_t& value) { return KeyIs(key) && ReadInt16(value); }
-bool CFileIn::ReadKeyInt8(wxString key, int8_t& value) { return KeyIs(key) && ReadInt8(value); }
-bool CFileIn::ReadKeyBool(wxString key, bool& value) { return KeyIs(key) && ReadBool(value); }
+bool CFileIn::ReadKeyDouble(wxString key, double& value) { return KeyIs(key) && CFileIn::ReadDouble(value); }
+bool CFileIn::ReadKeyFloat(wxString key, float& value) { return KeyIs(key) && CFileIn::ReadFloat(value); }
+bool CFileIn::ReadKeyUInt64(wxString key, uint64_t& value) { return KeyIs(key) && CFileIn::ReadUInt64(value); }
+bool CFileIn::ReadKeyUInt32(wxString key, uint32_t& value) { return KeyIs(key) && CFileIn::ReadUInt32(value); }
+bool CFileIn::ReadKeyUInt16(wxString key, uint16_t& value) { return KeyIs(key) && CFileIn::ReadUInt16(value); }
+bool CFileIn::ReadKeyUInt8(wxString key, uint8_t& value) { return KeyIs(key) && CFileIn::ReadUInt8(value); }
+bool CFileIn::ReadKeyInt64(wxString key, int64_t& value) { return KeyIs(key) && CFileIn::ReadInt64(value); }
+bool CFileIn::ReadKeyInt32(wxString key, int32_t& value) { return KeyIs(key) && CFileIn::ReadInt32(value); }
+bool CFileIn::ReadKeyInt16(wxString key, int16_t& value) { return KeyIs(key) && CFileIn::ReadInt16(value); }
+bool CFileIn::ReadKeyInt8(wxString key, int8_t& value) { return KeyIs(key) && CFileIn::ReadInt8(value); }
+bool CFileIn::ReadKeyBool(wxString key, bool& value) { return KeyIs(key) && CFileIn::ReadBool(value); }

@@ -12,6 +12,11 @@
 #include "common/zemSaveFile.h"
 #include "common/zemTextCodec.h"
 
+struct CFileOut::ZStream
+{
+    z_stream z{};
+};
+
 namespace
 {
 void PutLE(std::vector<unsigned char>& out, uint64_t value, int width)
@@ -24,11 +29,6 @@ void PatchLE32(std::vector<unsigned char>& out, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out[at + i] = (unsigned char)(value >> (8 * i));
-}
-
-uint32_t GetLE32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The text form's string body: backslash, line feed, carriage return, TAB
@@ -74,20 +74,60 @@ bool IsLayoutKey(const wxString& key)
 // Text mode gathers its tokens in the buffer up to this size.
 constexpr size_t kTextFlushBytes = 64 * 1024;
 
-// Hands the gathered text to the stream and empties the buffer.
-bool WriteOut(FILE* stream, std::vector<unsigned char>& buffer)
+// Hands the gathered text to the stream.
+bool WriteOut(FILE* stream, const unsigned char* bytes, size_t n)
 {
-    if (buffer.empty())
-        return true;
-    if (!stream || fwrite_unlocked(buffer.data(), 1, buffer.size(), stream) != buffer.size())
-        return false;
-    buffer.clear();
-    return true;
+    return !n || (stream && fwrite_unlocked(bytes, 1, n, stream) == n);
 }
 
-std::wstring_view View(const wxString& text)
+// Keys are a few characters long: compared in place, two at a time,
+// without a library call.
+inline bool SameChars(const wchar_t* a, const wchar_t* b, size_t n)
 {
-    return std::wstring_view(text.wx_str(), text.length());
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        uint64_t x, y;
+        memcpy(&x, a + i, sizeof x);
+        memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    return i == n || a[i] == b[i];
+}
+
+// FNV-1a with a final mix: the table uses the low bits.
+uint32_t HashKey(const wchar_t* text, size_t length)
+{
+    uint32_t h = 2166136261u ^ uint32_t(length);
+    for (size_t i = 0; i < length; ++i)
+        h = (h ^ uint32_t(text[i])) * 16777619u;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    return h ^ (h >> 13);
+}
+
+// Where a record may begin at the latest: offsets in a binary file are 32-bit.
+constexpr size_t kMaxRecordAt = 0xFFFFFFF0u;
+
+int WidthFor(size_t keys)
+{
+    return keys <= 255 ? 1 : keys <= 65535 ? 2 : 4;
+}
+
+unsigned char* PutIndex(unsigned char* p, uint32_t index, int width)
+{
+    p[0] = (unsigned char)index;
+    if (width > 1)
+    {
+        p[1] = (unsigned char)(index >> 8);
+        if (width > 2)
+        {
+            p[2] = (unsigned char)(index >> 16);
+            p[3] = (unsigned char)(index >> 24);
+        }
+    }
+    return p + width;
 }
 } // namespace
 
@@ -99,6 +139,11 @@ zemFileOut* CFileOut::Create()
 CFileOut::~CFileOut()
 {
     Close(false);
+    if (m_deflate)
+    {
+        deflateEnd(&m_deflate->z);
+        delete m_deflate;
+    }
 }
 
 void CFileOut::Release()
@@ -126,10 +171,6 @@ bool CFileOut::Open(wxString path, int mode)
     Close(false);
     m_mode = mode;
     m_path = path;
-    m_keyIndex.clear();
-    m_keys.clear();
-    m_records.clear();
-    m_body.clear();
     m_failed = false;
     if (mode == 0)
     {
@@ -140,12 +181,24 @@ bool CFileOut::Open(wxString path, int mode)
         if (!PutText(std::string(ZEM_TEXT_MAGIC) + "\n"))
         {
             Abandon();
+            m_failed = false;
             return false;
         }
         return true;
     }
     m_open = mode == 1;
-    return m_open;
+    if (!m_open)
+        return false;
+    // The header is filled in on Close.
+    unsigned char* header = Room(ZEM_BINARY_HEADER_END);
+    if (!header)
+    {
+        m_failed = false;
+        return false;
+    }
+    memset(header, 0, ZEM_BINARY_HEADER_END);
+    m_bodyLen = ZEM_BINARY_HEADER_END;
+    return true;
 }
 
 void CFileOut::Abandon()
@@ -161,12 +214,15 @@ void CFileOut::Abandon()
         m_textTempPath.clear();
     }
     m_open = false;
-    m_keyIndex.clear();
     m_keys.clear();
+    m_keyChars.clear();
+    m_slots.clear();
+    m_lastKey = kNoKey;
     m_records.clear();
+    m_width = 1;
     // The buffers keep their memory for the next file: fresh pages cost more
     // than the copying that fills them.
-    m_body.clear();
+    m_bodyLen = 0;
 }
 
 // A half-written file must not replace a good one: drop everything and let
@@ -177,29 +233,61 @@ void CFileOut::Fail()
     m_failed = true;
 }
 
+// The body grows in large steps, so the many small pieces of a record are
+// plain copies into room that is already there.
+unsigned char* CFileOut::Grow(size_t n)
+{
+    if (n > m_body.max_size() - m_bodyLen)
+    {
+        Fail();
+        return nullptr;
+    }
+    const size_t need = m_bodyLen + n;
+    try
+    {
+        try
+        {
+            m_body.resize(std::max({need, m_body.size() * 2, size_t(64 * 1024)}));
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_body.resize(need); // the doubling may be what does not fit
+        }
+    }
+    catch (const std::exception&)
+    {
+        Fail();
+        return nullptr;
+    }
+    return m_body.data() + m_bodyLen;
+}
+
 bool CFileOut::Put(const void* bytes, size_t n)
 {
     if (!m_open || (m_mode != 0 && m_mode != 1))
         return false;
     if (!n)
         return true;
-    try
-    {
-        const unsigned char* p = static_cast<const unsigned char*>(bytes);
-        m_body.insert(m_body.end(), p, p + n);
-    }
-    catch (const std::bad_alloc&)
+    unsigned char* p = Room(n);
+    if (!p)
+        return false;
+    memcpy(p, bytes, n);
+    m_bodyLen += n;
+    return m_mode != 0 || Flushed();
+}
+
+// Binary bodies stay in memory until Close; text tokens are a few bytes
+// each and go to the stream in large writes.
+bool CFileOut::Flushed()
+{
+    if (m_bodyLen < kTextFlushBytes)
+        return true;
+    if (!WriteOut(m_stream, m_body.data(), m_bodyLen))
     {
         Fail();
         return false;
     }
-    // Binary bodies stay in memory until Close; text tokens are a few bytes
-    // each and go to the stream in large writes.
-    if (m_mode == 0 && m_body.size() >= kTextFlushBytes && !WriteOut(m_stream, m_body))
-    {
-        Fail();
-        return false;
-    }
+    m_bodyLen = 0;
     return true;
 }
 
@@ -208,12 +296,7 @@ bool CFileOut::PutText(const std::string& text)
     return Put(text.data(), text.size());
 }
 
-bool CFileOut::PutTag(unsigned char tag)
-{
-    return !m_typed || Put(&tag, 1);
-}
-
-bool CFileOut::PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text, size_t textLength)
+inline bool CFileOut::PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text, size_t textLength)
 {
     if (!m_open)
         return false;
@@ -231,13 +314,18 @@ bool CFileOut::PutNumber(unsigned char tag, const void* bytes, size_t n, const c
     }
     if (m_mode != 1)
         return false;
+    unsigned char* p = Room(9);
+    if (!p)
+        return false;
+    if (m_typed)
+        *p++ = tag;
     // Little-endian host: the payload is the value's own bytes.
-    unsigned char value[9] = {tag};
-    memcpy(value + 1, bytes, n);
-    return m_typed ? Put(value, n + 1) : Put(value + 1, n);
+    memcpy(p, bytes, n);
+    m_bodyLen += n + (m_typed ? 1 : 0);
+    return true;
 }
 
-template <typename T> bool CFileOut::PutInteger(unsigned char tag, T value)
+template <typename T> inline bool CFileOut::PutInteger(unsigned char tag, T value)
 {
     char digits[24];
     size_t length = 0;
@@ -248,10 +336,141 @@ template <typename T> bool CFileOut::PutInteger(unsigned char tag, T value)
 
 bool CFileOut::WriteKey(wxString key)
 {
-    return PutKey(key);
+    return PutAnyKey(key);
 }
 
-bool CFileOut::PutKey(const wxString& key)
+uint32_t CFileOut::FindKey(const wchar_t* text, size_t length, uint32_t hash) const
+{
+    if (m_slots.empty())
+        return kNoKey;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask)
+    {
+        const uint32_t slot = m_slots[at];
+        if (!slot)
+            return kNoKey;
+        const Key& key = m_keys[slot - 1];
+        if (key.hash == hash && key.length == length &&
+            SameChars(m_keyChars.data() + key.start, text, length))
+            return slot - 1;
+    }
+}
+
+bool CFileOut::AddKey(const wchar_t* text, size_t length, uint32_t hash, uint32_t& index)
+{
+    if (m_keys.size() >= kNoKey - 1 || length > 0xFFFFFFFFu)
+    {
+        Fail();
+        return false;
+    }
+    try
+    {
+        const size_t start = m_keyChars.size();
+        m_keyChars.insert(m_keyChars.end(), text, text + length);
+        m_keys.push_back(Key{start, uint32_t(length), hash, kNoKey});
+        index = uint32_t(m_keys.size() - 1);
+        // At most half full, so a probe ends soon at a free slot.
+        if (m_keys.size() * 2 > m_slots.size())
+        {
+            m_slots.assign(std::max<size_t>(256, m_slots.size() * 2), 0);
+            for (uint32_t i = 0; i < m_keys.size(); ++i)
+            {
+                size_t at = m_keys[i].hash & (m_slots.size() - 1);
+                while (m_slots[at])
+                    at = (at + 1) & (m_slots.size() - 1);
+                m_slots[at] = i + 1;
+            }
+        }
+        else
+        {
+            size_t at = hash & (m_slots.size() - 1);
+            while (m_slots[at])
+                at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = index + 1;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        Fail();
+        return false;
+    }
+    const int width = WidthFor(m_keys.size());
+    return width == m_width || Widen(width);
+}
+
+// The key count outgrew the index width: every record written so far gets
+// its index in the new width.
+bool CFileOut::Widen(int width)
+{
+    const size_t head = m_typed ? 1 : 0;
+    try
+    {
+        const size_t grow = m_records.size() * size_t(width - m_width);
+        if (m_bodyLen + grow > kMaxRecordAt)
+        {
+            Fail();
+            return false;
+        }
+        m_scratch.resize(std::max(m_body.size(), m_bodyLen + grow));
+        unsigned char* out = m_scratch.data();
+        const unsigned char* body = m_body.data();
+        const size_t first = m_records.empty() ? m_bodyLen : m_records[0];
+        memcpy(out, body, first);
+        size_t to = first;
+        for (size_t i = 0; i < m_records.size(); ++i)
+        {
+            const size_t begin = m_records[i];
+            const size_t end = i + 1 < m_records.size() ? m_records[i + 1] : m_bodyLen;
+            const unsigned char* rec = body + begin;
+            uint32_t index = 0;
+            for (int k = m_width - 1; k >= 0; --k)
+                index = index << 8 | rec[head + k];
+            m_records[i] = uint32_t(to);
+            if (head)
+                out[to] = rec[0];
+            PutIndex(out + to + head, index, width);
+            const size_t rest = end - begin - head - size_t(m_width);
+            memcpy(out + to + head + width, rec + head + m_width, rest);
+            to += head + size_t(width) + rest;
+        }
+        m_body.swap(m_scratch);
+        m_bodyLen = to;
+        m_width = width;
+    }
+    catch (const std::bad_alloc&)
+    {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+// The common case inline: the key that followed the previous one last time
+// comes again, and its record fits the room there is.
+inline bool CFileOut::PutKey(const wxString& key)
+{
+    if (m_mode == 1 && m_open && m_lastKey != kNoKey)
+    {
+        const uint32_t guess = m_keys[m_lastKey].next;
+        const size_t length = key.length();
+        if (guess != kNoKey && m_keys[guess].length == length && m_records.size() < m_records.capacity() &&
+            m_body.size() - m_bodyLen >= 5 && m_bodyLen <= kMaxRecordAt &&
+            SameChars(m_keyChars.data() + m_keys[guess].start, key.wx_str(), length))
+        {
+            m_records.push_back(uint32_t(m_bodyLen));
+            unsigned char* p = m_body.data() + m_bodyLen;
+            if (m_typed)
+                *p++ = 1;
+            PutIndex(p, guess, m_width);
+            m_bodyLen += size_t(m_width) + (m_typed ? 1 : 0);
+            m_lastKey = guess;
+            return true;
+        }
+    }
+    return PutAnyKey(key);
+}
+
+bool CFileOut::PutAnyKey(const wxString& key)
 {
     if (!m_open)
         return false;
@@ -283,28 +502,51 @@ bool CFileOut::PutKey(const wxString& key)
         return false;
     if (IsLayoutKey(key))
         return true;
-    uint32_t index;
-    auto found = m_keyIndex.find(View(key));
-    if (found != m_keyIndex.end())
-        index = found->second;
-    else
+    const wchar_t* text = key.wx_str();
+    const size_t length = key.length();
+    // Owners write the same sequences of keys again and again: the key that
+    // followed this one last time is tried first.
+    uint32_t index = kNoKey;
+    if (m_lastKey != kNoKey)
     {
-        try
-        {
-            index = (uint32_t)m_keys.size();
-            m_keys.push_back(key);
-            m_keyIndex.emplace(View(m_keys.back()), index);
-        }
-        catch (const std::bad_alloc&)
-        {
-            Fail();
-            return false;
-        }
+        const uint32_t guess = m_keys[m_lastKey].next;
+        if (guess != kNoKey && m_keys[guess].length == length &&
+            SameChars(m_keyChars.data() + m_keys[guess].start, text, length))
+            index = guess;
     }
-    m_records.push_back(m_body.size());
-    const unsigned char record[5] = {1, (unsigned char)index, (unsigned char)(index >> 8),
-                                     (unsigned char)(index >> 16), (unsigned char)(index >> 24)};
-    return m_typed ? Put(record, 5) : Put(record + 1, 4);
+    if (index == kNoKey)
+    {
+        const uint32_t hash = HashKey(text, length);
+        index = FindKey(text, length, hash);
+        if (index == kNoKey && !AddKey(text, length, hash, index))
+            return false;
+        if (m_lastKey != kNoKey)
+            m_keys[m_lastKey].next = index;
+    }
+    m_lastKey = index;
+    // The offsets of a binary file are 32-bit: a larger body cannot be saved.
+    if (m_bodyLen > kMaxRecordAt)
+    {
+        Fail();
+        return false;
+    }
+    try
+    {
+        m_records.push_back(uint32_t(m_bodyLen));
+    }
+    catch (const std::bad_alloc&)
+    {
+        Fail();
+        return false;
+    }
+    unsigned char* p = Room(5);
+    if (!p)
+        return false;
+    if (m_typed)
+        *p++ = 1;
+    PutIndex(p, index, m_width);
+    m_bodyLen += size_t(m_width) + (m_typed ? 1 : 0);
+    return true;
 }
 
 bool CFileOut::WriteString(wxString text)
@@ -320,27 +562,52 @@ bool CFileOut::PutString(const wxString& text)
         return Put("\t\"", 2) && PutText(EscapeText(text)) && Put("\"\t", 2);
     if (m_mode != 1)
         return false;
-    if (!PutTag(2) || !Put("\0\0", 2))
-        return false;
-    const size_t countAt = m_body.size() - 2;
-    try
-    {
-        zemAppendUtf16LE(m_body, text);
-    }
-    catch (const std::bad_alloc&)
-    {
-        Fail();
-        return false;
-    }
-    const size_t units = (m_body.size() - countAt - 2) / 2;
-    if (units > 0xFFFF)
+    const size_t n = text.length();
+    if (n > 0xFFFF)
     {
         // The u16 count cannot hold it; a cut text would be silent data loss.
         Fail();
         return false;
     }
-    m_body[countAt] = (unsigned char)(units & 0xFF);
-    m_body[countAt + 1] = (unsigned char)(units >> 8);
+    unsigned char* p = Room(3 + 4 * n); // at most two units a character
+    if (!p)
+        return false;
+    if (m_typed)
+        *p++ = 2;
+    unsigned char* const count = p;
+    p += 2;
+    const wchar_t* chars = text.wx_str();
+    size_t i = 0;
+    for (; i < n && uint32_t(chars[i]) < 0xD800; ++i)
+    {
+        *p++ = (unsigned char)chars[i];
+        *p++ = (unsigned char)(uint32_t(chars[i]) >> 8);
+    }
+    if (i < n)
+    {
+        // Surrogate pairs and what UTF-16 cannot hold: the codec decides.
+        try
+        {
+            m_scratch.clear();
+            zemAppendUtf16LE(m_scratch, text);
+        }
+        catch (const std::bad_alloc&)
+        {
+            Fail();
+            return false;
+        }
+        memcpy(count + 2, m_scratch.data(), m_scratch.size());
+        p = count + 2 + m_scratch.size();
+    }
+    const size_t units = size_t(p - count - 2) / 2;
+    if (units > 0xFFFF)
+    {
+        Fail();
+        return false;
+    }
+    count[0] = (unsigned char)(units & 0xFF);
+    count[1] = (unsigned char)(units >> 8);
+    m_bodyLen = size_t(p - m_body.data());
     return true;
 }
 
@@ -376,83 +643,52 @@ bool CFileOut::PutBuffer(const unsigned char* bytes, uint32_t length)
     }
     if (m_mode != 1)
         return false;
+    unsigned char* p = Room(size_t(length) + 5);
+    if (!p)
+        return false;
+    unsigned char* const start = p;
     if (m_typed)
     {
-        bool ok;
         if (length == 1)
-            ok = PutTag(3);
+            *p++ = 3;
         else if (length == 2)
-            ok = PutTag(4);
+            *p++ = 4;
         else if (length == 4)
-            ok = PutTag(5);
+            *p++ = 5;
         else if (length == 8)
-            ok = PutTag(6);
+            *p++ = 6;
         else if (length <= 0xFFFF)
         {
-            const uint16_t n = (uint16_t)length;
-            ok = PutTag(7) && Put(&n, 2);
+            *p++ = 7;
+            *p++ = (unsigned char)length;
+            *p++ = (unsigned char)(length >> 8);
         }
         else
-            ok = PutTag(8) && Put(&length, 4);
-        if (!ok)
-            return false;
+        {
+            *p++ = 8;
+            memcpy(p, &length, 4);
+            p += 4;
+        }
     }
-    return Put(bytes, length);
+    if (length)
+        memcpy(p, bytes, length);
+    m_bodyLen += size_t(p - start) + length;
+    return true;
 }
 
-bool CFileOut::WriteDouble(double value)
+bool CFileOut::PutDouble(double value)
 {
     char text[400];
     return PutNumber(6, &value, 8, text, m_mode == 0 ? FixedText(value, text, sizeof(text)) : 0);
 }
 
-bool CFileOut::WriteFloat(float value)
+bool CFileOut::PutFloat(float value)
 {
     char text[400];
     return PutNumber(5, &value, 4, text, m_mode == 0 ? FixedText((double)value, text, sizeof(text)) : 0);
 }
 
-bool CFileOut::WriteUInt64(uint64_t value)
-{
-    return PutInteger(6, value);
-}
-
-bool CFileOut::WriteUInt32(uint32_t value)
-{
-    return PutInteger(5, value);
-}
-
-bool CFileOut::WriteUInt16(uint16_t value)
-{
-    return PutInteger(4, value);
-}
-
-bool CFileOut::WriteUInt8(uint8_t value)
-{
-    return PutInteger(3, value);
-}
-
-bool CFileOut::WriteInt64(int64_t value)
-{
-    return PutInteger(6, value);
-}
-
-bool CFileOut::WriteInt32(int32_t value)
-{
-    return PutInteger(5, value);
-}
-
-bool CFileOut::WriteInt16(int16_t value)
-{
-    return PutInteger(4, value);
-}
-
-bool CFileOut::WriteInt8(int8_t value)
-{
-    return PutInteger(3, value);
-}
-
-bool CFileOut::WriteBool(bool value)
+bool CFileOut::PutBool(bool value)
 {
     if (!m_open)
         return false;
@@ -462,12 +698,24 @@ bool CFileOut::WriteBool(bool value)
     return PutNumber(3, &byte, 1, "", 0);
 }
 
+bool CFileOut::WriteDouble(double value) { return PutDouble(value); }
+bool CFileOut::WriteFloat(float value) { return PutFloat(value); }
+bool CFileOut::WriteUInt64(uint64_t value) { return PutInteger(6, value); }
+bool CFileOut::WriteUInt32(uint32_t value) { return PutInteger(5, value); }
+bool CFileOut::WriteUInt16(uint16_t value) { return PutInteger(4, value); }
+bool CFileOut::WriteUInt8(uint8_t value) { return PutInteger(3, value); }
+bool CFileOut::WriteInt64(int64_t value) { return PutInteger(6, value); }
+bool CFileOut::WriteInt32(int32_t value) { return PutInteger(5, value); }
+bool CFileOut::WriteInt16(int16_t value) { return PutInteger(4, value); }
+bool CFileOut::WriteInt8(int8_t value) { return PutInteger(3, value); }
+bool CFileOut::WriteBool(bool value) { return PutBool(value); }
+
 bool CFileOut::WriteKeyBuffer(wxString key, const unsigned char* bytes, uint32_t length)
 {
     return PutKey(key) && PutBuffer(bytes, length);
 }
-bool CFileOut::WriteKeyDouble(wxString key, double value) { return PutKey(key) && WriteDouble(value); }
-bool CFileOut::WriteKeyFloat(wxString key, float value) { return PutKey(key) && WriteFloat(value); }
+bool CFileOut::WriteKeyDouble(wxString key, double value) { return PutKey(key) && PutDouble(value); }
+bool CFileOut::WriteKeyFloat(wxString key, float value) { return PutKey(key) && PutFloat(value); }
 bool CFileOut::WriteKeyInt64(wxString key, int64_t value) { return PutKey(key) && PutInteger(6, value); }
 bool CFileOut::WriteKeyInt32(wxString key, int32_t value) { return PutKey(key) && PutInteger(5, value); }
 bool CFileOut::WriteKeyInt16(wxString key, int16_t value) { return PutKey(key) && PutInteger(4, value); }
@@ -476,86 +724,126 @@ bool CFileOut::WriteKeyUInt64(wxString key, uint64_t value) { return PutKey(key)
 bool CFileOut::WriteKeyUInt32(wxString key, uint32_t value) { return PutKey(key) && PutInteger(5, value); }
 bool CFileOut::WriteKeyUInt16(wxString key, uint16_t value) { return PutKey(key) && PutInteger(4, value); }
 bool CFileOut::WriteKeyUInt8(wxString key, uint8_t value) { return PutKey(key) && PutInteger(3, value); }
-bool CFileOut::WriteKeyBool(wxString key, bool value) { return PutKey(key) && WriteBool(value); }
+bool CFileOut::WriteKeyBool(wxString key, bool value) { return PutKey(key) && PutBool(value); }
 bool CFileOut::WriteKeyString(wxString key, wxString text) { return PutKey(key) && PutString(text); }
 
-// Builds the binary form from the records kept in memory.
-bool CFileOut::Assemble(std::vector<unsigned char>& out)
+// Completes the binary form in the body: the records are already in place
+// behind the header room, in the final index width.
+bool CFileOut::Assemble()
 {
-    const std::vector<unsigned char>& body = m_body;
-    const size_t keyCount = m_keys.size();
-    const int width = keyCount <= 255 ? 1 : keyCount <= 65535 ? 2 : 4;
-    size_t keyBytes = 0;
-    for (const wxString& key : m_keys)
-        keyBytes += 4 + 2 * zemUtf16Length(key);
-    out.clear();
-    out.reserve(body.size() + keyBytes + ZEM_BINARY_HEADER_END + 4);
-    out.insert(out.end(), ZEM_BINARY_MAGIC, ZEM_BINARY_MAGIC + 9);
-    PutLE(out, 17, 4);
-    PutLE(out, 0, 4);
-    PutLE(out, keyCount, 4);
-    out.push_back((unsigned char)(width | (m_typed ? 0x80 : 0)));
-    PutLE(out, 0, 4);
-
-    if (m_records.empty())
-        out.insert(out.end(), body.begin(), body.end());
-    const size_t head = m_typed ? 5 : 4;
-    for (size_t i = 0; i < m_records.size(); ++i)
+    // Bytes written before the first key are not part of a file with keys.
+    if (!m_records.empty() && m_records[0] > ZEM_BINARY_HEADER_END)
     {
-        const size_t begin = m_records[i];
-        const size_t end = i + 1 < m_records.size() ? m_records[i + 1] : body.size();
-        if (end < begin + head || end > body.size())
-            return false;
-        const unsigned char* rec = body.data() + begin;
-        if (m_typed)
-            out.push_back(rec[0]);
-        PutLE(out, GetLE32(rec + head - 4), width);
-        out.insert(out.end(), rec + head, rec + (end - begin));
+        const size_t gap = m_records[0] - ZEM_BINARY_HEADER_END;
+        memmove(m_body.data() + ZEM_BINARY_HEADER_END, m_body.data() + m_records[0], m_bodyLen - m_records[0]);
+        m_bodyLen -= gap;
+        for (uint32_t& at : m_records)
+            at -= gap;
     }
-
-    const size_t keyTable = out.size();
-    for (const wxString& key : m_keys)
+    std::vector<unsigned char>& table = m_scratch;
+    table.clear();
+    for (const Key& key : m_keys)
     {
-        const size_t countAt = out.size();
-        PutLE(out, 0, 4);
-        zemAppendUtf16LE(out, key);
-        PatchLE32(out, countAt, uint32_t((out.size() - countAt - 4) / 2));
+        const size_t countAt = table.size();
+        PutLE(table, 0, 4);
+        zemAppendUtf16LE(table, wxString(m_keyChars.data() + key.start, key.length));
+        PatchLE32(table, countAt, uint32_t((table.size() - countAt - 4) / 2));
     }
-    const size_t crcAt = out.size();
+    const size_t keyTable = m_bodyLen;
+    unsigned char* p = Room(table.size() + 4);
+    if (!p)
+        return false;
+    if (!table.empty())
+        memcpy(p, table.data(), table.size());
+    m_bodyLen += table.size();
+    const size_t crcAt = m_bodyLen;
     if (crcAt > 0xFFFFFFFBu)
         return false;
-    PatchLE32(out, 13, (uint32_t)keyTable);
-    PatchLE32(out, 22, (uint32_t)crcAt);
-    PutLE(out, zemBufferCrc32(out.data(), (uint32_t)crcAt), 4);
+    // Little-endian host: numbers are stored as their own bytes.
+    unsigned char* head = m_body.data();
+    const auto put32 = [head](size_t at, uint32_t value) { memcpy(head + at, &value, 4); };
+    memcpy(head, ZEM_BINARY_MAGIC, 9);
+    put32(9, 17);
+    put32(13, (uint32_t)keyTable);
+    put32(17, (uint32_t)m_keys.size());
+    head[21] = (unsigned char)(WidthFor(m_keys.size()) | (m_typed ? 0x80 : 0));
+    put32(22, (uint32_t)crcAt);
+    const uint32_t crc = zemBufferCrc32(head, (uint32_t)crcAt);
+    put32(crcAt, crc);
+    m_bodyLen += 4;
     return true;
 }
 
-namespace
+// The packed form, built in place in m_words: magic, L and N fill the first
+// nine words, the enciphered data follows.
+bool CFileOut::Pack(size_t& packedLen)
 {
-bool Pack(const std::vector<unsigned char>& plain, std::vector<unsigned char>& out, std::vector<uint32_t>& words)
-{
-    constexpr size_t head = 28 + 8;
-    uLongf length = compressBound(plain.size());
-    out.resize(head + length + 4);
-    if (compress2(out.data() + head, &length, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION) != Z_OK ||
-        length > 0xFFFFFFF0u)
+    constexpr size_t headWords = ZEM_PACKED_HEADER_END / 4;
+    static_assert(ZEM_PACKED_HEADER_END % 4 == 0, "the data starts on a word");
+    const size_t plainLen = m_bodyLen;
+    if (plainLen > 0xFFFFFFFFu)
+        return false;
+    // One deflate state serves every file of this writer: setting it up
+    // anew costs as much as a small file's compression. The stream is the
+    // one compress2 makes at the default level.
+    if (!m_deflate)
+    {
+        m_deflate = new (std::nothrow) ZStream();
+        if (!m_deflate)
+            return false;
+        if (deflateInit(&m_deflate->z, Z_DEFAULT_COMPRESSION) != Z_OK)
+        {
+            delete m_deflate;
+            m_deflate = nullptr;
+            return false;
+        }
+    }
+    else if (deflateReset(&m_deflate->z) != Z_OK)
+        return false;
+    const uLong bound = compressBound(plainLen);
+    const size_t need = headWords + bound / 4 + 1;
+    if (m_words.size() < need)
+        m_words.resize(need); // kept for the next file, like the body
+    unsigned char* data = reinterpret_cast<unsigned char*>(m_words.data() + headWords);
+    // As compress2 feeds it: at most what a uInt holds at a time.
+    z_stream& z = m_deflate->z;
+    const uLong most = uInt(-1);
+    uLong outLeft = bound, inLeft = plainLen;
+    z.next_out = data;
+    z.avail_out = 0;
+    z.next_in = const_cast<unsigned char*>(m_body.data());
+    z.avail_in = 0;
+    int rc;
+    do
+    {
+        if (z.avail_out == 0)
+        {
+            z.avail_out = outLeft > most ? uInt(most) : uInt(outLeft);
+            outLeft -= z.avail_out;
+        }
+        if (z.avail_in == 0)
+        {
+            z.avail_in = inLeft > most ? uInt(most) : uInt(inLeft);
+            inLeft -= z.avail_in;
+        }
+        rc = deflate(&z, inLeft ? Z_NO_FLUSH : Z_FINISH);
+    } while (rc == Z_OK);
+    const uLong length = z.total_out;
+    if (rc != Z_STREAM_END || length > 0xFFFFFFF0u)
         return false;
     const size_t padded = (length + 3) & ~size_t(3);
-    std::fill(out.begin() + head + length, out.begin() + head + padded, 0);
-    out.resize(head + padded);
+    memset(data + length, 0, padded - length);
     // Little-endian host: the words are the bytes as they stand.
-    words.resize(padded / 4);
-    memcpy(words.data(), out.data() + head, padded);
     uint32_t key[4];
     zemGetPackKey(key);
-    zemXXTEA(words.data(), (int)words.size(), key);
-    memcpy(out.data() + head, words.data(), padded);
-    memcpy(out.data(), ZEM_PACKED_MAGIC, 28);
-    PatchLE32(out, 28, (uint32_t)length);
-    PatchLE32(out, 32, (uint32_t)plain.size());
+    zemXXTEA(m_words.data() + headWords, (int)(padded / 4), key);
+    unsigned char* head = reinterpret_cast<unsigned char*>(m_words.data());
+    const uint32_t lengths[2] = {(uint32_t)length, (uint32_t)plainLen};
+    memcpy(head, ZEM_PACKED_MAGIC, 28);
+    memcpy(head + 28, lengths, 8);
+    packedLen = ZEM_PACKED_HEADER_END + padded;
     return true;
 }
-} // namespace
 
 bool CFileOut::Close(bool discard)
 {
@@ -574,11 +862,12 @@ bool CFileOut::Close(bool discard)
     {
         if (!PutKey("EOF"))
             return Close(false);
-        if (!WriteOut(m_stream, m_body))
+        if (!WriteOut(m_stream, m_body.data(), m_bodyLen))
         {
             Fail();
             return Close(false);
         }
+        m_bodyLen = 0;
         const bool ok = zemCommitSaveFile(m_stream, m_textTempPath, m_path, ownerOnly);
         m_stream = nullptr;
         m_textTempPath.clear();
@@ -587,18 +876,25 @@ bool CFileOut::Close(bool discard)
     }
 
     bool ok;
+    size_t packedLen = 0;
     try
     {
-        ok = Assemble(m_binary);
-        Abandon();
+        ok = Assemble();
         if (ok && packed)
-            ok = Pack(m_binary, m_packed, m_words);
+            ok = Pack(packedLen);
     }
     catch (const std::bad_alloc&)
     {
-        Abandon();
         ok = false;
     }
-    const std::vector<unsigned char>& bytes = packed ? m_packed : m_binary;
-    return ok && zemSaveBytes(m_path, bytes.data(), bytes.size(), ownerOnly);
+    if (ok)
+    {
+        if (packed)
+            ok = zemSaveBytes(m_path, m_words.data(), packedLen, ownerOnly);
+        else
+            ok = zemSaveBytes(m_path, m_body.data(), m_bodyLen, ownerOnly);
+    }
+    Abandon();
+    m_failed = false;
+    return ok;
 }

@@ -124,19 +124,36 @@ private:
     bool ReadValueTag();
     bool ReadTextToken(std::string& bytes);
     bool ReadTextInteger(uint64_t& value);
-    bool ReadFixed(void* value, size_t n);
-    bool ReadKeyIndex(uint32_t& index, std::string& textKey);
+    template <size_t N> bool ReadFixed(void* value);
+    bool ReadKeyIndex(uint32_t& index);
+    bool ReadTextKey(std::string& textKey);
     bool Recognise(bool insidePacked);
     bool ReadBinaryHeader();
     bool Unpack();
     bool Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen);
     bool Fail(const wxString& why);
     bool KeyIs(const wxString& expected);
+    bool AnyKeyIs(const wxString& expected);
+    bool IsKey(uint32_t index, const wxString& expected) const;
+    // Bytes from the current position that lie in the buffer before m_end.
+    size_t Ahead() const
+    {
+        if (m_pos < m_bufStart || m_pos >= m_end || m_pos - m_bufStart >= m_bufLen)
+            return 0;
+        const size_t inBuffer = m_bufLen - size_t(m_pos - m_bufStart);
+        return m_end - m_pos < inBuffer ? size_t(m_end - m_pos) : inBuffer;
+    }
+    const unsigned char* Here() const { return m_buf.data() + (m_pos - m_bufStart); }
+    size_t KeyCount() const { return m_keyStarts.empty() ? 0 : m_keyStarts.size() - 1; }
+    void ClearKeys();
 
     FILE* m_stream = nullptr; // null when the whole file is in the buffer
     bool m_open = false;
     int m_mode = 0;
-    wxArrayString m_keys;
+    // The key table of a binary file: key i is m_keyChars[m_keyStarts[i]]
+    // up to m_keyStarts[i + 1].
+    std::vector<wchar_t> m_keyChars;
+    std::vector<size_t> m_keyStarts;
     int m_width = 0;
     bool m_typed = false;
     uint64_t m_pos = 0;  // current position
@@ -147,6 +164,9 @@ private:
     std::vector<unsigned char> m_buf;
     uint64_t m_bufStart = 0;
     size_t m_bufLen = 0;
+    std::vector<uint32_t> m_cipher; // a packed file's data while it is unpacked
+    struct ZStream;
+    ZStream* m_inflate = nullptr; // kept from one packed file to the next
     wxString m_error;
 };
 

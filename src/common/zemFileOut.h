@@ -111,17 +111,34 @@ public:
 
 private:
     CFileOut() = default;
+    // Room for n more bytes at the end of the body, or null when memory runs
+    // out (the writer has then failed).
+    unsigned char* Room(size_t n)
+    {
+        if (m_body.size() - m_bodyLen >= n)
+            return m_body.data() + m_bodyLen;
+        return Grow(n);
+    }
+    unsigned char* Grow(size_t n);
     bool Put(const void* bytes, size_t n);
+    bool Flushed();
     bool PutText(const std::string& text);
-    bool PutTag(unsigned char tag);
     bool PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text, size_t textLength);
     template <typename T> bool PutInteger(unsigned char tag, T value);
     bool PutKey(const wxString& key);
+    bool PutAnyKey(const wxString& key);
+    uint32_t FindKey(const wchar_t* text, size_t length, uint32_t hash) const;
+    bool AddKey(const wchar_t* text, size_t length, uint32_t hash, uint32_t& index);
+    bool Widen(int width);
     bool PutString(const wxString& text);
     bool PutBuffer(const unsigned char* bytes, uint32_t length);
+    bool PutDouble(double value);
+    bool PutFloat(float value);
+    bool PutBool(bool value);
     void Fail();
     void Abandon();
-    bool Assemble(std::vector<unsigned char>& out);
+    bool Assemble();
+    bool Pack(size_t& packedLen);
 
     int m_mode = 0;
     wxString m_path;
@@ -130,24 +147,33 @@ private:
     bool m_open = false;
     bool m_typed = false;
     bool m_failed = false;   // a write failed; the next Close reports it
-    // Binary mode: the records, each key index in 4 bytes, kept in memory
-    // until Close narrows the indexes and writes the destination.
+    // Text mode: the tokens not yet handed to the stream. Binary mode: the
+    // file itself from its first byte, header room included; key indexes are
+    // written in the width the key count needs so far and widened when it
+    // grows. Only the first m_bodyLen bytes are used; the rest is room.
     std::vector<unsigned char> m_body;
-    std::vector<unsigned char> m_binary, m_packed; // the assembled and packed forms
-    std::vector<uint32_t> m_words;
-    std::vector<size_t> m_records; // where each key's record begins in m_body
-    std::deque<wxString> m_keys;   // first-use order: a key's index is its position
-    struct KeyHash
+    size_t m_bodyLen = 0;
+    int m_width = 1;
+    std::vector<unsigned char> m_scratch;
+    std::vector<uint32_t> m_words; // the packed form
+    struct ZStream;
+    ZStream* m_deflate = nullptr; // kept from one packed file to the next
+    std::vector<uint32_t> m_records; // where each key's record begins in m_body
+    // The key table in first-use order: a key's index is its position. The
+    // characters of all keys lie one after the other in m_keyChars.
+    struct Key
     {
-        size_t operator()(std::wstring_view key) const noexcept
-        {
-            uint64_t h = 14695981039346656037ull; // FNV-1a: keys are short
-            for (wchar_t c : key)
-                h = (h ^ uint64_t(c)) * 1099511628211ull;
-            return size_t(h);
-        }
+        size_t start;
+        uint32_t length;
+        uint32_t hash;
+        uint32_t next; // the key written after this one last time, or kNoKey
     };
-    std::unordered_map<std::wstring_view, uint32_t, KeyHash> m_keyIndex; // views into m_keys
+    static constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+    std::vector<Key> m_keys;
+    std::vector<wchar_t> m_keyChars;
+    // Open addressing over m_keys: index + 1, 0 for a free slot.
+    std::vector<uint32_t> m_slots;
+    uint32_t m_lastKey = kNoKey;
 };
 
 // Owns a writer; releases it where it was made.

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sys/resource.h>
 
@@ -805,5 +807,336 @@ TEST_F(TypedFileTest, Packed_SizeClaimBeyondTheLimitIsRefusedBeforeAllocating)
     getrusage(RUSAGE_SELF, &after);
     // Regression: the claim was allocated (and zeroed) before a byte was inflated.
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024); // kilobytes
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+namespace
+{
+// The key table and the index of every record, read from the bytes of a
+// binary file whose records are a key and a u32 each.
+struct Parsed
+{
+    std::vector<std::u16string> keys;
+    std::vector<uint32_t> indexes, values;
+};
+
+uint32_t LE(const Bytes& b, size_t at, int width = 4)
+{
+    uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = v << 8 | b.at(at + i);
+    return v;
+}
+
+Parsed ParseKeyedU32(const Bytes& b)
+{
+    Parsed p;
+    const uint32_t keyTable = LE(b, 13), keys = LE(b, 17), crcAt = LE(b, 22);
+    const int width = b.at(21) & 0x7F;
+    const bool typed = (b.at(21) & 0x80) != 0;
+    for (size_t at = 26; at < keyTable;)
+    {
+        if (typed)
+        {
+            EXPECT_EQ(b.at(at++), 1);
+        }
+        p.indexes.push_back(LE(b, at, width));
+        at += width;
+        if (typed)
+        {
+            EXPECT_EQ(b.at(at++), 5);
+        }
+        p.values.push_back(LE(b, at));
+        at += 4;
+    }
+    size_t at = keyTable;
+    for (uint32_t k = 0; k < keys; ++k)
+    {
+        const uint32_t n = LE(b, at);
+        std::u16string key;
+        for (uint32_t i = 0; i < n; ++i)
+            key.push_back(char16_t(LE(b, at + 4 + 2 * i, 2)));
+        p.keys.push_back(key);
+        at += 4 + 2 * size_t(n);
+    }
+    EXPECT_EQ(at, crcAt);
+    return p;
+}
+
+std::u16string Utf16(const wxString& s)
+{
+    std::u16string u;
+    for (wxUniChar c : s)
+    {
+        const uint32_t v = c.GetValue();
+        if (v >= 0x10000)
+        {
+            u.push_back(char16_t(0xD800 + ((v - 0x10000) >> 10)));
+            u.push_back(char16_t(0xDC00 + ((v - 0x10000) & 0x3FF)));
+        }
+        else
+            u.push_back(char16_t(v));
+    }
+    return u;
+}
+} // namespace
+
+// The writer finds keys by the one that followed last time and by a hash
+// table; the table of distinct keys and every stored index must come out as
+// a plain first-use search would give them, whatever the order of writing.
+TEST_F(TypedFileTest, Binary_KeyIndexesWhateverTheOrderOfKeys)
+{
+    const wxString prefix = "A_rather_long_common_prefix_";
+    struct Case
+    {
+        const char* name;
+        std::vector<wxString> sequence;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"only the last character differs, past 255 keys", {}};
+        for (int i = 0; i < 300; ++i)
+            c.sequence.push_back(prefix + wxUniChar(0x100 + i));
+        for (int i = 299; i >= 0; i -= 7)
+            c.sequence.push_back(prefix + wxUniChar(0x100 + i));
+        cases.push_back(c);
+    }
+    {
+        Case c{"the successor changes", {}};
+        for (const char* k : {"A", "B", "A", "C", "A", "B", "C", "A", "C", "B", "B", "A", "A"})
+            c.sequence.push_back(k);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a key again after 300 others", {"First"}};
+        for (int i = 0; i < 300; ++i)
+            c.sequence.push_back(wxString::Format("Other%d", i));
+        c.sequence.push_back("First");
+        c.sequence.push_back("Other0");
+        c.sequence.push_back("First");
+        cases.push_back(c);
+    }
+    {
+        Case c{"case, length, empty and wide keys", {}};
+        for (const wxString& k : {wxString("ab"), wxString("aB"), wxString("Ab"), wxString("a"), wxString("abc"),
+                                  wxString(""), wxString::FromUTF8("\xF0\x9F\x98\x80x"),
+                                  wxString::FromUTF8("\xF0\x9F\x98\x80y"),
+                                  wxString("ab"), wxString(""), wxString("abc"), wxString("a")})
+            c.sequence.push_back(k);
+        cases.push_back(c);
+    }
+    {
+        // The table grows many times; the indexes outgrow two bytes.
+        Case c{"more keys than two-byte indexes hold", {}};
+        for (int i = 0; i < 66000; ++i)
+            c.sequence.push_back(wxString::Format("k%d", (i * 7919) % 66000));
+        for (int i = 0; i < 66000; i += 997)
+            c.sequence.push_back(wxString::Format("k%d", i));
+        cases.push_back(c);
+    }
+    for (const Case& c : cases)
+    {
+        for (bool typed : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (typed ? ", typed" : ", untyped"));
+            std::vector<wxString> distinct;
+            std::map<std::wstring, uint32_t> firstUse;
+            std::vector<uint32_t> expected;
+            for (const wxString& k : c.sequence)
+            {
+                const auto found = firstUse.emplace(k.ToStdWstring(), uint32_t(distinct.size()));
+                expected.push_back(found.first->second);
+                if (found.second)
+                    distinct.push_back(k);
+            }
+            auto out = NewWriter();
+            out->SetTyped(typed);
+            ASSERT_TRUE(out->Open(File("k"), 1));
+            for (size_t i = 0; i < c.sequence.size(); ++i)
+            {
+                if (i % 5 == 2)
+                {
+                    ASSERT_TRUE(out->WriteKey("\n")); // layout keys take no part
+                }
+                ASSERT_TRUE(out->WriteKeyUInt32(c.sequence[i], uint32_t(i)));
+            }
+            ASSERT_TRUE(out->Close(false));
+            const Bytes b = zemReadBytes(File("k"));
+            const int width = distinct.size() <= 255 ? 1 : distinct.size() <= 65535 ? 2 : 4;
+            EXPECT_EQ(b.at(21), width | (typed ? 0x80 : 0));
+            const Parsed p = ParseKeyedU32(b);
+            ASSERT_EQ(p.keys.size(), distinct.size());
+            for (size_t k = 0; k < distinct.size(); ++k)
+                ASSERT_EQ(p.keys[k], Utf16(distinct[k])) << k;
+            EXPECT_EQ(p.indexes, expected);
+            ASSERT_EQ(p.values.size(), c.sequence.size());
+            for (size_t i = 0; i < p.values.size(); ++i)
+                ASSERT_EQ(p.values[i], uint32_t(i));
+
+            auto in = NewReader();
+            ASSERT_TRUE(in->OpenFile(File("k")));
+            for (size_t i = 0; i < c.sequence.size(); ++i)
+            {
+                uint32_t v = 0;
+                const bool ok = in->ReadKeyUInt32(c.sequence[i], v);
+                // An empty key is stored but never matches an expected key.
+                ASSERT_EQ(ok, !c.sequence[i].empty()) << i;
+                if (!ok)
+                {
+                    ASSERT_TRUE(in->ReadUInt32(v));
+                }
+                ASSERT_EQ(v, uint32_t(i));
+            }
+            EXPECT_EQ(in->ReadKey(), "");
+        }
+    }
+}
+
+// Values of every kind lie across the edge of a read chunk, and the body
+// grows across large values; a key too long for the read buffer still reads.
+TEST_F(TypedFileTest, Binary_ValuesAcrossReadChunkEdgesAndLargeValues)
+{
+    const wxString wide = wxString::FromUTF8("a\xF0\x9F\x98\x80" "b");
+    const wxString longKey('L', 200000);
+    const Bytes big = Pattern(300000), three = Pattern(3);
+    auto writeTail = [&](zemFileOut* out, bool large) {
+        out->WriteKeyUInt8("U8", 0xA5);
+        out->WriteKeyString("S", wide);
+        out->WriteKeyUInt16("U16", 0xBEEF);
+        out->WriteKeyDouble("D", -1.5e300);
+        out->WriteKeyBuffer("B3", three.data(), 3);
+        out->WriteKeyUInt64("U64", 0x0123456789ABCDEFull);
+        out->WriteKeyBool("T", true);
+        out->WriteKeyFloat("F", 0.25f);
+        out->WriteKeyString("E", "");
+        out->WriteKeyInt32("I32", -7);
+        if (large)
+        {
+            out->WriteKeyString(longKey, "after the long key");
+            out->WriteKeyBuffer("BIG", big.data(), (uint32_t)big.size());
+            out->WriteKeyString("MAX", wxString('x', 65535));
+        }
+        out->WriteKey("END");
+    };
+    auto readTail = [&](zemFileIn* in, bool large) {
+        uint8_t u8 = 0;
+        EXPECT_TRUE(in->ReadKeyUInt8("U8", u8));
+        EXPECT_EQ(u8, 0xA5);
+        wxString s;
+        EXPECT_TRUE(in->ReadKeyString("S", s));
+        EXPECT_EQ(s, wide);
+        uint16_t u16 = 0;
+        EXPECT_TRUE(in->ReadKeyUInt16("U16", u16));
+        EXPECT_EQ(u16, 0xBEEF);
+        double d = 0;
+        EXPECT_TRUE(in->ReadKeyDouble("D", d));
+        EXPECT_EQ(d, -1.5e300);
+        Bytes b(3);
+        EXPECT_TRUE(in->ReadKeyBuffer("B3", b.data(), 3));
+        EXPECT_EQ(b, three);
+        uint64_t u64 = 0;
+        EXPECT_TRUE(in->ReadKeyUInt64("U64", u64));
+        EXPECT_EQ(u64, 0x0123456789ABCDEFull);
+        bool t = false;
+        EXPECT_TRUE(in->ReadKeyBool("T", t));
+        EXPECT_TRUE(t);
+        float f = 0;
+        EXPECT_TRUE(in->ReadKeyFloat("F", f));
+        EXPECT_EQ(f, 0.25f);
+        EXPECT_TRUE(in->ReadKeyString("E", s));
+        EXPECT_EQ(s, "");
+        int32_t i32 = 0;
+        EXPECT_TRUE(in->ReadKeyInt32("I32", i32));
+        EXPECT_EQ(i32, -7);
+        if (large)
+        {
+            EXPECT_TRUE(in->ReadKeyString(longKey, s));
+            EXPECT_EQ(s, "after the long key");
+            Bytes got(big.size());
+            EXPECT_TRUE(in->ReadKeyBuffer("BIG", got.data(), (uint32_t)got.size()));
+            EXPECT_TRUE(got == big);
+            EXPECT_TRUE(in->ReadKeyString("MAX", s));
+            EXPECT_EQ(s, wxString('x', 65535));
+        }
+        EXPECT_EQ(in->ReadKey(), "END");
+    };
+    constexpr size_t kChunk = 256 * 1024; // the reader's chunk
+    for (const Form& form : kForms)
+    {
+        if (form.mode != 1)
+            continue;
+        // Each shift puts the chunk edge at a different place in the tail.
+        for (size_t shift = 0; shift < 90; ++shift)
+        {
+            SCOPED_TRACE(testing::Message() << form.name << ", shift " << shift);
+            const Bytes pad = Pattern(kChunk - 26 - 8 - 80 + shift);
+            auto out = NewWriter();
+            out->SetTyped(form.typed);
+            ASSERT_TRUE(out->Open(File("e"), 1));
+            out->WriteKeyBuffer("PAD", pad.data(), (uint32_t)pad.size());
+            const bool large = shift % 30 == 0;
+            writeTail(out.get(), large);
+            static_cast<CFileOut*>(out.get())->packed = form.packed;
+            ASSERT_TRUE(out->Close(false));
+            auto in = NewReader();
+            ASSERT_TRUE(in->OpenFile(File("e")));
+            Bytes gotPad(pad.size());
+            EXPECT_TRUE(in->ReadKeyBuffer("PAD", gotPad.data(), (uint32_t)gotPad.size()));
+            EXPECT_TRUE(gotPad == pad);
+            readTail(in.get(), large);
+            if (form.packed && shift > 2)
+                break; // a packed file is read from memory: no edges
+        }
+    }
+}
+
+// One reader over files of every form in turn, a larger one first: nothing
+// of an earlier file shows through in a later one, and a damaged packed file
+// is refused between good ones.
+TEST_F(TypedFileTest, Reader_OneReaderForManyFiles)
+{
+    auto write = [&](const char* name, const Form& form, int records) {
+        auto out = NewWriter();
+        out->SetTyped(form.typed);
+        EXPECT_TRUE(out->Open(File(name), form.mode));
+        for (int i = 0; i < records; ++i)
+            out->WriteKeyUInt32(wxString::Format("R%d", i % 50), uint32_t(i * 3));
+        out->WriteKey("END");
+        static_cast<CFileOut*>(out.get())->packed = form.packed;
+        EXPECT_TRUE(out->Close(false));
+    };
+    const Form packed{"packed", 1, true, true}, binary{"binary", 1, false, false}, text{"text", 0, false, false};
+    write("big", packed, 100000);
+    write("small", packed, 10);
+    write("bin", binary, 20);
+    write("txt", text, 5);
+    Bytes damaged = zemReadBytes(File("small"));
+    damaged[ZEM_PACKED_HEADER_END + 1] ^= 0x40;
+    zemWriteBytes(File("damaged"), damaged);
+    struct Step
+    {
+        const char* file;
+        int records; // -1: refused
+    } steps[] = {{"big", 100000}, {"damaged", -1}, {"small", 10}, {"bin", 20},
+                 {"big", 100000}, {"txt", 5},      {"small", 10}};
+    auto in = NewReader();
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.file);
+        if (step.records < 0)
+        {
+            EXPECT_FALSE(in->OpenFile(File(step.file)));
+            continue;
+        }
+        ASSERT_TRUE(in->OpenFile(File(step.file)));
+        for (int i = 0; i < step.records; ++i)
+        {
+            uint32_t v = 0;
+            ASSERT_TRUE(in->ReadKeyUInt32(wxString::Format("R%d", i % 50), v)) << i;
+            ASSERT_EQ(v, uint32_t(i * 3));
+        }
+        EXPECT_EQ(in->ReadKey(), "END");
+        EXPECT_EQ(in->ReadKey(), in->GetMode() == 0 ? "EOF" : "");
+    }
     EXPECT_EQ(Leftovers(), 0);
 }
