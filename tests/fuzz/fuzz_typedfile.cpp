@@ -39,7 +39,7 @@ void Exercise(zemFileIn* in, const uint8_t* data, size_t size)
         int64_t i64;
         bool b;
         bool more = true;
-        switch (op % 12)
+        switch (op % 15)
         {
         case 0: more = !in->ReadKey().empty(); break;
         case 1: more = in->ReadKeyChoice(choices) != -2; break;
@@ -53,6 +53,10 @@ void Exercise(zemFileIn* in, const uint8_t* data, size_t size)
         case 9: more = in->ReadUInt8(u8) && in->ReadInt64(i64); break;
         case 10: more = in->ReadBool(b); break;
         case 11: in->Seek(op % 3, (long)(op % 64) - 32); break;
+        // Keyed reads take their own quick paths through the buffer.
+        case 12: more = in->ReadKeyUInt32("A", u32); break;
+        case 13: more = in->ReadKeyString("B", s); break;
+        case 14: more = in->ReadKeyBuffer("A", buffer, op % 17); break;
         }
         if (!more && in->Tell() == 0)
             break;
