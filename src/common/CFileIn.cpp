@@ -45,22 +45,6 @@ uint64_t StreamSize(FILE* stream)
     return (uint64_t)st.st_size;
 }
 
-// Keys are a few characters long: compared in place, two at a time,
-// without a library call.
-inline bool SameChars(const wchar_t* a, const wchar_t* b, size_t n)
-{
-    size_t i = 0;
-    for (; i + 2 <= n; i += 2)
-    {
-        uint64_t x, y;
-        memcpy(&x, a + i, sizeof x);
-        memcpy(&y, b + i, sizeof y);
-        if (x != y)
-            return false;
-    }
-    return i == n || a[i] == b[i];
-}
-
 // Bytes read from the file at a time.
 constexpr size_t kReadChunk = 256 * 1024;
 
@@ -1008,7 +992,7 @@ bool CFileIn::IsKey(uint32_t index, const wxString& expected) const
     {
         const size_t start = m_keyStarts[index];
         return length && m_keyStarts[index + 1] - start == length &&
-               SameChars(m_keyChars.data() + start, expected.wx_str(), length);
+               zemSameKeyChars(m_keyChars.data() + start, expected.wx_str(), length);
     }
     return std::wstring_view(expected.wx_str(), length) == kOverflowKey;
 }

@@ -80,22 +80,6 @@ bool WriteOut(FILE* stream, const unsigned char* bytes, size_t n)
     return !n || (stream && fwrite_unlocked(bytes, 1, n, stream) == n);
 }
 
-// Keys are a few characters long: compared in place, two at a time,
-// without a library call.
-inline bool SameChars(const wchar_t* a, const wchar_t* b, size_t n)
-{
-    size_t i = 0;
-    for (; i + 2 <= n; i += 2)
-    {
-        uint64_t x, y;
-        memcpy(&x, a + i, sizeof x);
-        memcpy(&y, b + i, sizeof y);
-        if (x != y)
-            return false;
-    }
-    return i == n || a[i] == b[i];
-}
-
 // FNV-1a with a final mix: the table uses the low bits.
 uint32_t HashKey(const wchar_t* text, size_t length)
 {
@@ -351,7 +335,7 @@ uint32_t CFileOut::FindKey(const wchar_t* text, size_t length, uint32_t hash) co
             return kNoKey;
         const Key& key = m_keys[slot - 1];
         if (key.hash == hash && key.length == length &&
-            SameChars(m_keyChars.data() + key.start, text, length))
+            zemSameKeyChars(m_keyChars.data() + key.start, text, length))
             return slot - 1;
     }
 }
@@ -455,7 +439,7 @@ inline bool CFileOut::PutKey(const wxString& key)
         const size_t length = key.length();
         if (guess != kNoKey && m_keys[guess].length == length && m_records.size() < m_records.capacity() &&
             m_body.size() - m_bodyLen >= 5 && m_bodyLen <= kMaxRecordAt &&
-            SameChars(m_keyChars.data() + m_keys[guess].start, key.wx_str(), length))
+            zemSameKeyChars(m_keyChars.data() + m_keys[guess].start, key.wx_str(), length))
         {
             m_records.push_back(uint32_t(m_bodyLen));
             unsigned char* p = m_body.data() + m_bodyLen;
@@ -511,7 +495,7 @@ bool CFileOut::PutAnyKey(const wxString& key)
     {
         const uint32_t guess = m_keys[m_lastKey].next;
         if (guess != kNoKey && m_keys[guess].length == length &&
-            SameChars(m_keyChars.data() + m_keys[guess].start, text, length))
+            zemSameKeyChars(m_keyChars.data() + m_keys[guess].start, text, length))
             index = guess;
     }
     if (index == kNoKey)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <wx/string.h>
 
@@ -35,6 +36,22 @@ bool zemParsePackKey(const wxString& hex, uint32_t key[4]);
 // The packed form's key: the configuration setting when the host services are
 // set and the setting parses, else the built-in default.
 void zemGetPackKey(uint32_t key[4]);
+
+// Keys are a few characters long: compared in place, two at a time, without
+// a library call. Both runs hold at least n characters.
+inline bool zemSameKeyChars(const wchar_t* a, const wchar_t* b, size_t n)
+{
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        uint64_t x, y;
+        memcpy(&x, a + i, sizeof x);
+        memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            return false;
+    }
+    return i == n || a[i] == b[i];
+}
 
 // A new, empty file in the system's temporary folder, name prefix "zem",
 // mode 0600, unique. The caller removes it.
