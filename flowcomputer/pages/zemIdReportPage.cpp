@@ -6,7 +6,6 @@
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
 #include "common/zemCommon.h"
@@ -378,23 +377,7 @@ bool zemIdReportPage::AskCopy(const zemImportNamedRef& from, wxWindow* window, z
 }
 
 zemImportReportDialog::zemImportReportDialog(wxWindow* parent, const wxString& name)
-    : wxDialog(parent, wxID_ANY, zemTranslate("Change Report Options..."))
-{
-    auto* grid = new wxFlexGridSizer(2, 5, 5);
-    grid->AddGrowableCol(1, 1);
-    grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Name:")), 0, wxALIGN_CENTER_VERTICAL);
-    m_nameCtrl = new wxTextCtrl(this, wxID_ANY, name);
-    grid->Add(m_nameCtrl, 1, wxEXPAND);
-    grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Change ID Indexes:")), 0, wxALIGN_CENTER_VERTICAL);
     // This dialog's entries count from 0 for "No Change".
-    m_indexCtrl = zemImportIndexChoice(this, 1);
-    grid->Add(m_indexCtrl, 1, wxEXPAND);
-    zemLayOutImportOptions(this, grid);
-}
-
-bool zemImportReportDialog::Validate()
+    : zemImportNameDialog(parent, zemTranslate("Change Report Options..."), zemTranslate("Name:"), name, 1)
 {
-    m_name = m_nameCtrl->GetValue();
-    m_indexChange = zemImportChosenIndex(m_indexCtrl, 1);
-    return true;
 }

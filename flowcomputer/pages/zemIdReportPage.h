@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 #include "pages/zemNamedPartsPage.h"
+#include "ui/zemImportParts.h"
 
 class wxButton;
 class wxComboBox;
@@ -92,19 +93,9 @@ private:
 };
 
 // Asks for the name and the element of a report dropped on the page.
-class zemImportReportDialog : public wxDialog
+class zemImportReportDialog : public zemImportNameDialog
 {
 public:
     zemImportReportDialog(wxWindow* parent, const wxString& name);
-    bool Validate() override;
-    wxString GetReportName() const { return m_name; }
-    int GetIndexChange() const { return m_indexChange; }
-    wxTextCtrl* GetNameCtrl() const { return m_nameCtrl; }
-    wxComboBox* GetIndexCtrl() const { return m_indexCtrl; }
-
-private:
-    wxTextCtrl* m_nameCtrl;
-    wxComboBox* m_indexCtrl;
-    wxString m_name;
-    int m_indexChange = -1;
+    wxString GetReportName() const { return GetChosenName(); }
 };

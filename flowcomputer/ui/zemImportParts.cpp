@@ -600,28 +600,34 @@ bool zemImportLanguage::Import()
 
 // --- option dialogs ------------------------------------------------------------
 
-zemImportLogDialog::zemImportLogDialog(wxWindow* parent, const wxString& name)
-    : wxDialog(parent, wxID_ANY, zemTranslate("Change Log Options..."), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+zemImportNameDialog::zemImportNameDialog(wxWindow* parent, const wxString& caption, const wxString& nameLabel,
+                                         const wxString& name, int shift)
+    : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_shift(shift)
 {
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->AddGrowableCol(1, 1);
-    grid->Add(RightLabel(this, zemTranslate("Log Name:")), 0, wxEXPAND);
+    grid->Add(RightLabel(this, nameLabel), 0, wxEXPAND);
     m_nameCtrl = new wxTextCtrl(this, wxID_ANY, name);
     grid->Add(m_nameCtrl, 1, wxEXPAND);
     grid->Add(RightLabel(this, zemTranslate("Change ID Indexes:")), 0, wxEXPAND);
-    m_indexCtrl = zemImportIndexChoice(this, 0);
+    m_indexCtrl = zemImportIndexChoice(this, shift);
     grid->Add(m_indexCtrl, 1, wxEXPAND);
     zemLayOutImportOptions(this, grid);
 }
 
-bool zemImportLogDialog::Validate()
+bool zemImportNameDialog::Validate()
 {
     if (!wxDialog::Validate())
         return false;
     m_name = m_nameCtrl->GetValue();
-    m_indexChange = zemImportChosenIndex(m_indexCtrl, 0);
+    m_indexChange = zemImportChosenIndex(m_indexCtrl, m_shift);
     return true;
+}
+
+zemImportLogDialog::zemImportLogDialog(wxWindow* parent, const wxString& name)
+    : zemImportNameDialog(parent, zemTranslate("Change Log Options..."), zemTranslate("Log Name:"), name, 0)
+{
 }
 
 zemImportChangeIndexDlg::zemImportChangeIndexDlg(wxWindow* parent, const wxString& title)

@@ -226,13 +226,16 @@ public:
     std::vector<zemImportBlock*> AddToImportTree(const wxTreeItemId& parent, bool inCurrentTree) override;
 };
 
-// Asks for a dropped log's new name and element.
-class zemImportLogDialog : public wxDialog
+// Asks for a dropped part's new name and element. `shift` is what the
+// element entries' client data count from for "No Change" (see
+// zemImportIndexChoice).
+class zemImportNameDialog : public wxDialog
 {
 public:
-    zemImportLogDialog(wxWindow* parent, const wxString& name);
+    zemImportNameDialog(wxWindow* parent, const wxString& caption, const wxString& nameLabel, const wxString& name,
+                        int shift);
     bool Validate() override;
-    wxString GetLogName() const { return m_name; }
+    wxString GetChosenName() const { return m_name; }
     int GetIndexChange() const { return m_indexChange; }
     wxTextCtrl* GetNameCtrl() const { return m_nameCtrl; }
     wxComboBox* GetIndexCtrl() const { return m_indexCtrl; }
@@ -240,8 +243,17 @@ public:
 private:
     wxTextCtrl* m_nameCtrl;
     wxComboBox* m_indexCtrl;
+    int m_shift;
     int m_indexChange = -1;
     wxString m_name;
+};
+
+// Asks for a dropped log's new name and element.
+class zemImportLogDialog : public zemImportNameDialog
+{
+public:
+    zemImportLogDialog(wxWindow* parent, const wxString& name);
+    wxString GetLogName() const { return GetChosenName(); }
 };
 
 // Asks for an element only.

@@ -61,18 +61,29 @@ template <bool BigEndian> char16_t GetUnit(const unsigned char* p)
     return BigEndian ? char16_t((p[0] << 8) | p[1]) : char16_t((p[1] << 8) | p[0]);
 }
 
-// Decoded straight from the bytes: no copy of the units on the way.
-template <bool BigEndian>
-wxString ReadUnits(const unsigned char* bytes, size_t count)
+// UTF-16 units, taken one at a time by `unit` (index to unit), as a text:
+// pairs joined, a stray surrogate replaced by U+FFFD.
+template <typename Unit> wxString DecodeUnits(size_t count, Unit unit)
 {
+    auto surrogate = [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; };
+    // Short texts without surrogates, the common case, skip the wide copy.
+    if (count <= 128)
+    {
+        wchar_t buffer[128];
+        size_t n = 0;
+        for (; n < count && !surrogate(unit(n)); ++n)
+            buffer[n] = wchar_t(unit(n));
+        if (n == count)
+            return wxString(buffer, n);
+    }
     std::wstring out;
     out.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
-        const char16_t u = GetUnit<BigEndian>(bytes + 2 * i);
+        const char16_t u = unit(i);
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count)
         {
-            const char16_t next = GetUnit<BigEndian>(bytes + 2 * i + 2);
+            const char16_t next = unit(i + 1);
             if (next >= 0xDC00 && next <= 0xDFFF)
             {
                 out.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00)));
@@ -80,9 +91,15 @@ wxString ReadUnits(const unsigned char* bytes, size_t count)
                 continue;
             }
         }
-        out.push_back(u >= 0xD800 && u <= 0xDFFF ? wchar_t(0xFFFD) : wchar_t(u));
+        out.push_back(surrogate(u) ? wchar_t(0xFFFD) : wchar_t(u));
     }
     return wxString(out);
+}
+
+// Decoded straight from the bytes: no copy of the units on the way.
+template <bool BigEndian> wxString ReadUnits(const unsigned char* bytes, size_t count)
+{
+    return DecodeUnits(count, [bytes](size_t i) { return GetUnit<BigEndian>(bytes + 2 * i); });
 }
 } // namespace
 
@@ -97,32 +114,7 @@ std::u16string zemToUtf16(const wxString& text)
 
 wxString zemFromUtf16(const char16_t* units, size_t count)
 {
-    // Short texts without surrogates, the common case, skip the wide copy.
-    if (count <= 128)
-    {
-        wchar_t buffer[128];
-        size_t n = 0;
-        for (; n < count && (units[n] < 0xD800 || units[n] > 0xDFFF); ++n)
-            buffer[n] = wchar_t(units[n]);
-        if (n == count)
-            return wxString(buffer, n);
-    }
-    std::wstring out;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-        {
-            out.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
-            ++i;
-        }
-        else if (u >= 0xD800 && u <= 0xDFFF)
-            out.push_back(wchar_t(0xFFFD));
-        else
-            out.push_back(wchar_t(u));
-    }
-    return wxString(out);
+    return DecodeUnits(count, [units](size_t i) { return units[i]; });
 }
 
 size_t zemUtf16Length(const wxString& text)
