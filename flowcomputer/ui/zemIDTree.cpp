@@ -68,14 +68,19 @@ wxImageList* zemCreateIdImageList(const std::vector<wxString>& names, int size)
     return images;
 }
 
-wxBEGIN_EVENT_TABLE(zemIDTree, zemTreeListCtrl) EVT_TREE_BEGIN_DRAG(wxID_ANY, zemIDTree::OnBeginDrag)
-    EVT_MOTION(zemIDTree::OnMouseMotion) EVT_TREE_END_DRAG(wxID_ANY, zemIDTree::OnEndDrag)
-        EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, zemIDTree::ShowItemMenu)
-            EVT_TREE_DELETE_ITEM(wxID_ANY, zemIDTree::OnItemDeleted)
-                EVT_MENU_RANGE(zemIDTree::ID_RECEIVER_FIRST, zemIDTree::ID_RECEIVER_LAST, zemIDTree::OnReceiverMenu)
-                    EVT_MENU(zemIDTree::ID_COPY_UNIQUE_NAME, zemIDTree::OnCopyUniqueIdName) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(zemIDTree, zemTreeListCtrl)
+    EVT_TREE_BEGIN_DRAG(wxID_ANY, zemIDTree::OnBeginDrag)
+    EVT_MOTION(zemIDTree::OnMouseMotion)
+    EVT_TREE_END_DRAG(wxID_ANY, zemIDTree::OnEndDrag)
+    EVT_TREE_ITEM_RIGHT_CLICK(wxID_ANY, zemIDTree::ShowItemMenu)
+    EVT_TREE_DELETE_ITEM(wxID_ANY, zemIDTree::OnItemDeleted)
+    EVT_MENU_RANGE(zemIDTree::ID_RECEIVER_FIRST, zemIDTree::ID_RECEIVER_LAST, zemIDTree::OnReceiverMenu)
+    EVT_MENU(zemIDTree::ID_COPY_UNIQUE_NAME, zemIDTree::OnCopyUniqueIdName)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-                        zemIDTree::zemIDTree()
+zemIDTree::zemIDTree()
 {
     Init();
     m_filter.streamFilter[0] = {~uint64_t(0), 0};
