@@ -431,3 +431,46 @@ TEST(CPDFBuilder, ViewAsPdf_TwoViewsTwoFiles)
     zemSetPdfOpeners(nullptr, nullptr);
     wxSetWorkingDirectory(old);
 }
+TEST(CPDFBuilder, WriteReport_TitlePageReadsCleanAndNoBlankLastPage)
+{
+    zemTempDir dir;
+    ReportPtr r;
+    r->SetReference("Reference text");
+    r->SetSerialNumber("123456");
+    r->BeginStyle(zemRS_Bold | zemRS_Centre);
+    const char* const titles[] = {"Zem Flow Computer", "Serial number: 123456", "Hardware Revision: 5"};
+    for (const char* title : titles)
+    {
+        r->AddText(title);
+        r->AddLineBreak();
+    }
+    r->EndStyle(zemRS_Bold | zemRS_Centre);
+    r->AddPageBreak();
+    r->AddText("Hardware");
+    r->AddPageBreak(); // every part ends with a break
+
+    // Regression: titles one line break apart overlapped (4 mm steps for 14-point text).
+    auto doc = Build(r.r);
+    double last = 0;
+    for (const char* title : titles)
+    {
+        const zemPdfItem* item = FindText(*doc, title);
+        ASSERT_NE(nullptr, item) << title;
+        if (last > 0)
+            EXPECT_GE(item->y - last, item->size * 25.4 / 72) << title;
+        last = item->y;
+    }
+
+    const wxString file = dir.File("title.pdf");
+    ASSERT_TRUE(CPDFBuilder::WriteReport(r.r, file, "view"));
+    // Regression: a report ending in a page break got a blank last page.
+    const std::string info = zemRunOutput("pdfinfo '" + file + "' 2>&1");
+    const size_t pages = info.find("Pages:");
+    ASSERT_NE(std::string::npos, pages) << info;
+    EXPECT_EQ(2, atoi(info.c_str() + pages + 6)) << info;
+    // Regression: glyphs sat on whole millimetres, so words fell apart ("Ser ial N o").
+    const std::string text = zemRunOutput("pdftotext -f 1 -l 2 '" + file + "' - 2>&1");
+    for (const char* words : {"Reference: Reference text", "Serial No: 123456", "Zem Flow Computer",
+                              "Serial number: 123456", "Hardware Revision: 5", "Hardware", "Page 2/2"})
+        EXPECT_NE(std::string::npos, text.find(words)) << words << " in\n" << text;
+}
