@@ -404,11 +404,17 @@ TEST(CPDFBuilder, SaveAs_PdfByNameAndFailure)
     EXPECT_EQ("Data not saved!", boxes.Boxes()[0].caption);
 }
 
-TEST(CPDFBuilder, ViewAsPdf_TwoViewsTwoFiles)
+TEST(CPDFBuilder, ViewAsPdf_TwoViewsTwoFilesInTheTemporaryFolder)
 {
     zemTempDir dir;
     const wxString old = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(dir.Path()));
+    const wxString tmp = dir.File("tmp");
+    ASSERT_TRUE(wxMkdir(tmp));
+    wxString oldTmp;
+    const bool hadTmp = wxGetEnv("TMPDIR", &oldTmp);
+    wxSetEnv("TMPDIR", tmp);
+    zemRemovePreviewFiles();
     zemSetPdfOpeners(&RecordView, &RecordView);
     g_viewed = 0;
     ReportPtr r;
@@ -419,18 +425,35 @@ TEST(CPDFBuilder, ViewAsPdf_TwoViewsTwoFiles)
     const wxString second = g_lastViewed;
     EXPECT_EQ(2, g_viewed);
     EXPECT_NE(first, second);
+    const wxString folder = wxFileName(first).GetPath();
+    // Regression: previews piled up in "tempFiles" under the current folder and were never removed.
+    EXPECT_FALSE(wxDirExists(dir.File("tempFiles")));
+    EXPECT_TRUE(folder.StartsWith(tmp + "/")) << folder;
     for (const wxString& f : {first, second})
     {
         EXPECT_TRUE(f.EndsWith(".pdf")) << f;
         EXPECT_TRUE(wxFileExists(f.Left(f.length() - 4))) << "the temporary file stays as the name's claim";
-        EXPECT_EQ(dir.Path() + "/tempFiles", wxFileName(f).GetPath());
+        EXPECT_EQ(folder, wxFileName(f).GetPath());
         EXPECT_TRUE(wxFileExists(f));
     }
+    zemRemovePreviewFiles();
+    EXPECT_FALSE(wxDirExists(folder)) << "the previews go with the program";
+    // A later preview makes a new folder.
+    ASSERT_TRUE(r->ViewAsPdf(wxString(), "view"));
+    EXPECT_TRUE(wxFileExists(g_lastViewed));
+    zemRemovePreviewFiles();
+    EXPECT_FALSE(wxFileExists(g_lastViewed));
+    if (hadTmp)
+        wxSetEnv("TMPDIR", oldTmp);
+    else
+        wxUnsetEnv("TMPDIR");
+
     ASSERT_TRUE(r->PrintPdf("unused", "print"));
     EXPECT_EQ(dir.Path() + "/doc.pdf", g_lastViewed);
     zemSetPdfOpeners(nullptr, nullptr);
     wxSetWorkingDirectory(old);
 }
+
 TEST(CPDFBuilder, WriteReport_TitlePageReadsCleanAndNoBlankLastPage)
 {
     zemTempDir dir;
@@ -457,7 +480,9 @@ TEST(CPDFBuilder, WriteReport_TitlePageReadsCleanAndNoBlankLastPage)
         const zemPdfItem* item = FindText(*doc, title);
         ASSERT_NE(nullptr, item) << title;
         if (last > 0)
+        {
             EXPECT_GE(item->y - last, item->size * 25.4 / 72) << title;
+        }
         last = item->y;
     }
 

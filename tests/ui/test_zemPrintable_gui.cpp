@@ -216,7 +216,7 @@ TEST_F(zemPrintableTest, PrintAndPreview_GoToTheHostsPrinterAndTheDesktopsViewer
     g_viewed.clear();
     zemSetPdfOpeners(&RecordViewer, nullptr);
     const wxString cwd = wxGetCwd();
-    wxSetWorkingDirectory(dir.Path()); // the viewer's file goes under the current folder
+    wxSetWorkingDirectory(dir.Path()); // nothing of the preview may land here
     window->ViewReport(none);
     wxSetWorkingDirectory(cwd);
     zemSetPdfOpeners(nullptr, nullptr);
