@@ -59,6 +59,14 @@ void AddTable(zemReport* r, int rows, int columns, const wxString& prefix)
     r->EndTable();
 }
 
+// The page count pdfinfo reads from the file; -1 when it reads none.
+int PageCount(const wxString& file)
+{
+    const std::string info = zemRunOutput("pdfinfo '" + file + "' 2>&1");
+    const size_t pages = info.find("Pages:");
+    return pages == std::string::npos ? -1 : atoi(info.c_str() + pages + 6);
+}
+
 int g_viewed = 0;
 wxString g_lastViewed;
 bool RecordView(const wxString& file)
@@ -322,10 +330,7 @@ TEST(CPDFBuilder, WriteReport_SevenPagesShowPageCount)
     }
     const wxString file = dir.File("seven.pdf");
     ASSERT_TRUE(CPDFBuilder::WriteReport(r.r, file, "view"));
-    const std::string info = zemRunOutput("pdfinfo '" + file + "' 2>&1");
-    const size_t pages = info.find("Pages:");
-    ASSERT_NE(std::string::npos, pages) << info;
-    EXPECT_EQ(7, atoi(info.c_str() + pages + 6)) << info;
+    EXPECT_EQ(7, PageCount(file));
     const std::string page2 = zemRunOutput("pdftotext -f 2 -l 2 '" + file + "' - 2>&1");
     EXPECT_NE(std::string::npos, page2.find("Page 2/7")) << page2;
     EXPECT_NE(std::string::npos, page2.find("Body of page 2")) << page2;
@@ -489,10 +494,7 @@ TEST(CPDFBuilder, WriteReport_TitlePageReadsCleanAndNoBlankLastPage)
     const wxString file = dir.File("title.pdf");
     ASSERT_TRUE(CPDFBuilder::WriteReport(r.r, file, "view"));
     // Regression: a report ending in a page break got a blank last page.
-    const std::string info = zemRunOutput("pdfinfo '" + file + "' 2>&1");
-    const size_t pages = info.find("Pages:");
-    ASSERT_NE(std::string::npos, pages) << info;
-    EXPECT_EQ(2, atoi(info.c_str() + pages + 6)) << info;
+    EXPECT_EQ(2, PageCount(file));
     // Regression: glyphs sat on whole millimetres, so words fell apart ("Ser ial N o").
     const std::string text = zemRunOutput("pdftotext -f 1 -l 2 '" + file + "' - 2>&1");
     for (const char* words : {"Reference: Reference text", "Serial No: 123456", "Zem Flow Computer",
