@@ -205,8 +205,10 @@ TEST_F(zemBuiltInIds, Columns_CountsPerValue)
     for (zemIdType* id : s_ids)
         if (id->GetType() != ZEM_TYPE_DOUBLE)
             ++formats[{id->GetType(), int(id->GetDisplayWords()->displayFormat)}];
-    EXPECT_EQ(formats, (std::map<std::pair<int, int>, int>{{{2, 6}, 83},    {{4, 1}, 97},   {{4, 3}, 1},
-                                                           {{4, 14}, 749},  {{5, 1}, 3},    {{5, 2}, 62},
+    // Five 16-bit ids whose pages offer their choices show as choices (the
+    // table's figures, as before: 97 plain, 749 choices).
+    EXPECT_EQ(formats, (std::map<std::pair<int, int>, int>{{{2, 6}, 83},    {{4, 1}, 92},   {{4, 3}, 1},
+                                                           {{4, 14}, 754},  {{5, 1}, 3},    {{5, 2}, 62},
                                                            {{5, 13}, 484},  {{7, 4}, 20},   {{8, 5}, 20},
                                                            {{8, 22}, 2},    {{8, 23}, 3},   {{9, 12}, 22},
                                                            {{10, 10}, 2},   {{12, 16}, 22}, {{14, 18}, 26},
