@@ -138,8 +138,8 @@ TEST_F(zemBuiltInIdTexts, StreamPages_LabelsToolTipsChoicesAndUnits)
          "None|2 Point|3 Point|4 Point|5 Point|6 Point|7 Point|8 Point|9 Point|10 Point|11 Point|12 Point|13 Point|14 "
          "Point|15 Point|16 Point|17 Point|18 Point|19 Point|20 Point",
          nullptr},
-        {"id_spv_flow_lin_Xn0", "% QMax1", "% QMax", nullptr, nullptr},
-        {"id_spv_flow_lin_Yn19", "% Error20", "% Error", nullptr, nullptr},
+        {"id_spv_flow_lin_Xn0", "% QMax1", "% QMax", nullptr, ""},
+        {"id_spv_flow_lin_Yn19", "% Error20", "% Error", nullptr, ""},
         {"id_spv_pressure_selection1", "Pr.select2", nullptr, "None|Keypad|Sensor 1|Serial|Last Good Value", nullptr},
         {"id_spv_pressure_correct_units", "Pr.HART unit correct", nullptr, "No|Yes", nullptr},
         {"id_spv_temperature_selection3", "Te.select4", nullptr, "None|Keypad|Sensor 1|Serial|Last Good Value",
@@ -175,6 +175,23 @@ TEST_F(zemBuiltInIdTexts, StreamPages_LabelsToolTipsChoicesAndUnits)
          "Select if pulses should be counted during low flow condition", "No|Yes", nullptr},
     };
     ExpectPinned(*s_manager, pinned);
+}
+
+TEST_F(zemBuiltInIdTexts, FlowLimits_FollowTheGeneralUnitNotTheMetersUnits)
+{
+    // Regression: QMax and QMin followed the ultrasonic meter's units.
+    zemIdType* general = Named("id_spv_general_unit");
+    zemIdType* meter = Named("id_spv_usm_units");
+    for (const char* name : {"id_spv_flow_Q_max", "id_spv_flow_Q_min"})
+    {
+        zemIdType* limit = Named(name);
+        meter->GetValue()->SetUShort(1);
+        EXPECT_EQ(zemIdFormat::GetUnitText(*limit), "m<sup>3</sup>/hr") << name;
+        general->GetValue()->SetUShort(1);
+        EXPECT_EQ(zemIdFormat::GetUnitText(*limit), "ft<sup>3</sup>/hr") << name;
+        general->GetValue()->SetUShort(0);
+        meter->GetValue()->SetUShort(0);
+    }
 }
 
 TEST_F(zemBuiltInIdTexts, ChromatographWindows_SplitIdsNameThemselvesAlike)

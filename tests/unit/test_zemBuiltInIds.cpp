@@ -481,11 +481,11 @@ TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
     const auto units = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetDisplayWords()->unitTextId; });
     // Fixed units only where the name says the quantity (the table's figures:
     // 3,549 without, 167 units, 1,045 "%", 296 "m/s", 69 "kg/m3"), and where
-    // a setup page names the id's unit (before: 3,697 without, 22 units,
-    // 1,065 "%", 295 "m/s").
-    EXPECT_EQ(units.at(0), 3692);
+    // a setup page names the id's unit or says it has none (before: 3,697
+    // without, 22 units, 1,065 "%", 295 "m/s").
+    EXPECT_EQ(units.at(0), 3712);
     EXPECT_EQ(units.size(), 23u + 1u);
-    const std::pair<uint32_t, int> mostUsed[] = {{305, 1067}, {300, 504}, {128, 296}, {2961, 110},
+    const std::pair<uint32_t, int> mostUsed[] = {{305, 1047}, {300, 504}, {128, 296}, {2961, 110},
                                                  {2969, 110}, {301, 40},  {303, 55},  {350, 55}};
     for (const auto& u : mostUsed)
         EXPECT_EQ(units.at(u.first), u.second) << u.first;
@@ -533,13 +533,14 @@ TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
     }
     // Every id measuring a selectable quantity has its table (the table's
     // figures give 1,672 ids; density 111, temperature 65, pressure 33 + 31 + 1).
-    // Four ids whose pages name a fixed unit left theirs (before: 1,716 ids;
-    // 26 on the pressure table without gauge, no table of one id).
-    EXPECT_EQ(ids, 1712);
+    // Four ids whose pages name a fixed unit and the twenty correction points
+    // that have none left theirs (before: 1,716 ids; 26 on the pressure table
+    // without gauge, no table of one id, 24 flows in m3/hr or ft3/hr).
+    EXPECT_EQ(ids, 1692);
     EXPECT_EQ(tables.size(), 57u);
     EXPECT_EQ(contents.size(), 54u);
-    std::vector<int> expectedUses = {234, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 24, 21,
-                                     21,  20,  20,  9,   9,  9,  9,  7,  7,  7,  7,  7,  7,  7,  7};
+    std::vector<int> expectedUses = {234, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 21, 21,
+                                     20,  20,  9,   9,   9,  9,  7,  7,  7,  7,  7,  7,  7,  7,  4};
     expectedUses.resize(50, 3);
     expectedUses.insert(expectedUses.end(), {2, 2, 2, 1});
     EXPECT_EQ(SortedDescending(uses), expectedUses);
@@ -651,12 +652,12 @@ TEST_F(zemBuiltInIds, RuleLists_KindsAndCombinations)
     }
     // Kind-1 rules follow the unit tables (the table's figures: 1,981 ids,
     // 338 lists, 2,059 kind-1 pairs, {1} 1,279, {1, 1} 359, {3, 2} 169); the
-    // four ids with a fixed unit from their pages have none (before: 1,953
+    // ids with a fixed unit or none from their pages have none (before: 1,953
     // ids, 2,112 pairs, {1} 1,243).
-    EXPECT_EQ(ids, 1949);
+    EXPECT_EQ(ids, 1929);
     EXPECT_EQ(lists.size(), 343u);
-    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2108}, {2, 343}, {3, 210}}));
-    const std::pair<const char*, int> named[] = {{"1", 1239}, {"11", 367}, {"32", 97}, {"2", 121},
+    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2088}, {2, 343}, {3, 210}}));
+    const std::pair<const char*, int> named[] = {{"1", 1219}, {"11", 367}, {"32", 97}, {"2", 121},
                                                  {"23", 19},  {"3211", 18}, {"211", 8}};
     int others = ids;
     for (const auto& c : named)
