@@ -1090,6 +1090,13 @@ TEST_F(zemBuiltInIds, Labels_ShareAWordWithTheNameWhereATextDoes)
     // Regression: the labels read "custom string2" where the page shows "string 2".
     EXPECT_EQ(texts.GetText(Row(2)->GetTextId()), "string 2");
     EXPECT_EQ(texts.GetText(Row(20)->GetTextId()), "string 20");
+    // The Min/Max value ids take the texts of their own symbols.
+    // Regression: the current hour's maximum was labelled "minmax id1", a Min/Max ID slot's text.
+    for (uint16_t n = 1228; n <= 1239; ++n)
+    {
+        const wxString name = Row(n)->GetBaseName();
+        EXPECT_EQ(texts.GetSymbol(Row(n)->GetTextId()), "TXT_" + name.Mid(3, 3) + "_" + name.Mid(10) + "_id") << name;
+    }
 }
 
 TEST_F(zemBuiltInIds, UnitChange_OnAConvertedSelectorChangesOnlyIdsOfItsQuantity)
