@@ -534,8 +534,8 @@ TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
     // Every id measuring a selectable quantity has its table (the table's
     // figures give 1,672 ids; density 111, temperature 65, pressure 33 + 31 + 1).
     // Four ids whose pages name a fixed unit and the twenty correction points
-    // that have none left theirs (before: 1,716 ids; 26 on the pressure table
-    // without gauge, no table of one id, 24 flows in m3/hr or ft3/hr).
+    // that have none left theirs (before: 1,716 ids; 26 on m3/hr or ft3/hr,
+    // two on kg/kmol or lbs/kmol, no table of one id).
     EXPECT_EQ(ids, 1692);
     EXPECT_EQ(tables.size(), 57u);
     EXPECT_EQ(contents.size(), 54u);
