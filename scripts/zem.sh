@@ -97,13 +97,18 @@ test)
         >"build/fuzz/$name.log" 2>&1 || rc=$?
       echo "$rc" >"build/fuzz/$name.rc"
     }
+    # The displays run in the background too: only the fuzzers' own processes are counted.
     fuzz_side_by_side() {
-      local f
+      local f running=()
       for f in build/fuzz/fuzz/fuzz_*; do
-        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+        if [ ${#running[@]} -ge "$jobs" ]; then
+          wait "${running[0]}" || true
+          running=("${running[@]:1}")
+        fi
         fuzz_one "$f" &
+        running+=($!)
       done
-      wait
+      wait "${running[@]}" || true
     }
     stage "fuzz" fuzz_side_by_side
     for f in build/fuzz/fuzz/fuzz_*; do
