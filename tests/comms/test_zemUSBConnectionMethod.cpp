@@ -12,9 +12,9 @@
 #include "zemFakeMainCallback.h"
 #include "zemUsbFixture.h"
 
-// Runs in a process of its own under ctest, before any test shuts the
-// registry down.
-TEST(zemUSBConnectionMethod, StaticRegistration_OnceAndAfterEveryNetworkMethod)
+// Reads the registry as the static initialisers left it, before any test
+// shuts it down: it needs a process of its own (the suffix says so to ctest).
+TEST(zemUSBConnectionMethod, StaticRegistration_OnceAndAfterEveryNetworkMethod_OwnProcess)
 {
     const std::vector<zemConnectionMethod*> methods = zemUnitManager::GetConnectionMethods();
     int usb = 0;

@@ -114,6 +114,9 @@ TEST(zemConfigDialog, HelpCentresTheHelpWindowOnTheMousesDisplay)
     EXPECT_EQ(wxPoint(display.x + display.width / 2 - size.x / 2, display.y + display.height / 2 - size.y / 2),
               help.GetFrame()->GetPosition());
     help.Quit();
+    // The help frame goes at the next idle time and then writes to its
+    // controller: it must go while the controller still lives.
+    wxTheApp->ProcessIdle();
     zemSetHelpController(nullptr);
     frame->Destroy();
 }

@@ -2,6 +2,7 @@
 // GUI tests create real windows (under Xvfb in CI).
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -52,8 +53,22 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(zemTestApp);
 
+// The test command runs GUI programs side by side, each on a virtual display
+// of its own that ctest hands out as resource "display" ("id:<number>,...").
+void UseDisplayFromCtest()
+{
+    const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+    const char* display = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAY");
+    if (!count || !display || std::strncmp(display, "id:", 3) != 0)
+        return;
+    std::string number(display + 3);
+    number = number.substr(0, number.find(','));
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
 int main(int argc, char** argv)
 {
+    UseDisplayFromCtest();
     testing::InitGoogleTest(&argc, argv);
     wxSetAssertHandler(FailOnAssert);
     const bool listing = GTEST_FLAG_GET(list_tests);

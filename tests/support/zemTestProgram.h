@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filesys.h>
 
 #include "common/zemFileOut.h"
 #include "common/zemMD5.h"
@@ -66,6 +67,9 @@ public:
         wxApp::SetInstance(testApp);
         wxTheApp->ProcessIdle();
         zemSetProgramDirForTests(wxString());
+        // The program's shutdown removes every file-system handler; the test
+        // process goes on, so local files open through wxFileSystem again.
+        wxFileSystem::AddHandler(new wxLocalFSHandler);
     }
     zemTestProgram(const zemTestProgram&) = delete;
     zemTestProgram& operator=(const zemTestProgram&) = delete;

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 #include <wx/dir.h>
 #include <wx/translation.h>
@@ -60,6 +62,34 @@ void zemTestClock::SleepMs(unsigned long ms)
 void zemTestClock::Advance(unsigned long ms)
 {
     m_elapsed += ms;
+}
+
+zemQuickClock::zemQuickClock()
+{
+    zemSetClock(this);
+}
+
+zemQuickClock::~zemQuickClock()
+{
+    zemSetClock(nullptr);
+}
+
+wxDateTime zemQuickClock::Now()
+{
+    return wxDateTime::UNow() + wxTimeSpan::Milliseconds(m_skipped.load());
+}
+
+wxLongLong zemQuickClock::MonotonicMs()
+{
+    using namespace std::chrono;
+    return wxLongLong(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + m_skipped.load());
+}
+
+void zemQuickClock::SleepMs(unsigned long ms)
+{
+    const unsigned long real = ms > 0 ? 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(real));
+    m_skipped += static_cast<long long>(ms - real);
 }
 
 struct zemMessageRecorder::State

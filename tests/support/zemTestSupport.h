@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,22 @@ private:
     wxDateTime m_start;
     wxLongLong m_elapsed = 0;
     unsigned long long m_slept = 0;
+};
+
+// Real time, except that every sleep lasts a millisecond and moves the clock
+// on by what was asked: end-to-end runs keep their order of events without
+// waiting out the unit's one-second polls. Safe across threads.
+class zemQuickClock : public zemClock
+{
+public:
+    zemQuickClock();
+    ~zemQuickClock() override;
+    wxDateTime Now() override;
+    wxLongLong MonotonicMs() override;
+    void SleepMs(unsigned long ms) override;
+
+private:
+    std::atomic<long long> m_skipped{0};
 };
 
 // Installs itself as the message seam's handler for its lifetime, records every

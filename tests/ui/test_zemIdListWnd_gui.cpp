@@ -368,6 +368,7 @@ zemConnectedDialog* UnitWindow()
 TEST(zemIdListWndEndToEnd, ReadDataReports_ShowsTheUnitsActiveValues)
 {
     ZEM_REQUIRE_GUI();
+    zemQuickClock clock;
     zemTempDir dir;
     ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so", dir.Path() + "/zemConfig-varQ-FC.so"));
     zemSimUnit sim;

@@ -139,6 +139,7 @@ protected:
         button->GetEventHandler()->ProcessEvent(click);
     }
 
+    zemQuickClock clock; // first in, last out: the unit's polls use it to the end
     zemTempDir dir;
     std::unique_ptr<zemTestProgram> program;
     zemConfigApp* app = nullptr;
