@@ -590,8 +590,10 @@ bool CFileIn::ReadKeyIndex(uint32_t& index)
     const size_t width = m_width == 1 || m_width == 2 || m_width == 4 ? size_t(m_width) : 0;
     const size_t head = m_typed ? 1 : 0;
     // Most keys follow the previous value directly and lie in the buffer.
+    // Here() is only meaningful at a position inside the buffer, even for a
+    // key that takes no bytes.
     const size_t ahead = Ahead();
-    if (ahead >= head + width && (!head || Here()[0] == 1))
+    if (ahead && ahead >= head + width && (!head || Here()[0] == 1))
     {
         const unsigned char* p = Here() + head;
         index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : width == 4 ? GetLE32(p) : 0;
@@ -837,7 +839,7 @@ bool CFileIn::ReadBuffer(unsigned char* bytes, uint32_t length)
     size_t head = 0;
     if (m_typed && ahead)
         head = Here()[0] == 7 ? 3 : Here()[0] == 8 ? 5 : 1;
-    if (ahead >= head && ahead - head >= length && (head || !m_typed))
+    if (ahead && ahead >= head && ahead - head >= length && (head || !m_typed))
     {
         if (length)
             memcpy(bytes, Here() + head, length);

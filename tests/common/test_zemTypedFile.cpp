@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -1139,4 +1140,84 @@ TEST_F(TypedFileTest, Reader_OneReaderForManyFiles)
         EXPECT_EQ(in->ReadKey(), in->GetMode() == 0 ? "EOF" : "");
     }
     EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(TypedFileTest, Reader_QuickPathsNeverLookBeforeTheBuffer)
+{
+    // Regression: after a seek back before the buffered chunk, a key of
+    // width 0 or an empty buffer read pointed before the buffer (fuzz input).
+    Bytes found{0x92, 0x00, 0x7C, 0x00, 0x5B, 0x00, 0x00};
+    found.insert(found.end(), 52, 0x0B);
+    found.insert(found.end(), 42, 0x00);
+    found.insert(found.end(), 19, 0x0B);
+    Append(found, "E8X");
+    ASSERT_EQ(found.size(), 123u);
+    zemWriteBytes(File("fuzz"), found);
+
+    unsigned char bytes[8];
+    const char* const choices[] = {"A", nullptr};
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(zemFileIn*)> read; // what the read gave
+    };
+    auto flag = [](bool ok) { return std::string(ok ? "ok" : "failed"); };
+    const Case cases[] = {
+        {"ReadKey", [](zemFileIn* in) { return std::string(in->ReadKey().utf8_str()); }},
+        {"ReadKeyChoice", [&](zemFileIn* in) { return std::to_string(in->ReadKeyChoice(choices)); }},
+        {"ReadBuffer 0", [&](zemFileIn* in) { return flag(in->ReadBuffer(bytes, 0)); }},
+        {"ReadBuffer 3",
+         [&](zemFileIn* in) {
+             bytes[2] = 1;
+             const bool ok = in->ReadBuffer(bytes, 3);
+             return flag(ok) + "," + std::to_string(bytes[2]);
+         }},
+        {"ReadString",
+         [&](zemFileIn* in) {
+             wxString v;
+             const bool ok = in->ReadString(v);
+             return flag(ok) + "," + v.utf8_str().data();
+         }},
+        {"ReadUInt64",
+         [&](zemFileIn* in) {
+             uint64_t v = 1;
+             const bool ok = in->ReadUInt64(v);
+             return flag(ok) + "," + std::to_string(v);
+         }},
+        {"ReadUInt8",
+         [&](zemFileIn* in) {
+             uint8_t v = 1;
+             const bool ok = in->ReadUInt8(v);
+             return flag(ok) + "," + std::to_string(v);
+         }},
+        {"ReadBool",
+         [&](zemFileIn* in) {
+             bool v = false;
+             const bool ok = in->ReadBool(v);
+             return flag(ok) + "," + std::to_string(v);
+         }},
+        {"ReadKeyUInt32", [&](zemFileIn* in) { uint32_t v = 1; return flag(in->ReadKeyUInt32("A", v)); }},
+        {"ReadKeyBuffer", [&](zemFileIn* in) { return flag(in->ReadKeyBuffer("A", bytes, 0)); }},
+    };
+    for (const Case& c : cases)
+        for (int mode : {1, 0})
+        {
+            SCOPED_TRACE(std::string(c.name) + (mode ? " binary" : " text"));
+            // The chunk from offset 109 is buffered, then the reader moves to 102.
+            auto in = NewReader();
+            ASSERT_TRUE(in->Open(File("fuzz"), mode));
+            in->Seek(2, -14);
+            char ch;
+            ASSERT_TRUE(in->ReadChar(ch));
+            in->Seek(2, -21);
+            ASSERT_EQ(in->Tell(), 102);
+            const std::string got = c.read(in.get());
+            const long after = in->Tell();
+            // The same read from a reader that buffered nothing before it.
+            auto fresh = NewReader();
+            ASSERT_TRUE(fresh->Open(File("fuzz"), mode));
+            fresh->Seek(1, 102);
+            EXPECT_EQ(got, c.read(fresh.get()));
+            EXPECT_EQ(after, fresh->Tell());
+        }
 }
