@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1219,5 +1220,65 @@ TEST_F(TypedFileTest, Reader_QuickPathsNeverLookBeforeTheBuffer)
             fresh->Seek(1, 102);
             EXPECT_EQ(got, c.read(fresh.get()));
             EXPECT_EQ(after, fresh->Tell());
+        }
+}
+
+TEST_F(TypedFileTest, Reader_TextNumbersOfEveryFormTheCConversionTakes)
+{
+    // Regression: a hexadecimal float ("0x1p3") read as 0 where the C
+    // conversion gives 8, and nothing said the value was not understood.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    auto same = [](double a, double b) {
+        return std::isnan(a) ? std::isnan(b) && std::signbit(a) == std::signbit(b)
+                             : a == b && std::signbit(a) == std::signbit(b);
+    };
+    auto check = [&](const wxString& path, const std::string& token) {
+        auto in = NewReader();
+        ASSERT_TRUE(in->OpenFile(path));
+        char* stop = nullptr;
+        const float cf = strtof_l(token.c_str(), &stop, cLocale);
+        const bool converts = stop != token.c_str();
+        const double cd = strtod_l(token.c_str(), nullptr, cLocale);
+        float f = 7.0f;
+        double d = 7.0;
+        ASSERT_EQ(in->ReadFloat(f), converts);
+        ASSERT_EQ(in->ReadDouble(d), converts);
+        if (converts)
+        {
+            EXPECT_TRUE(same(f, cf)) << f << " vs " << cf;
+            EXPECT_TRUE(same(d, cd)) << d << " vs " << cd;
+        }
+        EXPECT_EQ(in->ReadKey(), "EOF") << "the reader stays open after each value";
+    };
+    const char* tokens[] = {"0x1p3", "-0x1.8p-1", "0X.8P1", "1e-46", "3.4028235677973366e38", "1e39",
+                            "nan",   "-inf",      "+inf",   "  12",  "12abc", "+-1", "-.5", "+0x10", "", "x"};
+    for (const char* token : tokens)
+    {
+        SCOPED_TRACE(token);
+        zemWriteBytes(File("n"), [&] {
+            Bytes b;
+            Append(b, std::string("ZEMTEXT\n\t\"") + token + "\"\t\"" + token + "\"\nEOF\n");
+            return b;
+        }());
+        check(File("n"), token);
+    }
+    // Numbers whose closing quote lies just before, on or just after the
+    // edge of the reader's chunk of 256 KiB.
+    constexpr size_t edge = 256 * 1024;
+    for (const char* token : {"0x1.8p1", "1234.5", "1e-46"})
+        for (int shift = -2; shift <= 1; ++shift)
+        {
+            SCOPED_TRACE(std::string(token) + " quote at edge " + std::to_string(shift));
+            const std::string number = std::string("\"") + token + "\"";
+            const std::string head = "ZEMTEXT\n#";
+            // head, comment, "\n", then the first value whose closing quote is at edge + shift.
+            const size_t comment = edge + shift - head.size() - 1 - (number.size() - 1);
+            zemWriteBytes(File("edge"), [&] {
+                Bytes b;
+                Append(b, head + std::string(comment, 'x') + "\n" + number + "\t" + number + "\nEOF\n");
+                EXPECT_EQ(b[edge + shift], '"');
+                return b;
+            }());
+            check(File("edge"), token);
         }
 }
