@@ -437,6 +437,54 @@ TEST_F(zemImportPartTest, Streams_AUnitWithoutStreamsTakesOneDroppedStream)
     EXPECT_EQ(1, t->unit->GetStreamCount()) << "the machine type follows the imported stream";
 }
 
+TEST_F(zemImportDialogTest, StreamPagesLockedOrHidden_BarTheStreamAndTheStreamsGroup)
+{
+    // Regression: with the Stream 1 pages locked the import still offered
+    // "Stream 1" and the "Streams" group, and a drop replaced the stream's
+    // presets and counter presets.
+    {
+        zemMessageRecorder quiet; // no channel to read the setup through
+        t->unit->Connect();
+    }
+    ASSERT_FALSE(t->unit->IsOffline());
+    t->unit->SetStreamConfiguration(0x01, 0);
+    zemNewSetup(*setup, nullptr);
+    ASSERT_EQ(1, t->unit->GetStreamCount());
+    setup->ApplyIdValues();
+    t->host.rights = 0xFFFFFFFFu;
+    t->unit->SetSecuritySwitches(0x04);
+    struct Case
+    {
+        uint32_t page; // 0: none
+        uint32_t level;
+        bool offered;
+    };
+    const uint32_t stream1 = 1u << 24;
+    for (const Case& c : {Case{0, 0, true}, Case{stream1 | 0x1D, 1, false}, Case{stream1 | 0x25, 2, false}})
+    {
+        SCOPED_TRACE(c.page);
+        if (zemSetupBlock* old = setup->FindBlock(zemMakeTag("SECU")))
+        {
+            setup->RemoveBlock(old);
+            delete old;
+        }
+        auto* security = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(setup, zemMakeTag("SECU")));
+        ASSERT_NE(nullptr, security);
+        if (c.page)
+            security->SetPageAccess(c.page, c.level);
+        zemNewImportDialog dialog(t->frame, t->unit);
+        const std::vector<zemImportBlock*>& current = dialog.GetCurrentParts();
+        EXPECT_EQ(c.offered, !PartsOf<zemImportStream>(current).empty());
+        zemImportStreams* group = PartsOf<zemImportStreams>(current).at(0);
+        zemImportStreams* from = PartsOf<zemImportStreams>(dialog.GetSourceParts(0)).at(0);
+        EXPECT_EQ(c.offered, group->IsSameAs(from));
+        Drag(dialog, from->GetTreeItem(), group->GetTreeItem());
+        EXPECT_EQ(c.offered, !dialog.GetChosenParts().empty());
+        // The source's streams exist to be taken; a barred tree has no stream to take them.
+        EXPECT_FALSE(PartsOf<zemImportStream>(dialog.GetSourceParts(0)).empty());
+    }
+}
+
 TEST_F(zemImportDialogTest, CustomIds_TheOpenSetupsIdsAreRegisteredAgainAfterALoadedFilesOwn)
 {
     // Custom ids in the setup; a file with other custom ids.
