@@ -1,8 +1,12 @@
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
 
 #include <wx/combobox.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
@@ -263,6 +267,39 @@ TEST_F(zemImportDialogTest, Validate_ImportsByPriorityAndAFailureLeavesTheSetupA
     EXPECT_EQ(name, dynamic_cast<zemUnitNameBlock*>(setup->FindBlock(TAG_NAME))->m_unitName);
     wxString title, text;
     EXPECT_FALSE(setup->GetLastError(&title, &text)) << title << ": " << text;
+}
+
+TEST_F(zemImportDialogTest, Validate_ASetupThatCannotBeKeptAsideSaysWhyAndImportsNothing)
+{
+    // Regression: when the copy of the open setup could not be written,
+    // every OK ended in a bare "Import failed!".
+    zemNewImportDialog dialog(t->frame, t->unit);
+    zemImportBlock* anchor = dialog.GetCurrentParts()[0];
+    dialog.MarkBlock(anchor, new RecordingPart("part", 100, true), *wxBLUE);
+    zemMessageRecorder boxes;
+    {
+        // Files may hold no more than a few bytes, so the copy cannot be written.
+        struct rlimit before;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+        struct rlimit tiny = before;
+        tiny.rlim_cur = 16;
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &tiny));
+        const bool imported = dialog.Validate();
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(imported);
+    }
+    EXPECT_TRUE(g_imported.empty()) << "no part runs without the copy";
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    const wxString message = boxes.Boxes()[0].message;
+    EXPECT_TRUE(message.StartsWith("Import failed!")) << message;
+    EXPECT_TRUE(message.Contains(wxFileName::GetTempDir() + "/zemImport")) << message;
+    EXPECT_TRUE(message.Contains(wxSysErrorMsgStr(EFBIG))) << message;
+
+    // With room again the same OK imports.
+    ASSERT_TRUE(dialog.Validate());
+    EXPECT_EQ(std::vector<wxString>{"part"}, g_imported);
 }
 
 TEST_F(zemImportDialogTest, LoadFile_AddsAFileSourceAndRefusesWhatItCannotRead)
