@@ -92,9 +92,14 @@ void Tell(const wxString& text)
 } // namespace
 
 zemRWBuffCellRenderer::zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer,
-                                             const zemRWChangeFlags* changed, unsigned char dateFormat)
-    : m_grid(grid), m_buffer(buffer), m_changed(changed), m_dateFormat(dateFormat)
+                                             const zemRWChangeFlags* changed, zemUnit* unit)
+    : m_grid(grid), m_buffer(buffer), m_changed(changed), m_unit(unit)
 {
+}
+
+wxString zemRWBuffCellRenderer::GetShownText(int row, int col) const
+{
+    return zemRWCellShownText(m_buffer, row, col, m_unit ? m_unit->GetDateTimeFormat() : 0);
 }
 
 wxColour zemRWBuffCellRenderer::BackgroundFor(bool changed)
@@ -105,7 +110,7 @@ wxColour zemRWBuffCellRenderer::BackgroundFor(bool changed)
 void zemRWBuffCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                                  bool isSelected)
 {
-    const wxString text = zemRWCellShownText(m_buffer, row, col, m_dateFormat);
+    const wxString text = GetShownText(row, col);
     const bool changed = m_changed && col >= 0 && size_t(col) < m_changed->size() && row >= 0 &&
                          size_t(row) < (*m_changed)[size_t(col)].size() && (*m_changed)[size_t(col)][size_t(row)];
     zemFillGridCell(grid, attr, dc, rect, isSelected, BackgroundFor(changed));
@@ -126,7 +131,7 @@ wxSize zemRWBuffCellRenderer::GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int, 
 
 wxGridCellRenderer* zemRWBuffCellRenderer::Clone() const
 {
-    return new zemRWBuffCellRenderer(m_grid, m_buffer, m_changed, m_dateFormat);
+    return new zemRWBuffCellRenderer(m_grid, m_buffer, m_changed, m_unit);
 }
 
 zemRWBufferView::zemRWBufferView(zemUnit* unit, int bufferNumber, wxWindow* parent, wxWindowID id,
@@ -193,7 +198,6 @@ bool zemRWBufferView::Reload()
     zemRWBuffer* buffer = nullptr;
     if (!unit->ReadRWBuffer(m_bufferNumber, buffer) || !buffer)
         return false;
-    m_dateFormat = unit->GetDateTimeFormat();
     return SetBuffer(buffer);
 }
 
@@ -211,7 +215,7 @@ void zemRWBufferView::RebuildGrid()
             m_grid->SetColAttr(c, readOnly);
         }
     m_grid->SetColLabelSize(wxGRID_AUTOSIZE);
-    m_grid->SetDefaultRenderer(new zemRWBuffCellRenderer(m_grid, m_buffer, &m_changed, m_dateFormat));
+    m_grid->SetDefaultRenderer(new zemRWBuffCellRenderer(m_grid, m_buffer, &m_changed, GetDataSource()));
     m_grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
 }
 

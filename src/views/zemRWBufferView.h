@@ -32,8 +32,8 @@ using zemRWChangeFlags = std::vector<std::vector<char>>;
 class zemRWBuffCellRenderer : public wxGridCellRenderer
 {
 public:
-    zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer, const zemRWChangeFlags* changed,
-                          unsigned char dateFormat);
+    // The unit's date format is taken at each draw; a null unit draws with format 0.
+    zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer, const zemRWChangeFlags* changed, zemUnit* unit);
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;
     wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
@@ -41,12 +41,14 @@ public:
 
     // The background of an unselected cell of an enabled grid.
     static wxColour BackgroundFor(bool changed);
+    // What Draw writes into the cell.
+    wxString GetShownText(int row, int col) const;
 
 private:
     wxGrid* m_grid;
     const zemRWBuffer* m_buffer;
     const zemRWChangeFlags* m_changed;
-    unsigned char m_dateFormat;
+    zemUnit* m_unit;
 };
 
 // The R/W buffer of a unit in an editable grid: typed cells, the RAW cell
@@ -109,7 +111,6 @@ private:
     zemReport* m_report = nullptr;
     uint16_t m_bufferNumber;
     uint32_t m_flags;
-    unsigned char m_dateFormat = 0;
 };
 
 // Asks how a TSV file is laid out before it is imported.

@@ -7,6 +7,7 @@
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 
+#include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "views/zemRAWCellDialog.h"
 #include "views/zemRWBuffer.h"
@@ -24,6 +25,8 @@ public:
     using zemViewsUnit::zemViewsUnit;
     std::function<zemRWBuffer*()> make;
     bool writeSucceeds = true;
+    uint8_t dateFormat = 0;
+    uint8_t GetDateTimeFormat() override { return dateFormat; }
     std::vector<std::vector<uint32_t>> writtenRows;
     std::vector<uint32_t> writtenSizes;
 
@@ -283,4 +286,28 @@ TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
     EXPECT_EQ(2u, used);
     EXPECT_EQ("2 bytes used", zemRWCellShownText(buffer, 1, 2, 0));
     view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, TimeCells_DrawInTheUnitsDateFormatAtEachDraw)
+{
+    // Regression: a buffer handed over with SetBuffer drew TIME cells with
+    // format 0 whatever the unit's date format.
+    auto* view = new zemRWBufferView(buffers, -1, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                     wxPanelNameStr, 3);
+    auto* b = new zemRWBuffer(0, "Times", 8, 1, 1, 8, 0);
+    b->SetColumns({{"at", "", ZEM_RW_TIME, 8}});
+    // 13:14:15 on 24 December 2026: second, minute, hour, weekday, day, month, year - 2000, 0.
+    const uint8_t bytes[8] = {15, 14, 13, 4, 24, 12, 26, 0};
+    b->SetData(bytes);
+    buffers->dateFormat = 4;
+    ASSERT_TRUE(view->SetBuffer(b));
+    wxGridCellRenderer* base = view->GetGrid()->GetCellRenderer(0, 0);
+    auto* renderer = dynamic_cast<zemRWBuffCellRenderer*>(base);
+    ASSERT_NE(nullptr, renderer);
+    const wxDateTime at(24, wxDateTime::Dec, 2026, 13, 14, 15);
+    EXPECT_EQ(zemFormatDateTime(at, 4), renderer->GetShownText(0, 0));
+    EXPECT_NE(zemFormatDateTime(at, 0), renderer->GetShownText(0, 0));
+    buffers->dateFormat = 2; // the unit's format changes while the view is open
+    EXPECT_EQ(zemFormatDateTime(at, 2), renderer->GetShownText(0, 0));
+    base->DecRef();
 }
