@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -24,9 +26,10 @@ enum : int
     zemID_RW_RAW_CELL = 6005,
 };
 
-// One flag per cell, by column then row; set when a text or the RAW dialog
-// stored into the cell, cleared by a successful write.
-using zemRWChangeFlags = std::vector<std::vector<char>>;
+// The changed cells as (column, row), so that they iterate column by column;
+// set when a text or the RAW dialog stored into the cell, cleared by a
+// successful write. Kept sparse: a buffer may have millions of cells.
+using zemRWChangeFlags = std::set<std::pair<uint32_t, uint32_t>>;
 
 // Draws every cell straight from the buffer, changed cells on pale red.
 class zemRWBuffCellRenderer : public wxGridCellRenderer
@@ -87,6 +90,15 @@ public:
     void PasteText(const wxString& text);
     bool ExportTSVTo(const wxString& path);
     void ImportTSVFrom(const wxString& path, bool skipFirstRow, bool skipFirstColumn);
+
+    // The rows and columns the grid shows: never more cells than the buffer
+    // holds bytes, and no more columns than it describes.
+    static void ShownSize(const zemRWBuffer* buffer, int& rows, int& cols);
+    // Column widths from the labels and a sample of rows, as the log view sizes its own.
+    void SizeColumns();
+    static constexpr unsigned kWidthSampleRows = 200;
+    static constexpr unsigned kMeasuredCells = 20000;
+    static constexpr unsigned kSizedColumns = 256;
 
     wxGrid* GetGrid() const { return m_grid; }
     const zemRWBuffer* GetBuffer() const { return m_buffer; }

@@ -311,3 +311,45 @@ TEST_F(RWBufferViewTest, TimeCells_DrawInTheUnitsDateFormatAtEachDraw)
     EXPECT_EQ(zemFormatDateTime(at, 2), renderer->GetShownText(0, 0));
     base->DecRef();
 }
+
+TEST_F(RWBufferViewTest, LargeOrFalseClaims_TheGridShowsOnlyCellsTheBytesHold)
+{
+    // Regression: 1,048,576 rows of 65,535 empty columns made the view zero-fill
+    // a flag per cell (64 GiB) and measure every cell.
+    struct Case
+    {
+        uint32_t rows, columns, columnSize, totalSize;
+        int shownRows, shownColumns;
+    } const cases[] = {
+        {1048576, 65535, 0, 12u << 20, int((12u << 20) / 65535), 65535},
+        {100, 2, 4, 80, 10, 2},           // more rows claimed than bytes hold
+        {1000000, 10, 4, 40000000, 1000000, 10}, // a legitimate large buffer
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rows);
+        auto* view = new zemRWBufferView(buffers, -1, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                         wxPanelNameStr, 3);
+        auto* b = new zemRWBuffer(1, "Big", c.totalSize, c.rows, c.columns, c.columnSize * c.columns, 0);
+        b->SetColumns(std::vector<zemRWBufferColumn>(c.columns, {"v", "", ZEM_RW_UINT32, c.columnSize}));
+        b->SetData(std::vector<uint8_t>(c.totalSize, 0).data());
+        ASSERT_TRUE(view->SetBuffer(b));
+        wxGrid* grid = view->GetGrid();
+        EXPECT_EQ(c.shownRows, grid->GetNumberRows());
+        EXPECT_EQ(c.shownColumns, grid->GetNumberCols());
+        EXPECT_LE(uint64_t(grid->GetNumberRows()) * uint64_t(grid->GetNumberCols()), uint64_t(c.totalSize));
+        // A change is marked like any other.
+        const int last = grid->GetNumberRows() - 1;
+        if (c.columnSize)
+        {
+            ASSERT_TRUE(view->SetCellFromText(last, 1, "7"));
+            EXPECT_EQ("7", view->GetCellText(last, 1));
+            EXPECT_TRUE(view->IsCellChanged(last, 1));
+            EXPECT_FALSE(view->IsCellChanged(last, 0));
+        }
+        view->MarkCellChanged(grid->GetNumberRows(), 0); // past the grid: ignored
+        EXPECT_FALSE(view->IsCellChanged(grid->GetNumberRows(), 0));
+        EXPECT_EQ(c.columnSize != 0, view->AnyCellChanged());
+        view->Destroy();
+    }
+}
