@@ -1,9 +1,3 @@
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer's run-time library (its header is not installed here).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +9,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "views/zemRWBuffer.h"
 #include "views/zemRWBufferView.h"
+#include "zemBenchMemory.h"
 #include "zemBenchPaint.h"
 
 // Opening an R/W buffer view over 1,000,000 rows of 10 columns: the view
@@ -53,15 +48,6 @@ zemRWBuffer* BigBuffer()
     return buffer;
 }
 
-size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 } // namespace
 
 static void BM_RWBufferViewOpen(benchmark::State& state)
@@ -101,20 +87,20 @@ static void BM_RWBufferViewOpen(benchmark::State& state)
     for (auto _ : state)
     {
         zemRWBuffer* buffer = BigBuffer();
-        size_t before = HeapInUse();
+        size_t before = zemHeapInUse();
         auto start = std::chrono::steady_clock::now();
         auto mine = view(buffer);
         const double t = zemSecondsSince(start);
-        viewBytes = double(HeapInUse() - before);
+        viewBytes = double(zemHeapInUse() - before);
         state.SetIterationTime(t);
         viewTime += t;
         mine.first->Destroy(); // with the buffer
 
-        before = HeapInUse();
+        before = zemHeapInUse();
         start = std::chrono::steady_clock::now();
         auto plain = bare();
         bareTime += zemSecondsSince(start);
-        bareBytes = double(HeapInUse() - before);
+        bareBytes = double(zemHeapInUse() - before);
         plain.first->Destroy();
         allPainted = allPainted && mine.second && plain.second;
     }
