@@ -80,8 +80,9 @@ public:
             out->Release();
             m_saved = written;
             if (!written)
-                m_error = wxString::Format(zemTranslate("%s could not be written: %s"), m_path,
-                                           error ? wxSysErrorMsgStr(error) : zemTranslate("the setup could not be saved"));
+                m_error =
+                    wxString::Format(zemTranslate("%s could not be written: %s"), m_path,
+                                     error ? wxSysErrorMsgStr(error) : zemTranslate("the setup could not be saved"));
         }
         else
             m_error = zemTranslate("Not enough memory.");

@@ -92,8 +92,8 @@ void Tell(const wxString& text)
 }
 } // namespace
 
-zemRWBuffCellRenderer::zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer,
-                                             const zemRWChangeFlags* changed, zemUnit* unit)
+zemRWBuffCellRenderer::zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer, const zemRWChangeFlags* changed,
+                                             zemUnit* unit)
     : m_grid(grid), m_buffer(buffer), m_changed(changed), m_unit(unit)
 {
 }

@@ -1197,7 +1197,11 @@ TEST_F(TypedFileTest, Reader_QuickPathsNeverLookBeforeTheBuffer)
              const bool ok = in->ReadBool(v);
              return flag(ok) + "," + std::to_string(v);
          }},
-        {"ReadKeyUInt32", [&](zemFileIn* in) { uint32_t v = 1; return flag(in->ReadKeyUInt32("A", v)); }},
+        {"ReadKeyUInt32",
+         [&](zemFileIn* in) {
+             uint32_t v = 1;
+             return flag(in->ReadKeyUInt32("A", v));
+         }},
         {"ReadKeyBuffer", [&](zemFileIn* in) { return flag(in->ReadKeyBuffer("A", bytes, 0)); }},
     };
     for (const Case& c : cases)
@@ -1250,8 +1254,10 @@ TEST_F(TypedFileTest, Reader_TextNumbersOfEveryFormTheCConversionTakes)
         }
         EXPECT_EQ(in->ReadKey(), "EOF") << "the reader stays open after each value";
     };
-    const char* tokens[] = {"0x1p3", "-0x1.8p-1", "0X.8P1", "1e-46", "3.4028235677973366e38", "1e39",
-                            "nan",   "-inf",      "+inf",   "  12",  "12abc", "+-1", "-.5", "+0x10", "", "x"};
+    const char* tokens[] = {"0x1p3", "-0x1.8p-1", "0X.8P1", "1e-46", "3.4028235677973366e38",
+                            "1e39",  "nan",       "-inf",   "+inf",  "  12",
+                            "12abc", "+-1",       "-.5",    "+0x10", "",
+                            "x"};
     for (const char* token : tokens)
     {
         SCOPED_TRACE(token);

@@ -3,9 +3,9 @@
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
 
+#include "common/zemPageClassInfo.h"
 #include "pages/zemGeneralPageFactories.h"
 #include "pages/zemHardwarePageFactories.h"
-#include "common/zemPageClassInfo.h"
 #include "report/CPDFBuilder.h"
 #include "ui/zemPrintSelectDialog.h"
 #include "ui/zemPrintable.h"

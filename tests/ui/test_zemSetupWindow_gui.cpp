@@ -186,11 +186,11 @@ TEST_F(zemSetupWindowTest, SaveAs_ANameWithoutExtensionIsWrittenInTheChosenForm)
         const char* path;
     };
     const Case cases[] = {
-        {"setup", 0, "setup.t36"},  {"setup", 1, "setup.pdf"},  {"setup", 2, "setup.htm"},
-        {"setup", 3, "setup.rtf"},  {"setup", 4, "setup.txt"},  {"setup", 5, "setup.xls"},
-        {"setup", 6, "setup.csv"},  {"setup", 7, "setup"},      {"setup.", 0, "setup.t36"},
+        {"setup", 0, "setup.t36"},   {"setup", 1, "setup.pdf"}, {"setup", 2, "setup.htm"},
+        {"setup", 3, "setup.rtf"},   {"setup", 4, "setup.txt"}, {"setup", 5, "setup.xls"},
+        {"setup", 6, "setup.csv"},   {"setup", 7, "setup"},     {"setup.", 0, "setup.t36"},
         {"a.ZemTxt", 0, "a.ZemTxt"}, {"b.pdf", 0, "b.pdf"},     {"v1.2/setup", 0, "v1.2/setup.t36"},
-        {"setup", 8, "setup"},      {"setup", -1, "setup"},
+        {"setup", 8, "setup"},       {"setup", -1, "setup"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wxString(c.path), zemSetupTabWnd::WithChosenExtension(c.typed, c.filter)) << c.typed << c.filter;

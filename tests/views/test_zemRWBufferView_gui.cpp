@@ -292,8 +292,8 @@ TEST_F(RWBufferViewTest, TimeCells_DrawInTheUnitsDateFormatAtEachDraw)
 {
     // Regression: a buffer handed over with SetBuffer drew TIME cells with
     // format 0 whatever the unit's date format.
-    auto* view = new zemRWBufferView(buffers, -1, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
-                                     wxPanelNameStr, 3);
+    auto* view =
+        new zemRWBufferView(buffers, -1, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr, 3);
     auto* b = new zemRWBuffer(0, "Times", 8, 1, 1, 8, 0);
     b->SetColumns({{"at", "", ZEM_RW_TIME, 8}});
     // 13:14:15 on 24 December 2026: second, minute, hour, weekday, day, month, year - 2000, 0.
@@ -322,14 +322,14 @@ TEST_F(RWBufferViewTest, LargeOrFalseClaims_TheGridShowsOnlyCellsTheBytesHold)
         int shownRows, shownColumns;
     } const cases[] = {
         {1048576, 65535, 0, 12u << 20, int((12u << 20) / 65535), 65535},
-        {100, 2, 4, 80, 10, 2},           // more rows claimed than bytes hold
+        {100, 2, 4, 80, 10, 2},                  // more rows claimed than bytes hold
         {1000000, 10, 4, 40000000, 1000000, 10}, // a legitimate large buffer
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.rows);
-        auto* view = new zemRWBufferView(buffers, -1, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
-                                         wxPanelNameStr, 3);
+        auto* view =
+            new zemRWBufferView(buffers, -1, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr, 3);
         auto* b = new zemRWBuffer(1, "Big", c.totalSize, c.rows, c.columns, c.columnSize * c.columns, 0);
         b->SetColumns(std::vector<zemRWBufferColumn>(c.columns, {"v", "", ZEM_RW_UINT32, c.columnSize}));
         b->SetData(std::vector<uint8_t>(c.totalSize, 0).data());
