@@ -183,7 +183,9 @@ TEST_F(RWBufferTest, ColumnsOfNoBytesOrNotMakingTheRowAreRefused)
         EXPECT_EQ(c.read, raw != nullptr);
         delete raw;
         if (!c.read)
+        {
             EXPECT_EQ("Error reading buffer information!", host.errors.back()) << c.secondSize;
+        }
         EXPECT_EQ(0u, sim.BlockCount());
     }
 }
