@@ -1,6 +1,7 @@
 #include "ui/zemImportDialog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 
 #include "common/zemCommon.h"
@@ -59,16 +61,31 @@ class SetupSnapshot
 public:
     explicit SetupSnapshot(zemSetupData* setup) : m_setup(setup)
     {
+        errno = 0;
         m_path = wxFileName::CreateTempFileName("zemImport");
-        zemFileOut* out = m_path.empty() ? nullptr : CFileOut::Create();
+        if (m_path.empty())
+        {
+            m_error = wxString::Format(zemTranslate("No temporary file could be made in %s: %s"),
+                                       wxFileName::GetTempDir(), wxSysErrorMsgStr(errno));
+            return;
+        }
+        zemFileOut* out = CFileOut::Create();
         if (out)
         {
             out->SetTyped(true);
+            errno = 0;
             bool written = out->Open(m_path, 1) && setup->SaveCurrentBlocks(*out);
             written = out->Close(!written) && written;
+            const int error = errno;
             out->Release();
             m_saved = written;
+            if (!written)
+                m_error =
+                    wxString::Format(zemTranslate("%s could not be written: %s"), m_path,
+                                     error ? wxSysErrorMsgStr(error) : zemTranslate("the setup could not be saved"));
         }
+        else
+            m_error = zemTranslate("Not enough memory.");
         if (auto* presets = dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(zemMakeTag("PRST"))))
         {
             presets->BuildEntries();
@@ -83,6 +100,8 @@ public:
             wxRemoveFile(m_path);
     }
     bool IsSaved() const { return m_saved; }
+    // Why the setup could not be kept aside; empty when it was.
+    const wxString& GetError() const { return m_error; }
     void Restore()
     {
         if (m_saved)
@@ -99,6 +118,7 @@ private:
     zemSetupData* m_setup;
     wxString m_path;
     bool m_saved = false;
+    wxString m_error;
     std::vector<std::pair<zemIdType*, zemIdValue>> m_values;
 };
 } // namespace
@@ -364,7 +384,13 @@ bool zemNewImportDialog::ImportChosen()
                      [](zemImportBlock* a, zemImportBlock* b) { return a->GetPriority() < b->GetPriority(); });
     SetupSnapshot before(m_setup);
     if (!before.IsSaved())
+    {
+        // Without the copy a failed part could not be undone: nothing is imported.
+        m_failure = wxString::Format(zemTranslate("Import failed! The open setup could not be kept aside, so "
+                                                  "nothing was changed.\n%s"),
+                                     before.GetError());
         return false;
+    }
     for (zemImportBlock* part : order)
     {
         if (part->HasSource() && !part->Import())
@@ -380,9 +406,11 @@ bool zemNewImportDialog::Validate()
 {
     if (!wxDialog::Validate())
         return false;
+    m_failure.clear();
     if (ImportChosen())
         return true;
-    zemMessageBox(zemTranslate("Import failed!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
+    zemMessageBox(m_failure.empty() ? zemTranslate("Import failed!") : m_failure, wxMessageBoxCaptionStr,
+                  wxOK | wxCENTRE, this);
     return false;
 }
 

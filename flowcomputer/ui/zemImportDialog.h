@@ -88,6 +88,8 @@ private:
     std::vector<std::unique_ptr<Source>> m_sources;
     std::vector<zemImportBlock*> m_currentParts; // owned
     std::vector<zemImportBlock*> m_chosen;
+    // Why the last OK imported nothing, when the parts were never run.
+    wxString m_failure;
     std::vector<zemImportBlock*> m_added; // owned
     std::vector<zemImportBlock*> m_dragged;
 };

@@ -1,5 +1,7 @@
 #include "ui/zemImportParts.h"
 
+#include <algorithm>
+
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -104,6 +106,15 @@ bool IsPageBarred(zemSetupData* setup, int pageNumber)
 }
 
 constexpr int LOGGING_PAGE = 4;
+
+// Whether a page of the stream (index from 0) is locked or hidden.
+bool IsStreamBarred(zemSetupData* setup, int stream)
+{
+    for (const StreamPage& page : kStreamPages)
+        if (IsPageBarred(setup, ((stream + 1) << 24) | page.code))
+            return true;
+    return false;
+}
 } // namespace
 
 wxComboBox* zemImportIndexChoice(wxWindow* parent, int shift)
@@ -263,7 +274,8 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
     AppendEntry(parent, wxString::Format(zemTranslate("Stream %d: %s"), m_own.index + 1,
                                          zemFlowComputer::GetStreamTypeName(uint8_t(type))));
     std::vector<zemImportBlock*> parts;
-    if (type == 0)
+    m_barred = inCurrentTree && IsStreamBarred(m_own.setup, m_own.index);
+    if (type == 0 || m_barred)
         return parts;
     const int s = m_effective->index;
     for (const StreamPage& page : kStreamPages)
@@ -281,7 +293,7 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
 bool zemImportStream::AttachSource(zemImportBlock* dragged, wxWindow*)
 {
     auto* other = dynamic_cast<zemImportStream*>(dragged);
-    if (!other)
+    if (!other || m_barred)
         return false;
     m_source = other->m_own;
     m_effective = &m_source;
@@ -342,7 +354,7 @@ bool zemImportStream::Import()
 
 bool zemImportStreams::IsSameAs(zemImportBlock* other)
 {
-    if (!other)
+    if (!other || m_barred)
         return false;
     if (other->GetClassName() == "zemImportStream")
         return !GetTree() || !GetTree()->HasChildren(GetTreeItem());
@@ -354,6 +366,11 @@ std::vector<zemImportBlock*> zemImportStreams::AddToImportTree(const wxTreeItemI
     AppendEntry(parent, zemTranslate("Streams"));
     const int count = PresetInt(Effective(), "id_tpv_num_streams");
     std::vector<zemImportBlock*> parts;
+    // A unit without streams would take a dropped stream as stream 1.
+    for (int b = 0; inCurrentTree && b < std::max(count, 1) && !m_barred; ++b)
+        m_barred = IsStreamBarred(m_own, b);
+    if (m_barred)
+        return parts;
     for (int b = 0; b < count; ++b)
     {
         auto* stream = new zemImportStream(m_own, b);
@@ -367,6 +384,8 @@ std::vector<zemImportBlock*> zemImportStreams::AddToImportTree(const wxTreeItemI
 
 bool zemImportStreams::AttachSource(zemImportBlock* dragged, wxWindow*)
 {
+    if (m_barred)
+        return false;
     if (auto* group = dynamic_cast<zemImportStreams*>(dragged))
     {
         m_added.clear();

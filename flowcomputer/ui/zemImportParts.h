@@ -80,7 +80,10 @@ public:
     zemImportStream(zemSetupData* own, int stream) : m_own{own, stream}, m_effective(&m_own) {}
     int GetPriority() override { return 50; }
     bool Import() override;
-    bool IsSameAs(zemImportBlock* other) override { return other && other->GetClassName() == GetClassName(); }
+    bool IsSameAs(zemImportBlock* other) override
+    {
+        return !m_barred && other && other->GetClassName() == GetClassName();
+    }
     wxString GetClassName() override { return "zemImportStream"; }
     bool HasSource() override { return m_effective == &m_source; }
     bool AttachSource(zemImportBlock* dragged, wxWindow* window) override;
@@ -95,6 +98,8 @@ private:
     zemImportRef m_own;
     zemImportRef m_source;
     zemImportRef* m_effective;
+    // A stream of the open setup with a page the user may not edit takes nothing.
+    bool m_barred = false;
 };
 
 // "Streams": every stream of the setup; a unit without streams takes one.
@@ -118,6 +123,9 @@ private:
     bool m_hasSource = false;
     // Single streams dropped on the group, in drop order.
     std::vector<zemImportRef> m_added;
+    // The group writes the stream count and stream 1: barred when a page of
+    // a stream of the open setup is locked or hidden.
+    bool m_barred = false;
 };
 
 // "Logging": every log slot of the current setup, or the logs of a source.
@@ -173,6 +181,8 @@ private:
     zemImportRef m_own;
     zemImportRef m_source;
     zemImportRef* m_effective;
+    // A stream of the open setup with a page the user may not edit takes nothing.
+    bool m_barred = false;
 };
 
 // One id report (by UID; -1 makes a new one) or one custom language (by its

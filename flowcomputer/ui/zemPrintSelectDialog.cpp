@@ -148,16 +148,31 @@ zemPrintSelectDialog::~zemPrintSelectDialog()
     delete m_contents;
 }
 
-void zemPrintSelectDialog::AddPart(zemPrintable* part, const wxTreeItemId& parent)
+// Whether the part, switched on, writes anything: its own page prints, or
+// one of its sub-parts does. Pages that are not built yet print nothing.
+bool zemPrintSelectDialog::Prints(zemPrintable* part)
 {
     if (zemPageClassInfo* info = part->GetClassInfo())
     {
         info->Apply();
         if (!info->IsChecked())
-        {
-            part->SetSelected(false);
-            return;
-        }
+            return false;
+    }
+    if (part->IsEnabled())
+        return true;
+    for (zemPrintable* sub : part->Expand())
+        if (Prints(sub))
+            return true;
+    return false;
+}
+
+void zemPrintSelectDialog::AddPart(zemPrintable* part, const wxTreeItemId& parent)
+{
+    // An entry that prints nothing would be ticked and then skipped without a word.
+    if (!Prints(part))
+    {
+        part->SetSelected(false);
+        return;
     }
     m_shown.push_back(part);
     part->SetSelected(true);

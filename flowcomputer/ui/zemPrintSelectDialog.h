@@ -46,6 +46,7 @@ public:
 
 private:
     void AddPart(zemPrintable* part, const wxTreeItemId& parent);
+    static bool Prints(zemPrintable* part);
 
     zemPrintCheckTree* m_tree = nullptr;
     zemFlowComputer* m_unit;

@@ -6,6 +6,7 @@
 
 #include <wx/busyinfo.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/progdlg.h>
 #include <wx/wupdlock.h>
 #include <wx/notebook.h>
@@ -38,6 +39,32 @@ namespace
 constexpr size_t kSetupFileBuffer = 20971520;
 
 zemIdInfoWindowMaker g_idInfoMaker = nullptr;
+
+// The extension of each entry of the save dialog's filter, in its order;
+// none for "All Files".
+const char* const kSaveFilterExtensions[] = {"t36", "pdf", "htm", "rtf", "txt", "xls", "csv", ""};
+
+// What the file's extension asks to be written.
+enum class SaveForm
+{
+    None,
+    PackedSetup,
+    TextSetup,
+    Report,
+};
+
+SaveForm SaveFormOf(const wxString& path)
+{
+    const wxString extension = wxFileName(path).GetExt().Upper();
+    if (extension == "T36")
+        return SaveForm::PackedSetup;
+    if (extension == "ZEMTXT")
+        return SaveForm::TextSetup;
+    for (const char* report : {"PDF", "HTM", "HTML", "RTF", "TXT", "XLS", "CSV"})
+        if (extension == report)
+            return SaveForm::Report;
+    return SaveForm::None;
+}
 
 void NotAvailable()
 {
@@ -390,7 +417,23 @@ wxString zemSetupTabWnd::ChooseSavePath()
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return wxString();
-    return dialog.GetPath();
+    const wxString path = WithChosenExtension(dialog.GetPath(), dialog.GetFilterIndex());
+    // The dialog asked about the name as typed, not the completed one.
+    if (path != dialog.GetPath() && wxFileExists(path) &&
+        zemMessageBox(wxString::Format(zemTranslate("%s already exists.\nDo you want to replace it?"), path),
+                      zemTranslate("Save as..."), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return wxString();
+    return path;
+}
+
+wxString zemSetupTabWnd::WithChosenExtension(const wxString& path, int filterIndex)
+{
+    const int entries = int(sizeof(kSaveFilterExtensions) / sizeof(kSaveFilterExtensions[0]));
+    if (path.empty() || !wxFileName(path).GetExt().empty() || filterIndex < 0 || filterIndex >= entries ||
+        !*kSaveFilterExtensions[filterIndex])
+        return path;
+    // "name." has an empty extension: the chosen one completes it.
+    return (path.EndsWith(".") ? path : path + ".") + kSaveFilterExtensions[filterIndex];
 }
 
 void zemSetupTabWnd::SaveAs(wxCommandEvent&)
@@ -404,14 +447,22 @@ void zemSetupTabWnd::SaveAs(wxCommandEvent&)
 
 bool zemSetupTabWnd::SaveTo(const wxString& path)
 {
-    const wxString extension = path.AfterLast('.').Upper();
-    const bool dotted = path.Find('.') != wxNOT_FOUND;
-    if (dotted && (extension == "T36" || extension == "ZEMTXT"))
+    const SaveForm form = SaveFormOf(path);
+    if (form == SaveForm::None)
+    {
+        // Neither a setup file nor a report was chosen or named.
+        zemMessageBox(wxString::Format(zemTranslate("%s was not saved: choose a file type, or end the name with "
+                                                    ".t36, .ZemTxt, .pdf, .htm, .html, .rtf, .txt, .xls or .csv."),
+                                       path),
+                      "Error", wxOK | wxCENTRE);
+        return false;
+    }
+    if (form != SaveForm::Report)
     {
         wxString error;
         {
             wxBusyCursor busy;
-            error = zemSaveSetupFile(m_unit, path, extension == "T36");
+            error = zemSaveSetupFile(m_unit, path, form == SaveForm::PackedSetup);
         }
         if (error.empty())
             return true;

@@ -82,8 +82,11 @@ public:
     void ClearPages(zemPageClassInfo* record);
 
     // Writes the setup or a report to the path, by its extension; false
-    // (and the user told why) when nothing was written.
+    // (and the user told why) when nothing was written, also for a name
+    // whose extension is no form that can be saved.
     bool SaveTo(const wxString& path);
+    // A name without an extension takes that of the save filter chosen.
+    static wxString WithChosenExtension(const wxString& path, int filterIndex);
     void Upload(wxCommandEvent& event);
     // Copies parts of other setups in; the pages are built again afterwards.
     void OnImport(wxCommandEvent& event);

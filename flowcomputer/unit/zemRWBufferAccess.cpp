@@ -78,6 +78,7 @@ bool zemReadRWBuffersThread::Run()
         return Fail(zemTranslate(IsCancelled() ? "Aborted!" : "Error reading buffer!"));
 
     std::vector<zemRWBufferColumn> records;
+    uint64_t width = 0; // the sum of the column sizes
     for (uint32_t c = 0; c < columns; ++c)
     {
         if (IsCancelled())
@@ -88,13 +89,21 @@ bool zemReadRWBuffersThread::Run()
         column.units = ReadName(d + 80);
         column.type = Be32(d + 160);
         column.size = Be32(d + 164);
+        // A column of no bytes would make cells without bytes, and the view
+        // would hold a flag and a width for each.
+        if (column.size == 0)
+            return Fail(zemTranslate("Error reading buffer information!"));
+        width += column.size;
         records.push_back(column);
     }
     const uint16_t type = Be16(description.data() + 84);
     // A type-1 buffer's contents end with four bytes that belong to no row.
     const uint32_t rowBytes = type == 1 ? (contents >= 4 ? contents - 4 : 0) : contents;
     const uint32_t rowSize = rows ? rowBytes / rows : 0;
-    if (rows && rowSize == 0)
+    // The view lays the cells out at the sum of the column sizes and the
+    // write steps by the row size: the two must agree. With every column at
+    // least a byte, rows x columns stays within the bytes held.
+    if (rows && (rowSize == 0 || rowSize != width))
         return Fail(zemTranslate("Error reading buffer information!"));
     m_result = new zemRWBuffer(m_number, ReadName(description.data() + 2), contents, rows, columns, rowSize,
                                uint8_t(type));

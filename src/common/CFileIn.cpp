@@ -91,29 +91,35 @@ bool ParseQuotedInteger(const unsigned char* p, size_t avail, uint64_t& value, s
     return true;
 }
 
+// Reads a float or double as strtof_l / strtod_l do in the C locale. The
+// plain decimal forms the writer makes take the quick conversion; every
+// other form (hexadecimal, "inf", "nan", a sign after "+") goes to the C one.
 template <typename T> bool ParseFloat(const std::string& token, T& value)
 {
     const char* p = token.c_str();
     const char* end = p + token.size();
     while (p < end && IsBlank((unsigned char)*p))
         ++p;
-    if (p < end && *p == '+')
-        ++p;
-    T parsed;
-    const auto res = std::from_chars(p, end, parsed, std::chars_format::general);
-    if (res.ptr == p || (res.ec != std::errc() && res.ec != std::errc::result_out_of_range))
-        return false;
-    if (res.ec == std::errc::result_out_of_range)
+    const char* digits = p < end && (*p == '+' || *p == '-') ? p + 1 : p;
+    const bool plain = digits < end && ((*digits >= '0' && *digits <= '9') || *digits == '.') &&
+                       !(digits[0] == '0' && digits + 1 < end && (digits[1] == 'x' || digits[1] == 'X'));
+    if (plain)
     {
-        // As the C conversion does: an underflow reads as 0 (or the nearest
-        // denormal), an overflow as infinity. The C locale keeps the point.
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        const std::string digits(p, end);
-        if (sizeof(T) == sizeof(float))
-            parsed = T(strtof_l(digits.c_str(), nullptr, c));
-        else
-            parsed = T(strtod_l(digits.c_str(), nullptr, c));
+        T parsed;
+        const char* from = *p == '+' ? p + 1 : p;
+        const auto res = std::from_chars(from, end, parsed, std::chars_format::general);
+        if (res.ec == std::errc() && res.ptr != from)
+        {
+            value = parsed;
+            return true;
+        }
+        // An underflow or overflow reads as the C conversion rounds it.
     }
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char* stop = nullptr;
+    const T parsed = sizeof(T) == sizeof(float) ? T(strtof_l(p, &stop, c)) : T(strtod_l(p, &stop, c));
+    if (stop == p)
+        return false;
     value = parsed;
     return true;
 }
@@ -590,8 +596,10 @@ bool CFileIn::ReadKeyIndex(uint32_t& index)
     const size_t width = m_width == 1 || m_width == 2 || m_width == 4 ? size_t(m_width) : 0;
     const size_t head = m_typed ? 1 : 0;
     // Most keys follow the previous value directly and lie in the buffer.
+    // Here() is only meaningful at a position inside the buffer, even for a
+    // key that takes no bytes.
     const size_t ahead = Ahead();
-    if (ahead >= head + width && (!head || Here()[0] == 1))
+    if (ahead && ahead >= head + width && (!head || Here()[0] == 1))
     {
         const unsigned char* p = Here() + head;
         index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : width == 4 ? GetLE32(p) : 0;
@@ -837,7 +845,7 @@ bool CFileIn::ReadBuffer(unsigned char* bytes, uint32_t length)
     size_t head = 0;
     if (m_typed && ahead)
         head = Here()[0] == 7 ? 3 : Here()[0] == 8 ? 5 : 1;
-    if (ahead >= head && ahead - head >= length && (head || !m_typed))
+    if (ahead && ahead >= head && ahead - head >= length && (head || !m_typed))
     {
         if (length)
             memcpy(bytes, Here() + head, length);

@@ -572,6 +572,7 @@ void zemConfigDialog::ReadSDCard(const zemSDCardOptions& options)
             zemMessageBox(zemTranslate("Error, failed to load SD backup file."), wxMessageBoxCaptionStr, box);
             return;
         case ZEM_BACKUP_NO_VERSION:
+        case ZEM_BACKUP_NOT_AN_ARCHIVE:
             zemMessageBox(
                 zemTranslate("Error: Failed to read and set SD backup file fw version. (Corrupted Backup file?)"),
                 wxMessageBoxCaptionStr, box);

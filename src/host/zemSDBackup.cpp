@@ -14,6 +14,12 @@ zemBackupVersionResult zemReadBackupVersion(const wxString& path, zemVersionNumb
     wxFFileInputStream file(path, "rb");
     if (!file.IsOk())
         return ZEM_BACKUP_CANNOT_OPEN;
+    // An archive starts with a local entry or, when empty, with its end record.
+    char magic[4] = {};
+    file.Read(magic, sizeof magic);
+    if (file.LastRead() != sizeof magic || magic[0] != 'P' || magic[1] != 'K' ||
+        !((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6)) || file.SeekI(0) != 0)
+        return ZEM_BACKUP_NOT_AN_ARCHIVE;
     // Entry names are in the local code page.
     wxZipInputStream zip(file, wxConvLocal);
     for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))

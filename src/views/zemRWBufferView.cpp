@@ -1,11 +1,13 @@
 #include "views/zemRWBufferView.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/settings.h>
@@ -34,10 +36,9 @@ constexpr unsigned kReportColumnsPerPage = 12;
 class zemRWGridTable : public wxGridTableBase
 {
 public:
-    zemRWGridTable(zemRWBufferView* view, const zemRWBuffer* buffer)
-        : m_view(view), m_buffer(buffer), m_rows(buffer ? int(buffer->GetRowCount()) : 0),
-          m_cols(buffer ? int(buffer->GetColumnCount()) : 0)
+    zemRWGridTable(zemRWBufferView* view, const zemRWBuffer* buffer) : m_view(view), m_buffer(buffer)
     {
+        zemRWBufferView::ShownSize(buffer, m_rows, m_cols);
     }
     int GetNumberRows() override { return m_rows; }
     int GetNumberCols() override { return m_cols; }
@@ -91,10 +92,15 @@ void Tell(const wxString& text)
 }
 } // namespace
 
-zemRWBuffCellRenderer::zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer,
-                                             const zemRWChangeFlags* changed, unsigned char dateFormat)
-    : m_grid(grid), m_buffer(buffer), m_changed(changed), m_dateFormat(dateFormat)
+zemRWBuffCellRenderer::zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer, const zemRWChangeFlags* changed,
+                                             zemUnit* unit)
+    : m_grid(grid), m_buffer(buffer), m_changed(changed), m_unit(unit)
 {
+}
+
+wxString zemRWBuffCellRenderer::GetShownText(int row, int col) const
+{
+    return zemRWCellShownText(m_buffer, row, col, m_unit ? m_unit->GetDateTimeFormat() : 0);
 }
 
 wxColour zemRWBuffCellRenderer::BackgroundFor(bool changed)
@@ -105,9 +111,8 @@ wxColour zemRWBuffCellRenderer::BackgroundFor(bool changed)
 void zemRWBuffCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                                  bool isSelected)
 {
-    const wxString text = zemRWCellShownText(m_buffer, row, col, m_dateFormat);
-    const bool changed = m_changed && col >= 0 && size_t(col) < m_changed->size() && row >= 0 &&
-                         size_t(row) < (*m_changed)[size_t(col)].size() && (*m_changed)[size_t(col)][size_t(row)];
+    const wxString text = GetShownText(row, col);
+    const bool changed = m_changed && col >= 0 && row >= 0 && m_changed->count({uint32_t(col), uint32_t(row)});
     zemFillGridCell(grid, attr, dc, rect, isSelected, BackgroundFor(changed));
     if (text.empty())
         return;
@@ -126,7 +131,7 @@ wxSize zemRWBuffCellRenderer::GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int, 
 
 wxGridCellRenderer* zemRWBuffCellRenderer::Clone() const
 {
-    return new zemRWBuffCellRenderer(m_grid, m_buffer, m_changed, m_dateFormat);
+    return new zemRWBuffCellRenderer(m_grid, m_buffer, m_changed, m_unit);
 }
 
 zemRWBufferView::zemRWBufferView(zemUnit* unit, int bufferNumber, wxWindow* parent, wxWindowID id,
@@ -178,9 +183,7 @@ bool zemRWBufferView::SetBuffer(zemRWBuffer* buffer)
     // The grid reads the new buffer now; the old one can go.
     if (previous != buffer)
         delete previous;
-    m_grid->AutoSizeColumns(true);
-    for (int c = 0; c < m_grid->GetNumberCols(); ++c)
-        m_grid->SetColMinimalWidth(c, m_grid->GetColSize(c));
+    SizeColumns();
     Layout();
     return true;
 }
@@ -193,7 +196,6 @@ bool zemRWBufferView::Reload()
     zemRWBuffer* buffer = nullptr;
     if (!unit->ReadRWBuffer(m_bufferNumber, buffer) || !buffer)
         return false;
-    m_dateFormat = unit->GetDateTimeFormat();
     return SetBuffer(buffer);
 }
 
@@ -201,8 +203,8 @@ void zemRWBufferView::RebuildGrid()
 {
     wxGridUpdateLocker lock(m_grid);
     m_grid->SetTable(new zemRWGridTable(this, m_buffer), true, wxGrid::wxGridSelectCells);
-    const int rows = m_grid->GetNumberRows(), cols = m_grid->GetNumberCols();
-    m_changed.assign(size_t(cols), std::vector<char>(size_t(rows), 0));
+    const int cols = m_grid->GetNumberCols();
+    m_changed.clear();
     for (int c = 0; c < cols; ++c)
         if (m_buffer->GetColumnType(uint32_t(c)) == ZEM_RW_RAW)
         {
@@ -210,8 +212,28 @@ void zemRWBufferView::RebuildGrid()
             readOnly->SetReadOnly(true);
             m_grid->SetColAttr(c, readOnly);
         }
-    m_grid->SetColLabelSize(wxGRID_AUTOSIZE);
-    m_grid->SetDefaultRenderer(new zemRWBuffCellRenderer(m_grid, m_buffer, &m_changed, m_dateFormat));
+    // As the grid's own label sizing, but measuring one label of the most
+    // lines instead of every label (a buffer may claim thousands of columns).
+    int tallest = -1;
+    size_t lines = 0;
+    for (int c = 0; c < cols; ++c)
+    {
+        const size_t n = size_t(m_grid->GetColLabelValue(c).Freq('\n')) + 1;
+        if (n > lines)
+        {
+            lines = n;
+            tallest = c;
+        }
+    }
+    if (tallest >= 0)
+    {
+        wxClientDC dc(m_grid);
+        dc.SetFont(m_grid->GetLabelFont());
+        wxCoord w = 0, h = 0;
+        dc.GetMultiLineTextExtent(m_grid->GetColLabelValue(tallest), &w, &h);
+        m_grid->SetColLabelSize(int(h) + 6);
+    }
+    m_grid->SetDefaultRenderer(new zemRWBuffCellRenderer(m_grid, m_buffer, &m_changed, GetDataSource()));
     m_grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
 }
 
@@ -236,24 +258,73 @@ bool zemRWBufferView::SetCellFromText(int row, int col, const wxString& text)
 
 bool zemRWBufferView::IsCellChanged(int row, int col) const
 {
-    return col >= 0 && size_t(col) < m_changed.size() && row >= 0 && size_t(row) < m_changed[size_t(col)].size() &&
-           m_changed[size_t(col)][size_t(row)];
+    return col >= 0 && row >= 0 && m_changed.count({uint32_t(col), uint32_t(row)});
 }
 
 bool zemRWBufferView::AnyCellChanged() const
 {
-    for (const std::vector<char>& column : m_changed)
-        if (std::find(column.begin(), column.end(), 1) != column.end())
-            return true;
-    return false;
+    return !m_changed.empty();
 }
 
 void zemRWBufferView::MarkCellChanged(int row, int col)
 {
-    if (col < 0 || size_t(col) >= m_changed.size() || row < 0 || size_t(row) >= m_changed[size_t(col)].size())
+    if (col < 0 || col >= m_grid->GetNumberCols() || row < 0 || row >= m_grid->GetNumberRows())
         return;
-    m_changed[size_t(col)][size_t(row)] = 1;
+    m_changed.insert({uint32_t(col), uint32_t(row)});
     m_grid->RefreshBlock(row, col, row, col);
+}
+
+void zemRWBufferView::ShownSize(const zemRWBuffer* buffer, int& rows, int& cols)
+{
+    rows = cols = 0;
+    if (!buffer)
+        return;
+    const uint64_t described = std::min<uint64_t>(buffer->GetColumnCount(), buffer->GetColumns().size());
+    cols = int(std::min<uint64_t>(described, uint64_t(INT_MAX)));
+    uint64_t width = 0;
+    for (int c = 0; c < cols; ++c)
+        width += buffer->GetColumnSize(uint32_t(c));
+    // A row takes its columns' bytes, and every cell at least one: a claim of
+    // more cells than bytes (or of empty columns) shows only what the bytes hold.
+    const uint64_t perRow = std::max<uint64_t>(width, uint64_t(cols));
+    const uint64_t fit = perRow ? uint64_t(buffer->GetTotalSize()) / perRow : 0;
+    rows = int(std::min<uint64_t>({uint64_t(buffer->GetRowCount()), fit, uint64_t(INT_MAX)}));
+}
+
+void zemRWBufferView::SizeColumns()
+{
+    const int rows = m_grid->GetNumberRows(), cols = m_grid->GetNumberCols();
+    if (!cols)
+        return;
+    wxClientDC dc(m_grid);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    zemRWBuffCellRenderer renderer(m_grid, m_buffer, &m_changed, GetDataSource());
+    // Rows spread over the buffer; fewer of them where there are many columns.
+    // Finding a cell walks the row's columns, so a buffer wider than the
+    // sized columns has only its first row measured.
+    const uint64_t perColumn = cols > int(kSizedColumns) ? 1 : std::max<uint64_t>(1, kMeasuredCells / unsigned(cols));
+    const unsigned samples = unsigned(std::min<uint64_t>({kWidthSampleRows, uint64_t(rows), perColumn}));
+    std::vector<int> sample;
+    for (unsigned i = 0; i < samples; ++i)
+        sample.push_back(samples > 1 ? int(uint64_t(i) * unsigned(rows - 1) / (samples - 1)) : 0);
+    wxGridUpdateLocker lock(m_grid);
+    // Each sized column moves all after it: columns past the first few keep
+    // the default width, so that a claim of thousands of columns stays quick.
+    const int sized = std::min<int>(cols, int(kSizedColumns));
+    for (int c = 0; c < sized; ++c)
+    {
+        // The label as the grid measures it, then the sampled cells as they are drawn.
+        m_grid->AutoSizeColLabelSize(c);
+        int width = m_grid->GetColSize(c);
+        for (int r : sample)
+        {
+            wxCoord w = 0, h = 0;
+            dc.GetMultiLineTextExtent(renderer.GetShownText(r, c), &w, &h);
+            width = std::max(width, int(w) + 4);
+        }
+        m_grid->SetColSize(c, width);
+        m_grid->SetColMinimalWidth(c, width);
+    }
 }
 
 void zemRWBufferView::WriteToUnit(wxCommandEvent&)
@@ -268,13 +339,11 @@ void zemRWBufferView::WriteToUnit(wxCommandEvent&)
         return;
     wxGridUpdateLocker lock(m_grid);
     std::unique_ptr<zemRWBuffer> copy(m_buffer->MakeWriteCopy());
-    for (const std::vector<char>& column : m_changed)
-        for (size_t r = 0; r < column.size(); ++r)
-            if (column[r])
-                copy->AddChangedRow(uint32_t(r));
+    // Column by column, each from its first row.
+    for (const auto& cell : m_changed)
+        copy->AddChangedRow(cell.second);
     if (unit->WriteRWBuffer(copy.get(), m_buffer))
-        for (std::vector<char>& column : m_changed)
-            std::fill(column.begin(), column.end(), 0);
+        m_changed.clear();
     m_grid->ForceRefresh();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -24,16 +26,17 @@ enum : int
     zemID_RW_RAW_CELL = 6005,
 };
 
-// One flag per cell, by column then row; set when a text or the RAW dialog
-// stored into the cell, cleared by a successful write.
-using zemRWChangeFlags = std::vector<std::vector<char>>;
+// The changed cells as (column, row), so that they iterate column by column;
+// set when a text or the RAW dialog stored into the cell, cleared by a
+// successful write. Kept sparse: a buffer may have millions of cells.
+using zemRWChangeFlags = std::set<std::pair<uint32_t, uint32_t>>;
 
 // Draws every cell straight from the buffer, changed cells on pale red.
 class zemRWBuffCellRenderer : public wxGridCellRenderer
 {
 public:
-    zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer, const zemRWChangeFlags* changed,
-                          unsigned char dateFormat);
+    // The unit's date format is taken at each draw; a null unit draws with format 0.
+    zemRWBuffCellRenderer(wxGrid* grid, const zemRWBuffer* buffer, const zemRWChangeFlags* changed, zemUnit* unit);
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;
     wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
@@ -41,12 +44,14 @@ public:
 
     // The background of an unselected cell of an enabled grid.
     static wxColour BackgroundFor(bool changed);
+    // What Draw writes into the cell.
+    wxString GetShownText(int row, int col) const;
 
 private:
     wxGrid* m_grid;
     const zemRWBuffer* m_buffer;
     const zemRWChangeFlags* m_changed;
-    unsigned char m_dateFormat;
+    zemUnit* m_unit;
 };
 
 // The R/W buffer of a unit in an editable grid: typed cells, the RAW cell
@@ -86,6 +91,15 @@ public:
     bool ExportTSVTo(const wxString& path);
     void ImportTSVFrom(const wxString& path, bool skipFirstRow, bool skipFirstColumn);
 
+    // The rows and columns the grid shows: never more cells than the buffer
+    // holds bytes, and no more columns than it describes.
+    static void ShownSize(const zemRWBuffer* buffer, int& rows, int& cols);
+    // Column widths from the labels and a sample of rows, as the log view sizes its own.
+    void SizeColumns();
+    static constexpr unsigned kWidthSampleRows = 200;
+    static constexpr unsigned kMeasuredCells = 20000;
+    static constexpr unsigned kSizedColumns = 256;
+
     wxGrid* GetGrid() const { return m_grid; }
     const zemRWBuffer* GetBuffer() const { return m_buffer; }
     uint16_t GetBufferNumber() const { return m_bufferNumber; }
@@ -109,7 +123,6 @@ private:
     zemReport* m_report = nullptr;
     uint16_t m_bufferNumber;
     uint32_t m_flags;
-    unsigned char m_dateFormat = 0;
 };
 
 // Asks how a TSV file is laid out before it is imported.

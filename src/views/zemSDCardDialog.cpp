@@ -102,6 +102,7 @@ zemBackupInfo zemDescribeBackup(const wxString& path)
     switch (zemReadBackupVersion(path, version, reference))
     {
     case ZEM_BACKUP_CANNOT_OPEN:
+    case ZEM_BACKUP_NOT_AN_ARCHIVE: // it cannot be opened as a backup
         info.first = zemTranslate("Error, failed to open SD backup file.");
         break;
     case ZEM_BACKUP_NO_VERSION:

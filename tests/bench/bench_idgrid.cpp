@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -12,11 +14,12 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemIdFormat.h"
 #include "unit/zemIdSearch.h"
+#include "zemBenchPaint.h"
 #include "zemFakeMainCallback.h"
 
-// The id search window's grid with every id of the dictionary must fill
-// within twice the time of a bare wxGrid given the same rows as strings,
-// filled beside it in the same run; a word search over the dictionary's
+// The id search window's grid with every id of the dictionary must be made,
+// filled and painted within twice the time of a bare wxGrid given the same
+// rows as strings, made beside it in the same run; a word search over the dictionary's
 // index is reported against a linear scan of the ids' search texts.
 namespace
 {
@@ -49,41 +52,59 @@ static void BM_IdGridFill(benchmark::State& state)
     std::vector<zemIDListColumn> columns = zemDefaultIdListColumns();
     zemIDLookupGridInfo model(u.unit, u.ids.GetIdPool(), int(u.ids.GetIdPoolCount()), &columns);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
-    auto* ours = new zemGridListWndw(frame, wxID_ANY, nullptr, true, true);
-    ours->SetSize(0, 0, 1000, 340);
-    auto* bare = new wxGrid(frame, wxID_ANY, wxPoint(0, 350), wxSize(1000, 340));
-    bare->CreateGrid(0, 0);
     frame->Show();
-
     const int rows = model.GetRowCount(), cols = int(model.columns.size());
-    double oursTime = 0, bareTime = 0;
-    for (auto _ : state)
-    {
-        ours->SetModel(nullptr);
-        double start = CpuSeconds();
-        ours->SetModel(&model);
-        ours->GetGrid()->Update();
-        const double t = CpuSeconds() - start;
-        state.SetIterationTime(t);
-        oursTime += t;
 
-        if (bare->GetNumberRows() > 0)
-            bare->DeleteRows(0, bare->GetNumberRows());
-        if (bare->GetNumberCols() > 0)
-            bare->DeleteCols(0, bare->GetNumberCols());
-        start = CpuSeconds();
-        bare->BeginBatch();
-        bare->AppendCols(cols);
-        bare->AppendRows(rows);
+    // Both sides do the same work: create the grid, fill it, and paint it
+    // once on screen. The first of each also pays for fonts and the grid's
+    // first layout, so one round of each goes before the timed ones.
+    auto ours = [&]() {
+        auto* grid = new zemGridListWndw(frame, wxID_ANY, nullptr, true, true);
+        grid->SetSize(0, 0, 1000, 700);
+        grid->SetModel(&model);
+        const bool painted = zemPaintNow(grid->GetGrid()->GetGridWindow());
+        return std::make_pair(grid, painted);
+    };
+    auto bare = [&]() {
+        auto* grid = new wxGrid(frame, wxID_ANY, wxPoint(0, 0), wxSize(1000, 700));
+        grid->CreateGrid(0, 0);
+        grid->BeginBatch();
+        grid->AppendCols(cols);
+        grid->AppendRows(rows);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
-                bare->SetCellValue(r, c, model.GetCellText(c, r));
-        bare->EndBatch();
-        bare->Update();
-        bareTime += CpuSeconds() - start;
+                grid->SetCellValue(r, c, model.GetCellText(c, r));
+        grid->EndBatch();
+        const bool painted = zemPaintNow(grid->GetGridWindow());
+        return std::make_pair(grid, painted);
+    };
+    auto dropOurs = [](zemGridListWndw* grid) {
+        grid->SetModel(nullptr);
+        grid->Destroy();
+    };
+    dropOurs(ours().first);
+    bare().first->Destroy();
+
+    double oursTime = 0, bareTime = 0;
+    bool allPainted = true;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        auto mine = ours();
+        const double t = zemSecondsSince(start);
+        state.SetIterationTime(t);
+        oursTime += t;
+        dropOurs(mine.first);
+
+        start = std::chrono::steady_clock::now();
+        auto plain = bare();
+        bareTime += zemSecondsSince(start);
+        plain.first->Destroy();
+        allPainted = allPainted && mine.second && plain.second;
     }
-    ours->SetModel(nullptr);
     frame->Destroy();
+    if (!allPainted)
+        state.SkipWithError("a grid did not paint");
     state.counters["rows"] = rows;
     state.counters["bare_ms"] = 1000 * bareTime / std::max<double>(1, double(state.iterations()));
     state.counters["ratio_to_bare"] = bareTime > 0 ? oursTime / bareTime : 0;

@@ -1,9 +1,3 @@
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer's run-time library (its header is not installed here).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include <chrono>
 #include <cstdlib>
 
@@ -14,6 +8,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "common/CLog.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemLogDataView.h"
+#include "zemBenchMemory.h"
 
 // Opening a log data view over 100,000 records of 20 columns: the grid draws
 // its cells from the log, so the view should add memory by rows, not by
@@ -49,17 +44,6 @@ CLog* BigLog()
         log->AddRow(row);
     }
     return log;
-}
-
-// The sanitizer's allocator keeps its own books; mallinfo2 sees nothing of it.
-size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
 }
 
 double Seconds(std::chrono::steady_clock::time_point from)
@@ -99,11 +83,11 @@ static void BM_LogDataViewOpen(benchmark::State& state)
     double viewTime = 0, bareTime = 0, viewBytes = 0, bareBytes = 0, logBytes = 0;
     for (auto _ : state)
     {
-        size_t before = HeapInUse();
+        size_t before = zemHeapInUse();
         CLog* log = BigLog();
-        logBytes = double(HeapInUse() - before);
+        logBytes = double(zemHeapInUse() - before);
 
-        before = HeapInUse();
+        before = zemHeapInUse();
         auto start = std::chrono::steady_clock::now();
         auto* view = new zemLogDataView(nullptr, frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize(), 0,
                                         wxPanelNameStr, zemLogDataView::FLAG_EXTERNAL_LOG);
@@ -111,17 +95,17 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         view->Show();
         view->Update();
         viewTime += Seconds(start);
-        viewBytes = double(HeapInUse() - before);
+        viewBytes = double(zemHeapInUse() - before);
         view->Destroy(); // releases the log
 
-        before = HeapInUse();
+        before = zemHeapInUse();
         start = std::chrono::steady_clock::now();
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
         grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
         grid->EnableEditing(false);
         grid->Update();
         bareTime += Seconds(start);
-        bareBytes = double(HeapInUse() - before);
+        bareBytes = double(zemHeapInUse() - before);
         grid->Destroy();
     }
     frame->Destroy();

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -1139,4 +1141,150 @@ TEST_F(TypedFileTest, Reader_OneReaderForManyFiles)
         EXPECT_EQ(in->ReadKey(), in->GetMode() == 0 ? "EOF" : "");
     }
     EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(TypedFileTest, Reader_QuickPathsNeverLookBeforeTheBuffer)
+{
+    // Regression: after a seek back before the buffered chunk, a key of
+    // width 0 or an empty buffer read pointed before the buffer (fuzz input).
+    Bytes found{0x92, 0x00, 0x7C, 0x00, 0x5B, 0x00, 0x00};
+    found.insert(found.end(), 52, 0x0B);
+    found.insert(found.end(), 42, 0x00);
+    found.insert(found.end(), 19, 0x0B);
+    Append(found, "E8X");
+    ASSERT_EQ(found.size(), 123u);
+    zemWriteBytes(File("fuzz"), found);
+
+    unsigned char bytes[8];
+    const char* const choices[] = {"A", nullptr};
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(zemFileIn*)> read; // what the read gave
+    };
+    auto flag = [](bool ok) { return std::string(ok ? "ok" : "failed"); };
+    const Case cases[] = {
+        {"ReadKey", [](zemFileIn* in) { return std::string(in->ReadKey().utf8_str()); }},
+        {"ReadKeyChoice", [&](zemFileIn* in) { return std::to_string(in->ReadKeyChoice(choices)); }},
+        {"ReadBuffer 0", [&](zemFileIn* in) { return flag(in->ReadBuffer(bytes, 0)); }},
+        {"ReadBuffer 3",
+         [&](zemFileIn* in) {
+             bytes[2] = 1;
+             const bool ok = in->ReadBuffer(bytes, 3);
+             return flag(ok) + "," + std::to_string(bytes[2]);
+         }},
+        {"ReadString",
+         [&](zemFileIn* in) {
+             wxString v;
+             const bool ok = in->ReadString(v);
+             return flag(ok) + "," + v.utf8_str().data();
+         }},
+        {"ReadUInt64",
+         [&](zemFileIn* in) {
+             uint64_t v = 1;
+             const bool ok = in->ReadUInt64(v);
+             return flag(ok) + "," + std::to_string(v);
+         }},
+        {"ReadUInt8",
+         [&](zemFileIn* in) {
+             uint8_t v = 1;
+             const bool ok = in->ReadUInt8(v);
+             return flag(ok) + "," + std::to_string(v);
+         }},
+        {"ReadBool",
+         [&](zemFileIn* in) {
+             bool v = false;
+             const bool ok = in->ReadBool(v);
+             return flag(ok) + "," + std::to_string(v);
+         }},
+        {"ReadKeyUInt32",
+         [&](zemFileIn* in) {
+             uint32_t v = 1;
+             return flag(in->ReadKeyUInt32("A", v));
+         }},
+        {"ReadKeyBuffer", [&](zemFileIn* in) { return flag(in->ReadKeyBuffer("A", bytes, 0)); }},
+    };
+    for (const Case& c : cases)
+        for (int mode : {1, 0})
+        {
+            SCOPED_TRACE(std::string(c.name) + (mode ? " binary" : " text"));
+            // The chunk from offset 109 is buffered, then the reader moves to 102.
+            auto in = NewReader();
+            ASSERT_TRUE(in->Open(File("fuzz"), mode));
+            in->Seek(2, -14);
+            char ch;
+            ASSERT_TRUE(in->ReadChar(ch));
+            in->Seek(2, -21);
+            ASSERT_EQ(in->Tell(), 102);
+            const std::string got = c.read(in.get());
+            const long after = in->Tell();
+            // The same read from a reader that buffered nothing before it.
+            auto fresh = NewReader();
+            ASSERT_TRUE(fresh->Open(File("fuzz"), mode));
+            fresh->Seek(1, 102);
+            EXPECT_EQ(got, c.read(fresh.get()));
+            EXPECT_EQ(after, fresh->Tell());
+        }
+}
+
+TEST_F(TypedFileTest, Reader_TextNumbersOfEveryFormTheCConversionTakes)
+{
+    // Regression: a hexadecimal float ("0x1p3") read as 0 where the C
+    // conversion gives 8, and nothing said the value was not understood.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    auto same = [](double a, double b) {
+        return std::isnan(a) ? std::isnan(b) && std::signbit(a) == std::signbit(b)
+                             : a == b && std::signbit(a) == std::signbit(b);
+    };
+    auto check = [&](const wxString& path, const std::string& token) {
+        auto in = NewReader();
+        ASSERT_TRUE(in->OpenFile(path));
+        char* stop = nullptr;
+        const float cf = strtof_l(token.c_str(), &stop, cLocale);
+        const bool converts = stop != token.c_str();
+        const double cd = strtod_l(token.c_str(), nullptr, cLocale);
+        float f = 7.0f;
+        double d = 7.0;
+        ASSERT_EQ(in->ReadFloat(f), converts);
+        ASSERT_EQ(in->ReadDouble(d), converts);
+        if (converts)
+        {
+            EXPECT_TRUE(same(f, cf)) << f << " vs " << cf;
+            EXPECT_TRUE(same(d, cd)) << d << " vs " << cd;
+        }
+        EXPECT_EQ(in->ReadKey(), "EOF") << "the reader stays open after each value";
+    };
+    const char* tokens[] = {"0x1p3", "-0x1.8p-1", "0X.8P1", "1e-46", "3.4028235677973366e38",
+                            "1e39",  "nan",       "-inf",   "+inf",  "  12",
+                            "12abc", "+-1",       "-.5",    "+0x10", "",
+                            "x"};
+    for (const char* token : tokens)
+    {
+        SCOPED_TRACE(token);
+        zemWriteBytes(File("n"), [&] {
+            Bytes b;
+            Append(b, std::string("ZEMTEXT\n\t\"") + token + "\"\t\"" + token + "\"\nEOF\n");
+            return b;
+        }());
+        check(File("n"), token);
+    }
+    // Numbers whose closing quote lies just before, on or just after the
+    // edge of the reader's chunk of 256 KiB.
+    constexpr size_t edge = 256 * 1024;
+    for (const char* token : {"0x1.8p1", "1234.5", "1e-46"})
+        for (int shift = -2; shift <= 1; ++shift)
+        {
+            SCOPED_TRACE(std::string(token) + " quote at edge " + std::to_string(shift));
+            const std::string number = std::string("\"") + token + "\"";
+            const std::string head = "ZEMTEXT\n#";
+            // head, comment, "\n", then the first value whose closing quote is at edge + shift.
+            const size_t comment = edge + shift - head.size() - 1 - (number.size() - 1);
+            zemWriteBytes(File("edge"), [&] {
+                Bytes b;
+                Append(b, head + std::string(comment, 'x') + "\n" + number + "\t" + number + "\nEOF\n");
+                EXPECT_EQ(b[edge + shift], '"');
+                return b;
+            }());
+            check(File("edge"), token);
+        }
 }

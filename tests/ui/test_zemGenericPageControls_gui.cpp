@@ -111,6 +111,42 @@ TEST_F(zemGenericPageControlsTest, NumEdit_InvalidateThenSetToDefaultRestoresThe
     EXPECT_DOUBLE_EQ(settable->GetValue()->GetDouble(), 12.5);
 }
 
+TEST_F(zemGenericPageControlsTest, NumEdit_LightCyanOnlyWhileNotSet)
+{
+    // A field whose id offers "Invalidate" must not be light cyan at all
+    // times: a value that is set would look like one that is not.
+    zemIdType* settable = t->AddId(7106, "id_ctl_cyan", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
+    zemIdType* unset = t->AddId(7107, "id_ctl_unset", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
+    settable->GetValue()->SetDouble(3);
+    unset->GetValue()->SetDouble(1e38);
+    GenericPageRow *a = nullptr, *b = nullptr;
+    Host([&](zemTestGenericPage& p) {
+        a = p.AddNumEdit(0, 0, settable, "", "", 7, 0, 10, "%.14g");
+        b = p.AddNumEdit(0, 1, unset, "", "", 7, 0, 10, "%.14g");
+    });
+    t->frame->Show();
+    auto* field = Of<Page::zemGenericNumEdit>(a);
+    auto* notSet = Of<Page::zemGenericNumEdit>(b);
+    auto painted = [&](Page::zemGenericNumEdit* edit) {
+        edit->Refresh();
+        edit->Update();
+        wxYield();
+        return edit->GetBackgroundColour();
+    };
+    const wxColour cyan = Page::zemGenericNumEdit::INVALID_COLOUR;
+    EXPECT_NE(painted(field), cyan);
+    EXPECT_EQ(painted(notSet), cyan);
+    wxCommandEvent command;
+    field->OnInvalidate(command);
+    EXPECT_EQ(painted(field), cyan);
+    field->OnSetToDefault(command);
+    EXPECT_NE(painted(field), cyan);
+    field->SetValue("11");
+    EXPECT_EQ(painted(field), Page::zemGenericNumEdit::WRONG_COLOUR);
+    field->SetValue("4");
+    EXPECT_NE(painted(field), cyan);
+}
+
 TEST_F(zemGenericPageControlsTest, ComboBox_ChoicesWithGapsAndGivenItems)
 {
     zemIdType* c = t->AddId(7104, "id_ctl_choice", ZEM_TYPE_ULONG, true, kChoices);

@@ -1,8 +1,12 @@
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
 
 #include <wx/combobox.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
@@ -265,6 +269,39 @@ TEST_F(zemImportDialogTest, Validate_ImportsByPriorityAndAFailureLeavesTheSetupA
     EXPECT_FALSE(setup->GetLastError(&title, &text)) << title << ": " << text;
 }
 
+TEST_F(zemImportDialogTest, Validate_ASetupThatCannotBeKeptAsideSaysWhyAndImportsNothing)
+{
+    // Regression: when the copy of the open setup could not be written,
+    // every OK ended in a bare "Import failed!".
+    zemNewImportDialog dialog(t->frame, t->unit);
+    zemImportBlock* anchor = dialog.GetCurrentParts()[0];
+    dialog.MarkBlock(anchor, new RecordingPart("part", 100, true), *wxBLUE);
+    zemMessageRecorder boxes;
+    {
+        // Files may hold no more than a few bytes, so the copy cannot be written.
+        struct rlimit before;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+        struct rlimit tiny = before;
+        tiny.rlim_cur = 16;
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &tiny));
+        const bool imported = dialog.Validate();
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(imported);
+    }
+    EXPECT_TRUE(g_imported.empty()) << "no part runs without the copy";
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    const wxString message = boxes.Boxes()[0].message;
+    EXPECT_TRUE(message.StartsWith("Import failed!")) << message;
+    EXPECT_TRUE(message.Contains(wxFileName::GetTempDir() + "/zemImport")) << message;
+    EXPECT_TRUE(message.Contains(wxSysErrorMsgStr(EFBIG))) << message;
+
+    // With room again the same OK imports.
+    ASSERT_TRUE(dialog.Validate());
+    EXPECT_EQ(std::vector<wxString>{"part"}, g_imported);
+}
+
 TEST_F(zemImportDialogTest, LoadFile_AddsAFileSourceAndRefusesWhatItCannotRead)
 {
     AddLog(setup, 5, "From file");
@@ -435,6 +472,54 @@ TEST_F(zemImportPartTest, Streams_AUnitWithoutStreamsTakesOneDroppedStream)
 
     ASSERT_TRUE(dialog.Validate());
     EXPECT_EQ(1, t->unit->GetStreamCount()) << "the machine type follows the imported stream";
+}
+
+TEST_F(zemImportDialogTest, StreamPagesLockedOrHidden_BarTheStreamAndTheStreamsGroup)
+{
+    // Regression: with the Stream 1 pages locked the import still offered
+    // "Stream 1" and the "Streams" group, and a drop replaced the stream's
+    // presets and counter presets.
+    {
+        zemMessageRecorder quiet; // no channel to read the setup through
+        t->unit->Connect();
+    }
+    ASSERT_FALSE(t->unit->IsOffline());
+    t->unit->SetStreamConfiguration(0x01, 0);
+    zemNewSetup(*setup, nullptr);
+    ASSERT_EQ(1, t->unit->GetStreamCount());
+    setup->ApplyIdValues();
+    t->host.rights = 0xFFFFFFFFu;
+    t->unit->SetSecuritySwitches(0x04);
+    struct Case
+    {
+        uint32_t page; // 0: none
+        uint32_t level;
+        bool offered;
+    };
+    const uint32_t stream1 = 1u << 24;
+    for (const Case& c : {Case{0, 0, true}, Case{stream1 | 0x1D, 1, false}, Case{stream1 | 0x25, 2, false}})
+    {
+        SCOPED_TRACE(c.page);
+        if (zemSetupBlock* old = setup->FindBlock(zemMakeTag("SECU")))
+        {
+            setup->RemoveBlock(old);
+            delete old;
+        }
+        auto* security = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(setup, zemMakeTag("SECU")));
+        ASSERT_NE(nullptr, security);
+        if (c.page)
+            security->SetPageAccess(c.page, c.level);
+        zemNewImportDialog dialog(t->frame, t->unit);
+        const std::vector<zemImportBlock*>& current = dialog.GetCurrentParts();
+        EXPECT_EQ(c.offered, !PartsOf<zemImportStream>(current).empty());
+        zemImportStreams* group = PartsOf<zemImportStreams>(current).at(0);
+        zemImportStreams* from = PartsOf<zemImportStreams>(dialog.GetSourceParts(0)).at(0);
+        EXPECT_EQ(c.offered, group->IsSameAs(from));
+        Drag(dialog, from->GetTreeItem(), group->GetTreeItem());
+        EXPECT_EQ(c.offered, !dialog.GetChosenParts().empty());
+        // The source's streams exist to be taken; a barred tree has no stream to take them.
+        EXPECT_FALSE(PartsOf<zemImportStream>(dialog.GetSourceParts(0)).empty());
+    }
 }
 
 TEST_F(zemImportDialogTest, CustomIds_TheOpenSetupsIdsAreRegisteredAgainAfterALoadedFilesOwn)

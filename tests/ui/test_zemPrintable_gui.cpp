@@ -3,7 +3,9 @@
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
 
+#include "common/zemPageClassInfo.h"
 #include "pages/zemGeneralPageFactories.h"
+#include "pages/zemHardwarePageFactories.h"
 #include "report/CPDFBuilder.h"
 #include "ui/zemPrintSelectDialog.h"
 #include "ui/zemPrintable.h"
@@ -204,6 +206,52 @@ TEST_F(zemPrintableTest, CheckTree_TickingAnEntryTicksItsSubtreeAndItsAncestors)
     EXPECT_FALSE(ticked(clock)) << "and leaves its siblings";
     EXPECT_EQ(1, tree->GetItemState(FindEntry(tree, tree->GetRootItem(), "Contents Page")));
     dialog.Hide();
+}
+
+TEST_F(zemPrintableTest, SelectDialog_ListsOnlyEntriesThatPrintSomething)
+{
+    // Regression: pages that are not built (Logging, Stream n, Ethernet Port 1,
+    // Custom IDs, ...) were listed ticked and then skipped without a word.
+    zemRegisterHardwarePageFactories();
+    t->host.rights = 0xFFFFFFFFu;
+    t->unit->SetStreamConfiguration(0x01, 0);
+    auto* full = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
+    zemPrintSelectDialog dialog(t->frame, full->GetPrintableParts(), t->unit, false);
+    zemPrintCheckTree* tree = dialog.GetTree();
+
+    // Every entry prints itself or holds an entry that does.
+    std::function<void(const wxTreeItemId&)> check = [&](const wxTreeItemId& from) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId e = tree->GetFirstChild(from, cookie); e.IsOk(); e = tree->GetNextChild(from, cookie))
+        {
+            SCOPED_TRACE(tree->GetItemText(e));
+            EXPECT_TRUE(tree->GetPart(e)->IsEnabled() || tree->HasChildren(e));
+            check(e);
+        }
+    };
+    check(tree->GetRootItem());
+    EXPECT_TRUE(FindEntry(tree, tree->GetRootItem(), "Unit Identification").IsOk());
+    EXPECT_TRUE(FindEntry(tree, tree->GetRootItem(), "Title Page").IsOk());
+
+    // The records of pages that are not built are not listed at all.
+    std::vector<wxString> unbuilt;
+    std::function<void(zemPrintable*)> walk = [&](zemPrintable* part) {
+        zemPageClassInfo* info = part->GetClassInfo();
+        if (info && !info->GetFactory())
+            unbuilt.push_back(info->GetTitle());
+        for (zemPrintable* sub : part->Expand())
+            walk(sub);
+    };
+    for (zemPrintable* part : full->GetPrintableParts())
+        if (part)
+            walk(part);
+    EXPECT_FALSE(unbuilt.empty()) << "the case needs pages that are not built";
+    for (const wxString& title : unbuilt)
+        EXPECT_FALSE(FindEntry(tree, tree->GetRootItem(), title).IsOk()) << title;
+    // Only what is listed goes to the report run.
+    for (zemPrintable* part : dialog.GetSelectedParts())
+        EXPECT_TRUE(FindEntry(tree, tree->GetRootItem(), part->GetCaption()).IsOk() ||
+                    part->GetCaption().Contains("<br>"));
 }
 
 TEST_F(zemPrintableTest, PrintAndPreview_GoToTheHostsPrinterAndTheDesktopsViewer)

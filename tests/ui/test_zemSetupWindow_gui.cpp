@@ -5,8 +5,10 @@
 #include "common/zemFileCrc.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemPageList.h"
+#include "ui/zemPrintSelectDialog.h"
 #include "ui/zemSetupSummaryPage.h"
 #include "ui/zemSetupWindow.h"
+#include "zemDialogAnswer.h"
 #include "zemPageTestSupport.h"
 
 namespace
@@ -171,6 +173,52 @@ TEST_F(zemSetupWindowTest, SaveTo_WritesEachSetupFormAndReportsWhatItCannotWrite
     EXPECT_EQ("Error", boxes.Boxes()[0].caption);
     EXPECT_FALSE(wxFileExists(missing));
 
+}
+
+TEST_F(zemSetupWindowTest, SaveAs_ANameWithoutExtensionIsWrittenInTheChosenForm)
+{
+    // Regression: "setup" typed with the filter "Setup File (*.t36)" was
+    // written as a plain-text report, and success was reported.
+    struct Case
+    {
+        const char* typed;
+        int filter;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"setup", 0, "setup.t36"},   {"setup", 1, "setup.pdf"}, {"setup", 2, "setup.htm"},
+        {"setup", 3, "setup.rtf"},   {"setup", 4, "setup.txt"}, {"setup", 5, "setup.xls"},
+        {"setup", 6, "setup.csv"},   {"setup", 7, "setup"},     {"setup.", 0, "setup.t36"},
+        {"a.ZemTxt", 0, "a.ZemTxt"}, {"b.pdf", 0, "b.pdf"},     {"v1.2/setup", 0, "v1.2/setup.t36"},
+        {"setup", 8, "setup"},       {"setup", -1, "setup"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wxString(c.path), zemSetupTabWnd::WithChosenExtension(c.typed, c.filter)) << c.typed << c.filter;
+
+    zemFlowComputerSetupWnd* window = Open();
+    wxMkdir(dir.Path() + "/v1.2");
+    const wxString chosen = zemSetupTabWnd::WithChosenExtension(dir.Path() + "/v1.2/setup", 0);
+    {
+        zemMessageRecorder boxes;
+        ASSERT_TRUE(window->SaveTo(chosen));
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
+    const std::vector<unsigned char> bytes = zemReadBytes(chosen);
+    ASSERT_GE(bytes.size(), 28u);
+    EXPECT_EQ(std::string(ZEM_PACKED_MAGIC, 28), std::string(bytes.begin(), bytes.begin() + 28));
+
+    // Neither chosen nor named: nothing is written, and the user is told.
+    zemDialogAnswer<zemPrintSelectDialog> select([](zemPrintSelectDialog&) { return int(wxID_OK); });
+    for (const char* name : {"/plain", "/v1.2/plain", "/notes.doc"})
+    {
+        const wxString path = dir.Path() + name;
+        zemMessageRecorder boxes;
+        EXPECT_FALSE(window->SaveTo(path)) << name;
+        ASSERT_EQ(1u, boxes.Boxes().size()) << name;
+        EXPECT_TRUE(boxes.Boxes()[0].message.Contains(path)) << boxes.Boxes()[0].message;
+        EXPECT_FALSE(wxFileExists(path)) << name;
+    }
+    EXPECT_TRUE(select.titles.empty()) << "no report was begun";
 }
 
 TEST_F(zemSetupWindowTest, Close_AConnectedUnitGetsBackTheSetupAsRead)

@@ -17,10 +17,15 @@ void PutName(std::vector<uint8_t>& v, size_t at, const std::u16string& text)
 class RWBufferTest : public zemRecordFixture
 {
 protected:
-    // Buffer 2: columns UINT16 "count" and UINT32 "ident"; rows of `rowSize`.
+    // Buffer 2: columns UINT16 "count" and UINT32 "ident", and a RAW "data"
+    // column of the rest of a row longer than 6 bytes, so that the column
+    // sizes add up to the row size.
     void ServeBuffer(uint16_t type, uint32_t rows, uint32_t contentsSize, const std::u16string& name = u"Batches")
     {
-        std::vector<uint8_t> d(kRWDescriptionHeader + 2 * kRWColumnDescriptor, 0);
+        const uint32_t rowBytes = type == 1 ? (contentsSize >= 4 ? contentsSize - 4 : 0) : contentsSize;
+        const uint32_t rowSize = rows ? rowBytes / rows : 0;
+        const uint32_t columns = rowSize > 6 ? 3 : 2;
+        std::vector<uint8_t> d(kRWDescriptionHeader + columns * kRWColumnDescriptor, 0);
         PutName(d, 2, name);
         PutBe16(d, 84, type);
         PutName(d, 98, u"count");
@@ -30,12 +35,18 @@ protected:
         PutName(d, 98 + 168, u"ident");
         PutBe32(d, 98 + 168 + 160, ZEM_RW_UINT32);
         PutBe32(d, 98 + 168 + 164, 4);
+        if (columns == 3)
+        {
+            PutName(d, 98 + 2 * 168, u"data");
+            PutBe32(d, 98 + 2 * 168 + 160, ZEM_RW_RAW);
+            PutBe32(d, 98 + 2 * 168 + 164, rowSize - 6);
+        }
         std::vector<uint8_t> contents(contentsSize, 0);
         for (uint32_t i = 0; i + 1 < contentsSize; i += 2)
             PutBe16(contents, i, uint16_t(0x0100 + i));
         std::lock_guard<std::recursive_mutex> lock(sim.Lock());
         zemSimUnit::State& s = sim.GetState();
-        s.rwBufferSize[2] = {{0, contentsSize, rows, 2}};
+        s.rwBufferSize[2] = {{0, contentsSize, rows, columns}};
         s.rwDescription[2] = d;
         s.rwContents[2] = contents;
     }
@@ -74,10 +85,11 @@ TEST_F(RWBufferTest, ReadsDescriptionAndContentsInPcOrder)
     EXPECT_EQ(100u, b->GetRowSize());
     EXPECT_EQ(1u, b->GetKind());
     EXPECT_EQ(10u, b->GetRowCount());
-    ASSERT_EQ(2u, b->GetColumns().size());
+    ASSERT_EQ(3u, b->GetColumns().size());
     EXPECT_EQ("count", b->GetColumns()[0].name);
     EXPECT_EQ("pcs", b->GetColumns()[0].units);
     EXPECT_EQ(4u, b->GetColumnSize(1));
+    EXPECT_EQ(94u, b->GetColumnSize(2));
     uint16_t first;
     std::memcpy(&first, b->GetData(), 2);
     EXPECT_EQ(0x0100, first);
@@ -145,6 +157,35 @@ TEST_F(RWBufferTest, RowCountsTheContentsCannotHoldAreRefused)
         const std::vector<std::string> codes = Codes();
         EXPECT_EQ(c.described, std::find(codes.begin(), codes.end(), "KM") != codes.end()) << c.rows;
         EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), "KG")) << c.rows;
+        EXPECT_EQ(0u, sim.BlockCount());
+    }
+}
+
+TEST_F(RWBufferTest, ColumnsOfNoBytesOrNotMakingTheRowAreRefused)
+{
+    // Regression: a unit could claim columns of no bytes, or rows whose size
+    // was not that of their columns, and the view then laid out cells the
+    // buffer does not hold.
+    struct Case
+    {
+        uint32_t secondSize; // the "ident" column; the row is 6 bytes
+        bool read;
+    } cases[] = {{4, true}, {0, false}, {3, false}, {5, false}};
+    for (const Case& c : cases)
+    {
+        ServeBuffer(0, 4, 24);
+        {
+            std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+            PutBe32(sim.GetState().rwDescription[2], 98 + 168 + 164, c.secondSize);
+        }
+        zemRWBuffer* raw = nullptr;
+        EXPECT_EQ(c.read, zemReadRWBuffer(*unit, 2, raw)) << c.secondSize;
+        EXPECT_EQ(c.read, raw != nullptr);
+        delete raw;
+        if (!c.read)
+        {
+            EXPECT_EQ("Error reading buffer information!", host.errors.back()) << c.secondSize;
+        }
         EXPECT_EQ(0u, sim.BlockCount());
     }
 }

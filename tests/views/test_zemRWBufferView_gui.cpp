@@ -7,6 +7,7 @@
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 
+#include "common/zemCommon.h"
 #include "report/zemReport.h"
 #include "views/zemRAWCellDialog.h"
 #include "views/zemRWBuffer.h"
@@ -24,6 +25,8 @@ public:
     using zemViewsUnit::zemViewsUnit;
     std::function<zemRWBuffer*()> make;
     bool writeSucceeds = true;
+    uint8_t dateFormat = 0;
+    uint8_t GetDateTimeFormat() override { return dateFormat; }
     std::vector<std::vector<uint32_t>> writtenRows;
     std::vector<uint32_t> writtenSizes;
 
@@ -283,4 +286,70 @@ TEST_F(RWBufferViewTest, RawCellDialog_ChangesTheCellOnOkOnly)
     EXPECT_EQ(2u, used);
     EXPECT_EQ("2 bytes used", zemRWCellShownText(buffer, 1, 2, 0));
     view->Destroy();
+}
+
+TEST_F(RWBufferViewTest, TimeCells_DrawInTheUnitsDateFormatAtEachDraw)
+{
+    // Regression: a buffer handed over with SetBuffer drew TIME cells with
+    // format 0 whatever the unit's date format.
+    auto* view =
+        new zemRWBufferView(buffers, -1, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr, 3);
+    auto* b = new zemRWBuffer(0, "Times", 8, 1, 1, 8, 0);
+    b->SetColumns({{"at", "", ZEM_RW_TIME, 8}});
+    // 13:14:15 on 24 December 2026: second, minute, hour, weekday, day, month, year - 2000, 0.
+    const uint8_t bytes[8] = {15, 14, 13, 4, 24, 12, 26, 0};
+    b->SetData(bytes);
+    buffers->dateFormat = 4;
+    ASSERT_TRUE(view->SetBuffer(b));
+    wxGridCellRenderer* base = view->GetGrid()->GetCellRenderer(0, 0);
+    auto* renderer = dynamic_cast<zemRWBuffCellRenderer*>(base);
+    ASSERT_NE(nullptr, renderer);
+    const wxDateTime at(24, wxDateTime::Dec, 2026, 13, 14, 15);
+    EXPECT_EQ(zemFormatDateTime(at, 4), renderer->GetShownText(0, 0));
+    EXPECT_NE(zemFormatDateTime(at, 0), renderer->GetShownText(0, 0));
+    buffers->dateFormat = 2; // the unit's format changes while the view is open
+    EXPECT_EQ(zemFormatDateTime(at, 2), renderer->GetShownText(0, 0));
+    base->DecRef();
+}
+
+TEST_F(RWBufferViewTest, LargeOrFalseClaims_TheGridShowsOnlyCellsTheBytesHold)
+{
+    // Regression: 1,048,576 rows of 65,535 empty columns made the view zero-fill
+    // a flag per cell (64 GiB) and measure every cell.
+    struct Case
+    {
+        uint32_t rows, columns, columnSize, totalSize;
+        int shownRows, shownColumns;
+    } const cases[] = {
+        {1048576, 65535, 0, 12u << 20, int((12u << 20) / 65535), 65535},
+        {100, 2, 4, 80, 10, 2},                  // more rows claimed than bytes hold
+        {1000000, 10, 4, 40000000, 1000000, 10}, // a legitimate large buffer
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rows);
+        auto* view =
+            new zemRWBufferView(buffers, -1, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr, 3);
+        auto* b = new zemRWBuffer(1, "Big", c.totalSize, c.rows, c.columns, c.columnSize * c.columns, 0);
+        b->SetColumns(std::vector<zemRWBufferColumn>(c.columns, {"v", "", ZEM_RW_UINT32, c.columnSize}));
+        b->SetData(std::vector<uint8_t>(c.totalSize, 0).data());
+        ASSERT_TRUE(view->SetBuffer(b));
+        wxGrid* grid = view->GetGrid();
+        EXPECT_EQ(c.shownRows, grid->GetNumberRows());
+        EXPECT_EQ(c.shownColumns, grid->GetNumberCols());
+        EXPECT_LE(uint64_t(grid->GetNumberRows()) * uint64_t(grid->GetNumberCols()), uint64_t(c.totalSize));
+        // A change is marked like any other.
+        const int last = grid->GetNumberRows() - 1;
+        if (c.columnSize)
+        {
+            ASSERT_TRUE(view->SetCellFromText(last, 1, "7"));
+            EXPECT_EQ("7", view->GetCellText(last, 1));
+            EXPECT_TRUE(view->IsCellChanged(last, 1));
+            EXPECT_FALSE(view->IsCellChanged(last, 0));
+        }
+        view->MarkCellChanged(grid->GetNumberRows(), 0); // past the grid: ignored
+        EXPECT_FALSE(view->IsCellChanged(grid->GetNumberRows(), 0));
+        EXPECT_EQ(c.columnSize != 0, view->AnyCellChanged());
+        view->Destroy();
+    }
 }

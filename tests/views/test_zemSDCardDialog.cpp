@@ -86,6 +86,8 @@ TEST(zemSDCardDialog, BackupFilesAreDescribedByTheirVersionEntry)
     zemWriteZip(dir.File("plain.T36_SDBK"), {{"FW_VERSION", std::string("\x03\x00\x09\x00\x00", 5)}});
     zemWriteZip(dir.File("short.T36_SDBK"), {{"FW_VERSION", version}});
     zemWriteZip(dir.File("none.T36_SDBK"), {{"LOGS", "x"}});
+    zemWriteZip(dir.File("empty.T36_SDBK"), {});
+    zemWriteBytes(dir.File("notes.txt"), {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p', '\n'});
     const wxString select = "Select a reference config file to access all the data in the file.";
     struct Case
     {
@@ -99,6 +101,9 @@ TEST(zemSDCardDialog, BackupFilesAreDescribedByTheirVersionEntry)
         // Regression: an entry without its flag byte was read past its end.
         {"short.T36_SDBK", "Error, failed to read file info.", ""},
         {"none.T36_SDBK", "Error, failed to read file info.", ""},
+        {"empty.T36_SDBK", "Error, failed to read file info.", ""},
+        // Regression: a text file chosen as the backup was said to lack the file info.
+        {"notes.txt", "Error, failed to open SD backup file.", ""},
     };
     for (const Case& c : cases)
     {
