@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -148,8 +147,17 @@ wxString zemTempDir::File(const wxString& name) const
 
 std::vector<unsigned char> zemReadBytes(const wxString& path)
 {
-    std::ifstream in(path.utf8_string(), std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One read of the whole file: a character at a time is slow for the
+    // sanitized plug-in (about 100 MB).
+    std::ifstream in(path.utf8_string(), std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    std::vector<unsigned char> bytes(size > 0 ? size_t(size) : 0);
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        return {};
+    return bytes;
 }
 
 void zemWriteBytes(const wxString& path, const std::vector<unsigned char>& bytes)
