@@ -1,11 +1,11 @@
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 #include <string>
 #include <unordered_set>
 
 namespace
 {
-#include "unit/zemBuiltInIds.inc"
+#include "ids/zemBuiltInIds.inc"
 } // namespace
 
 void zemFCIdManager::RegisterBuiltInIds()

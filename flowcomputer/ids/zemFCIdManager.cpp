@@ -1,4 +1,4 @@
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 #include <new>
 #include <string>
@@ -7,8 +7,8 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 class zemIdLists;
 class zemIdSearchIndex;

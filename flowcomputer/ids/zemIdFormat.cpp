@@ -1,4 +1,4 @@
-#include "unit/zemIdFormat.h"
+#include "ids/zemIdFormat.h"
 
 #include <algorithm>
 #include <clocale>
@@ -11,8 +11,8 @@
 #include "common/zemEventItem.h"
 #include "common/zemTextCodec.h"
 #include "report/zemReport.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdGroupItem.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdGroupItem.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 class zemAlarmValue;
 

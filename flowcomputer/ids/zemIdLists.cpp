@@ -1,8 +1,8 @@
-#include "unit/zemIdLists.h"
+#include "ids/zemIdLists.h"
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdSearch.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdSearch.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 
 #include <wx/string.h>
 
-#include "unit/zemIdGroupItem.h"
-#include "unit/zemMemMngr.h"
+#include "ids/zemIdGroupItem.h"
+#include "ids/zemMemMngr.h"
 
 class zemBaseIdType;
 class zemFCIdManager;

@@ -1,9 +1,9 @@
-#include "unit/zemIdSearch.h"
+#include "ids/zemIdSearch.h"
 
 #include <algorithm>
 
 #include "common/zemTextCodec.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 zemIdSearchIndex::zemIdSearchIndex(zemFCIdManager* manager)
     : m_manager(manager), m_heads(BUCKETS, nullptr), m_tails(BUCKETS, nullptr), m_words(BUCKETS, nullptr),

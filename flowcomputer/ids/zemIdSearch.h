@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-#include "unit/zemMemMngr.h"
+#include "ids/zemMemMngr.h"
 
 class zemFCIdManager;
 class zemIdType;

@@ -1,6 +1,6 @@
-#include "unit/zemIdTranslate.h"
+#include "ids/zemIdTranslate.h"
 
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 #include <algorithm>
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 
 #include "common/zemTextCodec.h"
 

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 class zemFCIdManager;
 class zemIdReference;

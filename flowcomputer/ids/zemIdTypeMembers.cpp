@@ -1,7 +1,7 @@
-#include "unit/zemIdTypeMembers.h"
+#include "ids/zemIdTypeMembers.h"
 
 #include "common/zemCommon.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
@@ -8,8 +8,8 @@
 
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdType.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
-#include "unit/zemStatusBits.h"
+#include "ids/zemStatusBits.h"
 
 #include <algorithm>
 
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {
-#include "unit/zemStatusTables.inc"
+#include "ids/zemStatusTables.inc"
 } // namespace
 
 const zemStatusBitTable* zemStatusMask::GetBuiltInTables(size_t& count)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 class zemStatusMask;
 

@@ -1,4 +1,4 @@
-#include "unit/zemTextTable.h"
+#include "ids/zemTextTable.h"
 
 #include "common/zemTextCodec.h"
 
@@ -12,7 +12,7 @@ struct zemTextEntry
 };
 
 const zemTextEntry kBuiltInTexts[] = {
-#include "unit/zemTextSymbols.inc"
+#include "ids/zemTextSymbols.inc"
 };
 
 wxString FromU16(const char16_t* text)

@@ -1,6 +1,6 @@
-#include "unit/zemUnitConversion.h"
+#include "ids/zemUnitConversion.h"
 
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "common/zemTextCodec.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdType.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "setup/zemSetupBlock.h"
 #include "unit/zemSetupTransfer.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 class zemIdType;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 // An alarm word whose masked bits start a capture of the alarm details log.
 struct zemAlarmTrigger

@@ -7,7 +7,7 @@
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 class zemFCIdManager;
 

@@ -7,7 +7,7 @@
 #include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

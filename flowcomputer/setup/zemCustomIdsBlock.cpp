@@ -12,9 +12,9 @@
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
-#include "unit/zemStatusBits.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
+#include "ids/zemStatusBits.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "common/zemFileOut.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 // One statistic the unit computes: an input id, a rule for discarding
 // samples, and the output ids of minimum, maximum, average and standard

@@ -6,8 +6,8 @@
 #include "common/zemFileOut.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

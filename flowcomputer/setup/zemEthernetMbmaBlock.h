@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "modbus/zemModbusMasterBase.h"
+#include "setup/zemModbusMasterBase.h"
 #include "setup/zemEthernetBlock.h"
 
 // A Modbus TCP master on the port: polls one server with its master script.

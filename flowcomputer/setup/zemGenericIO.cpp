@@ -8,7 +8,7 @@
 #include "common/zemFileOut.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {

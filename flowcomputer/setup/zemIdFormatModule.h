@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 // The "IDFM" block: significant figures and decimal places the unit shows for
 // single ids, or for every element of an array id.

@@ -10,8 +10,8 @@
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <wx/string.h>
 
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 class zemSetupUnit;
 

@@ -10,7 +10,7 @@
 #include "common/zemTextCodec.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 const wxString zemLuaBase::BEGIN_MARKER = "\n-- ZEM~USER CODE BEGINS HERE\n";
 const wxString zemLuaBase::END_MARKER = "\n-- ZEM~USER CODE ENDS HERE\n";

@@ -1,4 +1,4 @@
-#include "modbus/zemModbusMasterBase.h"
+#include "setup/zemModbusMasterBase.h"
 
 #include <algorithm>
 

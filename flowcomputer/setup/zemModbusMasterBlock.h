@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "modbus/zemModbusMasterBase.h"
+#include "setup/zemModbusMasterBase.h"
 #include "setup/zemBoardBlock.h"
 
 // "MBMA": a serial port of the unit working as a Modbus master: line

@@ -18,10 +18,10 @@
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdTypeMembers.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdTypeMembers.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

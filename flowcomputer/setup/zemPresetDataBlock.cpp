@@ -8,9 +8,9 @@
 #include "common/zemFileOut.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemIdType.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

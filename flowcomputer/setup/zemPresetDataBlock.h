@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 class zemFCIdManager;
 class zemIdType;

@@ -9,7 +9,7 @@
 #include "common/zemMessageSeam.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemTextTable.h"
+#include "ids/zemTextTable.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "pages/zemTranslationCsv.h"
+#include "setup/zemTranslationCsv.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
 #include "setup/zemTextBlock.h"
-#include "unit/zemTextTable.h"
+#include "ids/zemTextTable.h"
 
 namespace
 {

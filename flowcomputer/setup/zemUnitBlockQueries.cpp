@@ -1,4 +1,4 @@
-#include "unit/zemUnitBlockQueries.h"
+#include "setup/zemUnitBlockQueries.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "setup/zemTextBlock.h"
 #include "setup/zemUnitNameBlock.h"
 #include "setup/zemWindowsSecuityBlock.h"
-#include "unit/zemUnitBlockQueries.h"
+#include "setup/zemUnitBlockQueries.h"
 
 namespace
 {

@@ -11,11 +11,11 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
 #include "ui/zemGenericPage.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemUnitConversion.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemUnitConversion.h"
 
 namespace
 {

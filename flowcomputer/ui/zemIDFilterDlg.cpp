@@ -27,7 +27,7 @@
 #include "ui/zemIdColumnDialog.h"
 #include "ui/zemProgressBar.h"
 #include "ui/zemResourceBitmap.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <wx/frame.h>
 
 #include "ui/zemIDListColumns.h"
-#include "unit/zemIdSearch.h"
+#include "ids/zemIdSearch.h"
 
 class wxBitmapButton;
 class wxButton;

@@ -7,8 +7,8 @@
 #include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
 #include "ui/zemIDTree.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 
 wxDEFINE_EVENT(zemEVT_ID_LIST_CHANGED, wxCommandEvent);
 

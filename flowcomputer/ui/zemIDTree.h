@@ -9,7 +9,7 @@
 #include "ui/zemIdDragEvent.h"
 #include "ui/zemIdTreeFilter.h"
 #include "ui/zemTreeDrag.h"
-#include "unit/zemIdLists.h"
+#include "ids/zemIdLists.h"
 
 class wxMenu;
 class zemFCIdManager;

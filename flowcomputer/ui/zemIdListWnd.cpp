@@ -20,7 +20,7 @@
 #include "ui/zemToolTable.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemIdFormat.h"
 
 namespace
 {

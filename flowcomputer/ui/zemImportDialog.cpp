@@ -23,7 +23,7 @@
 #include "ui/zemImportParts.h"
 #include "ui/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

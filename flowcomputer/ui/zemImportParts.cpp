@@ -20,9 +20,9 @@
 #include "ui/zemPageList.h"
 #include "ui/zemProgressBar.h"
 #include "ui/zemResourceBitmap.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

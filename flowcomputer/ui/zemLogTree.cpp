@@ -4,7 +4,7 @@
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemPageClassInfo.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "unit/zemFlowComputer.h"
 

@@ -6,7 +6,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUserRights.h"
-#include "diagnostics/zemSendAuditRecord.h"
+#include "unit/zemSendAuditRecord.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"

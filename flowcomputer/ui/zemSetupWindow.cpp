@@ -30,7 +30,7 @@
 #include "ui/zemSetupSummaryPage.h"
 #include "ui/zemSetupUpload.h"
 #include "ui/zemToolTable.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "common/zemCommon.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "ui/zemIdTreeFilter.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDTree.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemIdFormat.h"
 
 namespace
 {

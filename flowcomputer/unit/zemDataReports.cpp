@@ -5,7 +5,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemUserRights.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemRecordUnit.h"

@@ -6,8 +6,8 @@
 #include "common/zemCommon.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerMachineType.h"
-#include "unit/zemIdType.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdType.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "setup/zemSetupData.h"
 #include "unit/zemPacket.h"
 #include "unit/zemSetupTransfer.h"
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 
 namespace
 {

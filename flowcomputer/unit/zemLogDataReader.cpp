@@ -13,8 +13,8 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "unit/zemRecordUnit.h"
 
 namespace

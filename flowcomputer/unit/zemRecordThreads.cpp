@@ -11,10 +11,10 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "unit/zemRecordUnit.h"
-#include "unit/zemStatusBits.h"
+#include "ids/zemStatusBits.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "diagnostics/zemSendAuditRecord.h"
+#include "unit/zemSendAuditRecord.h"
 
 #include <memory>
 
 #include "common/zemMainCallback.h"
 #include "common/zemTextCodec.h"
 #include "comms/zemComms.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

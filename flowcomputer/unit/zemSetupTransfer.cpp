@@ -9,10 +9,10 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "comms/zemComms.h"
-#include "diagnostics/zemSendAuditRecord.h"
+#include "unit/zemSendAuditRecord.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemGetSetupThread.h"
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUserRights.h"
 #include "unit/zemLogDataReader.h"

@@ -3,7 +3,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemUnitInterfaces.h"
 #include "comms/zemComms.h"
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 
 #include "common/zemUnitInterfaces.h"
 

@@ -1,4 +1,4 @@
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 
 #include <cstring>
 

@@ -17,7 +17,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "common/zemUserRights.h"

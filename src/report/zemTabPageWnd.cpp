@@ -1,4 +1,4 @@
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 
 #include <wx/filedlg.h>
 

@@ -3,7 +3,7 @@
 #include <wx/listbase.h>
 #include <wx/weakref.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemTreeListCtrl.h"
 
 class zemListReportWnd;

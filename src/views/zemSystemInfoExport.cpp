@@ -11,7 +11,7 @@
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "report/zemReportFile.h"
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "host/zemCallbackImplementation.h"
 #include "views/zemConnectionMenu.h"

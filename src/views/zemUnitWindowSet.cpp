@@ -6,7 +6,7 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "host/zemConfigDialog.h"
 #include "views/zemSDCardDialog.h"

@@ -8,10 +8,10 @@
 
 #include "ui/zemGridListWndw.h"
 #include "ui/zemIDListColumns.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdSearch.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdSearch.h"
 #include "zemFakeMainCallback.h"
 
 // The id search window's grid with every id of the dictionary must fill

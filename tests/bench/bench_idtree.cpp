@@ -8,9 +8,9 @@
 #include <wx/treectrl.h>
 
 #include "ui/zemIDTree.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdLists.h"
+#include "ids/zemIdLists.h"
 #include "zemFakeMainCallback.h"
 
 // Filling the id tree with the unit's 6,101 ids (every id shown; ids

@@ -9,7 +9,7 @@
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {

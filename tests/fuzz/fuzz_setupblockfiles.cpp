@@ -19,7 +19,7 @@
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 #include "zemFuzzSetupUnit.h"
 

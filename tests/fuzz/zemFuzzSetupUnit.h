@@ -9,8 +9,8 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 #include "zemFuzzIdRow.h"
 
 namespace

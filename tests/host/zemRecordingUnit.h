@@ -8,7 +8,7 @@
 
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemConnectionMethod.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemTextTable.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemTextTable.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdValue.h"
 #include "zemIdFormatFixture.h"
 #include "zemTestSupport.h"
 

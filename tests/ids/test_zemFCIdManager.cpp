@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "zemIdTestDictionary.h"
 #include "zemTestSupport.h"
 

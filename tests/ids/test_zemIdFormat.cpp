@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/zemCommon.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdValue.h"
 #include "zemIdFormatFixture.h"
 
 namespace

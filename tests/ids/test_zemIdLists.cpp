@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemIdSearch.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemIdSearch.h"
 #include "zemIdFormatFixture.h"
 
 namespace

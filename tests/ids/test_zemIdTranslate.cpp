@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "unit/zemIdTranslate.h"
+#include "ids/zemIdTranslate.h"
 #include "zemIdFormatFixture.h"
 
 TEST(zemIdTranslate, Rewrite_FirstMatchingRuleOnly)

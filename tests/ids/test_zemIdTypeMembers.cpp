@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "unit/zemIdTypeMembers.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdTypeMembers.h"
+#include "ids/zemIdValue.h"
 
 TEST(zemIdTypeMember, FindTypeMember_MembersAndWholeValue)
 {

@@ -6,8 +6,8 @@
 
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 #include "zemIdTestDictionary.h"
 #include "zemTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "unit/zemMemMngr.h"
+#include "ids/zemMemMngr.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/zemStatusBits.h"
+#include "ids/zemStatusBits.h"
 #include "zemIdFormatFixture.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/zemTextTable.h"
+#include "ids/zemTextTable.h"
 
 TEST(zemTextTable, Lookups)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemUnitConversion.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemUnitConversion.h"
 #include "zemIdTestDictionary.h"
 
 TEST(zemUnitConversion, Convert_KnownValues)

@@ -3,7 +3,7 @@
 #include <map>
 #include <ostream>
 
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "zemIdTestDictionary.h"
 
 // A unit whose texts come from a table set by the test.

@@ -3,7 +3,7 @@
 #include <deque>
 #include <string>
 
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 // Builds id rows for small dictionaries; keeps their UTF-16 texts alive.
 class zemIdRows

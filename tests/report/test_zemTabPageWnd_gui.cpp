@@ -4,7 +4,7 @@
 #include <wx/textctrl.h>
 
 #include "common/zemMainCallback.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 #include "zemFakeMainCallback.h"

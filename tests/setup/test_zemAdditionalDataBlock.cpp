@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "setup/zemAdditionalDataBlock.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 #include "zemScriptBlockStandIn.h"
 #include "zemSetupMiscFixture.h"
 

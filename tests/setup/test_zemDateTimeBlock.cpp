@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/zemDateTimeBlock.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 #include "zemBlockTestHelpers.h"
 
 using namespace zemBlockTest;

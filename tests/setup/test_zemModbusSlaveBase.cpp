@@ -7,7 +7,7 @@
 
 #include "report/zemReport.h"
 #include "setup/zemModbusSlaveBase.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemIdFormat.h"
 #include "zemSetupDictionary.h"
 
 namespace

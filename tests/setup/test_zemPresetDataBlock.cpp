@@ -7,7 +7,7 @@
 
 #include "common/zemTextCodec.h"
 #include "setup/zemPresetDataBlock.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"

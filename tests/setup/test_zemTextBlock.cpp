@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/zemTextBlock.h"
-#include "unit/zemTextTable.h"
+#include "ids/zemTextTable.h"
 #include "zemBlockTestHelpers.h"
 
 using namespace zemBlockTest;

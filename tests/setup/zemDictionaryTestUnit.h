@@ -5,7 +5,7 @@
 
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "zemTestSupport.h"
 
 // A unit with a dictionary of its own (the built-in ids or none) and a

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/zemGenericPageRules.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

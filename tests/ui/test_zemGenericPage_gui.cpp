@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "report/zemReport.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"

@@ -4,7 +4,7 @@
 
 #include "common/zemMenu.h"
 #include "ui/zemIDTree.h"
-#include "unit/zemIdLists.h"
+#include "ids/zemIdLists.h"
 #include "zemIdWidgetFixture.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemLogTree.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"

@@ -3,7 +3,7 @@
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
 
-#include "pages/zemGeneralPageFactories.h"
+#include "pages/general/zemGeneralPageFactories.h"
 #include "report/CPDFBuilder.h"
 #include "ui/zemPrintSelectDialog.h"
 #include "ui/zemPrintable.h"

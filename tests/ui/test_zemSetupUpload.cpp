@@ -6,7 +6,7 @@
 #include "../unit/zemRecordingComms.h"
 #include "../unit/zemSetupTransferFixture.h"
 #include "common/zemUserRights.h"
-#include "diagnostics/zemSendAuditRecord.h"
+#include "unit/zemSendAuditRecord.h"
 #include "ui/zemSetupUpload.h"
 #include "unit/zemDownloadThread.h"
 

@@ -7,7 +7,7 @@
 #include <wx/sizer.h>
 
 #include "ui/zemStatusBitTree.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"

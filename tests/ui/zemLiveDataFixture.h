@@ -8,7 +8,7 @@
 #include "ui/zemGetDataThread.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
-#include "unit/zemIdLists.h"
+#include "ids/zemIdLists.h"
 #include "zemSimSetup.h"
 
 // A flow computer with the real dictionary, reading its values from the

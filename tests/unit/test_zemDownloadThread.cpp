@@ -3,11 +3,11 @@
 #include <array>
 #include <cstring>
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdType.h"
-#include "zemIdTestDictionary.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
+#include "../ids/zemIdTestDictionary.h"
 
-#include "diagnostics/zemSendAuditRecord.h"
+#include "unit/zemSendAuditRecord.h"
 #include "unit/zemDownloadThread.h"
 
 namespace

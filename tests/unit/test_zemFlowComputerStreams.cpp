@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 #include "zemTestSupport.h"
 
 namespace

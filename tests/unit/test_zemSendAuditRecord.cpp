@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../unit/zemRecordingComms.h"
-#include "diagnostics/zemSendAuditRecord.h"
-#include "../unit/zemIdTestDictionary.h"
+#include "zemRecordingComms.h"
+#include "unit/zemSendAuditRecord.h"
+#include "../ids/zemIdTestDictionary.h"
 #include "zemFakeMainCallback.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "unit/zemRecordThreads.h"
 #include "unit/zemRecordUnit.h"
 #include "zemFakeMainCallback.h"
-#include "zemIdFormatFixture.h"
+#include "../ids/zemIdFormatFixture.h"
 #include "zemRunningCallback.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"

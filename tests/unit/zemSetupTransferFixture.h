@@ -12,7 +12,7 @@
 #include "common/zemProgressThread.h"
 #include "comms/zemNetworkComms.h"
 #include "unit/zemSetupTransfer.h"
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 #include "zemFakeMainCallback.h"
 #include "zemRunningCallback.h"
 #include "zemSimSetup.h"

@@ -24,7 +24,7 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
 #include "unit/zemHostViews.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 #include "unit/zemRecordThreads.h"
 #include "views/zemAlarmViews.h"
 #include "views/zemLogDataGrid.h"

@@ -13,7 +13,7 @@
 #include <wx/dcclient.h>
 #include <wx/toolbar.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitMenuEntry.h"
 #include "common/zemUnitType.h"

@@ -1,4 +1,4 @@
-#include "pages/zemDateTimePage.h"
+#include "pages/general/zemDateTimePage.h"
 
 #include <cstdint>
 
@@ -22,9 +22,9 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "pages/zemFATCheckPage.h"
+#include "pages/general/zemFATCheckPage.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "common/zemCommon.h"
 #include "common/zemPageClassInfo.h"
 #include "common/zemTreeDataPtr.h"
-#include "pages/zemEditFATItemDlg.h"
+#include "pages/general/zemEditFATItemDlg.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"

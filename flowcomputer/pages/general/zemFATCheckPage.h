@@ -3,7 +3,7 @@
 #include <map>
 
 #include "common/zemTreeListCtrl.h"
-#include "pages/zemFatCheckItems.h"
+#include "pages/general/zemFatCheckItems.h"
 #include "pages/zemPageSupport.h"
 #include "ui/zemPage.h"
 

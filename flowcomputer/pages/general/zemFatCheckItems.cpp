@@ -1,4 +1,4 @@
-#include "pages/zemFatCheckItems.h"
+#include "pages/general/zemFatCheckItems.h"
 
 #include "common/zemCommon.h"
 #include "setup/zemSetupData.h"

@@ -1,4 +1,4 @@
-#include "pages/zemIdFormatPage.h"
+#include "pages/general/zemIdFormatPage.h"
 
 #include <algorithm>
 
@@ -17,9 +17,9 @@
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdDragEvent.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemIdFormat.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "pages/zemIdReportPage.h"
+#include "pages/general/zemIdReportPage.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@
 #include "ui/zemIDTree.h"
 #include "ui/zemImportDialog.h"
 #include "ui/zemImportParts.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "pages/zemLanguagePage.h"
+#include "pages/general/zemLanguagePage.h"
 
 #include <algorithm>
 
@@ -14,8 +14,8 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
-#include "pages/zemLanguagePageList.h"
-#include "pages/zemTranslationCsv.h"
+#include "pages/general/zemLanguagePageList.h"
+#include "setup/zemTranslationCsv.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
@@ -23,7 +23,7 @@
 #include "ui/zemImportDialog.h"
 #include "ui/zemImportParts.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemTextTable.h"
+#include "ids/zemTextTable.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "pages/zemLanguagePageList.h"
+#include "pages/general/zemLanguagePageList.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlHelper.h"
-#include "pages/zemTranslationCsv.h"
+#include "setup/zemTranslationCsv.h"
 
 void zemTranslationRows::AddText(uint32_t textId, const wxString& original)
 {

@@ -1,4 +1,4 @@
-#include "pages/zemMinMaxIDsPage.h"
+#include "pages/general/zemMinMaxIDsPage.h"
 
 #include <wx/button.h>
 #include <wx/html/htmlwin.h>
@@ -10,9 +10,9 @@
 #include "pages/zemPageSupport.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdDragEvent.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

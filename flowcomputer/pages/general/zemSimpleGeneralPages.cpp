@@ -1,4 +1,4 @@
-#include "pages/zemSimpleGeneralPages.h"
+#include "pages/general/zemSimpleGeneralPages.h"
 
 #include "common/zemPageClassInfo.h"
 

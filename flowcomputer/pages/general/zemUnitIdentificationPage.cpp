@@ -1,4 +1,4 @@
-#include "pages/zemUnitIdentificationPage.h"
+#include "pages/general/zemUnitIdentificationPage.h"
 
 #include <wx/sizer.h>
 #include <wx/textctrl.h>

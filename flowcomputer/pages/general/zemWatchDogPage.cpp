@@ -1,4 +1,4 @@
-#include "pages/zemWatchDogPage.h"
+#include "pages/general/zemWatchDogPage.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -1,4 +1,4 @@
-#include "pages/zemWindowsSecurityPage.h"
+#include "pages/general/zemWindowsSecurityPage.h"
 
 #include <wx/combobox.h>
 #include <wx/sizer.h>

@@ -1,4 +1,4 @@
-#include "pages/zemAnalogOutputPage.h"
+#include "pages/hardware/zemAnalogOutputPage.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -7,14 +7,14 @@
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
-#include "pages/zemHardwarePageSupport.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
 #include "ui/zemGenericPageRules.h"
 #include "ui/zemIDComboBox.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemIdFormat.h"
 
 void zemAnalogOutputPage::CreateControls()
 {

@@ -1,4 +1,4 @@
-#include "pages/zemDigitalOutputPage.h"
+#include "pages/hardware/zemDigitalOutputPage.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -8,14 +8,14 @@
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
-#include "pages/zemHardwarePageSupport.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
 #include "ui/zemIDComboBox.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemStatusBits.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemStatusBits.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "pages/zemHardwarePageFactories.h"
+#include "pages/hardware/zemHardwarePageFactories.h"
 
-#include "pages/zemAnalogOutputPage.h"
-#include "pages/zemDigitalOutputPage.h"
-#include "pages/zemHartLoopPage.h"
-#include "pages/zemIOPage.h"
-#include "pages/zemSerialPortSetupPage.h"
+#include "pages/hardware/zemAnalogOutputPage.h"
+#include "pages/hardware/zemDigitalOutputPage.h"
+#include "pages/hardware/zemHartLoopPage.h"
+#include "pages/hardware/zemIOPage.h"
+#include "pages/hardware/zemSerialPortSetupPage.h"
 #include "ui/zemPageList.h"
 
 void zemRegisterHardwarePageFactories()

@@ -1,4 +1,4 @@
-#include "pages/zemHardwarePageSupport.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "setup/zemHardwareBlock.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDComboBox.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 const std::vector<zemHardwareChildEntry>& zemHardwareChildEntries()

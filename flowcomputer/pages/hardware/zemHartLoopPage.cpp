@@ -1,4 +1,4 @@
-#include "pages/zemHartLoopPage.h"
+#include "pages/hardware/zemHartLoopPage.h"
 
 #include <wx/combobox.h>
 #include <wx/sizer.h>
@@ -10,13 +10,13 @@
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
 #include "common/zemMessageSeam.h"
-#include "pages/zemHardwarePageSupport.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
 #include "ui/zemIDComboBox.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemIdFormat.h"
 
 namespace
 {

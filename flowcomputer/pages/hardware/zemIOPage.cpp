@@ -1,4 +1,4 @@
-#include "pages/zemIOPage.h"
+#include "pages/hardware/zemIOPage.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 
 #include "common/zemCommon.h"
 #include "common/zemPageContainer.h"
-#include "pages/zemHardwarePageSupport.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
 #include "unit/zemFlowComputer.h"
 
 zemIOPage::zemIOPage()

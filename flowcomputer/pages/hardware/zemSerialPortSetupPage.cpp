@@ -1,4 +1,4 @@
-#include "pages/zemSerialPortSetupPage.h"
+#include "pages/hardware/zemSerialPortSetupPage.h"
 
 #include <algorithm>
 #include <set>

@@ -5,10 +5,10 @@
 #include <wx/textctrl.h>
 
 #include "common/zemTreeListCtrl.h"
-#include "pages/zemIdFormatPage.h"
+#include "pages/general/zemIdFormatPage.h"
 #include "ui/zemIdDragEvent.h"
-#include "unit/zemIdFormat.h"
-#include "zemGeneralPagesFixture.h"
+#include "ids/zemIdFormat.h"
+#include "../zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pages/zemLanguagePageList.h"
+#include "pages/general/zemLanguagePageList.h"
 
 namespace
 {

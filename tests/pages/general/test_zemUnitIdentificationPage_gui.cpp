@@ -3,9 +3,9 @@
 #include <wx/uiaction.h>
 
 #include "pages/zemPageSupport.h"
-#include "pages/zemUnitIdentificationPage.h"
+#include "pages/general/zemUnitIdentificationPage.h"
 #include "setup/zemUnitNameBlock.h"
-#include "zemGeneralPagesFixture.h"
+#include "../zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <wx/choice.h>
 
 #include "pages/zemPageSupport.h"
-#include "pages/zemWatchDogPage.h"
+#include "pages/general/zemWatchDogPage.h"
 #include "setup/zemUnitNameBlock.h"
-#include "zemGeneralPagesFixture.h"
+#include "../zemGeneralPagesFixture.h"
 
 namespace
 {

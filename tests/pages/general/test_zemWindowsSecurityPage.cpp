@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pages/zemWindowsSecurityPage.h"
+#include "pages/general/zemWindowsSecurityPage.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 
-#include "pages/zemWindowsSecurityPage.h"
+#include "pages/general/zemWindowsSecurityPage.h"
 #include "setup/zemWindowsSecuityBlock.h"
-#include "zemGeneralPagesFixture.h"
+#include "../zemGeneralPagesFixture.h"
 
 namespace
 {

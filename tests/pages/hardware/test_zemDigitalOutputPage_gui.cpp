@@ -3,15 +3,15 @@
 #include <wx/combobox.h>
 #include <wx/panel.h>
 
-#include "pages/zemDigitalOutputPage.h"
+#include "pages/hardware/zemDigitalOutputPage.h"
 #include "ui/zemGenericPage.h"
 #include "ui/zemIDComboBox.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemStatusBitPicker.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerWindows.h"
-#include "unit/zemStatusBits.h"
-#include "zemHardwarePagesFixture.h"
+#include "ids/zemStatusBits.h"
+#include "../zemHardwarePagesFixture.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pages/zemHardwarePageSupport.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 #include <wx/textctrl.h>
 
 #include "common/zemValidatedPage.h"
-#include "pages/zemSerialPortSetupPage.h"
+#include "pages/hardware/zemSerialPortSetupPage.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
-#include "zemHardwarePagesFixture.h"
+#include "../zemHardwarePagesFixture.h"
 
 namespace
 {
