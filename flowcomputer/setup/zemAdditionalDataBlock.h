@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "setup/zemSetupBlock.h"
-#include "unit/zemSetupTransfer.h"
+#include "setup/zemCounterPresetTable.h"
 #include "ids/zemIdValue.h"
 
 class zemIdType;
