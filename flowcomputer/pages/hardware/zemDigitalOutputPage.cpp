@@ -17,16 +17,6 @@
 #include "ids/zemIdFormat.h"
 #include "ids/zemStatusBits.h"
 
-namespace
-{
-zemAlarmBitPickerMaker g_pickerMaker = nullptr;
-} // namespace
-
-void zemSetAlarmBitPickerMaker(zemAlarmBitPickerMaker maker)
-{
-    g_pickerMaker = maker;
-}
-
 zemDigitalOutputPage::zemDigitalOutputPage()
 {
     Bind(wxEVT_COMBOBOX, &zemDigitalOutputPage::OnTypeSelected, this, ID_TYPE);
@@ -113,8 +103,9 @@ void zemDigitalOutputPage::OnTypeSelected(wxCommandEvent&)
             m_panel = new wxFlexGridSizer(2, 5, 5);
             m_panel->AddGrowableCol(1);
             m_panel->Add(zemHardwareLabel(this, "Alarms:"), 1, wxALIGN_RIGHT);
-            if (g_pickerMaker && GetUnit())
-                m_alarms = g_pickerMaker(this, GetUnit());
+            const zemAlarmBitPickerMaker maker = zemGetAlarmBitPickerMaker();
+            if (maker && GetUnit())
+                m_alarms = maker(this, GetUnit());
             if (m_alarms)
                 m_panel->Add(m_alarms->GetPickerWindow(), 1, wxEXPAND);
         }
