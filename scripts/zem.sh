@@ -32,6 +32,7 @@ run)
   ;;
 test)
   install_missing
+  bash scripts/check_layers.sh
   # Tests run on a sanitized build, so memory faults fail them.
   cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEM_SANITIZE=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
