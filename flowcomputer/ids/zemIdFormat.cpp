@@ -10,9 +10,9 @@
 #include "common/zemCommon.h"
 #include "common/zemEventItem.h"
 #include "common/zemTextCodec.h"
-#include "report/zemReport.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdGroupItem.h"
+#include "report/zemReport.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "setup/zemSetupBlock.h"
-#include "setup/zemCounterPresetTable.h"
 #include "ids/zemIdValue.h"
+#include "setup/zemCounterPresetTable.h"
+#include "setup/zemSetupBlock.h"
 
 class zemIdType;
 

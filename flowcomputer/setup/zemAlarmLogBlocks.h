@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "setup/zemSetupBlock.h"
 #include "ids/zemIdType.h"
+#include "setup/zemSetupBlock.h"
 
 // An alarm word whose masked bits start a capture of the alarm details log.
 struct zemAlarmTrigger

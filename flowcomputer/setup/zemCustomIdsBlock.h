@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "setup/zemSetupBlock.h"
 #include "ids/zemIdType.h"
+#include "setup/zemSetupBlock.h"
 
 class zemStatusMask;
 

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "setup/zemSetupBlock.h"
 #include "ids/zemIdType.h"
+#include "setup/zemSetupBlock.h"
 
 class zemSetupUnit;
 

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "setup/zemSetupBlock.h"
 #include "ids/zemIdValue.h"
+#include "setup/zemSetupBlock.h"
 
 class zemFCIdManager;
 class zemIdType;

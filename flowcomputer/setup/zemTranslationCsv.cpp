@@ -9,11 +9,11 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemSaveFile.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemTextTable.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
 #include "setup/zemTextBlock.h"
-#include "ids/zemTextTable.h"
 
 namespace
 {

@@ -10,12 +10,12 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
-#include "ui/zemGenericPage.h"
 #include "ids/zemFCIdManager.h"
-#include "unit/zemFlowComputer.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemUnitConversion.h"
+#include "ui/zemGenericPage.h"
+#include "unit/zemFlowComputer.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include <wx/frame.h>
 
-#include "ui/zemIDListColumns.h"
 #include "ids/zemIdSearch.h"
+#include "ui/zemIDListColumns.h"
 
 class wxBitmapButton;
 class wxButton;

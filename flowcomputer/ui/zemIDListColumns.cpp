@@ -4,9 +4,9 @@
 #include <cwchar>
 
 #include "ids/zemFCIdManager.h"
-#include "unit/zemFlowComputer.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
+#include "unit/zemFlowComputer.h"
 
 std::vector<zemIDListColumn> zemDefaultIdListColumns()
 {

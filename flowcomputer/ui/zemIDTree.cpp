@@ -10,8 +10,8 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMenu.h"
 #include "ids/zemFCIdManager.h"
-#include "unit/zemFlowComputer.h"
 #include "ids/zemIdFormat.h"
+#include "unit/zemFlowComputer.h"
 
 namespace
 {

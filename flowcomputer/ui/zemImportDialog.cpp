@@ -16,6 +16,7 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemTreeDataPtr.h"
 #include "common/zemTreeListCtrl.h"
+#include "ids/zemIdType.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
@@ -23,7 +24,6 @@
 #include "ui/zemImportParts.h"
 #include "ui/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemIdType.h"
 
 namespace
 {

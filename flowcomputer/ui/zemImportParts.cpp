@@ -9,6 +9,8 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPageClassInfo.h"
 #include "common/zemTreeListCtrl.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemLogBlock.h"
@@ -20,9 +22,7 @@
 #include "ui/zemPageList.h"
 #include "ui/zemProgressBar.h"
 #include "ui/zemResourceBitmap.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemIdType.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "setup/zemSetupAudit.h"
 #include "ids/zemIdValue.h"
+#include "setup/zemSetupAudit.h"
 
 class zemComms;
 class zemIdType;

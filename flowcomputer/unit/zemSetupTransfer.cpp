@@ -9,10 +9,10 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "comms/zemComms.h"
-#include "unit/zemSendAuditRecord.h"
+#include "comms/zemSystemInfoBlock.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemGetSetupThread.h"
-#include "comms/zemSystemInfoBlock.h"
+#include "unit/zemSendAuditRecord.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 
-#include "ui/zemGridListWndw.h"
-#include "ui/zemIDListColumns.h"
 #include "ids/zemFCIdManager.h"
-#include "unit/zemFlowComputer.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdSearch.h"
+#include "ui/zemGridListWndw.h"
+#include "ui/zemIDListColumns.h"
+#include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
 
 // The id search window's grid with every id of the dictionary must fill

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ids/zemFCIdManager.h"
-#include "ids/zemTextTable.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdValue.h"
+#include "ids/zemTextTable.h"
 #include "zemIdFormatFixture.h"
 #include "zemTestSupport.h"
 

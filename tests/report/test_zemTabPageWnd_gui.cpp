@@ -4,9 +4,9 @@
 #include <wx/textctrl.h>
 
 #include "common/zemMainCallback.h"
-#include "report/zemTabPageWnd.h"
 #include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
+#include "report/zemTabPageWnd.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 

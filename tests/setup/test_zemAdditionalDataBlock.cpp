@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "setup/zemAdditionalDataBlock.h"
 #include "ids/zemIdType.h"
+#include "setup/zemAdditionalDataBlock.h"
 #include "zemScriptBlockStandIn.h"
 #include "zemSetupMiscFixture.h"
 

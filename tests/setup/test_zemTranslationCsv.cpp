@@ -8,13 +8,13 @@
 #include <wx/app.h>
 #include <wx/ffile.h>
 
-#include "setup/zemTranslationCsv.h"
+#include "ids/zemTextTable.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemTextBlock.h"
+#include "setup/zemTranslationCsv.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemTextTable.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 

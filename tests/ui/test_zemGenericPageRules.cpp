@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/zemGenericPageRules.h"
 #include "ids/zemIdType.h"
+#include "ui/zemGenericPageRules.h"
 
 namespace
 {

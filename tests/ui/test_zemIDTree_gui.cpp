@@ -3,8 +3,8 @@
 #include <wx/menu.h>
 
 #include "common/zemMenu.h"
-#include "ui/zemIDTree.h"
 #include "ids/zemIdLists.h"
+#include "ui/zemIDTree.h"
 #include "zemIdWidgetFixture.h"
 
 namespace

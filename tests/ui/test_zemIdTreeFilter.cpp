@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../ids/zemIdFormatFixture.h"
-#include "ui/zemIdTreeFilter.h"
 #include "ids/zemFCIdManager.h"
+#include "ui/zemIdTreeFilter.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "../ids/zemIdFormatFixture.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "ui/zemStatusBitModel.h"
-#include "ids/zemFCIdManager.h"
 
 namespace
 {

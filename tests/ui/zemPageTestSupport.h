@@ -9,9 +9,9 @@
 
 #include "../ids/zemIdTestDictionary.h"
 #include "common/zemPageClassInfo.h"
+#include "ids/zemIdLists.h"
 #include "ui/zemGenericPage.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemIdLists.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstring>
 
+#include "../ids/zemIdTestDictionary.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
-#include "../ids/zemIdTestDictionary.h"
 
-#include "unit/zemSendAuditRecord.h"
 #include "unit/zemDownloadThread.h"
+#include "unit/zemSendAuditRecord.h"
 
 namespace
 {

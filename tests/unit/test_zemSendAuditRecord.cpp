@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "zemRecordingComms.h"
-#include "unit/zemSendAuditRecord.h"
 #include "../ids/zemIdTestDictionary.h"
+#include "unit/zemSendAuditRecord.h"
 #include "zemFakeMainCallback.h"
+#include "zemRecordingComms.h"
 
 namespace
 {

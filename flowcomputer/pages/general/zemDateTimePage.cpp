@@ -16,15 +16,15 @@
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
 #include "common/zemPageClassInfo.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 #include "report/zemReport.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemIdValue.h"
 
 namespace
 {

@@ -15,13 +15,13 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTreeDataPtr.h"
+#include "ids/zemFCIdManager.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "pages/zemPageSupport.h"
 #include "ui/zemGenericPageRules.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdDragEvent.h"
 #include "ui/zemProgressBar.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -13,13 +13,13 @@
 #include "common/zemPageClassInfo.h"
 #include "common/zemTreeDataPtr.h"
 #include "common/zemTreeListCtrl.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdDragEvent.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemIdFormat.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
+#include "ids/zemFCIdManager.h"
 #include "report/zemReport.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemSetupData.h"
@@ -20,7 +21,6 @@
 #include "ui/zemIDTree.h"
 #include "ui/zemImportDialog.h"
 #include "ui/zemImportParts.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

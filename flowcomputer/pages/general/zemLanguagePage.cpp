@@ -14,16 +14,16 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
+#include "ids/zemTextTable.h"
 #include "pages/general/zemLanguagePageList.h"
-#include "setup/zemTranslationCsv.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemTextBlock.h"
+#include "setup/zemTranslationCsv.h"
 #include "ui/zemImportDialog.h"
 #include "ui/zemImportParts.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemTextTable.h"
 
 namespace
 {

@@ -7,12 +7,12 @@
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 #include "pages/zemPageSupport.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdDragEvent.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemIdValue.h"
 
 namespace
 {

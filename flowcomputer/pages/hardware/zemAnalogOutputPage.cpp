@@ -7,14 +7,14 @@
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "pages/hardware/zemHardwarePageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
 #include "ui/zemGenericPageRules.h"
 #include "ui/zemIDComboBox.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "ids/zemIdFormat.h"
 
 void zemAnalogOutputPage::CreateControls()
 {

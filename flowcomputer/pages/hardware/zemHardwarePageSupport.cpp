@@ -4,12 +4,12 @@
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
+#include "ids/zemFCIdManager.h"
 #include "pages/zemPageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDComboBox.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 const std::vector<zemHardwareChildEntry>& zemHardwareChildEntries()

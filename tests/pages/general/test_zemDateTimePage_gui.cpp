@@ -4,11 +4,11 @@
 #include <wx/generic/calctrlg.h>
 #include <wx/notebook.h>
 
+#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemDateTimePage.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemPresetDataBlock.h"
-#include "../zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -8,11 +8,11 @@
 
 #include <functional>
 
+#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemEditFATItemDlg.h"
 #include "pages/general/zemFATCheckPage.h"
 #include "pages/zemPageSupport.h"
 #include "ui/zemIdDragEvent.h"
-#include "../zemGeneralPagesFixture.h"
 
 namespace
 {

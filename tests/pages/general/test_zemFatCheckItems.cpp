@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ids/zemFCIdManager.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 #include "zemScriptBlockStandIn.h"
 #include "zemTestSupport.h"

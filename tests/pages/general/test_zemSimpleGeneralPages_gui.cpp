@@ -2,9 +2,9 @@
 #include <wx/checkbox.h>
 #include <wx/gbsizer.h>
 
+#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemSimpleGeneralPages.h"
 #include "setup/zemPresetDataBlock.h"
-#include "../zemGeneralPagesFixture.h"
 
 namespace
 {

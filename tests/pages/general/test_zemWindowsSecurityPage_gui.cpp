@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 
+#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemWindowsSecurityPage.h"
 #include "setup/zemWindowsSecuityBlock.h"
-#include "../zemGeneralPagesFixture.h"
 
 namespace
 {

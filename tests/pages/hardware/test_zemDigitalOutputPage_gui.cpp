@@ -3,6 +3,8 @@
 #include <wx/combobox.h>
 #include <wx/panel.h>
 
+#include "../zemHardwarePagesFixture.h"
+#include "ids/zemStatusBits.h"
 #include "pages/hardware/zemDigitalOutputPage.h"
 #include "ui/zemGenericPage.h"
 #include "ui/zemIDComboBox.h"
@@ -10,8 +12,6 @@
 #include "ui/zemStatusBitPicker.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerWindows.h"
-#include "ids/zemStatusBits.h"
-#include "../zemHardwarePagesFixture.h"
 
 namespace
 {

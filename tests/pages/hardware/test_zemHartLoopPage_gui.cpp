@@ -2,9 +2,9 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
+#include "../zemHardwarePagesFixture.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "ui/zemIDComboBox.h"
-#include "../zemHardwarePagesFixture.h"
 
 namespace
 {

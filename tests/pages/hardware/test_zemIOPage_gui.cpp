@@ -2,15 +2,15 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include "../zemHardwarePagesFixture.h"
 #include "pages/hardware/zemAnalogOutputPage.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
-#include "pages/zemPageSupport.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
+#include "pages/zemPageSupport.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/zemPageList.h"
-#include "../zemHardwarePagesFixture.h"
 
 namespace
 {
