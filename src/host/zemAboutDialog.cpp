@@ -1,5 +1,6 @@
 #include "host/zemAboutDialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/filename.h>
@@ -105,10 +106,12 @@ zemAboutDialog::zemAboutDialog(wxWindow* parent, const std::vector<std::unique_p
     // The list grows and shrinks; the button row always keeps its room.
     m_list->SetMinSize(FromDIP(wxSize(-1, 80)));
     SetSizer(box);
-    SetMinClientSize(box->GetMinSize());
-    wxSize client = GetClientSize();
-    client.IncTo(box->GetMinSize());
-    SetClientSize(client);
+    const wxSize least = box->GetMinSize();
+    SetMinClientSize(least);
+    // Grown by the missing client room: GTK shows a window whose client size
+    // was set before it was realised as a 1x1-pixel window.
+    const wxSize client = GetClientSize();
+    SetSize(GetSize() + wxSize(std::max(0, least.x - client.x), std::max(0, least.y - client.y)));
     Layout();
 
     if (!plugins)

@@ -24,6 +24,7 @@
 #include "host/zemLanguages.h"
 #include "host/zemLogOnDialog.h"
 #include "host/zemUserManager.h"
+#include "report/CPDFBuilder.h"
 #include "report/zemReportFS.h"
 #include "views/zemRecordViews.h"
 #include "views/zemUnitWindowSet.h"
@@ -246,6 +247,7 @@ int zemConfigApp::OnExit()
 
     if (wxSocketBase::IsInitialized())
         wxSocketBase::Shutdown();
+    zemRemovePreviewFiles();
     wxFileSystem::CleanUpHandlers(); // deletes the report file system
     m_reportFS = nullptr;
     zemSetHelpController(nullptr);

@@ -1,5 +1,7 @@
 #include "report/CPDFBuilder.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 
 #include "common/zemCommon.h"
@@ -12,6 +14,8 @@ namespace
 std::vector<double> g_positions, g_widths;
 
 const wxString kFamily = "Lucida Sans Unicode";
+// The line of a 14-point title, in millimetres.
+const double kTitleLineHeight = 14 * 1.2 * 25.4 / 72;
 
 // Markup sequences and their Unicode forms, applied in this order.
 const std::vector<std::pair<wxString, wxString>>& Replacements()
@@ -345,6 +349,22 @@ void CPDFBuilder::DrawTable(PdfHeaderFooter& doc, const CReportBuilderBlob* blob
 
 void CPDFBuilder::WriteBlobs(PdfHeaderFooter& doc)
 {
+    // A page break opens its page only when something is drawn after it, so
+    // a report ending in a break gets no blank last page. Line breaks after a
+    // pending break belong to the page that has not been opened yet.
+    int pendingPages = 0, pendingLines = 0;
+    auto openPages = [&] {
+        for (; pendingPages > 0; --pendingPages)
+        {
+            doc.AliasNbPages("{nb}");
+            doc.AddPage();
+        }
+        for (; pendingLines > 0; --pendingLines)
+            doc.Ln(4);
+    };
+    // A centred title is taller than the 4 mm a line break moves; the break
+    // that ends its line moves below it, so titles one break apart do not overlap.
+    bool titleOnLine = false;
     for (const CReportBuilderBlob* blob : m_blobs)
     {
         switch (blob->kind)
@@ -355,6 +375,7 @@ void CPDFBuilder::WriteBlobs(PdfHeaderFooter& doc)
                 m_existing = true;
                 break;
             }
+            openPages();
             if (blob->text == "huge")
                 m_huge = true;
             else if (blob->text == "huge log")
@@ -365,6 +386,7 @@ void CPDFBuilder::WriteBlobs(PdfHeaderFooter& doc)
                 doc.SetFont(kFamily, "B", 14);
                 doc.SetX((doc.GetPageWidth() - 2 * doc.GetRightMargin()) * 0.5 - 0.5 * w);
                 doc.Cell(w, 10, blob->text, 0, 0, zemPDF_ALIGN_CENTER, false);
+                titleOnLine = true;
                 break;
             }
             const int points = blob->text.Freq('.');
@@ -386,20 +408,28 @@ void CPDFBuilder::WriteBlobs(PdfHeaderFooter& doc)
             break;
         }
         case CReportBuilderBlob::Anchor:
+            openPages();
             for (const auto& link : m_links)
                 if (link.first->link == blob->link)
                     doc.SetLink(link.second, 0, doc.PageNo());
             break;
         case CReportBuilderBlob::LineBreak:
-            doc.Ln(4);
+            if (pendingPages > 0)
+                ++pendingLines;
+            else
+                doc.Ln(titleOnLine ? std::max(4.0, kTitleLineHeight) : 4);
+            titleOnLine = false;
             break;
         case CReportBuilderBlob::PageBreak:
-            doc.AliasNbPages("{nb}");
-            doc.AddPage();
+            ++pendingPages;
+            pendingLines = 0;
+            titleOnLine = false;
             break;
         case CReportBuilderBlob::Table:
+            openPages();
             DrawTable(doc, blob);
             m_huge = m_hugeLog = m_existing = false;
+            titleOnLine = false;
             break;
         default:
             break;

@@ -75,3 +75,7 @@ PdfHeaderFooter* zemBuildPdfDocument(zemReport* report);
 // command); tests put their own. Null restores the system's.
 using zemPdfOpener = bool (*)(const wxString& fileName);
 void zemSetPdfOpeners(zemPdfOpener viewer, zemPdfOpener printer);
+
+// Removes the preview folder and the PDF files shown from it; the next
+// preview makes a new one. Also done when the program (or plug-in) unloads.
+void zemRemovePreviewFiles();

@@ -24,15 +24,18 @@ PangoFontDescription* MakeFont(const wxString& family, const wxString& style, do
     return desc;
 }
 
-// Unhinted metrics, so widths scale with the size and match between
-// measuring and rendering.
+// Unhinted metrics and unrounded glyph positions, so widths scale with the
+// size and match between measuring and rendering. User space is in
+// millimetres: rounded positions would put every glyph on a whole millimetre.
 void PrepareLayout(PangoLayout* layout)
 {
+    PangoContext* context = pango_layout_get_context(layout);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
     pango_layout_context_changed(layout);
 }
 

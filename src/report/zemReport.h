@@ -176,8 +176,9 @@ public:
     // The file name of the current save.
     const wxString& GetOutputName() const { return m_outputName; }
 
-    // Writes a new PDF file into "tempFiles" under the current directory and
-    // opens it in the system's viewer; the name is not used.
+    // Writes a new PDF file into this process's preview folder in the
+    // system's temporary folder and opens it in the system's viewer; the name
+    // is not used. The files go with zemRemovePreviewFiles or the program's end.
     bool ViewAsPdf(const wxString& name, const wxString& mode);
     // Writes "doc.pdf" in the current directory and hands it to the system's
     // print command; the name is not used.

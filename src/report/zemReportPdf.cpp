@@ -1,3 +1,10 @@
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -22,6 +29,54 @@ bool PrintFile(const wxString& file)
 zemPdfOpener g_viewer = &LaunchViewer;
 zemPdfOpener g_printer = &PrintFile;
 
+// This process's own folder for previews, private to the user, made on the
+// first preview. Emptied and removed with plain system calls, so that it also
+// goes when static objects are destroyed after wxWidgets has shut down.
+class zemPreviewFolder
+{
+public:
+    ~zemPreviewFolder() { Remove(); }
+
+    // The folder with a trailing separator; empty when none can be made.
+    wxString Get()
+    {
+        if (m_path.empty())
+        {
+            std::string pattern = (wxFileName::GetTempDir() + "/zemConfig-preview-XXXXXX").utf8_string();
+            std::vector<char> buffer(pattern.begin(), pattern.end());
+            buffer.push_back('\0');
+            if (!mkdtemp(buffer.data()))
+                return wxString();
+            m_path = buffer.data();
+        }
+        return wxString::FromUTF8(m_path) + wxFILE_SEP_PATH;
+    }
+
+    void Remove()
+    {
+        if (m_path.empty())
+            return;
+        // The folder holds only the files the previews made in it.
+        if (DIR* dir = opendir(m_path.c_str()))
+        {
+            while (dirent* entry = readdir(dir))
+            {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    unlink((m_path + "/" + name).c_str());
+            }
+            closedir(dir);
+        }
+        rmdir(m_path.c_str());
+        m_path.clear();
+    }
+
+private:
+    std::string m_path;
+};
+
+zemPreviewFolder g_previews;
+
 void ShowPdfFailure(const wxString& fileName)
 {
     zemMessageBox(wxString::Format("Unable to open file: %s.\nIs it open elsewhere?", fileName), "Data not saved!",
@@ -35,14 +90,20 @@ void zemSetPdfOpeners(zemPdfOpener viewer, zemPdfOpener printer)
     g_printer = printer ? printer : &PrintFile;
 }
 
+void zemRemovePreviewFiles()
+{
+    g_previews.Remove();
+}
+
 bool zemReport::ViewAsPdf(const wxString&, const wxString& mode)
 {
-    const wxString folder = wxGetCwd() + wxFILE_SEP_PATH + "tempFiles" + wxFILE_SEP_PATH;
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    // The viewer runs on its own and says nothing when it is done, so the
+    // files stay until the program ends (zemRemovePreviewFiles).
+    const wxString folder = g_previews.Get();
     // The temporary file stays as the claim on its name; the PDF beside it
     // shares the name with "pdf" as the last three characters.
     wxString pdf;
-    for (int attempt = 0; attempt < 100 && pdf.empty(); ++attempt)
+    for (int attempt = 0; attempt < 100 && pdf.empty() && !folder.empty(); ++attempt)
     {
         const wxString temp = wxFileName::CreateTempFileName(folder + "rep");
         if (temp.empty())
@@ -57,7 +118,7 @@ bool zemReport::ViewAsPdf(const wxString&, const wxString& mode)
     }
     if (pdf.empty())
     {
-        ShowPdfFailure(folder);
+        ShowPdfFailure(folder.empty() ? wxFileName::GetTempDir() : folder);
         return false;
     }
     if (!CPDFBuilder::WriteReport(this, pdf, mode))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include "common/zemMainCallback.h"
 #include "host/zemAboutDialog.h"
@@ -89,4 +90,29 @@ TEST(zemAboutDialog, BuildDatesInTheCompilersForm)
         const wxDateTime date = zemAboutDialog::ParseBuildDate(c.text);
         EXPECT_EQ(wxString(c.iso), date.IsValid() ? date.FormatISODate() : wxString()) << c.text;
     }
+}
+
+TEST(zemAboutDialog, ShownModal_KeepsItsSize)
+{
+    ZEM_REQUIRE_GUI();
+    std::vector<std::unique_ptr<zemPluginRecord>> none;
+    zemAboutDialog dialog(nullptr, &none);
+    wxSize shown, client;
+    wxRect ok;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        shown = dialog.GetSize();
+        client = dialog.GetClientSize();
+        if (wxWindow* button = dialog.FindWindow(wxID_OK))
+            ok = button->GetRect();
+        dialog.EndModal(wxID_OK);
+    });
+    timer.StartOnce(300);
+    dialog.ShowModal();
+    // Regression: the dialog opened modally as a 1x1-pixel window.
+    EXPECT_EQ(wxSize(400, 300), shown);
+    EXPECT_GE(client.x, dialog.GetMinClientSize().x);
+    EXPECT_GE(client.y, dialog.GetMinClientSize().y);
+    EXPECT_FALSE(ok.IsEmpty());
+    EXPECT_TRUE(wxRect(client).Contains(ok)) << ok.y << " of " << client.y;
 }

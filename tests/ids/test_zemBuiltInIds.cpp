@@ -205,8 +205,10 @@ TEST_F(zemBuiltInIds, Columns_CountsPerValue)
     for (zemIdType* id : s_ids)
         if (id->GetType() != ZEM_TYPE_DOUBLE)
             ++formats[{id->GetType(), int(id->GetDisplayWords()->displayFormat)}];
-    EXPECT_EQ(formats, (std::map<std::pair<int, int>, int>{{{2, 6}, 83},    {{4, 1}, 97},   {{4, 3}, 1},
-                                                           {{4, 14}, 749},  {{5, 1}, 3},    {{5, 2}, 62},
+    // Five 16-bit ids whose pages offer their choices show as choices (the
+    // table's figures, as before: 97 plain, 749 choices).
+    EXPECT_EQ(formats, (std::map<std::pair<int, int>, int>{{{2, 6}, 83},    {{4, 1}, 92},   {{4, 3}, 1},
+                                                           {{4, 14}, 754},  {{5, 1}, 3},    {{5, 2}, 62},
                                                            {{5, 13}, 484},  {{7, 4}, 20},   {{8, 5}, 20},
                                                            {{8, 22}, 2},    {{8, 23}, 3},   {{9, 12}, 22},
                                                            {{10, 10}, 2},   {{12, 16}, 22}, {{14, 18}, 26},
@@ -462,8 +464,9 @@ TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
 {
     const auto labels = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetTextId(); });
     // Labels name the id's own quantity, so more ids share one (the figures
-    // of the table give 5,187, 609 and 8).
-    EXPECT_EQ(labels.size(), 4839u);
+    // of the table give 5,187, 609 and 8); the labels the setup pages show
+    // took texts of their own (before them: 4,839, 731 and 20).
+    EXPECT_EQ(labels.size(), 4976u);
     EXPECT_EQ(labels.begin()->first, 1u);
     EXPECT_EQ(labels.rbegin()->first, 6674u);
     int shared = 0, most = 0;
@@ -472,15 +475,17 @@ TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
         shared += l.second > 1;
         most = std::max(most, l.second);
     }
-    EXPECT_EQ(shared, 731);
-    EXPECT_EQ(most, 20);
+    EXPECT_EQ(shared, 790);
+    EXPECT_EQ(most, 19);
 
     const auto units = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetDisplayWords()->unitTextId; });
     // Fixed units only where the name says the quantity (the table's figures:
-    // 3,549 without, 167 units, 1,045 "%", 296 "m/s", 69 "kg/m3").
-    EXPECT_EQ(units.at(0), 3697);
-    EXPECT_EQ(units.size(), 22u + 1u);
-    const std::pair<uint32_t, int> mostUsed[] = {{305, 1065}, {300, 504}, {128, 295}, {2961, 110},
+    // 3,549 without, 167 units, 1,045 "%", 296 "m/s", 69 "kg/m3"), and where
+    // a setup page names the id's unit or says it has none (before: 3,697
+    // without, 22 units, 1,065 "%", 295 "m/s").
+    EXPECT_EQ(units.at(0), 3712);
+    EXPECT_EQ(units.size(), 23u + 1u);
+    const std::pair<uint32_t, int> mostUsed[] = {{305, 1047}, {300, 504}, {128, 296}, {2961, 110},
                                                  {2969, 110}, {301, 40},  {303, 55},  {350, 55}};
     for (const auto& u : mostUsed)
         EXPECT_EQ(units.at(u.first), u.second) << u.first;
@@ -528,13 +533,16 @@ TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
     }
     // Every id measuring a selectable quantity has its table (the table's
     // figures give 1,672 ids; density 111, temperature 65, pressure 33 + 31 + 1).
-    EXPECT_EQ(ids, 1716);
+    // Four ids whose pages name a fixed unit and the twenty correction points
+    // that have none left theirs (before: 1,716 ids; 26 on m3/hr or ft3/hr,
+    // two on kg/kmol or lbs/kmol, no table of one id).
+    EXPECT_EQ(ids, 1692);
     EXPECT_EQ(tables.size(), 57u);
     EXPECT_EQ(contents.size(), 54u);
-    std::vector<int> expectedUses = {234, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 26, 21,
-                                     21,  20,  20,  9,   9,  9,  9,  7,  7,  7,  7,  7,  7,  7,  7};
-    expectedUses.resize(51, 3);
-    expectedUses.insert(expectedUses.end(), {2, 2, 2});
+    std::vector<int> expectedUses = {234, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 21, 21,
+                                     20,  20,  9,   9,   9,  9,  7,  7,  7,  7,  7,  7,  7,  7,  4};
+    expectedUses.resize(50, 3);
+    expectedUses.insert(expectedUses.end(), {2, 2, 2, 1});
     EXPECT_EQ(SortedDescending(uses), expectedUses);
     std::set<int> expected = {70, 1160};
     for (int n = 1161; n <= 1214; ++n)
@@ -564,11 +572,15 @@ TEST_F(zemBuiltInIds, ChoiceLists_UsesContentsAndExamples)
         ids += c.second;
         uses.push_back(c.second);
     }
-    EXPECT_EQ(ids, 1085);
+    // The stream pages name the choices of their selectors and switches:
+    // 37 ids left the status list for them, and the two HART unit
+    // corrections gained "No", "Yes" (the table's figures, as before:
+    // 1,085 ids; 602, 165, 111, 15, 14, 14, 12, 8, 8, 8, 8, 6, 6, 5 ...).
+    EXPECT_EQ(ids, 1087);
     EXPECT_EQ(lists.size(), 81u); // one list per content and top group for the most used
     EXPECT_EQ(contents.size(), 65u);
-    std::vector<int> expectedUses = {602, 165, 111, 15, 14, 14, 12, 8, 8, 8, 8, 6, 6, 5, 4, 4, 4, 4, 4, 4, 4, 4,
-                                     4,   4,   4,   4,  3,  3,  3,  3, 3, 2, 2, 2, 2, 2, 2};
+    std::vector<int> expectedUses = {565, 165, 125, 15, 15, 14, 14, 12, 11, 8, 8, 8, 7, 7, 5, 5, 5, 5, 4, 4, 4, 4,
+                                     4,   4,   4,   4,  4,  4,  4,  3,  3,  3, 3, 3, 2, 2, 2};
     expectedUses.resize(65, 1);
     EXPECT_EQ(SortedDescending(uses), expectedUses);
 
@@ -639,11 +651,13 @@ TEST_F(zemBuiltInIds, RuleLists_KindsAndCombinations)
         ++combos[combo];
     }
     // Kind-1 rules follow the unit tables (the table's figures: 1,981 ids,
-    // 338 lists, 2,059 kind-1 pairs, {1} 1,279, {1, 1} 359, {3, 2} 169).
-    EXPECT_EQ(ids, 1953);
+    // 338 lists, 2,059 kind-1 pairs, {1} 1,279, {1, 1} 359, {3, 2} 169); the
+    // ids with a fixed unit or none from their pages have none (before: 1,953
+    // ids, 2,112 pairs, {1} 1,243).
+    EXPECT_EQ(ids, 1929);
     EXPECT_EQ(lists.size(), 343u);
-    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2112}, {2, 343}, {3, 210}}));
-    const std::pair<const char*, int> named[] = {{"1", 1243}, {"11", 367}, {"32", 97}, {"2", 121},
+    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2088}, {2, 343}, {3, 210}}));
+    const std::pair<const char*, int> named[] = {{"1", 1219}, {"11", 367}, {"32", 97}, {"2", 121},
                                                  {"23", 19},  {"3211", 18}, {"211", 8}};
     int others = ids;
     for (const auto& c : named)
@@ -689,7 +703,10 @@ TEST_F(zemBuiltInIds, EditWordsAndDisplayNames_CountsOfTheTable)
         EXPECT_FALSE(name.empty()) << id->GetUniqueName();
         marked += name.Find('&') != wxNOT_FOUND || name.Find('<') != wxNOT_FOUND;
     }
-    EXPECT_EQ(marked, 52);
+    // The tool tips of the density pages read in words ("Line density keypad
+    // value"), not after their group "Gas &rho;<sub>1</sub>" (the table's
+    // figure, as before: 52).
+    EXPECT_EQ(marked, 37);
 }
 
 TEST_F(zemBuiltInIds, Flags_IdsPerBit)
@@ -920,9 +937,12 @@ TEST_F(zemBuiltInIds, FixedUnits_MatchTheQuantityWordsOfTheName)
     // A HART loop current showed "BTU/lb", velocities "dB".
     zemTextTable texts;
     const std::map<wxString, std::vector<const char*>> wordsOfUnit = {
-        {"%", {"gas components", "percent", "reliability", "lin_yn", "info_", "co2_of", "compsum", "plus", "line_co2"}},
+        {"%",
+         {"gas components", "percent", "reliability", "lin_yn", "info_", "co2_of", "compsum", "plus", "line_co2",
+          "flow_hi_q", "flow_lo_q"}},
+        {"Pa", {"iso17089_e"}},
         {"dB", {"gain", "snr"}},
-        {"m/s", {"vog", "vos", "sos"}},
+        {"m/s", {"vog", "vos", "sos", "gravity"}},
         {"kg/m<sup>3</sup>", {"density"}},
         {"&deg;C", {"temperature"}},
         {"bar", {"pressure"}},
@@ -935,9 +955,9 @@ TEST_F(zemBuiltInIds, FixedUnits_MatchTheQuantityWordsOfTheName)
         {"min", {"runtime_m"}},
         {"h", {"runtime_h"}},
         {"days", {"runtime_d"}},
-        {"kg/kmol", {"mco2"}},
-        {"J/kmol.K", {"rconst"}},
-        {"1/&deg;K", {"alpha"}},
+        {"kg/kmol", {"mco2", "mair"}},
+        {"Mpa m<sup>3</sup>/kmol.K", {"rconst"}},
+        {"x10<sup>-6</sup> /&deg;K", {"alpha"}},
         {"J/mol.K", {"cp_result", "cv_result"}},
         {"tCO<sub>2</sub>/m<sup>3</sup>", {"metric_co2_ef"}},
         {"tCO<sub>2</sub>/ft<sup>3</sup>", {"imperial_co2_ef"}},
@@ -1043,11 +1063,21 @@ TEST_F(zemBuiltInIds, Labels_ShareAWordWithTheNameWhereATextDoes)
     for (uint32_t t = 1; t <= 6716; ++t)
         for (const wxString& w : Words(texts.GetText(t), false))
             textWords.insert(w);
-    // Two of the complete rows keep labels spelt in the unit's short form.
+    // Two of the complete rows keep labels spelt in the unit's short form, and
+    // so do the labels the setup pages show ("Pr.max", "Te1,Pr1", "% QMax1").
     const std::set<uint16_t> fixedLabels = {2840, 5150};
+    const std::pair<uint16_t, uint16_t> pageLabels[] = {{53, 53},     {64, 64},     {73, 81},     {83, 124},
+                                                        {128, 129},   {135, 138},   {141, 141},   {146, 147},
+                                                        {153, 156},   {159, 159},   {167, 170},   {176, 295},
+                                                        {298, 417},   {421, 424},   {1136, 1136}, {1161, 1162},
+                                                        {1165, 1165}};
+    auto onPage = [&](uint16_t n) {
+        return std::any_of(std::begin(pageLabels), std::end(pageLabels),
+                           [&](const std::pair<uint16_t, uint16_t>& r) { return n >= r.first && n <= r.second; });
+    };
     for (zemIdType* id : s_ids)
     {
-        if (fixedLabels.count(id->GetIdNumber()))
+        if (fixedLabels.count(id->GetIdNumber()) || onPage(id->GetIdNumber()))
             continue;
         const std::set<wxString> name = Words(id->GetBaseName(), true);
         if (std::none_of(name.begin(), name.end(), [&](const wxString& w) { return textWords.count(w) != 0; }))
@@ -1057,8 +1087,16 @@ TEST_F(zemBuiltInIds, Labels_ShareAWordWithTheNameWhereATextDoes)
             << id->GetUniqueName() << " is labelled " << texts.GetText(id->GetTextId());
     }
     // Custom strings count from 1 in their labels, as in their display names.
-    EXPECT_EQ(texts.GetText(Row(2)->GetTextId()), "custom string2");
-    EXPECT_EQ(texts.GetText(Row(20)->GetTextId()), "custom string20");
+    // Regression: the labels read "custom string2" where the page shows "string 2".
+    EXPECT_EQ(texts.GetText(Row(2)->GetTextId()), "string 2");
+    EXPECT_EQ(texts.GetText(Row(20)->GetTextId()), "string 20");
+    // The Min/Max value ids take the texts of their own symbols.
+    // Regression: the current hour's maximum was labelled "minmax id1", a Min/Max ID slot's text.
+    for (uint16_t n = 1228; n <= 1239; ++n)
+    {
+        const wxString name = Row(n)->GetBaseName();
+        EXPECT_EQ(texts.GetSymbol(Row(n)->GetTextId()), "TXT_" + name.Mid(3, 3) + "_" + name.Mid(10) + "_id") << name;
+    }
 }
 
 TEST_F(zemBuiltInIds, UnitChange_OnAConvertedSelectorChangesOnlyIdsOfItsQuantity)
@@ -1071,8 +1109,9 @@ TEST_F(zemBuiltInIds, UnitChange_OnAConvertedSelectorChangesOnlyIdsOfItsQuantity
     } selectors[] = {{1161, {"density", "rho", nullptr, nullptr}},
                      {1162, {"pressure", "p_base", "pr_atmos", "iso17089_"}},
                      {1165, {"temperature", "t_base", "iso17089_t0", nullptr}}};
-    // The axes of the density and Z tables: x is the pressure, y the temperature.
-    const char* const axis[] = {nullptr, "_table_x", "_table_y"};
+    // The axes of the density and Z tables: x is the temperature, y the pressure.
+    // Regression: the temperature axis followed the pressure unit.
+    const char* const axis[] = {nullptr, "_table_y", "_table_x"};
     auto onAxis = [&](const wxString& name, size_t k) {
         const int at = axis[k] ? name.Find(axis[k]) : wxNOT_FOUND;
         return at != wxNOT_FOUND && name.Mid(size_t(at) + 8).IsNumber();

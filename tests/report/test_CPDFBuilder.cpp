@@ -59,6 +59,14 @@ void AddTable(zemReport* r, int rows, int columns, const wxString& prefix)
     r->EndTable();
 }
 
+// The page count pdfinfo reads from the file; -1 when it reads none.
+int PageCount(const wxString& file)
+{
+    const std::string info = zemRunOutput("pdfinfo '" + file + "' 2>&1");
+    const size_t pages = info.find("Pages:");
+    return pages == std::string::npos ? -1 : atoi(info.c_str() + pages + 6);
+}
+
 int g_viewed = 0;
 wxString g_lastViewed;
 bool RecordView(const wxString& file)
@@ -322,10 +330,7 @@ TEST(CPDFBuilder, WriteReport_SevenPagesShowPageCount)
     }
     const wxString file = dir.File("seven.pdf");
     ASSERT_TRUE(CPDFBuilder::WriteReport(r.r, file, "view"));
-    const std::string info = zemRunOutput("pdfinfo '" + file + "' 2>&1");
-    const size_t pages = info.find("Pages:");
-    ASSERT_NE(std::string::npos, pages) << info;
-    EXPECT_EQ(7, atoi(info.c_str() + pages + 6)) << info;
+    EXPECT_EQ(7, PageCount(file));
     const std::string page2 = zemRunOutput("pdftotext -f 2 -l 2 '" + file + "' - 2>&1");
     EXPECT_NE(std::string::npos, page2.find("Page 2/7")) << page2;
     EXPECT_NE(std::string::npos, page2.find("Body of page 2")) << page2;
@@ -404,11 +409,17 @@ TEST(CPDFBuilder, SaveAs_PdfByNameAndFailure)
     EXPECT_EQ("Data not saved!", boxes.Boxes()[0].caption);
 }
 
-TEST(CPDFBuilder, ViewAsPdf_TwoViewsTwoFiles)
+TEST(CPDFBuilder, ViewAsPdf_TwoViewsTwoFilesInTheTemporaryFolder)
 {
     zemTempDir dir;
     const wxString old = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(dir.Path()));
+    const wxString tmp = dir.File("tmp");
+    ASSERT_TRUE(wxMkdir(tmp));
+    wxString oldTmp;
+    const bool hadTmp = wxGetEnv("TMPDIR", &oldTmp);
+    wxSetEnv("TMPDIR", tmp);
+    zemRemovePreviewFiles();
     zemSetPdfOpeners(&RecordView, &RecordView);
     g_viewed = 0;
     ReportPtr r;
@@ -419,15 +430,74 @@ TEST(CPDFBuilder, ViewAsPdf_TwoViewsTwoFiles)
     const wxString second = g_lastViewed;
     EXPECT_EQ(2, g_viewed);
     EXPECT_NE(first, second);
+    const wxString folder = wxFileName(first).GetPath();
+    // Regression: previews piled up in "tempFiles" under the current folder and were never removed.
+    EXPECT_FALSE(wxDirExists(dir.File("tempFiles")));
+    EXPECT_TRUE(folder.StartsWith(tmp + "/")) << folder;
     for (const wxString& f : {first, second})
     {
         EXPECT_TRUE(f.EndsWith(".pdf")) << f;
         EXPECT_TRUE(wxFileExists(f.Left(f.length() - 4))) << "the temporary file stays as the name's claim";
-        EXPECT_EQ(dir.Path() + "/tempFiles", wxFileName(f).GetPath());
+        EXPECT_EQ(folder, wxFileName(f).GetPath());
         EXPECT_TRUE(wxFileExists(f));
     }
+    zemRemovePreviewFiles();
+    EXPECT_FALSE(wxDirExists(folder)) << "the previews go with the program";
+    // A later preview makes a new folder.
+    ASSERT_TRUE(r->ViewAsPdf(wxString(), "view"));
+    EXPECT_TRUE(wxFileExists(g_lastViewed));
+    zemRemovePreviewFiles();
+    EXPECT_FALSE(wxFileExists(g_lastViewed));
+    if (hadTmp)
+        wxSetEnv("TMPDIR", oldTmp);
+    else
+        wxUnsetEnv("TMPDIR");
+
     ASSERT_TRUE(r->PrintPdf("unused", "print"));
     EXPECT_EQ(dir.Path() + "/doc.pdf", g_lastViewed);
     zemSetPdfOpeners(nullptr, nullptr);
     wxSetWorkingDirectory(old);
+}
+
+TEST(CPDFBuilder, WriteReport_TitlePageReadsCleanAndNoBlankLastPage)
+{
+    zemTempDir dir;
+    ReportPtr r;
+    r->SetReference("Reference text");
+    r->SetSerialNumber("123456");
+    r->BeginStyle(zemRS_Bold | zemRS_Centre);
+    const char* const titles[] = {"Zem Flow Computer", "Serial number: 123456", "Hardware Revision: 5"};
+    for (const char* title : titles)
+    {
+        r->AddText(title);
+        r->AddLineBreak();
+    }
+    r->EndStyle(zemRS_Bold | zemRS_Centre);
+    r->AddPageBreak();
+    r->AddText("Hardware");
+    r->AddPageBreak(); // every part ends with a break
+
+    // Regression: titles one line break apart overlapped (4 mm steps for 14-point text).
+    auto doc = Build(r.r);
+    double last = 0;
+    for (const char* title : titles)
+    {
+        const zemPdfItem* item = FindText(*doc, title);
+        ASSERT_NE(nullptr, item) << title;
+        if (last > 0)
+        {
+            EXPECT_GE(item->y - last, item->size * 25.4 / 72) << title;
+        }
+        last = item->y;
+    }
+
+    const wxString file = dir.File("title.pdf");
+    ASSERT_TRUE(CPDFBuilder::WriteReport(r.r, file, "view"));
+    // Regression: a report ending in a page break got a blank last page.
+    EXPECT_EQ(2, PageCount(file));
+    // Regression: glyphs sat on whole millimetres, so words fell apart ("Ser ial N o").
+    const std::string text = zemRunOutput("pdftotext -f 1 -l 2 '" + file + "' - 2>&1");
+    for (const char* words : {"Reference: Reference text", "Serial No: 123456", "Zem Flow Computer",
+                              "Serial number: 123456", "Hardware Revision: 5", "Hardware", "Page 2/2"})
+        EXPECT_NE(std::string::npos, text.find(words)) << words << " in\n" << text;
 }

@@ -1,4 +1,5 @@
-// Serves one simulated unit on 127.0.0.1 for trying the program by hand.
+// Serves one simulated unit on 127.0.0.1 for trying the program by hand,
+// holding the sample setup, records, buffers and values (zemSimSample.h).
 // Usage: zemSimUnit [tcp port [udp port [type id]]]. The defaults are the flow
 // computer's (tcp 50000, udp 5680, type 0xA512), so a bare start can be found
 // and connected; tcp 0 takes a free port, udp 0 answers no discovery. Stops on
@@ -7,6 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <wx/init.h>
+
+#include "zemSimSample.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUdpResponder.h"
@@ -22,6 +26,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ports and type id must be 0-65535\n");
         return 2;
     }
+    wxInitializer wx; // the plug-in's classes build the sample
     zemSimUnit unit;
     {
         std::lock_guard<std::recursive_mutex> lock(unit.Lock());
@@ -29,7 +34,11 @@ int main(int argc, char** argv)
     }
     unit.SetBusyPolls(2);
     zemSimSetup setup(unit);
-    setup.StoreImage(zemSimSetup::EmptyImage());
+    if (!wx.IsOk() || !zemSimSample::Store(unit, setup))
+    {
+        std::fprintf(stderr, "zemSimUnit: the sample setup could not be built; serving an empty one\n");
+        setup.StoreImage(zemSimSetup::EmptyImage());
+    }
     zemSimTcpServer server(unit);
     if (!server.Start(uint16_t(port)))
     {

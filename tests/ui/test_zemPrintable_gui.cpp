@@ -216,9 +216,10 @@ TEST_F(zemPrintableTest, PrintAndPreview_GoToTheHostsPrinterAndTheDesktopsViewer
     g_viewed.clear();
     zemSetPdfOpeners(&RecordViewer, nullptr);
     const wxString cwd = wxGetCwd();
-    wxSetWorkingDirectory(dir.Path()); // the viewer's file goes under the current folder
+    wxSetWorkingDirectory(dir.Path()); // nothing of the preview may land here
     window->ViewReport(none);
     wxSetWorkingDirectory(cwd);
+    EXPECT_FALSE(wxDirExists(dir.File("tempFiles")));
     zemSetPdfOpeners(nullptr, nullptr);
     ASSERT_EQ(1u, g_viewed.size());
     const std::vector<unsigned char> bytes = zemReadBytes(g_viewed[0]);

@@ -3,6 +3,7 @@
 #include <wx/html/htmlwin.h>
 
 #include "../zemGeneralPagesFixture.h"
+#include "common/zemHtmlStaticText.h"
 #include "pages/general/zemMinMaxIDsPage.h"
 #include "setup/zemPresetDataBlock.h"
 #include "ui/zemIDTree.h"
@@ -125,5 +126,27 @@ TEST_F(zemMinMaxIDsPageTest, Tree_LeavesOutTheSlotIdsAndTheRecordedValues)
         ASSERT_NE(Id(number), nullptr) << number;
         EXPECT_FALSE(tree->FindItem(Id(number)).IsOk()) << number;
     }
+}
+
+TEST_F(zemMinMaxIDsPageTest, Labels_CountTheSlotsFromOne)
+{
+    // Regression: the labels read "minmax id1" ... from the spelt symbols.
+    auto* page = Open();
+    std::vector<wxString> shown;
+    std::vector<wxWindow*> open{page};
+    while (!open.empty())
+    {
+        wxWindow* w = open.back();
+        open.pop_back();
+        if (auto* text = dynamic_cast<zemHtmlStaticText*>(w))
+            shown.push_back(text->GetLabel());
+        const wxWindowList& children = w->GetChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            open.push_back(*it);
+    }
+    std::vector<wxString> expected;
+    for (int i = 1; i <= 20; ++i)
+        expected.push_back(wxString::Format("Min/Max ID%d", i));
+    EXPECT_EQ(shown, expected);
 }
 } // namespace

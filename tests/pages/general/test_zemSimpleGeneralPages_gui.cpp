@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/ctrlsub.h>
 #include <wx/gbsizer.h>
 
 #include "../zemGeneralPagesFixture.h"
+#include "common/zemHtmlHelper.h"
 #include "pages/general/zemSimpleGeneralPages.h"
 #include "setup/zemPresetDataBlock.h"
 
@@ -105,5 +107,41 @@ TEST_F(zemSimpleGeneralPagesTest, MeterStats_StoresThePeriodIntoThePresets)
     page->Store();
     EXPECT_EQ(Stored(Id(41)), 600);
     EXPECT_EQ(PrintedRows(page)[0][1], "600");
+}
+
+TEST_F(zemSimpleGeneralPagesTest, Labels_ReadTheTextsOfTheirPages)
+{
+    // Regression: Maintenance showed "Use other data" for "Use maintenance flow" and
+    // Custom Strings "custom string2" for "string 2".
+    auto label = [](GenericPageRow* row) { return row->firstWindow ? row->firstWindow->GetLabel() : wxString(); };
+    auto* strings = Host<zemCustomStringsPage>(76, "zemCustomStringsPage");
+    for (int r = 0; r < 20; ++r)
+        EXPECT_EQ(label(strings->GetRows()[size_t(r)]), wxString::Format("string %d:", r + 1)) << "row " << r;
+
+    auto* settings = Host<zemGeneralSettingsPage>(10, "zemGeneralSettingsPage");
+    EXPECT_EQ(label(settings->GetRows()[0]), "Cycle time:");
+    EXPECT_EQ(label(settings->GetRows()[1]), "Counter rollover limit:");
+
+    auto* maintenance = Host<zemMaintenancePage>(51, "zemMaintenancePage");
+    const char* const boxes[] = {"Maintenance requires LoQ",
+                                 "Use maintenance flow",
+                                 "Use maintenance totals",
+                                 "Inhibit maintenance acc alarms",
+                                 "Inhibit maintenance non-acc alarms",
+                                 "Maintenance restore data"};
+    for (size_t r = 0; r < 6; ++r)
+    {
+        auto* box = dynamic_cast<Page::zemGenericCheckbox*>(maintenance->GetRows()[r]->valueControl);
+        ASSERT_NE(box, nullptr) << "row " << r;
+        EXPECT_EQ(box->GetLabelRenderer().GetText(), boxes[r]) << "row " << r;
+    }
+    EXPECT_EQ(label(maintenance->GetRows()[6]), "Use maintenance 4-20mA output:");
+    auto* outputs = dynamic_cast<wxItemContainer*>(maintenance->GetRows()[6]->valueControl);
+    ASSERT_NE(outputs, nullptr);
+    ASSERT_EQ(outputs->GetCount(), 3u);
+    EXPECT_EQ(outputs->GetString(0) + "|" + outputs->GetString(1) + "|" + outputs->GetString(2), "Yes|Minimum|Maximum");
+
+    auto* stats = Host<zemVariableMeterStatsPage>(10, "zemVariableMeterStatsPage");
+    EXPECT_EQ(label(stats->GetRows()[0]), "Meter Stats. period:");
 }
 } // namespace
