@@ -42,6 +42,7 @@ test)
   }
   status=0
   stage "install" install_missing
+  stage "layering check" bash scripts/check_layers.sh || status=1
 
   # Tests run on a sanitized build, so memory faults fail them. Line tables are
   # enough for the sanitizers' stack traces and cost far less to compile.

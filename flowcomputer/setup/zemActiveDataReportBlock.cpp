@@ -6,9 +6,9 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdType.h"
 
 namespace
 {

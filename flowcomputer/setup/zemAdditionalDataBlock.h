@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "ids/zemIdValue.h"
+#include "setup/zemCounterPresetTable.h"
 #include "setup/zemSetupBlock.h"
-#include "unit/zemSetupTransfer.h"
-#include "unit/zemIdValue.h"
 
 class zemIdType;
 

@@ -4,10 +4,10 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 
 namespace
 {

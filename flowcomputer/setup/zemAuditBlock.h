@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
 
 class zemFCIdManager;
 

@@ -5,9 +5,9 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "ids/zemIdValue.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemIdValue.h"
 
 namespace
 {

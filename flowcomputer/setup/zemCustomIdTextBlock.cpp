@@ -6,8 +6,8 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemIdValue.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemIdValue.h"
 
 namespace
 {

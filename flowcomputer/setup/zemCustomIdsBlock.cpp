@@ -8,13 +8,13 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
+#include "ids/zemStatusBits.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
-#include "unit/zemStatusBits.h"
 
 namespace
 {

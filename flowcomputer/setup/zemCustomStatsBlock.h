@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
 
 // One statistic the unit computes: an input id, a rule for discarding
 // samples, and the output ids of minimum, maximum, average and standard

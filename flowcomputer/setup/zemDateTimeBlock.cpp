@@ -4,10 +4,10 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
 
 namespace
 {

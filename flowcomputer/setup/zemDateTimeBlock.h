@@ -5,7 +5,7 @@
 #include <wx/datetime.h>
 
 #include "setup/zemSetupBlock.h"
-#include "unit/zemSetupTransfer.h"
+#include "setup/zemSetupClockSource.h"
 
 // The "TIME" block: the unit's date format, its summer/winter time rules and,
 // for the next download only, whether and to what its clock is set. The date

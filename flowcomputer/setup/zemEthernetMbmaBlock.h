@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "modbus/zemModbusMasterBase.h"
 #include "setup/zemEthernetBlock.h"
+#include "setup/zemModbusMasterBase.h"
 
 // A Modbus TCP master on the port: polls one server with its master script.
 // A port carries two of them.

@@ -6,9 +6,9 @@
 
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemFCIdManager.h"
 
 namespace
 {

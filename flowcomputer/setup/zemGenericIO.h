@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 class zemDataBlock;
 class zemFCIdManager;

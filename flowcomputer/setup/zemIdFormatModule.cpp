@@ -3,9 +3,9 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 
 namespace
 {

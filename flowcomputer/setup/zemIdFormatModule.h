@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
 
 // The "IDFM" block: significant figures and decimal places the unit shows for
 // single ids, or for every element of an array id.

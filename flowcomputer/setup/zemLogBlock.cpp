@@ -7,11 +7,11 @@
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
+#include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdType.h"
 
 class zemSetupUnit;
 

@@ -8,9 +8,9 @@
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 
 const wxString zemLuaBase::BEGIN_MARKER = "\n-- ZEM~USER CODE BEGINS HERE\n";
 const wxString zemLuaBase::END_MARKER = "\n-- ZEM~USER CODE ENDS HERE\n";

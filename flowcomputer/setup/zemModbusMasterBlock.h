@@ -4,8 +4,8 @@
 
 #include <wx/string.h>
 
-#include "modbus/zemModbusMasterBase.h"
 #include "setup/zemBoardBlock.h"
+#include "setup/zemModbusMasterBase.h"
 
 // "MBMA": a serial port of the unit working as a Modbus master: line
 // settings, one port option and the master description with its script.

@@ -13,15 +13,15 @@
 #include "common/zemFileOut.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemSaveFile.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdTypeMembers.h"
+#include "ids/zemIdValue.h"
 #include "report/zemReport.h"
 #include "setup/zemCsvField.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdTypeMembers.h"
-#include "unit/zemIdValue.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 class zemDataBlock;
 class zemFCIdManager;

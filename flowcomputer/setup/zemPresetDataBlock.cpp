@@ -6,11 +6,11 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemIdType.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemIdType.h"
 
 namespace
 {

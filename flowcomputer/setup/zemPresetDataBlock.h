@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ids/zemIdValue.h"
 #include "setup/zemSetupBlock.h"
-#include "unit/zemIdValue.h"
 
 class zemFCIdManager;
 class zemIdType;

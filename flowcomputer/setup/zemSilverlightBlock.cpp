@@ -7,9 +7,9 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemMessageSeam.h"
+#include "ids/zemIdValue.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
-#include "unit/zemIdValue.h"
 
 namespace
 {

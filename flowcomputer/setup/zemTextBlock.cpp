@@ -9,10 +9,10 @@
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemTextTable.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemTextTable.h"
 
 namespace
 {

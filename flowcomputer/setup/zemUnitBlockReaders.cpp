@@ -4,9 +4,9 @@
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemTextBlock.h"
+#include "setup/zemUnitBlockQueries.h"
 #include "setup/zemUnitNameBlock.h"
 #include "setup/zemWindowsSecuityBlock.h"
-#include "unit/zemUnitBlockQueries.h"
 
 namespace
 {

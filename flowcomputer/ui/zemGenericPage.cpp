@@ -14,14 +14,14 @@
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
 #include "common/zemPageClassInfo.h"
-#include "common/zemTabPageWnd.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "report/zemReport.h"
+#include "report/zemTabPageWnd.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
 
 namespace
 {

@@ -10,12 +10,12 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemUnitConversion.h"
 #include "ui/zemGenericPage.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemUnitConversion.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "common/zemCommon.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdType.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdType.h"
 
 namespace
 {

@@ -5,13 +5,13 @@
 
 #include "common/zemCommon.h"
 #include "comms/zemComms.h"
-#include "unit/zemFCIdManager.h"
+#include "comms/zemSystemInfoBlock.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemIdType.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdLists.h"
 #include "unit/zemIdTransferList.h"
-#include "unit/zemIdType.h"
 #include "unit/zemPacket.h"
-#include "unit/zemSystemInfoBlock.h"
 
 zemGetDataThread::~zemGetDataThread()
 {

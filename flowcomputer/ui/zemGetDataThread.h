@@ -6,7 +6,7 @@
 #include <wx/string.h>
 
 #include "common/zemProgressThread.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemIdValue.h"
 
 class zemComms;
 class zemFlowComputer;

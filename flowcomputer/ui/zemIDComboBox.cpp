@@ -5,8 +5,8 @@
 #include <wx/settings.h>
 
 #include "common/zemHtmlHelper.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 
 namespace
 {

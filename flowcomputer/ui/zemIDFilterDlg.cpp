@@ -23,11 +23,11 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemSaveFile.h"
+#include "ids/zemFCIdManager.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdColumnDialog.h"
 #include "ui/zemProgressBar.h"
 #include "ui/zemResourceBitmap.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

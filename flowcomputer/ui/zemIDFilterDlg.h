@@ -5,8 +5,8 @@
 
 #include <wx/frame.h>
 
+#include "ids/zemIdSearch.h"
 #include "ui/zemIDListColumns.h"
-#include "unit/zemIdSearch.h"
 
 class wxBitmapButton;
 class wxButton;

@@ -6,9 +6,9 @@
 #include "common/zemCommon.h"
 #include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "ui/zemIDTree.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
 
 wxDEFINE_EVENT(zemEVT_ID_LIST_CHANGED, wxCommandEvent);
 

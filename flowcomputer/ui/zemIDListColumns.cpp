@@ -3,10 +3,10 @@
 #include <climits>
 #include <cwchar>
 
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdType.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdType.h"
 
 std::vector<zemIDListColumn> zemDefaultIdListColumns()
 {

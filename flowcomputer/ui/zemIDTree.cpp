@@ -9,9 +9,9 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMenu.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
 
 namespace
 {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/zemTreeListCtrl.h"
+#include "ids/zemIdLists.h"
 #include "ui/zemIdDragEvent.h"
 #include "ui/zemIdTreeFilter.h"
 #include "ui/zemTreeDrag.h"
-#include "unit/zemIdLists.h"
 
 class wxMenu;
 class zemFCIdManager;

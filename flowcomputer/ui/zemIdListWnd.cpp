@@ -12,6 +12,7 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
 #include "comms/zemComms.h"
+#include "ids/zemIdFormat.h"
 #include "report/zemReport.h"
 #include "ui/zemGetDataThread.h"
 #include "ui/zemIDFilterDlg.h"
@@ -20,7 +21,6 @@
 #include "ui/zemToolTable.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
-#include "unit/zemIdFormat.h"
 
 namespace
 {

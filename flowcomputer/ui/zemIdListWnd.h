@@ -5,7 +5,7 @@
 
 #include <wx/timer.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 
 class wxTreeItemId;
 class zemFlowComputer;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "unit/zemIdType.h"
+#include "ids/zemIdType.h"
 
 bool zemIdTreeFilter::Accepts(const zemIdType& id, const Call& call) const
 {

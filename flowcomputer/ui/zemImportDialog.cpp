@@ -18,6 +18,7 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemTreeDataPtr.h"
 #include "common/zemTreeListCtrl.h"
+#include "ids/zemIdType.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
@@ -25,7 +26,6 @@
 #include "ui/zemImportParts.h"
 #include "ui/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdType.h"
 
 namespace
 {

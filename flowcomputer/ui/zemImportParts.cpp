@@ -11,6 +11,8 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPageClassInfo.h"
 #include "common/zemTreeListCtrl.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemLogBlock.h"
@@ -22,9 +24,7 @@
 #include "ui/zemPageList.h"
 #include "ui/zemProgressBar.h"
 #include "ui/zemResourceBitmap.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdType.h"
 
 namespace
 {

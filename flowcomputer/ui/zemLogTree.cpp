@@ -1,10 +1,10 @@
 #include "ui/zemLogTree.h"
 
 #include "common/zemCommon.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemPageClassInfo.h"
-#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
+#include "report/zemTabPageWnd.h"
 #include "unit/zemFlowComputer.h"
 
 const char* const zemBasePage::READ_ONLY_TEXT = "This page is readonly, any changes made will be ignored!";

@@ -6,10 +6,10 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUserRights.h"
-#include "diagnostics/zemSendAuditRecord.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "unit/zemSendAuditRecord.h"
 #include "unit/zemSetupTransfer.h"
 
 namespace

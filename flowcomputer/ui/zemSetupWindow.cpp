@@ -15,13 +15,14 @@
 #include <wx/utils.h>
 
 #include "common/zemClock.h"
-#include "common/zemFileOut.h"
 #include "common/zemCommon.h"
+#include "common/zemFileOut.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
 #include "common/zemPageContainer.h"
 #include "common/zemUserRights.h"
+#include "ids/zemFCIdManager.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemImportDialog.h"
@@ -31,7 +32,6 @@
 #include "ui/zemSetupSummaryPage.h"
 #include "ui/zemSetupUpload.h"
 #include "ui/zemToolTable.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <wx/weakref.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "ui/zemPage.h"
 
 class wxBookCtrlEvent;

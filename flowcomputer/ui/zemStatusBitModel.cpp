@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/zemCommon.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "ui/zemIdTreeFilter.h"
-#include "unit/zemFCIdManager.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include "unit/zemStatusBits.h"
+#include "ids/zemStatusBits.h"
 
 class zemFCIdManager;
 struct zemCustomIdEntry;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/zemDigitalOutputPage.h"
+#include "ui/zemAlarmBitPicker.h"
 #include "ui/zemStatusBitTree.h"
 
 // The digital output's alarm bits chosen in a tick tree of the unit's

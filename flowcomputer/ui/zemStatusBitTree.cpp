@@ -6,13 +6,13 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMenu.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDTree.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "ui/zemIDComboBox.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemMultiSelectListDlg.h"
+#include "ui/zemSetupWindow.h"
 #include "ui/zemStatusBitPicker.h"
 #include "ui/zemStatusBitTree.h"
 #include "unit/zemFlowComputerWindows.h"
@@ -32,5 +33,8 @@ void zemInstallUiWindows()
     // The other makers of the set belong to other parts of the plug-in.
     zemFlowComputerWindows windows = zemGetFlowComputerWindows();
     windows.multiSelect = std::make_shared<zemMultiSelectListChooser>();
+    windows.setupWindow = [](zemFlowComputer* unit, int mode, wxWindow* parent) -> zemTabPageWnd* {
+        return new zemFlowComputerSetupWnd(unit, mode, parent);
+    };
     zemSetFlowComputerWindows(windows);
 }

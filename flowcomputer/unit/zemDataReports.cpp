@@ -5,8 +5,8 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
 #include "common/zemUserRights.h"
+#include "report/zemTabPageWnd.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemRecordUnit.h"
 

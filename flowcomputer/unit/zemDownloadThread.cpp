@@ -6,15 +6,15 @@
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
 #include "comms/zemComms.h"
-#include "diagnostics/zemSendAuditRecord.h"
+#include "comms/zemSystemInfoBlock.h"
+#include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "unit/zemIdTransferList.h"
-#include "unit/zemIdType.h"
 #include "unit/zemPacket.h"
+#include "unit/zemSendAuditRecord.h"
 #include "unit/zemSetupTransfer.h"
-#include "unit/zemSystemInfoBlock.h"
 
 namespace
 {

@@ -9,15 +9,15 @@
 #include "common/zemUnitType.h"
 #include "common/zemUserRights.h"
 #include "comms/zemComms.h"
-#include "pages/zemTranslationCsv.h"
+#include "ids/zemIdTranslate.h"
+#include "ids/zemTextTable.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "unit/zemIdTranslate.h"
-#include "unit/zemTextTable.h"
-#include "unit/zemUnitBlockQueries.h"
+#include "setup/zemTranslationCsv.h"
+#include "setup/zemUnitBlockQueries.h"
 
 namespace
 {

@@ -9,17 +9,17 @@
 
 #include "common/zemEventItem.h"
 #include "common/zemUnitInterfaces.h"
+#include "comms/zemSystemInfoBlock.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemStatusBits.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupUnit.h"
 #include "unit/zemDataReports.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRWBufferAccess.h"
 #include "unit/zemRecordUnit.h"
 #include "unit/zemSetupTransfer.h"
-#include "unit/zemStatusBits.h"
-#include "unit/zemSystemInfoBlock.h"
 
 class zemFileOut;
 class zemIdType;

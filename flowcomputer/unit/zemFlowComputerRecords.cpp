@@ -7,13 +7,12 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemUnitTools.h"
@@ -48,7 +47,13 @@ void zemFlowComputer::ShowNotAvailable()
 
 zemTabPageWnd* zemFlowComputer::CreateSetupWindow(int mode, wxWindow* parent)
 {
-    return new zemFlowComputerSetupWnd(this, mode, parent);
+    const auto& make = zemGetFlowComputerWindows().setupWindow;
+    if (!make)
+    {
+        ShowNotAvailable();
+        return nullptr;
+    }
+    return make(this, mode, parent);
 }
 
 bool zemFlowComputer::ReadSetup()

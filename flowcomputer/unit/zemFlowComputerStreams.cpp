@@ -4,10 +4,10 @@
 
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
+#include "ids/zemIdType.h"
+#include "ids/zemIdValue.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerMachineType.h"
-#include "unit/zemIdType.h"
-#include "unit/zemIdValue.h"
 
 namespace
 {

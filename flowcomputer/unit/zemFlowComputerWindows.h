@@ -67,6 +67,8 @@ struct zemSDCardJobArgs
 // says the function is not available.
 struct zemFlowComputerWindows
 {
+    // The setup window in one of the modes of zemSetupTabWnd.
+    std::function<zemTabPageWnd*(zemFlowComputer* unit, int mode, wxWindow* parent)> setupWindow;
     // The id list window over a whole data area: kind 1 active, 2 battery data.
     std::function<zemTabPageWnd*(zemFlowComputer* unit, wxWindow* parent, int kind)> idListOverArea;
     // The id list window over the ids of one id report.

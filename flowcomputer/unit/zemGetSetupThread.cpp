@@ -6,10 +6,10 @@
 
 #include "common/zemCommon.h"
 #include "comms/zemComms.h"
+#include "comms/zemSystemInfoBlock.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemPacket.h"
 #include "unit/zemSetupTransfer.h"
-#include "unit/zemSystemInfoBlock.h"
 
 namespace
 {

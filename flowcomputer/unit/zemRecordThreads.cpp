@@ -4,17 +4,17 @@
 
 #include <wx/window.h>
 
-#include "comms/zemComms.h"
 #include "common/CEventItem.h"
 #include "common/CLog.h"
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdFormat.h"
+#include "comms/zemComms.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemStatusBits.h"
 #include "unit/zemRecordUnit.h"
-#include "unit/zemStatusBits.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "comms/zemComms.h"
-#include "diagnostics/zemSendAuditRecord.h"
+#include "comms/zemSystemInfoBlock.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemGetSetupThread.h"
-#include "unit/zemSystemInfoBlock.h"
+#include "unit/zemSendAuditRecord.h"
 
 namespace
 {

@@ -7,7 +7,9 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "setup/zemCounterPresetTable.h"
 #include "setup/zemSetupAudit.h"
+#include "setup/zemSetupClockSource.h"
 
 class wxWindow;
 class zemComms;
@@ -62,31 +64,6 @@ public:
     virtual void SetCalcRepaired(bool repaired) = 0;
     // "software.setup.size", "software.logging.size", "software.logging.blksize".
     virtual void SetSetupSizes(uint32_t setupSize, uint32_t loggingSize, uint32_t loggingBlockSize) = 0;
-};
-
-// What the write asks of the setup's date/time block ('TIME').
-class zemSetupClockSource
-{
-public:
-    virtual ~zemSetupClockSource() = default;
-    // 0 leave the unit's clock, 1 set it to the PC's clock, 2 to GetClockDateTime().
-    virtual int GetClockSource() const = 0;
-    virtual wxDateTime GetClockDateTime() const = 0;
-};
-
-// What the write asks of the counter-preset table (an 'ADDD' block of type 1).
-class zemCounterPresetTable
-{
-public:
-    virtual ~zemCounterPresetTable() = default;
-    // True for the table of type 1 (counter presets).
-    virtual bool IsCounterPresetTable() const = 0;
-    virtual size_t GetPresetCount() const = 0;
-    virtual bool IsPresetPending(size_t index) const = 0;
-    // The counter's id (element included); owned by the unit's dictionary.
-    virtual zemIdType* GetPresetId(size_t index) const = 0;
-    virtual double GetPresetValue(size_t index) const = 0;
-    virtual void ClearPresetPending(size_t index) = 0;
 };
 
 // Refreshes `info` through an open channel: "Reading System Information..."

@@ -1,12 +1,12 @@
 #include "unit/zemUnitTools.h"
 
-#include "comms/zemComms.h"
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUserRights.h"
+#include "comms/zemComms.h"
+#include "report/zemTabPageWnd.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRecordUnit.h"
 

@@ -2,8 +2,6 @@
 
 #include "common/zemFileIn.h"
 #include "common/zemUnitInterfaces.h"
-#include "comms/zemComms.h"
-#include "unit/zemSystemInfoBlock.h"
 
 #include "common/zemUnitInterfaces.h"
 
@@ -83,24 +81,6 @@ zemUnitVersion* zemUnitType::SelectFileVersion(const wxArrayPtrVoid& versions,
 void zemUnitType::Delete(zemUnitType* unitType)
 {
     delete unitType;
-}
-
-zemUnitInfo* zemUnitType::ConnectUnit(zemConnectionMethod* method, zemComms* comms)
-{
-    if (!comms || !comms->Open())
-        return nullptr;
-    zemUnitInfo* info = nullptr;
-    {
-        zemSystemInfoBlock system;
-        if (system.ReadFromUnit(comms))
-        {
-            const zemVersionNumber firmware(system.GetUInt32("software.versions.main.firmware"), 0);
-            if (zemUnitCreator* creator = FindCreator(firmware, true))
-                info = creator->CreateUnitInfo(method, this, comms, firmware, 0);
-        }
-    }
-    comms->Close();
-    return info;
 }
 
 bool zemUnitType::CanReadFile(zemFileIn* file, wxArrayPtrVoid& versions) const

@@ -7,8 +7,8 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemProgramDir.h"
 #include "comms/zemConnectionMethod.h"
-#include "host/zemConfigResources.h"
 
 namespace
 {

@@ -17,7 +17,6 @@
 #include "common/zemFileIn.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "common/zemUserRights.h"
@@ -29,10 +28,11 @@
 #include "host/zemAdmin.h"
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigApp.h"
-#include "host/zemWin32Drive.h"
 #include "host/zemSDBackup.h"
 #include "host/zemSettingsDlg.h"
 #include "host/zemUnitWindows.h"
+#include "host/zemWin32Drive.h"
+#include "report/zemTabPageWnd.h"
 
 namespace
 {

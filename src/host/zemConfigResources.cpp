@@ -14,7 +14,6 @@
 
 namespace
 {
-wxString g_programDirOverride;
 std::unique_ptr<std::vector<wxString>> g_archives; // absent until the first registration
 std::unordered_map<wxString, wxBitmap*, wxStringHash, wxStringEqual> g_bitmapCache(100);
 std::vector<std::unique_ptr<wxBitmap>> g_ownedBitmaps;
@@ -36,13 +35,6 @@ wxString ToZipForm(wxString name)
     return name;
 }
 
-wxString ExecutableDir()
-{
-    if (!g_programDirOverride.empty())
-        return g_programDirOverride;
-    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
-}
-
 // Tries the own archive, then the registered ones from the last to the first;
 // archives that cannot be opened leave the list.
 bool FindEntry(const wxString& zipName, const wxString& ownArchive, std::vector<unsigned char>& bytes)
@@ -62,36 +54,6 @@ bool FindEntry(const wxString& zipName, const wxString& ownArchive, std::vector<
     return false;
 }
 } // namespace
-
-void StripReleaseDir(wxString& fileName)
-{
-    wxFileName fn(fileName);
-    const wxArrayString dirs = fn.GetDirs();
-    if (!dirs.empty() && dirs.Last().CmpNoCase("release") == 0)
-    {
-        fn.RemoveLastDir();
-        fileName = fn.GetFullPath();
-    }
-}
-
-wxString GetProgramDir()
-{
-    wxString path = ExecutableDir() + wxFileName::GetPathSeparator() + "x";
-    StripReleaseDir(path);
-    return wxFileName(path).GetPath();
-}
-
-wxString GetResourcePath(const wxString& fileName)
-{
-    wxString path = ExecutableDir() + wxFileName::GetPathSeparator() + fileName;
-    StripReleaseDir(path);
-    return path;
-}
-
-void zemSetProgramDirForTests(const wxString& dir)
-{
-    g_programDirOverride = dir;
-}
 
 void RegisterResourceZip(const wxString& fullPath)
 {

@@ -4,19 +4,12 @@
 
 #include <wx/string.h>
 
+#include "common/zemProgramDir.h"
+
 class wxBitmap;
 
 // The host's resource archives: ZIP files beside each deliverable, served as
 // texts and as cached bitmaps. GUI thread only.
-
-// Removes a last directory named "release" (any case) from the file name's path.
-void StripReleaseDir(wxString& fileName);
-// The directory of the executable, without a trailing separator.
-wxString GetProgramDir();
-// That file in the program directory.
-wxString GetResourcePath(const wxString& fileName);
-// Overrides the program directory (tests; a null string restores the executable's).
-void zemSetProgramDirForTests(const wxString& dir);
 
 void RegisterResourceZip(const wxString& fullPath);
 

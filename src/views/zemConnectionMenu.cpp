@@ -17,7 +17,7 @@
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitMenuEntry.h"
 #include "comms/zemComms.h"
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 #include "views/zemChannelTask.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemRecordViewMakers.h"

@@ -5,7 +5,7 @@
 
 #include <wx/panel.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 
 class wxButton;
 class zemTabFrameDialog;

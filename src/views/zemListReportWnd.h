@@ -3,8 +3,8 @@
 #include <wx/listbase.h>
 #include <wx/weakref.h>
 
-#include "common/zemTabPageWnd.h"
 #include "common/zemTreeListCtrl.h"
+#include "report/zemTabPageWnd.h"
 
 class zemListReportWnd;
 

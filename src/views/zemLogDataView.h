@@ -4,7 +4,7 @@
 
 #include <wx/weakref.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemLogDataViewInterface.h"
 #include "views/zemLogReport.h"

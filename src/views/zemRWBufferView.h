@@ -9,7 +9,7 @@
 #include <wx/grid.h>
 #include <wx/weakref.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "views/zemLogReport.h"
 #include "views/zemRWBufferViewInterface.h"
 

@@ -10,8 +10,8 @@
 #include "common/zemTextCodec.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
+#include "comms/zemSystemInfoBlock.h"
 #include "report/zemReportFile.h"
-#include "unit/zemSystemInfoBlock.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "host/zemCallbackImplementation.h"
+#include "report/zemTabPageWnd.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemViewTools.h"
 

@@ -6,9 +6,9 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "host/zemConfigDialog.h"
+#include "report/zemTabPageWnd.h"
 #include "views/zemSDCardDialog.h"
 #include "views/zemTabFrameDialog.h"
 #include "views/zemViewTools.h"

@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemTextTable.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemTextTable.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemIdSearch.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemIdSearch.h"
 
 namespace
 {

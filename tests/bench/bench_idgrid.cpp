@@ -8,12 +8,12 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdSearch.h"
 #include "ui/zemGridListWndw.h"
 #include "ui/zemIDListColumns.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdFormat.h"
-#include "unit/zemIdSearch.h"
 #include "zemBenchPaint.h"
 #include "zemFakeMainCallback.h"
 

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 
 namespace
 {

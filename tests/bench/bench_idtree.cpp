@@ -7,10 +7,10 @@
 #include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdLists.h"
 #include "ui/zemIDTree.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdLists.h"
 #include "zemFakeMainCallback.h"
 
 // Filling the id tree with the unit's 6,101 ids (every id shown; ids

@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "common/zemMessageSeam.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "comms/zemNetworkComms.h"
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
 

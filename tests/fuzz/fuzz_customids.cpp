@@ -8,11 +8,11 @@
 #include <wx/init.h>
 
 #include "common/zemMessageSeam.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 
 namespace
 {

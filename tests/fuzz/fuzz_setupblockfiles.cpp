@@ -16,10 +16,10 @@
 #include "common/zemFileCrc.h"
 #include "common/zemFileIn.h"
 #include "common/zemMessageSeam.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 
 #include "zemFuzzSetupUnit.h"
 

@@ -9,10 +9,10 @@
 #include <wx/init.h>
 
 #include "common/zemMessageSeam.h"
+#include "ids/zemFCIdManager.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 
 #include "zemFuzzSetupUnit.h"
 

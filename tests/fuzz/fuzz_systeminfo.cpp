@@ -2,7 +2,7 @@
 // unit, whose block is the input.
 #include "zemFuzzRecordUnit.h"
 
-#include "unit/zemSystemInfoBlock.h"
+#include "comms/zemSystemInfoBlock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

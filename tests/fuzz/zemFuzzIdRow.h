@@ -3,8 +3,8 @@
 // One row of a fuzz target's small dictionary: a single id of the given type.
 #include <cstdint>
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdValue.h"
 #include "zemFuzzIdRow.h"
 
 namespace

@@ -8,13 +8,13 @@
 
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
-#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemNetworkComms.h"
-#include "host/zemWin32Drive.h"
 #include "host/zemUnitWindows.h"
+#include "host/zemWin32Drive.h"
+#include "report/zemTabPageWnd.h"
 #include "zemChoiceAnswer.h"
 #include "zemStubUnit.h"
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "pages/zemHardwarePageSupport.h"
+#include "ids/zemFCIdManager.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
 #include "setup/zemHardwareBlock.h"
-#include "unit/zemFCIdManager.h"
 #include "zemGeneralPagesFixture.h"
 
 // The General pages' fixture with the HARD block's stage at hand and a

@@ -1,7 +1,7 @@
 #include <cstring>
 
+#include "ids/zemIdType.h"
 #include "setup/zemAdditionalDataBlock.h"
-#include "unit/zemIdType.h"
 #include "zemScriptBlockStandIn.h"
 #include "zemSetupMiscFixture.h"
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ids/zemIdLists.h"
+#include "ids/zemIdSearch.h"
+#include "ids/zemStatusBits.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemPresetDataBlock.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemIdSearch.h"
-#include "unit/zemStatusBits.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"

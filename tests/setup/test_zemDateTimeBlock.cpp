@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ids/zemIdValue.h"
 #include "setup/zemDateTimeBlock.h"
-#include "unit/zemIdValue.h"
 #include "zemBlockTestHelpers.h"
 
 using namespace zemBlockTest;

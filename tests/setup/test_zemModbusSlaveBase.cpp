@@ -5,9 +5,9 @@
 #include <unistd.h>
 #include <wx/dir.h>
 
+#include "ids/zemIdFormat.h"
 #include "report/zemReport.h"
 #include "setup/zemModbusSlaveBase.h"
-#include "unit/zemIdFormat.h"
 #include "zemSetupDictionary.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "common/zemTextCodec.h"
+#include "ids/zemIdType.h"
 #include "setup/zemPresetDataBlock.h"
-#include "unit/zemIdType.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ids/zemTextTable.h"
 #include "setup/zemTextBlock.h"
-#include "unit/zemTextTable.h"
 #include "zemBlockTestHelpers.h"
 
 using namespace zemBlockTest;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/zemProgressMonitor.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "ids/zemFCIdManager.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupUnit.h"
-#include "unit/zemFCIdManager.h"
 #include "zemTestSupport.h"
 
 // A unit with a dictionary of its own (the built-in ids or none) and a

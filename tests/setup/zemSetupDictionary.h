@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "../unit/zemIdTestDictionary.h"
+#include "../ids/zemIdTestDictionary.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ids/zemFCIdManager.h"
 #include "setup/zemSetupAudit.h"
-#include "unit/zemFCIdManager.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 

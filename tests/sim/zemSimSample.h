@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "ids/zemIdLists.h"
+#include "ids/zemIdValue.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemUnitNameBlock.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdLists.h"
-#include "unit/zemIdValue.h"
 #include "views/zemRWBuffer.h"
 #include "zemSimRecords.h"
 #include "zemSimSetup.h"

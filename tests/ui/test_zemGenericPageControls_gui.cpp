@@ -2,7 +2,7 @@
 #include <wx/gbsizer.h>
 #include <wx/notebook.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "zemPageTestSupport.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ids/zemIdType.h"
 #include "ui/zemGenericPageRules.h"
-#include "unit/zemIdType.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 
-#include "common/zemTabPageWnd.h"
 #include "report/zemReport.h"
+#include "report/zemTabPageWnd.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "zemPageTestSupport.h"

@@ -3,8 +3,8 @@
 #include <wx/menu.h>
 
 #include "common/zemMenu.h"
+#include "ids/zemIdLists.h"
 #include "ui/zemIDTree.h"
-#include "unit/zemIdLists.h"
 #include "zemIdWidgetFixture.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../unit/zemIdFormatFixture.h"
+#include "../ids/zemIdFormatFixture.h"
 #include "ui/zemIdListLimits.h"
 
 TEST(zemIdListLimits, Refusal_ItemAndByteLimits)

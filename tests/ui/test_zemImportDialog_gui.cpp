@@ -13,9 +13,9 @@
 
 #include "common/zemFileOut.h"
 #include "common/zemTreeListCtrl.h"
-#include "pages/zemGeneralPageFactories.h"
-#include "pages/zemIdReportPage.h"
-#include "pages/zemLanguagePage.h"
+#include "pages/general/zemGeneralPageFactories.h"
+#include "pages/general/zemIdReportPage.h"
+#include "pages/general/zemLanguagePage.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemCustomIdTextBlock.h"

@@ -4,11 +4,11 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include "ids/zemFCIdManager.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemLogTree.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"

@@ -4,8 +4,8 @@
 #include <wx/modalhook.h>
 
 #include "common/zemPageClassInfo.h"
-#include "pages/zemGeneralPageFactories.h"
-#include "pages/zemHardwarePageFactories.h"
+#include "pages/general/zemGeneralPageFactories.h"
+#include "pages/hardware/zemHardwarePageFactories.h"
 #include "report/CPDFBuilder.h"
 #include "ui/zemPrintSelectDialog.h"
 #include "ui/zemPrintable.h"

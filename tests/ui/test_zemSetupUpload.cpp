@@ -6,9 +6,9 @@
 #include "../unit/zemRecordingComms.h"
 #include "../unit/zemSetupTransferFixture.h"
 #include "common/zemUserRights.h"
-#include "diagnostics/zemSendAuditRecord.h"
 #include "ui/zemSetupUpload.h"
 #include "unit/zemDownloadThread.h"
+#include "unit/zemSendAuditRecord.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include "ids/zemFCIdManager.h"
 #include "ui/zemStatusBitTree.h"
-#include "unit/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"

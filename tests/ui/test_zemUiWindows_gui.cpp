@@ -3,6 +3,7 @@
 #include "ui/zemHtmlControls.h"
 #include "ui/zemIDComboBox.h"
 #include "ui/zemMultiSelectListDlg.h"
+#include "ui/zemSetupWindow.h"
 #include "ui/zemStatusBitPicker.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerWindows.h"
@@ -71,4 +72,17 @@ TEST_F(zemUiWindowsTest, Install_DragImageAndTheUnitsMultiSelectList)
     EXPECT_NE(nullptr, dynamic_cast<zemHtmlDragImage*>(image.get()));
     tree->SetHtmlDragImage(false);
     EXPECT_EQ(nullptr, tree->CreateDragImage(begin));
+}
+
+TEST_F(zemUiWindowsTest, Install_TheUnitsSetupWindow)
+{
+    zemTabPageWnd* window = t->unit->CreateSetupWindow(zemSetupTabWnd::MODE_OFFLINE, t->frame);
+    EXPECT_NE(nullptr, dynamic_cast<zemFlowComputerSetupWnd*>(window));
+
+    // Without the window's maker the unit says so instead of showing nothing.
+    zemSetFlowComputerWindows(zemFlowComputerWindows());
+    zemMessageRecorder boxes;
+    EXPECT_EQ(nullptr, t->unit->CreateSetupWindow(zemSetupTabWnd::MODE_OFFLINE, t->frame));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("This function is not available in this version.", boxes.Boxes()[0].message);
 }

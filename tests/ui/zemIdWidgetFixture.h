@@ -7,9 +7,9 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "../unit/zemIdFormatFixture.h"
+#include "../ids/zemIdFormatFixture.h"
 #include "common/zemTreeListCtrl.h"
-#include "unit/zemFCIdManager.h"
+#include "ids/zemFCIdManager.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 

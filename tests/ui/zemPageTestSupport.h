@@ -7,11 +7,11 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "../unit/zemIdTestDictionary.h"
+#include "../ids/zemIdTestDictionary.h"
 #include "common/zemPageClassInfo.h"
+#include "ids/zemIdLists.h"
 #include "ui/zemGenericPage.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdLists.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "zemRecordFixture.h"
 
 #include "common/CLog.h"
-#include "unit/zemStatusBits.h"
+#include "ids/zemStatusBits.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "setup/zemLogBlock.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemRecordThreads.h"

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstring>
 
-#include "unit/zemFCIdManager.h"
-#include "unit/zemIdType.h"
-#include "zemIdTestDictionary.h"
+#include "../ids/zemIdTestDictionary.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 
-#include "diagnostics/zemSendAuditRecord.h"
 #include "unit/zemDownloadThread.h"
+#include "unit/zemSendAuditRecord.h"
 
 namespace
 {

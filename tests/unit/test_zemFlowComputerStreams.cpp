@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ids/zemIdValue.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemIdValue.h"
 #include "zemTestSupport.h"
 
 namespace

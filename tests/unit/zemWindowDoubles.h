@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/zemTabPageWnd.h"
+#include "report/zemTabPageWnd.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemUnitTools.h"
 #include "zemChoiceAnswer.h"

@@ -13,11 +13,11 @@
 #include <wx/dcclient.h>
 #include <wx/toolbar.h>
 
-#include "common/zemTabPageWnd.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitMenuEntry.h"
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
+#include "report/zemTabPageWnd.h"
 #include "zemRunningCallback.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"

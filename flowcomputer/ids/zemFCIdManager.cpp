@@ -1,0 +1,554 @@
+#include "ids/zemFCIdManager.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemTextCodec.h"
+#include "ids/zemIdLists.h"
+#include "ids/zemIdValue.h"
+
+namespace
+{
+wxString FromU16(const char16_t* text)
+{
+    return text ? zemFromUtf16(text, std::char_traits<char16_t>::length(text)) : wxString();
+}
+
+uint32_t WholeKey(uint32_t idNumber)
+{
+    return (idNumber & 0xFFFF) << 16;
+}
+
+uint32_t ElementKey(uint32_t idNumber, uint32_t element)
+{
+    return zemFCIdManager::ELEMENT_KEY | WholeKey(idNumber) | (element & 0xFFFF);
+}
+
+void Warn(const char* format, const wxString& uniqueName)
+{
+    // Untranslated on purpose: these speak to developers.
+    zemMessageBox(wxString::Format(format, uniqueName), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+} // namespace
+
+zemFCIdManager::zemFCIdManager(zemIdTextSource* unit)
+    : m_unit(unit), m_root(new zemGroupId(wxString(), this)), m_noneId(new zemIdType(this)),
+      m_nullId(new zemIdType(this))
+{
+    m_idMap.reserve(POOL_SIZE);
+    m_nameMap.reserve(POOL_SIZE);
+    // The root stays at the bottom of the stack, so that later registrations
+    // (custom ids) open their groups under it.
+    m_current = m_root.get();
+    m_groupStack.push_back(m_root.get());
+
+    m_noneId->m_type = ZEM_TYPE_ULONG;
+    m_noneId->m_name = zemTranslate("&lt; None &gt;");
+    m_noneId->m_flags = 1;
+    m_nullId->m_type = ZEM_TYPE_ULONG;
+    m_nullId->m_name = zemTranslate("Null");
+    m_nullId->m_flags = uint64_t(0x80000000u) << 32 | 0x20000u;
+}
+
+zemFCIdManager::~zemFCIdManager()
+{
+    // The lists point at ids and groups: they go first.
+    m_lists.reset();
+    m_pool.reset();
+    m_nullId.reset();
+    m_noneId.reset();
+    m_overflow.clear();
+    m_root.reset();
+}
+
+zemIdType* zemFCIdManager::LookUpKey(uint32_t key) const
+{
+    auto it = m_idMap.find(key);
+    return it == m_idMap.end() ? nullptr : it->second;
+}
+
+zemIdType* zemFCIdManager::FindById(uint16_t idNumber, uint16_t element) const
+{
+    if (idNumber == 0)
+        return GetNoneId();
+    if (zemIdType* id = LookUpKey(ElementKey(idNumber, element)))
+        return id;
+    if (zemIdType* id = LookUpKey(WholeKey(idNumber)))
+        return id;
+    return GetNoneId();
+}
+
+zemIdType* zemFCIdManager::FindByName(const wxString& uniqueName, bool retry)
+{
+    if (uniqueName.empty())
+        return GetNoneId();
+    auto it = m_nameMap.find(zemIdText::Borrow(uniqueName));
+    if (it != m_nameMap.end())
+        return it->second;
+    if (retry && m_retry)
+    {
+        zemIdType* id = m_retry(*this, uniqueName);
+        return id ? id : GetNoneId();
+    }
+    return GetNoneId();
+}
+
+zemIdReference zemFCIdManager::GetReference(uint16_t idNumber, uint16_t element) const
+{
+    return FindById(idNumber, element)->GetReference();
+}
+
+zemIdReference zemFCIdManager::GetReferenceByName(const wxString& uniqueName, bool retry)
+{
+    return FindByName(uniqueName, retry)->GetReference();
+}
+
+zemIdType* zemFCIdManager::CreatePseudoId(const wxString& label, const wxString& uniqueName, uint64_t flags)
+{
+    zemIdType* id = static_cast<zemIdType*>(m_noneId->Clone());
+    id->m_name = label;
+    id->m_uniqueName = uniqueName;
+    id->m_flags = flags;
+    return id;
+}
+
+void zemFCIdManager::RemoveId(const wxString& uniqueName)
+{
+    // Only pseudo ids (number 0) are released: a registered id is still held
+    // by the maps and its group.
+    if (m_poolUsed < m_poolCapacity || m_overflow.empty())
+    {
+        for (size_t i = m_poolUsed; i-- > 0;)
+        {
+            zemIdType& entry = m_pool.get()[i];
+            if (entry.m_idNumber != 0 || !entry.m_uniqueName.Equals(uniqueName))
+                continue;
+            if (i + 1 == m_poolUsed)
+            {
+                entry = zemIdType();
+                --m_poolUsed;
+                TrimReleasedPool();
+            }
+            return;
+        }
+        return;
+    }
+    for (size_t i = m_overflow.size(); i-- > 0;)
+    {
+        if (m_overflow[i]->m_idNumber != 0 || !m_overflow[i]->m_uniqueName.Equals(uniqueName))
+            continue;
+        m_overflow.erase(m_overflow.begin() + long(i));
+        return;
+    }
+}
+
+namespace
+{
+bool EraseOwned(std::vector<std::unique_ptr<zemIdType>>& ids, zemIdType* id)
+{
+    for (size_t i = ids.size(); i-- > 0;)
+        if (ids[i].get() == id)
+        {
+            ids.erase(ids.begin() + long(i));
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+void zemFCIdManager::RemoveId(zemIdType* id)
+{
+    if (!id || id->m_idNumber != 0)
+        return;
+    if (m_pool && id >= m_pool.get() && id < m_pool.get() + m_poolUsed)
+    {
+        const size_t index = size_t(id - m_pool.get());
+        if (m_poolReleased.size() < m_poolCapacity)
+            m_poolReleased.resize(m_poolCapacity, false);
+        *id = zemIdType();
+        m_poolReleased[index] = true;
+        TrimReleasedPool();
+        return;
+    }
+    EraseOwned(m_overflow, id);
+}
+
+void zemFCIdManager::TrimReleasedPool()
+{
+    while (m_poolUsed > 0 && m_poolUsed <= m_poolReleased.size() && m_poolReleased[m_poolUsed - 1])
+        m_poolReleased[--m_poolUsed] = false;
+}
+
+void zemFCIdManager::PoolDelete::operator()(zemIdType* ids) const
+{
+    for (size_t i = *constructed; i-- > 0;)
+        ids[i].~zemIdType();
+    *constructed = 0;
+    ::operator delete(static_cast<void*>(ids), std::align_val_t(alignof(zemIdType)));
+}
+
+zemIdType* zemFCIdManager::AllocateId()
+{
+    if (!m_pool)
+    {
+        m_pool.reset(static_cast<zemIdType*>(
+            ::operator new(POOL_SIZE * sizeof(zemIdType), std::align_val_t(alignof(zemIdType)))));
+        m_poolUsed = 0;
+        m_poolCapacity = POOL_SIZE;
+    }
+    if (m_poolUsed < m_poolCapacity)
+    {
+        // Taken back entries were emptied and stay constructed.
+        if (m_poolUsed == m_poolConstructed)
+        {
+            new (m_pool.get() + m_poolUsed) zemIdType();
+            ++m_poolConstructed;
+        }
+        return m_pool.get() + m_poolUsed++;
+    }
+    m_overflow.emplace_back(new zemIdType());
+    return m_overflow.back().get();
+}
+
+void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
+{
+    entry->m_elementFlag = 1;
+    entry->m_elementIndex = element;
+    if (entry->IsGroup())
+    {
+        for (zemBaseIdType* child : static_cast<zemGroupId*>(entry)->Children())
+            ExpandElement(child, element);
+        return;
+    }
+    zemIdType* id = static_cast<zemIdType*>(entry);
+    id->m_uniqueName = wxString::Format("%s[%d]", id->m_baseName.Get(), int(element));
+    id->m_offset += uint32_t(element) * id->m_stride;
+    m_idMap[ElementKey(id->m_idNumber, element)] = id;
+    m_nameMap[id->m_uniqueName] = id;
+}
+
+wxString zemFCIdManager::GetText(uint32_t textId) const
+{
+    if (!m_unit)
+        return wxString::Format("[TextRef:%d]", int(textId));
+    if (textId <= LAST_BUILT_IN_TEXT)
+        return m_unit->GetTranslatedText(textId);
+    wxString text;
+    if (m_unit->GetCustomText(textId, text))
+        return text;
+    return wxString::Format("(cid)[TextRef:%d]", int(textId));
+}
+
+uint32_t zemFCIdManager::SizeOfType(uint16_t type)
+{
+    const uint32_t size = zemIdTypeSize(type);
+    if (size == 0)
+        zemMessageBox("UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::SizeOfType) !");
+    return size;
+}
+
+wxString zemFCIdManager::TypeName(uint16_t type)
+{
+    static const char* const names[18] = {nullptr,
+                                          "Double",
+                                          "Float",
+                                          "Unsigned Character",
+                                          "Unsigned Short",
+                                          "Unsigned Long",
+                                          "Character",
+                                          "Short",
+                                          "Long",
+                                          "XMtr",
+                                          "Time",
+                                          "MeterIP",
+                                          "ID",
+                                          "LiquidIP",
+                                          "IP Address",
+                                          "MAC Address",
+                                          nullptr,
+                                          "String"};
+    if (type < 18 && names[type])
+        return zemTranslate(names[type]);
+    zemMessageBox("UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::TypeName) !");
+    return zemTranslate("Unknown");
+}
+
+void zemFCIdManager::WarnAboutSize(const zemIdText& name, uint32_t type, uint32_t elementSize)
+{
+    const uint32_t typeSize = zemIdTypeSize(uint16_t(type));
+    // Most rows are sound: their name is made only for a warning.
+    if (elementSize == typeSize && elementSize >= 2)
+        return;
+    const wxString uniqueName = name.Get();
+    if (m_sizeWarningsOnce)
+    {
+        // One id's warning for the whole batch: an array of 65,535 elements,
+        // or a setup full of bad types, must not raise a box for each. The
+        // batch says an unknown type itself.
+        if (m_sizeWarned)
+            return;
+        const bool mismatch = elementSize != typeSize;
+        const bool small = elementSize < 2 || typeSize < 2;
+        m_sizeWarned = mismatch || small;
+        if (mismatch)
+            Warn("Potential problem: %s type mismatch", uniqueName);
+        if (small)
+            Warn("Potential problem: %s size less then 2", uniqueName);
+        return;
+    }
+    if (elementSize != SizeOfType(uint16_t(type)))
+        Warn("Potential problem: %s type mismatch", uniqueName);
+    if (elementSize < 2 || SizeOfType(uint16_t(type)) < 2)
+        Warn("Potential problem: %s size less then 2", uniqueName);
+}
+
+void zemFCIdManager::SetSizeWarningsOnce(bool once)
+{
+    m_sizeWarningsOnce = once;
+    m_sizeWarned = false;
+}
+
+void zemFCIdManager::InitIdType(zemIdType& t, const zemIdDefinition& d)
+{
+    t.m_displayName = FromU16(d.displayName);
+    t.m_manager = this;
+    t.m_idNumber = uint16_t(d.idNumber);
+    t.m_uniqueName = FromU16(d.uniqueName);
+    t.m_baseName = t.m_uniqueName;
+    t.m_type = uint16_t(d.type);
+    t.m_textId = d.labelTextId;
+    t.m_dimensionName = FromU16(d.dimensionName);
+    t.m_dataArea = FromU16(d.dataArea);
+    WarnAboutSize(t.m_uniqueName, d.type, d.elementSize);
+    t.m_elementFlag = 0;
+    t.m_elementIndex = 0;
+    t.m_elementCount = d.elementCount;
+    t.m_stride = d.streamStride;
+    t.m_offset = d.offset;
+    t.m_display = {d.displayFormat, d.displayWord2, d.fieldWidth,  d.decimals,
+                   d.unitTextId,    d.unitTable,    d.choiceTexts, d.unitRules};
+    t.m_edit = {{d.editWord1, d.editWord2, d.editWord3, d.editWord4}};
+    t.m_flags = uint64_t(d.flagsHigh) << 32 | d.flagsLow;
+    t.m_defaultDisplay = t.m_display;
+}
+
+zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
+{
+    zemIdType* id = AllocateId();
+    id->m_name.Clear();
+    SetRowText(id->m_displayName, d.displayName);
+    id->m_manager = this;
+    id->m_idNumber = uint16_t(d.idNumber);
+    SetRowText(id->m_uniqueName, d.uniqueName);
+    id->m_baseName = id->m_uniqueName;
+    id->m_textId = d.labelTextId;
+    id->m_type = uint16_t(d.type);
+    SetRowText(id->m_dimensionName, d.dimensionName);
+    SetRowText(id->m_dataArea, d.dataArea);
+    WarnAboutSize(id->m_uniqueName, d.type, d.elementSize);
+    id->m_stride = d.streamStride;
+    id->m_elementCount = d.elementCount;
+    id->m_offset = d.offset;
+    id->m_display = {d.displayFormat, d.displayWord2, d.fieldWidth,  d.decimals,
+                     d.unitTextId,    d.unitTable,    d.choiceTexts, d.unitRules};
+    id->m_edit = {{d.editWord1, d.editWord2, d.editWord3, d.editWord4}};
+    id->m_flags = uint64_t(d.flagsHigh) << 32 | d.flagsLow;
+    return id;
+}
+
+void zemFCIdManager::SetRowText(zemIdText& target, const char16_t* text) const
+{
+    if (m_tableTexts)
+        target.SetTable(text);
+    else
+        target = FromU16(text);
+}
+
+void zemFCIdManager::AddGroup(const wxString& name)
+{
+    OpenGroup(new zemGroupId(name, this));
+}
+
+void zemFCIdManager::OpenGroup(zemGroupId* group)
+{
+    m_current->AddChild(group, true);
+    m_groupStack.push_back(m_current);
+    m_current = group;
+}
+
+void zemFCIdManager::AddId(const zemIdDefinition& def)
+{
+    zemIdType* id = NewId(def);
+    id->m_elementFlag = 0;
+    id->m_elementIndex = 0;
+    m_current->AddChild(id, false);
+    // The first id under a number or name keeps it.
+    m_idMap.emplace(WholeKey(id->m_idNumber), id);
+    m_nameMap.emplace(id->m_uniqueName, id);
+}
+
+void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& def)
+{
+    zemIdType* id = NewId(def);
+    id->m_elementFlag = 1;
+    id->m_elementIndex = uint16_t(elementIndex);
+    m_current->AddChild(id, false);
+    id->m_offset += id->m_elementIndex * id->m_stride;
+    m_idMap[ElementKey(id->m_idNumber, id->m_elementIndex)] = id;
+    m_nameMap[id->m_uniqueName] = id;
+}
+
+void zemFCIdManager::EndGroup()
+{
+    // An unmatched close never takes the root off the stack.
+    if (m_groupStack.size() > 1)
+    {
+        m_current = m_groupStack.back();
+        m_groupStack.pop_back();
+    }
+    else
+        m_current = m_root.get();
+}
+
+void zemFCIdManager::RepeatGroup(int32_t count)
+{
+    zemGroupId* parent = m_groupStack.back();
+    if (count != 1 && m_current != m_root.get())
+    {
+        zemGroupId* group = m_current;
+        ExpandElement(group, 0);
+        // Copies start from element 0, so each gets its own name and offset.
+        for (int32_t i = 1; i < count; ++i)
+        {
+            zemBaseIdType* copy = group->Clone();
+            ExpandElement(copy, uint16_t(i));
+            parent->AddChild(copy, true);
+        }
+    }
+    EndGroup();
+}
+
+void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const zemRegistrationStep& s = steps[i];
+        switch (s.op)
+        {
+        case zemRegistrationOp::AddGroup:
+            if (m_tableTexts)
+            {
+                zemGroupId* group = new zemGroupId(wxString(), this);
+                group->m_name.SetTable(s.groupName);
+                OpenGroup(group);
+            }
+            else
+                AddGroup(FromU16(s.groupName));
+            break;
+        case zemRegistrationOp::AddId:
+            if (s.id)
+                AddId(*s.id);
+            break;
+        case zemRegistrationOp::EndGroup:
+            EndGroup();
+            break;
+        case zemRegistrationOp::RepeatGroup:
+            RepeatGroup(s.count);
+            break;
+        case zemRegistrationOp::FinishRegistration:
+            FinishRegistration();
+            break;
+        }
+    }
+}
+
+namespace
+{
+void CollectGroupIds(const zemGroupId& group, std::vector<zemIdType*>& out)
+{
+    for (zemBaseIdType* child : group.Children())
+    {
+        if (child->IsGroup())
+            CollectGroupIds(static_cast<const zemGroupId&>(*child), out);
+        else
+            out.push_back(static_cast<zemIdType*>(child));
+    }
+}
+} // namespace
+
+void zemFCIdManager::OpenCustomIdGroup(const wxString& name)
+{
+    RemoveCustomIds();
+    m_groupStack.resize(1);
+    m_current = m_root.get();
+    AddGroup(name);
+    m_customGroup = m_current;
+}
+
+void zemFCIdManager::ReleaseRegisteredId(zemIdType* id)
+{
+    const uint32_t key = id->IsElement() ? ElementKey(id->m_idNumber, id->m_elementIndex) : WholeKey(id->m_idNumber);
+    auto byKey = m_idMap.find(key);
+    if (byKey != m_idMap.end() && byKey->second == id)
+        m_idMap.erase(byKey);
+    auto byName = m_nameMap.find(id->m_uniqueName);
+    if (byName != m_nameMap.end() && byName->second == id)
+        m_nameMap.erase(byName);
+    if (m_pool && m_poolUsed > 0 && id == m_pool.get() + m_poolUsed - 1)
+    {
+        *id = zemIdType();
+        --m_poolUsed;
+        TrimReleasedPool();
+        return;
+    }
+    if (EraseOwned(m_overflow, id))
+        return;
+    // A pool object with later ones in use stays allocated, but empty.
+    *id = zemIdType();
+}
+
+void zemFCIdManager::RemoveCustomIds()
+{
+    if (!m_customGroup)
+        return;
+    // Recorded fills, the index and the group items point at the ids that go.
+    if (m_lists)
+    {
+        m_lists->ClearIdListCache();
+        m_lists->DropSearchIndex();
+    }
+    std::vector<zemIdType*> ids;
+    CollectGroupIds(*m_customGroup, ids);
+    m_root->RemoveChild(m_customGroup);
+    m_customGroup = nullptr;
+    m_groupStack.resize(1);
+    m_current = m_root.get();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        ReleaseRegisteredId(*it);
+}
+
+zemIdLists& zemFCIdManager::GetIdLists()
+{
+    if (!m_lists)
+        m_lists.reset(new zemIdLists(*this));
+    return *m_lists;
+}
+
+void zemFCIdManager::ClearIdListCache()
+{
+    if (m_lists)
+        m_lists->ClearIdListCache();
+}
+
+void zemFCIdManager::RebuildSearchIndex()
+{
+    GetIdLists().RebuildSearchIndex();
+}
+
+zemIdSearchIndex* zemFCIdManager::GetSearchIndex() const
+{
+    return m_lists ? m_lists->GetSearchIndex() : nullptr;
+}

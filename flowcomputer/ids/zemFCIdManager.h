@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/hashmap.h>
+#include <wx/string.h>
+
+#include "ids/zemIdType.h"
+
+class zemIdLists;
+class zemIdSearchIndex;
+
+// Where the dictionary gets the texts of text ids: the unit object. Built-in
+// ids (up to 6716) give the translated text; higher ids are custom texts of
+// the setup, found only when the setup has its text block.
+class zemIdTextSource
+{
+public:
+    virtual ~zemIdTextSource() = default;
+    virtual wxString GetTranslatedText(uint32_t textId) = 0;
+    virtual bool GetCustomText(uint32_t textId, wxString& text) = 0;
+};
+
+// The second lookup of a name that missed (the metric/imperial rewrite).
+using zemIdNameRetry = zemIdType* (*)(zemFCIdManager& manager, const wxString& name);
+
+// One step of a registration run. Id tables are arrays of these, replayed
+// by zemFCIdManager::Register.
+enum class zemRegistrationOp : uint8_t
+{
+    AddGroup,
+    AddId,
+    EndGroup,
+    RepeatGroup,
+    FinishRegistration,
+};
+
+struct zemRegistrationStep
+{
+    zemRegistrationOp op;
+    const char16_t* groupName; // AddGroup
+    const zemIdDefinition* id; // AddId
+    int32_t count;             // RepeatGroup
+};
+
+// Bytes of the built-in id table itself: its rows, steps and texts.
+size_t zemBuiltInIdTableBytes();
+
+// The unit's parameter-id dictionary. It has no lock: registration and
+// pseudo-id changes must not overlap with lookups.
+class zemFCIdManager
+{
+public:
+    static constexpr size_t POOL_SIZE = 12204;
+    static constexpr uint32_t ELEMENT_KEY = 0x80000000u;
+    static constexpr uint32_t LAST_BUILT_IN_TEXT = 6716;
+
+    explicit zemFCIdManager(zemIdTextSource* unit = nullptr);
+    virtual ~zemFCIdManager();
+    zemFCIdManager(const zemFCIdManager&) = delete;
+    zemFCIdManager& operator=(const zemFCIdManager&) = delete;
+
+    // Lookups never fail: a miss gives the none id.
+    zemIdType* FindById(uint16_t idNumber, uint16_t element) const;
+    zemIdType* FindByName(const wxString& uniqueName, bool retry);
+    zemIdReference GetReference(uint16_t idNumber, uint16_t element) const;
+    zemIdReference GetReferenceByName(const wxString& uniqueName, bool retry);
+    zemIdType* GetNoneId() const { return m_noneId.get(); }
+    zemIdType* GetNullId() const { return m_nullId.get(); }
+
+    // Pseudo ids (log columns) have number 0 and are never entered in the maps.
+    zemIdType* CreatePseudoId(const wxString& label, const wxString& uniqueName, uint64_t flags);
+    void RemoveId(const wxString& uniqueName);
+    // Removes exactly this pseudo id, whoever made others of its name. The
+    // pool gives back released entries once they are its last ones.
+    void RemoveId(zemIdType* id);
+
+    zemIdType* AllocateId();
+    void ExpandElement(zemBaseIdType* entry, uint16_t element);
+    wxString GetText(uint32_t textId) const;
+
+    // Sizes and names of type codes; an unknown code shows its box.
+    static uint32_t SizeOfType(uint16_t type);
+    static wxString TypeName(uint16_t type);
+
+    // Fills a caller-owned id (custom ids) from a row; not entered here.
+    void InitIdType(zemIdType& target, const zemIdDefinition& def);
+
+    zemIdType* GetIdPool() const { return m_pool.get(); }
+    size_t GetIdPoolCount() const { return m_poolUsed; }
+    size_t GetOverflowCount() const { return m_overflow.size(); }
+    zemGroupId* GetRootGroup() const { return m_root.get(); }
+
+    // Registration. Groups open under the current group and close with one
+    // EndGroup or RepeatGroup; the root stays at the bottom of the stack.
+    void AddGroup(const wxString& name);
+    void AddId(const zemIdDefinition& def);
+    void AddElementId(uint32_t elementIndex, const zemIdDefinition& def);
+    void EndGroup();
+    void RepeatGroup(int32_t count);
+    void FinishRegistration() {}
+    void Register(const zemRegistrationStep* steps, size_t count);
+    // The unit's 6,101 built-in ids in their groups; once, right after
+    // construction and before any lookup.
+    void RegisterBuiltInIds();
+
+    // User-defined ids live in one top-level group, known by identity (its
+    // name is translated). Opening it closes every open group first; the ids
+    // registered into it until the next removal are the custom ids.
+    void OpenCustomIdGroup(const wxString& name);
+    zemGroupId* GetCustomIdGroup() const { return m_customGroup; }
+    // Takes the group and its ids out of the dictionary again, the last
+    // registered id first (so the pool shrinks back). Nothing without a group.
+    void RemoveCustomIds();
+
+    // The dictionary's own id lists (fills with their cache, group items,
+    // search index), made on first use and gone with the dictionary.
+    zemIdLists& GetIdLists();
+    // Needed whenever the ids change (imports, custom ids and alarms).
+    void ClearIdListCache();
+    // A new search index and group-item tree over every id now registered.
+    void RebuildSearchIndex();
+    // Null until the first rebuild, and again once custom ids are removed.
+    zemIdSearchIndex* GetSearchIndex() const;
+
+    // Between true and false, a batch of registrations (one read of a setup's
+    // custom ids) says the size warning of its first doubtful id only.
+    void SetSizeWarningsOnce(bool once);
+
+    void SetNameRetry(zemIdNameRetry retry) { m_retry = retry; }
+    zemIdTextSource* GetUnit() const { return m_unit; }
+
+private:
+    void TrimReleasedPool();
+    zemIdType* NewId(const zemIdDefinition& def);
+    void WarnAboutSize(const zemIdText& uniqueName, uint32_t type, uint32_t elementSize);
+    // A text of a row: kept by pointer while the built-in table registers.
+    void SetRowText(zemIdText& target, const char16_t* text) const;
+    void OpenGroup(zemGroupId* group);
+    zemIdType* LookUpKey(uint32_t key) const;
+    void ReleaseRegisteredId(zemIdType* id);
+
+    std::unordered_map<uint32_t, zemIdType*> m_idMap;
+    // Keys refer to the table's texts where the names are those.
+    std::unordered_map<zemIdText, zemIdType*, zemIdTextHash, zemIdTextEqual> m_nameMap;
+    zemIdTextSource* m_unit;
+    zemGroupId* m_current;
+    std::vector<zemGroupId*> m_groupStack;
+    std::unique_ptr<zemGroupId> m_root;
+    // Storage for POOL_SIZE ids, each constructed when first taken: a build
+    // touches only the memory of the ids it registers.
+    struct PoolDelete
+    {
+        size_t* constructed;
+        void operator()(zemIdType* ids) const;
+    };
+    size_t m_poolConstructed = 0;
+    std::unique_ptr<zemIdType, PoolDelete> m_pool{nullptr, PoolDelete{&m_poolConstructed}};
+    size_t m_poolUsed = 0;
+    size_t m_poolCapacity = 0;
+    std::vector<bool> m_poolReleased; // entries removed while later ones were in use
+    std::vector<std::unique_ptr<zemIdType>> m_overflow;
+    std::unique_ptr<zemIdType> m_noneId;
+    std::unique_ptr<zemIdType> m_nullId;
+    zemIdNameRetry m_retry = nullptr;
+    zemGroupId* m_customGroup = nullptr; // a child of the root
+    bool m_sizeWarningsOnce = false;
+    bool m_sizeWarned = false; // the batch has said its size warning
+    bool m_tableTexts = false; // the rows registering are the built-in table's
+    std::unique_ptr<zemIdLists> m_lists;
+};

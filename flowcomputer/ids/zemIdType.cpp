@@ -1,0 +1,441 @@
+#include "ids/zemIdType.h"
+
+#include <algorithm>
+
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+
+#include "common/zemTextCodec.h"
+
+namespace
+{
+bool HasSurrogate(const char16_t* text, size_t& length)
+{
+    bool found = false;
+    for (length = 0; text[length]; ++length)
+        found = found || (text[length] >= 0xD800 && text[length] <= 0xDFFF);
+    return found;
+}
+
+// The characters of a text, one at a time.
+struct TextUnits
+{
+    explicit TextUnits(const zemIdText& text)
+    {
+        if (const wxString* own = text.OwnText())
+        {
+            wide = own->wx_str();
+            length = own->length();
+        }
+        else if (const char16_t* table = text.TableText())
+        {
+            narrow = table;
+            length = std::char_traits<char16_t>::length(table);
+        }
+    }
+    uint32_t operator[](size_t i) const { return wide ? uint32_t(wide[i]) : uint32_t(narrow[i]); }
+
+    const wchar_t* wide = nullptr;
+    const char16_t* narrow = nullptr;
+    size_t length = 0;
+};
+} // namespace
+
+zemIdText::zemIdText(zemIdText&& other) noexcept : m_bits(other.m_bits)
+{
+    other.m_bits = 0;
+}
+
+zemIdText& zemIdText::operator=(const zemIdText& other)
+{
+    if (this != &other)
+    {
+        zemIdText copy(other);
+        std::swap(m_bits, copy.m_bits);
+    }
+    return *this;
+}
+
+zemIdText& zemIdText::operator=(zemIdText&& other) noexcept
+{
+    std::swap(m_bits, other.m_bits);
+    other.Clear();
+    return *this;
+}
+
+void zemIdText::CopyFrom(const zemIdText& other)
+{
+    if (const wxString* own = other.OwnText())
+        m_bits = reinterpret_cast<uintptr_t>(new wxString(*own)) | 1;
+    else
+        m_bits = other.m_bits;
+}
+
+void zemIdText::Clear()
+{
+    if ((m_bits & 3) == 1)
+        delete reinterpret_cast<wxString*>(m_bits & ~uintptr_t(3));
+    m_bits = 0;
+}
+
+void zemIdText::Set(const wxString& text)
+{
+    // The copy is made first: setting a text to itself keeps it.
+    uintptr_t bits = text.empty() ? 0 : reinterpret_cast<uintptr_t>(new wxString(text)) | 1;
+    Clear();
+    m_bits = bits;
+}
+
+void zemIdText::SetTable(const char16_t* text)
+{
+    size_t length = 0;
+    if (!text || !*text)
+        Clear();
+    else if (HasSurrogate(text, length))
+        Set(zemFromUtf16(text, length));
+    else
+    {
+        Clear();
+        m_bits = reinterpret_cast<uintptr_t>(text);
+    }
+}
+
+wxString zemIdText::Get() const
+{
+    if (const wxString* own = OwnText())
+        return *own;
+    const char16_t* table = TableText();
+    return table ? zemFromUtf16(table, std::char_traits<char16_t>::length(table)) : wxString();
+}
+
+bool zemIdText::Equals(const wxString& text) const
+{
+    return zemIdTextEqual()(*this, Borrow(text));
+}
+
+zemIdText zemIdText::Borrow(const wxString& text)
+{
+    zemIdText key;
+    if (!text.empty())
+        key.m_bits = reinterpret_cast<uintptr_t>(&text) | 3;
+    return key;
+}
+
+namespace
+{
+// FNV-1a over three characters at a time (21 bits each): one multiply per
+// three, the same value for either kind of unit.
+template <typename Unit> uint64_t HashUnits(const Unit* p, size_t n)
+{
+    auto bits = [](Unit u) { return uint64_t(uint32_t(u) & 0x1FFFFF); };
+    uint64_t h = 14695981039346656037ull;
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3)
+        h = (h ^ (bits(p[i]) | bits(p[i + 1]) << 21 | bits(p[i + 2]) << 42)) * 1099511628211ull;
+    uint64_t tail = uint64_t(n) << 63;
+    for (int shift = 0; i < n; ++i, shift += 21)
+        tail |= bits(p[i]) << shift;
+    h = (h ^ tail) * 1099511628211ull;
+    return h ^ (h >> 32);
+}
+} // namespace
+
+size_t zemIdTextHash::operator()(const zemIdText& text) const noexcept
+{
+    if (const wxString* own = text.OwnText())
+        return size_t(HashUnits(own->wx_str(), own->length()));
+    const char16_t* table = text.TableText();
+    if (!table)
+        return 0;
+    // One pass over the terminated text, the same value as HashUnits.
+    auto bits = [](char16_t u) { return uint64_t(u); };
+    uint64_t h = 14695981039346656037ull;
+    size_t n = 0;
+    while (table[n] && table[n + 1] && table[n + 2])
+    {
+        h = (h ^ (bits(table[n]) | bits(table[n + 1]) << 21 | bits(table[n + 2]) << 42)) * 1099511628211ull;
+        n += 3;
+    }
+    uint64_t tail = 0;
+    for (int shift = 0; table[n]; ++n, shift += 21)
+        tail |= bits(table[n]) << shift;
+    h = (h ^ (tail | uint64_t(n) << 63)) * 1099511628211ull;
+    return size_t(h ^ (h >> 32));
+}
+
+bool zemIdTextEqual::operator()(const zemIdText& a, const zemIdText& b) const noexcept
+{
+    // Most calls compare different names: the first units decide them
+    // before any length is counted.
+    const char16_t* p = a.TableText();
+    const wxString* w = b.OwnText();
+    if (!p || !w)
+    {
+        p = b.TableText();
+        w = a.OwnText();
+    }
+    if (p && w)
+    {
+        const wchar_t* q = w->wx_str();
+        const size_t n = w->length();
+        size_t i = 0;
+        for (; i < n && p[i]; ++i)
+            if (uint32_t(p[i]) != uint32_t(q[i]))
+                return false;
+        return i == n && !p[i];
+    }
+    const TextUnits x(a), y(b);
+    if (x.length != y.length)
+        return false;
+    for (size_t i = 0; i < x.length; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+zemIdValueSlot::zemIdValueSlot(const zemIdValueSlot& other)
+{
+    if (const zemIdValue* value = other.m_value.load(std::memory_order_acquire))
+        m_value.store(new zemIdValue(*value), std::memory_order_release);
+}
+
+zemIdValueSlot& zemIdValueSlot::operator=(const zemIdValueSlot& other)
+{
+    if (this != &other)
+    {
+        zemIdValueSlot copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+zemIdValueSlot& zemIdValueSlot::operator=(zemIdValueSlot&& other) noexcept
+{
+    delete m_value.exchange(other.m_value.exchange(nullptr));
+    return *this;
+}
+
+zemIdValueSlot::~zemIdValueSlot()
+{
+    delete m_value.load();
+}
+
+zemIdValue* zemIdValueSlot::Get()
+{
+    zemIdValue* value = m_value.load(std::memory_order_acquire);
+    if (value)
+        return value;
+    zemIdValue* fresh = new zemIdValue();
+    if (m_value.compare_exchange_strong(value, fresh, std::memory_order_acq_rel))
+        return fresh;
+    delete fresh; // another thread made it first
+    return value;
+}
+
+zemDisplayWordsSlot& zemDisplayWordsSlot::operator=(const zemDisplayWords& w)
+{
+    const bool zero = !w.displayFormat && !w.displayWord2 && !w.fieldWidth && !w.decimals && !w.unitTextId &&
+                      !w.unitTable && !w.choiceTexts && !w.unitRules;
+    if (zero)
+        m_words.reset();
+    else if (m_words)
+        *m_words = w;
+    else
+        m_words.reset(new zemDisplayWords(w));
+    return *this;
+}
+
+wxString zemBaseIdType::GetFullName() const
+{
+    if (m_elementFlag)
+        return wxString::Format("%s.%d", m_name.Get(), int(m_elementIndex) + 1);
+    return m_name.Get();
+}
+
+wxString zemIdType::GetFullName() const
+{
+    return zemIdFormat::GetFullName(*this);
+}
+
+wxString zemIdType::GetName() const
+{
+    const wxString own = m_name.Get();
+    return own.empty() ? zemIdFormat::GetName(*this) : own;
+}
+
+zemIdType* zemIdType::CreateInstance() const
+{
+    if (m_manager)
+        return m_manager->AllocateId();
+    return new zemIdType();
+}
+
+void zemIdType::CopyDescriptionFrom(const zemIdType& o)
+{
+    m_name = o.m_name;
+    m_elementFlag = o.m_elementFlag;
+    m_elementIndex = o.m_elementIndex;
+    m_manager = o.m_manager;
+    m_displayName = o.m_displayName;
+    m_idNumber = o.m_idNumber;
+    m_uniqueName = o.m_uniqueName;
+    m_baseName = o.m_baseName;
+    m_textId = o.m_textId;
+    m_type = o.m_type;
+    m_elementCount = o.m_elementCount;
+    m_stride = o.m_stride;
+    m_offset = o.m_offset;
+    m_display = o.m_display;
+    m_defaultDisplay = o.m_display;
+    m_edit = o.m_edit;
+    m_flags = o.m_flags;
+    m_dimensionName = o.m_dimensionName;
+    m_dataArea = o.m_dataArea;
+}
+
+zemBaseIdType* zemIdType::Clone() const
+{
+    zemIdType* copy = CreateInstance();
+    copy->CopyDescriptionFrom(*this);
+    return copy;
+}
+
+uint32_t zemIdType::GetSize() const
+{
+    return zemFCIdManager::SizeOfType(m_type);
+}
+
+zemIdReference zemIdType::GetReference() const
+{
+    return zemIdReference(m_idNumber, m_elementIndex);
+}
+
+wxString zemIdType::GetTypeName() const
+{
+    return zemFCIdManager::TypeName(m_type);
+}
+
+zemIdType* zemIdType::SelectElement(zemIdType* id, uint16_t element)
+{
+    if (!id)
+        return nullptr;
+    if (id->m_idNumber == 0 || !id->IsElement() || id->m_elementIndex == element || !id->m_manager)
+        return id;
+    zemIdType* found = id->m_manager->FindById(id->m_idNumber, element);
+    return IsEmptyId(found) ? id : found;
+}
+
+void zemIdEditType::SetElementCount(uint32_t count)
+{
+    m_elementCount = count;
+    m_elementFlag = count > 1 ? 1 : 0;
+}
+
+void zemIdEditType::SetEditBit(uint32_t bit, bool on)
+{
+    if (on)
+        m_edit.word[3] |= bit;
+    else
+        m_edit.word[3] &= ~bit;
+}
+
+zemGroupId::zemGroupId(const wxString& name, zemFCIdManager* manager)
+{
+    m_name = name;
+    m_manager = manager;
+}
+
+zemGroupId::~zemGroupId()
+{
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        if (it->first)
+            delete it->second;
+}
+
+zemBaseIdType* zemGroupId::Clone() const
+{
+    zemGroupId* copy = new zemGroupId(wxString(), m_manager);
+    copy->m_name = m_name;
+    copy->m_elementFlag = m_elementFlag;
+    copy->m_elementIndex = m_elementIndex;
+    for (const auto& entry : m_entries)
+        copy->AddChild(entry.second->Clone(), entry.first);
+    return copy;
+}
+
+void zemGroupId::AddChild(zemBaseIdType* child, bool owned)
+{
+    m_entries.emplace_back(owned, child);
+    m_children.push_back(child);
+}
+
+void zemGroupId::ReserveChildren(size_t count)
+{
+    m_entries.reserve(count);
+    m_children.reserve(count);
+}
+
+void zemGroupId::ShrinkChildren()
+{
+    if (m_children.size() * 2 >= m_children.capacity())
+        return;
+    m_entries.shrink_to_fit();
+    m_children.shrink_to_fit();
+}
+
+bool zemGroupId::RemoveChild(zemBaseIdType* child)
+{
+    for (size_t i = m_entries.size(); i-- > 0;)
+    {
+        if (m_entries[i].second != child)
+            continue;
+        const bool owned = m_entries[i].first;
+        m_entries.erase(m_entries.begin() + long(i));
+        m_children.erase(std::find(m_children.begin(), m_children.end(), child));
+        if (owned)
+            delete child;
+        return true;
+    }
+    return false;
+}
+
+zemIdReference::zemIdReference(const zemIdType* id)
+{
+    if (id)
+    {
+        m_idNumber = id->GetIdNumber();
+        m_element = id->GetElementIndex();
+    }
+}
+
+zemIdType* zemIdReference::GetId(zemFCIdManager& manager) const
+{
+    return manager.FindById(m_idNumber, m_element);
+}
+
+void zemIdReference::Store(uint8_t out[4]) const
+{
+    out[0] = uint8_t(m_idNumber >> 8);
+    out[1] = uint8_t(m_idNumber);
+    out[2] = uint8_t(m_element >> 8);
+    out[3] = uint8_t(m_element);
+}
+
+zemIdType* zemIdReference::Load(const uint8_t in[4], zemFCIdManager& manager)
+{
+    m_idNumber = uint16_t(in[0] << 8 | in[1]);
+    m_element = uint16_t(in[2] << 8 | in[3]);
+    return manager.FindById(m_idNumber, m_element);
+}
+
+zemIdReference zemIdReference::ForElement(const zemIdReference& ref, uint16_t element, zemFCIdManager& manager)
+{
+    if (ref.m_idNumber == 0)
+        return zemIdReference(0, ref.m_element);
+    if (ref.m_element == element)
+        return ref;
+    zemIdType* id = zemIdType::SelectElement(manager.FindById(ref.m_idNumber, ref.m_element), element);
+    if (zemIdType::IsEmptyId(id))
+        return ref;
+    return id->GetReference();
+}

@@ -1,0 +1,346 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "ids/zemIdValue.h"
+
+class zemFCIdManager;
+class zemIdReference;
+struct id_group_item;
+
+// One {kind, value} pair of an id's unit rules; a list ends with kind 0.
+struct zemUnitRule
+{
+    int32_t kind;
+    int32_t value;
+};
+
+// The eight display words. The last three point to constant tables: unit
+// table rows (each a 0-terminated list of text ids, the rows ended by null),
+// the 0-terminated choice texts and the unit rules.
+struct zemDisplayWords
+{
+    uint32_t displayFormat = 0;
+    uint32_t displayWord2 = 0;
+    uint32_t fieldWidth = 0;
+    uint32_t decimals = 0;
+    uint32_t unitTextId = 0;
+    const uint32_t* const* unitTable = nullptr;
+    const uint32_t* choiceTexts = nullptr;
+    const zemUnitRule* unitRules = nullptr;
+};
+
+struct zemEditWords
+{
+    uint32_t word[4] = {0, 0, 0, 0};
+};
+
+// One row of an id table: the 25 values that registration takes, in order.
+// Texts are UTF-16 (null for empty); tables are constant data.
+struct zemIdDefinition
+{
+    uint32_t type;
+    uint32_t elementCount;
+    uint32_t streamStride;
+    uint32_t idNumber;
+    const char16_t* uniqueName;
+    uint32_t labelTextId;
+    uint32_t offset;
+    uint32_t displayFormat;
+    uint32_t displayWord2;
+    uint32_t fieldWidth;
+    uint32_t decimals;
+    uint32_t editWord1;
+    uint32_t editWord2;
+    uint32_t editWord3;
+    uint32_t editWord4;
+    uint32_t unitTextId;
+    const uint32_t* const* unitTable;
+    const uint32_t* choiceTexts;
+    const zemUnitRule* unitRules;
+    uint32_t flagsLow;
+    uint32_t flagsHigh;
+    const char16_t* dimensionName;
+    const char16_t* displayName;
+    const char16_t* dataArea;
+    uint32_t elementSize;
+};
+
+// A text of an id or group in eight bytes: a constant text of the built-in
+// table kept by pointer, or a copy of its own. Copies copy the text.
+class zemIdText
+{
+public:
+    zemIdText() = default;
+    zemIdText(const zemIdText& other) { CopyFrom(other); }
+    zemIdText(zemIdText&& other) noexcept;
+    zemIdText& operator=(const zemIdText& other);
+    zemIdText& operator=(zemIdText&& other) noexcept;
+    zemIdText& operator=(const wxString& text)
+    {
+        Set(text);
+        return *this;
+    }
+    ~zemIdText() { Clear(); }
+
+    void Set(const wxString& text);
+    // A text that lasts as long as the program. One holding surrogates is
+    // copied instead, so the units of a kept text are its characters.
+    void SetTable(const char16_t* text);
+    void Clear();
+    bool empty() const { return m_bits == 0; }
+    wxString Get() const;
+    bool Equals(const wxString& text) const;
+    // The constant text, or the own (or borrowed) copy; both null when empty.
+    const char16_t* TableText() const { return (m_bits & 1) ? nullptr : reinterpret_cast<const char16_t*>(m_bits); }
+    const wxString* OwnText() const
+    {
+        return (m_bits & 1) ? reinterpret_cast<const wxString*>(m_bits & ~uintptr_t(3)) : nullptr;
+    }
+    // A key for a look-up that refers to `text` without copying it; it must
+    // not outlive `text`.
+    static zemIdText Borrow(const wxString& text);
+
+private:
+    void CopyFrom(const zemIdText& other);
+    // 0: empty; bit 0 clear: a table text; bit 0 set: a wxString, owned
+    // unless bit 1 is set too.
+    uintptr_t m_bits = 0;
+};
+
+// Hash and equality of texts by their characters, whatever holds them.
+struct zemIdTextHash
+{
+    size_t operator()(const zemIdText& text) const noexcept;
+};
+struct zemIdTextEqual
+{
+    bool operator()(const zemIdText& a, const zemIdText& b) const noexcept;
+};
+
+// The value of an id, made at its first use: most ids of a dictionary never
+// hold one. Copies copy the value.
+class zemIdValueSlot
+{
+public:
+    zemIdValueSlot() = default;
+    zemIdValueSlot(const zemIdValueSlot& other);
+    zemIdValueSlot& operator=(const zemIdValueSlot& other);
+    zemIdValueSlot(zemIdValueSlot&& other) noexcept : m_value(other.m_value.exchange(nullptr)) {}
+    zemIdValueSlot& operator=(zemIdValueSlot&& other) noexcept;
+    ~zemIdValueSlot();
+    // Never null; two threads asking at once get the same value.
+    zemIdValue* Get();
+
+private:
+    std::atomic<zemIdValue*> m_value{nullptr};
+};
+
+// Display words kept only when they are not all zero (ids registered from a
+// table have none until copied).
+class zemDisplayWordsSlot
+{
+public:
+    zemDisplayWordsSlot() = default;
+    zemDisplayWordsSlot(const zemDisplayWordsSlot& other) { *this = other.Get(); }
+    zemDisplayWordsSlot& operator=(const zemDisplayWordsSlot& other)
+    {
+        if (this != &other)
+            *this = other.Get();
+        return *this;
+    }
+    zemDisplayWordsSlot(zemDisplayWordsSlot&& other) noexcept = default;
+    zemDisplayWordsSlot& operator=(zemDisplayWordsSlot&& other) noexcept = default;
+    zemDisplayWordsSlot& operator=(const zemDisplayWords& words);
+    zemDisplayWords Get() const { return m_words ? *m_words : zemDisplayWords(); }
+
+private:
+    std::unique_ptr<zemDisplayWords> m_words;
+};
+
+// An entry of the dictionary tree: a group or an id.
+class zemBaseIdType
+{
+public:
+    virtual ~zemBaseIdType() = default;
+    virtual zemBaseIdType* Clone() const = 0;
+    virtual bool IsGroup() const = 0;
+    // The name, or "name.n" with n counted from 1 for an element.
+    virtual wxString GetFullName() const;
+    virtual wxString GetName() const { return m_name.Get(); }
+
+    bool IsElementEntry() const { return m_elementFlag != 0; }
+
+protected:
+    friend class zemFCIdManager;
+    zemIdText m_name;
+    uint8_t m_elementFlag = 0;
+    uint16_t m_elementIndex = 0;
+    zemFCIdManager* m_manager = nullptr;
+};
+
+// One parameter of the unit. Ids registered in a dictionary live in its
+// pool; clones of such ids come from the same pool.
+class zemIdType : public zemBaseIdType
+{
+public:
+    zemIdType() = default;
+    explicit zemIdType(zemFCIdManager* manager) { m_manager = manager; }
+
+    zemBaseIdType* Clone() const override;
+    bool IsGroup() const override { return false; }
+    // The label: the one set for the id (pseudo and custom ids), else the
+    // text of its text id, ".n" added for an element.
+    wxString GetFullName() const override;
+    // The same label without element suffix.
+    wxString GetName() const override;
+    // A new empty id: from the manager's pool, or a separate one (then the
+    // caller owns it) when this id has no manager.
+    virtual zemIdType* CreateInstance() const;
+    virtual uint32_t GetTextId() const { return m_textId; }
+    virtual uint32_t GetSize() const;
+    virtual zemIdValue* GetValue() { return m_value.Get(); }
+    virtual zemIdReference GetReference() const;
+    virtual uint16_t GetType() const { return m_type; }
+    virtual zemEditWords GetEditWords() const { return m_edit; }
+    virtual uint32_t GetOffset() const { return m_offset; }
+    virtual uint64_t GetFlags() const { return m_flags; }
+    virtual uint16_t GetIdNumber() const { return m_idNumber; }
+    virtual uint16_t GetElementIndex() const { return m_elementIndex; }
+    virtual bool IsElement() const { return m_elementFlag != 0; }
+    virtual uint32_t GetElementCount() const { return m_elementCount; }
+    virtual wxString GetTypeName() const;
+    virtual wxString GetUniqueName() const { return m_uniqueName.Get(); }
+    virtual wxString GetDimensionName() const { return m_dimensionName.Get(); }
+    virtual wxString GetBaseName() const { return m_baseName.Get(); }
+    virtual wxString GetDisplayName() const { return m_displayName.Get(); }
+    virtual wxString GetDataArea() const { return m_dataArea.Get(); }
+    virtual const zemDisplayWords* GetDisplayWords() const { return &m_display; }
+    virtual zemDisplayWords GetDefaultDisplayWords() const { return m_defaultDisplay.Get(); }
+
+    uint32_t GetStride() const { return m_stride; }
+    zemFCIdManager* GetManager() const { return m_manager; }
+    id_group_item* GetParentGroupItem() const { return m_parentGroupItem; }
+    void SetParentGroupItem(id_group_item* item) { m_parentGroupItem = item; }
+
+    // True for null and for the none and null ids (number 0).
+    static bool IsEmptyId(const zemIdType* id) { return !id || id->m_idNumber == 0; }
+    // The entry of `element` of the same id, or `id` when there is none.
+    static zemIdType* SelectElement(zemIdType* id, uint16_t element);
+
+protected:
+    friend class zemFCIdManager;
+    void CopyDescriptionFrom(const zemIdType& other);
+
+    // A dictionary holds thousands of ids: the fields are laid out small.
+    uint16_t m_idNumber = 0;
+    uint16_t m_type = 0;
+    uint32_t m_textId = 0;
+    uint32_t m_elementCount = 0;
+    uint32_t m_stride = 0;
+    uint32_t m_offset = 0;
+    zemIdText m_displayName;
+    zemIdText m_uniqueName;
+    zemIdText m_baseName;
+    zemIdText m_dataArea;
+    zemIdText m_dimensionName;
+    zemDisplayWords m_display;
+    zemDisplayWordsSlot m_defaultDisplay;
+    zemEditWords m_edit;
+    uint64_t m_flags = 0;
+    zemIdValueSlot m_value;
+    id_group_item* m_parentGroupItem = nullptr;
+};
+
+// A user-defined id whose fields its editor may change.
+class zemIdEditType : public zemIdType
+{
+public:
+    zemIdEditType() = default;
+    explicit zemIdEditType(zemFCIdManager* manager) : zemIdType(manager) {}
+
+    void SetLabel(const wxString& label) { m_name = label; }
+    wxString GetLabel() const { return m_name.Get(); }
+    void SetTextId(uint32_t textId) { m_textId = textId; }
+    void SetUniqueName(const wxString& name) { m_uniqueName = name; }
+    void SetIdNumber(uint16_t number) { m_idNumber = number; }
+    void SetType(uint16_t type) { m_type = type; }
+    void SetElementCount(uint32_t count);
+    void SetFlagBit0(bool on) { SetEditBit(0x1, on); }
+    bool GetFlagBit0() const { return (m_edit.word[3] & 0x1) != 0; }
+    void SetFlagBit3(bool on) { SetEditBit(0x8, on); }
+    bool GetFlagBit3() const { return (m_edit.word[3] & 0x8) != 0; }
+
+private:
+    void SetEditBit(uint32_t bit, bool on);
+};
+
+// A folder of ids and sub-groups. It owns the children marked owned (its
+// sub-groups and group copies); ids belong to the dictionary's pool.
+class zemGroupId : public zemBaseIdType
+{
+public:
+    zemGroupId() = default;
+    zemGroupId(const wxString& name, zemFCIdManager* manager);
+    ~zemGroupId() override;
+    zemGroupId(const zemGroupId&) = delete;
+    zemGroupId& operator=(const zemGroupId&) = delete;
+
+    // A deep copy: every child is copied through its own Clone.
+    zemBaseIdType* Clone() const override;
+    bool IsGroup() const override { return true; }
+    std::vector<zemBaseIdType*> GetChildren() const { return m_children; }
+    const std::vector<zemBaseIdType*>& Children() const { return m_children; }
+    void AddChild(zemBaseIdType* child, bool owned);
+    // Room for `count` children, so a copy filled child by child allocates once.
+    void ReserveChildren(size_t count);
+    // Gives back room a filtered copy did not use.
+    void ShrinkChildren();
+    // Takes the child out and deletes it when it is owned. False when it is
+    // not a child of this group.
+    bool RemoveChild(zemBaseIdType* child);
+
+private:
+    std::vector<std::pair<bool, zemBaseIdType*>> m_entries;
+    std::vector<zemBaseIdType*> m_children;
+};
+
+// An id kept outside the dictionary: {id number, element index}, {0, 0} for
+// none. Stored in setup blocks as two big-endian 16-bit values.
+class zemIdReference
+{
+public:
+    zemIdReference() = default;
+    zemIdReference(uint16_t idNumber, uint16_t element) : m_idNumber(idNumber), m_element(element) {}
+    explicit zemIdReference(const zemIdType* id);
+    zemIdReference(const zemIdReference&) = default;
+    zemIdReference& operator=(const zemIdReference&) = default;
+    virtual ~zemIdReference() = default;
+
+    bool operator==(const zemIdReference& o) const { return m_idNumber == o.m_idNumber && m_element == o.m_element; }
+    bool operator!=(const zemIdReference& o) const { return !(*this == o); }
+    void Clear() { m_idNumber = m_element = 0; }
+
+    uint16_t GetIdNumber() const { return m_idNumber; }
+    uint16_t GetElementIndex() const { return m_element; }
+    // The id, or the manager's none id.
+    zemIdType* GetId(zemFCIdManager& manager) const;
+
+    static constexpr size_t GetStoredSize() { return 4; }
+    // The stored form, for setup blocks: 4 bytes at `out`.
+    void Store(uint8_t out[4]) const;
+    // Keeps the numbers read even when they name no id.
+    zemIdType* Load(const uint8_t in[4], zemFCIdManager& manager);
+
+    static zemIdReference ForElement(const zemIdReference& ref, uint16_t element, zemFCIdManager& manager);
+
+private:
+    uint16_t m_idNumber = 0;
+    uint16_t m_element = 0;
+};

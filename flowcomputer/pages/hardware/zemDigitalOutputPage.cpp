@@ -1,0 +1,244 @@
+#include "pages/hardware/zemDigitalOutputPage.h"
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/wupdlock.h>
+
+#include "common/zemCommon.h"
+#include "common/zemHtmlStaticText.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemStatusBits.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
+#include "report/zemReport.h"
+#include "setup/zemHardwareBlock.h"
+#include "ui/zemIDComboBox.h"
+#include "unit/zemFlowComputer.h"
+
+zemDigitalOutputPage::zemDigitalOutputPage()
+{
+    Bind(wxEVT_COMBOBOX, &zemDigitalOutputPage::OnTypeSelected, this, ID_TYPE);
+}
+
+zemDigitalOutputPage::~zemDigitalOutputPage()
+{
+    ClearEntries();
+}
+
+void zemDigitalOutputPage::ClearEntries()
+{
+    for (TypeEntry* entry : m_entries)
+        delete entry;
+    m_entries.clear();
+}
+
+void zemDigitalOutputPage::CreateControls()
+{
+    m_outer = new wxFlexGridSizer(3, 1, 5, 5);
+    m_outer->AddGrowableCol(0);
+    m_outer->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Configure Output")), 1);
+    auto* row = new wxFlexGridSizer(1, 3, 5, 5);
+    row->Add(zemHardwareLabel(this, "Type:"), 1);
+    m_type = new wxComboBox(this, ID_TYPE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
+    row->Add(m_type, 1);
+    m_invert = new wxCheckBox(this, wxID_ANY, zemTranslate("Invert"));
+    row->Add(m_invert, 1);
+    m_outer->Add(row, 1);
+    SetSizer(m_outer);
+    DoLayout();
+}
+
+void zemDigitalOutputPage::FillTypeList()
+{
+    wxWindowUpdateLocker frozen(m_type);
+    ClearEntries();
+    m_type->Clear();
+    // Shown as they stand: the unit's own names of the modes.
+    const struct
+    {
+        const char* text;
+        TypeEntry entry;
+    } types[] = {{"Off", {0, 1}}, {"Alarm", {1, 1}}, {"State", {2, 1}}};
+    for (const auto& type : types)
+    {
+        m_entries.push_back(new TypeEntry(type.entry));
+        m_type->Append(type.text, m_entries.back());
+    }
+}
+
+void zemDigitalOutputPage::SelectMode(uint8_t mode)
+{
+    m_type->SetSelection(0);
+    for (unsigned i = 0; i < m_type->GetCount(); ++i)
+        if (static_cast<TypeEntry*>(m_type->GetClientData(i))->mode == mode)
+            m_type->SetSelection(int(i));
+}
+
+const zemDigitalOutputPage::TypeEntry* zemDigitalOutputPage::SelectedEntry() const
+{
+    const int selection = m_type ? m_type->GetSelection() : wxNOT_FOUND;
+    return selection == wxNOT_FOUND ? nullptr : static_cast<TypeEntry*>(m_type->GetClientData(unsigned(selection)));
+}
+
+void zemDigitalOutputPage::OnTypeSelected(wxCommandEvent&)
+{
+    const TypeEntry* entry = SelectedEntry();
+    {
+        wxWindowUpdateLocker frozen(this);
+        if (m_panel)
+        {
+            m_outer->Detach(m_panel);
+            m_panel->Clear(true);
+            delete m_panel;
+            m_panel = nullptr;
+        }
+        m_id = nullptr;
+        m_alarms = nullptr;
+        m_invert->Enable(entry && entry->invertAllowed != 0);
+        const uint8_t mode = entry ? entry->mode : 0;
+        if (mode == zemDigitalOutput::MODE_ALARMS)
+        {
+            m_panel = new wxFlexGridSizer(2, 5, 5);
+            m_panel->AddGrowableCol(1);
+            m_panel->Add(zemHardwareLabel(this, "Alarms:"), 1, wxALIGN_RIGHT);
+            const zemAlarmBitPickerMaker maker = zemGetAlarmBitPickerMaker();
+            if (maker && GetUnit())
+                m_alarms = maker(this, GetUnit());
+            if (m_alarms)
+                m_panel->Add(m_alarms->GetPickerWindow(), 1, wxEXPAND);
+        }
+        else if (mode == zemDigitalOutput::MODE_ID && GetUnit())
+        {
+            m_panel = new wxFlexGridSizer(2, 5, 5);
+            m_panel->Add(zemHardwareLabel(this, "Variable:"), 1, wxALIGN_RIGHT);
+            m_id = new zemIDComboBox(this, wxID_ANY);
+            m_panel->Add(m_id, 1);
+            zemFillHardwareIdChooser(*m_id, *GetUnit(), 0x2000);
+        }
+        LoadModeControls();
+    }
+    if (m_panel)
+        m_outer->Add(m_panel, 1, wxEXPAND);
+    DoLayout();
+}
+
+void zemDigitalOutputPage::LoadModeControls()
+{
+    if (!m_output || !GetUnit() || !GetUnit()->GetIdManager())
+        return;
+    if (m_id)
+        m_id->SetSelectedId(m_output->GetId().GetId(*GetUnit()->GetIdManager()));
+    if (m_alarms)
+        m_alarms->SetStatusIds(m_output->GetAlarms());
+}
+
+void zemDigitalOutputPage::Reload()
+{
+    FillTypeList();
+    SelectMode(m_output->GetMode());
+    wxCommandEvent event(wxEVT_COMBOBOX, ID_TYPE);
+    OnTypeSelected(event);
+    m_invert->SetValue(m_output->IsInverted());
+}
+
+void zemDigitalOutputPage::Extract()
+{
+    zemHardwareBlock* block = zemFindHardwareBlock(GetUnit());
+    if (!block || !m_type)
+        return;
+    m_output = block->GetStage()->GetDigitalOutput();
+    if (!m_output)
+        return;
+    Reload();
+}
+
+void zemDigitalOutputPage::CommitAndRefresh()
+{
+    const TypeEntry* entry = SelectedEntry();
+    if (m_output && entry)
+    {
+        m_output->SetId(m_id ? m_id->GetSelectedId()->GetReference() : zemIdReference());
+        m_output->SetMode(entry->mode);
+        m_output->SetInverted(entry->invertAllowed != 0 && m_invert->GetValue());
+        if (m_alarms)
+            m_output->SetAlarms(m_alarms->GetTickedBits());
+        else if (entry->mode != zemDigitalOutput::MODE_ALARMS)
+            m_output->SetAlarms({});
+        // An "Alarm" output without the picker keeps its stored entries.
+        m_output->SetOnTime(0);
+        m_output->SetOffTime(0);
+        m_output->SetScale(1.0);
+    }
+    if (!m_output)
+        return;
+    Reload();
+}
+
+void zemDigitalOutputPage::Store()
+{
+    if (!IsReadOnly())
+        CommitAndRefresh();
+}
+
+void zemDigitalOutputPage::Print(zemReport* report, wxProgressDialog*)
+{
+    if (!report || !m_output || !GetUnit() || !GetUnit()->GetIdManager())
+        return;
+    zemFCIdManager& ids = *GetUnit()->GetIdManager();
+    const uint8_t mode = m_output->GetMode();
+    const bool inverted = m_output->IsInverted();
+    wxString type;
+    switch (mode)
+    {
+    case zemDigitalOutput::MODE_FIXED:
+        type = zemTranslate(inverted ? "On" : "Off");
+        break;
+    case zemDigitalOutput::MODE_ALARMS:
+        type = zemTranslate("Alarm");
+        break;
+    case zemDigitalOutput::MODE_ID:
+        type = zemTranslate("State");
+        break;
+    default:
+        break;
+    }
+    report->BeginTable(*wxWHITE, 1);
+    zemReportTextRow(*report, {zemTranslate("Type:"), type, inverted && mode != 0 ? zemTranslate("(Invert)") : wxString()});
+    report->EndTable();
+    report->AddLineBreak();
+
+    if (mode == zemDigitalOutput::MODE_ALARMS)
+    {
+        report->BeginTable(*wxWHITE, 1);
+        zemReportTextRow(*report, {zemTranslate("Alarm Group:"), zemTranslate("Alarm Name:")});
+        report->BeginRow(*wxWHITE);
+        report->BeginCell(*wxWHITE, 2);
+        report->EndCell();
+        report->EndRow();
+        for (zemDigitalOutputAlarm* alarm : m_output->GetAlarms())
+        {
+            zemIdType* id = alarm->GetId().GetId(ids);
+            std::vector<zemAlarmBitText> bits;
+            for (zemStatusMask* bit : zemStatusMask::GetStatusMasks(id))
+            {
+                bits.push_back({bit->GetMask(), GetUnit()->GetTranslatedText(bit->GetTextId())});
+                delete bit;
+            }
+            for (const auto& row : zemAlarmEntryRows(id->GetFullName(), alarm->GetMask(), bits))
+                zemReportTextRow(*report, {row.first, row.second});
+        }
+        report->EndTable();
+    }
+    else if (mode == zemDigitalOutput::MODE_ID)
+    {
+        report->BeginTable(*wxWHITE, 1);
+        zemReportTextRow(*report, {wxString(), zemTranslate("Variable"), wxString(), wxString(), wxString()});
+        report->EndTable();
+        zemIdType* id = m_output->GetId().GetId(ids);
+        report->BeginTable(*wxWHITE, 1);
+        zemReportTextRow(*report, {zemTranslate("Variable:"), id->GetFullName(), zemIdFormat::GetUnitText(*id)});
+        report->EndTable();
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/zemAlarmBitPicker.h"
+#include "ui/zemPage.h"
+
+class wxCheckBox;
+class wxComboBox;
+class wxCommandEvent;
+class wxFlexGridSizer;
+class zemDigitalOutput;
+class zemDigitalOutputAlarm;
+class zemIDComboBox;
+
+// "Digital Output" of the Hardware folder: what drives the output (nothing,
+// alarm bits or a counter id) and whether it is inverted.
+class zemDigitalOutputPage : public zemBasePage
+{
+public:
+    static constexpr int ID_TYPE = 6001;
+    // {mode, invert allowed} of one Type entry.
+    struct TypeEntry
+    {
+        uint8_t mode;
+        uint8_t invertAllowed;
+    };
+
+    static zemBasePage* Create() { return new zemDigitalOutputPage(); }
+    zemDigitalOutputPage();
+    ~zemDigitalOutputPage() override;
+
+    void CreateControls() override;
+    void Extract() override;
+    void Store() override;
+    void Print(zemReport* report, wxProgressDialog* progress) override;
+    bool CanPrint() override { return true; }
+    void DoLayout() override { Layout(); }
+
+    // Rebuilds the lower part for the chosen type from the output's data.
+    void OnTypeSelected(wxCommandEvent& event);
+
+    wxComboBox* GetTypeChoice() const { return m_type; }
+    wxCheckBox* GetInvertBox() const { return m_invert; }
+    zemIDComboBox* GetIdChooser() const { return m_id; }
+    zemAlarmBitPicker* GetAlarmPicker() const { return m_alarms; }
+
+private:
+    void FillTypeList();
+    void SelectMode(uint8_t mode);
+    const TypeEntry* SelectedEntry() const;
+    void LoadModeControls();
+    void CommitAndRefresh();
+    // The type, its panel and the invert box from the output.
+    void Reload();
+    void ClearEntries();
+
+    wxComboBox* m_type = nullptr;
+    wxCheckBox* m_invert = nullptr;
+    wxFlexGridSizer* m_outer = nullptr;
+    wxFlexGridSizer* m_panel = nullptr;
+    zemIDComboBox* m_id = nullptr;
+    zemAlarmBitPicker* m_alarms = nullptr;
+    std::vector<TypeEntry*> m_entries;
+    zemDigitalOutput* m_output = nullptr;
+};

@@ -1,0 +1,185 @@
+#include "pages/hardware/zemIOPage.h"
+
+#include <algorithm>
+
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/tglbtn.h>
+#include <wx/wupdlock.h>
+
+#include "common/zemCommon.h"
+#include "common/zemPageContainer.h"
+#include "pages/hardware/zemHardwarePageSupport.h"
+#include "unit/zemFlowComputer.h"
+
+zemIOPage::zemIOPage()
+{
+    Bind(wxEVT_TOGGLEBUTTON, &zemIOPage::OnToggleButton, this, ID_FIRST_BUTTON, ID_LAST_BUTTON);
+}
+
+zemIOPage::~zemIOPage()
+{
+    StoreAndDestroy(false);
+    ReleaseChildren();
+}
+
+void zemIOPage::ReleaseChildren()
+{
+    for (zemPageClassInfo* info : m_children)
+        info->Release();
+    m_children.clear();
+    m_buttonOf.clear();
+}
+
+std::vector<zemPageClassInfo*> zemIOPage::BuildPageList()
+{
+    std::vector<zemPageClassInfo*> records;
+    for (const zemHardwareChildEntry& entry : zemHardwareChildEntries())
+        records.push_back(CPageClassInfo::Create(entry.pageNumber, zemFindPageFactory(entry.className),
+                                                 entry.className, zemTranslate(entry.title), wxBitmap(), wxString(),
+                                                 entry.value, false));
+    return records;
+}
+
+void zemIOPage::CreateControls()
+{
+    m_child = nullptr;
+    m_childInfo = nullptr;
+    ReleaseChildren();
+    m_children = BuildPageList();
+    m_buttons.clear();
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    zemFlowComputer* unit = GetUnit();
+    for (size_t i = 0; i < m_children.size(); ++i)
+    {
+        zemPageClassInfo* info = m_children[i];
+        const bool hidden = unit && unit->IsItemHidden(uint32_t(info->GetPageNumber()));
+        info->SetChecked(!hidden, false);
+        info->Apply();
+        if (hidden)
+            continue;
+        // Ids follow the position in the whole list: a hidden child leaves a gap.
+        auto* button = new wxToggleButton(this, ID_FIRST_BUTTON + int(i), info->GetTitle());
+        m_buttons.push_back(button);
+        buttons->Add(button, 0, wxEXPAND | wxRIGHT, 5);
+        m_buttonOf[info] = button;
+    }
+    buttons->AddStretchSpacer(1);
+
+    m_container = new zemPageContainer(this, true, true);
+    auto* grid = new wxFlexGridSizer(1, 0, 0);
+    grid->AddGrowableCol(0, 1);
+    grid->AddGrowableRow(1, 1);
+    grid->Add(buttons, 1, wxEXPAND | wxALL, 5);
+    grid->Add(m_container, 1, wxEXPAND);
+    SetSizer(grid);
+    Layout();
+}
+
+void zemIOPage::ShowChild()
+{
+    if (!m_childInfo || !m_container)
+        return;
+    wxWindowUpdateLocker frozen(this);
+    // A child class that is not built yet shows nothing.
+    m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container);
+}
+
+bool zemIOPage::StoreAndDestroy(bool store)
+{
+    if (!m_child)
+        return true;
+    wxLogDebug("zemIOPage::StoreAndDestroy");
+    if (store && !m_child->IsReadOnly())
+    {
+        if (!ValidateChild())
+            return false;
+        m_child->Store();
+    }
+    zemPage* child = m_child;
+    m_child = nullptr;
+    child->BeforeDestroy();
+    child->DestroyPage();
+    return true;
+}
+
+void zemIOPage::SelectChild(zemPageClassInfo* info)
+{
+    for (wxToggleButton* button : m_buttons)
+        button->SetValue(false);
+    if (!info)
+    {
+        if (m_childInfo && m_buttonOf.count(m_childInfo))
+            m_buttonOf[m_childInfo]->SetValue(true);
+        return;
+    }
+    auto found = m_buttonOf.find(info);
+    if (found != m_buttonOf.end())
+        found->second->SetValue(true);
+    m_childInfo = info;
+    ShowChild();
+}
+
+void zemIOPage::OnToggleButton(wxCommandEvent& event)
+{
+    // A child page's own toggle buttons may use the same ids.
+    if (std::find(m_buttons.begin(), m_buttons.end(), event.GetEventObject()) == m_buttons.end())
+    {
+        event.Skip();
+        return;
+    }
+    zemPageClassInfo* chosen = nullptr;
+    if (StoreAndDestroy(true))
+    {
+        const int index = event.GetId() - ID_FIRST_BUTTON;
+        if (index >= 0 && index < int(m_children.size()))
+            chosen = m_children[size_t(index)];
+    }
+    SelectChild(chosen);
+}
+
+void zemIOPage::Extract()
+{
+    wxLogDebug("zemIOPage::Extract");
+    StoreAndDestroy(false);
+    m_childInfo = nullptr;
+    for (zemPageClassInfo* info : m_children)
+        if (m_buttonOf.count(info))
+        {
+            SelectChild(info);
+            return;
+        }
+}
+
+void zemIOPage::Store()
+{
+    if (m_child && !m_child->IsReadOnly())
+        m_child->Store();
+}
+
+bool zemIOPage::HandleCommand(int command)
+{
+    return m_child && !m_child->IsReadOnly() && m_child->HandleCommand(command);
+}
+
+int zemIOPage::GetEditCommandState()
+{
+    if (!m_child)
+        return 0;
+    return m_child->IsReadOnly() ? m_child->GetCommandState() : m_child->GetEditCommandState();
+}
+
+void zemIOPage::DoCommand(int command)
+{
+    if (m_child && !m_child->IsReadOnly())
+        m_child->DoCommand(command);
+}
+
+zemPageClassInfo* zemIOPage::FindPageInfo(uint32_t pageNumber)
+{
+    for (zemPageClassInfo* info : m_children)
+        if (uint32_t(info->GetPageNumber()) == pageNumber)
+            return info;
+    return nullptr;
+}

@@ -1,0 +1,232 @@
+#include "pages/hardware/zemSerialPortSetupPage.h"
+
+#include <algorithm>
+#include <set>
+
+#include <wx/combobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/wupdlock.h>
+
+#include "common/zemCommon.h"
+#include "common/zemPageClassInfo.h"
+#include "common/zemValidatedPage.h"
+#include "report/zemReport.h"
+#include "setup/zemBoardBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemFlowComputer.h"
+
+namespace
+{
+const uint32_t kMaster = zemMakeTag("MBMA");
+const uint32_t kSlave = zemMakeTag("MBSL");
+} // namespace
+
+zemSerialPortSetupPage::zemSerialPortSetupPage()
+{
+    Bind(wxEVT_COMBOBOX, &zemSerialPortSetupPage::OnTypeSelected, this, ID_TYPE);
+}
+
+zemSerialPortSetupPage::~zemSerialPortSetupPage()
+{
+    CloseConfigurationPage(false);
+    ForgetBlocks();
+}
+
+void zemSerialPortSetupPage::ForgetBlocks()
+{
+    std::set<zemSetupBlock*> held;
+    if (zemFlowComputer* unit = GetUnit())
+        if (zemSetupData* setup = unit->GetSetupData())
+            for (zemSetupBlock* block : setup->FindBlocks({kMaster, kSlave, ZEM_TAG_END}))
+                held.insert(block);
+    std::set<zemSetupBlock*> mine(m_released.begin(), m_released.end());
+    mine.insert(m_working.begin(), m_working.end());
+    for (zemSetupBlock* block : mine)
+        if (block && !held.count(block))
+            delete block;
+    m_working.clear();
+    m_released.clear();
+    m_current = nullptr;
+    m_portBlock = nullptr;
+}
+
+void zemSerialPortSetupPage::CreateControls()
+{
+    m_port = GetClassInfo() ? GetClassInfo()->GetValue() : 0;
+    m_config = nullptr;
+    m_current = nullptr;
+    m_grid = new wxFlexGridSizer(1, 5, 5);
+    m_grid->AddGrowableCol(0);
+    m_grid->AddGrowableRow(1);
+    auto* top = new wxFlexGridSizer(2, 5, 5);
+    top->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Select Type:"), wxDefaultPosition, wxSize(120, 25),
+                              wxALIGN_RIGHT),
+             0, wxTOP | wxLEFT, 10);
+    m_type = new wxComboBox(this, ID_TYPE, wxString(), wxDefaultPosition, wxSize(120, 25), 0, nullptr, wxCB_READONLY);
+    top->Add(m_type, 0, wxTOP | wxRIGHT, 10);
+    m_grid->Add(top);
+    m_grid->AddStretchSpacer();
+    SetSizer(m_grid);
+    DoLayout();
+}
+
+zemCommsBlock* zemSerialPortSetupPage::FindPortBlock()
+{
+    zemFlowComputer* unit = GetUnit();
+    zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
+    m_portBlock = setup ? zemCommsBlock::FindForPort(*setup, uint8_t(m_port)) : nullptr;
+    return m_portBlock;
+}
+
+void zemSerialPortSetupPage::AddTypeChoice(const char* text, uint32_t tag)
+{
+    zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
+    auto* scratch = setup ? dynamic_cast<zemCommsBlock*>(setup->CreateBlock(tag)) : nullptr;
+    if (!scratch)
+        return;
+    scratch->SetPort(uint8_t(m_port));
+    scratch->SetDefaults();
+    const int item = m_type->Append(zemTranslate(text), scratch);
+    zemCommsBlock* block = scratch;
+    if (m_current && IsSameTag(m_current->GetType(), tag))
+    {
+        delete scratch;
+        block = m_current;
+        m_type->SetClientData(unsigned(item), block);
+        m_type->SetSelection(item);
+    }
+    m_working.push_back(block);
+}
+
+void zemSerialPortSetupPage::Extract()
+{
+    if (!m_type)
+        return;
+    CloseConfigurationPage(false);
+    ForgetBlocks();
+    m_current = FindPortBlock();
+    m_type->Clear();
+    m_type->Append(zemTranslate("None"), static_cast<void*>(nullptr));
+    m_type->SetSelection(0);
+    // The meter port only drives a meter: no slave on it.
+    if (m_port != 0)
+        AddTypeChoice("Modbus Slave", kSlave);
+    AddTypeChoice("Modbus Master", kMaster);
+    wxCommandEvent event(wxEVT_COMBOBOX, ID_TYPE);
+    OnTypeSelected(event);
+}
+
+void zemSerialPortSetupPage::CloseConfigurationPage(bool save)
+{
+    if (!m_config)
+        return;
+    if (save)
+        m_config->SaveSettings();
+    zemValidatedPage* config = m_config;
+    m_config = nullptr;
+    auto* window = dynamic_cast<wxWindow*>(config);
+    // The configuration page is the grid's last row; a stretch takes its place.
+    if (window && m_grid && m_grid->Detach(window))
+        m_grid->AddStretchSpacer();
+    if (window)
+        window->Destroy();
+    else
+        delete config;
+}
+
+void zemSerialPortSetupPage::OnTypeSelected(wxCommandEvent&)
+{
+    wxWindowUpdateLocker frozen(this);
+    CloseConfigurationPage(!IsReadOnly());
+    const int selection = m_type->GetSelection();
+    m_current = selection == wxNOT_FOUND ? nullptr
+                                         : static_cast<zemCommsBlock*>(m_type->GetClientData(unsigned(selection)));
+    if (m_current)
+    {
+        m_config = m_current->CreatePage(this);
+        // A protocol without a page of its own leaves the space empty.
+        if (auto* window = dynamic_cast<wxWindow*>(m_config))
+        {
+            m_config->LoadSettings();
+            if (m_grid->GetItemCount() > 1)
+                m_grid->Remove(1);
+            m_grid->Add(window, 1, wxEXPAND);
+        }
+    }
+    DoLayout();
+}
+
+bool zemSerialPortSetupPage::Validate()
+{
+    return !m_config || m_config->Validate();
+}
+
+void zemSerialPortSetupPage::Store()
+{
+    if (IsReadOnly() || !m_type)
+        return;
+    if (m_config)
+        m_config->SaveSettings();
+    const int selection = m_type->GetSelection();
+    CommitSelection(selection == wxNOT_FOUND ? nullptr
+                                             : static_cast<zemCommsBlock*>(m_type->GetClientData(unsigned(selection))));
+}
+
+void zemSerialPortSetupPage::CommitSelection(zemCommsBlock* chosen)
+{
+    zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
+    if (!setup)
+        return;
+    zemCommsBlock* portBlock = FindPortBlock();
+    if (!chosen)
+    {
+        if (portBlock)
+        {
+            setup->RemoveBlock(portBlock);
+            m_released.push_back(portBlock);
+            m_portBlock = nullptr;
+        }
+        return;
+    }
+    if (portBlock == chosen)
+        return;
+    auto* copy = dynamic_cast<zemCommsBlock*>(setup->CreateBlock(chosen->GetType()));
+    if (!copy)
+        return;
+    copy->CopyFrom(chosen);
+    if (portBlock)
+    {
+        setup->ReplaceBlock(portBlock, copy);
+        copy->SetSetupData(setup);
+        m_released.push_back(portBlock);
+    }
+    else if (!setup->AddBlock(copy))
+    {
+        // The setup is full: the port stays as it was.
+        delete copy;
+        return;
+    }
+    m_portBlock = copy;
+}
+
+void zemSerialPortSetupPage::Print(zemReport* report, wxProgressDialog*)
+{
+    if (!report)
+        return;
+    if (zemCommsBlock* block = FindPortBlock())
+    {
+        block->Print(*report, 0);
+        return;
+    }
+    report->BeginTable(*wxWHITE, 0);
+    report->BeginRow(*wxWHITE);
+    report->BeginCell(*wxWHITE, 3);
+    report->BeginStyle(zemRS_Bold);
+    report->AddText(wxString::Format(zemTranslate("Port %d: %s"), m_port + 1, zemTranslate("Not Configured")));
+    report->EndStyle(zemRS_Bold);
+    report->EndCell();
+    report->EndRow();
+    report->EndTable();
+}

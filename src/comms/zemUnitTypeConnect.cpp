@@ -1,0 +1,24 @@
+#include "common/zemUnitType.h"
+
+#include "common/zemUnitInterfaces.h"
+#include "comms/zemComms.h"
+#include "comms/zemSystemInfoBlock.h"
+
+// Identifying a unit talks to it, so this member lives with the channels.
+zemUnitInfo* zemUnitType::ConnectUnit(zemConnectionMethod* method, zemComms* comms)
+{
+    if (!comms || !comms->Open())
+        return nullptr;
+    zemUnitInfo* info = nullptr;
+    {
+        zemSystemInfoBlock system;
+        if (system.ReadFromUnit(comms))
+        {
+            const zemVersionNumber firmware(system.GetUInt32("software.versions.main.firmware"), 0);
+            if (zemUnitCreator* creator = FindCreator(firmware, true))
+                info = creator->CreateUnitInfo(method, this, comms, firmware, 0);
+        }
+    }
+    comms->Close();
+    return info;
+}

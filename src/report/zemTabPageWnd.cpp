@@ -1,0 +1,128 @@
+#include "report/zemTabPageWnd.h"
+
+#include <wx/filedlg.h>
+
+#include "common/zemClock.h"
+#include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemUnitInterfaces.h"
+#include "report/zemReport.h"
+
+zemTabPageWnd::zemTabPageWnd(zemUnit* dataSource, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size, long style, const wxString& name)
+{
+    Create(parent, id, pos, size, style, name);
+    Hide();
+    m_dataSource = dataSource;
+    // Through the virtuals, so pages may override them.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) { CloseView(e); });
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& e) { OnChildFocus(e); });
+}
+
+zemTabPageWnd::~zemTabPageWnd() = default;
+
+void zemTabPageWnd::CreateToolBar(wxToolBar*, wxWindow*) {}
+void zemTabPageWnd::OnToolHook(wxToolBar*, wxWindow*) {}
+bool zemTabPageWnd::Reload()
+{
+    return true;
+}
+zemReport* zemTabPageWnd::BuildReport()
+{
+    return nullptr;
+}
+void zemTabPageWnd::OnPageHook1(wxCommandEvent&) {}
+void zemTabPageWnd::OnPageHook2(wxCommandEvent&) {}
+
+void zemTabPageWnd::OnReload(wxCommandEvent&)
+{
+    Reload();
+}
+
+zemReport* zemTabPageWnd::PrepareReport()
+{
+    zemReport* report = BuildReport();
+    if (!report)
+        return nullptr;
+    report->SetTime(zemGetClock().Now());
+    if (m_dataSource)
+    {
+        report->SetSerialNumber(m_dataSource->GetSerialNumberText());
+        report->SetReference(m_dataSource->GetUnitName());
+    }
+    return report;
+}
+
+void zemTabPageWnd::ViewReport(wxCommandEvent&)
+{
+    m_viewing = true;
+    m_saving = false;
+    if (zemReport* report = PrepareReport())
+        report->ViewAsPdf(wxString(), "view");
+}
+
+void zemTabPageWnd::PrintReport(wxCommandEvent&)
+{
+    m_viewing = true;
+    m_saving = false;
+    zemReport* report = PrepareReport();
+    if (!report)
+        return;
+    if (zemMainCallback* host = zemGetMainCallback())
+        host->PrintReport(report);
+}
+
+wxString zemTabPageWnd::ChooseSavePath()
+{
+    wxFileDialog dialog(this, zemTranslate("Save as..."), wxString(), wxString(),
+                        "PDF File (*.pdf)|*.pdf|HTML File (*.htm;*.html)|*.htm;*.html|Rich Text File (*.rtf)|*.rtf|"
+                        "Text File (*.txt)|*.txt|Excel File (*.xls)|*.xls|Comma Seperated File (*.csv)|*.csv",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    return dialog.GetPath();
+}
+
+int32_t zemTabPageWnd::FormatHintFromPath(const wxString& path)
+{
+    const wxString tail = path.Right(4).Lower();
+    if (tail == ".pdf")
+        return 6;
+    if (tail == ".rtf")
+        return 0;
+    if (tail == ".xls")
+        return 5;
+    return -1;
+}
+
+void zemTabPageWnd::SaveAs(wxCommandEvent&)
+{
+    const wxString path = ChooseSavePath();
+    if (path.empty())
+        return;
+    m_saving = true;
+    m_viewing = false;
+    m_formatHint = FormatHintFromPath(path);
+    if (zemReport* report = PrepareReport())
+        report->SaveAs(-1, path);
+}
+
+void zemTabPageWnd::CloseView(wxCloseEvent& event)
+{
+    if (event.CanVeto() &&
+        zemMessageBox(zemTranslate("Are you sure you wish to close this view?"), zemTranslate("Confirm..."),
+                      wxYES_NO) != wxYES)
+    {
+        event.Veto();
+        return;
+    }
+    // Handled: whoever holds the page removes it.
+    event.Skip(false);
+}
+
+void zemTabPageWnd::OnChildFocus(wxChildFocusEvent& event)
+{
+    m_lastFocus = event.GetWindow();
+    event.Skip();
+}

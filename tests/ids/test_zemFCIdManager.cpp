@@ -1,0 +1,492 @@
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ids/zemFCIdManager.h"
+#include "zemIdTestDictionary.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+// Group "G" holding a and b (ids 10 and 11, strides 8 and 16), repeated `count` times.
+void AddRepeatedAB(zemFCIdManager& m, zemIdRows& rows, int count)
+{
+    m.AddGroup("G");
+    m.AddId(rows.Row(10, "a", ZEM_TYPE_DOUBLE, 100, 8));
+    m.AddId(rows.Row(11, "b", ZEM_TYPE_ULONG, 200, 16));
+    m.RepeatGroup(count);
+}
+
+zemGroupId* Child(zemGroupId* g, size_t i)
+{
+    return static_cast<zemGroupId*>(g->Children().at(i));
+}
+
+class FakeUnit : public zemIdTextSource
+{
+public:
+    wxString GetTranslatedText(uint32_t id) override { return wxString::Format("built-in %u", id); }
+    bool GetCustomText(uint32_t id, wxString& text) override
+    {
+        if (!hasTextBlock)
+            return false;
+        text = wxString::Format("custom %u", id);
+        return true;
+    }
+    bool hasTextBlock = false;
+};
+} // namespace
+
+TEST(zemFCIdManager, Lookups_MissGiveTheNoneId)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddId(rows.Row(42, "id_answer", ZEM_TYPE_DOUBLE, 8, 100));
+    zemIdType* none = m.GetNoneId();
+    EXPECT_EQ(none->GetName(), "&lt; None &gt;");
+    EXPECT_EQ(none->GetIdNumber(), 0);
+    EXPECT_EQ(none->GetType(), ZEM_TYPE_ULONG);
+    EXPECT_EQ(none->GetFlags(), 1u);
+    EXPECT_EQ(m.GetNullId()->GetName(), "Null");
+    EXPECT_EQ(m.GetNullId()->GetFlags(), 0x8000000000020000ull);
+    EXPECT_TRUE(zemIdType::IsEmptyId(m.GetNullId()));
+
+    EXPECT_EQ(m.FindById(0, 0), none);
+    EXPECT_EQ(m.FindById(43, 0), none);
+    EXPECT_EQ(m.FindByName("", true), none);
+    EXPECT_EQ(m.FindByName("id_Answer", false), none); // case-sensitive
+    EXPECT_EQ(m.GetReferenceByName("nothing", true), zemIdReference());
+    EXPECT_EQ(m.GetReference(99, 1), zemIdReference());
+
+    // An id without elements is found whatever element is asked.
+    zemIdType* id = m.FindById(42, 7);
+    EXPECT_EQ(id->GetUniqueName(), "id_answer");
+    EXPECT_EQ(m.FindByName("id_answer", false), id);
+    EXPECT_EQ(id->GetDisplayName(), "Display id_answer");
+    EXPECT_EQ(id->GetDataArea(), "preset_data");
+    EXPECT_EQ(id->GetManager(), &m);
+    EXPECT_EQ(id->GetSize(), 8u);
+    EXPECT_EQ(id->GetTypeName(), "Double");
+    EXPECT_EQ(m.GetReference(42, 7), zemIdReference(42, 0));
+}
+
+TEST(zemFCIdManager, FindByName_RetriesOnlyAMissWithANameWhenAsked)
+{
+    static int calls;
+    static wxString asked;
+    calls = 0;
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddId(rows.Row(1161, "id_spv_density_unit"));
+    m.SetNameRetry([](zemFCIdManager& mm, const wxString& name) {
+        ++calls;
+        asked = name;
+        return mm.FindByName("id_spv_density_unit", false);
+    });
+    EXPECT_EQ(m.FindByName("", true), m.GetNoneId());
+    EXPECT_EQ(m.FindByName("id_spv_metric_density_unit", false), m.GetNoneId());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(m.FindByName("id_spv_metric_density_unit", true)->GetIdNumber(), 1161);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(asked, "id_spv_metric_density_unit");
+    m.FindByName("id_spv_density_unit", true);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(zemFCIdManager, RepeatGroup_MakesElementsWithNamesOffsetsAndKeys)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    AddRepeatedAB(m, rows, 3);
+
+    zemGroupId* root = m.GetRootGroup();
+    ASSERT_EQ(root->Children().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        zemGroupId* g = Child(root, i);
+        EXPECT_EQ(g->GetFullName(), wxString::Format("G.%d", i + 1));
+        ASSERT_EQ(g->Children().size(), 2u);
+        zemIdType* a = static_cast<zemIdType*>(g->Children()[0]);
+        zemIdType* b = static_cast<zemIdType*>(g->Children()[1]);
+        EXPECT_EQ(a->GetUniqueName(), wxString::Format("a[%d]", i));
+        EXPECT_EQ(b->GetUniqueName(), wxString::Format("b[%d]", i));
+        EXPECT_EQ(a->GetBaseName(), "a");
+        EXPECT_EQ(a->GetOffset(), 100u + 8u * i);
+        EXPECT_EQ(b->GetOffset(), 200u + 16u * i);
+        EXPECT_TRUE(a->IsElement());
+        EXPECT_EQ(a->GetElementIndex(), i);
+        EXPECT_EQ(m.FindById(10, i), a);
+        EXPECT_EQ(m.FindById(11, i), b);
+        EXPECT_EQ(m.FindByName(wxString::Format("b[%d]", i), false), b);
+    }
+    // The plain key and name stay with element 0; an element that does not exist gives it too.
+    zemIdType* a0 = static_cast<zemIdType*>(Child(root, 0)->Children()[0]);
+    EXPECT_EQ(m.FindByName("a", false), a0);
+    EXPECT_EQ(m.FindById(10, 25), a0);
+    // 2 plain ids and 2 x 2 copies.
+    EXPECT_EQ(m.GetIdPoolCount(), 6u);
+}
+
+TEST(zemFCIdManager, RepeatGroup_CountOneAndZero)
+{
+    zemIdRows rows;
+    zemFCIdManager one;
+    AddRepeatedAB(one, rows, 1);
+    zemIdType* a = one.FindById(10, 0);
+    EXPECT_FALSE(a->IsElement());
+    EXPECT_EQ(a->GetUniqueName(), "a");
+    EXPECT_EQ(one.FindByName("a[0]", false), one.GetNoneId());
+    EXPECT_EQ(one.GetRootGroup()->Children().size(), 1u);
+
+    zemFCIdManager zero;
+    AddRepeatedAB(zero, rows, 0);
+    EXPECT_EQ(zero.FindByName("a[0]", false)->GetOffset(), 100u);
+    EXPECT_EQ(zero.GetRootGroup()->Children().size(), 1u);
+    EXPECT_EQ(zero.GetIdPoolCount(), 2u);
+}
+
+TEST(zemFCIdManager, RepeatGroup_CopiesNestedGroupsAndRegistersFromSteps)
+{
+    zemIdRows rows;
+    const zemIdDefinition outer = rows.Row(20, "id_outer", ZEM_TYPE_DOUBLE, 0, 40);
+    const zemIdDefinition inner = rows.Row(21, "id_inner", ZEM_TYPE_USHORT, 8, 40);
+    const zemIdDefinition after = rows.Row(22, "id_after", ZEM_TYPE_DOUBLE, 500);
+    const zemRegistrationStep steps[] = {
+        {zemRegistrationOp::AddGroup, u"Streams", nullptr, 0},
+        {zemRegistrationOp::AddGroup, u"Stream", nullptr, 0},
+        {zemRegistrationOp::AddId, nullptr, &outer, 0},
+        {zemRegistrationOp::AddGroup, u"Inner", nullptr, 0},
+        {zemRegistrationOp::AddId, nullptr, &inner, 0},
+        {zemRegistrationOp::EndGroup, nullptr, nullptr, 0},
+        {zemRegistrationOp::RepeatGroup, nullptr, nullptr, 4},
+        {zemRegistrationOp::AddId, nullptr, &after, 0},
+        {zemRegistrationOp::EndGroup, nullptr, nullptr, 0},
+        {zemRegistrationOp::FinishRegistration, nullptr, nullptr, 0},
+    };
+    zemFCIdManager m;
+    m.Register(steps, sizeof steps / sizeof steps[0]);
+
+    zemGroupId* streams = Child(m.GetRootGroup(), 0);
+    EXPECT_EQ(streams->GetName(), "Streams");
+    ASSERT_EQ(streams->Children().size(), 5u); // 4 stream groups, then id_after
+    for (int i = 0; i < 4; ++i)
+    {
+        zemIdType* in = m.FindById(21, i);
+        EXPECT_EQ(in->GetUniqueName(), wxString::Format("id_inner[%d]", i));
+        EXPECT_EQ(in->GetOffset(), 8u + 40u * i);
+        zemGroupId* innerGroup = Child(Child(streams, i), 1);
+        EXPECT_EQ(innerGroup->Children()[0], in);
+        EXPECT_EQ(innerGroup->GetFullName(), wxString::Format("Inner.%d", i + 1));
+    }
+    zemIdType* last = static_cast<zemIdType*>(streams->Children()[4]);
+    EXPECT_EQ(last->GetUniqueName(), "id_after");
+    EXPECT_FALSE(last->IsElement());
+    // Later registrations open their groups under the root.
+    m.AddGroup("Custom IDs");
+    m.EndGroup();
+    EXPECT_EQ(m.GetRootGroup()->Children().size(), 2u);
+    // An unmatched close leaves the root current.
+    m.EndGroup();
+    m.AddGroup("Again");
+    m.EndGroup();
+    EXPECT_EQ(m.GetRootGroup()->Children().size(), 3u);
+}
+
+TEST(zemFCIdManager, AddId_FirstOfANumberOrNameKeepsIt)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddId(rows.Row(7, "id_first"));
+    m.AddId(rows.Row(7, "id_second"));
+    m.AddId(rows.Row(8, "id_first"));
+    EXPECT_EQ(m.FindById(7, 0)->GetUniqueName(), "id_first");
+    EXPECT_EQ(m.FindByName("id_second", false)->GetIdNumber(), 7);
+    EXPECT_EQ(m.FindByName("id_first", false)->GetIdNumber(), 7);
+    EXPECT_EQ(m.FindById(8, 0)->GetUniqueName(), "id_first");
+    EXPECT_EQ(m.GetRootGroup()->Children().size(), 3u);
+}
+
+TEST(zemFCIdManager, AddElementId_KeysAndOffsets)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    const zemIdDefinition e0 = rows.Row(6200, "cust_a[0]", ZEM_TYPE_DOUBLE, 100, 8, 2);
+    const zemIdDefinition e1 = rows.Row(6200, "cust_a[1]", ZEM_TYPE_DOUBLE, 100, 8, 2);
+    m.AddElementId(0, e0);
+    m.AddElementId(1, e1);
+    EXPECT_EQ(m.FindById(6200, 0)->GetOffset(), 100u);
+    EXPECT_EQ(m.FindById(6200, 1)->GetOffset(), 108u);
+    EXPECT_EQ(m.FindByName("cust_a[1]", false)->GetElementIndex(), 1);
+    // No plain key: element 5 is not found.
+    EXPECT_EQ(m.FindById(6200, 5), m.GetNoneId());
+}
+
+TEST(zemFCIdManager, Registration_WarnsAboutSizes)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    struct Case
+    {
+        uint32_t type, elementSize;
+        std::vector<wxString> boxes;
+    };
+    const std::vector<Case> cases = {
+        {ZEM_TYPE_DOUBLE, 8, {}},
+        {ZEM_TYPE_DOUBLE, 4, {"Potential problem: x type mismatch"}},
+        {ZEM_TYPE_UCHAR, 1, {"Potential problem: x size less then 2"}},
+        {ZEM_TYPE_USHORT, 1, {"Potential problem: x type mismatch", "Potential problem: x size less then 2"}},
+        {16,
+         4,
+         {"UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::SizeOfType) !", "Potential problem: x type mismatch",
+          "UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::SizeOfType) !", "Potential problem: x size less then 2"}},
+    };
+    uint32_t number = 1;
+    for (const Case& c : cases)
+    {
+        zemMessageRecorder recorder;
+        zemIdDefinition d = rows.Row(number++, "x", c.type);
+        d.elementSize = c.elementSize;
+        m.AddId(d);
+        std::vector<wxString> shown;
+        for (const auto& b : recorder.Boxes())
+            shown.push_back(b.message);
+        EXPECT_EQ(shown, c.boxes) << "type " << c.type << " size " << c.elementSize;
+    }
+    // Registered all the same, with the size of its type.
+    EXPECT_EQ(m.FindById(2, 0)->GetSize(), 8u);
+
+    zemMessageRecorder recorder;
+    zemIdEditType custom;
+    zemIdDefinition d = rows.Row(6102, "cust_byte", ZEM_TYPE_UCHAR);
+    m.InitIdType(custom, d);
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].message, "Potential problem: cust_byte size less then 2");
+    EXPECT_EQ(custom.GetDefaultDisplayWords().fieldWidth, 10u);
+    EXPECT_EQ(m.FindById(6102, 0), m.GetNoneId());
+}
+
+TEST(zemFCIdManager, AllocateId_PoolThenOverflow)
+{
+    zemFCIdManager m;
+    zemIdType* first = m.AllocateId();
+    EXPECT_EQ(first, m.GetIdPool());
+    zemIdType* last = nullptr;
+    for (size_t i = 1; i < zemFCIdManager::POOL_SIZE; ++i)
+        last = m.AllocateId();
+    EXPECT_EQ(last, m.GetIdPool() + zemFCIdManager::POOL_SIZE - 1);
+    zemIdType* extra = m.AllocateId(); // the 12,205th
+    EXPECT_EQ(m.GetIdPoolCount(), 12204u);
+    EXPECT_EQ(m.GetOverflowCount(), 1u);
+    EXPECT_FALSE(extra >= m.GetIdPool() && extra < m.GetIdPool() + zemFCIdManager::POOL_SIZE);
+}
+
+TEST(zemFCIdManager, PseudoIds_RemoveFreesTheLastSlotOnly)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddId(rows.Row(5, "id_real"));
+    zemIdType* date = m.CreatePseudoId("Date", "log.date_time", 0x10);
+    EXPECT_EQ(date->GetIdNumber(), 0);
+    EXPECT_EQ(date->GetName(), "Date");
+    EXPECT_EQ(date->GetFlags(), 0x10u);
+    EXPECT_EQ(m.FindByName("log.date_time", false), m.GetNoneId());
+    EXPECT_EQ(m.GetIdPoolCount(), 2u);
+
+    m.RemoveId("log.date_time");
+    EXPECT_EQ(m.GetIdPoolCount(), 1u);
+    zemIdType* ident = m.CreatePseudoId("Ident", "log.ident", 0);
+    EXPECT_EQ(ident, date);
+    EXPECT_EQ(ident->GetUniqueName(), "log.ident");
+
+    // A match further down releases nothing; registered ids are never released.
+    m.CreatePseudoId("On", "alarmlog.on_time", 0);
+    m.RemoveId("log.ident");
+    EXPECT_EQ(m.GetIdPoolCount(), 3u);
+    m.RemoveId("id_real");
+    m.RemoveId("unknown");
+    EXPECT_EQ(m.GetIdPoolCount(), 3u);
+    EXPECT_EQ(m.FindById(5, 0)->GetUniqueName(), "id_real");
+}
+
+TEST(zemFCIdManager, PseudoIds_OverflowIdsAreDeleted)
+{
+    zemFCIdManager m;
+    for (size_t i = 0; i < zemFCIdManager::POOL_SIZE; ++i)
+        m.AllocateId();
+    m.CreatePseudoId("A", "p.a", 0);
+    m.CreatePseudoId("B", "p.b", 0);
+    m.RemoveId("p.a");
+    EXPECT_EQ(m.GetOverflowCount(), 1u);
+    m.RemoveId("p.a");
+    EXPECT_EQ(m.GetOverflowCount(), 1u);
+}
+
+TEST(zemFCIdManager, GetText_Layers)
+{
+    zemFCIdManager alone;
+    EXPECT_EQ(alone.GetText(5), "[TextRef:5]");
+    FakeUnit unit;
+    zemFCIdManager m(&unit);
+    EXPECT_EQ(m.GetText(6716), "built-in 6716");
+    EXPECT_EQ(m.GetText(6717), "(cid)[TextRef:6717]");
+    unit.hasTextBlock = true;
+    EXPECT_EQ(m.GetText(6717), "custom 6717");
+}
+
+TEST(zemFCIdManager, Clone_DeepCopiesGroupsWithPoolIds)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddGroup("Top");
+    m.AddGroup("S1");
+    m.AddId(rows.Row(1, "id_one"));
+    m.AddId(rows.Row(2, "id_two"));
+    m.EndGroup();
+    m.AddGroup("S2");
+    m.AddId(rows.Row(3, "id_three"));
+    m.EndGroup();
+    m.EndGroup();
+    m.FindById(1, 0)->GetValue()->SetDouble(9.0);
+
+    zemGroupId* top = Child(m.GetRootGroup(), 0);
+    std::unique_ptr<zemBaseIdType> copy(top->Clone());
+    EXPECT_EQ(m.GetIdPoolCount(), 6u);
+    zemGroupId* c = static_cast<zemGroupId*>(copy.get());
+    ASSERT_EQ(c->Children().size(), 2u);
+    zemIdType* one = static_cast<zemIdType*>(Child(c, 0)->Children()[0]);
+    EXPECT_NE(one, m.FindById(1, 0));
+    EXPECT_EQ(one->GetUniqueName(), "id_one");
+    EXPECT_EQ(one->GetIdNumber(), 1);
+    EXPECT_EQ(one->GetValue()->GetDouble(), 0.0);
+    EXPECT_EQ(one->GetDefaultDisplayWords().decimals, 5u);
+    EXPECT_EQ(static_cast<zemIdType*>(Child(c, 1)->Children()[0])->GetUniqueName(), "id_three");
+}
+
+TEST(zemIdReference, ForElementAndStoredForm)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddGroup("G");
+    m.AddId(rows.Row(5, "id_arr", ZEM_TYPE_DOUBLE, 0, 8));
+    m.RepeatGroup(4);
+    m.AddId(rows.Row(9, "id_nine"));
+
+    struct Case
+    {
+        zemIdReference in;
+        uint16_t element;
+        zemIdReference out;
+    };
+    const Case cases[] = {
+        {{5, 0}, 3, {5, 3}}, {{5, 0}, 7, {5, 0}}, {{5, 2}, 2, {5, 2}},
+        {{0, 7}, 2, {0, 7}}, {{9, 0}, 3, {9, 0}}, {{77, 1}, 3, {77, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zemIdReference::ForElement(c.in, c.element, m), c.out)
+            << c.in.GetIdNumber() << "/" << c.in.GetElementIndex() << " -> " << c.element;
+
+    zemIdReference r;
+    const uint8_t bytes[4] = {0x00, 0x09, 0x00, 0x02};
+    EXPECT_EQ(r.Load(bytes, m), m.FindById(9, 0));
+    EXPECT_EQ(r, zemIdReference(9, 2));
+    uint8_t out[4] = {};
+    r.Store(out);
+    EXPECT_EQ(0, memcmp(out, bytes, 4));
+    const uint8_t unknown[4] = {0x01, 0x00, 0x00, 0x00};
+    EXPECT_EQ(r.Load(unknown, m), m.GetNoneId());
+    EXPECT_EQ(r.GetIdNumber(), 256);
+    EXPECT_EQ(zemIdReference(m.FindById(5, 3)), zemIdReference(5, 3));
+    EXPECT_EQ(zemIdReference(nullptr), zemIdReference());
+    EXPECT_EQ(zemIdType::SelectElement(m.FindById(5, 0), 2), m.FindById(5, 2));
+    EXPECT_EQ(zemIdType::SelectElement(m.FindById(9, 0), 2), m.FindById(9, 0));
+}
+
+TEST(zemIdText, TableTextsKeptByPointerOthersCopied)
+{
+    static const char16_t table[] = u"id_flow_rate";
+    zemIdText kept;
+    kept.SetTable(table);
+    EXPECT_EQ(kept.TableText(), table);
+    EXPECT_EQ(kept.Get(), "id_flow_rate");
+
+    // A copy of a table text shares it; an own text is copied, not shared.
+    zemIdText shared(kept);
+    EXPECT_EQ(shared.TableText(), table);
+    zemIdText own;
+    own = wxString("id_flow_rate");
+    ASSERT_NE(own.OwnText(), nullptr);
+    zemIdText copy(own);
+    EXPECT_NE(copy.OwnText(), own.OwnText());
+    own = wxString("changed");
+    EXPECT_EQ(copy.Get(), "id_flow_rate");
+
+    // Whatever holds a text, equal characters hash and compare equal.
+    const wxString lookUp("id_flow_rate");
+    EXPECT_TRUE(kept.Equals(lookUp));
+    EXPECT_TRUE(copy.Equals(lookUp));
+    EXPECT_FALSE(kept.Equals("id_flow_Rate"));
+    EXPECT_EQ(zemIdTextHash()(kept), zemIdTextHash()(zemIdText::Borrow(lookUp)));
+    EXPECT_TRUE(zemIdTextEqual()(kept, copy));
+
+    // A text with a surrogate pair is decoded into a copy of its own.
+    static const char16_t wide[] = {u'a', 0xD83D, 0xDE00, 0};
+    zemIdText smiley;
+    smiley.SetTable(wide);
+    EXPECT_EQ(smiley.TableText(), nullptr);
+    EXPECT_EQ(smiley.Get(), wxString::FromUTF8("a\xF0\x9F\x98\x80"));
+    EXPECT_TRUE(smiley.Equals(wxString::FromUTF8("a\xF0\x9F\x98\x80")));
+
+    zemIdText empty;
+    empty.SetTable(u"");
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.Get(), "");
+}
+
+TEST(zemFCIdManager, Values_MadeAtFirstUseAndCopiedWithTheId)
+{
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddId(rows.Row(7, "id_seven"));
+    zemIdType* id = m.FindById(7, 0);
+    zemIdValue* value = id->GetValue();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(id->GetValue(), value);
+    EXPECT_EQ(value->GetDouble(), 0.0);
+    value->SetDouble(2.5);
+
+    zemIdType copy(*id);
+    EXPECT_NE(copy.GetValue(), value);
+    EXPECT_EQ(copy.GetValue()->GetDouble(), 2.5);
+    copy.GetValue()->SetDouble(4.0);
+    EXPECT_EQ(value->GetDouble(), 2.5);
+
+    // Threads asking for a new id's value at once share one value.
+    zemIdType fresh;
+    zemIdValue* seen[4] = {};
+    std::vector<std::thread> threads;
+    for (auto& slot : seen)
+        threads.emplace_back([&fresh, &slot] { slot = fresh.GetValue(); });
+    for (auto& t : threads)
+        t.join();
+    for (zemIdValue* v : seen)
+        EXPECT_EQ(v, seen[0]);
+}
+
+TEST(zemFCIdManager, Names_KeptWhenAnElementRenamesItsId)
+{
+    // The base name keeps the first id; the element names find their copies,
+    // also when the rows' texts are gone after registration.
+    zemFCIdManager m;
+    {
+        zemIdRows rows;
+        AddRepeatedAB(m, rows, 3);
+    }
+    zemIdType* a0 = m.FindByName("a[0]", false);
+    EXPECT_EQ(a0->GetElementIndex(), 0);
+    EXPECT_EQ(m.FindByName("a", false), a0);
+    EXPECT_EQ(m.FindByName("a[2]", false)->GetUniqueName(), "a[2]");
+    EXPECT_EQ(m.FindByName("a[2]", false)->GetDisplayName(), "Display a");
+    EXPECT_EQ(m.FindByName("b[1]", false)->GetDimensionName(), "MAX_STREAMS");
+    EXPECT_EQ(m.FindByName("a[3]", false), m.GetNoneId());
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include "../zemGeneralPagesFixture.h"
+#include "ids/zemTextTable.h"
+#include "pages/general/zemLanguagePage.h"
+#include "pages/general/zemLanguagePageList.h"
+#include "setup/zemDefaultSetup.h"
+#include "setup/zemTextBlock.h"
+#include "setup/zemTranslationCsv.h"
+
+namespace
+{
+class TranslationHost : public zemHelpRecordingCallback
+{
+public:
+    wxString GetLocalizedPath(wxString fileName, bool) override
+    {
+        return fileName == ZEM_DEFAULT_TRANSLATION_FILE ? path : wxString();
+    }
+    wxString path;
+};
+
+class zemLanguagePageTest : public zemGeneralPagesFixture
+{
+protected:
+    zemLanguagePage* Open() { return Host<zemLanguagePage>(6, "zemLanguagePage", "Translation"); }
+    std::vector<zemTextBlock*> Languages()
+    {
+        std::vector<zemTextBlock*> languages;
+        for (zemSetupBlock* block : Current().FindBlocks({zemMakeTag("LANG")}))
+            languages.push_back(dynamic_cast<zemTextBlock*>(block));
+        return languages;
+    }
+    const zemTextTable& Table() { return *t->unit->GetTextTable(); }
+    static void Press(zemLanguagePage* page, int id)
+    {
+        wxWindow* window = page->FindWindow(id);
+        wxCommandEvent click(id == zemLanguagePage::ID_USED ? wxEVT_CHECKBOX : wxEVT_BUTTON, id);
+        click.SetEventObject(window);
+        if (auto* box = dynamic_cast<wxCheckBox*>(window))
+            click.SetInt(box->GetValue());
+        window->GetEventHandler()->ProcessEvent(click);
+    }
+    static void Key(zemLanguagePageList* list, int code)
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        list->OnKeyDown(key);
+    }
+    static void ClickRow(zemLanguagePageList* list, int shownRow)
+    {
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.m_y = zemLanguagePageList::HEADER_HEIGHT + shownRow * list->GetRowHeight() + 2;
+        list->OnMouse(up);
+    }
+    zemTempDir dir;
+};
+
+TEST_F(zemLanguagePageTest, DefaultSetup_ListsTheImportedLanguageAsUsedAndNeverTheHiddenOne)
+{
+    TranslationHost host;
+    host.path = dir.File("flowcomputer_translation.csv");
+    zemWriteBytes(host.path, std::vector<unsigned char>({'L', 'A', 'N', 'G', 'U', 'A', 'G', 'E', ',', 'D', 'e', '\n'}));
+    zemScopedMainCallback installed(&host);
+    t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
+    ASSERT_EQ(Languages().size(), 2u);
+    auto* page = Open();
+    ASSERT_EQ(page->GetLanguageChoice()->GetCount(), 1u);
+    EXPECT_EQ(page->GetLanguageChoice()->GetString(0), "De");
+    EXPECT_TRUE(page->GetUsedBox()->GetValue());
+    EXPECT_EQ(page->GetNameBox()->GetValue(), "De");
+}
+
+TEST_F(zemLanguagePageTest, Editing_TypedTranslationsNamesAndUsedReachTheBlocksOnStore)
+{
+    auto* page = Open();
+    EXPECT_FALSE(page->GetList()->IsEnabled()); // no language yet
+    EXPECT_FALSE(page->GetDeleteButton()->IsEnabled());
+    Press(page, zemLanguagePage::ID_NEW);
+    Press(page, zemLanguagePage::ID_NEW);
+    EXPECT_TRUE(page->GetList()->IsEnabled());
+    EXPECT_EQ(page->GetLanguageChoice()->GetStringSelection(), "New Language");
+    page->GetNameBox()->SetValue("Deutsch"); // a user's change raises the event
+    EXPECT_EQ(page->GetLanguageChoice()->GetStringSelection(), "Deutsch");
+
+    zemLanguagePageList* list = page->GetList();
+    const uint32_t firstId = list->GetRows().GetShown(0).textId;
+    const uint32_t secondId = list->GetRows().GetShown(1).textId;
+    ClickRow(list, 0);
+    ASSERT_TRUE(list->GetEditor()->IsShown());
+    EXPECT_EQ(list->GetEditor()->GetValue(), list->GetRows().GetShown(0).original);
+    list->GetEditor()->ChangeValue("Zeile\\neins");
+    Key(list, WXK_RETURN); // commits and moves on
+    EXPECT_EQ(list->GetRows().GetSelectedIndex(), 1);
+    list->GetEditor()->ChangeValue("verworfen");
+    Key(list, WXK_ESCAPE); // the row keeps what it had
+    EXPECT_EQ(list->GetTranslation(secondId), "");
+    EXPECT_EQ(list->GetTranslation(firstId), "Zeile\neins");
+
+    page->GetUsedBox()->SetValue(true);
+    Press(page, zemLanguagePage::ID_USED);
+    page->GetLanguageChoice()->SetSelection(0);
+    wxCommandEvent picked(wxEVT_COMBOBOX, zemLanguagePage::ID_LANGUAGES);
+    page->GetLanguageChoice()->GetEventHandler()->ProcessEvent(picked);
+    EXPECT_FALSE(page->GetUsedBox()->GetValue());
+    EXPECT_EQ(list->GetTranslation(firstId), ""); // the other language's translations are shown
+    page->GetUsedBox()->SetValue(true);
+    Press(page, zemLanguagePage::ID_USED); // "Used" is exclusive
+
+    page->Store();
+    std::vector<zemTextBlock*> languages = Languages();
+    ASSERT_EQ(languages.size(), 3u); // the hidden default and the two new ones
+    EXPECT_EQ(languages[1]->GetLanguageName(), "New Language");
+    EXPECT_EQ(languages[1]->m_used, 1);
+    EXPECT_EQ(languages[2]->GetLanguageName(), "Deutsch");
+    EXPECT_EQ(languages[2]->m_used, 0);
+    EXPECT_EQ(languages[2]->GetText(firstId), "Zeile\neins");
+
+    // Deleting both disables the editing controls; Store removes their blocks.
+    Press(page, zemLanguagePage::ID_DELETE);
+    Press(page, zemLanguagePage::ID_DELETE);
+    EXPECT_EQ(page->GetLanguageChoice()->GetCount(), 0u);
+    for (wxWindow* control : std::initializer_list<wxWindow*>{page->GetLanguageChoice(), page->GetDeleteButton(),
+                                                             page->GetNameBox(), page->GetList(), page->GetUsedBox()})
+        EXPECT_FALSE(control->IsEnabled());
+    page->Store();
+    EXPECT_EQ(Languages().size(), 1u);
+    EXPECT_EQ(PrintedRows(page), (std::vector<std::vector<wxString>>{{"No custom languages configured."}}));
+}
+
+TEST_F(zemLanguagePageTest, AltCode_InsertsTheCharacterIntoTheEditorAndCommitsIt)
+{
+    auto* page = Open();
+    Press(page, zemLanguagePage::ID_NEW);
+    zemLanguagePageList* list = page->GetList();
+    ClickRow(list, 0);
+    list->GetEditor()->ChangeValue("caf");
+    list->GetEditor()->SetInsertionPointEnd();
+    for (int code : {int(WXK_ALT), int(WXK_NUMPAD2), int(WXK_NUMPAD3), int(WXK_NUMPAD3)})
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = code;
+        down.m_altDown = true;
+        list->OnKeyDown(down);
+    }
+    EXPECT_EQ(list->GetEditor()->GetValue(), "caf"); // nothing typed while Alt is held
+    wxKeyEvent up(wxEVT_KEY_UP);
+    up.m_keyCode = WXK_ALT;
+    list->OnKeyUp(up);
+    EXPECT_EQ(list->GetEditor()->GetValue(), wxString::FromUTF8("caf\xC3\xA9"));
+    EXPECT_EQ(list->GetTranslation(list->GetRows().GetShown(0).textId), wxString::FromUTF8("caf\xC3\xA9"));
+}
+
+TEST_F(zemLanguagePageTest, ImportAndExport_GoThroughTranslationFiles)
+{
+    auto* page = Open();
+    zemMessageRecorder boxes;
+    const wxString bad = dir.File("bad.csv");
+    zemWriteBytes(bad, std::vector<unsigned char>({'x', ',', 'y', '\n'}));
+    EXPECT_FALSE(page->ImportFile(bad));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message, "Unable to open file!");
+    EXPECT_EQ(page->GetLanguageChoice()->GetCount(), 0u);
+
+    // Without a language nothing is asked: the built-in texts as "English".
+    EXPECT_EQ(page->AskExportChoice(), zemLanguagePage::EXPORT_BUILT_IN);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    const wxString english = dir.File("english.csv");
+    ASSERT_TRUE(page->ExportFile(english, false));
+    std::unique_ptr<zemTextBlock> builtIn(ImportTranslationCsv(Current(), english));
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_EQ(builtIn->GetLanguageName(), "English");
+    EXPECT_EQ(builtIn->GetText(2), ""); // built-in texts are no translations
+
+    // Import a language, translate a row, export it.
+    const std::vector<unsigned char> french = zemTranslationCsvBytes(
+        wxString::FromUTF8("Fran\xC3\xA7" "ais"), Table(),
+        [&](uint32_t id) { return id == 2 ? wxString("Deux") : Table().GetText(id); });
+    const wxString frenchFile = dir.File("french.csv");
+    zemWriteBytes(frenchFile, french);
+    ASSERT_TRUE(page->ImportFile(frenchFile));
+    ASSERT_EQ(page->GetLanguageChoice()->GetCount(), 1u);
+    EXPECT_EQ(page->GetCurrent()->name, wxString::FromUTF8("Fran\xC3\xA7" "ais"));
+    EXPECT_FALSE(page->GetCurrent()->used);
+    EXPECT_EQ(page->GetList()->GetTranslation(2), "Deux");
+    page->GetList()->SetTranslation(3, "Trois");
+
+    struct Answer
+    {
+        int button, choice;
+    } answers[] = {{wxNO, zemLanguagePage::EXPORT_CURRENT},
+                   {wxYES, zemLanguagePage::EXPORT_BUILT_IN},
+                   {wxCANCEL, zemLanguagePage::EXPORT_CANCELLED}};
+    for (const Answer& a : answers)
+    {
+        boxes.SetAnswer(a.button);
+        EXPECT_EQ(page->AskExportChoice(), a.choice);
+        EXPECT_EQ(boxes.Boxes().back().message, "Export default text list?");
+    }
+    const wxString out = dir.File("out.csv");
+    ASSERT_TRUE(page->ExportFile(out, true));
+    std::unique_ptr<zemTextBlock> back(ImportTranslationCsv(Current(), out));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetLanguageName(), page->GetCurrent()->name);
+    EXPECT_EQ(back->GetText(2), "Deux");
+    EXPECT_EQ(back->GetText(3), "Trois"); // unsaved edits are exported
+    EXPECT_EQ(back->GetText(4), "");
+
+    zemMessageRecorder failed;
+    EXPECT_FALSE(page->ExportFile(dir.Path() + "/no/such/folder/out.csv", true));
+    ASSERT_EQ(failed.Boxes().size(), 1u);
+    EXPECT_EQ(failed.Boxes()[0].message, "Unable to create file!");
+}
+
+TEST_F(zemLanguagePageTest, Import_ReplacesTheCustomLanguagesAndKeepsTheHiddenOnes)
+{
+    auto* mine = dynamic_cast<zemTextBlock*>(Current().CreateBlock(zemMakeTag("LANG")));
+    mine->SetLanguageName("Mine");
+    ASSERT_TRUE(Current().AddBlock(mine));
+    zemPageTestUnit other;
+    other.unit->NewOffline(zemVersionNumber(0x00090000, 0));
+    auto* theirs = dynamic_cast<zemTextBlock*>(other.unit->GetSetupData()->CreateBlock(zemMakeTag("LANG")));
+    theirs->SetLanguageName("Theirs");
+    theirs->SetText(5, "fuenf");
+    ASSERT_TRUE(other.unit->GetSetupData()->AddBlock(theirs));
+
+    zemLanguagePage target, dragged;
+    target.SetTargetSetup(&Current());
+    dragged.SetTargetSetup(other.unit->GetSetupData());
+    ASSERT_TRUE(target.AttachSource(&dragged, nullptr));
+    EXPECT_TRUE(target.Import());
+    const std::vector<zemTextBlock*> languages = Languages();
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_EQ(languages[0]->m_hidden, 1);
+    EXPECT_EQ(languages[1]->GetLanguageName(), "Theirs");
+    EXPECT_EQ(languages[1]->GetText(5), "fuenf");
+}
+} // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+
+#include "../zemGeneralPagesFixture.h"
+#include "pages/general/zemWindowsSecurityPage.h"
+#include "setup/zemWindowsSecuityBlock.h"
+
+namespace
+{
+using Page = zemWindowsSecurityPage;
+
+class zemWindowsSecurityPageTest : public zemGeneralPagesFixture
+{
+protected:
+    void SetUp() override
+    {
+        zemGeneralPagesFixture::SetUp();
+        if (IsSkipped())
+            return;
+        t->unit->SetStreamConfiguration(0x010101, 0); // three gas streams
+        ASSERT_EQ(t->unit->GetStreamCount(), 3);
+        if (zemSetupBlock* old = Current().FindBlock(zemMakeTag("SECU")))
+        {
+            Current().RemoveBlock(old);
+            delete old;
+        }
+    }
+    Page* Open() { return Host<Page>(27, "zemWindowsSecurityPage", "Config Security"); }
+    zemWindowsSecuityBlock* Block() { return Find<zemWindowsSecuityBlock>("SECU"); }
+    static size_t RowOf(Page* page, const wxString& label)
+    {
+        for (size_t i = 0; i < page->GetRows().size(); ++i)
+            if (page->GetRows()[i].label == label)
+                return i;
+        return size_t(-1);
+    }
+};
+
+TEST_F(zemWindowsSecurityPageTest, Extract_AddsAnEmptyBlockAndStoreWritesEveryListedPage)
+{
+    auto* page = Open();
+    ASSERT_NE(Block(), nullptr); // added on loading
+    ASSERT_EQ(page->GetRows().size(), 2u + 16u + 3u * 17u);
+    for (const Page::Row& row : page->GetRows())
+        EXPECT_EQ(row.choice->GetValue(), "Editable") << row.label;
+
+    const size_t units2 = RowOf(page, "Units (stream 2):");
+    ASSERT_LT(units2, page->GetRows().size());
+    EXPECT_EQ(page->GetRows()[units2].pageId, 0x0200000Cu);
+    page->SelectLevel(units2, 2);
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    for (const Page::Row& row : page->GetRows())
+    {
+        const std::unique_ptr<zemSetupBlock> copy(Block()->Clone());
+        EXPECT_EQ(dynamic_cast<zemWindowsSecuityBlock*>(copy.get())->GetPageAccess(row.pageId),
+                  row.pageId == 0x0200000Cu ? 2u : 0u)
+            << row.label;
+    }
+    // Entries for every listed page: 68 distinct ids, Settings and Meter Stats sharing one.
+    EXPECT_EQ(Block()->GetCachedSize(), 16u + 4u + 8u * 68u);
+}
+
+TEST_F(zemWindowsSecurityPageTest, Levels_ColourTheRowAtOnce)
+{
+    auto* page = Open();
+    const size_t row = RowOf(page, "FAT Check:");
+    ASSERT_LT(row, page->GetRows().size());
+    page->SelectLevel(row, 2);
+    EXPECT_EQ(page->GetRows()[row].panel->GetBackgroundColour(), Page::HIDDEN_COLOUR);
+    page->SelectLevel(row, 1);
+    EXPECT_EQ(page->GetRows()[row].panel->GetBackgroundColour(), Page::READ_ONLY_COLOUR);
+    page->SelectLevel(row, 0);
+    EXPECT_FALSE(page->GetRows()[row].panel->UseBgCol()); // back to the default colour
+}
+
+// Settings and Meter Stats share page id 10; the Settings row used to show no
+// level and a choice made in it was lost on Store.
+TEST_F(zemWindowsSecurityPageTest, SharedPageId_BothRowsShowAndStoreTheSameLevel)
+{
+    zemFindOrAddBlock(&Current(), zemMakeTag("SECU"));
+    Block()->SetPageAccess(10, 1);
+    auto* page = Open();
+    const size_t settings = RowOf(page, "Settings:");
+    const size_t stats = RowOf(page, "Meter Stats<br>variable frequency:");
+    ASSERT_LT(settings, page->GetRows().size());
+    ASSERT_LT(stats, page->GetRows().size());
+    EXPECT_EQ(page->GetRows()[settings].choice->GetValue(), "Read only");
+    EXPECT_EQ(page->GetRows()[stats].choice->GetValue(), "Read only");
+
+    page->SelectLevel(settings, 2);
+    EXPECT_EQ(page->GetRows()[stats].choice->GetSelection(), 2);
+    page->Store();
+    EXPECT_EQ(Block()->GetPageAccess(10), 2u);
+}
+
+TEST_F(zemWindowsSecurityPageTest, Print_ListsOneRowPerPageIdWithItsLevel)
+{
+    auto* page = Open();
+    page->SelectLevel(RowOf(page, "Watchdog:"), 1);
+    const auto rows = PrintedRows(page);
+    ASSERT_EQ(rows.size(), 2u + 68u);
+    EXPECT_EQ(rows[0], (std::vector<wxString>{"Page Name:", "State:"}));
+    EXPECT_TRUE(rows[1].empty());
+    EXPECT_EQ(rows[2], (std::vector<wxString>{"Hardware:", "Editable"})); // by page id: 2 comes first
+    const auto watchdog = std::find(rows.begin(), rows.end(), std::vector<wxString>{"Watchdog:", "Read only"});
+    EXPECT_NE(watchdog, rows.end());
+}
+
+TEST_F(zemWindowsSecurityPageTest, Import_CopiesListedLevelsAndZeroesThoseTheSourceLacks)
+{
+    zemFindOrAddBlock(&Current(), zemMakeTag("SECU"));
+    Block()->SetPageAccess(0x0300000C, 2);
+    Block()->SetPageAccess(25, 1);
+
+    zemPageTestUnit other;
+    other.unit->NewOffline(zemVersionNumber(0x00090000, 0));
+    other.host.rights = 0xFFFFFFFFu & ~0x2000u; // the services now in place; no Calculation Code row
+    auto* theirs =
+        dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(other.unit->GetSetupData(), zemMakeTag("SECU")));
+    theirs->SetPageAccess(50, 1);
+    theirs->SetPageAccess(25, 2);
+
+    Page target, source;
+    target.SetUnit(t->unit);
+    target.SetTargetSetup(&Current());
+    source.SetTargetSetup(other.unit->GetSetupData());
+    ASSERT_TRUE(target.AttachSource(&source, nullptr));
+    EXPECT_TRUE(target.Import());
+    EXPECT_EQ(Block()->GetPageAccess(50), 1u);
+    EXPECT_EQ(Block()->GetPageAccess(0x0300000C), 0u); // the source has no stream-3 entry
+    EXPECT_EQ(Block()->GetPageAccess(25), 1u);         // not listed for this user: left alone
+}
+} // namespace

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "common/zemMainCallback.h"
+#include "report/CPDFBuilder.h"
+#include "report/zemReport.h"
+#include "report/zemTabPageWnd.h"
+#include "zemFakeMainCallback.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+// A page that keeps one report and answers the save dialog itself.
+class TestPage : public zemTabPageWnd
+{
+public:
+    explicit TestPage(wxWindow* parent) : zemTabPageWnd(nullptr, parent) {}
+    ~TestPage() override { zemReport::Delete(report); }
+    zemReport* BuildReport() override
+    {
+        ++builds;
+        if (!report && !noReport)
+        {
+            report = zemReport::Create();
+            report->AddText("content");
+        }
+        return noReport ? nullptr : report;
+    }
+    wxString ChooseSavePath() override { return savePath; }
+
+    zemReport* report = nullptr;
+    bool noReport = false;
+    int builds = 0;
+    wxString savePath;
+};
+
+int g_views = 0;
+bool CountView(const wxString&)
+{
+    ++g_views;
+    return true;
+}
+
+struct Frame
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "tabs");
+    TestPage* page = new TestPage(frame);
+    ~Frame() { frame->Destroy(); }
+};
+} // namespace
+
+TEST(zemTabPageWnd, Create_HiddenWithDefaults)
+{
+    ZEM_REQUIRE_GUI();
+    Frame f;
+    EXPECT_FALSE(f.page->IsShown());
+    EXPECT_EQ(nullptr, f.page->GetDataSource());
+    EXPECT_FALSE(f.page->IsSaving());
+    EXPECT_FALSE(f.page->IsViewing());
+    EXPECT_EQ(-1, f.page->GetFormatHint());
+    EXPECT_TRUE(f.page->Reload());
+}
+
+TEST(zemTabPageWnd, SaveAs_FormatHintFlagsAndFile)
+{
+    ZEM_REQUIRE_GUI();
+    zemTempDir dir;
+    zemTestClock clock;
+    Frame f;
+    const struct
+    {
+        const char* name;
+        int hint;
+    } cases[] = {{"x.PDF", 6}, {"x.rtf", 0}, {"x.Xls", 5}, {"x.html", -1}, {"x.txt", -1}, {"x.csv", -1}};
+    wxCommandEvent event;
+    for (const auto& c : cases)
+    {
+        f.page->savePath = dir.File(c.name);
+        f.page->SaveAs(event);
+        EXPECT_EQ(c.hint, f.page->GetFormatHint()) << c.name;
+        EXPECT_TRUE(f.page->IsSaving());
+        EXPECT_FALSE(f.page->IsViewing());
+        EXPECT_TRUE(wxFileExists(f.page->savePath)) << c.name;
+    }
+    // No serial number or reference without a data source; the time is the clock's.
+    EXPECT_EQ("", f.page->report->GetSerialNumber());
+    EXPECT_EQ("", f.page->report->GetReference());
+    EXPECT_EQ(clock.Now(), f.page->report->GetTime());
+    const std::vector<unsigned char> pdf = zemReadBytes(dir.File("x.PDF"));
+    ASSERT_GE(pdf.size(), 4u);
+    EXPECT_EQ('%', pdf[0]);
+
+    // Cancel ends the operation before the report is built.
+    const int builds = f.page->builds;
+    f.page->savePath.clear();
+    f.page->SaveAs(event);
+    EXPECT_EQ(builds, f.page->builds);
+}
+
+TEST(zemTabPageWnd, ViewAndPrint_SetFlagsAndReuseReport)
+{
+    ZEM_REQUIRE_GUI();
+    zemTempDir dir;
+    const wxString old = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(dir.Path()));
+    zemSetPdfOpeners(&CountView, &CountView);
+    zemFakeMainCallback host;
+    zemScopedMainCallback scoped(&host);
+    g_views = 0;
+    Frame f;
+    wxCommandEvent event;
+    f.page->savePath = dir.File("a.txt");
+    f.page->SaveAs(event);
+    f.page->ViewReport(event);
+    f.page->ViewReport(event);
+    EXPECT_EQ(2, g_views);
+    EXPECT_TRUE(f.page->IsViewing());
+    EXPECT_FALSE(f.page->IsSaving());
+    f.page->SaveAs(event);
+    f.page->PrintReport(event);
+    EXPECT_EQ(1, host.printed);
+    EXPECT_TRUE(f.page->IsViewing());
+    EXPECT_FALSE(f.page->IsSaving());
+
+    f.page->noReport = true;
+    f.page->ViewReport(event);
+    f.page->PrintReport(event);
+    EXPECT_EQ(2, g_views);
+    EXPECT_EQ(1, host.printed);
+    zemSetPdfOpeners(nullptr, nullptr);
+    wxSetWorkingDirectory(old);
+}
+
+TEST(zemTabPageWnd, CloseView_AsksOnceUnlessForced)
+{
+    ZEM_REQUIRE_GUI();
+    Frame f;
+    zemMessageRecorder boxes(wxNO);
+    EXPECT_FALSE(f.page->Close(false));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Are you sure you wish to close this view?", boxes.Boxes()[0].message);
+    EXPECT_EQ("Confirm...", boxes.Boxes()[0].caption);
+    EXPECT_TRUE(boxes.Boxes()[0].style & wxYES_NO);
+
+    boxes.SetAnswer(wxYES);
+    EXPECT_TRUE(f.page->Close(false));
+    EXPECT_EQ(2u, boxes.Boxes().size());
+    EXPECT_TRUE(f.page->Close(true));
+    EXPECT_EQ(2u, boxes.Boxes().size());
+}
+
+TEST(zemTabPageWnd, ChildFocus_Remembered)
+{
+    ZEM_REQUIRE_GUI();
+    Frame f;
+    auto* text = new wxTextCtrl(f.page, wxID_ANY);
+    wxChildFocusEvent event(text);
+    f.page->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(text, f.page->GetLastFocusedChild());
+}
