@@ -1,5 +1,8 @@
 // Test main: runs GoogleTest inside an initialised wxWidgets application, so
 // GUI tests create real windows (under Xvfb in CI).
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,15 +58,28 @@ wxIMPLEMENT_APP_NO_MAIN(zemTestApp);
 
 // The test command runs GUI programs side by side, each on a virtual display
 // of its own that ctest hands out as resource "display" ("id:<number>,...").
+// Without them (ctest run by hand under one xvfb-run) the GUI programs take
+// turns on the one display, so that no window takes another's focus.
 void UseDisplayFromCtest()
 {
     const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
     const char* display = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAY");
-    if (!count || !display || std::strncmp(display, "id:", 3) != 0)
+    if (count && display && std::strncmp(display, "id:", 3) == 0)
+    {
+        std::string number(display + 3);
+        number = number.substr(0, number.find(','));
+        setenv("DISPLAY", (":" + number).c_str(), 1);
         return;
-    std::string number(display + 3);
-    number = number.substr(0, number.find(','));
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+#ifdef ZEM_TEST_WINDOWS
+    if (const char* shared = std::getenv("DISPLAY"))
+    {
+        const std::string lock = "/tmp/zem-tests-display" + std::string(shared) + ".lock";
+        const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            flock(fd, LOCK_EX); // held until the process ends
+    }
+#endif
 }
 
 int main(int argc, char** argv)
