@@ -9,12 +9,14 @@
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
 #include "report/zemReport.h"
 #include "setup/zemDateTimeBlock.h"
@@ -58,6 +60,16 @@ const std::vector<zemDateTimeChoice>& zemDateTimeFormats()
         {"MM/YY/DD HH:MM.SS", 131}, {"YY/MM/DD HH:MM.SS", 132}, {"YY/DD/MM HH:MM.SS", 133},
     };
     return formats;
+}
+
+wxString zemCustomDateError(const wxString& yearText, const wxDateTime& date)
+{
+    const wxString year = wxString(yearText).Trim(true).Trim(false);
+    const bool digits = !year.empty() && year.find_first_not_of("0123456789") == wxString::npos;
+    if (!digits || !date.IsValid() || date.GetYear() < 2000 || date.GetYear() > 2099 ||
+        year != wxString::Format("%d", date.GetYear()))
+        return zemTranslate("The custom date is not a valid date: please enter a year from 2000 to 2099.");
+    return wxString();
 }
 
 zemDateTimePage::zemDateTimePage() : m_timer(this, ID_TIMER)
@@ -208,6 +220,23 @@ void zemDateTimePage::OnTimer(wxTimerEvent&)
 {
     if (m_sourceChoice && zemSelectedCode(m_sourceChoice) == zemDateTimeBlock::SOURCE_PC)
         ShowDateTime(zemGetClock().Now());
+}
+
+bool zemDateTimePage::Validate()
+{
+    if (!m_sourceChoice || zemSelectedCode(m_sourceChoice) != zemDateTimeBlock::SOURCE_CUSTOM)
+        return true;
+    // The year as typed: the spin control reads "20xy" as 20.
+    auto* year = dynamic_cast<wxSpinCtrl*>(m_calendar->GetYearControl());
+    const wxDateTime shown = GetShownDateTime();
+    const wxString error =
+        zemCustomDateError(year ? year->GetTextValue() : wxString::Format("%d", shown.GetYear()), shown);
+    if (error.empty())
+        return true;
+    zemMessageBox(error, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    if (year)
+        year->SetFocus();
+    return false;
 }
 
 void zemDateTimePage::Store()

@@ -27,6 +27,10 @@ struct zemDateTimeChoice
 const std::vector<zemDateTimeChoice>& zemDateTimeSources();
 // The twelve date and time formats in list order (codes 0-5, 128-133).
 const std::vector<zemDateTimeChoice>& zemDateTimeFormats();
+// Why a custom date cannot be sent, empty when it can: the year as the user
+// typed it must be a plain number, and the unit keeps two digits of it, so
+// only 2000 to 2099 come back as they were sent.
+wxString zemCustomDateError(const wxString& yearText, const wxDateTime& date);
 
 // Where the unit's clock is set from at the next upload, its date format and
 // the contract hour (TIME block and the preset contract-time id). While the
@@ -48,6 +52,8 @@ public:
 
     void CreateControls() override;
     void Extract() override;
+    // Refuses a custom date that is not one.
+    bool Validate() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
     bool CanPrint() override { return true; }

@@ -116,6 +116,42 @@ zemSetupTabWnd::~zemSetupTabWnd()
     setup->ApplyIdValues();
 }
 
+void zemSetupTabWnd::MarkSaved()
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    m_savedDigest = setup ? setup->GetContentDigest() : wxString();
+}
+
+bool zemSetupTabWnd::HasUnsavedChanges()
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (!setup)
+        return false;
+    const wxString digest = setup->GetContentDigest();
+    // A setup that cannot be written cannot be compared either: it counts as changed.
+    return digest.empty() || digest != m_savedDigest;
+}
+
+bool zemSetupTabWnd::ConfirmDiscard()
+{
+    const bool changed = !LeaveCurrentPage() || HasUnsavedChanges();
+    if (!changed)
+        return true;
+    return zemMessageBox(zemTranslate("The setup has changed since it was last read, loaded, saved or uploaded.\n"
+                                      "Discard the changes?"),
+                         zemTranslate("Discard changes?"), wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES;
+}
+
+void zemSetupTabWnd::CloseView(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !ConfirmDiscard())
+    {
+        event.Veto();
+        return;
+    }
+    event.Skip(false);
+}
+
 void zemSetupTabWnd::BuildTabs()
 {
     m_building = true;
@@ -215,6 +251,12 @@ void zemSetupTabWnd::ClearPages(zemPageClassInfo* record)
 
 void zemSetupTabWnd::OnTabChanging(wxBookCtrlEvent& event)
 {
+    // Notebooks inside the pages send their own changes up through this one.
+    if (event.GetEventObject() != m_notebook)
+    {
+        event.Skip();
+        return;
+    }
     if (m_building || event.GetOldSelection() == wxNOT_FOUND)
         return;
     if (IsEditable() && !m_currentPage->Validate())
@@ -223,6 +265,11 @@ void zemSetupTabWnd::OnTabChanging(wxBookCtrlEvent& event)
 
 void zemSetupTabWnd::OnTabChanged(wxBookCtrlEvent& event)
 {
+    if (event.GetEventObject() != m_notebook)
+    {
+        event.Skip();
+        return;
+    }
     if (m_building)
         return;
     if (event.GetOldSelection() != wxNOT_FOUND && IsEditable())
@@ -414,7 +461,10 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
             error = zemSaveSetupFile(m_unit, path, extension == "T36");
         }
         if (error.empty())
+        {
+            MarkSaved();
             return true;
+        }
         zemMessageBox(error, "Error", wxOK | wxCENTRE);
         return false;
     }
@@ -435,8 +485,8 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
 
 void zemSetupTabWnd::Upload(wxCommandEvent&)
 {
-    if (LeaveCurrentPage())
-        zemUploadSetup(m_unit, m_unit, this);
+    if (LeaveCurrentPage() && zemUploadSetup(m_unit, m_unit, this))
+        MarkSaved();
 }
 
 // --- zemFlowComputerSetupWnd ---------------------------------------------------
@@ -445,6 +495,7 @@ zemFlowComputerSetupWnd::zemFlowComputerSetupWnd(zemFlowComputer* unit, int mode
     : zemSetupTabWnd(unit, mode, parent)
 {
     BuildTabs();
+    MarkSaved();
 }
 
 void zemFlowComputerSetupWnd::BuildPageTree()

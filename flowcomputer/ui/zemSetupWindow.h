@@ -71,6 +71,17 @@ public:
     // does not validate or the user cancels. The caller deletes it.
     zemReport* BuildReport() override { return GetReport(); }
     zemReport* GetReport();
+    // Stores the page on display; with changes since the setup was last read,
+    // loaded, saved or sent (or a page that does not validate) asks whether
+    // to discard them. Without changes nothing is asked.
+    bool ConfirmDiscard() override;
+    // A close the user may refuse asks only that question.
+    void CloseView(wxCloseEvent& event) override;
+    // The setup as it stands becomes the one last read, loaded, saved or sent.
+    void MarkSaved();
+    // Whether the stored setup differs from that one; the page on display
+    // counts once stored.
+    bool HasUnsavedChanges();
 
     virtual void BuildPageTree() {}
     virtual zemPageClassInfo* MakeTabRecord() { return nullptr; }
@@ -133,6 +144,7 @@ private:
     wxWeakRef<wxNotebook> m_notebook;
     int m_mode;
     bool m_idWindowOpen = false;
+    wxString m_savedDigest;
 };
 
 // The flow computer's root pages: "Summary", "Hardware", "Logging",
