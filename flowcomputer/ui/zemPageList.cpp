@@ -11,6 +11,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPageContainer.h"
 #include "common/zemTreeDataPtr.h"
+#include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -462,10 +463,16 @@ zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zem
     zemBasePage* page = zemCreatePageFor(info, unit, container);
     if (!page)
         return nullptr;
-    page->CreateControls();
-    // Loaded first: a read-only child is loaded like any other, then shows its banner.
-    page->Extract();
-    page->SetReadOnly(unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+    auto load = [&] {
+        page->CreateControls();
+        // Loaded first: a read-only child is loaded like any other, then shows its banner.
+        page->Extract();
+        page->SetReadOnly(unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+    };
+    if (auto* window = dynamic_cast<zemSetupTabWnd*>(zemGetSetupWindowCallback(unit)))
+        window->ShowUnedited(load);
+    else
+        load();
     container->SetPage(page);
     page->Layout();
     return page;

@@ -132,6 +132,14 @@ bool zemSetupTabWnd::HasUnsavedChanges()
     return digest.empty() || digest != m_savedDigest;
 }
 
+void zemSetupTabWnd::ShowUnedited(const std::function<void()>& show)
+{
+    const bool unedited = !HasUnsavedChanges();
+    show();
+    if (unedited)
+        MarkSaved();
+}
+
 bool zemSetupTabWnd::ConfirmDiscard()
 {
     const bool changed = !LeaveCurrentPage() || HasUnsavedChanges();
@@ -216,10 +224,12 @@ void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* contai
     // A page class that is not built yet leaves its tab empty.
     if (!page)
         return;
-    page->CreateControls();
-    m_currentPage = page;
-    page->SetReadOnly(m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber()));
-    page->Extract();
+    ShowUnedited([&] {
+        page->CreateControls();
+        m_currentPage = page;
+        page->SetReadOnly(m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber()));
+        page->Extract();
+    });
     page->SetFocus();
     container->SetPage(page);
 }

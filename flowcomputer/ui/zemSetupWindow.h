@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/weakref.h>
@@ -82,6 +83,9 @@ public:
     // Whether the stored setup differs from that one; the page on display
     // counts once stored.
     bool HasUnsavedChanges();
+    // Runs `show`, which makes and loads a page. What loading adds to a setup
+    // without changes (a block it lacked) is no edit of the user's.
+    void ShowUnedited(const std::function<void()>& show);
 
     virtual void BuildPageTree() {}
     virtual zemPageClassInfo* MakeTabRecord() { return nullptr; }
