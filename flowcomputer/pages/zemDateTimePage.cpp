@@ -62,14 +62,17 @@ const std::vector<zemDateTimeChoice>& zemDateTimeFormats()
     return formats;
 }
 
-wxString zemCustomDateError(const wxString& yearText, const wxDateTime& date)
+int zemCustomDateYear(const wxString& yearText, const wxDateTime& date)
 {
-    const wxString year = wxString(yearText).Trim(true).Trim(false);
-    const bool digits = !year.empty() && year.find_first_not_of("0123456789") == wxString::npos;
-    if (!digits || !date.IsValid() || date.GetYear() < 2000 || date.GetYear() > 2099 ||
-        year != wxString::Format("%d", date.GetYear()))
-        return zemTranslate("The custom date is not a valid date: please enter a year from 2000 to 2099.");
-    return wxString();
+    const wxString text = wxString(yearText).Trim(true).Trim(false);
+    if (text.empty() || text.length() > 4 || text.find_first_not_of("0123456789") != wxString::npos ||
+        !date.IsValid())
+        return -1;
+    long year = 0;
+    text.ToLong(&year);
+    if (year < 2000 || year > 2099 || date.GetDay() > wxDateTime::GetNumberOfDays(date.GetMonth(), int(year)))
+        return -1;
+    return int(year);
 }
 
 zemDateTimePage::zemDateTimePage() : m_timer(this, ID_TIMER)
@@ -226,17 +229,22 @@ bool zemDateTimePage::Validate()
 {
     if (!m_sourceChoice || zemSelectedCode(m_sourceChoice) != zemDateTimeBlock::SOURCE_CUSTOM)
         return true;
-    // The year as typed: the spin control reads "20xy" as 20.
-    auto* year = dynamic_cast<wxSpinCtrl*>(m_calendar->GetYearControl());
-    const wxDateTime shown = GetShownDateTime();
-    const wxString error =
-        zemCustomDateError(year ? year->GetTextValue() : wxString::Format("%d", shown.GetYear()), shown);
-    if (error.empty())
-        return true;
-    zemMessageBox(error, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-    if (year)
-        year->SetFocus();
-    return false;
+    // The year as typed: the spin control reads "20xy" as 20, and takes a
+    // typed year only when it loses the focus.
+    auto* spin = dynamic_cast<wxSpinCtrl*>(m_calendar->GetYearControl());
+    const wxDateTime date = m_calendar->GetDate();
+    const int year = zemCustomDateYear(spin ? spin->GetTextValue() : wxString::Format("%d", date.GetYear()), date);
+    if (year < 0)
+    {
+        zemMessageBox(zemTranslate("The custom date is not a valid date: please enter a year from 2000 to 2099."),
+                      wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        if (spin)
+            spin->SetFocus();
+        return false;
+    }
+    if (year != date.GetYear())
+        m_calendar->SetDate(wxDateTime(date.GetDay(), date.GetMonth(), year));
+    return true;
 }
 
 void zemDateTimePage::Store()

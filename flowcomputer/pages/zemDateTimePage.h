@@ -27,10 +27,11 @@ struct zemDateTimeChoice
 const std::vector<zemDateTimeChoice>& zemDateTimeSources();
 // The twelve date and time formats in list order (codes 0-5, 128-133).
 const std::vector<zemDateTimeChoice>& zemDateTimeFormats();
-// Why a custom date cannot be sent, empty when it can: the year as the user
-// typed it must be a plain number, and the unit keeps two digits of it, so
-// only 2000 to 2099 come back as they were sent.
-wxString zemCustomDateError(const wxString& yearText, const wxDateTime& date);
+// The year of a custom date as the user typed it, -1 when the date cannot be
+// sent: the year must be a plain number, the day must exist in that year,
+// and the unit keeps two digits of the year, so only 2000 to 2099 come back
+// as they were sent. `date` gives the day and month.
+int zemCustomDateYear(const wxString& yearText, const wxDateTime& date);
 
 // Where the unit's clock is set from at the next upload, its date format and
 // the contract hour (TIME block and the preset contract-time id). While the
