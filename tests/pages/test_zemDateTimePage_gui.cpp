@@ -261,3 +261,11 @@ TEST_F(zemDateTimePageTest, CustomDate_AYearThatIsNoneIsRefusedAndATypedOneIsTak
     page->Store();
     EXPECT_EQ(Block()->GetDateTime(), wxDateTime(4, wxDateTime::Mar, 2027, 5, 6, 7));
 }
+
+TEST_F(zemDateTimePageTest, TimeBoxes_AreWideEnoughForTwoDigits)
+{
+    // Regression: the hour, minute and second boxes showed one digit.
+    auto* page = Open();
+    for (wxComboBox* box : {page->GetHourChoice(), page->GetMinuteChoice(), page->GetSecondChoice()})
+        EXPECT_GE(box->GetSize().x, box->GetSizeFromTextSize(box->GetTextExtent("00")).x);
+}
