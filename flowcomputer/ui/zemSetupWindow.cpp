@@ -356,6 +356,8 @@ void zemSetupTabWnd::ShowIdInfo(wxCommandEvent&)
         m_idWindowOpen = false;
         return;
     }
+    // Wholly on the screen, on the display of this window.
+    zemFitOnDisplay(window, this, window->GetSize());
     window->Show();
 }
 

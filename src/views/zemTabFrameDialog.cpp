@@ -311,6 +311,8 @@ void zemTabFrameDialog::UndockPage(wxCommandEvent&)
     if (main == this)
         main = nullptr;
     auto* frame = new zemUndockedFrame(this, record->page, record->title, record->flags, main);
+    // The size the view had here, so that its columns show as they did.
+    zemFitOnDisplay(frame, this, GetSize());
     frame->Show();
     m_undocked.push_back(frame);
     DropRecord(record);

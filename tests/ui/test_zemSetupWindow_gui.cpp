@@ -1,3 +1,4 @@
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -321,4 +322,26 @@ TEST_F(zemSetupWindowTest, InnerNotebook_APageChangeInsideARootPageLeavesTheTabA
     EXPECT_EQ(window->GetRootRecords()[1], window->GetCurrentRecord());
     EXPECT_EQ(1, tabs->GetSelection());
     zemRegisterPageFactory("zemIOPage", before);
+}
+
+TEST_F(zemSetupWindowTest, IdInfo_OpensWhollyOnTheScreen)
+{
+    // Regression: the ID Information window opened partly below the screen.
+    zemFlowComputerSetupWnd* window = Open();
+    zemSetIdInfoWindowMaker([](wxWindow* parent, const wxString& title, zemFlowComputer*, bool* flag) -> wxWindow* {
+        auto* tall = new IdWindow(parent, title, flag);
+        tall->SetSize(100, 900, 1024, 3000);
+        return tall;
+    });
+    wxCommandEvent none;
+    window->ShowIdInfo(none);
+    wxWindow* shown = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<IdWindow*>(top))
+            shown = top;
+    ASSERT_NE(nullptr, shown);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(area.Contains(shown->GetRect())) << shown->GetRect().y << " " << shown->GetRect().height;
+    delete shown;
+    zemSetIdInfoWindowMaker(nullptr);
 }
