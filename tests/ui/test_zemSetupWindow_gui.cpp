@@ -72,6 +72,20 @@ protected:
             titles.push_back(window->GetNotebook()->GetPageText(i));
         return titles;
     }
+    // The user's click on a tab: changing (which may be vetoed), then changed.
+    static void Click(wxNotebook* book, int to)
+    {
+        const int from = book->GetSelection();
+        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), to, from);
+        changing.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changing);
+        if (!changing.IsAllowed())
+            return;
+        book->ChangeSelection((size_t)to);
+        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), to, from);
+        changed.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changed);
+    }
     std::unique_ptr<zemPageTestUnit> t;
     zemTempDir dir;
 };
@@ -123,19 +137,7 @@ TEST_F(zemSetupWindowTest, TabChange_AnInvalidPageKeepsItsTabAndAValidOneIsStore
     t->frame->Show();
     wxYield();
     wxNotebook* book = window->GetNotebook();
-    // The user's click: changing (which may be vetoed), then changed.
-    auto click = [&](int to) {
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), to, from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        if (!changing.IsAllowed())
-            return;
-        book->ChangeSelection((size_t)to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), to, from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-    };
+    auto click = [&](int to) { Click(book, to); };
     click(1);
     ASSERT_NE(nullptr, dynamic_cast<RefusingPage*>(window->GetCurrentPage()));
 
@@ -299,14 +301,7 @@ TEST_F(zemSetupWindowTest, InnerNotebook_APageChangeInsideARootPageLeavesTheTabA
     window->Show();
     t->frame->Show();
     wxNotebook* tabs = window->GetNotebook();
-    for (const wxEventType type : {wxEVT_NOTEBOOK_PAGE_CHANGING, wxEVT_NOTEBOOK_PAGE_CHANGED})
-    {
-        wxBookCtrlEvent event(type, tabs->GetId(), 1, 0);
-        event.SetEventObject(tabs);
-        tabs->GetEventHandler()->ProcessEvent(event);
-        if (type == wxEVT_NOTEBOOK_PAGE_CHANGING)
-            tabs->ChangeSelection(1);
-    }
+    Click(tabs, 1);
     auto* page = dynamic_cast<InnerBookPage*>(window->GetCurrentPage());
     ASSERT_NE(nullptr, page);
     ASSERT_NE(nullptr, page->book);
