@@ -114,4 +114,9 @@ void zemMakeTimeChoices(wxWindow* parent, wxComboBox*& hour, wxComboBox*& minute
     zemAppendNumbers(minute, 59, "%02d");
     second = zemNewCodedChoice(parent, wxID_ANY, zemTIME_CHOICE_SIZE);
     zemAppendNumbers(second, 59, "%02d");
+    // Wide enough for two digits beside the button, whatever the theme.
+    // Measured before the box is shown, the entry's own margins are not yet
+    // known: a third digit's room stands in for them.
+    for (wxComboBox* box : {hour, minute, second})
+        box->SetInitialSize(wxSize(box->GetSizeFromTextSize(box->GetTextExtent("000")).x, zemTIME_CHOICE_SIZE.y));
 }

@@ -163,6 +163,19 @@ void zemDateTimeBlock::DoReadFile(zemFileIn& file)
     }
 }
 
+void zemDateTimeBlock::WriteComparable(zemFileOut& file)
+{
+    if (m_source != SOURCE_PC)
+    {
+        DoWriteFile(file);
+        return;
+    }
+    const wxDateTime kept = m_dateTime;
+    m_dateTime = wxDateTime();
+    DoWriteFile(file);
+    m_dateTime = kept;
+}
+
 bool zemDateTimeBlock::IsEqual(zemSetupBlock* other)
 {
     const zemDateTimeBlock* time = dynamic_cast<const zemDateTimeBlock*>(other);

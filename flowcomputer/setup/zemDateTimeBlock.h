@@ -30,6 +30,8 @@ public:
     void DoWriteFile(zemFileOut& file) override;
     void DoReadFile(zemFileIn& file) override;
     bool IsEqual(zemSetupBlock* other) override;
+    // Set from the PC, the time kept follows the clock: it is left out.
+    void WriteComparable(zemFileOut& file) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
 
     void SetDateTime(const wxDateTime& time, uint8_t source)

@@ -193,6 +193,16 @@ uint32_t zemSetupBlock::ReadHeader(const uint8_t* image, size_t available)
     return zemSetupData::CalcCrc(image + HEADER_SIZE, size - HEADER_SIZE);
 }
 
+void zemSetupBlock::WriteComparable(zemFileOut& file)
+{
+    DoWriteFile(file);
+}
+
+bool zemSetupBlock::SaysNothing()
+{
+    return false;
+}
+
 zemSetupBlock* zemSetupBlock::Clone()
 {
     if (!m_pSetupData)

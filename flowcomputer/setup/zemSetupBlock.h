@@ -47,6 +47,13 @@ public:
     virtual wxString GetName();
     virtual void GetErrorText(zemProgressMonitor* monitor, uint32_t code);
     virtual void ApplyIdValues();
+    // The block's setting for telling an edit from none: its file form by
+    // default. Where that form has several spellings of one setting, or
+    // holds what follows the clock, one spelling and no clock.
+    virtual void WriteComparable(zemFileOut& file);
+    // True when the block says no more than a setup without it: pages add
+    // such blocks when they are shown, which is no edit.
+    virtual bool SaysNothing();
 
     // Writes header and payload at `image` (cached size bytes); queues the CRC
     // with the owner.

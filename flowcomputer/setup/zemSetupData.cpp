@@ -5,12 +5,16 @@
 #include <map>
 #include <mutex>
 
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <zlib.h>
 
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "common/zemMD5.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupBlockHelpers.h"
@@ -356,6 +360,43 @@ bool zemSetupData::ReadSlotsToEnd(zemFileIn& file)
 bool zemSetupData::SaveCurrentBlocks(zemFileOut& file)
 {
     return WriteFile(file);
+}
+
+wxString zemSetupData::GetContentDigest()
+{
+    const wxString path = wxFileName::CreateTempFileName("zemDigest");
+    if (path.empty())
+        return wxString();
+    wxString digest;
+    zemFileOut* out = CFileOut::Create();
+    if (out)
+    {
+        out->SetTyped(true);
+        bool written = out->Open(path, 1);
+        // In slot order; where a block sits, and blocks that say nothing, are no setting.
+        for (zemSetupBlock* block : m_current)
+        {
+            if (!written || !block || block->SaysNothing())
+                continue;
+            uint8_t tag[4];
+            zemTagToBytes(block->GetType(), tag);
+            out->WriteKey("_BLOCK_TYPE");
+            out->WriteBuffer(tag, 4);
+            block->WriteComparable(*out);
+            written = out->WriteKey("_END_BLOCK");
+        }
+        written = out->Close(!written) && written;
+        out->Release();
+        wxFFile in;
+        if (written && in.Open(path, "rb"))
+        {
+            std::vector<unsigned char> bytes(size_t(std::max<wxFileOffset>(0, in.Length())));
+            if (in.Read(bytes.data(), bytes.size()) == bytes.size())
+                digest = zemMD5Hex(bytes.data(), bytes.size());
+        }
+    }
+    wxRemoveFile(path);
+    return digest;
 }
 
 bool zemSetupData::RestoreCurrentBlocks(zemFileIn& file)

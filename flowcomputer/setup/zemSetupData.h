@@ -86,6 +86,10 @@ public:
     // could not be read back; the setup is then unchanged.
     bool SaveCurrentBlocks(zemFileOut& file);
     bool RestoreCurrentBlocks(zemFileIn& file);
+    // A digest of the current blocks' settings (WriteComparable), preset
+    // values included: equal digests, equal setups. Empty when it could not
+    // be made.
+    wxString GetContentDigest();
 
     uint32_t GetImageSize();
     // A new image (release with free()), null when none could be built; its

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <wx/ffile.h>
+#include <wx/filename.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
@@ -283,6 +284,9 @@ bool ReadCsvFieldWide(FILE* file, bool lastField, wxString& text, bool swap)
 
 zemTextBlock* ImportTranslationCsv(zemSetupData& setup, const wxString& path)
 {
+    // An optional file: a missing one means no language, and no box.
+    if (!wxFileName::FileExists(path))
+        return nullptr;
     wxFFile opened(path, "rb");
     if (!opened.IsOpened())
         return nullptr;

@@ -45,6 +45,8 @@ public:
     bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
+    // Off with the time-out of a new block, as a unit without one is.
+    bool SaysNothing() override { return m_enabled == 0 && m_timeout == 5; }
 
     uint8_t GetTimeout() const { return m_timeout; }
     void SetTimeout(uint8_t seconds) { m_timeout = seconds; }

@@ -69,6 +69,27 @@ void zemWindowsSecuityBlock::DoWriteFile(zemFileOut& file)
     }
 }
 
+void zemWindowsSecuityBlock::WriteComparable(zemFileOut& file)
+{
+    for (const auto& entry : m_access)
+    {
+        if (entry.second == 0)
+            continue;
+        file.WriteKey("PAGEID");
+        file.WriteUInt32(entry.first);
+        file.WriteKey("VALUE");
+        file.WriteUInt32(entry.second);
+    }
+}
+
+bool zemWindowsSecuityBlock::SaysNothing()
+{
+    for (const auto& entry : m_access)
+        if (entry.second != 0)
+            return false;
+    return true;
+}
+
 void zemWindowsSecuityBlock::DoReadFile(zemFileIn& file)
 {
     static const char* const keys[] = {"_BLOCK_DATA_END", "PAGEID", "VALUE", nullptr};

@@ -26,6 +26,9 @@ public:
     void DoWriteFile(zemFileOut& file) override;
     void DoReadFile(zemFileIn& file) override;
     bool IsEqual(zemSetupBlock* other) override;
+    // A page without an entry has level 0: entries of 0 are left out.
+    void WriteComparable(zemFileOut& file) override;
+    bool SaysNothing() override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
 
     // Any level is stored and sent unchanged.

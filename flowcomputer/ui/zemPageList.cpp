@@ -1,16 +1,20 @@
 #include "ui/zemPageList.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include <wx/laywin.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 #include <wx/wupdlock.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemPageContainer.h"
 #include "common/zemTreeDataPtr.h"
+#include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -171,6 +175,33 @@ wxTreeItemId zemPageTreeCtrl::AddItem(const wxTreeItemId& parent, const wxTreeIt
     return item;
 }
 
+int zemPageTreeCtrl::GetBestWidth()
+{
+    int text = 0;
+    std::function<void(const std::vector<zemPageClassInfo*>&, int)> measure =
+        [&](const std::vector<zemPageClassInfo*>& records, int depth) {
+            for (zemPageClassInfo* info : records)
+            {
+                wxString title = info->GetTitle();
+                title.Replace("<BR>", "<br>");
+                size_t start = 0;
+                while (start <= title.length())
+                {
+                    size_t end = title.find("<br>", start);
+                    const wxString line = title.substr(start, end == wxString::npos ? wxString::npos : end - start);
+                    text = std::max(text, depth * GetIndent() + GetTextExtent(line).x);
+                    if (end == wxString::npos)
+                        break;
+                    start = end + 4;
+                }
+                measure(info->GetChildren(), depth + 1);
+            }
+        };
+    measure(m_roots, 0);
+    // Icon, the gaps beside it and the text, the border and a scroll bar.
+    return GetIndent() + 48 + 8 + text + 8 + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+}
+
 zemPageClassInfo* zemPageTreeCtrl::FindPageById(uint32_t pageKey)
 {
     zemPageClassInfo* info = zemFindPageInfo(m_roots, pageKey);
@@ -278,8 +309,12 @@ void zemSetupWindowPage::CreateControls()
     m_sash->SetSashVisible(wxSASH_RIGHT, true);
     m_sash->SetExtraBorderSize(0);
     m_container = new zemPageContainer(this, true, true);
+    // No header and one column across the whole width: titles are read whole.
     m_tree = new zemPageTreeCtrl(GetUnit(), m_sash, ID_TREE, wxDefaultPosition, wxDefaultSize,
-                                 wxSUNKEN_BORDER | wxTR_HIDE_ROOT | wxTR_NO_LINES, m_pageList);
+                                 wxSUNKEN_BORDER | wxTR_HIDE_ROOT | wxTR_NO_LINES | zemTR_HIDE_HEADER |
+                                     zemTR_SPAN_COLUMN,
+                                 m_pageList);
+    m_sash->SetDefaultSize(wxSize(std::max(200, m_tree->GetBestWidth()), 1000));
 }
 
 void zemSetupWindowPage::Extract()
@@ -462,10 +497,16 @@ zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zem
     zemBasePage* page = zemCreatePageFor(info, unit, container);
     if (!page)
         return nullptr;
-    page->CreateControls();
-    // Loaded first: a read-only child is loaded like any other, then shows its banner.
-    page->Extract();
-    page->SetReadOnly(unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+    auto load = [&] {
+        page->CreateControls();
+        // Loaded first: a read-only child is loaded like any other, then shows its banner.
+        page->Extract();
+        page->SetReadOnly(unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+    };
+    if (auto* window = dynamic_cast<zemSetupTabWnd*>(zemGetSetupWindowCallback(unit)))
+        window->ShowUnedited(load);
+    else
+        load();
     container->SetPage(page);
     page->Layout();
     return page;

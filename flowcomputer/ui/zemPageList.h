@@ -71,6 +71,9 @@ public:
     wxTreeItemId GetPageItem(zemPageClassInfo* info) const;
     // Brings the shown items in line with the records' switched-on states.
     void RefreshPages();
+    // The width that shows every title whole, beside its icon; a line break
+    // of a title ("<br>") starts a line of its own.
+    int GetBestWidth();
 
 private:
     void AppendVisible(const wxTreeItemId& parent, zemPageClassInfo* info);

@@ -143,6 +143,50 @@ zemSetupTabWnd::~zemSetupTabWnd()
     setup->ApplyIdValues();
 }
 
+void zemSetupTabWnd::MarkSaved()
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    m_savedDigest = setup ? setup->GetContentDigest() : wxString();
+}
+
+bool zemSetupTabWnd::HasUnsavedChanges()
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (!setup)
+        return false;
+    const wxString digest = setup->GetContentDigest();
+    // A setup that cannot be written cannot be compared either: it counts as changed.
+    return digest.empty() || digest != m_savedDigest;
+}
+
+void zemSetupTabWnd::ShowUnedited(const std::function<void()>& show)
+{
+    const bool unedited = !HasUnsavedChanges();
+    show();
+    if (unedited)
+        MarkSaved();
+}
+
+bool zemSetupTabWnd::ConfirmDiscard()
+{
+    const bool changed = !LeaveCurrentPage() || HasUnsavedChanges();
+    if (!changed)
+        return true;
+    return zemMessageBox(zemTranslate("The setup has changed since it was last read, loaded, saved or uploaded.\n"
+                                      "Discard the changes?"),
+                         zemTranslate("Discard changes?"), wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES;
+}
+
+void zemSetupTabWnd::CloseView(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !ConfirmDiscard())
+    {
+        event.Veto();
+        return;
+    }
+    event.Skip(false);
+}
+
 void zemSetupTabWnd::BuildTabs()
 {
     m_building = true;
@@ -207,10 +251,12 @@ void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* contai
     // A page class that is not built yet leaves its tab empty.
     if (!page)
         return;
-    page->CreateControls();
-    m_currentPage = page;
-    page->SetReadOnly(m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber()));
-    page->Extract();
+    ShowUnedited([&] {
+        page->CreateControls();
+        m_currentPage = page;
+        page->SetReadOnly(m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber()));
+        page->Extract();
+    });
     page->SetFocus();
     container->SetPage(page);
 }
@@ -242,6 +288,12 @@ void zemSetupTabWnd::ClearPages(zemPageClassInfo* record)
 
 void zemSetupTabWnd::OnTabChanging(wxBookCtrlEvent& event)
 {
+    // Notebooks inside the pages send their own changes up through this one.
+    if (event.GetEventObject() != m_notebook)
+    {
+        event.Skip();
+        return;
+    }
     if (m_building || event.GetOldSelection() == wxNOT_FOUND)
         return;
     if (IsEditable() && !m_currentPage->Validate())
@@ -250,6 +302,11 @@ void zemSetupTabWnd::OnTabChanging(wxBookCtrlEvent& event)
 
 void zemSetupTabWnd::OnTabChanged(wxBookCtrlEvent& event)
 {
+    if (event.GetEventObject() != m_notebook)
+    {
+        event.Skip();
+        return;
+    }
     if (m_building)
         return;
     if (event.GetOldSelection() != wxNOT_FOUND && IsEditable())
@@ -326,6 +383,8 @@ void zemSetupTabWnd::ShowIdInfo(wxCommandEvent&)
         m_idWindowOpen = false;
         return;
     }
+    // Wholly on the screen, on the display of this window.
+    zemFitOnDisplay(window, this, window->GetSize());
     window->Show();
 }
 
@@ -465,7 +524,10 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
             error = zemSaveSetupFile(m_unit, path, form == SaveForm::PackedSetup);
         }
         if (error.empty())
+        {
+            MarkSaved();
             return true;
+        }
         zemMessageBox(error, "Error", wxOK | wxCENTRE);
         return false;
     }
@@ -486,8 +548,8 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
 
 void zemSetupTabWnd::Upload(wxCommandEvent&)
 {
-    if (LeaveCurrentPage())
-        zemUploadSetup(m_unit, m_unit, this);
+    if (LeaveCurrentPage() && zemUploadSetup(m_unit, m_unit, this))
+        MarkSaved();
 }
 
 // --- zemFlowComputerSetupWnd ---------------------------------------------------
@@ -496,6 +558,7 @@ zemFlowComputerSetupWnd::zemFlowComputerSetupWnd(zemFlowComputer* unit, int mode
     : zemSetupTabWnd(unit, mode, parent)
 {
     BuildTabs();
+    MarkSaved();
 }
 
 void zemFlowComputerSetupWnd::BuildPageTree()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/weakref.h>
@@ -71,6 +72,20 @@ public:
     // does not validate or the user cancels. The caller deletes it.
     zemReport* BuildReport() override { return GetReport(); }
     zemReport* GetReport();
+    // Stores the page on display; with changes since the setup was last read,
+    // loaded, saved or sent (or a page that does not validate) asks whether
+    // to discard them. Without changes nothing is asked.
+    bool ConfirmDiscard() override;
+    // A close the user may refuse asks only that question.
+    void CloseView(wxCloseEvent& event) override;
+    // The setup as it stands becomes the one last read, loaded, saved or sent.
+    void MarkSaved();
+    // Whether the stored setup differs from that one; the page on display
+    // counts once stored.
+    bool HasUnsavedChanges();
+    // Runs `show`, which makes and loads a page. What loading adds to a setup
+    // without changes (a block it lacked) is no edit of the user's.
+    void ShowUnedited(const std::function<void()>& show);
 
     virtual void BuildPageTree() {}
     virtual zemPageClassInfo* MakeTabRecord() { return nullptr; }
@@ -136,6 +151,7 @@ private:
     wxWeakRef<wxNotebook> m_notebook;
     int m_mode;
     bool m_idWindowOpen = false;
+    wxString m_savedDigest;
 };
 
 // The flow computer's root pages: "Summary", "Hardware", "Logging",

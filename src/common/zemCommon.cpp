@@ -122,6 +122,21 @@ void zemSaveWindowGeometry(wxWindow* window, wxConfigBase* config)
     config->Write(key + "/h", (long)size.y);
 }
 
+wxRect zemFitIntoArea(const wxRect& area, const wxSize& wanted)
+{
+    const wxSize size(std::max(0, std::min(wanted.x, area.width)), std::max(0, std::min(wanted.y, area.height)));
+    return wxRect(wxPoint(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2), size);
+}
+
+void zemFitOnDisplay(wxWindow* window, wxWindow* near, const wxSize& wanted)
+{
+    if (!window)
+        return;
+    const int found = near ? wxDisplay::GetFromWindow(near) : wxNOT_FOUND;
+    const unsigned display = found == wxNOT_FOUND || unsigned(found) >= wxDisplay::GetCount() ? 0u : unsigned(found);
+    window->SetSize(zemFitIntoArea(wxDisplay(display).GetClientArea(), wanted));
+}
+
 void zemLoadWindowGeometry(wxWindow* window, wxConfigBase* config)
 {
     wxString key;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 #include <wx/datetime.h>
 
@@ -35,3 +36,9 @@ wxString zemFormatDateTime(const wxDateTime& time, unsigned char orderCode);
 // Window geometry under "/WindowSizePos/<class name>/x|y|w|h".
 void zemSaveWindowGeometry(wxWindow* window, wxConfigBase* config);
 void zemLoadWindowGeometry(wxWindow* window, wxConfigBase* config);
+// Where a window of the wanted size goes so that it is wholly inside the
+// area: no larger than the area, centred in it.
+wxRect zemFitIntoArea(const wxRect& area, const wxSize& wanted);
+// The same for a window on the display that shows most of `near` (the first
+// display without one); the window is moved and sized there.
+void zemFitOnDisplay(wxWindow* window, wxWindow* near, const wxSize& wanted);

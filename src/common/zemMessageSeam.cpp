@@ -3,8 +3,10 @@
 #include <mutex>
 
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 
 namespace
 {
@@ -22,6 +24,34 @@ wxString CaptionOrTitle(const wxString& caption)
     if (app && !app->GetAppDisplayName().empty())
         return app->GetAppDisplayName();
     return caption;
+}
+
+wxWindow* ShownTopLevel(wxWindow* window)
+{
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    if (!top || !top->IsShown() || top->IsBeingDeleted() || wxPendingDelete.Member(top))
+        return nullptr;
+    return top;
+}
+
+// The window the user is in: the given one's, the focused or active one, or
+// else the newest one on the screen. Busy messages and the splash screen are
+// about to go and are no place for a box.
+wxWindow* PlaceForBox(wxWindow* given)
+{
+    if (wxWindow* top = ShownTopLevel(given))
+        return top;
+    if (wxWindow* top = ShownTopLevel(wxWindow::FindFocus()))
+        return top;
+    if (wxWindow* top = ShownTopLevel(wxGetActiveWindow()))
+        return top;
+    for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious())
+    {
+        wxWindow* top = ShownTopLevel(node->GetData());
+        if (top && !top->HasFlag(wxFRAME_TOOL_WINDOW) && !top->HasFlag(wxFRAME_NO_TASKBAR))
+            return top;
+    }
+    return nullptr;
 }
 
 bool AnswerByHandler(const wxString& message, const wxString& caption, long style, int* answer)
@@ -55,7 +85,7 @@ int zemMessageBox(const wxString& message, const wxString& givenCaption, long st
             wxLogError("%s: %s", caption, message);
             return (style & wxYES_NO) ? wxNO : wxOK;
         }
-        return wxMessageBox(message, caption, style, parent);
+        return wxMessageBox(message, caption, style, PlaceForBox(parent));
     }
 
     // A worker never touches a window: the GUI thread shows the box.

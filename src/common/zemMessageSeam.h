@@ -10,6 +10,7 @@ class wxWindow;
 // Every message box of the system goes through here. Called on a worker
 // thread, the box is shown by the GUI thread and the worker waits for the
 // answer. Returns what wxMessageBox returns (wxOK, wxYES, wxNO, wxCANCEL).
+// Without a parent the box opens over the window the user is in.
 int zemMessageBox(const wxString& message, const wxString& caption = wxMessageBoxCaptionStr,
                   long style = wxOK | wxCENTRE, wxWindow* parent = nullptr);
 

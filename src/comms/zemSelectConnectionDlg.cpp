@@ -159,11 +159,20 @@ void zemSelectConnectionDlg::RefreshList()
                 m_list->SetItemTextColour(row, *wxRED);
         }
     }
+    // An offline setup goes over USB only: an empty list says why.
+    if (m_target && m_target->IsOffline() && !m_list->GetChildrenCount(root, false))
+        m_list->AppendItem(root, zemEscapeHtmlText(zemNoUsbUnitText()));
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = m_list->GetFirstChild(root, cookie); child.IsOk();
          child = m_list->GetNextChild(root, cookie))
         m_list->ExpandAll(child);
     s_rebuilding = false;
+}
+
+wxString zemNoUsbUnitText()
+{
+    return zemTranslate("Offline setups are sent over USB, and no USB unit was found. "
+                        "Connect the unit by USB, then press Refresh.");
 }
 
 void zemSelectConnectionDlg::OnRefresh()

@@ -34,6 +34,10 @@ private:
     bool m_usable;
 };
 
+// The one row of the list when an offline setup looks for a unit to go to
+// and no USB unit is there.
+wxString zemNoUsbUnitText();
+
 // "Connection List": every unit the registered connection methods reach,
 // grouped by method; the user picks one and manages saved connections.
 class zemSelectConnectionDlg : public wxDialog, public zemUsbListener

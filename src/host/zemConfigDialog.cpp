@@ -36,6 +36,9 @@
 
 namespace
 {
+// The title bar's icon and buttons beside the title.
+constexpr int kTitleBarRoom = 140;
+
 const std::vector<zemUnitType*>* g_testUnitTypes = nullptr;
 zemUnitWindowProvider* g_windows = nullptr;
 
@@ -148,6 +151,14 @@ zemConfigDialog::zemConfigDialog(wxWindow* parent, wxWindowID id, const wxString
                                  const wxSize&, long style, const wxString& name)
     : wxFrame(parent, id, title, pos, wxSize(240, 340), style, name)
 {
+    // Wide enough that the title bar shows the whole title beside its buttons.
+    wxFont titleFont = GetFont().Bold();
+    titleFont.SetFractionalPointSize(titleFont.GetFractionalPointSize() * 1.2);
+    int titleWidth = 0;
+    GetTextExtent(title, &titleWidth, nullptr, nullptr, nullptr, &titleFont);
+    const int wanted = titleWidth + kTitleBarRoom;
+    if (wanted > 240)
+        SetSize(wanted, 340);
     Bind(wxEVT_ERASE_BACKGROUND, &zemConfigDialog::OnEraseBackground, this);
     Bind(wxEVT_CLOSE_WINDOW, &zemConfigDialog::OnClose, this);
     Bind(wxEVT_BUTTON, &zemConfigDialog::OnExit, this, ID_EXIT);

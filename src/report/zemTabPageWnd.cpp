@@ -121,6 +121,11 @@ void zemTabPageWnd::CloseView(wxCloseEvent& event)
     event.Skip(false);
 }
 
+bool zemTabPageWnd::ConfirmDiscard()
+{
+    return true;
+}
+
 void zemTabPageWnd::OnChildFocus(wxChildFocusEvent& event)
 {
     m_lastFocus = event.GetWindow();

@@ -47,6 +47,10 @@ public:
     virtual void OnChildFocus(wxChildFocusEvent& event);
     // The path "Save as..." writes to; empty when the user cancels.
     virtual wxString ChooseSavePath();
+    // Asked before the page goes at the user's word, also where the close
+    // cannot be refused (Close Tab, "Log off and close"): false keeps it. A
+    // page holding work not yet saved asks the user; the base has none.
+    virtual bool ConfirmDiscard();
 
     zemUnit* GetDataSource() const { return m_dataSource; }
     void SetDataSource(zemUnit* unit) { m_dataSource = unit; }

@@ -455,6 +455,9 @@ void zemConnectionMenu::OnMeterRouting(wxCommandEvent&)
 void zemConnectionMenu::OnLogOffAndClose(wxCommandEvent&)
 {
     zemUnit* unit = GetDataSource();
+    // A setup holding changes may keep the window open.
+    if (m_unitWindow && !m_unitWindow->ConfirmDiscardAll())
+        return;
     // The window goes once this handler has returned; the unit lives until then.
     if (m_unitWindow)
         m_unitWindow->Close(true);

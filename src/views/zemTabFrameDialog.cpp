@@ -139,6 +139,17 @@ void zemTabFrameDialog::RemoveUndockedFrame(zemUndockedFrame* frame)
     m_undocked.erase(std::remove(m_undocked.begin(), m_undocked.end(), frame), m_undocked.end());
 }
 
+bool zemTabFrameDialog::ConfirmDiscardAll()
+{
+    for (zemTabPageRecord* record : m_records)
+        if (!record->page->ConfirmDiscard())
+            return false;
+    for (zemUndockedFrame* frame : m_undocked)
+        if (frame->GetPage() && !frame->GetPage()->ConfirmDiscard())
+            return false;
+    return true;
+}
+
 void zemTabFrameDialog::DropRecord(zemTabPageRecord* record)
 {
     // Out of the notebook already; its page has gone or moved elsewhere.
@@ -251,6 +262,8 @@ bool zemTabFrameDialog::CloseSelectedTab(bool force)
         return false;
     if ((record->flags & zemTAB_NO_CLOSE) && m_records.size() > 1)
         return false;
+    if (force && !record->page->ConfirmDiscard())
+        return false;
     if (!record->page->Close(force))
         return false;
     RemoveSelected();
@@ -298,6 +311,8 @@ void zemTabFrameDialog::UndockPage(wxCommandEvent&)
     if (main == this)
         main = nullptr;
     auto* frame = new zemUndockedFrame(this, record->page, record->title, record->flags, main);
+    // The size the view had here, so that its columns show as they did.
+    zemFitOnDisplay(frame, this, GetSize());
     frame->Show();
     m_undocked.push_back(frame);
     DropRecord(record);
@@ -357,7 +372,8 @@ void zemUndockedFrame::DetachFromTabFrame()
 
 void zemUndockedFrame::OnClose(wxCloseEvent& event)
 {
-    if (event.CanVeto() && !ConfirmClose())
+    // The page asks its own question: a setup only when it holds changes.
+    if (event.CanVeto() && (m_page ? !m_page->Close(false) : !ConfirmClose()))
     {
         event.Veto();
         return;

@@ -64,6 +64,9 @@ public:
     // True when a setup tab exists and is now the active one.
     bool SelectSetupPage();
     void RemoveUndockedFrame(zemUndockedFrame* frame);
+    // Every page of this window and of the frames undocked from it agrees to
+    // go (ConfirmDiscard); false at the first that refuses.
+    bool ConfirmDiscardAll();
 
     zemUnit* GetUnit() const { return m_unit.get(); }
     const zemUnitRef& GetUnitRef() const { return m_unit; }
@@ -90,8 +93,9 @@ private:
     void DetachUndockedFrames();
     // Frees a record taken out of the notebook, and its holder.
     void DropRecord(zemTabPageRecord* record);
-    // Closes the selected tab, asking its page unless forced; false when
-    // nothing closed. The frame goes with its last tab.
+    // Closes the selected tab, asking its page unless forced (a forced close
+    // still lets the page keep work not yet saved); false when nothing
+    // closed. The frame goes with its last tab.
     bool CloseSelectedTab(bool force);
 
     zemUnitRef m_unit;

@@ -111,3 +111,21 @@ TEST(zemFormatDateTime, YearBeforeTwoThousandIsNegative)
 {
     EXPECT_EQ("00:00:00 (01/02/-1)", zemFormatDateTime(wxDateTime(1, wxDateTime::Feb, 1999), 0));
 }
+
+TEST(zemFitIntoArea, AWindowEndsWhollyInsideTheAreaAndCentred)
+{
+    const wxRect area(0, 24, 1366, 720); // a laptop's screen below a panel
+    struct Case
+    {
+        wxSize wanted;
+        wxRect fitted;
+    };
+    const Case cases[] = {
+        {wxSize(1024, 768), wxRect(171, 24, 1024, 720)}, // the ID Information window
+        {wxSize(680, 670), wxRect(343, 49, 680, 670)},
+        {wxSize(2000, 2000), wxRect(0, 24, 1366, 720)},
+        {wxSize(0, 0), wxRect(683, 384, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fitted, zemFitIntoArea(area, c.wanted)) << c.wanted.x << "x" << c.wanted.y;
+}

@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 #include <wx/sizer.h>
 
 #include "common/zemAutoLayoutWnd.h"
@@ -118,4 +119,44 @@ TEST(zemMessageSeam, BoxWithoutACaptionOfItsOwnCarriesTheProgramsTitle)
     zemSetMessageHandler(previous);
     wxTheApp->SetAppName(savedName);
     EXPECT_EQ(captions, (std::vector<wxString>{"VELTRANOX T36 Diagnostics", "VELTRANOX T36 Diagnostics", "Confirm Exit"}));
+}
+
+TEST(zemMessageSeam, BoxWithoutAParentOpensOverTheWindowTheUserIsIn)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: "Error reading setup!" opened behind the unit window, which then took no input.
+    struct ParentOfBox : wxModalDialogHook
+    {
+        std::vector<wxWindow*> parents;
+        int Enter(wxDialog* dialog) override
+        {
+            parents.push_back(dialog->GetParent());
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } hook;
+    hook.Register();
+    zemMessageHandler previous = zemSetMessageHandler(zemMessageHandler()); // the real boxes
+    wxWindow* savedTop = wxTheApp->GetTopWindow();
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+    wxTheApp->SetTopWindow(main);
+    main->Show();
+    auto* unitWindow = new wxFrame(main, wxID_ANY, "unit");
+    unitWindow->Show();
+    auto* busy = new wxFrame(nullptr, wxID_ANY, "busy", wxDefaultPosition, wxDefaultSize,
+                             wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
+    busy->Show();
+    auto* field = new wxButton(main, wxID_ANY, "field");
+
+    zemMessageBox("Error reading setup!");
+    zemMessageBox("given", wxMessageBoxCaptionStr, wxOK, field);
+    unitWindow->Hide();
+    zemMessageBox("after the unit window went");
+
+    zemSetMessageHandler(previous);
+    hook.Unregister();
+    EXPECT_EQ((std::vector<wxWindow*>{unitWindow, main, main}), hook.parents);
+    wxTheApp->SetTopWindow(savedTop);
+    busy->Destroy();
+    main->Destroy();
 }

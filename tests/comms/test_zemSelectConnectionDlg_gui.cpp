@@ -16,6 +16,7 @@
 #include "zemFakeMainCallback.h"
 #include "zemSimUdpResponder.h"
 #include "zemSimUnit.h"
+#include "zemStubUnit.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -265,4 +266,46 @@ TEST_F(zemSelectConnectionDlgTest, ContextMenu_DeleteRewritesTheList)
     ASSERT_EQ(reread.GetConnections().size(), 1u);
     EXPECT_EQ(reread.GetConnections()[0].id, 1u);
     EXPECT_EQ(reread.GetConnections()[0].name, "<b>Plant</b> & co");
+}
+
+TEST_F(zemSelectConnectionDlgTest, OfflineTarget_WithoutAUsbUnitSaysWhyTheListIsEmpty)
+{
+    // Regression: Upload from Edit offline opened an empty list with no word.
+    struct OfflineUnit : zemStubUnit
+    {
+        bool IsOffline() override { return true; }
+    };
+    struct Case
+    {
+        bool usbUnits;
+        size_t rows;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 1}})
+    {
+        zemUnitManager::Shutdown();
+        type = zemUnitManager::RegisterUnitType("Flow computer", "zemFC", 0x42);
+        if (c.usbUnits)
+            zemUnitManager::RegisterConnectionMethod(new FakeUsbMethod(type));
+        zemUnitManager::RegisterConnectionMethod(new zemEthernetConnectionMethod);
+        OfflineUnit offline;
+        dialog = new zemSelectConnectionDlg(nullptr, wxDefaultPosition, wxSize(600, 400));
+        dialog->SetUnitManager(&manager);
+        dialog->SetConnectionListPath(dir.File("connections.lst"));
+        dialog->SetConnectionTarget(&offline);
+        dialog->RefreshList();
+        list = dialog->GetList();
+        const std::vector<wxTreeItemId> rows = Children(list->GetRootItem());
+        ASSERT_EQ(c.rows, rows.size()) << c.usbUnits;
+        const wxString text = list->GetItemText(rows[0], 0);
+        EXPECT_EQ(!c.usbUnits, text == zemNoUsbUnitText()) << text;
+        if (!c.usbUnits)
+        {
+            EXPECT_TRUE(text.Contains("USB")) << text;
+            list->SelectItem(rows[0]);
+            EXPECT_FALSE(dialog->Validate()); // the text is no unit
+        }
+        manager.ClearResults();
+        dialog->Destroy();
+        dialog = nullptr;
+    }
 }

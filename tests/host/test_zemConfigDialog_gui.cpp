@@ -81,6 +81,20 @@ TEST(zemConfigDialog, SizeIsFixedAndLabelsAreTheSystemsOwn)
     frame->Destroy();
 }
 
+TEST(zemConfigDialog, ALongTitleWidensTheWindowSoThatItIsNotCut)
+{
+    // Regression: "VELTRANOX T36 Diagnostics" was cut at 238 pixels.
+    ZEM_REQUIRE_GUI();
+    const wxString title = "VELTRANOX T36 Diagnostics";
+    auto* frame = new zemConfigDialog(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(800, 800));
+    const wxFont bold = frame->GetFont().Bold();
+    int width = 0;
+    frame->GetTextExtent(title, &width, nullptr, nullptr, nullptr, &bold);
+    EXPECT_GE(frame->GetSize().x, width + 100);
+    EXPECT_EQ(340, frame->GetSize().y);
+    frame->Destroy();
+}
+
 TEST(zemConfigDialog, HelpCentresTheHelpWindowOnTheMousesDisplay)
 {
     ZEM_REQUIRE_GUI();

@@ -1,14 +1,18 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemDateTimeBlock.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
 #include "setup/zemTextBlock.h"
+#include "setup/zemUnitNameBlock.h"
+#include "setup/zemWindowsSecuityBlock.h"
 #include "zemBlockTestHelpers.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemFakeMainCallback.h"
@@ -276,5 +280,46 @@ TEST_F(DefaultSetupTest, File_BothFormsReadBackEqualInTheSameOrder)
             EXPECT_TRUE(back.GetBlock(i)->IsEqual(m_setup.GetBlock(i))) << i;
             EXPECT_TRUE(m_setup.GetBlock(i)->IsEqual(back.GetBlock(i))) << i;
         }
+    }
+}
+
+TEST_F(DefaultSetupTest, ContentDigest_ChangesWithASettingButNotWithWhatShowingAPageAdds)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemSetupData&)> act;
+        bool changes;
+    };
+    const wxDateTime later(1, wxDateTime::Jan, 2031, 1, 2, 3);
+    auto time = [](zemSetupData& setup) { return dynamic_cast<zemDateTimeBlock*>(setup.FindBlock(zemMakeTag("TIME"))); };
+    auto security = [](zemSetupData& setup) {
+        return dynamic_cast<zemWindowsSecuityBlock*>(setup.FindBlock(zemMakeTag("SECU")));
+    };
+    auto addWatchdog = [](zemSetupData& setup) {
+        auto* dog = dynamic_cast<zemWatchDogBlock*>(setup.CreateBlock(zemMakeTag("WDOG")));
+        setup.AddBlock(dog);
+        return dog;
+    };
+    const Case cases[] = {
+        {"nothing", [](zemSetupData&) {}, false},
+        {"the PC's time kept", [&](zemSetupData& s) { time(s)->SetDateTime(later, zemDateTimeBlock::SOURCE_PC); }, false},
+        {"every page at level 0", [&](zemSetupData& s) { security(s)->SetPageAccess(27, 0); }, false},
+        {"a watchdog as a new one is", [&](zemSetupData& s) { addWatchdog(s); }, false},
+        {"a page made read-only", [&](zemSetupData& s) { security(s)->SetPageAccess(27, 1); }, true},
+        {"a custom date", [&](zemSetupData& s) { time(s)->SetDateTime(later, zemDateTimeBlock::SOURCE_CUSTOM); }, true},
+        {"the date format", [&](zemSetupData& s) { time(s)->SetDateTimeFormat(130); }, true},
+        {"a watchdog switched on", [&](zemSetupData& s) { addWatchdog(s)->SetEnabled(1); }, true},
+        {"a data log added", [](zemSetupData& s) { s.AddBlock(s.CreateBlock(zemMakeTag("LOGS"))); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        zemSetupData setup(&m_unit);
+        zemNewSetup(setup, nullptr);
+        const wxString before = setup.GetContentDigest();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before, setup.GetContentDigest()) << c.what;
+        c.act(setup);
+        EXPECT_EQ(c.changes, setup.GetContentDigest() != before) << c.what;
     }
 }

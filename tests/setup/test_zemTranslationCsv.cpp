@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/ffile.h>
+#include <wx/log.h>
 
 #include "ids/zemTextTable.h"
 #include "setup/zemDefaultSetup.h"
@@ -293,5 +294,39 @@ TEST_F(zemTranslationCsvTest, NewOfflineUnit_UsesTheLanguageOfTheResourcesTransl
     EXPECT_EQ(languages[1]->m_used, 1);
     EXPECT_EQ(languages[1]->GetText(2), "Zwei");
     offline->Release();
+}
+
+TEST_F(zemTranslationCsvTest, NewOfflineUnit_WithoutTheOptionalFileHasNoLanguageAndSaysNothing)
+{
+    // Regression: the first Edit offline showed a raw file error for a missing
+    // "flowcomputer_translation.csv".
+    struct ErrorCount : wxLog
+    {
+        int errors = 0;
+        void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+        {
+            if (level <= wxLOG_Warning)
+                ++errors;
+        }
+    };
+    ErrorCount* log = new ErrorCount;
+    wxLog* before = wxLog::SetActiveTarget(log);
+    zemTranslationHost host;
+    host.path = dir.File("flowcomputer_translation.csv");
+    zemScopedMainCallback installed(&host);
+    zemMessageRecorder boxes;
+    zemFlowComputer* offline = new zemFlowComputer();
+    EXPECT_TRUE(offline->NewOffline(zemVersionNumber(0x00090000, 0)));
+    wxLog::FlushActive();
+    wxLog::SetActiveTarget(before);
+    EXPECT_EQ(0, log->errors);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    int languages = 0;
+    zemSetupData& setup = *offline->GetSetupData();
+    for (int slot = 0; slot < setup.GetSlotCount(); ++slot)
+        languages += dynamic_cast<zemTextBlock*>(setup.GetBlock(slot)) ? 1 : 0;
+    EXPECT_EQ(1, languages); // the built-in one only
+    offline->Release();
+    delete log;
 }
 } // namespace

@@ -162,3 +162,32 @@ TEST(zemGeneralPage, PageList_ShowsTheGeneralPagesOfTheUser)
     // No page class is registered here: the first page shows nothing.
     EXPECT_EQ(general->GetChildPage(), nullptr);
 }
+
+TEST(zemGeneralPage, PageList_ShowsEveryTitleWholeWithoutAnEmptyHeader)
+{
+    // Regression: names were cut after nine characters ("Unit Iden") under an
+    // empty header, each row marked with the red corner of a cut text.
+    ZEM_REQUIRE_GUI();
+    zemPageTestUnit t;
+    zemTestRecord record(1001, "zemGeneralPage");
+    auto* general = static_cast<zemGeneralPage*>(zemGeneralPage::Create());
+    zemHostPage(general, t, record.info);
+    t.frame->Show();
+    wxYield();
+    zemPageTreeCtrl* tree = general->GetPageTree();
+    EXPECT_TRUE(tree->HasFlag(zemTR_HIDE_HEADER));
+    const int room = tree->HasFlag(zemTR_SPAN_COLUMN) ? tree->GetClientSize().x : tree->GetColumnWidth(0);
+    wxTreeItemIdValue cookie;
+    int titles = 0;
+    for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+         item = tree->GetNextChild(tree->GetRootItem(), cookie), ++titles)
+    {
+        wxString title = tree->GetItemText(item, 0);
+        title.Replace("<br>", "\n");
+        int widest = 0;
+        for (const wxString& line : wxSplit(title, '\n'))
+            widest = std::max(widest, tree->GetTextExtent(line).x);
+        EXPECT_GE(room, tree->GetIndent() + 48 + widest) << title;
+    }
+    EXPECT_GE(titles, 15);
+}

@@ -9,6 +9,8 @@
 #include "../views/zemProgramFixture.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
+#include "setup/zemSetupData.h"
+#include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
 
 namespace
@@ -130,4 +132,64 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("Depot 7", name->GetValue());
     EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNothingElse)
+{
+    // Regression: Close Tab and "Log off and close" right after an edit closed
+    // at once, and the edit was gone.
+    {
+        // A unit holding a whole setup, so that no page adds a block it lacks.
+        zemFlowComputer* defaults = new zemFlowComputer();
+        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
+        uint32_t size = 0;
+        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        free(image);
+        defaults->Release();
+    }
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+
+    // Every tab and every General page seen, nothing edited: no question.
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_NE(nullptr, book);
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        ASSERT_TRUE(ClickTab(book, book->GetPageText(i))) << book->GetPageText(i);
+    ASSERT_TRUE(ClickTab(book, "General"));
+    for (zemPageClassInfo* info : setupWnd->GetPageInfos())
+        setupWnd->SelectPage(info);
+    Settle();
+    answers.messageAnswer = wxID_NO;
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    EXPECT_EQ(nullptr, SetupWindow(window));
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+    wxTextCtrl* name = ShowUnitIdentification(setupWnd);
+    ASSERT_NE(nullptr, name);
+    name->ChangeValue("Depot 9"); // still in the page, not yet stored
+
+    const wxString question =
+        "The setup has changed since it was last read, loaded, saved or uploaded.\nDiscard the changes?";
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    EXPECT_EQ(setupWnd, SetupWindow(window));
+    Press(menu, zemID_OPS_LOG_OFF);
+    EXPECT_EQ(window, UnitWindow());
+    EXPECT_EQ((std::vector<wxString>{question, question}), answers.messagesShown);
+
+    answers.messageAnswer = wxID_YES;
+    Press(menu, zemID_OPS_LOG_OFF);
+    EXPECT_EQ(3u, answers.messagesShown.size());
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(nullptr, UnitWindow());
 }

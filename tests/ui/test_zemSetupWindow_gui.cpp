@@ -1,6 +1,8 @@
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 
 #include "common/zemFileCrc.h"
 #include "setup/zemSetupData.h"
@@ -35,6 +37,20 @@ public:
 private:
     bool* m_flag;
 };
+// A root page with a notebook of its own, as the Date / Time page has.
+class InnerBookPage : public zemBasePage
+{
+public:
+    static zemBasePage* Create() { return new InnerBookPage(); }
+    void CreateControls() override
+    {
+        book = new wxNotebook(this, wxID_ANY);
+        book->AddPage(new wxPanel(book), "Date / Time");
+        book->AddPage(new wxPanel(book), "Contract Time");
+    }
+    wxNotebook* book = nullptr;
+};
+
 wxWindow* MakeIdWindow(wxWindow* parent, const wxString& title, zemFlowComputer*, bool* flag)
 {
     g_idWindows.push_back(title);
@@ -47,6 +63,7 @@ protected:
     void SetUp() override { ZEM_REQUIRE_GUI(); }
     zemFlowComputerSetupWnd* Open(int mode = zemSetupTabWnd::MODE_OFFLINE)
     {
+        t.reset(); // the host services of one unit at a time
         t.reset(new zemPageTestUnit);
         return new zemFlowComputerSetupWnd(t->unit, mode, t->frame);
     }
@@ -56,6 +73,20 @@ protected:
         for (size_t i = 0; i < window->GetNotebook()->GetPageCount(); ++i)
             titles.push_back(window->GetNotebook()->GetPageText(i));
         return titles;
+    }
+    // The user's click on a tab: changing (which may be vetoed), then changed.
+    static void Click(wxNotebook* book, int to)
+    {
+        const int from = book->GetSelection();
+        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), to, from);
+        changing.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changing);
+        if (!changing.IsAllowed())
+            return;
+        book->ChangeSelection((size_t)to);
+        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), to, from);
+        changed.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changed);
     }
     std::unique_ptr<zemPageTestUnit> t;
     zemTempDir dir;
@@ -108,19 +139,7 @@ TEST_F(zemSetupWindowTest, TabChange_AnInvalidPageKeepsItsTabAndAValidOneIsStore
     t->frame->Show();
     wxYield();
     wxNotebook* book = window->GetNotebook();
-    // The user's click: changing (which may be vetoed), then changed.
-    auto click = [&](int to) {
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), to, from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        if (!changing.IsAllowed())
-            return;
-        book->ChangeSelection((size_t)to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), to, from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-    };
+    auto click = [&](int to) { Click(book, to); };
     click(1);
     ASSERT_NE(nullptr, dynamic_cast<RefusingPage*>(window->GetCurrentPage()));
 
@@ -266,5 +285,106 @@ TEST_F(zemSetupWindowTest, IdInfo_OpensOneWindowAtATimeAndSaysSoWhenThereIsNone)
     EXPECT_FALSE(window->IsIdWindowOpen());
     window->ShowIdInfo(none);
     EXPECT_EQ(2u, g_idWindows.size());
+    zemSetIdInfoWindowMaker(nullptr);
+}
+
+TEST_F(zemSetupWindowTest, Close_AsksToDiscardOnlyWhenTheSetupChangedSinceItWasRead)
+{
+    // Regression: Close Tab dropped edits without a word, and offline windows
+    // asked the same question whether anything had changed or not.
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemSetupTabWnd*, zemSetupData*)> act;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"nothing", [](zemSetupTabWnd*, zemSetupData*) {}, false},
+        {"a block added", [](zemSetupTabWnd*, zemSetupData* setup) { setup->AddBlock(setup->CreateBlock(zemMakeTag("LOGS"))); },
+         true},
+        {"an edit saved to a setup file",
+         [this](zemSetupTabWnd* window, zemSetupData* setup) {
+             setup->AddBlock(setup->CreateBlock(zemMakeTag("LOGS")));
+             ASSERT_TRUE(window->SaveTo(dir.File("saved.t36")));
+         },
+         false},
+        {"an edit saved, then another",
+         [this](zemSetupTabWnd* window, zemSetupData* setup) {
+             ASSERT_TRUE(window->SaveTo(dir.File("saved.ZEMTXT")));
+             setup->AddBlock(setup->CreateBlock(zemMakeTag("LOGS")));
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        for (int mode : {zemSetupTabWnd::MODE_OFFLINE, zemSetupTabWnd::MODE_CONNECTED})
+        {
+            zemFlowComputerSetupWnd* window = Open(mode);
+            c.act(window, t->unit->GetSetupData());
+            zemMessageRecorder boxes(wxNO);
+            EXPECT_EQ(!c.asked, window->Close(false)) << c.what << " mode " << mode;
+            EXPECT_EQ(!c.asked, window->ConfirmDiscard()) << c.what << " (Close Tab) mode " << mode;
+            const std::vector<zemMessageRecorder::Box> asked = boxes.Boxes();
+            ASSERT_EQ(c.asked ? 2u : 0u, asked.size()) << c.what;
+            if (!c.asked)
+                continue;
+            EXPECT_EQ("The setup has changed since it was last read, loaded, saved or uploaded.\nDiscard the changes?",
+                      asked[0].message);
+            EXPECT_EQ("Discard changes?", asked[0].caption);
+            EXPECT_TRUE(asked[0].style & wxYES_NO);
+            boxes.SetAnswer(wxYES);
+            EXPECT_TRUE(window->Close(false)) << c.what;
+        }
+    }
+}
+
+TEST_F(zemSetupWindowTest, InnerNotebook_APageChangeInsideARootPageLeavesTheTabAlone)
+{
+    // Regression: the "Contract Time" sub-tab reached the window's tab handler,
+    // which destroyed the page it was clicked in and blanked the folder.
+    const zemPageFactory before = zemFindPageFactory("zemIOPage");
+    zemRegisterPageFactory("zemIOPage", &InnerBookPage::Create);
+    zemFlowComputerSetupWnd* window = Open();
+    window->SetSize(600, 400);
+    window->Show();
+    t->frame->Show();
+    wxNotebook* tabs = window->GetNotebook();
+    Click(tabs, 1);
+    auto* page = dynamic_cast<InnerBookPage*>(window->GetCurrentPage());
+    ASSERT_NE(nullptr, page);
+    ASSERT_NE(nullptr, page->book);
+
+    for (const wxEventType type : {wxEVT_NOTEBOOK_PAGE_CHANGING, wxEVT_NOTEBOOK_PAGE_CHANGED})
+    {
+        wxBookCtrlEvent event(type, page->book->GetId(), 1, 0);
+        event.SetEventObject(page->book);
+        page->book->GetEventHandler()->ProcessEvent(event);
+        EXPECT_TRUE(event.IsAllowed());
+    }
+    EXPECT_EQ(page, window->GetCurrentPage());
+    EXPECT_EQ(window->GetRootRecords()[1], window->GetCurrentRecord());
+    EXPECT_EQ(1, tabs->GetSelection());
+    zemRegisterPageFactory("zemIOPage", before);
+}
+
+TEST_F(zemSetupWindowTest, IdInfo_OpensWhollyOnTheScreen)
+{
+    // Regression: the ID Information window opened partly below the screen.
+    zemFlowComputerSetupWnd* window = Open();
+    zemSetIdInfoWindowMaker([](wxWindow* parent, const wxString& title, zemFlowComputer*, bool* flag) -> wxWindow* {
+        auto* tall = new IdWindow(parent, title, flag);
+        tall->SetSize(100, 900, 1024, 3000);
+        return tall;
+    });
+    wxCommandEvent none;
+    window->ShowIdInfo(none);
+    wxWindow* shown = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (dynamic_cast<IdWindow*>(top))
+            shown = top;
+    ASSERT_NE(nullptr, shown);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(area.Contains(shown->GetRect())) << shown->GetRect().y << " " << shown->GetRect().height;
+    delete shown;
     zemSetIdInfoWindowMaker(nullptr);
 }

@@ -155,6 +155,20 @@ TEST_F(zemTabFrameDialogTest, Undock_AndRedock_KeepTitleAndFlags)
     EXPECT_TRUE(boxes.Boxes().empty()) << "redocking asks nothing";
 }
 
+TEST_F(zemTabFrameDialogTest, Undock_TheViewKeepsTheSizeItHadInTheTab)
+{
+    // Regression: an undocked view opened at 398x225 with its columns cut.
+    frame->SetSize(680, 670);
+    frame->AddPage("Menu", Page(), zemTAB_NO_CLOSE | zemTAB_NO_UNDOCK);
+    frame->AddPage("Alarms", Page(), 0);
+    Tool(frame, zemID_TOOL_UNDOCK);
+    ASSERT_EQ(1u, frame->GetUndockedFrames().size());
+    zemUndockedFrame* undocked = frame->GetUndockedFrames()[0];
+    EXPECT_EQ(wxSize(680, 670), undocked->GetSize());
+    Tool(undocked, zemID_TOOL_REDOCK);
+    Idle();
+}
+
 TEST_F(zemTabFrameDialogTest, Undock_RefusesAFramesLastTab)
 {
     zemUnitUsingPage* view = Page();

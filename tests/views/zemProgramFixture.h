@@ -10,6 +10,7 @@
 #include <wx/choicdlg.h>
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -37,6 +38,10 @@ class zemProgramUserAnswers : public wxModalDialogHook
 public:
     std::vector<wxString> routingShown;
     std::vector<wxString> choicesShown;
+    // Boxes of the plug-in, whose message seam is its own copy: their texts,
+    // answered with `messageAnswer`.
+    std::vector<wxString> messagesShown;
+    int messageAnswer = wxID_OK;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -56,6 +61,11 @@ protected:
         {
             choicesShown.push_back(choice->GetTitle());
             return wxID_OK; // the first entry
+        }
+        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            messagesShown.push_back(message->GetMessage());
+            return messageAnswer;
         }
         return wxID_NONE; // progress windows run as they are
     }

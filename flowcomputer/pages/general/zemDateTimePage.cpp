@@ -9,12 +9,14 @@
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
@@ -58,6 +60,19 @@ const std::vector<zemDateTimeChoice>& zemDateTimeFormats()
         {"MM/YY/DD HH:MM.SS", 131}, {"YY/MM/DD HH:MM.SS", 132}, {"YY/DD/MM HH:MM.SS", 133},
     };
     return formats;
+}
+
+int zemCustomDateYear(const wxString& yearText, const wxDateTime& date)
+{
+    const wxString text = wxString(yearText).Trim(true).Trim(false);
+    if (text.empty() || text.length() > 4 || text.find_first_not_of("0123456789") != wxString::npos ||
+        !date.IsValid())
+        return -1;
+    long year = 0;
+    text.ToLong(&year);
+    if (year < 2000 || year > 2099 || date.GetDay() > wxDateTime::GetNumberOfDays(date.GetMonth(), int(year)))
+        return -1;
+    return int(year);
 }
 
 zemDateTimePage::zemDateTimePage() : m_timer(this, ID_TIMER)
@@ -208,6 +223,28 @@ void zemDateTimePage::OnTimer(wxTimerEvent&)
 {
     if (m_sourceChoice && zemSelectedCode(m_sourceChoice) == zemDateTimeBlock::SOURCE_PC)
         ShowDateTime(zemGetClock().Now());
+}
+
+bool zemDateTimePage::Validate()
+{
+    if (!m_sourceChoice || zemSelectedCode(m_sourceChoice) != zemDateTimeBlock::SOURCE_CUSTOM)
+        return true;
+    // The year as typed: the spin control reads "20xy" as 20, and takes a
+    // typed year only when it loses the focus.
+    auto* spin = dynamic_cast<wxSpinCtrl*>(m_calendar->GetYearControl());
+    const wxDateTime date = m_calendar->GetDate();
+    const int year = zemCustomDateYear(spin ? spin->GetTextValue() : wxString::Format("%d", date.GetYear()), date);
+    if (year < 0)
+    {
+        zemMessageBox(zemTranslate("The custom date is not a valid date: please enter a year from 2000 to 2099."),
+                      wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        if (spin)
+            spin->SetFocus();
+        return false;
+    }
+    if (year != date.GetYear())
+        m_calendar->SetDate(wxDateTime(date.GetDay(), date.GetMonth(), year));
+    return true;
 }
 
 void zemDateTimePage::Store()

@@ -27,6 +27,11 @@ struct zemDateTimeChoice
 const std::vector<zemDateTimeChoice>& zemDateTimeSources();
 // The twelve date and time formats in list order (codes 0-5, 128-133).
 const std::vector<zemDateTimeChoice>& zemDateTimeFormats();
+// The year of a custom date as the user typed it, -1 when the date cannot be
+// sent: the year must be a plain number, the day must exist in that year,
+// and the unit keeps two digits of the year, so only 2000 to 2099 come back
+// as they were sent. `date` gives the day and month.
+int zemCustomDateYear(const wxString& yearText, const wxDateTime& date);
 
 // Where the unit's clock is set from at the next upload, its date format and
 // the contract hour (TIME block and the preset contract-time id). While the
@@ -48,6 +53,8 @@ public:
 
     void CreateControls() override;
     void Extract() override;
+    // Refuses a custom date that is not one.
+    bool Validate() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
     bool CanPrint() override { return true; }

@@ -8,6 +8,7 @@
 
 #include "common/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
+#include "common/zemHtmlStaticText.h"
 #include "common/zemMainCallback.h"
 #include "common/zemPageClassInfo.h"
 #include "report/zemReport.h"
@@ -129,6 +130,8 @@ void zemWindowsSecurityPage::CreateControls()
             font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.5);
             font.SetWeight(wxFONTWEIGHT_BOLD);
             heading->SetFont(font);
+            // Measured again in the larger font, or its lines are clipped.
+            heading->SetInitialSize();
             sizer->Add(heading, 0, wxEXPAND | wxLEFT, 20);
             continue;
         }
@@ -142,7 +145,8 @@ void zemWindowsSecurityPage::CreateControls()
         else
             grid->AddSpacer(0);
         const wxString label = entry.title + ":";
-        grid->Add(new wxStaticText(panel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT), 0,
+        // Titles may hold a line break ("Meter Stats<br>variable frequency").
+        grid->Add(new zemHtmlStaticText(panel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT), 0,
                   wxEXPAND | wxALL, 15);
         auto* choice =
             new wxComboBox(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);

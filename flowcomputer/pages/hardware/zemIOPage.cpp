@@ -4,6 +4,7 @@
 
 #include <wx/log.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/tglbtn.h>
 #include <wx/wupdlock.h>
 
@@ -49,7 +50,8 @@ void zemIOPage::CreateControls()
     m_children = BuildPageList();
     m_buttons.clear();
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // Wraps onto more lines where the window is too narrow for one.
+    auto* buttons = new wxWrapSizer(wxHORIZONTAL);
     zemFlowComputer* unit = GetUnit();
     for (size_t i = 0; i < m_children.size(); ++i)
     {
@@ -62,10 +64,9 @@ void zemIOPage::CreateControls()
         // Ids follow the position in the whole list: a hidden child leaves a gap.
         auto* button = new wxToggleButton(this, ID_FIRST_BUTTON + int(i), info->GetTitle());
         m_buttons.push_back(button);
-        buttons->Add(button, 0, wxEXPAND | wxRIGHT, 5);
+        buttons->Add(button, 0, wxEXPAND | wxRIGHT | wxBOTTOM, 5);
         m_buttonOf[info] = button;
     }
-    buttons->AddStretchSpacer(1);
 
     m_container = new zemPageContainer(this, true, true);
     auto* grid = new wxFlexGridSizer(1, 0, 0);

@@ -3,6 +3,7 @@
 #include <wx/calctrl.h>
 #include <wx/generic/calctrlg.h>
 #include <wx/notebook.h>
+#include <wx/spinctrl.h>
 
 #include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemDateTimePage.h"
@@ -235,3 +236,36 @@ TEST_F(zemDateTimePageTest, Import_CopiesTheBlockAndTheContractHourAndFailsWitho
     EXPECT_EQ(Block()->GetDateTimeFormat(), 1);
 }
 } // namespace
+
+TEST_F(zemDateTimePageTest, CustomDate_AYearThatIsNoneIsRefusedAndATypedOneIsTaken)
+{
+    // Regression: "20xy" typed as the year became 20 and was uploaded.
+    Block()->SetDateTime(stored, zemDateTimeBlock::SOURCE_CUSTOM);
+    auto* page = Open();
+    auto* year = dynamic_cast<wxSpinCtrl*>(page->GetCalendar()->GetYearControl());
+    ASSERT_NE(nullptr, year);
+    for (const char* typed : {"20xy", "20", "2100"})
+    {
+        zemMessageRecorder boxes;
+        year->SetValue(typed);
+        EXPECT_FALSE(page->Validate()) << typed;
+        ASSERT_EQ(1u, boxes.Boxes().size()) << typed;
+        EXPECT_EQ("The custom date is not a valid date: please enter a year from 2000 to 2099.",
+                  boxes.Boxes()[0].message);
+    }
+    // Typed and not yet taken by the calendar: taken when the page is left.
+    zemMessageRecorder boxes;
+    year->SetValue("2027");
+    EXPECT_TRUE(page->Validate());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    page->Store();
+    EXPECT_EQ(Block()->GetDateTime(), wxDateTime(4, wxDateTime::Mar, 2027, 5, 6, 7));
+}
+
+TEST_F(zemDateTimePageTest, TimeBoxes_AreWideEnoughForTwoDigits)
+{
+    // Regression: the hour, minute and second boxes showed one digit.
+    auto* page = Open();
+    for (wxComboBox* box : {page->GetHourChoice(), page->GetMinuteChoice(), page->GetSecondChoice()})
+        EXPECT_GE(box->GetSize().x, box->GetSizeFromTextSize(box->GetTextExtent("00")).x);
+}

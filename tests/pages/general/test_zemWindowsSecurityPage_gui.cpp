@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 
 #include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemWindowsSecurityPage.h"
@@ -132,3 +133,32 @@ TEST_F(zemWindowsSecurityPageTest, Import_CopiesListedLevelsAndZeroesThoseTheSou
     EXPECT_EQ(Block()->GetPageAccess(25), 1u);         // not listed for this user: left alone
 }
 } // namespace
+
+TEST_F(zemWindowsSecurityPageTest, Layout_HeadingsAreWholeAndALineBreakInATitleIsDrawn)
+{
+    // Regression: "Meter Stats<br>variable frequency" showed raw, and the
+    // large headings were clipped at the height of the normal font.
+    auto* page = Open();
+    int headings = 0;
+    for (wxWindow* child : page->GetChildren())
+    {
+        auto* heading = dynamic_cast<wxStaticText*>(child);
+        if (!heading || heading->GetFont().GetWeight() != wxFONTWEIGHT_BOLD)
+            continue;
+        ++headings;
+        EXPECT_GE(heading->GetEffectiveMinSize().y, heading->GetTextExtent(heading->GetLabel()).y) << heading->GetLabel();
+    }
+    EXPECT_GE(headings, 2);
+
+    const size_t stats = RowOf(page, "Meter Stats<br>variable frequency:");
+    ASSERT_LT(stats, page->GetRows().size());
+    wxWindow* label = nullptr;
+    for (wxWindow* child : page->GetRows()[stats].panel->GetChildren())
+        if (child->GetLabel().Contains("Meter Stats"))
+            label = child;
+    ASSERT_NE(nullptr, label);
+    const int line = label->GetTextExtent("Meter Stats").y;
+    EXPECT_GE(2 * label->GetBestSize().y, 3 * line) << "drawn on two lines";
+    EXPECT_LT(label->GetBestSize().x, label->GetTextExtent("Meter Stats<br>variable frequency:").x)
+        << "the markup is not drawn";
+}

@@ -185,3 +185,22 @@ TEST_F(zemIOPageTest, Security_HiddenPagesHaveNoButtonAndLockedOnesOpenReadOnly)
     EXPECT_NE(dynamic_cast<zemHartLoopPage*>(page->GetChildPage()), nullptr);
 }
 } // namespace
+
+TEST_F(zemIOPageTest, Buttons_WrapSoThatEveryOneStaysInReachOfANarrowWindow)
+{
+    // Regression: at 1000 pixels "Web Server" was cut off and could not be clicked.
+    for (const int width : {1000, 600})
+    {
+        t->frame->SetSize(width, 700);
+        auto* page = Open();
+        t->frame->Show();
+        t->frame->Layout();
+        page->Layout();
+        wxYield();
+        ASSERT_FALSE(page->GetButtons().empty());
+        const int right = page->GetClientSize().x;
+        for (wxToggleButton* button : page->GetButtons())
+            EXPECT_LE(button->GetRect().GetRight(), right) << button->GetLabel() << " at " << width;
+        EXPECT_GT(page->GetButtons().back()->GetPosition().y, page->GetButtons().front()->GetPosition().y) << width;
+    }
+}
