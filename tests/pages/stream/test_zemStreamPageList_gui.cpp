@@ -8,6 +8,10 @@
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemStreamPageFactories.h"
 #include "pages/stream/zemStreamPageList.h"
+#include "report/zemReport.h"
+#include "ui/zemPrintSelectDialog.h"
+#include "ui/zemPrintable.h"
+#include "ui/zemSetupWindow.h"
 
 namespace
 {
@@ -88,6 +92,28 @@ TEST_F(zemStreamPageListTest, TheTreeShowsTheFourteenEntries)
         items += folder->GetPageTree()->GetPageItem(info).IsOk() ? 1 : 0;
     }
     EXPECT_EQ(items, 14);
+}
+
+// Printing a one-stream setup offers "Stream 1" with its built pages, and
+// they write their rows into the report.
+TEST_F(zemStreamPageListTest, PrintingListsTheStreamWithItsBuiltPages)
+{
+    zemRegisterStreamPageFactories();
+    t->host.rights = 0xFFFFFFFFu;
+    t->unit->SetStreamConfiguration(0x01, 0);
+    auto* window = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
+    zemPrintSelectDialog dialog(t->frame, window->GetPrintableParts(), t->unit, false);
+    std::vector<wxString> stream;
+    for (zemPrintable* part : dialog.GetSelectedParts())
+        if (part->GetParent() && part->GetParent()->GetCaption() == "Stream 1")
+        {
+            stream.push_back(part->GetCaption());
+            std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
+            part->WriteContent(report.get(), nullptr);
+            EXPECT_FALSE(Rows(*report).empty()) << part->GetCaption();
+        }
+    EXPECT_EQ(stream, (std::vector<wxString>{"Units", "Constants", "Options"}));
+    dialog.Hide();
 }
 
 TEST_F(zemStreamPageListTest, RegisteredUnderItsClassName)
