@@ -84,11 +84,34 @@ TEST_F(zemStreamSimplePagesTest, Constants_SixFieldsStoreTheirValues)
     ASSERT_EQ(page->GetRows().size(), 6u);
     for (uint16_t r = 0; r < 6; ++r)
         EXPECT_EQ(page->GetRows()[r]->id, Id(uint16_t(1154 + r))) << r;
-    dynamic_cast<wxTextCtrl*>(page->GetRows()[5]->valueControl)->ChangeValue("9.80665");
+    auto* gravity = dynamic_cast<Page::zemGenericNumEdit*>(page->GetRows()[5]->valueControl);
+    ASSERT_NE(gravity, nullptr);
+    for (const char* text : {"", "12abc", "nan", "inf"})
+    {
+        zemMessageRecorder boxes;
+        gravity->ChangeValue(text);
+        EXPECT_FALSE(page->Validate()) << text;
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << text;
+        EXPECT_EQ(boxes.Boxes()[0].message, "Please enter a valid number!") << text;
+    }
+    gravity->ChangeValue("9.80665");
     ASSERT_TRUE(page->Validate());
     page->Store();
     EXPECT_EQ(Id(1159)->GetValue()->GetDouble(), 9.80665);
     EXPECT_EQ(PrintedRows(page).size(), 6u);
+}
+
+// "Not set" shows as dashes and is stored as not set again.
+TEST_F(zemStreamSimplePagesTest, Constants_NotSetStaysNotSet)
+{
+    Id(1157)->GetValue()->SetDouble(1e38);
+    auto* page = Host<zemConstantsPage>(0x0100000D, "zemConstantsPage", "Constants");
+    auto* zair = dynamic_cast<Page::zemGenericNumEdit*>(page->GetRows()[3]->valueControl);
+    ASSERT_NE(zair, nullptr);
+    EXPECT_EQ(zair->GetText(), "--------");
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(Id(1157)->GetValue()->GetDouble(), 1e38);
 }
 
 TEST_F(zemStreamSimplePagesTest, Options_AnythingButOneShowsUntickedAndStoresZero)
