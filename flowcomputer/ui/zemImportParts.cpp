@@ -253,9 +253,9 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
     const int s = m_effective->index;
     for (const zemStreamPageEntry& page : zemStreamPageEntries)
     {
-        zemPageClassInfo* info =
-            CPageClassInfo::Create(int(zemStreamPageNumber(s, page.code)), zemFindPageFactory(page.className), page.className,
-                                   zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, false);
+        zemPageClassInfo* info = CPageClassInfo::Create(
+            int(zemStreamPageNumber(s, page.code)), zemFindPageFactory(page.className), page.className,
+            zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, false);
         for (zemImportBlock* part :
              AddPage(info, m_own.setup, HasSource() ? m_source.setup : nullptr, inCurrentTree))
             parts.push_back(part);

@@ -28,10 +28,10 @@ const zemStreamPageEntry zemStreamPageEntries[zemSTREAM_PAGE_COUNT] = {
 namespace
 {
 // Id numbers of the selections.
-constexpr uint16_t kLineDensitySelect[3] = {163, 164, 165}; // id_spv_line_density_select0..2
-constexpr uint16_t kZFactorSelect = 171;                    // id_spv_line_density_z_factor_select
+constexpr uint16_t kLineDensitySelect[3] = {163, 164, 165};  // id_spv_line_density_select0..2
+constexpr uint16_t kZFactorSelect = 171;                     // id_spv_line_density_z_factor_select
 constexpr uint16_t kHeatingValueSelect[3] = {439, 440, 441}; // id_spv_hx_select0_hx..2
-constexpr uint16_t kRelDensitySelect[3] = {428, 429, 430};  // id_spv_rd_select0_rd..2
+constexpr uint16_t kRelDensitySelect[3] = {428, 429, 430};   // id_spv_rd_select0_rd..2
 
 constexpr uint16_t LD_AGA8 = 2, LD_PTZ = 3, LD_TABLE = 5;
 constexpr uint16_t Z_TABLE = 8;

@@ -36,7 +36,8 @@ TEST(zemUnitConversion, Convert_PressureRoundTrips)
         for (uint8_t to = 0; to < 6; ++to)
         {
             const double there = zemUnitConversion::Convert(1162, from, to, 1.01325);
-            EXPECT_NEAR(zemUnitConversion::Convert(1162, to, from, there), 1.01325, 1e-12) << int(from) << "->" << int(to);
+            EXPECT_NEAR(zemUnitConversion::Convert(1162, to, from, there), 1.01325, 1e-12)
+                << int(from) << "->" << int(to);
         }
     EXPECT_NEAR(zemUnitConversion::Convert(1162, 0, 5, 1.01325), 101325, 1e-9);
     EXPECT_NEAR(zemUnitConversion::Convert(1162, 5, 1, 101325), 101.325, 1e-9);

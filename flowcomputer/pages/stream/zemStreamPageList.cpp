@@ -14,8 +14,8 @@ std::vector<zemPageClassInfo*> zemStreamPageList::BuildPageList()
     {
         records.push_back(CPageClassInfo::Create(int(zemStreamPageNumber(stream, entry.code)),
                                                  zemFindPageFactory(entry.className), entry.className,
-                                                 zemTranslate(entry.title), zemResourceBitmap(entry.icon), wxString(), stream,
-                                                 zemIsStreamPageHidden(entry, needs)));
+                                                 zemTranslate(entry.title), zemResourceBitmap(entry.icon), wxString(),
+                                                 stream, zemIsStreamPageHidden(entry, needs)));
     }
     return records;
 }

@@ -36,9 +36,10 @@ void zemUnitsPage::BuildPage()
     choice(0, 0, 1161); // density
     choice(0, 1, 1162); // pressure
     bare(2, 1, 1163);   // absolute or gauge
-    GenericPageRow* atmos = AddNumEditByKey(0, 2, key(1164), wxString(), wxString(), kFieldFlags, kNone, kNone, "%.14g");
+    GenericPageRow* atmos =
+        AddNumEditByKey(0, 2, key(1164), wxString(), wxString(), kFieldFlags, kNone, kNone, "%.14g");
     AddEnableConditionByKey(atmos, key(1163), 1, 2, 0); // only for gauge pressure
-    choice(0, 3, 1165); // temperature
+    choice(0, 3, 1165);                                 // temperature
     panel(4, 3, "Energy Units");
     choice(0, 0, 1170, zemTranslate("Input energy units:"));
     bare(2, 0, 1169);

@@ -33,8 +33,9 @@ TEST(zemStreamPageTableTest, OptionalPagesFollowTheSelections)
          false},
         {"AGA8 with Z 7", [](zemStreamSelections& s) { s.lineDensity[2] = 2, s.zFactor = 7; }, false, false, false},
         {"keypad, serial, table: Z not consulted",
-         [](zemStreamSelections& s) { s.lineDensity[0] = 1, s.lineDensity[1] = 4, s.lineDensity[2] = 0,
-                                      s.zFactor = 8; },
+         [](zemStreamSelections& s) {
+             s.lineDensity[0] = 1, s.lineDensity[1] = 4, s.lineDensity[2] = 0, s.zFactor = 8;
+         },
          false, false, false},
         {"table in 2", [](zemStreamSelections& s) { s.lineDensity[1] = 5; }, false, true, false},
         {"table in 1, Z table set", [](zemStreamSelections& s) { s.lineDensity[0] = 5, s.zFactor = 8; }, false, true,
@@ -43,12 +44,14 @@ TEST(zemStreamPageTableTest, OptionalPagesFollowTheSelections)
         {"heating value 1 GPA", [](zemStreamSelections& s) { s.heatingValue[0] = 7; }, false, false, true},
         {"relative density 2 GPA", [](zemStreamSelections& s) { s.relativeDensity[1] = 7; }, false, false, true},
         {"relative density 3 GPA", [](zemStreamSelections& s) { s.relativeDensity[2] = 7; }, false, false, true},
-        {"six on 6", [](zemStreamSelections& s) {
+        {"six on 6",
+         [](zemStreamSelections& s) {
              for (int i = 0; i < 3; ++i)
                  s.heatingValue[i] = s.relativeDensity[i] = 6;
          },
          false, false, false},
-        {"out of range from a file", [](zemStreamSelections& s) {
+        {"out of range from a file",
+         [](zemStreamSelections& s) {
              for (int i = 0; i < 3; ++i)
                  s.lineDensity[i] = s.heatingValue[i] = s.relativeDensity[i] = 0xFFFF;
              s.zFactor = 0xFFFF;
