@@ -6,8 +6,8 @@ namespace
 {
 constexpr double INVALID_VALUE = 1e38;
 constexpr double DENSITY_FACTOR = 0.062428;
-// Units per bar: bar, kPa, kg/cm2, psi, MPa.
-constexpr double PRESSURE_FACTOR[5] = {1.0, 100.0, 1.0197162, 14.5037738, 0.1};
+// Units per bar: bar, kPa, kg/cm2, psi, MPa, Pa.
+constexpr double PRESSURE_FACTOR[6] = {1.0, 100.0, 1.0197162, 14.5037738, 0.1, 100000.0};
 
 double* KgM3ToLbFt3(double* v)
 {
@@ -69,6 +69,7 @@ template <int From> void PressureRow(zemConversionTable& t)
     t.cells[From][2] = From == 2 ? zemUnitConversion::Identity : Pressure<From, 2>;
     t.cells[From][3] = From == 3 ? zemUnitConversion::Identity : Pressure<From, 3>;
     t.cells[From][4] = From == 4 ? zemUnitConversion::Identity : Pressure<From, 4>;
+    t.cells[From][5] = From == 5 ? zemUnitConversion::Identity : Pressure<From, 5>;
 }
 
 zemConversionTable MakeIdentity()
@@ -92,12 +93,13 @@ zemConversionTable MakeDensity()
 zemConversionTable MakePressure()
 {
     zemConversionTable t{};
-    t.unitCount = 5;
+    t.unitCount = 6;
     PressureRow<0>(t);
     PressureRow<1>(t);
     PressureRow<2>(t);
     PressureRow<3>(t);
     PressureRow<4>(t);
+    PressureRow<5>(t);
     return t;
 }
 

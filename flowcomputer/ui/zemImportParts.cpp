@@ -24,6 +24,7 @@
 #include "ui/zemPageList.h"
 #include "ui/zemProgressBar.h"
 #include "ui/zemResourceBitmap.h"
+#include "ui/zemStreamPageTable.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -70,34 +71,6 @@ wxStaticText* RightLabel(wxWindow* parent, const wxString& text)
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
 }
 
-// The pages of one stream, in the order the stream lists them.
-struct StreamPage
-{
-    int code;
-    const char* title;
-    const char* icon;
-    const char* className;
-};
-const StreamPage kStreamPages[] = {
-    {0x0C, "Units", "units.gif", "zemUnitsPage"},
-    {0x1D, "Ultrasonic", "ultrasonic.gif", "zemUltrasonicPage"},
-    {0x17, "Flow Rate and Totals", "flowrate.gif", "zemFlowRateSettings"},
-    {0x13, "Pressure", "pressure.gif", "zemPressurePage"},
-    {0x14, "Temperature", "temperature.gif", "zemTemperaturePage"},
-    {0x15, "Line Density", "density.gif", "zemDensityPage"},
-    {0x1C, "Z Table", "ztable.gif", "zemZTablePage"},
-    {0x4D, "Line Density Table", "ztable.gif", "zemLineDensityTablePage"},
-    {0x16, "Base Density", "base_density.gif", "zemBaseDensityPage"},
-    {0x10, "Relative Density", "reldens.gif", "zemRelativeDensityPage"},
-    {0x11, "Heating Value", "heatingvalue.gif", "zemHeatingValuePage"},
-    {0x12, "Gas Data", "gasdata.gif", "zemGasDataPage"},
-    {0x3E, "GPA 2145", "gasdata.gif", "zemGPA2145Page"},
-    {0x0F, "General Calculations", "calc.gif", "zemGeneralCalculations"},
-    {0x0D, "Constants", "constants.gif", "zemConstantsPage"},
-    {0x0E, "Options", "switch.gif", "zemModeSwitchPage"},
-    {0x25, "Preset Counters", "totals.gif", "zemPresetCountersStream"},
-};
-
 // A page the user sees read-only or not at all takes no import.
 bool IsPageBarred(zemSetupData* setup, int pageNumber)
 {
@@ -110,8 +83,8 @@ constexpr int LOGGING_PAGE = 4;
 // Whether a page of the stream (index from 0) is locked or hidden.
 bool IsStreamBarred(zemSetupData* setup, int stream)
 {
-    for (const StreamPage& page : kStreamPages)
-        if (IsPageBarred(setup, ((stream + 1) << 24) | page.code))
+    for (const zemStreamPageEntry& page : zemStreamPageEntries)
+        if (IsPageBarred(setup, int(zemStreamPageNumber(stream, page.code))))
             return true;
     return false;
 }
@@ -278,11 +251,11 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
     if (type == 0 || m_barred)
         return parts;
     const int s = m_effective->index;
-    for (const StreamPage& page : kStreamPages)
+    for (const zemStreamPageEntry& page : zemStreamPageEntries)
     {
-        zemPageClassInfo* info =
-            CPageClassInfo::Create(((s + 1) << 24) | page.code, zemFindPageFactory(page.className), page.className,
-                                   zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, false);
+        zemPageClassInfo* info = CPageClassInfo::Create(
+            int(zemStreamPageNumber(s, page.code)), zemFindPageFactory(page.className), page.className,
+            zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, false);
         for (zemImportBlock* part :
              AddPage(info, m_own.setup, HasSource() ? m_source.setup : nullptr, inCurrentTree))
             parts.push_back(part);

@@ -15,10 +15,11 @@ TEST(zemUnitConversion, Convert_KnownValues)
         {1165, 0, 1, 25, 77},           {1165, 1, 2, 77, 298.15},       {1165, 2, 0, 0, -273.15},
         {1165, 1, 0, 212, 100},         {1165, 2, 1, 273.15, 32},       {1165, 0, 2, -273.15, 0},
         {1162, 0, 3, 1, 14.5037738},    {1162, 1, 2, 100, 1.0197162},   {1162, 3, 0, 14.5037738, 1},
-        {1162, 4, 1, 1, 1000},          {1162, 0, 5, 10, 10},           {1162, 5, 0, 10, 10},
+        {1162, 4, 1, 1, 1000},          {1162, 0, 5, 10, 1e6},          {1162, 5, 0, 1e6, 10},
         {1161, 0, 1, 1, 0.062428},      {1161, 1, 0, 0.062428, 1},      {1161, 1, 1, 3, 3},
         {1160, 0, 1, 5, 5},             {1163, 2, 7, 5, 5},             {1165, 0, 255, 5, 5},
     };
+    // Pa used to convert nothing: 10 bar gave 10 Pa and 10 Pa gave 10 bar.
     for (const auto& c : cases)
         EXPECT_NEAR(zemUnitConversion::Convert(c.selector, c.from, c.to, c.value), c.expected, 1e-9)
             << c.selector << " " << int(c.from) << "->" << int(c.to);
@@ -26,6 +27,20 @@ TEST(zemUnitConversion, Convert_KnownValues)
     // The formulas are evaluated in the order written (kPa to psi via bar).
     EXPECT_EQ(zemUnitConversion::Convert(1162, 1, 3, 250), 250 / 100.0 * 14.5037738);
     EXPECT_EQ(zemUnitConversion::Convert(1165, 1, 2, 77), (77 - 32) / 1.8 + 273.15);
+}
+
+// Every pressure unit to every other and back gives the value again.
+TEST(zemUnitConversion, Convert_PressureRoundTrips)
+{
+    for (uint8_t from = 0; from < 6; ++from)
+        for (uint8_t to = 0; to < 6; ++to)
+        {
+            const double there = zemUnitConversion::Convert(1162, from, to, 1.01325);
+            EXPECT_NEAR(zemUnitConversion::Convert(1162, to, from, there), 1.01325, 1e-12)
+                << int(from) << "->" << int(to);
+        }
+    EXPECT_NEAR(zemUnitConversion::Convert(1162, 0, 5, 1.01325), 101325, 1e-9);
+    EXPECT_NEAR(zemUnitConversion::Convert(1162, 5, 1, 101325), 101.325, 1e-9);
 }
 
 TEST(zemUnitConversion, Convert_InvalidValueStays)
@@ -42,7 +57,7 @@ TEST(zemUnitConversion, Tables_CellsOutsideTheUnitsAreEmpty)
     {
         uint16_t selector;
         int32_t units;
-    } tables[] = {{1161, 2}, {1162, 5}, {1165, 3}, {1, 1}, {1164, 1}};
+    } tables[] = {{1161, 2}, {1162, 6}, {1165, 3}, {1, 1}, {1164, 1}};
     for (const auto& t : tables)
     {
         const zemConversionTable* table = zemUnitConversion::GetTable(t.selector);

@@ -16,6 +16,7 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/zemPageList.h"
+#include "ui/zemStreamPageTable.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -46,25 +47,6 @@ const Fixed kGeneral[] = {
     {"Custom Strings", 76, "strings.gif"},
     {"Min/Max IDs", 79, "minmax_ids.gif"},
     {"Watchdog", 84, "watchdog.gif"},
-};
-const Fixed kStream[] = {
-    {"Units", 0x0C, "units.gif"},
-    {"Ultrasonic", 0x1D, "ultrasonic.gif"},
-    {"Flow Rate and Totals", 0x17, "flowrate.gif"},
-    {"Pressure", 0x13, "pressure.gif"},
-    {"Temperature", 0x14, "temperature.gif"},
-    {"Line Density", 0x15, "density.gif"},
-    {"Z Table", 0x1C, "ztable.gif"},
-    {"Line Density Table", 0x4D, "ztable.gif"},
-    {"Base Density", 0x16, "base_density.gif"},
-    {"Relative Density", 0x10, "reldens.gif"},
-    {"Heating Value", 0x11, "heatingvalue.gif"},
-    {"Gas Data", 0x12, "gasdata.gif"},
-    {"GPA 2145", 0x3E, "gasdata.gif"},
-    {"General Calculations", 0x0F, "calc.gif"},
-    {"Constants", 0x0D, "constants.gif"},
-    {"Options", 0x0E, "switch.gif"},
-    {"Preset Counters", 0x25, "totals.gif"},
 };
 const char* const kLevels[] = {"Editable", "Read only", "Hidden"};
 
@@ -97,9 +79,9 @@ std::vector<zemSecurityListEntry> zemSecurityListEntries(unsigned int rights, bo
     for (int s = 1; s <= streams; ++s)
     {
         list.push_back({0, wxString::Format(zemTranslate("Stream %d"), s), wxString()});
-        for (const Fixed& f : kStream)
-            list.push_back(
-                {uint32_t(s) << 24 | f.pageId, zemTranslate(f.title) + wxString::Format(" (stream %d)", s), f.icon});
+        for (const zemStreamPageEntry& f : zemStreamPageEntries)
+            list.push_back({zemStreamPageNumber(s - 1, f.code),
+                            zemTranslate(f.title) + wxString::Format(" (stream %d)", s), f.icon});
     }
     return list;
 }

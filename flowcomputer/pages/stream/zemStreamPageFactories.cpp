@@ -1,0 +1,13 @@
+#include "pages/stream/zemStreamPageFactories.h"
+
+#include "pages/stream/zemStreamPageList.h"
+#include "pages/stream/zemStreamSimplePages.h"
+#include "ui/zemPageList.h"
+
+void zemRegisterStreamPageFactories()
+{
+    zemRegisterPageFactory("zemStreamPageList", &zemStreamPageList::Create);
+    zemRegisterPageFactory("zemUnitsPage", &zemUnitsPage::Create);
+    zemRegisterPageFactory("zemConstantsPage", &zemConstantsPage::Create);
+    zemRegisterPageFactory("zemModeSwitchPage", &zemModeSwitchPage::Create);
+}

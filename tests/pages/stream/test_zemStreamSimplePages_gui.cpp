@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+#include "../zemGeneralPagesFixture.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
+#include "ids/zemIdValue.h"
+#include "pages/stream/zemStreamSimplePages.h"
+
+namespace
+{
+using Page = zemGenericPage;
+
+class zemStreamSimplePagesTest : public zemGeneralPagesFixture
+{
+protected:
+    zemIdType* Id(uint16_t number) { return t->unit->GetIdManager()->FindById(number, 0); }
+    static GenericPageRow* RowOf(zemGenericPage* page, zemIdType* id)
+    {
+        for (GenericPageRow* row : page->GetRows())
+            if (row->id == id && row->valueControl)
+                return row;
+        return nullptr;
+    }
+    // Picks the item as a user does, so the choice list's own handling runs.
+    static void Choose(GenericPageRow* row, int item)
+    {
+        auto* list = dynamic_cast<Page::zemGenericComboBox*>(row->valueControl);
+        ASSERT_NE(list, nullptr);
+        list->SetSelection(item);
+        wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
+        event.SetEventObject(list);
+        event.SetInt(item);
+        list->GetEventHandler()->ProcessEvent(event);
+    }
+    static wxString FieldText(GenericPageRow* row) { return dynamic_cast<wxTextCtrl*>(row->valueControl)->GetValue(); }
+};
+
+TEST_F(zemStreamSimplePagesTest, Units_GaugeEnablesTheAtmosphereAndAPressureUnitConvertsIt)
+{
+    Id(1162)->GetValue()->SetUShort(0); // bar
+    Id(1163)->GetValue()->SetUShort(0); // .a
+    Id(1164)->GetValue()->SetDouble(1.01325);
+    auto* page = Host<zemUnitsPage>(0x0100000C, "zemUnitsPage", "Units");
+    // The 51 unit selections and the atmosphere, nothing else bound.
+    int bound = 0;
+    for (GenericPageRow* row : page->GetRows())
+        bound += row->id && row->valueControl ? 1 : 0;
+    EXPECT_EQ(bound, 51);
+    for (uint16_t number : {1166, 1167, 1168})
+        EXPECT_EQ(RowOf(page, Id(number)), nullptr) << number;
+
+    GenericPageRow* atmos = RowOf(page, Id(1164));
+    ASSERT_NE(atmos, nullptr);
+    EXPECT_FALSE(atmos->valueControl->IsEnabled());
+    Choose(RowOf(page, Id(1163)), 1); // .g
+    EXPECT_TRUE(atmos->valueControl->IsEnabled());
+    Choose(RowOf(page, Id(1163)), 0);
+    EXPECT_FALSE(atmos->valueControl->IsEnabled());
+
+    Choose(RowOf(page, Id(1162)), 1); // kPa
+    EXPECT_EQ(FieldText(atmos), "101.325");
+    Choose(RowOf(page, Id(1162)), 5); // Pa
+    EXPECT_EQ(FieldText(atmos), "101325");
+    Choose(RowOf(page, Id(1162)), 0);
+    EXPECT_NEAR(Id(1164)->GetValue()->GetDouble(), 1.01325, 1e-12);
+}
+
+TEST_F(zemStreamSimplePagesTest, Units_ALockedPageConvertsAndStoresNothing)
+{
+    Id(1162)->GetValue()->SetUShort(0);
+    Id(1164)->GetValue()->SetDouble(1.01325);
+    auto* page = Host<zemUnitsPage>(0x0100000C, "zemUnitsPage", "Units", true);
+    EXPECT_NE(page->GetReadOnlyBanner(), nullptr);
+    Choose(RowOf(page, Id(1162)), 1);
+    page->Store();
+    EXPECT_EQ(Id(1162)->GetValue()->GetUShort(), 0);
+    EXPECT_NEAR(Id(1164)->GetValue()->GetDouble(), 1.01325, 1e-12);
+}
+
+TEST_F(zemStreamSimplePagesTest, Constants_SixFieldsStoreTheirValues)
+{
+    auto* page = Host<zemConstantsPage>(0x0100000D, "zemConstantsPage", "Constants");
+    ASSERT_EQ(page->GetRows().size(), 6u);
+    for (uint16_t r = 0; r < 6; ++r)
+        EXPECT_EQ(page->GetRows()[r]->id, Id(uint16_t(1154 + r))) << r;
+    auto* gravity = dynamic_cast<Page::zemGenericNumEdit*>(page->GetRows()[5]->valueControl);
+    ASSERT_NE(gravity, nullptr);
+    for (const char* text : {"", "12abc", "nan", "inf"})
+    {
+        zemMessageRecorder boxes;
+        gravity->ChangeValue(text);
+        EXPECT_FALSE(page->Validate()) << text;
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << text;
+        EXPECT_EQ(boxes.Boxes()[0].message, "Please enter a valid number!") << text;
+    }
+    gravity->ChangeValue("9.80665");
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(Id(1159)->GetValue()->GetDouble(), 9.80665);
+    EXPECT_EQ(PrintedRows(page).size(), 6u);
+}
+
+// "Not set" shows as dashes and is stored as not set again.
+TEST_F(zemStreamSimplePagesTest, Constants_NotSetStaysNotSet)
+{
+    Id(1157)->GetValue()->SetDouble(1e38);
+    auto* page = Host<zemConstantsPage>(0x0100000D, "zemConstantsPage", "Constants");
+    auto* zair = dynamic_cast<Page::zemGenericNumEdit*>(page->GetRows()[3]->valueControl);
+    ASSERT_NE(zair, nullptr);
+    EXPECT_EQ(zair->GetText(), "--------");
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(Id(1157)->GetValue()->GetDouble(), 1e38);
+}
+
+TEST_F(zemStreamSimplePagesTest, Options_AnythingButOneShowsUntickedAndStoresZero)
+{
+    Id(1144)->GetValue()->SetUShort(2); // from an edited setup
+    Id(1145)->GetValue()->SetUShort(1);
+    auto* page = Host<zemModeSwitchPage>(0x0100000E, "zemModeSwitchPage", "Options");
+    ASSERT_EQ(page->GetRows().size(), 8u);
+    const uint16_t ids[] = {1144, 1145, 1146, 1147, 1148, 1151, 1152, 1153};
+    for (size_t r = 0; r < 8; ++r)
+        EXPECT_EQ(page->GetRows()[r]->id, Id(ids[r])) << r;
+    auto* box = dynamic_cast<Page::zemGenericCheckbox*>(page->GetRows()[0]->valueControl);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->GetValue());
+    const auto rows = PrintedRows(page);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0][1], "[ ]");
+    EXPECT_EQ(rows[1][1], "[X]");
+    page->Store();
+    EXPECT_EQ(Id(1144)->GetValue()->GetUShort(), 0);
+    EXPECT_EQ(Id(1145)->GetValue()->GetUShort(), 1);
+}
+} // namespace
