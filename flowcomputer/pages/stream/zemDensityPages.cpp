@@ -46,8 +46,7 @@ template <class Key> struct Rows
     }
     GenericPageRow* Number(int row, uint32_t idNumber)
     {
-        return page.AddNumEditByKey(0, row, key(idNumber), wxString(), wxString(), kFieldFlags, kNone, kNone,
-                                    "%.14g");
+        return page.AddNumEditByKey(0, row, key(idNumber), wxString(), wxString(), kFieldFlags, kNone, kNone, "%.14g");
     }
     void Limits(uint32_t keypad)
     {

@@ -219,7 +219,9 @@ void zemHugeTablePage::CreateControls()
     m_columnCount = NewCountList(ID_COLUMN_COUNT, m_columnLimit, columnCountId);
 
     auto* top = new wxFlexGridSizer(5, 5, 5);
-    auto label = [this](zemIdType* id) { return new wxStaticText(this, wxID_ANY, id ? id->GetFullName() : wxString()); };
+    auto label = [this](zemIdType* id) {
+        return new wxStaticText(this, wxID_ANY, id ? id->GetFullName() : wxString());
+    };
     top->Add(label(rowCountId), 1, wxEXPAND);
     top->Add(m_rowCount, 1, wxEXPAND);
     top->Add(label(columnCountId), 1, wxEXPAND);

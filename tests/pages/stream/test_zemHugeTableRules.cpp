@@ -92,7 +92,7 @@ TEST(zemTableField, OnlyWholeNumbersInTheCLocaleAreValid)
     {
         const char* text;
         bool valid;
-    } cases[] = {{"1..2", false}, {"", false},   {"nan", false},   {"inf", false},  {"0x10", false},
+    } cases[] = {{"1..2", false}, {"", false},      {"nan", false},   {"inf", false}, {"0x10", false},
                  {"1,5", false},  {"12abc", false}, {"-1.5e3", true}, {"1.25", true}, {" 3", true}};
     for (const auto& c : cases)
     {
@@ -166,13 +166,13 @@ TEST(zemWriteTablePrint, TwoTablesOfTheShownSamplesWithTheTitleDownTheSide)
         zemWriteTablePrint(*report, print, own);
         const auto tables = Tables(*report);
         ASSERT_EQ(tables.size(), 2u);
-        EXPECT_EQ(tables[0], (std::vector<std::vector<wxString>>{{"Temperature Samples", "2"},
-                                                                  {"Pressure Samples", "3"}}));
+        EXPECT_EQ(tables[0],
+                  (std::vector<std::vector<wxString>>{{"Temperature Samples", "2"}, {"Pressure Samples", "3"}}));
         EXPECT_EQ(tables[1], (std::vector<std::vector<wxString>>{{"", "Temperature"},
-                                                                  {"", "", "10", "20"},
-                                                                  {"Pre", "1", "0.91", "0.94"},
-                                                                  {"ssu", "2", kDashes, "0.95"},
-                                                                  {"re", "3", "0.93", "0.96"}}));
+                                                                 {"", "", "10", "20"},
+                                                                 {"Pre", "1", "0.91", "0.94"},
+                                                                 {"ssu", "2", kDashes, "0.95"},
+                                                                 {"re", "3", "0.93", "0.96"}}));
         // The row-axis title spans the shown samples; own reports start with the page title.
         int spans = 0;
         for (int k = 0; k < report->GetElementCount(); ++k)

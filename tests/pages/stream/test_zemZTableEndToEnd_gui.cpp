@@ -10,10 +10,10 @@
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemHugeTablePage.h"
+#include "setup/zemSetupData.h"
 #include "ui/zemGenericPage.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
-#include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
 
@@ -209,8 +209,8 @@ TEST_F(zemZTableEndToEnd, ZTable_EditedUploadedReadAgainAndSavedAsPdf)
     EXPECT_EQ((std::vector<wxString>{"file dialog", "Select parts to save..."}), save.titles);
     ASSERT_TRUE(wxFileExists(save.path));
     const std::string text = zemRunOutput("pdftotext '" + save.path + "' - 2>&1");
-    for (const char* expected : {"Z Table", "Temperature Samples", "Pressure Samples", "0.9375", "--------",
-                                 "Line Density"})
+    for (const char* expected :
+         {"Z Table", "Temperature Samples", "Pressure Samples", "0.9375", "--------", "Line Density"})
         EXPECT_NE(std::string::npos, text.find(expected)) << expected;
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
 }

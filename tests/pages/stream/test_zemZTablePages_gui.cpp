@@ -120,9 +120,9 @@ TEST_F(zemZTablePagesTest, CellTwoFiveIsBoundToItsIdOnBothPages)
     for (const auto& c : cases)
     {
         zemHugeTablePage* page =
-            c.density ? static_cast<zemHugeTablePage*>(Host<zemLineDensityTablePage>(0x0100004D,
-                                                                                      "zemLineDensityTablePage"))
-                      : ZTable();
+            c.density
+                ? static_cast<zemHugeTablePage*>(Host<zemLineDensityTablePage>(0x0100004D, "zemLineDensityTablePage"))
+                : ZTable();
         EXPECT_EQ(page->GetCell(2, 5)->GetToolTipText(), Id(c.cell)->GetDisplayName());
         page->GetCell(2, 5)->ChangeValue("0.875");
         page->GetRowAxisField(2)->ChangeValue("15");
