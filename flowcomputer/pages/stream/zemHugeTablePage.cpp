@@ -1,9 +1,7 @@
 #include "pages/stream/zemHugeTablePage.h"
 
 #include <wx/combobox.h>
-#include <wx/dcclient.h>
 #include <wx/gbsizer.h>
-#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -17,6 +15,7 @@
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "report/zemReport.h"
+#include "ui/zemGenericPage.h"
 #include "ui/zemGenericPageRules.h"
 #include "unit/zemFlowComputer.h"
 
@@ -100,9 +99,8 @@ std::vector<std::pair<int, wxString>> zemHugeTablePage::zemNumEditInvalid::GetMe
     if (m_state.IsInvalid())
         return {{ID_SET_TO_DEFAULT, zemTranslate("Set to default")}};
     std::vector<std::pair<int, wxString>> entries{{ID_INVALIDATE, zemTranslate("Invalidate")}, {0, wxString()}};
-    for (int command :
-         {int(wxID_UNDO), 0, int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CLEAR), 0, int(wxID_SELECTALL)})
-        entries.push_back({command, command ? wxGetStockLabel(command) : wxString()});
+    const auto edit = zemGenericPage::zemGenericNumEdit::EditMenuEntries();
+    entries.insert(entries.end(), edit.begin(), edit.end());
     return entries;
 }
 
@@ -113,23 +111,7 @@ void zemHugeTablePage::zemNumEditInvalid::OnContextMenu(wxContextMenuEvent& even
         event.Skip(); // the text control's own menu
         return;
     }
-    wxMenu menu;
-    for (const auto& entry : GetMenuEntries())
-    {
-        if (entry.first == 0)
-            menu.AppendSeparator();
-        else
-            menu.Append(entry.first, entry.second);
-    }
-    if (!m_state.IsInvalid())
-    {
-        menu.Enable(wxID_UNDO, CanUndo());
-        menu.Enable(wxID_CUT, CanCut());
-        menu.Enable(wxID_COPY, CanCopy());
-        menu.Enable(wxID_PASTE, CanPaste());
-        menu.Enable(wxID_CLEAR, CanCut());
-    }
-    PopupMenu(&menu);
+    zemGenericPage::zemGenericNumEdit::PopupEntries(this, GetMenuEntries());
 }
 
 void zemHugeTablePage::zemNumEditInvalid::OnInvalidate(wxCommandEvent&)
@@ -156,17 +138,7 @@ void zemHugeTablePage::zemNumEditInvalid::OnPaint(wxPaintEvent& event)
         event.Skip();
         return;
     }
-    // "No value": 2 x 2 squares of teal over light cyan instead of the text,
-    // drawn square by square since stipple brushes with masks are unreliable on GTK.
-    wxPaintDC dc(this);
-    const wxSize size = GetClientSize();
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(LIGHT_CYAN));
-    dc.DrawRectangle(0, 0, size.x, size.y);
-    dc.SetBrush(wxBrush(wxColour(0, 128, 128)));
-    for (int y = 0; y < size.y; y += 2)
-        for (int x = ((y / 2) % 2) * 2; x < size.x; x += 4)
-            dc.DrawRectangle(x, y, 2, 2);
+    zemGenericPage::zemGenericNumEdit::PaintNotSet(this);
 }
 
 // ---------------------------------------------------------------------------

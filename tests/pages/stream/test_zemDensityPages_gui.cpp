@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "common/zemHtmlStaticText.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
@@ -10,34 +9,15 @@
 #include "pages/stream/zemStreamPageFactories.h"
 #include "pages/stream/zemStreamPageList.h"
 #include "ui/zemSetupWindow.h"
+#include "zemStreamPagesFixture.h"
 
 namespace
 {
 using Page = zemGenericPage;
 
-class zemDensityPagesTest : public zemGeneralPagesFixture
+class zemDensityPagesTest : public zemStreamPagesFixture
 {
 protected:
-    zemIdType* Id(uint16_t number) { return t->unit->GetIdManager()->FindById(number, 0); }
-    static GenericPageRow* RowOf(zemGenericPage* page, zemIdType* id)
-    {
-        for (GenericPageRow* row : page->GetRows())
-            if (row->id == id && row->valueControl)
-                return row;
-        return nullptr;
-    }
-    // Picks the item as a user does, so the choice list's own handling runs.
-    static void Choose(GenericPageRow* row, int item)
-    {
-        ASSERT_NE(row, nullptr);
-        auto* list = dynamic_cast<Page::zemGenericComboBox*>(row->valueControl);
-        ASSERT_NE(list, nullptr);
-        list->SetSelection(item);
-        wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
-        event.SetEventObject(list);
-        event.SetInt(item);
-        list->GetEventHandler()->ProcessEvent(event);
-    }
     // The page's tab control, from its rows: the windows of a rebuilt page
     // wait hidden for their events to end.
     static wxNotebook* TabsOf(zemGenericPage* page)

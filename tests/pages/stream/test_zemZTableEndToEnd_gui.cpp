@@ -5,6 +5,7 @@
 #include <wx/filedlg.h>
 #include <wx/notebook.h>
 
+#include "../../ui/zemSetupWindowDriver.h"
 #include "../../views/zemProgramFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
@@ -16,9 +17,12 @@
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemStreamPagesFixture.h"
 
 namespace
 {
+using namespace zemSetupWindowDriver;
+
 constexpr int kLineDensityPage = 0x01000015;
 constexpr int kZTablePage = 0x0100001C;
 
@@ -58,46 +62,6 @@ protected:
 class zemZTableEndToEnd : public zemProgramEndToEnd
 {
 protected:
-    // The plug-in's objects carry its own type records: static casts and
-    // virtual calls reach them, dynamic casts to its classes do not.
-    static zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-    {
-        for (zemTabPageRecord* record : window->GetRecords())
-            if (record->title == "Setup")
-                return static_cast<zemSetupTabWnd*>(record->page);
-        return nullptr;
-    }
-    static bool ClickTab(wxNotebook* book, const wxString& title)
-    {
-        for (size_t to = 0; to < book->GetPageCount(); ++to)
-        {
-            if (book->GetPageText(to) != title)
-                continue;
-            const int from = book->GetSelection();
-            wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-            changing.SetEventObject(book);
-            book->GetEventHandler()->ProcessEvent(changing);
-            if (!changing.IsAllowed())
-                return false;
-            book->ChangeSelection(to);
-            wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-            changed.SetEventObject(book);
-            book->GetEventHandler()->ProcessEvent(changed);
-            return true;
-        }
-        return false;
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            wxYield();
-    }
-    static void Tool(wxWindow* frame, int id)
-    {
-        wxCommandEvent tool(wxEVT_TOOL, id);
-        tool.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(tool);
-    }
     // Shows the page of "Stream 1" with that number; the page or null.
     static zemPage* ShowStreamPage(zemSetupTabWnd* setup, int pageNumber)
     {
@@ -119,15 +83,7 @@ protected:
         zemPageClassInfo* info = setup->FindPageInfo(uint32_t(pageNumber));
         return folder && info && folder->GetPageTree()->GetPageItem(info).IsOk();
     }
-    // Picks an item of a choice list as the user does.
-    template <class List> static void Choose(List* list, int item)
-    {
-        list->SetSelection(item);
-        wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
-        event.SetEventObject(list);
-        event.SetInt(item);
-        list->GetEventHandler()->ProcessEvent(event);
-    }
+    template <class List> static void Choose(List* list, int item) { zemChooseItem(list, item); }
     static zemGenericPage::zemGenericComboBox* ListOf(zemPage* page, uint16_t idNumber)
     {
         for (GenericPageRow* row : static_cast<zemGenericPage*>(page)->GetRows())

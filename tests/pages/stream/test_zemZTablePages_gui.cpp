@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemZTablePages.h"
+#include "zemStreamPagesFixture.h"
 
 namespace
 {
@@ -19,25 +19,16 @@ public:
     uint16_t GetCellId(int i, int j) override { return i == 0 && j == 1 ? 0xFFFE : zemZTablePage::GetCellId(i, j); }
 };
 
-class zemZTablePagesTest : public zemGeneralPagesFixture
+class zemZTablePagesTest : public zemStreamPagesFixture
 {
 protected:
-    zemIdType* Id(uint16_t number) { return t->unit->GetIdManager()->FindById(number, 0); }
     void SetCounts(uint16_t rowsId, int rows, int columns)
     {
         Id(rowsId)->GetValue()->SetInt(rows);
         Id(uint16_t(rowsId + 1))->GetValue()->SetInt(columns);
     }
     zemZTablePage* ZTable() { return Host<zemZTablePage>(0x0100001C, "zemZTablePage", "Z Table"); }
-    // Picks the item as a user does.
-    static void Choose(wxComboBox* list, int item)
-    {
-        list->SetSelection(item);
-        wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
-        event.SetEventObject(list);
-        event.SetInt(item);
-        list->GetEventHandler()->ProcessEvent(event);
-    }
+    static void Choose(wxComboBox* list, int item) { zemChooseItem(list, item); }
     static int ShownCells(zemHugeTablePage* page)
     {
         int shown = 0;
