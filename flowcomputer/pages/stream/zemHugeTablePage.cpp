@@ -231,11 +231,13 @@ void zemHugeTablePage::CreateControls()
         }
         m_cells.push_back(column);
     }
+    // The label draws its text from the top: placed in the middle of its
+    // cells rather than stretched over them, it reads centred both ways.
     const long centred = wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL;
     table->Add(new zemHtmlStaticText(this, wxID_ANY, GetColumnAxisTitle(), wxDefaultPosition, wxDefaultSize, centred),
-               wxGBPosition(2, 0), wxGBSpan(std::max(m_columnLimit, 1), 1), wxEXPAND, 0);
+               wxGBPosition(2, 0), wxGBSpan(std::max(m_columnLimit, 1), 1), wxALIGN_CENTRE, 0);
     table->Add(new zemHtmlStaticText(this, wxID_ANY, GetRowAxisTitle(), wxDefaultPosition, wxDefaultSize, centred),
-               wxGBPosition(0, 2), wxGBSpan(1, std::max(m_rowLimit, 1)), wxEXPAND, 0);
+               wxGBPosition(0, 2), wxGBSpan(1, std::max(m_rowLimit, 1)), wxALIGN_CENTRE, 0);
 
     auto* outer = new wxFlexGridSizer(1, 5, 5);
     outer->Add(top, 1, wxEXPAND);
