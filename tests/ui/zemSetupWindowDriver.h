@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/notebook.h>
 
+#include "setup/zemSetupData.h"
 #include "ui/zemSetupWindow.h"
+#include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
 
 // What end-to-end tests do to the plug-in's setup window as a user would.
@@ -47,6 +53,27 @@ inline void Settle()
 {
     for (int i = 0; i < 3; ++i)
         wxYield();
+}
+
+// The image of a whole default setup, so that no page adds a block it lacks;
+// `adjust` changes the unit's ids first. Empty when it cannot be built.
+inline std::vector<uint8_t> DefaultSetupImage(const std::function<void(zemFlowComputer&)>& adjust = {})
+{
+    std::vector<uint8_t> bytes;
+    zemFlowComputer* defaults = new zemFlowComputer();
+    if (defaults->NewOffline(zemVersionNumber(0x00090000)))
+    {
+        if (adjust)
+            adjust(*defaults);
+        uint32_t size = 0;
+        if (uint8_t* image = defaults->GetSetupData()->BuildImage(&size))
+        {
+            bytes.assign(image, image + size);
+            free(image);
+        }
+    }
+    defaults->Release();
+    return bytes;
 }
 
 inline void Tool(wxWindow* frame, int id)

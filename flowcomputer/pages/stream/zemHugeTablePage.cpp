@@ -301,35 +301,36 @@ void zemHugeTablePage::Extract()
     SelectCount(m_rowCount, FindId(GetRowCountId()), m_rowLimit);
     SelectCount(m_columnCount, FindId(GetColumnCountId()), m_columnLimit);
     // A field without an id shows "no value" and is never stored.
-    auto load = [this](zemNumEditInvalid* field, uint16_t number) {
+    ForEachField([this](zemNumEditInvalid* field, uint16_t number) {
         zemIdType* id = FindId(number);
         field->SetValue(id ? id->GetValue()->GetDouble() : zemNumberText::INVALID_VALUE);
-    };
-    for (int i = 0; i < int(m_rowFields.size()); ++i)
-        load(m_rowFields[size_t(i)], GetRowValueId(i));
-    for (int j = 0; j < int(m_columnFields.size()); ++j)
-        load(m_columnFields[size_t(j)], GetColumnValueId(j));
-    for (int i = 0; i < int(m_cells.size()); ++i)
-        for (int j = 0; j < int(m_cells[size_t(i)].size()); ++j)
-            load(m_cells[size_t(i)][size_t(j)], GetCellId(i, j));
+    });
     UpdateCells();
 }
 
 bool zemHugeTablePage::Validate()
 {
-    std::vector<zemNumEditInvalid*> order(m_rowFields);
-    order.insert(order.end(), m_columnFields.begin(), m_columnFields.end());
-    for (const auto& column : m_cells)
-        order.insert(order.end(), column.begin(), column.end());
-    for (zemNumEditInvalid* field : order)
-    {
-        if (field->IsValid())
-            continue;
-        zemMessageBox(zemTranslate("Please enter a valid number!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-        field->SetFocus();
-        return false;
-    }
-    return true;
+    zemNumEditInvalid* bad = nullptr;
+    ForEachField([&bad](zemNumEditInvalid* field, uint16_t) {
+        if (!bad && !field->IsValid())
+            bad = field;
+    });
+    if (!bad)
+        return true;
+    zemMessageBox(zemTranslate("Please enter a valid number!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    bad->SetFocus();
+    return false;
+}
+
+void zemHugeTablePage::ForEachField(const std::function<void(zemNumEditInvalid*, uint16_t)>& visit)
+{
+    for (int i = 0; i < int(m_rowFields.size()); ++i)
+        visit(m_rowFields[size_t(i)], GetRowValueId(i));
+    for (int j = 0; j < int(m_columnFields.size()); ++j)
+        visit(m_columnFields[size_t(j)], GetColumnValueId(j));
+    for (int i = 0; i < int(m_cells.size()); ++i)
+        for (int j = 0; j < int(m_cells[size_t(i)].size()); ++j)
+            visit(m_cells[size_t(i)][size_t(j)], GetCellId(i, j));
 }
 
 void zemHugeTablePage::StoreCount(wxComboBox* list, zemIdType* id)
@@ -344,17 +345,10 @@ void zemHugeTablePage::Store()
         return;
     StoreCount(m_rowCount, FindId(GetRowCountId()));
     StoreCount(m_columnCount, FindId(GetColumnCountId()));
-    auto store = [this](zemNumEditInvalid* field, uint16_t number) {
+    ForEachField([this](zemNumEditInvalid* field, uint16_t number) {
         if (zemIdType* id = FindId(number))
             id->GetValue()->SetDouble(field->GetValue());
-    };
-    for (int i = 0; i < int(m_rowFields.size()); ++i)
-        store(m_rowFields[size_t(i)], GetRowValueId(i));
-    for (int j = 0; j < int(m_columnFields.size()); ++j)
-        store(m_columnFields[size_t(j)], GetColumnValueId(j));
-    for (int i = 0; i < int(m_cells.size()); ++i)
-        for (int j = 0; j < int(m_cells[size_t(i)].size()); ++j)
-            store(m_cells[size_t(i)][size_t(j)], GetCellId(i, j));
+    });
 }
 
 void zemHugeTablePage::Print(zemReport* report, wxProgressDialog*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/textctrl.h>
@@ -109,6 +110,8 @@ private:
     static void SelectCount(wxComboBox* list, zemIdType* id, int limit);
     void StoreCount(wxComboBox* list, zemIdType* id);
     zemTableShape Shape() const;
+    // Row-axis fields, column-axis fields, then cells (i outer, j inner), with their id numbers.
+    void ForEachField(const std::function<void(zemNumEditInvalid*, uint16_t)>& visit);
     void OnCountSelected(wxCommandEvent& event);
 
     int m_rowLimit;

@@ -95,20 +95,14 @@ protected:
 
 TEST_F(zemZTableEndToEnd, ZTable_EditedUploadedReadAgainAndSavedAsPdf)
 {
-    {
-        // The unit holds a whole default setup of one stream.
-        zemFlowComputer* defaults = new zemFlowComputer();
-        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
-        zemIdType* streamType = defaults->GetIdManager()->FindByName("id_spv_stream_type", true);
-        ASSERT_FALSE(zemIdType::IsEmptyId(streamType));
-        streamType->GetValue()->SetUChar(1);
-        uint32_t size = 0;
-        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-        defaults->Release();
-    }
+    // The unit holds a whole default setup of one stream.
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemIdType* streamType = unit.GetIdManager()->FindByName("id_spv_stream_type", true);
+        if (!zemIdType::IsEmptyId(streamType))
+            streamType->GetValue()->SetUChar(1);
+    });
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
     zemConnectedDialog* window = StartAndConnect();
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
