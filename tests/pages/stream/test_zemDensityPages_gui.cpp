@@ -206,11 +206,16 @@ TEST_F(zemDensityFolderTest, LineDensity_SwitchesTheTablesWhileItStaysShown)
         int item;
         bool zListed, densityListed;
     } steps[] = {
-        {171, 8, true, false},                        // Z Select: Z Table
-        {171, 1, false, false},                       // AGA 8
-        {171, 8, true, false},  {164, 5, true, true}, // source 2: Table
-        {163, 1, false, true},                        // source 1: Keypad; no source computes any more
-        {164, 0, false, false},                       // no source is a table
+        // clang-format off
+        {171, 8, true, false},  // Z Select: Z Table
+        {171, 1, false, false}, // AGA 8
+        {171, 8, true, false},
+        {164, 5, true, true},   // source 2: Table
+        {163, 1, false, true},  // source 1: Keypad; no source computes any more
+        {164, 0, false, false}, // no source is a table
+        {163, 5, false, true},  // source 1: Table
+        {163, 0, false, false},
+        // clang-format on
     };
     for (const auto& step : steps)
     {
