@@ -79,6 +79,19 @@ TEST_F(zemDensityPagesTest, LineDensity_ZEquationFollowsTheSourcesByRebuilding)
     EXPECT_TRUE(RowOf(page, Id(173))->valueControl->IsEnabled());
 }
 
+// A new setup holds 8 in the first source, past its six choices: the list
+// shows its first item, and storing writes that item's value.
+TEST_F(zemDensityPagesTest, LineDensity_ANewSetupsFirstSourceShowsNoneAndStoresZero)
+{
+    ASSERT_EQ(Id(163)->GetValue()->GetUShort(), 8);
+    zemDensityPage* page = LineDensity();
+    auto* list = dynamic_cast<Page::zemGenericComboBox*>(RowOf(page, Id(163))->valueControl);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetText(), "None");
+    page->Store();
+    EXPECT_EQ(Id(163)->GetValue()->GetUShort(), 0);
+}
+
 TEST_F(zemDensityPagesTest, CombustionServesOnlyTheSgergEquations)
 {
     const struct
