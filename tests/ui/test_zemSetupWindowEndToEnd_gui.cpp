@@ -7,49 +7,19 @@
 #include <wx/textctrl.h>
 
 #include "../views/zemProgramFixture.h"
+#include "setup/zemSetupData.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
-#include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemSetupWindowDriver.h"
 
 namespace
 {
 constexpr uint32_t kUnitIdentificationPage = 50;
 
 using zemSetupWindowEndToEnd = zemProgramEndToEnd;
-
-// The plug-in's objects carry its own type records, so they are reached by
-// static casts and virtual calls rather than dynamic casts.
-zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-{
-    for (zemTabPageRecord* record : window->GetRecords())
-        if (record->title == "Setup")
-            return static_cast<zemSetupTabWnd*>(record->page);
-    return nullptr;
-}
-
-// Selects a root tab as the user's click does: changing, then changed.
-bool ClickTab(wxNotebook* book, const wxString& title)
-{
-    for (size_t to = 0; to < book->GetPageCount(); ++to)
-    {
-        if (book->GetPageText(to) != title)
-            continue;
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        if (!changing.IsAllowed())
-            return false;
-        book->ChangeSelection(to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-        return true;
-    }
-    return false;
-}
+using namespace zemSetupWindowDriver;
 
 // The "General" tab with its "Unit Identification" page; the page's name field.
 wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
@@ -81,20 +51,6 @@ bool HoldsText(const std::vector<uint8_t>& image, const wxString& text)
     }
     return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
 }
-
-// The user sees the windows drawn before the next click.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        wxYield();
-}
-
-void Tool(wxWindow* frame, int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(tool);
-}
 } // namespace
 
 TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBackOnTheNextRead)
@@ -118,8 +74,7 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
 
     Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    EXPECT_TRUE(HoldsText(setup->StoredImage(), "Depot 7"))
-        << "the unit stored the uploaded image";
+    EXPECT_TRUE(HoldsText(setup->StoredImage(), "Depot 7")) << "the unit stored the uploaded image";
 
     // A new setup window reads the unit again.
     Tool(window, zemID_TOOL_CLOSE_TAB);
@@ -138,17 +93,10 @@ TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNot
 {
     // Regression: Close Tab and "Log off and close" right after an edit closed
     // at once, and the edit was gone.
-    {
-        // A unit holding a whole setup, so that no page adds a block it lacks.
-        zemFlowComputer* defaults = new zemFlowComputer();
-        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
-        uint32_t size = 0;
-        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-        defaults->Release();
-    }
+    // A unit holding a whole setup, so that no page adds a block it lacks.
+    const std::vector<uint8_t> image = DefaultSetupImage();
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
     zemConnectedDialog* window = StartAndConnect();
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);

@@ -2,6 +2,8 @@
 
 #include "pages/stream/zemStreamPageList.h"
 #include "pages/stream/zemStreamSimplePages.h"
+#include "pages/stream/zemDensityPages.h"
+#include "pages/stream/zemZTablePages.h"
 #include "ui/zemPageList.h"
 
 void zemRegisterStreamPageFactories()
@@ -10,4 +12,10 @@ void zemRegisterStreamPageFactories()
     zemRegisterPageFactory("zemUnitsPage", &zemUnitsPage::Create);
     zemRegisterPageFactory("zemConstantsPage", &zemConstantsPage::Create);
     zemRegisterPageFactory("zemModeSwitchPage", &zemModeSwitchPage::Create);
+
+    // Line density with its two tables, base density.
+    zemRegisterPageFactory("zemDensityPage", &zemDensityPage::Create);
+    zemRegisterPageFactory("zemZTablePage", &zemZTablePage::Create);
+    zemRegisterPageFactory("zemLineDensityTablePage", &zemLineDensityTablePage::Create);
+    zemRegisterPageFactory("zemBaseDensityPage", &zemBaseDensityPage::Create);
 }
