@@ -1,5 +1,7 @@
 #include "pages/stream/zemStreamPageFactories.h"
 
+#include "pages/stream/zemGasDataPage.h"
+#include "pages/stream/zemGasSourcePages.h"
 #include "pages/stream/zemStreamPageList.h"
 #include "pages/stream/zemStreamSimplePages.h"
 #include "ui/zemPageList.h"
@@ -10,4 +12,9 @@ void zemRegisterStreamPageFactories()
     zemRegisterPageFactory("zemUnitsPage", &zemUnitsPage::Create);
     zemRegisterPageFactory("zemConstantsPage", &zemConstantsPage::Create);
     zemRegisterPageFactory("zemModeSwitchPage", &zemModeSwitchPage::Create);
+
+    // Gas properties.
+    zemRegisterPageFactory("zemRelativeDensityPage", &zemRelativeDensityPage::Create);
+    zemRegisterPageFactory("zemHeatingValuePage", &zemHeatingValuePage::Create);
+    zemRegisterPageFactory("zemGasDataPage", &zemGasDataPage::Create);
 }

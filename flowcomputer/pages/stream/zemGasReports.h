@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <wx/string.h>
+
+class zemReport;
+
+// The report texts of an id key: its label or its value text; the caller
+// answers "Unknown" for an id it does not know.
+using zemKeyText = std::function<wxString(uint32_t key)>;
+
+// The gas data of stream `stream`: the composition selections, then one
+// table of every component's keypad value and limits.
+void zemWriteGasDataReport(zemReport& report, int stream, const zemKeyText& label, const zemKeyText& value);
