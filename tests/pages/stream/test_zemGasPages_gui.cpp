@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include "../zemGeneralPagesFixture.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemGasComponents.h"
+#include "ids/zemIdType.h"
+#include "ids/zemIdValue.h"
+#include "pages/stream/zemGasDataPage.h"
+#include "pages/stream/zemGasSourcePages.h"
+#include "pages/stream/zemStreamPageFactories.h"
+#include "ui/zemPageList.h"
+#include "ui/zemSetupWindow.h"
+
+namespace
+{
+using Page = zemGenericPage;
+
+class zemGasPagesTest : public zemGeneralPagesFixture
+{
+protected:
+    zemIdType* Id(uint16_t number) { return t->unit->GetIdManager()->FindById(number, 0); }
+    // A page of stream `stream`, hosted as the folder hosts it.
+    template <class P> P* HostStream(int code, const wxString& className, int stream, bool readOnly = false)
+    {
+        records.emplace_back(CPageClassInfo::Create(int(uint32_t(stream + 1) << 24 | uint32_t(code)), &P::Create,
+                                                    className, className, wxBitmap(), wxString(), stream, false));
+        auto* page = static_cast<P*>(P::Create());
+        zemHostPage(page, *t, records.back().get(), readOnly);
+        return page;
+    }
+    // A page built for a setup report: printing mode, controls, values, then Print.
+    template <class P> std::vector<std::vector<wxString>> PrintedForReport(int stream)
+    {
+        records.emplace_back(
+            CPageClassInfo::Create(0, &P::Create, "printed", "printed", wxBitmap(), wxString(), stream, false));
+        auto* page = static_cast<P*>(P::Create());
+        page->SetPrinting();
+        page->SetUnit(t->unit);
+        page->SetClassInfo(records.back().get());
+        page->CreatePageWindow(t->frame);
+        page->CreateControls();
+        page->Extract();
+        auto rows = PrintedRows(page);
+        page->Destroy();
+        return rows;
+    }
+    static GenericPageRow* RowOf(zemGenericPage* page, zemIdType* id)
+    {
+        for (GenericPageRow* row : page->GetRows())
+            if (row->id == id && row->valueControl)
+                return row;
+        return nullptr;
+    }
+    static int BoundCount(zemGenericPage* page)
+    {
+        int bound = 0;
+        for (GenericPageRow* row : page->GetRows())
+            bound += row->id && row->valueControl ? 1 : 0;
+        return bound;
+    }
+    // Picks the item as a user does, so the list's own handling runs.
+    static void Choose(GenericPageRow* row, int item)
+    {
+        ASSERT_NE(row, nullptr);
+        auto* list = dynamic_cast<Page::zemGenericComboBox*>(row->valueControl);
+        ASSERT_NE(list, nullptr);
+        list->SetSelection(item);
+        wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
+        event.SetEventObject(list);
+        event.SetInt(item);
+        list->GetEventHandler()->ProcessEvent(event);
+    }
+    // Types into a field as a user does: the click leaves a "not set" state first.
+    static void Type(GenericPageRow* row, const wxString& text)
+    {
+        wxTextCtrl* field = Field(row);
+        ASSERT_NE(field, nullptr);
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(click);
+        field->ChangeValue(text);
+    }
+    static wxTextCtrl* Field(GenericPageRow* row) { return row ? dynamic_cast<wxTextCtrl*>(row->valueControl) : nullptr; }
+    static wxNotebook* Tabs(zemGenericPage* page)
+    {
+        return dynamic_cast<wxNotebook*>(page->FindWindowByName(zemGenericPage::TAB_CTRL_NAME, page));
+    }
+};
+
+TEST_F(zemGasPagesTest, GasData_BindsSixListsAndTwoHundredSeventyFiveFieldsOfItsStream)
+{
+    auto* page = HostStream<zemGasDataPage>(0x12, "zemGasDataPage", 2);
+    EXPECT_EQ(BoundCount(page), 281);
+    wxNotebook* tabs = Tabs(page);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetPageCount(), 3u);
+    EXPECT_EQ(tabs->GetPageText(0), "Selection");
+    EXPECT_EQ(tabs->GetPageText(1), "Normal");
+    EXPECT_EQ(tabs->GetPageText(2), "Extended");
+
+    for (uint16_t number = 466; number <= 471; ++number)
+        EXPECT_NE(dynamic_cast<Page::zemGenericComboBox*>(RowOf(page, Id(number))->valueControl), nullptr) << number;
+    for (const zemGasComponent& component : zemGasComponents)
+    {
+        for (int column = 0; column < zemGDC_COUNT; ++column)
+        {
+            GenericPageRow* row = RowOf(page, Id(zemGasDataIdNumber(component, zemGasDataColumn(column))));
+            ASSERT_NE(Field(row), nullptr) << component.label << column;
+            // The keypad field carries the component's label; the limits stand alone.
+            EXPECT_EQ(row->firstWindow ? row->firstWindow->GetLabel() : wxString(),
+                      column == zemGDC_Keypad ? wxString(component.label) : wxString());
+            EXPECT_EQ(row->unitsWindow, nullptr);
+            // Each family's fields live on their own tab.
+            EXPECT_TRUE(tabs->GetPage(component.family == zemGF_Standard ? 1 : 2)->IsDescendant(row->valueControl))
+                << component.label;
+        }
+    }
+}
+
+// The selections change nothing the tables show, and the component labels
+// are the page's own, kept when the page refreshes after a change.
+TEST_F(zemGasPagesTest, GasData_NoSelectionHidesOrDisablesARow)
+{
+    auto* page = HostStream<zemGasDataPage>(0x12, "zemGasDataPage", 0);
+    for (uint16_t number = 466; number <= 471; ++number)
+    {
+        auto* list = dynamic_cast<Page::zemGenericComboBox*>(RowOf(page, Id(number))->valueControl);
+        ASSERT_NE(list, nullptr);
+        for (int item = 0; item < int(list->GetCount()); ++item)
+        {
+            Choose(RowOf(page, Id(number)), item);
+            for (GenericPageRow* row : page->GetRows())
+            {
+                if (!row->id || !row->valueControl)
+                    continue;
+                EXPECT_TRUE(row->valueControl->IsEnabled()) << number << "=" << item;
+                EXPECT_FALSE(GenericPageRow::IsHidden(row)) << number << "=" << item;
+            }
+        }
+    }
+    GenericPageRow* methane = RowOf(page, Id(472));
+    ASSERT_NE(methane->firstWindow, nullptr);
+    page->RefreshControls(Id(472));
+    EXPECT_EQ(methane->firstWindow->GetLabel(), "Methane:");
+    EXPECT_EQ(RowOf(page, Id(466))->firstWindow->GetLabel(), "Gas select1:");
+}
+
+// Values are stored as entered: out of 0-100, a composition that does not
+// add up, a minimum above its maximum.
+TEST_F(zemGasPagesTest, GasData_StoresWhatIsEnteredAndRefusesText)
+{
+    auto* page = HostStream<zemGasDataPage>(0x12, "zemGasDataPage", 0);
+    const struct
+    {
+        uint16_t id;
+        const char* text;
+        double stored;
+    } entries[] = {{472, "150", 150}, {473, "-5", -5}, {494, "10", 10}, {516, "20", 20}, {746, "0.25", 0.25}};
+    for (const auto& e : entries)
+        Type(RowOf(page, Id(e.id)), e.text);
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    for (const auto& e : entries)
+        EXPECT_EQ(Id(e.id)->GetValue()->GetDouble(), e.stored) << e.id;
+
+    // A text that is no number: the framework's message, and its tab comes forward.
+    Tabs(page)->SetSelection(0);
+    Type(RowOf(page, Id(700)), "1,5");
+    zemMessageRecorder boxes;
+    EXPECT_FALSE(page->Validate());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message, "Please enter a valid number!");
+    EXPECT_EQ(Tabs(page)->GetSelection(), 2);
+}
+
+TEST_F(zemGasPagesTest, GasData_ReadOnlyShowsEveryTabAndStoresNothing)
+{
+    Id(472)->GetValue()->SetDouble(40);
+    auto* page = HostStream<zemGasDataPage>(0x12, "zemGasDataPage", 0, true);
+    ASSERT_EQ(Tabs(page)->GetPageCount(), 3u);
+    EXPECT_EQ(BoundCount(page), 281);
+    Type(RowOf(page, Id(472)), "60");
+    Choose(RowOf(page, Id(466)), 2);
+    page->Store();
+    EXPECT_EQ(Id(472)->GetValue()->GetDouble(), 40);
+    EXPECT_EQ(Id(466)->GetValue()->GetUShort(), 0);
+}
+
+// On the page built for a report the values are the ids' own texts, not the fields'.
+TEST_F(zemGasPagesTest, GasData_PrintsTheIdsFormattedValues)
+{
+    Id(472)->GetValue()->SetDouble(85.5);
+    Id(538)->GetValue()->SetDouble(1e38);
+    Id(469)->GetValue()->SetUShort(9);
+    const auto rows = PrintedForReport<zemGasDataPage>(1);
+    ASSERT_EQ(rows.size(), 6u + 58u);
+    EXPECT_EQ(rows[4], (std::vector<wxString>{"Gas avg select", "Unknown (9)"}));
+    ASSERT_EQ(rows[8].size(), 6u);
+    EXPECT_EQ(rows[8][0], "Methane:");
+    EXPECT_EQ(rows[8][1], "  85.50000");
+    EXPECT_EQ(rows[8][4], "--------");
+    // The hosted page itself shows the field's own format.
+    auto* page = HostStream<zemGasDataPage>(0x12, "zemGasDataPage", 0);
+    EXPECT_EQ(Field(RowOf(page, Id(472)))->GetValue(), "85.5");
+}
+
+TEST_F(zemGasPagesTest, RelativeDensity_TenRowsAndTheErrorOptionSurvivesStore)
+{
+    Id(432)->GetValue()->SetUShort(1);
+    Id(436)->GetValue()->SetDouble(0.5);
+    auto* page = HostStream<zemRelativeDensityPage>(0x10, "zemRelativeDensityPage", 0);
+    ASSERT_EQ(BoundCount(page), 10);
+    const uint16_t ids[] = {428, 429, 430, 431, 433, 434, 435, 436, 437, 438};
+    for (size_t r = 0; r < 10; ++r)
+        EXPECT_EQ(page->GetRows()[r]->id, Id(ids[r])) << r;
+    EXPECT_EQ(RowOf(page, Id(432)), nullptr);
+    EXPECT_EQ(page->GetRows()[0]->firstWindow->GetLabel(), "d<sub>b</sub> select1:");
+    // A minimum above the maximum is stored as entered.
+    Type(RowOf(page, Id(435)), "0.4");
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(Id(435)->GetValue()->GetDouble(), 0.4);
+    EXPECT_EQ(Id(436)->GetValue()->GetDouble(), 0.5);
+    EXPECT_EQ(Id(432)->GetValue()->GetUShort(), 1);
+}
+
+TEST_F(zemGasPagesTest, HeatingValue_ReferenceTemperatureFollowsTheIsoSources)
+{
+    Id(445)->GetValue()->SetUShort(2);
+    auto* page = HostStream<zemHeatingValuePage>(0x11, "zemHeatingValuePage", 0);
+    EXPECT_EQ(BoundCount(page), 27);
+    GenericPageRow* refTemp = RowOf(page, Id(445));
+    ASSERT_NE(refTemp, nullptr);
+    EXPECT_FALSE(refTemp->valueControl->IsEnabled());
+    for (uint16_t select : {439, 440, 441})
+    {
+        Choose(RowOf(page, Id(select)), 3); // ISO 6976:1995
+        EXPECT_TRUE(refTemp->valueControl->IsEnabled()) << select;
+        Choose(RowOf(page, Id(select)), 7);
+        EXPECT_FALSE(refTemp->valueControl->IsEnabled()) << select;
+    }
+    // Disabled, it is still stored and printed.
+    page->Store();
+    EXPECT_EQ(Id(445)->GetValue()->GetUShort(), 2);
+    const auto rows = PrintedRows(page);
+    ASSERT_EQ(rows.size(), 27u);
+    EXPECT_EQ(rows[6][1], "20&deg;C");
+    // The panel fields: keypad, max, min, hi, lo by volume, then by mass.
+    const uint16_t superior[] = {446, 450, 454, 458, 462, 447, 451, 455, 459, 463};
+    const uint16_t inferior[] = {448, 452, 456, 460, 464, 449, 453, 457, 461, 465};
+    std::vector<zemIdType*> bound;
+    for (GenericPageRow* row : page->GetRows())
+        if (row->id && row->valueControl)
+            bound.push_back(row->id);
+    ASSERT_EQ(bound.size(), 27u);
+    for (size_t r = 0; r < 10; ++r)
+    {
+        EXPECT_EQ(bound[7 + r], Id(superior[r])) << r;
+        EXPECT_EQ(bound[17 + r], Id(inferior[r])) << r;
+    }
+}
+
+// The two source pages switch the folder's "GPA 2145" entry in a setup window.
+class zemGasSourceSwitchTest : public zemGasPagesTest
+{
+protected:
+    void SetUp() override
+    {
+        zemGasPagesTest::SetUp();
+        if (IsSkipped())
+            return;
+        zemRegisterStreamPageFactories();
+        t->unit->SetStreamConfiguration(0x01, 0);
+        window = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
+        t->unit->SetSetupWindow(window); // as the unit window does
+        wxNotebook* book = window->GetNotebook();
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (book->GetPageText(i) == "Stream 1")
+                book->SetSelection(i);
+        folder = dynamic_cast<zemSetupWindowPage*>(window->GetCurrentPage());
+    }
+    void TearDown() override
+    {
+        if (t)
+            t->unit->SetSetupWindow(nullptr);
+        zemGasPagesTest::TearDown();
+    }
+    // Opens a page of the folder; the page shown or null.
+    zemGenericPage* Open(int code)
+    {
+        zemPageClassInfo* info = window->FindPageInfo(0x01000000u | uint32_t(code));
+        if (!info)
+            return nullptr;
+        window->SelectPage(info);
+        return dynamic_cast<zemGenericPage*>(folder->GetChildPage());
+    }
+    bool GpaListed()
+    {
+        zemPageClassInfo* gpa = window->FindPageInfo(0x0100003Eu);
+        return gpa && folder->GetPageTree()->GetPageItem(gpa).IsOk();
+    }
+    zemFlowComputerSetupWnd* window = nullptr;
+    zemSetupWindowPage* folder = nullptr;
+};
+
+TEST_F(zemGasSourceSwitchTest, RelativeDensity_AGpaSourceListsTheEntryAtOnce)
+{
+    ASSERT_NE(folder, nullptr);
+    zemGenericPage* page = Open(0x10);
+    ASSERT_NE(dynamic_cast<zemRelativeDensityPage*>(page), nullptr);
+    EXPECT_FALSE(GpaListed());
+    for (uint16_t select : {428, 429, 430})
+    {
+        Choose(RowOf(page, Id(select)), 7); // GPA 2172:1996
+        EXPECT_TRUE(GpaListed()) << select;
+        Choose(RowOf(page, Id(select)), 1);
+        EXPECT_FALSE(GpaListed()) << select;
+    }
+    Choose(RowOf(page, Id(429)), 7);
+    Open(0x11); // leaving the page stores it
+    EXPECT_EQ(Id(429)->GetValue()->GetUShort(), 7);
+    EXPECT_TRUE(GpaListed());
+}
+
+// A stored relative density select of 7 keeps the entry whatever the heating value lists say.
+TEST_F(zemGasSourceSwitchTest, HeatingValue_StoredRelativeDensityKeepsTheEntry)
+{
+    ASSERT_NE(folder, nullptr);
+    Id(430)->GetValue()->SetUShort(7);
+    zemGenericPage* page = Open(0x11);
+    ASSERT_NE(dynamic_cast<zemHeatingValuePage*>(page), nullptr);
+    EXPECT_TRUE(GpaListed());
+    for (uint16_t select : {439, 440, 441})
+        for (int item : {7, 0, 3})
+        {
+            Choose(RowOf(page, Id(select)), item);
+            EXPECT_TRUE(GpaListed()) << select << "=" << item;
+        }
+    Id(430)->GetValue()->SetUShort(0);
+    Choose(RowOf(page, Id(440)), 7);
+    EXPECT_TRUE(GpaListed());
+    Choose(RowOf(page, Id(440)), 0);
+    EXPECT_FALSE(GpaListed());
+}
+} // namespace
