@@ -105,8 +105,10 @@ TEST(zemGpa2145EditionsTest, EveryRowOfThe1989EditionAgreesWithItself)
         for (auto pair : {std::make_pair(zemGPA_Hmid, zemGPA_Hvid), std::make_pair(zemGPA_hmid, zemGPA_hvid)})
         {
             if (cell(pair.first) != 0)
+            {
                 EXPECT_NEAR(cell(pair.first), cell(pair.second) * molarVolume / mr, 1e-3 * cell(pair.first))
                     << c << " " << pair.first;
+            }
         }
     }
     EXPECT_EQ(zemGpaEditionCell(zemGE_1989, 7, zemGPA_Mr), 72.15);
