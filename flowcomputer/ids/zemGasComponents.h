@@ -66,6 +66,10 @@ enum zemGpaGroup
     zemGPA_GROUP_COUNT = 7
 };
 constexpr int zemGPA_ID_COUNT = zemGPA_GROUP_COUNT * zemGAS_COMPONENT_COUNT;
+// The constants as the page and its report show them, left to right; not the
+// group order (Hmid before Hvid, hmid before hvid).
+constexpr zemGpaGroup zemGpaPageColumns[zemGPA_GROUP_COUNT] = {zemGPA_Mr,   zemGPA_Gid,  zemGPA_Hmid, zemGPA_Hvid,
+                                                               zemGPA_hmid, zemGPA_hvid, zemGPA_bi};
 
 inline uint16_t zemGpaIdNumber(zemGpaGroup group, int componentIndex)
 {

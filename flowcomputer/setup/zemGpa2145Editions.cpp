@@ -1,8 +1,5 @@
 #include "setup/zemGpa2145Editions.h"
 
-#include "ids/zemFCIdManager.h"
-#include "ids/zemIdType.h"
-#include "ids/zemIdValue.h"
 
 namespace
 {
@@ -336,16 +333,12 @@ bool zemIsGpaEditionComplete(zemGpaEdition edition)
     return true;
 }
 
-bool zemApplyGpaEdition(zemFCIdManager& ids, int stream, zemGpaEdition edition)
+bool zemApplyGpaEdition(zemGpaEdition edition, int stream, const std::function<void(uint32_t key, double value)>& write)
 {
     if (!zemIsGpaEditionComplete(edition))
         return false;
     for (int c = 0; c < zemGAS_COMPONENT_COUNT; ++c)
         for (int g = 0; g < zemGPA_GROUP_COUNT; ++g)
-        {
-            zemIdType* id = ids.FindById(zemGpaIdNumber(zemGpaGroup(g), c), uint16_t(stream));
-            if (!zemIdType::IsEmptyId(id))
-                id->GetValue()->SetDouble(zemGpaEditionCell(edition, c, zemGpaGroup(g)));
-        }
+            write(zemStreamIdKey(zemGpaIdNumber(zemGpaGroup(g), c), stream), zemGpaEditionCell(edition, c, zemGpaGroup(g)));
     return true;
 }

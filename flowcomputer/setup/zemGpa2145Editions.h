@@ -2,10 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "ids/zemGasComponents.h"
-
-class zemFCIdManager;
 
 // The two editions of the GPA 2145 table of gas component constants a
 // stream can be filled from. The 1989 edition is also the unit's factory
@@ -45,7 +44,7 @@ double zemGpaEditionCell(zemGpaEdition edition, int component, zemGpaGroup group
 // Every cell the edition supplies has a value with its source.
 bool zemIsGpaEditionComplete(zemGpaEdition edition);
 
-// Sets all GPA 2145 ids of the stream from the edition, 0 where it supplies
-// nothing; ids the dictionary lacks are skipped. An incomplete edition
-// changes nothing and gives false.
-bool zemApplyGpaEdition(zemFCIdManager& ids, int stream, zemGpaEdition edition);
+// Writes all 385 GPA 2145 cells of the stream from the edition, 0 where it
+// supplies nothing, through `write` (id key, value). An incomplete edition
+// writes nothing and gives false.
+bool zemApplyGpaEdition(zemGpaEdition edition, int stream, const std::function<void(uint32_t key, double value)>& write);

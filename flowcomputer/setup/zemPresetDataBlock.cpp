@@ -27,8 +27,6 @@ struct GasPropertyTable
 {
     GasPropertyTable()
     {
-        const zemGpaGroup order[] = {zemGPA_Mr,   zemGPA_Gid,  zemGPA_Hmid, zemGPA_Hvid,
-                                     zemGPA_hmid, zemGPA_hvid, zemGPA_bi};
         const char* const prefix[] = {"id_spv_gas_Mr_",   "id_spv_gas_Gid_",  "id_spv_gas_Hvid_",
                                       "id_spv_gas_Hmid_", "id_spv_gas_hvid_", "id_spv_gas_hmid_",
                                       "id_spv_gas_GPA2145_bi_"};
@@ -36,7 +34,7 @@ struct GasPropertyTable
         names.reserve(zemGPA_ID_COUNT);
         rows.reserve(zemGPA_ID_COUNT);
         for (const zemGasComponent& component : zemGasComponents)
-            for (zemGpaGroup group : order)
+            for (zemGpaGroup group : zemGpaPageColumns)
             {
                 names.push_back(std::string(prefix[group]) + component.suffix);
                 rows.push_back({ZEM_PRESET_NUMBER, zemGpaIdNumber(group, component.index), names.back().c_str(),

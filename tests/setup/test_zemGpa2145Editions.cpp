@@ -160,7 +160,18 @@ protected:
             count += ids.FindById(n, 3)->GetValue()->GetDouble() != 0 ? 1 : 0;
         return count;
     }
+    // Writes as the page does: the id of the key, skipped when the dictionary lacks it.
+    bool Apply(zemGpaEdition edition, int stream)
+    {
+        return zemApplyGpaEdition(edition, stream, [this](uint32_t key, double value) {
+            written.push_back(key);
+            zemIdType* id = ids.FindById(uint16_t(key >> 16), uint16_t(key & 0xFFFF));
+            if (!zemIdType::IsEmptyId(id))
+                id->GetValue()->SetDouble(value);
+        });
+    }
     zemFCIdManager ids;
+    std::vector<uint32_t> written;
 };
 
 TEST_F(zemGpaFillTest, The1989FillSetsAll385AndNothingElse)
@@ -168,13 +179,20 @@ TEST_F(zemGpaFillTest, The1989FillSetsAll385AndNothingElse)
     for (uint16_t n = 748; n <= 1132; ++n)
         ids.FindById(n, 3)->GetValue()->SetDouble(n % 2 ? 1e38 : 5.5); // not set, or hand-entered
     const std::map<uint16_t, wxString> before = Others();
-    ASSERT_TRUE(zemApplyGpaEdition(ids, 3, zemGE_1989));
+    ASSERT_TRUE(Apply(zemGE_1989, 3));
     EXPECT_EQ(NonZero(), 225);
     EXPECT_EQ(Others(), before);
+    ASSERT_EQ(written.size(), 385u);
+    std::set<uint32_t> keys(written.begin(), written.end());
+    EXPECT_EQ(keys.size(), 385u);
+    EXPECT_EQ(*keys.begin(), (748u << 16) | 3u);
+    EXPECT_EQ(*keys.rbegin(), (1132u << 16) | 3u);
+    for (uint32_t key : keys)
+        EXPECT_EQ(key & 0xFFFFu, 3u);
     const double methane[] = {16.043, 0.55392, 1010, 23891, 909.4, 21511, 0.0116}; // id group order
     for (int g = 0; g < zemGPA_GROUP_COUNT; ++g)
         EXPECT_EQ(ids.FindById(zemGpaIdNumber(zemGpaGroup(g), 0), 3)->GetValue()->GetDouble(), methane[g]) << g;
-    ASSERT_TRUE(zemApplyGpaEdition(ids, 3, zemGE_1989));
+    ASSERT_TRUE(Apply(zemGE_1989, 3));
     EXPECT_EQ(NonZero(), 225) << "filling twice is filling once";
 }
 
@@ -182,7 +200,8 @@ TEST_F(zemGpaFillTest, AnIncomplete2003ChangesNothing)
 {
     ids.FindById(748, 0)->GetValue()->SetDouble(1e38);
     ids.FindById(1132, 0)->GetValue()->SetDouble(4.25);
-    EXPECT_FALSE(zemApplyGpaEdition(ids, 0, zemGE_2003));
+    EXPECT_FALSE(Apply(zemGE_2003, 0));
+    EXPECT_TRUE(written.empty());
     EXPECT_EQ(ids.FindById(748, 0)->GetValue()->GetDouble(), 1e38);
     EXPECT_EQ(ids.FindById(1132, 0)->GetValue()->GetDouble(), 4.25);
 }

@@ -1,5 +1,8 @@
 #include "pages/stream/zemGasReports.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include <wx/colour.h>
 
 #include "common/zemCommon.h"
@@ -28,18 +31,42 @@ void SectionRow(zemReport& report, const char* title, int32_t span)
     report.EndRow();
 }
 
-void GasDataRows(zemReport& report, int stream, zemGasFamily family, const zemKeyText& value)
+// One table of every component: "Standard", the column titles, the standard
+// rows, "Extended" and the extended rows (the titles serve both). A row is
+// the component's label and the value texts of its keys.
+void ComponentTable(zemReport& report, std::initializer_list<const char*> titles,
+                    const std::function<std::vector<uint32_t>(const zemGasComponent&)>& keysOf,
+                    const zemKeyText& value)
 {
-    const int first = zemGasFamilyStart(family);
-    for (int c = first; c < first + zemGasFamilySize(family); ++c)
-    {
-        const zemGasComponent& component = zemGasComponents[c];
-        report.BeginRow(*wxWHITE);
-        Cell(report, zemTranslate(component.label));
-        for (int column = 0; column < zemGDC_COUNT; ++column)
-            Cell(report, value(zemStreamIdKey(zemGasDataIdNumber(component, zemGasDataColumn(column)), stream)));
-        report.EndRow();
-    }
+    auto rows = [&](zemGasFamily family) {
+        const int first = zemGasFamilyStart(family);
+        for (int c = first; c < first + zemGasFamilySize(family); ++c)
+        {
+            report.BeginRow(*wxWHITE);
+            Cell(report, zemTranslate(zemGasComponents[c].label));
+            for (uint32_t key : keysOf(zemGasComponents[c]))
+                Cell(report, value(key));
+            report.EndRow();
+        }
+    };
+    report.BeginTable(*wxWHITE, 0);
+    SectionRow(report, "Standard", 6);
+    report.BeginRow(*wxWHITE);
+    Cell(report, wxString());
+    for (const char* title : titles)
+        Cell(report, zemTranslate(title));
+    report.EndRow();
+    rows(zemGF_Standard);
+    SectionRow(report, "Extended", 6);
+    rows(zemGF_Extended);
+    report.EndTable();
+}
+
+void EndContent(zemReport& report)
+{
+    report.AddText(" ");
+    report.AddLineBreak();
+    report.PopFont();
 }
 } // namespace
 
@@ -61,19 +88,29 @@ void zemWriteGasDataReport(zemReport& report, int stream, const zemKeyText& labe
     }
     report.EndTable();
 
-    report.BeginTable(*wxWHITE, 0);
-    SectionRow(report, "Standard", 6);
-    report.BeginRow(*wxWHITE);
-    Cell(report, wxString());
-    for (const char* title : {"Keypad", "Max", "Min", "High", "Low"})
-        Cell(report, zemTranslate(title));
-    report.EndRow();
-    GasDataRows(report, stream, zemGF_Standard, value);
-    SectionRow(report, "Extended", 6);
-    GasDataRows(report, stream, zemGF_Extended, value);
-    report.EndTable();
+    ComponentTable(
+        report, {"Keypad", "Max", "Min", "High", "Low"},
+        [stream](const zemGasComponent& component) {
+            std::vector<uint32_t> keys;
+            for (int column = 0; column < zemGDC_COUNT; ++column)
+                keys.push_back(zemStreamIdKey(zemGasDataIdNumber(component, zemGasDataColumn(column)), stream));
+            return keys;
+        },
+        value);
+    EndContent(report);
+}
 
-    report.AddText(" ");
-    report.AddLineBreak();
-    report.PopFont();
+void zemWriteGpa2145Report(zemReport& report, int stream, const zemKeyText& value)
+{
+    report.PushFont(wxString(), 2);
+    ComponentTable(
+        report, {"Mr", "Gid", "Hmid", "Hvid", "hmid", "hvid", "bi"},
+        [stream](const zemGasComponent& component) {
+            std::vector<uint32_t> keys;
+            for (zemGpaGroup group : zemGpaPageColumns)
+                keys.push_back(zemStreamIdKey(zemGpaIdNumber(group, component.index), stream));
+            return keys;
+        },
+        value);
+    EndContent(report);
 }

@@ -1,5 +1,6 @@
 #include "pages/stream/zemStreamPageFactories.h"
 
+#include "pages/stream/zemGPA2145Page.h"
 #include "pages/stream/zemGasDataPage.h"
 #include "pages/stream/zemGasSourcePages.h"
 #include "pages/stream/zemStreamPageList.h"
@@ -17,4 +18,5 @@ void zemRegisterStreamPageFactories()
     zemRegisterPageFactory("zemRelativeDensityPage", &zemRelativeDensityPage::Create);
     zemRegisterPageFactory("zemHeatingValuePage", &zemHeatingValuePage::Create);
     zemRegisterPageFactory("zemGasDataPage", &zemGasDataPage::Create);
+    zemRegisterPageFactory("zemGPA2145Page", &zemGPA2145Page::Create);
 }
