@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/gbsizer.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -8,6 +10,7 @@
 #include "ids/zemGasComponents.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
+#include "pages/stream/zemGPA2145Page.h"
 #include "pages/stream/zemGasDataPage.h"
 #include "pages/stream/zemGasSourcePages.h"
 #include "pages/stream/zemStreamPageFactories.h"
@@ -261,6 +264,176 @@ TEST_F(zemGasPagesTest, HeatingValue_ReferenceTemperatureFollowsTheIsoSources)
         EXPECT_EQ(bound[7 + r], Id(superior[r])) << r;
         EXPECT_EQ(bound[17 + r], Id(inferior[r])) << r;
     }
+}
+
+// (row, column) of a window in its grid.
+wxGBPosition Cell(wxWindow* window)
+{
+    auto* grid = window ? dynamic_cast<wxGridBagSizer*>(window->GetContainingSizer()) : nullptr;
+    return grid ? grid->GetItemPosition(window) : wxGBPosition(-1, -1);
+}
+
+class zemGPA2145PageTest : public zemGasPagesTest
+{
+protected:
+    zemGPA2145Page* Open(int stream = 0, bool readOnly = false)
+    {
+        return HostStream<zemGPA2145Page>(0x3E, "zemGPA2145Page", stream, readOnly);
+    }
+    // The user's click on a button of the page.
+    static void Click(zemGenericPage* page, const wxString& label)
+    {
+        for (GenericPageRow* row : page->GetRows())
+            if (auto* button = dynamic_cast<wxButton*>(row->firstWindow))
+                if (button->GetLabel() == label)
+                {
+                    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                    click.SetEventObject(button);
+                    button->GetEventHandler()->ProcessEvent(click);
+                    return;
+                }
+        ADD_FAILURE() << "no button " << label;
+    }
+    int NonZero()
+    {
+        int count = 0;
+        for (uint16_t n = 748; n <= 1132; ++n)
+            count += Id(n)->GetValue()->GetDouble() != 0 ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(zemGPA2145PageTest, ConstantsSitInThePageColumnsOfTheirTabs)
+{
+    auto* page = Open(5);
+    EXPECT_EQ(BoundCount(page), 385);
+    int labels = 0;
+    std::vector<wxString> titles, buttons;
+    for (GenericPageRow* row : page->GetRows())
+    {
+        if (row->id)
+        {
+            labels += row->firstWindow ? 1 : 0;
+            EXPECT_EQ(row->unitsWindow, nullptr);
+        }
+        else if (dynamic_cast<wxButton*>(row->firstWindow))
+            buttons.push_back(row->firstWindow->GetLabel());
+        else if (row->firstWindow && !dynamic_cast<wxNotebook*>(row->firstWindow))
+            titles.push_back(row->firstWindow->GetLabel());
+    }
+    EXPECT_EQ(labels, 55);
+    const std::vector<wxString> columns = {"Mr", "Gid", "Hmid", "Hvid", "hmid", "hvid", "bi"};
+    std::vector<wxString> both = columns;
+    both.insert(both.end(), columns.begin(), columns.end());
+    EXPECT_EQ(titles, both);
+    EXPECT_EQ(buttons, (std::vector<wxString>{"GPA2145-1989", "GPA2145-2003"}));
+    wxNotebook* tabs = Tabs(page);
+    ASSERT_EQ(tabs->GetPageCount(), 3u);
+    EXPECT_EQ(tabs->GetPageText(0), "Normal");
+    EXPECT_EQ(tabs->GetPageText(1), "Extended");
+    EXPECT_EQ(tabs->GetPageText(2), "Select Standard");
+
+    const struct
+    {
+        uint16_t id;
+        int tab, row, column;
+    } cells[] = {
+        {748, 0, 1, 1},   {803, 0, 1, 2},   {913, 0, 1, 3},  {858, 0, 1, 4}, {1023, 0, 1, 5},
+        {968, 0, 1, 6},   {1078, 0, 1, 7},  {1099, 0, 22, 7}, {770, 1, 1, 1}, {1132, 1, 33, 7},
+        {792, 1, 23, 1},  {1122, 1, 23, 7},
+    };
+    for (const auto& c : cells)
+    {
+        GenericPageRow* row = RowOf(page, Id(c.id));
+        ASSERT_NE(row, nullptr) << c.id;
+        EXPECT_EQ(Cell(row->valueControl), wxGBPosition(c.row, c.column)) << c.id;
+        EXPECT_TRUE(tabs->GetPage(size_t(c.tab))->IsDescendant(row->valueControl)) << c.id;
+        // The label only beside the molar mass.
+        EXPECT_EQ(row->firstWindow != nullptr, c.column == 1) << c.id;
+    }
+    EXPECT_EQ(RowOf(page, Id(748))->firstWindow->GetLabel(), "Methane:");
+    EXPECT_EQ(RowOf(page, Id(1132 - 6 * 55))->firstWindow->GetLabel(), "Sulfur Dioxide:");
+}
+
+TEST_F(zemGPA2145PageTest, SetIdValueWritesTheIdAndTheFieldWaitsForExtract)
+{
+    Id(748)->GetValue()->SetDouble(16.043);
+    Id(749)->GetValue()->SetDouble(0.5);
+    Id(750)->GetValue()->SetDouble(1e38);
+    auto* page = Open();
+    EXPECT_EQ(Field(RowOf(page, Id(748)))->GetValue(), "16.043");
+    EXPECT_EQ(Field(RowOf(page, Id(749)))->GetValue(), "0.5");
+    EXPECT_EQ(Field(RowOf(page, Id(750)))->GetValue(), "--------");
+    page->SetIdValue(748u << 16, 44.5);
+    EXPECT_EQ(Id(748)->GetValue()->GetDouble(), 44.5);
+    EXPECT_EQ(Field(RowOf(page, Id(748)))->GetValue(), "16.043");
+    page->SetIdValue(0, 1);             // the none id
+    page->SetIdValue(60000u << 16, 1);  // no such id
+    page->Extract();
+    EXPECT_EQ(Field(RowOf(page, Id(748)))->GetValue(), "44.5");
+}
+
+TEST_F(zemGPA2145PageTest, The1989ButtonFillsEveryCellAndReloads)
+{
+    auto* page = Open();
+    for (uint16_t n = 748; n <= 1132; ++n)
+        Id(n)->GetValue()->SetDouble(n == 1085 ? 1e38 : 3.25); // hand-entered, one not set
+    Type(RowOf(page, Id(1132)), "7"); // typed, not stored: the fill replaces it
+    Click(page, "GPA2145-1989");
+    EXPECT_EQ(NonZero(), 225);
+    EXPECT_EQ(Id(1085)->GetValue()->GetDouble(), 0) << "bi of neoPentane";
+    EXPECT_EQ(Id(748)->GetValue()->GetDouble(), 16.043);
+    EXPECT_EQ(Field(RowOf(page, Id(748)))->GetValue(), "16.043");
+    EXPECT_EQ(Field(RowOf(page, Id(1132)))->GetValue(), "0");
+    EXPECT_EQ(Field(RowOf(page, Id(1085)))->GetValue(), "0");
+    Click(page, "GPA2145-1989");
+    EXPECT_EQ(NonZero(), 225);
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(Id(748)->GetValue()->GetDouble(), 16.043);
+    EXPECT_EQ(Id(755)->GetValue()->GetDouble(), 72.15);
+}
+
+// The 2003 edition is refused until every cell it supplies has a source; nothing is lost.
+TEST_F(zemGPA2145PageTest, The2003ButtonSaysItIsIncompleteAndChangesNothing)
+{
+    auto* page = Open();
+    Click(page, "GPA2145-1989");
+    zemMessageRecorder boxes;
+    Click(page, "GPA2145-2003");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message,
+              "The GPA 2145-2003 constants are not complete in this version; no value was changed.");
+    EXPECT_EQ(NonZero(), 225);
+    EXPECT_EQ(Id(748)->GetValue()->GetDouble(), 16.043);
+}
+
+TEST_F(zemGPA2145PageTest, AReadOnlyPageChangesNothing)
+{
+    for (uint16_t n = 748; n <= 1132; ++n)
+        Id(n)->GetValue()->SetDouble(2);
+    auto* page = Open(0, true);
+    zemMessageRecorder boxes;
+    Click(page, "GPA2145-1989");
+    Click(page, "GPA2145-2003");
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(NonZero(), 385);
+    EXPECT_EQ(Id(748)->GetValue()->GetDouble(), 2);
+    EXPECT_EQ(Field(RowOf(page, Id(748)))->GetValue(), "2");
+}
+
+TEST_F(zemGPA2145PageTest, PrintsTheIdsOwnTexts)
+{
+    for (uint16_t n = 748; n <= 1132; ++n)
+        Id(n)->GetValue()->SetDouble(0);
+    Id(748)->GetValue()->SetDouble(16.043);
+    const auto rows = PrintedForReport<zemGPA2145Page>(0);
+    ASSERT_EQ(rows.size(), 58u);
+    EXPECT_EQ(rows[0], std::vector<wxString>{"Standard"});
+    EXPECT_EQ(rows[2][0], "Methane:");
+    EXPECT_EQ(rows[2][1], "  16.04300");
+    EXPECT_EQ(rows[2][2], "   0.00000");
+    EXPECT_EQ(rows[25][0], "2 Methylpentane:");
 }
 
 // The two source pages switch the folder's "GPA 2145" entry in a setup window.

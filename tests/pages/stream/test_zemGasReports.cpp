@@ -160,3 +160,50 @@ TEST_F(zemGasReportsTest, MissingIdsPrintUnknown)
               (std::vector<wxString>{"Sulfur Dioxide:", "Unknown", "Unknown", "Unknown", "Unknown", "Unknown"}));
 }
 } // namespace
+
+namespace
+{
+std::unique_ptr<zemReport, void (*)(zemReport*)> WriteGpa(zemFCIdManager& ids, int stream)
+{
+    std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
+    zemWriteGpa2145Report(*report, stream, [&](uint32_t key) {
+        zemIdType* id = ids.FindById(uint16_t(key >> 16), uint16_t(key & 0xFFFF));
+        return zemIdType::IsEmptyId(id) ? wxString("Unknown") : zemIdFormat::FormatValue(*id);
+    });
+    return report;
+}
+
+TEST_F(zemGasReportsTest, Gpa2145_OneTableOfBothFamilies)
+{
+    for (uint16_t n = 748; n <= 1132; ++n)
+        Id(n, 1)->GetValue()->SetDouble(0);
+    Id(748, 1)->GetValue()->SetDouble(16.043);  // methane Mr
+    Id(1132, 1)->GetValue()->SetDouble(1e38);   // sulfur dioxide bi
+    Id(913, 1)->GetValue()->SetDouble(23891);   // methane Hmid, third column
+    auto report = WriteGpa(ids, 1);
+    const std::vector<Table> tables = Tables(*report);
+    ASSERT_EQ(tables.size(), 1u);
+    const Table& table = tables[0];
+    ASSERT_EQ(table.rows.size(), 58u);
+    EXPECT_EQ(table.rows[0], std::vector<wxString>{"Standard"});
+    EXPECT_EQ(table.spans[0], std::vector<int>{6});
+    EXPECT_EQ(table.rows[1], (std::vector<wxString>{"", "Mr", "Gid", "Hmid", "Hvid", "hmid", "hvid", "bi"}));
+    EXPECT_EQ(table.rows[2], (std::vector<wxString>{"Methane:", "  16.04300", "   0.00000", "23891.00000", "   0.00000",
+                                                    "   0.00000", "   0.00000", "   0.00000"}));
+    EXPECT_EQ(table.rows[24], std::vector<wxString>{"Extended"});
+    EXPECT_EQ(table.rows[25][0], "2 Methylpentane:") << "no header row after Extended";
+    EXPECT_EQ(table.rows[57].back(), "--------");
+    int zeros = 0;
+    for (size_t r = 2; r < 58; ++r)
+    {
+        if (r == 24)
+            continue;
+        ASSERT_EQ(table.rows[r].size(), 8u) << r;
+        for (size_t c = 1; c < 8; ++c)
+            zeros += table.rows[r][c] == "   0.00000" ? 1 : 0;
+    }
+    EXPECT_EQ(zeros, 385 - 3);
+    EXPECT_EQ(report->GetElement(0).kind, zemRK_FontBegin);
+    EXPECT_EQ(report->GetElement(report->GetElementCount() - 1).kind, zemRK_FontEnd);
+}
+} // namespace
