@@ -1,5 +1,9 @@
 // The real program with the real plug-in against the simulated unit over
 // TCP: the gas pages of "Stream 1" edited, uploaded, read again and saved as PDF.
+#include <algorithm>
+#include <cstring>
+
+#include <wx/button.h>
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -194,5 +198,85 @@ TEST_F(zemGasPagesEndToEnd, GasSources_EditedUploadedReadAgainAndSaved)
     EXPECT_NE(std::string::npos, text.find("85.50000")) << text.substr(0, 2000);
     EXPECT_NE(std::string::npos, text.find("Standard"));
     EXPECT_NE(std::string::npos, text.find("Extended"));
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+}
+
+namespace
+{
+// The stored image holds the double, in either byte order.
+bool HoldsDouble(const std::vector<uint8_t>& image, double value)
+{
+    uint8_t bytes[8];
+    std::memcpy(bytes, &value, 8);
+    std::vector<uint8_t> little(bytes, bytes + 8), big(little.rbegin(), little.rend());
+    return std::search(image.begin(), image.end(), little.begin(), little.end()) != image.end() ||
+           std::search(image.begin(), image.end(), big.begin(), big.end()) != image.end();
+}
+} // namespace
+
+TEST_F(zemGasPagesEndToEnd, Gpa2145_TheEditionButtonFillsTheConstantsThatReachTheUnit)
+{
+    ASSERT_TRUE(zemSimSample::Store(sim, *setup));
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    zemSetupTabWnd* setupWnd = ReadSetup(window);
+    ASSERT_NE(nullptr, setupWnd);
+    ASSERT_TRUE(ShowStream(setupWnd));
+    zemGenericPage* density = Open(setupWnd, 0x10);
+    ASSERT_NE(nullptr, density);
+    Choose(density, 428, 7); // GPA 2172:1996
+    ASSERT_TRUE(Listed(setupWnd, 0x3E));
+
+    // A hand-entered molar mass, stored and uploaded first.
+    zemGenericPage* gpa = Open(setupWnd, 0x3E);
+    ASSERT_NE(nullptr, gpa);
+    ASSERT_NE(nullptr, Field(gpa, 748));
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    Field(gpa, 748)->GetEventHandler()->ProcessEvent(click);
+    Field(gpa, 748)->ChangeValue("1.515625");
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    EXPECT_TRUE(HoldsDouble(setup->StoredImage(), 1.515625));
+
+    // "GPA2145-1989" on the "Select Standard" tab.
+    gpa = Open(setupWnd, 0x3E);
+    ASSERT_NE(nullptr, gpa);
+    EXPECT_EQ("1.515625", Field(gpa, 748)->GetValue());
+    wxButton* button = nullptr;
+    for (GenericPageRow* row : gpa->GetRows())
+        if (!row->id && row->firstWindow && row->firstWindow->GetLabel() == "GPA2145-1989")
+            button = static_cast<wxButton*>(row->firstWindow);
+    ASSERT_NE(nullptr, button);
+    wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+    press.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(press);
+    EXPECT_EQ("16.043", Field(gpa, 748)->GetValue());
+    EXPECT_EQ("72.15", Field(gpa, 755)->GetValue());
+    EXPECT_EQ("0", Field(gpa, 1132)->GetValue());
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    EXPECT_TRUE(HoldsDouble(setup->StoredImage(), 16.043));
+    EXPECT_FALSE(HoldsDouble(setup->StoredImage(), 1.515625));
+
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, SetupWindow(window));
+    setupWnd = ReadSetup(window);
+    ASSERT_NE(nullptr, setupWnd);
+    ASSERT_TRUE(ShowStream(setupWnd));
+    gpa = Open(setupWnd, 0x3E);
+    ASSERT_NE(nullptr, gpa);
+    EXPECT_EQ("16.043", Field(gpa, 748)->GetValue());
+    EXPECT_EQ("0.55392", Field(gpa, 803)->GetValue());
+
+    SaveAnswers save;
+    const wxString path = dir.Path() + "/gpa.pdf";
+    save.Register();
+    EXPECT_TRUE(setupWnd->SaveTo(path));
+    save.Unregister();
+    ASSERT_TRUE(wxFileExists(path));
+    const std::string text = zemRunOutput("pdftotext '" + path + "' - 2>&1");
+    EXPECT_NE(std::string::npos, text.find("16.04300")) << text.substr(0, 2000);
+    EXPECT_NE(std::string::npos, text.find("Standard"));
+    EXPECT_NE(std::string::npos, text.find("GPA 2145"));
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
 }
