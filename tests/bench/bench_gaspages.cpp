@@ -1,5 +1,6 @@
-// Opening the Gas Data page (create, Extract, show) beside a bare panel with
-// as many text controls and labels in a grid-bag layout, filled with the same texts.
+// Opening the Gas Data and GPA 2145 pages (create, Extract, show), and an
+// edition fill on the GPA 2145 page, each beside a bare panel with as many
+// text controls and labels in a grid-bag layout, filled with the same texts.
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/gbsizer.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -15,7 +17,9 @@
 #include "../ui/zemPageTestSupport.h"
 #include "ui/zemGenericPageRules.h"
 #include "ids/zemGasComponents.h"
+#include "pages/stream/zemGPA2145Page.h"
 #include "pages/stream/zemGasDataPage.h"
+#include "setup/zemGpa2145Editions.h"
 
 namespace
 {
@@ -24,19 +28,31 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The bare form: one grid, a label per row, the fields filled with the texts the page shows.
-void BareGrid(wxWindow* parent, const std::vector<wxString>& labels, const std::vector<wxString>& fields,
-              int fieldsPerRow)
+wxString FieldText(double v)
 {
+    return v == zemNumberText::INVALID_VALUE ? wxString(zemNumberText::INVALID_TEXT)
+                                             : zemNumberText::Format("%.14g", v);
+}
+
+// The bare form: one grid, column titles, a label per row, the fields filled
+// with the texts the page shows; the fields, for a bare refill.
+std::vector<wxTextCtrl*> BareGrid(wxWindow* parent, const std::vector<wxString>& titles,
+                                  const std::vector<wxString>& labels, const std::vector<wxString>& fields,
+                                  int fieldsPerRow)
+{
+    std::vector<wxTextCtrl*> made;
     auto* panel = new wxPanel(parent);
     auto* grid = new wxGridBagSizer(2, 5);
-    int row = 0, column = 1;
+    for (size_t i = 0; i < titles.size(); ++i)
+        grid->Add(new wxStaticText(panel, wxID_ANY, titles[i]), wxGBPosition(0, int(i % size_t(fieldsPerRow)) + 1));
+    int row = 1, column = 1;
     for (size_t i = 0; i < fields.size(); ++i)
     {
         if (column == 1)
             grid->Add(new wxStaticText(panel, wxID_ANY, labels[size_t(row) % labels.size()]), wxGBPosition(row, 0));
         auto* field = new wxTextCtrl(panel, wxID_ANY);
         field->SetValue(fields[i]);
+        made.push_back(field);
         grid->Add(field, wxGBPosition(row, column));
         if (++column > fieldsPerRow)
             column = 1, ++row;
@@ -47,7 +63,15 @@ void BareGrid(wxWindow* parent, const std::vector<wxString>& labels, const std::
     parent->SetSizer(sizer);
     parent->Show();
     parent->Layout();
+    return made;
 }
+
+struct Record
+{
+    explicit Record(zemPageClassInfo* info) : info(info) {}
+    ~Record() { info->Release(); }
+    zemPageClassInfo* info;
+};
 } // namespace
 
 static void BM_GasDataPageOpen(benchmark::State& state)
@@ -71,8 +95,7 @@ static void BM_GasDataPageOpen(benchmark::State& state)
         {
             const double v = t.Ids().FindById(zemGasDataIdNumber(component, zemGasDataColumn(column)), 0)
                                  ->GetValue()->GetDouble();
-            fields.push_back(v == zemNumberText::INVALID_VALUE ? wxString(zemNumberText::INVALID_TEXT)
-                                                                : zemNumberText::Format("%.14g", v));
+            fields.push_back(FieldText(v));
         }
     }
     for (int i = 0; i < 6; ++i)
@@ -87,7 +110,7 @@ static void BM_GasDataPageOpen(benchmark::State& state)
         t.frame->DestroyChildren();
 
         start = std::chrono::steady_clock::now();
-        BareGrid(t.frame, labels, fields, zemGDC_COUNT);
+        BareGrid(t.frame, {"Keypad", "Max", "Min", "High", "Low"}, labels, fields, zemGDC_COUNT);
         wxYield();
         const double b = Seconds(start);
         t.frame->DestroyChildren();
@@ -100,3 +123,66 @@ static void BM_GasDataPageOpen(benchmark::State& state)
     state.counters["ratio"] = bare > 0 ? onPage / bare : 0; // goal: within 2
 }
 BENCHMARK(BM_GasDataPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
+{
+    if (!wxTheApp || !wxTheApp->IsGUI())
+    {
+        state.SkipWithError("needs a display");
+        return;
+    }
+    zemPageTestUnit t;
+    t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
+    Record record(CPageClassInfo::Create(0x0100003E, &zemGPA2145Page::Create, "zemGPA2145Page", "GPA 2145",
+                                         wxBitmap(), wxString(), 0, false));
+    std::vector<wxString> labels, fields, titles, filled;
+    for (int i = 0; i < 2; ++i)
+        for (const char* title : {"Mr", "Gid", "Hmid", "Hvid", "hmid", "hvid", "bi"})
+            titles.push_back(title);
+    for (const zemGasComponent& component : zemGasComponents)
+    {
+        labels.push_back(component.label);
+        for (zemGpaGroup group : zemGpaPageColumns)
+        {
+            fields.push_back(FieldText(t.Ids().FindById(zemGpaIdNumber(group, component.index), 0)->GetValue()->GetDouble()));
+            filled.push_back(FieldText(zemGpaEditionCell(zemGE_1989, component.index, group)));
+        }
+    }
+    const bool fill = state.range(0) != 0;
+
+    double onPage = 0, bare = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        auto* page = static_cast<zemGPA2145Page*>(zemGPA2145Page::Create());
+        zemHostPage(page, t, record.info);
+        if (fill)
+        {
+            start = std::chrono::steady_clock::now();
+            wxCommandEvent click;
+            page->OnGPA2145_1989(click);
+        }
+        const double p = Seconds(start);
+        t.frame->DestroyChildren();
+
+        start = std::chrono::steady_clock::now();
+        std::vector<wxTextCtrl*> made = BareGrid(t.frame, titles, labels, fields, zemGPA_GROUP_COUNT);
+        wxYield();
+        if (fill)
+        {
+            start = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < made.size(); ++i)
+                made[i]->SetValue(filled[i]);
+        }
+        const double b = Seconds(start);
+        t.frame->DestroyChildren();
+
+        onPage += p;
+        bare += b;
+        state.SetIterationTime(p);
+    }
+    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["ratio"] = bare > 0 ? onPage / bare : 0; // goal: within 2
+}
+// Argument 0: opening the page; 1: the "GPA2145-1989" fill on the open page.
+BENCHMARK(BM_Gpa2145PageOpenAndFill)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
