@@ -3,6 +3,7 @@
 // text controls and labels in a grid-bag layout, filled with the same texts.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,65 +73,76 @@ struct Record
     ~Record() { info->Release(); }
     zemPageClassInfo* info;
 };
+
+// Runs the page's and the bare form's pass once per iteration, each giving
+// its own seconds; the page's time is the result, the ratio a counter.
+void Compare(benchmark::State& state, zemPageTestUnit& t, const std::function<double()>& onPage,
+             const std::function<double()>& bareForm)
+{
+    double page = 0, bare = 0;
+    for (auto _ : state)
+    {
+        const double p = onPage();
+        t.frame->DestroyChildren();
+        const double b = bareForm();
+        t.frame->DestroyChildren();
+        page += p;
+        bare += b;
+        state.SetIterationTime(p);
+    }
+    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["ratio"] = bare > 0 ? page / bare : 0; // goal: within 2
+}
+
+bool HasDisplay(benchmark::State& state)
+{
+    if (wxTheApp && wxTheApp->IsGUI())
+        return true;
+    state.SkipWithError("needs a display");
+    return false;
+}
 } // namespace
 
 static void BM_GasDataPageOpen(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!HasDisplay(state))
         return;
-    }
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    std::unique_ptr<zemPageClassInfo, void (*)(zemPageClassInfo*)> record(
-        CPageClassInfo::Create(0x01000012, &zemGasDataPage::Create, "zemGasDataPage", "Gas Data", wxBitmap(),
-                               wxString(), 0, false),
-        [](zemPageClassInfo* info) { info->Release(); });
+    Record record(CPageClassInfo::Create(0x01000012, &zemGasDataPage::Create, "zemGasDataPage", "Gas Data",
+                                         wxBitmap(), wxString(), 0, false));
     std::vector<wxString> labels, fields;
     for (const zemGasComponent& component : zemGasComponents)
     {
         labels.push_back(component.label);
         for (int column = 0; column < zemGDC_COUNT; ++column)
-        {
-            const double v = t.Ids().FindById(zemGasDataIdNumber(component, zemGasDataColumn(column)), 0)
-                                 ->GetValue()->GetDouble();
-            fields.push_back(FieldText(v));
-        }
+            fields.push_back(FieldText(t.Ids().FindById(zemGasDataIdNumber(component, zemGasDataColumn(column)), 0)
+                                           ->GetValue()
+                                           ->GetDouble()));
     }
     for (int i = 0; i < 6; ++i)
         fields.push_back("Keypad"); // the six selection lists
 
-    double onPage = 0, bare = 0;
-    for (auto _ : state)
-    {
-        auto start = std::chrono::steady_clock::now();
-        zemHostPage(zemGasDataPage::Create(), t, record.get());
-        const double p = Seconds(start);
-        t.frame->DestroyChildren();
-
-        start = std::chrono::steady_clock::now();
-        BareGrid(t.frame, {"Keypad", "Max", "Min", "High", "Low"}, labels, fields, zemGDC_COUNT);
-        wxYield();
-        const double b = Seconds(start);
-        t.frame->DestroyChildren();
-
-        onPage += p;
-        bare += b;
-        state.SetIterationTime(p);
-    }
-    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = bare > 0 ? onPage / bare : 0; // goal: within 2
+    Compare(
+        state, t,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            zemHostPage(zemGasDataPage::Create(), t, record.info);
+            return Seconds(start);
+        },
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            BareGrid(t.frame, {"Keypad", "Max", "Min", "High", "Low"}, labels, fields, zemGDC_COUNT);
+            wxYield();
+            return Seconds(start);
+        });
 }
 BENCHMARK(BM_GasDataPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!HasDisplay(state))
         return;
-    }
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
     Record record(CPageClassInfo::Create(0x0100003E, &zemGPA2145Page::Create, "zemGPA2145Page", "GPA 2145",
@@ -144,45 +156,40 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
         labels.push_back(component.label);
         for (zemGpaGroup group : zemGpaPageColumns)
         {
-            fields.push_back(FieldText(t.Ids().FindById(zemGpaIdNumber(group, component.index), 0)->GetValue()->GetDouble()));
+            fields.push_back(
+                FieldText(t.Ids().FindById(zemGpaIdNumber(group, component.index), 0)->GetValue()->GetDouble()));
             filled.push_back(FieldText(zemGpaEditionCell(zemGE_1989, component.index, group)));
         }
     }
     const bool fill = state.range(0) != 0;
 
-    double onPage = 0, bare = 0;
-    for (auto _ : state)
-    {
-        auto start = std::chrono::steady_clock::now();
-        auto* page = static_cast<zemGPA2145Page*>(zemGPA2145Page::Create());
-        zemHostPage(page, t, record.info);
-        if (fill)
-        {
-            start = std::chrono::steady_clock::now();
-            wxCommandEvent click;
-            page->OnGPA2145_1989(click);
-        }
-        const double p = Seconds(start);
-        t.frame->DestroyChildren();
-
-        start = std::chrono::steady_clock::now();
-        std::vector<wxTextCtrl*> made = BareGrid(t.frame, titles, labels, fields, zemGPA_GROUP_COUNT);
-        wxYield();
-        if (fill)
-        {
-            start = std::chrono::steady_clock::now();
-            for (size_t i = 0; i < made.size(); ++i)
-                made[i]->SetValue(filled[i]);
-        }
-        const double b = Seconds(start);
-        t.frame->DestroyChildren();
-
-        onPage += p;
-        bare += b;
-        state.SetIterationTime(p);
-    }
-    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = bare > 0 ? onPage / bare : 0; // goal: within 2
+    Compare(
+        state, t,
+        [&] {
+            auto start = std::chrono::steady_clock::now();
+            auto* page = static_cast<zemGPA2145Page*>(zemGPA2145Page::Create());
+            zemHostPage(page, t, record.info);
+            if (fill)
+            {
+                start = std::chrono::steady_clock::now();
+                wxCommandEvent click;
+                page->OnGPA2145_1989(click);
+            }
+            return Seconds(start);
+        },
+        [&] {
+            auto start = std::chrono::steady_clock::now();
+            std::vector<wxTextCtrl*> made = BareGrid(t.frame, titles, labels, fields, zemGPA_GROUP_COUNT);
+            wxYield();
+            if (fill)
+            {
+                start = std::chrono::steady_clock::now();
+                for (size_t i = 0; i < made.size(); ++i)
+                    made[i]->SetValue(filled[i]);
+            }
+            return Seconds(start);
+        });
 }
-// Argument 0: opening the page; 1: the "GPA2145-1989" fill on the open page.
+// Argument 0: opening the page; 1: the "GPA2145-1989" fill on the open page
+// (the busy window and the reload of 385 fields against setting 385 texts).
 BENCHMARK(BM_Gpa2145PageOpenAndFill)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
