@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <wx/button.h>
 #include <wx/gbsizer.h>
 #include <wx/notebook.h>
@@ -50,6 +52,26 @@ protected:
         page->Destroy();
         return rows;
     }
+    // Ids of their own for one element, so a key of another element binds another id.
+    void AddElementIds(int element, uint16_t first, uint16_t last, uint32_t type)
+    {
+        for (uint32_t number = first; number <= last; ++number)
+            t->Ids().AddElementId(uint32_t(element),
+                                  t->rows.Row(number, "element_" + std::to_string(number), type));
+        t->Ids().GetIdLists().ClearIdListCache();
+    }
+    static void ExpectElement(zemGenericPage* page, int element)
+    {
+        int bound = 0;
+        for (GenericPageRow* row : page->GetRows())
+        {
+            if (!row->id || !row->valueControl)
+                continue;
+            ++bound;
+            EXPECT_EQ(row->id->GetElementIndex(), element) << row->id->GetIdNumber();
+        }
+        EXPECT_GT(bound, 0);
+    }
     static GenericPageRow* RowOf(zemGenericPage* page, zemIdType* id)
     {
         for (GenericPageRow* row : page->GetRows())
@@ -95,8 +117,12 @@ protected:
 
 TEST_F(zemGasPagesTest, GasData_BindsSixListsAndTwoHundredSeventyFiveFieldsOfItsStream)
 {
+    AddElementIds(2, 466, 471, ZEM_TYPE_USHORT);
+    AddElementIds(2, 472, 746, ZEM_TYPE_DOUBLE);
     auto* page = HostStream<zemGasDataPage>(0x12, "zemGasDataPage", 2);
     EXPECT_EQ(BoundCount(page), 281);
+    ExpectElement(page, 2);
+    EXPECT_EQ(RowOf(page, t->Ids().FindById(472, 2))->firstWindow->GetLabel(), "Methane:");
     wxNotebook* tabs = Tabs(page);
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->GetPageCount(), 3u);
@@ -104,13 +130,14 @@ TEST_F(zemGasPagesTest, GasData_BindsSixListsAndTwoHundredSeventyFiveFieldsOfIts
     EXPECT_EQ(tabs->GetPageText(1), "Normal");
     EXPECT_EQ(tabs->GetPageText(2), "Extended");
 
+    auto id2 = [&](uint16_t number) { return t->Ids().FindById(number, 2); };
     for (uint16_t number = 466; number <= 471; ++number)
-        EXPECT_NE(dynamic_cast<Page::zemGenericComboBox*>(RowOf(page, Id(number))->valueControl), nullptr) << number;
+        EXPECT_NE(dynamic_cast<Page::zemGenericComboBox*>(RowOf(page, id2(number))->valueControl), nullptr) << number;
     for (const zemGasComponent& component : zemGasComponents)
     {
         for (int column = 0; column < zemGDC_COUNT; ++column)
         {
-            GenericPageRow* row = RowOf(page, Id(zemGasDataIdNumber(component, zemGasDataColumn(column))));
+            GenericPageRow* row = RowOf(page, id2(zemGasDataIdNumber(component, zemGasDataColumn(column))));
             ASSERT_NE(Field(row), nullptr) << component.label << column;
             // The keypad field carries the component's label; the limits stand alone.
             EXPECT_EQ(row->firstWindow ? row->firstWindow->GetLabel() : wxString(),
@@ -305,8 +332,10 @@ protected:
 
 TEST_F(zemGPA2145PageTest, ConstantsSitInThePageColumnsOfTheirTabs)
 {
+    AddElementIds(5, 748, 1132, ZEM_TYPE_DOUBLE);
     auto* page = Open(5);
     EXPECT_EQ(BoundCount(page), 385);
+    ExpectElement(page, 5);
     int labels = 0;
     std::vector<wxString> titles, buttons;
     for (GenericPageRow* row : page->GetRows())
@@ -344,15 +373,15 @@ TEST_F(zemGPA2145PageTest, ConstantsSitInThePageColumnsOfTheirTabs)
     };
     for (const auto& c : cells)
     {
-        GenericPageRow* row = RowOf(page, Id(c.id));
+        GenericPageRow* row = RowOf(page, t->Ids().FindById(c.id, 5));
         ASSERT_NE(row, nullptr) << c.id;
         EXPECT_EQ(Cell(row->valueControl), wxGBPosition(c.row, c.column)) << c.id;
         EXPECT_TRUE(tabs->GetPage(size_t(c.tab))->IsDescendant(row->valueControl)) << c.id;
         // The label only beside the molar mass.
         EXPECT_EQ(row->firstWindow != nullptr, c.column == 1) << c.id;
     }
-    EXPECT_EQ(RowOf(page, Id(748))->firstWindow->GetLabel(), "Methane:");
-    EXPECT_EQ(RowOf(page, Id(1132 - 6 * 55))->firstWindow->GetLabel(), "Sulfur Dioxide:");
+    EXPECT_EQ(RowOf(page, t->Ids().FindById(748, 5))->firstWindow->GetLabel(), "Methane:");
+    EXPECT_EQ(RowOf(page, t->Ids().FindById(1132 - 6 * 55, 5))->firstWindow->GetLabel(), "Sulfur Dioxide:");
 }
 
 TEST_F(zemGPA2145PageTest, SetIdValueWritesTheIdAndTheFieldWaitsForExtract)
