@@ -1,7 +1,13 @@
 #include "ids/zemGasComponents.h"
 
-#define ZEM_STD(i, label, suffix) {i, label, suffix, zemGF_Standard}
-#define ZEM_EXT(i, label, suffix) {i, label, suffix, zemGF_Extended}
+#define ZEM_STD(i, label, suffix)                                                                                      \
+    {                                                                                                                  \
+        i, label, suffix, zemGF_Standard                                                                               \
+    }
+#define ZEM_EXT(i, label, suffix)                                                                                      \
+    {                                                                                                                  \
+        i, label, suffix, zemGF_Extended                                                                               \
+    }
 
 const zemGasComponent zemGasComponents[zemGAS_COMPONENT_COUNT] = {
     ZEM_STD(0, "Methane:", "C1H4"),

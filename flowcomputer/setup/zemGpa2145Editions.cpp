@@ -1,27 +1,36 @@
 #include "setup/zemGpa2145Editions.h"
 
-
 namespace
 {
 // The groups each edition supplies per component, one bit per id group
 // (bit 0 Mr ... bit 6 bi).
 constexpr uint8_t ALL = 0x7F;
-constexpr uint8_t NO_BI = 0x3F;                 // Mr, Gid, Hvid, Hmid, hvid, hmid
-constexpr uint8_t WATER = 0x4F;                 // Mr, Gid, Hvid, Hmid, bi
-constexpr uint8_t MASS_ONLY = 0x03;             // Mr, Gid
-constexpr uint8_t INERT = 0x43;                 // Mr, Gid, bi
-constexpr uint8_t NO_NET_MASS = 0x5F;           // all but hmid
+constexpr uint8_t NO_BI = 0x3F;       // Mr, Gid, Hvid, Hmid, hvid, hmid
+constexpr uint8_t WATER = 0x4F;       // Mr, Gid, Hvid, Hmid, bi
+constexpr uint8_t MASS_ONLY = 0x03;   // Mr, Gid
+constexpr uint8_t INERT = 0x43;       // Mr, Gid, bi
+constexpr uint8_t NO_NET_MASS = 0x5F; // all but hmid
 
+// clang-format off
 const uint8_t kMask1989[zemGAS_COMPONENT_COUNT] = {
-    ALL, ALL, ALL, ALL, ALL, ALL, ALL, NO_BI, ALL, ALL, ALL, ALL, ALL, NO_BI, WATER, ALL, ALL, MASS_ONLY, INERT,
-    INERT, INERT, INERT,
-    // extended
-    ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, 0, 0, 0, ALL, NO_BI, 0, 0, NO_BI, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0};
+    ALL, ALL, ALL, ALL, ALL, ALL, ALL,  // methane .. nPentane
+    NO_BI,                              // neoPentane
+    ALL, ALL, ALL, ALL, ALL,            // nHexane .. nDecane
+    NO_BI, WATER, ALL, ALL,             // hydrogen, water, hydrogen sulphide, carbon monoxide
+    MASS_ONLY, INERT, INERT, INERT, INERT, // helium, argon, nitrogen, oxygen, carbon dioxide
+    ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, // 2 methylpentane .. 1 pentene
+    0, 0, 0,                            // propadiene, the butadienes
+    ALL, NO_BI,                         // acetylene, cyclopentane
+    0, 0,                               // methyl-, ethylcyclopentane
+    NO_BI,                              // cyclohexane
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // methylcyclohexane .. sulfur dioxide
 const uint8_t kMask2003[zemGAS_COMPONENT_COUNT] = {
-    NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, 0,
-    NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, 0, WATER, NO_NET_MASS, 0, MASS_ONLY, 0,
-    INERT, INERT, INERT};
+    NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, // methane .. nPentane
+    0,                                                           // neoPentane
+    NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, NO_NET_MASS, // nHexane .. nDecane
+    0, WATER, NO_NET_MASS, 0,                                    // hydrogen, water, hydrogen sulphide, carbon monoxide
+    MASS_ONLY, 0, INERT, INERT, INERT};                          // helium .. carbon dioxide; no extended component
+// clang-format on
 
 const uint8_t* MaskOf(zemGpaEdition edition)
 {
@@ -339,6 +348,7 @@ bool zemApplyGpaEdition(zemGpaEdition edition, int stream, const std::function<v
         return false;
     for (int c = 0; c < zemGAS_COMPONENT_COUNT; ++c)
         for (int g = 0; g < zemGPA_GROUP_COUNT; ++g)
-            write(zemStreamIdKey(zemGpaIdNumber(zemGpaGroup(g), c), stream), zemGpaEditionCell(edition, c, zemGpaGroup(g)));
+            write(zemStreamIdKey(zemGpaIdNumber(zemGpaGroup(g), c), stream),
+                  zemGpaEditionCell(edition, c, zemGpaGroup(g)));
     return true;
 }

@@ -18,9 +18,9 @@ enum zemGpaEdition
 // Where a value was taken from.
 enum zemGpaSource
 {
-    zemGS_FactoryDefaults,     // the unit's factory defaults, which are the 1989 edition
-    zemGS_Edition2003Rows,     // the 2003 edition's rows of methane, ethane, nitrogen and carbon dioxide
-    zemGS_Textbook2003Quote,   // a textbook table quoting the 2003 edition
+    zemGS_FactoryDefaults,   // the unit's factory defaults, which are the 1989 edition
+    zemGS_Edition2003Rows,   // the 2003 edition's rows of methane, ethane, nitrogen and carbon dioxide
+    zemGS_Textbook2003Quote, // a textbook table quoting the 2003 edition
 };
 // A line naming the source, for reviewers of the data.
 const char* zemGpaSourceText(zemGpaSource source);
@@ -47,4 +47,5 @@ bool zemIsGpaEditionComplete(zemGpaEdition edition);
 // Writes all 385 GPA 2145 cells of the stream from the edition, 0 where it
 // supplies nothing, through `write` (id key, value). An incomplete edition
 // writes nothing and gives false.
-bool zemApplyGpaEdition(zemGpaEdition edition, int stream, const std::function<void(uint32_t key, double value)>& write);
+bool zemApplyGpaEdition(zemGpaEdition edition, int stream,
+                        const std::function<void(uint32_t key, double value)>& write);

@@ -16,11 +16,11 @@
 #include <wx/textctrl.h>
 
 #include "../ui/zemPageTestSupport.h"
-#include "ui/zemGenericPageRules.h"
 #include "ids/zemGasComponents.h"
 #include "pages/stream/zemGPA2145Page.h"
 #include "pages/stream/zemGasDataPage.h"
 #include "setup/zemGpa2145Editions.h"
+#include "ui/zemGenericPageRules.h"
 
 namespace
 {
@@ -109,16 +109,15 @@ static void BM_GasDataPageOpen(benchmark::State& state)
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    Record record(CPageClassInfo::Create(0x01000012, &zemGasDataPage::Create, "zemGasDataPage", "Gas Data",
-                                         wxBitmap(), wxString(), 0, false));
+    Record record(CPageClassInfo::Create(0x01000012, &zemGasDataPage::Create, "zemGasDataPage", "Gas Data", wxBitmap(),
+                                         wxString(), 0, false));
     std::vector<wxString> labels, fields;
     for (const zemGasComponent& component : zemGasComponents)
     {
         labels.push_back(component.label);
         for (int column = 0; column < zemGDC_COUNT; ++column)
-            fields.push_back(FieldText(t.Ids().FindById(zemGasDataIdNumber(component, zemGasDataColumn(column)), 0)
-                                           ->GetValue()
-                                           ->GetDouble()));
+            fields.push_back(FieldText(
+                t.Ids().FindById(zemGasDataIdNumber(component, zemGasDataColumn(column)), 0)->GetValue()->GetDouble()));
     }
     for (int i = 0; i < 6; ++i)
         fields.push_back("Keypad"); // the six selection lists
@@ -145,8 +144,8 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    Record record(CPageClassInfo::Create(0x0100003E, &zemGPA2145Page::Create, "zemGPA2145Page", "GPA 2145",
-                                         wxBitmap(), wxString(), 0, false));
+    Record record(CPageClassInfo::Create(0x0100003E, &zemGPA2145Page::Create, "zemGPA2145Page", "GPA 2145", wxBitmap(),
+                                         wxString(), 0, false));
     std::vector<wxString> labels, fields, titles, filled;
     for (int i = 0; i < 2; ++i)
         for (const char* title : {"Mr", "Gid", "Hmid", "Hvid", "hmid", "hvid", "bi"})

@@ -60,8 +60,8 @@ void zemGasDataPage::BuildComponentTable(int first, int count)
                         zemTranslate(component.label), wxString(), FLAG_OWN_LABEL | FLAG_LABEL | FLAG_PLACE, NO_LIMIT,
                         NO_LIMIT, "%.14g");
         for (int c = zemGDC_Max; c < zemGDC_COUNT; ++c)
-            AddNumEditByKey(c + 1, k, zemStreamIdKey(zemGasDataIdNumber(component, zemGasDataColumn(c)), s),
-                            wxString(), wxString(), FLAG_PLACE, NO_LIMIT, NO_LIMIT, "%.14g");
+            AddNumEditByKey(c + 1, k, zemStreamIdKey(zemGasDataIdNumber(component, zemGasDataColumn(c)), s), wxString(),
+                            wxString(), FLAG_PLACE, NO_LIMIT, NO_LIMIT, "%.14g");
     }
 }
 

@@ -35,8 +35,7 @@ void SectionRow(zemReport& report, const char* title, int32_t span)
 // rows, "Extended" and the extended rows (the titles serve both). A row is
 // the component's label and the value texts of its keys.
 void ComponentTable(zemReport& report, std::initializer_list<const char*> titles,
-                    const std::function<std::vector<uint32_t>(const zemGasComponent&)>& keysOf,
-                    const zemKeyText& value)
+                    const std::function<std::vector<uint32_t>(const zemGasComponent&)>& keysOf, const zemKeyText& value)
 {
     auto rows = [&](zemGasFamily family) {
         const int first = zemGasFamilyStart(family);

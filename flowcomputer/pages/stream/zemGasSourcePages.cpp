@@ -60,8 +60,8 @@ void zemHeatingValuePage::BuildPage()
     const int s = StreamOf(this);
     GenericPageRow* refTemp = nullptr;
     for (uint16_t row = 0; row < 7; ++row)
-        refTemp = AddComboBoxByKey(0, row, zemStreamIdKey(uint16_t(439 + row), s), wxString(), kChoiceFlags, 2,
-                                   nullptr, wxID_ANY);
+        refTemp = AddComboBoxByKey(0, row, zemStreamIdKey(uint16_t(439 + row), s), wxString(), kChoiceFlags, 2, nullptr,
+                                   wxID_ANY);
     // The ISO 6976 reference temperature matters only while a source is ISO 6976.
     for (uint16_t select : kHeatingValueSelect)
         AddEnableConditionByKey(refTemp, zemStreamIdKey(select, s), 3, 2, 0);

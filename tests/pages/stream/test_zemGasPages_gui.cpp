@@ -56,8 +56,7 @@ protected:
     void AddElementIds(int element, uint16_t first, uint16_t last, uint32_t type)
     {
         for (uint32_t number = first; number <= last; ++number)
-            t->Ids().AddElementId(uint32_t(element),
-                                  t->rows.Row(number, "element_" + std::to_string(number), type));
+            t->Ids().AddElementId(uint32_t(element), t->rows.Row(number, "element_" + std::to_string(number), type));
         t->Ids().GetIdLists().ClearIdListCache();
     }
     static void ExpectElement(zemGenericPage* page, int element)
@@ -108,7 +107,10 @@ protected:
         field->GetEventHandler()->ProcessEvent(click);
         field->ChangeValue(text);
     }
-    static wxTextCtrl* Field(GenericPageRow* row) { return row ? dynamic_cast<wxTextCtrl*>(row->valueControl) : nullptr; }
+    static wxTextCtrl* Field(GenericPageRow* row)
+    {
+        return row ? dynamic_cast<wxTextCtrl*>(row->valueControl) : nullptr;
+    }
     static wxNotebook* Tabs(zemGenericPage* page)
     {
         return dynamic_cast<wxNotebook*>(page->FindWindowByName(zemGenericPage::TAB_CTRL_NAME, page));
@@ -367,9 +369,8 @@ TEST_F(zemGPA2145PageTest, ConstantsSitInThePageColumnsOfTheirTabs)
         uint16_t id;
         int tab, row, column;
     } cells[] = {
-        {748, 0, 1, 1},   {803, 0, 1, 2},   {913, 0, 1, 3},  {858, 0, 1, 4}, {1023, 0, 1, 5},
-        {968, 0, 1, 6},   {1078, 0, 1, 7},  {1099, 0, 22, 7}, {770, 1, 1, 1}, {1132, 1, 33, 7},
-        {792, 1, 23, 1},  {1122, 1, 23, 7},
+        {748, 0, 1, 1},  {803, 0, 1, 2},   {913, 0, 1, 3}, {858, 0, 1, 4},   {1023, 0, 1, 5}, {968, 0, 1, 6},
+        {1078, 0, 1, 7}, {1099, 0, 22, 7}, {770, 1, 1, 1}, {1132, 1, 33, 7}, {792, 1, 23, 1}, {1122, 1, 23, 7},
     };
     for (const auto& c : cells)
     {
@@ -396,8 +397,8 @@ TEST_F(zemGPA2145PageTest, SetIdValueWritesTheIdAndTheFieldWaitsForExtract)
     page->SetIdValue(748u << 16, 44.5);
     EXPECT_EQ(Id(748)->GetValue()->GetDouble(), 44.5);
     EXPECT_EQ(Field(RowOf(page, Id(748)))->GetValue(), "16.043");
-    page->SetIdValue(0, 1);             // the none id
-    page->SetIdValue(60000u << 16, 1);  // no such id
+    page->SetIdValue(0, 1);            // the none id
+    page->SetIdValue(60000u << 16, 1); // no such id
     page->Extract();
     EXPECT_EQ(Field(RowOf(page, Id(748)))->GetValue(), "44.5");
 }
@@ -407,7 +408,7 @@ TEST_F(zemGPA2145PageTest, The1989ButtonFillsEveryCellAndReloads)
     auto* page = Open();
     for (uint16_t n = 748; n <= 1132; ++n)
         Id(n)->GetValue()->SetDouble(n == 1085 ? 1e38 : 3.25); // hand-entered, one not set
-    Type(RowOf(page, Id(1132)), "7"); // typed, not stored: the fill replaces it
+    Type(RowOf(page, Id(1132)), "7");                          // typed, not stored: the fill replaces it
     Click(page, "GPA2145-1989");
     EXPECT_EQ(NonZero(), 225);
     EXPECT_EQ(Id(1085)->GetValue()->GetDouble(), 0) << "bi of neoPentane";

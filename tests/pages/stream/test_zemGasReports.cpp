@@ -177,9 +177,9 @@ TEST_F(zemGasReportsTest, Gpa2145_OneTableOfBothFamilies)
 {
     for (uint16_t n = 748; n <= 1132; ++n)
         Id(n, 1)->GetValue()->SetDouble(0);
-    Id(748, 1)->GetValue()->SetDouble(16.043);  // methane Mr
-    Id(1132, 1)->GetValue()->SetDouble(1e38);   // sulfur dioxide bi
-    Id(913, 1)->GetValue()->SetDouble(23891);   // methane Hmid, third column
+    Id(748, 1)->GetValue()->SetDouble(16.043); // methane Mr
+    Id(1132, 1)->GetValue()->SetDouble(1e38);  // sulfur dioxide bi
+    Id(913, 1)->GetValue()->SetDouble(23891);  // methane Hmid, third column
     auto report = WriteGpa(ids, 1);
     const std::vector<Table> tables = Tables(*report);
     ASSERT_EQ(tables.size(), 1u);
