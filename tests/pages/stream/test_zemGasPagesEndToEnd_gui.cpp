@@ -138,7 +138,8 @@ TEST_F(zemGasPagesEndToEnd, GasSources_EditedUploadedReadAgainAndSaved)
     ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
     ASSERT_TRUE(ShowStream(setupWnd));
 
-    // Gas Data: the methane keypad typed, the ethane keypad set to "not set".
+    // Gas Data: the methane keypad typed, the ethane keypad set to "not set"
+    // (the limits' edit words do not offer it; most of them start not set).
     zemGenericPage* gas = Open(setupWnd, 0x12);
     ASSERT_NE(nullptr, gas);
     ASSERT_NE(nullptr, Field(gas, 472));
@@ -146,6 +147,8 @@ TEST_F(zemGasPagesEndToEnd, GasSources_EditedUploadedReadAgainAndSaved)
     wxMouseEvent click(wxEVT_LEFT_DOWN);
     Field(gas, 472)->GetEventHandler()->ProcessEvent(click);
     Field(gas, 472)->ChangeValue("85.5");
+    EXPECT_TRUE(static_cast<Page::zemGenericNumEdit*>(Row(gas, 473)->valueControl)->MayInvalidate());
+    EXPECT_FALSE(static_cast<Page::zemGenericNumEdit*>(Row(gas, 494)->valueControl)->MayInvalidate());
     wxCommandEvent invalidate(wxEVT_MENU, Page::zemGenericNumEdit::ID_INVALIDATE);
     Field(gas, 473)->GetEventHandler()->ProcessEvent(invalidate);
     EXPECT_EQ("--------", Field(gas, 473)->GetValue());
