@@ -1,8 +1,11 @@
 #include "pages/stream/zemStreamPageFactories.h"
 
+#include "pages/stream/zemDensityPages.h"
+#include "pages/stream/zemGPA2145Page.h"
+#include "pages/stream/zemGasDataPage.h"
+#include "pages/stream/zemGasSourcePages.h"
 #include "pages/stream/zemStreamPageList.h"
 #include "pages/stream/zemStreamSimplePages.h"
-#include "pages/stream/zemDensityPages.h"
 #include "pages/stream/zemZTablePages.h"
 #include "ui/zemPageList.h"
 
@@ -18,4 +21,10 @@ void zemRegisterStreamPageFactories()
     zemRegisterPageFactory("zemZTablePage", &zemZTablePage::Create);
     zemRegisterPageFactory("zemLineDensityTablePage", &zemLineDensityTablePage::Create);
     zemRegisterPageFactory("zemBaseDensityPage", &zemBaseDensityPage::Create);
+
+    // Gas properties.
+    zemRegisterPageFactory("zemRelativeDensityPage", &zemRelativeDensityPage::Create);
+    zemRegisterPageFactory("zemHeatingValuePage", &zemHeatingValuePage::Create);
+    zemRegisterPageFactory("zemGasDataPage", &zemGasDataPage::Create);
+    zemRegisterPageFactory("zemGPA2145Page", &zemGPA2145Page::Create);
 }

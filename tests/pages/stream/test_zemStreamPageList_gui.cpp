@@ -112,7 +112,8 @@ TEST_F(zemStreamPageListTest, PrintingListsTheStreamWithItsBuiltPages)
             part->WriteContent(report.get(), nullptr);
             EXPECT_FALSE(Rows(*report).empty()) << part->GetCaption();
         }
-    EXPECT_EQ(stream, (std::vector<wxString>{"Units", "Line Density", "Base Density", "Constants", "Options"}));
+    EXPECT_EQ(stream, (std::vector<wxString>{"Units", "Line Density", "Base Density", "Relative Density",
+                                             "Heating Value", "Gas Data", "Constants", "Options"}));
     dialog.Hide();
 }
 
