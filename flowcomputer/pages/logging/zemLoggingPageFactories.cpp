@@ -1,0 +1,11 @@
+#include "pages/logging/zemLoggingPageFactories.h"
+
+#include "pages/logging/zemLoggingPage.h"
+#include "pages/logging/zemLoggingTab.h"
+#include "ui/zemPageList.h"
+
+void zemRegisterLoggingPageFactories()
+{
+    zemRegisterPageFactory("zemLoggingTab", &zemLoggingTab::Create);
+    zemRegisterPageFactory("zemLoggingPage", &zemLoggingPage::Create);
+}
