@@ -141,10 +141,20 @@ void zemLoggingTab::Extract()
     StoreAndDestroy(false);
     m_current = nullptr;
     if (!m_pageList.empty())
-        SelectPage(m_pageList.front());
+        SelectRecord(m_pageList.front());
 }
 
 void zemLoggingTab::SelectPage(zemPageClassInfo* info)
+{
+    // From outside the folder: the shown page is left as a click leaves it,
+    // so that no second child is made beside it. A page the unit's
+    // security hides is not shown by any way in.
+    if (info && GetUnit() && GetUnit()->IsItemHidden(uint32_t(info->GetPageNumber())))
+        return;
+    SelectRecord(info && StoreAndDestroy(true) ? info : nullptr);
+}
+
+void zemLoggingTab::SelectRecord(zemPageClassInfo* info)
 {
     for (wxToggleButton* button : m_buttons)
         button->SetValue(false);
@@ -164,10 +174,7 @@ void zemLoggingTab::SelectPage(zemPageClassInfo* info)
 
 void zemLoggingTab::ShowChild()
 {
-    if (!m_current || !m_container)
-        return;
-    // A page the unit's security hides is not shown by any way in.
-    if (GetUnit() && GetUnit()->IsItemHidden(uint32_t(m_current->GetPageNumber())))
+    if (!m_current || !m_container || m_child)
         return;
     wxWindowUpdateLocker frozen(this);
     m_child = zemShowChildPage(m_current, GetUnit(), m_container);
@@ -183,9 +190,9 @@ void zemLoggingTab::OnPageButton(wxCommandEvent& event)
 {
     const size_t index = size_t(event.GetId() - ID_FIRST_BUTTON);
     if (index < m_pageList.size() && StoreAndDestroy(true))
-        SelectPage(m_pageList[index]);
+        SelectRecord(m_pageList[index]);
     else
-        SelectPage(nullptr);
+        SelectRecord(nullptr);
 }
 
 void zemLoggingTab::BeforeDestroy()

@@ -47,6 +47,9 @@ public:
     // False when the child refused to be left; it then stays.
     bool StoreAndDestroy(bool store);
     bool ValidateChild();
+    // The buttons' step once the shown page is gone: the record's button
+    // down and its page shown; null puts the shown page's button back down.
+    void SelectRecord(zemPageClassInfo* info);
     void ShowChild();
 
     zemPage* GetChildPage() const { return m_child; }
