@@ -125,6 +125,15 @@ void zemLogSetupList::SelectRow(int row, bool redraw, bool ctrl, bool shift)
     m_editor->SelectLog(m_order[size_t(row)], false);
 }
 
+void zemLogSetupList::AdoptStoredOrder()
+{
+    for (size_t row = 0; row < m_order.size(); ++row)
+        m_order[row] = int(row);
+    for (int row = 0; row < GetRowCount(); ++row)
+        UpdateRowLabel(row);
+    RedrawGrid();
+}
+
 void zemLogSetupList::MoveUp()
 {
     if (m_order.size() < 2)

@@ -35,6 +35,8 @@ public:
     void ShowRow(int row);
     // A click on a row with the modifier keys held then.
     void SelectRow(int row, bool redraw, bool ctrl, bool shift);
+    // After the page stored: row r shows slot r; labels and selection stay.
+    void AdoptStoredOrder();
     void MoveUp();
     void MoveDown();
 

@@ -52,6 +52,12 @@ public:
     // stores). Not quiet, the cycle-limit box may be shown.
     void SelectLog(int slot, bool quiet);
     int GetCurrentSlot() const { return m_current; }
+    // The page stored and renumbered: the shown log is now in slot `row`.
+    void FollowStoredOrder(int row)
+    {
+        if (m_current != -1)
+            m_current = row;
+    }
 
     // The shown log measured against the log memory, from the controls.
     zemLogSizes ComputeSizes() const;

@@ -216,73 +216,83 @@ void zemLogSlots::Load(zemSetupData& setup)
 {
     for (auto& log : m_logs)
         log.reset();
-    m_sources.fill(nullptr);
-    for (zemSetupBlock* block : setup.FindBlocks({TAG_LOGS}))
-    {
-        auto* log = dynamic_cast<zemLogBlock*>(block);
-        if (!log || log->reference >= SLOT_COUNT)
-            continue; // no slot shows it; Store leaves it as it is
-        m_logs[log->reference].reset(new zemLogDataInfo(*log));
-        m_sources[log->reference] = block;
-    }
+    const std::array<zemLogBlock*, SLOT_COUNT> shown = ShownBlocks(setup);
+    for (int n = 0; n < SLOT_COUNT; ++n)
+        if (shown[size_t(n)])
+            m_logs[size_t(n)].reset(new zemLogDataInfo(*shown[size_t(n)]));
 }
 
-zemSetupBlock* zemLogSlots::LiveSource(zemSetupData& setup, int slot) const
+std::array<zemLogBlock*, zemLogSlots::SLOT_COUNT> zemLogSlots::ShownBlocks(zemSetupData& setup)
 {
-    zemSetupBlock* source = m_sources[size_t(slot)];
-    if (!source)
-        return nullptr;
+    // Of two blocks with one number the later is shown; one numbered 60 or
+    // more has no slot. Blocks are found anew each time: a setup read again
+    // (after an upload) holds new block objects.
+    std::array<zemLogBlock*, SLOT_COUNT> shown{};
     for (zemSetupBlock* block : setup.FindBlocks({TAG_LOGS}))
-        if (block == source)
-            return source;
-    return nullptr;
+        if (auto* log = dynamic_cast<zemLogBlock*>(block))
+            if (log->reference < SLOT_COUNT)
+                shown[log->reference] = log;
+    return shown;
 }
 
 int zemLogSlots::CountNewLogs(zemSetupData& setup) const
 {
+    const std::array<zemLogBlock*, SLOT_COUNT> shown = ShownBlocks(setup);
     int count = 0;
     for (int n = 0; n < SLOT_COUNT; ++n)
-        if (m_logs[size_t(n)] && !LiveSource(setup, n))
+        if (m_logs[size_t(n)] && !shown[size_t(n)])
             ++count;
     return count;
 }
 
 bool zemLogSlots::Store(zemSetupData& setup, const std::vector<int>& order)
 {
+    std::array<zemLogBlock*, SLOT_COUNT> target = ShownBlocks(setup);
+    const std::vector<int> position = zemLogPositions(order);
+    auto newNumber = [&](int n) { return size_t(n) < position.size() ? position[size_t(n)] : n; };
+    std::vector<std::pair<int, std::unique_ptr<zemLogDataInfo>>> unstored;
     bool all = true;
     for (int n = 0; n < SLOT_COUNT; ++n)
     {
-        zemSetupBlock* source = LiveSource(setup, n);
-        zemLogDataInfo* log = m_logs[size_t(n)].get();
+        zemLogBlock*& block = target[size_t(n)];
+        const zemLogDataInfo* log = m_logs[size_t(n)].get();
         if (!log)
         {
-            if (source)
+            if (block)
             {
-                setup.RemoveBlock(source);
-                delete source;
+                setup.RemoveBlock(block);
+                delete block;
+                block = nullptr;
             }
-            m_sources[size_t(n)] = nullptr;
             continue;
         }
-        if (!source)
+        if (!block)
         {
             zemSetupBlock* created = setup.CreateBlock(TAG_LOGS);
-            if (!dynamic_cast<zemLogBlock*>(created) || !setup.AddBlock(created))
+            block = dynamic_cast<zemLogBlock*>(created);
+            if (!block || !setup.AddBlock(created))
             {
                 delete created;
-                m_sources[size_t(n)] = nullptr;
+                block = nullptr;
                 all = false;
+                unstored.emplace_back(newNumber(n), std::move(m_logs[size_t(n)]));
                 continue;
             }
-            source = created;
         }
-        m_sources[size_t(n)] = source;
-        static_cast<zemLogDataInfo&>(*dynamic_cast<zemLogBlock*>(source)) = *log;
+        static_cast<zemLogDataInfo&>(*block) = *log;
     }
-    const std::vector<int> position = zemLogPositions(order);
     for (int n = 0; n < SLOT_COUNT; ++n)
-        if (m_sources[size_t(n)] && size_t(n) < position.size())
-            dynamic_cast<zemLogBlock*>(m_sources[size_t(n)])->reference = uint16_t(position[size_t(n)]);
+        if (target[size_t(n)])
+            target[size_t(n)]->reference = uint16_t(newNumber(n));
+    // The slots follow the new numbers, so that a later store finds each log's block.
+    Load(setup);
+    // A log the setup could not take stays the page's, at its new number.
+    for (auto& kept : unstored)
+        if (kept.first >= 0 && kept.first < SLOT_COUNT && !m_logs[size_t(kept.first)])
+        {
+            kept.second->reference = uint16_t(kept.first);
+            m_logs[size_t(kept.first)] = std::move(kept.second);
+        }
     return all;
 }
 

@@ -75,9 +75,9 @@ std::vector<int> zemLogPositions(const std::vector<int>& order);
 // Blocks the setup can still take.
 int zemFreeBlockCount(const zemSetupData& setup);
 
-// The page's own copies of the logs, one slot per log number. Each slot
-// remembers the block it came from, so that blocks no slot shows (numbers
-// of 60 and more, the earlier of two with one number) are kept untouched.
+// The page's own copies of the logs, one slot per log number. Blocks no
+// slot shows (numbers of 60 and more, the earlier of two with one number)
+// are kept untouched.
 class zemLogSlots
 {
 public:
@@ -93,16 +93,16 @@ public:
     // Logs that have no block yet.
     int CountNewLogs(zemSetupData& setup) const;
     // Writes the logs back and numbers each by the row that shows it
-    // (`order`: row r shows slot order[r]). A log the setup has no room
-    // for is left out; false then.
+    // (`order`: row r shows slot order[r]); the slots are then loaded again,
+    // so slot r holds the log row r showed. A log the setup has no room for
+    // is left out; false then.
     bool Store(zemSetupData& setup, const std::vector<int>& order);
 
     // Bytes of the cycle-based logs, leaving out one slot (-1: none).
     uint64_t CycleBytes(zemFCIdManager* dictionary, int except = -1) const;
 
 private:
-    zemSetupBlock* LiveSource(zemSetupData& setup, int slot) const;
+    static std::array<zemLogBlock*, SLOT_COUNT> ShownBlocks(zemSetupData& setup);
 
     std::array<std::unique_ptr<zemLogDataInfo>, SLOT_COUNT> m_logs;
-    std::array<zemSetupBlock*, SLOT_COUNT> m_sources{};
 };

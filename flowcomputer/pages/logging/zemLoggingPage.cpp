@@ -70,7 +70,11 @@ void zemLoggingPage::Store()
     if (!m_editor || !setup)
         return;
     m_editor->SelectLog(-1, true);
+    const int shownRow = m_list->RowOfSlot(m_editor->GetCurrentSlot());
     m_slots.Store(*setup, m_list->GetOrder());
+    // Slot r now holds the log of row r: the rows and the editor follow.
+    m_list->AdoptStoredOrder();
+    m_editor->FollowStoredOrder(shownRow);
 }
 
 bool zemLoggingPage::Validate()

@@ -154,8 +154,10 @@ TEST(zemLogSlots, Store_NumbersEachLogByTheRowThatShowsIt)
     EXPECT_EQ(1, t.LogNamed("L0")->reference);
     EXPECT_EQ(5, t.LogNamed("L4")->reference);
     EXPECT_EQ(6u, t.Logs().size());
-    // Storing again with the same rows gives the same numbers.
-    EXPECT_TRUE(slots.Store(t.Setup(), order));
+    // The slots follow the new numbers: storing them again in their own order changes nothing.
+    EXPECT_EQ("L5", slots.Get(0)->setupName);
+    EXPECT_TRUE(slots.Store(t.Setup(), Identity()));
+    EXPECT_EQ(6u, t.Logs().size());
     EXPECT_EQ(0, t.LogNamed("L5")->reference);
     EXPECT_EQ(1, t.LogNamed("L0")->reference);
 }
@@ -286,5 +288,38 @@ TEST(zemLogSlots, Positions_TheRowOfEachSlot)
 {
     EXPECT_EQ((std::vector<int>{2, 0, 1}), zemLogPositions({1, 2, 0}));
     EXPECT_EQ((std::vector<int>{0, 1}), zemLogPositions({0, 1}));
+}
+} // namespace
+
+namespace
+{
+// Regression: the slots held the blocks they were read from; an upload reads
+// the setup again into new blocks, and the next store added every log twice.
+TEST(zemLogSlots, Store_AfterTheSetupWasReadAgainFindsEachLogsNewBlock)
+{
+    zemLoggingTestUnit t;
+    t.Add(9001);
+    t.AddLog(0, "A", {{9001, 0}});
+    t.AddLog(1, "B", {{9001, 0}});
+    zemLogSlots slots;
+    slots.Load(t.Setup());
+    std::vector<int> order = Identity();
+    std::swap(order[0], order[1]);
+    ASSERT_TRUE(slots.Store(t.Setup(), order));
+    for (zemLogBlock* old : t.Logs())
+    {
+        auto* copy = dynamic_cast<zemLogBlock*>(t.Setup().CreateBlock(zemMakeTag("LOGS")));
+        static_cast<zemLogDataInfo&>(*copy) = *old;
+        t.Setup().RemoveBlock(old);
+        delete old;
+        ASSERT_TRUE(t.Setup().AddBlock(copy));
+    }
+    slots.Get(0)->numberOfRecords = 99;
+    EXPECT_EQ(0, slots.CountNewLogs(t.Setup()));
+    ASSERT_TRUE(slots.Store(t.Setup(), Identity()));
+    ASSERT_EQ(2u, t.Logs().size());
+    EXPECT_EQ(0, t.LogNamed("B")->reference);
+    EXPECT_EQ(99u, t.LogNamed("B")->numberOfRecords);
+    EXPECT_EQ(1, t.LogNamed("A")->reference);
 }
 } // namespace

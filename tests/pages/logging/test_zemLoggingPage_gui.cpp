@@ -286,3 +286,30 @@ TEST_F(zemLoggingPageTest, ReadOnly_ShowsTheBannerAboveTheEditor)
     EXPECT_TRUE(page->IsReadOnly());
 }
 } // namespace
+
+namespace
+{
+// Regression: storing an unchanged page again changed the setup, so closing
+// after an upload asked to discard changes.
+TEST_F(zemLoggingPageTest, Store_AgainWithoutChangesLeavesTheSetupAsItWas)
+{
+    AddLog(3, "Hourly flow", LoggableIds(9001, 2), 50);
+    zemMessageRecorder boxes;
+    zemLoggingPage* page = HostPage();
+    page->GetEditor()->GetIdList()->ReceiveIds({t->Ids().FindById(9005, 0) ? t->Ids().FindById(9005, 0) : Loggable(9005)});
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    const wxString stored = Current().GetContentDigest();
+    ASSERT_FALSE(stored.empty());
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(page->Validate());
+        page->Store();
+        EXPECT_EQ(stored, Current().GetContentDigest()) << i;
+    }
+    page->Extract();
+    page->Store();
+    EXPECT_EQ(stored, Current().GetContentDigest());
+    EXPECT_EQ(2u, Logs().size());
+}
+} // namespace

@@ -1,0 +1,195 @@
+// The real program with the real plug-in against the simulated unit over
+// TCP: a data log made on the "Data Logs" page, uploaded, read again and
+// saved in the setup's report.
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/modalhook.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include "../../views/zemProgramFixture.h"
+#include "pages/logging/zemLogSetupList.h"
+#include "pages/logging/zemLogSetupPage.h"
+#include "pages/logging/zemLoggingPage.h"
+#include "pages/logging/zemLoggingTab.h"
+#include "setup/zemLogBlock.h"
+#include "unit/zemFlowComputer.h"
+#include "setup/zemSetupData.h"
+#include "ui/zemIDList.h"
+#include "ui/zemIDTree.h"
+#include "ui/zemSetupWindow.h"
+#include "views/zemTabFrameDialog.h"
+
+namespace
+{
+using zemLoggingPageEndToEnd = zemProgramEndToEnd;
+
+// The plug-in's objects carry its own type records: reached by static casts.
+zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
+{
+    for (zemTabPageRecord* record : window->GetRecords())
+        if (record->title == "Setup")
+            return static_cast<zemSetupTabWnd*>(record->page);
+    return nullptr;
+}
+
+bool ClickTab(wxNotebook* book, const wxString& title)
+{
+    for (size_t to = 0; to < book->GetPageCount(); ++to)
+    {
+        if (book->GetPageText(to) != title)
+            continue;
+        const int from = book->GetSelection();
+        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
+        changing.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changing);
+        if (!changing.IsAllowed())
+            return false;
+        book->ChangeSelection(to);
+        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
+        changed.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changed);
+        return true;
+    }
+    return false;
+}
+
+// The "Logging" tab's "Data Logs" page.
+zemLoggingPage* ShowDataLogs(zemSetupTabWnd* setup)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book || !ClickTab(book, "Logging"))
+        return nullptr;
+    auto* folder = static_cast<zemLoggingTab*>(setup->GetCurrentPage());
+    if (!folder || !folder->GetChildPage() || folder->GetChildPage()->GetClassInfo()->GetClassName() != "zemLoggingPage")
+        return nullptr;
+    return static_cast<zemLoggingPage*>(folder->GetChildPage());
+}
+
+// The first id rows of a tree, depth first.
+void FirstIds(zemIDTree* tree, const wxTreeItemId& from, std::vector<wxTreeItemId>& out, size_t count)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(from, cookie); child.IsOk() && out.size() < count;
+         child = tree->GetNextChild(from, cookie))
+    {
+        if (tree->HasChildren(child))
+            FirstIds(tree, child, out, count);
+        else
+            out.push_back(child);
+    }
+}
+
+std::vector<uint8_t> Utf16Be(const wxString& text)
+{
+    std::vector<uint8_t> wide;
+    for (wxUniChar c : text)
+    {
+        wide.push_back(uint8_t(c.GetValue() >> 8));
+        wide.push_back(uint8_t(c.GetValue()));
+    }
+    return wide;
+}
+
+bool Holds(const std::vector<uint8_t>& image, const std::vector<uint8_t>& bytes)
+{
+    return std::search(image.begin(), image.end(), bytes.begin(), bytes.end()) != image.end();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        wxYield();
+}
+
+void Tool(wxWindow* frame, int id)
+{
+    wxCommandEvent tool(wxEVT_TOOL, id);
+    tool.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(tool);
+}
+
+// Takes the parts the selection dialog offers as they are.
+class SaveSelectionAnswer : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        return dialog->GetTitle() == "Select parts to save..." ? wxID_OK : wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheReport)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    Settle();
+
+    zemLoggingPage* page = ShowDataLogs(setupWnd);
+    ASSERT_NE(nullptr, page);
+    Settle();
+    zemLogSetupPage* editor = page->GetEditor();
+    zemIDTree* tree = editor->GetTree();
+    std::vector<wxTreeItemId> items;
+    FirstIds(tree, tree->GetRootItem(), items, 2);
+    ASSERT_EQ(2u, items.size());
+    tree->SelectItem(items[0]);
+    tree->SelectItem(items[1], wxTreeItemId(), false);
+    ASSERT_EQ(2u, tree->GetSelectedIds().size());
+    wxCommandEvent place(wxEVT_MENU, 6000); // the tree's "ID List" entry
+    tree->GetEventHandler()->ProcessEvent(place);
+    ASSERT_EQ(2u, editor->GetIdList()->GetIdReferences().size());
+    const std::vector<zemIdReference> chosen = editor->GetIdList()->GetIdReferences();
+    editor->GetNameField()->ChangeValue("Hourly flow");
+    editor->GetRecordsField()->SetValue("50");
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const std::vector<uint8_t> image = setup->StoredImage();
+    EXPECT_TRUE(Holds(image, {'L', 'O', 'G', 'S'}));
+    EXPECT_TRUE(Holds(image, Utf16Be("Hourly flow"))) << "the unit stored the uploaded log";
+
+    // Regression: the upload reads the setup again into new blocks, and storing
+    // the page on leaving added the log a second time.
+    {
+        zemSetupData* data = page->GetUnit()->GetSetupData();
+        const wxString uploaded = data->GetContentDigest();
+        page->Store();
+        EXPECT_EQ(1u, data->FindBlocks({zemMakeTag("LOGS")}).size());
+        EXPECT_EQ(uploaded, data->GetContentDigest());
+    }
+    // A new setup window reads the unit again.
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, SetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+    page = ShowDataLogs(setupWnd);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("Hourly flow", page->GetList()->GetLabel(0));
+    EXPECT_EQ("Hourly flow", page->GetEditor()->GetNameField()->GetValue());
+    EXPECT_EQ("50", page->GetEditor()->GetRecordsField()->GetValue());
+    EXPECT_EQ(chosen, page->GetEditor()->GetIdList()->GetIdReferences());
+
+    // The saved report holds the overview and the log.
+    SaveSelectionAnswer selection;
+    selection.Register();
+    const wxString file = dir.Path() + "/setup.pdf";
+    EXPECT_TRUE(setupWnd->SaveTo(file));
+    selection.Unregister();
+    std::string text;
+    for (char c : zemRunOutput("pdftotext '" + file + "' - 2>&1"))
+        if (c != ' ')
+            text += c;
+    EXPECT_NE(std::string::npos, text.find("Logdatamemoryoverview:")) << text;
+    EXPECT_NE(std::string::npos, text.find("Hourlyflow")) << text;
+    EXPECT_TRUE(Texts().empty());
+}
