@@ -6,18 +6,24 @@
 #include <wx/app.h>
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
+#include <wx/checkbox.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include "../../views/zemProgramFixture.h"
+#include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLogSetupList.h"
 #include "pages/logging/zemLogSetupPage.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "pages/logging/zemLoggingTab.h"
+#include "setup/zemAlarmLogBlocks.h"
+#include "setup/zemAuditBlock.h"
 #include "setup/zemLogBlock.h"
 #include "unit/zemFlowComputer.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemIDList.h"
 #include "ui/zemIDTree.h"
+#include "ui/zemStatusBitTree.h"
 #include "ui/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
 
@@ -65,6 +71,29 @@ zemLoggingPage* ShowDataLogs(zemSetupTabWnd* setup)
     if (!folder || !folder->GetChildPage() || folder->GetChildPage()->GetClassInfo()->GetClassName() != "zemLoggingPage")
         return nullptr;
     return static_cast<zemLoggingPage*>(folder->GetChildPage());
+}
+
+// The Logging tab's folder.
+zemLoggingTab* ShowLogging(zemSetupTabWnd* setup)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book || !ClickTab(book, "Logging"))
+        return nullptr;
+    return static_cast<zemLoggingTab*>(setup->GetCurrentPage());
+}
+
+// A click on one of the folder's buttons; the page it shows, of its class name.
+zemPage* ClickButton(zemLoggingTab* folder, int id, const wxString& className)
+{
+    auto* button = dynamic_cast<wxToggleButton*>(folder->FindWindow(id));
+    if (!button)
+        return nullptr;
+    button->SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    zemPage* page = folder->GetChildPage();
+    return page && page->GetClassInfo()->GetClassName() == className ? page : nullptr;
 }
 
 // The first id rows of a tree, depth first.
@@ -191,5 +220,110 @@ TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheR
             text += c;
     EXPECT_NE(std::string::npos, text.find("Logdatamemoryoverview:")) << text;
     EXPECT_NE(std::string::npos, text.find("Hourlyflow")) << text;
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    Settle();
+    zemLoggingTab* folder = ShowLogging(setupWnd);
+    ASSERT_NE(nullptr, folder);
+    // Ids from the page's own tree through its "ID List" entry.
+    auto choose = [](zemFixedLogPage* page, size_t count) {
+        zemIDTree* tree = page->GetTree();
+        std::vector<wxTreeItemId> items;
+        FirstIds(tree, tree->GetRootItem(), items, count);
+        for (size_t i = 0; i < items.size(); ++i)
+            tree->SelectItem(items[i], wxTreeItemId(), i == 0);
+        wxCommandEvent place(wxEVT_MENU, 6000);
+        tree->GetEventHandler()->ProcessEvent(place);
+        return page->GetIdList()->GetIdReferences();
+    };
+
+    auto* details = static_cast<zemFixedLogPage*>(ClickButton(folder, 6004, "zemAlarmDetailsPage"));
+    ASSERT_NE(nullptr, details);
+    ASSERT_EQ(2u, choose(details, 2).size());
+    // Two bits of one status id and one of another, ticked in the trigger tree.
+    zemCheckStatusBitTree* triggers = static_cast<zemAlarmDetailsPage*>(details)->GetTriggerTree();
+    const zemStatusBitModel& model = triggers->GetModel();
+    const zemStatusBit* a = nullptr;
+    const zemStatusBit* b = nullptr;
+    const zemStatusBit* c = nullptr;
+    for (const zemStatusBit* first : model.GetAllBits())
+        for (const zemStatusBit* bit : model.GetAllBits())
+            if (!b && first != bit && first->row.IsOk() && bit->row.IsOk() &&
+                first->GetReference() == bit->GetReference() && first->GetMask() != bit->GetMask())
+            {
+                a = first;
+                b = bit;
+            }
+    ASSERT_TRUE(a && b);
+    for (const zemStatusBit* bit : model.GetAllBits())
+        if (!c && bit->row.IsOk() && !(bit->GetReference() == a->GetReference()))
+            c = bit;
+    ASSERT_NE(nullptr, c);
+    // The bits go with the tree when the page is left: their values are kept.
+    zemStatusBitSelection first(a->GetReference(), a->GetMask() | b->GetMask()), other(c->GetReference(), c->GetMask());
+    triggers->SetStatusIds({&first, &other});
+
+    auto* audit = static_cast<zemAuditLogPage*>(ClickButton(folder, 6001, "zemAuditLogPage"));
+    ASSERT_NE(nullptr, audit);
+    for (int bit = 0; bit < 4; ++bit)
+        audit->GetBox(bit)->SetValue(bit == 0); // "Faults" only
+    ASSERT_EQ(1u, choose(audit, 1).size());
+
+    auto* list = static_cast<zemFixedLogPage*>(ClickButton(folder, 6005, "zemAlarmListPage"));
+    ASSERT_NE(nullptr, list);
+    const std::vector<zemIdReference> listed = choose(list, 3);
+    ASSERT_EQ(3u, listed.size());
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const std::vector<uint8_t> image = setup->StoredImage();
+    for (const char* tag : {"ADET", "AUD ", "ALIS"})
+        EXPECT_TRUE(Holds(image, std::vector<uint8_t>(tag, tag + 4))) << tag;
+
+    // A new read: the unit's image holds what the pages were left with.
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, SetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+    folder = ShowLogging(setupWnd);
+    ASSERT_NE(nullptr, folder);
+    zemSetupData* data = folder->GetUnit()->GetSetupData();
+    auto* adet = static_cast<zemAlarmDetailsBlock*>(data->FindBlock(zemMakeTag("ADET")));
+    ASSERT_NE(nullptr, adet);
+    ASSERT_EQ(2u, adet->GetAlarms().size());
+    for (const zemAlarmTrigger* entry : adet->GetAlarms())
+        EXPECT_TRUE(entry->reference == first.id || entry->reference == other.id);
+    for (const zemAlarmTrigger* entry : adet->GetAlarms())
+        EXPECT_EQ(entry->reference == first.id ? first.mask : other.mask, entry->mask);
+    EXPECT_EQ(2, adet->GetIdCount());
+    auto* aud = static_cast<zemAuditBlock*>(data->FindBlock(zemMakeTag("AUD ")));
+    ASSERT_NE(nullptr, aud);
+    EXPECT_EQ(0x1u, aud->m_mask);
+    EXPECT_EQ(1u, aud->m_ids.size());
+    auto* alis = static_cast<zemAlarmListBlock*>(data->FindBlock(zemMakeTag("ALIS")));
+    ASSERT_NE(nullptr, alis);
+    EXPECT_EQ(3, alis->GetIdCount());
+
+    details = static_cast<zemFixedLogPage*>(ClickButton(folder, 6004, "zemAlarmDetailsPage"));
+    ASSERT_NE(nullptr, details);
+    EXPECT_EQ(2u, details->GetIdList()->GetIdReferences().size());
+    audit = static_cast<zemAuditLogPage*>(ClickButton(folder, 6001, "zemAuditLogPage"));
+    ASSERT_NE(nullptr, audit);
+    EXPECT_TRUE(audit->GetBox(0)->GetValue());
+    EXPECT_FALSE(audit->GetBox(3)->GetValue());
+    list = static_cast<zemFixedLogPage*>(ClickButton(folder, 6005, "zemAlarmListPage"));
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(listed, list->GetIdList()->GetIdReferences());
     EXPECT_TRUE(Texts().empty());
 }
