@@ -11,6 +11,7 @@
 #include <wx/tglbtn.h>
 
 #include "../../views/zemProgramFixture.h"
+#include "../../ui/zemSetupWindowDriver.h"
 #include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLogSetupList.h"
 #include "pages/logging/zemLogSetupPage.h"
@@ -31,41 +32,11 @@ namespace
 {
 using zemLoggingPageEndToEnd = zemProgramEndToEnd;
 
-// The plug-in's objects carry its own type records: reached by static casts.
-zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-{
-    for (zemTabPageRecord* record : window->GetRecords())
-        if (record->title == "Setup")
-            return static_cast<zemSetupTabWnd*>(record->page);
-    return nullptr;
-}
-
-bool ClickTab(wxNotebook* book, const wxString& title)
-{
-    for (size_t to = 0; to < book->GetPageCount(); ++to)
-    {
-        if (book->GetPageText(to) != title)
-            continue;
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        if (!changing.IsAllowed())
-            return false;
-        book->ChangeSelection(to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-        return true;
-    }
-    return false;
-}
-
 // The "Logging" tab's "Data Logs" page.
 zemLoggingPage* ShowDataLogs(zemSetupTabWnd* setup)
 {
     auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-    if (!book || !ClickTab(book, "Logging"))
+    if (!book || !zemClickTab(book, "Logging"))
         return nullptr;
     auto* folder = static_cast<zemLoggingTab*>(setup->GetCurrentPage());
     if (!folder || !folder->GetChildPage() || folder->GetChildPage()->GetClassInfo()->GetClassName() != "zemLoggingPage")
@@ -77,7 +48,7 @@ zemLoggingPage* ShowDataLogs(zemSetupTabWnd* setup)
 zemLoggingTab* ShowLogging(zemSetupTabWnd* setup)
 {
     auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-    if (!book || !ClickTab(book, "Logging"))
+    if (!book || !zemClickTab(book, "Logging"))
         return nullptr;
     return static_cast<zemLoggingTab*>(setup->GetCurrentPage());
 }
@@ -110,33 +81,9 @@ void FirstIds(zemIDTree* tree, const wxTreeItemId& from, std::vector<wxTreeItemI
     }
 }
 
-std::vector<uint8_t> Utf16Be(const wxString& text)
-{
-    std::vector<uint8_t> wide;
-    for (wxUniChar c : text)
-    {
-        wide.push_back(uint8_t(c.GetValue() >> 8));
-        wide.push_back(uint8_t(c.GetValue()));
-    }
-    return wide;
-}
-
 bool Holds(const std::vector<uint8_t>& image, const std::vector<uint8_t>& bytes)
 {
     return std::search(image.begin(), image.end(), bytes.begin(), bytes.end()) != image.end();
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        wxYield();
-}
-
-void Tool(wxWindow* frame, int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(tool);
 }
 
 // Takes the parts the selection dialog offers as they are.
@@ -157,13 +104,13 @@ TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheR
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    zemSetupTabWnd* setupWnd = zemFindSetupWindow(window);
     ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSettle();
 
     zemLoggingPage* page = ShowDataLogs(setupWnd);
     ASSERT_NE(nullptr, page);
-    Settle();
+    zemSettle();
     zemLogSetupPage* editor = page->GetEditor();
     zemIDTree* tree = editor->GetTree();
     std::vector<wxTreeItemId> items;
@@ -179,11 +126,11 @@ TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheR
     editor->GetNameField()->ChangeValue("Hourly flow");
     editor->GetRecordsField()->SetValue("50");
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    zemPressTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
     const std::vector<uint8_t> image = setup->StoredImage();
     EXPECT_TRUE(Holds(image, {'L', 'O', 'G', 'S'}));
-    EXPECT_TRUE(Holds(image, Utf16Be("Hourly flow"))) << "the unit stored the uploaded log";
+    EXPECT_TRUE(zemImageHoldsText(image, "Hourly flow")) << "the unit stored the uploaded log";
 
     // Regression: the upload reads the setup again into new blocks, and storing
     // the page on leaving added the log a second time.
@@ -195,12 +142,12 @@ TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheR
         EXPECT_EQ(uploaded, data->GetContentDigest());
     }
     // A new setup window reads the unit again.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+    zemPressTool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, zemFindSetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
     Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = zemFindSetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
+    zemSettle();
     page = ShowDataLogs(setupWnd);
     ASSERT_NE(nullptr, page);
     EXPECT_EQ("Hourly flow", page->GetList()->GetLabel(0));
@@ -229,9 +176,9 @@ TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    zemSetupTabWnd* setupWnd = zemFindSetupWindow(window);
     ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSettle();
     zemLoggingTab* folder = ShowLogging(setupWnd);
     ASSERT_NE(nullptr, folder);
     // Ids from the page's own tree through its "ID List" entry.
@@ -283,19 +230,19 @@ TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
     const std::vector<zemIdReference> listed = choose(list, 3);
     ASSERT_EQ(3u, listed.size());
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    zemPressTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
     const std::vector<uint8_t> image = setup->StoredImage();
     for (const char* tag : {"ADET", "AUD ", "ALIS"})
         EXPECT_TRUE(Holds(image, std::vector<uint8_t>(tag, tag + 4))) << tag;
 
     // A new read: the unit's image holds what the pages were left with.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+    zemPressTool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, zemFindSetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
     Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = zemFindSetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
+    zemSettle();
     folder = ShowLogging(setupWnd);
     ASSERT_NE(nullptr, folder);
     zemSetupData* data = folder->GetUnit()->GetSetupData();
