@@ -136,31 +136,27 @@ void zemLogSetupList::AdoptStoredOrder()
 
 void zemLogSetupList::MoveUp()
 {
-    if (m_order.size() < 2)
-        return;
-    int current = -1; // the anchor and the editor's log stay as they are
-    zemGridMoveUp(
-        m_selection,
-        [this](int a, int b) {
-            std::swap(m_order[size_t(a)], m_order[size_t(b)]);
-            std::swap(m_labels[size_t(a)], m_labels[size_t(b)]);
-        },
-        current);
-    RedrawGrid();
+    Move(true);
 }
 
 void zemLogSetupList::MoveDown()
 {
+    Move(false);
+}
+
+void zemLogSetupList::Move(bool up)
+{
     if (m_order.size() < 2)
         return;
-    int current = -1;
-    zemGridMoveDown(
-        m_selection,
-        [this](int a, int b) {
-            std::swap(m_order[size_t(a)], m_order[size_t(b)]);
-            std::swap(m_labels[size_t(a)], m_labels[size_t(b)]);
-        },
-        current);
+    int current = -1; // the anchor and the editor's log stay as they are
+    auto swap = [this](int a, int b) {
+        std::swap(m_order[size_t(a)], m_order[size_t(b)]);
+        std::swap(m_labels[size_t(a)], m_labels[size_t(b)]);
+    };
+    if (up)
+        zemGridMoveUp(m_selection, swap, current);
+    else
+        zemGridMoveDown(m_selection, swap, current);
     RedrawGrid();
 }
 

@@ -56,6 +56,8 @@ private:
     void OnMoveDown(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
     void FitColumn();
+    // A block of selected rows moves as one and stops at either end.
+    void Move(bool up);
 
     zemFlowComputer* m_unit;
     zemLoggingPage* m_page;

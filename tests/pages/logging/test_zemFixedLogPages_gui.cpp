@@ -11,6 +11,7 @@
 #include "ui/zemIDTree.h"
 #include "ui/zemStatusBitTree.h"
 #include "zemLoggingPagesFixture.h"
+#include "zemTriggerBits.h"
 
 namespace
 {
@@ -209,22 +210,8 @@ TEST_F(zemFixedLogPagesTest, AlarmDetails_KeepsItsBlockOnlyWithIdsAndTickedBits)
 
     // Two bits of one status id and one of another, as the tree shows them.
     const zemStatusBitModel& model = page->GetTriggerTree()->GetModel();
-    const zemStatusBit* a = nullptr;
-    const zemStatusBit* b = nullptr;
-    const zemStatusBit* c = nullptr;
-    for (const zemStatusBit* first : model.GetAllBits())
-        for (const zemStatusBit* bit : model.GetAllBits())
-            if (!b && first != bit && first->row.IsOk() && bit->row.IsOk() &&
-                first->GetReference() == bit->GetReference() && first->GetMask() != bit->GetMask())
-            {
-                a = first;
-                b = bit;
-            }
-    ASSERT_TRUE(a && b);
-    for (const zemStatusBit* bit : model.GetAllBits())
-        if (!c && bit->row.IsOk() && !(bit->GetReference() == a->GetReference()))
-            c = bit;
-    ASSERT_NE(nullptr, c);
+    const zemStatusBit *a, *b, *c;
+    ASSERT_TRUE(zemPickTriggerBits(model, a, b, c));
     auto* block = Add<zemAlarmDetailsBlock>("ADET");
     block->SetIdCount(1);
     block->SetId(0, ids[0]->GetIdNumber());

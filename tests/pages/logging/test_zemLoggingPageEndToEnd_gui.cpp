@@ -27,6 +27,7 @@
 #include "ui/zemStatusBitTree.h"
 #include "ui/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemTriggerBits.h"
 
 namespace
 {
@@ -199,22 +200,8 @@ TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
     // Two bits of one status id and one of another, ticked in the trigger tree.
     zemCheckStatusBitTree* triggers = static_cast<zemAlarmDetailsPage*>(details)->GetTriggerTree();
     const zemStatusBitModel& model = triggers->GetModel();
-    const zemStatusBit* a = nullptr;
-    const zemStatusBit* b = nullptr;
-    const zemStatusBit* c = nullptr;
-    for (const zemStatusBit* first : model.GetAllBits())
-        for (const zemStatusBit* bit : model.GetAllBits())
-            if (!b && first != bit && first->row.IsOk() && bit->row.IsOk() &&
-                first->GetReference() == bit->GetReference() && first->GetMask() != bit->GetMask())
-            {
-                a = first;
-                b = bit;
-            }
-    ASSERT_TRUE(a && b);
-    for (const zemStatusBit* bit : model.GetAllBits())
-        if (!c && bit->row.IsOk() && !(bit->GetReference() == a->GetReference()))
-            c = bit;
-    ASSERT_NE(nullptr, c);
+    const zemStatusBit *a, *b, *c;
+    ASSERT_TRUE(zemPickTriggerBits(model, a, b, c));
     // The bits go with the tree when the page is left: their values are kept.
     zemStatusBitSelection first(a->GetReference(), a->GetMask() | b->GetMask()), other(c->GetReference(), c->GetMask());
     triggers->SetStatusIds({&first, &other});

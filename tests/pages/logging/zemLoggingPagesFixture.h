@@ -5,6 +5,7 @@
 #include "../zemGeneralPagesFixture.h"
 #include "pages/logging/zemLoggingPageFactories.h"
 #include "setup/zemLogBlock.h"
+#include "zemLoggingTestUnit.h"
 
 // The offline unit of the page tests with loggable ids of its own: 8-byte
 // doubles numbered from 9001.
@@ -41,18 +42,6 @@ protected:
         EXPECT_TRUE(Current().AddBlock(log));
         return log;
     }
-    std::vector<zemLogBlock*> Logs()
-    {
-        std::vector<zemLogBlock*> logs;
-        for (zemSetupBlock* block : Current().FindBlocks({zemMakeTag("LOGS")}))
-            logs.push_back(dynamic_cast<zemLogBlock*>(block));
-        return logs;
-    }
-    zemLogBlock* LogNamed(const wxString& name)
-    {
-        for (zemLogBlock* log : Logs())
-            if (log->setupName == name)
-                return log;
-        return nullptr;
-    }
+    std::vector<zemLogBlock*> Logs() { return zemLogBlocks(Current()); }
+    zemLogBlock* LogNamed(const wxString& name) { return zemLogNamed(Current(), name); }
 };

@@ -9,6 +9,22 @@
 #include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
 
+// The setup's 'LOGS' blocks, and the one of a name (null when none).
+inline std::vector<zemLogBlock*> zemLogBlocks(zemSetupData& setup)
+{
+    std::vector<zemLogBlock*> logs;
+    for (zemSetupBlock* block : setup.FindBlocks({zemMakeTag("LOGS")}))
+        logs.push_back(dynamic_cast<zemLogBlock*>(block));
+    return logs;
+}
+inline zemLogBlock* zemLogNamed(zemSetupData& setup, const wxString& name)
+{
+    for (zemLogBlock* log : zemLogBlocks(setup))
+        if (log->setupName == name)
+            return log;
+    return nullptr;
+}
+
 // An offline unit with ids of the test's own: 8-byte doubles numbered from
 // 9001 and 4-byte words from 9101, all loggable.
 class zemLoggingTestUnit
@@ -39,20 +55,8 @@ public:
         Setup().AddBlock(log);
         return log;
     }
-    std::vector<zemLogBlock*> Logs()
-    {
-        std::vector<zemLogBlock*> logs;
-        for (zemSetupBlock* block : Setup().FindBlocks({zemMakeTag("LOGS")}))
-            logs.push_back(dynamic_cast<zemLogBlock*>(block));
-        return logs;
-    }
-    zemLogBlock* LogNamed(const wxString& name)
-    {
-        for (zemLogBlock* log : Logs())
-            if (log->setupName == name)
-                return log;
-        return nullptr;
-    }
+    std::vector<zemLogBlock*> Logs() { return zemLogBlocks(Setup()); }
+    zemLogBlock* LogNamed(const wxString& name) { return zemLogNamed(Setup(), name); }
 
     zemFlowComputer* unit;
     zemIdRows rows;
