@@ -5,6 +5,7 @@
 
 #include "ids/zemFCIdManager.h"
 #include "pages/logging/zemFixedLogPages.h"
+#include "pages/logging/zemLogSlots.h"
 #include "setup/zemAlarmLogBlocks.h"
 #include "setup/zemAuditBlock.h"
 #include "ui/zemIDList.h"
@@ -318,5 +319,106 @@ TEST_F(zemFixedLogPagesTest, PowerLog_KeepsALongerListFromAFileWhenUnchanged)
     const auto rows = PrintedRows(page);
     EXPECT_EQ((std::vector<wxString>{"IDs:"}), rows[0]);
     EXPECT_EQ(14u, rows.size());
+}
+} // namespace
+
+namespace
+{
+TEST_F(zemFixedLogPagesTest, Import_EachPageCopiesItsOwnBlock)
+{
+    const std::vector<zemIdType*> ids = Ids(9001, 2);
+    std::unique_ptr<zemSetupData> source(new zemSetupData(t->unit));
+    std::unique_ptr<zemSetupData> target(new zemSetupData(t->unit));
+    zemMessageRecorder boxes;
+    auto fill = [&](zemSetupBlock* block) {
+        if (auto* audit = dynamic_cast<zemAuditBlock*>(block))
+            audit->m_mask = 0x9;
+        if (auto* fixed = dynamic_cast<zemFixedLogBlock*>(block))
+        {
+            fixed->m_ids = {zemIdReference(ids[0]), zemIdReference(ids[1])};
+            fixed->m_readAccess = 11;
+            fixed->m_writeAccess = 12;
+        }
+        if (auto* list = dynamic_cast<zemAlarmListBlock*>(block))
+        {
+            list->SetIdCount(2);
+            list->SetId(0, ids[0]->GetIdNumber());
+            list->SetId(1, ids[1]->GetIdNumber());
+            list->SetReadAccess(11);
+            list->SetWriteAccess(12);
+        }
+    };
+    auto check = [&](zemSetupBlock* block) {
+        ASSERT_NE(nullptr, block);
+        if (auto* audit = dynamic_cast<zemAuditBlock*>(block))
+        {
+            EXPECT_EQ(0x9u, audit->m_mask);
+        }
+        if (auto* fixed = dynamic_cast<zemFixedLogBlock*>(block))
+        {
+            EXPECT_EQ(2u, fixed->m_ids.size());
+            EXPECT_EQ(11, fixed->m_readAccess);
+            EXPECT_EQ(12, fixed->m_writeAccess);
+        }
+        if (auto* list = dynamic_cast<zemAlarmListBlock*>(block))
+        {
+            EXPECT_EQ(2, list->GetIdCount());
+            EXPECT_EQ(ids[1]->GetIdNumber(), list->GetId(1));
+            EXPECT_EQ(11, list->GetReadAccess());
+            EXPECT_EQ(12, list->GetWriteAccess());
+        }
+    };
+    struct Case
+    {
+        const char* className;
+        uint32_t tag;
+    };
+    for (const Case& c : {Case{"zemAuditLogPage", zemMakeTag("AUD ")}, Case{"zemPowerLogPage", zemMakeTag("POW ")},
+                          Case{"zemAlarmListPage", zemMakeTag("ALIS")}})
+    {
+        SCOPED_TRACE(c.className);
+        const wxString name = c.className;
+        auto make = [&]() -> zemFixedLogPage* {
+            if (name == "zemAuditLogPage")
+                return HostPage<zemAuditLogPage>(c.className, "Audit Log");
+            if (name == "zemPowerLogPage")
+                return HostPage<zemPowerLogPage>(c.className, "Power Log");
+            return HostPage<zemAlarmListPage>(c.className, "Alarm List");
+        };
+        zemFixedLogPage* page = make();
+        zemFixedLogPage* other = make();
+        page->SetTargetSetup(target.get());
+        other->SetTargetSetup(source.get());
+        ASSERT_TRUE(page->AttachSource(other, nullptr));
+        const uint32_t tag = c.tag;
+        EXPECT_FALSE(page->Import());
+        EXPECT_EQ(nullptr, target->FindBlock(tag));
+        zemSetupBlock* from = source->CreateBlock(tag);
+        ASSERT_TRUE(source->AddBlock(from));
+        fill(from);
+        EXPECT_TRUE(page->Import());
+        check(target->FindBlock(tag));
+        t->frame->DestroyChildren();
+    }
+}
+
+// Regression: a new block the setup had no room for was dropped without a word at Store.
+TEST_F(zemFixedLogPagesTest, Validate_RefusesANewBlockTheSetupHasNoRoomFor)
+{
+    const std::vector<zemIdType*> ids = Ids(9001, 1);
+    Remove<zemAlarmListBlock>("ALIS");
+    while (zemFreeBlockCount(Current()) > 0)
+    {
+        zemSetupBlock* block = Current().CreateBlock(zemMakeTag("LOGS"));
+        dynamic_cast<zemLogBlock*>(block)->reference = 100;
+        ASSERT_TRUE(Current().AddBlock(block));
+    }
+    zemMessageRecorder boxes;
+    auto* page = HostPage<zemAlarmListPage>("zemAlarmListPage", "Alarm List");
+    EXPECT_TRUE(page->Validate()) << "nothing to add yet";
+    page->GetIdList()->ReceiveIds(ids);
+    EXPECT_FALSE(page->Validate());
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ("Setup full", boxes.Boxes().back().caption);
 }
 } // namespace

@@ -313,3 +313,22 @@ TEST_F(zemLoggingPageTest, Store_AgainWithoutChangesLeavesTheSetupAsItWas)
     EXPECT_EQ(2u, Logs().size());
 }
 } // namespace
+
+namespace
+{
+// Regression: a new log the setup had no room for was dropped without a word at Store.
+TEST_F(zemLoggingPageTest, Validate_RefusesANewLogTheSetupHasNoRoomFor)
+{
+    zemIdType* id = Loggable(9001);
+    while (zemFreeBlockCount(Current()) > 0)
+        AddLog(100, "Outside", {});
+    zemMessageRecorder boxes;
+    zemLoggingPage* page = HostPage();
+    EXPECT_TRUE(page->Validate());
+    ASSERT_TRUE(page->GetEditor()->GetIdList()->ReceiveIds({id}));
+    EXPECT_FALSE(page->Validate());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Setup full", boxes.Boxes()[0].caption);
+    EXPECT_NE(nullptr, page->GetSlots().Get(0)) << "the log stays the page's";
+}
+} // namespace
