@@ -51,6 +51,8 @@ zemLogSetupList::zemLogSetupList(zemFlowComputer* unit, zemLoggingPage* page, wx
 
 void zemLogSetupList::Rebuild()
 {
+    // The grid may move its cursor while rows come and go: no selection then.
+    m_inClick = true;
     m_grid->BeginBatch();
     if (m_grid->GetNumberRows() > 0)
         m_grid->DeleteRows(0, m_grid->GetNumberRows());
@@ -74,6 +76,7 @@ void zemLogSetupList::Rebuild()
     m_grid->EndBatch();
     FitColumn();
     Layout();
+    m_inClick = false;
 }
 
 void zemLogSetupList::FitColumn()

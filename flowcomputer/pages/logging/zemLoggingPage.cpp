@@ -55,6 +55,8 @@ void zemLoggingPage::Extract()
     zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
     if (!m_list || !setup)
         return;
+    // Nothing shown is stored into the slots about to be loaded.
+    m_editor->Reset();
     m_slots.Load(*setup);
     m_list->Rebuild();
     for (int row = 0; row < m_list->GetRowCount(); ++row)

@@ -332,3 +332,22 @@ TEST_F(zemLoggingPageTest, Validate_RefusesANewLogTheSetupHasNoRoomFor)
     EXPECT_NE(nullptr, page->GetSlots().Get(0)) << "the log stays the page's";
 }
 } // namespace
+
+namespace
+{
+// Extract again drops what the editor showed: nothing of it reaches the new slots.
+TEST_F(zemLoggingPageTest, Extract_AgainLoadsTheSetupWithoutTheEditorsEdits)
+{
+    zemLogBlock* block = AddLog(0, "Stored", LoggableIds(9001, 1), 20);
+    zemMessageRecorder boxes;
+    zemLoggingPage* page = HostPage();
+    page->GetEditor()->GetNameField()->ChangeValue("Typed");
+    page->GetEditor()->GetRecordsField()->ChangeValue("99");
+    block->setupName = "Changed";
+    page->Extract();
+    EXPECT_EQ("Changed", page->GetSlots().Get(0)->setupName);
+    EXPECT_EQ(20u, page->GetSlots().Get(0)->numberOfRecords);
+    EXPECT_EQ("Changed", page->GetEditor()->GetNameField()->GetValue());
+    EXPECT_EQ("Changed", page->GetList()->GetLabel(0));
+}
+} // namespace
