@@ -1,5 +1,6 @@
 #include "pages/stream/zemStreamPageFactories.h"
 
+#include "pages/logging/zemPresetCounterPage.h"
 #include "pages/stream/zemStreamPageList.h"
 #include "pages/stream/zemStreamSimplePages.h"
 #include "ui/zemPageList.h"
@@ -10,4 +11,7 @@ void zemRegisterStreamPageFactories()
     zemRegisterPageFactory("zemUnitsPage", &zemUnitsPage::Create);
     zemRegisterPageFactory("zemConstantsPage", &zemConstantsPage::Create);
     zemRegisterPageFactory("zemModeSwitchPage", &zemModeSwitchPage::Create);
+
+    // Preset counters of the stream.
+    zemRegisterPageFactory("zemPresetCountersStream", &zemPresetCountersStream::Create);
 }
