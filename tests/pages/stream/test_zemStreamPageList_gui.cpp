@@ -112,7 +112,7 @@ TEST_F(zemStreamPageListTest, PrintingListsTheStreamWithItsBuiltPages)
             part->WriteContent(report.get(), nullptr);
             EXPECT_FALSE(Rows(*report).empty()) << part->GetCaption();
         }
-    EXPECT_EQ(stream, (std::vector<wxString>{"Units", "Constants", "Options"}));
+    EXPECT_EQ(stream, (std::vector<wxString>{"Units", "Constants", "Options", "Preset Counters"}));
     dialog.Hide();
 }
 
