@@ -1,0 +1,310 @@
+// The real program with the real plug-in against the simulated unit over
+// TCP: the Stream 1 folder read from a one-stream setup, its pages edited,
+// uploaded, read again and saved as a PDF.
+#include <algorithm>
+#include <cmath>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/modalhook.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include "../../views/zemProgramFixture.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
+#include "ids/zemIdValue.h"
+#include "pages/logging/zemPresetCounterPage.h"
+#include "setup/zemAdditionalDataBlock.h"
+#include "setup/zemPresetDataBlock.h"
+#include "setup/zemSetupData.h"
+#include "ui/zemGenericPage.h"
+#include "ui/zemImportParts.h"
+#include "ui/zemPageList.h"
+#include "ui/zemSetupWindow.h"
+#include "unit/zemFlowComputer.h"
+#include "views/zemTabFrameDialog.h"
+
+namespace
+{
+constexpr uint32_t kStream1 = 1u << 24;
+constexpr uint32_t kUnits = kStream1 | 0x0C, kConstants = kStream1 | 0x0D, kOptions = kStream1 | 0x0E,
+                   kCounters = kStream1 | 0x25;
+constexpr uint16_t kPressureUnit = 1162, kBasePressure = 1154, kFirstOption = 1144;
+const char* const kCounter = "id_sbv_metric_ctr_pos_nV_line";
+
+// Answers the selection of parts to save with OK, whatever is ticked.
+class SaveAnswer : public wxModalDialogHook
+{
+public:
+    std::vector<wxString> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog->GetTitle() != "Select parts to save...")
+            return wxID_NONE;
+        titles.push_back(dialog->GetTitle());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class zemStreamFolderEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        zemProgramEndToEnd::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // A new unit's setup: one gas ultrasonic stream, every selection 0.
+        defaults = new zemFlowComputer();
+        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
+        ASSERT_EQ(1, defaults->GetStreamCount());
+        uint32_t size = 0;
+        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        free(image);
+    }
+    void TearDown() override
+    {
+        zemProgramEndToEnd::TearDown();
+        if (defaults)
+            defaults->Release();
+    }
+
+    // The plug-in's objects carry its own type records: static casts only.
+    static zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
+    {
+        for (zemTabPageRecord* record : window->GetRecords())
+            if (record->title == "Setup")
+                return static_cast<zemSetupTabWnd*>(record->page);
+        return nullptr;
+    }
+    static bool ClickTab(wxNotebook* book, const wxString& title)
+    {
+        for (size_t to = 0; to < book->GetPageCount(); ++to)
+        {
+            if (book->GetPageText(to) != title)
+                continue;
+            const int from = book->GetSelection();
+            wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
+            changing.SetEventObject(book);
+            book->GetEventHandler()->ProcessEvent(changing);
+            if (!changing.IsAllowed())
+                return false;
+            book->ChangeSelection(to);
+            wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
+            changed.SetEventObject(book);
+            book->GetEventHandler()->ProcessEvent(changed);
+            return true;
+        }
+        return false;
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            wxYield();
+    }
+    static void Tool(wxWindow* frame, int id)
+    {
+        wxCommandEvent tool(wxEVT_TOOL, id);
+        tool.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(tool);
+    }
+    // Reads the setup and opens the "Stream 1" tab; its folder page or null.
+    zemSetupWindowPage* ReadAndOpenStream1(zemConnectedDialog* window)
+    {
+        Press(Menu(window), zemID_OPS_READ_SETUP);
+        setupWnd = SetupWindow(window);
+        if (!setupWnd)
+            return nullptr;
+        Settle();
+        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+        if (!book || !ClickTab(book, "Stream 1"))
+            return nullptr;
+        Settle();
+        return static_cast<zemSetupWindowPage*>(setupWnd->GetCurrentPage());
+    }
+    static zemConnectionMenu* Menu(zemConnectedDialog* window)
+    {
+        return static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    }
+    // Selects the page of the folder as a click in its tree does; the page or null.
+    zemPage* Show(zemSetupWindowPage* folder, uint32_t pageNumber)
+    {
+        zemPageClassInfo* info = setupWnd->FindPageInfo(pageNumber);
+        if (!info)
+            return nullptr;
+        setupWnd->SelectPage(info);
+        Settle();
+        zemPage* page = folder->GetChildPage();
+        return page && page->GetClassInfo() == info ? page : nullptr;
+    }
+    static GenericPageRow* RowOf(zemPage* page, uint16_t idNumber)
+    {
+        for (GenericPageRow* row : static_cast<zemGenericPage*>(page)->GetRows())
+            if (row->id && row->id->GetIdNumber() == idNumber && row->valueControl)
+                return row;
+        return nullptr;
+    }
+    static const zemPresetCounterPage::Row* CounterRow(zemPage* page)
+    {
+        for (const zemPresetCounterPage::Row& row : static_cast<zemPresetCounterPage*>(page)->GetPageRows())
+            if (row.counter.id->GetUniqueName() == kCounter)
+                return &row;
+        return nullptr;
+    }
+    // What the unit holds: its stored image read into a setup of our own.
+    struct Stored
+    {
+        double basePressure = 0;
+        int pressureUnit = -1, option = -1;
+        bool hasCounter = false;
+        double counter = 0;
+    };
+    Stored ReadStored()
+    {
+        Stored s;
+        const std::vector<uint8_t> image = setup->StoredImage();
+        zemFlowComputer* reader = new zemFlowComputer();
+        EXPECT_TRUE(reader->NewOffline(zemVersionNumber(0x00090000)));
+        std::unique_ptr<zemSetupData> read(new zemSetupData(reader));
+        zemSetupData* data = read.get();
+        std::vector<uint8_t> copy(image);
+        data->ReadTheSetup(copy.data(), uint32_t(copy.size()), false);
+        zemFCIdManager* ids = reader->GetIdManager();
+        auto* presets = dynamic_cast<zemPresetDataBlock*>(data->FindBlock(zemMakeTag("PRST")));
+        if (presets)
+        {
+            s.basePressure = presets->GetValue(ids->FindById(kBasePressure, 0))->GetDouble();
+            s.pressureUnit = presets->GetValue(ids->FindById(kPressureUnit, 0))->GetUShort();
+            s.option = presets->GetValue(ids->FindById(kFirstOption, 0))->GetUShort();
+        }
+        if (zemAdditionalDataBlock* counters = zemFindCounterPresets(data))
+            for (const auto& item : counters->GetCounters())
+                if (item->id && item->id->GetUniqueName() == kCounter)
+                {
+                    s.hasCounter = true;
+                    s.counter = item->value.GetDouble();
+                }
+        read.reset();
+        reader->Release();
+        return s;
+    }
+
+    zemFlowComputer* defaults = nullptr;
+    zemSetupTabWnd* setupWnd = nullptr;
+};
+} // namespace
+
+TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    zemSetupWindowPage* folder = ReadAndOpenStream1(window);
+    ASSERT_NE(nullptr, folder) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    int entries = 0;
+    for (zemPageClassInfo* info : folder->GetPageTree()->GetPageList())
+        entries += folder->GetPageTree()->GetPageItem(info).IsOk() ? 1 : 0;
+    EXPECT_EQ(14, entries);
+
+    // Units: bar to kPa.
+    zemPage* units = Show(folder, kUnits);
+    ASSERT_NE(nullptr, units);
+    GenericPageRow* pressure = RowOf(units, kPressureUnit);
+    ASSERT_NE(nullptr, pressure);
+    auto* list = static_cast<zemGenericPage::zemGenericComboBox*>(pressure->valueControl);
+    ASSERT_EQ(0, list->GetSelection());
+    list->SetSelection(1);
+    wxCommandEvent picked(wxEVT_COMBOBOX, list->GetId());
+    picked.SetEventObject(list);
+    picked.SetInt(1);
+    list->GetEventHandler()->ProcessEvent(picked);
+
+    // Constants: the base pressure, now in kPa.
+    zemPage* constants = Show(folder, kConstants);
+    ASSERT_NE(nullptr, constants);
+    GenericPageRow* base = RowOf(constants, kBasePressure);
+    ASSERT_NE(nullptr, base);
+    static_cast<wxTextCtrl*>(base->valueControl)->ChangeValue("102.5");
+
+    // Options: the first switch on.
+    zemPage* options = Show(folder, kOptions);
+    ASSERT_NE(nullptr, options);
+    GenericPageRow* option = RowOf(options, kFirstOption);
+    ASSERT_NE(nullptr, option);
+    auto* box = static_cast<zemGenericPage::zemGenericCheckbox*>(option->valueControl);
+    ASSERT_FALSE(box->GetValue());
+    box->SetValue(true);
+
+    // Preset Counters: a start value for the next upload.
+    zemPage* counters = Show(folder, kCounters);
+    ASSERT_NE(nullptr, counters);
+    const zemPresetCounterPage::Row* counter = CounterRow(counters);
+    ASSERT_NE(nullptr, counter);
+    const uint16_t counterNumber = counter->counter.id->GetIdNumber();
+    counter->value->ChangeValue("4321");
+    counter->set->SetValue(true);
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const Stored stored = ReadStored();
+    EXPECT_EQ(1, stored.pressureUnit);
+    EXPECT_DOUBLE_EQ(102.5, stored.basePressure);
+    EXPECT_EQ(1, stored.option);
+    EXPECT_TRUE(stored.hasCounter);
+    EXPECT_DOUBLE_EQ(4321.0, stored.counter);
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        auto written = setup->counters.find({counterNumber, 0});
+        ASSERT_NE(setup->counters.end(), written) << "the unit got the counter's id transfer";
+        EXPECT_DOUBLE_EQ(4321.0, written->second);
+    }
+
+    // A new setup window reads the unit again.
+    // Regression: the page shown kept its ticks, so closing asked to discard
+    // changes and leaving the page set the presets for the next upload again.
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    ASSERT_EQ(nullptr, SetupWindow(window));
+    folder = ReadAndOpenStream1(window);
+    ASSERT_NE(nullptr, folder);
+    units = Show(folder, kUnits);
+    ASSERT_NE(nullptr, units);
+    EXPECT_EQ(1, static_cast<zemGenericPage::zemGenericComboBox*>(RowOf(units, kPressureUnit)->valueControl)
+                     ->GetSelection());
+    constants = Show(folder, kConstants);
+    ASSERT_NE(nullptr, constants);
+    EXPECT_EQ("102.5", static_cast<wxTextCtrl*>(RowOf(constants, kBasePressure)->valueControl)->GetValue());
+    options = Show(folder, kOptions);
+    ASSERT_NE(nullptr, options);
+    EXPECT_TRUE(static_cast<zemGenericPage::zemGenericCheckbox*>(RowOf(options, kFirstOption)->valueControl)
+                    ->GetValue());
+    counters = Show(folder, kCounters);
+    ASSERT_NE(nullptr, counters);
+    counter = CounterRow(counters);
+    ASSERT_NE(nullptr, counter);
+    double shown = 0;
+    EXPECT_TRUE(counter->value->GetValue().ToCDouble(&shown) && shown == 4321.0) << counter->value->GetValue();
+    EXPECT_FALSE(counter->set->GetValue()) << "the upload has set the counter";
+    EXPECT_TRUE(Texts().empty());
+
+    // Saved as a PDF, the setup holds Stream 1 and its pages.
+    SaveAnswer save;
+    save.Register();
+    const wxString file = dir.Path() + "/setup.pdf";
+    const bool saved = setupWnd->SaveTo(file);
+    save.Unregister();
+    ASSERT_TRUE(saved);
+    std::string text;
+    for (char c : zemRunOutput("pdftotext '" + file + "' - 2>&1"))
+        if (c != ' ')
+            text += c;
+    size_t at = text.find("Stream1");
+    ASSERT_NE(std::string::npos, at) << text;
+    for (const char* page : {"Units", "Constants", "Options", "PresetCounters", "Set:"})
+        EXPECT_NE(std::string::npos, text.find(page, at)) << page;
+}
