@@ -1,6 +1,7 @@
 #include "pages/stream/zemStreamPageFactories.h"
 
 #include "pages/logging/zemPresetCounterPage.h"
+#include "pages/stream/zemStreamMeterPages.h"
 #include "pages/stream/zemStreamPageList.h"
 #include "pages/stream/zemStreamSimplePages.h"
 #include "ui/zemPageList.h"
@@ -14,4 +15,11 @@ void zemRegisterStreamPageFactories()
 
     // Preset counters of the stream.
     zemRegisterPageFactory("zemPresetCountersStream", &zemPresetCountersStream::Create);
+
+    // Meter, flow, pressure, temperature and auxiliary calculations.
+    zemRegisterPageFactory("zemUltrasonicPage", &zemUltrasonicPage::Create);
+    zemRegisterPageFactory("zemFlowRateSettings", &zemFlowRateSettings::Create);
+    zemRegisterPageFactory("zemPressurePage", &zemPressurePage::Create);
+    zemRegisterPageFactory("zemTemperaturePage", &zemTemperaturePage::Create);
+    zemRegisterPageFactory("zemGeneralCalculations", &zemGeneralCalculations::Create);
 }
