@@ -20,6 +20,7 @@
 #include "setup/zemSetupData.h"
 #include "ui/zemGenericPage.h"
 #include "ui/zemImportParts.h"
+#include "ui/zemLinearCorrDlg.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
@@ -45,6 +46,34 @@ protected:
         if (dialog->GetTitle() != "Select parts to save...")
             return wxID_NONE;
         titles.push_back(dialog->GetTitle());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Plays the user of the plug-in's linear-correction dialog (found by its
+// title: its type records are the plug-in's): one row changed, then OK.
+class CorrectionAnswer : public wxModalDialogHook
+{
+public:
+    int rows = 0;
+    wxString lastResult;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog->GetTitle() != "Linear Correction")
+            return wxID_NONE;
+        auto* correction = static_cast<zemLinearCorrDlg*>(dialog);
+        for (rows = 0; rows < zemLinearCorrection::MAX_ROWS && correction->GetResultField(rows); ++rows)
+        {
+        }
+        lastResult = rows ? correction->GetResultField(rows - 1)->GetValue() : wxString();
+        correction->GetResultField(0)->ChangeValue("75"); // point 3
+        correction->GetErrorField(0)->ChangeValue("0.5");
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog->FindWindow(wxID_OK));
+        dialog->GetEventHandler()->ProcessEvent(ok);
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
@@ -307,4 +336,98 @@ TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
     ASSERT_NE(std::string::npos, at) << text;
     for (const char* page : {"Units", "Constants", "Options", "PresetCounters", "Set:"})
         EXPECT_NE(std::string::npos, text.find(page, at)) << page;
+}
+
+TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUploadedAndReadAgain)
+{
+    constexpr uint32_t kFlowRate = kStream1 | 0x17, kPressure = kStream1 | 0x13;
+    constexpr uint16_t kLinSetting = 81, kFirstX = 103, kFirstY = 83, kSensors = 127, kRange = 139;
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    zemSetupWindowPage* folder = ReadAndOpenStream1(window);
+    ASSERT_NE(nullptr, folder);
+
+    zemPage* flow = Show(folder, kFlowRate);
+    ASSERT_NE(nullptr, flow);
+    auto choose = [](GenericPageRow* row, int item) {
+        auto* list = static_cast<zemGenericPage::zemGenericComboBox*>(row->valueControl);
+        list->SetSelection(item);
+        wxCommandEvent picked(wxEVT_COMBOBOX, list->GetId());
+        picked.SetEventObject(list);
+        picked.SetInt(item);
+        list->GetEventHandler()->ProcessEvent(picked);
+    };
+    ASSERT_NE(nullptr, RowOf(flow, kLinSetting));
+    choose(RowOf(flow, kLinSetting), 3); // 4 Point
+    for (int k = 0; k < 3; ++k)
+    {
+        static_cast<wxTextCtrl*>(RowOf(flow, uint16_t(kFirstX + k))->valueControl)->ChangeValue(
+            wxString::Format("%d", 10 * (k + 1)));
+        static_cast<wxTextCtrl*>(RowOf(flow, uint16_t(kFirstY + k))->valueControl)->ChangeValue("0.1");
+    }
+    // The fields reach the ids when the page is left; Calculate reads the ids.
+    ASSERT_TRUE(flow->Validate());
+    flow->Store();
+    CorrectionAnswer correction;
+    correction.Register();
+    wxWindow* calculate = nullptr;
+    for (GenericPageRow* row : static_cast<zemGenericPage*>(flow)->GetRows())
+        for (wxWindow* w : {row->firstWindow, row->valueControl})
+            if (w && w->GetLabel() == "Calculate")
+                calculate = w;
+    ASSERT_NE(nullptr, calculate);
+    wxCommandEvent click(wxEVT_BUTTON, calculate->GetId());
+    click.SetEventObject(calculate);
+    calculate->GetEventHandler()->ProcessEvent(click);
+    correction.Unregister();
+    EXPECT_EQ(4, correction.rows);
+    EXPECT_EQ("10", correction.lastResult) << "the last row holds point 0";
+
+    zemPage* pressure = Show(folder, kPressure);
+    ASSERT_NE(nullptr, pressure);
+    choose(RowOf(pressure, kSensors), 1); // 1 Sensor
+    GenericPageRow* range = RowOf(pressure, kRange);
+    ASSERT_NE(nullptr, range);
+    EXPECT_TRUE(range->valueControl->IsShown());
+    static_cast<wxTextCtrl*>(range->valueControl)->ChangeValue("25");
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    ASSERT_EQ(nullptr, SetupWindow(window));
+
+    folder = ReadAndOpenStream1(window);
+    ASSERT_NE(nullptr, folder);
+    flow = Show(folder, kFlowRate);
+    ASSERT_NE(nullptr, flow);
+    auto text = [](zemPage* page, uint16_t number) {
+        GenericPageRow* row = RowOf(page, number);
+        return row ? static_cast<wxTextCtrl*>(row->valueControl)->GetValue() : wxString("no row");
+    };
+    EXPECT_EQ("10", text(flow, kFirstX));
+    EXPECT_EQ("30", text(flow, kFirstX + 2));
+    EXPECT_EQ("75", text(flow, kFirstX + 3));
+    EXPECT_EQ("0.5", text(flow, kFirstY + 3));
+    EXPECT_EQ("--------", text(flow, kFirstX + 4)) << "points above the count hold no value";
+    pressure = Show(folder, kPressure);
+    ASSERT_NE(nullptr, pressure);
+    EXPECT_EQ(1, static_cast<zemGenericPage::zemGenericComboBox*>(RowOf(pressure, kSensors)->valueControl)
+                     ->GetSelection());
+    EXPECT_EQ("25", text(pressure, kRange));
+
+    SaveAnswer save;
+    save.Register();
+    const wxString file = dir.Path() + "/flow.pdf";
+    const bool saved = setupWnd->SaveTo(file);
+    save.Unregister();
+    ASSERT_TRUE(saved);
+    std::string pdf;
+    for (char c : zemRunOutput("pdftotext '" + file + "' - 2>&1"))
+        if (c != ' ' && c != '\n')
+            pdf += c;
+    const size_t at = pdf.find("FlowRateandTotals");
+    ASSERT_NE(std::string::npos, at) << pdf;
+    for (const char* row : {"QMax", "75", "Pr1.range", "25"})
+        EXPECT_NE(std::string::npos, pdf.find(row, at)) << row;
 }
