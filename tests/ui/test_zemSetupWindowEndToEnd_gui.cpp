@@ -12,6 +12,7 @@
 #include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemSetupWindowDriver.h"
 
 namespace
 {
@@ -19,43 +20,11 @@ constexpr uint32_t kUnitIdentificationPage = 50;
 
 using zemSetupWindowEndToEnd = zemProgramEndToEnd;
 
-// The plug-in's objects carry its own type records, so they are reached by
-// static casts and virtual calls rather than dynamic casts.
-zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-{
-    for (zemTabPageRecord* record : window->GetRecords())
-        if (record->title == "Setup")
-            return static_cast<zemSetupTabWnd*>(record->page);
-    return nullptr;
-}
-
-// Selects a root tab as the user's click does: changing, then changed.
-bool ClickTab(wxNotebook* book, const wxString& title)
-{
-    for (size_t to = 0; to < book->GetPageCount(); ++to)
-    {
-        if (book->GetPageText(to) != title)
-            continue;
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        if (!changing.IsAllowed())
-            return false;
-        book->ChangeSelection(to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-        return true;
-    }
-    return false;
-}
-
 // The "General" tab with its "Unit Identification" page; the page's name field.
 wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
 {
     auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-    if (!book || !ClickTab(book, "General"))
+    if (!book || !zemClickTab(book, "General"))
         return nullptr;
     zemPageClassInfo* info = setup->FindPageInfo(kUnitIdentificationPage);
     if (!info || info->GetPageNumber() != int(kUnitIdentificationPage))
@@ -82,19 +51,6 @@ bool HoldsText(const std::vector<uint8_t>& image, const wxString& text)
     return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
 }
 
-// The user sees the windows drawn before the next click.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        wxYield();
-}
-
-void Tool(wxWindow* frame, int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(tool);
-}
 } // namespace
 
 TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBackOnTheNextRead)
@@ -103,31 +59,31 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    zemSetupTabWnd* setupWnd = zemSetupWindowOf(window);
     ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSettle();
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
     ASSERT_NE(nullptr, book);
     EXPECT_EQ("Summary", book->GetPageText(0));
 
     wxTextCtrl* name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
-    Settle();
+    zemSettle();
     ASSERT_NE("Depot 7", name->GetValue());
     name->ChangeValue("Depot 7");
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    zemTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
     EXPECT_TRUE(HoldsText(setup->StoredImage(), "Depot 7"))
         << "the unit stored the uploaded image";
 
     // A new setup window reads the unit again.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, SetupWindow(window));
+    zemTool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, zemSetupWindowOf(window));
     Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = zemSetupWindowOf(window);
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
+    zemSettle();
     name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("Depot 7", name->GetValue());
@@ -153,36 +109,36 @@ TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNot
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    zemSetupTabWnd* setupWnd = zemSetupWindowOf(window);
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
+    zemSettle();
 
     // Every tab and every General page seen, nothing edited: no question.
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
     ASSERT_NE(nullptr, book);
     for (size_t i = 0; i < book->GetPageCount(); ++i)
-        ASSERT_TRUE(ClickTab(book, book->GetPageText(i))) << book->GetPageText(i);
-    ASSERT_TRUE(ClickTab(book, "General"));
+        ASSERT_TRUE(zemClickTab(book, book->GetPageText(i))) << book->GetPageText(i);
+    ASSERT_TRUE(zemClickTab(book, "General"));
     for (zemPageClassInfo* info : setupWnd->GetPageInfos())
         setupWnd->SelectPage(info);
-    Settle();
+    zemSettle();
     answers.messageAnswer = wxID_NO;
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    EXPECT_EQ(nullptr, SetupWindow(window));
+    zemTool(window, zemID_TOOL_CLOSE_TAB);
+    EXPECT_EQ(nullptr, zemSetupWindowOf(window));
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 
     Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = zemSetupWindowOf(window);
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
+    zemSettle();
     wxTextCtrl* name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
     name->ChangeValue("Depot 9"); // still in the page, not yet stored
 
     const wxString question =
         "The setup has changed since it was last read, loaded, saved or uploaded.\nDiscard the changes?";
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    EXPECT_EQ(setupWnd, SetupWindow(window));
+    zemTool(window, zemID_TOOL_CLOSE_TAB);
+    EXPECT_EQ(setupWnd, zemSetupWindowOf(window));
     Press(menu, zemID_OPS_LOG_OFF);
     EXPECT_EQ(window, UnitWindow());
     EXPECT_EQ((std::vector<wxString>{question, question}), answers.messagesShown);

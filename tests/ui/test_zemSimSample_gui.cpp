@@ -30,7 +30,7 @@ TEST_F(zemSimSampleTest, Sample_IsASetupThePlugInReadsWithRecordsBuffersAndValue
     EXPECT_EQ(1, fc->GetStreamCount());
     EXPECT_EQ("1 Stream Gas Ultrasonic", fc->GetMachineType()->GetName());
     // A new unit's gas settings: "Stream 1" lists its 14 pages.
-    const zemStreamPageNeeds needs = zemStreamPagesNeeded(zemReadStreamSelections(fc, 0));
+    const zemStreamPageNeeds needs = zemStreamPagesNeeded(zemReadStreamSelections(fc.get(), 0));
     EXPECT_FALSE(needs.zTable || needs.lineDensityTable || needs.gpa2145);
 
     zemSetupData* data = fc->GetSetupData();

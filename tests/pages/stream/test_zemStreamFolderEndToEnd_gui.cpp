@@ -25,6 +25,7 @@
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "../../ui/zemSetupWindowDriver.h"
 
 namespace
 {
@@ -104,57 +105,18 @@ protected:
             defaults->Release();
     }
 
-    // The plug-in's objects carry its own type records: static casts only.
-    static zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-    {
-        for (zemTabPageRecord* record : window->GetRecords())
-            if (record->title == "Setup")
-                return static_cast<zemSetupTabWnd*>(record->page);
-        return nullptr;
-    }
-    static bool ClickTab(wxNotebook* book, const wxString& title)
-    {
-        for (size_t to = 0; to < book->GetPageCount(); ++to)
-        {
-            if (book->GetPageText(to) != title)
-                continue;
-            const int from = book->GetSelection();
-            wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-            changing.SetEventObject(book);
-            book->GetEventHandler()->ProcessEvent(changing);
-            if (!changing.IsAllowed())
-                return false;
-            book->ChangeSelection(to);
-            wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-            changed.SetEventObject(book);
-            book->GetEventHandler()->ProcessEvent(changed);
-            return true;
-        }
-        return false;
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            wxYield();
-    }
-    static void Tool(wxWindow* frame, int id)
-    {
-        wxCommandEvent tool(wxEVT_TOOL, id);
-        tool.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(tool);
-    }
     // Reads the setup and opens the "Stream 1" tab; its folder page or null.
     zemSetupWindowPage* ReadAndOpenStream1(zemConnectedDialog* window)
     {
         Press(Menu(window), zemID_OPS_READ_SETUP);
-        setupWnd = SetupWindow(window);
+        setupWnd = zemSetupWindowOf(window);
         if (!setupWnd)
             return nullptr;
-        Settle();
+        zemSettle();
         auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (!book || !ClickTab(book, "Stream 1"))
+        if (!book || !zemClickTab(book, "Stream 1"))
             return nullptr;
-        Settle();
+        zemSettle();
         return static_cast<zemSetupWindowPage*>(setupWnd->GetCurrentPage());
     }
     static zemConnectionMenu* Menu(zemConnectedDialog* window)
@@ -168,7 +130,7 @@ protected:
         if (!info)
             return nullptr;
         setupWnd->SelectPage(info);
-        Settle();
+        zemSettle();
         zemPage* page = folder->GetChildPage();
         return page && page->GetClassInfo() == info ? page : nullptr;
     }
@@ -278,7 +240,7 @@ TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
     counter->value->ChangeValue("4321");
     counter->set->SetValue(true);
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    zemTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
     const Stored stored = ReadStored();
     EXPECT_EQ(1, stored.pressureUnit);
@@ -296,9 +258,9 @@ TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
     // A new setup window reads the unit again.
     // Regression: the page shown kept its ticks, so closing asked to discard
     // changes and leaving the page set the presets for the next upload again.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
+    zemTool(window, zemID_TOOL_CLOSE_TAB);
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
-    ASSERT_EQ(nullptr, SetupWindow(window));
+    ASSERT_EQ(nullptr, zemSetupWindowOf(window));
     folder = ReadAndOpenStream1(window);
     ASSERT_NE(nullptr, folder);
     units = Show(folder, kUnits);
@@ -391,11 +353,11 @@ TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUpload
     EXPECT_TRUE(range->valueControl->IsShown());
     static_cast<wxTextCtrl*>(range->valueControl)->ChangeValue("25");
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    zemTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    Tool(window, zemID_TOOL_CLOSE_TAB);
+    zemTool(window, zemID_TOOL_CLOSE_TAB);
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
-    ASSERT_EQ(nullptr, SetupWindow(window));
+    ASSERT_EQ(nullptr, zemSetupWindowOf(window));
 
     folder = ReadAndOpenStream1(window);
     ASSERT_NE(nullptr, folder);

@@ -4,32 +4,23 @@
 #include <wx/textctrl.h>
 
 #include "../../ui/zemDialogAnswer.h"
-#include "../zemGeneralPagesFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemStreamMeterPages.h"
 #include "ui/zemLinearCorrDlg.h"
+#include "zemStreamPagesFixture.h"
 
 namespace
 {
-using Page = zemGenericPage;
 constexpr double kNoValue = 1e38;
 
-class zemStreamMeterPagesTest : public zemGeneralPagesFixture
+class zemStreamMeterPagesTest : public zemStreamPagesFixture
 {
 protected:
-    zemIdType* Id(uint16_t number) { return t->unit->GetIdManager()->FindById(number, 0); }
     zemIdType* Named(const wxString& name) { return t->unit->GetIdManager()->FindByName(name, true); }
     zemIdType* PointX(int k) { return Named(wxString::Format("id_spv_flow_lin_Xn%d", k)); }
     zemIdType* PointY(int k) { return Named(wxString::Format("id_spv_flow_lin_Yn%d", k)); }
-    static GenericPageRow* RowOf(zemGenericPage* page, zemIdType* id)
-    {
-        for (GenericPageRow* row : page->GetRows())
-            if (row->id == id && row->valueControl)
-                return row;
-        return nullptr;
-    }
     static GenericPageRow* ButtonRow(zemGenericPage* page, const wxString& label)
     {
         for (GenericPageRow* row : page->GetRows())
@@ -38,18 +29,6 @@ protected:
                     if (button->GetLabel() == label)
                         return row;
         return nullptr;
-    }
-    // Picks the item as a user does, so the choice list's own handling runs.
-    static void Choose(GenericPageRow* row, int item)
-    {
-        ASSERT_NE(row, nullptr);
-        auto* list = dynamic_cast<Page::zemGenericComboBox*>(row->valueControl);
-        ASSERT_NE(list, nullptr);
-        list->SetSelection(item);
-        wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
-        event.SetEventObject(list);
-        event.SetInt(item);
-        list->GetEventHandler()->ProcessEvent(event);
     }
     static bool Shown(GenericPageRow* row) { return !GenericPageRow::IsHidden(row); }
     static bool Enabled(GenericPageRow* row) { return row && row->valueControl && row->valueControl->IsEnabled(); }
