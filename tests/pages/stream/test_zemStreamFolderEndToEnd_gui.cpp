@@ -186,6 +186,23 @@ protected:
         return s;
     }
 
+    // The setup saved as a PDF through the open setup window, its text
+    // without blanks and line ends (the extraction splits kerned words); empty when not saved.
+    std::string SavedPdfText(const wxString& name)
+    {
+        SaveAnswer save;
+        save.Register();
+        const wxString file = dir.Path() + "/" + name;
+        const bool saved = setupWnd->SaveTo(file);
+        save.Unregister();
+        EXPECT_TRUE(saved) << name;
+        std::string text;
+        for (char c : saved ? zemRunOutput("pdftotext '" + file + "' - 2>&1") : std::string())
+            if (c != ' ' && c != '\n')
+                text += c;
+        return text;
+    }
+
     zemFlowComputer* defaults = nullptr;
     zemSetupTabWnd* setupWnd = nullptr;
 };
@@ -284,16 +301,7 @@ TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
     EXPECT_TRUE(Texts().empty());
 
     // Saved as a PDF, the setup holds Stream 1 and its pages.
-    SaveAnswer save;
-    save.Register();
-    const wxString file = dir.Path() + "/setup.pdf";
-    const bool saved = setupWnd->SaveTo(file);
-    save.Unregister();
-    ASSERT_TRUE(saved);
-    std::string text;
-    for (char c : zemRunOutput("pdftotext '" + file + "' - 2>&1"))
-        if (c != ' ')
-            text += c;
+    const std::string text = SavedPdfText("setup.pdf");
     size_t at = text.find("Stream1");
     ASSERT_NE(std::string::npos, at) << text;
     for (const char* page : {"Units", "Constants", "Options", "PresetCounters", "Set:"})
@@ -378,16 +386,7 @@ TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUpload
                      ->GetSelection());
     EXPECT_EQ("25", text(pressure, kRange));
 
-    SaveAnswer save;
-    save.Register();
-    const wxString file = dir.Path() + "/flow.pdf";
-    const bool saved = setupWnd->SaveTo(file);
-    save.Unregister();
-    ASSERT_TRUE(saved);
-    std::string pdf;
-    for (char c : zemRunOutput("pdftotext '" + file + "' - 2>&1"))
-        if (c != ' ' && c != '\n')
-            pdf += c;
+    const std::string pdf = SavedPdfText("flow.pdf");
     const size_t at = pdf.find("FlowRateandTotals");
     ASSERT_NE(std::string::npos, at) << pdf;
     for (const char* row : {"QMax", "75", "Pr1.range", "25"})
