@@ -6,11 +6,11 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "common/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
+#include "common/zemHtmlStaticText.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
@@ -144,6 +144,9 @@ void zemPresetCounterPage::CreateControls()
     for (bool imperial : {false, true})
     {
         auto* tab = new zemAutoLayoutWnd(notebook, wxID_ANY);
+        // GTK has no notebook theme colour to ask for: the page's background
+        // serves, and the labels drawn by us match it.
+        tab->SetBackgroundColour(GetBackgroundColour());
         auto* outer = new wxFlexGridSizer(4, 5, 5);
         for (int state = 0; state < zemCOUNTER_STATE_COUNT; ++state)
         {
@@ -155,16 +158,22 @@ void zemPresetCounterPage::CreateControls()
                 if (row.counter.imperial != imperial || row.counter.state != state)
                     continue;
                 zemIdType* id = row.counter.id;
-                inner->Add(new wxStaticText(boxWindow, wxID_ANY, zemIdFormat::GetFullName(*id), wxDefaultPosition,
-                                            wxDefaultSize, wxALIGN_RIGHT),
-                           1, wxEXPAND);
+                // Names and unit texts carry markup (m<sup>3</sup>).
+                // Centred on their fields rather than stretched, which would show
+                // the labels' own background as a box.
+                auto* name = new zemHtmlStaticText(boxWindow, wxID_ANY, zemIdFormat::GetFullName(*id),
+                                                   wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+                name->SetBackgroundColour(tab->GetBackgroundColour());
+                inner->Add(name, 1, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
                 row.value = new wxTextCtrl(boxWindow, wxID_ANY, ZeroText(id));
                 // A counter holds up to 15 digits; the field stays that wide in a small window.
                 row.value->SetMinSize(row.value->GetSizeFromTextSize(row.value->GetTextExtent("000000000000000")));
                 inner->Add(row.value, 1, wxEXPAND);
                 row.set = new wxCheckBox(boxWindow, wxID_ANY, wxString());
-                inner->Add(row.set, 1, wxEXPAND);
-                inner->Add(new wxStaticText(boxWindow, wxID_ANY, zemIdFormat::GetUnitText(*id)), 1, wxEXPAND);
+                inner->Add(row.set, 1, wxALIGN_CENTER_VERTICAL);
+                auto* units = new zemHtmlStaticText(boxWindow, wxID_ANY, zemIdFormat::GetUnitText(*id));
+                units->SetBackgroundColour(tab->GetBackgroundColour());
+                inner->Add(units, 1, wxALIGN_CENTER_VERTICAL);
             }
             box->Add(inner, 1, wxEXPAND | wxALL, 10);
             outer->Add(box, 1, wxEXPAND);
