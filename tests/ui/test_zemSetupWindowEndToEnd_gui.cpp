@@ -7,9 +7,9 @@
 #include <wx/textctrl.h>
 
 #include "../views/zemProgramFixture.h"
+#include "setup/zemSetupData.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
-#include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemSetupWindowDriver.h"
@@ -19,12 +19,13 @@ namespace
 constexpr uint32_t kUnitIdentificationPage = 50;
 
 using zemSetupWindowEndToEnd = zemProgramEndToEnd;
+using namespace zemSetupWindowDriver;
 
 // The "General" tab with its "Unit Identification" page; the page's name field.
 wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
 {
     auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-    if (!book || !zemClickTab(book, "General"))
+    if (!book || !ClickTab(book, "General"))
         return nullptr;
     zemPageClassInfo* info = setup->FindPageInfo(kUnitIdentificationPage);
     if (!info || info->GetPageNumber() != int(kUnitIdentificationPage))
@@ -50,7 +51,6 @@ bool HoldsText(const std::vector<uint8_t>& image, const wxString& text)
     }
     return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
 }
-
 } // namespace
 
 TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBackOnTheNextRead)
@@ -59,31 +59,30 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = zemSetupWindowOf(window);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    zemSettle();
+    Settle();
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
     ASSERT_NE(nullptr, book);
     EXPECT_EQ("Summary", book->GetPageText(0));
 
     wxTextCtrl* name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
-    zemSettle();
+    Settle();
     ASSERT_NE("Depot 7", name->GetValue());
     name->ChangeValue("Depot 7");
 
-    zemTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    EXPECT_TRUE(HoldsText(setup->StoredImage(), "Depot 7"))
-        << "the unit stored the uploaded image";
+    EXPECT_TRUE(HoldsText(setup->StoredImage(), "Depot 7")) << "the unit stored the uploaded image";
 
     // A new setup window reads the unit again.
-    zemTool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, zemSetupWindowOf(window));
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, SetupWindow(window));
     Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = zemSetupWindowOf(window);
+    setupWnd = SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
-    zemSettle();
+    Settle();
     name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
     EXPECT_EQ("Depot 7", name->GetValue());
@@ -94,51 +93,44 @@ TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNot
 {
     // Regression: Close Tab and "Log off and close" right after an edit closed
     // at once, and the edit was gone.
-    {
-        // A unit holding a whole setup, so that no page adds a block it lacks.
-        zemFlowComputer* defaults = new zemFlowComputer();
-        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
-        uint32_t size = 0;
-        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-        defaults->Release();
-    }
+    // A unit holding a whole setup, so that no page adds a block it lacks.
+    const std::vector<uint8_t> image = DefaultSetupImage();
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
     zemConnectedDialog* window = StartAndConnect();
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = zemSetupWindowOf(window);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
-    zemSettle();
+    Settle();
 
     // Every tab and every General page seen, nothing edited: no question.
     auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
     ASSERT_NE(nullptr, book);
     for (size_t i = 0; i < book->GetPageCount(); ++i)
-        ASSERT_TRUE(zemClickTab(book, book->GetPageText(i))) << book->GetPageText(i);
-    ASSERT_TRUE(zemClickTab(book, "General"));
+        ASSERT_TRUE(ClickTab(book, book->GetPageText(i))) << book->GetPageText(i);
+    ASSERT_TRUE(ClickTab(book, "General"));
     for (zemPageClassInfo* info : setupWnd->GetPageInfos())
         setupWnd->SelectPage(info);
-    zemSettle();
+    Settle();
     answers.messageAnswer = wxID_NO;
-    zemTool(window, zemID_TOOL_CLOSE_TAB);
-    EXPECT_EQ(nullptr, zemSetupWindowOf(window));
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    EXPECT_EQ(nullptr, SetupWindow(window));
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 
     Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = zemSetupWindowOf(window);
+    setupWnd = SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
-    zemSettle();
+    Settle();
     wxTextCtrl* name = ShowUnitIdentification(setupWnd);
     ASSERT_NE(nullptr, name);
     name->ChangeValue("Depot 9"); // still in the page, not yet stored
 
     const wxString question =
         "The setup has changed since it was last read, loaded, saved or uploaded.\nDiscard the changes?";
-    zemTool(window, zemID_TOOL_CLOSE_TAB);
-    EXPECT_EQ(setupWnd, zemSetupWindowOf(window));
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    EXPECT_EQ(setupWnd, SetupWindow(window));
     Press(menu, zemID_OPS_LOG_OFF);
     EXPECT_EQ(window, UnitWindow());
     EXPECT_EQ((std::vector<wxString>{question, question}), answers.messagesShown);

@@ -1,16 +1,24 @@
 #pragma once
 
-// Drives the real program's setup window as a user does, in end-to-end tests.
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/notebook.h>
 
+#include "setup/zemSetupData.h"
 #include "ui/zemSetupWindow.h"
+#include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
 
-// The "Setup" tab of a unit window, or null. The plug-in's objects carry its
-// own type records, so they are reached by static casts and virtual calls
-// rather than dynamic casts.
-inline zemSetupTabWnd* zemSetupWindowOf(zemConnectedDialog* window)
+// What end-to-end tests do to the plug-in's setup window as a user would.
+// The plug-in's objects carry its own type records, so they are reached by
+// static casts and virtual calls rather than dynamic casts.
+namespace zemSetupWindowDriver
+{
+// The "Setup" tab of a unit window, or null.
+inline zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
 {
     for (zemTabPageRecord* record : window->GetRecords())
         if (record->title == "Setup")
@@ -19,7 +27,7 @@ inline zemSetupTabWnd* zemSetupWindowOf(zemConnectedDialog* window)
 }
 
 // Selects a root tab as the user's click does: changing, then changed.
-inline bool zemClickTab(wxNotebook* book, const wxString& title)
+inline bool ClickTab(wxNotebook* book, const wxString& title)
 {
     for (size_t to = 0; to < book->GetPageCount(); ++to)
     {
@@ -41,15 +49,37 @@ inline bool zemClickTab(wxNotebook* book, const wxString& title)
 }
 
 // The user sees the windows drawn before the next click.
-inline void zemSettle()
+inline void Settle()
 {
     for (int i = 0; i < 3; ++i)
         wxYield();
 }
 
-inline void zemTool(wxWindow* frame, int id)
+// The image of a whole default setup, so that no page adds a block it lacks;
+// `adjust` changes the unit's ids first. Empty when it cannot be built.
+inline std::vector<uint8_t> DefaultSetupImage(const std::function<void(zemFlowComputer&)>& adjust = {})
+{
+    std::vector<uint8_t> bytes;
+    zemFlowComputer* defaults = new zemFlowComputer();
+    if (defaults->NewOffline(zemVersionNumber(0x00090000)))
+    {
+        if (adjust)
+            adjust(*defaults);
+        uint32_t size = 0;
+        if (uint8_t* image = defaults->GetSetupData()->BuildImage(&size))
+        {
+            bytes.assign(image, image + size);
+            free(image);
+        }
+    }
+    defaults->Release();
+    return bytes;
+}
+
+inline void Tool(wxWindow* frame, int id)
 {
     wxCommandEvent tool(wxEVT_TOOL, id);
     tool.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(tool);
 }
+} // namespace zemSetupWindowDriver

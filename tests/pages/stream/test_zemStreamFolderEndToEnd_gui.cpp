@@ -89,34 +89,26 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         // A new unit's setup: one gas ultrasonic stream, every selection 0.
-        defaults = new zemFlowComputer();
-        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
-        ASSERT_EQ(1, defaults->GetStreamCount());
-        uint32_t size = 0;
-        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-    }
-    void TearDown() override
-    {
-        zemProgramEndToEnd::TearDown();
-        if (defaults)
-            defaults->Release();
+        int streams = 0;
+        const std::vector<uint8_t> image =
+            zemSetupWindowDriver::DefaultSetupImage([&](zemFlowComputer& unit) { streams = unit.GetStreamCount(); });
+        ASSERT_FALSE(image.empty());
+        ASSERT_EQ(1, streams);
+        setup->StoreImage(image);
     }
 
     // Reads the setup and opens the "Stream 1" tab; its folder page or null.
     zemSetupWindowPage* ReadAndOpenStream1(zemConnectedDialog* window)
     {
         Press(Menu(window), zemID_OPS_READ_SETUP);
-        setupWnd = zemSetupWindowOf(window);
+        setupWnd = zemSetupWindowDriver::SetupWindow(window);
         if (!setupWnd)
             return nullptr;
-        zemSettle();
+        zemSetupWindowDriver::Settle();
         auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (!book || !zemClickTab(book, "Stream 1"))
+        if (!book || !zemSetupWindowDriver::ClickTab(book, "Stream 1"))
             return nullptr;
-        zemSettle();
+        zemSetupWindowDriver::Settle();
         return static_cast<zemSetupWindowPage*>(setupWnd->GetCurrentPage());
     }
     static zemConnectionMenu* Menu(zemConnectedDialog* window)
@@ -130,7 +122,7 @@ protected:
         if (!info)
             return nullptr;
         setupWnd->SelectPage(info);
-        zemSettle();
+        zemSetupWindowDriver::Settle();
         zemPage* page = folder->GetChildPage();
         return page && page->GetClassInfo() == info ? page : nullptr;
     }
@@ -203,7 +195,6 @@ protected:
         return text;
     }
 
-    zemFlowComputer* defaults = nullptr;
     zemSetupTabWnd* setupWnd = nullptr;
 };
 } // namespace
@@ -257,7 +248,7 @@ TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
     counter->value->ChangeValue("4321");
     counter->set->SetValue(true);
 
-    zemTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    zemSetupWindowDriver::Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
     const Stored stored = ReadStored();
     EXPECT_EQ(1, stored.pressureUnit);
@@ -275,9 +266,9 @@ TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
     // A new setup window reads the unit again.
     // Regression: the page shown kept its ticks, so closing asked to discard
     // changes and leaving the page set the presets for the next upload again.
-    zemTool(window, zemID_TOOL_CLOSE_TAB);
+    zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
-    ASSERT_EQ(nullptr, zemSetupWindowOf(window));
+    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window));
     folder = ReadAndOpenStream1(window);
     ASSERT_NE(nullptr, folder);
     units = Show(folder, kUnits);
@@ -361,11 +352,11 @@ TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUpload
     EXPECT_TRUE(range->valueControl->IsShown());
     static_cast<wxTextCtrl*>(range->valueControl)->ChangeValue("25");
 
-    zemTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    zemSetupWindowDriver::Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    zemTool(window, zemID_TOOL_CLOSE_TAB);
+    zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
-    ASSERT_EQ(nullptr, zemSetupWindowOf(window));
+    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window));
 
     folder = ReadAndOpenStream1(window);
     ASSERT_NE(nullptr, folder);

@@ -13,6 +13,7 @@
 
 namespace
 {
+using Page = zemGenericPage;
 constexpr double kNoValue = 1e38;
 
 class zemStreamMeterPagesTest : public zemStreamPagesFixture

@@ -113,7 +113,9 @@ TEST_F(zemStreamPageListTest, PrintingListsTheStreamWithItsBuiltPages)
             EXPECT_FALSE(Rows(*report).empty()) << part->GetCaption();
         }
     EXPECT_EQ(stream, (std::vector<wxString>{"Units", "Ultrasonic", "Flow Rate and Totals", "Pressure", "Temperature",
-                                             "General Calculations", "Constants", "Options", "Preset Counters"}));
+                                             "Line Density", "Base Density", "Relative Density", "Heating Value",
+                                             "Gas Data", "General Calculations", "Constants", "Options",
+                                             "Preset Counters"}));
     dialog.Hide();
 }
 

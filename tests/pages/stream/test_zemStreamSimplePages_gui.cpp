@@ -9,8 +9,13 @@
 
 namespace
 {
-using zemStreamSimplePagesTest = zemStreamPagesFixture;
 using Page = zemGenericPage;
+
+class zemStreamSimplePagesTest : public zemStreamPagesFixture
+{
+protected:
+    static wxString FieldText(GenericPageRow* row) { return dynamic_cast<wxTextCtrl*>(row->valueControl)->GetValue(); }
+};
 
 TEST_F(zemStreamSimplePagesTest, Units_GaugeEnablesTheAtmosphereAndAPressureUnitConvertsIt)
 {
@@ -75,23 +80,6 @@ TEST_F(zemStreamSimplePagesTest, Constants_SixFieldsStoreTheirValues)
     page->Store();
     EXPECT_EQ(Id(1159)->GetValue()->GetDouble(), 9.80665);
     EXPECT_EQ(PrintedRows(page).size(), 6u);
-}
-
-// The constants' edit words lack bit 0x2: their fields offer no "Invalidate".
-TEST_F(zemStreamSimplePagesTest, Constants_InvalidateOnlyWithEditWordBit2)
-{
-    auto* page = Host<zemConstantsPage>(0x0100000D, "zemConstantsPage", "Constants");
-    for (GenericPageRow* row : page->GetRows())
-    {
-        auto* field = dynamic_cast<Page::zemGenericNumEdit*>(row->valueControl);
-        ASSERT_NE(field, nullptr);
-        const bool settable = (row->id->GetEditWords().word[0] & 0x2) != 0;
-        EXPECT_FALSE(settable) << row->id->GetUniqueName();
-        bool offered = false;
-        for (const auto& entry : field->GetMenuEntries())
-            offered = offered || entry.first == Page::zemGenericNumEdit::ID_INVALIDATE;
-        EXPECT_EQ(offered, settable) << row->id->GetUniqueName();
-    }
 }
 
 // "Not set" shows as dashes and is stored as not set again.

@@ -1,19 +1,29 @@
 #pragma once
 
-#include <wx/textctrl.h>
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
 
 #include "../zemGeneralPagesFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
-#include "ids/zemIdValue.h"
+#include "ui/zemGenericPage.h"
 
-// Stream pages of stream 1, their rows found by id and driven as a user does.
+// Picks an item of a choice list as a user does, so the list's own handling runs.
+template <class List> void zemChooseItem(List* list, int item)
+{
+    list->SetSelection(item);
+    wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(item);
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
+// Stream pages of stream 0 on an offline unit.
 class zemStreamPagesFixture : public zemGeneralPagesFixture
 {
 protected:
-    using Page = zemGenericPage;
-
     zemIdType* Id(uint16_t number) { return t->unit->GetIdManager()->FindById(number, 0); }
+    // The row whose control edits the id.
     static GenericPageRow* RowOf(zemGenericPage* page, zemIdType* id)
     {
         for (GenericPageRow* row : page->GetRows())
@@ -21,17 +31,11 @@ protected:
                 return row;
         return nullptr;
     }
-    // Picks the item as a user does, so the choice list's own handling runs.
     static void Choose(GenericPageRow* row, int item)
     {
         ASSERT_NE(row, nullptr);
-        auto* list = dynamic_cast<Page::zemGenericComboBox*>(row->valueControl);
+        auto* list = dynamic_cast<zemGenericPage::zemGenericComboBox*>(row->valueControl);
         ASSERT_NE(list, nullptr);
-        list->SetSelection(item);
-        wxCommandEvent event(wxEVT_COMBOBOX, list->GetId());
-        event.SetEventObject(list);
-        event.SetInt(item);
-        list->GetEventHandler()->ProcessEvent(event);
+        zemChooseItem(list, item);
     }
-    static wxString FieldText(GenericPageRow* row) { return dynamic_cast<wxTextCtrl*>(row->valueControl)->GetValue(); }
 };
