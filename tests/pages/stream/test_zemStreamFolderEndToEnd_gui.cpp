@@ -326,9 +326,7 @@ TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUpload
             wxString::Format("%d", 10 * (k + 1)));
         static_cast<wxTextCtrl*>(RowOf(flow, uint16_t(kFirstY + k))->valueControl)->ChangeValue("0.1");
     }
-    // The fields reach the ids when the page is left; Calculate reads the ids.
-    ASSERT_TRUE(flow->Validate());
-    flow->Store();
+    // Calculate takes the points as their fields show them.
     CorrectionAnswer correction;
     correction.Register();
     wxWindow* calculate = nullptr;
