@@ -136,6 +136,11 @@ TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheR
     // Regression: the upload reads the setup again into new blocks, and storing
     // the page on leaving added the log a second time.
     {
+        // The shown folder reads the setup again after the upload and remakes its page.
+        auto* folder = static_cast<zemLoggingTab*>(setupWnd->GetCurrentPage());
+        ASSERT_NE(nullptr, folder->GetChildPage());
+        page = static_cast<zemLoggingPage*>(folder->GetChildPage());
+        EXPECT_EQ("Hourly flow", page->GetEditor()->GetNameField()->GetValue());
         zemSetupData* data = page->GetUnit()->GetSetupData();
         const wxString uploaded = data->GetContentDigest();
         page->Store();
