@@ -9,6 +9,7 @@
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/stream/zemStreamPageFactories.h"
+#include "sdcard/zemSDCardManager.h"
 #include "ui/zemIdListWnd.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerCreator.h"
@@ -42,6 +43,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemRegisterStreamPageFactories();
         zemInstallIdListWindows();
         zemInstallUiWindows();
+        zemInstallSDCardManager();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
                                                                   kTypeId)
                                      : nullptr;

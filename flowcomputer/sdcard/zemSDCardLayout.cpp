@@ -220,3 +220,19 @@ bool zemReadRecordLogStatus(const uint8_t* header, uint32_t status, uint32_t& by
         return false;
     return true;
 }
+
+uint32_t zemObjectChainBytes(const uint8_t* header, const zemSDModuleInfo& info, uint32_t object)
+{
+    const zemSDObject o = zemReadObject(header, object);
+    if (o.used == 0 || o.capacity == 0)
+        return 0;
+    std::vector<bool> passed(MAX_MODULES, false);
+    uint64_t bytes = 0;
+    for (uint32_t module = o.firstModule; module < info.moduleCount && !passed[module] && bytes < o.capacity;
+         module = NextModule(header, module))
+    {
+        passed[module] = true;
+        bytes += MODULE_SIZE;
+    }
+    return uint32_t(std::min<uint64_t>(bytes, o.capacity));
+}

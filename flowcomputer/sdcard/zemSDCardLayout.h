@@ -136,3 +136,9 @@ bool zemReadLogStatus(const uint8_t* header, uint32_t log, uint32_t& recordsInUs
 // Bytes in use of the audit (AUDIT_STATUS) or power (POWER_STATUS) log; false
 // when neither copy is valid.
 bool zemReadRecordLogStatus(const uint8_t* header, uint32_t status, uint32_t& bytesInUse);
+
+// The bytes of an object its module chain really holds on this card, never
+// more than its capacity: the chain ends at 0xFFFF, at a module that is not
+// on the card, or where it runs into a module it already passed. 0 for an
+// object that cannot be read (the checks of ResolveModuleChain).
+uint32_t zemObjectChainBytes(const uint8_t* header, const zemSDModuleInfo& info, uint32_t object);
