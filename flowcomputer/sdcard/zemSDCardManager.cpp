@@ -491,11 +491,15 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
         if (fromBackup)
         {
             const zemSDBackupEntry* data = GetBackupEntry(Name("RWBUF%d", i).c_str());
-            if (m_backupHasDefinitions)
+            // An entry too short for its descriptor counts as missing. The
+            // flag names the kind of module entry; a buffer that has only the
+            // other kind is read by that one rather than lost.
+            auto whole = [](const zemSDBackupEntry* e) { return e && e->data.size() >= RW_DESCRIPTOR_SIZE; };
+            const zemSDBackupEntry* module = GetBackupEntry(Name("RWBUF%dMODULE", i).c_str());
+            const zemSDBackupEntry* raw = GetBackupEntry(Name("RWBUF%dRAWMODULE", i).c_str());
+            if (whole(module) && (m_backupHasDefinitions || !whole(raw)))
             {
-                const zemSDBackupEntry* module = GetBackupEntry(Name("RWBUF%dMODULE", i).c_str());
-                if (!module || module->data.size() < RW_DESCRIPTOR_SIZE ||
-                    zemParseBufferDescriptor(module->data.data()).storage != 0)
+                if (zemParseBufferDescriptor(module->data.data()).storage != 0)
                     continue;
                 std::unique_ptr<zemSetupBlock> made(setup ? setup->CreateBlock(zemMakeTag("RWBF")) : nullptr);
                 auto* block = dynamic_cast<zemBuffersBlock*>(made.get());
@@ -519,8 +523,7 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
                 AddPos(1);
                 continue;
             }
-            const zemSDBackupEntry* raw = GetBackupEntry(Name("RWBUF%dRAWMODULE", i).c_str());
-            if (!raw || raw->data.size() < RW_DESCRIPTOR_SIZE || !data)
+            if (!whole(raw) || !data)
                 continue;
             m_bufferData[i] = data->data;
             m_bufferModule[i] = raw->data;

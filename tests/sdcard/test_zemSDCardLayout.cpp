@@ -248,3 +248,26 @@ TEST(zemSDCardLayout, StatusCopies_ChooseTheValidCopy)
             EXPECT_EQ(c.bytes, bytes) << c.bytesA << " " << record;
         }
 }
+
+TEST(zemSDCardLayout, ChainBytes_CountWhatTheLinksReallyHold)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> modules;
+        uint32_t capacity;
+        uint32_t bytes;
+    } cases[] = {
+        {"capacity inside the chain", {5, 9, 10}, 2 * MiB + 5, 2 * MiB + 5},
+        {"capacity past the chain", {5, 9}, 0xF0000000, 2 * MiB},
+        {"a link back to the start", {3, 4, 3}, 0xF0000000, 2 * MiB},
+        {"a module beyond the card", {9, 11}, 0xF0000000, MiB},
+        {"no module", {}, 100, 0},
+    };
+    for (const Case& c : cases)
+    {
+        zemCardImage card(zemCardImage::SizeFor(11));
+        card.SetObject(8, c.modules, c.capacity);
+        EXPECT_EQ(c.bytes, zemObjectChainBytes(card.Header().data(), zemMakeModuleInfo(card.Size()), 8)) << c.name;
+    }
+}
