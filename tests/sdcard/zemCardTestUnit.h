@@ -27,13 +27,31 @@ class zemCardTestUnit : public zemRecordUnit, public zemSetupUnit, public zemSDC
 public:
     static constexpr uint32_t VERSION = 0x02030100;
 
-    zemCardTestUnit()
+    // With the built-in ids, flow and state are the first plain double and
+    // u16 ids of that dictionary; else a dictionary of three ids.
+    explicit zemCardTestUnit(bool builtInIds = false, uint32_t version = VERSION) : version(version)
     {
-        ids.AddGroup("Card");
-        ids.AddId(rows.Row(1, "id_flow", ZEM_TYPE_DOUBLE));
-        ids.AddId(rows.Row(2, "id_state", ZEM_TYPE_USHORT));
-        ids.AddId(rows.Row(3, "id_count", ZEM_TYPE_ULONG));
-        ids.EndGroup();
+        if (!builtInIds)
+        {
+            ids.AddGroup("Card");
+            ids.AddId(rows.Row(1, "id_flow", ZEM_TYPE_DOUBLE));
+            ids.AddId(rows.Row(2, "id_state", ZEM_TYPE_USHORT));
+            ids.AddId(rows.Row(3, "id_count", ZEM_TYPE_ULONG));
+            ids.EndGroup();
+            return;
+        }
+        ids.RegisterBuiltInIds();
+        flow = state = zemIdReference();
+        for (uint16_t n = 1; n < 6101 && (!flow.GetIdNumber() || !state.GetIdNumber()); ++n)
+        {
+            zemIdType* id = ids.FindById(n, 0);
+            if (!id || id == ids.GetNoneId() || id->GetElementCount() != 1)
+                continue;
+            if (!flow.GetIdNumber() && id->GetType() == ZEM_TYPE_DOUBLE)
+                flow = zemIdReference(n, 0);
+            if (!state.GetIdNumber() && id->GetType() == ZEM_TYPE_USHORT)
+                state = zemIdReference(n, 0);
+        }
     }
     // zemRecordUnit
     bool ReadSetup() override { return true; }
@@ -54,7 +72,7 @@ public:
     void SetSecuritySwitches(uint8_t) override {}
     void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>>) override {}
     // zemSetupUnit
-    zemVersionNumber GetVersion() const override { return zemVersionNumber(VERSION); }
+    zemVersionNumber GetVersion() const override { return zemVersionNumber(version); }
     bool IsOffline() const override { return true; }
     void SetMachineTypeFromSetup() override {}
     // zemSDCardUnit
@@ -67,6 +85,8 @@ public:
         setup.ApplyIdValues();
     }
 
+    uint32_t version;
+    zemIdReference flow{1, 0}, state{2, 0};
     zemIdRows rows;
     zemFCIdManager ids;
     zemSetupData setup{this};
@@ -131,7 +151,7 @@ struct zemCardSetup
         zemLogBlockSDCard block(&unit.setup);
         block.setupName = name;
         block.numberOfRecords = records;
-        block.ids = {zemIdReference(1, 0), zemIdReference(2, 0)};
+        block.ids = {unit.flow, unit.state};
         std::vector<uint8_t> image = zemBlockImage(unit.setup, block);
         std::vector<uint8_t> definition(image.begin() + 16, image.end());
         definition.resize(217, 0);
@@ -153,8 +173,9 @@ struct zemCardSetup
     }
 
     // A card: module 0 audit, 1 power, 2.. the logs, then the buffer.
-    zemCardImage MakeCard(uint32_t logs = 1, uint32_t version = zemCardTestUnit::VERSION)
+    zemCardImage MakeCard(uint32_t logs = 1)
     {
+        const uint32_t version = unit.version;
         const uint32_t modules = 3 + logs + 1;
         zemCardImage card(zemCardImage::SizeFor(modules), version);
         audit = std::vector<uint8_t>(300);
@@ -200,7 +221,7 @@ struct zemCardSetup
         Be32(a + 20228, 1);
         Record(a + 20232, 13, 3.75);
         Be32(a + 40452, 77);
-        Be16(a + 40460, 2);
+        Be16(a + 40460, unit.state.GetIdNumber());
         Be16(a + 40462, 0);
         card.Seal();
         return card;
@@ -216,8 +237,8 @@ struct zemCardSetup
         p[0] = uint8_t(v >> 8);
         p[1] = uint8_t(v);
     }
-    // An alarm-detail record of one value of id_flow.
-    static void Record(uint8_t* r, int minute, double flow)
+    // An alarm-detail record of one value of the flow id.
+    void Record(uint8_t* r, int minute, double flow)
     {
         r[4] = 0;
         r[5] = uint8_t(minute);
@@ -226,7 +247,7 @@ struct zemCardSetup
         r[9] = 2;
         r[10] = 26;
         Be16(r + 12, 1);
-        Be16(r + 14, 1);
+        Be16(r + 14, unit.flow.GetIdNumber());
         Be16(r + 16, 0);
         uint64_t bits;
         std::memcpy(&bits, &flow, 8);

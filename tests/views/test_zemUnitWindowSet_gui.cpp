@@ -19,6 +19,7 @@
 #include <wx/tglbtn.h>
 
 #include "common/zemCommon.h"
+#include "common/zemProgressWindow.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
@@ -60,6 +61,7 @@ public:
     std::vector<wxString> cardRows;
     wxRect cardDialogPlace;
     std::vector<wxString> pluginBoxes;
+    std::vector<wxString> progressTitles;
 
     CardAnswers() { Register(); }
     ~CardAnswers() override { Unregister(); }
@@ -67,6 +69,12 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
+        // The worker runs to its end without a user closing its window.
+        if (dynamic_cast<zemProgressWindow*>(dialog))
+        {
+            progressTitles.push_back(dialog->GetTitle());
+            return wxID_OK;
+        }
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
         {
             pluginBoxes.push_back(box->GetMessage());
@@ -201,10 +209,11 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_GoesPastTheOptionsToTheUnitOfTheCard
     const wxPoint centred = zemConfigDialog::CentreOnMouseDisplay(cards.cardDialogPlace.width,
                                                                   cards.cardDialogPlace.height);
     EXPECT_EQ(centred, cards.cardDialogPlace.GetPosition());
-    // The plug-in made a unit for the card's version and took the opened
-    // drive; reading the card itself is not built yet, and it says so.
+    // The plug-in made a unit for the card's version and read from the
+    // opened drive: a card of 4,096 bytes holds no header.
     EXPECT_TRUE(Texts().empty());
-    EXPECT_EQ((std::vector<wxString>{"This function is not available in this version."}), cards.pluginBoxes);
+    EXPECT_EQ((std::vector<wxString>{"Reading SD Card..."}), cards.progressTitles);
+    EXPECT_TRUE(cards.pluginBoxes.empty());
 }
 
 namespace
