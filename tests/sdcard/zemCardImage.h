@@ -129,6 +129,37 @@ public:
         std::copy(descriptor.begin(), descriptor.end(),
                   m_header.begin() + zemSDCard::RW_DESCRIPTORS + zemSDCard::RW_DESCRIPTOR_SIZE * buffer);
     }
+    // Overwrites card bytes anywhere: in the header or in a module.
+    void Patch(uint64_t offset, const uint8_t* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint64_t at = offset + i;
+            if (at < m_header.size())
+                m_header[size_t(at)] = bytes[i];
+            else if (at >= zemSDCard::MODULE_BASE && at < m_size)
+                Module(uint32_t((at - zemSDCard::MODULE_BASE) >> 20))[size_t((at - zemSDCard::MODULE_BASE) & zemSDCard::MODULE_MASK)] =
+                    bytes[i];
+        }
+    }
+    // Gives every log and R/W descriptor and every status copy that has a
+    // CRC word the right one, and seals the header: what is left to check
+    // is what the bytes say.
+    void FixCrcs()
+    {
+        auto fix = [this](uint32_t at, uint32_t covered) {
+            if (zemSDCard::Be32(&m_header[at + covered]) != 0)
+                Put32(at + covered, Crc(&m_header[at], covered));
+        };
+        for (uint32_t i = 0; i < zemSDCard::LOG_COUNT; ++i)
+            fix(zemSDCard::LOG_DESCRIPTORS + zemSDCard::LOG_DESCRIPTOR_SIZE * i, 222);
+        for (uint32_t i = 0; i < zemSDCard::RW_COUNT; ++i)
+            fix(zemSDCard::RW_DESCRIPTORS + zemSDCard::RW_DESCRIPTOR_SIZE * i, 112);
+        for (uint32_t j = 0; j < 62; ++j)
+            for (uint32_t half : {0u, 512u})
+                fix(zemSDCard::STATUS_RECORDS + 1024 * j + half, j < 60 ? 12 : 16);
+        Seal();
+    }
     uint8_t* AlarmDetails(uint32_t log) { return &m_header[zemSDCard::ALARM_DETAILS + 40478 * log]; }
 
     // Fixes the header CRC; call after the last change to the first 13,446 bytes.
