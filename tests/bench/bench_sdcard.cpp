@@ -93,13 +93,16 @@ static void BM_SDCardRead(benchmark::State& state)
     // The ranges the objects lie in, as the plain reads take them.
     struct Range
     {
-        uint32_t position, length;
+        size_t object;
+        uint32_t offset, position, length;
     };
     std::vector<Range> ranges;
+    std::vector<uint32_t> capacities;
     const zemSDModuleInfo info = zemMakeModuleInfo(cardSize);
     for (uint32_t object : {zemSDCard::FIRST_RW_OBJECT, zemSDCard::FIRST_RW_OBJECT + 1})
     {
         const uint32_t capacity = zemReadObject(card.Header().data(), object).capacity;
+        capacities.push_back(capacity);
         for (uint32_t offset = 0; offset < capacity;)
         {
             zemSDChunkRequest request;
@@ -107,7 +110,7 @@ static void BM_SDCardRead(benchmark::State& state)
             request.offset = offset;
             if (!ResolveModuleChain(request, card.Header().data(), info))
                 break;
-            ranges.push_back({request.position, request.length});
+            ranges.push_back({capacities.size() - 1, offset, request.position, request.length});
             offset += request.length;
         }
     }
@@ -139,20 +142,11 @@ static void BM_SDCardRead(benchmark::State& state)
         {
             std::vector<uint8_t> header(zemSDCard::HEADER_SIZE);
             ok = ok && drive.Read(0, zemSDCard::HEADER_SIZE, header.data());
-            std::vector<std::vector<uint8_t>> objects(2);
-            size_t object = 0;
-            uint32_t previousEnd = 0;
+            std::vector<std::vector<uint8_t>> objects;
+            for (uint32_t capacity : capacities)
+                objects.emplace_back(capacity);
             for (const Range& r : ranges)
-            {
-                // A new object starts where the consecutive run is left.
-                if (r.position < previousEnd)
-                    object = 1;
-                std::vector<uint8_t>& out = objects[object];
-                const size_t at = out.size();
-                out.resize(at + r.length);
-                ok = ok && drive.Read(r.position, r.length, out.data() + at);
-                previousEnd = r.position + r.length;
-            }
+                ok = ok && drive.Read(r.position, r.length, objects[r.object].data() + r.offset);
             benchmark::DoNotOptimize(objects.data());
         }
         plainTime += SecondsSince(start);
