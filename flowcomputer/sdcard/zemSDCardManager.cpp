@@ -1,6 +1,8 @@
 #include "sdcard/zemSDCardManager.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "common/CLog.h"
 #include "common/zemCommon.h"
@@ -674,11 +676,6 @@ void zemSDCardManager::HandOverViews()
         m_message += zemTranslate("The Audit Log and Power Log read from the card cannot be shown yet.\n");
 
     zemCallOnGuiThread([this]() {
-        auto append = [this](wxWindow* view) {
-            if (auto* page = dynamic_cast<zemTabPageWnd*>(view))
-                if (m_args.views)
-                    m_args.views->push_back(page);
-        };
         for (zemTabPageWnd** window : {&m_windows.auditLog, &m_windows.powerLog})
         {
             if (*window)
@@ -686,62 +683,50 @@ void zemSDCardManager::HandOverViews()
             *window = nullptr;
             AddPos(1);
         }
-        for (size_t v = 0; v < m_windows.dataLogs.size(); ++v)
-        {
-            wxWindow*& view = m_windows.dataLogs[v];
+        // A view with something to show gets its label and the data (which
+        // it owns from then on) and joins the views to show; the others go.
+        auto give = [this](wxWindow*& view, bool has, const wxString& label, const std::function<bool()>& hand) {
             if (!view)
-                continue;
-            if (v >= m_logs.size() || !m_logs[v].log)
+                return;
+            if (!has)
             {
                 DestroyView(view);
-                continue;
+                return;
             }
-            view->SetLabel(m_logs[v].definition->setupName);
-            if (zemHandLogToView(view, m_logs[v].log))
-                append(view);
+            view->SetLabel(label);
+            auto* page = dynamic_cast<zemTabPageWnd*>(view);
+            const bool handed = hand();
+            if (handed && page && m_args.views)
+                m_args.views->push_back(page);
             else
                 DestroyView(view);
-            m_logs[v].log = nullptr;
             view = nullptr;
             AddPos(1);
+        };
+        for (size_t v = 0; v < m_windows.dataLogs.size(); ++v)
+        {
+            zemSDDecodedLog* d = v < m_logs.size() && m_logs[v].log ? &m_logs[v] : nullptr;
+            give(m_windows.dataLogs[v], d, d ? d->definition->setupName : wxString(), [&]() {
+                wxWindow* view = m_windows.dataLogs[v];
+                return zemHandLogToView(view, std::exchange(d->log, nullptr));
+            });
         }
         for (size_t v = 0; v < m_windows.rwBuffers.size(); ++v)
         {
-            wxWindow*& view = m_windows.rwBuffers[v];
-            if (!view)
-                continue;
-            if (v >= m_buffers.size() || !m_buffers[v].definition || !m_buffers[v].buffer)
-            {
-                DestroyView(view);
-                continue;
-            }
-            view->SetLabel(m_buffers[v].definition->GetBufferName());
-            if (zemHandBufferToView(view, m_buffers[v].buffer))
-                append(view);
-            else
-                DestroyView(view);
-            m_buffers[v].buffer = nullptr;
-            view = nullptr;
-            AddPos(1);
+            zemSDBufferEntry* e =
+                v < m_buffers.size() && m_buffers[v].definition && m_buffers[v].buffer ? &m_buffers[v] : nullptr;
+            give(m_windows.rwBuffers[v], e, e ? e->definition->GetBufferName() : wxString(), [&]() {
+                wxWindow* view = m_windows.rwBuffers[v];
+                return zemHandBufferToView(view, std::exchange(e->buffer, nullptr));
+            });
         }
         for (size_t v = 0; v < m_windows.alarmDetails.size(); ++v)
         {
-            wxWindow*& view = m_windows.alarmDetails[v];
-            if (!view)
-                continue;
-            if (v >= m_alarmLogs.size() || !m_alarmLogs[v] || m_alarmLogs[v]->GetRowCount() <= 1)
-            {
-                DestroyView(view);
-                continue;
-            }
-            view->SetLabel(m_alarmTitles[v]);
-            if (zemHandLogToView(view, m_alarmLogs[v]))
-                append(view);
-            else
-                DestroyView(view);
-            m_alarmLogs[v] = nullptr;
-            view = nullptr;
-            AddPos(1);
+            const bool has = v < m_alarmLogs.size() && m_alarmLogs[v] && m_alarmLogs[v]->GetRowCount() > 1;
+            give(m_windows.alarmDetails[v], has, has ? m_alarmTitles[v] : wxString(), [&]() {
+                wxWindow* view = m_windows.alarmDetails[v];
+                return zemHandLogToView(view, std::exchange(m_alarmLogs[v], nullptr));
+            });
         }
     });
 }

@@ -51,18 +51,6 @@ private:
     uint64_t m_size;
 };
 
-class LentUnit : public zemSDCardUnit
-{
-public:
-    explicit LentUnit(zemCardTestUnit& unit) : m_unit(unit) {}
-    zemRecordUnit& GetRecords() override { return m_unit; }
-    zemSetupData* GetSetupData() override { return &m_unit.setup; }
-    void NewDefaultSetup() override {}
-
-private:
-    zemCardTestUnit& m_unit;
-};
-
 double SecondsSince(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -127,7 +115,7 @@ static void BM_SDCardRead(benchmark::State& state)
             zemSDCardJobArgs args;
             args.drive = &drive;
             args.firmware = zemVersionNumber(zemCardTestUnit::VERSION);
-            zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new LentUnit(unit)));
+            zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
             ok = ok && manager.ReadHeader() && manager.ReadRWBuffers(false);
             bytes = double(manager.GetBufferData(0).size() + manager.GetBufferData(1).size());
             readerPeak = double(zemHeapInUse() - before);

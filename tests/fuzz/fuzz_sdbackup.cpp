@@ -16,18 +16,6 @@
 
 namespace
 {
-class LentUnit : public zemSDCardUnit
-{
-public:
-    explicit LentUnit(zemCardTestUnit& unit) : m_unit(unit) {}
-    zemRecordUnit& GetRecords() override { return m_unit; }
-    zemSetupData* GetSetupData() override { return &m_unit.setup; }
-    void NewDefaultSetup() override {}
-
-private:
-    zemCardTestUnit& m_unit;
-};
-
 const char* const kNames[] = {"FW_VERSION", "TRANSLATION", "CUSTOMID_TEXT", "CUSTOMIDS", "AUDIT", "POWER",
                               "LOG0", "LOG0MODULE", "LOG1", "LOG1MODULE", "RWBUF0", "RWBUF0MODULE",
                               "RWBUF0RAWMODULE", "RWBUF1", "RWBUF1RAWMODULE", "ALARM_DETAILS"};
@@ -81,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         args.fromBackupFile = true;
         args.backupToRead = wxString::FromUTF8(path);
         args.referenceSetup = reference;
-        zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new LentUnit(unit)));
+        zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
         if (manager.ReadHeader())
             manager.PrepareData();
         for (zemProgressMessage* m : manager.TakeMessages())

@@ -10,18 +10,6 @@
 
 namespace
 {
-class LentUnit : public zemSDCardUnit
-{
-public:
-    explicit LentUnit(zemCardTestUnit& unit) : m_unit(unit) {}
-    zemRecordUnit& GetRecords() override { return m_unit; }
-    zemSetupData* GetSetupData() override { return &m_unit.setup; }
-    void NewDefaultSetup() override {}
-
-private:
-    zemCardTestUnit& m_unit;
-};
-
 uint32_t Take(const uint8_t*& data, size_t& size, size_t n)
 {
     uint32_t v = 0;
@@ -58,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zemSDCardJobArgs args;
     args.drive = &drive;
     args.firmware = zemVersionNumber(zemCardTestUnit::VERSION);
-    zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new LentUnit(unit)));
+    zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
     if (manager.ReadHeader())
         manager.PrepareData();
     for (zemProgressMessage* m : manager.TakeMessages())

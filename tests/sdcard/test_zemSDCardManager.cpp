@@ -14,19 +14,6 @@
 
 namespace
 {
-// Lends the test's unit to a manager, which owns what it is given.
-class LentUnit : public zemSDCardUnit
-{
-public:
-    explicit LentUnit(zemCardTestUnit& unit) : m_unit(unit) {}
-    zemRecordUnit& GetRecords() override { return m_unit; }
-    zemSetupData* GetSetupData() override { return &m_unit.setup; }
-    void NewDefaultSetup() override { m_unit.NewDefaultSetup(); }
-
-private:
-    zemCardTestUnit& m_unit;
-};
-
 // Cancels the run the first time the drive is asked for bytes at or past `at`.
 class CancellingDrive : public zemImageDrive
 {
@@ -57,7 +44,7 @@ protected:
         args.backupToRead = backup;
         args.referenceSetup = reference;
         return std::unique_ptr<zemSDCardManager>(
-            new zemSDCardManager(args, std::unique_ptr<zemSDCardUnit>(new LentUnit(unit))));
+            new zemSDCardManager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit))));
     }
     // The run without the thread: header, readers, hand-over.
     static bool Run(zemSDCardManager& manager)
@@ -201,7 +188,9 @@ TEST_F(zemSDCardManagerTest, CardVariants_EndTheRunOrSkipWhatIsBad)
         EXPECT_EQ(c.error, manager->GetErrorText()) << c.name;
         const std::vector<wxString> statuses = Statuses(*manager);
         if (!c.status.empty())
+        {
             EXPECT_TRUE(Has(statuses, c.status)) << c.name;
+        }
         EXPECT_EQ(c.decodedLogs, manager->GetDecodedLogs().size()) << c.name;
     }
 }

@@ -93,6 +93,19 @@ public:
     int newSetups = 0;
 };
 
+// Lends a test unit to a manager, which owns the unit object it is given.
+class zemLentCardUnit : public zemSDCardUnit
+{
+public:
+    explicit zemLentCardUnit(zemCardTestUnit& unit) : m_unit(unit) {}
+    zemRecordUnit& GetRecords() override { return m_unit; }
+    zemSetupData* GetSetupData() override { return &m_unit.setup; }
+    void NewDefaultSetup() override { m_unit.NewDefaultSetup(); }
+
+private:
+    zemCardTestUnit& m_unit;
+};
+
 // The bytes a block's image holds, CRC filled in.
 inline std::vector<uint8_t> zemBlockImage(zemSetupData& setup, zemSetupBlock& block)
 {
