@@ -7,6 +7,8 @@
 
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
+#include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemCustomIdsBlock.h"
 #include "setup/zemTextBlock.h"
 #include "views/zemRWBuffer.h"
 #include "zemCardTestUnit.h"
@@ -482,4 +484,44 @@ TEST_F(zemSDCardManagerTest, Backup_AnUnwritablePathFailsAndLeavesNoFile)
     EXPECT_FALSE(manager->WriteBackupFile(path));
     EXPECT_EQ("Error, failed to create SD backup file.", manager->GetErrorText());
     EXPECT_FALSE(wxFileExists(path));
+}
+
+TEST_F(zemSDCardManagerTest, Backup_TheCustomIdsOfAReferenceBackupAreRegistered)
+{
+    auto* texts = static_cast<zemCustomIdTextBlock*>(unit.setup.CreateBlock(zemMakeTag("TEXT")));
+    for (const char* t : {"dummy", "Extra group", "Extra flow"})
+        texts->AddText(t);
+    std::unique_ptr<zemCustomIdsBlock> ids(static_cast<zemCustomIdsBlock*>(unit.setup.CreateBlock(zemMakeTag("IDS "))));
+    zemCustomIdEntry group, entry, end;
+    group.flags = zemCustomIdEntry::GROUP_START;
+    group.id.SetTextId(6718);
+    entry.SetUniqueName("extra_flow");
+    entry.id.SetType(ZEM_TYPE_FLOAT);
+    entry.id.SetTextId(6719);
+    entry.id.SetElementCount(1);
+    end.flags = zemCustomIdEntry::GROUP_END;
+    ids->Entries() = {group, entry, end};
+    ids->RebuildIndexList();
+    const std::vector<uint8_t> idsImage = zemBlockImage(unit.setup, *ids);
+    const std::vector<uint8_t> textImage = zemBlockImage(unit.setup, *texts);
+    delete texts;
+    ids.reset();
+    ASSERT_TRUE(zemIdType::IsEmptyId(unit.ids.FindById(6102, 0)));
+
+    const std::vector<uint8_t> version{0, 1, 3, 2, 1}, audit(10, 1);
+    const wxString path = dir.File("ids.T36_SDBK");
+    ASSERT_TRUE(zemWriteSDBackup(path, {{"FW_VERSION", version.data(), version.size()},
+                                        {"CUSTOMID_TEXT", textImage.data(), textImage.size()},
+                                        {"CUSTOMIDS", idsImage.data(), idsImage.size()},
+                                        {"AUDIT", audit.data(), audit.size()}}));
+    auto manager = Manager(nullptr, true, path, true);
+    ASSERT_TRUE(manager->ReadHeader());
+    zemIdType* registered = unit.ids.FindById(6102, 0);
+    ASSERT_FALSE(zemIdType::IsEmptyId(registered));
+    EXPECT_EQ("extra_flow", registered->GetUniqueName());
+    // Regression: the ids registered with the default setup's texts, read
+    // before the backup's, and their group had no name.
+    ASSERT_NE(nullptr, unit.ids.GetCustomIdGroup());
+    ASSERT_FALSE(unit.ids.GetCustomIdGroup()->Children().empty());
+    EXPECT_EQ("Extra group", unit.ids.GetCustomIdGroup()->Children()[0]->GetName());
 }
