@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+
+#include <wx/init.h>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ const char* const kNames[] = {"FW_VERSION", "TRANSLATION", "CUSTOMID_TEXT", "CUS
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static wxInitializer init; // the manager is a thread of wx's
     // A fresh unit each run: a reference backup replaces blocks of its setup.
     zemCardTestUnit unit;
     zemCardSetup cards(unit);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include <wx/init.h>
+
 #include "../sdcard/zemCardTestUnit.h"
 #include "sdcard/zemSDCardManager.h"
 
@@ -21,6 +23,7 @@ uint32_t Take(const uint8_t*& data, size_t& size, size_t n)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static wxInitializer init; // the manager is a thread of wx's
     static zemCardTestUnit unit;
     static zemCardSetup cards(unit);
     static const zemCardImage base = cards.MakeCard(2);
