@@ -29,7 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A fresh unit each run: a reference backup replaces blocks of its setup.
     zemCardTestUnit unit;
     zemCardSetup cards(unit);
-    static const std::string path = "/tmp/fuzz_sdbackup." + std::to_string(getpid()) + ".T36_SDBK";
+    // One file per fuzzing process, removed when it ends.
+    static const struct Scratch
+    {
+        std::string path = "/tmp/fuzz_sdbackup." + std::to_string(getpid()) + ".T36_SDBK";
+        ~Scratch() { std::remove(path.c_str()); }
+    } scratch;
+    const std::string& path = scratch.path;
 
     if (size >= 2 && data[0] == 'P' && data[1] == 'K')
     {
