@@ -27,6 +27,7 @@
 #include "views/zemSDCardDialog.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemCardFixture.h"
+#include "zemCardOptionsAnswers.h"
 #include "zemChoiceAnswer.h"
 #include "zemProgramFixture.h"
 
@@ -34,45 +35,6 @@ using zemSDCardReadEndToEnd = zemProgramEndToEnd;
 
 namespace
 {
-// Plays the user at the SD-card options: `prepare` sets the dialog up, then OK.
-class OptionsAnswer : public wxModalDialogHook
-{
-public:
-    std::function<void(zemSDCardDialog&)> prepare;
-    std::vector<wxString> pluginBoxes;
-
-    OptionsAnswer() { Register(); }
-    ~OptionsAnswer() override { Unregister(); }
-
-    static void Click(zemSDCardDialog& dialog, int id)
-    {
-        wxWindow* control = dialog.FindWindow(id);
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(control);
-        control->GetEventHandler()->ProcessEvent(click);
-    }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (dynamic_cast<zemProgressWindow*>(dialog))
-            return wxID_OK; // runs to the end without a user closing it
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-        {
-            pluginBoxes.push_back(box->GetMessage());
-            return wxID_OK;
-        }
-        auto* options = dynamic_cast<zemSDCardDialog*>(dialog);
-        if (!options)
-            return wxID_NONE;
-        if (prepare)
-            prepare(*options);
-        Click(*options, wxID_OK);
-        return options->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 // Every file dialog of the options answered with the next path.
 class PathAnswers
 {
@@ -169,7 +131,7 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
     zemSetIdentityForTests(&root);
     zemChoiceAnswer types;
     PathAnswers paths;
-    OptionsAnswer options;
+    zemCardOptionsAnswers options;
     ASSERT_TRUE(app->StartUp());
     wxTheApp->ProcessIdle();
     zemConfigDialog* main = app->GetMainWindow();
@@ -185,16 +147,15 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
 
     // From the card, with the reference setup, saving a backup.
     options.prepare = [&](zemSDCardDialog& dialog) {
-        dialog.GetCardList()->SetSelection(0);
         paths.paths = {reference, backup};
-        OptionsAnswer::Click(dialog, zemSDCardDialog::ID_REFERENCE_FILE);
+        zemCardOptionsAnswers::Click(dialog, zemSDCardDialog::ID_REFERENCE_FILE);
         wxCheckBox* save = static_cast<wxCheckBox*>(dialog.FindWindow(zemSDCardDialog::ID_SAVE_BACKUP));
         save->SetValue(true);
         wxCommandEvent toggled(wxEVT_CHECKBOX, zemSDCardDialog::ID_SAVE_BACKUP);
         toggled.SetEventObject(save);
         toggled.SetInt(1);
         save->GetEventHandler()->ProcessEvent(toggled);
-        OptionsAnswer::Click(dialog, zemSDCardDialog::ID_BACKUP_OUTPUT);
+        zemCardOptionsAnswers::Click(dialog, zemSDCardDialog::ID_BACKUP_OUTPUT);
     };
     readSDCard();
     zemTabFrameDialog* fromCard = CardWindow();
@@ -227,7 +188,7 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
         changed.SetEventObject(dialog.GetSourceChoice());
         dialog.GetEventHandler()->ProcessEvent(changed);
         paths.paths = {backup};
-        OptionsAnswer::Click(dialog, zemSDCardDialog::ID_BACKUP_FILE);
+        zemCardOptionsAnswers::Click(dialog, zemSDCardDialog::ID_BACKUP_FILE);
     };
     readSDCard();
     zemSetIdentityForTests(nullptr);

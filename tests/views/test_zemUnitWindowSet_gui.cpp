@@ -19,7 +19,6 @@
 #include <wx/tglbtn.h>
 
 #include "common/zemCommon.h"
-#include "common/zemProgressWindow.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
@@ -39,6 +38,7 @@
 #include "views/zemSDCardDialog.h"
 #include "host/zemAdmin.h"
 #include "zemCardFixture.h"
+#include "zemCardOptionsAnswers.h"
 #include "zemChoiceAnswer.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
@@ -50,53 +50,7 @@
 
 using zemUnitWindowSetEndToEnd = zemProgramEndToEnd;
 
-namespace
-{
-// Plays the user at the SD-card options: picks a card row and presses OK,
-// and answers the plug-in's boxes, which go past the host's message seam.
-class CardAnswers : public wxModalDialogHook
-{
-public:
-    int cardRow = 0;
-    std::vector<wxString> cardRows;
-    wxRect cardDialogPlace;
-    std::vector<wxString> pluginBoxes;
-    std::vector<wxString> progressTitles;
-
-    CardAnswers() { Register(); }
-    ~CardAnswers() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        // The worker runs to its end without a user closing its window.
-        if (dynamic_cast<zemProgressWindow*>(dialog))
-        {
-            progressTitles.push_back(dialog->GetTitle());
-            return wxID_OK;
-        }
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-        {
-            pluginBoxes.push_back(box->GetMessage());
-            return wxID_OK;
-        }
-        auto* cards = dynamic_cast<zemSDCardDialog*>(dialog);
-        if (!cards)
-            return wxID_NONE;
-        const wxArrayString rows = cards->GetCardList()->GetStrings();
-        cardRows.assign(rows.begin(), rows.end());
-        cardDialogPlace = wxRect(cards->GetPosition(), cards->GetSize());
-        if (cardRow < 0)
-            return wxID_CANCEL;
-        cards->GetCardList()->SetSelection(cardRow);
-        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-        ok.SetEventObject(cards->FindWindow(wxID_OK));
-        cards->GetEventHandler()->ProcessEvent(ok);
-        return cards->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-} // namespace
+using CardAnswers = zemCardOptionsAnswers;
 
 TEST_F(zemUnitWindowSetEndToEnd, Connect_ShowsTheUnitWindowWithItsOperationsPage)
 {
