@@ -229,8 +229,8 @@ uint64_t zemSDCardManager::ObjectBytes(uint32_t object) const
 }
 
 template <typename Arrived>
-bool zemSDCardManager::ReadObject(uint32_t object, uint32_t size, std::vector<uint8_t>& data,
-                                  const wxString& readError, Arrived arrived)
+bool zemSDCardManager::ReadObject(uint32_t object, uint32_t size, std::vector<uint8_t>& data, const wxString& readError,
+                                  Arrived arrived)
 {
     // One allocation, bounded by the chain the caller checked; pieces are
     // read straight into it.
@@ -405,8 +405,7 @@ bool zemSDCardManager::ReadLogs(bool fromBackup)
             // No record size without records; more records in use than the
             // log holds, or more bytes than its chain holds, is no log the
             // unit wrote.
-            const uint64_t bytes =
-                block->numberOfRecords ? uint64_t(o.capacity / block->numberOfRecords) * inUse : 0;
+            const uint64_t bytes = block->numberOfRecords ? uint64_t(o.capacity / block->numberOfRecords) * inUse : 0;
             if (block->numberOfRecords == 0 || inUse > block->numberOfRecords ||
                 bytes > ObjectBytes(FIRST_LOG_OBJECT + i))
             {
@@ -418,12 +417,12 @@ bool zemSDCardManager::ReadLogs(bool fromBackup)
                 return false;
             // Records are decoded as soon as the whole record has arrived.
             size_t decoded = 0;
-            const bool ok = ReadObject(FIRST_LOG_OBJECT + i, uint32_t(bytes), data,
-                                       wxString::Format(zemTranslate("Unable to read log %d\n"), int(i)),
-                                       [&](size_t have) {
-                                           for (; decoded + recordSize <= have; decoded += recordSize)
-                                               zemDecodeLogRecord(records, data.data() + decoded, *log, columns);
-                                       });
+            const bool ok =
+                ReadObject(FIRST_LOG_OBJECT + i, uint32_t(bytes), data,
+                           wxString::Format(zemTranslate("Unable to read log %d\n"), int(i)), [&](size_t have) {
+                               for (; decoded + recordSize <= have; decoded += recordSize)
+                                   zemDecodeLogRecord(records, data.data() + decoded, *log, columns);
+                           });
             if (!ok)
             {
                 log->Release();
@@ -456,8 +455,7 @@ std::vector<uint8_t> zemSDCardManager::ImageOf(zemSetupBlock& block)
     return image;
 }
 
-zemRWBuffer* zemSDCardManager::MakeBuffer(uint32_t index, zemBuffersBlock& definition,
-                                          const std::vector<uint8_t>& data)
+zemRWBuffer* zemSDCardManager::MakeBuffer(uint32_t index, zemBuffersBlock& definition, const std::vector<uint8_t>& data)
 {
     const uint32_t dataSize = definition.CalcBufferSize();
     if (data.size() < dataSize)
@@ -466,9 +464,8 @@ zemRWBuffer* zemSDCardManager::MakeBuffer(uint32_t index, zemBuffersBlock& defin
     uint32_t memory = uint32_t(data.size());
     if (definition.IsAutoTimeIndexCols())
         memory = memory >= 4 ? memory - 4 : 0;
-    auto* buffer = new zemRWBuffer(uint16_t(index), definition.GetBufferName(), dataSize, rows,
-                                   definition.GetColumns(), rows ? memory / rows : 0,
-                                   definition.IsAutoTimeIndexCols() ? 1 : 0);
+    auto* buffer = new zemRWBuffer(uint16_t(index), definition.GetBufferName(), dataSize, rows, definition.GetColumns(),
+                                   rows ? memory / rows : 0, definition.IsAutoTimeIndexCols() ? 1 : 0);
     std::vector<zemRWBufferColumn> columns;
     for (const zemBufferColumn& c : definition.GetColumnList())
         columns.push_back({c.name, c.units, c.type, c.size});

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <memory>
 
-#include <wx/init.h>
 #include <string>
 #include <vector>
+#include <wx/init.h>
 
 #include "../sdcard/zemCardTestUnit.h"
 #include "sdcard/zemSDBackupFile.h"
@@ -18,9 +18,10 @@
 
 namespace
 {
-const char* const kNames[] = {"FW_VERSION", "TRANSLATION", "CUSTOMID_TEXT", "CUSTOMIDS", "AUDIT", "POWER",
-                              "LOG0", "LOG0MODULE", "LOG1", "LOG1MODULE", "RWBUF0", "RWBUF0MODULE",
-                              "RWBUF0RAWMODULE", "RWBUF1", "RWBUF1RAWMODULE", "ALARM_DETAILS"};
+const char* const kNames[] = {"FW_VERSION",   "TRANSLATION",  "CUSTOMID_TEXT",   "CUSTOMIDS", "AUDIT",
+                              "POWER",        "LOG0",         "LOG0MODULE",      "LOG1",      "LOG1MODULE",
+                              "RWBUF0",       "RWBUF0MODULE", "RWBUF0RAWMODULE", "RWBUF1",    "RWBUF1RAWMODULE",
+                              "ALARM_DETAILS"};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -72,7 +72,9 @@ TEST(zemSDCardLayout, ResolveModuleChain_FollowsLinksAndJoinsConsecutiveModules)
     } cases[] = {
         {"consecutive", {2, 3, 4}, 3 * m, {{zemCardImage::ModuleAddress(2), 3 * m}}},
         {"5, 9, 10", {5, 9, 10}, 3 * m, {{zemCardImage::ModuleAddress(5), m}, {zemCardImage::ModuleAddress(9), 2 * m}}},
-        {"part of the last module", {5, 9, 10}, 2 * m + 100,
+        {"part of the last module",
+         {5, 9, 10},
+         2 * m + 100,
          {{zemCardImage::ModuleAddress(5), m}, {zemCardImage::ModuleAddress(9), m + 100}}},
         {"inside one module", {7}, 1000, {{zemCardImage::ModuleAddress(7), 1000}}},
         {"backwards link", {4, 3}, 2 * m, {{zemCardImage::ModuleAddress(4), m}, {zemCardImage::ModuleAddress(3), m}}},
@@ -152,11 +154,8 @@ TEST(zemSDCardLayout, HeaderChecks_VersionIgnoresTheRevisionAndTheCrcCoversTheDe
         uint32_t card, unit;
         bool accepted;
     } cases[] = {
-        {0x02030107, 0x02030100, true},
-        {0x02030100, 0x02030100, true},
-        {0x02030200, 0x02030100, false},
-        {0x02040100, 0x02030100, false},
-        {0x03030100, 0x02030100, false},
+        {0x02030107, 0x02030100, true},  {0x02030100, 0x02030100, true},  {0x02030200, 0x02030100, false},
+        {0x02040100, 0x02030100, false}, {0x03030100, 0x02030100, false},
     };
     for (const Case& c : cases)
     {
@@ -232,11 +231,9 @@ TEST(zemSDCardLayout, StatusCopies_ChooseTheValidCopy)
         bool found;
         uint32_t bytes;
     } recordCases[] = {
-        {300, true, 200, true, true, 300},
-        {0, true, 200, true, true, 200},   // an empty A gives way to B
-        {0, true, 200, false, true, 0},    // nothing to read
-        {300, false, 200, true, true, 200},
-        {300, false, 200, false, false, 0},
+        {300, true, 200, true, true, 300},  {0, true, 200, true, true, 200}, // an empty A gives way to B
+        {0, true, 200, false, true, 0},                                      // nothing to read
+        {300, false, 200, true, true, 200}, {300, false, 200, false, false, 0},
     };
     for (const RecordCase& c : recordCases)
         for (uint32_t record : {60u, 61u})

@@ -109,8 +109,8 @@ TEST_F(zemSDCardManagerTest, Card_GivesTheValidRecordsTheBufferAndTheAlarmDetail
     EXPECT_EQ(0u, rows[0].find("11|")) << rows[0];
     EXPECT_EQ(0u, rows[1].find("14|")) << rows[1];
     EXPECT_EQ(2u, manager->GetDecodedLogs()[1].log->GetColumnCount());
-    EXPECT_EQ(cards.LogRecords(1), std::vector<uint8_t>(manager->GetLogData(1).begin(),
-                                                        manager->GetLogData(1).begin() + 4 * 26));
+    EXPECT_EQ(cards.LogRecords(1),
+              std::vector<uint8_t>(manager->GetLogData(1).begin(), manager->GetLogData(1).begin() + 4 * 26));
 
     ASSERT_EQ(2u, manager->GetBufferEntries().size());
     const zemSDBufferEntry& matched = manager->GetBufferEntries()[0];
@@ -159,14 +159,12 @@ TEST_F(zemSDCardManagerTest, CardVariants_EndTheRunOrSkipWhatIsBad)
         {"revision differs", [](zemCardImage& c) { c.Put32(0, 0x02030107), c.Seal(); }, 0x02030100, "", "", 7},
         {"build differs", [](zemCardImage& c) { c.Put32(0, 0x02030200), c.Seal(); }, 0x02030100,
          "Error unknown SD Card version (2.3.2.0)", "", 0},
-        {"log 5 bad CRC",
-         [](zemCardImage& c) { c.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 5 + 222, 0x1234); },
+        {"log 5 bad CRC", [](zemCardImage& c) { c.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 5 + 222, 0x1234); },
          zemCardTestUnit::VERSION, "", "Log Module 5 corrupted.", 6},
-        {"log 3 zero CRC",
-         [](zemCardImage& c) { c.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 3 + 222, 0); },
+        {"log 3 zero CRC", [](zemCardImage& c) { c.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 3 + 222, 0); },
          zemCardTestUnit::VERSION, "", "", 6},
-        {"log 2 both copies bad", [](zemCardImage& c) { c.SetLogStatus(2, 4, false, false); },
-         zemCardTestUnit::VERSION, "", "", 6},
+        {"log 2 both copies bad", [](zemCardImage& c) { c.SetLogStatus(2, 4, false, false); }, zemCardTestUnit::VERSION,
+         "", "", 6},
         // Used to allocate what the descriptor claimed; now bounded by the chain.
         {"log 4 claims more than its chain",
          [](zemCardImage& c) {
@@ -409,9 +407,9 @@ TEST_F(zemSDCardManagerTest, Backup_ShortEntriesCountAsMissing)
     } cases[] = {
         {"", 0, 1, 1, 10},
         {"LOG0MODULE", 216, 0, 1, 10},
-        {"RWBUF0", 35, 1, 0, 10},          // shorter than the buffer's data size
-        {"RWBUF0MODULE", 115, 1, 0, 10},   // no whole descriptor
-        {"RWBUF0MODULE", 130, 1, 0, 10},   // the block image cut short
+        {"RWBUF0", 35, 1, 0, 10},        // shorter than the buffer's data size
+        {"RWBUF0MODULE", 115, 1, 0, 10}, // no whole descriptor
+        {"RWBUF0MODULE", 130, 1, 0, 10}, // the block image cut short
         {"ALARM_DETAILS", 404779, 1, 1, 0},
     };
     for (const Case& c : cases)

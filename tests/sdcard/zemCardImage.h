@@ -86,8 +86,7 @@ public:
 
     // Log i's descriptor with this definition (217 bytes); crc: the stored
     // CRC word, or the right one when not given.
-    void SetLogDescriptor(uint32_t log, const std::vector<uint8_t>& definition, bool enabled = true,
-                          int64_t crc = -1)
+    void SetLogDescriptor(uint32_t log, const std::vector<uint8_t>& definition, bool enabled = true, int64_t crc = -1)
     {
         const uint32_t d = zemSDCard::LOG_DESCRIPTORS + zemSDCard::LOG_DESCRIPTOR_SIZE * log;
         m_header[d + 4] = enabled ? 1 : 0;
@@ -108,8 +107,8 @@ public:
     }
     // Descriptor bytes for R/W buffer i; crc as for logs.
     static std::vector<uint8_t> BufferDescriptor(uint16_t number, const std::u16string& name, uint16_t storage,
-                                                 bool autoColumns, uint32_t rows, uint32_t columns,
-                                                 uint32_t dataSize, int64_t crc = -1)
+                                                 bool autoColumns, uint32_t rows, uint32_t columns, uint32_t dataSize,
+                                                 int64_t crc = -1)
     {
         std::vector<uint8_t> d(zemSDCard::RW_DESCRIPTOR_SIZE, 0);
         d[4] = 1;
@@ -138,8 +137,8 @@ public:
             if (at < m_header.size())
                 m_header[size_t(at)] = bytes[i];
             else if (at >= zemSDCard::MODULE_BASE && at < m_size)
-                Module(uint32_t((at - zemSDCard::MODULE_BASE) >> 20))[size_t((at - zemSDCard::MODULE_BASE) & zemSDCard::MODULE_MASK)] =
-                    bytes[i];
+                Module(uint32_t((at - zemSDCard::MODULE_BASE) >>
+                                20))[size_t((at - zemSDCard::MODULE_BASE) & zemSDCard::MODULE_MASK)] = bytes[i];
         }
     }
     // Gives every log and R/W descriptor and every status copy that has a

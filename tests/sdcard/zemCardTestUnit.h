@@ -64,11 +64,14 @@ public:
         const unsigned day = date & 0xFF, month = (date >> 8) & 0xFF;
         if ((date >> 24) == 0xFF || day == 0 || day > 31 || month == 0 || month > 12)
             return wxInvalidDateTime;
-        return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), int(2000 + ((date >> 16) & 0xFF)),
-                          wxDateTime::wxDateTime_t((time >> 16) % 24), wxDateTime::wxDateTime_t((time >> 8) % 60),
-                          wxDateTime::wxDateTime_t(time % 60));
+        return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1),
+                          int(2000 + ((date >> 16) & 0xFF)), wxDateTime::wxDateTime_t((time >> 16) % 24),
+                          wxDateTime::wxDateTime_t((time >> 8) % 60), wxDateTime::wxDateTime_t(time % 60));
     }
-    void StoreDeviceValue(zemIdType* id, const uint8_t* raw) override { zemFlowComputer::SetIdValueFromDevice(id, raw); }
+    void StoreDeviceValue(zemIdType* id, const uint8_t* raw) override
+    {
+        zemFlowComputer::SetIdValueFromDevice(id, raw);
+    }
     void SetSecuritySwitches(uint8_t) override {}
     void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>>) override {}
     // zemSetupUnit
@@ -122,12 +125,12 @@ inline std::vector<uint8_t> zemLogRecord(uint32_t number, int minute, double flo
 {
     std::vector<uint8_t> r(26, 0);
     zemCardImage::Put32(r, 0, number);
-    r[4] = 0;            // seconds
+    r[4] = 0; // seconds
     r[5] = uint8_t(minute);
-    r[6] = 10;           // hour
-    r[8] = 8;            // day
-    r[9] = 3;            // month
-    r[10] = 26;          // year
+    r[6] = 10;  // hour
+    r[8] = 8;   // day
+    r[9] = 3;   // month
+    r[10] = 26; // year
     uint64_t bits;
     std::memcpy(&bits, &flow, 8);
     for (int i = 0; i < 8; ++i)
@@ -220,8 +223,8 @@ struct zemCardSetup
                 bufferBytes[12 * r + 4 + i] = uint8_t(bits >> (56 - 8 * i));
         }
         card.WriteObject(zemSDCard::FIRST_RW_OBJECT, 0, bufferBytes);
-        card.SetBufferDescriptor(0, zemCardImage::BufferDescriptor(0, u"Flow table", 0, false, 3, 2,
-                                                                   buffer->CalcBufferSize()));
+        card.SetBufferDescriptor(
+            0, zemCardImage::BufferDescriptor(0, u"Flow table", 0, false, 3, 2, buffer->CalcBufferSize()));
         // An unmatched buffer in slot 1 that names slot 1.
         card.SetObject(zemSDCard::FIRST_RW_OBJECT + 1, {uint16_t(bufferModule + 1)}, 64);
         card.SetBufferDescriptor(1, zemCardImage::BufferDescriptor(1, u"Other", 0, false, 2, 2, 16));

@@ -166,8 +166,7 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
     EXPECT_EQ("Log 0", card1.titles[0]);
     EXPECT_EQ("Flow table", card1.titles[1]);
     // The trigger's name and the alarm's text come from the program's own tables.
-    EXPECT_TRUE(card1.titles[2].StartsWith("Alarm Details: (42) ") && card1.titles[2].EndsWith(")"))
-        << card1.titles[2];
+    EXPECT_TRUE(card1.titles[2].StartsWith("Alarm Details: (42) ") && card1.titles[2].EndsWith(")")) << card1.titles[2];
     ASSERT_EQ(2u, card1.logRowLabels.size());
     EXPECT_EQ((std::vector<wxString>{"1", "4"}), card1.logRowLabels[0]) << "not the erased or the bad record";
     EXPECT_EQ(3u, card1.logRowLabels[1].size()) << "the record before, the separator, the record after";
