@@ -10,6 +10,7 @@
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/logging/zemLoggingPageFactories.h"
 #include "pages/stream/zemStreamPageFactories.h"
+#include "sdcard/zemSDCardManager.h"
 #include "ui/zemIdListWnd.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerCreator.h"
@@ -44,6 +45,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemRegisterLoggingPageFactories();
         zemInstallIdListWindows();
         zemInstallUiWindows();
+        zemInstallSDCardManager();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
                                                                   kTypeId)
                                      : nullptr;
