@@ -302,10 +302,10 @@ bool zemModbusMasterBase::ReadImage(zemDataBlock& block, uint32_t bytesLeft)
         block.ReadWideString(p.value);
         read.push_back(p);
     }
-    if (length > left())
-        return false;
+    // A script length beyond the bytes takes what is there, up to the zero.
     const uint8_t* at = block.GetCurrentAddress();
-    const uint32_t n = at ? uint32_t(std::find(at, at + length, uint8_t(0)) - at) : 0;
+    const uint32_t available = std::min(length, left());
+    const uint32_t n = at ? uint32_t(std::find(at, at + available, uint8_t(0)) - at) : 0;
     for (const Parameter& p : read)
         SetEntry(p.name, p.kind, p.value);
     SetMasterType(key);
