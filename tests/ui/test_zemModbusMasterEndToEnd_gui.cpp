@@ -1,0 +1,201 @@
+// The real program with the real plug-in against the simulated unit: a
+// serial port made a custom Modbus master, its script checked, uploaded and
+// read again.
+#include <algorithm>
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/stc/stc.h>
+
+#include "../modbus/zemModbusTestSupport.h"
+#include "../views/zemProgramFixture.h"
+#include "common/zemPageClassInfo.h"
+#include "ui/zemSetupWindow.h"
+#include "views/zemTabFrameDialog.h"
+
+namespace
+{
+using zemModbusMasterEndToEnd = zemProgramEndToEnd;
+
+zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
+{
+    for (zemTabPageRecord* record : window->GetRecords())
+        if (record->title == "Setup")
+            return static_cast<zemSetupTabWnd*>(record->page);
+    return nullptr;
+}
+
+// Selects a root tab as the user's click does: changing, then changed.
+bool ClickTab(zemSetupTabWnd* setup, const wxString& title)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    for (size_t to = 0; book && to < book->GetPageCount(); ++to)
+    {
+        if (book->GetPageText(to) != title)
+            continue;
+        const int from = book->GetSelection();
+        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
+        changing.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changing);
+        if (!changing.IsAllowed())
+            return false;
+        book->ChangeSelection(to);
+        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
+        changed.SetEventObject(book);
+        book->GetEventHandler()->ProcessEvent(changed);
+        return true;
+    }
+    return false;
+}
+
+zemPageClassInfo* FindRecord(const std::vector<zemPageClassInfo*>& records, const wxString& title)
+{
+    for (zemPageClassInfo* record : records)
+    {
+        if (record->GetTitle() == title)
+            return record;
+        if (zemPageClassInfo* child = FindRecord(record->GetChildren(), title))
+            return child;
+    }
+    return nullptr;
+}
+
+// The first window below `root` of type T that `match` accepts.
+template <class T> T* FindChild(wxWindow* root, const std::function<bool(T*)>& match)
+{
+    for (wxWindow* child : root->GetChildren())
+    {
+        if (auto* found = dynamic_cast<T*>(child))
+            if (match(found))
+                return found;
+        if (T* deeper = FindChild<T>(child, match))
+            return deeper;
+    }
+    return nullptr;
+}
+
+wxComboBox* ComboWith(wxWindow* root, const wxString& entry)
+{
+    return FindChild<wxComboBox>(root, [&](wxComboBox* combo) { return combo->FindString(entry, true) != wxNOT_FOUND; });
+}
+
+// Picks an entry as the user does: the selection, then the event.
+bool Choose(wxComboBox* combo, const wxString& entry)
+{
+    if (!combo || !combo->SetStringSelection(entry))
+        return false;
+    wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+    event.SetEventObject(combo);
+    event.SetInt(combo->GetSelection());
+    combo->GetEventHandler()->ProcessEvent(event);
+    return true;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        wxYield();
+}
+
+void Tool(wxWindow* frame, int id)
+{
+    wxCommandEvent tool(wxEVT_TOOL, id);
+    tool.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(tool);
+}
+
+bool HoldsWide(const std::vector<uint8_t>& image, const wxString& text)
+{
+    std::vector<uint8_t> wide;
+    for (wxUniChar c : text)
+    {
+        wide.push_back(uint8_t(c.GetValue() >> 8));
+        wide.push_back(uint8_t(c.GetValue()));
+    }
+    return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
+}
+
+// The master script in the image: from its "ids = {}" before `inside` to the
+// zero that ends it.
+wxString ScriptAround(const std::vector<uint8_t>& image, const std::string& inside)
+{
+    const auto at = std::search(image.begin(), image.end(), inside.begin(), inside.end());
+    if (at == image.end())
+        return wxString();
+    const std::string head = "ids = {}";
+    auto begin = std::find_end(image.begin(), at, head.begin(), head.end());
+    auto end = std::find(at, image.end(), uint8_t(0));
+    return zemFromCp1252(std::string(begin, end));
+}
+} // namespace
+
+TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+
+    ASSERT_TRUE(ClickTab(setupWnd, "Hardware"));
+    zemPageClassInfo* port = FindRecord(setupWnd->GetPageInfos(), "Serial Port 2");
+    ASSERT_NE(nullptr, port);
+    setupWnd->SelectPage(port);
+    Settle();
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
+    Settle();
+    auto* tabs = FindChild<wxNotebook>(setupWnd, [](wxNotebook* book) { return book->GetPageCount() == 2 &&
+                                                                               book->GetPageText(0) == "Settings"; });
+    ASSERT_NE(nullptr, tabs);
+    EXPECT_EQ("Master Type", tabs->GetPageText(1));
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "RTU"), "RTU"));
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "9600 bps"), "9600 bps"));
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "Custom..."), "Custom..."));
+    Settle();
+    auto* editor = FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; });
+    ASSERT_NE(nullptr, editor);
+
+    // A syntax error on the third line keeps the page and uploads nothing.
+    const std::vector<uint8_t> before = setup->StoredImage();
+    editor->SetText("function run()\n\tzem.sleep(10)\n\tx y\nend\n");
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    // The plug-in's boxes come through its own copy of the message seam.
+    ASSERT_EQ(1u, answers.messagesShown.size());
+    EXPECT_TRUE(answers.messagesShown[0].StartsWith("Line ")) << answers.messagesShown[0].utf8_string();
+    EXPECT_FALSE(HoldsWide(setup->StoredImage(), "CUSTOM"));
+
+    editor->SetText("function run()\n\tzem.sleep(10) -- poll\nend\n");
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_EQ(1u, answers.messagesShown.size()) << answers.messagesShown.back().utf8_string();
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    EXPECT_TRUE(HoldsWide(stored, "CUSTOM"));
+    const wxString script = ScriptAround(stored, "zem.sleep(10) -- poll");
+    ASSERT_FALSE(script.empty());
+    zemTempDir scratch;
+    EXPECT_EQ("", zemLuacCheck(script, scratch));
+
+    // A new setup window reads the unit again: the port is still the custom master.
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+    ASSERT_TRUE(ClickTab(setupWnd, "Hardware"));
+    port = FindRecord(setupWnd->GetPageInfos(), "Serial Port 2");
+    ASSERT_NE(nullptr, port);
+    setupWnd->SelectPage(port);
+    Settle();
+    wxComboBox* type = ComboWith(setupWnd, "Custom...");
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ("Custom...", type->GetStringSelection());
+    wxComboBox* protocol = ComboWith(setupWnd, "RTU");
+    ASSERT_NE(nullptr, protocol);
+    EXPECT_EQ("RTU", protocol->GetStringSelection());
+    editor = FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; });
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ("function run()\n\tzem.sleep(10) -- poll\nend\n", editor->GetText());
+}
