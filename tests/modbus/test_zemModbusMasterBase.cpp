@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "modbus/zemLuaCodeTools.h"
 #include "modbus/zemUltrasonicMaster.h"
 #include "report/zemReport.h"
 #include "zemModbusTestSupport.h"
@@ -271,4 +274,57 @@ TEST_F(ModbusMasterTest, Print_CustomAndUltrasonic)
     block->SetParameterInt("MODBUS_ID", 7);
     EXPECT_EQ(texts(*block)[3], "50");
     EXPECT_EQ(texts(*block)[6], "7");
+}
+
+TEST_F(ModbusMasterTest, Scripts_EveryGeneratedScriptCompiles)
+{
+    m_host.rights = 0x2000;
+    const std::vector<std::pair<wxString, wxString>> hostile = {
+        {"INTERPACKET_DELAY", "\""},  {"TIMEOUT", "\\"},          {"RETRIES", "a\nb"},
+        {"MODBUS_ID", "]]"},          {"x = os.exit() --", "v"}, {"NAME", wxString("z\0z", 3)},
+        {"TEXT", wxString::FromUTF8("\xC3\xA9")},
+    };
+    for (const char* key : {"", "ULTRASONIC_SINGLE", "CUSTOM"})
+        for (bool withValues : {false, true})
+        {
+            auto block = NewBlock();
+            block->SetMasterType(key);
+            if (withValues)
+            {
+                for (const auto& p : hostile)
+                    block->SetParameter(p.first, p.second);
+                block->SetParameter("RETRIES", "1 os.exit()");
+                zemModbusMasterBase& master = *block;
+                for (auto& p : const_cast<std::vector<zemModbusMasterBase::Parameter>&>(master.GetParameters()))
+                    if (p.name == "RETRIES")
+                        p.kind = 1;
+            }
+            block->UpdateScript();
+            EXPECT_EQ(zemLuacCheck(block->GetScript(), m_dir), "") << key << withValues;
+            EXPECT_EQ(zemCheckLuaSyntax(block->GetScript()), "") << key << withValues;
+        }
+}
+
+TEST_F(ModbusMasterTest, Templates_CallOnlyTheScriptInterface)
+{
+    std::set<wxString> known;
+    for (const auto& group : zemScriptApiTable())
+        for (const char* member : group.members)
+            known.insert(wxString(group.name) + "." + member);
+    ASSERT_FALSE(m_host.resources.empty());
+    for (const auto& resource : m_host.resources)
+    {
+        ASSERT_FALSE(resource.second.empty()) << resource.first;
+        const wxString& text = resource.second;
+        for (size_t at = text.find("zem."); at != wxString::npos; at = text.find("zem.", at + 4))
+        {
+            size_t end = at + 4;
+            while (end < text.length() && (wxIsalnum(text[end]) || text[end] == '_'))
+                ++end;
+            EXPECT_EQ(known.count(text.substr(at, end - at)), 1u) << resource.first << ": " << text.substr(at, end - at);
+        }
+        for (wxUniChar c : text)
+            EXPECT_LT(c.GetValue(), 128u) << resource.first;
+        EXPECT_EQ(zemLuacCheck(text, m_dir), "") << resource.first;
+    }
 }
