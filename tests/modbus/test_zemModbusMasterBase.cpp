@@ -39,13 +39,16 @@ TEST_F(ModbusMasterTest, Types_FollowTheRightsAtConstruction)
 {
     auto plain = NewBlock();
     EXPECT_EQ(Keys(plain->GetUltrasonicAndCustomTypes()), std::vector<wxString>{"ULTRASONIC_SINGLE"});
-    EXPECT_TRUE(plain->GetTypesWithoutUltrasonic().empty());
+    const std::vector<wxString> chromats = {"Daniels2251", "Daniels2350", "Daniels2551", "ABB8200", "SiemensMaxumII"};
+    EXPECT_EQ(Keys(plain->GetTypesWithoutUltrasonic()), chromats);
     EXPECT_EQ(plain->GetCustomType(), nullptr);
 
     m_host.rights = 0x2000;
     auto scripter = NewBlock();
     EXPECT_EQ(Keys(scripter->GetUltrasonicAndCustomTypes()), (std::vector<wxString>{"ULTRASONIC_SINGLE", "CUSTOM"}));
-    EXPECT_EQ(Keys(scripter->GetTypesWithoutUltrasonic()), std::vector<wxString>{"CUSTOM"});
+    std::vector<wxString> withCustom = chromats;
+    withCustom.push_back("CUSTOM");
+    EXPECT_EQ(Keys(scripter->GetTypesWithoutUltrasonic()), withCustom);
     EXPECT_EQ(scripter->GetCustomType()->GetName(), "Custom...");
     m_host.rights = 0;
     EXPECT_EQ(Keys(plain->GetUltrasonicAndCustomTypes()).size(), 1u) << "rights are read once";
@@ -58,6 +61,8 @@ TEST_F(ModbusMasterTest, Types_FollowTheRightsAtConstruction)
     } cases[] = {
         {"ULTRASONIC_SINGLE", true, "Gas Ultrasonic (Single)"},
         {"ultrasonic_single", false, "Unknown"},
+        {"ABB8200", true, "Chromat (ABB 82000)"},
+        {"daniels2251", false, "Unknown"},
         {"CUSTOM", false, "Unknown"}, // not offered to this user
         {"", false, "Unknown"},
     };
@@ -284,7 +289,8 @@ TEST_F(ModbusMasterTest, Scripts_EveryGeneratedScriptCompiles)
         {"MODBUS_ID", "]]"},          {"x = os.exit() --", "v"}, {"NAME", wxString("z\0z", 3)},
         {"TEXT", wxString::FromUTF8("\xC3\xA9")},
     };
-    for (const char* key : {"", "ULTRASONIC_SINGLE", "CUSTOM"})
+    for (const char* key : {"", "ULTRASONIC_SINGLE", "CUSTOM", "Daniels2251", "Daniels2350", "Daniels2551", "ABB8200",
+                            "SiemensMaxumII"})
         for (bool withValues : {false, true})
         {
             auto block = NewBlock();

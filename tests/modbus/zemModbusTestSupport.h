@@ -22,7 +22,10 @@ public:
     zemTemplateHost()
     {
         const wxString dir = ZEM_LUA_TEMPLATE_DIR "/";
-        for (const char* name : {"mbma_ultrasonic_general.lua", "mbma_ultrasonic_veltranox_t36.lua"})
+        for (const char* name : {"mbma_ultrasonic_general.lua", "mbma_ultrasonic_veltranox_t36.lua",
+                                 "mbma_chromat_daniels_2251.lua", "mbma_chromat_daniels_2350.lua",
+                                 "mbma_chromat_daniels_2551.lua", "mbma_chromat_abb_8200.lua",
+                                 "mbma_chromat_siemens_maxum2.lua"})
         {
             wxString text;
             wxFFile(dir + name).ReadAll(&text, wxConvISO8859_1);

@@ -6,9 +6,11 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "modbus/zemChromatMaster.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemSetupData.h"
+#include "ui/zemIntervalControl.h"
 #include "unit/zemFlowComputer.h"
 
 zemUnknownMasterWindow::zemUnknownMasterWindow(wxWindow* parent, zemModbusMasterBase* master)
@@ -97,6 +99,7 @@ bool zemIsOnReadOnlyPage(wxWindow* window)
 void zemInstallModbusMasterWindows()
 {
     auto unitOf = [](zemModbusMasterType& type) { return dynamic_cast<zemFlowComputer*>(type.GetUnit()); };
+    zemChromatMaster::SetIntervalNamer(&zemIntervalCodes::GetIntervalName);
     zemRegisterMasterWindowMaker("zemUnknownMasterWindow",
                                  [](wxWindow* parent, zemModbusMasterType& type) -> zemValidatedPage* {
                                      return new zemUnknownMasterWindow(parent, type.GetMaster());
