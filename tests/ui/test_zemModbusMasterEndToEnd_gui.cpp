@@ -5,7 +5,11 @@
 #include <functional>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/notebook.h>
 #include <wx/stc/stc.h>
 
@@ -198,4 +202,118 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
     editor = FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; });
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ("function run()\n\tzem.sleep(10) -- poll\nend\n", editor->GetText());
+}
+
+namespace
+{
+// The field that follows the label in its window's children.
+wxTextCtrl* FieldAfter(wxWindow* root, const wxString& label)
+{
+    auto* text = FindChild<wxStaticText>(root, [&](wxStaticText* s) { return s->GetLabel() == label; });
+    if (!text)
+        return nullptr;
+    const wxWindowList& siblings = text->GetParent()->GetChildren();
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        if (*it == text)
+            for (++it; it != siblings.end(); ++it)
+                if (auto* field = dynamic_cast<wxTextCtrl*>(*it))
+                    return field;
+    return nullptr;
+}
+
+// Answers the mask dialog: the first hardware mask becomes 255.
+class MaskAnswer : public wxModalDialogHook
+{
+public:
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog->GetTitle() != "Edit Masks...")
+            return wxID_NONE;
+        ++shown;
+        wxTextCtrl* first = FindChild<wxTextCtrl>(dialog, [](wxTextCtrl*) { return true; });
+        if (first)
+            first->ChangeValue("255");
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUploaded)
+{
+    MaskAnswer masks;
+    masks.Register();
+    // The plug-in reads its script templates from the archive beside it.
+    ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+    ASSERT_TRUE(ClickTab(setupWnd, "Hardware"));
+    zemPageClassInfo* port = FindRecord(setupWnd->GetPageInfos(), "Serial Port 2");
+    ASSERT_NE(nullptr, port);
+    setupWnd->SelectPage(port);
+    Settle();
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
+    Settle();
+    wxComboBox* type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
+    ASSERT_TRUE(Choose(type, "Chromat (Daniels 2350)"));
+    wxTextCtrl* id = FieldAfter(setupWnd, "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("1", id->GetValue());
+    id->ChangeValue("7");
+
+    // Another model and back: the shared parameters carry over.
+    ASSERT_TRUE(Choose(type, "Chromat (Daniels 2251)"));
+    id = FieldAfter(setupWnd, "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("7", id->GetValue());
+    ASSERT_TRUE(Choose(type, "Chromat (Daniels 2350)"));
+    id = FieldAfter(setupWnd, "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("7", id->GetValue());
+
+    auto* button = FindChild<wxButton>(setupWnd, [](wxButton* b) { return b->GetLabel() == "Configure Masks"; });
+    ASSERT_NE(nullptr, button);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(1, masks.shown);
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    EXPECT_TRUE(HoldsWide(stored, "Daniels2350"));
+    EXPECT_TRUE(HoldsWide(stored, "HARDWARE_MASK_1"));
+    EXPECT_TRUE(HoldsWide(stored, "4294967295"));
+    const wxString script = ScriptAround(stored, "CHROMAT_ID = 7\n");
+    ASSERT_FALSE(script.empty());
+    EXPECT_NE(wxString::npos, script.find("HARDWARE_MASK_1 = 255\n"));
+    EXPECT_NE(wxString::npos, script.find("NUM_STREAMS = "));
+    zemTempDir scratch;
+    EXPECT_EQ("", zemLuacCheck(script, scratch));
+
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Settle();
+    ASSERT_TRUE(ClickTab(setupWnd, "Hardware"));
+    port = FindRecord(setupWnd->GetPageInfos(), "Serial Port 2");
+    ASSERT_NE(nullptr, port);
+    setupWnd->SelectPage(port);
+    Settle();
+    type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ("Chromat (Daniels 2350)", type->GetStringSelection());
+    id = FieldAfter(setupWnd, "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("7", id->GetValue());
+    masks.Unregister();
 }

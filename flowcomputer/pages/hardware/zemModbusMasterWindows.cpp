@@ -7,6 +7,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "modbus/zemChromatMaster.h"
+#include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemSetupData.h"
@@ -100,6 +101,7 @@ void zemInstallModbusMasterWindows()
 {
     auto unitOf = [](zemModbusMasterType& type) { return dynamic_cast<zemFlowComputer*>(type.GetUnit()); };
     zemChromatMaster::SetIntervalNamer(&zemIntervalCodes::GetIntervalName);
+    zemInstallChromatWindows();
     zemRegisterMasterWindowMaker("zemUnknownMasterWindow",
                                  [](wxWindow* parent, zemModbusMasterType& type) -> zemValidatedPage* {
                                      return new zemUnknownMasterWindow(parent, type.GetMaster());
