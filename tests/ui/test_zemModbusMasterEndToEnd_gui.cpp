@@ -18,41 +18,14 @@
 #include "common/zemPageClassInfo.h"
 #include "ui/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemSetupDriving.h"
 
 namespace
 {
 using zemModbusMasterEndToEnd = zemProgramEndToEnd;
+using namespace zemSetupDriving;
 
-zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-{
-    for (zemTabPageRecord* record : window->GetRecords())
-        if (record->title == "Setup")
-            return static_cast<zemSetupTabWnd*>(record->page);
-    return nullptr;
-}
 
-// Selects a root tab as the user's click does: changing, then changed.
-bool ClickTab(zemSetupTabWnd* setup, const wxString& title)
-{
-    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-    for (size_t to = 0; book && to < book->GetPageCount(); ++to)
-    {
-        if (book->GetPageText(to) != title)
-            continue;
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        if (!changing.IsAllowed())
-            return false;
-        book->ChangeSelection(to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-        return true;
-    }
-    return false;
-}
 
 zemPageClassInfo* FindRecord(const std::vector<zemPageClassInfo*>& records, const wxString& title)
 {
@@ -64,6 +37,20 @@ zemPageClassInfo* FindRecord(const std::vector<zemPageClassInfo*>& records, cons
             return child;
     }
     return nullptr;
+}
+
+// The "Hardware" tab with its "Serial Port 2" page.
+bool ShowSerialPort2(zemSetupTabWnd* setup)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book || !ClickTab(book, "Hardware"))
+        return false;
+    zemPageClassInfo* port = FindRecord(setup->GetPageInfos(), "Serial Port 2");
+    if (!port)
+        return false;
+    setup->SelectPage(port);
+    Settle();
+    return true;
 }
 
 // The first window below `root` of type T that `match` accepts.
@@ -97,18 +84,7 @@ bool Choose(wxComboBox* combo, const wxString& entry)
     return true;
 }
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        wxYield();
-}
 
-void Tool(wxWindow* frame, int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(tool);
-}
 
 bool HoldsWide(const std::vector<uint8_t>& image, const wxString& text)
 {
@@ -145,11 +121,7 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
     ASSERT_NE(nullptr, setupWnd);
     Settle();
 
-    ASSERT_TRUE(ClickTab(setupWnd, "Hardware"));
-    zemPageClassInfo* port = FindRecord(setupWnd->GetPageInfos(), "Serial Port 2");
-    ASSERT_NE(nullptr, port);
-    setupWnd->SelectPage(port);
-    Settle();
+    ASSERT_TRUE(ShowSerialPort2(setupWnd));
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
     Settle();
     auto* tabs = FindChild<wxNotebook>(setupWnd, [](wxNotebook* book) { return book->GetPageCount() == 2 &&
@@ -188,11 +160,7 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
     setupWnd = SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
     Settle();
-    ASSERT_TRUE(ClickTab(setupWnd, "Hardware"));
-    port = FindRecord(setupWnd->GetPageInfos(), "Serial Port 2");
-    ASSERT_NE(nullptr, port);
-    setupWnd->SelectPage(port);
-    Settle();
+    ASSERT_TRUE(ShowSerialPort2(setupWnd));
     wxComboBox* type = ComboWith(setupWnd, "Custom...");
     ASSERT_NE(nullptr, type);
     EXPECT_EQ("Custom...", type->GetStringSelection());
@@ -255,11 +223,7 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     zemSetupTabWnd* setupWnd = SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
     Settle();
-    ASSERT_TRUE(ClickTab(setupWnd, "Hardware"));
-    zemPageClassInfo* port = FindRecord(setupWnd->GetPageInfos(), "Serial Port 2");
-    ASSERT_NE(nullptr, port);
-    setupWnd->SelectPage(port);
-    Settle();
+    ASSERT_TRUE(ShowSerialPort2(setupWnd));
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
     Settle();
     wxComboBox* type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
@@ -304,11 +268,7 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     setupWnd = SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
     Settle();
-    ASSERT_TRUE(ClickTab(setupWnd, "Hardware"));
-    port = FindRecord(setupWnd->GetPageInfos(), "Serial Port 2");
-    ASSERT_NE(nullptr, port);
-    setupWnd->SelectPage(port);
-    Settle();
+    ASSERT_TRUE(ShowSerialPort2(setupWnd));
     type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
     ASSERT_NE(nullptr, type);
     EXPECT_EQ("Chromat (Daniels 2350)", type->GetStringSelection());

@@ -12,44 +12,16 @@
 #include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemSetupDriving.h"
 
 namespace
 {
+using namespace zemSetupDriving;
 constexpr uint32_t kUnitIdentificationPage = 50;
 
 using zemSetupWindowEndToEnd = zemProgramEndToEnd;
 
-// The plug-in's objects carry its own type records, so they are reached by
-// static casts and virtual calls rather than dynamic casts.
-zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-{
-    for (zemTabPageRecord* record : window->GetRecords())
-        if (record->title == "Setup")
-            return static_cast<zemSetupTabWnd*>(record->page);
-    return nullptr;
-}
 
-// Selects a root tab as the user's click does: changing, then changed.
-bool ClickTab(wxNotebook* book, const wxString& title)
-{
-    for (size_t to = 0; to < book->GetPageCount(); ++to)
-    {
-        if (book->GetPageText(to) != title)
-            continue;
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        if (!changing.IsAllowed())
-            return false;
-        book->ChangeSelection(to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-        return true;
-    }
-    return false;
-}
 
 // The "General" tab with its "Unit Identification" page; the page's name field.
 wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
@@ -82,19 +54,7 @@ bool HoldsText(const std::vector<uint8_t>& image, const wxString& text)
     return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
 }
 
-// The user sees the windows drawn before the next click.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        wxYield();
-}
 
-void Tool(wxWindow* frame, int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(tool);
-}
 } // namespace
 
 TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBackOnTheNextRead)
