@@ -11,8 +11,10 @@
 #include "common/zemUserRights.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemLuaText.h"
+#include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
 #include "setup/zemWideStringCheck.h"
 
 namespace
@@ -226,8 +228,20 @@ bool zemModbusMasterBase::IsGenerated() const
 
 void zemModbusMasterBase::UpdateScript()
 {
-    if (IsGenerated())
-        SetUserCode(GenerateCode());
+    if (!IsGenerated())
+        return;
+    zemSetupData* setup = GetSetupData();
+    const auto* streams = setup ? dynamic_cast<const zemSetupStreams*>(setup->GetUnit()) : nullptr;
+    const int streamCount = streams ? streams->GetStreamCount() : 0;
+    const auto same = [](const Parameter& a, const Parameter& b) {
+        return a.name == b.name && a.kind == b.kind && a.value == b.value;
+    };
+    if (m_refreshed.type == m_current && m_refreshed.streams == streamCount && m_refreshed.script == m_script &&
+        std::equal(m_parameters.begin(), m_parameters.end(), m_refreshed.parameters.begin(),
+                   m_refreshed.parameters.end(), same))
+        return;
+    SetUserCode(GenerateCode());
+    m_refreshed = {m_current, m_parameters, streamCount, m_script};
 }
 
 std::string zemModbusMasterBase::ScriptBytes() const

@@ -111,4 +111,14 @@ private:
     std::unique_ptr<zemUnknownMaster> m_unconfigured;
     zemModbusMasterType* m_custom = nullptr;
     zemModbusMasterType* m_current = nullptr;
+
+    // What the last refresh was made from. Measuring and writing refresh one
+    // after the other; with nothing changed in between the script stands.
+    struct Refreshed
+    {
+        const zemModbusMasterType* type = nullptr;
+        std::vector<Parameter> parameters;
+        int streams = -1;
+        wxString script;
+    } m_refreshed;
 };

@@ -166,3 +166,23 @@ TEST_F(ChromatMasterTest, Report_RowsFollowTheParameters)
         EXPECT_EQ(printed[7], (std::vector<wxString>{"Split Type:", t.shown})) << t.value;
     }
 }
+
+TEST_F(ChromatMasterTest, Refresh_FollowsEveryChangeOfItsInputs)
+{
+    m_unit.types = {2};
+    auto block = NewBlock("Daniels2251");
+    block->UpdateScript();
+    const wxString first = block->GetScript();
+    block->SetUserCode("-- typed over\n");
+    block->UpdateScript();
+    EXPECT_EQ(block->GetScript(), first) << "user code gives way";
+    block->SetParameterInt("CHROMAT_ID", 9);
+    block->UpdateScript();
+    EXPECT_NE(block->GetUserCode().find("CHROMAT_ID = 9\n"), wxString::npos);
+    m_unit.types = {2, 2, 2};
+    block->UpdateScript();
+    EXPECT_TRUE(block->GetUserCode().Contains("NUM_STREAMS = 3\n"));
+    block->SetMasterType("ABB8200");
+    block->UpdateScript();
+    EXPECT_TRUE(block->GetUserCode().Contains("ABB 8200"));
+}
