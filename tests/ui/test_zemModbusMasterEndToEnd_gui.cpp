@@ -22,7 +22,6 @@
 
 namespace
 {
-using zemModbusMasterEndToEnd = zemProgramEndToEnd;
 using namespace zemSetupDriving;
 
 
@@ -109,19 +108,31 @@ wxString ScriptAround(const std::vector<uint8_t>& image, const std::string& insi
     auto end = std::find(at, image.end(), uint8_t(0));
     return zemFromCp1252(std::string(begin, end));
 }
+class zemModbusMasterEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    // Connects once, then reads the unit's setup into a new setup window.
+    zemSetupTabWnd* ReadSetup()
+    {
+        if (!window)
+            window = StartAndConnect();
+        if (!window)
+            return nullptr;
+        auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+        Press(menu, zemID_OPS_READ_SETUP);
+        zemSetupTabWnd* setupWnd = SetupWindow(window);
+        Settle();
+        return setupWnd && ShowSerialPort2(setupWnd) ? setupWnd : nullptr;
+    }
+
+    zemConnectedDialog* window = nullptr;
+};
 } // namespace
 
 TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
 {
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    zemSetupTabWnd* setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
-
-    ASSERT_TRUE(ShowSerialPort2(setupWnd));
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
     Settle();
     auto* tabs = FindChild<wxNotebook>(setupWnd, [](wxNotebook* book) { return book->GetPageCount() == 2 &&
@@ -156,11 +167,8 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
 
     // A new setup window reads the unit again: the port is still the custom master.
     Tool(window, zemID_TOOL_CLOSE_TAB);
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
-    ASSERT_TRUE(ShowSerialPort2(setupWnd));
     wxComboBox* type = ComboWith(setupWnd, "Custom...");
     ASSERT_NE(nullptr, type);
     EXPECT_EQ("Custom...", type->GetStringSelection());
@@ -216,14 +224,8 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     masks.Register();
     // The plug-in reads its script templates from the archive beside it.
     ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    zemSetupTabWnd* setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
-    ASSERT_TRUE(ShowSerialPort2(setupWnd));
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
     Settle();
     wxComboBox* type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
@@ -264,11 +266,8 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     EXPECT_EQ("", zemLuacCheck(script, scratch));
 
     Tool(window, zemID_TOOL_CLOSE_TAB);
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
+    setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
-    ASSERT_TRUE(ShowSerialPort2(setupWnd));
     type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
     ASSERT_NE(nullptr, type);
     EXPECT_EQ("Chromat (Daniels 2350)", type->GetStringSelection());
