@@ -5,6 +5,7 @@
 #include <wx/stc/stc.h>
 
 #include "../zemHardwarePagesFixture.h"
+#include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
@@ -187,4 +188,34 @@ TEST_F(zemModbusMasterPageTest, UltrasonicWindow_LoadValidateSave)
     ultrasonic->SaveSettings();
     EXPECT_EQ(block->GetParameter("MODBUS_ID", ""), "9");
     EXPECT_EQ(block->GetParameter("TIMEOUT", ""), "2000");
+}
+
+TEST_F(zemModbusMasterPageTest, TypeChange_CarriesSharedValuesAndCustomStartsFromTheGeneratedScript)
+{
+    t->host.rights = 0x2000;
+    zemModbusMasterBlock* block = NewBlock(1);
+    zemModbusMasterPage* page = Open(block);
+    EXPECT_EQ(block->GetTypeKey(), "Daniels2251");
+    auto* generic = dynamic_cast<zemChromatWindow*>(page->GetMainPage()->GetTypeWindow());
+    ASSERT_NE(generic, nullptr);
+    generic->GetChromatIdField()->ChangeValue("9");
+    Choose(page->GetMainPage(), "Chromat (Siemens Maxum II)");
+    auto* maxum = dynamic_cast<zemChromatWindow*>(page->GetMainPage()->GetTypeWindow());
+    ASSERT_NE(maxum, nullptr);
+    EXPECT_EQ(maxum->GetChromatIdField()->GetValue(), "9");
+
+    page->SaveSettings();
+    const wxString script = block->GetScript();
+    const auto parameters = block->GetParameters();
+    page->SaveSettings();
+    EXPECT_EQ(block->GetScript(), script) << "saving twice changes nothing";
+    EXPECT_EQ(block->GetParameters().size(), parameters.size());
+    EXPECT_EQ(block->GetParameter("CHROMAT_ID", ""), "9");
+    EXPECT_NE(script.find("NUM_STREAMS = "), wxString::npos);
+
+    Choose(page->GetMainPage(), "Custom...");
+    EXPECT_EQ(block->GetTypeKey(), "CUSTOM");
+    auto* editor = dynamic_cast<zemCustomMasterWindow*>(page->GetMainPage()->GetTypeWindow());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetEditor()->GetText(), zemLuaBase::ExtractUserCode(script));
 }
