@@ -8,6 +8,7 @@
 #include "common/zemUnitType.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
+#include "pages/logging/zemLoggingPageFactories.h"
 #include "pages/stream/zemStreamPageFactories.h"
 #include "ui/zemIdListWnd.h"
 #include "ui/zemUiWindows.h"
@@ -40,6 +41,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemRegisterGeneralPageFactories();
         zemRegisterHardwarePageFactories();
         zemRegisterStreamPageFactories();
+        zemRegisterLoggingPageFactories();
         zemInstallIdListWindows();
         zemInstallUiWindows();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
@@ -9,6 +11,7 @@
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemIdType.h"
+#include "setup/zemGpa2145Editions.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 
@@ -17,6 +20,36 @@ namespace
 #include "setup/zemPresetDefaults.inc"
 
 constexpr uint32_t TAG_PRST = zemMakeTag("PRST");
+
+// The 385 GPA 2145 constants of a stream, each component's in page order
+// (Mr, Gid, Hmid, Hvid, hmid, hvid, bi), from the 1989 edition.
+struct GasPropertyTable
+{
+    GasPropertyTable()
+    {
+        const char* const prefix[] = {"id_spv_gas_Mr_",   "id_spv_gas_Gid_",  "id_spv_gas_Hvid_",
+                                      "id_spv_gas_Hmid_", "id_spv_gas_hvid_", "id_spv_gas_hmid_",
+                                      "id_spv_gas_GPA2145_bi_"};
+        // Reserved, so the names' texts stay where the rows point.
+        names.reserve(zemGPA_ID_COUNT);
+        rows.reserve(zemGPA_ID_COUNT);
+        for (const zemGasComponent& component : zemGasComponents)
+            for (zemGpaGroup group : zemGpaPageColumns)
+            {
+                names.push_back(std::string(prefix[group]) + component.suffix);
+                rows.push_back({ZEM_PRESET_NUMBER, zemGpaIdNumber(group, component.index), names.back().c_str(),
+                                zemGpaEditionCell(zemGE_1989, component.index, group)});
+            }
+    }
+    std::vector<std::string> names;
+    std::vector<zemPresetDefault> rows;
+};
+
+const std::vector<zemPresetDefault>& GasPropertyDefaults()
+{
+    static const GasPropertyTable table;
+    return table.rows;
+}
 
 template <size_t N> zemPresetDefaultTable Table(const char* name, const zemPresetDefault (&rows)[N])
 {
@@ -44,7 +77,7 @@ std::vector<zemPresetDefaultTable> zemGetPresetDefaultTables()
             Table("density", kDensityDefaults),
             Table("z factor table", kZFactorTableDefaults),
             Table("density table", kDensityTableDefaults),
-            Table("gas properties", kGasPropertyDefaults),
+            {"gas properties", GasPropertyDefaults().data(), GasPropertyDefaults().size()},
             Table("stream settings after tables", kStreamSettingsAfter)};
 }
 
@@ -262,7 +295,7 @@ void zemPresetDataBlock::SetDensityTableDefaults(zemFCIdManager& manager, int st
 
 void zemPresetDataBlock::SetGasPropertyDefaults(zemFCIdManager& manager, int stream)
 {
-    Apply(kGasPropertyDefaults, sizeof kGasPropertyDefaults / sizeof kGasPropertyDefaults[0], manager, stream, 0, 0);
+    Apply(GasPropertyDefaults().data(), GasPropertyDefaults().size(), manager, stream, 0, 0);
 }
 
 void zemPresetDataBlock::Apply(const zemPresetDefault* rows, size_t count, zemFCIdManager& manager, int element,

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/gbsizer.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
+#include <wx/weakref.h>
 #include <wx/wupdlock.h>
 
 #include "common/zemCommon.h"
@@ -917,9 +919,31 @@ bool zemGenericPage::RebuildIfNeeded(zemIdType* id)
     Freeze();
     Store();
     DeleteRows();
+    // The change usually comes from an event of one of the old windows,
+    // which is still being handled: they go once it is over.
+    std::vector<wxWeakRef<wxWindow>> old;
+    std::function<void(wxSizer*)> collect = [&](wxSizer* sizer) {
+        for (wxSizerItem* item : sizer->GetChildren())
+            if (item->GetSizer())
+                collect(item->GetSizer());
+            else if (wxWindow* window = item->GetWindow())
+            {
+                window->Hide();
+                old.emplace_back(window);
+            }
+    };
     if (wxSizer* sizer = GetSizer())
-        sizer->Clear(true);
+        collect(sizer);
     SetSizer(nullptr);
+    // The banner is no source of events; a new one replaces it below.
+    if (wxWindow* banner = GetReadOnlyBanner())
+        delete banner;
+    if (!old.empty() && wxTheApp)
+        wxTheApp->CallAfter([old]() {
+            for (const wxWeakRef<wxWindow>& window : old)
+                if (window)
+                    delete window.get();
+        });
     CreateControls();
     if (IsReadOnly())
         SetReadOnly(true); // the banner went with the old windows

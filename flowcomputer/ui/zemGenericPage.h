@@ -197,6 +197,14 @@ public:
         // The entries of the context menu as (command, label); 0 for a separator.
         std::vector<std::pair<int, wxString>> GetMenuEntries();
 
+        // Shared with the other number fields that can hold "not set".
+        // The standard edit commands of a field's menu, from undo to select all.
+        static std::vector<std::pair<int, wxString>> EditMenuEntries();
+        // Pops up the entries, the edit commands enabled by the field's state.
+        static void PopupEntries(wxTextCtrl* field, const std::vector<std::pair<int, wxString>>& entries);
+        // Covers the field with the "not set" checkerboard.
+        static void PaintNotSet(wxWindow* field);
+
     private:
         void OnTextChanged(wxCommandEvent& event);
         void OnPaint(wxPaintEvent& event);

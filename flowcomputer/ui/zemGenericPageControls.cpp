@@ -277,9 +277,14 @@ void zemGenericPage::zemGenericNumEdit::OnPaint(wxPaintEvent& event)
         event.Skip();
         return;
     }
+    PaintNotSet(this);
+}
+
+void zemGenericPage::zemGenericNumEdit::PaintNotSet(wxWindow* field)
+{
     // "Not set" hides the text under a 2-pixel teal checkerboard.
-    wxPaintDC dc(this);
-    const wxSize size = GetClientSize();
+    wxPaintDC dc(field);
+    const wxSize size = field->GetClientSize();
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(INVALID_COLOUR));
     dc.DrawRectangle(0, 0, size.x, size.y);
@@ -299,16 +304,25 @@ std::vector<std::pair<int, wxString>> zemGenericPage::zemGenericNumEdit::GetMenu
         entries.push_back({ID_INVALIDATE, zemTranslate("Invalidate")});
         entries.push_back({0, wxString()});
     }
+    const std::vector<std::pair<int, wxString>> edit = EditMenuEntries();
+    entries.insert(entries.end(), edit.begin(), edit.end());
+    return entries;
+}
+
+std::vector<std::pair<int, wxString>> zemGenericPage::zemGenericNumEdit::EditMenuEntries()
+{
+    std::vector<std::pair<int, wxString>> entries;
     for (int command :
          {int(wxID_UNDO), 0, int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_CLEAR), 0, int(wxID_SELECTALL)})
         entries.push_back({command, command ? wxGetStockLabel(command) : wxString()});
     return entries;
 }
 
-void zemGenericPage::zemGenericNumEdit::OnContextMenu(wxContextMenuEvent&)
+void zemGenericPage::zemGenericNumEdit::PopupEntries(wxTextCtrl* field,
+                                                     const std::vector<std::pair<int, wxString>>& entries)
 {
     wxMenu menu;
-    for (const auto& entry : GetMenuEntries())
+    for (const auto& entry : entries)
     {
         if (entry.first == 0)
         {
@@ -317,15 +331,22 @@ void zemGenericPage::zemGenericNumEdit::OnContextMenu(wxContextMenuEvent&)
         }
         menu.Append(entry.first, entry.second);
     }
-    if (!m_invalid)
-    {
-        menu.Enable(wxID_UNDO, CanUndo());
-        menu.Enable(wxID_CUT, CanCut());
-        menu.Enable(wxID_COPY, CanCopy());
-        menu.Enable(wxID_PASTE, CanPaste());
-        menu.Enable(wxID_CLEAR, CanCut());
-    }
-    PopupMenu(&menu);
+    // Commands the menu does not hold are left alone.
+    auto enable = [&menu](int command, bool state) {
+        if (menu.FindItem(command))
+            menu.Enable(command, state);
+    };
+    enable(wxID_UNDO, field->CanUndo());
+    enable(wxID_CUT, field->CanCut());
+    enable(wxID_COPY, field->CanCopy());
+    enable(wxID_PASTE, field->CanPaste());
+    enable(wxID_CLEAR, field->CanCut());
+    field->PopupMenu(&menu);
+}
+
+void zemGenericPage::zemGenericNumEdit::OnContextMenu(wxContextMenuEvent&)
+{
+    PopupEntries(this, GetMenuEntries());
 }
 
 void zemGenericPage::zemGenericNumEdit::OnInvalidate(wxCommandEvent&)

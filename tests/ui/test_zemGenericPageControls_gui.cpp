@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/gbsizer.h>
 #include <wx/notebook.h>
+#include <wx/weakref.h>
 
 #include "report/zemTabPageWnd.h"
 #include "zemPageTestSupport.h"
@@ -304,6 +305,36 @@ TEST_F(zemGenericPageControlsTest, Rebuild_ARebuildIdStoresAndBuildsThePageAgain
     ASSERT_EQ(page->GetRows().size(), 2u);
     EXPECT_DOUBLE_EQ(x->GetValue()->GetDouble(), 8);
     EXPECT_EQ(Of<wxTextCtrl>(page->GetRows()[0])->GetValue(), "8");
+}
+
+TEST_F(zemGenericPageControlsTest, Rebuild_FromTheChoiceListsOwnSelectionEvent)
+{
+    // Regression: the rebuild deleted the choice list inside its own selection event, and the event went on reading it.
+    zemIdType* mode = t->AddId(7120, "id_ctl_rb_choice", ZEM_TYPE_ULONG, true, kChoices);
+    zemIdType* x = t->AddId(7121, "id_ctl_rb_value");
+    GenericPageRow* row = nullptr;
+    Host([&](zemTestGenericPage& p) {
+        p.RebuildIds() = {mode};
+        row = p.AddComboBox(0, 0, mode, "", 6, 2, nullptr, wxID_ANY);
+        if (mode->GetValue()->GetInt() == 2)
+            p.AddNumEdit(0, 1, x, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g");
+    });
+    auto* combo = Of<Page::zemGenericComboBox>(row);
+    ASSERT_NE(combo, nullptr);
+    wxWeakRef<wxWindow> old(combo);
+    combo->SetSelection(1);
+    wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+    event.SetEventObject(combo);
+    event.SetInt(1);
+    combo->GetEventHandler()->ProcessEvent(event);
+    ASSERT_EQ(page->GetRows().size(), 2u);
+    EXPECT_EQ(mode->GetValue()->GetInt(), 2);
+    EXPECT_TRUE(old && !old->IsShownOnScreen()) << "the old list waits, hidden, until its event is over";
+    EXPECT_NE(row->valueControl, combo);
+    for (int i = 0; i < 3; ++i)
+        wxYield();
+    EXPECT_FALSE(old) << "and then goes";
+    EXPECT_TRUE(row->valueControl->IsShown());
 }
 
 TEST_F(zemGenericPageControlsTest, SetPageState_AddressesThePageOfTheSameStream)

@@ -18,11 +18,11 @@
 #include "common/zemPageClassInfo.h"
 #include "ui/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemSetupDriving.h"
+#include "zemSetupWindowDriver.h"
 
 namespace
 {
-using namespace zemSetupDriving;
+using namespace zemSetupWindowDriver;
 
 
 
@@ -85,17 +85,6 @@ bool Choose(wxComboBox* combo, const wxString& entry)
 
 
 
-bool HoldsWide(const std::vector<uint8_t>& image, const wxString& text)
-{
-    std::vector<uint8_t> wide;
-    for (wxUniChar c : text)
-    {
-        wide.push_back(uint8_t(c.GetValue() >> 8));
-        wide.push_back(uint8_t(c.GetValue()));
-    }
-    return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
-}
-
 // The master script in the image: from its "ids = {}" before `inside` to the
 // zero that ends it.
 wxString ScriptAround(const std::vector<uint8_t>& image, const std::string& inside)
@@ -153,13 +142,13 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
     // The plug-in's boxes come through its own copy of the message seam.
     ASSERT_EQ(1u, answers.messagesShown.size());
     EXPECT_TRUE(answers.messagesShown[0].StartsWith("Line ")) << answers.messagesShown[0].utf8_string();
-    EXPECT_FALSE(HoldsWide(setup->StoredImage(), "CUSTOM"));
+    EXPECT_FALSE(ImageHoldsText(setup->StoredImage(), "CUSTOM"));
 
     editor->SetText("function run()\n\tzem.sleep(10) -- poll\nend\n");
     Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_EQ(1u, answers.messagesShown.size()) << answers.messagesShown.back().utf8_string();
     const std::vector<uint8_t> stored = setup->StoredImage();
-    EXPECT_TRUE(HoldsWide(stored, "CUSTOM"));
+    EXPECT_TRUE(ImageHoldsText(stored, "CUSTOM"));
     const wxString script = ScriptAround(stored, "zem.sleep(10) -- poll");
     ASSERT_FALSE(script.empty());
     zemTempDir scratch;
@@ -255,9 +244,9 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
     const std::vector<uint8_t> stored = setup->StoredImage();
-    EXPECT_TRUE(HoldsWide(stored, "Daniels2350"));
-    EXPECT_TRUE(HoldsWide(stored, "HARDWARE_MASK_1"));
-    EXPECT_TRUE(HoldsWide(stored, "4294967295"));
+    EXPECT_TRUE(ImageHoldsText(stored, "Daniels2350"));
+    EXPECT_TRUE(ImageHoldsText(stored, "HARDWARE_MASK_1"));
+    EXPECT_TRUE(ImageHoldsText(stored, "4294967295"));
     const wxString script = ScriptAround(stored, "CHROMAT_ID = 7\n");
     ASSERT_FALSE(script.empty());
     EXPECT_NE(wxString::npos, script.find("HARDWARE_MASK_1 = 255\n"));

@@ -7,21 +7,19 @@
 #include <wx/textctrl.h>
 
 #include "../views/zemProgramFixture.h"
+#include "setup/zemSetupData.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
-#include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "zemSetupDriving.h"
+#include "zemSetupWindowDriver.h"
 
 namespace
 {
-using namespace zemSetupDriving;
 constexpr uint32_t kUnitIdentificationPage = 50;
 
 using zemSetupWindowEndToEnd = zemProgramEndToEnd;
-
-
+using namespace zemSetupWindowDriver;
 
 // The "General" tab with its "Unit Identification" page; the page's name field.
 wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
@@ -42,18 +40,6 @@ wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
             return field;
     return nullptr;
 }
-
-bool HoldsText(const std::vector<uint8_t>& image, const wxString& text)
-{
-    std::vector<uint8_t> wide; // the unit keeps texts in UTF-16BE
-    for (wxUniChar c : text)
-    {
-        wide.push_back(uint8_t(c.GetValue() >> 8));
-        wide.push_back(uint8_t(c.GetValue()));
-    }
-    return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
-}
-
 
 } // namespace
 
@@ -78,8 +64,7 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
 
     Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    EXPECT_TRUE(HoldsText(setup->StoredImage(), "Depot 7"))
-        << "the unit stored the uploaded image";
+    EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), "Depot 7")) << "the unit stored the uploaded image";
 
     // A new setup window reads the unit again.
     Tool(window, zemID_TOOL_CLOSE_TAB);
@@ -98,17 +83,10 @@ TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNot
 {
     // Regression: Close Tab and "Log off and close" right after an edit closed
     // at once, and the edit was gone.
-    {
-        // A unit holding a whole setup, so that no page adds a block it lacks.
-        zemFlowComputer* defaults = new zemFlowComputer();
-        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
-        uint32_t size = 0;
-        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-        defaults->Release();
-    }
+    // A unit holding a whole setup, so that no page adds a block it lacks.
+    const std::vector<uint8_t> image = DefaultSetupImage();
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
     zemConnectedDialog* window = StartAndConnect();
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
