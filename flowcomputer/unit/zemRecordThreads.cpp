@@ -122,6 +122,13 @@ bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxSt
         ShowError("Error reading setup!");
         return false;
     }
+    return zemRunChannelThread(unit, thread, title, ran);
+}
+
+bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran)
+{
+    if (ran)
+        *ran = false;
     zemUnitInfo* info = unit.GetUnitInfo();
     zemComms* channel = info ? info->GetComms() : nullptr;
     if (!channel)

@@ -73,8 +73,12 @@ public:
         // second, minute, hour, x, day, month, two-digit year, x ("TR", set by "TW")
         std::array<uint8_t, 8> dateTime = {{0, 0, 12, 1, 1, 1, 26, 0}};
         std::map<uint8_t, std::array<uint32_t, 2>> logInfo;
+        // "As"/"AS" answer these; the first is the log's size in bytes.
+        // SetAuditLog and AddAuditEntries keep it equal to the log's length.
         uint32_t auditLogInfo[3] = {0, 0, 0};
         uint32_t powerLogInfo[3] = {0, 0, 0};
+        // "Ag"/"AG" copy a range of these into a block.
+        std::vector<uint8_t> auditLog, powerLog;
         uint16_t alarmLogInfo[2] = {0, 0};
         std::vector<uint8_t> alarmLog;     // "EG" copies it to the block's start
         std::vector<uint8_t> alarmDetails; // "ET" likewise
@@ -126,6 +130,12 @@ public:
     void SetBlockBusy(uint32_t address, unsigned polls);
     // Direct access to a block for handlers; null when there is none.
     Block* FindBlock(uint32_t address);
+
+    // The audit or power log's bytes, with the size "As"/"AS" report.
+    void SetAuditLog(bool power, const std::vector<uint8_t>& bytes);
+    // Turns a batch of audit entries ("AP"/"Ap") into records stamped with
+    // the unit's clock and appends them to the audit log.
+    void AddAuditEntries(const std::vector<uint8_t>& batch, uint32_t count);
 
     std::recursive_mutex& Lock() { return m_mutex; }
     State& GetState() { return m_state; }

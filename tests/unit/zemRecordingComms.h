@@ -18,6 +18,9 @@ public:
     std::vector<uint8_t> device = std::vector<uint8_t>(2u << 20, 0);
     std::map<std::string, int> failOn; // command -> 1-based call that fails
     bool allocateFails = false;
+    // The unit's logs; a claim, when set, is the size "As"/"AS" report.
+    std::vector<uint8_t> auditLog, powerLog;
+    int64_t auditLogClaim = -1, powerLogClaim = -1;
 
     bool IsUsb() override { return false; }
     void Release() override { delete this; }
@@ -118,11 +121,23 @@ public:
     bool GetLogInfo(uint8_t, uint32_t*, uint32_t*) override { return false; }
     bool GetLogData(zemMemoryHandle*, uint32_t, uint8_t, uint32_t, uint32_t) override { return false; }
     bool ClearLogData(uint8_t) override { return false; }
-    bool GetAuditLogInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
-    bool GetAuditLogData(zemMemoryHandle*, uint32_t, uint32_t, uint32_t) override { return false; }
+    bool GetAuditLogInfo(uint32_t* size, uint32_t* second, uint32_t* third) override
+    {
+        return LogInfo("As", auditLog, auditLogClaim, size, second, third);
+    }
+    bool GetAuditLogData(zemMemoryHandle* b, uint32_t into, uint32_t offset, uint32_t length) override
+    {
+        return LogData("Ag", auditLog, b, into, offset, length);
+    }
     bool ClearAuditLog() override { return false; }
-    bool GetPowerLogInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
-    bool GetPowerLogData(zemMemoryHandle*, uint32_t, uint32_t, uint32_t) override { return false; }
+    bool GetPowerLogInfo(uint32_t* size, uint32_t* second, uint32_t* third) override
+    {
+        return LogInfo("AS", powerLog, powerLogClaim, size, second, third);
+    }
+    bool GetPowerLogData(zemMemoryHandle* b, uint32_t into, uint32_t offset, uint32_t length) override
+    {
+        return LogData("AG", powerLog, b, into, offset, length);
+    }
     bool ClearPowerLog() override { return false; }
     bool AddEvents(zemMemoryHandle*, uint16_t count) override
     {
@@ -160,6 +175,29 @@ public:
     void SetTransferDelay(uint32_t) override {}
 
 private:
+    bool LogInfo(const char* code, const std::vector<uint8_t>& log, int64_t claim, uint32_t* size, uint32_t* second,
+                 uint32_t* third)
+    {
+        Log(code, {});
+        if (Fails(code))
+            return false;
+        if (size)
+            *size = claim >= 0 ? uint32_t(claim) : uint32_t(log.size());
+        if (second)
+            *second = 0;
+        if (third)
+            *third = 0;
+        return true;
+    }
+    bool LogData(const char* code, const std::vector<uint8_t>& log, zemMemoryHandle* b, uint32_t into,
+                 uint32_t offset, uint32_t length)
+    {
+        Log(code, {offset, length});
+        if (Fails(code) || !Fits(b, into, length) || uint64_t(offset) + length > log.size())
+            return false;
+        std::copy(log.begin() + offset, log.begin() + offset + length, m_buffers[b->deviceAddress].begin() + into);
+        return true;
+    }
     void Log(const char* code, std::vector<uint32_t> args)
     {
         std::string s = code;
