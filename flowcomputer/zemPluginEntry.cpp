@@ -6,6 +6,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
+#include "diagnostics/zemDiagnosticsWindows.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/stream/zemStreamPageFactories.h"
@@ -42,6 +43,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemRegisterStreamPageFactories();
         zemInstallIdListWindows();
         zemInstallUiWindows();
+        zemInstallDiagnosticsWindows();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
                                                                   kTypeId)
                                      : nullptr;

@@ -65,7 +65,7 @@ bool zemGetAuditLogThread::Run()
     return ok;
 }
 
-bool zemReadAuditLog(zemRecordUnit& unit, bool powerLog, zemAuditRecordList& records)
+bool zemReadAuditLog(zemRecordUnit& unit, bool powerLog, zemAuditLogRecords& records)
 {
     std::unique_ptr<zemGetAuditLogThread> thread(powerLog ? new zemPowerLogThread(unit)
                                                           : new zemGetAuditLogThread(unit));

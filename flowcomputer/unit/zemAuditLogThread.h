@@ -19,7 +19,7 @@ class zemGetAuditLogThread : public zemRecordThread
 public:
     using zemRecordThread::zemRecordThread;
 
-    zemAuditRecordList TakeRecords() { return std::move(m_records); }
+    zemAuditLogRecords TakeRecords() { return std::move(m_records); }
 
 protected:
     bool Run() override;
@@ -27,7 +27,7 @@ protected:
     virtual bool GetData(zemMemoryHandle* block, uint32_t offset, uint32_t length);
 
 private:
-    zemAuditRecordList m_records;
+    zemAuditLogRecords m_records;
 };
 
 // The same over the power log.
@@ -44,4 +44,4 @@ protected:
 // Reads one log of the unit over a fresh channel under the progress window
 // ("Reading Audit Log Data..."). True with the records in `records`; false
 // leaves `records` as it was.
-bool zemReadAuditLog(zemRecordUnit& unit, bool powerLog, zemAuditRecordList& records);
+bool zemReadAuditLog(zemRecordUnit& unit, bool powerLog, zemAuditLogRecords& records);

@@ -320,7 +320,7 @@ wxString zemFormatGeneralEventText(const wxString& format, unsigned value)
     return out;
 }
 
-void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, zemAuditRecordList& records,
+void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, zemAuditLogRecords& records,
                        zemProgressMonitor* monitor)
 {
     if (!data)

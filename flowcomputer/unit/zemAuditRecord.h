@@ -71,7 +71,7 @@ public:
     std::vector<AttachedValue> values;
 };
 
-using zemAuditRecordList = std::vector<std::unique_ptr<zemAuditRecord>>;
+using zemAuditLogRecords = std::vector<std::unique_ptr<zemAuditRecord>>;
 
 // Fills a general event text, used as a format, with its value: the first
 // integer conversion takes the value as unsigned, "%%" is one "%", and every
@@ -82,5 +82,5 @@ wxString zemFormatGeneralEventText(const wxString& format, unsigned value);
 // Decodes a whole log image: a record is kept, garbage is skipped up to the
 // next marker, fewer than 4 bytes left end it, and so does a record above the
 // limit. The monitor (may be null) follows the offset, throttled.
-void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, zemAuditRecordList& records,
+void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, zemAuditLogRecords& records,
                        zemProgressMonitor* monitor);

@@ -7,7 +7,7 @@
 
 #include "unit/zemAuditLogThread.h"
 #include "unit/zemAuditRecord.h"
-#include "zemRecordFixture.h"
+#include "zemAuditTestUnit.h"
 #include "zemRecordingComms.h"
 #include "zemSimAuditLog.h"
 
@@ -15,24 +15,7 @@ using namespace zemSimAudit;
 
 namespace
 {
-// Ids: 120 a float, 121 a double, 10 an array of 3 doubles (group repeated).
-struct AuditUnit
-{
-    AuditUnit()
-    {
-        unit.ids.AddId(rows.Row(120, "id_flow", ZEM_TYPE_FLOAT));
-        unit.ids.AddId(rows.Row(121, "id_total"));
-        unit.ids.AddGroup("G");
-        unit.ids.AddId(rows.Row(10, "id_arr", ZEM_TYPE_DOUBLE, 100, 8));
-        unit.ids.RepeatGroup(3);
-        unit.texts[5444] = "Powerup";
-        unit.texts[6704] = "Level %3u of %s at 100%% %u";
-        unit.texts[900] = "High Flow";
-        unit.texts[120] = "Flow";
-    }
-    zemIdRows rows;
-    zemSimRecordUnit unit{0};
-};
+using AuditUnit = zemAuditTestUnit;
 
 std::vector<uint8_t> Be(std::initializer_list<uint32_t> words16)
 {
@@ -266,7 +249,7 @@ TEST(zemAuditRecord, DecodeLoop_SkipsGarbageAndDamageAndEndsOnAShortTail)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.what);
-        zemAuditRecordList records;
+        zemAuditLogRecords records;
         CountingMonitor monitor;
         zemDecodeAuditLog(k.log.data(), k.log.size(), &u.unit, records, &monitor);
         std::vector<wxString> texts;
@@ -283,7 +266,7 @@ TEST(zemAuditRecord, DecodeLoop_ThrottlesProgressOverGarbage)
     std::vector<uint8_t> log(1u << 20, 0x11);
     const std::vector<uint8_t> a = Record(1, 1, {});
     log.insert(log.end(), a.begin(), a.end());
-    zemAuditRecordList records;
+    zemAuditLogRecords records;
     CountingMonitor monitor;
     zemDecodeAuditLog(log.data(), log.size(), &u.unit, records, &monitor);
     EXPECT_EQ(1u, records.size());
