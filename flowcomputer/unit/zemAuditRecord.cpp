@@ -9,27 +9,11 @@
 #include "common/zemTextCodec.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
+#include "unit/zemDeviceBytes.h"
 #include "unit/zemRecordUnit.h"
 
 namespace
 {
-uint16_t Be16(const uint8_t* p)
-{
-    return uint16_t(p[0] << 8 | p[1]);
-}
-
-uint32_t Be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-// The unit keeps the time and date bytes in order; as little-endian words
-// they are the time and date words of the unit's decoder.
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
 // Reads forward through the bytes before `end`; every Take checks first.
 class Cursor
 {
@@ -72,7 +56,7 @@ wxString ReadText(const uint8_t* p, uint32_t length)
     std::u16string units;
     for (uint32_t i = 0; i + 1 < length; i += 2)
     {
-        const char16_t unit = char16_t(Be16(p + i));
+        const char16_t unit = char16_t(zemBe16(p + i));
         if (!unit)
             break;
         units.push_back(unit);
@@ -112,8 +96,8 @@ bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
         const uint8_t* p = in.Take(9);
         if (!p)
             return false;
-        record.alarmTextId = Be32(p);
-        record.id = LookUp(ids, Be16(p + 4), Be16(p + 6));
+        record.alarmTextId = zemBe32(p);
+        record.id = LookUp(ids, zemBe16(p + 4), zemBe16(p + 6));
         record.alarmState = p[8];
         return true;
     }
@@ -122,7 +106,7 @@ bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
         const uint8_t* p = in.Take(4);
         if (!p)
             return false;
-        record.id = LookUp(ids, Be16(p), Be16(p + 2));
+        record.id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
         return ReadValue(in, record.id, ids, record.oldValue) && ReadValue(in, record.id, ids, record.newValue);
     }
     case 5:
@@ -132,7 +116,7 @@ bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
             const uint8_t* head = in.Take(2);
             if (!head)
                 return false;
-            const uint32_t length = Be16(head);
+            const uint32_t length = zemBe16(head);
             const uint8_t* p = in.Take(length);
             if (!p)
                 return false;
@@ -150,7 +134,7 @@ bool ReadAttachedValues(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
     const uint8_t* head = in.Take(4);
     if (!head)
         return false;
-    const uint32_t count = Be32(head);
+    const uint32_t count = zemBe32(head);
     // In 64 bits: 4 x 0x40000001 wraps to 4 in 32.
     if (!in.Has(uint64_t(4) * count))
         return false;
@@ -161,7 +145,7 @@ bool ReadAttachedValues(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
         if (!p)
             return false;
         zemAuditRecord::AttachedValue entry;
-        entry.id = LookUp(ids, Be16(p), Be16(p + 2));
+        entry.id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
         if (!ReadValue(in, entry.id, ids, entry.value))
             return false;
         record.values.push_back(entry);
@@ -188,9 +172,9 @@ zemAuditRecord::Outcome zemAuditRecord::Parse(const uint8_t*& position, zemRecor
     const uint8_t* p = position;
     if (!p || !end || end < p || size_t(end - p) < HEADER_SIZE)
         return Outcome::None;
-    if (Be32(p) != MARKER || p[15] == 0xFF)
+    if (zemBe32(p) != MARKER || p[15] == 0xFF)
         return Outcome::None;
-    if (Be32(p + 4) > limit)
+    if (zemBe32(p + 4) > limit)
         return Outcome::TooLarge;
     if (size_t(end - p) == HEADER_SIZE)
         return Outcome::None;
@@ -198,10 +182,10 @@ zemAuditRecord::Outcome zemAuditRecord::Parse(const uint8_t*& position, zemRecor
     auto made = std::make_unique<zemAuditRecord>();
     made->unit = unit;
     if (unit)
-        made->time = unit->DecodeDateTime(Le32(p + 8), Le32(p + 12));
-    made->size = Be32(p + 4);
-    made->eventData = Be16(p + 16);
-    made->eventCode = Be16(p + 18);
+        made->time = unit->DecodeDateTime(zemLe32(p + 8), zemLe32(p + 12));
+    made->size = zemBe32(p + 4);
+    made->eventData = zemBe16(p + 16);
+    made->eventCode = zemBe16(p + 18);
     zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
 
     Cursor in(p + HEADER_SIZE, end);
@@ -212,7 +196,7 @@ zemAuditRecord::Outcome zemAuditRecord::Parse(const uint8_t*& position, zemRecor
     if (!crc)
         return Outcome::None;
     const uLong covered = uLong(crcAt - (p + 4));
-    if (uint32_t(crc32(0L, p + 4, uInt(covered))) != Be32(crc))
+    if (uint32_t(crc32(0L, p + 4, uInt(covered))) != zemBe32(crc))
         return Outcome::None;
     position = in.At();
     record = std::move(made);
@@ -352,7 +336,7 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
             if (end - p < 4)
                 break;
             ++p;
-            while (end - p >= 4 && Be32(p) != zemAuditRecord::MARKER)
+            while (end - p >= 4 && zemBe32(p) != zemAuditRecord::MARKER)
                 ++p;
             if (end - p < 4)
                 break;

@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "../views/zemProgramFixture.h"
+#include "../views/zemSetupWindowDriver.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUnitMenuEntry.h"
 #include "diagnostics/zemAuditLogCellRenderer.h"
@@ -35,51 +36,10 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        wxYield();
-}
-
-void Tool(wxWindow* frame, int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(tool);
-}
-
-// Plug-in objects are reached by static casts (the plug-in has its own type records).
-zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
-{
-    for (zemTabPageRecord* record : window->GetRecords())
-        if (record->title == "Setup")
-            return static_cast<zemSetupTabWnd*>(record->page);
-    return nullptr;
-}
-
-bool ClickTab(wxNotebook* book, const wxString& title)
-{
-    for (size_t to = 0; to < book->GetPageCount(); ++to)
-    {
-        if (book->GetPageText(to) != title)
-            continue;
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        book->ChangeSelection(to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-        return changing.IsAllowed();
-    }
-    return false;
-}
-
 zemPage* ShowGeneralPage(zemSetupTabWnd* setup, int number)
 {
     auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-    if (!book || !ClickTab(book, "General"))
+    if (!book || !zemClickTab(book, "General"))
         return nullptr;
     zemPageClassInfo* info = setup->FindPageInfo(uint32_t(number));
     if (!info)
@@ -156,9 +116,9 @@ TEST_F(zemAuditLogEndToEnd, ReadAuditLog_ShowsTheUnitsRecordsAndAnUploadsChanges
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    zemSetupTabWnd* setupWnd = zemFindSetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
-    Settle();
+    zemSettle();
 
     zemPage* identification = ShowGeneralPage(setupWnd, kUnitIdentificationPage);
     ASSERT_NE(nullptr, identification);
@@ -173,8 +133,8 @@ TEST_F(zemAuditLogEndToEnd, ReadAuditLog_ShowsTheUnitsRecordsAndAnUploadsChanges
     ASSERT_NE(nullptr, rollover);
     const wxString before = rollover->GetValue();
     rollover->ChangeValue("5000");
-    Settle();
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    zemSettle();
+    zemPressTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     ASSERT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
 
     ASSERT_TRUE(RunTool(menu, "Read Audit Log"));
@@ -208,7 +168,7 @@ TEST_F(zemAuditLogEndToEnd, ReadAuditLog_ShowsTheUnitsRecordsAndAnUploadsChanges
     EXPECT_TRUE(details.Contains("5000")) << details;
     EXPECT_TRUE(details.Contains(before)) << details << " / " << before;
     EXPECT_TRUE(zemAuditLogCellRenderer::TimeCellText(change, true, 0).Contains("Source:")) << "labels beside";
-    Settle();
+    zemSettle();
 
     // A failing read keeps what the window shows.
     {

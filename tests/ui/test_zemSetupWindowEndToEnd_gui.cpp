@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "../views/zemProgramFixture.h"
+#include "../views/zemSetupWindowDriver.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
 #include "setup/zemSetupData.h"
@@ -19,36 +20,14 @@ constexpr uint32_t kUnitIdentificationPage = 50;
 
 using zemSetupWindowEndToEnd = zemProgramEndToEnd;
 
-// The plug-in's objects carry its own type records, so they are reached by
-// static casts and virtual calls rather than dynamic casts.
 zemSetupTabWnd* SetupWindow(zemConnectedDialog* window)
 {
-    for (zemTabPageRecord* record : window->GetRecords())
-        if (record->title == "Setup")
-            return static_cast<zemSetupTabWnd*>(record->page);
-    return nullptr;
+    return zemFindSetupWindow(window);
 }
 
-// Selects a root tab as the user's click does: changing, then changed.
 bool ClickTab(wxNotebook* book, const wxString& title)
 {
-    for (size_t to = 0; to < book->GetPageCount(); ++to)
-    {
-        if (book->GetPageText(to) != title)
-            continue;
-        const int from = book->GetSelection();
-        wxBookCtrlEvent changing(wxEVT_NOTEBOOK_PAGE_CHANGING, book->GetId(), int(to), from);
-        changing.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changing);
-        if (!changing.IsAllowed())
-            return false;
-        book->ChangeSelection(to);
-        wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, book->GetId(), int(to), from);
-        changed.SetEventObject(book);
-        book->GetEventHandler()->ProcessEvent(changed);
-        return true;
-    }
-    return false;
+    return zemClickTab(book, title);
 }
 
 // The "General" tab with its "Unit Identification" page; the page's name field.
@@ -82,18 +61,14 @@ bool HoldsText(const std::vector<uint8_t>& image, const wxString& text)
     return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
 }
 
-// The user sees the windows drawn before the next click.
 void Settle()
 {
-    for (int i = 0; i < 3; ++i)
-        wxYield();
+    zemSettle();
 }
 
 void Tool(wxWindow* frame, int id)
 {
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(tool);
+    zemPressTool(frame, id);
 }
 } // namespace
 
