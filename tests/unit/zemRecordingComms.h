@@ -21,6 +21,13 @@ public:
     // The unit's logs; a claim, when set, is the size "As"/"AS" report.
     std::vector<uint8_t> auditLog, powerLog;
     int64_t auditLogClaim = -1, powerLogClaim = -1;
+    // The unit's calibration blocks: "CR"/"CA" copy them into a block,
+    // "CW"/"CD" take them from one.
+    uint32_t calibrationSizes[3] = {39, 10, 3};
+    std::vector<uint8_t> presets = std::vector<uint8_t>(39, 0), actives = std::vector<uint8_t>(10, 0),
+                         dacBlock = std::vector<uint8_t>(3, 0);
+    // Every "CD" block as the unit took it.
+    std::vector<std::vector<uint8_t>> dacWrites;
 
     bool IsUsb() override { return false; }
     void Release() override { delete this; }
@@ -162,12 +169,28 @@ public:
     bool ClearRWBuffer(uint8_t) override { return false; }
     bool RequestAlarmDetails(zemMemoryHandle*, uint32_t) override { return false; }
     bool ClearAlarmDetails() override { return false; }
-    bool GetCalibrationInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
-    bool ReadCalibratePresets(zemMemoryHandle*) override { return false; }
-    bool WriteCalibratePresets(zemMemoryHandle*) override { return false; }
-    bool WriteDACValue(zemMemoryHandle*) override { return false; }
-    bool ReadCalibrateActives(zemMemoryHandle*) override { return false; }
-    bool CalibrateControl(uint8_t, uint8_t, uint8_t) override { return false; }
+    bool GetCalibrationInfo(uint32_t* presetSize, uint32_t* activeSize, uint32_t* dacSize) override
+    {
+        Log("CI", {});
+        if (Fails("CI"))
+            return false;
+        if (presetSize)
+            *presetSize = calibrationSizes[0];
+        if (activeSize)
+            *activeSize = calibrationSizes[1];
+        if (dacSize)
+            *dacSize = calibrationSizes[2];
+        return true;
+    }
+    bool ReadCalibratePresets(zemMemoryHandle* b) override { return Calibration("CR", b, presets, true); }
+    bool WriteCalibratePresets(zemMemoryHandle* b) override { return Calibration("CW", b, presets, false); }
+    bool WriteDACValue(zemMemoryHandle* b) override { return Calibration("CD", b, dacBlock, false); }
+    bool ReadCalibrateActives(zemMemoryHandle* b) override { return Calibration("CA", b, actives, true); }
+    bool CalibrateControl(uint8_t mode, uint8_t index, uint8_t state) override
+    {
+        Log("CC", {mode, index, state});
+        return !Fails("CC");
+    }
     bool IdTransfer(zemMemoryHandle*) override { return false; }
     bool DebugThreads(zemMemoryHandle*) override { return false; }
     bool DebugMemory(zemMemoryHandle*) override { return false; }
@@ -175,6 +198,20 @@ public:
     void SetTransferDelay(uint32_t) override {}
 
 private:
+    bool Calibration(const char* code, zemMemoryHandle* b, std::vector<uint8_t>& unitSide, bool read)
+    {
+        Log(code, {});
+        if (Fails(code) || !b || !Fits(b, 0, uint32_t(unitSide.size())))
+            return false;
+        std::vector<uint8_t>& block = m_buffers[b->deviceAddress];
+        if (read)
+            std::copy(unitSide.begin(), unitSide.end(), block.begin());
+        else
+            std::copy(block.begin(), block.begin() + unitSide.size(), unitSide.begin());
+        if (&unitSide == &dacBlock)
+            dacWrites.push_back(dacBlock);
+        return true;
+    }
     bool LogInfo(const char* code, const std::vector<uint8_t>& log, int64_t claim, uint32_t* size, uint32_t* second,
                  uint32_t* third)
     {
