@@ -77,6 +77,16 @@ void zemSimUnit::AddAuditEntries(const std::vector<uint8_t>& batch, uint32_t cou
     m_state.auditLogInfo[0] = uint32_t(m_state.auditLog.size());
 }
 
+double zemSimUnit::OutputCurrent()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const State& s = m_state;
+    if (!s.dacBlock[0])
+        return s.idleCurrent;
+    const unsigned value = unsigned(s.dacBlock[1]) << 8 | s.dacBlock[2];
+    return (double(value) - s.dacOffset) / s.dacGain;
+}
+
 uint32_t zemSimUnit::Get32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -537,7 +547,37 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         for (int i = 0; i < 3; ++i)
             Put32(r, 3 + 4 * i, s.calibrationInfo[i]);
     else if (code == "CC")
+    {
         std::copy(q + 2, q + 5, s.calibrationMode);
+        s.calibrationControls.push_back({{q[2], q[3], q[4]}});
+        if (q[2] == 1)
+            for (size_t i = 0; i < s.hartSuspended.size(); ++i)
+                if (q[3] == 255 || q[3] == i)
+                    s.hartSuspended[i] = q[4] ? 1 : 0;
+    }
+    else if (code == "CR" || code == "CW" || code == "CD" || code == "CA")
+    {
+        Block* b = FindBlock(blockAddress);
+        const size_t need = code == "CD" ? s.dacBlock.size() : code == "CA" ? 10 : s.calibrationPresets.size();
+        if (b->data.size() < need)
+            r[2] = kOutOfRange;
+        else if (code == "CR")
+            std::copy(s.calibrationPresets.begin(), s.calibrationPresets.end(), b->data.begin());
+        else if (code == "CW")
+            std::copy(b->data.begin(), b->data.begin() + need, s.calibrationPresets.begin());
+        else if (code == "CD")
+            std::copy(b->data.begin(), b->data.begin() + need, s.dacBlock.begin());
+        else
+        {
+            uint64_t bits;
+            const double current = OutputCurrent();
+            std::memcpy(&bits, &current, 8);
+            Put32(b->data, 0, uint32_t(bits >> 32));
+            Put32(b->data, 4, uint32_t(bits));
+            b->data[8] = s.dacBlock[1];
+            b->data[9] = s.dacBlock[2];
+        }
+    }
     // The rest only acknowledge; later features give them handlers.
     return out;
 }
