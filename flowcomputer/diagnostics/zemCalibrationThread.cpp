@@ -25,44 +25,41 @@ zemCalibrationThread::~zemCalibrationThread()
     delete m_activeBuffer; // only left when the thread never ran its end
 }
 
-int zemCalibrationThread::ReadPresetValues(zemMemMap* map)
+int zemCalibrationThread::Transfer(zemMemMap* map, const std::function<int(zemMemoryHandle*)>& steps)
 {
     if (!m_comms || !map)
         return 1;
     zemMemoryHandle* handle = m_comms->Allocate(map->GetSize());
     if (!handle)
         return 1;
-    int step = 0;
-    if (!m_comms->ReadCalibratePresets(handle))
-        step = 2;
-    else if (!m_comms->WaitForMemoryReady(handle, nullptr))
-        step = 3;
-    else if (!m_comms->MemRead(handle, 0, map->GetSize(), map->GetDataPointer(0), nullptr))
-        step = 4;
+    const int step = steps(handle);
+    // Once the unit's block exists it is waited for and freed on every path.
     m_comms->WaitForMemoryReady(handle, nullptr);
     m_comms->Deallocate(handle);
     delete handle;
     return step;
 }
 
+int zemCalibrationThread::ReadPresetValues(zemMemMap* map)
+{
+    return Transfer(map, [&](zemMemoryHandle* handle) {
+        if (!m_comms->ReadCalibratePresets(handle))
+            return 2;
+        if (!m_comms->WaitForMemoryReady(handle, nullptr))
+            return 3;
+        return m_comms->MemRead(handle, 0, map->GetSize(), map->GetDataPointer(0), nullptr) ? 0 : 4;
+    });
+}
+
 int zemCalibrationThread::Write(zemMemMap* map, bool presets)
 {
-    if (!m_comms || !map)
-        return 1;
-    zemMemoryHandle* handle = m_comms->Allocate(map->GetSize());
-    if (!handle)
-        return 1;
-    int step = 0;
-    if (!m_comms->MemWrite(handle, 0, map->GetSize(), map->GetDataPointer(0), nullptr))
-        step = 4;
-    else if (!(presets ? m_comms->WriteCalibratePresets(handle) : m_comms->WriteDACValue(handle)))
-        step = 2;
-    else if (!m_comms->WaitForMemoryReady(handle, nullptr))
-        step = 3;
-    m_comms->WaitForMemoryReady(handle, nullptr);
-    m_comms->Deallocate(handle);
-    delete handle;
-    return step;
+    return Transfer(map, [&](zemMemoryHandle* handle) {
+        if (!m_comms->MemWrite(handle, 0, map->GetSize(), map->GetDataPointer(0), nullptr))
+            return 4;
+        if (!(presets ? m_comms->WriteCalibratePresets(handle) : m_comms->WriteDACValue(handle)))
+            return 2;
+        return m_comms->WaitForMemoryReady(handle, nullptr) ? 0 : 3;
+    });
 }
 
 int zemCalibrationThread::WritePresetValues(zemMemMap* map)

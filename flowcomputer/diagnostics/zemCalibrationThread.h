@@ -69,6 +69,9 @@ private:
     void Pass();
     void End();
     int Write(zemMemMap* map, bool presets);
+    // Allocates a block of the map's size, runs the steps, then waits for
+    // and frees the block; the steps' result, or 1 without a block.
+    int Transfer(zemMemMap* map, const std::function<int(zemMemoryHandle*)>& steps);
     void ReleaseActiveBuffer();
 
     zemComms* m_comms;

@@ -57,20 +57,6 @@ wxTextCtrl* FirstTextField(zemPage* page)
     return nullptr;
 }
 
-bool RunTool(zemConnectionMenu* menu, const wxString& label)
-{
-    for (zemUnitMenuEntry* entry : menu->GetToolEntries())
-        if (entry->GetLabel() == label)
-            if (auto* button = dynamic_cast<wxButton*>(entry->GetButton()))
-            {
-                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-                click.SetEventObject(button);
-                button->GetEventHandler()->ProcessEvent(click);
-                return true;
-            }
-    return false;
-}
-
 zemAuditLogWnd* LastLogWindow(zemConnectedDialog* window, const wxString& title)
 {
     const auto& records = window->GetRecords();
@@ -91,17 +77,7 @@ std::vector<wxString> Lines(zemAuditLogWnd* log)
 
 TEST_F(zemAuditLogEndToEnd, ReadAuditLog_ShowsTheUnitsRecordsAndAnUploadsChanges)
 {
-    {
-        // A whole setup, so that the pages find every block they edit.
-        zemFlowComputer* defaults = new zemFlowComputer();
-        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
-        uint32_t size = 0;
-        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-        defaults->Release();
-    }
+    StoreDefaultSetup();
     // The unit's own records: a power-up, a damaged record, an alarm cleared.
     std::vector<uint8_t> log = zemSimAudit::Record(1, 1, {});
     std::vector<uint8_t> damaged = zemSimAudit::Record(1, 2, {});
@@ -137,7 +113,7 @@ TEST_F(zemAuditLogEndToEnd, ReadAuditLog_ShowsTheUnitsRecordsAndAnUploadsChanges
     zemPressTool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     ASSERT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
 
-    ASSERT_TRUE(RunTool(menu, "Read Audit Log"));
+    ASSERT_TRUE(zemRunUnitTool(menu, "Read Audit Log"));
     zemAuditLogWnd* audit = LastLogWindow(window, "Read Audit Log");
     ASSERT_NE(nullptr, audit) << (Texts().empty() ? "" : Texts().back().utf8_string());
     const std::vector<wxString> lines = Lines(audit);
@@ -185,7 +161,7 @@ TEST_F(zemAuditLogEndToEnd, ReadAuditLog_ShowsTheUnitsRecordsAndAnUploadsChanges
     EXPECT_EQ(lines, Lines(audit));
     EXPECT_EQ(lines.size(), size_t(audit->GetGrid()->GetNumberRows()));
 
-    ASSERT_TRUE(RunTool(menu, "Read Power Log"));
+    ASSERT_TRUE(zemRunUnitTool(menu, "Read Power Log"));
     zemAuditLogWnd* power = LastLogWindow(window, "Read Power Log");
     ASSERT_NE(nullptr, power);
     EXPECT_EQ(std::vector<wxString>{"General: Powerup"}, Lines(power));

@@ -160,17 +160,6 @@ protected:
         app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
         return UnitWindow();
     }
-    static bool RunTool(zemConnectionMenu* menu, const wxString& label)
-    {
-        for (zemUnitMenuEntry* entry : menu->GetToolEntries())
-            if (entry->GetLabel() == label)
-                if (auto* button = dynamic_cast<wxButton*>(entry->GetButton()))
-                {
-                    Click(button);
-                    return true;
-                }
-        return false;
-    }
 
     zemUsb* m_service = nullptr;
     void* m_library = nullptr;
@@ -204,7 +193,7 @@ TEST_F(zemCalibrationEndToEnd, Calibrate_HartLoopAndBothPointsWrittenAndAudited)
 
     Engineer engineer(sim, answers);
     engineer.Register();
-    ASSERT_TRUE(RunTool(menu, "Calibrate Inputs && Outputs"));
+    ASSERT_TRUE(zemRunUnitTool(menu, "Calibrate Inputs && Outputs"));
     engineer.Unregister();
     ASSERT_EQ(1, engineer.shown) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
 
@@ -228,7 +217,7 @@ TEST_F(zemCalibrationEndToEnd, Calibrate_HartLoopAndBothPointsWrittenAndAudited)
     }
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
 
-    ASSERT_TRUE(RunTool(menu, "Read Audit Log"));
+    ASSERT_TRUE(zemRunUnitTool(menu, "Read Audit Log"));
     zemAuditLogWnd* audit = nullptr;
     for (zemTabPageRecord* record : window->GetRecords())
         if (record->title == "Read Audit Log")
@@ -253,7 +242,7 @@ TEST_F(zemCalibrationEndToEnd, Calibrate_HartLoopAndBothPointsWrittenAndAudited)
     Engineer again(sim, answers);
     again.Register();
     answers.messagesShown.clear();
-    ASSERT_TRUE(RunTool(menu, "Calibrate Inputs && Outputs"));
+    ASSERT_TRUE(zemRunUnitTool(menu, "Calibrate Inputs && Outputs"));
     again.Unregister();
     EXPECT_EQ(0, again.shown);
     ASSERT_EQ(1u, answers.messagesShown.size());

@@ -113,17 +113,7 @@ TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNot
 {
     // Regression: Close Tab and "Log off and close" right after an edit closed
     // at once, and the edit was gone.
-    {
-        // A unit holding a whole setup, so that no page adds a block it lacks.
-        zemFlowComputer* defaults = new zemFlowComputer();
-        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
-        uint32_t size = 0;
-        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-        defaults->Release();
-    }
+    StoreDefaultSetup();
     zemConnectedDialog* window = StartAndConnect();
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);

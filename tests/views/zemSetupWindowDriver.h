@@ -3,9 +3,12 @@
 // Drives the real program's unit window the way a user does: the setup tab,
 // its root tabs, a tool and a moment to draw.
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/notebook.h>
 
+#include "common/zemUnitMenuEntry.h"
 #include "ui/zemSetupWindow.h"
+#include "views/zemConnectionMenu.h"
 #include "views/zemTabFrameDialog.h"
 
 // The plug-in's objects carry its own type records, so they are reached by
@@ -52,4 +55,19 @@ inline void zemPressTool(wxWindow* frame, int id)
     wxCommandEvent tool(wxEVT_TOOL, id);
     tool.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(tool);
+}
+
+// Clicks the unit's tool of that label in the connection menu; false when it has none.
+inline bool zemRunUnitTool(zemConnectionMenu* menu, const wxString& label)
+{
+    for (zemUnitMenuEntry* entry : menu->GetToolEntries())
+        if (entry->GetLabel() == label)
+            if (auto* button = dynamic_cast<wxButton*>(entry->GetButton()))
+            {
+                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                return true;
+            }
+    return false;
 }
