@@ -145,8 +145,8 @@ wxString zemAuditLogCellRenderer::TextCellText(const zemAuditRecord& record, boo
     if (record.eventCode == 4)
         text += TextToHtml(wxString::Format("</b><p align=\"left\">%s\n%s\n%s\n%s</p>",
                                             zemAuditRecord::GetSourceText(record.eventData), FullName(record.id),
-                                            ValueText(record.id, record.oldValue),
-                                            ValueText(record.id, record.newValue)));
+                                            ValueText(record.id, record.GetOldValue()),
+                                            ValueText(record.id, record.GetNewValue())));
     else if (record.eventCode == 5)
         text += TextToHtml(wxString::Format("</b><p align=\"left\">%s\n%s</p>", record.text, record.userName));
     else

@@ -379,8 +379,8 @@ zemReport* zemAuditLogWnd::MakeReport(const zemAuditLogRecords& records, unsigne
             const wxString unitText = UnitText(r->id);
             detail(zemTranslate("Source:"), zemAuditRecord::GetSourceText(r->eventData), nullptr);
             detail(zemTranslate("ID Changed:"), FullName(r->id), nullptr);
-            detail(zemTranslate("From:"), ValueText(r->id, r->oldValue), &unitText);
-            detail(zemTranslate("To:"), ValueText(r->id, r->newValue), &unitText);
+            detail(zemTranslate("From:"), ValueText(r->id, r->GetOldValue()), &unitText);
+            detail(zemTranslate("To:"), ValueText(r->id, r->GetNewValue()), &unitText);
         }
         for (const zemAuditRecord::AttachedValue& v : r->values)
         {

@@ -107,7 +107,9 @@ bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
         if (!p)
             return false;
         record.id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
-        return ReadValue(in, record.id, ids, record.oldValue) && ReadValue(in, record.id, ids, record.newValue);
+        record.change = std::make_unique<zemAuditRecord::ValueChange>();
+        return ReadValue(in, record.id, ids, record.change->oldValue) &&
+               ReadValue(in, record.id, ids, record.change->newValue);
     }
     case 5:
     {
@@ -201,6 +203,18 @@ zemAuditRecord::Outcome zemAuditRecord::Parse(const uint8_t*& position, zemRecor
     position = in.At();
     record = std::move(made);
     return Outcome::Record;
+}
+
+const zemIdValue& zemAuditRecord::GetNewValue() const
+{
+    static const zemIdValue none;
+    return change ? change->newValue : none;
+}
+
+const zemIdValue& zemAuditRecord::GetOldValue() const
+{
+    static const zemIdValue none;
+    return change ? change->oldValue : none;
 }
 
 uint32_t zemAuditRecord::GetGeneralEventText(uint32_t number)

@@ -66,8 +66,17 @@ public:
     wxString text;
     wxString userName;
     zemIdType* id = nullptr;
-    zemIdValue newValue;
-    zemIdValue oldValue;
+    // Code 4 only: a value takes some hundred bytes, and a log holds many
+    // records of other codes.
+    struct ValueChange
+    {
+        zemIdValue newValue;
+        zemIdValue oldValue;
+    };
+    std::unique_ptr<ValueChange> change;
+    // The values of a change; empty values for the other codes.
+    const zemIdValue& GetNewValue() const;
+    const zemIdValue& GetOldValue() const;
     std::vector<AttachedValue> values;
 };
 

@@ -87,12 +87,12 @@ TEST(zemAuditRecord, Parse_DecodesOrRefusesEachKindOfRecord)
          zemAuditRecord::Outcome::Record, "Value Changed: Flow",
          [](const zemAuditRecord& r) {
              EXPECT_EQ(1, r.eventData);
-             EXPECT_FLOAT_EQ(1.5f, r.oldValue.GetFloat());
-             EXPECT_FLOAT_EQ(-2.0f, r.newValue.GetFloat());
+             EXPECT_FLOAT_EQ(1.5f, r.GetOldValue().GetFloat());
+             EXPECT_FLOAT_EQ(-2.0f, r.GetNewValue().GetFloat());
          }},
         {"change of an 8-byte id: payload 20", Record(4, 0, Cat({Be({121, 0}), Double(7.25), Double(8.5)})),
          zemAuditRecord::Outcome::Record, "Value Changed: T121",
-         [](const zemAuditRecord& r) { EXPECT_DOUBLE_EQ(8.5, r.newValue.GetDouble()); }},
+         [](const zemAuditRecord& r) { EXPECT_DOUBLE_EQ(8.5, r.GetNewValue().GetDouble()); }},
         {"general event 1", Record(1, 1, {}), zemAuditRecord::Outcome::Record, "General: Powerup", nullptr},
         {"general event 11 has no text", Record(1, 11, {}), zemAuditRecord::Outcome::Record, "General: ", nullptr},
         {"general event 40 beyond the table", Record(1, 40, {}), zemAuditRecord::Outcome::Record, "General: ",
