@@ -129,11 +129,11 @@ wxString zemAuditLogCellRenderer::TimeCellText(const zemAuditRecord& record, boo
     wxString text = zemFormatDateTime(record.time, format);
     if (expanded && record.eventCode == 4)
         text += TextToHtml(wxString::Format("<p align=\"right\"><b>%s&nbsp;\n%s&nbsp;\n%s&nbsp;\n%s</p>",
-                                            zemTranslate("Source:"), zemTranslate("ID Changed:"),
-                                            zemTranslate("From:"), zemTranslate("To:")));
+                                            zemTranslate("Source:"), zemTranslate("ID Changed:"), zemTranslate("From:"),
+                                            zemTranslate("To:")));
     else if (expanded && record.eventCode == 5)
-        text += TextToHtml(wxString::Format("<p align=\"right\"><b>%s&nbsp;\n%s</p>", zemTranslate("Change:"),
-                                            zemTranslate("User:")));
+        text += TextToHtml(
+            wxString::Format("<p align=\"right\"><b>%s&nbsp;\n%s</p>", zemTranslate("Change:"), zemTranslate("User:")));
     return text + " ";
 }
 

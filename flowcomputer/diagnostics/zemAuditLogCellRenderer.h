@@ -17,8 +17,7 @@ class zemAuditRecord;
 class zemAuditHtmlHelper : public zemHtmlHelper
 {
 public:
-    wxHtmlOpeningStatus OnHTMLOpeningURL(wxHtmlURLType type, const wxString& url,
-                                         wxString* redirect) const override;
+    wxHtmlOpeningStatus OnHTMLOpeningURL(wxHtmlURLType type, const wxString& url, wxString* redirect) const override;
 };
 
 // Draws every cell of an audit or power log window: the time, the record's
@@ -51,8 +50,8 @@ public:
     // trunc(highlight x f + colour x (1 - f)) per channel, f = 0.2 in single precision.
     static wxColour BlendColour(const wxColour& highlight, const wxColour& colour);
     // Row, text and line colours of a row.
-    static void RowColours(int row, bool selected, const wxColour& highlight, wxColour& rowColour,
-                           wxColour& textColour, wxColour& lineColour);
+    static void RowColours(int row, bool selected, const wxColour& highlight, wxColour& rowColour, wxColour& textColour,
+                           wxColour& lineColour);
 
     // The HTML of a cell; `format` is the unit's date and time format.
     static wxString TimeCellText(const zemAuditRecord& record, bool expanded, unsigned char format);

@@ -159,8 +159,8 @@ void zemAuditLogWnd::UpdateGrid()
     m_grid->BeginBatch();
 
     const wxString sample = "gH<sub>3g</sub>W<sup>1P</sup>";
-    const wxString row = "<tr><td align = \"right\"><b>" + sample + ":&nbsp;&nbsp;</b></td><td><b>" + sample +
-                         "</td></tr>";
+    const wxString row =
+        "<tr><td align = \"right\"><b>" + sample + ":&nbsp;&nbsp;</b></td><td><b>" + sample + "</td></tr>";
     m_valueRowHeight = std::max(16, Measure("<table cellpadding=\"1\">" + row + row + "</table>").y / 2);
     const wxDateTime sampleTime(15, wxDateTime::Feb, 2022, 23, 23, 23, 0);
     m_timeWidth = std::max({150, Measure("padXX:XX:XX.XXX (XX/XX/XX)pad").x + 24,

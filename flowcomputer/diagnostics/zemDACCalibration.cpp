@@ -119,9 +119,12 @@ wxString zemDACCalibration::GetStatusText() const
 {
     switch (m_status)
     {
-    case Status::Valid: return wxString();
-    case Status::Invalid: return zemTranslate("Calibration is invalid");
-    default: return zemTranslate("Calibration using defaults");
+    case Status::Valid:
+        return wxString();
+    case Status::Invalid:
+        return zemTranslate("Calibration is invalid");
+    default:
+        return zemTranslate("Calibration using defaults");
     }
 }
 

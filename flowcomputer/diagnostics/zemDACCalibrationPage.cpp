@@ -24,8 +24,7 @@ namespace
 {
 wxWindow* Label(wxWindow* parent, const char* text)
 {
-    return new zemHtmlStaticText(parent, wxID_ANY, zemTranslate(text), wxDefaultPosition, wxDefaultSize,
-                                 wxALIGN_RIGHT);
+    return new zemHtmlStaticText(parent, wxID_ANY, zemTranslate(text), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
 }
 
 bool Ask(const char* question)
@@ -47,8 +46,11 @@ zemDACCalibrationPage::zemDACCalibrationPage(zemAnalogueOutput* output, int inde
         int id;
         const char* label;
         bool enabled;
-    } row[] = {{ID_START, "Start Calibrate", true}, {ID_WRITE, "Write", false},        {ID_DISCARD, "Discard", false},
-               {ID_DEFAULT, "Default", false},      {ID_STOP, "Stop Calibrate", false}};
+    } row[] = {{ID_START, "Start Calibrate", true},
+               {ID_WRITE, "Write", false},
+               {ID_DISCARD, "Discard", false},
+               {ID_DEFAULT, "Default", false},
+               {ID_STOP, "Stop Calibrate", false}};
     for (const auto& b : row)
     {
         auto* button = new wxButton(this, b.id, zemTranslate(b.label));
@@ -71,8 +73,8 @@ zemDACCalibrationPage::zemDACCalibrationPage(zemAnalogueOutput* output, int inde
 
     auto* active = new wxStaticBoxSizer(wxHORIZONTAL, this, zemTranslate("Active Output"));
     active->Add(Label(active->GetStaticBox(), "Output Value:"), 0, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
-    m_outputField = new wxTextCtrl(active->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                   wxTE_READONLY);
+    m_outputField =
+        new wxTextCtrl(active->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     active->Add(m_outputField, 1, wxEXPAND | wxALL, 5);
     grid->Add(active, wxGBPosition(2, 0), wxGBSpan(1, 3), wxEXPAND);
 
@@ -102,8 +104,8 @@ zemDACCalibrationPage::zemDACCalibrationPage(zemAnalogueOutput* output, int inde
         m_offsetField->Disable();
         constants->Add(m_offsetField, 1, wxALL, 5);
         constants->Add(Label(constants->GetStaticBox(), "Scale:"), 0, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
-        m_scaleField = new wxTextCtrl(constants->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition,
-                                      wxDefaultSize, wxTE_READONLY);
+        m_scaleField = new wxTextCtrl(constants->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                      wxTE_READONLY);
         m_scaleField->Disable();
         constants->Add(m_scaleField, 1, wxALL, 5);
         bottom->Add(constants, 0, wxALIGN_BOTTOM);

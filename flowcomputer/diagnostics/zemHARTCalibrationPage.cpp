@@ -53,8 +53,7 @@ zemHARTCalibrationPage::zemHARTCalibrationPage(zemHartLoop* loop, int index, zem
             column->Add(new zemHtmlStaticText(box->GetStaticBox(), wxID_ANY, ids, wxDefaultPosition, wxDefaultSize,
                                               wxALIGN_CENTRE_HORIZONTAL),
                         0, wxEXPAND);
-        column->Add(ButtonRow(box->GetStaticBox(), ID_START_FIRST + i, ID_STOP_FIRST + i, &start, &stop), 0,
-                    wxEXPAND);
+        column->Add(ButtonRow(box->GetStaticBox(), ID_START_FIRST + i, ID_STOP_FIRST + i, &start, &stop), 0, wxEXPAND);
         m_stop.push_back(stop);
         m_start.push_back(start);
         start->Disable();

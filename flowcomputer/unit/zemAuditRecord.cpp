@@ -83,16 +83,14 @@ bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
     {
     case 1:
         return true;
-    case 2:
-    {
+    case 2: {
         const uint8_t* p = in.Take(1);
         if (!p)
             return false;
         record.value = p[0];
         return true;
     }
-    case 3:
-    {
+    case 3: {
         const uint8_t* p = in.Take(9);
         if (!p)
             return false;
@@ -101,8 +99,7 @@ bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
         record.alarmState = p[8];
         return true;
     }
-    case 4:
-    {
+    case 4: {
         const uint8_t* p = in.Take(4);
         if (!p)
             return false;
@@ -111,8 +108,7 @@ bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
         return ReadValue(in, record.id, ids, record.change->oldValue) &&
                ReadValue(in, record.id, ids, record.change->newValue);
     }
-    case 5:
-    {
+    case 5: {
         for (wxString* text : {&record.userName, &record.text})
         {
             const uint8_t* head = in.Take(2);
@@ -227,10 +223,14 @@ wxString zemAuditRecord::GetSourceText(uint16_t source)
 {
     switch (source)
     {
-    case 0: return zemTranslate("Windows Software");
-    case 1: return zemTranslate("Modbus");
-    case 2: return zemTranslate("Display / Edit Mode");
-    default: return zemTranslate("Unknown");
+    case 0:
+        return zemTranslate("Windows Software");
+    case 1:
+        return zemTranslate("Modbus");
+    case 2:
+        return zemTranslate("Display / Edit Mode");
+    default:
+        return zemTranslate("Unknown");
     }
 }
 
@@ -239,19 +239,22 @@ wxString zemAuditRecord::Format() const
     auto textOf = [this](uint32_t textId) { return unit && textId ? unit->GetTranslatedText(textId) : wxString(); };
     switch (eventCode)
     {
-    case 1: return zemTranslate("General: ") + textOf(GetGeneralEventText(eventData));
+    case 1:
+        return zemTranslate("General: ") + textOf(GetGeneralEventText(eventData));
     case 2:
         return zemTranslate("General: ") + zemFormatGeneralEventText(textOf(GetGeneralEventText(eventData)), value);
-    case 3:
-    {
+    case 3: {
         wxString line = zemTranslate(alarmState ? "Alarm On: " : "Alarm Off: ") + textOf(alarmTextId);
         if (id && id->IsElement())
             line += wxString::Format(".%u", unsigned(id->GetElementIndex()) + 1);
         return line;
     }
-    case 4: return zemTranslate("Value Changed: ") + (id ? id->GetFullName() : wxString());
-    case 5: return text;
-    default: return zemTranslate("Unknown Event Code");
+    case 4:
+        return zemTranslate("Value Changed: ") + (id ? id->GetFullName() : wxString());
+    case 5:
+        return text;
+    default:
+        return zemTranslate("Unknown Event Code");
     }
 }
 

@@ -13,10 +13,16 @@ TEST(zemAuditLogCellRenderer, TextToHtml_KeepsTagsAndEscapesLoneBrackets)
         const char* in;
         const char* out;
     } cases[] = {
-        {"a<b>c", "a<b>c"},       {"a < b", "a &lt b"},   {"x>y", "x&gty"},
-        {"a<=b", "a&lt=b"},       {"<", "&lt"},           {"one\ntwo", "one<br>two"},
-        {"a\tb", "a&nbsp;&nbsp;&nbsp;&nbsp;b"},           {">a", "&gta"},
-        {"a & b", "a & b"},       {"<p align=\"x\">", "<p align=\"x\">"},
+        {"a<b>c", "a<b>c"},
+        {"a < b", "a &lt b"},
+        {"x>y", "x&gty"},
+        {"a<=b", "a&lt=b"},
+        {"<", "&lt"},
+        {"one\ntwo", "one<br>two"},
+        {"a\tb", "a&nbsp;&nbsp;&nbsp;&nbsp;b"},
+        {">a", "&gta"},
+        {"a & b", "a & b"},
+        {"<p align=\"x\">", "<p align=\"x\">"},
         {"<i>a<b</i>", "<i>a<b</i>"}, // a "<" inside a tag is copied
     };
     for (const Case& c : cases)

@@ -29,10 +29,7 @@ constexpr int kSettingsPage = 10;
 class CloseProgress : public wxModalDialogHook
 {
 protected:
-    int Enter(wxDialog* dialog) override
-    {
-        return dynamic_cast<zemProgressWindow*>(dialog) ? wxID_OK : wxID_NONE;
-    }
+    int Enter(wxDialog* dialog) override { return dynamic_cast<zemProgressWindow*>(dialog) ? wxID_OK : wxID_NONE; }
     void Exit(wxDialog*) override {}
 };
 

@@ -50,8 +50,8 @@ TEST(zemAuditLogWnd, Layout_ExpandedHeightsTextColumnAndTheIconZone)
         wxPoint at;
         bool onIcon;
     } clicks[] = {
-        {cell0, 0, {5, 4005}, true},    {cell0, 0, {5, 4030}, false}, {cell0, 0, {19, 4017}, true},
-        {cell0, 0, {20, 4005}, false},  {cell0, 0, {5, 4018}, false}, {cell2, 2, {449, 4005}, true},
+        {cell0, 0, {5, 4005}, true},    {cell0, 0, {5, 4030}, false},   {cell0, 0, {19, 4017}, true},
+        {cell0, 0, {20, 4005}, false},  {cell0, 0, {5, 4018}, false},   {cell2, 2, {449, 4005}, true},
         {cell2, 2, {429, 4005}, false}, {cell1, 1, {151, 4001}, false},
     };
     for (const Click& c : clicks)
@@ -79,8 +79,8 @@ TEST(zemAuditLogWnd, Report_RowsPerRecordWithUnitTextsAsPlainText)
     EXPECT_EQ(1, tables);
     EXPECT_EQ(4, rows) << "head, Change, User and the blank row";
     EXPECT_EQ(0, markup) << "no text goes in as mark-up";
-    const std::vector<wxString> expected = {"<img src=x>", zemFormatDateTime(records[0]->time, 0), "Change:",
-                                            "<img src=x>", "User:", "<b>Ann"};
+    const std::vector<wxString> expected = {
+        "<img src=x>", zemFormatDateTime(records[0]->time, 0), "Change:", "<img src=x>", "User:", "<b>Ann"};
     EXPECT_EQ(expected, plain);
     zemReport::Delete(report);
 }

@@ -42,10 +42,7 @@ protected:
         if (frame)
             frame->Destroy();
     }
-    std::unique_ptr<zemCalibrationDlg> Open()
-    {
-        return std::make_unique<zemCalibrationDlg>(&comms, unit.get(), frame);
-    }
+    std::unique_ptr<zemCalibrationDlg> Open() { return std::make_unique<zemCalibrationDlg>(&comms, unit.get(), frame); }
     static void Click(wxWindow* button)
     {
         ASSERT_NE(nullptr, button);
@@ -126,9 +123,9 @@ TEST_F(CalibrationDlgTest, HartLoop_StopAllThenStartOneAndARefusedCommandChanges
 TEST_F(CalibrationDlgTest, AnalogOutput_DriveAPointStepItWriteAndClose)
 {
     // The unit holds the default calibration.
-    const uint8_t defaults[39] = {0x40, 0xA5, 0x55, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0xD5, 0x54, 0x40, 0x34, 0, 0, 0, 0, 0, 0, 0,
-                                  0x2A, 0xAA, 0x40, 0x10, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t defaults[39] = {0x40, 0xA5, 0x55, 0x40, 0,    0,    0,    0,    0, 0, 0, 0, 0,
+                                  0,    0,    0,    0,    0xD5, 0x54, 0x40, 0x34, 0, 0, 0, 0, 0,
+                                  0,    0,    0x2A, 0xAA, 0x40, 0x10, 0,    0,    0, 0, 0, 0, 0};
     std::copy(defaults, defaults + 39, comms.presets.begin());
     std::unique_ptr<zemCalibrationDlg> dialog = Open();
     ASSERT_NE(nullptr, dialog->GetThread());

@@ -126,8 +126,8 @@ TEST_F(CalibrationSimTest, FaultsOfTheUnit)
             EXPECT_TRUE(t.HasError());
             return false;
         });
-        EXPECT_EQ(0u, seen.rfind(std::string(code) == "CW" ? "WritePresetValues returned 2" : "WriteDACValues returned 2",
-                                 0))
+        EXPECT_EQ(
+            0u, seen.rfind(std::string(code) == "CW" ? "WritePresetValues returned 2" : "WriteDACValues returned 2", 0))
             << seen;
         sim.ClearFaults();
     }

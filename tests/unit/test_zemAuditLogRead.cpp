@@ -44,8 +44,7 @@ protected:
 
 TEST_F(AuditLogReadTest, TheSimulatedUnitsLogsWithTheirDamage)
 {
-    const std::vector<uint8_t> a = Record(1, 1, {}), b = Record(9, 0, {}),
-                               c = Record(5, 0, TextPayload(u"Ann", u"c"));
+    const std::vector<uint8_t> a = Record(1, 1, {}), b = Record(9, 0, {}), c = Record(5, 0, TextPayload(u"Ann", u"c"));
     std::vector<uint8_t> badCrc = Record(5, 0, TextPayload(u"Bob", u"bad")), empty = Record(1, 1, {});
     badCrc.back() ^= 1;
     empty[15] = 0xFF;

@@ -95,8 +95,7 @@ TEST(zemAuditRecord, Parse_DecodesOrRefusesEachKindOfRecord)
          [](const zemAuditRecord& r) { EXPECT_DOUBLE_EQ(8.5, r.GetNewValue().GetDouble()); }},
         {"general event 1", Record(1, 1, {}), zemAuditRecord::Outcome::Record, "General: Powerup", nullptr},
         {"general event 11 has no text", Record(1, 11, {}), zemAuditRecord::Outcome::Record, "General: ", nullptr},
-        {"general event 40 beyond the table", Record(1, 40, {}), zemAuditRecord::Outcome::Record, "General: ",
-         nullptr},
+        {"general event 40 beyond the table", Record(1, 40, {}), zemAuditRecord::Outcome::Record, "General: ", nullptr},
         // The setup's text is no printf format: one unsigned conversion, the rest as it stands.
         {"general event with a value", Record(2, 3, {7}), zemAuditRecord::Outcome::Record,
          "General: Level   7 of %s at 100% %u", nullptr},
@@ -114,21 +113,19 @@ TEST(zemAuditRecord, Parse_DecodesOrRefusesEachKindOfRecord)
          }},
         // Its values take the none id's size.
         {"an id the dictionary lacks is the none id", Record(4, 0, Cat({Be({999, 0}), {0, 0, 0, 1, 0, 0, 0, 2}})),
-         zemAuditRecord::Outcome::Record, "Value Changed: " + u.unit.ids.GetNoneId()->GetFullName(), [&u](const zemAuditRecord& r) { EXPECT_EQ(u.unit.ids.GetNoneId(), r.id); }},
+         zemAuditRecord::Outcome::Record, "Value Changed: " + u.unit.ids.GetNoneId()->GetFullName(),
+         [&u](const zemAuditRecord& r) { EXPECT_EQ(u.unit.ids.GetNoneId(), r.id); }},
         {"a time no calendar holds", Record(1, 1, {}, 0, {}, Stamp{{0, 0, 12, 0, 1, 13, 26, 0}}),
          zemAuditRecord::Outcome::Record, "General: Powerup",
          [](const zemAuditRecord& r) { EXPECT_FALSE(r.time.IsValid()); }},
         {"N = 3 holding 2 values", Record(1, 1, {}, 3, Cat({FlowValue(3.0f), FlowValue(4.0f)})),
          zemAuditRecord::Outcome::None, "", nullptr},
         // Regression: 4 x N was taken in 32 bits, so N = 0x40000001 asked for 4 bytes.
-        {"N = 0x40000001", Record(1, 1, {}, 0x40000001u, FlowValue(3.0f)), zemAuditRecord::Outcome::None, "",
-         nullptr},
+        {"N = 0x40000001", Record(1, 1, {}, 0x40000001u, FlowValue(3.0f)), zemAuditRecord::Outcome::None, "", nullptr},
         {"a value change cut in its new value", Record(4, 0, Cat({Be({121, 0}), Double(1), {1, 2, 3}})),
          zemAuditRecord::Outcome::None, "", nullptr},
-        {"a text length past the end", Record(5, 0, {0xFF, 0xFE, 0, 'a'}), zemAuditRecord::Outcome::None, "",
-         nullptr},
-        {"header only", Head(Record(1, 1, {})),
-         zemAuditRecord::Outcome::None, "", nullptr},
+        {"a text length past the end", Record(5, 0, {0xFF, 0xFE, 0, 'a'}), zemAuditRecord::Outcome::None, "", nullptr},
+        {"header only", Head(Record(1, 1, {})), zemAuditRecord::Outcome::None, "", nullptr},
         {"23 bytes", std::vector<uint8_t>(23, 0xBA), zemAuditRecord::Outcome::None, "", nullptr},
     };
     for (const Case& c : cases)
@@ -195,15 +192,9 @@ TEST(zemAuditRecord, FormatGeneralEventText_OneUnsignedConversionRestLiteral)
         unsigned value;
         const char* text;
     } cases[] = {
-        {"Reset %u", 5, "Reset 5"},
-        {"%05d left", 42, "00042 left"},
-        {"%-3u|", 1, "1  |"},
-        {"%x/%X", 255, "ff/%X"},
-        {"%s %n %u", 3, "%s %n 3"},
-        {"100%% done", 3, "100% done"},
-        {"trailing %", 3, "trailing %"},
-        {"%lu items", 12, "12 items"},
-        {"no conversion", 3, "no conversion"},
+        {"Reset %u", 5, "Reset 5"},      {"%05d left", 42, "00042 left"}, {"%-3u|", 1, "1  |"},
+        {"%x/%X", 255, "ff/%X"},         {"%s %n %u", 3, "%s %n 3"},      {"100%% done", 3, "100% done"},
+        {"trailing %", 3, "trailing %"}, {"%lu items", 12, "12 items"},   {"no conversion", 3, "no conversion"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, zemFormatGeneralEventText(c.format, c.value)) << c.format;
