@@ -267,14 +267,6 @@ TEST(zemAuditRecord, DecodeLoop_ThrottlesProgressOverGarbage)
 
 namespace
 {
-std::string Join(const std::vector<std::string>& log)
-{
-    std::string s;
-    for (const std::string& e : log)
-        s += (s.empty() ? "" : " ") + e;
-    return s;
-}
-
 struct ThreadRun
 {
     bool ok;
@@ -292,7 +284,7 @@ ThreadRun RunThread(zemRecordUnit& unit, zemRecordingComms& comms, bool power)
     thread->Wait();
     for (zemProgressMessage* m : thread->TakeMessages())
         delete m;
-    return {thread->Succeeded(), Join(comms.log), thread->TakeRecords().size(), thread->GetErrorText()};
+    return {thread->Succeeded(), comms.Joined(), thread->TakeRecords().size(), thread->GetErrorText()};
 }
 } // namespace
 

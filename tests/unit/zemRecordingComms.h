@@ -110,6 +110,14 @@ public:
         return m_buffers.erase(b->deviceAddress) != 0;
     }
     size_t LiveBuffers() const { return m_buffers.size(); }
+    // The log as one line, entries separated by blanks.
+    std::string Joined() const
+    {
+        std::string s;
+        for (const std::string& e : log)
+            s += (s.empty() ? "" : " ") + e;
+        return s;
+    }
 
     bool ProcMonThreads(zemMemoryHandle*, zemThreadMap*) override { return false; }
     bool ProcMonInfo(uint32_t*, uint32_t*) override { return false; }
