@@ -14,27 +14,11 @@
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemStatusBits.h"
+#include "unit/zemDeviceBytes.h"
 #include "unit/zemRecordUnit.h"
 
 namespace
 {
-uint16_t Be16(const uint8_t* p)
-{
-    return uint16_t(p[0] << 8 | p[1]);
-}
-
-uint32_t Be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-// The unit keeps record times byte for byte; as little-endian words they are
-// the time and date words the decoder takes.
-uint32_t Le32(const uint8_t* p)
-{
-    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
 void ShowError(const char* text)
 {
     zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
@@ -122,6 +106,13 @@ bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxSt
         ShowError("Error reading setup!");
         return false;
     }
+    return zemRunChannelThread(unit, thread, title, ran);
+}
+
+bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran)
+{
+    if (ran)
+        *ran = false;
     zemUnitInfo* info = unit.GetUnitInfo();
     zemComms* channel = info ? info->GetComms() : nullptr;
     if (!channel)
@@ -181,11 +172,11 @@ zemAlarmValueList DecodeAlarmValues(zemRecordUnit& unit, const uint8_t* record, 
 {
     zemAlarmValueList values;
     zemFCIdManager* ids = unit.GetIdManager();
-    const uint32_t count = std::min<uint32_t>(Be16(record + countAt), kAlarmValueSlots);
+    const uint32_t count = std::min<uint32_t>(zemBe16(record + countAt), kAlarmValueSlots);
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* ref = record + idsAt + 4 * i;
-        zemIdType* id = ids->FindById(Be16(ref), Be16(ref + 2));
+        zemIdType* id = ids->FindById(zemBe16(ref), zemBe16(ref + 2));
         if (IsMissing(id))
             break;
         unit.StoreDeviceValue(id, record + valuesAt + 8 * i);
@@ -247,7 +238,7 @@ bool zemReadAlarmLogThread::Run()
 
     zemFCIdManager* ids = m_unit.GetIdManager();
     // Never past the records the block was sized for, whatever its count says.
-    const uint32_t count = std::min<uint32_t>(Be16(buffer.data()), records);
+    const uint32_t count = std::min<uint32_t>(zemBe16(buffer.data()), records);
     for (uint32_t n = 0; n < count; ++n)
     {
         if (IsCancelled())
@@ -260,24 +251,24 @@ bool zemReadAlarmLogThread::Run()
         zemAlarmValueList on = DecodeAlarmValues(m_unit, r, 36, 38, 118, m_values);
         zemAlarmValueList off = DecodeAlarmValues(m_unit, r, 278, 280, 360, m_values);
 
-        const uint32_t textId = Be32(r);
-        const uint16_t state = Be16(r + 4);
+        const uint32_t textId = zemBe32(r);
+        const uint16_t state = zemBe16(r + 4);
         if (textId == 0 || state == 0 || r[27] == 0xFF)
         {
             m_values.resize(keptBefore);
             break;
         }
-        uint32_t alarmClass = Be16(r + 6);
+        uint32_t alarmClass = zemBe16(r + 6);
         if (alarmClass > 5 || alarmClass == 4)
             alarmClass = 4;
 
-        zemIdType* alarmId = ids->FindById(Be16(r + 12), Be16(r + 14));
+        zemIdType* alarmId = ids->FindById(zemBe16(r + 12), zemBe16(r + 14));
         if (!alarmId)
             alarmId = ids->GetNoneId();
         uint32_t shownText = textId;
         if (alarmClass == 5)
         {
-            const uint32_t bits = Be32(r + 16);
+            const uint32_t bits = zemBe32(r + 16);
             std::vector<zemStatusMask*> masks = zemStatusMask::GetStatusMasks(alarmId);
             for (zemStatusMask* mask : masks)
                 if (mask->GetMask() == bits)
@@ -292,14 +283,14 @@ bool zemReadAlarmLogThread::Run()
         if (alarmId->IsElement())
             text += wxString::Format(".%d", int(alarmId->GetElementIndex()) + 1);
         const wxString group = alarmId->GetDataArea();
-        const wxDateTime on_time = m_unit.DecodeDateTime(Le32(r + 20), Le32(r + 24));
-        const uint32_t number = Be32(r + 8), onRef = Be32(r + 520), offRef = Be32(r + 524);
+        const wxDateTime on_time = m_unit.DecodeDateTime(zemLe32(r + 20), zemLe32(r + 24));
+        const uint32_t number = zemBe32(r + 8), onRef = zemBe32(r + 520), offRef = zemBe32(r + 524);
 
         zemAlarmItem* item;
         if (state == 1)
             item = CAlarmItem::CreateActive(number, on_time, 1, group, text, alarmClass, on, off, onRef, offRef);
         else
-            item = CAlarmItem::Create(number, on_time, m_unit.DecodeDateTime(Le32(r + 28), Le32(r + 32)), group,
+            item = CAlarmItem::Create(number, on_time, m_unit.DecodeDateTime(zemLe32(r + 28), zemLe32(r + 32)), group,
                                       text, alarmClass, on, off, onRef, offRef);
         if (!item)
         {
@@ -359,12 +350,12 @@ bool AddDetailsRows(zemRecordUnit& unit, zemLog& log, const std::vector<zemIdTyp
     for (uint32_t r = 0; r < count; ++r)
     {
         const uint8_t* rec = records + r * kAlarmDetailsRecordSize;
-        const wxDateTime time = unit.DecodeDateTime(Le32(rec + 4), Le32(rec + 8));
+        const wxDateTime time = unit.DecodeDateTime(zemLe32(rec + 4), zemLe32(rec + 8));
         CLogRow* row = CLogRow::Create(time, r);
         if (!row)
             return false;
-        clamped |= Be16(rec + 12) > kDetailsIdSlots;
-        const uint32_t ids = std::min<uint32_t>(Be16(rec + 12), kDetailsIdSlots);
+        clamped |= zemBe16(rec + 12) > kDetailsIdSlots;
+        const uint32_t ids = std::min<uint32_t>(zemBe16(rec + 12), kDetailsIdSlots);
         for (uint32_t k = 0; k < ids && time.IsValid() && k < columns.size(); ++k)
         {
             unit.StoreDeviceValue(columns[k], rec + 234 + 8 * k);
@@ -386,11 +377,11 @@ zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool*
     // The first record before the trigger defines the columns of all.
     const uint8_t* first = base + kDetailsBefore;
     std::vector<zemIdType*> columns;
-    cut |= Be16(first + 12) > kDetailsIdSlots;
-    const uint32_t columnCount = std::min<uint32_t>(Be16(first + 12), kDetailsIdSlots);
+    cut |= zemBe16(first + 12) > kDetailsIdSlots;
+    const uint32_t columnCount = std::min<uint32_t>(zemBe16(first + 12), kDetailsIdSlots);
     for (uint32_t k = 0; k < columnCount; ++k)
     {
-        zemIdType* id = ids->FindById(Be16(first + 14 + 4 * k), Be16(first + 16 + 4 * k));
+        zemIdType* id = ids->FindById(zemBe16(first + 14 + 4 * k), zemBe16(first + 16 + 4 * k));
         if (!id)
             id = ids->GetNoneId();
         columns.push_back(id);
@@ -399,10 +390,10 @@ zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool*
 
     // A count past the series would read the next log's bytes (or, for the
     // last log, bytes past the area).
-    cut |= Be32(base + kDetailsBeforeCount) > kDetailsRecordsPerSide ||
-           Be32(base + kDetailsAfterCount) > kDetailsRecordsPerSide;
-    const uint32_t before = std::min(Be32(base + kDetailsBeforeCount), kDetailsRecordsPerSide);
-    const uint32_t after = std::min(Be32(base + kDetailsAfterCount), kDetailsRecordsPerSide);
+    cut |= zemBe32(base + kDetailsBeforeCount) > kDetailsRecordsPerSide ||
+           zemBe32(base + kDetailsAfterCount) > kDetailsRecordsPerSide;
+    const uint32_t before = std::min(zemBe32(base + kDetailsBeforeCount), kDetailsRecordsPerSide);
+    const uint32_t after = std::min(zemBe32(base + kDetailsAfterCount), kDetailsRecordsPerSide);
     bool ok = AddDetailsRows(unit, *log, columns, base + kDetailsBefore, before, cut);
     if (ok)
     {
@@ -427,7 +418,7 @@ zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool*
 
 zemIdType* zemAlarmDetailsTrigger(zemRecordUnit& unit, const uint8_t* base)
 {
-    zemIdType* trigger = unit.GetIdManager()->FindById(Be16(base + kDetailsTrigger), Be16(base + kDetailsTrigger + 2));
+    zemIdType* trigger = unit.GetIdManager()->FindById(zemBe16(base + kDetailsTrigger), zemBe16(base + kDetailsTrigger + 2));
     return IsMissing(trigger) ? nullptr : trigger;
 }
 
@@ -462,7 +453,7 @@ bool zemReadAlarmDetailsThread::Run()
         m_logs.push_back(log);
         m_titles.push_back(!zemAlarmDetailsTrigger(m_unit, base)
                                ? wxString("No data")
-                               : wxString::Format(zemTranslate("Alarm Details: %u"), Be32(base)));
+                               : wxString::Format(zemTranslate("Alarm Details: %u"), zemBe32(base)));
     }
     return true;
 }

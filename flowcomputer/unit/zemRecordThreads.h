@@ -51,6 +51,8 @@ private:
 // channel last. Failures before the run are shown in a message box.
 // `ran` tells whether the thread was run at all.
 bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);
+// The same without reading the setup first.
+bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);
 
 class zemReadAlarmLogThread : public zemRecordThread
 {

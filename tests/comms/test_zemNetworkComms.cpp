@@ -95,6 +95,9 @@ TEST_F(zemNetworkCommsTest, Requests_AreTheUnitsFramesByteForByte)
 {
     zemMemoryHandle* b = Block();
     ASSERT_EQ(0x00102000u, b->deviceAddress);
+    // The unit copies only what its logs hold.
+    unit.SetAuditLog(false, Bytes(16, 0));
+    unit.SetAuditLog(true, Bytes(16, 0));
     struct Case
     {
         const char* what;

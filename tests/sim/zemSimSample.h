@@ -4,7 +4,9 @@
 // tests: the setup of a new unit (one gas ultrasonic stream, named "Sample
 // unit") with a data log "Hourly" of the stream's flow and temperature and two
 // R/W buffers, 24 hourly log records, the two alarms of zemSimRecords, the
-// buffers' descriptions and contents, and a value for every number in the
+// buffers' descriptions and contents, a few audit and power log records
+// (a power-up, a user's text, a value change of the flow with an attached
+// temperature), and a value for every number in the
 // live and battery-backed areas, also answered id by id.
 
 #include <zlib.h>
@@ -26,6 +28,7 @@
 #include "setup/zemUnitNameBlock.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemRWBuffer.h"
+#include "zemSimAuditLog.h"
 #include "zemSimRecords.h"
 #include "zemSimSetup.h"
 #include "zemSimUnit.h"
@@ -227,6 +230,28 @@ inline bool Store(zemSimUnit& sim, zemSimSetup& stored)
         s.logRecords[kLogReference] = LogRecords(*flow, *temperature, recordSize);
     }
     zemSimRecords::StoreAlarms(sim);
+    {
+        using namespace zemSimAudit;
+        std::vector<uint8_t> change, attached, audit;
+        Add16(change, kFlowId);
+        Add16(change, 0);
+        const std::vector<uint8_t> before = Encode(*flow, 120.5), after = Encode(*flow, 180.25);
+        change.insert(change.end(), before.begin(), before.end());
+        change.insert(change.end(), after.begin(), after.end());
+        Add16(attached, kTemperatureId);
+        Add16(attached, 0);
+        const std::vector<uint8_t> warm = Encode(*temperature, 21.5);
+        attached.insert(attached.end(), warm.begin(), warm.end());
+        for (const std::vector<uint8_t>& r :
+             {Record(1, 1, {}), Record(5, 0, TextPayload(u"admin", u"Setup uploaded from the sample.")),
+              Record(4, 1, change, 1, attached), Record(1, 3, {})})
+            audit.insert(audit.end(), r.begin(), r.end());
+        sim.SetAuditLog(false, audit);
+        std::vector<uint8_t> power = Record(1, 2, {}, 0, {}, Stamp{{0, 0, 18, 0, 2, 3, 26, 0}});
+        const std::vector<uint8_t> up = Record(1, 1, {});
+        power.insert(power.end(), up.begin(), up.end());
+        sim.SetAuditLog(true, power);
+    }
     for (const Buffer& b : kBuffers)
         StoreBuffer(sim, b);
     StoreArea(*maker, sim, stored, "active_data", false, kActiveAddress);

@@ -273,6 +273,7 @@ void zemSimSetup::Install()
     auto events = [=](zemSimUnit& u, Request q, std::vector<uint8_t>&) {
         notify("AP", q);
         auditBatches.push_back(u.FindBlock(get32(q, 2))->data);
+        u.AddAuditEntries(auditBatches.back(), uint32_t(q[6]) << 8 | q[7]);
     };
     m_unit.SetHandler("AP", events);
     m_unit.SetHandler("Ap", events);

@@ -1,5 +1,7 @@
 #include "zemSimUnit.h"
 
+#include "zemSimAuditLog.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -57,6 +59,33 @@ const uint8_t kOutOfRange = 2;
 } // namespace
 
 zemSimUnit::zemSimUnit() {}
+
+void zemSimUnit::SetAuditLog(bool power, const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    (power ? m_state.powerLog : m_state.auditLog) = bytes;
+    (power ? m_state.powerLogInfo : m_state.auditLogInfo)[0] = uint32_t(bytes.size());
+}
+
+void zemSimUnit::AddAuditEntries(const std::vector<uint8_t>& batch, uint32_t count)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    zemSimAudit::Stamp stamp;
+    std::copy(m_state.dateTime.begin(), m_state.dateTime.end(), stamp.begin());
+    const std::vector<uint8_t> records = zemSimAudit::RecordsFromEntries(batch, count, stamp);
+    m_state.auditLog.insert(m_state.auditLog.end(), records.begin(), records.end());
+    m_state.auditLogInfo[0] = uint32_t(m_state.auditLog.size());
+}
+
+double zemSimUnit::OutputCurrent()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const State& s = m_state;
+    if (!s.dacBlock[0])
+        return s.idleCurrent;
+    const unsigned value = unsigned(s.dacBlock[1]) << 8 | s.dacBlock[2];
+    return (double(value) - s.dacOffset) / s.dacGain;
+}
 
 uint32_t zemSimUnit::Get32(const uint8_t* p)
 {
@@ -445,6 +474,18 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         for (int i = 0; i < 3; ++i)
             Put32(r, 3 + 4 * i, v[i]);
     }
+    else if (code == "Ag" || code == "AG")
+    {
+        Block* b = FindBlock(blockAddress);
+        const std::vector<uint8_t>& log = code == "Ag" ? s.auditLog : s.powerLog;
+        const uint32_t into = Get32(q + 6), offset = Get32(q + 10), length = Get32(q + 14);
+        if (!inRange(log.size(), offset, length) || !inRange(b->data.size(), into, length))
+            r[2] = kOutOfRange;
+        else
+            std::copy(log.begin() + offset, log.begin() + offset + length, b->data.begin() + into);
+    }
+    else if (code == "AP" || code == "Ap")
+        AddAuditEntries(FindBlock(blockAddress)->data, uint32_t(q[6]) << 8 | q[7]);
     else if (code == "BG")
         r[3] = s.battery;
     else if (code == "WG")
@@ -506,7 +547,37 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         for (int i = 0; i < 3; ++i)
             Put32(r, 3 + 4 * i, s.calibrationInfo[i]);
     else if (code == "CC")
+    {
         std::copy(q + 2, q + 5, s.calibrationMode);
+        s.calibrationControls.push_back({{q[2], q[3], q[4]}});
+        if (q[2] == 1)
+            for (size_t i = 0; i < s.hartSuspended.size(); ++i)
+                if (q[3] == 255 || q[3] == i)
+                    s.hartSuspended[i] = q[4] ? 1 : 0;
+    }
+    else if (code == "CR" || code == "CW" || code == "CD" || code == "CA")
+    {
+        Block* b = FindBlock(blockAddress);
+        const size_t need = code == "CD" ? s.dacBlock.size() : code == "CA" ? 10 : s.calibrationPresets.size();
+        if (b->data.size() < need)
+            r[2] = kOutOfRange;
+        else if (code == "CR")
+            std::copy(s.calibrationPresets.begin(), s.calibrationPresets.end(), b->data.begin());
+        else if (code == "CW")
+            std::copy(b->data.begin(), b->data.begin() + need, s.calibrationPresets.begin());
+        else if (code == "CD")
+            std::copy(b->data.begin(), b->data.begin() + need, s.dacBlock.begin());
+        else
+        {
+            uint64_t bits;
+            const double current = OutputCurrent();
+            std::memcpy(&bits, &current, 8);
+            Put32(b->data, 0, uint32_t(bits >> 32));
+            Put32(b->data, 4, uint32_t(bits));
+            b->data[8] = s.dacBlock[1];
+            b->data[9] = s.dacBlock[2];
+        }
+    }
     // The rest only acknowledge; later features give them handlers.
     return out;
 }

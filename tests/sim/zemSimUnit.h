@@ -73,8 +73,12 @@ public:
         // second, minute, hour, x, day, month, two-digit year, x ("TR", set by "TW")
         std::array<uint8_t, 8> dateTime = {{0, 0, 12, 1, 1, 1, 26, 0}};
         std::map<uint8_t, std::array<uint32_t, 2>> logInfo;
+        // "As"/"AS" answer these; the first is the log's size in bytes.
+        // SetAuditLog and AddAuditEntries keep it equal to the log's length.
         uint32_t auditLogInfo[3] = {0, 0, 0};
         uint32_t powerLogInfo[3] = {0, 0, 0};
+        // "Ag"/"AG" copy a range of these into a block.
+        std::vector<uint8_t> auditLog, powerLog;
         uint16_t alarmLogInfo[2] = {0, 0};
         std::vector<uint8_t> alarmLog;     // "EG" copies it to the block's start
         std::vector<uint8_t> alarmDetails; // "ET" likewise
@@ -87,8 +91,19 @@ public:
         // "KM" copies a buffer's description, "KG" its contents; "KP" writes into them.
         std::map<uint8_t, std::vector<uint8_t>> rwDescription;
         std::map<uint8_t, std::vector<uint8_t>> rwContents;
-        uint32_t calibrationInfo[3] = {0, 0, 0};
-        uint8_t calibrationMode[3] = {0, 0, 0};
+        // Calibration: "CI" reports these sizes; "CR" copies the presets into
+        // a block and "CW" takes them back; "CD" takes the output block
+        // (control, value); "CA" writes the measured current (double) and
+        // the driven value (u16). Driven, the output gives (value - offset)
+        // / gain mA through the unit's own gain and offset; else idleCurrent.
+        uint32_t calibrationInfo[3] = {39, 10, 3};
+        uint8_t calibrationMode[3] = {0, 0, 0}; // the last "CC"
+        std::vector<uint8_t> calibrationPresets = std::vector<uint8_t>(39, 0);
+        std::array<uint8_t, 3> dacBlock = {{0, 0, 0}};
+        double dacGain = 2730.625, dacOffset = 0.0, idleCurrent = 12.0;
+        // "CC" with mode 1: per transmitter, 1 while its HART communication is suspended.
+        std::array<uint8_t, 3> hartSuspended = {{0, 0, 0}};
+        std::vector<std::array<uint8_t, 3>> calibrationControls; // every "CC"
     };
 
     // Replaces the built-in answer of a code (called under the unit's lock):
@@ -126,6 +141,14 @@ public:
     void SetBlockBusy(uint32_t address, unsigned polls);
     // Direct access to a block for handlers; null when there is none.
     Block* FindBlock(uint32_t address);
+
+    // The audit or power log's bytes, with the size "As"/"AS" report.
+    void SetAuditLog(bool power, const std::vector<uint8_t>& bytes);
+    // Turns a batch of audit entries ("AP"/"Ap") into records stamped with
+    // the unit's clock and appends them to the audit log.
+    void AddAuditEntries(const std::vector<uint8_t>& batch, uint32_t count);
+    // The current the analog output gives now, in mA.
+    double OutputCurrent();
 
     std::recursive_mutex& Lock() { return m_mutex; }
     State& GetState() { return m_state; }

@@ -4,6 +4,7 @@
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "ui/zemStreamPageTable.h"
+#include "unit/zemAuditLogThread.h"
 #include "unit/zemLogDataReader.h"
 #include "zemSimSample.h"
 
@@ -56,6 +57,23 @@ TEST_F(zemSimSampleTest, Sample_IsASetupThePlugInReadsWithRecordsBuffersAndValue
     EXPECT_EQ(2u, alarms.size());
     for (zemAlarmItem* alarm : alarms)
         alarm->Release();
+
+    // Both logs read back as records, the value change with its attached temperature.
+    for (bool power : {false, true})
+    {
+        zemAuditLogRecords records;
+        ASSERT_TRUE(zemReadAuditLog(*fc, power, records)) << host.Dump();
+        ASSERT_EQ(power ? 2u : 4u, records.size());
+        EXPECT_EQ(power ? "General: Poweroff" : "General: Powerup", records[0]->Format());
+        if (!power)
+        {
+            EXPECT_EQ("Setup uploaded from the sample.", records[1]->Format());
+            EXPECT_EQ(fc->GetIdManager()->FindById(zemSimSample::kFlowId, 0), records[2]->id);
+            EXPECT_EQ(180.25, records[2]->GetNewValue().GetDouble());
+            ASSERT_EQ(1u, records[2]->values.size());
+            EXPECT_EQ(21.5, records[2]->values[0].value.GetDouble());
+        }
+    }
 
     for (const zemSimSample::Buffer& b : zemSimSample::kBuffers)
     {

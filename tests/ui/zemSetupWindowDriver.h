@@ -6,11 +6,14 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/notebook.h>
 
+#include "common/zemUnitMenuEntry.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "views/zemConnectionMenu.h"
 #include "views/zemTabFrameDialog.h"
 
 // What end-to-end tests do to the plug-in's setup window as a user would.
@@ -94,5 +97,20 @@ inline void Tool(wxWindow* frame, int id)
     wxCommandEvent tool(wxEVT_TOOL, id);
     tool.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(tool);
+}
+
+// Clicks the unit's tool of that label in the connection menu; false when it has none.
+inline bool RunUnitTool(zemConnectionMenu* menu, const wxString& label)
+{
+    for (zemUnitMenuEntry* entry : menu->GetToolEntries())
+        if (entry->GetLabel() == label)
+            if (auto* button = dynamic_cast<wxButton*>(entry->GetButton()))
+            {
+                wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                return true;
+            }
+    return false;
 }
 } // namespace zemSetupWindowDriver

@@ -60,7 +60,10 @@ public:
     // Century 2000; the date's top byte is hundredths, 0xFF for none.
     wxDateTime DecodeDateTime(uint32_t time, uint32_t date) override
     {
-        if ((date >> 24) == 0xFF || (date & 0xFF) == 0 || ((date >> 8) & 0xFF) == 0 || ((date >> 8) & 0xFF) > 12)
+        const unsigned day = date & 0xFF, month = (date >> 8) & 0xFF, year = 2000 + ((date >> 16) & 0xFF);
+        if ((date >> 24) > 99 || day == 0 || month == 0 || month > 12 ||
+            day > unsigned(wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), int(year))) ||
+            ((time >> 16) & 0xFF) > 23 || ((time >> 8) & 0xFF) > 59 || (time & 0xFF) > 59)
             return wxInvalidDateTime;
         return wxDateTime(wxDateTime::wxDateTime_t(date & 0xFF), wxDateTime::Month(((date >> 8) & 0xFF) - 1),
                           int(2000 + ((date >> 16) & 0xFF)), wxDateTime::wxDateTime_t((time >> 16) & 0xFF),

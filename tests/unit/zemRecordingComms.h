@@ -18,6 +18,16 @@ public:
     std::vector<uint8_t> device = std::vector<uint8_t>(2u << 20, 0);
     std::map<std::string, int> failOn; // command -> 1-based call that fails
     bool allocateFails = false;
+    // The unit's logs; a claim, when set, is the size "As"/"AS" report.
+    std::vector<uint8_t> auditLog, powerLog;
+    int64_t auditLogClaim = -1, powerLogClaim = -1;
+    // The unit's calibration blocks: "CR"/"CA" copy them into a block,
+    // "CW"/"CD" take them from one.
+    uint32_t calibrationSizes[3] = {39, 10, 3};
+    std::vector<uint8_t> presets = std::vector<uint8_t>(39, 0), actives = std::vector<uint8_t>(10, 0),
+                         dacBlock = std::vector<uint8_t>(3, 0);
+    // Every "CD" block as the unit took it.
+    std::vector<std::vector<uint8_t>> dacWrites;
 
     bool IsUsb() override { return false; }
     void Release() override { delete this; }
@@ -100,6 +110,14 @@ public:
         return m_buffers.erase(b->deviceAddress) != 0;
     }
     size_t LiveBuffers() const { return m_buffers.size(); }
+    // The log as one line, entries separated by blanks.
+    std::string Joined() const
+    {
+        std::string s;
+        for (const std::string& e : log)
+            s += (s.empty() ? "" : " ") + e;
+        return s;
+    }
 
     bool ProcMonThreads(zemMemoryHandle*, zemThreadMap*) override { return false; }
     bool ProcMonInfo(uint32_t*, uint32_t*) override { return false; }
@@ -118,11 +136,23 @@ public:
     bool GetLogInfo(uint8_t, uint32_t*, uint32_t*) override { return false; }
     bool GetLogData(zemMemoryHandle*, uint32_t, uint8_t, uint32_t, uint32_t) override { return false; }
     bool ClearLogData(uint8_t) override { return false; }
-    bool GetAuditLogInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
-    bool GetAuditLogData(zemMemoryHandle*, uint32_t, uint32_t, uint32_t) override { return false; }
+    bool GetAuditLogInfo(uint32_t* size, uint32_t* second, uint32_t* third) override
+    {
+        return LogInfo("As", auditLog, auditLogClaim, size, second, third);
+    }
+    bool GetAuditLogData(zemMemoryHandle* b, uint32_t into, uint32_t offset, uint32_t length) override
+    {
+        return LogData("Ag", auditLog, b, into, offset, length);
+    }
     bool ClearAuditLog() override { return false; }
-    bool GetPowerLogInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
-    bool GetPowerLogData(zemMemoryHandle*, uint32_t, uint32_t, uint32_t) override { return false; }
+    bool GetPowerLogInfo(uint32_t* size, uint32_t* second, uint32_t* third) override
+    {
+        return LogInfo("AS", powerLog, powerLogClaim, size, second, third);
+    }
+    bool GetPowerLogData(zemMemoryHandle* b, uint32_t into, uint32_t offset, uint32_t length) override
+    {
+        return LogData("AG", powerLog, b, into, offset, length);
+    }
     bool ClearPowerLog() override { return false; }
     bool AddEvents(zemMemoryHandle*, uint16_t count) override
     {
@@ -147,12 +177,28 @@ public:
     bool ClearRWBuffer(uint8_t) override { return false; }
     bool RequestAlarmDetails(zemMemoryHandle*, uint32_t) override { return false; }
     bool ClearAlarmDetails() override { return false; }
-    bool GetCalibrationInfo(uint32_t*, uint32_t*, uint32_t*) override { return false; }
-    bool ReadCalibratePresets(zemMemoryHandle*) override { return false; }
-    bool WriteCalibratePresets(zemMemoryHandle*) override { return false; }
-    bool WriteDACValue(zemMemoryHandle*) override { return false; }
-    bool ReadCalibrateActives(zemMemoryHandle*) override { return false; }
-    bool CalibrateControl(uint8_t, uint8_t, uint8_t) override { return false; }
+    bool GetCalibrationInfo(uint32_t* presetSize, uint32_t* activeSize, uint32_t* dacSize) override
+    {
+        Log("CI", {});
+        if (Fails("CI"))
+            return false;
+        if (presetSize)
+            *presetSize = calibrationSizes[0];
+        if (activeSize)
+            *activeSize = calibrationSizes[1];
+        if (dacSize)
+            *dacSize = calibrationSizes[2];
+        return true;
+    }
+    bool ReadCalibratePresets(zemMemoryHandle* b) override { return Calibration("CR", b, presets, true); }
+    bool WriteCalibratePresets(zemMemoryHandle* b) override { return Calibration("CW", b, presets, false); }
+    bool WriteDACValue(zemMemoryHandle* b) override { return Calibration("CD", b, dacBlock, false); }
+    bool ReadCalibrateActives(zemMemoryHandle* b) override { return Calibration("CA", b, actives, true); }
+    bool CalibrateControl(uint8_t mode, uint8_t index, uint8_t state) override
+    {
+        Log("CC", {mode, index, state});
+        return !Fails("CC");
+    }
     bool IdTransfer(zemMemoryHandle*) override { return false; }
     bool DebugThreads(zemMemoryHandle*) override { return false; }
     bool DebugMemory(zemMemoryHandle*) override { return false; }
@@ -160,6 +206,43 @@ public:
     void SetTransferDelay(uint32_t) override {}
 
 private:
+    bool Calibration(const char* code, zemMemoryHandle* b, std::vector<uint8_t>& unitSide, bool read)
+    {
+        Log(code, {});
+        if (Fails(code) || !b || !Fits(b, 0, uint32_t(unitSide.size())))
+            return false;
+        std::vector<uint8_t>& block = m_buffers[b->deviceAddress];
+        if (read)
+            std::copy(unitSide.begin(), unitSide.end(), block.begin());
+        else
+            std::copy(block.begin(), block.begin() + unitSide.size(), unitSide.begin());
+        if (&unitSide == &dacBlock)
+            dacWrites.push_back(dacBlock);
+        return true;
+    }
+    bool LogInfo(const char* code, const std::vector<uint8_t>& log, int64_t claim, uint32_t* size, uint32_t* second,
+                 uint32_t* third)
+    {
+        Log(code, {});
+        if (Fails(code))
+            return false;
+        if (size)
+            *size = claim >= 0 ? uint32_t(claim) : uint32_t(log.size());
+        if (second)
+            *second = 0;
+        if (third)
+            *third = 0;
+        return true;
+    }
+    bool LogData(const char* code, const std::vector<uint8_t>& log, zemMemoryHandle* b, uint32_t into,
+                 uint32_t offset, uint32_t length)
+    {
+        Log(code, {offset, length});
+        if (Fails(code) || !Fits(b, into, length) || uint64_t(offset) + length > log.size())
+            return false;
+        std::copy(log.begin() + offset, log.begin() + offset + length, m_buffers[b->deviceAddress].begin() + into);
+        return true;
+    }
     void Log(const char* code, std::vector<uint32_t> args)
     {
         std::string s = code;

@@ -21,6 +21,8 @@
 #include "host/zemConfigApp.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemLogOnDialog.h"
+#include "setup/zemSetupData.h"
+#include "unit/zemFlowComputer.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemTabFrameDialog.h"
@@ -139,6 +141,18 @@ protected:
             return nullptr;
         app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
         return UnitWindow();
+    }
+    // Stores a whole default setup in the unit, so that no page adds a block it lacks.
+    void StoreDefaultSetup()
+    {
+        zemFlowComputer* defaults = new zemFlowComputer();
+        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
+        uint32_t size = 0;
+        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        free(image);
+        defaults->Release();
     }
     static void Press(zemConnectionMenu* menu, int id)
     {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "common/zemAutoLayoutWnd.h"
+
+class zemCalibrationDlg;
+class zemCalibrationThread;
+class zemFlowComputer;
+
+// Base of the calibration dialog's pages. The dialog calls the four data
+// operations on the GUI thread while it holds the thread's lock. Slot order
+// of the virtuals after those of zemAutoLayoutWnd: append only.
+class zemCalibrationPage : public zemAutoLayoutWnd
+{
+public:
+    zemCalibrationPage(zemFlowComputer* unit, zemCalibrationDlg* dialog, wxWindow* parent);
+
+    virtual void UpdateActiveValues(zemCalibrationThread* thread);
+    virtual void LoadPresetValues(zemCalibrationThread* thread);
+    // True when the page's values are to be written.
+    virtual bool StorePresetValues(zemCalibrationThread* thread);
+    virtual void SetDefaultPresetValues(zemCalibrationThread* thread);
+    // The page's name in audit texts.
+    virtual wxString GetTitle();
+
+protected:
+    zemCalibrationDlg* m_dialog;
+    zemFlowComputer* m_unit;
+};

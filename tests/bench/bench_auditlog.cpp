@@ -1,0 +1,162 @@
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+
+#include "diagnostics/zemAuditLogWnd.h"
+#include "unit/zemAuditRecord.h"
+#include "unit/zemFlowComputer.h"
+#include "zemBenchMemory.h"
+#include "zemSimAuditLog.h"
+
+// Decoding a 16 MiB audit log with 5 % damaged records beside zlib's crc32
+// over the same bytes (the decoder checks one CRC per record; goal within
+// 3x), and the log window's grid of 100,000 records beside a bare wxGrid of
+// as many rows (goal within 2x). The decoded records' memory is printed per
+// record: it grows with the records, not with the log's bytes.
+namespace
+{
+using namespace zemSimAudit;
+
+struct UnitReleaser
+{
+    void operator()(zemFlowComputer* unit) const { unit->Release(); }
+};
+
+// Records of three kinds back to back; every twentieth has a flipped byte.
+std::vector<uint8_t> MakeLog(size_t bytes, size_t* records = nullptr)
+{
+    const std::vector<uint8_t> kinds[3] = {Record(1, 1, {}), Record(2, 3, {7}),
+                                           Record(5, 0, TextPayload(u"admin", u"Unit name changed to \"Depot\"."))};
+    std::vector<uint8_t> log;
+    log.reserve(bytes + 128);
+    size_t n = 0;
+    while (log.size() < bytes)
+    {
+        std::vector<uint8_t> r = kinds[n % 3];
+        if (n % 20 == 19)
+            r[r.size() / 2] ^= 0x5A;
+        log.insert(log.end(), r.begin(), r.end());
+        ++n;
+    }
+    if (records)
+        *records = n;
+    return log;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+class BareTable : public wxGridTableBase
+{
+public:
+    explicit BareTable(int rows) : m_rows(rows) {}
+    int GetNumberRows() override { return m_rows; }
+    int GetNumberCols() override { return 3; }
+    bool IsEmptyCell(int, int) override { return false; }
+    wxString GetValue(int row, int col) override { return col == 1 ? wxString::Format("General: %d", row) : ""; }
+    void SetValue(int, int, const wxString&) override {}
+
+private:
+    int m_rows;
+};
+} // namespace
+
+static void BM_AuditLogDecode(benchmark::State& state)
+{
+    std::unique_ptr<zemFlowComputer, UnitReleaser> unit(new zemFlowComputer());
+    size_t count = 0;
+    const std::vector<uint8_t> log = MakeLog(16u << 20, &count);
+    double decodeTime = 0, crcTime = 0, bytesPerRecord = 0;
+    size_t kept = 0;
+    uLong sink = 0;
+    for (auto _ : state)
+    {
+        size_t before = zemHeapInUse();
+        auto start = std::chrono::steady_clock::now();
+        zemAuditLogRecords records;
+        zemDecodeAuditLog(log.data(), log.size(), unit.get(), records, nullptr);
+        decodeTime += Seconds(start);
+        kept = records.size();
+        bytesPerRecord = kept ? double(zemHeapInUse() - before) / double(kept) : 0;
+
+        start = std::chrono::steady_clock::now();
+        sink ^= crc32(0L, log.data(), uInt(log.size()));
+        crcTime += Seconds(start);
+    }
+    benchmark::DoNotOptimize(sink);
+    const double n = double(state.iterations());
+    state.counters["decode_ms"] = 1000 * decodeTime / n;
+    state.counters["crc32_ms"] = 1000 * crcTime / n;
+    state.counters["time_ratio"] = crcTime > 0 ? decodeTime / crcTime : 0;
+    state.counters["records_kept"] = double(kept);
+    state.counters["records_damaged"] = double(count - kept);
+    state.counters["bytes_per_record"] = bytesPerRecord;
+}
+BENCHMARK(BM_AuditLogDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+static void BM_AuditLogGrid(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY"))
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    constexpr int kRecords = 100000;
+    std::unique_ptr<zemFlowComputer, UnitReleaser> unit(new zemFlowComputer());
+    std::vector<uint8_t> log;
+    for (int i = 0; i < kRecords; ++i)
+    {
+        const std::vector<uint8_t> r = i % 2 ? Record(1, 1, {}) : Record(5, 0, TextPayload(u"admin", u"text"));
+        log.insert(log.end(), r.begin(), r.end());
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
+    frame->Show();
+    {
+        // First grid and first HTML layout of the process on neither side.
+        auto* warm = new zemAuditLogWnd(unit.get(), frame, 1);
+        warm->UpdateGrid();
+        warm->Destroy();
+        auto* grid = new wxGrid(frame, wxID_ANY);
+        grid->SetTable(new BareTable(10), true, wxGrid::wxGridSelectRows);
+        grid->Update();
+        grid->Destroy();
+    }
+    double windowTime = 0, bareTime = 0, windowBytes = 0;
+    for (auto _ : state)
+    {
+        auto* window = new zemAuditLogWnd(unit.get(), frame, 1);
+        window->SetSize(frame->GetClientSize());
+        window->Show();
+        zemDecodeAuditLog(log.data(), log.size(), unit.get(), window->GetRecords(), nullptr);
+        size_t before = zemHeapInUse();
+        auto start = std::chrono::steady_clock::now();
+        window->UpdateGrid();
+        window->Update();
+        windowTime += Seconds(start);
+        windowBytes = double(zemHeapInUse() - before);
+        window->Destroy();
+
+        start = std::chrono::steady_clock::now();
+        auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
+        grid->SetTable(new BareTable(kRecords), true, wxGrid::wxGridSelectRows);
+        grid->EnableEditing(false);
+        grid->Update();
+        bareTime += Seconds(start);
+        grid->Destroy();
+    }
+    frame->Destroy();
+    const double n = double(state.iterations());
+    state.counters["window_ms"] = 1000 * windowTime / n;
+    state.counters["bare_ms"] = 1000 * bareTime / n;
+    state.counters["time_ratio"] = bareTime > 0 ? windowTime / bareTime : 0;
+    state.counters["grid_bytes_per_row"] = windowBytes / kRecords;
+}
+BENCHMARK(BM_AuditLogGrid)->Iterations(3)->Unit(benchmark::kMillisecond);

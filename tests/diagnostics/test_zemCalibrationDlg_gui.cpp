@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+
+#include "../unit/zemRecordingComms.h"
+#include "diagnostics/zemCalibrationDlg.h"
+#include "diagnostics/zemCalibrationThread.h"
+#include "diagnostics/zemDACCalibrationPage.h"
+#include "diagnostics/zemHARTCalibrationPage.h"
+#include "diagnostics/zemUpDownControl.h"
+#include "unit/zemFlowComputer.h"
+#include "zemFakeMainCallback.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+struct UnitReleaser
+{
+    void operator()(zemFlowComputer* unit) const { unit->Release(); }
+};
+
+class CalibrationDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        auto nap = [](unsigned) { wxMilliSleep(2); };
+        zemCalibrationDlg::SetSleeperForTests(nap, nap);
+        unit.reset(new zemFlowComputer());
+        ASSERT_TRUE(unit->NewOffline(zemVersionNumber(0x00090000)));
+        frame = new wxFrame(nullptr, wxID_ANY, "calibration");
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        zemCalibrationDlg::SetSleeperForTests({}, {});
+        if (frame)
+            frame->Destroy();
+    }
+    std::unique_ptr<zemCalibrationDlg> Open() { return std::make_unique<zemCalibrationDlg>(&comms, unit.get(), frame); }
+    static void Click(wxWindow* button)
+    {
+        ASSERT_NE(nullptr, button);
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+    std::vector<std::string> Controls() const
+    {
+        std::vector<std::string> cc;
+        for (const std::string& e : comms.log)
+            if (e.rfind("CC(", 0) == 0)
+                cc.push_back(e);
+        return cc;
+    }
+
+    zemFakeMainCallback host;
+    zemScopedMainCallback scoped{&host};
+    zemMessageRecorder boxes{wxYES};
+    zemRecordingComms comms;
+    std::unique_ptr<zemFlowComputer, UnitReleaser> unit;
+    wxFrame* frame = nullptr;
+};
+} // namespace
+
+TEST_F(CalibrationDlgTest, ResetOnlyForTheServiceUserAndAWrongSizeOpensNothing)
+{
+    for (unsigned rights : {0u, 0x1000u})
+    {
+        host.rights = rights;
+        std::unique_ptr<zemCalibrationDlg> dialog = Open();
+        ASSERT_NE(nullptr, dialog->GetThread());
+        // The HART page uses 6001 too: the dialog's own row is asked.
+        wxButton* reset = nullptr;
+        for (wxWindow* child : dialog->GetChildren())
+            if (child->GetId() == zemCalibrationDlg::ID_RESET)
+                reset = dynamic_cast<wxButton*>(child);
+        EXPECT_EQ(rights != 0, reset != nullptr) << rights;
+        if (reset)
+        {
+            EXPECT_EQ("RESET", reset->GetLabel());
+        }
+        EXPECT_NE(nullptr, dialog->FindWindow(wxID_CANCEL));
+        ASSERT_EQ(2u, dialog->GetPages().size());
+        EXPECT_EQ("Analog Output 1", dialog->GetPages()[0]->GetTitle());
+        EXPECT_EQ("HART Loop 1", dialog->GetPages()[1]->GetTitle());
+        EXPECT_TRUE(dialog->GetTimer().IsRunning());
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    comms.calibrationSizes[0] = 40;
+    std::unique_ptr<zemCalibrationDlg> refused = Open();
+    EXPECT_EQ(nullptr, refused->GetThread());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Preset size mismatch (read 40, built 39)\r\n\r\n", boxes.Boxes()[0].message);
+}
+
+TEST_F(CalibrationDlgTest, HartLoop_StopAllThenStartOneAndARefusedCommandChangesNothing)
+{
+    std::unique_ptr<zemCalibrationDlg> dialog = Open();
+    ASSERT_NE(nullptr, dialog->GetThread());
+    auto* loop = static_cast<zemHARTCalibrationPage*>(dialog->GetPages()[1]);
+    ASSERT_EQ(3u, loop->GetStopButtons().size());
+    Click(loop->FindWindow(zemHARTCalibrationPage::ID_STOP_ALL));
+    Click(loop->FindWindow(zemHARTCalibrationPage::ID_START_FIRST + 1));
+    EXPECT_EQ((std::vector<std::string>{"CC(1,255,1)", "CC(1,1,0)"}), Controls());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(i == 1, loop->GetStopButtons()[size_t(i)]->IsEnabled()) << i;
+        EXPECT_EQ(i != 1, loop->GetStartButtons()[size_t(i)]->IsEnabled()) << i;
+    }
+    comms.failOn["CC"] = 1;
+    Click(loop->FindWindow(zemHARTCalibrationPage::ID_START_ALL));
+    EXPECT_FALSE(loop->GetStopButtons()[0]->IsEnabled()) << "refused: no button changes";
+    EXPECT_TRUE(loop->GetStartButtons()[0]->IsEnabled());
+}
+
+TEST_F(CalibrationDlgTest, AnalogOutput_DriveAPointStepItWriteAndClose)
+{
+    // The unit holds the default calibration.
+    const uint8_t defaults[39] = {0x40, 0xA5, 0x55, 0x40, 0,    0,    0,    0,    0, 0, 0, 0, 0,
+                                  0,    0,    0,    0,    0xD5, 0x54, 0x40, 0x34, 0, 0, 0, 0, 0,
+                                  0,    0,    0x2A, 0xAA, 0x40, 0x10, 0,    0,    0, 0, 0, 0, 0};
+    std::copy(defaults, defaults + 39, comms.presets.begin());
+    std::unique_ptr<zemCalibrationDlg> dialog = Open();
+    ASSERT_NE(nullptr, dialog->GetThread());
+    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+    EXPECT_EQ(10922u, output->Get4mAControl()->GetValue());
+    EXPECT_EQ(54612u, output->Get20mAControl()->GetValue());
+    EXPECT_EQ("Calibration using defaults", output->GetStatusLabel()->GetLabel());
+
+    Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE)); // still disabled in the window, the handler asks
+    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+    Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ("Calibration not changed!", boxes.Boxes().back().message);
+
+    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    EXPECT_TRUE(output->Get4mAControl()->IsEnabled());
+    EXPECT_FALSE(output->Get20mAControl()->IsEnabled());
+    Click(output->Get4mAControl()->GetUpButtons()[1]); // +10
+    EXPECT_EQ(10932u, output->Get4mAControl()->GetValue());
+    ASSERT_FALSE(comms.dacWrites.empty());
+    EXPECT_EQ((std::vector<uint8_t>{1, 0x2A, 0xB4}), comms.dacWrites.back()) << "the unit drives 10932";
+
+    const size_t texts = std::count(comms.log.begin(), comms.log.end(), "AE(1)");
+    Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+    EXPECT_EQ(texts + 1, size_t(std::count(comms.log.begin(), comms.log.end(), "AE(1)"))) << "the change is audited";
+    EXPECT_EQ(1, comms.presets[16]) << "state";
+    EXPECT_EQ(1, comms.presets[27]) << "high flag";
+    EXPECT_EQ(1, comms.presets[38]) << "low flag";
+    EXPECT_EQ(0x2A, comms.presets[28]);
+    EXPECT_EQ(0xB4, comms.presets[29]);
+    EXPECT_EQ(0xD5, comms.presets[17]) << "the loaded 20 mA point stays";
+
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+    close.SetEventObject(dialog->FindWindow(wxID_CANCEL));
+    dialog->OnCloseButton(close);
+    EXPECT_EQ(nullptr, dialog->GetThread());
+    EXPECT_EQ("CC(0,0,0)", Controls().back());
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0}), comms.dacWrites.back());
+    EXPECT_EQ(0u, comms.LiveBuffers());
+}

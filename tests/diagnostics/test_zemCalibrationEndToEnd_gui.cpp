@@ -1,0 +1,251 @@
+// The real program with the real plug-in against the simulated unit over the
+// fake libusb (calibration is offered over USB only): a service user holds
+// the unit in calibration mode, stops and restarts HART communication,
+// calibrates the analog output at 4 and 20 mA, writes it and closes; the
+// audit log then holds the calibration's texts.
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/modalhook.h>
+
+#include "../views/zemProgramFixture.h"
+#include "../ui/zemSetupWindowDriver.h"
+#include "common/zemUnitMenuEntry.h"
+#include "comms/CUsbInterface.h"
+#include "diagnostics/zemAuditLogWnd.h"
+#include "diagnostics/zemCalibrationDlg.h"
+#include "diagnostics/zemDACCalibrationPage.h"
+#include "diagnostics/zemHARTCalibrationPage.h"
+#include "diagnostics/zemUpDownControl.h"
+#include "zemFakeUsb.h"
+
+namespace
+{
+constexpr double kGain = 2700.0, kOffset = 150.0; // the unit's own output: 4 mA at 10950, 20 mA at 54150
+
+void Click(wxWindow* button)
+{
+    ASSERT_NE(nullptr, button);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+wxWindow* Child(wxWindow* parent, int id)
+{
+    return parent ? parent->FindWindow(id) : nullptr;
+}
+
+// Plays the engineer at the calibration dialog, then closes it.
+class Engineer : public wxModalDialogHook
+{
+public:
+    explicit Engineer(zemSimUnit& sim, zemProgramUserAnswers& answers) : m_sim(sim), m_answers(answers) {}
+    int shown = 0;
+    std::vector<std::array<uint8_t, 3>> hartCommands;
+    double at4 = 0, at20 = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog->GetTitle() != "Calibration")
+            return wxID_NONE;
+        ++shown;
+        // The plug-in's objects are reached by static casts (its own type records).
+        auto* calibration = static_cast<zemCalibrationDlg*>(dialog);
+        if (calibration->GetPages().size() != 2)
+            return wxID_CANCEL;
+        auto* output = static_cast<zemDACCalibrationPage*>(calibration->GetPages()[0]);
+        auto* loop = static_cast<zemHARTCalibrationPage*>(calibration->GetPages()[1]);
+
+        Click(Child(loop, zemHARTCalibrationPage::ID_STOP_ALL));
+        Click(Child(loop, zemHARTCalibrationPage::ID_START_FIRST + 1));
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_sim.Lock());
+            hartCommands = m_sim.GetState().calibrationControls;
+        }
+
+        Click(Child(output, zemDACCalibrationPage::ID_START));
+        Click(Child(output, zemDACCalibrationPage::ID_SET_4MA));
+        at4 = Adjust(output->Get4mAControl(), 4.0);
+        Click(Child(output, zemDACCalibrationPage::ID_SET_20MA));
+        at20 = Adjust(output->Get20mAControl(), 20.0);
+        m_answers.messageAnswer = wxID_YES;
+        Click(Child(output, zemDACCalibrationPage::ID_WRITE));
+        m_answers.messageAnswer = wxID_OK;
+
+        wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+        close.SetEventObject(Child(dialog, wxID_CANCEL));
+        calibration->OnCloseButton(close);
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    // Steps the digits, highest first, until the unit's output is the target
+    // within one count; returns the current the unit gives then.
+    double Adjust(zemUpDownControl* control, double target)
+    {
+        for (int digit = 4; digit >= 0; --digit)
+        {
+            const double step = std::pow(10.0, digit) / kGain;
+            for (int guard = 0; guard < 12 && Current() < target - step / 2; ++guard)
+                Click(control->GetUpButtons()[size_t(digit)]);
+            for (int guard = 0; guard < 12 && Current() > target + step / 2; ++guard)
+                Click(control->GetDownButtons()[size_t(digit)]);
+        }
+        return Current();
+    }
+    double Current() { return m_sim.OutputCurrent(); }
+
+    zemSimUnit& m_sim;
+    zemProgramUserAnswers& m_answers;
+};
+
+class zemCalibrationEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        setenv("ZEM_LIBUSB", ZEM_FAKE_USB, 1);
+        m_library = dlopen(ZEM_FAKE_USB, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, m_library) << dlerror();
+        m_reset = reinterpret_cast<void (*)()>(dlsym(m_library, "zemFakeUsb_Reset"));
+        m_reset();
+        zemFakeUsbDevice device;
+        device.unit = &sim;
+        reinterpret_cast<zemFakeUsbStateFn>(dlsym(m_library, "zemFakeUsb_State"))()->devices.push_back(device);
+        zemProgramEndToEnd::SetUp();
+        zemWriteTestUsers(dir.File("users.lst"), "admin", 0xFFFF); // with calibration and the service user
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().dacGain = kGain;
+        sim.GetState().dacOffset = kOffset;
+    }
+    void TearDown() override
+    {
+        zemProgramEndToEnd::TearDown();
+        if (m_service)
+            m_service->Release();
+        if (m_reset)
+            m_reset();
+        if (m_library)
+            dlclose(m_library);
+        unsetenv("ZEM_LIBUSB");
+    }
+    zemConnectedDialog* StartAndConnectUsb()
+    {
+        if (!app->StartUp())
+            return nullptr;
+        wxTheApp->ProcessIdle();
+        zemUnitType* type = nullptr;
+        for (zemUnitType* candidate : zemUnitManager::GetUnitTypes())
+            if (candidate->GetClassName() == "zemFlowComputer")
+                type = candidate;
+        zemUnitCreator* creator = type ? type->FindCreator(zemVersionNumber(0x00090000), false) : nullptr;
+        m_service = CUsbInterface::Create();
+        if (!creator || !m_service || !app->GetMainWindow())
+            return nullptr;
+        std::vector<zemComms*> found = m_service->FindDevices(0xB510, 0xA512);
+        if (found.empty())
+            return nullptr;
+        zemUnitInfo* chosen = creator->CreateUnitInfo(nullptr, type, found[0], zemVersionNumber(0x00090000), 0);
+        for (zemComms* c : found)
+            c->Release();
+        if (!chosen)
+            return nullptr;
+        app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
+        return UnitWindow();
+    }
+
+    zemUsb* m_service = nullptr;
+    void* m_library = nullptr;
+    void (*m_reset)() = nullptr;
+};
+
+double Be64Double(const std::vector<uint8_t>& v, size_t at)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = bits << 8 | v[at + size_t(i)];
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+
+unsigned Be16(const std::vector<uint8_t>& v, size_t at)
+{
+    return unsigned(v[at]) << 8 | v[at + 1];
+}
+} // namespace
+
+TEST_F(zemCalibrationEndToEnd, Calibrate_HartLoopAndBothPointsWrittenAndAudited)
+{
+    zemConnectedDialog* window = StartAndConnectUsb();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    ASSERT_NE(nullptr, zemSetupWindowDriver::SetupWindow(window)) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    zemSetupWindowDriver::Settle();
+
+    Engineer engineer(sim, answers);
+    engineer.Register();
+    ASSERT_TRUE(zemSetupWindowDriver::RunUnitTool(menu, "Calibrate Inputs && Outputs"));
+    engineer.Unregister();
+    ASSERT_EQ(1, engineer.shown) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+
+    const std::vector<std::array<uint8_t, 3>> hart = {{{1, 255, 1}}, {{1, 1, 0}}};
+    EXPECT_EQ(hart, engineer.hartCommands);
+    EXPECT_NEAR(4.0, engineer.at4, 1.0 / kGain);
+    EXPECT_NEAR(20.0, engineer.at20, 1.0 / kGain);
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        const zemSimUnit::State& s = sim.GetState();
+        const std::vector<uint8_t>& p = s.calibrationPresets;
+        EXPECT_EQ(1, p[16]) << "state";
+        EXPECT_EQ(1, p[27]);
+        EXPECT_EQ(1, p[38]);
+        EXPECT_EQ(10950u, Be16(p, 28));
+        EXPECT_EQ(54150u, Be16(p, 17));
+        EXPECT_EQ(4.0, Be64Double(p, 30));
+        EXPECT_EQ(20.0, Be64Double(p, 19));
+        EXPECT_EQ((std::array<uint8_t, 3>{{0, 0, 0}}), s.calibrationControls.back());
+        EXPECT_EQ((std::array<uint8_t, 3>{{0, 0, 0}}), s.dacBlock);
+    }
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+
+    ASSERT_TRUE(zemSetupWindowDriver::RunUnitTool(menu, "Read Audit Log"));
+    zemAuditLogWnd* audit = nullptr;
+    for (zemTabPageRecord* record : window->GetRecords())
+        if (record->title == "Read Audit Log")
+            audit = static_cast<zemAuditLogWnd*>(record->page);
+    ASSERT_NE(nullptr, audit);
+    std::vector<wxString> texts, users;
+    for (const auto& r : audit->GetRecords())
+    {
+        texts.push_back(r->Format());
+        users.push_back(r->userName);
+    }
+    EXPECT_EQ((std::vector<wxString>{"Calibration mode entered!", "Calibration data changed for Analog Output 1",
+                                     "Calibration mode exited!"}),
+              texts);
+    EXPECT_EQ((std::vector<wxString>{"admin", "admin", "admin"}), users);
+
+    // A unit whose preset block has another size: one message, no dialog.
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().calibrationInfo[0] = 40;
+    }
+    Engineer again(sim, answers);
+    again.Register();
+    answers.messagesShown.clear();
+    ASSERT_TRUE(zemSetupWindowDriver::RunUnitTool(menu, "Calibrate Inputs && Outputs"));
+    again.Unregister();
+    EXPECT_EQ(0, again.shown);
+    ASSERT_EQ(1u, answers.messagesShown.size());
+    EXPECT_TRUE(answers.messagesShown[0].StartsWith("Preset size mismatch (read 40, built 39)\r\n\r\n"))
+        << answers.messagesShown[0];
+}

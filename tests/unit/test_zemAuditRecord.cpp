@@ -1,0 +1,367 @@
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "unit/zemAuditLogThread.h"
+#include "unit/zemAuditRecord.h"
+#include "zemAuditTestUnit.h"
+#include "zemRecordingComms.h"
+#include "zemSimAuditLog.h"
+
+using namespace zemSimAudit;
+
+namespace
+{
+using AuditUnit = zemAuditTestUnit;
+
+std::vector<uint8_t> Be(std::initializer_list<uint32_t> words16)
+{
+    std::vector<uint8_t> v;
+    for (uint32_t w : words16)
+        Add16(v, w);
+    return v;
+}
+
+std::vector<uint8_t> Float(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    std::vector<uint8_t> v;
+    Add32(v, bits);
+    return v;
+}
+
+std::vector<uint8_t> Double(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    std::vector<uint8_t> v;
+    Add32(v, uint32_t(bits >> 32));
+    Add32(v, uint32_t(bits));
+    return v;
+}
+
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> v;
+    for (const auto& p : parts)
+        v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
+std::vector<uint8_t> Head(std::vector<uint8_t> record)
+{
+    record.resize(zemAuditRecord::HEADER_SIZE);
+    return record;
+}
+
+// An attached value of id 120: id, element, float.
+std::vector<uint8_t> FlowValue(float f)
+{
+    return Cat({Be({120, 0}), Float(f)});
+}
+} // namespace
+
+TEST(zemAuditRecord, Parse_DecodesOrRefusesEachKindOfRecord)
+{
+    AuditUnit u;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        zemAuditRecord::Outcome outcome;
+        wxString text; // Format of the record
+        std::function<void(const zemAuditRecord&)> check;
+    } cases[] = {
+        {"user text", Record(5, 0, TextPayload(u"Ann", u"Name changed")), zemAuditRecord::Outcome::Record,
+         "Name changed", [](const zemAuditRecord& r) { EXPECT_EQ("Ann", r.userName); }},
+        {"text entry bytes of the sender: user abc, empty text",
+         Record(5, 0, {0, 8, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0, 2, 0, 0}), zemAuditRecord::Outcome::Record, "",
+         [](const zemAuditRecord& r) { EXPECT_EQ("abc", r.userName); }},
+        {"odd L uses floor(L/2) units", Record(5, 0, {0, 5, 0, 'A', 0, 'b', 9, 0, 3, 0, 'x', 0}),
+         zemAuditRecord::Outcome::Record, "x", [](const zemAuditRecord& r) { EXPECT_EQ("Ab", r.userName); }},
+        {"change of a 4-byte id: payload 12", Record(4, 1, Cat({Be({120, 0}), Float(1.5f), Float(-2.0f)})),
+         zemAuditRecord::Outcome::Record, "Value Changed: Flow",
+         [](const zemAuditRecord& r) {
+             EXPECT_EQ(1, r.eventData);
+             EXPECT_FLOAT_EQ(1.5f, r.GetOldValue().GetFloat());
+             EXPECT_FLOAT_EQ(-2.0f, r.GetNewValue().GetFloat());
+         }},
+        {"change of an 8-byte id: payload 20", Record(4, 0, Cat({Be({121, 0}), Double(7.25), Double(8.5)})),
+         zemAuditRecord::Outcome::Record, "Value Changed: T121",
+         [](const zemAuditRecord& r) { EXPECT_DOUBLE_EQ(8.5, r.GetNewValue().GetDouble()); }},
+        {"general event 1", Record(1, 1, {}), zemAuditRecord::Outcome::Record, "General: Powerup", nullptr},
+        {"general event 11 has no text", Record(1, 11, {}), zemAuditRecord::Outcome::Record, "General: ", nullptr},
+        {"general event 40 beyond the table", Record(1, 40, {}), zemAuditRecord::Outcome::Record, "General: ", nullptr},
+        // The setup's text is no printf format: one unsigned conversion, the rest as it stands.
+        {"general event with a value", Record(2, 3, {7}), zemAuditRecord::Outcome::Record,
+         "General: Level   7 of %s at 100% %u", nullptr},
+        {"alarm on an element: suffix .1", Record(3, 0, Cat({{0, 0, 3, 0x84}, Be({10, 0}), {1}})),
+         zemAuditRecord::Outcome::Record, "Alarm On: High Flow.1", nullptr},
+        {"alarm off, no element", Record(3, 0, Cat({{0, 0, 3, 0x84}, Be({120, 0}), {0}})),
+         zemAuditRecord::Outcome::Record, "Alarm Off: High Flow", nullptr},
+        {"code 9 has no payload", Record(9, 0, {}), zemAuditRecord::Outcome::Record, "Unknown Event Code", nullptr},
+        {"two attached values", Record(1, 1, {}, 2, Cat({FlowValue(3.0f), FlowValue(4.0f)})),
+         zemAuditRecord::Outcome::Record, "General: Powerup",
+         [](const zemAuditRecord& r) {
+             ASSERT_EQ(2u, r.values.size());
+             EXPECT_FLOAT_EQ(4.0f, r.values[1].value.GetFloat());
+             EXPECT_TRUE(r.IsExpandable());
+         }},
+        // Its values take the none id's size.
+        {"an id the dictionary lacks is the none id", Record(4, 0, Cat({Be({999, 0}), {0, 0, 0, 1, 0, 0, 0, 2}})),
+         zemAuditRecord::Outcome::Record, "Value Changed: " + u.unit.ids.GetNoneId()->GetFullName(),
+         [&u](const zemAuditRecord& r) { EXPECT_EQ(u.unit.ids.GetNoneId(), r.id); }},
+        {"a time no calendar holds", Record(1, 1, {}, 0, {}, Stamp{{0, 0, 12, 0, 1, 13, 26, 0}}),
+         zemAuditRecord::Outcome::Record, "General: Powerup",
+         [](const zemAuditRecord& r) { EXPECT_FALSE(r.time.IsValid()); }},
+        {"N = 3 holding 2 values", Record(1, 1, {}, 3, Cat({FlowValue(3.0f), FlowValue(4.0f)})),
+         zemAuditRecord::Outcome::None, "", nullptr},
+        // Regression: 4 x N was taken in 32 bits, so N = 0x40000001 asked for 4 bytes.
+        {"N = 0x40000001", Record(1, 1, {}, 0x40000001u, FlowValue(3.0f)), zemAuditRecord::Outcome::None, "", nullptr},
+        {"a value change cut in its new value", Record(4, 0, Cat({Be({121, 0}), Double(1), {1, 2, 3}})),
+         zemAuditRecord::Outcome::None, "", nullptr},
+        {"a text length past the end", Record(5, 0, {0xFF, 0xFE, 0, 'a'}), zemAuditRecord::Outcome::None, "", nullptr},
+        {"header only", Head(Record(1, 1, {})), zemAuditRecord::Outcome::None, "", nullptr},
+        {"23 bytes", std::vector<uint8_t>(23, 0xBA), zemAuditRecord::Outcome::None, "", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint8_t* p = c.bytes.data();
+        std::unique_ptr<zemAuditRecord> record;
+        ASSERT_EQ(c.outcome, zemAuditRecord::Parse(p, &u.unit, c.bytes.data() + c.bytes.size(), 0xFFFFFFFFu, record));
+        if (c.outcome != zemAuditRecord::Outcome::Record)
+        {
+            EXPECT_EQ(c.bytes.data(), p) << "the position stays";
+            EXPECT_FALSE(record);
+            continue;
+        }
+        ASSERT_TRUE(record);
+        EXPECT_EQ(c.bytes.data() + c.bytes.size(), p) << "the position moves past the CRC";
+        EXPECT_EQ(c.text, record->Format());
+        EXPECT_EQ(c.bytes.size(), record->size);
+        if (c.check)
+            c.check(*record);
+    }
+}
+
+TEST(zemAuditRecord, Parse_MarkerEmptySlotLimitAndEveryFlippedBit)
+{
+    AuditUnit u;
+    const std::vector<uint8_t> good = Record(4, 2, Cat({Be({120, 0}), Float(1.5f), Float(2.5f)}), 1, FlowValue(9.0f));
+    auto parse = [&u](const std::vector<uint8_t>& bytes, uint32_t limit = 0xFFFFFFFFu) {
+        const uint8_t* p = bytes.data();
+        std::unique_ptr<zemAuditRecord> record;
+        return zemAuditRecord::Parse(p, &u.unit, bytes.data() + bytes.size(), limit, record);
+    };
+    ASSERT_EQ(zemAuditRecord::Outcome::Record, parse(good));
+
+    std::vector<uint8_t> slot = good;
+    slot[15] = 0xFF;
+    SealCrc(slot);
+    EXPECT_EQ(zemAuditRecord::Outcome::None, parse(slot)) << "byte 15 0xFF marks an empty slot, CRC or not";
+    std::vector<uint8_t> marker = good;
+    marker[0] = 0xBB;
+    EXPECT_EQ(zemAuditRecord::Outcome::None, parse(marker));
+    EXPECT_EQ(zemAuditRecord::Outcome::TooLarge, parse(good, uint32_t(good.size() - 1)));
+    EXPECT_EQ(zemAuditRecord::Outcome::Record, parse(good, uint32_t(good.size())));
+
+    for (size_t at = 4; at < good.size(); ++at)
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            std::vector<uint8_t> bad = good;
+            bad[at] ^= uint8_t(1 << bit);
+            // A flipped bit in the size field may only push it above the limit.
+            const zemAuditRecord::Outcome outcome = parse(bad, uint32_t(good.size() + 256));
+            EXPECT_NE(zemAuditRecord::Outcome::Record, outcome) << "offset " << at << " bit " << bit;
+        }
+    // The CRC is zlib's over offset 4 to the CRC.
+    const uLong crc = crc32(0L, good.data() + 4, uInt(good.size() - 8));
+    EXPECT_EQ(uint8_t(crc), good.back());
+}
+
+TEST(zemAuditRecord, FormatGeneralEventText_OneUnsignedConversionRestLiteral)
+{
+    struct Case
+    {
+        const char* format;
+        unsigned value;
+        const char* text;
+    } cases[] = {
+        {"Reset %u", 5, "Reset 5"},      {"%05d left", 42, "00042 left"}, {"%-3u|", 1, "1  |"},
+        {"%x/%X", 255, "ff/%X"},         {"%s %n %u", 3, "%s %n 3"},      {"100%% done", 3, "100% done"},
+        {"trailing %", 3, "trailing %"}, {"%lu items", 12, "12 items"},   {"no conversion", 3, "no conversion"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, zemFormatGeneralEventText(c.format, c.value)) << c.format;
+}
+
+namespace
+{
+// Counts progress calls so the decoding's throttle shows.
+class CountingMonitor : public zemProgressThread
+{
+public:
+    void SetPos(unsigned int position) override
+    {
+        ++positions;
+        last = position;
+    }
+    int positions = 0;
+    unsigned last = 0;
+
+protected:
+    ExitCode Work() override { return 0; }
+};
+} // namespace
+
+TEST(zemAuditRecord, DecodeLoop_SkipsGarbageAndDamageAndEndsOnAShortTail)
+{
+    AuditUnit u;
+    const std::vector<uint8_t> a = Record(1, 1, {}), b = Record(9, 0, {}), c = Record(5, 0, TextPayload(u"U", u"c"));
+    std::vector<uint8_t> damaged = Record(5, 0, TextPayload(u"U", u"damaged"));
+    damaged[30] ^= 0x10;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> log;
+        std::vector<wxString> texts;
+    } cases[] = {
+        {"3 garbage bytes first", Cat({{1, 2, 3}, a}), {"General: Powerup"}},
+        {"a damaged middle record", Cat({a, damaged, b, c}), {"General: Powerup", "Unknown Event Code", "c"}},
+        {"under 4 bytes at the end", Cat({a, b, {0xBA, 0xBA, 0xBA}}), {"General: Powerup", "Unknown Event Code"}},
+        {"a marker with nothing after it", Cat({a, {0xBA, 0xBA, 0xBA, 0xBA}}), {"General: Powerup"}},
+        {"empty", {}, {}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        zemAuditLogRecords records;
+        CountingMonitor monitor;
+        zemDecodeAuditLog(k.log.data(), k.log.size(), &u.unit, records, &monitor);
+        std::vector<wxString> texts;
+        for (const auto& r : records)
+            texts.push_back(r->Format());
+        EXPECT_EQ(k.texts, texts);
+    }
+}
+
+TEST(zemAuditRecord, DecodeLoop_ThrottlesProgressOverGarbage)
+{
+    AuditUnit u;
+    // Regression: the position was set once per byte while resynchronising.
+    std::vector<uint8_t> log(1u << 20, 0x11);
+    const std::vector<uint8_t> a = Record(1, 1, {});
+    log.insert(log.end(), a.begin(), a.end());
+    zemAuditLogRecords records;
+    CountingMonitor monitor;
+    zemDecodeAuditLog(log.data(), log.size(), &u.unit, records, &monitor);
+    EXPECT_EQ(1u, records.size());
+    EXPECT_LE(monitor.positions, 40);
+    EXPECT_EQ(log.size(), monitor.last);
+}
+
+namespace
+{
+struct ThreadRun
+{
+    bool ok;
+    std::string commands;
+    size_t records;
+    wxString error;
+};
+
+ThreadRun RunThread(zemRecordUnit& unit, zemRecordingComms& comms, bool power)
+{
+    std::unique_ptr<zemGetAuditLogThread> thread(power ? new zemPowerLogThread(unit) : new zemGetAuditLogThread(unit));
+    thread->SetChannel(&comms);
+    comms.SetProgressMonitor(thread.get());
+    EXPECT_EQ(wxTHREAD_NO_ERROR, static_cast<wxThread&>(*thread).Run());
+    thread->Wait();
+    for (zemProgressMessage* m : thread->TakeMessages())
+        delete m;
+    return {thread->Succeeded(), comms.Joined(), thread->TakeRecords().size(), thread->GetErrorText()};
+}
+} // namespace
+
+TEST(zemAuditLogThread, ReadsInChunksAndFreesTheBlockOnEveryPath)
+{
+    AuditUnit u;
+    const std::vector<uint8_t> a = Record(1, 1, {});
+    std::vector<uint8_t> log(1048577, 0);
+    std::copy(a.begin(), a.end(), log.begin() + 5);
+    std::copy(a.begin(), a.end(), log.end() - a.size()); // across the chunk border
+    struct Case
+    {
+        const char* failing;
+        bool ok;
+        std::string commands;
+        size_t records;
+    } cases[] = {
+        {"", true, "As MA(1048576) Ag(0,1048576) MQ MR(0,1048576) Ag(1048576,1) MQ MR(0,1) MD", 2},
+        {"As", false, "As", 0},
+        {"MA", false, "As MA(1048576)", 0},
+        {"Ag", false, "As MA(1048576) Ag(0,1048576) MD", 0},
+        {"MR", false, "As MA(1048576) Ag(0,1048576) MQ MR(0,1048576) MD", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.failing);
+        zemRecordingComms comms;
+        comms.auditLog = log;
+        if (*c.failing)
+            comms.failOn[c.failing] = 1;
+        const ThreadRun run = RunThread(u.unit, comms, false);
+        EXPECT_EQ(c.ok, run.ok);
+        EXPECT_EQ(c.commands, run.commands);
+        EXPECT_EQ(c.records, run.records);
+        EXPECT_EQ(0u, comms.LiveBuffers());
+        if (!c.ok)
+        {
+            EXPECT_EQ(std::string("(zemRecordingComms::") + c.failing + ") error", run.error.ToStdString());
+        }
+    }
+}
+
+TEST(zemAuditLogThread, EmptyLogSucceedsAndPowerLogUsesItsCommands)
+{
+    AuditUnit u;
+    zemRecordingComms empty;
+    ThreadRun run = RunThread(u.unit, empty, false);
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ("As MA(1048576) MD", run.commands);
+    EXPECT_EQ(0u, run.records);
+
+    zemRecordingComms power;
+    power.powerLog = Record(1, 1, {});
+    run = RunThread(u.unit, power, true);
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ("AS MA(1048576) AG(0,32) MQ MR(0,32) MD", run.commands);
+    EXPECT_EQ(1u, run.records);
+}
+
+TEST(zemAuditLogThread, ASizeAboveTheBoundIsAFailedReadNotAnAllocation)
+{
+    AuditUnit u;
+    // Regression: the reader allocated whatever size the unit reported, up to 4 GiB.
+    for (int64_t claim : {int64_t(kMaxAuditLogBytes) + 1, int64_t(0xFFFFFFFF)})
+    {
+        zemRecordingComms comms;
+        comms.auditLogClaim = claim;
+        const ThreadRun run = RunThread(u.unit, comms, false);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ("As", run.commands) << "nothing is allocated on the unit either";
+        EXPECT_TRUE(run.error.Contains(wxString::Format("%u", unsigned(claim)))) << run.error;
+    }
+    // A claim within the bound that the unit cannot deliver fails at the copy.
+    zemRecordingComms comms;
+    comms.auditLog = Record(1, 1, {});
+    comms.auditLogClaim = 100;
+    const ThreadRun run = RunThread(u.unit, comms, false);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(0u, comms.LiveBuffers());
+}
