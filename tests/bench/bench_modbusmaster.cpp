@@ -56,12 +56,19 @@ void WriteAll(std::vector<std::unique_ptr<zemModbusMasterBlock>>& blocks, std::v
     }
 }
 
+// A cursor over no buffer that only counts what is written.
+class CountingCursor : public zemDataBlock
+{
+public:
+    CountingCursor() { m_nSize = MEASURING_SIZE; }
+};
+
 // The measured size of each master part against a counting write of it.
 bool SizesMatch(std::vector<std::unique_ptr<zemModbusMasterBlock>>& blocks)
 {
     for (auto& block : blocks)
     {
-        zemDataBlock counter;
+        CountingCursor counter;
         const int measured = block->GetImageSize();
         block->zemModbusMasterBase::WriteImage(counter);
         if (int(counter.GetOffset()) != measured)
