@@ -136,8 +136,12 @@ void zemBuffersPage::CreateControls()
     m_grid->SetColLabelValue(COL_SIZE, zemTranslate("Column Size"));
     m_grid->SetColLabelValue(COL_TYPE, zemTranslate("Data Type"));
     // The type is chosen from the menu, never typed.
-    auto* typeAttr = new wxGridCellAttr();
+    int hAlign = wxALIGN_CENTRE, vAlign = wxALIGN_CENTRE;
+    m_grid->GetDefaultCellAlignment(&hAlign, &vAlign);
+    auto* typeAttr = new wxGridCellAttr(m_grid->GetDefaultCellTextColour(), m_grid->GetDefaultCellBackgroundColour(),
+                                        m_grid->GetDefaultCellFont(), hAlign, vAlign);
     typeAttr->SetReadOnly(true);
+    typeAttr->SetRenderer(new zemRWCOLListCellRenderer(this));
     m_grid->SetColAttr(COL_TYPE, typeAttr);
     m_grid->SetDefaultRenderer(new zemRWCOLListCellRenderer(this));
     m_grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
@@ -783,8 +787,13 @@ void zemRWCOLListCellRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, con
     {
         if (!m_arrow.IsOk())
             m_arrow = zemResourceBitmap("down_triangle.gif", wxSize(16, 16));
-        if (m_arrow.IsOk())
-            dc.DrawBitmap(m_arrow, rect.x + rect.width - 18, rect.y + 2 + (rect.height - 3) / 2 - 8, true);
+        const wxRect arrow(rect.x + rect.width - 18, rect.y + 2 + (rect.height - 3) / 2 - 8, 16, 16);
+        // A picture without a mask blacked out the whole cell under GTK.
+        if (m_arrow.IsOk() && m_arrow.GetMask())
+        {
+            wxDCClipper square(dc, arrow);
+            dc.DrawBitmap(m_arrow, arrow.x, arrow.y, true);
+        }
     }
     dc.SetBrush(colours.line);
     dc.DrawRectangle(rect.x, rect.y, rect.width, 1);
