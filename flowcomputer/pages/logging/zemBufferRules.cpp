@@ -38,29 +38,20 @@ uint32_t zemBufferTypeSize(uint32_t type)
     return type < std::size(kTypes) ? kTypes[type].size : 0;
 }
 
-bool zemParseBufferCount(const wxString& text, uint32_t& value)
-{
-    if (text.empty())
-        return false;
-    uint64_t number = 0;
-    for (wxUniChar c : text)
-    {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + uint64_t(c.GetValue() - '0');
-        if (number > 0xFFFFFFFFull)
-            return false;
-    }
-    value = uint32_t(number);
-    return true;
-}
-
 uint64_t zemBufferBytes(const std::vector<zemRWColumn>& columns, uint64_t rows, uint64_t perColumn)
 {
     uint64_t total = 0;
     for (const zemRWColumn& column : columns)
         total += rows * column.size + perColumn;
     return total;
+}
+
+uint64_t zemShownBufferBytes(bool enabled, const wxString& rowsText, const std::vector<zemRWColumn>& columns)
+{
+    uint32_t rows = 0;
+    if (!enabled || !zemParseUnsigned32(rowsText, rows) || rows == 0)
+        return 0;
+    return zemBufferBytes(columns, rows, zemBUFFER_PAGE_COLUMN_BYTES);
 }
 
 uint64_t zemStoredBufferBytes(const zemBuffersBlock& block)
@@ -324,7 +315,7 @@ void zemWriteBufferForm(const zemBufferForm& form, zemBuffersBlock& block)
     zemParseAccessLevel(form.readText, read);
     zemParseAccessLevel(form.writeText, write);
     uint32_t rows = block.GetRows();
-    zemParseBufferCount(form.rowsText, rows);
+    zemParseUnsigned32(form.rowsText, rows);
     block.SetBufferName(form.name);
     block.SetReadAccess(read);
     block.SetWriteAccess(write);

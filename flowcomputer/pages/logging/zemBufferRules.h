@@ -38,12 +38,12 @@ wxString zemBufferTypeName(uint32_t type);
 // The size a type is given when chosen; RAW starts at 4, unknown codes 0.
 uint32_t zemBufferTypeSize(uint32_t type);
 
-// Digits only, at most 32 bits.
-bool zemParseBufferCount(const wxString& text, uint32_t& value);
-
 // What a buffer costs: rows x the sum of the sizes plus `perColumn` for
 // each column. Summed in 64 bits, so no sum wraps below a limit.
 uint64_t zemBufferBytes(const std::vector<zemRWColumn>& columns, uint64_t rows, uint64_t perColumn);
+// The buffer on the page: nothing while it is not enabled or its rows text
+// is not a positive number.
+uint64_t zemShownBufferBytes(bool enabled, const wxString& rowsText, const std::vector<zemRWColumn>& columns);
 // A stored block: its counted columns only, as the unit counts them.
 uint64_t zemStoredBufferBytes(const zemBuffersBlock& block);
 // Every 'RWBF' block of the kind (RAM or SD card) except `shown`.

@@ -16,6 +16,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "pages/logging/zemLogSetupList.h"
+#include "pages/logging/zemLogSlots.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemResourceBitmap.h"
@@ -274,12 +275,9 @@ uint64_t zemBuffersPage::GetTotalMemory(bool ram) const
     zemBuffersPage* self = const_cast<zemBuffersPage*>(this);
     zemSetupData* setup = self->Setup();
     uint64_t total = setup ? zemStoredBuffersBytes(*setup, ram, m_block) : 0;
-    if (m_enable && m_enable->GetValue() && (m_typeList->GetSelection() == 1) == ram)
-    {
-        uint32_t rows = 0;
-        if (zemParseBufferCount(m_rowsList->GetValue(), rows) && rows > 0)
-            total += zemBufferBytes(m_columns.GetColumns(), rows, zemBUFFER_PAGE_COLUMN_BYTES);
-    }
+    if (m_enable)
+        total += zemShownBufferBytes(m_enable->GetValue() && (m_typeList->GetSelection() == 1) == ram,
+                                     m_rowsList->GetValue(), m_columns.GetColumns());
     return total;
 }
 
@@ -508,7 +506,7 @@ void zemBuffersPage::OnTypeMenu(wxCommandEvent& event)
 void zemBuffersPage::OnColumnsCount(wxCommandEvent&)
 {
     uint32_t count = 0;
-    if (!zemParseBufferCount(m_columnsList->GetValue(), count))
+    if (!zemParseUnsigned32(m_columnsList->GetValue(), count))
         return;
     m_columns.SetCount(count);
     ColumnsChanged();

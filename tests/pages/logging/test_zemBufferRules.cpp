@@ -89,6 +89,19 @@ TEST(zemBufferRules, Totals_PageCountsPerColumn168AndStoredBlocks88)
     EXPECT_EQ(2 * 88u + 10 * 16u, zemStoredBuffersBytes(t.Setup(), true, shown));
 }
 
+TEST(zemBufferRules, Totals_TheShownBufferCountsOnlyWhenEnabledWithRows)
+{
+    const struct
+    {
+        bool enabled;
+        const char* rows;
+        uint64_t bytes;
+    } cases[] = {{true, "5", 940}, {false, "5", 0}, {true, "0", 0}, {true, "five", 0}, {true, "", 0},
+                 {true, "-5", 0}, {true, "4294967296", 0}, {true, "255", 5 * (255 * 4 + 168)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bytes, zemShownBufferBytes(c.enabled, c.rows, Columns(5))) << c.enabled << " " << c.rows;
+}
+
 TEST(zemBufferRules, Totals_SummedWithoutWrapping)
 {
     // Regression: a 32-bit sum of rows from a file wrapped below the limit and passed.
