@@ -274,7 +274,8 @@ uint64_t zemBuffersPage::GetTotalMemory(bool ram) const
 {
     zemBuffersPage* self = const_cast<zemBuffersPage*>(this);
     zemSetupData* setup = self->Setup();
-    uint64_t total = setup ? zemStoredBuffersBytes(*setup, ram, m_block) : 0;
+    // Looked up, not remembered: the shown number's block is counted by the page.
+    uint64_t total = setup ? zemStoredBuffersBytes(*setup, ram, self->FindBlock(m_number)) : 0;
     if (m_enable)
         total += zemShownBufferBytes(m_enable->GetValue() && (m_typeList->GetSelection() == 1) == ram,
                                      m_rowsList->GetValue(), m_columns.GetColumns());
@@ -405,6 +406,8 @@ void zemBuffersPage::OnBufferNumber(wxCommandEvent& event)
 
 void zemBuffersPage::OnBufferType(wxCommandEvent&)
 {
+    // Found again: an upload may have read the setup into new blocks.
+    m_block = FindBlock(m_number);
     if (m_block && !IsReadOnly())
         m_block->SetRamBased(m_typeList->GetSelection() == 1);
     UpdateTotals();
