@@ -80,19 +80,28 @@ wxString zemLogIntervalText(uint8_t code, uint8_t option)
     }
 }
 
-bool zemParseAccessLevel(const wxString& text, uint16_t& level)
+bool zemParseUnsigned32(const wxString& text, uint32_t& value)
 {
     if (text.empty())
         return false;
-    uint64_t value = 0;
+    uint64_t number = 0;
     for (wxUniChar c : text)
     {
         if (c < '0' || c > '9')
             return false;
-        value = value * 10 + uint64_t(c.GetValue() - '0');
-        if (value > 0xFFFFFFFFull)
+        number = number * 10 + uint64_t(c.GetValue() - '0');
+        if (number > 0xFFFFFFFFull)
             return false; // beyond what the conversion takes
     }
+    value = uint32_t(number);
+    return true;
+}
+
+bool zemParseAccessLevel(const wxString& text, uint16_t& level)
+{
+    uint32_t value = 0;
+    if (!zemParseUnsigned32(text, value))
+        return false;
     level = uint16_t(value & 0xFFFF);
     return true;
 }

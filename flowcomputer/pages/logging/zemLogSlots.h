@@ -33,6 +33,8 @@ wxString zemLogIntervalText(uint8_t code, uint8_t option);
 // (the low bits of a larger number). False for anything else, and for a
 // number too large for the parse.
 bool zemParseAccessLevel(const wxString& text, uint16_t& level);
+// Digits only, at most 32 bits; false leaves `value` as it is.
+bool zemParseUnsigned32(const wxString& text, uint32_t& value);
 // The read, then the write text; on a refusal the box of the fixed-log
 // pages is shown and nothing is changed.
 bool zemValidateAccessLevels(const wxString& readText, const wxString& writeText, uint16_t& read, uint16_t& write);

@@ -1,5 +1,6 @@
 #include "pages/logging/zemLoggingPageFactories.h"
 
+#include "pages/logging/zemBuffersPage.h"
 #include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "pages/logging/zemLoggingTab.h"
@@ -13,4 +14,5 @@ void zemRegisterLoggingPageFactories()
     zemRegisterPageFactory("zemPowerLogPage", &zemPowerLogPage::Create);
     zemRegisterPageFactory("zemAlarmListPage", &zemAlarmListPage::Create);
     zemRegisterPageFactory("zemAlarmDetailsPage", &zemAlarmDetailsPage::Create);
+    zemRegisterPageFactory("zemBuffersPage", &zemBuffersPage::Create);
 }

@@ -7,11 +7,13 @@
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
 #include "../../views/zemProgramFixture.h"
 #include "../../ui/zemSetupWindowDriver.h"
+#include "pages/logging/zemBuffersPage.h"
 #include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLogSetupList.h"
 #include "pages/logging/zemLogSetupPage.h"
@@ -264,5 +266,97 @@ TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
     list = static_cast<zemFixedLogPage*>(ClickButton(folder, 6005, "zemAlarmListPage"));
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(listed, list->GetIdList()->GetIdReferences());
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(zemLoggingPageEndToEnd, Upload_AnRWBufferDefinitionReachesTheUnitAndComesBack)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    zemSetupWindowDriver::Settle();
+    const uint32_t tag = zemMakeTag("RWBF");
+    auto* page = static_cast<zemBuffersPage*>(ClickButton(ShowLogging(setupWnd), 6003, "zemBuffersPage"));
+    ASSERT_NE(nullptr, page);
+    const size_t before = page->GetUnit()->GetSetupData()->FindBlocks({tag}).size();
+
+    auto notify = [](wxWindow* control, wxEventType type, int value) {
+        wxCommandEvent event(type, control->GetId());
+        event.SetEventObject(control);
+        event.SetInt(value);
+        control->GetEventHandler()->ProcessEvent(event);
+    };
+    auto choose = [&](wxComboBox* list, int index) {
+        list->SetSelection(index);
+        notify(list, wxEVT_COMBOBOX, index);
+    };
+    auto check = [&](wxCheckBox* box) {
+        box->SetValue(true);
+        notify(box, wxEVT_CHECKBOX, 1);
+    };
+    choose(page->GetNumberList(), 3);
+    ASSERT_EQ(3, page->GetCurrentNumber());
+    check(page->GetEnableBox());
+    page->GetNameField()->ChangeValue("Batches");
+    choose(page->GetTypeList(), 1);
+    choose(page->GetRowsList(), 9);
+    check(page->GetTimeIndexBox());
+    wxCommandEvent add(wxEVT_BUTTON, zemBuffersPage::ID_ADD);
+    page->GetEventHandler()->ProcessEvent(add);
+    wxCommandEvent raw(wxEVT_MENU, zemBuffersPage::ID_TYPE_MENU_FIRST);
+    page->GetEventHandler()->ProcessEvent(raw);
+    wxGrid* grid = page->GetGrid();
+    ASSERT_EQ(8, grid->GetNumberRows());
+    grid->SetCellValue(2, zemBuffersPage::COL_SIZE, "6");
+    wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, 2, zemBuffersPage::COL_SIZE);
+    grid->GetEventHandler()->ProcessEvent(changed);
+    // Another number looked at and left disabled.
+    choose(page->GetNumberList(), 7);
+    choose(page->GetNumberList(), 3);
+
+    zemSetupWindowDriver::Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const std::vector<uint8_t> image = setup->StoredImage();
+    EXPECT_TRUE(Holds(image, {'R', 'W', 'B', 'F'}));
+    EXPECT_TRUE(zemSetupWindowDriver::ImageHoldsText(image, "Batches"));
+
+    zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window));
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    zemSetupWindowDriver::Settle();
+    page = static_cast<zemBuffersPage*>(ClickButton(ShowLogging(setupWnd), 6003, "zemBuffersPage"));
+    ASSERT_NE(nullptr, page);
+    const std::vector<zemSetupBlock*> blocks = page->GetUnit()->GetSetupData()->FindBlocks({tag});
+    ASSERT_EQ(before + 1, blocks.size()) << "a number left disabled adds no block";
+    zemBuffersBlock* read = nullptr;
+    for (zemSetupBlock* block : blocks)
+        if (auto* buffer = dynamic_cast<zemBuffersBlock*>(block); buffer && buffer->GetBufferNumber() == 3)
+            read = buffer;
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ("Batches", read->GetBufferName());
+    EXPECT_TRUE(read->IsRamBased());
+    EXPECT_TRUE(read->IsAutoTimeIndexCols());
+    EXPECT_EQ(10u, read->GetRows());
+    ASSERT_EQ(8u, read->GetColumns());
+    const struct
+    {
+        const char* name;
+        uint32_t type, size;
+    } columns[] = {{"Time", 10, 8}, {"Index", 5, 4}, {"", 0, 6}, {"", 5, 4}};
+    for (uint32_t i = 0; i < std::size(columns); ++i)
+    {
+        EXPECT_EQ(columns[i].name, read->GetColumnName(i)) << i;
+        EXPECT_EQ(columns[i].type, read->GetColumnType(i)) << i;
+        EXPECT_EQ(columns[i].size, read->GetColumnSize(i)) << i;
+    }
+    choose(page->GetNumberList(), 3);
+    EXPECT_EQ("Batches", page->GetNameField()->GetValue());
+    EXPECT_EQ("10", page->GetRowsList()->GetValue());
+    EXPECT_EQ("6", page->GetGrid()->GetCellValue(2, zemBuffersPage::COL_SIZE));
     EXPECT_TRUE(Texts().empty());
 }

@@ -4,6 +4,7 @@
 #include <wx/tglbtn.h>
 
 #include "common/zemPageContainer.h"
+#include "pages/logging/zemBuffersPage.h"
 #include "pages/logging/zemLogSetupPage.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "pages/logging/zemLoggingTab.h"
@@ -88,7 +89,9 @@ TEST_F(zemLoggingTabTest, HiddenAuditPages_LoseTheirButtonsAndTheOthersKeepTheir
     EXPECT_EQ((std::vector<int>{6000}), ButtonsDown(folder));
     // Asked for another page, the shown one is left first: never two at once.
     folder->SelectPage(folder->FindPageInfo(3));
-    EXPECT_EQ(nullptr, folder->GetChildPage()); // no class built for it yet
+    ASSERT_NE(nullptr, folder->GetChildPage());
+    EXPECT_EQ("zemBuffersPage", folder->GetChildPage()->GetClassInfo()->GetClassName());
+    EXPECT_EQ(1u, folder->GetContainer()->GetChildren().size());
     EXPECT_EQ((std::vector<int>{6003}), ButtonsDown(folder));
     folder->SelectPage(folder->FindPageInfo(16));
     ASSERT_NE(nullptr, folder->GetChildPage());
@@ -123,11 +126,12 @@ TEST_F(zemLoggingTabTest, Buttons_StoreTheShownPageAndARefusingPageStaysWithItsE
     EXPECT_EQ("Too big", page->GetEditor()->GetNameField()->GetValue());
     EXPECT_EQ(nullptr, LogNamed("Too big"));
 
-    // Within the limit it is stored; a page whose class is not built shows nothing.
+    // Within the limit it is stored and the "R/W Buffers" page is shown.
     page->GetEditor()->GetRecordsField()->ChangeValue("100");
     Click(folder, 6003);
     EXPECT_EQ((std::vector<int>{6003}), ButtonsDown(folder));
-    EXPECT_EQ(nullptr, folder->GetChildPage());
+    ASSERT_NE(nullptr, folder->GetChildPage());
+    EXPECT_EQ("zemBuffersPage", folder->GetChildPage()->GetClassInfo()->GetClassName());
     ASSERT_NE(nullptr, LogNamed("Too big"));
     EXPECT_EQ(100u, LogNamed("Too big")->numberOfRecords);
 }
@@ -137,5 +141,6 @@ TEST_F(zemLoggingTabTest, Factories_RegisteredUnderTheirClassNames)
     zemRegisterLoggingPageFactories();
     EXPECT_EQ(&zemLoggingTab::Create, zemFindPageFactory("zemLoggingTab"));
     EXPECT_EQ(&zemLoggingPage::Create, zemFindPageFactory("zemLoggingPage"));
+    EXPECT_EQ(&zemBuffersPage::Create, zemFindPageFactory("zemBuffersPage"));
 }
 } // namespace

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "pages/logging/zemBuffersPage.h"
+#include "zemLoggingPagesFixture.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+class zemBuffersPageTest : public zemLoggingPagesFixture
+{
+protected:
+    zemBuffersPage* Page() { return Host<zemBuffersPage>(3, "zemBuffersPage", "R/W Buffers"); }
+    std::vector<zemBuffersBlock*> Buffers()
+    {
+        std::vector<zemBuffersBlock*> blocks;
+        for (zemSetupBlock* block : Current().FindBlocks({zemMakeTag("RWBF")}))
+            blocks.push_back(dynamic_cast<zemBuffersBlock*>(block));
+        return blocks;
+    }
+    zemBuffersBlock* AddBuffer(uint16_t number, const wxString& name)
+    {
+        auto* block = dynamic_cast<zemBuffersBlock*>(Current().CreateBlock(zemMakeTag("RWBF")));
+        block->SetBufferNumber(number);
+        block->SetBufferName(name);
+        EXPECT_TRUE(Current().AddBlock(block));
+        return block;
+    }
+    static void Check(wxCheckBox* box, bool on)
+    {
+        box->SetValue(on);
+        wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+        click.SetEventObject(box);
+        click.SetInt(on ? 1 : 0);
+        box->GetEventHandler()->ProcessEvent(click);
+    }
+    static void Choose(wxComboBox* list, int index)
+    {
+        list->SetSelection(index);
+        wxCommandEvent choice(wxEVT_COMBOBOX, list->GetId());
+        choice.SetEventObject(list);
+        choice.SetInt(index);
+        list->GetEventHandler()->ProcessEvent(choice);
+    }
+    static void Press(zemBuffersPage* page, int id)
+    {
+        wxCommandEvent press(wxEVT_BUTTON, id);
+        page->GetEventHandler()->ProcessEvent(press);
+    }
+    static void Click(zemBuffersPage* page, int row, int col)
+    {
+        wxGrid* grid = page->GetGrid();
+        wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, col);
+        grid->GetEventHandler()->ProcessEvent(click);
+    }
+};
+
+TEST_F(zemBuffersPageTest, Enable_AddsAndRemovesTheBlockAtOnce)
+{
+    zemMessageRecorder boxes;
+    zemBuffersPage* page = Page();
+    EXPECT_TRUE(Buffers().empty()) << "showing a number adds no block";
+    EXPECT_FALSE(page->GetEnableBox()->GetValue());
+    EXPECT_EQ("buffer\\1", page->GetNameField()->GetValue());
+    EXPECT_EQ("100", page->GetReadField()->GetValue());
+    EXPECT_EQ("0", page->GetWriteField()->GetValue());
+    EXPECT_EQ("5", page->GetRowsList()->GetValue());
+    EXPECT_EQ("5", page->GetColumnsList()->GetValue());
+    ASSERT_EQ(5, page->GetGrid()->GetNumberRows());
+    EXPECT_EQ("4", page->GetGrid()->GetCellValue(4, zemBuffersPage::COL_SIZE));
+    EXPECT_EQ("UINT32", page->GetGrid()->GetCellValue(4, zemBuffersPage::COL_TYPE));
+    EXPECT_TRUE(page->GetGrid()->IsReadOnly(0, zemBuffersPage::COL_SIZE));
+    EXPECT_EQ("0.000 MB", page->GetSdTotalLabel()->GetLabel());
+
+    Choose(page->GetTypeList(), 1);
+    page->GetNameField()->ChangeValue("Batches");
+    Check(page->GetEnableBox(), true);
+    ASSERT_EQ(1u, Buffers().size());
+    zemBuffersBlock* block = Buffers()[0];
+    EXPECT_EQ("Batches", block->GetBufferName());
+    EXPECT_TRUE(block->IsRamBased());
+    EXPECT_EQ(0, block->GetBufferNumber());
+    // 5 x (5 x 4 + 168) while on the page.
+    EXPECT_EQ(940u, page->GetTotalMemory(true));
+    EXPECT_EQ(wxString::Format("%0.3f MB", 940 / 1048576.0), page->GetRamTotalLabel()->GetLabel());
+
+    ASSERT_TRUE(page->SwitchTo(1));
+    // Stored and counted from the block: 5 x 88 + 5 x 20.
+    EXPECT_EQ(540u, page->GetTotalMemory(true));
+    ASSERT_TRUE(page->SwitchTo(0));
+    EXPECT_TRUE(page->GetEnableBox()->GetValue());
+    Check(page->GetEnableBox(), false);
+    EXPECT_TRUE(Buffers().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(zemBuffersPageTest, Switch_KeptOnAFailingCheckWhichWritesNothing)
+{
+    zemBuffersBlock* block = AddBuffer(0, "Old");
+    zemMessageRecorder boxes;
+    zemBuffersPage* page = Page();
+    page->GetNameField()->ChangeValue("New");
+    page->GetReadField()->ChangeValue("1O0");
+    Choose(page->GetColumnsList(), 1);
+    Choose(page->GetNumberList(), 2);
+    EXPECT_EQ(0, page->GetCurrentNumber());
+    EXPECT_EQ(0, page->GetNumberList()->GetSelection());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Read access is not an integer.", boxes.Boxes()[0].message);
+    EXPECT_EQ("Non-integral read access", boxes.Boxes()[0].caption);
+    // Regression: the name and the column count were written before the check failed.
+    EXPECT_EQ("Old", block->GetBufferName());
+    EXPECT_EQ(5u, block->GetColumns());
+    EXPECT_EQ(5u, block->GetColumnList().size());
+
+    page->GetReadField()->ChangeValue("100");
+    Choose(page->GetNumberList(), 2);
+    EXPECT_EQ(2, page->GetCurrentNumber());
+    EXPECT_EQ("New", block->GetBufferName());
+    EXPECT_EQ(2u, block->GetColumns());
+    EXPECT_EQ(2u, block->GetColumnList().size());
+}
+
+TEST_F(zemBuffersPageTest, OddRawWidthFromAFile_ToldAtOnceAndStoredOnlyOnceFixed)
+{
+    zemBuffersBlock* block = AddBuffer(0, "Raw");
+    std::vector<zemBufferColumn> columns(2);
+    columns[0] = {"a", "", 0, 7};
+    block->SetColumnList(columns);
+    block->SetColumns(2);
+    block->SetRows(300); // beyond what the list offers
+    zemMessageRecorder boxes;
+    zemBuffersPage* page = Page();
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Raw data types must have an even column width\n", boxes.Boxes()[0].message);
+    EXPECT_EQ("Invalid width", boxes.Boxes()[0].caption);
+    EXPECT_EQ("300", page->GetRowsList()->GetValue());
+    EXPECT_EQ(7u, block->GetColumnSize(0));
+
+    wxGrid* grid = page->GetGrid();
+    EXPECT_FALSE(grid->IsReadOnly(0, zemBuffersPage::COL_SIZE));
+    grid->SetGridCursor(0, zemBuffersPage::COL_SIZE);
+    grid->SetCellValue(0, zemBuffersPage::COL_SIZE, "9");
+    wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, 0, zemBuffersPage::COL_SIZE);
+    grid->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ("10", grid->GetCellValue(0, zemBuffersPage::COL_SIZE));
+    EXPECT_TRUE(page->Validate());
+    EXPECT_EQ(10u, block->GetColumnSize(0));
+    EXPECT_EQ(300u, block->GetRows()) << "a row count out of the list's range comes back unchanged";
+}
+
+TEST_F(zemBuffersPageTest, Limits_ExactlyTheMaximumStoresOneByteMoreDoesNot)
+{
+    zemMessageRecorder boxes;
+    zemBuffersPage* page = Page();
+    Check(page->GetEnableBox(), true);
+    // A stored SD buffer filling all but what the page's one needs.
+    zemBuffersBlock* other = AddBuffer(5, "Other");
+    std::vector<zemBufferColumn> bytes(1);
+    bytes[0] = {"b", "", 3, 1}; // UINT8: one byte a row
+    other->SetColumnList(bytes);
+    other->SetColumns(1);
+    const uint64_t shown = page->GetTotalMemory(false) - zemStoredBufferBytes(*other);
+    const uint64_t rest = zemBUFFER_SD_LIMIT - shown - 88;
+    other->SetRows(uint32_t(rest));
+    EXPECT_EQ(zemBUFFER_SD_LIMIT, page->GetTotalMemory(false));
+    EXPECT_TRUE(page->Validate());
+    other->SetRows(uint32_t(rest + 1));
+    EXPECT_FALSE(page->Validate());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Maximum total memory for SD RW Buffers Exceeded.", boxes.Boxes()[0].message);
+}
+
+TEST_F(zemBuffersPageTest, FullSetup_ToldAndNoBlockIsKept)
+{
+    // Fill every free slot of the setup.
+    while (true)
+    {
+        zemSetupBlock* filler = Current().CreateBlock(zemMakeTag("RWBF"));
+        dynamic_cast<zemBuffersBlock*>(filler)->SetBufferNumber(1000);
+        if (!Current().AddBlock(filler))
+        {
+            delete filler;
+            break;
+        }
+    }
+    const size_t before = Buffers().size();
+    zemMessageRecorder boxes;
+    zemBuffersPage* page = Page();
+    Check(page->GetEnableBox(), true);
+    EXPECT_FALSE(page->GetEnableBox()->GetValue());
+    EXPECT_EQ(nullptr, page->GetCurrentBlock());
+    EXPECT_EQ(before, Buffers().size());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Setup full", boxes.Boxes()[0].caption);
+}
+
+TEST_F(zemBuffersPageTest, TimeIndex_OffWithOnlyTheTwoColumnsRefused)
+{
+    zemMessageRecorder boxes;
+    zemBuffersPage* page = Page();
+    Choose(page->GetColumnsList(), 0);
+    ASSERT_EQ(1u, page->GetColumnList().GetCount());
+    Check(page->GetTimeIndexBox(), true);
+    EXPECT_EQ("Time", page->GetGrid()->GetCellValue(0, zemBuffersPage::COL_NAME));
+    EXPECT_EQ("3", page->GetColumnsList()->GetValue());
+    Choose(page->GetColumnsList(), 0); // "1" with the box on
+    EXPECT_EQ("2", page->GetColumnsList()->GetValue());
+    ASSERT_EQ(2u, page->GetColumnList().GetCount());
+    Check(page->GetTimeIndexBox(), false);
+    EXPECT_TRUE(page->GetTimeIndexBox()->GetValue());
+    EXPECT_EQ(2, page->GetGrid()->GetNumberRows());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Cannot Delete all columns, RW Buffer must contain at least 1 Column.", boxes.Boxes()[0].message);
+}
+
+TEST_F(zemBuffersPageTest, TypeMenu_OnTheSecondClickOfASelectedTypeCellForEverySelectedRow)
+{
+    zemBuffersPage* page = Page();
+    int shown = 0;
+    wxString checked;
+    page->SetMenuPresenter([&](wxMenu& menu, const wxPoint&) {
+        ++shown;
+        ASSERT_EQ(9u, menu.GetMenuItemCount());
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (item->IsChecked())
+                checked = item->GetItemLabelText();
+        EXPECT_EQ(zemBuffersPage::ID_TYPE_MENU_FIRST, menu.FindItemByPosition(0)->GetId());
+        wxCommandEvent choice(wxEVT_MENU, zemBuffersPage::ID_TYPE_MENU_FIRST + 1); // "Double"
+        page->GetEventHandler()->ProcessEvent(choice);
+    });
+    Click(page, 1, zemBuffersPage::COL_TYPE);
+    EXPECT_EQ(0, shown) << "the first click selects the row";
+    EXPECT_TRUE(page->GetColumnList().IsSelected(1));
+    EXPECT_EQ(1, page->GetGrid()->GetGridCursorRow());
+    EXPECT_EQ(zemBuffersPage::COL_TYPE, page->GetGrid()->GetGridCursorCol());
+    page->SelectRow(3, true, true, false); // Ctrl
+    Click(page, 1, zemBuffersPage::COL_TYPE);
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ("UINT32", checked);
+    for (int row = 0; row < 5; ++row)
+    {
+        const bool chosen = row == 1 || row == 3;
+        EXPECT_EQ(wxString(chosen ? "Double" : "UINT32"), page->GetGrid()->GetCellValue(row, zemBuffersPage::COL_TYPE))
+            << row;
+        EXPECT_EQ(wxString(chosen ? "8" : "4"), page->GetGrid()->GetCellValue(row, zemBuffersPage::COL_SIZE)) << row;
+    }
+}
+
+TEST_F(zemBuffersPageTest, Renderer_SelectedRowsTintedTowardsTheHighlight)
+{
+    zemBuffersPage* page = Page();
+    page->SelectRow(1, true, false, false);
+    page->GetGrid()->SetGridCursor(1, 0);
+    const wxColour h = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    auto blend = [&](int c, unsigned char hc, double t) { return int((unsigned char)(c * (1 - t) + hc * t)); };
+    zemRWCOLListCellRenderer renderer(page);
+    const struct
+    {
+        int row, col;
+        int grey;
+        double t;
+    } cases[] = {{0, 0, 245, 0}, {1, 0, 230, 0.4}, {1, 1, 230, 0.25}, {2, 1, 245, 0}};
+    for (const auto& c : cases)
+    {
+        wxBitmap bitmap(40, 20);
+        wxMemoryDC dc(bitmap);
+        wxGridCellAttr* attr = page->GetGrid()->GetOrCreateCellAttr(c.row, c.col);
+        renderer.Draw(*page->GetGrid(), *attr, dc, wxRect(0, 0, 40, 20), c.row, c.col, false);
+        attr->DecRef();
+        wxColour pixel;
+        dc.GetPixel(35, 10, &pixel);
+        dc.SelectObject(wxNullBitmap);
+        EXPECT_EQ(blend(c.grey, h.Red(), c.t), pixel.Red()) << c.row << "," << c.col;
+        EXPECT_EQ(blend(c.grey, h.Blue(), c.t), pixel.Blue()) << c.row << "," << c.col;
+    }
+}
+
+TEST_F(zemBuffersPageTest, Print_EveryBufferWithItsStoredNumber)
+{
+    AddBuffer(0, "First");
+    zemBuffersBlock* third = AddBuffer(2, "Third");
+    third->SetAutoTimeIndexCols(true);
+    zemBuffersPage* page = Page();
+    const auto rows = PrintedRows(page);
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ((std::vector<wxString>{"Number of active R/W Buffers:", "2", " "}), rows[0]);
+    std::vector<std::vector<wxString>> names;
+    for (const auto& row : rows)
+        if (!row.empty() && row[0].StartsWith("Buffer ["))
+            names.push_back(row);
+    ASSERT_EQ(2u, names.size());
+    EXPECT_EQ((std::vector<wxString>{"Buffer [0] Name:", "First", " "}), names[0]);
+    EXPECT_EQ((std::vector<wxString>{"Buffer [2] Name:", "Third", " "}), names[1]);
+    const auto column = std::find_if(rows.begin(), rows.end(), [](const std::vector<wxString>& row) {
+        return row.size() >= 2 && row[row.size() - 2] == "UINT32" && row.back() == "4 bytes";
+    });
+    EXPECT_NE(rows.end(), column);
+    const auto flags = std::find(rows.begin(), rows.end(),
+                                 std::vector<wxString>{"5 Rows", "5 Columns", "Time/Date & Index Columns Enabled"});
+    EXPECT_NE(rows.end(), flags);
+}
+} // namespace
