@@ -75,6 +75,13 @@ public:
     // Index of the newest entry in effect, -1 when none.
     int GetUndoPosition() const { return m_undoPosition; }
 
+    // Set while the sheet shows test-mode values; program builds need it.
+    bool IsEmulationMode() const { return m_emulationMode; }
+    void SetEmulationMode(bool on) { m_emulationMode = on; }
+    // The sheet's "Check for Invalid Values in formulas" setting.
+    bool GetCheckInvalidValues() const { return m_checkInvalidValues; }
+    void SetCheckInvalidValues(bool check) { m_checkInvalidValues = check; }
+
     // Bytes held for records and table rows, for the benchmarks.
     size_t GetStorageBytes() const;
 
@@ -94,4 +101,6 @@ private:
     std::vector<zemCustomCalcRWBufBlock> m_rwBufBlocks;
     std::vector<zemCustomCalcUndoEntry> m_undo;
     int m_undoPosition = -1;
+    bool m_emulationMode = false;
+    bool m_checkInvalidValues = true;
 };
