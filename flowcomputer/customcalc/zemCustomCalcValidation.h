@@ -7,6 +7,7 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 
+class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
 class zemFlowComputer;
 class zemIdType;
@@ -144,7 +145,35 @@ public:
     bool CheckSelfReference(const zemCustomCalcCell* cell, wxString& message) const;
     bool IsStatementFunction(const wxString& token) const;
 
+    // Statement generation: the Lua statement of one compiled cell of the
+    // sheet (empty for Log Data and RW-buffer cells). The formula must have
+    // passed validation and the reference checks.
+    wxString GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet);
+    // Per-function generators: called with the position behind the name.
+    wxString GenerateIdValue(const wxString& formula, int& position);
+    wxString GenerateAlarmState(const wxString& formula, int& position);
+    wxString GenerateColumnIndex(const wxString& formula, int& position);
+    wxString GenerateLookupCall(const wxString& formula, int& position);
+    wxString GenerateInterpolationCall(const wxString& formula, int& position);
+    wxString GenerateSetAlarmCall(const wxString& formula, int& position);
+    wxString GenerateRWBufferCellCall(const wxString& formula, int& position);
+    wxString GenerateCellColourCall(const wxString& formula, int& position, const wxString& name);
+    wxString GenerateDebugCellCall(const wxString& formula, int& position);
+    // A Lua string literal whose run-time value is the text.
+    static wxString LuaStringLiteral(const wxString& text);
+
 private:
+    class CodeGen;
+    friend class CodeGen;
+    // The cc_tab name of the cell at a position ("cc_tab[n]").
+    wxString CellTarget(int row, int column) const;
+    // One token of a copied argument: cells in their table form, calls
+    // with their library prefix.
+    wxString CopyArgumentToken(const wxString& formula, int& position, const wxString& token);
+    uint32_t ReadMask(const wxString& formula, int& position, uint16_t idNumber, uint16_t element, bool& unterminated);
+    void ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element);
+    wxString ColumnNumberText(const wxString& label) const;
+
     // Reads the text of a quoted argument whose opening quote was just read.
     bool ReadQuotedText(const wxString& formula, int& position, wxString& text, wxString& message);
     bool IsCurrentSheetName(const wxString& name) const;
@@ -159,4 +188,5 @@ private:
     zemIdType* m_currentAlarmId = nullptr;
     bool m_checkInvalidValues = true;
     int m_nesting = 0;
+    const zemCustomCalcSheet* m_genSheet = nullptr;
 };
