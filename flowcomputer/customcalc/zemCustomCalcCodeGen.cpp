@@ -10,6 +10,12 @@
 #include "ids/zemFCIdManager.h"
 #include "unit/zemFlowComputer.h"
 
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 namespace
 {
 constexpr uint32_t GEN_ALLOWED = 0x29DF7F;
@@ -360,7 +366,7 @@ public:
         bool operatorMark = false;
     };
 
-    CodeGen(zemCustomCalcValidation& v, const zemCustomCalcCell& cell) : v(v), cell(cell)
+    CodeGen(zemCustomCalcValidation& v, const zemCustomCalcCell& cell, bool check) : v(v), cell(cell), check(check)
     {
         self = wxString::Format("cc_tab[%u]", unsigned(cell.compiledIndex + 1));
         tops.emplace_back(new Frame());
@@ -368,6 +374,9 @@ public:
     }
 
     wxString Run();
+    // The cell every branch assigns, empty for an output statement.
+    wxString GetTarget() const { return tops.back()->target; }
+    const std::vector<wxString>& GetCellNames() const { return cellNames; }
 
 private:
     enum Rule
@@ -496,7 +505,7 @@ private:
     wxString formula;
     int position = 0;
     wxString self;
-    bool check = true;
+    bool check;
     uint32_t allowed = GEN_ALLOWED;
     wxString pending;
     std::vector<wxString> recent;
@@ -510,6 +519,7 @@ private:
     size_t clauseIndex = 0;
     int openedInClause = 0;
     std::vector<int> groups;
+    std::vector<wxString> cellNames; // every single cell written
 };
 
 void zemCustomCalcValidation::CodeGen::Cells(const wxString& token, bool single)
@@ -524,6 +534,7 @@ void zemCustomCalcValidation::CodeGen::Cells(const wxString& token, bool single)
                 pending += name + (row == r.lastRow && column == r.lastColumn ? " " : ", ");
                 if (single)
                     recent.push_back(name);
+                cellNames.push_back(name);
             }
 }
 
@@ -779,7 +790,6 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
 wxString zemCustomCalcValidation::CodeGen::Run()
 {
     formula = cell.text;
-    check = v.m_checkInvalidValues;
     position = 0;
     do
     {
@@ -998,14 +1008,65 @@ wxString zemCustomCalcValidation::CodeGen::Assemble()
     return out;
 }
 
+bool zemCustomCalcValidation::StatementLoads(const wxString& statement)
+{
+    if (!m_lua)
+        m_lua = luaL_newstate();
+    if (!m_lua)
+        return true;
+    const std::string chunk = "local cc_tab, cc_idval, cc_alarmval\n" + std::string(statement.utf8_str());
+    const bool loads = luaL_loadbuffer(m_lua, chunk.data(), chunk.size(), "statement") == 0;
+    lua_settop(m_lua, 0);
+    return loads;
+}
+
 wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet)
 {
     if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA || cell.kind == zemCustomCalcCell::KIND_RW_BUFFER)
         return wxString();
     m_checkInvalidValues = sheet.GetCheckInvalidValues();
     m_genSheet = &sheet;
-    CodeGen generator(*this, cell);
-    const wxString text = generator.Run();
+    // The emulated lists must count each statement once, whichever form it takes.
+    const size_t ids = m_testMode ? m_testMode->EmulatedIds().size() : 0;
+    const size_t alarms = m_testMode ? m_testMode->EmulatedAlarms().size() : 0;
+    std::vector<int32_t> idCounts;
+    std::vector<uint32_t> alarmCounts;
+    if (m_testMode)
+    {
+        for (const zemCustomCalcEmuId& id : m_testMode->EmulatedIds())
+            idCounts.push_back(id.referenceCount);
+        for (const zemCustomCalcEmuAlarm& alarm : m_testMode->EmulatedAlarms())
+            alarmCounts.push_back(alarm.referenceCount);
+    }
+    CodeGen guarded(*this, cell, m_checkInvalidValues);
+    wxString text = guarded.Run();
+    if (m_checkInvalidValues && !StatementLoads(text))
+    {
+        // Some shapes (an operator behind a call inside an argument list)
+        // do not fit the guarded frames: the plain statement under one
+        // guard over every cell it reads computes the same, and loads.
+        if (m_testMode)
+        {
+            m_testMode->EmulatedIds().resize(ids);
+            m_testMode->EmulatedAlarms().resize(alarms);
+            for (size_t i = 0; i < ids; ++i)
+                m_testMode->EmulatedIds()[i].referenceCount = idCounts[i];
+            for (size_t i = 0; i < alarms; ++i)
+                m_testMode->EmulatedAlarms()[i].referenceCount = alarmCounts[i];
+        }
+        CodeGen plain(*this, cell, false);
+        const wxString statement = plain.Run();
+        const wxString target = plain.GetTarget();
+        if (target.empty() || plain.GetCellNames().empty())
+            text = statement + "\n";
+        else
+        {
+            text = "if CCALC.HasInvalidVal(";
+            for (size_t i = 0; i < plain.GetCellNames().size(); ++i)
+                text += (i ? "," : "") + plain.GetCellNames()[i];
+            text += ") then\n\t" + target + " = 1e38\nelse\n\t" + statement + "end\n\n";
+        }
+    }
     m_genSheet = nullptr;
     return text;
 }

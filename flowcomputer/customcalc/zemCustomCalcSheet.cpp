@@ -1,6 +1,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 
 #include <algorithm>
+#include <functional>
 
 zemCustomCalcSheet::zemCustomCalcSheet() : m_columnWidths(COLUMNS, 0), m_rowHeights(ROWS, 0) {}
 
@@ -47,6 +48,18 @@ bool zemCustomCalcSheet::PutCell(const zemCustomCalcCell& cell)
         return false;
     *record = cell;
     return true;
+}
+
+size_t zemCustomCalcSheet::GetUsedIndex(const zemCustomCalcCell* cell) const
+{
+    for (size_t chunk = 0; chunk < m_chunks.size(); ++chunk)
+    {
+        const zemCustomCalcCell* first = m_chunks[chunk].get();
+        const size_t count = std::min(CHUNK, m_used - chunk * CHUNK);
+        if (std::less_equal<const zemCustomCalcCell*>()(first, cell) && std::less<const zemCustomCalcCell*>()(cell, first + count))
+            return chunk * CHUNK + size_t(cell - first);
+    }
+    return m_used;
 }
 
 void zemCustomCalcSheet::NoteUsedExtent(int row, int column)

@@ -48,6 +48,8 @@ public:
     // Every record, in the order they were made.
     size_t GetUsedCount() const { return m_used; }
     zemCustomCalcCell& GetUsedCell(size_t index) const { return m_chunks[index / CHUNK][index % CHUNK]; }
+    // The record's place in the used-cell list; GetUsedCount() when it is none of this sheet's.
+    size_t GetUsedIndex(const zemCustomCalcCell* cell) const;
 
     // Highest row and column that received a record; -1 when none.
     int GetUsedRows() const { return m_usedRows; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "common/zemCommon.h"
@@ -352,16 +353,114 @@ bool zemCustomCalcTestMode::CheckCellReferences(const std::vector<zemCustomCalcC
     }
     if (failed)
         return false;
+    // A cell lies on a circle exactly when its strongly connected component
+    // of the reference graph has more than one cell (a cell cannot name
+    // itself after validation): one pass over the graph gives what a search
+    // from every cell gives, without the quadratic cost on long chains.
     // Input formulas are searched too: two GETIDVAL cells reading each other
-    // used to get no statement and no message.
+    // used to pass without a message.
+    const std::vector<bool> onCircle = CellsOnCircles();
     bool circular = false;
     for (zemCustomCalcCell* cell : cells)
     {
-        if (cell->kind == zemCustomCalcCell::KIND_FORMULA || cell->kind == zemCustomCalcCell::KIND_INPUT_FORMULA)
-            circular = CheckCircular(cell) || circular;
+        if ((cell->kind == zemCustomCalcCell::KIND_FORMULA || cell->kind == zemCustomCalcCell::KIND_INPUT_FORMULA) &&
+            IsOnCircle(onCircle, cell))
+        {
+            AddCellError(cell->column, cell->row, zemTranslate("Error: Contains Circular Dependency"));
+            cell->status &= uint8_t(~zemCustomCalcCell::STATUS_NOT_CIRCULAR);
+            cell->status |= zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
+            circular = true;
+        }
         Step(1);
     }
     return !circular;
+}
+
+bool zemCustomCalcTestMode::IsOnCircle(const std::vector<bool>& onCircle, const zemCustomCalcCell* cell) const
+{
+    const size_t index = m_sheet ? m_sheet->GetUsedIndex(cell) : 0;
+    return index < onCircle.size() && onCircle[index];
+}
+
+std::vector<bool> zemCustomCalcTestMode::CellsOnCircles() const
+{
+    const size_t n = m_sheet ? m_sheet->GetUsedCount() : 0;
+    std::vector<bool> onCircle(n, false);
+    if (!n)
+        return onCircle;
+    std::unordered_map<const zemCustomCalcCell*, uint32_t> number;
+    number.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        number.emplace(&m_sheet->GetUsedCell(i), uint32_t(i));
+    // Edges: every position a cell's references cover that holds a cell.
+    std::vector<std::vector<uint32_t>> edges(n);
+    for (size_t i = 0; i < n; ++i)
+        for (const zemCustomCalcRange& r : m_sheet->GetUsedCell(i).references)
+            for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+                for (int row = r.firstRow; row <= r.lastRow; ++row)
+                    if (const zemCustomCalcCell* target = m_sheet->GetCell(row, column))
+                    {
+                        const uint32_t t = number[target];
+                        if (t == i)
+                            onCircle[i] = true;
+                        else
+                            edges[i].push_back(t);
+                    }
+    // Tarjan's components with an explicit stack.
+    constexpr uint32_t UNSEEN = UINT32_MAX;
+    std::vector<uint32_t> index(n, UNSEEN), low(n, 0);
+    std::vector<bool> onStack(n, false);
+    std::vector<uint32_t> stack;
+    std::vector<std::pair<uint32_t, size_t>> calls;
+    uint32_t counter = 0;
+    for (uint32_t root = 0; root < n; ++root)
+    {
+        if (index[root] != UNSEEN)
+            continue;
+        calls.emplace_back(root, 0);
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = true;
+        while (!calls.empty())
+        {
+            auto& [v, next] = calls.back();
+            if (next < edges[v].size())
+            {
+                const uint32_t w = edges[v][next++];
+                if (index[w] == UNSEEN)
+                {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    onStack[w] = true;
+                    calls.emplace_back(w, 0);
+                }
+                else if (onStack[w])
+                    low[v] = std::min(low[v], index[w]);
+                continue;
+            }
+            if (low[v] == index[v])
+            {
+                // Pop the component; more than one cell means a circle.
+                size_t first = stack.size();
+                do
+                    --first;
+                while (stack[first] != v);
+                const bool circle = stack.size() - first > 1;
+                for (size_t k = first; k < stack.size(); ++k)
+                {
+                    onStack[stack[k]] = false;
+                    if (circle)
+                        onCircle[stack[k]] = true;
+                }
+                stack.resize(first);
+            }
+            const uint32_t finished = v;
+            calls.pop_back();
+            if (!calls.empty())
+                low[calls.back().first] = std::min(low[calls.back().first], low[finished]);
+        }
+    }
+    return onCircle;
 }
 
 void zemCustomCalcTestMode::AddCellError(int column, int row, const wxString& message)

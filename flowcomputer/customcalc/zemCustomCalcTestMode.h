@@ -60,6 +60,14 @@ public:
     void CompileBlockCells(std::vector<zemCustomCalcCell>& cells, const std::vector<zemCustomCalcLogBlock>& logBlocks,
                            const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks);
     bool BuildDependencyList(const zemCustomCalcCell& compiled, std::vector<uint32_t>& list) const;
+    // Replaces every entry's text by its statement; empties the alarm list
+    // first, so alarm indexes are handed out afresh. Returns the count.
+    int RegenerateCellCode();
+    // Assembles the sheet's program from the compiled cells (nothing unless
+    // the sheet is in emulation mode): do_init, do_main_processing and
+    // do_outputs in dependency order, and _lua_entry. Running the program
+    // in test mode belongs to the runner.
+    void BuildScript(wxString* programText);
     bool IsCodeStale() const { return m_codeStale; }
     void SetCodeStale(bool stale) { m_codeStale = stale; }
     const std::vector<zemCustomCalcCell>& GetCompiledCells() const { return m_compiled; }
@@ -104,6 +112,9 @@ private:
     bool IsCompilable(const zemCustomCalcCell& cell, const std::vector<zemCustomCalcLogBlock>& logBlocks,
                       const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const;
     void Step(int count);
+    // Per record of the used-cell list: whether it lies on a circle of references.
+    std::vector<bool> CellsOnCircles() const;
+    bool IsOnCircle(const std::vector<bool>& onCircle, const zemCustomCalcCell* cell) const;
     void RefreshErrors();
 
     CMinStdRand m_generator;

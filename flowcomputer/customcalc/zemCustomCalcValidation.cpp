@@ -16,6 +16,12 @@
 #include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
 
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 namespace
 {
 bool IsWhite(wxUniChar c)
@@ -246,7 +252,11 @@ zemCustomCalcValidation::zemCustomCalcValidation(zemCustomCalcTestMode* testMode
             m_statementStart.push_back(&table[i]);
 }
 
-zemCustomCalcValidation::~zemCustomCalcValidation() = default;
+zemCustomCalcValidation::~zemCustomCalcValidation()
+{
+    if (m_lua)
+        lua_close(m_lua);
+}
 
 void zemCustomCalcValidation::SkipWhiteSpace(const wxString& formula, int& position)
 {

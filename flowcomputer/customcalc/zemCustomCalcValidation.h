@@ -76,6 +76,8 @@ public:
 
     explicit zemCustomCalcValidation(zemCustomCalcTestMode* testMode);
     virtual ~zemCustomCalcValidation();
+    zemCustomCalcValidation(const zemCustomCalcValidation&) = delete;
+    zemCustomCalcValidation& operator=(const zemCustomCalcValidation&) = delete;
 
     // Not owned; the sheet list and the current sheet index may stay null
     // (the script compile thread sets only the unit).
@@ -161,6 +163,8 @@ public:
     wxString GenerateDebugCellCall(const wxString& formula, int& position);
     // A Lua string literal whose run-time value is the text.
     static wxString LuaStringLiteral(const wxString& text);
+    // Whether a statement loads as a chunk inside the program frame.
+    bool StatementLoads(const wxString& statement);
 
 private:
     class CodeGen;
@@ -189,4 +193,6 @@ private:
     bool m_checkInvalidValues = true;
     int m_nesting = 0;
     const zemCustomCalcSheet* m_genSheet = nullptr;
+    // Checks generated statements for loading; made when first needed.
+    struct lua_State* m_lua = nullptr;
 };

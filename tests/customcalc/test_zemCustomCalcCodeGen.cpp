@@ -235,6 +235,10 @@ TEST_F(CodeGen, Mends_ValidatedFormulasGiveProgramsThatRun)
         {"SETALARM( @ALARM, \"Hi flow\", ABS(A1-B1) )",
          "CCALC.SETALARM(100,0,cc_alarmval[1],0x4,CCALC.ABS(cc_tab[1] -cc_tab[4] )) \n"},
         {"SETRWBUFCELL( 1, 0, 0, GETIDVAL(@ID) )", "CCALC.SETRWBUFCELL(1,0,0,cc_idval[1] ) \n"},
+        // With the check on, an operator behind a call inside an argument list
+        // used to split the call's brackets over two statements.
+        {"=MOD(ABS(A1)-B1, 2)", "cc_tab[8] = CCALC.MOD(CCALC.ABS(cc_tab[1] )-cc_tab[4] , 2) \n"},
+        {"=SUM(ABS(A1) + 1; B1)", "cc_tab[8] = CCALC.SUM(CCALC.ABS(cc_tab[1] )+1, cc_tab[4] ) \n"},
     };
     for (const auto& c : cases)
     {
@@ -248,6 +252,11 @@ TEST_F(CodeGen, Mends_ValidatedFormulasGiveProgramsThatRun)
         const wxString checked = Generate(Typed(c.typed), true, guarded);
         EXPECT_EQ(RunStatement(checked), "") << c.typed << "\n" << checked;
     }
+    // The guarded form of such a statement tests every cell it reads.
+    zemCustomCalcTestMode testMode(&sheet);
+    EXPECT_EQ(Generate("=MOD(ABS(A1)-B1, 2)", true, testMode).ToStdString(),
+              "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
+              "CCALC.MOD(CCALC.ABS(cc_tab[1] )-cc_tab[4] , 2) \nend\n\n");
 }
 
 TEST_F(CodeGen, Mends_QuotedTextsAreLuaLiterals)
