@@ -225,16 +225,17 @@ wxString zemCustomCalcValidation::GenerateColumnIndex(const wxString& formula, i
     return ColumnNumberText(label);
 }
 
-wxString zemCustomCalcValidation::GenerateLookupCall(const wxString& formula, int& position)
+bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& position, wxString& out,
+                                                zemCustomCalcRange& range)
 {
     GetNextToken(formula, position, false, true); // "("
-    wxString out = "CCALC.LOOKUP(";
+    // The value up to its comma (outside brackets), then the range.
     int depth = 0;
     for (;;)
     {
         const wxString token = GetNextToken(formula, position, false, true);
         if (token.empty())
-            return out;
+            return false;
         out += CopyArgumentToken(formula, position, token);
         if (token == "(")
             ++depth;
@@ -243,38 +244,30 @@ wxString zemCustomCalcValidation::GenerateLookupCall(const wxString& formula, in
         else if (token == "," && depth <= 0)
             break;
     }
-    const wxString range = GetNextToken(formula, position, false, true);
+    const wxString text = GetNextToken(formula, position, false, true);
     m_references.clear();
-    zemCustomCalcRange r{-1, -1, -1, -1};
-    if (ParseCellReference(range) == CELL_RANGE || !m_references.empty())
-        r = m_references[0];
+    range = {-1, -1, -1, -1};
+    if (ParseCellReference(text) == CELL_RANGE)
+        range = m_references[0];
+    return true;
+}
+
+wxString zemCustomCalcValidation::GenerateLookupCall(const wxString& formula, int& position)
+{
+    wxString out = "CCALC.LOOKUP(";
+    zemCustomCalcRange r;
+    if (!CopyValueAndRange(formula, position, out, r))
+        return out;
     GetNextToken(formula, position, false, true); // ")"
     return out + wxString::Format("%d,%d,%d,%d)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1);
 }
 
 wxString zemCustomCalcValidation::GenerateInterpolationCall(const wxString& formula, int& position)
 {
-    GetNextToken(formula, position, false, true); // "("
     wxString out = "CCALC.INTPOL(";
-    int depth = 0;
-    for (;;)
-    {
-        const wxString token = GetNextToken(formula, position, false, true);
-        if (token.empty())
-            return out;
-        out += CopyArgumentToken(formula, position, token);
-        if (token == "(")
-            ++depth;
-        else if (token == ")")
-            --depth;
-        else if (token == "," && depth <= 0)
-            break;
-    }
-    const wxString range = GetNextToken(formula, position, false, true);
-    m_references.clear();
-    zemCustomCalcRange r{-1, -1, -1, -1};
-    if (ParseCellReference(range) == CELL_RANGE || !m_references.empty())
-        r = m_references[0];
+    zemCustomCalcRange r;
+    if (!CopyValueAndRange(formula, position, out, r))
+        return out;
     GetNextToken(formula, position, false, true); // ","
     const wxString label = GetNextToken(formula, position, false, true);
     GetNextToken(formula, position, false, true); // ")"
@@ -470,6 +463,16 @@ private:
 
     wxString Next(bool terms)
     {
+        // In a condition, terms only where a comparison operator stands, as
+        // validation read them: elsewhere tokens, so numbers such as 8.1e-3
+        // and the arguments of calls come out whole and split as checked.
+        if (terms)
+        {
+            int at = position;
+            zemCustomCalcValidation::SkipWhiteSpace(formula, at);
+            const wxUniChar c = at >= 0 ? formula[size_t(at)] : wxUniChar(' ');
+            terms = c == '<' || c == '>' || c == '=' || c == '!';
+        }
         wxString token = terms ? v.GetNextTerm(formula, position, false) : v.GetNextToken(formula, position, false, true);
         // "-B1" and "-SUM" stand where validation read the minus as an
         // operator; the name is read again as a token of its own.

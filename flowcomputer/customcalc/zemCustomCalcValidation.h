@@ -177,6 +177,9 @@ private:
     uint32_t ReadMask(const wxString& formula, int& position, uint16_t idNumber, uint16_t element, bool& unterminated);
     void ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element);
     wxString ColumnNumberText(const wxString& label) const;
+    // LOOKUP and INTPOL: the value argument into out and the range; false
+    // when the text ends first. A range that does not parse gives -1s.
+    bool CopyValueAndRange(const wxString& formula, int& position, wxString& out, zemCustomCalcRange& range);
 
     // Reads the text of a quoted argument whose opening quote was just read.
     bool ReadQuotedText(const wxString& formula, int& position, wxString& text, wxString& message);
