@@ -244,11 +244,20 @@ bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& po
         else if (token == "," && depth <= 0)
             break;
     }
-    const wxString text = GetNextToken(formula, position, false, true);
+    // The check accepts the range in brackets, "(A1:A9)": they are not copied.
+    wxString text = GetNextToken(formula, position, false, true);
+    int brackets = 0;
+    while (text == "(")
+    {
+        ++brackets;
+        text = GetNextToken(formula, position, false, true);
+    }
     m_references.clear();
     range = {-1, -1, -1, -1};
     if (ParseCellReference(text) == CELL_RANGE)
         range = m_references[0];
+    for (; brackets > 0 && !text.empty(); --brackets)
+        text = GetNextToken(formula, position, false, true); // ")"
     return true;
 }
 

@@ -603,3 +603,234 @@ void zemCustomCalcTestMode::UpdateAlarmStates()
         alarm.state = (alarm.alarmWord & alarm.mask) != 0;
     }
 }
+
+void zemCustomCalcTestMode::UpdateCell(zemCustomCalcCell* cell, bool propagate)
+{
+    m_visited.clear();
+    m_visitSet.clear();
+    CompileCell(cell, propagate);
+}
+
+bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
+{
+    if (!cell || !m_sheet)
+        return false;
+    cell->status &= uint8_t(~zemCustomCalcCell::STATUS_COMPILED);
+    m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
+                                  [cell](const CellError& e) { return e.row == cell->row && e.column == cell->column; }),
+                   m_errors.end());
+    const bool emulation = m_sheet->IsEmulationMode();
+    if (cell->status == 0 || (cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR) ||
+        !(cell->status & zemCustomCalcCell::STATUS_VALIDATED))
+    {
+        wxString message;
+        if (m_validation && !m_validation->ValidateCell(cell, message))
+        {
+            AddCellError(cell->column, cell->row, message);
+            RefreshErrors();
+            if (propagate && emulation)
+                RemoveCompiledCell(cell);
+            return false;
+        }
+    }
+    if (emulation)
+    {
+        if (cell->kind == zemCustomCalcCell::KIND_TEXT)
+        {
+            RemoveCompiledCell(cell);
+            return true;
+        }
+        if ((cell->kind == zemCustomCalcCell::KIND_LOG_DATA || cell->kind == zemCustomCalcCell::KIND_RW_BUFFER) &&
+            !cell->inCompiledList)
+        {
+            cell->compiledIndex = uint32_t(m_compiled.size());
+            cell->inCompiledList = true;
+            m_compiled.push_back(*cell);
+            m_compiled.back().text.clear();
+            m_dependencies.emplace_back();
+        }
+    }
+    const bool formula = cell->kind >= zemCustomCalcCell::KIND_INPUT_FORMULA && cell->kind <= zemCustomCalcCell::KIND_FORMULA;
+    if (!(cell->status & zemCustomCalcCell::STATUS_NOT_CIRCULAR) || (cell->status & zemCustomCalcCell::STATUS_CIRCULAR_ERROR))
+    {
+        // Input formulas too (see CheckCellReferences).
+        if ((cell->kind == zemCustomCalcCell::KIND_FORMULA || cell->kind == zemCustomCalcCell::KIND_INPUT_FORMULA) &&
+            CheckCircular(cell))
+        {
+            RefreshErrors();
+            if (propagate && emulation)
+                RemoveCompiledCell(cell);
+            return false;
+        }
+        cell->status &= uint8_t(~zemCustomCalcCell::STATUS_CIRCULAR_ERROR);
+        cell->status |= zemCustomCalcCell::STATUS_NOT_CIRCULAR;
+    }
+    if (!(cell->status & zemCustomCalcCell::STATUS_REFERENCES_VERIFIED) ||
+        (cell->status & zemCustomCalcCell::STATUS_REFERENCE_ERROR))
+    {
+        wxString message;
+        if (formula && !CheckReferences(cell, message))
+        {
+            AddCellError(cell->column, cell->row, message);
+            RefreshErrors();
+            if (propagate && emulation)
+                RemoveCompiledCell(cell);
+            return false;
+        }
+        cell->status &= uint8_t(~zemCustomCalcCell::STATUS_REFERENCE_ERROR);
+        cell->status |= zemCustomCalcCell::STATUS_REFERENCES_VERIFIED;
+    }
+    if (!emulation)
+        return true;
+
+    if (cell->inCompiledList && cell->compiledIndex < m_compiled.size())
+    {
+        m_compiled[cell->compiledIndex].Assign(*cell);
+        BuildDependencyList(m_compiled[cell->compiledIndex], m_dependencies[cell->compiledIndex]);
+    }
+    else
+    {
+        cell->compiledIndex = uint32_t(m_compiled.size());
+        cell->inCompiledList = true;
+        m_compiled.push_back(*cell);
+        m_dependencies.emplace_back();
+        BuildDependencyList(m_compiled.back(), m_dependencies.back());
+    }
+    if (propagate)
+        RecompileDependents(cell, false);
+    zemCustomCalcCell& entry = m_compiled[cell->compiledIndex];
+    entry.text = m_validation ? m_validation->GenerateCellCode(entry, *m_sheet) : wxString();
+    cell->status |= zemCustomCalcCell::STATUS_COMPILED;
+    return true;
+}
+
+void zemCustomCalcTestMode::RemoveCompiledCell(zemCustomCalcCell* cell)
+{
+    if (!cell || !m_sheet)
+        return;
+    if (cell->text.empty())
+        m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
+                                      [cell](const CellError& e) {
+                                          return e.row == cell->row && e.column == cell->column;
+                                      }),
+                       m_errors.end());
+    if (!cell->inCompiledList)
+    {
+        RecompileDependents(cell, true);
+        return;
+    }
+    if (cell->compiledIndex < m_compiled.size())
+    {
+        m_compiled.erase(m_compiled.begin() + cell->compiledIndex);
+        m_dependencies.erase(m_dependencies.begin() + cell->compiledIndex);
+        // Renumber the entries and their cells, then every dependency list.
+        for (size_t n = 0; n < m_compiled.size(); ++n)
+        {
+            m_compiled[n].compiledIndex = uint32_t(n);
+            if (zemCustomCalcCell* c = m_sheet->GetCell(m_compiled[n].row, m_compiled[n].column))
+                c->compiledIndex = uint32_t(n);
+        }
+        cell->inCompiledList = false; // before the lists are rebuilt: it reads as not compiled
+        for (size_t n = 0; n < m_compiled.size(); ++n)
+            BuildDependencyList(m_compiled[n], m_dependencies[n]);
+    }
+    cell->compiledIndex = 0;
+    cell->inCompiledList = false;
+    RecompileDependents(cell, true);
+    m_codeStale = true;
+}
+
+void zemCustomCalcTestMode::BuildDependentIndex()
+{
+    m_readers.clear();
+    m_rangeReaders.clear();
+    for (size_t i = 0; m_sheet && i < m_sheet->GetUsedCount(); ++i)
+    {
+        zemCustomCalcCell& c = m_sheet->GetUsedCell(i);
+        if (c.kind == zemCustomCalcCell::KIND_TEXT || c.kind == zemCustomCalcCell::KIND_LOG_DATA ||
+            c.kind == zemCustomCalcCell::KIND_RW_BUFFER)
+            continue;
+        bool ranged = false;
+        for (const zemCustomCalcRange& r : c.references)
+        {
+            if (r.firstRow == r.lastRow && r.firstColumn == r.lastColumn)
+                m_readers[PositionKey(r.firstRow, r.firstColumn)].push_back(&c);
+            else
+                ranged = true;
+        }
+        if (ranged)
+            m_rangeReaders.push_back(&c);
+    }
+    m_indexed = true;
+}
+
+std::vector<std::pair<int, int>> zemCustomCalcTestMode::FindDependents(const zemCustomCalcCell* cell)
+{
+    std::vector<std::pair<int, int>> found;
+    if (!cell || !m_sheet)
+        return found;
+    if (!m_indexed)
+        BuildDependentIndex();
+    std::unordered_set<const zemCustomCalcCell*> seen;
+    auto add = [&](const zemCustomCalcCell* c) {
+        if (c != cell && seen.insert(c).second)
+            found.emplace_back(c->row, c->column);
+    };
+    // In used-cell order, as a walk over the list would find them.
+    std::vector<const zemCustomCalcCell*> readers;
+    auto it = m_readers.find(PositionKey(cell->row, cell->column));
+    if (it != m_readers.end())
+        readers.assign(it->second.begin(), it->second.end());
+    for (const zemCustomCalcCell* c : m_rangeReaders)
+        for (const zemCustomCalcRange& r : c->references)
+            if (r.Contains(cell->row, cell->column))
+                readers.push_back(c);
+    std::sort(readers.begin(), readers.end(), [this](const zemCustomCalcCell* a, const zemCustomCalcCell* b) {
+        return m_sheet->GetUsedIndex(a) < m_sheet->GetUsedIndex(b);
+    });
+    for (const zemCustomCalcCell* c : readers)
+        add(c);
+    return found;
+}
+
+void zemCustomCalcTestMode::RecompileDependents(zemCustomCalcCell* cell, bool all)
+{
+    m_recompileQueue.emplace_back(cell, all);
+    if (m_draining)
+        return;
+    m_draining = true;
+    m_indexed = false;
+    while (!m_recompileQueue.empty())
+    {
+        const auto next = m_recompileQueue.front();
+        m_recompileQueue.pop_front();
+        RecompileOne(next.first, next.second);
+    }
+    m_draining = false;
+    m_indexed = false;
+    m_readers.clear();
+    m_rangeReaders.clear();
+}
+
+void zemCustomCalcTestMode::RecompileOne(zemCustomCalcCell* cell, bool all)
+{
+    if (!m_visitSet.insert(cell).second)
+        return;
+    m_visited.push_back(cell);
+    for (const auto& position : FindDependents(cell))
+    {
+        if (position.first == cell->row && position.second == cell->column)
+            continue;
+        zemCustomCalcCell* dependent = m_sheet->GetCell(position.first, position.second);
+        if (!dependent)
+            continue;
+        if (!all && !(dependent->status & (zemCustomCalcCell::STATUS_REFERENCE_ERROR | zemCustomCalcCell::STATUS_CIRCULAR_ERROR)))
+            continue;
+        const bool wasValid = (dependent->status & zemCustomCalcCell::STATUS_VALIDATED) &&
+                              !(dependent->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR);
+        dependent->status = wasValid ? 0x06 : 0;
+        CompileCell(dependent, true);
+        if (m_view)
+            m_view->RedrawCell(position.first, position.second);
+    }
+}

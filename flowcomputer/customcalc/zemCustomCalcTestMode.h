@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +63,15 @@ public:
     void CompileBlockCells(std::vector<zemCustomCalcCell>& cells, const std::vector<zemCustomCalcLogBlock>& logBlocks,
                            const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks);
     bool BuildDependencyList(const zemCustomCalcCell& compiled, std::vector<uint32_t>& list) const;
+    // One edited cell: validated, checked and entered (or taken out), and
+    // the cells reading it compiled again where they need it.
+    void UpdateCell(zemCustomCalcCell* cell, bool propagate);
+    bool CompileCell(zemCustomCalcCell* cell, bool propagate);
+    void RemoveCompiledCell(zemCustomCalcCell* cell);
+    // Dependents are worked through a queue, each cell once per update, so
+    // a long chain cannot exhaust the stack.
+    void RecompileDependents(zemCustomCalcCell* cell, bool all);
+    std::vector<std::pair<int, int>> FindDependents(const zemCustomCalcCell* cell);
     // Replaces every entry's text by its statement; empties the alarm list
     // first, so alarm indexes are handed out afresh. Returns the count.
     int RegenerateCellCode();
@@ -117,7 +129,19 @@ private:
     bool IsOnCircle(const std::vector<bool>& onCircle, const zemCustomCalcCell* cell) const;
     void RefreshErrors();
 
+    void RecompileOne(zemCustomCalcCell* cell, bool all);
+    void BuildDependentIndex();
+
     CMinStdRand m_generator;
+    std::vector<const zemCustomCalcCell*> m_visited;
+    std::unordered_set<const zemCustomCalcCell*> m_visitSet;
+    std::deque<std::pair<zemCustomCalcCell*, bool>> m_recompileQueue;
+    bool m_draining = false;
+    // While dependents are worked through: cells by the single positions
+    // they read, and the cells that read ranges.
+    bool m_indexed = false;
+    std::unordered_map<int, std::vector<zemCustomCalcCell*>> m_readers;
+    std::vector<zemCustomCalcCell*> m_rangeReaders;
     std::vector<CellError> m_errors;
     zemCustomCalcSheet* m_sheet = nullptr;
     zemFlowComputer* m_unit = nullptr;

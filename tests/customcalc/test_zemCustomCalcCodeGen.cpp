@@ -239,6 +239,9 @@ TEST_F(CodeGen, Mends_ValidatedFormulasGiveProgramsThatRun)
         // used to split the call's brackets over two statements.
         {"=MOD(ABS(A1)-B1, 2)", "cc_tab[8] = CCALC.MOD(CCALC.ABS(cc_tab[1] )-cc_tab[4] , 2) \n"},
         {"=SUM(ABS(A1) + 1; B1)", "cc_tab[8] = CCALC.SUM(CCALC.ABS(cc_tab[1] )+1, cc_tab[4] ) \n"},
+        // A range in brackets, which the check accepts, left a bracket over.
+        {"SETALARM( @ALARM, \"Hi flow\", LOOKUP(1, (A1:A3)) )",
+         "CCALC.SETALARM(100,0,cc_alarmval[1],0x4,CCALC.LOOKUP(1,1,1,1,3)) \n"},
         // Conditions were read in terms throughout: 8.1e-3 and call arguments fell apart.
         {"IF (SUM(A1;B1) > 8.1e-3) THEN =1",
          "if (CCALC.SUM(cc_tab[1] , cc_tab[4] )>8.1e-3) then\n\tcc_tab[8] = 1 \n  else\n    cc_tab[8] = 1e38\n  end\n"},

@@ -365,3 +365,91 @@ TEST_F(TestMode, CellErrorsAndCellInfo)
     EXPECT_EQ(zemCustomCalcTestMode::CellName(999, 999), "ALL1000");
     EXPECT_EQ(zemCustomCalcTestMode::CellName(6, 27), "AB7");
 }
+
+TEST_F(TestMode, RemoveCompiledCell_RenumbersListCellsAndDependencies)
+{
+    // Ten cells, each after the first reading the one before it.
+    Put("A1", "1");
+    for (int i = 1; i < 10; ++i)
+        Put(zemCustomCalcTestMode::CellName(i, 0).c_str(), "=" + zemCustomCalcTestMode::CellName(i - 1, 0) + " + 1");
+    // Cell 5 reads A1 as well, across the removed one.
+    Put("A6", "=A5 + A1");
+    sheet.SetEmulationMode(true);
+    testMode.CompileAllCells();
+    ASSERT_EQ(testMode.GetCompiledCells().size(), 10u);
+
+    zemCustomCalcCell* removed = sheet.GetCell(3, 0);
+    removed->text.clear();
+    removed->status = 0; // as the editor leaves a changed cell
+    testMode.UpdateCell(removed, true);
+
+    const auto& compiled = testMode.GetCompiledCells();
+    // A4 is out; A5 .. A10 read a cell that no longer computes and leave too.
+    ASSERT_EQ(compiled.size(), 3u);
+    for (size_t n = 0; n < compiled.size(); ++n)
+    {
+        EXPECT_EQ(compiled[n].compiledIndex, n);
+        EXPECT_EQ(sheet.GetCell(compiled[n].row, compiled[n].column)->compiledIndex, n);
+    }
+    EXPECT_EQ(testMode.GetDependencyLists()[1], (std::vector<uint32_t>{0}));
+    EXPECT_EQ(testMode.GetDependencyLists()[2], (std::vector<uint32_t>{1}));
+    EXPECT_FALSE(removed->inCompiledList);
+    EXPECT_FALSE(sheet.GetCell(5, 0)->inCompiledList);
+    EXPECT_EQ(testMode.GetCellInfo(sheet.GetCell(4, 0)), "Error: Referencing Blank Cell (A4)");
+    EXPECT_TRUE(testMode.IsCodeStale());
+}
+
+TEST_F(TestMode, RemoveCompiledCell_MiddleOfTenIndependentCells)
+{
+    for (int i = 0; i < 10; ++i)
+        Put(zemCustomCalcTestMode::CellName(0, i).c_str(), i == 9 ? wxString("=A1 + J1 * 0") : wxString::Format("%d", i));
+    Put("J1", "=A1 + I1"); // index 9 reads 0 and 8
+    sheet.SetEmulationMode(true);
+    testMode.CompileAllCells();
+    testMode.RemoveCompiledCell(sheet.GetCell(0, 3));
+    const auto& compiled = testMode.GetCompiledCells();
+    ASSERT_EQ(compiled.size(), 9u);
+    for (size_t n = 0; n < 9; ++n)
+        EXPECT_EQ(sheet.GetCell(compiled[n].row, compiled[n].column)->compiledIndex, n);
+    EXPECT_EQ(testMode.GetDependencyLists()[8], (std::vector<uint32_t>{0, 7}));
+}
+
+TEST_F(TestMode, UpdateCell_DependentsCompiledAgainWhenTheirReferenceIsFixed)
+{
+    sheet.SetEmulationMode(true);
+    sheet.SetCheckInvalidValues(false);
+    zemCustomCalcCell* a1 = Put("A1", "=B1 * 2");
+    testMode.UpdateCell(a1, true);
+    EXPECT_FALSE(a1->inCompiledList);
+    EXPECT_EQ(testMode.GetCellInfo(a1), "Error: Referencing Blank Cell (B1)");
+
+    zemCustomCalcCell* b1 = sheet.CreateCell(0, 1);
+    b1->text = "4";
+    testMode.UpdateCell(b1, true);
+    EXPECT_TRUE(b1->inCompiledList);
+    EXPECT_TRUE(a1->inCompiledList);
+    EXPECT_EQ(testMode.GetCellInfo(a1), "Valid Formula.");
+    EXPECT_EQ(a1->status & 0x80, 0x80);
+    EXPECT_EQ(testMode.GetCompiledCells()[a1->compiledIndex].text,
+              wxString::Format("cc_tab[%u] = cc_tab[%u] *2 \n", a1->compiledIndex + 1, b1->compiledIndex + 1));
+}
+
+TEST_F(TestMode, UpdateCell_LongChainWithoutRecursion)
+{
+    // A1 reads A2 reads A3 ... ; the last cell gets its value last, and
+    // every cell above it is compiled again through the queue.
+    const int n = 2000;
+    for (int i = 0; i < n - 1; ++i)
+        Put(zemCustomCalcTestMode::CellName(i % 1000, i / 1000).c_str(),
+            "=" + zemCustomCalcTestMode::CellName((i + 1) % 1000, (i + 1) / 1000) + " + 1");
+    // As after a load: every cell failed its reference check.
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        sheet.GetUsedCell(i).status |= zemCustomCalcCell::STATUS_REFERENCE_ERROR;
+    sheet.SetEmulationMode(true);
+    EXPECT_TRUE(testMode.GetCompiledCells().empty());
+    zemCustomCalcCell* last = sheet.CreateCell((n - 1) % 1000, (n - 1) / 1000);
+    last->text = "1";
+    testMode.UpdateCell(last, true);
+    EXPECT_EQ(testMode.GetCompiledCells().size(), size_t(n));
+    EXPECT_TRUE(sheet.GetCell(0, 0)->inCompiledList);
+}
