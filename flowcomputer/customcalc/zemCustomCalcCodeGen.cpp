@@ -201,16 +201,23 @@ wxString zemCustomCalcValidation::GenerateIdValue(const wxString& formula, int& 
     return wxString::Format("cc_idval[%d] ", index);
 }
 
-wxString zemCustomCalcValidation::GenerateAlarmState(const wxString& formula, int& position)
+bool zemCustomCalcValidation::ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber,
+                                        uint16_t& element, uint32_t& mask)
 {
     GetNextToken(formula, position, false, true); // "("
     const wxString name = GetNextToken(formula, position, false, true);
     GetNextToken(formula, position, false, true); // ","
-    uint16_t idNumber = 0, element = 0;
     ResolveId(name, idNumber, element);
     bool unterminated = false;
-    const uint32_t mask = ReadMask(formula, position, idNumber, element, unterminated);
-    if (unterminated)
+    mask = ReadMask(formula, position, idNumber, element, unterminated);
+    return !unterminated;
+}
+
+wxString zemCustomCalcValidation::GenerateAlarmState(const wxString& formula, int& position)
+{
+    uint16_t idNumber = 0, element = 0;
+    uint32_t mask = 0;
+    if (!ReadAlarm(formula, position, idNumber, element, mask))
         return "0 ";
     GetNextToken(formula, position, false, true); // ")"
     const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
@@ -286,14 +293,9 @@ wxString zemCustomCalcValidation::GenerateInterpolationCall(const wxString& form
 
 wxString zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, int& position)
 {
-    GetNextToken(formula, position, false, true); // "("
-    const wxString name = GetNextToken(formula, position, false, true);
-    GetNextToken(formula, position, false, true); // ","
     uint16_t idNumber = 0, element = 0;
-    ResolveId(name, idNumber, element);
-    bool unterminated = false;
-    const uint32_t mask = ReadMask(formula, position, idNumber, element, unterminated);
-    if (unterminated)
+    uint32_t mask = 0;
+    if (!ReadAlarm(formula, position, idNumber, element, mask))
         return "0 ";
     GetNextToken(formula, position, false, true); // ","
     const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;

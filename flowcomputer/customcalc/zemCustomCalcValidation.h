@@ -176,6 +176,8 @@ private:
     wxString CopyArgumentToken(const wxString& formula, int& position, const wxString& token);
     uint32_t ReadMask(const wxString& formula, int& position, uint16_t idNumber, uint16_t element, bool& unterminated);
     void ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element);
+    // "(", the alarm id, ",", the mask; false for a quoted mask without its end.
+    bool ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber, uint16_t& element, uint32_t& mask);
     wxString ColumnNumberText(const wxString& label) const;
     // LOOKUP and INTPOL: the value argument into out and the range; false
     // when the text ends first. A range that does not parse gives -1s.
