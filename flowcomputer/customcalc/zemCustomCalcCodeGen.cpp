@@ -263,9 +263,32 @@ bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& po
     range = {-1, -1, -1, -1};
     if (ParseCellReference(text) == CELL_RANGE)
         range = m_references[0];
-    for (; brackets > 0 && !text.empty(); --brackets)
-        text = GetNextToken(formula, position, false, true); // ")"
+    // Whatever else stands in those brackets (the check lets a value in)
+    // is skipped with them.
+    while (brackets > 0 && !text.empty())
+    {
+        text = GetNextToken(formula, position, false, true);
+        if (text == "(")
+            ++brackets;
+        else if (text == ")")
+            --brackets;
+    }
     return true;
+}
+
+wxString zemCustomCalcValidation::SkipToCallEnd(const wxString& formula, int& position, bool stopAtComma)
+{
+    int depth = 0;
+    for (;;)
+    {
+        const wxString token = GetNextToken(formula, position, false, true);
+        if (token.empty() || (token == ")" && depth == 0) || (stopAtComma && token == "," && depth == 0))
+            return token;
+        if (token == "(")
+            ++depth;
+        else if (token == ")")
+            --depth;
+    }
 }
 
 wxString zemCustomCalcValidation::GenerateLookupCall(const wxString& formula, int& position)
@@ -274,7 +297,7 @@ wxString zemCustomCalcValidation::GenerateLookupCall(const wxString& formula, in
     zemCustomCalcRange r;
     if (!CopyValueAndRange(formula, position, out, r))
         return out;
-    GetNextToken(formula, position, false, true); // ")"
+    SkipToCallEnd(formula, position, false);
     return out + wxString::Format("%d,%d,%d,%d)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1);
 }
 
@@ -284,9 +307,12 @@ wxString zemCustomCalcValidation::GenerateInterpolationCall(const wxString& form
     zemCustomCalcRange r;
     if (!CopyValueAndRange(formula, position, out, r))
         return out;
-    GetNextToken(formula, position, false, true); // ","
-    const wxString label = GetNextToken(formula, position, false, true);
-    GetNextToken(formula, position, false, true); // ")"
+    wxString label;
+    if (SkipToCallEnd(formula, position, true) == ",")
+    {
+        label = GetNextToken(formula, position, false, true);
+        SkipToCallEnd(formula, position, false);
+    }
     return out + wxString::Format("%d,%d,%d,%d,%s)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1,
                                   r.lastRow + 1, ColumnNumberText(label));
 }

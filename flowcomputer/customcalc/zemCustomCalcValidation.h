@@ -182,6 +182,9 @@ private:
     // LOOKUP and INTPOL: the value argument into out and the range; false
     // when the text ends first. A range that does not parse gives -1s.
     bool CopyValueAndRange(const wxString& formula, int& position, wxString& out, zemCustomCalcRange& range);
+    // Skips to the ")" that ends the call (or a "," at the call's level);
+    // returns that token, empty at the end of the text.
+    wxString SkipToCallEnd(const wxString& formula, int& position, bool stopAtComma);
 
     // Reads the text of a quoted argument whose opening quote was just read.
     bool ReadQuotedText(const wxString& formula, int& position, wxString& text, wxString& message);

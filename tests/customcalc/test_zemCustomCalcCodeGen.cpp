@@ -242,6 +242,8 @@ TEST_F(CodeGen, Mends_ValidatedFormulasGiveProgramsThatRun)
         // A range in brackets, which the check accepts, left a bracket over.
         {"SETALARM( @ALARM, \"Hi flow\", LOOKUP(1, (A1:A3)) )",
          "CCALC.SETALARM(100,0,cc_alarmval[1],0x4,CCALC.LOOKUP(1,1,1,1,3)) \n"},
+        // A value where the range belongs, which the check lets through.
+        {"=LOOKUP(33, (A1 + 2)) * 2", "cc_tab[8] = CCALC.LOOKUP(33,0,0,0,0)*2 \n"},
         // Conditions were read in terms throughout: 8.1e-3 and call arguments fell apart.
         {"IF (SUM(A1;B1) > 8.1e-3) THEN =1",
          "if (CCALC.SUM(cc_tab[1] , cc_tab[4] )>8.1e-3) then\n\tcc_tab[8] = 1 \n  else\n    cc_tab[8] = 1e38\n  end\n"},
