@@ -6,6 +6,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
+#include "customcalc/zemCustomCalcFunctionTable.h"
 #include "diagnostics/zemDiagnosticsWindows.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
@@ -40,6 +41,10 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
     // simply not offered.
     try
     {
+        // The sheet catalogue and log periods keep the texts of the language
+        // loaded now.
+        zemCustomCalcFunctionTable::Build();
+        zemCustomCalcLogPeriodTable::Build();
         zemRegisterGeneralPageFactories();
         zemRegisterHardwarePageFactories();
         zemRegisterStreamPageFactories();

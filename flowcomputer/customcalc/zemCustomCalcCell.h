@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+// A rectangle of sheet cells, both corners inclusive, 0-based.
+struct zemCustomCalcRange
+{
+    int32_t firstRow = 0;
+    int32_t firstColumn = 0;
+    int32_t lastRow = 0;
+    int32_t lastColumn = 0;
+
+    bool Contains(int32_t row, int32_t column) const
+    {
+        return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+    }
+    bool operator==(const zemCustomCalcRange& o) const
+    {
+        return firstRow == o.firstRow && firstColumn == o.firstColumn && lastRow == o.lastRow &&
+               lastColumn == o.lastColumn;
+    }
+};
+
+// One cell of a calculation sheet.
+class zemCustomCalcCell
+{
+public:
+    static constexpr int SHEET_ROWS = 1000;
+    static constexpr int SHEET_COLUMNS = 1000;
+    static constexpr double INVALID_VALUE = 1e38;
+
+    enum Kind : uint32_t
+    {
+        KIND_TEXT = 0,
+        KIND_NUMBER = 1,
+        KIND_INPUT_FORMULA = 2,
+        KIND_OUTPUT_FORMULA = 3,
+        KIND_FORMULA = 4,
+        KIND_LOG_DATA = 5,
+        KIND_RW_BUFFER = 6,
+    };
+    enum Status : uint8_t
+    {
+        STATUS_VALIDATION_ERROR = 0x01,
+        STATUS_REFERENCE_ERROR = 0x02,
+        STATUS_CIRCULAR_ERROR = 0x04,
+        STATUS_VALIDATED = 0x10,
+        STATUS_REFERENCES_VERIFIED = 0x20,
+        STATUS_NOT_CIRCULAR = 0x40,
+        STATUS_COMPILED = 0x80,
+    };
+    static constexpr uint8_t DEFAULT_FORMAT = 0x05; // left, top
+
+    static bool IsOnSheet(long row, long column)
+    {
+        return row >= 0 && row < SHEET_ROWS && column >= 0 && column < SHEET_COLUMNS;
+    }
+
+    // Back to the default cell; compiled index and value stay.
+    void Clear();
+    // Every field but the value.
+    void Assign(const zemCustomCalcCell& other);
+    // Change detection: position, kind, text, the twelve format bytes and,
+    // for access cells, the block index.
+    bool IsSameAs(const zemCustomCalcCell& other) const;
+
+    uint32_t kind = KIND_TEXT;
+    uint16_t column = 0;
+    uint16_t row = 0;
+    wxString text;
+    uint8_t formatFlags = DEFAULT_FORMAT;
+    uint8_t textColour[3] = {0, 0, 0};
+    uint8_t cellColour[3] = {255, 255, 255};
+    uint8_t borderWidth = 1;
+    uint8_t borderEdges = 0;
+    uint8_t borderColour[3] = {0, 0, 0};
+    uint32_t blockIndex = 0;
+    uint8_t status = 0;
+    std::vector<zemCustomCalcRange> references;
+    bool usesCellVal = false;
+    uint32_t compiledIndex = 0;
+    double value = INVALID_VALUE;
+    bool inCompiledList = false;
+};
+
+// One step of a sheet's undo history.
+struct zemCustomCalcUndoEntry
+{
+    enum Kind : uint32_t
+    {
+        KIND_CLEAR = 1,
+        KIND_FILL_OR_PASTE = 2,
+        KIND_REWRITTEN = 4,
+        KIND_FORMAT = 5,
+        KIND_COLUMN_WIDTH = 6,
+        KIND_ROW_HEIGHT = 7,
+        KIND_ROWS_OR_COLUMNS = 8,
+    };
+
+    uint32_t kind = 0;
+    std::vector<zemCustomCalcCell> before;
+    std::vector<zemCustomCalcCell> after;
+    bool chained = false;
+};
+
+// A Log Data block placed on a sheet.
+struct zemCustomCalcLogBlock
+{
+    struct Row
+    {
+        uint8_t dateTime[8] = {};
+        wxString text;
+        std::vector<uint64_t> values;
+    };
+
+    bool operator==(const zemCustomCalcLogBlock& o) const;
+    // The bytes the copy command reserves for the record.
+    uint32_t GetClipboardSize() const { return uint32_t(2 * name.length() + 2 * ids.size() + 38); }
+
+    uint8_t deleted = 0;
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    uint16_t anchorRow = 0;
+    uint16_t anchorColumn = 0;
+    wxString name;
+    uint8_t addIdentifierColumn = 0;
+    uint32_t recordOrder = 0;
+    uint16_t recordCount = 0;
+    uint32_t retrievalMode = 0;
+    uint8_t periodsBack = 0;
+    uint8_t periodOption1 = 0;
+    uint8_t periodOption2 = 0;
+    std::vector<uint16_t> ids;
+    // Kept by test mode only.
+    uint16_t emulatedLog = 0xFFFF;
+    int32_t ringStart = 0;
+    std::vector<Row> retrieved;
+};
+
+// An RW-buffer block placed on a sheet.
+struct zemCustomCalcRWBufBlock
+{
+    static constexpr uint8_t LAYOUT_HORIZONTAL = 16;
+    static constexpr uint8_t LAYOUT_VERTICAL = 32;
+
+    bool operator==(const zemCustomCalcRWBufBlock& o) const;
+    uint32_t GetClipboardSize() const { return uint32_t(2 * name.length() + 2 * columnList.size() + 30); }
+
+    uint8_t deleted = 0;
+    uint16_t bufferNumber = 0;
+    wxString name;
+    uint16_t anchorRow = 0;
+    uint16_t anchorColumn = 0;
+    uint32_t firstRow = 0;
+    uint32_t rowCount = 0;
+    std::vector<uint16_t> columnList;
+    uint8_t addAllRows = 0;
+    uint8_t rowIndexColumn = 0;
+    uint8_t columnIndexRow = 0;
+    uint8_t layout = LAYOUT_HORIZONTAL;
+    uint16_t emulatedBuffer = 0xFFFF; // kept by test mode only
+};

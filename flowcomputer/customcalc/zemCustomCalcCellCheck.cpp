@@ -1,0 +1,413 @@
+// Cell validation of zemCustomCalcValidation: the state machine around the
+// token and call checks, the IF statement and the final checks.
+#include "common/zemCommon.h"
+#include "customcalc/zemCustomCalcFunctionTable.h"
+#include "customcalc/zemCustomCalcValidation.h"
+
+namespace
+{
+// Whole decimal number or whole integer with automatic base, as a cell's
+// only token; the hexadecimal form is the only integer a decimal is not.
+bool IsDecimalNumber(const wxString& token)
+{
+    return zemCustomCalcValidation::IsValue(token) && token != "TRUE" && token != "FALSE" &&
+           token.Lower().Find("0x") == wxNOT_FOUND;
+}
+
+bool IsHexNumber(const wxString& token)
+{
+    return zemCustomCalcValidation::IsValue(token) && token != "TRUE" && token != "FALSE" && !IsDecimalNumber(token);
+}
+
+wxString InFunctionCall(const wxString& name)
+{
+    return wxString::Format(zemTranslate(" In function call (%s)."), name);
+}
+} // namespace
+
+bool zemCustomCalcValidation::IsStatementFunction(const wxString& token) const
+{
+    for (const zemCustomCalcFunctionDef* def : m_statementStart)
+        if (def->name == token)
+            return true;
+    return false;
+}
+
+bool zemCustomCalcValidation::CheckSelfReference(const zemCustomCalcCell* cell, wxString& message) const
+{
+    if (!cell)
+        return false;
+    for (const zemCustomCalcRange& range : m_references)
+        if (range.Contains(cell->row, cell->column))
+        {
+            message = zemTranslate("Error: Cell contains self reference.");
+            return true;
+        }
+    return false;
+}
+
+bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& message)
+{
+    if (!cell)
+        return true;
+    m_references.clear();
+    m_nesting = 0;
+    cell->references.clear();
+    const wxString& text = cell->text;
+    if (text.empty())
+    {
+        cell->kind = zemCustomCalcCell::KIND_TEXT;
+        return true;
+    }
+    if (cell->kind == zemCustomCalcCell::KIND_LOG_DATA || cell->kind == zemCustomCalcCell::KIND_RW_BUFFER)
+    {
+        message = cell->kind == zemCustomCalcCell::KIND_LOG_DATA ? zemTranslate("Log Data Cell.")
+                                                                 : wxString("RW Buffer Cell.");
+        cell->status = zemCustomCalcCell::STATUS_COMPILED;
+        return true;
+    }
+
+    int position = 0;
+    wxString token = GetNextToken(text, position, false, true);
+    uint32_t allowed = 0;
+    bool operandExpected = false;
+    if (token != "=")
+    {
+        if (IsStatementFunction(token))
+        {
+            message = zemTranslate("Equation Cell. : ") + token;
+            position = 0;
+            allowed = CCT_IF | CCT_FUNCTION_NO_VALUE;
+        }
+        else
+        {
+            if (IsDecimalNumber(token))
+                message = zemTranslate("Numerical Value : ") + token;
+            else if (IsHexNumber(token))
+                message = zemTranslate("Numerical Value (HEX): ") + token;
+            else
+            {
+                message = zemTranslate("Text Cell. : ") + token;
+                cell->kind = zemCustomCalcCell::KIND_TEXT;
+                return true;
+            }
+            if (!GetNextToken(text, position, false, true).empty())
+            {
+                cell->kind = zemCustomCalcCell::KIND_TEXT;
+                message = zemTranslate("Text Cell.");
+            }
+            else
+                cell->kind = zemCustomCalcCell::KIND_NUMBER;
+            return true;
+        }
+    }
+    else
+    {
+        if (text == "=")
+        {
+            message = zemTranslate("Error: Unexpected end of equation.");
+            cell->status = zemCustomCalcCell::STATUS_VALIDATION_ERROR;
+            return false;
+        }
+        message = zemTranslate("Equation Cell. : ") + token;
+        allowed = CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_FUNCTION_VALUE;
+        operandExpected = true;
+    }
+
+    cell->kind = zemCustomCalcCell::KIND_FORMULA;
+    cell->status = 0;
+    int brackets = 0;
+    bool inputSeen = false, outputSeen = false;
+    auto fail = [&](const wxString& text) {
+        message = text;
+        cell->status = zemCustomCalcCell::STATUS_VALIDATION_ERROR;
+        return false;
+    };
+    auto finish = [&](bool atEnd) {
+        cell->references = m_references;
+        wxString selfMessage;
+        if (CheckSelfReference(cell, selfMessage))
+        {
+            message = selfMessage;
+            cell->status = atEnd ? zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR
+                                 : zemCustomCalcCell::STATUS_VALIDATION_ERROR;
+            return false;
+        }
+        if (!atEnd && operandExpected)
+            return fail(zemTranslate("Error: Unexpected end of equation."));
+        if (inputSeen && outputSeen)
+            return fail(zemTranslate("Error: Illegal mix of Input and Output Functions called from this cell."));
+        cell->kind = outputSeen  ? zemCustomCalcCell::KIND_OUTPUT_FORMULA
+                     : inputSeen ? zemCustomCalcCell::KIND_INPUT_FORMULA
+                                 : zemCustomCalcCell::KIND_FORMULA;
+        cell->status = zemCustomCalcCell::STATUS_VALIDATED;
+        return true;
+    };
+
+    for (;;)
+    {
+        token = GetNextToken(text, position, (allowed & CCT_OPERATOR) != 0, true);
+        if (token.empty())
+        {
+            if (brackets > 0)
+                return fail(zemTranslate("Error, Missing ')'"));
+            message += zemTranslate(" Cell Validated, No Errors.");
+            return finish(false);
+        }
+        wxString tokenMessage;
+        const uint32_t kind = CheckToken(token, allowed, tokenMessage);
+        const uint32_t close = brackets > 0 ? CCT_CLOSE : 0;
+        switch (kind)
+        {
+        case 0:
+            return fail(tokenMessage);
+        case CCT_NUMBER:
+            operandExpected = false;
+            allowed = CCT_OPERATOR | close;
+            break;
+        case CCT_SINGLE_CELL:
+            operandExpected = false;
+            allowed = CCT_OPERATOR | CCT_SEMICOLON | close;
+            break;
+        case CCT_OPEN:
+            ++brackets;
+            allowed = CCT_OPERAND;
+            break;
+        case CCT_CLOSE:
+            if (--brackets < 0)
+                return fail(zemTranslate("Error: Missing '('."));
+            allowed = CCT_OPERATOR | CCT_SEMICOLON | (brackets > 0 ? CCT_CLOSE : 0);
+            break;
+        case CCT_OPERATOR:
+            operandExpected = true;
+            allowed = CCT_OPERAND_NO_CLOSE;
+            break;
+        case CCT_SEMICOLON:
+            allowed = CCT_OPERATOR | close;
+            break;
+        case CCT_IF: {
+            wxString ifMessage = message;
+            if (!CheckIfStatement(text, position, allowed, ifMessage, inputSeen, outputSeen))
+                return fail(ifMessage);
+            message = ifMessage;
+            allowed = 0;
+            break;
+        }
+        case CCT_FUNCTION_VALUE:
+        case CCT_FUNCTION_NO_VALUE: {
+            const int function = FindFunction(token);
+            const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
+            if (kind == CCT_FUNCTION_VALUE && def.name == "CELLVAL")
+                cell->usesCellVal = true;
+            wxString callMessage;
+            if (!CheckFunctionCall(text, position, function, allowed, callMessage))
+                return fail(callMessage + InFunctionCall(def.name));
+            inputSeen = inputSeen || (def.flags & CCF_INPUT);
+            outputSeen = outputSeen || (def.flags & CCF_OUTPUT);
+            if (kind == CCT_FUNCTION_VALUE)
+            {
+                operandExpected = false;
+                allowed = CCT_OPERATOR | CCT_OPEN | close;
+            }
+            else
+                allowed |= close;
+            break;
+        }
+        case CCT_COLUMN_LABEL:
+            allowed = CCT_CLOSE;
+            break;
+        default:
+            // Kinds no set of this loop allows.
+            return fail(tokenMessage);
+        }
+        if (position == END)
+            return finish(true);
+    }
+}
+
+bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& position, uint32_t& allowed,
+                                               wxString& message, bool& inputSeen, bool& outputSeen)
+{
+    int brackets = 0;
+    bool beforeFirstOperand = true;
+    int a = 0, b = 0;
+    std::vector<int> recordedA, recordedB;
+    bool clauseHasComparison = false;
+    bool inBranch = false;
+    bool complete = false;
+    auto record = [&] {
+        recordedA.push_back(a);
+        recordedB.push_back(b);
+        a = b = 0;
+    };
+
+    allowed = CCT_OPEN | CCT_NOT;
+    for (;;)
+    {
+        const bool minus = (allowed & CCT_OPERATOR) != 0;
+        const wxString token =
+            (allowed & CCT_COMPARISON) ? GetNextTerm(text, position, minus) : GetNextToken(text, position, minus, true);
+        if (token.empty())
+        {
+            if (brackets > 0)
+            {
+                message = zemTranslate("Error, Missing ')'");
+                return false;
+            }
+            if (complete)
+            {
+                message = zemTranslate(" Cell Validated, No Errors.");
+                return true;
+            }
+            message = zemTranslate("Error: IF Statement incomplete.");
+            return false;
+        }
+        const uint32_t kind = CheckToken(token, allowed, message);
+        const uint32_t close = brackets > 0 ? CCT_CLOSE : 0;
+        switch (kind)
+        {
+        case 0:
+            return false;
+        case CCT_OPEN:
+            complete = false;
+            if (beforeFirstOperand)
+                ++a;
+            else
+                ++b;
+            ++brackets;
+            allowed = CCT_OPERAND;
+            break;
+        case CCT_NUMBER:
+        case CCT_SINGLE_CELL:
+            beforeFirstOperand = false;
+            if (inBranch)
+            {
+                complete = true;
+                allowed = CCT_ELSE | CCT_OPERATOR;
+            }
+            else
+                allowed = clauseHasComparison ? CCT_THEN | CCT_AND_OR | CCT_OPERATOR : CCT_OPERATOR | CCT_COMPARISON;
+            allowed |= close;
+            break;
+        case CCT_CLOSE:
+            if (beforeFirstOperand)
+            {
+                message = zemTranslate("3 Error: Found ')' but expecting '('");
+                return false;
+            }
+            --b;
+            if (--brackets < 0)
+            {
+                message = zemTranslate("Error: Missing '('.");
+                return false;
+            }
+            if (brackets > 0)
+                allowed |= CCT_CLOSE;
+            break;
+        case CCT_OPERATOR:
+            beforeFirstOperand = false;
+            complete = false;
+            allowed = CCT_OPERAND_NO_CLOSE;
+            break;
+        case CCT_COMPARISON:
+            record();
+            beforeFirstOperand = true;
+            clauseHasComparison = true;
+            allowed = CCT_OPERAND_NO_CLOSE;
+            break;
+        case CCT_AND_OR:
+            record();
+            beforeFirstOperand = true;
+            clauseHasComparison = false;
+            allowed = CCT_OPEN | CCT_NOT | CCT_OPERAND_NO_CLOSE;
+            break;
+        case CCT_NOT:
+            allowed = CCT_OPEN;
+            break;
+        case CCT_THEN: {
+            record();
+            int sum = 0;
+            for (size_t i = 0; i < recordedA.size(); ++i)
+            {
+                if (recordedB[i] > 0)
+                {
+                    message = "Error, Brackets unresolved.";
+                    return false;
+                }
+                sum += recordedA[i] + recordedB[i];
+            }
+            if (sum != 0)
+            {
+                message = "Error Mising \")\"";
+                return false;
+            }
+            recordedA.clear();
+            recordedB.clear();
+            a = b = 0;
+            inBranch = true;
+            allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE | CCT_OPEN;
+            break;
+        }
+        case CCT_ELSE:
+            inBranch = true;
+            allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE | CCT_IF | CCT_OPEN;
+            break;
+        case CCT_IF:
+            if (m_nesting >= MAX_NESTING)
+            {
+                message = zemTranslate("Error: Formula nested too deeply.");
+                return false;
+            }
+            {
+                ++m_nesting;
+                const bool result = CheckIfStatement(text, position, allowed, message, inputSeen, outputSeen);
+                --m_nesting;
+                return result;
+            }
+        case CCT_ASSIGNMENT:
+            allowed = CCT_OPERAND_NO_CLOSE;
+            break;
+        case CCT_FUNCTION_VALUE:
+        case CCT_FUNCTION_NO_VALUE: {
+            const int function = FindFunction(token);
+            const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
+            if (!CheckFunctionCall(text, position, function, allowed, message))
+            {
+                message += InFunctionCall(def.name);
+                return false;
+            }
+            inputSeen = inputSeen || (def.flags & CCF_INPUT);
+            outputSeen = outputSeen || (def.flags & CCF_OUTPUT);
+            if (kind == CCT_FUNCTION_VALUE)
+            {
+                beforeFirstOperand = false;
+                if (inBranch)
+                {
+                    complete = true;
+                    allowed = CCT_ELSE | CCT_OPERATOR | CCT_OPEN;
+                }
+                else
+                    allowed = clauseHasComparison ? CCT_THEN | CCT_AND_OR | CCT_OPERATOR | CCT_OPEN
+                                                  : CCT_OPERATOR | CCT_COMPARISON | CCT_OPEN;
+                allowed |= close;
+            }
+            else
+            {
+                if (inBranch)
+                    complete = true;
+                allowed = CCT_ELSE | close;
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+        if (position == END)
+        {
+            if (complete && brackets == 0)
+                return true;
+            message = zemTranslate("Error: IF Statement incomplete.");
+            return false;
+        }
+    }
+}

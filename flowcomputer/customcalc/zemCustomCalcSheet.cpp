@@ -1,0 +1,131 @@
+#include "customcalc/zemCustomCalcSheet.h"
+
+#include <algorithm>
+#include <functional>
+
+zemCustomCalcSheet::zemCustomCalcSheet() : m_columnWidths(COLUMNS, 0), m_rowHeights(ROWS, 0) {}
+
+zemCustomCalcSheet::~zemCustomCalcSheet() = default;
+
+const zemCustomCalcCell& zemCustomCalcSheet::DefaultCell()
+{
+    static const zemCustomCalcCell cell;
+    return cell;
+}
+
+zemCustomCalcCell* zemCustomCalcSheet::AppendRecord()
+{
+    if (m_used == m_chunks.size() * CHUNK)
+        m_chunks.emplace_back(new zemCustomCalcCell[CHUNK]);
+    zemCustomCalcCell* record = &m_chunks[m_used / CHUNK][m_used % CHUNK];
+    ++m_used;
+    *record = zemCustomCalcCell();
+    return record;
+}
+
+zemCustomCalcCell* zemCustomCalcSheet::CreateCell(int row, int column)
+{
+    if (!zemCustomCalcCell::IsOnSheet(row, column))
+        return nullptr;
+    auto& line = m_table[size_t(row)];
+    if (!line)
+        line.reset(new zemCustomCalcCell*[COLUMNS]());
+    zemCustomCalcCell*& entry = line[size_t(column)];
+    if (!entry)
+    {
+        entry = AppendRecord();
+        entry->row = uint16_t(row);
+        entry->column = uint16_t(column);
+        NoteUsedExtent(row, column);
+    }
+    return entry;
+}
+
+bool zemCustomCalcSheet::PutCell(const zemCustomCalcCell& cell)
+{
+    zemCustomCalcCell* record = CreateCell(cell.row, cell.column);
+    if (!record)
+        return false;
+    *record = cell;
+    return true;
+}
+
+size_t zemCustomCalcSheet::GetUsedIndex(const zemCustomCalcCell* cell) const
+{
+    for (size_t chunk = 0; chunk < m_chunks.size(); ++chunk)
+    {
+        const zemCustomCalcCell* first = m_chunks[chunk].get();
+        const size_t count = std::min(CHUNK, m_used - chunk * CHUNK);
+        if (std::less_equal<const zemCustomCalcCell*>()(first, cell) && std::less<const zemCustomCalcCell*>()(cell, first + count))
+            return chunk * CHUNK + size_t(cell - first);
+    }
+    return m_used;
+}
+
+void zemCustomCalcSheet::NoteUsedExtent(int row, int column)
+{
+    m_usedRows = std::max(m_usedRows, std::min(row, ROWS - 1));
+    m_usedColumns = std::max(m_usedColumns, std::min(column, COLUMNS - 1));
+}
+
+void zemCustomCalcSheet::RebuildTable()
+{
+    for (auto& line : m_table)
+        line.reset();
+    for (size_t i = 0; i < m_used; ++i)
+    {
+        zemCustomCalcCell& cell = GetUsedCell(i);
+        if (!zemCustomCalcCell::IsOnSheet(cell.row, cell.column))
+            continue;
+        auto& line = m_table[cell.row];
+        if (!line)
+            line.reset(new zemCustomCalcCell*[COLUMNS]());
+        line[cell.column] = &cell;
+    }
+}
+
+void zemCustomCalcSheet::Clear()
+{
+    for (auto& line : m_table)
+        line.reset();
+    m_chunks.clear();
+    m_used = 0;
+    m_usedRows = m_usedColumns = -1;
+    m_logBlocks.clear();
+    m_rwBufBlocks.clear();
+    ClearUndoHistory();
+}
+
+void zemCustomCalcSheet::AddUndoEntry(const zemCustomCalcUndoEntry& entry)
+{
+    m_undo.resize(size_t(m_undoPosition + 1));
+    m_undo.push_back(entry);
+    m_undoPosition = int(m_undo.size()) - 1;
+}
+
+void zemCustomCalcSheet::ClearUndoHistory()
+{
+    m_undo.clear();
+    m_undoPosition = -1;
+}
+
+int zemCustomCalcSheet::GetUndoHistory(std::vector<zemCustomCalcUndoEntry>& list) const
+{
+    list = m_undo;
+    return m_undoPosition;
+}
+
+void zemCustomCalcSheet::SetUndoHistory(const std::vector<zemCustomCalcUndoEntry>& list, int position)
+{
+    m_undo = list;
+    m_undoPosition = std::max(-1, std::min(position, int(m_undo.size()) - 1));
+}
+
+size_t zemCustomCalcSheet::GetStorageBytes() const
+{
+    size_t bytes = m_chunks.size() * CHUNK * sizeof(zemCustomCalcCell) + sizeof(m_table);
+    for (const auto& line : m_table)
+        if (line)
+            bytes += COLUMNS * sizeof(zemCustomCalcCell*);
+    return bytes;
+}

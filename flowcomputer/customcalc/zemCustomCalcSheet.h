@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "customcalc/zemCustomCalcCell.h"
+
+// The cells, blocks and undo history of one calculation sheet, without a
+// window: the visible grid wraps one, and the script compile thread, test
+// mode and tests use it on their own.
+//
+// Records live in fixed-size chunks, so their addresses never move while
+// cells are added, and memory grows with the cells used; the position table
+// keeps one row of pointers per row that has a record.
+class zemCustomCalcSheet
+{
+public:
+    static constexpr int ROWS = zemCustomCalcCell::SHEET_ROWS;
+    static constexpr int COLUMNS = zemCustomCalcCell::SHEET_COLUMNS;
+
+    zemCustomCalcSheet();
+    ~zemCustomCalcSheet();
+    zemCustomCalcSheet(const zemCustomCalcSheet&) = delete;
+    zemCustomCalcSheet& operator=(const zemCustomCalcSheet&) = delete;
+
+    // The record at a position, null when it has none (it reads as the
+    // default cell) or lies off the sheet.
+    zemCustomCalcCell* GetCell(int row, int column) const
+    {
+        if (!zemCustomCalcCell::IsOnSheet(row, column))
+            return nullptr;
+        const auto& line = m_table[size_t(row)];
+        return line ? line[size_t(column)] : nullptr;
+    }
+    // What a position without a record reads as.
+    static const zemCustomCalcCell& DefaultCell();
+
+    // The record at a position, made from the default cell when there is
+    // none; null off the sheet.
+    zemCustomCalcCell* CreateCell(int row, int column);
+    // Puts a cell from a file, the clipboard or an undo entry at its own
+    // position (replacing what is there but keeping the record). A position
+    // off the sheet changes nothing and gives false: the caller reports it.
+    bool PutCell(const zemCustomCalcCell& cell);
+
+    // Every record, in the order they were made.
+    size_t GetUsedCount() const { return m_used; }
+    zemCustomCalcCell& GetUsedCell(size_t index) const { return m_chunks[index / CHUNK][index % CHUNK]; }
+    // The record's place in the used-cell list; GetUsedCount() when it is none of this sheet's.
+    size_t GetUsedIndex(const zemCustomCalcCell* cell) const;
+
+    // Highest row and column that received a record; -1 when none.
+    int GetUsedRows() const { return m_usedRows; }
+    int GetUsedColumns() const { return m_usedColumns; }
+    void NoteUsedExtent(int row, int column);
+
+    // Points every position at the record that names it (after positions
+    // were rewritten); a record off the sheet is left out of the table.
+    void RebuildTable();
+    // Drops every record, block and undo entry.
+    void Clear();
+
+    std::vector<uint32_t>& ColumnWidths() { return m_columnWidths; }
+    std::vector<uint32_t>& RowHeights() { return m_rowHeights; }
+    std::vector<zemCustomCalcLogBlock>& LogBlocks() { return m_logBlocks; }
+    std::vector<zemCustomCalcRWBufBlock>& RWBufBlocks() { return m_rwBufBlocks; }
+
+    // Drops every entry after the undo position, appends a copy and names it.
+    void AddUndoEntry(const zemCustomCalcUndoEntry& entry);
+    void ClearUndoHistory();
+    // A copy of the history; returns the undo position.
+    int GetUndoHistory(std::vector<zemCustomCalcUndoEntry>& list) const;
+    void SetUndoHistory(const std::vector<zemCustomCalcUndoEntry>& list, int position);
+    const std::vector<zemCustomCalcUndoEntry>& GetUndoEntries() const { return m_undo; }
+    // Index of the newest entry in effect, -1 when none.
+    int GetUndoPosition() const { return m_undoPosition; }
+
+    // Set while the sheet shows test-mode values; program builds need it.
+    bool IsEmulationMode() const { return m_emulationMode; }
+    void SetEmulationMode(bool on) { m_emulationMode = on; }
+    // The sheet's "Check for Invalid Values in formulas" setting.
+    bool GetCheckInvalidValues() const { return m_checkInvalidValues; }
+    void SetCheckInvalidValues(bool check) { m_checkInvalidValues = check; }
+
+    // Bytes held for records and table rows, for the benchmarks.
+    size_t GetStorageBytes() const;
+
+private:
+    static constexpr size_t CHUNK = 1024;
+
+    zemCustomCalcCell* AppendRecord();
+
+    std::vector<std::unique_ptr<zemCustomCalcCell[]>> m_chunks;
+    size_t m_used = 0;
+    std::unique_ptr<zemCustomCalcCell*[]> m_table[ROWS];
+    int m_usedRows = -1;
+    int m_usedColumns = -1;
+    std::vector<uint32_t> m_columnWidths;
+    std::vector<uint32_t> m_rowHeights;
+    std::vector<zemCustomCalcLogBlock> m_logBlocks;
+    std::vector<zemCustomCalcRWBufBlock> m_rwBufBlocks;
+    std::vector<zemCustomCalcUndoEntry> m_undo;
+    int m_undoPosition = -1;
+    bool m_emulationMode = false;
+    bool m_checkInvalidValues = true;
+};

@@ -1,0 +1,836 @@
+#include "customcalc/zemCustomCalcTestMode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/zemCommon.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcValidation.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
+#include "unit/zemFlowComputer.h"
+
+namespace
+{
+int PositionKey(int row, int column)
+{
+    return row * zemCustomCalcCell::SHEET_COLUMNS + column;
+}
+
+// Where a cell lies in its RW-buffer block: the line (0 the anchor line with
+// the buffer's name) and the position along it.
+void RWBufferPlace(const zemCustomCalcCell& cell, const zemCustomCalcRWBufBlock& block, int& line, int& position)
+{
+    line = int(cell.row) - int(block.anchorRow);
+    position = int(cell.column) - int(block.anchorColumn);
+    if (block.layout == zemCustomCalcRWBufBlock::LAYOUT_VERTICAL)
+        std::swap(line, position);
+}
+
+bool IsRWBufferLabel(const zemCustomCalcCell& cell, const zemCustomCalcRWBufBlock& block)
+{
+    int line = 0, position = 0;
+    RWBufferPlace(cell, block, line, position);
+    return line == 0 || (block.rowIndexColumn && block.columnIndexRow && line == 1 && position == 0);
+}
+
+double Rounded(double value)
+{
+    const double whole = std::trunc(value);
+    return value - whole >= 0.5 ? whole + 1 : whole;
+}
+} // namespace
+
+zemCustomCalcTestMode::zemCustomCalcTestMode(zemCustomCalcSheet* sheet) : m_sheet(sheet)
+{
+    m_generator.Seed(SHEET_SEED);
+}
+
+zemCustomCalcTestMode::zemCustomCalcTestMode() = default;
+
+zemCustomCalcTestMode::~zemCustomCalcTestMode() = default;
+
+void zemCustomCalcTestMode::Step(int count)
+{
+    if (m_view && count > 0)
+        m_view->StepProgress(count);
+}
+
+void zemCustomCalcTestMode::RefreshErrors()
+{
+    if (m_view)
+        m_view->RefreshErrorList();
+}
+
+wxString zemCustomCalcTestMode::ColumnLabel(int column)
+{
+    wxString label;
+    if (column < 0)
+        return label;
+    // Bijective base 26: A .. Z, AA .. ZZ, AAA ...
+    int n = column + 1;
+    while (n > 0)
+    {
+        const int letter = (n - 1) % 26;
+        label.Prepend(wxUniChar('A' + letter));
+        n = (n - 1) / 26;
+    }
+    return label;
+}
+
+wxString zemCustomCalcTestMode::CellName(int row, int column)
+{
+    return ColumnLabel(column) + wxString::Format("%d", row + 1);
+}
+
+bool zemCustomCalcTestMode::IsCompilable(const zemCustomCalcCell& cell,
+                                         const std::vector<zemCustomCalcLogBlock>& logBlocks,
+                                         const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const
+{
+    if (cell.status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
+                       zemCustomCalcCell::STATUS_CIRCULAR_ERROR))
+        return false;
+    switch (cell.kind)
+    {
+    case zemCustomCalcCell::KIND_NUMBER:
+    case zemCustomCalcCell::KIND_INPUT_FORMULA:
+    case zemCustomCalcCell::KIND_OUTPUT_FORMULA:
+    case zemCustomCalcCell::KIND_FORMULA:
+        return true;
+    case zemCustomCalcCell::KIND_LOG_DATA: {
+        // A cell naming a block that is not there takes no part.
+        if (cell.blockIndex >= logBlocks.size())
+            return false;
+        const zemCustomCalcLogBlock& block = logBlocks[cell.blockIndex];
+        return cell.row > block.anchorRow && cell.column > block.anchorColumn;
+    }
+    case zemCustomCalcCell::KIND_RW_BUFFER:
+        return cell.blockIndex < rwBufBlocks.size() && !IsRWBufferLabel(cell, rwBufBlocks[cell.blockIndex]);
+    default:
+        return false;
+    }
+}
+
+void zemCustomCalcTestMode::Enter(zemCustomCalcCell& cell)
+{
+    cell.status = 0xF0;
+    cell.inCompiledList = true;
+    cell.compiledIndex = uint32_t(m_compiled.size());
+    m_compiled.push_back(cell);
+}
+
+void zemCustomCalcTestMode::CompileAllCells()
+{
+    m_compiled.clear();
+    m_dependencies.clear();
+    if (!m_sheet)
+        return;
+    const size_t used = m_sheet->GetUsedCount();
+    for (size_t i = 0; i < used; ++i)
+    {
+        zemCustomCalcCell& cell = m_sheet->GetUsedCell(i);
+        if (IsCompilable(cell, m_sheet->LogBlocks(), m_sheet->RWBufBlocks()))
+            Enter(cell);
+        Step(1);
+    }
+    const int perCell = m_compiled.empty() ? 0 : int(used / m_compiled.size());
+    for (const zemCustomCalcCell& compiled : m_compiled)
+    {
+        m_dependencies.emplace_back();
+        BuildDependencyList(compiled, m_dependencies.back());
+        Step(perCell);
+    }
+}
+
+void zemCustomCalcTestMode::CompileBlockCells(std::vector<zemCustomCalcCell>& cells,
+                                              const std::vector<zemCustomCalcLogBlock>& logBlocks,
+                                              const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks)
+{
+    m_compiled.clear();
+    m_dependencies.clear();
+    for (zemCustomCalcCell& cell : cells)
+        if (IsCompilable(cell, logBlocks, rwBufBlocks))
+            Enter(cell);
+    for (const zemCustomCalcCell& compiled : m_compiled)
+    {
+        m_dependencies.emplace_back();
+        BuildDependencyList(compiled, m_dependencies.back());
+    }
+}
+
+bool zemCustomCalcTestMode::BuildDependencyList(const zemCustomCalcCell& compiled, std::vector<uint32_t>& list) const
+{
+    list.clear();
+    bool result = true;
+    if (!m_sheet)
+        return false;
+    for (const zemCustomCalcRange& range : compiled.references)
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            for (int row = range.firstRow; row <= range.lastRow; ++row)
+            {
+                const zemCustomCalcCell* cell = m_sheet->GetCell(row, column);
+                if (!cell)
+                    result = false;
+                else if (cell->kind == zemCustomCalcCell::KIND_LOG_DATA ||
+                         cell->kind == zemCustomCalcCell::KIND_RW_BUFFER)
+                    continue; // given to the program at the start of each run
+                else if (cell->inCompiledList && cell->compiledIndex < m_compiled.size())
+                    list.push_back(cell->compiledIndex);
+                else
+                    result = false;
+            }
+    return result;
+}
+
+bool zemCustomCalcTestMode::ValidateCells(const std::vector<zemCustomCalcCell*>& cells)
+{
+    const bool showProgress = m_view && !m_view->IsProgressShown();
+    if (showProgress)
+    {
+        m_view->BeginProgress(int(cells.size()));
+        m_view->SetProgressText(zemTranslate("Validating Cells..."));
+    }
+    bool failed = false;
+    for (zemCustomCalcCell* cell : cells)
+    {
+        Step(1);
+        wxString message;
+        if (m_validation && !m_validation->ValidateCell(cell, message))
+        {
+            AddCellError(cell->column, cell->row, message);
+            failed = true;
+        }
+    }
+    if (showProgress)
+        m_view->EndProgress();
+    if (failed)
+        RefreshErrors();
+    return !failed;
+}
+
+bool zemCustomCalcTestMode::CheckReferences(zemCustomCalcCell* cell, wxString& message)
+{
+    cell->status &= uint8_t(~(zemCustomCalcCell::STATUS_REFERENCES_VERIFIED | zemCustomCalcCell::STATUS_REFERENCE_ERROR));
+    auto fail = [&](const char* text, int row, int column) {
+        message = wxString::Format("%s (%s)", zemTranslate(text), CellName(row, column));
+        cell->status |= zemCustomCalcCell::STATUS_REFERENCE_ERROR;
+        return false;
+    };
+    for (const zemCustomCalcRange& range : cell->references)
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            for (int row = range.firstRow; row <= range.lastRow; ++row)
+            {
+                if (row == cell->row && column == cell->column)
+                {
+                    message = zemTranslate("Error: Cell contains self reference.");
+                    cell->status |= zemCustomCalcCell::STATUS_REFERENCE_ERROR;
+                    return false;
+                }
+                const zemCustomCalcCell* target = m_sheet ? m_sheet->GetCell(row, column) : nullptr;
+                if (!target)
+                    return fail("Error: Referencing Blank Cell", row, column);
+                if (target->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR |
+                                      zemCustomCalcCell::STATUS_REFERENCE_ERROR |
+                                      zemCustomCalcCell::STATUS_CIRCULAR_ERROR))
+                    return fail("Error: Referencing Bad Cell", row, column);
+                switch (target->kind)
+                {
+                case zemCustomCalcCell::KIND_TEXT:
+                    return fail(target->text.empty() ? "Error: Referencing Blank Cell" : "Error: Referencing Text Cell",
+                                row, column);
+                case zemCustomCalcCell::KIND_LOG_DATA: {
+                    const auto& blocks = m_sheet->LogBlocks();
+                    if (target->blockIndex >= blocks.size())
+                        return fail("Error: Referencing Bad Cell", row, column);
+                    const zemCustomCalcLogBlock& block = blocks[target->blockIndex];
+                    if (row == block.anchorRow)
+                        return fail("Error: Referencing Log Data Header Cell", row, column);
+                    if (column == block.anchorColumn)
+                        return fail("Error: Referencing Log Data Time/Date Cell", row, column);
+                    break;
+                }
+                case zemCustomCalcCell::KIND_RW_BUFFER: {
+                    const auto& blocks = m_sheet->RWBufBlocks();
+                    if (target->blockIndex >= blocks.size())
+                        return fail("Error: Referencing Bad Cell", row, column);
+                    if (IsRWBufferLabel(*target, blocks[target->blockIndex]))
+                        return fail("Error: Referencing RW Buffer Header Cell", row, column);
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+    cell->status |= zemCustomCalcCell::STATUS_REFERENCES_VERIFIED;
+    return true;
+}
+
+bool zemCustomCalcTestMode::CheckCircular(zemCustomCalcCell* origin)
+{
+    // A depth-first search over references with its own stack, so a chain
+    // of a million cells cannot exhaust the thread's stack.
+    struct Frame
+    {
+        const zemCustomCalcCell* cell;
+        size_t range;
+        int column;
+        int row;
+    };
+    if (!origin || !m_sheet)
+        return false;
+    const int originKey = PositionKey(origin->row, origin->column);
+    std::unordered_set<int> visited;
+    std::vector<Frame> stack;
+    auto push = [&stack](const zemCustomCalcCell* cell) {
+        if (!cell->references.empty())
+            stack.push_back({cell, 0, cell->references[0].firstColumn, cell->references[0].firstRow});
+    };
+    push(origin);
+    bool found = false;
+    while (!stack.empty())
+    {
+        Frame& frame = stack.back();
+        if (frame.range >= frame.cell->references.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const zemCustomCalcRange& range = frame.cell->references[frame.range];
+        if (frame.column > range.lastColumn)
+        {
+            if (++frame.range < frame.cell->references.size())
+            {
+                frame.column = frame.cell->references[frame.range].firstColumn;
+                frame.row = frame.cell->references[frame.range].firstRow;
+            }
+            continue;
+        }
+        // Columns outer, rows inner.
+        const int row = frame.row, column = frame.column;
+        if (++frame.row > range.lastRow)
+        {
+            frame.row = range.firstRow;
+            ++frame.column;
+        }
+        const zemCustomCalcCell* target = m_sheet->GetCell(row, column);
+        const int key = PositionKey(row, column);
+        if (!target || visited.count(key))
+            continue;
+        visited.insert(key);
+        if (key == originKey)
+        {
+            if (!found)
+            {
+                AddCellError(origin->column, origin->row, zemTranslate("Error: Contains Circular Dependency"));
+                origin->status &= uint8_t(~zemCustomCalcCell::STATUS_NOT_CIRCULAR);
+                origin->status |= zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
+            }
+            found = true;
+            continue;
+        }
+        push(target);
+    }
+    return found;
+}
+
+bool zemCustomCalcTestMode::CheckCellReferences(const std::vector<zemCustomCalcCell*>& cells)
+{
+    bool failed = false;
+    for (zemCustomCalcCell* cell : cells)
+    {
+        if (cell->kind >= zemCustomCalcCell::KIND_INPUT_FORMULA && cell->kind <= zemCustomCalcCell::KIND_FORMULA)
+        {
+            wxString message;
+            if (!CheckReferences(cell, message))
+            {
+                AddCellError(cell->column, cell->row, message);
+                failed = true;
+            }
+        }
+        Step(1);
+    }
+    if (failed)
+        return false;
+    // A cell lies on a circle exactly when its strongly connected component
+    // of the reference graph has more than one cell (a cell cannot name
+    // itself after validation): one pass over the graph gives what a search
+    // from every cell gives, without the quadratic cost on long chains.
+    // Input formulas are searched too: two GETIDVAL cells reading each other
+    // used to pass without a message.
+    const std::vector<bool> onCircle = CellsOnCircles();
+    bool circular = false;
+    for (zemCustomCalcCell* cell : cells)
+    {
+        if ((cell->kind == zemCustomCalcCell::KIND_FORMULA || cell->kind == zemCustomCalcCell::KIND_INPUT_FORMULA) &&
+            IsOnCircle(onCircle, cell))
+        {
+            AddCellError(cell->column, cell->row, zemTranslate("Error: Contains Circular Dependency"));
+            cell->status &= uint8_t(~zemCustomCalcCell::STATUS_NOT_CIRCULAR);
+            cell->status |= zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
+            circular = true;
+        }
+        Step(1);
+    }
+    return !circular;
+}
+
+bool zemCustomCalcTestMode::IsOnCircle(const std::vector<bool>& onCircle, const zemCustomCalcCell* cell) const
+{
+    const size_t index = m_sheet ? m_sheet->GetUsedIndex(cell) : 0;
+    return index < onCircle.size() && onCircle[index];
+}
+
+std::vector<bool> zemCustomCalcTestMode::CellsOnCircles() const
+{
+    const size_t n = m_sheet ? m_sheet->GetUsedCount() : 0;
+    std::vector<bool> onCircle(n, false);
+    if (!n)
+        return onCircle;
+    std::unordered_map<const zemCustomCalcCell*, uint32_t> number;
+    number.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        number.emplace(&m_sheet->GetUsedCell(i), uint32_t(i));
+    // Edges: every position a cell's references cover that holds a cell.
+    std::vector<std::vector<uint32_t>> edges(n);
+    for (size_t i = 0; i < n; ++i)
+        for (const zemCustomCalcRange& r : m_sheet->GetUsedCell(i).references)
+            for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+                for (int row = r.firstRow; row <= r.lastRow; ++row)
+                    if (const zemCustomCalcCell* target = m_sheet->GetCell(row, column))
+                    {
+                        const uint32_t t = number[target];
+                        if (t == i)
+                            onCircle[i] = true;
+                        else
+                            edges[i].push_back(t);
+                    }
+    // Tarjan's components with an explicit stack.
+    constexpr uint32_t UNSEEN = UINT32_MAX;
+    std::vector<uint32_t> index(n, UNSEEN), low(n, 0);
+    std::vector<bool> onStack(n, false);
+    std::vector<uint32_t> stack;
+    std::vector<std::pair<uint32_t, size_t>> calls;
+    uint32_t counter = 0;
+    for (uint32_t root = 0; root < n; ++root)
+    {
+        if (index[root] != UNSEEN)
+            continue;
+        calls.emplace_back(root, 0);
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = true;
+        while (!calls.empty())
+        {
+            auto& [v, next] = calls.back();
+            if (next < edges[v].size())
+            {
+                const uint32_t w = edges[v][next++];
+                if (index[w] == UNSEEN)
+                {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    onStack[w] = true;
+                    calls.emplace_back(w, 0);
+                }
+                else if (onStack[w])
+                    low[v] = std::min(low[v], index[w]);
+                continue;
+            }
+            if (low[v] == index[v])
+            {
+                // Pop the component; more than one cell means a circle.
+                size_t first = stack.size();
+                do
+                    --first;
+                while (stack[first] != v);
+                const bool circle = stack.size() - first > 1;
+                for (size_t k = first; k < stack.size(); ++k)
+                {
+                    onStack[stack[k]] = false;
+                    if (circle)
+                        onCircle[stack[k]] = true;
+                }
+                stack.resize(first);
+            }
+            const uint32_t finished = v;
+            calls.pop_back();
+            if (!calls.empty())
+                low[calls.back().first] = std::min(low[calls.back().first], low[finished]);
+        }
+    }
+    return onCircle;
+}
+
+void zemCustomCalcTestMode::AddCellError(int column, int row, const wxString& message)
+{
+    m_errors.push_back({row, column, CellName(row, column), message});
+}
+
+void zemCustomCalcTestMode::RemoveCellError(int column, int row)
+{
+    m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
+                                  [&](const CellError& e) { return e.row == row && e.column == column; }),
+                   m_errors.end());
+    RefreshErrors();
+}
+
+void zemCustomCalcTestMode::ClearCellErrors()
+{
+    m_errors.clear();
+}
+
+wxString zemCustomCalcTestMode::GetCellInfo(const zemCustomCalcCell* cell) const
+{
+    if (!cell || cell->text.empty())
+        return wxString();
+    for (const CellError& e : m_errors)
+        if (e.row == cell->row && e.column == cell->column)
+            return e.message;
+    switch (cell->kind)
+    {
+    case zemCustomCalcCell::KIND_TEXT:
+        return zemTranslate("Text Cell.");
+    case zemCustomCalcCell::KIND_NUMBER:
+        return zemTranslate("Numerical Cell.");
+    case zemCustomCalcCell::KIND_INPUT_FORMULA:
+    case zemCustomCalcCell::KIND_OUTPUT_FORMULA:
+    case zemCustomCalcCell::KIND_FORMULA:
+        return zemTranslate("Valid Formula.");
+    case zemCustomCalcCell::KIND_LOG_DATA:
+        return zemTranslate("Log Data Cell.");
+    default:
+        return wxString();
+    }
+}
+
+int zemCustomCalcTestMode::AddEmulatedId(const zemCustomCalcEmuId& record)
+{
+    for (size_t i = 0; i < m_emuIds.size(); ++i)
+        if (m_emuIds[i].idNumber == record.idNumber && m_emuIds[i].element == record.element)
+        {
+            ++m_emuIds[i].referenceCount;
+            return int(i + 1);
+        }
+    zemCustomCalcEmuId id = record;
+    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+    zemIdType* type = ids ? ids->FindById(record.idNumber, record.element) : nullptr;
+    zemIdValue* value = type && type->GetIdNumber() ? type->GetValue() : nullptr;
+    id.value = value ? value->GetDouble() : 0;
+    id.referenceCount = 1;
+    id.settings = zemCustomCalcEmuValueSettings();
+    id.settings.startValue = id.value;
+    id.settings.seed = m_generator.Next();
+    id.settings.generator.Seed(id.settings.seed);
+    m_emuIds.push_back(id);
+    return int(m_emuIds.size());
+}
+
+int zemCustomCalcTestMode::AddEmulatedAlarm(uint16_t idNumber, uint16_t element, uint32_t mask)
+{
+    for (size_t i = 0; i < m_emuAlarms.size(); ++i)
+    {
+        zemCustomCalcEmuAlarm& a = m_emuAlarms[i];
+        if (a.idNumber == idNumber && a.element == element && a.mask == mask)
+        {
+            ++a.referenceCount;
+            return int(i + 1);
+        }
+    }
+    zemCustomCalcEmuAlarm alarm;
+    alarm.idNumber = idNumber;
+    alarm.element = element;
+    alarm.mask = mask;
+    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+    zemIdType* type = ids ? ids->FindById(idNumber, element) : nullptr;
+    zemIdValue* value = type && type->GetIdNumber() ? type->GetValue() : nullptr;
+    alarm.alarmWord = value ? value->GetULong() : 0;
+    alarm.state = (alarm.alarmWord & mask) != 0;
+    alarm.referenceCount = 1;
+    m_emuAlarms.push_back(alarm);
+    return int(m_emuAlarms.size());
+}
+
+void zemCustomCalcTestMode::NextIdValue(zemCustomCalcEmuValueSettings& s, double& value)
+{
+    if (s.isStatic)
+        return;
+    if (s.stepHigh >= s.stepLow)
+    {
+        double step = s.stepHigh == s.stepLow ? s.stepHigh
+                                              : s.stepLow + double(s.generator.NextFloat()) * (s.stepHigh - s.stepLow);
+        if (s.integer)
+            step = Rounded(step);
+        if (s.stepMode == zemCustomCalcEmuValueSettings::STEP_ADD)
+            value += step;
+        else if (s.stepMode == zemCustomCalcEmuValueSettings::STEP_SET)
+            value = step;
+        const double span = std::fabs(s.upperLimit - s.lowerLimit);
+        if (value > s.upperLimit)
+        {
+            if (s.limitMode == zemCustomCalcEmuValueSettings::LIMIT_CLAMP)
+                value = s.upperLimit;
+            else if (s.limitMode == zemCustomCalcEmuValueSettings::LIMIT_ROLL_OVER)
+                value -= span;
+        }
+        else if (value < s.lowerLimit)
+        {
+            if (s.limitMode == zemCustomCalcEmuValueSettings::LIMIT_CLAMP)
+                value = s.lowerLimit;
+            else if (s.limitMode == zemCustomCalcEmuValueSettings::LIMIT_ROLL_OVER)
+                value += span;
+        }
+    }
+    if (s.integer)
+        value = Rounded(value);
+}
+
+void zemCustomCalcTestMode::StepIdValues()
+{
+    for (zemCustomCalcEmuId& id : m_emuIds)
+        NextIdValue(id.settings, id.value);
+}
+
+void zemCustomCalcTestMode::UpdateAlarmStates()
+{
+    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+    for (zemCustomCalcEmuAlarm& alarm : m_emuAlarms)
+    {
+        zemIdType* type = ids ? ids->FindById(alarm.idNumber, alarm.element) : nullptr;
+        zemIdValue* value = type && type->GetIdNumber() ? type->GetValue() : nullptr;
+        alarm.alarmWord = value ? value->GetULong() : 0;
+        alarm.state = (alarm.alarmWord & alarm.mask) != 0;
+    }
+}
+
+void zemCustomCalcTestMode::UpdateCell(zemCustomCalcCell* cell, bool propagate)
+{
+    m_visited.clear();
+    m_visitSet.clear();
+    CompileCell(cell, propagate);
+}
+
+bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
+{
+    if (!cell || !m_sheet)
+        return false;
+    cell->status &= uint8_t(~zemCustomCalcCell::STATUS_COMPILED);
+    m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
+                                  [cell](const CellError& e) { return e.row == cell->row && e.column == cell->column; }),
+                   m_errors.end());
+    const bool emulation = m_sheet->IsEmulationMode();
+    if (cell->status == 0 || (cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR) ||
+        !(cell->status & zemCustomCalcCell::STATUS_VALIDATED))
+    {
+        wxString message;
+        if (m_validation && !m_validation->ValidateCell(cell, message))
+        {
+            AddCellError(cell->column, cell->row, message);
+            RefreshErrors();
+            if (propagate && emulation)
+                RemoveCompiledCell(cell);
+            return false;
+        }
+    }
+    if (emulation)
+    {
+        if (cell->kind == zemCustomCalcCell::KIND_TEXT)
+        {
+            RemoveCompiledCell(cell);
+            return true;
+        }
+        if ((cell->kind == zemCustomCalcCell::KIND_LOG_DATA || cell->kind == zemCustomCalcCell::KIND_RW_BUFFER) &&
+            !cell->inCompiledList)
+        {
+            cell->compiledIndex = uint32_t(m_compiled.size());
+            cell->inCompiledList = true;
+            m_compiled.push_back(*cell);
+            m_compiled.back().text.clear();
+            m_dependencies.emplace_back();
+        }
+    }
+    const bool formula = cell->kind >= zemCustomCalcCell::KIND_INPUT_FORMULA && cell->kind <= zemCustomCalcCell::KIND_FORMULA;
+    if (!(cell->status & zemCustomCalcCell::STATUS_NOT_CIRCULAR) || (cell->status & zemCustomCalcCell::STATUS_CIRCULAR_ERROR))
+    {
+        // Input formulas too (see CheckCellReferences).
+        if ((cell->kind == zemCustomCalcCell::KIND_FORMULA || cell->kind == zemCustomCalcCell::KIND_INPUT_FORMULA) &&
+            CheckCircular(cell))
+        {
+            RefreshErrors();
+            if (propagate && emulation)
+                RemoveCompiledCell(cell);
+            return false;
+        }
+        cell->status &= uint8_t(~zemCustomCalcCell::STATUS_CIRCULAR_ERROR);
+        cell->status |= zemCustomCalcCell::STATUS_NOT_CIRCULAR;
+    }
+    if (!(cell->status & zemCustomCalcCell::STATUS_REFERENCES_VERIFIED) ||
+        (cell->status & zemCustomCalcCell::STATUS_REFERENCE_ERROR))
+    {
+        wxString message;
+        if (formula && !CheckReferences(cell, message))
+        {
+            AddCellError(cell->column, cell->row, message);
+            RefreshErrors();
+            if (propagate && emulation)
+                RemoveCompiledCell(cell);
+            return false;
+        }
+        cell->status &= uint8_t(~zemCustomCalcCell::STATUS_REFERENCE_ERROR);
+        cell->status |= zemCustomCalcCell::STATUS_REFERENCES_VERIFIED;
+    }
+    if (!emulation)
+        return true;
+
+    if (cell->inCompiledList && cell->compiledIndex < m_compiled.size())
+    {
+        m_compiled[cell->compiledIndex].Assign(*cell);
+        BuildDependencyList(m_compiled[cell->compiledIndex], m_dependencies[cell->compiledIndex]);
+    }
+    else
+    {
+        cell->compiledIndex = uint32_t(m_compiled.size());
+        cell->inCompiledList = true;
+        m_compiled.push_back(*cell);
+        m_dependencies.emplace_back();
+        BuildDependencyList(m_compiled.back(), m_dependencies.back());
+    }
+    if (propagate)
+        RecompileDependents(cell, false);
+    zemCustomCalcCell& entry = m_compiled[cell->compiledIndex];
+    entry.text = m_validation ? m_validation->GenerateCellCode(entry, *m_sheet) : wxString();
+    cell->status |= zemCustomCalcCell::STATUS_COMPILED;
+    return true;
+}
+
+void zemCustomCalcTestMode::RemoveCompiledCell(zemCustomCalcCell* cell)
+{
+    if (!cell || !m_sheet)
+        return;
+    if (cell->text.empty())
+        m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
+                                      [cell](const CellError& e) {
+                                          return e.row == cell->row && e.column == cell->column;
+                                      }),
+                       m_errors.end());
+    if (!cell->inCompiledList)
+    {
+        RecompileDependents(cell, true);
+        return;
+    }
+    if (cell->compiledIndex < m_compiled.size())
+    {
+        m_compiled.erase(m_compiled.begin() + cell->compiledIndex);
+        m_dependencies.erase(m_dependencies.begin() + cell->compiledIndex);
+        // Renumber the entries and their cells, then every dependency list.
+        for (size_t n = 0; n < m_compiled.size(); ++n)
+        {
+            m_compiled[n].compiledIndex = uint32_t(n);
+            if (zemCustomCalcCell* c = m_sheet->GetCell(m_compiled[n].row, m_compiled[n].column))
+                c->compiledIndex = uint32_t(n);
+        }
+        cell->inCompiledList = false; // before the lists are rebuilt: it reads as not compiled
+        for (size_t n = 0; n < m_compiled.size(); ++n)
+            BuildDependencyList(m_compiled[n], m_dependencies[n]);
+    }
+    cell->compiledIndex = 0;
+    cell->inCompiledList = false;
+    RecompileDependents(cell, true);
+    m_codeStale = true;
+}
+
+void zemCustomCalcTestMode::BuildDependentIndex()
+{
+    m_readers.clear();
+    m_rangeReaders.clear();
+    for (size_t i = 0; m_sheet && i < m_sheet->GetUsedCount(); ++i)
+    {
+        zemCustomCalcCell& c = m_sheet->GetUsedCell(i);
+        if (c.kind == zemCustomCalcCell::KIND_TEXT || c.kind == zemCustomCalcCell::KIND_LOG_DATA ||
+            c.kind == zemCustomCalcCell::KIND_RW_BUFFER)
+            continue;
+        bool ranged = false;
+        for (const zemCustomCalcRange& r : c.references)
+        {
+            if (r.firstRow == r.lastRow && r.firstColumn == r.lastColumn)
+                m_readers[PositionKey(r.firstRow, r.firstColumn)].push_back(&c);
+            else
+                ranged = true;
+        }
+        if (ranged)
+            m_rangeReaders.push_back(&c);
+    }
+    m_indexed = true;
+}
+
+std::vector<std::pair<int, int>> zemCustomCalcTestMode::FindDependents(const zemCustomCalcCell* cell)
+{
+    std::vector<std::pair<int, int>> found;
+    if (!cell || !m_sheet)
+        return found;
+    if (!m_indexed)
+        BuildDependentIndex();
+    std::unordered_set<const zemCustomCalcCell*> seen;
+    auto add = [&](const zemCustomCalcCell* c) {
+        if (c != cell && seen.insert(c).second)
+            found.emplace_back(c->row, c->column);
+    };
+    // In used-cell order, as a walk over the list would find them.
+    std::vector<const zemCustomCalcCell*> readers;
+    auto it = m_readers.find(PositionKey(cell->row, cell->column));
+    if (it != m_readers.end())
+        readers.assign(it->second.begin(), it->second.end());
+    for (const zemCustomCalcCell* c : m_rangeReaders)
+        for (const zemCustomCalcRange& r : c->references)
+            if (r.Contains(cell->row, cell->column))
+                readers.push_back(c);
+    std::sort(readers.begin(), readers.end(), [this](const zemCustomCalcCell* a, const zemCustomCalcCell* b) {
+        return m_sheet->GetUsedIndex(a) < m_sheet->GetUsedIndex(b);
+    });
+    for (const zemCustomCalcCell* c : readers)
+        add(c);
+    return found;
+}
+
+void zemCustomCalcTestMode::RecompileDependents(zemCustomCalcCell* cell, bool all)
+{
+    m_recompileQueue.emplace_back(cell, all);
+    if (m_draining)
+        return;
+    m_draining = true;
+    m_indexed = false;
+    while (!m_recompileQueue.empty())
+    {
+        const auto next = m_recompileQueue.front();
+        m_recompileQueue.pop_front();
+        RecompileOne(next.first, next.second);
+    }
+    m_draining = false;
+    m_indexed = false;
+    m_readers.clear();
+    m_rangeReaders.clear();
+}
+
+void zemCustomCalcTestMode::RecompileOne(zemCustomCalcCell* cell, bool all)
+{
+    if (!m_visitSet.insert(cell).second)
+        return;
+    m_visited.push_back(cell);
+    for (const auto& position : FindDependents(cell))
+    {
+        if (position.first == cell->row && position.second == cell->column)
+            continue;
+        zemCustomCalcCell* dependent = m_sheet->GetCell(position.first, position.second);
+        if (!dependent)
+            continue;
+        if (!all && !(dependent->status & (zemCustomCalcCell::STATUS_REFERENCE_ERROR | zemCustomCalcCell::STATUS_CIRCULAR_ERROR)))
+            continue;
+        const bool wasValid = (dependent->status & zemCustomCalcCell::STATUS_VALIDATED) &&
+                              !(dependent->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR);
+        dependent->status = wasValid ? 0x06 : 0;
+        CompileCell(dependent, true);
+        if (m_view)
+            m_view->RedrawCell(position.first, position.second);
+    }
+}

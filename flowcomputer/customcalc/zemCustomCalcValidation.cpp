@@ -1,0 +1,607 @@
+#include "customcalc/zemCustomCalcValidation.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/zemCommon.h"
+#include "customcalc/zemCustomCalcFunctionTable.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemStatusBits.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemFlowComputer.h"
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace
+{
+bool IsWhite(wxUniChar c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+}
+
+bool IsDigit(wxUniChar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsLetter(wxUniChar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsSeparatorOrDelimiter(wxUniChar c)
+{
+    return c == ',' || c == ';' || c == ')' || c == '"' || c == '=' || c == '+' || c == '*' || c == '/' || c == '(';
+}
+
+// The token as plain ASCII; false when it holds anything else.
+bool ToAscii(const wxString& token, std::string& out)
+{
+    out.clear();
+    out.reserve(token.length());
+    for (wxUniChar c : token)
+    {
+        if (c.GetValue() >= 0x80 || c.GetValue() == 0)
+            return false;
+        out.push_back(char(c.GetValue()));
+    }
+    return true;
+}
+
+// A whole decimal floating-point number in C form: sign, digits, point,
+// exponent. Overflow gives an infinity and underflow 0, as strtod does.
+bool ParseDecimal(const std::string& s, double* value)
+{
+    size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    const size_t start = i;
+    size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.')
+    {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+    {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        size_t exponentDigits = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+            ++j, ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+        i = j;
+    }
+    if (i != s.size())
+        return false;
+    if (value)
+    {
+        std::string body = s.substr(start);
+        if (body[0] == '.')
+            body.insert(body.begin(), '0');
+        double v = 0;
+        const auto result = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range)
+        {
+            // Decide between overflow and underflow by the exponent's sign
+            // and size: a mantissa of digits only overflows with a large
+            // positive exponent.
+            const size_t e = body.find_first_of("eE");
+            const bool negativeExponent = e != std::string::npos && e + 1 < body.size() && body[e + 1] == '-';
+            v = negativeExponent ? 0.0 : HUGE_VAL;
+        }
+        *value = negative ? -v : v;
+    }
+    return true;
+}
+
+// A whole signed hexadecimal integer with its "0x" prefix; saturates as strtol.
+bool ParseHex(const std::string& s, double* value)
+{
+    size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    if (i + 2 > s.size() || s[i] != '0' || (s[i + 1] != 'x' && s[i + 1] != 'X'))
+        return false;
+    i += 2;
+    if (i == s.size())
+        return false;
+    uint64_t v = 0;
+    bool saturated = false;
+    for (; i < s.size(); ++i)
+    {
+        const char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        if (v > (uint64_t(LLONG_MAX) >> 4))
+            saturated = true;
+        else
+            v = (v << 4) | uint64_t(d);
+    }
+    if (value)
+    {
+        if (saturated || v > uint64_t(LLONG_MAX))
+            *value = negative ? double(LLONG_MIN) : double(LLONG_MAX);
+        else
+            *value = negative ? -double(v) : double(v);
+    }
+    return true;
+}
+
+struct ReferenceParse
+{
+    int result = zemCustomCalcValidation::NOT_A_REFERENCE;
+    zemCustomCalcRange range;
+};
+
+ReferenceParse ParseReference(const wxString& token)
+{
+    ReferenceParse out;
+    bool lettersExpected = true;
+    bool inDigits = false;
+    bool colonSeen = false;
+    wxString letters[2], digits[2];
+    const size_t n = token.length();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const wxUniChar c = token[i];
+        const int corner = colonSeen ? 1 : 0;
+        if (c == '$')
+        {
+            if (lettersExpected)
+            {
+                if (i + 1 >= n || !IsLetter(token[i + 1]))
+                    return out;
+                lettersExpected = false;
+            }
+            else
+            {
+                if (inDigits || i + 1 >= n || !IsDigit(token[i + 1]))
+                    return out;
+                inDigits = true;
+            }
+        }
+        else if (c == ':')
+        {
+            if (colonSeen || !inDigits)
+                return out;
+            colonSeen = true;
+            inDigits = false;
+            lettersExpected = true;
+        }
+        else if (IsLetter(c))
+        {
+            if (inDigits)
+                return out;
+            letters[corner] += c;
+            lettersExpected = false;
+        }
+        else if (IsDigit(c))
+        {
+            if (lettersExpected)
+                return out;
+            inDigits = true;
+            digits[corner] += c;
+        }
+        else if (c != ';')
+            return out;
+    }
+    if (!inDigits)
+        return out;
+    int32_t rows[2] = {0, 0}, columns[2] = {0, 0};
+    const int corners = colonSeen ? 2 : 1;
+    for (int k = 0; k < corners; ++k)
+    {
+        const int32_t column = zemCustomCalcValidation::ColumnFromLetters(letters[k]);
+        const double row = std::trunc(zemCustomCalcValidation::ToValue(digits[k]) - 1);
+        if (column < 0 || column >= zemCustomCalcCell::SHEET_COLUMNS || !(row >= 0) ||
+            row >= zemCustomCalcCell::SHEET_ROWS)
+        {
+            out.result = zemCustomCalcValidation::OUT_OF_SHEET;
+            return out;
+        }
+        columns[k] = column;
+        rows[k] = int32_t(row);
+    }
+    if (!colonSeen)
+    {
+        out.range = {rows[0], columns[0], rows[0], columns[0]};
+        out.result = zemCustomCalcValidation::SINGLE_CELL;
+    }
+    else
+    {
+        out.range = {std::min(rows[0], rows[1]), std::min(columns[0], columns[1]), std::max(rows[0], rows[1]),
+                     std::max(columns[0], columns[1])};
+        out.result = zemCustomCalcValidation::CELL_RANGE;
+    }
+    return out;
+}
+} // namespace
+
+zemCustomCalcValidation::zemCustomCalcValidation(zemCustomCalcTestMode* testMode) : m_testMode(testMode)
+{
+    const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
+    for (int i = 0; table[i].kind != zemCustomCalcFunctionDef::KIND_TERMINATOR; ++i)
+        if (table[i].flags & CCF_STATEMENT)
+            m_statementStart.push_back(&table[i]);
+}
+
+zemCustomCalcValidation::~zemCustomCalcValidation()
+{
+    if (m_lua)
+        lua_close(m_lua);
+}
+
+void zemCustomCalcValidation::SkipWhiteSpace(const wxString& formula, int& position)
+{
+    if (position == END)
+        return;
+    const int n = int(formula.length());
+    if (position < 0 || position >= n)
+    {
+        position = END;
+        return;
+    }
+    while (position < n && IsWhite(formula[size_t(position)]))
+        ++position;
+    if (position >= n)
+        position = END;
+}
+
+void zemCustomCalcValidation::SkipMarkupTag(const wxString& formula, int& position, bool& comparisonCheck)
+{
+    const bool check = comparisonCheck;
+    comparisonCheck = false;
+    const int n = int(formula.length());
+    if (position < 0 || position >= n)
+    {
+        position = END;
+        return;
+    }
+    if (formula[size_t(position)] != '<')
+        return;
+    if (check && position + 1 < n)
+    {
+        const wxUniChar next = formula[size_t(position + 1)];
+        if (next == '=' || IsWhite(next))
+        {
+            comparisonCheck = true;
+            return;
+        }
+    }
+    const size_t close = formula.find('>', size_t(position + 1));
+    position = close == wxString::npos ? END : int(close + 1);
+}
+
+wxString zemCustomCalcValidation::GetNextToken(const wxString& formula, int& position, bool minusIsOperator,
+                                               bool skipTags)
+{
+    SkipWhiteSpace(formula, position);
+    if (position == END)
+        return wxString();
+    if (skipTags)
+    {
+        while (formula[size_t(position)] == '<')
+        {
+            bool check = false;
+            SkipMarkupTag(formula, position, check);
+            SkipWhiteSpace(formula, position);
+            if (position == END)
+                return wxString();
+        }
+    }
+    const int n = int(formula.length());
+    wxString token;
+    bool first = true;
+    while (position < n)
+    {
+        const wxUniChar c = formula[size_t(position)];
+        if (IsWhite(c))
+            break;
+        const bool delimiter = IsSeparatorOrDelimiter(c) || (c == '-' && minusIsOperator);
+        if (delimiter)
+        {
+            if (first)
+            {
+                token += c;
+                ++position;
+            }
+            break;
+        }
+        if (c == '-' && !first)
+        {
+            // The sign of an exponent, as in 1.5e-3, stays in the token.
+            const size_t len = token.length();
+            const wxUniChar last = len ? token[len - 1] : wxUniChar(' ');
+            std::string mantissa;
+            if (len >= 2 && (last == 'e' || last == 'E') && ToAscii(token.Left(len - 1), mantissa) &&
+                ParseDecimal(mantissa, nullptr))
+            {
+                token += c;
+                ++position;
+                continue;
+            }
+            break;
+        }
+        token += c;
+        ++position;
+        first = false;
+    }
+    return token;
+}
+
+wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& position, bool minusIsOperator)
+{
+    SkipWhiteSpace(formula, position);
+    if (position == END)
+        return wxString();
+    // Only the first "<" may be a comparison; after a tag every "<" is one.
+    bool check = true;
+    while (position != END && formula[size_t(position)] == '<')
+    {
+        SkipMarkupTag(formula, position, check);
+        if (check)
+            break;
+        SkipWhiteSpace(formula, position);
+    }
+    if (position == END)
+        return wxString();
+    const int n = int(formula.length());
+    wxString term;
+    bool first = true;
+    while (position < n)
+    {
+        const wxUniChar c = formula[size_t(position)];
+        if (IsWhite(c))
+            break;
+        if (c == '(' || c == ')' || (c == '-' && minusIsOperator))
+        {
+            if (first)
+            {
+                term += c;
+                ++position;
+            }
+            break;
+        }
+        if (c == '-' && !first)
+            break;
+        term += c;
+        ++position;
+        first = false;
+    }
+    return term;
+}
+
+bool zemCustomCalcValidation::IsInTable(const wxString& text, Table table)
+{
+    static const char* const white[] = {" ", "\n", "\r", "\t", "\f", nullptr};
+    static const char* const separators[] = {",", ";", ")", "\"", nullptr};
+    static const char* const delimiters[] = {"=", "+", "*", "/", "(", ")", nullptr};
+    static const char* const arithmetic[] = {"+", "-", "*", "/", nullptr};
+    static const char* const comparison[] = {"<=", ">=", "=", "<", ">", "!=", nullptr};
+    static const char* const* const tables[] = {white, separators, delimiters, arithmetic, comparison};
+    for (const char* const* entry = tables[table]; *entry; ++entry)
+        if (text == *entry)
+            return true;
+    return false;
+}
+
+bool zemCustomCalcValidation::IsValue(const wxString& token)
+{
+    if (token == "TRUE" || token == "FALSE")
+        return true;
+    std::string ascii;
+    if (!ToAscii(token, ascii))
+        return false;
+    return ParseDecimal(ascii, nullptr) || ParseHex(ascii, nullptr);
+}
+
+double zemCustomCalcValidation::ToValue(const wxString& token)
+{
+    std::string ascii;
+    double value = 0;
+    if (ToAscii(token, ascii) && (ParseDecimal(ascii, &value) || ParseHex(ascii, &value)))
+        return value;
+    if (token == "TRUE")
+        return 1;
+    if (token == "FALSE")
+        return 0;
+    return zemCustomCalcCell::INVALID_VALUE;
+}
+
+int32_t zemCustomCalcValidation::ColumnFromLetters(const wxString& letters)
+{
+    int64_t result = 0;
+    bool firstLetter = true;
+    for (wxUniChar c : letters)
+    {
+        int64_t letter;
+        if (c >= 'A' && c <= 'Z')
+            letter = c.GetValue() - 'A';
+        else if (c >= 'a' && c <= 'z')
+            letter = c.GetValue() - 'a';
+        else
+            return -1;
+        if (firstLetter)
+            result = letter;
+        else if (result < INT32_MAX)
+            result = std::min<int64_t>(result * 26 + 26 + letter, INT32_MAX);
+        firstLetter = false;
+    }
+    return int32_t(result);
+}
+
+bool zemCustomCalcValidation::IsColumnLabel(const wxString& token)
+{
+    return ColumnFromLetters(token) >= 0;
+}
+
+int zemCustomCalcValidation::ParseCellReference(const wxString& token)
+{
+    const ReferenceParse parse = ParseReference(token);
+    if (parse.result == SINGLE_CELL || parse.result == CELL_RANGE)
+        m_references.push_back(parse.range);
+    return parse.result;
+}
+
+bool zemCustomCalcValidation::IsColumnRange(const wxString& token)
+{
+    const ReferenceParse parse = ParseReference(token);
+    return parse.result == CELL_RANGE && parse.range.firstColumn == parse.range.lastColumn;
+}
+
+int zemCustomCalcValidation::FindFunction(const wxString& name)
+{
+    const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
+    for (int i = 0; table[i].kind != zemCustomCalcFunctionDef::KIND_TERMINATOR; ++i)
+        if (table[i].category != 0 && table[i].name == name)
+            return i;
+    return -1;
+}
+
+bool zemCustomCalcValidation::IsIdName(const wxString& token)
+{
+    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+    zemIdType* id = ids ? ids->FindByName(token, true) : nullptr;
+    return id && id->GetIdNumber() != 0;
+}
+
+bool zemCustomCalcValidation::IsAlarmIdName(const wxString& token)
+{
+    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+    m_currentAlarmId = ids ? ids->FindByName(token, true) : nullptr;
+    return m_currentAlarmId && m_currentAlarmId->GetIdNumber() != 0;
+}
+
+bool zemCustomCalcValidation::IsOtherSheetName(const wxString& name) const
+{
+    if (!m_sheetList)
+        return true;
+    const int count = m_sheetList->GetSheetCount();
+    for (int i = 0; i < count; ++i)
+        if (m_sheetList->GetSheetName(i) == name)
+            return !m_currentSheet || i != *m_currentSheet;
+    return false;
+}
+
+bool zemCustomCalcValidation::IsCurrentSheetName(const wxString& name) const
+{
+    if (!m_sheetList || !m_currentSheet)
+        return false;
+    const int index = *m_currentSheet;
+    return index >= 0 && index < m_sheetList->GetSheetCount() && m_sheetList->GetSheetName(index) == name;
+}
+
+wxString zemCustomCalcValidation::CurrentAlarmName() const
+{
+    return m_currentAlarmId ? m_currentAlarmId->GetUniqueName() : wxString();
+}
+
+namespace
+{
+// The described bits of a status id, released when it goes out of scope.
+struct StatusMasks
+{
+    explicit StatusMasks(zemIdType* id) : bits(id ? zemStatusMask::GetStatusMasks(id) : std::vector<zemStatusMask*>())
+    {
+    }
+    ~StatusMasks()
+    {
+        for (zemStatusMask* bit : bits)
+            delete bit;
+    }
+    StatusMasks(const StatusMasks&) = delete;
+    StatusMasks& operator=(const StatusMasks&) = delete;
+    std::vector<zemStatusMask*> bits;
+};
+} // namespace
+
+bool zemCustomCalcValidation::IsStatusMask(zemIdType* id, uint32_t mask)
+{
+    StatusMasks masks(id);
+    for (zemStatusMask* bit : masks.bits)
+        if (bit->GetMask() & mask)
+            return true;
+    return false;
+}
+
+uint32_t zemCustomCalcValidation::FindStatusMask(uint16_t idNumber, uint16_t element, const wxString& text)
+{
+    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+    if (!ids)
+        return 0;
+    StatusMasks masks(ids->FindById(idNumber, element));
+    for (zemStatusMask* bit : masks.bits)
+        if (m_unit->GetTranslatedText(bit->GetTextId(), false) == text)
+            return bit->GetMask();
+    return 0;
+}
+
+bool zemCustomCalcValidation::CheckAlarmMask(zemIdType* id, const wxString& maskText, wxString& message)
+{
+    StatusMasks masks(id);
+    for (zemStatusMask* bit : masks.bits)
+        if (m_unit && m_unit->GetTranslatedText(bit->GetTextId(), false) == maskText)
+            return true;
+    if (!masks.bits.empty())
+        message = wxString::Format("%s (ID \"%s\") Mask \"%s\".", zemTranslate("Error: Unknown Alarm ID Mask"),
+                                   CurrentAlarmName(), maskText);
+    else
+        message = wxString::Format("%s \"%s\".", zemTranslate("Error: Unknown/Bad Alarm ID"), CurrentAlarmName());
+    return false;
+}
+
+bool zemCustomCalcValidation::IsLogSetupName(const wxString& name)
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (!setup)
+        return false;
+    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LOGS")}))
+    {
+        auto* log = dynamic_cast<zemLogBlock*>(block);
+        if (log && log->setupName == name)
+            return true;
+    }
+    return false;
+}
+
+void zemCustomCalcValidation::GetOptionalParameterCounts(int function, std::vector<int>& counts)
+{
+    counts.clear();
+    const zemCustomCalcFunctionTable& table = zemCustomCalcFunctionTable::Get();
+    if (function < 0 || function >= zemCustomCalcFunctionTable::ENTRY_COUNT)
+        return;
+    const uint32_t flags = table[function].flags;
+    if (flags & CCF_SIG_CHKADV)
+        counts = {5, 7, 9};
+    else if (flags & CCF_SIG_BWCHKADV)
+        counts = {9, 11, 13};
+    else if (flags & CCF_SIG_LOGICCHKADV)
+        counts = {11, 13, 15};
+}

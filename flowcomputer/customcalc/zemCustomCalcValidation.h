@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "customcalc/zemCustomCalcCell.h"
+
+class zemCustomCalcSheet;
+class zemCustomCalcTestMode;
+class zemFlowComputer;
+class zemIdType;
+struct zemCustomCalcFunctionDef;
+
+// The names of a page's calculation sheets, as the validator reads them:
+// the page's sheet selector implements it.
+class zemCustomCalcSheetNames
+{
+public:
+    virtual ~zemCustomCalcSheetNames() = default;
+    virtual int GetSheetCount() const = 0;
+    virtual wxString GetSheetName(int index) const = 0;
+};
+
+// Token kinds, one bit each; a set of them says what may come next.
+constexpr uint32_t CCT_NUMBER = 0x1;
+constexpr uint32_t CCT_SINGLE_CELL = 0x2;
+constexpr uint32_t CCT_CELL_RANGE = 0x4;
+constexpr uint32_t CCT_OPEN = 0x8;
+constexpr uint32_t CCT_CLOSE = 0x10;
+constexpr uint32_t CCT_OPERATOR = 0x20;
+constexpr uint32_t CCT_SEMICOLON = 0x40;
+constexpr uint32_t CCT_COMPARISON = 0x80;
+constexpr uint32_t CCT_AND_OR = 0x100;
+constexpr uint32_t CCT_NOT = 0x200;
+constexpr uint32_t CCT_IF = 0x400;
+constexpr uint32_t CCT_ELSE = 0x800;
+constexpr uint32_t CCT_FUNCTION_VALUE = 0x1000;
+constexpr uint32_t CCT_ID_NAME = 0x2000;
+constexpr uint32_t CCT_COMMA = 0x4000;
+constexpr uint32_t CCT_THEN = 0x8000;
+constexpr uint32_t CCT_FUNCTION_NO_VALUE = 0x10000;
+constexpr uint32_t CCT_ALARM_ID = 0x20000;
+constexpr uint32_t CCT_ALARM_MASK = 0x40000;
+constexpr uint32_t CCT_QUOTE = 0x80000;
+constexpr uint32_t CCT_LOG_SETUP = 0x100000;
+constexpr uint32_t CCT_ASSIGNMENT = 0x200000;
+constexpr uint32_t CCT_COLUMN_LABEL = 0x400000;
+constexpr uint32_t CCT_COLUMN_RANGE = 0x800000;
+
+constexpr uint32_t CCT_OPERAND = CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_CLOSE | CCT_FUNCTION_VALUE;
+constexpr uint32_t CCT_OPERAND_NO_CLOSE = CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_FUNCTION_VALUE;
+constexpr uint32_t CCT_LIST_ITEM = CCT_NUMBER | CCT_CELL_RANGE | CCT_OPEN | CCT_CLOSE | CCT_FUNCTION_VALUE;
+
+// The formula checker of one calculation sheet: tokens and cell references,
+// the token-kind and function-call checks, and cell validation. Every check
+// returns false (or 0) at the first error and writes one message for the
+// user; none throws, whatever the text.
+class zemCustomCalcValidation
+{
+public:
+    static constexpr int END = -1; // a position past the end of the formula
+    // Nested calls and IF statements deeper than this are refused, so no
+    // typed text can exhaust the stack.
+    static constexpr int MAX_NESTING = 200;
+
+    // Positions the reference parser gives.
+    enum ReferenceResult
+    {
+        NOT_A_REFERENCE = 0,
+        SINGLE_CELL = 1,
+        CELL_RANGE = 2,
+        OUT_OF_SHEET = 3,
+    };
+
+    explicit zemCustomCalcValidation(zemCustomCalcTestMode* testMode);
+    virtual ~zemCustomCalcValidation();
+    zemCustomCalcValidation(const zemCustomCalcValidation&) = delete;
+    zemCustomCalcValidation& operator=(const zemCustomCalcValidation&) = delete;
+
+    // Not owned; the sheet list and the current sheet index may stay null
+    // (the script compile thread sets only the unit).
+    void SetUnit(zemFlowComputer* unit) { m_unit = unit; }
+    zemFlowComputer* GetUnit() const { return m_unit; }
+    void SetSheetList(const zemCustomCalcSheetNames* sheets) { m_sheetList = sheets; }
+    void SetCurrentSheetIndex(const int32_t* index) { m_currentSheet = index; }
+    zemCustomCalcTestMode* GetTestMode() const { return m_testMode; }
+    void SetCheckInvalidValues(bool check) { m_checkInvalidValues = check; }
+    bool GetCheckInvalidValues() const { return m_checkInvalidValues; }
+
+    // Tokens. A position of END makes every tokenizer return the empty text.
+    wxString GetNextToken(const wxString& formula, int& position, bool minusIsOperator, bool skipTags);
+    wxString GetNextTerm(const wxString& formula, int& position, bool minusIsOperator);
+    static void SkipWhiteSpace(const wxString& formula, int& position);
+    static void SkipMarkupTag(const wxString& formula, int& position, bool& comparisonCheck);
+
+    enum Table
+    {
+        WHITE_SPACE,
+        SEPARATORS,
+        DELIMITERS,
+        ARITHMETIC_OPERATORS,
+        COMPARISON_OPERATORS,
+    };
+    static bool IsInTable(const wxString& text, Table table);
+
+    // Numbers follow the C conventions in every locale: "nan", "inf", hex
+    // floats and decimal commas are no numbers.
+    static bool IsValue(const wxString& token);
+    static double ToValue(const wxString& token);
+    // Column letters; -1 when a character is no letter. Labels too long for
+    // 32 bits give INT32_MAX, never a column of the sheet.
+    static int32_t ColumnFromLetters(const wxString& letters);
+    static bool IsColumnLabel(const wxString& token);
+    // Results 1 and 2 append the rectangle to the reference list.
+    int ParseCellReference(const wxString& token);
+    bool IsColumnRange(const wxString& token);
+    static int FindFunction(const wxString& name);
+
+    std::vector<zemCustomCalcRange>& GetReferenceList() { return m_references; }
+
+    // Token kinds and function calls.
+    uint32_t CheckToken(const wxString& token, uint32_t allowed, wxString& message);
+    bool CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed,
+                           wxString& message);
+    static int GetParameterCount(int function);
+    static void GetOptionalParameterCounts(int function, std::vector<int>& counts);
+    static uint32_t GetArgumentSeparator(int function);
+    static uint32_t GetParameterKinds(int function, int n);
+    bool IsIdName(const wxString& token);
+    bool IsAlarmIdName(const wxString& token);
+    bool IsOtherSheetName(const wxString& name) const;
+    zemIdType* GetCurrentAlarmId() const { return m_currentAlarmId; }
+
+    // Alarm masks and log setups.
+    bool IsStatusMask(zemIdType* id, uint32_t mask);
+    uint32_t FindStatusMask(uint16_t idNumber, uint16_t element, const wxString& text);
+    bool CheckAlarmMask(zemIdType* id, const wxString& maskText, wxString& message);
+    bool IsLogSetupName(const wxString& name);
+
+    // Cell validation: sets the cell's kind, status and references; a null
+    // cell passes without a message.
+    bool ValidateCell(zemCustomCalcCell* cell, wxString& message);
+    bool CheckIfStatement(const wxString& text, int& position, uint32_t& allowed, wxString& message,
+                          bool& inputSeen, bool& outputSeen);
+    bool CheckSelfReference(const zemCustomCalcCell* cell, wxString& message) const;
+    bool IsStatementFunction(const wxString& token) const;
+
+    // Statement generation: the Lua statement of one compiled cell of the
+    // sheet (empty for Log Data and RW-buffer cells). The formula must have
+    // passed validation and the reference checks.
+    wxString GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet);
+    // Per-function generators: called with the position behind the name.
+    wxString GenerateIdValue(const wxString& formula, int& position);
+    wxString GenerateAlarmState(const wxString& formula, int& position);
+    wxString GenerateColumnIndex(const wxString& formula, int& position);
+    wxString GenerateLookupCall(const wxString& formula, int& position);
+    wxString GenerateInterpolationCall(const wxString& formula, int& position);
+    wxString GenerateSetAlarmCall(const wxString& formula, int& position);
+    wxString GenerateRWBufferCellCall(const wxString& formula, int& position);
+    wxString GenerateCellColourCall(const wxString& formula, int& position, const wxString& name);
+    wxString GenerateDebugCellCall(const wxString& formula, int& position);
+    // A Lua string literal whose run-time value is the text.
+    static wxString LuaStringLiteral(const wxString& text);
+    // Whether a statement loads as a chunk inside the program frame.
+    bool StatementLoads(const wxString& statement);
+
+private:
+    class CodeGen;
+    friend class CodeGen;
+    // The cc_tab name of the cell at a position ("cc_tab[n]").
+    wxString CellTarget(int row, int column) const;
+    // One token of a copied argument: cells in their table form, calls
+    // with their library prefix.
+    wxString CopyArgumentToken(const wxString& formula, int& position, const wxString& token);
+    uint32_t ReadMask(const wxString& formula, int& position, uint16_t idNumber, uint16_t element, bool& unterminated);
+    void ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element);
+    // "(", the alarm id, ",", the mask; false for a quoted mask without its end.
+    bool ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber, uint16_t& element, uint32_t& mask);
+    wxString ColumnNumberText(const wxString& label) const;
+    // LOOKUP and INTPOL: the value argument into out and the range; false
+    // when the text ends first. A range that does not parse gives -1s.
+    bool CopyValueAndRange(const wxString& formula, int& position, wxString& out, zemCustomCalcRange& range);
+    // Skips to the ")" that ends the call (or a "," at the call's level);
+    // returns that token, empty at the end of the text.
+    wxString SkipToCallEnd(const wxString& formula, int& position, bool stopAtComma);
+
+    // Reads the text of a quoted argument whose opening quote was just read.
+    bool ReadQuotedText(const wxString& formula, int& position, wxString& text, wxString& message);
+    bool IsCurrentSheetName(const wxString& name) const;
+    wxString CurrentAlarmName() const;
+
+    zemCustomCalcTestMode* m_testMode;
+    zemFlowComputer* m_unit = nullptr;
+    const zemCustomCalcSheetNames* m_sheetList = nullptr;
+    const int32_t* m_currentSheet = nullptr;
+    std::vector<zemCustomCalcRange> m_references;
+    std::vector<const zemCustomCalcFunctionDef*> m_statementStart;
+    zemIdType* m_currentAlarmId = nullptr;
+    bool m_checkInvalidValues = true;
+    int m_nesting = 0;
+    const zemCustomCalcSheet* m_genSheet = nullptr;
+    // Checks generated statements for loading; made when first needed.
+    struct lua_State* m_lua = nullptr;
+};

@@ -1,0 +1,144 @@
+#include <chrono>
+#include <deque>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcValidation.h"
+#include "zemCalcTestUnit.h"
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace
+{
+// 10,000 cells: a chain listed backwards (each reads the next one) beside
+// sums of two earlier cells, validated once.
+struct Sheet
+{
+    Sheet()
+    {
+        const int n = 10000;
+        for (int i = 0; i < n; ++i)
+        {
+            wxString text;
+            auto name = [](int k) { return zemCustomCalcTestMode::CellName(k % 1000, k / 1000); };
+            if (i >= n - 2)
+                text = "1";
+            else if (i % 3)
+                text = "=" + name(i + 1) + " + 1";
+            else
+                text = "=" + name(i + 1) + " * " + name(i + 2);
+            sheet.CreateCell(i % 1000, i / 1000)->text = text;
+        }
+        validation.SetUnit(unit.Get());
+        testMode.SetValidation(&validation);
+        sheet.SetEmulationMode(true);
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+            cells.push_back(&sheet.GetUsedCell(i));
+        testMode.ValidateCells(cells);
+    }
+    zemCalcTestUnit unit;
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+    std::vector<zemCustomCalcCell*> cells;
+};
+
+Sheet& TheSheet()
+{
+    static Sheet sheet;
+    return sheet;
+}
+
+// The bare work: a topological sort and a cycle check of the same graph,
+// the edges read from the cells' references.
+size_t BareSortAndCycleCheck(const zemCustomCalcSheet& sheet)
+{
+    const size_t n = sheet.GetUsedCount();
+    std::vector<std::vector<uint32_t>> dependents(n);
+    std::vector<uint32_t> waiting(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        for (const zemCustomCalcRange& r : sheet.GetUsedCell(i).references)
+            for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+                for (int row = r.firstRow; row <= r.lastRow; ++row)
+                    if (const zemCustomCalcCell* c = sheet.GetCell(row, column))
+                    {
+                        dependents[sheet.GetUsedIndex(c)].push_back(uint32_t(i));
+                        ++waiting[i];
+                    }
+    std::deque<uint32_t> ready;
+    for (size_t i = 0; i < n; ++i)
+        if (!waiting[i])
+            ready.push_back(uint32_t(i));
+    size_t sorted = 0;
+    while (!ready.empty())
+    {
+        const uint32_t c = ready.front();
+        ready.pop_front();
+        ++sorted;
+        for (uint32_t d : dependents[c])
+            if (--waiting[d] == 0)
+                ready.push_back(d);
+    }
+    return n - sorted; // cells on or behind a circle
+}
+} // namespace
+
+// CompileAllCells and CheckCellReferences of 10,000 cells beside a bare
+// topological sort and cycle check of the same graph; x_bare is our time
+// over the bare one's (goal at most 3).
+static void BM_CustomCalcCompileAndCheck(benchmark::State& state)
+{
+    Sheet& s = TheSheet();
+    double ours = 0, baseline = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BareSortAndCycleCheck(s.sheet));
+        auto middle = std::chrono::steady_clock::now();
+        s.testMode.CompileAllCells();
+        benchmark::DoNotOptimize(s.testMode.CheckCellReferences(s.cells));
+        auto end = std::chrono::steady_clock::now();
+        s.testMode.ClearCellErrors();
+        baseline += std::chrono::duration<double>(middle - start).count();
+        ours += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
+}
+BENCHMARK(BM_CustomCalcCompileAndCheck)->Unit(benchmark::kMillisecond);
+
+// BuildScript of that sheet (statements already made) beside the
+// interpreter parsing the text it makes; x_bare is our time over the
+// parse's (goal at most 3).
+static void BM_CustomCalcBuildScript(benchmark::State& state)
+{
+    Sheet& s = TheSheet();
+    s.testMode.CompileAllCells();
+    s.testMode.RegenerateCellCode();
+    wxString program;
+    s.testMode.BuildScript(&program);
+    const std::string text(program.utf8_str());
+    double ours = 0, baseline = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        lua_State* L = luaL_newstate();
+        benchmark::DoNotOptimize(luaL_loadbuffer(L, text.data(), text.size(), "sheet"));
+        lua_close(L);
+        auto middle = std::chrono::steady_clock::now();
+        wxString built;
+        s.testMode.BuildScript(&built);
+        benchmark::DoNotOptimize(built.length());
+        auto end = std::chrono::steady_clock::now();
+        baseline += std::chrono::duration<double>(middle - start).count();
+        ours += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
+}
+BENCHMARK(BM_CustomCalcBuildScript)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "customcalc/zemCustomCalcValidation.h"
+#include "zemCalcCheckFixture.h"
+
+namespace
+{
+class CellCheck : public zemCalcCheckFixture
+{
+protected:
+    struct Result
+    {
+        bool passed;
+        wxString message;
+        zemCustomCalcCell cell;
+    };
+    Result Validate(const wxString& text, int row = 9, int column = 9, uint32_t kind = 0)
+    {
+        Result r{false, "unchanged", zemCustomCalcCell()};
+        r.cell.text = text;
+        r.cell.row = uint16_t(row);
+        r.cell.column = uint16_t(column);
+        r.cell.kind = kind;
+        r.cell.status = 0xEE; // shows where validation leaves the status alone
+        r.passed = validation.ValidateCell(&r.cell, r.message);
+        return r;
+    }
+};
+
+constexpr uint8_t KEPT = 0xEE;
+} // namespace
+
+TEST_F(CellCheck, ValidateCell_KindsStatusAndMessages)
+{
+    const struct
+    {
+        const char* text;
+        bool passed;
+        uint32_t kind;
+        uint8_t status;
+        const char* message;
+    } cases[] = {
+        // Text and numbers keep their status.
+        {"", true, 0, KEPT, "unchanged"},
+        {"5", true, 1, KEPT, "Numerical Value : 5"},
+        {"-1.5e-3", true, 1, KEPT, "Numerical Value : -1.5e-3"},
+        {"0x1F", true, 1, KEPT, "Numerical Value (HEX): 0x1F"},
+        {"5 kg", true, 0, KEPT, "Text Cell."},
+        {"TRUE", true, 0, KEPT, "Text Cell. : TRUE"},
+        {"nan", true, 0, KEPT, "Text Cell. : nan"},
+        {"inf", true, 0, KEPT, "Text Cell. : inf"},
+        {"1,5", true, 0, KEPT, "Text Cell."},
+        {"Flow rate", true, 0, KEPT, "Text Cell. : Flow"},
+        // Formulas.
+        {"=", false, 0, 0x01, "Error: Unexpected end of equation."},
+        {"=A1 +", false, 4, 0x01, "Error: Unexpected end of equation."},
+        {"=(A1", false, 4, 0x01, "Error, Missing ')'"},
+        {"=A1)", false, 4, 0x01, "Error, expected  \"\"+ - * /\", ';'\", but found \")\"."},
+        {"=A1 + B1 * 2", true, 4, 0x10, "Equation Cell. : = Cell Validated, No Errors."},
+        {"=(A1 + 2) * -3", true, 4, 0x10, "Equation Cell. : = Cell Validated, No Errors."},
+        {"=A1-B1", true, 4, 0x10, "Equation Cell. : = Cell Validated, No Errors."},
+        {"=1.5e-3*A1", true, 4, 0x10, "Equation Cell. : = Cell Validated, No Errors."},
+        {"=MOD(A1)", false, 4, 0x01, "Error: Expecting 2 parameters. In function call (MOD)."},
+        {"=MOD(ABS(), 2)", false, 4, 0x01,
+         "Error: No Parameters passed. In function call (ABS). In function call (MOD)."},
+        {"=CHKADV(A1,1,2,3,4,5)", false, 4, 0x01,
+         "Error: Incorrect number of parameters. In function call (CHKADV)."},
+        {"=SUM(A1:B3; 4.5) / 2", true, 4, 0x10, "Equation Cell. : = Cell Validated, No Errors."},
+        {"=GETIDVAL( id_tpv_cycle_time ) + ISALARMSET( id_calc_alarm, 1 )", true, 2, 0x10,
+         "Equation Cell. : = Cell Validated, No Errors."},
+        {"SETIDVAL( id_tpv_cycle_time, A1 )", true, 3, 0x10, "Equation Cell. : SETIDVAL Cell Validated, No Errors."},
+        {"ISALARMSET( id_calc_alarm, 1 )", false, 4, 0x01,
+         "Error: Expected Function that does NOT return a value, not 'ISALARMSET'."},
+        {"=SETIDVAL( id_tpv_cycle_time, 1 )", false, 4, 0x01,
+         "Error: Expected Function that returns a Value, not 'SETIDVAL'."},
+        {"TRIGGER_CCALC(\"Sheet 2\")", false, 4, 0x01,
+         "Error: Attempt to trigger Custom Calculation Page from Itself.\"Sheet 2\" In function call (TRIGGER_CCALC)."},
+        // IF statements.
+        {"IF (A1 > 1) THEN =1 ELSE =2", true, 4, 0x10, " Cell Validated, No Errors."},
+        {"IF (A1 > 1) THEN =1 ELSE", true, 4, 0x10, " Cell Validated, No Errors."},
+        {"IF ((A1 >= 1)) AND (B1 != 2) THEN =A1 * 2", true, 4, 0x10, " Cell Validated, No Errors."},
+        {"IF NOT (A1 <= B1) THEN SETIDVAL(id_tpv_cycle_time, 1)", true, 3, 0x10, " Cell Validated, No Errors."},
+        {"IF (A1 > 1) THEN =1 ELSE IF (A1 < 0) THEN =2 ELSE =3", true, 4, 0x10, " Cell Validated, No Errors."},
+        {"IF A1 > 1 THEN =1", false, 4, 0x01, "Error, expected  \"'(', NOT\", but found \"A1\"."},
+        {"IF (A1 > 1) THEN", false, 4, 0x01, "Error: IF Statement incomplete."},
+        {"IF (A1 > 1 THEN =1", false, 4, 0x01, "Error Mising \")\""},
+        {"IF (A1 > 1) THEN =(2", false, 4, 0x01, "Error, Missing ')'"},
+        {"IF (A1 + (2 > 1)) THEN =1", false, 4, 0x01, "Error, Brackets unresolved."},
+        {"IF (A1 > 1) THEN IF (B1 > 1) THEN =2", false, 4, 0x01,
+         "Error, expected  \"'(', '=', or a Function Call with NO return value\", but found \"IF\"."},
+        {"IF (A1 > 1)) THEN =1", false, 4, 0x01, "Error: Missing '('."},
+        {"IF (()A1 > 1) THEN =1", false, 4, 0x01, "3 Error: Found ')' but expecting '('"},
+        {"IF (A1 > (1) THEN =1", false, 4, 0x01, "Error Mising \")\""},
+        {"IF ((A1 > 1) THEN =1", false, 4, 0x01, "Error Mising \")\""},
+        {"IF (A1 > (1 + 2) + (3 THEN =1", false, 4, 0x01, "Error Mising \")\""},
+        {"IF (GETIDVAL(id_tpv_cycle_time) > 1) THEN SETIDVAL(id_tpv_cycle_time, 2)", false, 4, 0x01,
+         "Error: Illegal mix of Input and Output Functions called from this cell."},
+    };
+    for (const auto& c : cases)
+    {
+        const Result r = Validate(c.text);
+        EXPECT_EQ(r.passed, c.passed) << c.text;
+        EXPECT_EQ(r.cell.kind, c.kind) << c.text;
+        EXPECT_EQ(r.cell.status, c.status) << c.text;
+        EXPECT_EQ(r.message, c.message) << c.text;
+    }
+}
+
+TEST_F(CellCheck, ValidateCell_ReferencesAndSelfReference)
+{
+    Result r = Validate("=A1 + SUM(B2:C4; D5) * $E$6", 9, 9);
+    ASSERT_TRUE(r.passed) << r.message;
+    ASSERT_EQ(r.cell.references.size(), 4u);
+    EXPECT_EQ(r.cell.references[1], (zemCustomCalcRange{1, 1, 3, 2}));
+    EXPECT_EQ(r.cell.references[3], (zemCustomCalcRange{5, 4, 5, 4}));
+
+    r = Validate("=A1 * 2", 0, 0);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.message, "Error: Cell contains self reference.");
+    EXPECT_EQ(r.cell.status, 0x01);
+    EXPECT_EQ(r.cell.references.size(), 1u);
+
+    // Inside a range, and after a look-ahead check consumed the text.
+    r = Validate("=SUM(A1:C3)", 1, 1);
+    EXPECT_EQ(r.message, "Error: Cell contains self reference.");
+    r = Validate("IF (B2 > 1) THEN =1", 1, 1);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.message, "Error: Cell contains self reference.");
+
+    // The references of an earlier cell never leak into the next one.
+    r = Validate("=Z9", 0, 0);
+    ASSERT_TRUE(r.passed);
+    ASSERT_EQ(r.cell.references.size(), 1u);
+    EXPECT_EQ(r.cell.references[0], (zemCustomCalcRange{8, 25, 8, 25}));
+}
+
+TEST_F(CellCheck, ValidateCell_AccessCellsAndCellValFlag)
+{
+    Result r = Validate("Time/Date", 0, 0, zemCustomCalcCell::KIND_LOG_DATA);
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(r.message, "Log Data Cell.");
+    EXPECT_EQ(r.cell.status, 0x80);
+    EXPECT_EQ(r.cell.kind, 5u);
+    r = Validate("---", 0, 0, zemCustomCalcCell::KIND_RW_BUFFER);
+    EXPECT_EQ(r.message, "RW Buffer Cell.");
+    EXPECT_EQ(r.cell.kind, 6u);
+
+    r = Validate("=CELLVAL(1, 4) + 1");
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_TRUE(r.cell.usesCellVal);
+    EXPECT_FALSE(Validate("=A1").cell.usesCellVal);
+
+    EXPECT_TRUE(validation.ValidateCell(nullptr, r.message));
+}
+
+TEST_F(CellCheck, ValidateCell_MessagesAreTranslatedBeforeTokensAreAdded)
+{
+    zemScopedCatalog catalog({{"Numerical Value : ", "Zahlenwert : "},
+                              {"Error: Expecting %d parameters.", "Fehler: %d Parameter erwartet."},
+                              {" In function call (%s).", " Im Aufruf (%s)."},
+                              {"RW Buffer Cell.", "never used"}});
+    EXPECT_EQ(Validate("5").message, "Zahlenwert : 5");
+    EXPECT_EQ(Validate("=MOD(A1)").message, "Fehler: 2 Parameter erwartet. Im Aufruf (MOD).");
+    // This text is not passed through the catalogue.
+    EXPECT_EQ(Validate("x", 0, 0, zemCustomCalcCell::KIND_RW_BUFFER).message, "RW Buffer Cell.");
+}

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "customcalc/zemCustomCalcSheet.h"
+
+TEST(zemCustomCalcSheet, EmptyPositions_ReadAsTheDefaultCell)
+{
+    zemCustomCalcSheet sheet;
+    EXPECT_EQ(sheet.GetCell(0, 0), nullptr);
+    EXPECT_EQ(sheet.GetCell(999, 999), nullptr);
+    const zemCustomCalcCell& d = zemCustomCalcSheet::DefaultCell();
+    EXPECT_EQ(d.kind, 0u);
+    EXPECT_TRUE(d.text.empty());
+    EXPECT_EQ(d.formatFlags, 0x05);
+    EXPECT_EQ(d.borderWidth, 1);
+    EXPECT_EQ(d.borderEdges, 0);
+    EXPECT_EQ(d.cellColour[0] + d.cellColour[1] + d.cellColour[2], 3 * 255);
+    EXPECT_EQ(d.textColour[0] + d.textColour[1] + d.textColour[2], 0);
+    EXPECT_EQ(d.value, 1e38);
+    EXPECT_EQ(sheet.GetUsedRows(), -1);
+    // An empty sheet holds kilobytes, not a table of a million pointers.
+    EXPECT_LT(sheet.GetStorageBytes(), 16u * 1024);
+}
+
+TEST(zemCustomCalcSheet, Corners_AddressTheirOwnRecordsAndTheExtentGrows)
+{
+    zemCustomCalcSheet sheet;
+    zemCustomCalcCell* last = sheet.CreateCell(999, 999);
+    zemCustomCalcCell* first = sheet.CreateCell(0, 0);
+    ASSERT_TRUE(last && first);
+    EXPECT_EQ(sheet.GetCell(999, 999), last);
+    EXPECT_EQ(sheet.GetCell(0, 0), first);
+    EXPECT_EQ(last->row, 999);
+    EXPECT_EQ(last->column, 999);
+    EXPECT_EQ(sheet.CreateCell(999, 999), last); // never a second record
+    EXPECT_EQ(sheet.GetUsedCount(), 2u);
+    EXPECT_EQ(&sheet.GetUsedCell(0), last);
+    EXPECT_EQ(sheet.GetUsedRows(), 999);
+    EXPECT_EQ(sheet.GetUsedColumns(), 999);
+    EXPECT_EQ(sheet.GetCell(998, 999), nullptr);
+    EXPECT_EQ(sheet.GetCell(999, 998), nullptr);
+}
+
+TEST(zemCustomCalcSheet, OffSheetCells_NeverEnterTheTable)
+{
+    // A cell from a file, the clipboard or an undo entry may name any 16-bit
+    // position; row x 1000 + column used to index past the table.
+    zemCustomCalcSheet sheet;
+    const struct
+    {
+        int row, column;
+    } cases[] = {{1000, 0}, {0, 1000}, {65535, 65535}, {999, 1000}};
+    for (const auto& c : cases)
+    {
+        zemCustomCalcCell cell;
+        cell.row = uint16_t(c.row);
+        cell.column = uint16_t(c.column);
+        cell.text = "=A1";
+        EXPECT_FALSE(sheet.PutCell(cell)) << c.row << "," << c.column;
+        EXPECT_EQ(sheet.CreateCell(c.row, c.column), nullptr);
+        EXPECT_EQ(sheet.GetCell(c.row, c.column), nullptr);
+    }
+    EXPECT_EQ(sheet.CreateCell(-1, 0), nullptr);
+    EXPECT_EQ(sheet.GetUsedCount(), 0u);
+    EXPECT_EQ(sheet.GetUsedRows(), -1);
+
+    // A record whose position was rewritten off the sheet stays out of the table.
+    zemCustomCalcCell* cell = sheet.CreateCell(5, 5);
+    cell->row = 1200;
+    sheet.RebuildTable();
+    EXPECT_EQ(sheet.GetCell(5, 5), nullptr);
+    EXPECT_EQ(sheet.GetUsedCount(), 1u);
+}
+
+TEST(zemCustomCalcSheet, PutCell_ReplacesInPlaceAndRebuildFindsMovedRecords)
+{
+    zemCustomCalcSheet sheet;
+    zemCustomCalcCell* b2 = sheet.CreateCell(1, 1);
+    zemCustomCalcCell loaded;
+    loaded.row = 1;
+    loaded.column = 1;
+    loaded.text = "=A1*2";
+    loaded.formatFlags = 0x4F;
+    ASSERT_TRUE(sheet.PutCell(loaded));
+    EXPECT_EQ(sheet.GetCell(1, 1), b2);
+    EXPECT_EQ(b2->text, "=A1*2");
+    EXPECT_EQ(b2->formatFlags, 0x4F);
+
+    b2->row = 7; // as an inserted row would move it
+    sheet.RebuildTable();
+    EXPECT_EQ(sheet.GetCell(1, 1), nullptr);
+    EXPECT_EQ(sheet.GetCell(7, 1), b2);
+}
+
+TEST(zemCustomCalcSheet, Records_KeepTheirAddressesOver100000Appends)
+{
+    zemCustomCalcSheet sheet;
+    zemCustomCalcCell* first = sheet.CreateCell(0, 0);
+    first->text = "anchor";
+    std::vector<zemCustomCalcCell*> sample;
+    for (int i = 1; i < 100000; ++i)
+    {
+        zemCustomCalcCell* c = sheet.CreateCell(i / 1000, i % 1000);
+        if (i % 9973 == 0)
+            sample.push_back(c);
+    }
+    EXPECT_EQ(sheet.GetUsedCount(), 100000u);
+    EXPECT_EQ(sheet.GetCell(0, 0), first);
+    EXPECT_EQ(first->text, "anchor");
+    for (zemCustomCalcCell* c : sample)
+        EXPECT_EQ(sheet.GetCell(c->row, c->column), c);
+    sheet.Clear();
+    EXPECT_EQ(sheet.GetUsedCount(), 0u);
+    EXPECT_EQ(sheet.GetCell(0, 0), nullptr);
+}
+
+TEST(zemCustomCalcCell, ClearAssignAndIsSameAs)
+{
+    zemCustomCalcCell cell;
+    cell.kind = zemCustomCalcCell::KIND_FORMULA;
+    cell.row = 3;
+    cell.text = "=B1";
+    cell.compiledIndex = 7;
+    cell.value = 2.5;
+    cell.status = 0x10;
+    cell.Clear();
+    EXPECT_EQ(cell.kind, 0u);
+    EXPECT_EQ(cell.row, 0);
+    EXPECT_TRUE(cell.text.empty());
+    EXPECT_EQ(cell.status, 0);
+    EXPECT_EQ(cell.compiledIndex, 7u); // kept
+    EXPECT_EQ(cell.value, 2.5);        // kept
+
+    zemCustomCalcCell other;
+    other.text = "x";
+    other.value = 9;
+    cell.Assign(other);
+    EXPECT_EQ(cell.text, "x");
+    EXPECT_EQ(cell.value, 2.5);
+
+    // Change detection: text is case-sensitive, status is not compared, the
+    // block index counts only for access cells.
+    zemCustomCalcCell a, b;
+    a.text = b.text = "abc";
+    b.status = 0x10;
+    b.blockIndex = 3;
+    EXPECT_TRUE(a.IsSameAs(b));
+    b.text = "ABC";
+    EXPECT_FALSE(a.IsSameAs(b));
+    b.text = "abc";
+    a.kind = b.kind = zemCustomCalcCell::KIND_LOG_DATA;
+    EXPECT_FALSE(a.IsSameAs(b));
+    b.blockIndex = 0;
+    b.borderColour[2] = 1;
+    EXPECT_FALSE(a.IsSameAs(b));
+}
+
+TEST(zemCustomCalcSheet, AddUndoEntry_DropsTheRedoTail)
+{
+    zemCustomCalcSheet sheet;
+    auto entry = [](uint32_t kind, const char* text) {
+        zemCustomCalcUndoEntry e;
+        e.kind = kind;
+        zemCustomCalcCell c;
+        c.text = text;
+        e.after.push_back(c);
+        return e;
+    };
+    EXPECT_EQ(sheet.GetUndoPosition(), -1);
+    sheet.AddUndoEntry(entry(1, "a"));
+    sheet.AddUndoEntry(entry(2, "b"));
+    sheet.AddUndoEntry(entry(4, "c"));
+    EXPECT_EQ(sheet.GetUndoPosition(), 2);
+
+    // Two steps undone, then a new edit: "b" and "c" are gone.
+    std::vector<zemCustomCalcUndoEntry> history;
+    const int position = sheet.GetUndoHistory(history);
+    sheet.SetUndoHistory(history, position - 2);
+    sheet.AddUndoEntry(entry(5, "d"));
+    ASSERT_EQ(sheet.GetUndoEntries().size(), 2u);
+    EXPECT_EQ(sheet.GetUndoEntries()[0].after[0].text, "a");
+    EXPECT_EQ(sheet.GetUndoEntries()[1].kind, 5u);
+    EXPECT_EQ(sheet.GetUndoPosition(), 1);
+
+    // A position beyond the list is held to its last entry.
+    sheet.SetUndoHistory(history, 40);
+    EXPECT_EQ(sheet.GetUndoPosition(), 2);
+    sheet.ClearUndoHistory();
+    EXPECT_TRUE(sheet.GetUndoEntries().empty());
+    EXPECT_EQ(sheet.GetUndoPosition(), -1);
+}
+
+TEST(zemCustomCalcBlocks, EqualityAndClipboardSizes)
+{
+    zemCustomCalcLogBlock a;
+    a.name = "Hourly";
+    a.ids = {1, 2, 3};
+    zemCustomCalcLogBlock b = a;
+    b.deleted = 1;
+    b.emulatedLog = 4; // test-mode fields do not count
+    EXPECT_TRUE(a == b);
+    b.name = "hourly";
+    EXPECT_FALSE(a == b);
+    EXPECT_EQ(a.GetClipboardSize(), 2u * 6 + 2u * 3 + 38);
+
+    zemCustomCalcRWBufBlock r;
+    r.name = "Buf";
+    r.columnList = {0, 4};
+    zemCustomCalcRWBufBlock s = r;
+    EXPECT_TRUE(r == s);
+    s.layout = zemCustomCalcRWBufBlock::LAYOUT_VERTICAL;
+    EXPECT_FALSE(r == s);
+    EXPECT_EQ(r.GetClipboardSize(), 2u * 3 + 2u * 2 + 30);
+}

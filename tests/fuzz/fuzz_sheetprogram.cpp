@@ -1,0 +1,148 @@
+// Sheets built from formulas: a small grammar turns the input into cell
+// texts (and mutated bytes reach them as typed); every cell that validates
+// is compiled and generated, the program is assembled and must load in the
+// interpreter the unit runs, with the invalid-value check on and off.
+#include <cstdint>
+#include <string>
+
+#include <wx/init.h>
+
+#include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcValidation.h"
+#include "zemCalcTestUnit.h"
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace
+{
+int Quiet(const wxString&, const wxString&, long)
+{
+    return wxOK;
+}
+
+class Reader
+{
+public:
+    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool More() const { return m_at < m_size; }
+    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+const char* const kCells[] = {"A1", "B1", "C1", "A2", "B2", "$A$1", "C2"};
+const char* const kCalls[] = {"SUM(", "ABS(", "MOD(", "SQRT(", "MAX(", "CHK(", "LOOKUP(", "INTPOL(", "CELLVAL("};
+
+wxString Expression(Reader& in, int depth)
+{
+    const uint8_t pick = in.Byte();
+    switch (depth > 3 ? pick % 3 : pick % 9)
+    {
+    case 0:
+        return kCells[in.Byte() % 7];
+    case 1:
+        return wxString::Format("%d", in.Byte() % 50);
+    case 2:
+        return wxString::Format("%d.%de-%d", in.Byte() % 9, in.Byte() % 9, in.Byte() % 4);
+    case 3:
+        return Expression(in, depth + 1) + (in.Byte() & 1 ? "-" : " * ") + Expression(in, depth + 1);
+    case 4:
+        return "(" + Expression(in, depth + 1) + " + " + Expression(in, depth + 1) + ")";
+    case 5:
+        return "SUM(" + Expression(in, depth + 1) + "; A1:B2; " + Expression(in, depth + 1) + ")";
+    case 6:
+        return "GETIDVAL(id_tpv_cycle_time)";
+    case 7:
+        return wxString(kCalls[in.Byte() % 9]) + Expression(in, depth + 1) + ", " + Expression(in, depth + 1) + ")";
+    default:
+        return "ISALARMSET(id_calc_alarm, \"Hi flow\")";
+    }
+}
+
+wxString Formula(Reader& in)
+{
+    const uint8_t pick = in.Byte();
+    switch (pick % 8)
+    {
+    case 0:
+        return "=" + Expression(in, 0);
+    case 1:
+        return "IF (" + Expression(in, 1) + " > " + Expression(in, 1) + ") THEN =" + Expression(in, 1) +
+               (in.Byte() & 1 ? " ELSE =" + Expression(in, 1) : wxString());
+    case 2:
+        return "SETIDVAL(id_tpv_cycle_time, " + Expression(in, 0) + ")";
+    case 3:
+        return "SEND_AUDIT_MSG(\"" + wxString::Format("x\\%c\n", char('a' + in.Byte() % 26)) + "\")";
+    case 4:
+        return "SETALARM(id_calc_alarm, \"Lo flow\", " + Expression(in, 1) + ")";
+    case 5: {
+        // Bytes as typed.
+        std::string raw;
+        for (uint8_t n = in.Byte() % 40; n && in.More(); --n)
+            raw.push_back(char(in.Byte()));
+        return wxString::From8BitData(raw.data(), raw.size());
+    }
+    case 6:
+        return wxString::Format("%d", in.Byte());
+    default:
+        return "SETRWBUFCELL(1, 0, 0, " + Expression(in, 1) + ")";
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static wxInitializer init;
+    static const bool quiet = (zemSetMessageHandler(&Quiet), true);
+    (void)quiet;
+    static zemCalcTestUnit unit;
+    if (size > 4096)
+        return 0;
+    Reader in(data, size);
+    zemCustomCalcSheet sheet;
+    for (int i = 0; i < 6 && in.More(); ++i)
+        sheet.CreateCell(i % 2, i / 2)->text = Formula(in);
+    sheet.SetEmulationMode(true);
+    for (bool check : {false, true})
+    {
+        sheet.SetCheckInvalidValues(check);
+        zemCustomCalcTestMode testMode(&sheet);
+        zemCustomCalcValidation validation(&testMode);
+        validation.SetUnit(unit.Get());
+        testMode.SetUnit(unit.Get());
+        testMode.SetValidation(&validation);
+        std::vector<zemCustomCalcCell*> cells;
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        {
+            zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+            cell.status = 0;
+            cells.push_back(&cell);
+        }
+        // The script compile thread's order: references are checked after
+        // the statements were made, so cells naming blank cells are in.
+        testMode.ValidateCells(cells);
+        testMode.CompileAllCells();
+        testMode.RegenerateCellCode();
+        testMode.CheckCellReferences(cells);
+        wxString program;
+        testMode.BuildScript(&program);
+        lua_State* L = luaL_newstate();
+        const std::string text(program.utf8_str());
+        if (luaL_loadbuffer(L, text.data(), text.size(), "sheet") != 0)
+        {
+            fprintf(stderr, "%s\n%s\n", lua_tostring(L, -1), text.c_str());
+            __builtin_trap();
+        }
+        lua_close(L);
+    }
+    return 0;
+}
