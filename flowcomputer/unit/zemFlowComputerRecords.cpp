@@ -2,6 +2,7 @@
 // SD-card data and tools. Windows made elsewhere in the plug-in are reached
 // through zemFlowComputerWindows; without them an operation says plainly that
 // it is not available instead of pretending to have done its work.
+#include <wx/app.h>
 #include <wx/window.h>
 
 #include "common/zemCommon.h"
@@ -262,11 +263,13 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
         return false;
 
     wxWindow* focus = wxWindow::FindFocus();
+    // The log windows need a parent until they are handed over; nothing may have the focus.
+    wxWindow* parent = focus ? focus : wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     zemSDCardWindows& slots = manager->GetWindows();
-    if (auditLog && windows.auditLog)
-        slots.auditLog = windows.auditLog(this, focus, 1);
-    if (powerLog && windows.powerLog)
-        slots.powerLog = windows.powerLog(this, focus, 1);
+    if (auditLog && windows.auditLog && parent)
+        slots.auditLog = windows.auditLog(this, parent, 1);
+    if (powerLog && windows.powerLog && parent)
+        slots.powerLog = windows.powerLog(this, parent, 1);
     // The views' data comes from the card, not from a unit: no reload, no write back.
     if (logData)
         for (wxWindow*& view : slots.dataLogs)
