@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ids/zemFCIdManager.h"
+#include "report/zemReport.h"
 #include "setup/zemCustomIdModel.h"
+#include "setup/zemCustomIdReport.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemSetupData.h"
@@ -256,5 +258,68 @@ TEST_F(CustomIdModelTest, FullSetup_RefusesTheNewBlocksWithAMessage)
     EXPECT_FALSE(TextBlock());
     EXPECT_FALSE(IdsBlock());
     EXPECT_FALSE(Registered(6102));
+}
+} // namespace
+
+namespace
+{
+std::vector<std::vector<wxString>> Rows(const zemReport& report)
+{
+    std::vector<std::vector<wxString>> rows;
+    bool inRow = false;
+    for (int i = 0; i < report.GetElementCount(); ++i)
+    {
+        const zemReportElement& e = report.GetElement(i);
+        if (e.kind == zemRK_RowBegin)
+            rows.emplace_back();
+        if (e.kind == zemRK_RowBegin || e.kind == zemRK_RowEnd)
+            inRow = e.kind == zemRK_RowBegin;
+        else if (e.kind == zemRK_Text && inRow)
+            rows.back().push_back(e.text);
+    }
+    return rows;
+}
+using ReportPtr = std::unique_ptr<zemReport, void (*)(zemReport*)>;
+
+TEST_F(CustomIdModelTest, Print_TheStoredIdsAndAlarms)
+{
+    {
+        ReportPtr empty(zemPrintCustomIds(nullptr, "zemCustomIdPage", setup, nullptr), &zemReport::Delete);
+        const auto rows = Rows(*empty);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], std::vector<wxString>{"Non configured."});
+        EXPECT_EQ(empty->GetElement(1).value, zemRS_Bold | zemRS_Underline);
+    }
+    zemCustomIdModel model(&setup, &Dict());
+    PageTree tree(model);
+    tree.Group("G");
+    tree.Id("cust_id_flow", "Flow", 0).SetElementCount(4);
+    tree.ids.back()->SetFlagBit0(true);
+    zemIdEditType& alarm = tree.Id("cust_id_al", "Al", 0);
+    alarm.SetType(zemCustomIdModel::ALARM_TYPE);
+    alarm.SetFlagBit3(true);
+    for (uint32_t type : {0u, 9u})
+    {
+        zemCustomAlarmBit bit = model.NewAlarmBit();
+        bit.alarmType = type;
+        tree.alarms.back()->bits.push_back(bit);
+    }
+    model.WorkingCopy().Assign({1, 2});
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+
+    ReportPtr report(zemReport::Create(), &zemReport::Delete);
+    zemPrintCustomIds(report.get(), "unused", setup, [&](uint32_t id) { return TextBlock()->GetText(id) + "!"; });
+    const auto rows = Rows(*report);
+    const std::vector<std::vector<wxString>> expected = {
+        {"ID Name", "Unique name", "Extra Info:"},
+        {"Flow", "cust_id_flow", "#6102, Double, Array Size 4, Battery backed"},
+        {"Al", "cust_id_al", "#6103, Alarm ID (UINT32), Array Size 1"},
+        {"Alarm ID:", "Al", ""},
+        {"cust_id_al", "6103", " "},
+        {"Alarms:", " ", "Alarm Bit!", "Fault", "0x1", " "},
+        {" ", " ", "Alarm Bit!", "None", "0x2", " "},
+        {" "},
+    };
+    EXPECT_EQ(rows, expected);
 }
 } // namespace
