@@ -4,10 +4,10 @@
 
 #include "ids/zemFCIdManager.h"
 #include "report/zemReport.h"
-#include "setup/zemCustomIdModel.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomStatsRules.h"
 #include "setup/zemSetupData.h"
+#include "zemCustomIdSeed.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemTestSupport.h"
 
@@ -39,20 +39,7 @@ protected:
     void SetUp() override
     {
         texts.setup = &setup;
-        zemCustomIdModel model(&setup, unit.manager.get());
-        std::vector<std::unique_ptr<zemIdEditType>> ids;
-        std::vector<zemCustomIdNode> nodes;
-        for (const char* name : {"in", "other", "out", "out2"})
-        {
-            ids.push_back(model.NewCustomId());
-            ids.back()->SetUniqueName(wxString("cust_id_") + name);
-            ids.back()->SetLabel(name);
-            zemCustomIdNode node;
-            node.id = ids.back().get();
-            nodes.push_back(node);
-        }
-        model.WorkingCopy().Assign({0, 1, 2, 3});
-        ASSERT_TRUE(model.Store(nodes, nullptr));
+        ASSERT_TRUE(zemSeedCustomIds(setup, *unit.manager, {"in", "other", "out", "out2"}));
         ASSERT_EQ(Name(zemIdReference(6104, 0)), "out");
     }
     wxString Name(const zemIdReference& ref) { return ref.GetId(*unit.manager)->GetFullName(); }

@@ -9,8 +9,8 @@
 
 #include "../../ui/zemSetupWindowDriver.h"
 #include "../../views/zemProgramFixture.h"
+#include "../../setup/zemCustomIdSeed.h"
 #include "pages/general/zemCustomStatsPage.h"
-#include "setup/zemCustomIdModel.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemIDComboBox.h"
 #include "ui/zemPageList.h"
@@ -55,20 +55,7 @@ TEST_F(zemCustomStatsEndToEnd, Upload_AnItemWhoseHourlyMinimumGoesToACustomIdCom
 {
     // The unit's setup holds two custom ids, 6102 and 6103 "Hour min".
     const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
-        zemCustomIdModel model(unit.GetSetupData(), unit.GetIdManager());
-        std::vector<std::unique_ptr<zemIdEditType>> ids;
-        std::vector<zemCustomIdNode> nodes;
-        for (const char* name : {"spare", "hour_min"})
-        {
-            ids.push_back(model.NewCustomId());
-            ids.back()->SetUniqueName(wxString("cust_id_") + name);
-            ids.back()->SetLabel(name);
-            zemCustomIdNode node;
-            node.id = ids.back().get();
-            nodes.push_back(node);
-        }
-        model.WorkingCopy().Assign({0, 1});
-        model.Store(nodes, nullptr);
+        zemSeedCustomIds(*unit.GetSetupData(), *unit.GetIdManager(), {"spare", "hour_min"});
     });
     ASSERT_FALSE(image.empty());
     const std::vector<uint8_t> output{0x17, 0xD7, 0x00, 0x00}; // 6103, element 0

@@ -8,7 +8,7 @@
 #include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemCustomStatsPage.h"
 #include "pages/general/zemVarStatsGridRenderer.h"
-#include "setup/zemCustomIdModel.h"
+#include "../../setup/zemCustomIdSeed.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "ui/zemIDComboBox.h"
 #include "zemTestSupport.h"
@@ -21,21 +21,8 @@ protected:
     void SetUp() override
     {
         zemGeneralPagesFixture::SetUp();
-        // Two custom ids to choose as outputs: 6102 "Hour min", 6103 "Spare".
-        zemCustomIdModel model(&Current(), &t->Ids());
-        std::vector<std::unique_ptr<zemIdEditType>> ids;
-        std::vector<zemCustomIdNode> nodes;
-        for (const char* name : {"hour_min", "spare"})
-        {
-            ids.push_back(model.NewCustomId());
-            ids.back()->SetUniqueName(wxString("cust_id_") + name);
-            ids.back()->SetLabel(name);
-            zemCustomIdNode node;
-            node.id = ids.back().get();
-            nodes.push_back(node);
-        }
-        model.WorkingCopy().Assign({0, 1});
-        ASSERT_TRUE(model.Store(nodes, nullptr));
+        // Two custom ids to choose as outputs: 6102 "hour_min", 6103 "spare".
+        ASSERT_TRUE(zemSeedCustomIds(Current(), t->Ids(), {"hour_min", "spare"}));
     }
     zemCustomStatsPage* Open() { return Host<zemCustomStatsPage>(104, "zemCustomStatsPage", "Custom Stats"); }
     static void Click(zemCustomStatsPage* page, int id)
