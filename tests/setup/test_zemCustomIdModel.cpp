@@ -281,6 +281,36 @@ std::vector<std::vector<wxString>> Rows(const zemReport& report)
 }
 using ReportPtr = std::unique_ptr<zemReport, void (*)(zemReport*)>;
 
+// Only typed names are checked: a name read from a setup stays as it is.
+TEST_F(CustomIdModelTest, NamesFromTheSetup_AreKeptAsTheyAre)
+{
+    auto* texts = static_cast<zemCustomIdTextBlock*>(setup.CreateBlock(zemMakeTag("TEXT")));
+    texts->AddText("dummy");
+    // Forty characters, one more than typing allows.
+    const wxString forty = "A label of exactly forty characters: 40!";
+    ASSERT_EQ(forty.length(), 40u);
+    const uint32_t label = texts->AddText(forty);
+    ASSERT_TRUE(setup.AddBlock(texts));
+    auto* ids = static_cast<zemCustomIdsBlock*>(setup.CreateBlock(zemMakeTag("IDS ")));
+    zemCustomIdEntry entry;
+    entry.SetUniqueName("cust_id_a-b c");
+    entry.id.SetType(1);
+    entry.id.SetTextId(label);
+    entry.id.SetElementCount(1);
+    ids->Entries().push_back(entry);
+    ids->RebuildIndexList();
+    ASSERT_TRUE(setup.AddBlock(ids));
+
+    zemCustomIdModel model(&setup, &Dict());
+    zemCustomIdModel::Tree tree = model.Extract();
+    ASSERT_EQ(tree.nodes.size(), 1u);
+    EXPECT_EQ(tree.nodes[0].id->GetUniqueName(), "cust_id_a-b c");
+    EXPECT_EQ(tree.nodes[0].id->GetLabel(), forty);
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    EXPECT_EQ(IdsBlock()->Entries()[0].GetUniqueName(), "cust_id_a-b c");
+    EXPECT_EQ(TextBlock()->GetText(IdsBlock()->Entries()[0].id.GetTextId()), forty);
+}
+
 TEST_F(CustomIdModelTest, Print_TheStoredIdsAndAlarms)
 {
     {

@@ -149,3 +149,25 @@ TEST_F(zemCustomStatsPageTest, Renderer_DrawsTheHourlyMinimumAsTheMiddleBox)
     attr->DecRef();
 }
 } // namespace
+
+namespace
+{
+// A setup may hold more items than may be added: all are shown and stored.
+TEST_F(zemCustomStatsPageTest, ASetupOverTheLimit_KeepsEveryItemAndOnlyRefusesAdd)
+{
+    auto* block = static_cast<zemCustomStatsBlock*>(Current().CreateBlock(zemMakeTag("STAT")));
+    std::vector<zemCustomStatItem> items(45);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i].outputs[0] = zemIdReference(6102, 0), items[i].input = zemIdReference(uint16_t(64 + i), 0);
+    block->SetItems(items);
+    ASSERT_TRUE(Current().AddBlock(block));
+    auto* page = Open();
+    EXPECT_EQ(page->GetGrid()->GetNumberRows(), 45);
+    EXPECT_EQ(page->GetSelectedRow(), 0);
+    Click(page, zemCustomStatsPage::ID_ADD);
+    EXPECT_EQ(page->GetItems().size(), 45u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    page->Store();
+    EXPECT_EQ(Block()->GetItems().size(), 45u);
+}
+} // namespace
