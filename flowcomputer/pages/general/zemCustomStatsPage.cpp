@@ -211,8 +211,9 @@ bool zemCustomStatsPage::Validate()
 
 void zemCustomStatsPage::Print(zemReport* report, wxProgressDialog*)
 {
+    // The interface returns nothing, so a report made here would be lost.
     zemFCIdManager* ids = GetUnit() ? GetUnit()->GetIdManager() : nullptr;
-    if (!ids)
+    if (!ids || !report)
         return;
     const wxString heading = GetClassInfo() ? GetClassInfo()->GetClassName() : wxString("zemCustomStatsPage");
     zemCustomStatsRules::Print(report, heading, m_items, *ids);

@@ -20,7 +20,8 @@ TEST_F(zemGeneralPageFactoriesTest, GeneralFolder_CreatesThePagesThroughTheirFac
         "zemUnitIdentificationPage", "zemGeneralSettingsPage", "zemVariableMeterStatsPage", "zemMaintenancePage",
         "zemCustomStringsPage",      "zemWatchDogPage",        "zemWindowsSecurityPage",    "zemDateTimePage",
         "zemMinMaxIDsPage",          "zemIdFormatPage",        "zemIdReportPage",
-        "zemFATCheckPage",           "zemLanguagePage",        "zemCustomStatsPage"};
+        "zemFATCheckPage",           "zemLanguagePage",        "zemCustomStatsPage",
+        "zemCustomIdPage"};
     std::set<wxString> found;
     for (zemPageClassInfo* info : folder.BuildPageList())
     {
