@@ -198,6 +198,41 @@ TEST_F(zemCustomIdPageTest, Validate_RefusesEqualNamesAndMixedTypesShow)
     EXPECT_EQ(page->GetSelectionKind(), zemCustomIdPage::NO_SELECTION);
 }
 
+TEST_F(zemCustomIdPageTest, Typing_ALetterRenamesAndLongTextsAreCut)
+{
+    auto* page = Open();
+    page->SetTarget(page->GetTopFolder());
+    page->DoTreeCommand(zemCustomIdPage::ID_NEW_ID_INTO);
+    const wxTreeItemId id = page->GetTarget();
+    Select(page, id);
+    auto* name = Control<wxTextCtrl>(page, zemCustomIdPage::ID_DISPLAY_NAME);
+    EXPECT_EQ(name->GetValue(), "New ID");
+
+    Key(page, 'x', false);
+    EXPECT_EQ(page->GetTree()->GetItemText(id), "New IDx") << "a letter in the tree goes to the display name";
+
+    name->SetValue(wxString('d', 40));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message, "Display name is too long, truncating to 39 characters.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Too long");
+    EXPECT_EQ(page->GetTree()->GetItemText(id), wxString('d', 39));
+    EXPECT_EQ(page->IdOf(id)->GetLabel(), wxString('d', 39));
+
+    auto* unique = Control<wxTextCtrl>(page, zemCustomIdPage::ID_UNIQUE_NAME);
+    unique->SetValue("ab-cd");
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].caption, "Illegal character");
+    EXPECT_EQ(unique->GetValue(), "ab0cd");
+    EXPECT_EQ(page->IdOf(id)->GetUniqueName(), "cust_id_ab0cd");
+
+    Check(page, zemCustomIdPage::ID_ARRAY, true);
+    Control<wxTextCtrl>(page, zemCustomIdPage::ID_ELEMENTS)->SetValue("70000");
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(boxes.Boxes()[2].message, "Maximum array size is 65535.");
+    EXPECT_EQ(page->IdOf(id)->GetElementCount(), 65535u);
+    EXPECT_EQ(Control<wxTextCtrl>(page, zemCustomIdPage::ID_ELEMENTS)->GetValue(), "65535");
+}
+
 TEST_F(zemCustomIdPageTest, Menu_OffersThePartsEntriesForTheTarget)
 {
     auto* page = Open();
