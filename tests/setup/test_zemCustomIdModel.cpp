@@ -10,6 +10,7 @@
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemSetupData.h"
 #include "zemDictionaryTestUnit.h"
+#include "zemReportRows.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -263,22 +264,6 @@ TEST_F(CustomIdModelTest, FullSetup_RefusesTheNewBlocksWithAMessage)
 
 namespace
 {
-std::vector<std::vector<wxString>> Rows(const zemReport& report)
-{
-    std::vector<std::vector<wxString>> rows;
-    bool inRow = false;
-    for (int i = 0; i < report.GetElementCount(); ++i)
-    {
-        const zemReportElement& e = report.GetElement(i);
-        if (e.kind == zemRK_RowBegin)
-            rows.emplace_back();
-        if (e.kind == zemRK_RowBegin || e.kind == zemRK_RowEnd)
-            inRow = e.kind == zemRK_RowBegin;
-        else if (e.kind == zemRK_Text && inRow)
-            rows.back().push_back(e.text);
-    }
-    return rows;
-}
 using ReportPtr = std::unique_ptr<zemReport, void (*)(zemReport*)>;
 
 // Only typed names are checked: a name read from a setup stays as it is.
@@ -315,7 +300,7 @@ TEST_F(CustomIdModelTest, Print_TheStoredIdsAndAlarms)
 {
     {
         ReportPtr empty(zemPrintCustomIds(nullptr, "zemCustomIdPage", setup, nullptr), &zemReport::Delete);
-        const auto rows = Rows(*empty);
+        const auto rows = zemReportRows(*empty);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0], std::vector<wxString>{"Non configured."});
         EXPECT_EQ(empty->GetElement(1).value, zemRS_Bold | zemRS_Underline);
@@ -339,7 +324,7 @@ TEST_F(CustomIdModelTest, Print_TheStoredIdsAndAlarms)
 
     ReportPtr report(zemReport::Create(), &zemReport::Delete);
     zemPrintCustomIds(report.get(), "unused", setup, [&](uint32_t id) { return TextBlock()->GetText(id) + "!"; });
-    const auto rows = Rows(*report);
+    const auto rows = zemReportRows(*report);
     const std::vector<std::vector<wxString>> expected = {
         {"ID Name", "Unique name", "Extra Info:"},
         {"Flow", "cust_id_flow", "#6102, Double, Array Size 4, Battery backed"},
