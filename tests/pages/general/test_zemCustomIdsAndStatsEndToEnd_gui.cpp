@@ -19,6 +19,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "ui/zemIDComboBox.h"
+#include "ui/zemIDFilterDlg.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
@@ -191,6 +192,31 @@ TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_CustomIdsAndAStatisticOnThemComeBack
     ASSERT_NE(nullptr, dictionary.GetCustomIdGroup());
     EXPECT_EQ(dictionary.FindById(6102, 3)->GetUniqueName(), "cust_id_flows[3]");
     EXPECT_EQ(dictionary.FindById(6103, 0)->GetUniqueName(), "cust_id_trips");
+
+    // "ID Info" lists them under "Custom IDs".
+    Tool(window, zemSetupTabWnd::ID_TOOL_ID_INFO);
+    Settle();
+    wxTopLevelWindow* info = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* frame = wxDynamicCast(top, wxTopLevelWindow))
+            if (frame->GetTitle() == "ID Information" && !wxPendingDelete.Member(frame))
+                info = frame;
+    ASSERT_NE(nullptr, info);
+    zemIDTree* infoTree = static_cast<zemIDFilterDlg*>(info)->GetTree();
+    std::vector<wxString> listed;
+    bool underCustom = false;
+    for (wxTreeItemId item = infoTree->GetRootItem(); item.IsOk(); item = infoTree->GetNext(item))
+    {
+        const wxString text = infoTree->GetItemText(item);
+        if (text == "Custom IDs")
+            underCustom = true;
+        else if (underCustom)
+            listed.push_back(text);
+    }
+    // The array's elements each have a row; the alarm id kept its new label.
+    EXPECT_EQ(listed, (std::vector<wxString>{"New Group", "Flows.1", "Flows.2", "Flows.3", "Flows.4", "New ID"}));
+    info->Destroy();
+    Settle();
 
     wxCommandEvent addItem(wxEVT_BUTTON, zemCustomStatsPage::ID_ADD);
     stats->AddItem(addItem);
