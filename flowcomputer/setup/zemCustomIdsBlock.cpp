@@ -48,7 +48,9 @@ void TextToUnits(const wxString& text, Units& units)
     MakeIdString(text, units.data());
 }
 
-uint32_t DisplayFormatOf(uint16_t type)
+} // namespace
+
+uint32_t zemCustomIdsBlock::DisplayFormatOf(uint16_t type)
 {
     switch (type)
     {
@@ -68,7 +70,6 @@ uint32_t DisplayFormatOf(uint16_t type)
         return 7;
     }
 }
-} // namespace
 
 wxString zemCustomIdEntry::GetUniqueName() const
 {

@@ -77,6 +77,9 @@ public:
 
     explicit zemCustomIdsBlock(zemSetupData* owner) : zemSetupBlock(owner) {}
 
+    // The display format a custom id of this type code gets.
+    static uint32_t DisplayFormatOf(uint16_t type);
+
     uint32_t GetType() const override;
     uint32_t DoGetSize() override;
     void DoRead() override;

@@ -7,6 +7,7 @@
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "zemReportRows.h"
 
 // A unit created offline, so its setup is the default one, with a record per
 // page class and the cells of printed tables read back as rows.
@@ -42,22 +43,7 @@ protected:
     }
 
     // The text cells of every table row, in order.
-    static std::vector<std::vector<wxString>> Rows(const zemReport& report)
-    {
-        std::vector<std::vector<wxString>> rows;
-        bool inRow = false;
-        for (int i = 0; i < report.GetElementCount(); ++i)
-        {
-            const zemReportElement& e = report.GetElement(i);
-            if (e.kind == zemRK_RowBegin)
-                rows.emplace_back();
-            if (e.kind == zemRK_RowBegin || e.kind == zemRK_RowEnd)
-                inRow = e.kind == zemRK_RowBegin;
-            else if (e.kind == zemRK_Text && inRow)
-                rows.back().push_back(e.text);
-        }
-        return rows;
-    }
+    static std::vector<std::vector<wxString>> Rows(const zemReport& report) { return zemReportRows(report); }
     // Rows printed into a setup report the page did not create.
     template <class Page> static std::vector<std::vector<wxString>> PrintedRows(Page* page)
     {

@@ -1,5 +1,7 @@
 #include "pages/general/zemGeneralPageFactories.h"
 
+#include "pages/general/zemCustomIdPage.h"
+#include "pages/general/zemCustomStatsPage.h"
 #include "pages/general/zemDateTimePage.h"
 #include "pages/general/zemFATCheckPage.h"
 #include "pages/general/zemIdFormatPage.h"
@@ -27,4 +29,6 @@ void zemRegisterGeneralPageFactories()
     zemRegisterPageFactory("zemIdReportPage", &zemIdReportPage::Create);
     zemRegisterPageFactory("zemFATCheckPage", &zemFATCheckPage::Create);
     zemRegisterPageFactory("zemLanguagePage", &zemLanguagePage::Create);
+    zemRegisterPageFactory("zemCustomIdPage", &zemCustomIdPage::Create);
+    zemRegisterPageFactory("zemCustomStatsPage", &zemCustomStatsPage::Create);
 }

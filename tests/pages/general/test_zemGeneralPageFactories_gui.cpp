@@ -20,7 +20,8 @@ TEST_F(zemGeneralPageFactoriesTest, GeneralFolder_CreatesThePagesThroughTheirFac
         "zemUnitIdentificationPage", "zemGeneralSettingsPage", "zemVariableMeterStatsPage", "zemMaintenancePage",
         "zemCustomStringsPage",      "zemWatchDogPage",        "zemWindowsSecurityPage",    "zemDateTimePage",
         "zemMinMaxIDsPage",          "zemIdFormatPage",        "zemIdReportPage",
-        "zemFATCheckPage",           "zemLanguagePage"};
+        "zemFATCheckPage",           "zemLanguagePage",        "zemCustomStatsPage",
+        "zemCustomIdPage"};
     std::set<wxString> found;
     for (zemPageClassInfo* info : folder.BuildPageList())
     {
@@ -33,8 +34,8 @@ TEST_F(zemGeneralPageFactoriesTest, GeneralFolder_CreatesThePagesThroughTheirFac
             EXPECT_TRUE(page->Validate()) << info->GetClassName();
             page->Store();
             EXPECT_TRUE(page->CanPrint()) << info->GetClassName();
-            // A schedule without items prints nothing.
-            if (info->GetClassName() != "zemFATCheckPage")
+            // A schedule or a statistics list without items prints nothing.
+            if (info->GetClassName() != "zemFATCheckPage" && info->GetClassName() != "zemCustomStatsPage")
             {
                 EXPECT_FALSE(PrintedRows(page).empty()) << info->GetClassName();
             }

@@ -1,0 +1,328 @@
+#include "setup/zemCustomIdModel.h"
+
+#include <algorithm>
+
+#include "common/zemCommon.h"
+#include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
+#include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemSetupData.h"
+
+namespace
+{
+constexpr uint32_t TAG_TEXT = zemMakeTag("TEXT");
+constexpr uint32_t TAG_IDS = zemMakeTag("IDS ");
+constexpr uint32_t BATTERY = zemCustomIdEntry::BATTERY_BACKED;
+constexpr uint32_t ALARM = zemCustomIdEntry::ALARM;
+} // namespace
+
+zemCustomIdModel::zemCustomIdModel(zemSetupData* setup, zemFCIdManager* manager) : m_setup(setup), m_manager(manager)
+{
+    Open();
+}
+
+zemCustomIdModel::~zemCustomIdModel()
+{
+    if (m_ownsTexts)
+        delete m_texts;
+    if (m_ownsIds)
+        delete m_ids;
+}
+
+void zemCustomIdModel::Open()
+{
+    if (!m_setup)
+        return;
+    m_texts = dynamic_cast<zemCustomIdTextBlock*>(m_setup->FindBlock(TAG_TEXT));
+    if (!m_texts)
+    {
+        m_texts = static_cast<zemCustomIdTextBlock*>(m_setup->CreateBlock(TAG_TEXT));
+        m_ownsTexts = m_texts != nullptr;
+    }
+    m_ids = dynamic_cast<zemCustomIdsBlock*>(m_setup->FindBlock(TAG_IDS));
+    if (!m_ids)
+    {
+        m_ids = static_cast<zemCustomIdsBlock*>(m_setup->CreateBlock(TAG_IDS));
+        m_ownsIds = m_ids != nullptr;
+    }
+}
+
+std::unique_ptr<zemIdEditType> zemCustomIdModel::CreateItemFromId(const zemIdType& source, bool newText)
+{
+    const wxString label = source.GetName();
+    const uint32_t textId = newText && m_texts ? m_texts->AddText(label) : source.GetTextId();
+    const std::u16string uniqueName = zemToUtf16(source.GetUniqueName());
+    const std::u16string empty;
+    zemIdDefinition def{};
+    def.type = source.GetType();
+    def.elementCount = source.GetElementCount();
+    def.streamStride = 0;
+    def.idNumber = m_nextNumber;
+    def.uniqueName = uniqueName.c_str();
+    def.labelTextId = textId;
+    def.offset = 0;
+    def.displayFormat = zemCustomIdsBlock::DisplayFormatOf(uint16_t(def.type));
+    def.displayWord2 = 20;
+    def.fieldWidth = 10;
+    def.decimals = 5;
+    def.editWord1 = 28;
+    def.editWord4 = source.GetEditWords().word[3];
+    def.flagsLow = 1u << 28;
+    def.flagsHigh = 1u << 31;
+    def.dimensionName = empty.c_str();
+    def.displayName = empty.c_str();
+    def.dataArea = empty.c_str();
+    def.elementSize = zemFCIdManager::SizeOfType(uint16_t(def.type));
+
+    auto id = std::make_unique<zemIdEditType>(m_manager);
+    if (m_manager)
+        m_manager->InitIdType(*id, def);
+    else
+    {
+        id->SetIdNumber(m_nextNumber);
+        id->SetUniqueName(source.GetUniqueName());
+        id->SetType(uint16_t(def.type));
+        id->SetTextId(textId);
+        id->SetElementCount(def.elementCount);
+        id->SetFlagBit0((def.editWord4 & BATTERY) != 0);
+        id->SetFlagBit3((def.editWord4 & ALARM) != 0);
+    }
+    id->SetLabel(label);
+    ++m_nextNumber;
+    return id;
+}
+
+std::unique_ptr<zemIdEditType> zemCustomIdModel::NewCustomId()
+{
+    zemIdEditType source;
+    source.SetUniqueName(wxString::Format("cust_id_%04d", int(m_nextNumber)));
+    source.SetType(1);
+    source.SetElementCount(1);
+    source.SetTextId(0);
+    source.SetLabel(zemTranslate("New ID"));
+    return CreateItemFromId(source, false);
+}
+
+zemCustomAlarmBit zemCustomIdModel::NewAlarmBit()
+{
+    zemCustomAlarmBit bit;
+    bit.textId = m_texts ? m_texts->AddText(zemTranslate("Alarm Bit")) : 0;
+    bit.alarmType = 2;
+    return bit;
+}
+
+zemCustomIdModel::Tree zemCustomIdModel::Extract()
+{
+    Tree tree;
+    if (!m_ids)
+        return tree;
+    m_workingCopy.Assign(m_ids->IndexList());
+    std::vector<int> open; // node positions of the open groups; empty is the top folder
+    for (const zemCustomIdEntry& entry : m_ids->Entries())
+    {
+        const int parent = open.empty() ? -1 : open.back();
+        if (entry.IsGroupStart())
+        {
+            zemCustomIdNode node;
+            node.parent = parent;
+            node.group = true;
+            node.groupName = m_texts ? m_texts->GetText(entry.id.GetTextId()) : wxString();
+            open.push_back(int(tree.nodes.size()));
+            tree.nodes.push_back(node);
+            continue;
+        }
+        if (entry.IsGroupEnd())
+        {
+            if (!open.empty())
+                open.pop_back();
+            continue;
+        }
+        zemIdEditType source = entry.id;
+        source.SetUniqueName(entry.GetUniqueName());
+        source.SetLabel(m_texts ? m_texts->GetText(entry.id.GetTextId()) : wxString());
+        source.SetFlagBit0((entry.flags & BATTERY) != 0);
+        source.SetFlagBit3((entry.flags & ALARM) != 0);
+        auto alarm = std::make_unique<zemCustomAlarm>();
+        if (entry.flags & ALARM)
+        {
+            auto match = std::find_if(m_ids->Alarms().begin(), m_ids->Alarms().end(),
+                                      [&](const zemCustomAlarm& a) { return a.uniqueName == entry.uniqueName; });
+            if (match != m_ids->Alarms().end())
+                *alarm = *match;
+        }
+        zemCustomIdNode node;
+        node.parent = parent;
+        tree.ids.push_back(CreateItemFromId(source, false));
+        node.id = tree.ids.back().get();
+        tree.alarms.push_back(std::move(alarm));
+        node.alarm = tree.alarms.back().get();
+        tree.nodes.push_back(node);
+    }
+    return tree;
+}
+
+bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString* message)
+{
+    if (!m_setup || !m_texts || !m_ids)
+        return false;
+    std::unique_ptr<zemCustomIdTextBlock> texts(static_cast<zemCustomIdTextBlock*>(m_setup->CreateBlock(TAG_TEXT)));
+    std::unique_ptr<zemCustomIdsBlock> ids(static_cast<zemCustomIdsBlock*>(m_setup->CreateBlock(TAG_IDS)));
+    if (!texts || !ids)
+        return false;
+    texts->AddText("dummy");
+
+    // Items take their new text ids only once the blocks are in the setup.
+    struct TextUpdate
+    {
+        zemIdEditType* id;
+        uint32_t textId;
+    };
+    std::vector<TextUpdate> labels;
+    std::vector<std::pair<zemCustomAlarm*, std::vector<zemCustomAlarmBit>>> bitUpdates;
+
+    std::vector<int> open;
+    for (size_t n = 0; n < nodes.size(); ++n)
+    {
+        const zemCustomIdNode& node = nodes[n];
+        while (!open.empty() && open.back() != node.parent)
+        {
+            zemCustomIdEntry end;
+            end.flags = zemCustomIdEntry::GROUP_END;
+            ids->Entries().push_back(end);
+            open.pop_back();
+        }
+        if (node.group)
+        {
+            zemCustomIdEntry start;
+            start.flags = zemCustomIdEntry::GROUP_START;
+            start.id.SetTextId(texts->AddText(node.groupName));
+            ids->Entries().push_back(start);
+            open.push_back(int(n));
+            continue;
+        }
+        if (!node.id)
+            continue;
+        // An alarm id is never battery backed, in the setup nor in the page.
+        if (node.id->GetFlagBit3())
+            node.id->SetFlagBit0(false);
+        zemCustomIdEntry record;
+        static_cast<zemIdEditType&>(record.id) = *node.id;
+        record.flags = node.id->GetEditWords().word[3] & ~(zemCustomIdEntry::GROUP_START | zemCustomIdEntry::GROUP_END);
+        record.SetUniqueName(node.id->GetUniqueName());
+        const uint32_t textId = texts->AddText(node.id->GetLabel());
+        record.id.SetTextId(textId);
+        labels.push_back({node.id, textId});
+        ids->Entries().push_back(record);
+        if (node.id->GetFlagBit3() && node.alarm)
+        {
+            zemCustomAlarm alarm;
+            alarm.uniqueName = record.uniqueName;
+            alarm.idNumber = node.id->GetIdNumber();
+            for (size_t i = 0; i < node.alarm->bits.size(); ++i)
+            {
+                zemCustomAlarmBit bit = node.alarm->bits[i];
+                bit.mask = i < 32 ? 1u << i : 0;
+                bit.textId = texts->AddText(m_texts->GetText(bit.textId));
+                alarm.bits.push_back(bit);
+            }
+            bitUpdates.emplace_back(node.alarm, alarm.bits);
+            ids->Alarms().push_back(alarm);
+        }
+    }
+
+    zemSetupBlock* oldTexts = m_setup->FindBlock(TAG_TEXT);
+    zemSetupBlock* oldIds = m_setup->FindBlock(TAG_IDS);
+    const bool textsEqual = oldTexts && oldTexts->IsEqual(texts.get());
+    const bool idsEqual = oldIds && oldIds->IsEqual(ids.get());
+
+    // New blocks first, so a full setup is left as it was.
+    bool addedTexts = false;
+    if (!oldTexts)
+    {
+        if (!m_setup->AddBlock(texts.get()))
+        {
+            if (message)
+                *message = zemTranslate("The setup has no room for the custom id texts. Remove other setup items first.");
+            return false;
+        }
+        addedTexts = true;
+    }
+    if (!oldIds)
+    {
+        ids->IndexList() = m_workingCopy.Entries();
+        if (!m_setup->AddBlock(ids.get()))
+        {
+            if (addedTexts)
+                m_setup->RemoveBlock(texts.get());
+            if (message)
+                *message = zemTranslate("The setup has no room for the custom ids. Remove other setup items first.");
+            return false;
+        }
+    }
+
+    bool textsChanged = addedTexts;
+    zemCustomIdTextBlock* pageTexts = m_texts;
+    if (addedTexts)
+    {
+        pageTexts = texts.release();
+    }
+    else if (!textsEqual)
+    {
+        m_setup->ReplaceBlock(oldTexts, texts.get());
+        pageTexts = texts.release();
+        delete oldTexts;
+        textsChanged = true;
+    }
+    if (pageTexts != m_texts)
+    {
+        if (m_ownsTexts)
+            delete m_texts;
+        m_texts = pageTexts;
+        m_ownsTexts = false;
+    }
+    // The page's items read their texts from the setup's block from now on,
+    // which holds the new texts (when kept, it is equal to the new one).
+    for (const TextUpdate& u : labels)
+        u.id->SetTextId(u.textId);
+    for (auto& [alarm, bits] : bitUpdates)
+        alarm->bits = bits;
+
+    zemCustomIdsBlock* current = m_ids;
+    if (!oldIds)
+    {
+        current = ids.release();
+        current->UnregisterCustomIds();
+        current->RegisterCustomIds();
+    }
+    else if (!idsEqual)
+    {
+        auto* old = static_cast<zemCustomIdsBlock*>(oldIds);
+        old->UnregisterCustomIds();
+        current = ids.release();
+        m_setup->ReplaceBlock(old, current);
+        current->RebuildIndexList();
+        current->RegisterCustomIds();
+        delete old;
+    }
+    else if (textsChanged)
+    {
+        auto* old = static_cast<zemCustomIdsBlock*>(oldIds);
+        old->UnregisterCustomIds();
+        old->IndexList() = m_workingCopy.Entries();
+        old->RegisterCustomIds();
+        current = old;
+    }
+    else
+    {
+        current = static_cast<zemCustomIdsBlock*>(oldIds);
+    }
+    if (current != m_ids)
+    {
+        if (m_ownsIds)
+            delete m_ids;
+        m_ids = current;
+        m_ownsIds = false;
+    }
+    m_workingCopy.Assign(m_ids->IndexList());
+    return true;
+}

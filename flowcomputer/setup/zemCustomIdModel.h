@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "ids/zemIdType.h"
+#include "setup/zemCustomIdIndexCopy.h"
+#include "setup/zemCustomIdsBlock.h"
+
+class zemCustomIdTextBlock;
+class zemFCIdManager;
+class zemSetupData;
+
+// One group or custom id of the page's tree, in display order. Groups nest
+// by parent: the position in the list of the enclosing group, -1 for the
+// top folder.
+struct zemCustomIdNode
+{
+    int parent = -1;
+    bool group = false;
+    wxString groupName;
+    zemIdEditType* id = nullptr;     // id nodes; not owned, takes its new text id at Store
+    zemCustomAlarm* alarm = nullptr; // id nodes; not owned
+};
+
+// What the custom id page edits, apart from its windows: the setup's "TEXT"
+// and "IDS " blocks (or blocks of its own while the setup has none), the
+// index working copy, the numbering of new id objects, Extract and Store.
+class zemCustomIdModel
+{
+public:
+    static constexpr uint16_t ALARM_TYPE = 5; // alarm ids hold a UINT32 word
+
+    zemCustomIdModel(zemSetupData* setup, zemFCIdManager* manager);
+    ~zemCustomIdModel();
+    zemCustomIdModel(const zemCustomIdModel&) = delete;
+    zemCustomIdModel& operator=(const zemCustomIdModel&) = delete;
+
+    zemCustomIdTextBlock* Texts() const { return m_texts; }
+    zemCustomIdsBlock* Ids() const { return m_ids; }
+    zemCustomIdIndexCopy& WorkingCopy() { return m_workingCopy; }
+    uint16_t GetNextNumber() const { return m_nextNumber; }
+
+    // A page id object copied from a stored or copied id; with newText its
+    // label becomes a new text of the page's text block. The caller owns it.
+    std::unique_ptr<zemIdEditType> CreateItemFromId(const zemIdType& source, bool newText);
+    // A fresh Double id "cust_id_%04d" labelled "New ID".
+    std::unique_ptr<zemIdEditType> NewCustomId();
+    // A new alarm bit of the page's text block, Non Accountable.
+    zemCustomAlarmBit NewAlarmBit();
+
+    // Loads the tree from the blocks; the result's nodes point into its
+    // own ids and alarms.
+    struct Tree
+    {
+        std::vector<zemCustomIdNode> nodes;
+        std::vector<std::unique_ptr<zemIdEditType>> ids;
+        std::vector<std::unique_ptr<zemCustomAlarm>> alarms;
+    };
+    Tree Extract();
+
+    // Writes the tree into new blocks and puts them into the setup where
+    // they differ, registering the ids again. False, with a message, when
+    // the setup had no room for a new block: nothing is changed then.
+    bool Store(const std::vector<zemCustomIdNode>& nodes, wxString* message);
+
+private:
+    void Open();
+
+    zemSetupData* m_setup;
+    zemFCIdManager* m_manager;
+    zemCustomIdTextBlock* m_texts = nullptr;
+    zemCustomIdsBlock* m_ids = nullptr;
+    bool m_ownsTexts = false;
+    bool m_ownsIds = false;
+    uint16_t m_nextNumber = zemCustomIdsBlock::FIRST_CUSTOM_ID;
+    zemCustomIdIndexCopy m_workingCopy;
+};

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include "../zemGeneralPagesFixture.h"
+#include "ids/zemFCIdManager.h"
+#include "pages/general/zemCustomIdPage.h"
+#include "setup/zemCustomIdModel.h"
+#include "setup/zemCustomIdsBlock.h"
+#include "ui/zemIDTree.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+class zemCustomIdPageTest : public zemGeneralPagesFixture
+{
+protected:
+    zemCustomIdPage* Open() { return Host<zemCustomIdPage>(85, "zemCustomIdPage", "Custom IDs"); }
+    template <class T> static T* Control(zemCustomIdPage* page, int id)
+    {
+        return dynamic_cast<T*>(page->FindWindow(id));
+    }
+    static void Select(zemCustomIdPage* page, const wxTreeItemId& item, bool alone = true)
+    {
+        page->GetTree()->SelectItem(item, wxTreeItemId(), alone);
+        wxTreeEvent event(wxEVT_TREE_SEL_CHANGED, zemCustomIdPage::ID_TREE);
+        event.SetItem(item);
+        page->OnTreeSelChanged(event);
+    }
+    static void Check(zemCustomIdPage* page, int id, bool on)
+    {
+        auto* box = Control<wxCheckBox>(page, id);
+        box->SetValue(on);
+        wxCommandEvent click(wxEVT_CHECKBOX, id);
+        click.SetEventObject(box);
+        click.SetInt(on);
+        box->GetEventHandler()->ProcessEvent(click);
+    }
+    static void Press(zemCustomIdPage* page, int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(page->FindWindow(id));
+        page->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+    }
+    // A key in the tree as wxGTK delivers it: the letter's code with Ctrl.
+    static void Key(zemCustomIdPage* page, int code, bool ctrl, bool shift = false)
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.m_controlDown = ctrl;
+        key.m_shiftDown = shift;
+        wxTreeEvent event(wxEVT_TREE_KEY_DOWN, zemCustomIdPage::ID_TREE);
+        event.SetKeyEvent(key);
+        page->OnTreeKeyDown(event);
+    }
+    zemCustomIdsBlock* Ids() { return Find<zemCustomIdsBlock>("IDS "); }
+    wxString UniqueAt(uint16_t number) { return t->Ids().FindById(number, 0)->GetUniqueName(); }
+    static std::vector<wxTreeItemId> Children(zemIDTree* tree, const wxTreeItemId& parent)
+    {
+        std::vector<wxTreeItemId> items;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree->GetFirstChild(parent, cookie); c.IsOk(); c = tree->GetNextChild(parent, cookie))
+            items.push_back(c);
+        return items;
+    }
+
+    zemMessageRecorder boxes;
+};
+
+TEST_F(zemCustomIdPageTest, GroupArrayAndAlarmIds_AreStoredAndRegistered)
+{
+    auto* page = Open();
+    zemIDTree* tree = page->GetTree();
+    ASSERT_TRUE(page->GetTopFolder().IsOk());
+    EXPECT_EQ(tree->GetItemText(page->GetTopFolder()), "Custom IDs");
+    EXPECT_TRUE(Children(tree, page->GetTopFolder()).empty());
+
+    // Ctrl+G on the top folder adds a group into it; Ctrl+I on the group an id into it.
+    page->SetTarget(page->GetTopFolder());
+    Key(page, 'G', true);
+    const wxTreeItemId group = page->GetTarget();
+    ASSERT_EQ(Children(tree, page->GetTopFolder()).size(), 1u);
+    EXPECT_EQ(tree->GetItemText(group), "New Group");
+    Select(page, group);
+    EXPECT_EQ(page->GetSelectionKind(), zemCustomIdPage::GROUP);
+    Key(page, 'I', true);
+    const wxTreeItemId array = page->GetTarget();
+    ASSERT_EQ(tree->GetItemParent(array), group);
+    Select(page, array);
+    ASSERT_EQ(page->GetSelectionKind(), zemCustomIdPage::SINGLE_ID);
+    Control<wxTextCtrl>(page, zemCustomIdPage::ID_UNIQUE_NAME)->SetValue("flows");
+    Control<wxTextCtrl>(page, zemCustomIdPage::ID_DISPLAY_NAME)->SetValue("Flows");
+    Check(page, zemCustomIdPage::ID_ARRAY, true);
+    Control<wxTextCtrl>(page, zemCustomIdPage::ID_ELEMENTS)->SetValue("4");
+    EXPECT_EQ(tree->GetItemText(array), "Flows");
+    EXPECT_EQ(page->IdOf(array)->GetUniqueName(), "cust_id_flows");
+    EXPECT_EQ(page->IdOf(array)->GetElementCount(), 4u);
+
+    // A second id after the first, made an alarm id with two bits.
+    Key(page, 'I', true);
+    const wxTreeItemId alarm = page->GetTarget();
+    Select(page, alarm);
+    Control<wxTextCtrl>(page, zemCustomIdPage::ID_UNIQUE_NAME)->SetValue("alarms");
+    auto* type = Control<wxComboBox>(page, zemCustomIdPage::ID_TYPE);
+    type->SetSelection(1); // Float
+    wxCommandEvent chosen(wxEVT_COMBOBOX, zemCustomIdPage::ID_TYPE);
+    chosen.SetEventObject(type);
+    type->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(page->IdOf(alarm)->GetType(), 2);
+    Check(page, zemCustomIdPage::ID_ALARM, true);
+    EXPECT_EQ(page->IdOf(alarm)->GetType(), 5) << "an alarm id is a UINT32";
+    EXPECT_FALSE(type->IsEnabled());
+    ASSERT_EQ(page->AlarmOf(alarm)->bits.size(), 1u);
+    EXPECT_EQ(page->AlarmOf(alarm)->bits[0].alarmType, 2u);
+    auto* bits = Control<wxListCtrl>(page, zemCustomIdPage::ID_BIT_LIST);
+    EXPECT_EQ(bits->GetItemText(0, 1), "Alarm Bit");
+    Press(page, zemCustomIdPage::ID_BIT_ADD);
+    EXPECT_EQ(page->AlarmOf(alarm)->bits.size(), 2u);
+    for (int i = 0; i < 40; ++i)
+        Press(page, zemCustomIdPage::ID_BIT_ADD);
+    EXPECT_EQ(page->AlarmOf(alarm)->bits.size(), 32u) << "a 33rd bit is not added";
+    while (page->AlarmOf(alarm)->bits.size() > 2)
+        Press(page, zemCustomIdPage::ID_BIT_DELETE);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    ASSERT_NE(Ids(), nullptr);
+    EXPECT_EQ(UniqueAt(6102), "cust_id_flows[0]");
+    EXPECT_EQ(t->Ids().FindById(6102, 3)->GetUniqueName(), "cust_id_flows[3]");
+    EXPECT_EQ(UniqueAt(6103), "cust_id_alarms");
+    ASSERT_EQ(Ids()->Alarms().size(), 1u);
+    EXPECT_EQ(Ids()->Alarms()[0].bits[1].mask, 0x2u);
+
+    const auto rows = PrintedRows(page);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1], (std::vector<wxString>{"Flows", "cust_id_flows", "#6102, Double, Array Size 4"}));
+}
+
+TEST_F(zemCustomIdPageTest, CutAndPaste_MovesAnIdAndKeepsItsNumber)
+{
+    auto* page = Open();
+    zemIDTree* tree = page->GetTree();
+    page->SetTarget(page->GetTopFolder());
+    page->DoTreeCommand(zemCustomIdPage::ID_NEW_ID_INTO);
+    const wxTreeItemId first = page->GetTarget();
+    page->DoTreeCommand(zemCustomIdPage::ID_NEW_ID_AFTER);
+    const wxTreeItemId second = page->GetTarget();
+    EXPECT_EQ(page->GetModel()->WorkingCopy().Entries(), (std::vector<uint16_t>{0, 1}));
+    const wxString firstName = page->IdOf(first)->GetUniqueName();
+
+    Select(page, first);
+    Key(page, 'X', true);
+    EXPECT_EQ(page->GetModel()->WorkingCopy().Entries(), (std::vector<uint16_t>{0xFFFF, 0}));
+    page->SetTarget(Children(tree, page->GetTopFolder()).back());
+    Select(page, Children(tree, page->GetTopFolder()).back());
+    Key(page, 'V', true);
+    EXPECT_EQ(page->GetModel()->WorkingCopy().Entries(), (std::vector<uint16_t>{1, 0})) << "the old number comes back";
+    const auto items = Children(tree, page->GetTopFolder());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(page->IdOf(items[1])->GetUniqueName(), firstName);
+    (void)second;
+
+    // A second paste of the same entries takes a new number.
+    Key(page, 'V', true);
+    EXPECT_EQ(page->GetModel()->WorkingCopy().Entries(), (std::vector<uint16_t>{1, 0, 2}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(zemCustomIdPageTest, Validate_RefusesEqualNamesAndMixedTypesShow)
+{
+    auto* page = Open();
+    page->SetTarget(page->GetTopFolder());
+    page->DoTreeCommand(zemCustomIdPage::ID_NEW_ID_INTO);
+    const wxTreeItemId a = page->GetTarget();
+    page->DoTreeCommand(zemCustomIdPage::ID_NEW_ID_AFTER);
+    const wxTreeItemId b = page->GetTarget();
+    page->IdOf(a)->SetUniqueName("cust_id_Flow");
+    page->IdOf(b)->SetUniqueName("cust_id_flow");
+    EXPECT_TRUE(page->Validate());
+    page->IdOf(b)->SetUniqueName("cust_id_Flow");
+    EXPECT_FALSE(page->Validate());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message, "Error duplicate unique names found.");
+
+    page->IdOf(b)->SetType(7);
+    Select(page, a);
+    Select(page, b, false);
+    EXPECT_EQ(page->GetSelectionKind(), zemCustomIdPage::MULTIPLE_IDS);
+    EXPECT_EQ(Control<wxComboBox>(page, zemCustomIdPage::ID_TYPE)->GetStringSelection(), "Mixed Types");
+
+    // With the top folder among the selected items nothing valid is selected.
+    Select(page, page->GetTopFolder(), false);
+    EXPECT_EQ(page->GetSelectionKind(), zemCustomIdPage::NO_SELECTION);
+}
+
+TEST_F(zemCustomIdPageTest, Typing_ALetterRenamesAndLongTextsAreCut)
+{
+    auto* page = Open();
+    page->SetTarget(page->GetTopFolder());
+    page->DoTreeCommand(zemCustomIdPage::ID_NEW_ID_INTO);
+    const wxTreeItemId id = page->GetTarget();
+    Select(page, id);
+    auto* name = Control<wxTextCtrl>(page, zemCustomIdPage::ID_DISPLAY_NAME);
+    EXPECT_EQ(name->GetValue(), "New ID");
+
+    Key(page, 'x', false);
+    EXPECT_EQ(page->GetTree()->GetItemText(id), "New IDx") << "a letter in the tree goes to the display name";
+
+    name->SetValue(wxString('d', 40));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message, "Display name is too long, truncating to 39 characters.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Too long");
+    EXPECT_EQ(page->GetTree()->GetItemText(id), wxString('d', 39));
+    EXPECT_EQ(page->IdOf(id)->GetLabel(), wxString('d', 39));
+
+    auto* unique = Control<wxTextCtrl>(page, zemCustomIdPage::ID_UNIQUE_NAME);
+    unique->SetValue("ab-cd");
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].caption, "Illegal character");
+    EXPECT_EQ(unique->GetValue(), "ab0cd");
+    EXPECT_EQ(page->IdOf(id)->GetUniqueName(), "cust_id_ab0cd");
+
+    Check(page, zemCustomIdPage::ID_ARRAY, true);
+    Control<wxTextCtrl>(page, zemCustomIdPage::ID_ELEMENTS)->SetValue("70000");
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(boxes.Boxes()[2].message, "Maximum array size is 65535.");
+    EXPECT_EQ(page->IdOf(id)->GetElementCount(), 65535u);
+    EXPECT_EQ(Control<wxTextCtrl>(page, zemCustomIdPage::ID_ELEMENTS)->GetValue(), "65535");
+}
+
+TEST_F(zemCustomIdPageTest, Menu_OffersThePartsEntriesForTheTarget)
+{
+    auto* page = Open();
+    page->SetTarget(page->GetTopFolder());
+    std::unique_ptr<wxMenu> menu(page->BuildMenu());
+    ASSERT_NE(menu->FindItem(zemCustomIdPage::ID_NEW_GROUP_INTO), nullptr);
+    EXPECT_EQ(menu->FindItem(zemCustomIdPage::ID_NEW_GROUP_INTO)->GetItemLabel(), "New Group\tCtrl+G");
+    EXPECT_EQ(menu->FindItem(zemCustomIdPage::ID_PASTE_INTO), nullptr) << "no paste with an empty clipboard";
+    EXPECT_NE(menu->FindItem(zemCustomIdPage::ID_DELETE), nullptr);
+}
+} // namespace

@@ -1,0 +1,340 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "ids/zemFCIdManager.h"
+#include "report/zemReport.h"
+#include "setup/zemCustomIdModel.h"
+#include "setup/zemCustomIdReport.h"
+#include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemCustomIdsBlock.h"
+#include "setup/zemSetupData.h"
+#include "zemDictionaryTestUnit.h"
+#include "zemReportRows.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+constexpr uint32_t F_BATTERY = zemCustomIdEntry::BATTERY_BACKED;
+constexpr uint32_t F_START = zemCustomIdEntry::GROUP_START;
+constexpr uint32_t F_END = zemCustomIdEntry::GROUP_END;
+constexpr uint32_t F_ALARM = zemCustomIdEntry::ALARM;
+
+// The page's side of a tree: id objects and alarm definitions it owns.
+struct PageTree
+{
+    explicit PageTree(zemCustomIdModel& m) : model(m) {}
+
+    int Group(const wxString& name, int parent = -1)
+    {
+        zemCustomIdNode node;
+        node.parent = parent;
+        node.group = true;
+        node.groupName = name;
+        nodes.push_back(node);
+        return int(nodes.size()) - 1;
+    }
+    zemIdEditType& Id(const wxString& unique, const wxString& label, int parent = -1)
+    {
+        ids.push_back(model.NewCustomId());
+        ids.back()->SetUniqueName(unique);
+        ids.back()->SetLabel(label);
+        alarms.push_back(std::make_unique<zemCustomAlarm>());
+        zemCustomIdNode node;
+        node.parent = parent;
+        node.id = ids.back().get();
+        node.alarm = alarms.back().get();
+        nodes.push_back(node);
+        return *ids.back();
+    }
+
+    zemCustomIdModel& model;
+    std::vector<zemCustomIdNode> nodes;
+    std::vector<std::unique_ptr<zemIdEditType>> ids;
+    std::vector<std::unique_ptr<zemCustomAlarm>> alarms;
+};
+
+class CustomIdModelTest : public testing::Test
+{
+protected:
+    zemCustomIdsBlock* IdsBlock() { return static_cast<zemCustomIdsBlock*>(setup.FindBlock(zemMakeTag("IDS "))); }
+    zemCustomIdTextBlock* TextBlock()
+    {
+        return static_cast<zemCustomIdTextBlock*>(setup.FindBlock(zemMakeTag("TEXT")));
+    }
+    zemFCIdManager& Dict() { return *unit.manager; }
+    bool Registered(uint16_t number) { return Dict().FindById(number, 0) != Dict().GetNoneId(); }
+
+    zemMessageRecorder boxes;
+    zemDictionaryTestUnit unit{false};
+    zemSetupData setup{&unit};
+};
+
+TEST_F(CustomIdModelTest, Store_RecordsOfNestedGroupsAndAlarmMasks)
+{
+    zemCustomIdModel model(&setup, &Dict());
+    PageTree tree(model);
+    // Custom IDs / Outer { a, Inner { b } }, c, Last { alarm }
+    const int outer = tree.Group("Outer");
+    tree.Id("cust_id_a", "A", outer);
+    const int inner = tree.Group("Inner", outer);
+    tree.Id("cust_id_b", "B", inner).SetElementCount(4);
+    tree.Id("cust_id_c", "C");
+    const int last = tree.Group("Last");
+    zemIdEditType& alarm = tree.Id("cust_id_al", "Alarm", last);
+    alarm.SetType(zemCustomIdModel::ALARM_TYPE);
+    alarm.SetFlagBit0(true);
+    alarm.SetFlagBit3(true);
+    zemCustomAlarm& bits = *tree.alarms.back();
+    for (int i = 0; i < 3; ++i)
+    {
+        zemCustomAlarmBit bit = model.NewAlarmBit();
+        bit.mask = 0x40; // masks follow the position, whatever they were
+        bits.bits.push_back(bit);
+    }
+    // The four new ids took the numbers 6102 to 6105 at their record positions.
+    model.WorkingCopy().Assign({1, 3, 6, 8});
+
+    wxString message;
+    ASSERT_TRUE(model.Store(tree.nodes, &message)) << message;
+    zemCustomIdsBlock* ids = IdsBlock();
+    ASSERT_TRUE(ids);
+    const uint32_t expected[] = {F_START, 0, F_START, 0, F_END, F_END, 0, F_START, F_ALARM};
+    ASSERT_EQ(ids->Entries().size(), std::size(expected)) << "the last group has no end record";
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(ids->Entries()[i].flags, expected[i]) << i;
+    EXPECT_EQ(ids->IndexList(), (std::vector<uint16_t>{1, 3, 6, 8}));
+    EXPECT_FALSE(alarm.GetFlagBit0()) << "an alarm id keeps no battery bit in the page either";
+
+    zemCustomIdTextBlock* texts = TextBlock();
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->GetText(6717), "dummy");
+    EXPECT_EQ(texts->GetText(ids->Entries()[2].id.GetTextId()), "Inner");
+    EXPECT_EQ(texts->GetText(ids->Entries()[3].id.GetTextId()), "B");
+    EXPECT_EQ(ids->Entries()[3].id.GetElementCount(), 4u);
+    EXPECT_EQ(ids->Entries()[3].GetUniqueName(), "cust_id_b");
+
+    ASSERT_EQ(ids->Alarms().size(), 1u);
+    ASSERT_EQ(ids->Alarms()[0].bits.size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(ids->Alarms()[0].bits[i].mask, 1u << i);
+        EXPECT_EQ(texts->GetText(ids->Alarms()[0].bits[i].textId), "Alarm Bit");
+        EXPECT_EQ(ids->Alarms()[0].bits[i].alarmType, 2u);
+    }
+    EXPECT_EQ(ids->Alarms()[0].GetUniqueName(), "cust_id_al");
+
+    // Deleting the first bit moves the others down to 0x1 and 0x2.
+    bits.bits.erase(bits.bits.begin());
+    ASSERT_TRUE(model.Store(tree.nodes, &message));
+    ASSERT_EQ(IdsBlock()->Alarms().size(), 1u);
+    ASSERT_EQ(IdsBlock()->Alarms()[0].bits.size(), 2u);
+    EXPECT_EQ(IdsBlock()->Alarms()[0].bits[0].mask, 0x1u);
+    EXPECT_EQ(IdsBlock()->Alarms()[0].bits[1].mask, 0x2u);
+
+    // The registration follows the tree: 6102 a, 6103 b[0..3], 6104 c, 6105 alarm.
+    EXPECT_EQ(Dict().FindById(6103, 2)->GetUniqueName(), "cust_id_b[2]");
+    EXPECT_EQ(Dict().FindById(6105, 0)->GetUniqueName(), "cust_id_al");
+    ASSERT_TRUE(Dict().GetCustomIdGroup());
+}
+
+TEST_F(CustomIdModelTest, EmptySetup_StoresADummyTextAndNoRecords)
+{
+    zemCustomIdModel model(&setup, &Dict());
+    EXPECT_TRUE(model.Extract().nodes.empty());
+    ASSERT_TRUE(model.Store({}, nullptr));
+    ASSERT_TRUE(IdsBlock());
+    ASSERT_TRUE(TextBlock());
+    EXPECT_TRUE(IdsBlock()->Entries().empty());
+    EXPECT_EQ(TextBlock()->GetTextCount(), 1u);
+    EXPECT_EQ(TextBlock()->GetText(6717), "dummy");
+}
+
+TEST_F(CustomIdModelTest, ExtractAfterStore_GivesTheSameTree)
+{
+    {
+        zemCustomIdModel model(&setup, &Dict());
+        PageTree tree(model);
+        const int g = tree.Group("G");
+        tree.Id("cust_id_x", "X", g);
+        zemIdEditType& y = tree.Id("cust_id_y", "Y", g);
+        y.SetFlagBit0(true);
+        const int h = tree.Group("H", g);
+        tree.Id("cust_id_z", "Z", h).SetFlagBit3(true);
+        tree.alarms.back()->bits.push_back(model.NewAlarmBit());
+        model.WorkingCopy().Assign({1, 2, 4});
+        ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    }
+    zemCustomIdModel model(&setup, &Dict());
+    zemCustomIdModel::Tree tree = model.Extract();
+    ASSERT_EQ(tree.nodes.size(), 5u);
+    const int parents[] = {-1, 0, 0, 0, 3};
+    const char* names[] = {"G", "X", "Y", "H", "Z"};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(tree.nodes[i].parent, parents[i]) << i;
+        EXPECT_EQ(tree.nodes[i].group ? tree.nodes[i].groupName : tree.nodes[i].id->GetLabel(), names[i]) << i;
+    }
+    EXPECT_EQ(tree.nodes[1].id->GetIdNumber(), 6102);
+    EXPECT_EQ(tree.nodes[4].id->GetIdNumber(), 6104);
+    EXPECT_TRUE(tree.nodes[2].id->GetFlagBit0());
+    EXPECT_EQ(tree.nodes[2].id->GetUniqueName(), "cust_id_y");
+    EXPECT_EQ(tree.nodes[2].id->GetFlags() >> 63, 1u);
+    ASSERT_EQ(tree.nodes[4].alarm->bits.size(), 1u);
+    EXPECT_EQ(model.Texts()->GetText(tree.nodes[4].alarm->bits[0].textId), "Alarm Bit");
+    EXPECT_EQ(model.GetNextNumber(), 6105);
+    EXPECT_EQ(model.WorkingCopy().Entries(), (std::vector<uint16_t>{1, 2, 4}));
+}
+
+TEST_F(CustomIdModelTest, Store_LeavesNoUnregisteredIdInTheDictionary)
+{
+    zemCustomIdModel model(&setup, &Dict());
+    PageTree tree(model);
+    tree.Id("cust_id_one", "One");
+    tree.Id("cust_id_two", "Two");
+    tree.Id("cust_id_three", "Three");
+    for (uint16_t p : {0, 1, 2})
+        model.WorkingCopy().InsertId(p);
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    ASSERT_TRUE(Registered(6104));
+
+    // The first id leaves the tree: the others move up to 6102 and 6103.
+    tree.nodes.erase(tree.nodes.begin());
+    model.WorkingCopy().Remove(0, 1);
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    EXPECT_EQ(Dict().FindById(6102, 0)->GetUniqueName(), "cust_id_two");
+    EXPECT_EQ(Dict().FindById(6103, 0)->GetUniqueName(), "cust_id_three");
+    EXPECT_FALSE(Registered(6104));
+    EXPECT_EQ(Dict().FindByName("cust_id_one", false), Dict().GetNoneId());
+    size_t customGroups = 0;
+    for (zemBaseIdType* c : Dict().GetRootGroup()->Children())
+        customGroups += c->IsGroup() && c->GetName() == "Custom IDs";
+    EXPECT_EQ(customGroups, 1u);
+    ASSERT_TRUE(Dict().GetCustomIdGroup());
+    EXPECT_EQ(Dict().GetCustomIdGroup()->Children().size(), 2u);
+
+    // An empty tree takes every custom id out again.
+    ASSERT_TRUE(model.Store({}, nullptr));
+    EXPECT_FALSE(Registered(6102));
+    EXPECT_EQ(Dict().FindByName("cust_id_two", false), Dict().GetNoneId());
+}
+
+TEST_F(CustomIdModelTest, StoreTwiceUnchanged_KeepsTheTextBlockAndTheNumbers)
+{
+    zemCustomIdModel model(&setup, &Dict());
+    PageTree tree(model);
+    tree.Id("cust_id_a", "A");
+    tree.Id("cust_id_b", "B");
+    model.WorkingCopy().InsertId(0);
+    model.WorkingCopy().InsertId(1);
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    zemCustomIdTextBlock* texts = TextBlock();
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    EXPECT_EQ(TextBlock(), texts);
+    EXPECT_EQ(model.Texts(), texts);
+    EXPECT_EQ(model.Ids(), IdsBlock());
+    EXPECT_EQ(Dict().FindById(6103, 0)->GetUniqueName(), "cust_id_b");
+}
+
+TEST_F(CustomIdModelTest, FullSetup_RefusesTheNewBlocksWithAMessage)
+{
+    // Fill every slot of the setup with blocks of a kind not involved here.
+    for (int i = 0; i < setup.GetMaxBlocks(); ++i)
+    {
+        zemSetupBlock* block = setup.CreateBlock(zemMakeTag("STAT"));
+        if (!setup.AddBlock(block))
+        {
+            delete block;
+            break;
+        }
+    }
+    const int before = setup.CountBlocks();
+    zemCustomIdModel model(&setup, &Dict());
+    PageTree tree(model);
+    tree.Id("cust_id_a", "A");
+    wxString message;
+    EXPECT_FALSE(model.Store(tree.nodes, &message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(setup.CountBlocks(), before);
+    EXPECT_FALSE(TextBlock());
+    EXPECT_FALSE(IdsBlock());
+    EXPECT_FALSE(Registered(6102));
+}
+} // namespace
+
+namespace
+{
+using ReportPtr = std::unique_ptr<zemReport, void (*)(zemReport*)>;
+
+// Only typed names are checked: a name read from a setup stays as it is.
+TEST_F(CustomIdModelTest, NamesFromTheSetup_AreKeptAsTheyAre)
+{
+    auto* texts = static_cast<zemCustomIdTextBlock*>(setup.CreateBlock(zemMakeTag("TEXT")));
+    texts->AddText("dummy");
+    // Forty characters, one more than typing allows.
+    const wxString forty = "A label of exactly forty characters: 40!";
+    ASSERT_EQ(forty.length(), 40u);
+    const uint32_t label = texts->AddText(forty);
+    ASSERT_TRUE(setup.AddBlock(texts));
+    auto* ids = static_cast<zemCustomIdsBlock*>(setup.CreateBlock(zemMakeTag("IDS ")));
+    zemCustomIdEntry entry;
+    entry.SetUniqueName("cust_id_a-b c");
+    entry.id.SetType(1);
+    entry.id.SetTextId(label);
+    entry.id.SetElementCount(1);
+    ids->Entries().push_back(entry);
+    ids->RebuildIndexList();
+    ASSERT_TRUE(setup.AddBlock(ids));
+
+    zemCustomIdModel model(&setup, &Dict());
+    zemCustomIdModel::Tree tree = model.Extract();
+    ASSERT_EQ(tree.nodes.size(), 1u);
+    EXPECT_EQ(tree.nodes[0].id->GetUniqueName(), "cust_id_a-b c");
+    EXPECT_EQ(tree.nodes[0].id->GetLabel(), forty);
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    EXPECT_EQ(IdsBlock()->Entries()[0].GetUniqueName(), "cust_id_a-b c");
+    EXPECT_EQ(TextBlock()->GetText(IdsBlock()->Entries()[0].id.GetTextId()), forty);
+}
+
+TEST_F(CustomIdModelTest, Print_TheStoredIdsAndAlarms)
+{
+    {
+        ReportPtr empty(zemPrintCustomIds(nullptr, "zemCustomIdPage", setup, nullptr), &zemReport::Delete);
+        const auto rows = zemReportRows(*empty);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], std::vector<wxString>{"Non configured."});
+        EXPECT_EQ(empty->GetElement(1).value, zemRS_Bold | zemRS_Underline);
+    }
+    zemCustomIdModel model(&setup, &Dict());
+    PageTree tree(model);
+    tree.Group("G");
+    tree.Id("cust_id_flow", "Flow", 0).SetElementCount(4);
+    tree.ids.back()->SetFlagBit0(true);
+    zemIdEditType& alarm = tree.Id("cust_id_al", "Al", 0);
+    alarm.SetType(zemCustomIdModel::ALARM_TYPE);
+    alarm.SetFlagBit3(true);
+    for (uint32_t type : {0u, 9u})
+    {
+        zemCustomAlarmBit bit = model.NewAlarmBit();
+        bit.alarmType = type;
+        tree.alarms.back()->bits.push_back(bit);
+    }
+    model.WorkingCopy().Assign({1, 2});
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+
+    ReportPtr report(zemReport::Create(), &zemReport::Delete);
+    zemPrintCustomIds(report.get(), "unused", setup, [&](uint32_t id) { return TextBlock()->GetText(id) + "!"; });
+    const auto rows = zemReportRows(*report);
+    const std::vector<std::vector<wxString>> expected = {
+        {"ID Name", "Unique name", "Extra Info:"},
+        {"Flow", "cust_id_flow", "#6102, Double, Array Size 4, Battery backed"},
+        {"Al", "cust_id_al", "#6103, Alarm ID (UINT32), Array Size 1"},
+        {"Alarm ID:", "Al", ""},
+        {"cust_id_al", "6103", " "},
+        {"Alarms:", " ", "Alarm Bit!", "Fault", "0x1", " "},
+        {" ", " ", "Alarm Bit!", "None", "0x2", " "},
+        {" "},
+    };
+    EXPECT_EQ(rows, expected);
+}
+} // namespace
