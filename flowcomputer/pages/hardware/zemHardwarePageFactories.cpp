@@ -2,6 +2,7 @@
 
 #include "pages/hardware/zemAnalogOutputPage.h"
 #include "pages/hardware/zemDigitalOutputPage.h"
+#include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
@@ -14,4 +15,7 @@ void zemRegisterHardwarePageFactories()
     zemRegisterPageFactory("zemDigitalOutputPage", &zemDigitalOutputPage::Create);
     zemRegisterPageFactory("zemHartLoopPage", &zemHartLoopPage::Create);
     zemRegisterPageFactory("zemSerialPortSetupPage", &zemSerialPortSetupPage::Create);
+
+    // Ethernet ports: one class, the record's value is the port.
+    zemRegisterPageFactory("zemEthernetSetup", &zemEthernetSetup::Create);
 }

@@ -1,0 +1,26 @@
+#include "pages/hardware/zemEthernetCfgPage.h"
+
+#include <wx/settings.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "setup/zemEthernetPortRules.h"
+#include "unit/zemFlowComputer.h"
+
+zemEthernetBlock* zemEthernetCfgPage::GetPortBlock(zemFlowComputer* unit, int port, bool* full)
+{
+    if (full)
+        *full = false;
+    return unit ? zemFindEthernetPort(unit->GetSetupData(), uint8_t(port), full) : nullptr;
+}
+
+zemEthernetPanel::zemEthernetPanel(wxWindow* parent) : zemAutoLayoutWnd(parent, wxID_ANY)
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+}
+
+bool zemEthernetPanel::Refuse(const wxString& message)
+{
+    zemMessageBox(zemTranslate(message), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
+    return false;
+}
