@@ -48,7 +48,7 @@ void zemEthernetSetup::CreateControls()
         zemMessageBox(wxString::Format(zemTranslate("The setup is full: Ethernet Port %d cannot be added to it. "
                                                     "The page is shown read-only."),
                                        m_port + 1));
-        SetReadOnly(true);
+        SetReadOnlyFlag(true); // the banner follows once the layout exists
     }
 
     m_tree = new wxTreeCtrl(this, ID_TREE, wxDefaultPosition, wxSize(200, 300),
@@ -79,6 +79,8 @@ void zemEthernetSetup::CreateControls()
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
     SetSizer(outer);
+    if (m_full)
+        SetReadOnly(true);
     DoLayout();
 }
 

@@ -4,6 +4,7 @@
 
 #include "../zemHardwarePagesFixture.h"
 #include "pages/hardware/zemAnalogOutputPage.h"
+#include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
@@ -144,10 +145,16 @@ TEST_F(zemIOPageTest, Buttons_ChildReplacedOnlyAfterItValidatedAndStored)
     own->GetEventHandler()->ProcessEvent(foreign);
     EXPECT_EQ(page->GetChildPage(), analogue);
 
+    // The Ethernet port buttons open the port page with their port.
+    Click(page, 6007);
+    auto* ethernet = dynamic_cast<zemEthernetSetup*>(page->GetChildPage());
+    ASSERT_NE(ethernet, nullptr);
+    EXPECT_EQ(ethernet->GetPort(), 1);
+
     // A page class not built yet shows nothing; its button is still pressed.
-    Click(page, 6006);
+    Click(page, 6008);
     EXPECT_EQ(page->GetChildPage(), nullptr);
-    EXPECT_TRUE(Pressed(page, 6006));
+    EXPECT_TRUE(Pressed(page, 6008));
 }
 
 TEST_F(zemIOPageTest, Security_HiddenPagesHaveNoButtonAndLockedOnesOpenReadOnly)
