@@ -72,27 +72,35 @@ void zemEthernetModbusPanelBase::BuildTabs()
     m_built = true;
 }
 
+void zemEthernetModbusPanelBase::SetBlocks()
+{
+    // The setup's blocks are replaced when the unit's setup is read again
+    // (after an upload too), so they are looked up before every use.
+    zemEthernetBlock* port = PortBlock();
+    zemEthernetBlock::zemEthernetInternalBlock* inner = port ? port->FindInnerBlock(m_innerType, m_index) : nullptr;
+    for (zemEthernetModbusPanelPage* page : m_pages)
+        page->SetBlocks(port, inner);
+}
+
 void zemEthernetModbusPanelBase::LoadSettings()
 {
     if (!m_built)
         BuildTabs();
-    zemEthernetBlock* port = PortBlock();
-    zemEthernetBlock::zemEthernetInternalBlock* inner = port ? port->FindInnerBlock(m_innerType, m_index) : nullptr;
+    SetBlocks();
     for (zemEthernetModbusPanelPage* page : m_pages)
-    {
-        page->SetBlocks(port, inner);
         page->LoadSettings();
-    }
 }
 
 void zemEthernetModbusPanelBase::SaveSettings()
 {
+    SetBlocks();
     for (zemEthernetModbusPanelPage* page : m_pages)
         page->SaveSettings();
 }
 
 bool zemEthernetModbusPanelBase::Validate()
 {
+    SetBlocks();
     // A later tab is checked against what the earlier ones just stored.
     for (zemEthernetModbusPanelPage* page : m_pages)
     {

@@ -11,8 +11,8 @@ class wxTextCtrl;
 class zemIPAddressCtrl;
 
 // A tab of a Modbus TCP slave or master panel: it edits the inner MBSL or
-// MBMA item of the port; both blocks are set again before every load. A
-// null inner item leaves nothing to edit.
+// MBMA item of the port; both blocks are set again before every load, save
+// and check. A null inner item leaves nothing to edit.
 class zemEthernetModbusPanelPage : public zemValidatedPage
 {
 public:
@@ -49,6 +49,7 @@ protected:
 
 private:
     void BuildTabs();
+    void SetBlocks();
 
     const char* m_innerType;
     const char* m_secondTitle;

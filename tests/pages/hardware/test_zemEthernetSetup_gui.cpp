@@ -377,3 +377,22 @@ TEST_F(zemEthernetSetupTest, PrintAndHelp)
     EXPECT_EQ(t->host.help, std::vector<wxString>({"ethernet_port.htm"}));
 }
 } // namespace
+
+namespace
+{
+// Regression: the tabs kept the inner block of the setup shown when they were
+// loaded, and wrote into it after a new read of the setup had freed it.
+TEST_F(zemEthernetSetupTest, Slave_SetupReadAgainWhileShownIsLookedUpAgain)
+{
+    auto* page = Open(0);
+    ASSERT_TRUE(Click(page, Item(page, "Modbus Slave", "Setup 1")));
+    auto* panel = Shown<zemEthernetModbusPanel>(page);
+    ASSERT_NE(panel, nullptr);
+    DropPort(0);
+    auto* fresh = static_cast<zemEthernetBlock*>(Current().CreateBlock(kNet1));
+    ASSERT_TRUE(Current().AddBlock(fresh));
+    dynamic_cast<zemEthernetModbusSettingsPage*>(panel->GetTabPages()[0])->GetEnable()->SetValue(true);
+    EXPECT_TRUE(page->Validate());
+    EXPECT_TRUE(dynamic_cast<zemEthernetBlock::zemMbslBlock*>(fresh->FindInnerBlock("MBSL", 0))->IsEnabled());
+}
+} // namespace
