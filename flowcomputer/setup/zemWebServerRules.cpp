@@ -1,5 +1,11 @@
 #include "setup/zemWebServerRules.h"
 
+#include <vector>
+
+#include "common/zemCommon.h"
+#include "report/zemReport.h"
+#include "setup/zemSilverlightBlock.h"
+
 wxString zemWebUserRow(const wxString& name, unsigned accessLevel)
 {
     return wxString::Format("name:%s password: %s access:%3u", name, "********", accessLevel);
@@ -48,4 +54,62 @@ wxString zemSafeSaveName(const wxString& fileName)
     if (name == "." || name == "..")
         name.clear();
     return name;
+}
+
+namespace
+{
+void Cell(zemReport& report, const wxString& text)
+{
+    report.BeginCell(*wxWHITE);
+    report.AddPlainText(text);
+    report.EndCell();
+}
+
+void Row(zemReport& report, const std::vector<wxString>& cells)
+{
+    report.BeginRow(*wxWHITE);
+    for (const wxString& text : cells)
+        Cell(report, text);
+    report.EndRow();
+}
+
+void Table(zemReport& report, const std::vector<std::vector<wxString>>& rows)
+{
+    report.BeginTable(*wxWHITE, 1);
+    for (const auto& row : rows)
+        Row(report, row);
+    report.EndTable();
+}
+} // namespace
+
+void zemPrintWebServer(zemReport& report, const zemSilverlightBlock& block)
+{
+    Table(report, {{zemTranslate("Web Users:"), "", "", ""}});
+    if (block.GetUserCount() == 0)
+        Table(report, {{"", zemTranslate("No web users configured."), "", ""}});
+    else
+    {
+        std::vector<std::vector<wxString>> rows = {
+            {zemTranslate("User name"), zemTranslate("Password"), zemTranslate("Access Level")}};
+        for (int i = 0; i < block.GetUserCount(); ++i)
+            rows.push_back({block.GetUserName(i), "********",
+                            wxString::Format("%d", int(block.GetUserAccessLevel(i)))});
+        Table(report, rows);
+    }
+    Table(report, {{zemTranslate("Files:"), "", "", ""}});
+    if (block.GetFileCount() == 0)
+        Table(report, {{"", zemTranslate("No files configured."), "", ""}});
+    else
+    {
+        std::vector<std::vector<wxString>> rows = {
+            {zemTranslate("File name"), zemTranslate("Web path"), zemTranslate("Size")}};
+        for (int i = 0; i < block.GetFileCount(); ++i)
+        {
+            wxString size = zemWebSizeText(block.GetFileSize(i));
+            if (block.IsDefaultHtmlFile(i))
+                size += zemTranslate("  (Default HTML file)");
+            rows.push_back({block.GetFileName(i), block.GetFileWebPath(i), size});
+        }
+        Table(report, rows);
+    }
 }

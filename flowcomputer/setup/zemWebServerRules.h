@@ -28,3 +28,10 @@ bool zemParseWebAccessLevel(const wxString& text, uint16_t* level);
 // A file name offered for saving: without any directory parts, which a
 // setup file may carry; empty when nothing of a name is left.
 wxString zemSafeSaveName(const wxString& fileName);
+
+class zemReport;
+class zemSilverlightBlock;
+
+// The users (passwords masked) and the files of the block as the page prints
+// them; names and paths are plain text, never markup.
+void zemPrintWebServer(zemReport& report, const zemSilverlightBlock& block);

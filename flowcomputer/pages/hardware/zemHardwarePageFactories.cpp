@@ -6,6 +6,7 @@
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
+#include "pages/hardware/zemSilverlightPage.h"
 #include "ui/zemPageList.h"
 
 void zemRegisterHardwarePageFactories()
@@ -18,4 +19,7 @@ void zemRegisterHardwarePageFactories()
 
     // Ethernet ports: one class, the record's value is the port.
     zemRegisterPageFactory("zemEthernetSetup", &zemEthernetSetup::Create);
+
+    // The unit's web server.
+    zemRegisterPageFactory("zemSilverlightPage", &zemSilverlightPage::Create);
 }

@@ -9,6 +9,7 @@
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
+#include "pages/hardware/zemSilverlightPage.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/zemPageList.h"
@@ -151,7 +152,12 @@ TEST_F(zemIOPageTest, Buttons_ChildReplacedOnlyAfterItValidatedAndStored)
     ASSERT_NE(ethernet, nullptr);
     EXPECT_EQ(ethernet->GetPort(), 1);
 
-    // A page class not built yet shows nothing; its button is still pressed.
+    Click(page, 6008);
+    EXPECT_NE(dynamic_cast<zemSilverlightPage*>(page->GetChildPage()), nullptr);
+
+    // A page class without a factory shows nothing; its button is still pressed.
+    zemRegisterPageFactory("zemSilverlightPage", nullptr);
+    page = Open();
     Click(page, 6008);
     EXPECT_EQ(page->GetChildPage(), nullptr);
     EXPECT_TRUE(Pressed(page, 6008));
