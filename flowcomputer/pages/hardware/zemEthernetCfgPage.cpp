@@ -1,6 +1,7 @@
 #include "pages/hardware/zemEthernetCfgPage.h"
 
 #include <wx/settings.h>
+#include <wx/stattext.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
@@ -19,8 +20,14 @@ zemEthernetPanel::zemEthernetPanel(wxWindow* parent) : zemAutoLayoutWnd(parent, 
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
 }
 
-bool zemEthernetPanel::Refuse(const wxString& message)
+wxStaticText* zemEthernetLabel(wxWindow* parent, const char* text)
 {
-    zemMessageBox(zemTranslate(message), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
+    return new wxStaticText(parent, wxID_ANY, zemTranslate(text), wxDefaultPosition, wxSize(100, -1),
+                            wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+}
+
+bool zemEthernetRefuse(wxWindow* parent, const wxString& message)
+{
+    zemMessageBox(zemTranslate(message), wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent);
     return false;
 }

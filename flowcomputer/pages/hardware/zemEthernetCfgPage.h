@@ -20,6 +20,13 @@ public:
     static zemEthernetBlock* GetPortBlock(zemFlowComputer* unit, int port, bool* full = nullptr);
 };
 
+class wxStaticText;
+
+// A translated label, right-aligned in the left column of a panel's grid.
+wxStaticText* zemEthernetLabel(wxWindow* parent, const char* text);
+// The translated message of a failed check in the standard box; false.
+bool zemEthernetRefuse(wxWindow* parent, const wxString& message);
+
 // Makes a panel as a child of `parent`; the result also is a zemEthernetCfgPage.
 using zemEthernetPanelFactory = wxWindow* (*)(wxWindow* parent);
 
@@ -41,8 +48,7 @@ public:
 
 protected:
     zemEthernetBlock* PortBlock() const { return GetPortBlock(m_unit, m_port); }
-    // The translated message in the standard box; always false.
-    bool Refuse(const wxString& message);
+    bool Refuse(const wxString& message) { return zemEthernetRefuse(this, message); }
 
     zemFlowComputer* m_unit = nullptr; // not owned
     uint8_t m_port = 0;

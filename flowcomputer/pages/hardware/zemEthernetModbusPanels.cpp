@@ -18,17 +18,6 @@ namespace
 zemEthernetTabMaker g_slaveListMaker = nullptr;
 zemEthernetTabMaker g_masterTypeMaker = nullptr;
 
-wxStaticText* RightLabel(wxWindow* parent, const char* text)
-{
-    return new wxStaticText(parent, wxID_ANY, zemTranslate(text), wxDefaultPosition, wxSize(100, -1),
-                            wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
-}
-
-bool Refuse(wxWindow* parent, const wxString& message)
-{
-    zemMessageBox(zemTranslate(message), wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent);
-    return false;
-}
 } // namespace
 
 zemEthernetTabMaker zemSetEthernetSlaveListMaker(zemEthernetTabMaker maker)
@@ -142,7 +131,7 @@ zemEthernetModbusSettingsPage::zemEthernetModbusSettingsPage(wxWindow* parent) :
         {"Enable:", m_enable}, {"Port:", m_port}, {"Id:", m_id}, {"Name:", m_name}};
     for (const auto& row : rows)
     {
-        grid->Add(RightLabel(this, row.first), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
+        grid->Add(zemEthernetLabel(this, row.first), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
         grid->Add(row.second, 0, wxALIGN_CENTER_VERTICAL);
     }
     auto* outer = new wxBoxSizer(wxVERTICAL);
@@ -181,7 +170,7 @@ bool zemEthernetModbusSettingsPage::Validate()
     if (!m_slave)
         return true;
     const wxString message = zemCheckModbusTcpSlave(m_enable->GetValue(), m_port->GetValue(), m_id->GetValue());
-    return message.empty() ? true : Refuse(this, message);
+    return message.empty() ? true : zemEthernetRefuse(this, message);
 }
 
 zemEthernetModbusMasterSettingsPage::zemEthernetModbusMasterSettingsPage(wxWindow* parent)
@@ -200,7 +189,7 @@ zemEthernetModbusMasterSettingsPage::zemEthernetModbusMasterSettingsPage(wxWindo
                                                       {"Source Port:", m_sourcePort}};
     for (const auto& row : rows)
     {
-        grid->Add(RightLabel(this, row.first), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
+        grid->Add(zemEthernetLabel(this, row.first), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
         grid->Add(row.second, 0, wxALIGN_CENTER_VERTICAL);
         if (row.second == m_timeout)
             grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate("seconds")), 0, wxALIGN_CENTER_VERTICAL);
@@ -250,5 +239,5 @@ bool zemEthernetModbusMasterSettingsPage::Validate()
     const wxString message = zemCheckModbusTcpMaster(m_enable->GetValue(), m_serverPort->GetValue(),
                                                      m_sourcePort->GetValue(), m_timeout->GetValue(),
                                                      m_server->Validate());
-    return message.empty() ? true : Refuse(this, message);
+    return message.empty() ? true : zemEthernetRefuse(this, message);
 }

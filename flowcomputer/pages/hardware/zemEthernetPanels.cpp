@@ -24,12 +24,6 @@ template <class T> T* Inner(zemEthernetBlock* port, const char* type)
     return port ? dynamic_cast<T*>(port->FindInnerBlock(type, 0)) : nullptr;
 }
 
-wxStaticText* RightLabel(wxWindow* parent, const char* text)
-{
-    return new wxStaticText(parent, wxID_ANY, zemTranslate(text), wxDefaultPosition, wxSize(100, -1),
-                            wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
-}
-
 // A group box holding a two-column grid of labels and controls.
 wxFlexGridSizer* AddGroup(wxWindow* parent, wxSizer* outer, const char* title)
 {
@@ -60,15 +54,15 @@ zemEthernetGeneralPanel::zemEthernetGeneralPanel(wxWindow* parent) : zemEthernet
     wxFlexGridSizer* tcp = AddGroup(this, outer, "TCP/IP");
     for (int i = 0; i < 3; ++i)
     {
-        m_addressLabel[i] = RightLabel(this, labels[i]);
+        m_addressLabel[i] = zemEthernetLabel(this, labels[i]);
         m_address[i] = new zemIPAddressCtrl(this);
         AddRow(tcp, m_addressLabel[i], m_address[i]);
     }
     wxFlexGridSizer* windows = AddGroup(this, outer, "Windows");
     m_enableWindows = new wxCheckBox(this, wxID_ANY, wxString());
-    AddRow(windows, RightLabel(this, "Enable:"), m_enableWindows);
+    AddRow(windows, zemEthernetLabel(this, "Enable:"), m_enableWindows);
     m_windowsPort = new wxTextCtrl(this, wxID_ANY);
-    AddRow(windows, RightLabel(this, "Port:"), m_windowsPort);
+    AddRow(windows, zemEthernetLabel(this, "Port:"), m_windowsPort);
     SetSizer(outer);
 
     Bind(wxEVT_CHECKBOX, &zemEthernetGeneralPanel::OnEnablePort, this, ID_ENABLE_PORT);
@@ -145,20 +139,20 @@ zemEthernetHTTPPanel::zemEthernetHTTPPanel(wxWindow* parent) : zemEthernetPanel(
     auto* outer = new wxBoxSizer(wxVERTICAL);
     wxFlexGridSizer* grid = AddGroup(this, outer, "HTTP");
     m_enable = new wxCheckBox(this, wxID_ANY, wxString());
-    AddRow(grid, RightLabel(this, "Enable:"), m_enable);
+    AddRow(grid, zemEthernetLabel(this, "Enable:"), m_enable);
     m_auth = zemNewCodedChoice(this, wxID_ANY);
     zemAppendCoded(m_auth, zemTranslate("None"), 0);
     zemAppendCoded(m_auth, zemTranslate("Basic"), 1);
-    AddRow(grid, RightLabel(this, "Authentication:"), m_auth);
+    AddRow(grid, zemEthernetLabel(this, "Authentication:"), m_auth);
     const int limit = int(HttpBlock::FIELD_SIZE - 1);
     m_user = new wxTextCtrl(this, wxID_ANY);
     m_password = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     m_realm = new wxTextCtrl(this, wxID_ANY);
     for (wxTextCtrl* text : {m_user, m_password, m_realm})
         text->SetMaxLength(limit);
-    AddRow(grid, RightLabel(this, "Username:"), m_user);
-    AddRow(grid, RightLabel(this, "Password:"), m_password);
-    AddRow(grid, RightLabel(this, "Realm:"), m_realm);
+    AddRow(grid, zemEthernetLabel(this, "Username:"), m_user);
+    AddRow(grid, zemEthernetLabel(this, "Password:"), m_password);
+    AddRow(grid, zemEthernetLabel(this, "Realm:"), m_realm);
     SetSizer(outer);
 }
 
