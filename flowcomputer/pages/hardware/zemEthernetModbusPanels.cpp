@@ -17,7 +17,6 @@ namespace
 {
 zemEthernetTabMaker g_slaveListMaker = nullptr;
 zemEthernetTabMaker g_masterTypeMaker = nullptr;
-
 } // namespace
 
 zemEthernetTabMaker zemSetEthernetSlaveListMaker(zemEthernetTabMaker maker)
