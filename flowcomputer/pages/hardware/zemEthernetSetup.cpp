@@ -41,6 +41,9 @@ wxTreeItemId zemEthernetSetup::AddPanelItem(const wxTreeItemId& parent, const wx
 void zemEthernetSetup::CreateControls()
 {
     m_port = GetClassInfo() ? GetClassInfo()->GetValue() : 0;
+    // A page built for printing prints the block alone and adds none.
+    if (IsPrinting())
+        return;
     // The lookup adds the port's block; a full setup cannot take it.
     zemEthernetCfgPage::GetPortBlock(GetUnit(), m_port, &m_full);
     if (m_full)
@@ -86,6 +89,11 @@ void zemEthernetSetup::CreateControls()
 
 void zemEthernetSetup::SetReadOnly(bool readOnly)
 {
+    if (!m_tree)
+    {
+        zemBasePage::SetReadOnly(readOnly);
+        return;
+    }
     zemBasePage::SetReadOnly(readOnly || m_full);
     if (m_panel)
         dynamic_cast<wxWindow*>(m_panel)->Enable(!IsReadOnly());

@@ -144,7 +144,8 @@ void zemSilverlightPage::Extract()
 {
     zemFlowComputer* unit = GetUnit();
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
-    if (setup && !GetBlock())
+    // A page built for printing adds nothing to the setup.
+    if (setup && !GetBlock() && !IsPrinting())
     {
         zemSetupBlock* made = setup->CreateBlock(kSilv);
         if (made && !setup->AddBlock(made))
@@ -381,8 +382,15 @@ void zemSilverlightPage::ReadPackageVersion(wxCommandEvent&)
 
 void zemSilverlightPage::Print(zemReport* report, wxProgressDialog*)
 {
-    if (zemSilverlightBlock* block = GetBlock(); report && block)
+    if (!report)
+        return;
+    if (zemSilverlightBlock* block = GetBlock())
         zemPrintWebServer(*report, *block);
+    else
+    {
+        const zemSilverlightBlock none(GetUnit() ? GetUnit()->GetSetupData() : nullptr);
+        zemPrintWebServer(*report, none);
+    }
 }
 
 void zemSilverlightPage::ShowHelp()

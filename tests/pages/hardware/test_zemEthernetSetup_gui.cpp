@@ -396,3 +396,29 @@ TEST_F(zemEthernetSetupTest, Slave_SetupReadAgainWhileShownIsLookedUpAgain)
     EXPECT_TRUE(dynamic_cast<zemEthernetBlock::zemMbslBlock*>(fresh->FindInnerBlock("MBSL", 0))->IsEnabled());
 }
 } // namespace
+
+namespace
+{
+// Regression: a page built only for printing added the missing port's block
+// to the setup, so the printout showed defaults that were never configured.
+TEST_F(zemEthernetSetupTest, Printing_AddsNoBlockAndSaysNotConfigured)
+{
+    DropPort(1);
+    records.emplace_back(CPageClassInfo::Create(32, &zemEthernetSetup::Create, "zemEthernetSetup",
+                                                "Ethernet Port 2", wxBitmap(), wxString(), 1, false));
+    auto* page = static_cast<zemEthernetSetup*>(zemEthernetSetup::Create());
+    page->SetUnit(t->unit);
+    page->SetClassInfo(records.back().get());
+    page->SetPrinting();
+    page->CreatePageWindow(t->frame);
+    page->CreateControls();
+    page->Extract();
+    EXPECT_EQ(Port(1), nullptr);
+    std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
+    page->Print(report.get(), nullptr);
+    bool said = false;
+    for (int i = 0; i < report->GetElementCount(); ++i)
+        said |= report->GetElement(i).text == "Ethernet Port 2: Not Configured";
+    EXPECT_TRUE(said);
+}
+} // namespace

@@ -311,3 +311,62 @@ TEST_F(zemSilverlightPageTest, Version_PrintAndHelp)
     EXPECT_EQ(t->host.help, std::vector<wxString>({"zemWebServer.htm"}));
 }
 } // namespace
+
+namespace
+{
+// Regression: a page built only for printing added a web server block to the setup.
+TEST_F(zemSilverlightPageTest, Printing_AddsNoBlock)
+{
+    if (zemSetupBlock* block = Current().FindBlock(zemMakeTag("SILV")))
+    {
+        Current().RemoveBlock(block);
+        delete block;
+    }
+    records.emplace_back(CPageClassInfo::Create(48, &zemSilverlightPage::Create, "zemSilverlightPage", "Web Server",
+                                                wxBitmap(), wxString(), 1, false));
+    auto* page = static_cast<zemSilverlightPage*>(zemSilverlightPage::Create());
+    page->SetUnit(t->unit);
+    page->SetClassInfo(records.back().get());
+    page->SetPrinting();
+    page->CreatePageWindow(t->frame);
+    page->CreateControls();
+    page->Extract();
+    EXPECT_EQ(Current().FindBlock(zemMakeTag("SILV")), nullptr);
+    std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
+    page->Print(report.get(), nullptr);
+    bool said = false;
+    for (int i = 0; i < report->GetElementCount(); ++i)
+        said |= report->GetElement(i).text == "No web users configured.";
+    EXPECT_TRUE(said);
+}
+} // namespace
+
+namespace
+{
+TEST_F(zemSilverlightPageTest, FullSetup_SaysSoAndShowsThePageReadOnly)
+{
+    if (zemSetupBlock* block = Current().FindBlock(zemMakeTag("SILV")))
+    {
+        Current().RemoveBlock(block);
+        delete block;
+    }
+    while (true)
+    {
+        zemSetupBlock* filler = Current().CreateBlock(zemMakeTag("NET1"));
+        if (!Current().AddBlock(filler))
+        {
+            delete filler;
+            break;
+        }
+    }
+    zemMessageRecorder boxes;
+    auto* page = Open();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].message.Contains("full")) << boxes.Boxes()[0].message;
+    EXPECT_TRUE(page->IsReadOnly());
+    EXPECT_FALSE(page->FindWindow(zemSilverlightPage::ID_ADD_FILE)->IsEnabled());
+    EXPECT_EQ(Current().FindBlock(zemMakeTag("SILV")), nullptr);
+    Press(page, zemSilverlightPage::ID_VERSION); // nothing to read, still answered
+    EXPECT_EQ(boxes.Boxes().back().message, "No .xap files found.");
+}
+} // namespace
