@@ -16,23 +16,13 @@
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
+#include "zemProgramSearch.h"
 #include "zemSetupWindowDriver.h"
 
 namespace
 {
 using namespace zemSetupWindowDriver;
-
-zemPageClassInfo* FindRecord(const std::vector<zemPageClassInfo*>& records, const wxString& title)
-{
-    for (zemPageClassInfo* record : records)
-    {
-        if (record->GetTitle() == title)
-            return record;
-        if (zemPageClassInfo* child = FindRecord(record->GetChildren(), title))
-            return child;
-    }
-    return nullptr;
-}
+using namespace zemProgramSearch;
 
 // Every window below `root` of type T, in creation order.
 template <class T> void Collect(wxWindow* root, std::vector<T*>& found)
@@ -130,19 +120,11 @@ protected:
     zemConnectedDialog* window = nullptr;
 };
 
-// The stored image read back into a setup of the test's own.
-struct StoredSetup
+// The ports of a stored image.
+zemEthernetBlock* Port(StoredSetup& stored, uint8_t number)
 {
-    explicit StoredSetup(const std::vector<uint8_t>& image) : unit(new zemFlowComputer())
-    {
-        unit->NewOffline(zemVersionNumber(0x00090000));
-        unit->GetSetupData()->DeleteAllBlocks();
-        unit->GetSetupData()->ReadTheSetup(image.data(), image.size(), false);
-    }
-    ~StoredSetup() { unit->Release(); }
-    zemEthernetBlock* Port(uint8_t number) { return zemExistingEthernetPort(*unit->GetSetupData(), number); }
-    zemFlowComputer* unit;
-};
+    return zemExistingEthernetPort(stored.Setup(), number);
+}
 } // namespace
 
 TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
@@ -160,8 +142,8 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
     setup->StoreImage(image);
     {
         StoredSetup before(setup->StoredImage());
-        ASSERT_EQ(before.Port(1), nullptr);
-        ASSERT_NE(before.Port(0), nullptr);
+        ASSERT_EQ(Port(before, 1), nullptr);
+        ASSERT_NE(Port(before, 0), nullptr);
     }
 
     zemSetupTabWnd* setupWnd = ReadSetup();
@@ -200,9 +182,9 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
     {
         StoredSetup stored(setup->StoredImage());
-        zemEthernetBlock* second = stored.Port(1);
+        zemEthernetBlock* second = Port(stored, 1);
         ASSERT_NE(second, nullptr) << "the page made the second port's block";
-        EXPECT_NE(second, stored.Port(0));
+        EXPECT_NE(second, Port(stored, 0));
         auto* tcp = dynamic_cast<zemEthernetBlock::zemTCPIPBlock*>(second->FindInnerBlock("TCP", 0));
         ASSERT_NE(tcp, nullptr);
         EXPECT_EQ(tcp->GetIpAddress(), 0x0A010203u);
@@ -215,7 +197,7 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
         EXPECT_TRUE(master->IsEnabled());
         EXPECT_EQ(master->GetServerAddress(), 0x0A090807u);
         EXPECT_EQ(master->GetServerPort(), 502);
-        auto* first = dynamic_cast<zemEthernetBlock::zemTCPIPBlock*>(stored.Port(0)->FindInnerBlock("TCP", 0));
+        auto* first = dynamic_cast<zemEthernetBlock::zemTCPIPBlock*>(Port(stored, 0)->FindInnerBlock("TCP", 0));
         EXPECT_EQ(first->GetIpAddress(), 0xC0A80065u) << "the first port is untouched";
     }
 

@@ -16,36 +16,13 @@
 #include "common/zemPageClassInfo.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSilverlightBlock.h"
+#include "zemProgramSearch.h"
 #include "zemSetupWindowDriver.h"
 
 namespace
 {
 using namespace zemSetupWindowDriver;
-
-zemPageClassInfo* FindRecord(const std::vector<zemPageClassInfo*>& records, const wxString& title)
-{
-    for (zemPageClassInfo* record : records)
-    {
-        if (record->GetTitle() == title)
-            return record;
-        if (zemPageClassInfo* child = FindRecord(record->GetChildren(), title))
-            return child;
-    }
-    return nullptr;
-}
-
-template <class T> T* FindChild(wxWindow* root, const std::function<bool(T*)>& match)
-{
-    for (wxWindow* child : root->GetChildren())
-    {
-        if (auto* found = dynamic_cast<T*>(child))
-            if (match(found))
-                return found;
-        if (T* deeper = FindChild<T>(child, match))
-            return deeper;
-    }
-    return nullptr;
-}
+using namespace zemProgramSearch;
 
 wxButton* ButtonLabelled(wxWindow* root, const wxString& label)
 {
@@ -145,21 +122,10 @@ protected:
     WebAnswers web;
 };
 
-struct StoredSetup
+zemSilverlightBlock* Web(StoredSetup& stored)
 {
-    explicit StoredSetup(const std::vector<uint8_t>& image) : unit(new zemFlowComputer())
-    {
-        unit->NewOffline(zemVersionNumber(0x00090000));
-        unit->GetSetupData()->DeleteAllBlocks();
-        unit->GetSetupData()->ReadTheSetup(image.data(), image.size(), false);
-    }
-    ~StoredSetup() { unit->Release(); }
-    zemSilverlightBlock* Web()
-    {
-        return dynamic_cast<zemSilverlightBlock*>(unit->GetSetupData()->FindBlock(zemMakeTag("SILV")));
-    }
-    zemFlowComputer* unit;
-};
+    return dynamic_cast<zemSilverlightBlock*>(stored.Setup().FindBlock(zemMakeTag("SILV")));
+}
 } // namespace
 
 TEST_F(zemWebServerEndToEnd, UserFilesAndDefaultPage_UploadedReadAgainAndPrinted)
@@ -188,7 +154,7 @@ TEST_F(zemWebServerEndToEnd, UserFilesAndDefaultPage_UploadedReadAgainAndPrinted
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
     {
         StoredSetup stored(setup->StoredImage());
-        zemSilverlightBlock* block = stored.Web();
+        zemSilverlightBlock* block = Web(stored);
         ASSERT_NE(block, nullptr);
         ASSERT_EQ(block->GetUserCount(), 1);
         EXPECT_EQ(block->GetUserName(0), "bob");

@@ -355,12 +355,7 @@ TEST_F(zemEthernetSetupTest, FullSetup_SaysSoAndShowsThePageReadOnly)
     ASSERT_TRUE(Click(page, Item(page, "Modbus Master", "Setup 1")));
     EXPECT_NE(Shown<zemEthernetModbusMasterPanel>(page), nullptr) << "nothing to edit, nothing dereferenced";
     EXPECT_EQ(Printed(page), (std::vector<std::vector<wxString>>{})) << "no tables";
-    std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
-    page->Print(report.get(), nullptr);
-    bool found = false;
-    for (int i = 0; i < report->GetElementCount(); ++i)
-        found |= report->GetElement(i).text == "Ethernet Port 2: Not Configured";
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(PrintsText(page, "Ethernet Port 2: Not Configured"));
 }
 
 TEST_F(zemEthernetSetupTest, PrintAndHelp)
@@ -404,21 +399,8 @@ namespace
 TEST_F(zemEthernetSetupTest, Printing_AddsNoBlockAndSaysNotConfigured)
 {
     DropPort(1);
-    records.emplace_back(CPageClassInfo::Create(32, &zemEthernetSetup::Create, "zemEthernetSetup",
-                                                "Ethernet Port 2", wxBitmap(), wxString(), 1, false));
-    auto* page = static_cast<zemEthernetSetup*>(zemEthernetSetup::Create());
-    page->SetUnit(t->unit);
-    page->SetClassInfo(records.back().get());
-    page->SetPrinting();
-    page->CreatePageWindow(t->frame);
-    page->CreateControls();
-    page->Extract();
+    auto* page = HostForPrinting<zemEthernetSetup>(32, "zemEthernetSetup", "Ethernet Port 2", 1);
     EXPECT_EQ(Port(1), nullptr);
-    std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
-    page->Print(report.get(), nullptr);
-    bool said = false;
-    for (int i = 0; i < report->GetElementCount(); ++i)
-        said |= report->GetElement(i).text == "Ethernet Port 2: Not Configured";
-    EXPECT_TRUE(said);
+    EXPECT_TRUE(PrintsText(page, "Ethernet Port 2: Not Configured"));
 }
 } // namespace

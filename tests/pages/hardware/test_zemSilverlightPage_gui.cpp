@@ -96,6 +96,14 @@ protected:
         zemWriteBytes(path, bytes);
         ASSERT_TRUE(Block().AddFile(path, name, "/" + name));
     }
+    void DropWebBlock()
+    {
+        if (zemSetupBlock* block = Current().FindBlock(zemMakeTag("SILV")))
+        {
+            Current().RemoveBlock(block);
+            delete block;
+        }
+    }
     static void Press(zemSilverlightPage* page, int id)
     {
         wxCommandEvent click(wxEVT_BUTTON, id);
@@ -317,27 +325,10 @@ namespace
 // Regression: a page built only for printing added a web server block to the setup.
 TEST_F(zemSilverlightPageTest, Printing_AddsNoBlock)
 {
-    if (zemSetupBlock* block = Current().FindBlock(zemMakeTag("SILV")))
-    {
-        Current().RemoveBlock(block);
-        delete block;
-    }
-    records.emplace_back(CPageClassInfo::Create(48, &zemSilverlightPage::Create, "zemSilverlightPage", "Web Server",
-                                                wxBitmap(), wxString(), 1, false));
-    auto* page = static_cast<zemSilverlightPage*>(zemSilverlightPage::Create());
-    page->SetUnit(t->unit);
-    page->SetClassInfo(records.back().get());
-    page->SetPrinting();
-    page->CreatePageWindow(t->frame);
-    page->CreateControls();
-    page->Extract();
+    DropWebBlock();
+    auto* page = HostForPrinting<zemSilverlightPage>(48, "zemSilverlightPage", "Web Server", 1);
     EXPECT_EQ(Current().FindBlock(zemMakeTag("SILV")), nullptr);
-    std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
-    page->Print(report.get(), nullptr);
-    bool said = false;
-    for (int i = 0; i < report->GetElementCount(); ++i)
-        said |= report->GetElement(i).text == "No web users configured.";
-    EXPECT_TRUE(said);
+    EXPECT_TRUE(PrintsText(page, "No web users configured."));
 }
 } // namespace
 
@@ -345,11 +336,7 @@ namespace
 {
 TEST_F(zemSilverlightPageTest, FullSetup_SaysSoAndShowsThePageReadOnly)
 {
-    if (zemSetupBlock* block = Current().FindBlock(zemMakeTag("SILV")))
-    {
-        Current().RemoveBlock(block);
-        delete block;
-    }
+    DropWebBlock();
     while (true)
     {
         zemSetupBlock* filler = Current().CreateBlock(zemMakeTag("NET1"));
