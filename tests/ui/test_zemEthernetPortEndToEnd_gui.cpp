@@ -9,15 +9,13 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-#include "../views/zemProgramFixture.h"
 #include "common/zemPageClassInfo.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
-#include "zemProgramSearch.h"
-#include "zemSetupWindowDriver.h"
+#include "zemHardwareEndToEnd.h"
 
 namespace
 {
@@ -83,31 +81,14 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class zemEthernetPortEndToEnd : public zemProgramEndToEnd
+class zemEthernetPortEndToEnd : public zemHardwareEndToEnd
 {
 protected:
-    zemSetupTabWnd* ReadSetup()
-    {
-        if (!window)
-            window = StartAndConnect();
-        if (!window)
-            return nullptr;
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        zemSetupTabWnd* setupWnd = SetupWindow(window);
-        Settle();
-        return setupWnd;
-    }
-    // The "Hardware" tab with its "Ethernet Port 2" page; the page's tree.
+    // The "Ethernet Port 2" page; the page's tree.
     wxTreeCtrl* ShowPort2(zemSetupTabWnd* setupWnd)
     {
-        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (!book || !ClickTab(book, "Hardware"))
+        if (!ShowHardwarePage(setupWnd, "Ethernet Port 2"))
             return nullptr;
-        zemPageClassInfo* port = FindRecord(setupWnd->GetPageInfos(), "Ethernet Port 2");
-        if (!port)
-            return nullptr;
-        setupWnd->SelectPage(port);
-        Settle();
         std::vector<wxTreeCtrl*> trees = All<wxTreeCtrl>(setupWnd);
         for (wxTreeCtrl* tree : trees)
             if (tree->GetId() == 6000 && FindItem(tree, tree->GetRootItem(), "Web Access").IsOk())
@@ -116,8 +97,6 @@ protected:
     }
     // The panel's window: the tree's neighbour holding the shown panel.
     static wxWindow* Panel(wxTreeCtrl* tree) { return tree->GetParent(); }
-
-    zemConnectedDialog* window = nullptr;
 };
 
 // The ports of a stored image.

@@ -12,12 +12,10 @@
 #include <wx/textdlg.h>
 
 #include "../setup/zemPackageTestSupport.h"
-#include "../views/zemProgramFixture.h"
 #include "common/zemPageClassInfo.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSilverlightBlock.h"
-#include "zemProgramSearch.h"
-#include "zemSetupWindowDriver.h"
+#include "zemHardwareEndToEnd.h"
 
 namespace
 {
@@ -86,29 +84,13 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class zemWebServerEndToEnd : public zemProgramEndToEnd
+class zemWebServerEndToEnd : public zemHardwareEndToEnd
 {
 protected:
     zemSetupTabWnd* ShowWebServer()
     {
-        if (!window)
-            window = StartAndConnect();
-        if (!window)
-            return nullptr;
-        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-        zemSetupTabWnd* setupWnd = SetupWindow(window);
-        Settle();
-        if (!setupWnd)
-            return nullptr;
-        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (!book || !ClickTab(book, "Hardware"))
-            return nullptr;
-        zemPageClassInfo* record = FindRecord(setupWnd->GetPageInfos(), "Web Server");
-        if (!record)
-            return nullptr;
-        setupWnd->SelectPage(record);
-        Settle();
-        return setupWnd;
+        zemSetupTabWnd* setupWnd = ReadSetup();
+        return setupWnd && ShowHardwarePage(setupWnd, "Web Server") ? setupWnd : nullptr;
     }
     void AddFile(zemSetupTabWnd* setupWnd, const wxString& name, const std::vector<uint8_t>& bytes)
     {
@@ -118,7 +100,6 @@ protected:
         EXPECT_TRUE(PressLabelled(setupWnd, "Add a new file"));
     }
 
-    zemConnectedDialog* window = nullptr;
     WebAnswers web;
 };
 
