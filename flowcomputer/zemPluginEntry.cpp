@@ -8,7 +8,9 @@
 #include "common/zemUnitType.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
+#include "pages/logging/zemLoggingPageFactories.h"
 #include "pages/stream/zemStreamPageFactories.h"
+#include "sdcard/zemSDCardManager.h"
 #include "ui/zemIdListWnd.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerCreator.h"
@@ -40,8 +42,10 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemRegisterGeneralPageFactories();
         zemRegisterHardwarePageFactories();
         zemRegisterStreamPageFactories();
+        zemRegisterLoggingPageFactories();
         zemInstallIdListWindows();
         zemInstallUiWindows();
+        zemInstallSDCardManager();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
                                                                   kTypeId)
                                      : nullptr;

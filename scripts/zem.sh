@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config ccache
-  libwxgtk3.2-dev liblua5.1-0-dev zlib1g-dev libudev-dev libcairo2-dev libpango1.0-dev
+  libwxgtk3.2-dev liblua5.1-0-dev lua5.1 zlib1g-dev libudev-dev libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3 clang libclang-rt-14-dev poppler-utils zip unzip)
 

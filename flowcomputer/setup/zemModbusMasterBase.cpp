@@ -1,14 +1,20 @@
 #include "setup/zemModbusMasterBase.h"
 
 #include <algorithm>
+#include <map>
 
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemTextCodec.h"
+#include "common/zemMainCallback.h"
+#include "common/zemUserRights.h"
 #include "setup/zemDataBlock.h"
+#include "setup/zemLuaText.h"
+#include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
 #include "setup/zemWideStringCheck.h"
 
 namespace
@@ -17,7 +23,50 @@ uint32_t WideSize(const wxString& text)
 {
     return 4 + 2 * zemWideStringUnits(text);
 }
+
+struct TypeMaker
+{
+    zemMasterTypeMaker make;
+    unsigned rightsNeeded;
+};
+
+std::map<int, TypeMaker>& TypeMakers()
+{
+    static std::map<int, TypeMaker> makers;
+    return makers;
+}
+
+const wxString ULTRASONIC_SINGLE_KEY = "ULTRASONIC_SINGLE";
+const wxString CUSTOM_KEY = "CUSTOM";
 } // namespace
+
+void zemRegisterMasterTypeMaker(int position, zemMasterTypeMaker maker, unsigned rightsNeeded)
+{
+    TypeMakers()[position] = {maker, rightsNeeded};
+}
+
+zemModbusMasterBase::zemModbusMasterBase()
+{
+    // Read once: a change of user counts for descriptions made afterwards.
+    zemMainCallback* host = zemGetMainCallback();
+    const unsigned rights = host ? host->GetUserRights() : 0;
+    for (const auto& entry : TypeMakers())
+    {
+        if ((rights & entry.second.rightsNeeded) != entry.second.rightsNeeded || !entry.second.make)
+            continue;
+        std::unique_ptr<zemModbusMasterType> type(entry.second.make(this));
+        if (!type)
+            continue;
+        if (type->GetKey() == CUSTOM_KEY)
+            m_custom = type.get();
+        m_types.push_back(std::move(type));
+    }
+    m_unconfigured.reset(new zemUnknownMaster(this));
+    m_holder.reset(new zemUnknownMaster(this));
+    m_current = m_unconfigured.get();
+}
+
+zemModbusMasterBase::~zemModbusMasterBase() = default;
 
 wxString zemModbusMasterBase::GetScriptSuffix(const wxString&)
 {
@@ -49,6 +98,27 @@ wxString zemModbusMasterBase::GetParameter(const wxString& name, const wxString&
     return defaultValue;
 }
 
+double zemModbusMasterBase::GetParameterDouble(const wxString& name, double defaultValue) const
+{
+    const wxString text = GetParameter(name, wxString());
+    double value = 0;
+    return HasParameter(name) && zemIsLuaNumberText(text) && text.ToCDouble(&value) ? value : defaultValue;
+}
+
+long zemModbusMasterBase::GetParameterLong(const wxString& name, long defaultValue) const
+{
+    long value = 0;
+    return HasParameter(name) && GetParameter(name, wxString()).ToLong(&value, 10) ? value : defaultValue;
+}
+
+unsigned long zemModbusMasterBase::GetParameterULong(const wxString& name, unsigned long defaultValue) const
+{
+    const wxString text = GetParameter(name, wxString());
+    unsigned long value = 0;
+    // wx reads "-1" as a huge unsigned number; a sign is no unsigned number.
+    return HasParameter(name) && !text.StartsWith("-") && text.ToULong(&value, 10) ? value : defaultValue;
+}
+
 void zemModbusMasterBase::SetEntry(const wxString& name, uint8_t kind, const wxString& value)
 {
     for (Parameter& p : m_parameters)
@@ -78,29 +148,100 @@ void zemModbusMasterBase::SetParameterUInt(const wxString& name, unsigned value)
 
 void zemModbusMasterBase::SetMasterType(const wxString& key)
 {
-    m_typeKey = key;
-    m_typed = true;
+    for (const auto& type : m_types)
+        if (type->GetKey() == key)
+        {
+            m_current = type.get();
+            return;
+        }
+    m_holder->SetKey(key);
+    m_current = m_holder.get();
+}
+
+std::vector<zemModbusMasterType*> zemModbusMasterBase::GetUltrasonicAndCustomTypes() const
+{
+    std::vector<zemModbusMasterType*> list;
+    for (const auto& type : m_types)
+        if (type.get() == m_custom || type->GetKey() == ULTRASONIC_SINGLE_KEY)
+            list.push_back(type.get());
+    return list;
+}
+
+std::vector<zemModbusMasterType*> zemModbusMasterBase::GetTypesWithoutUltrasonic() const
+{
+    std::vector<zemModbusMasterType*> list;
+    for (const auto& type : m_types)
+        if (type->GetKey() != ULTRASONIC_SINGLE_KEY)
+            list.push_back(type.get());
+    return list;
 }
 
 wxString zemModbusMasterBase::GetTypeName() const
 {
-    return zemTranslate("Unknown");
+    return m_current->GetName();
 }
 
 bool zemModbusMasterBase::IsUnknownType() const
 {
-    // No types are offered yet, so every key is held.
-    return true;
+    return m_current == m_holder.get() || m_current == m_unconfigured.get();
 }
 
-void zemModbusMasterBase::PrintSettings(zemReport&, int)
+zemValidatedPage* zemModbusMasterBase::CreateConfigWindow(wxWindow* parent)
 {
+    return m_current->CreateWindow(parent);
+}
+
+void zemModbusMasterBase::PrintSettings(zemReport& report, int)
+{
+    m_current->PrintSettings(report);
+}
+
+wxString zemModbusMasterBase::ApplyParameters(const wxString& code) const
+{
+    wxString result = code;
+    wxString header;
+    for (const Parameter& p : m_parameters)
+    {
+        // Texts go in as the body of a string literal, numbers only as
+        // numbers: a value read from a file or a unit is data, never code.
+        const bool number = zemIsLuaNumberText(p.value);
+        const wxString spliced = p.kind == 0 ? zemLuaStringBody(p.value) : number ? p.value : wxString("nil");
+        result.Replace("${" + p.name + "}", spliced, true);
+        if (!zemIsLuaIdentifier(p.name) || result.find(p.name) == wxString::npos)
+            continue;
+        header += p.name + " = " + (p.kind == 0 ? "\"" + spliced + "\"" : spliced) + "\n";
+    }
+    if (!header.empty())
+        header += "\n";
+    return header + result;
+}
+
+wxString zemModbusMasterBase::GenerateCode()
+{
+    return ApplyParameters(m_current->GenerateScript());
+}
+
+bool zemModbusMasterBase::IsGenerated() const
+{
+    return m_current != m_holder.get() && m_current != m_custom;
 }
 
 void zemModbusMasterBase::UpdateScript()
 {
-    if (!m_typed)
-        SetUserCode(wxString());
+    if (!IsGenerated())
+        return;
+    zemSetupData* setup = GetSetupData();
+    const auto* streams = setup ? dynamic_cast<const zemSetupStreams*>(setup->GetUnit()) : nullptr;
+    const int streamCount = streams ? streams->GetStreamCount() : 0;
+    const auto same = [](const Parameter& a, const Parameter& b) {
+        return a.name == b.name && a.kind == b.kind && a.value == b.value;
+    };
+    if (m_refreshed.type == m_current && m_refreshed.streams == streamCount && m_refreshed.script == m_script &&
+        std::equal(m_parameters.begin(), m_parameters.end(), m_refreshed.parameters.begin(),
+                   m_refreshed.parameters.end(), same))
+        return;
+    SetUserCode(GenerateCode());
+    m_refreshed = {m_current, m_parameters, streamCount, m_script};
 }
 
 std::string zemModbusMasterBase::ScriptBytes() const
@@ -114,7 +255,7 @@ std::string zemModbusMasterBase::ScriptBytes() const
 int zemModbusMasterBase::GetImageSize()
 {
     UpdateScript();
-    uint32_t size = 15 + 2 * zemWideStringUnits(m_typeKey) + uint32_t(ScriptBytes().size());
+    uint32_t size = 15 + 2 * zemWideStringUnits(GetTypeKey()) + uint32_t(ScriptBytes().size());
     for (const Parameter& p : m_parameters)
         size += 9 + 2 * zemWideStringUnits(p.name) + 2 * zemWideStringUnits(p.value);
     return int(size);
@@ -124,12 +265,12 @@ void zemModbusMasterBase::WriteImage(zemDataBlock& block)
 {
     UpdateScript();
     const std::string script = ScriptBytes();
-    uint32_t section = WideSize(m_typeKey) + 2;
+    uint32_t section = WideSize(GetTypeKey()) + 2;
     for (const Parameter& p : m_parameters)
         section += WideSize(p.name) + 1 + WideSize(p.value);
     block.WriteU32(section);
     block.WriteU32(uint32_t(script.size()));
-    block.WriteWideString(m_typeKey);
+    block.WriteWideString(GetTypeKey());
     block.WriteU16(uint16_t(m_parameters.size()));
     for (const Parameter& p : m_parameters)
     {
@@ -158,6 +299,9 @@ bool zemModbusMasterBase::ReadImage(zemDataBlock& block, uint32_t bytesLeft)
     if (left() < 2)
         return false;
     block.ReadU16(count);
+    // Everything is read before anything is kept, so a lying count or
+    // length leaves the description as it was.
+    std::vector<Parameter> read;
     for (uint16_t i = 0; i < count; ++i)
     {
         Parameter p;
@@ -170,12 +314,15 @@ bool zemModbusMasterBase::ReadImage(zemDataBlock& block, uint32_t bytesLeft)
         if (!zemWideStringFits(block, left()))
             return false;
         block.ReadWideString(p.value);
-        SetEntry(p.name, p.kind, p.value);
+        read.push_back(p);
     }
-    SetMasterType(key);
+    // A script length beyond the bytes takes what is there, up to the zero.
     const uint8_t* at = block.GetCurrentAddress();
     const uint32_t available = std::min(length, left());
     const uint32_t n = at ? uint32_t(std::find(at, at + available, uint8_t(0)) - at) : 0;
+    for (const Parameter& p : read)
+        SetEntry(p.name, p.kind, p.value);
+    SetMasterType(key);
     m_script = zemFromCp1252(reinterpret_cast<const char*>(at), n);
     block.SkipBytes(n);
     UpdateScript();
@@ -188,7 +335,7 @@ void zemModbusMasterBase::WriteFile(zemFileOut& file)
     file.WriteKey("_MASTER");
     file.WriteKey("\n");
     zemWriteLineString(file, "CODE", m_script);
-    zemWriteLineString(file, "MASTERTYPE", m_typeKey);
+    zemWriteLineString(file, "MASTERTYPE", GetTypeKey());
     for (const Parameter& p : m_parameters)
     {
         file.WriteKey("PARAMETER");
@@ -243,7 +390,7 @@ bool zemModbusMasterBase::IsEqual(zemModbusMasterBase& other)
     // would differ from a measured one.
     UpdateScript();
     other.UpdateScript();
-    if (m_script != other.m_script || m_typeKey != other.m_typeKey ||
+    if (m_script != other.m_script || GetTypeKey() != other.GetTypeKey() ||
         m_parameters.size() != other.m_parameters.size())
         return false;
     for (const Parameter& p : m_parameters)
@@ -260,7 +407,7 @@ void zemModbusMasterBase::CopyFrom(const zemModbusMasterBase& other)
 {
     if (&other == this)
         return;
-    SetMasterType(other.m_typeKey);
+    SetMasterType(other.GetTypeKey());
     m_script = other.m_script;
     m_parameters = other.m_parameters;
 }

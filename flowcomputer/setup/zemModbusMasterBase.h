@@ -1,33 +1,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
 
 #include "setup/zemLuaBase.h"
+#include "setup/zemModbusMasterType.h"
 
+class wxWindow;
 class zemDataBlock;
 class zemFileIn;
 class zemFileOut;
 class zemReport;
+class zemValidatedPage;
 
-// What a Modbus master port runs: the master type (by its key), the type's
-// named parameters and the full script. The offered master types are not
-// part of this build: every stored key is held as it came, with its script
-// byte for byte, and written back unchanged. A new description has no type.
+// What a Modbus master port runs: the master type, the type's named
+// parameters and the full script. For a generated type the script is rebuilt
+// from the type's script and the parameters whenever the description is
+// measured, written, read or compared, so a stored script never disagrees
+// with what is shown. A stored key that no offered type has is held as it
+// came, with its script byte for byte. A new description has no type.
 class zemModbusMasterBase : public zemLuaBase
 {
 public:
     struct Parameter
     {
         wxString name;
-        uint8_t kind = 0; // 0 text, 1 number
+        uint8_t kind = 0; // 0 text, 1 integer, 2 real
         wxString value;
     };
 
-    zemModbusMasterBase() = default;
-    ~zemModbusMasterBase() override = default;
+    // Makes the offered types; the custom type only when the logged-on user
+    // may edit scripts now.
+    zemModbusMasterBase();
+    ~zemModbusMasterBase() override;
     zemModbusMasterBase(const zemModbusMasterBase&) = delete;
     zemModbusMasterBase& operator=(const zemModbusMasterBase&) = delete;
 
@@ -36,34 +44,51 @@ public:
 
     bool HasParameter(const wxString& name) const;
     wxString GetParameter(const wxString& name, const wxString& defaultValue) const;
+    // The default when there is no entry or its text is not such a number.
+    double GetParameterDouble(const wxString& name, double defaultValue) const;
+    long GetParameterLong(const wxString& name, long defaultValue) const;
+    unsigned long GetParameterULong(const wxString& name, unsigned long defaultValue) const;
     void SetParameter(const wxString& name, const wxString& text);
     void SetParameterInt(const wxString& name, int value);
     void SetParameterUInt(const wxString& name, unsigned value);
     void ClearParameters() { m_parameters.clear(); }
     const std::vector<Parameter>& GetParameters() const { return m_parameters; }
 
-    // Makes the type of `key` current. Without offered types every key,
-    // the empty one included, is held as an unrecognised key.
+    // The offered type with exactly this key, else the holder takes the key.
+    // Parameters and script stay.
     void SetMasterType(const wxString& key);
-    // Empty while no type was ever set.
-    wxString GetTypeKey() const { return m_typeKey; }
-    bool HasType() const { return m_typed; }
-    // "Unknown" for the unconfigured type and for a held key.
+    zemModbusMasterType* GetCurrentType() const { return m_current; }
+    zemModbusMasterType* GetUnknownType() const { return m_holder.get(); }
+    zemModbusMasterType* GetCustomType() const { return m_custom; }
+    const std::vector<std::unique_ptr<zemModbusMasterType>>& GetOfferedTypes() const { return m_types; }
+    std::vector<zemModbusMasterType*> GetUltrasonicAndCustomTypes() const;
+    std::vector<zemModbusMasterType*> GetTypesWithoutUltrasonic() const;
+    wxString GetTypeKey() const { return m_current->GetKey(); }
+    // False while the unconfigured type is current.
+    bool HasType() const { return m_current != m_unconfigured.get(); }
     wxString GetTypeName() const;
-    // True while the current type is the "Unknown" one: unconfigured, or a
-    // held key that no offered type recognises.
+    // True while the current type is an "Unknown" one: unconfigured, or a
+    // held key.
     bool IsUnknownType() const;
-    // The current type's own settings; a held key has none.
+    // The current type's window, owned by the caller; null without one.
+    zemValidatedPage* CreateConfigWindow(wxWindow* parent);
+    // The current type's own settings.
     void PrintSettings(zemReport& report, int flag);
 
-    // Regenerates the script of a generated type; the unconfigured type
-    // stores an empty user part, a held key keeps its script.
+    // The code with the parameters applied: placeholders replaced, a header
+    // line for each parameter whose name the code still uses.
+    wxString ApplyParameters(const wxString& code) const;
+    wxString GenerateCode();
+    // The refresh rule: a generated type (the unconfigured one included) gets
+    // its generated code as user code; the custom type and a held key keep
+    // their script.
     void UpdateScript();
+    void RefreshScript() { UpdateScript(); }
 
     int GetImageSize();
     void WriteImage(zemDataBlock& block);
-    // `bytesLeft` bytes follow the cursor. False, with nothing read past
-    // them, when a count or length asks for more.
+    // `bytesLeft` bytes follow the cursor. False, with nothing changed and
+    // nothing read past them, when a count or length asks for more.
     bool ReadImage(zemDataBlock& block, uint32_t bytesLeft);
     void WriteFile(zemFileOut& file);
     // Called after "_MASTER"; reads up to "_MASTER_END". False when the data
@@ -76,8 +101,24 @@ public:
 private:
     void SetEntry(const wxString& name, uint8_t kind, const wxString& value);
     std::string ScriptBytes() const;
+    bool IsGenerated() const;
 
-    wxString m_typeKey;
-    bool m_typed = false;
+    // Declared so that they go in this order: the unconfigured type, the
+    // holder, the offered types, the parameters.
     std::vector<Parameter> m_parameters;
+    std::vector<std::unique_ptr<zemModbusMasterType>> m_types;
+    std::unique_ptr<zemUnknownMaster> m_holder;
+    std::unique_ptr<zemUnknownMaster> m_unconfigured;
+    zemModbusMasterType* m_custom = nullptr;
+    zemModbusMasterType* m_current = nullptr;
+
+    // What the last refresh was made from. Measuring and writing refresh one
+    // after the other; with nothing changed in between the script stands.
+    struct Refreshed
+    {
+        const zemModbusMasterType* type = nullptr;
+        std::vector<Parameter> parameters;
+        int streams = -1;
+        wxString script;
+    } m_refreshed;
 };

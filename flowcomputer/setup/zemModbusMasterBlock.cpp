@@ -176,9 +176,23 @@ void zemModbusMasterBlock::GetErrorText(zemProgressMonitor* monitor, uint32_t co
             monitor->AddMessage(ZEM_MSG_INFO, zemTranslate(reasons[i]));
 }
 
-zemValidatedPage* zemModbusMasterBlock::CreatePage(wxWindow*)
+namespace
 {
-    return nullptr;
+zemModbusMasterBlock::PageMaker& Maker()
+{
+    static zemModbusMasterBlock::PageMaker maker;
+    return maker;
+}
+} // namespace
+
+void zemModbusMasterBlock::SetPageMaker(PageMaker maker)
+{
+    Maker() = std::move(maker);
+}
+
+zemValidatedPage* zemModbusMasterBlock::CreatePage(wxWindow* parent)
+{
+    return Maker() ? Maker()(parent, *this) : nullptr;
 }
 
 void zemModbusMasterBlock::CopyFrom(zemCommsBlock* other)

@@ -251,8 +251,18 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
     if (type == 0 || m_barred)
         return parts;
     const int s = m_effective->index;
+    // Only the pages the stream's folder shows, by the selections of the setup read.
+    zemFlowComputer* unit = zemImportUnit(m_effective->setup);
+    zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
+    zemPresetDataBlock* presets = Presets(m_effective->setup);
+    const zemStreamPageNeeds needs = zemStreamPagesNeeded(zemReadStreamSelections([&](uint16_t number) -> uint16_t {
+        zemIdValue* value = ids && presets ? presets->GetValue(ids->FindById(number, uint16_t(s))) : nullptr;
+        return value ? value->GetUShort() : 0;
+    }));
     for (const zemStreamPageEntry& page : zemStreamPageEntries)
     {
+        if (zemIsStreamPageHidden(page, needs))
+            continue;
         zemPageClassInfo* info = CPageClassInfo::Create(
             int(zemStreamPageNumber(s, page.code)), zemFindPageFactory(page.className), page.className,
             zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, false);

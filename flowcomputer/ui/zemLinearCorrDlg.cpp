@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 
 #include <wx/button.h>
@@ -43,6 +44,15 @@ bool IsSet(double v)
 {
     return float(v) != float(zemLinearCorrection::NOT_SET);
 }
+
+// A flow divides by QMax and by (error / 100 + 1): a QMax of 0 or of no value,
+// or an error of -100 %, gives no number, and the cell stays empty.
+wxString Computed(double value, double maxFlow)
+{
+    if (maxFlow == 0 || !IsSet(maxFlow) || !std::isfinite(value))
+        return wxString();
+    return zemLinearCorrection::Format(value);
+}
 } // namespace
 
 zemLinearCorrection::Row zemLinearCorrection::InitialRow(double x, double y, double maxFlow)
@@ -53,7 +63,7 @@ zemLinearCorrection::Row zemLinearCorrection::InitialRow(double x, double y, dou
     if (IsSet(y))
         row.error = Format(y);
     if (IsSet(x) && IsSet(y))
-        row.referenceFlow = Format(ReferenceFlow(x, y, maxFlow));
+        row.referenceFlow = Computed(ReferenceFlow(x, y, maxFlow), maxFlow);
     return row;
 }
 
@@ -66,15 +76,15 @@ bool zemLinearCorrection::ReferenceToResult(Row& row, double maxFlow)
         row.result.clear();
         return false;
     }
-    row.result = Format(Result(reference, error, maxFlow));
-    return true;
+    row.result = Computed(Result(reference, error, maxFlow), maxFlow);
+    return !row.result.empty();
 }
 
 void zemLinearCorrection::ResultToReference(Row& row, double maxFlow)
 {
     double error = 0, result = 0;
     if (zemNumberText::Parse(row.error, &error) && zemNumberText::Parse(row.result, &result))
-        row.referenceFlow = Format(ReferenceFlow(result, error, maxFlow));
+        row.referenceFlow = Computed(ReferenceFlow(result, error, maxFlow), maxFlow);
 }
 
 bool zemLinearCorrection::Point(const Row& row, double* x, double* y)

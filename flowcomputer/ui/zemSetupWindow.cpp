@@ -549,7 +549,16 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
 void zemSetupTabWnd::Upload(wxCommandEvent&)
 {
     if (LeaveCurrentPage() && zemUploadSetup(m_unit, m_unit, this))
+    {
+        // The upload clears the counter presets it has set: the page shown
+        // reads the setup again, so leaving it does not set them anew.
+        zemPage* shown = m_currentPage.get();
+        if (auto* folder = dynamic_cast<zemSetupWindowPage*>(shown))
+            shown = folder->GetChildPage();
+        if (shown)
+            shown->Extract();
         MarkSaved();
+    }
 }
 
 // --- zemFlowComputerSetupWnd ---------------------------------------------------

@@ -69,17 +69,9 @@ bool zemIsStreamPageHidden(const zemStreamPageEntry& entry, const zemStreamPageN
     return false;
 }
 
-zemStreamSelections zemReadStreamSelections(zemFlowComputer* unit, int stream)
+zemStreamSelections zemReadStreamSelections(const std::function<uint16_t(uint16_t number)>& read)
 {
     zemStreamSelections s;
-    zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
-    if (!ids)
-        return s;
-    auto read = [&](uint16_t number) -> uint16_t {
-        zemIdType* id = ids->FindById(number, uint16_t(stream));
-        zemIdValue* value = id ? id->GetValue() : nullptr;
-        return value ? value->GetUShort() : 0;
-    };
     for (int i = 0; i < 3; ++i)
     {
         s.lineDensity[i] = read(kLineDensitySelect[i]);
@@ -88,4 +80,16 @@ zemStreamSelections zemReadStreamSelections(zemFlowComputer* unit, int stream)
     }
     s.zFactor = read(kZFactorSelect);
     return s;
+}
+
+zemStreamSelections zemReadStreamSelections(zemFlowComputer* unit, int stream)
+{
+    zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
+    if (!ids)
+        return zemStreamSelections();
+    return zemReadStreamSelections([&](uint16_t number) -> uint16_t {
+        zemIdType* id = ids->FindById(number, uint16_t(stream));
+        zemIdValue* value = id ? id->GetValue() : nullptr;
+        return value ? value->GetUShort() : 0;
+    });
 }

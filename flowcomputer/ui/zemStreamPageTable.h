@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class zemFlowComputer;
 
@@ -53,3 +54,5 @@ zemStreamPageNeeds zemStreamPagesNeeded(const zemStreamSelections& selections);
 bool zemIsStreamPageHidden(const zemStreamPageEntry& entry, const zemStreamPageNeeds& needs);
 // The stored selections of the stream; an id the unit lacks reads as 0.
 zemStreamSelections zemReadStreamSelections(zemFlowComputer* unit, int stream);
+// The selections as `read` gives them by id number.
+zemStreamSelections zemReadStreamSelections(const std::function<uint16_t(uint16_t number)>& read);

@@ -80,9 +80,14 @@ bool zemFlowComputer::NewOffline(zemVersionNumber firmware)
     m_version = firmware;
     SetStreamConfiguration(1, 0);
     m_offline = true;
+    NewDefaultSetup();
+    return true;
+}
+
+void zemFlowComputer::NewDefaultSetup()
+{
     zemNewSetup(*m_setupData, &ImportTranslationCsv);
     m_setupData->ApplyIdValues();
-    return true;
 }
 
 bool zemFlowComputer::LoadConfigFile(zemFileIn* file, zemVersionNumber version)

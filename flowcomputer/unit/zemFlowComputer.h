@@ -68,6 +68,8 @@ public:
     void Release() override;
     bool Connect() override;
     bool NewOffline(zemVersionNumber firmware) override;
+    // Replaces the setup by a new default one and applies its id values.
+    void NewDefaultSetup();
     bool IsOffline() override { return m_offline; }
     zemConnectionMethod* GetConnectionMethod() override { return m_connectionMethod; }
     zemUnitType* GetUnitType() override { return m_unitType; }

@@ -253,6 +253,8 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
     args.fromBackupFile = !fromCard;
     args.backupToRead = backupToRead;
     args.referenceSetup = referenceAvailable;
+    args.auditLog = auditLog;
+    args.powerLog = powerLog;
     args.unit = this;
     args.views = &views;
     std::unique_ptr<zemSDCardJob> manager(windows.sdCardManager(args));

@@ -58,6 +58,9 @@ struct zemSDCardJobArgs
     bool fromBackupFile = false;
     wxString backupToRead;
     bool referenceSetup = false;
+    // The audit and power logs were asked for (whether or not their windows exist).
+    bool auditLog = false;
+    bool powerLog = false;
     zemFlowComputer* unit = nullptr;
     std::vector<zemTabPageWnd*>* views = nullptr; // the host's list
 };

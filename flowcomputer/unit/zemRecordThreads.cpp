@@ -354,7 +354,7 @@ namespace
 {
 // Appends one side's rows, numbered from 0; records without a date get no cells.
 bool AddDetailsRows(zemRecordUnit& unit, zemLog& log, const std::vector<zemIdType*>& columns, const uint8_t* records,
-                    uint32_t count)
+                    uint32_t count, bool& clamped)
 {
     for (uint32_t r = 0; r < count; ++r)
     {
@@ -363,6 +363,7 @@ bool AddDetailsRows(zemRecordUnit& unit, zemLog& log, const std::vector<zemIdTyp
         CLogRow* row = CLogRow::Create(time, r);
         if (!row)
             return false;
+        clamped |= Be16(rec + 12) > kDetailsIdSlots;
         const uint32_t ids = std::min<uint32_t>(Be16(rec + 12), kDetailsIdSlots);
         for (uint32_t k = 0; k < ids && time.IsValid() && k < columns.size(); ++k)
         {
@@ -374,6 +375,61 @@ bool AddDetailsRows(zemRecordUnit& unit, zemLog& log, const std::vector<zemIdTyp
     return true;
 }
 } // namespace
+
+zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool* clamped)
+{
+    CLog* log = CLog::Create(0);
+    if (!log)
+        return nullptr;
+    zemFCIdManager* ids = unit.GetIdManager();
+    bool cut = false;
+    // The first record before the trigger defines the columns of all.
+    const uint8_t* first = base + kDetailsBefore;
+    std::vector<zemIdType*> columns;
+    cut |= Be16(first + 12) > kDetailsIdSlots;
+    const uint32_t columnCount = std::min<uint32_t>(Be16(first + 12), kDetailsIdSlots);
+    for (uint32_t k = 0; k < columnCount; ++k)
+    {
+        zemIdType* id = ids->FindById(Be16(first + 14 + 4 * k), Be16(first + 16 + 4 * k));
+        if (!id)
+            id = ids->GetNoneId();
+        columns.push_back(id);
+        log->AddColumnName(zemIdFormat::GetFullName(*id));
+    }
+
+    // A count past the series would read the next log's bytes (or, for the
+    // last log, bytes past the area).
+    cut |= Be32(base + kDetailsBeforeCount) > kDetailsRecordsPerSide ||
+           Be32(base + kDetailsAfterCount) > kDetailsRecordsPerSide;
+    const uint32_t before = std::min(Be32(base + kDetailsBeforeCount), kDetailsRecordsPerSide);
+    const uint32_t after = std::min(Be32(base + kDetailsAfterCount), kDetailsRecordsPerSide);
+    bool ok = AddDetailsRows(unit, *log, columns, base + kDetailsBefore, before, cut);
+    if (ok)
+    {
+        CLogRow* separator = CLogRow::Create(wxInvalidDateTime, 0);
+        ok = separator != nullptr;
+        if (ok)
+        {
+            for (unsigned k = 0; k < columns.size(); ++k)
+                separator->AddText(k, "  ");
+            log->AddRow(separator);
+        }
+    }
+    if (!ok || !AddDetailsRows(unit, *log, columns, base + kDetailsAfter, after, cut))
+    {
+        log->Release();
+        return nullptr;
+    }
+    if (clamped)
+        *clamped = cut;
+    return log;
+}
+
+zemIdType* zemAlarmDetailsTrigger(zemRecordUnit& unit, const uint8_t* base)
+{
+    zemIdType* trigger = unit.GetIdManager()->FindById(Be16(base + kDetailsTrigger), Be16(base + kDetailsTrigger + 2));
+    return IsMissing(trigger) ? nullptr : trigger;
+}
 
 bool zemReadAlarmDetailsThread::Run()
 {
@@ -389,7 +445,6 @@ bool zemReadAlarmDetailsThread::Run()
     if (!m_channel->MemRead(block, 0, size, buffer.data(), nullptr))
         return Fail(zemTranslate("Error reading alarm buffer!"));
 
-    zemFCIdManager* ids = m_unit.GetIdManager();
     for (uint32_t l = 0; l < kAlarmDetailsLogCount; ++l)
     {
         if (IsCancelled())
@@ -398,50 +453,16 @@ bool zemReadAlarmDetailsThread::Run()
             return Fail(zemTranslate("Aborted!"));
         }
         const uint8_t* base = buffer.data() + l * kAlarmDetailsLogSize;
-        CLog* log = CLog::Create(0);
+        zemLog* log = zemDecodeAlarmDetailsLog(m_unit, base, nullptr);
         if (!log)
         {
             DiscardLogs();
             return Fail(zemTranslate("Out of memory"));
         }
         m_logs.push_back(log);
-
-        zemIdType* trigger = ids->FindById(Be16(base + kDetailsTrigger), Be16(base + kDetailsTrigger + 2));
-        m_titles.push_back(IsMissing(trigger) ? wxString("No data")
-                                              : wxString::Format(zemTranslate("Alarm Details: %u"), Be32(base)));
-
-        // The first record before the trigger defines the columns of all.
-        const uint8_t* first = base + kDetailsBefore;
-        std::vector<zemIdType*> columns;
-        const uint32_t columnCount = std::min<uint32_t>(Be16(first + 12), kDetailsIdSlots);
-        for (uint32_t k = 0; k < columnCount; ++k)
-        {
-            zemIdType* id = ids->FindById(Be16(first + 14 + 4 * k), Be16(first + 16 + 4 * k));
-            if (!id)
-                id = ids->GetNoneId();
-            columns.push_back(id);
-            log->AddColumnName(zemIdFormat::GetFullName(*id));
-        }
-
-        const uint32_t before = std::min(Be32(base + kDetailsBeforeCount), kDetailsRecordsPerSide);
-        const uint32_t after = std::min(Be32(base + kDetailsAfterCount), kDetailsRecordsPerSide);
-        bool ok = AddDetailsRows(m_unit, *log, columns, base + kDetailsBefore, before);
-        if (ok)
-        {
-            CLogRow* separator = CLogRow::Create(wxInvalidDateTime, 0);
-            ok = separator != nullptr;
-            if (ok)
-            {
-                for (unsigned k = 0; k < columns.size(); ++k)
-                    separator->AddText(k, "  ");
-                log->AddRow(separator);
-            }
-        }
-        if (!ok || !AddDetailsRows(m_unit, *log, columns, base + kDetailsAfter, after))
-        {
-            DiscardLogs();
-            return Fail(zemTranslate("Out of memory"));
-        }
+        m_titles.push_back(!zemAlarmDetailsTrigger(m_unit, base)
+                               ? wxString("No data")
+                               : wxString::Format(zemTranslate("Alarm Details: %u"), Be32(base)));
     }
     return true;
 }

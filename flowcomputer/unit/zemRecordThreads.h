@@ -8,6 +8,7 @@
 class zemAlarmItem;
 class zemAlarmValue;
 class zemComms;
+class zemIdType;
 class zemLog;
 class zemRecordUnit;
 struct zemMemoryHandle;
@@ -94,6 +95,14 @@ private:
 // the caller releases every item and log; on failure they stay as they were.
 bool zemReadAlarmLog(zemRecordUnit& unit, std::vector<zemAlarmItem*>& items);
 bool zemReadAlarmDetails(zemRecordUnit& unit, std::vector<zemLog*>& logs, std::vector<wxString>& titles);
+
+// One alarm-detail log (kAlarmDetailsLogSize bytes at `base`): columns from
+// the first record's ids, the rows before the trigger, a separator row, the
+// rows after it. Counts past a series are cut to it and *clamped says so.
+// Null without memory; the caller releases the log.
+zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool* clamped);
+// The log's trigger id when the dictionary knows it, else null.
+zemIdType* zemAlarmDetailsTrigger(zemRecordUnit& unit, const uint8_t* base);
 
 // Sizes of the records the unit copies into device memory.
 constexpr uint32_t kAlarmLogRecordSize = 530;

@@ -90,11 +90,28 @@ int zemMessageBox(const wxString& message, const wxString& givenCaption, long st
 
     // A worker never touches a window: the GUI thread shows the box.
     int answer = wxCANCEL;
+    zemCallOnGuiThread([&]() { answer = zemMessageBox(message, givenCaption, style, nullptr); });
+    return answer;
+}
+
+void zemCallOnGuiThread(const std::function<void()>& step)
+{
+    if (wxThread::IsMain() || !wxTheApp)
+    {
+        step();
+        return;
+    }
     wxSemaphore done(0, 1);
     wxTheApp->CallAfter([&]() {
-        answer = zemMessageBox(message, givenCaption, style, nullptr);
+        // The worker waits for the post whatever the step does.
+        try
+        {
+            step();
+        }
+        catch (...)
+        {
+        }
         done.Post();
     });
     done.Wait();
-    return answer;
 }

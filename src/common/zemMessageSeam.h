@@ -14,6 +14,11 @@ class wxWindow;
 int zemMessageBox(const wxString& message, const wxString& caption = wxMessageBoxCaptionStr,
                   long style = wxOK | wxCENTRE, wxWindow* parent = nullptr);
 
+// Runs `step` on the GUI thread: at once when called there (or without an
+// application), otherwise through the GUI thread's event loop while the
+// calling worker waits until it is done. Workers reach windows only this way.
+void zemCallOnGuiThread(const std::function<void()>& step);
+
 // Answers boxes without showing them (tests); an empty handler restores the
 // real boxes. Returns the handler that was installed before.
 using zemMessageHandler = std::function<int(const wxString& message, const wxString& caption, long style)>;

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -100,6 +101,31 @@ TEST(zemMessageSeam, WorkerBoxesAreAnsweredOnTheGuiThread)
     EXPECT_EQ(wxYES, answer.load());
     EXPECT_EQ("Potential problem", seen);
     EXPECT_EQ(guiThread, answeredOn);
+}
+
+TEST(zemMessageSeam, WorkerStepsRunOnTheGuiThreadWhileTheWorkerWaits)
+{
+    ZEM_REQUIRE_GUI();
+    const std::thread::id guiThread = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn;
+    std::atomic<bool> done{false};
+    std::vector<int> order;
+    std::thread worker([&]() {
+        zemCallOnGuiThread([&]() {
+            ranOn.push_back(std::this_thread::get_id());
+            order.push_back(1);
+        });
+        order.push_back(2); // only after the step is done
+        // A step that throws still lets the worker go on.
+        zemCallOnGuiThread([]() { throw std::runtime_error("step failed"); });
+        done = true;
+    });
+    while (!done)
+        wxTheApp->Yield(true);
+    worker.join();
+    zemCallOnGuiThread([&]() { ranOn.push_back(std::this_thread::get_id()); });
+    EXPECT_EQ((std::vector<std::thread::id>{guiThread, guiThread}), ranOn);
+    EXPECT_EQ((std::vector<int>{1, 2}), order);
 }
 
 TEST(zemMessageSeam, BoxWithoutACaptionOfItsOwnCarriesTheProgramsTitle)

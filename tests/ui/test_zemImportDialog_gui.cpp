@@ -22,6 +22,7 @@
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemLogBlock.h"
+#include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemTextBlock.h"
@@ -31,6 +32,7 @@
 #include "ui/zemImportParts.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
+#include "ui/zemStreamPageTable.h"
 #include "zemDialogAnswer.h"
 #include "zemPageTestSupport.h"
 
@@ -74,6 +76,14 @@ private:
     int m_priority;
     bool m_succeeds;
     zemSetupData* m_setup;
+};
+
+// A generic page without rows: an import part under any page's name.
+class AnyStreamPage : public zemGenericPage
+{
+public:
+    static zemBasePage* Create() { return new AnyStreamPage(); }
+    void BuildPage() override {}
 };
 
 template <class T> std::vector<T*> PartsOf(const std::vector<zemImportBlock*>& parts)
@@ -519,6 +529,62 @@ TEST_F(zemImportDialogTest, StreamPagesLockedOrHidden_BarTheStreamAndTheStreamsG
         EXPECT_EQ(c.offered, !dialog.GetChosenParts().empty());
         // The source's streams exist to be taken; a barred tree has no stream to take them.
         EXPECT_FALSE(PartsOf<zemImportStream>(dialog.GetSourceParts(0)).empty());
+    }
+}
+
+TEST_F(zemImportDialogTest, StreamPages_OnlyThoseTheStreamFolderShowsByTheSetupsSelections)
+{
+    t->unit->SetStreamConfiguration(0x01, 0);
+    zemNewSetup(*setup, nullptr);
+    setup->ApplyIdValues();
+    for (const zemStreamPageEntry& entry : zemStreamPageEntries)
+        zemRegisterPageFactory(entry.className, &AnyStreamPage::Create);
+    auto* presets = dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(zemMakeTag("PRST")));
+    ASSERT_NE(nullptr, presets);
+    presets->BuildEntries();
+    struct Setting
+    {
+        uint16_t number, value;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Setting> settings;
+        const char* extra;             // the optional page shown, or none
+    } cases[] = {
+        {"all zero", {}, nullptr},
+        {"AGA8 in 3 with Z table", {{165, 2}, {171, 8}}, "Z Table"},
+        {"AGA8 in 3 with Z 7", {{165, 2}, {171, 7}}, nullptr},
+        {"table in 1", {{163, 5}}, "Line Density Table"},
+        {"relative density 2 GPA", {{429, 7}}, "GPA 2145"},
+        {"heating value 1 GPA", {{439, 7}}, "GPA 2145"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto set = [&](uint16_t number, uint16_t value) {
+            zemIdType* id = t->Ids().FindById(number, 0);
+            id->GetValue()->SetUShort(value);
+            presets->GetValue(id)->SetUShort(value);
+        };
+        for (uint16_t number : {163, 164, 165, 171, 428, 429, 430, 439, 440, 441})
+            set(number, 0);
+        for (const Setting& setting : c.settings)
+            set(setting.number, setting.value);
+        zemNewImportDialog dialog(t->frame, t->unit);
+        const std::vector<zemImportStream*> streams = PartsOf<zemImportStream>(dialog.GetCurrentParts());
+        ASSERT_EQ(1u, streams.size());
+        zemTreeListCtrl* tree = dialog.GetCurrentTree();
+        std::vector<wxString> titles;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId i = tree->GetFirstChild(streams[0]->GetTreeItem(), cookie); i.IsOk();
+             i = tree->GetNextChild(streams[0]->GetTreeItem(), cookie))
+            titles.push_back(tree->GetItemText(i));
+        std::vector<wxString> expected;
+        for (const zemStreamPageEntry& entry : zemStreamPageEntries)
+            if (entry.condition == zemSPC_Always || (c.extra && wxString(entry.title) == c.extra))
+                expected.push_back(entry.title);
+        EXPECT_EQ(expected, titles);
     }
 }
 

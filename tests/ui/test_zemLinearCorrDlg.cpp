@@ -69,3 +69,39 @@ TEST(zemLinearCorrection, Point_WhatOkKeeps)
         }
     }
 }
+
+// Regression: a QMax of 0 or of no value, or an error of -100 %, put "inf",
+// "nan" or meaningless flows into the cells, and OK wrote them into the ids.
+TEST(zemLinearCorrection, DivisorsOfZero_LeaveTheCellEmptyAndTheRowInvalid)
+{
+    const struct
+    {
+        const char* name;
+        double maxFlow;
+        Row row; // Q ref, error, result
+    } cases[] = {
+        {"QMax 0", 0, {"500", "2", ""}},
+        {"QMax not set", 1e38, {"500", "2", ""}},
+    };
+    for (const auto& c : cases)
+    {
+        Row row = c.row;
+        EXPECT_FALSE(zemLinearCorrection::ReferenceToResult(row, c.maxFlow)) << c.name;
+        EXPECT_EQ(row.result, "") << c.name;
+        double x = 0, y = 0;
+        EXPECT_FALSE(zemLinearCorrection::Point(row, &x, &y)) << c.name;
+        EXPECT_EQ(zemLinearCorrection::InitialRow(50, 2, c.maxFlow).referenceFlow, "") << c.name;
+        EXPECT_EQ(zemLinearCorrection::InitialRow(50, 2, c.maxFlow).result, "50") << c.name;
+    }
+    // An error of -100 %: no reference flow, in either direction.
+    EXPECT_EQ(zemLinearCorrection::InitialRow(50, -100, 1000).referenceFlow, "");
+    Row minus{"", "-100", "50"};
+    zemLinearCorrection::ResultToReference(minus, 1000);
+    EXPECT_EQ(minus.referenceFlow, "");
+    // QMax 1000, X 50, Y 0: Q ref 500, and back.
+    Row plain = zemLinearCorrection::InitialRow(50, 0, 1000);
+    EXPECT_EQ(plain.referenceFlow, "500");
+    plain.result.clear();
+    EXPECT_TRUE(zemLinearCorrection::ReferenceToResult(plain, 1000));
+    EXPECT_EQ(plain.result, "50");
+}

@@ -7,6 +7,8 @@
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "report/CPDFBuilder.h"
+#include "setup/zemModbusMasterBlock.h"
+#include "setup/zemSetupData.h"
 #include "ui/zemPrintSelectDialog.h"
 #include "ui/zemPrintable.h"
 #include "ui/zemSetupWindow.h"
@@ -277,4 +279,32 @@ TEST_F(zemPrintableTest, PrintAndPreview_GoToTheHostsPrinterAndTheDesktopsViewer
     answers.answer = wxID_CANCEL;
     window->PrintReport(none);
     EXPECT_EQ(1, t->host.printed) << "a cancelled choice prints nothing";
+}
+
+TEST_F(zemPrintableTest, SaveAsPdf_ModbusMastersPrintTheirScriptAndSettings)
+{
+    zemRegisterHardwarePageFactories();
+    t->host.rights = 0x2000;
+    t->unit->SetStreamConfiguration(0x02, 0);
+    zemSetupData& setup = *t->unit->GetSetupData();
+    auto* custom = static_cast<zemModbusMasterBlock*>(setup.CreateBlock(zemMakeTag("MBMA")));
+    custom->SetPort(1);
+    custom->SetMasterType("CUSTOM");
+    custom->SetUserCode("function run()\n\tpoll_meter() -- a<b\nend\n");
+    ASSERT_TRUE(setup.AddBlock(custom));
+    auto* chromat = static_cast<zemModbusMasterBlock*>(setup.CreateBlock(zemMakeTag("MBMA")));
+    chromat->SetPort(2);
+    chromat->SetMasterType("Daniels2350");
+    chromat->SetParameterInt("CHROMAT_ID", 7);
+    ASSERT_TRUE(setup.AddBlock(chromat));
+
+    auto* full = new zemFlowComputerSetupWnd(t->unit, zemSetupTabWnd::MODE_OFFLINE, t->frame);
+    const wxString file = dir.File("masters.pdf");
+    ASSERT_TRUE(full->SaveTo(file));
+    std::string text;
+    for (const std::string& page : Pages(file))
+        text += page;
+    EXPECT_NE(std::string::npos, text.find("Script:"));
+    EXPECT_NE(std::string::npos, text.find("poll_meter()--a<b")) << "the code as written";
+    EXPECT_NE(std::string::npos, text.find("ChromatID:\n7\n"));
 }

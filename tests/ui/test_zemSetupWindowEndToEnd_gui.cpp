@@ -41,16 +41,6 @@ wxTextCtrl* ShowUnitIdentification(zemSetupTabWnd* setup)
     return nullptr;
 }
 
-bool HoldsText(const std::vector<uint8_t>& image, const wxString& text)
-{
-    std::vector<uint8_t> wide; // the unit keeps texts in UTF-16BE
-    for (wxUniChar c : text)
-    {
-        wide.push_back(uint8_t(c.GetValue() >> 8));
-        wide.push_back(uint8_t(c.GetValue()));
-    }
-    return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
-}
 } // namespace
 
 TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBackOnTheNextRead)
@@ -74,7 +64,7 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
 
     Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    EXPECT_TRUE(HoldsText(setup->StoredImage(), "Depot 7")) << "the unit stored the uploaded image";
+    EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), "Depot 7")) << "the unit stored the uploaded image";
 
     // A new setup window reads the unit again.
     Tool(window, zemID_TOOL_CLOSE_TAB);

@@ -3,6 +3,7 @@
 #include "common/CLog.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
+#include "ui/zemStreamPageTable.h"
 #include "unit/zemLogDataReader.h"
 #include "zemSimSample.h"
 
@@ -28,6 +29,9 @@ TEST_F(zemSimSampleTest, Sample_IsASetupThePlugInReadsWithRecordsBuffersAndValue
     EXPECT_FALSE(fc->GetSetupData()->GetLastError(&failure, &reason)) << failure << ": " << reason;
     EXPECT_EQ(1, fc->GetStreamCount());
     EXPECT_EQ("1 Stream Gas Ultrasonic", fc->GetMachineType()->GetName());
+    // A new unit's gas settings: "Stream 1" lists its 14 pages.
+    const zemStreamPageNeeds needs = zemStreamPagesNeeded(zemReadStreamSelections(fc.get(), 0));
+    EXPECT_FALSE(needs.zTable || needs.lineDensityTable || needs.gpa2145);
 
     zemSetupData* data = fc->GetSetupData();
     const std::vector<zemSetupBlock*> logs = data->FindBlocks({zemMakeTag("LOGS")});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -46,6 +47,18 @@ inline bool ClickTab(wxNotebook* book, const wxString& title)
         return true;
     }
     return false;
+}
+
+// Whether a unit's image holds the text (the unit keeps texts in UTF-16BE).
+inline bool ImageHoldsText(const std::vector<uint8_t>& image, const wxString& text)
+{
+    std::vector<uint8_t> wide;
+    for (wxUniChar c : text)
+    {
+        wide.push_back(uint8_t(c.GetValue() >> 8));
+        wide.push_back(uint8_t(c.GetValue()));
+    }
+    return std::search(image.begin(), image.end(), wide.begin(), wide.end()) != image.end();
 }
 
 // The user sees the windows drawn before the next click.

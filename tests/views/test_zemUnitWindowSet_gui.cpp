@@ -38,6 +38,7 @@
 #include "views/zemSDCardDialog.h"
 #include "host/zemAdmin.h"
 #include "zemCardFixture.h"
+#include "zemCardOptionsAnswers.h"
 #include "zemChoiceAnswer.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
@@ -49,46 +50,7 @@
 
 using zemUnitWindowSetEndToEnd = zemProgramEndToEnd;
 
-namespace
-{
-// Plays the user at the SD-card options: picks a card row and presses OK,
-// and answers the plug-in's boxes, which go past the host's message seam.
-class CardAnswers : public wxModalDialogHook
-{
-public:
-    int cardRow = 0;
-    std::vector<wxString> cardRows;
-    wxRect cardDialogPlace;
-    std::vector<wxString> pluginBoxes;
-
-    CardAnswers() { Register(); }
-    ~CardAnswers() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
-        {
-            pluginBoxes.push_back(box->GetMessage());
-            return wxID_OK;
-        }
-        auto* cards = dynamic_cast<zemSDCardDialog*>(dialog);
-        if (!cards)
-            return wxID_NONE;
-        const wxArrayString rows = cards->GetCardList()->GetStrings();
-        cardRows.assign(rows.begin(), rows.end());
-        cardDialogPlace = wxRect(cards->GetPosition(), cards->GetSize());
-        if (cardRow < 0)
-            return wxID_CANCEL;
-        cards->GetCardList()->SetSelection(cardRow);
-        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-        ok.SetEventObject(cards->FindWindow(wxID_OK));
-        cards->GetEventHandler()->ProcessEvent(ok);
-        return cards->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-} // namespace
+using CardAnswers = zemCardOptionsAnswers;
 
 TEST_F(zemUnitWindowSetEndToEnd, Connect_ShowsTheUnitWindowWithItsOperationsPage)
 {
@@ -201,10 +163,11 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_GoesPastTheOptionsToTheUnitOfTheCard
     const wxPoint centred = zemConfigDialog::CentreOnMouseDisplay(cards.cardDialogPlace.width,
                                                                   cards.cardDialogPlace.height);
     EXPECT_EQ(centred, cards.cardDialogPlace.GetPosition());
-    // The plug-in made a unit for the card's version and took the opened
-    // drive; reading the card itself is not built yet, and it says so.
+    // The plug-in made a unit for the card's version and read from the
+    // opened drive: a card of 4,096 bytes holds no header.
     EXPECT_TRUE(Texts().empty());
-    EXPECT_EQ((std::vector<wxString>{"This function is not available in this version."}), cards.pluginBoxes);
+    EXPECT_EQ((std::vector<wxString>{"Reading SD Card..."}), cards.progressTitles);
+    EXPECT_TRUE(cards.pluginBoxes.empty());
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
+#include "pages/hardware/zemModbusMasterWindows.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "pages/hardware/zemSilverlightPage.h"
 #include "ui/zemPageList.h"
@@ -16,6 +17,9 @@ void zemRegisterHardwarePageFactories()
     zemRegisterPageFactory("zemDigitalOutputPage", &zemDigitalOutputPage::Create);
     zemRegisterPageFactory("zemHartLoopPage", &zemHartLoopPage::Create);
     zemRegisterPageFactory("zemSerialPortSetupPage", &zemSerialPortSetupPage::Create);
+
+    // Modbus master: the serial master page and the master types' windows.
+    zemInstallModbusMasterWindows();
 
     // Ethernet ports: one class, the record's value is the port.
     zemRegisterPageFactory("zemEthernetSetup", &zemEthernetSetup::Create);

@@ -1,68 +1,14 @@
 #pragma once
 
-#include <unordered_map>
-#include <vector>
-
-#include "ui/zemPageList.h"
-
-class wxCommandEvent;
-class wxToggleButton;
-class zemPageContainer;
+#include "pages/zemButtonFolderPage.h"
 
 // The "Hardware" folder: a row of toggle buttons, one per child page the
 // unit's configuration security does not hide, over the one child shown.
-// It edits nothing itself; the setup window's page operations reach the child.
-class zemIOPage : public zemBasePage, public zemPageWithList
+class zemIOPage : public zemButtonFolderPage
 {
 public:
-    static constexpr int ID_FIRST_BUTTON = 6000;
-    static constexpr int ID_LAST_BUTTON = 6010;
-
     static zemBasePage* Create() { return new zemIOPage(); }
-    zemIOPage();
-    ~zemIOPage() override;
+    zemIOPage() : zemButtonFolderPage("zemIOPage") {}
 
     std::vector<zemPageClassInfo*> BuildPageList() override;
-
-    void CreateControls() override;
-    void BeforeDestroy() override { StoreAndDestroy(false); }
-    void Extract() override;
-    void Store() override;
-    bool Validate() override { return ValidateChild(); }
-    void SetReadOnly(bool readOnly) override { SetReadOnlyFlag(readOnly); }
-    void Print(zemReport*, wxProgressDialog*) override {}
-    bool CanPrint() override { return !m_child || m_child->CanPrint(); }
-    bool HandleCommand(int command) override;
-    int GetCommandState() override { return m_child ? m_child->GetCommandState() : 0; }
-    int GetEditCommandState() override;
-    void DoCommand(int command) override;
-    void DoLayout() override { Layout(); }
-
-    zemPageClassInfo* FindPageInfo(uint32_t pageNumber) override;
-    void SelectPage(zemPageClassInfo* info) override { SelectChild(info); }
-    std::vector<zemPageClassInfo*> GetPageInfos() override { return m_children; }
-    void RefreshPageTree() override {}
-
-    // Ends the shown child; false when it refused to be left.
-    bool StoreAndDestroy(bool store);
-    bool ValidateChild() { return !m_child || m_child->IsReadOnly() || m_child->Validate(); }
-    // Presses the record's button and shows it; none keeps the shown child.
-    void SelectChild(zemPageClassInfo* info);
-
-    zemPage* GetChildPage() const { return m_child; }
-    zemPageClassInfo* GetChildRecord() const { return m_childInfo; }
-    const std::vector<wxToggleButton*>& GetButtons() const { return m_buttons; }
-    zemPageContainer* GetContainer() const { return m_container; }
-
-private:
-    void ShowChild();
-    void ReleaseChildren();
-    void OnToggleButton(wxCommandEvent& event);
-
-    std::vector<zemPageClassInfo*> m_children;
-    std::vector<wxToggleButton*> m_buttons;
-    std::unordered_map<zemPageClassInfo*, wxToggleButton*> m_buttonOf;
-    zemPageClassInfo* m_childInfo = nullptr;
-    zemPage* m_child = nullptr;
-    zemPageContainer* m_container = nullptr;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+class zemReport;
+
+// The names of the unit's script interface that the code editor completes
+// after a dot, group by group in their order.
+struct zemScriptApiGroup
+{
+    const char* name;
+    std::vector<const char*> members;
+};
+const std::vector<zemScriptApiGroup>& zemScriptApiTable();
+
+// What the editor offers after a "." typed at `caret` (the position after
+// the dot): the count of characters already entered and the entries, each
+// followed by one blank. `count` is 0 when nothing is offered. `idNames`
+// gives the unique names of the unit's ids, asked only after "ids.".
+struct zemCompletion
+{
+    int entered = 0;
+    wxString list;
+    int count = 0;
+};
+zemCompletion zemCompleteAfterDot(const wxString& text, long caret,
+                                  const std::function<std::vector<wxString>()>& idNames);
+
+// Compiles the script with the linked Lua without running it. Empty when it
+// compiles, else the compiler's message with its chunk name given as
+// "Line ". The script goes in as the unit gets it: Windows-1252 bytes.
+wxString zemCheckLuaSyntax(const wxString& script);
+
+// The code as a borderless table of one line per row; a last line without a
+// line end is printed too.
+void zemPrintCodeTable(zemReport& report, const wxString& code);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <vector>
+
+#include "common/zemAutoLayoutWnd.h"
+#include "common/zemValidatedPage.h"
+#include "ui/zemSerialSettings.h"
+
+class wxCheckBox;
+class wxComboBox;
+class wxCommandEvent;
+class wxFlexGridSizer;
+class wxNotebook;
+class zemFlowComputer;
+class zemModbusMasterBlock;
+class zemModbusMasterType;
+
+// The "Settings" tab: protocol and serial line; the meter RS485 control on
+// the first port only.
+class zemModbusMasterSettingsPage : public zemAutoLayoutWnd, public zemSerialSettings, public zemValidatedPage
+{
+public:
+    zemModbusMasterSettingsPage(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBlock* block);
+    void LoadSettings() override;
+    void SaveSettings() override;
+    bool Validate() override { return true; }
+
+    wxComboBox* GetProtocolChoice() const { return m_protocol; }
+    // Null except on port 0.
+    wxCheckBox* GetRS485Box() const { return m_rs485; }
+    wxComboBox* GetBaudChoice() const { return m_baud; }
+    wxComboBox* GetParityChoice() const { return m_parity; }
+    wxComboBox* GetStopBitsChoice() const { return m_stopBits; }
+    wxComboBox* GetWordSizeChoice() const { return m_wordSize; }
+
+private:
+    zemModbusMasterBlock* m_block;
+    wxComboBox* m_protocol = nullptr;
+    wxComboBox* m_baud = nullptr;
+    wxComboBox* m_parity = nullptr;
+    wxComboBox* m_stopBits = nullptr;
+    wxComboBox* m_wordSize = nullptr;
+    wxCheckBox* m_rs485 = nullptr;
+};
+
+// The "Master Type" tab: the type choice and the current type's window.
+// A type change carries the parameters both types use over to the new one.
+class zemModbusMasterMainPage : public zemAutoLayoutWnd, public zemValidatedPage
+{
+public:
+    static constexpr int ID_TYPE = 6000;
+
+    zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBlock* block);
+    ~zemModbusMasterMainPage() override;
+    void LoadSettings() override;
+    void SaveSettings() override;
+    bool Validate() override;
+    void OnMasterTypeChanged(wxCommandEvent& event);
+
+    wxComboBox* GetTypeChoice() const { return m_choice; }
+    zemValidatedPage* GetTypeWindow() const { return m_window; }
+
+private:
+    zemModbusMasterBlock* m_block;
+    zemFlowComputer* m_unit;
+    wxComboBox* m_choice = nullptr;
+    zemValidatedPage* m_window = nullptr;
+    wxFlexGridSizer* m_grid = nullptr;
+};
+
+// A serial port working as a Modbus master: the two tabs, loaded, saved and
+// validated in tab order.
+class zemModbusMasterPage : public zemAutoLayoutWnd, public zemValidatedPage
+{
+public:
+    zemModbusMasterPage(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBlock* block);
+    void LoadSettings() override;
+    void SaveSettings() override;
+    bool Validate() override;
+
+    wxNotebook* GetNotebook() const { return m_notebook; }
+    zemModbusMasterSettingsPage* GetSettingsPage() const { return m_settings; }
+    zemModbusMasterMainPage* GetMainPage() const { return m_main; }
+
+private:
+    wxNotebook* m_notebook = nullptr;
+    zemModbusMasterSettingsPage* m_settings = nullptr;
+    zemModbusMasterMainPage* m_main = nullptr;
+    std::vector<zemValidatedPage*> m_tabs;
+};

@@ -1,0 +1,306 @@
+#include "pages/logging/zemLogSlots.h"
+
+#include <algorithm>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "ids/zemFCIdManager.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "ui/zemSetupSummary.h"
+#include "unit/zemFlowComputer.h"
+
+namespace
+{
+constexpr uint32_t TAG_LOGS = zemMakeTag("LOGS");
+
+// "Monthly on the 22nd day of the month" and its kin, for one prefix.
+wxString DayText(const wxString& prefix, uint8_t option)
+{
+    switch (option)
+    {
+    case 29:
+        return wxString::Format(zemTranslate("%s on the last day"), prefix);
+    case 30:
+        return wxString::Format(zemTranslate("%s on the penultimate day"), prefix);
+    case 31:
+        return wxString::Format(zemTranslate("%s on the antepenultimate day"), prefix);
+    default:
+        break;
+    }
+    const int n = option;
+    const char* format = "%s on the %dth day of the month";
+    if (n % 10 == 1 && n != 11)
+        format = "%s on the %dst day of the month";
+    else if (n % 10 == 2 && n != 12)
+        format = "%s on the %dnd day of the month";
+    else if (n % 10 == 3 && n != 13)
+        format = "%s on the %drd day of the month";
+    return wxString::Format(zemTranslate(format), prefix, n);
+}
+} // namespace
+
+wxString zemCycleLimitCaption()
+{
+    return "Cycle log size exceeded";
+}
+
+wxString zemCycleLimitText()
+{
+    return wxString::Format("A maximum of %ld bytes can used for cycle-based logs.", long(zemCYCLE_LOG_LIMIT));
+}
+
+wxString zemLogIntervalText(uint8_t code, uint8_t option)
+{
+    static const char* const fixed[] = {"None",       "Every Cycle", "Minute",     "2 Minutes",  "5 Minutes",
+                                        "10 Minutes", "15 Minutes",  "20 Minutes", "30 Minutes", "Hour",
+                                        "2 Hours",    "4 Hours",     "6 Hours",    "8 Hours",    "12 Hours"};
+    if (code < sizeof(fixed) / sizeof(fixed[0]))
+        return zemTranslate(fixed[code]);
+    static const char* const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    switch (code)
+    {
+    case 15:
+        if (option == 24)
+            return zemTranslate("Daily at contract time");
+        return wxString::Format(zemTranslate("Daily at %02d:00"), int(option));
+    case 16:
+        if (option >= 1 && option <= 7)
+            return wxString::Format(zemTranslate("Weekly on %s"), zemTranslate(weekdays[option - 1]));
+        return wxString();
+    case 17:
+        return DayText(zemTranslate("Monthly"), option);
+    case 18:
+        return DayText(zemTranslate("Quarterly"), option);
+    case 19:
+        return DayText(zemTranslate("Yearly"), option);
+    default:
+        return wxString();
+    }
+}
+
+bool zemParseAccessLevel(const wxString& text, uint16_t& level)
+{
+    if (text.empty())
+        return false;
+    uint64_t value = 0;
+    for (wxUniChar c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + uint64_t(c.GetValue() - '0');
+        if (value > 0xFFFFFFFFull)
+            return false; // beyond what the conversion takes
+    }
+    level = uint16_t(value & 0xFFFF);
+    return true;
+}
+
+bool zemValidateAccessLevels(const wxString& readText, const wxString& writeText, uint16_t& read, uint16_t& write)
+{
+    uint16_t r = 0, w = 0;
+    if (!zemParseAccessLevel(readText, r))
+    {
+        zemMessageBox("Read access is not an integer.", zemTranslate("Non-integral read access"), wxOK | wxCENTRE);
+        return false;
+    }
+    if (!zemParseAccessLevel(writeText, w))
+    {
+        zemMessageBox("Write access is not an integer.", zemTranslate("Non-integral write access"), wxOK | wxCENTRE);
+        return false;
+    }
+    read = r;
+    write = w;
+    return true;
+}
+
+uint32_t zemLeadingCount(const wxString& text)
+{
+    uint64_t value = 0;
+    for (wxUniChar c : text)
+    {
+        if (c < '0' || c > '9')
+            break;
+        value = std::min<uint64_t>(value * 10 + uint64_t(c.GetValue() - '0'), 0xFFFFFFFFull);
+    }
+    return uint32_t(value);
+}
+
+zemLogGeometry zemLogGeometryOf(zemFlowComputer* unit)
+{
+    zemLogGeometry g;
+    if (!unit || unit->IsOffline())
+    {
+        g.memory = zemFlowComputer::OFFLINE_LOGGING_SIZE;
+        g.block = zemFlowComputer::OFFLINE_LOGGING_BLOCK_SIZE;
+    }
+    else
+    {
+        g.memory = unit->GetLoggingSize();
+        g.block = unit->GetLoggingBlockSize();
+    }
+    return g;
+}
+
+uint64_t zemLogColumnBytes(const std::vector<zemIdReference>& ids, zemFCIdManager* dictionary)
+{
+    if (!dictionary)
+        return 0;
+    uint64_t sum = 0;
+    for (const zemIdReference& ref : ids)
+    {
+        zemIdType* id = ref.GetId(*dictionary);
+        if (!zemIdType::IsEmptyId(id))
+            sum += id->GetSize();
+    }
+    return sum;
+}
+
+uint64_t zemLogBytes(const zemLogDataInfo& log, zemFCIdManager* dictionary)
+{
+    return zemLogBytesNeeded(zemLogColumnBytes(log.ids, dictionary), log.numberOfRecords);
+}
+
+zemLogSizes zemMeasureLog(uint64_t bytes, const zemLogGeometry& geometry)
+{
+    zemLogSizes s;
+    s.bytes = bytes;
+    s.rounded = zemRoundUpToUnits(bytes, geometry.block);
+    s.exceeded = s.rounded > geometry.memory || s.rounded > 0xFFFFFFFFull;
+    const uint64_t difference = s.rounded > geometry.memory ? s.rounded - geometry.memory : geometry.memory - s.rounded;
+    s.sizeText = zemFormatByteSize(bytes);
+    s.roundedText = zemFormatByteSize(s.rounded);
+    s.totalText = zemFormatByteSize(geometry.memory);
+    s.freeText = (s.exceeded ? wxString("-") : wxString()) + zemFormatByteSize(difference);
+    return s;
+}
+
+std::vector<int> zemLogPositions(const std::vector<int>& order)
+{
+    std::vector<int> position(order.size(), 0);
+    for (size_t row = 0; row < order.size(); ++row)
+        if (order[row] >= 0 && size_t(order[row]) < position.size())
+            position[size_t(order[row])] = int(row);
+    return position;
+}
+
+int zemFreeBlockCount(const zemSetupData& setup)
+{
+    // AddBlock reuses a slot that neither image holds, then grows the list
+    // up to one short of the maximum.
+    int free = std::max(0, setup.GetMaxBlocks() - 1 - setup.GetSlotCount());
+    for (int i = 0; i < setup.GetSlotCount(); ++i)
+        if (!setup.GetBlock(i) && !setup.GetReferenceBlock(i))
+            ++free;
+    return free;
+}
+
+zemLogDataInfo* zemLogSlots::Get(int slot) const
+{
+    return slot >= 0 && slot < SLOT_COUNT ? m_logs[size_t(slot)].get() : nullptr;
+}
+
+void zemLogSlots::Set(int slot, std::unique_ptr<zemLogDataInfo> log)
+{
+    if (slot >= 0 && slot < SLOT_COUNT)
+        m_logs[size_t(slot)] = std::move(log);
+}
+
+int zemLogSlots::CountLogs() const
+{
+    return int(std::count_if(m_logs.begin(), m_logs.end(), [](const auto& log) { return bool(log); }));
+}
+
+void zemLogSlots::Load(zemSetupData& setup)
+{
+    for (auto& log : m_logs)
+        log.reset();
+    const std::array<zemLogBlock*, SLOT_COUNT> shown = ShownBlocks(setup);
+    for (int n = 0; n < SLOT_COUNT; ++n)
+        if (shown[size_t(n)])
+            m_logs[size_t(n)].reset(new zemLogDataInfo(*shown[size_t(n)]));
+}
+
+std::array<zemLogBlock*, zemLogSlots::SLOT_COUNT> zemLogSlots::ShownBlocks(zemSetupData& setup)
+{
+    // Of two blocks with one number the later is shown; one numbered 60 or
+    // more has no slot. Blocks are found anew each time: a setup read again
+    // (after an upload) holds new block objects.
+    std::array<zemLogBlock*, SLOT_COUNT> shown{};
+    for (zemSetupBlock* block : setup.FindBlocks({TAG_LOGS}))
+        if (auto* log = dynamic_cast<zemLogBlock*>(block))
+            if (log->reference < SLOT_COUNT)
+                shown[log->reference] = log;
+    return shown;
+}
+
+int zemLogSlots::CountNewLogs(zemSetupData& setup) const
+{
+    const std::array<zemLogBlock*, SLOT_COUNT> shown = ShownBlocks(setup);
+    int count = 0;
+    for (int n = 0; n < SLOT_COUNT; ++n)
+        if (m_logs[size_t(n)] && !shown[size_t(n)])
+            ++count;
+    return count;
+}
+
+bool zemLogSlots::Store(zemSetupData& setup, const std::vector<int>& order)
+{
+    std::array<zemLogBlock*, SLOT_COUNT> target = ShownBlocks(setup);
+    const std::vector<int> position = zemLogPositions(order);
+    auto newNumber = [&](int n) { return size_t(n) < position.size() ? position[size_t(n)] : n; };
+    std::vector<std::pair<int, std::unique_ptr<zemLogDataInfo>>> unstored;
+    bool all = true;
+    for (int n = 0; n < SLOT_COUNT; ++n)
+    {
+        zemLogBlock*& block = target[size_t(n)];
+        const zemLogDataInfo* log = m_logs[size_t(n)].get();
+        if (!log)
+        {
+            if (block)
+            {
+                setup.RemoveBlock(block);
+                delete block;
+                block = nullptr;
+            }
+            continue;
+        }
+        if (!block)
+        {
+            zemSetupBlock* created = setup.CreateBlock(TAG_LOGS);
+            block = dynamic_cast<zemLogBlock*>(created);
+            if (!block || !setup.AddBlock(created))
+            {
+                delete created;
+                block = nullptr;
+                all = false;
+                unstored.emplace_back(newNumber(n), std::move(m_logs[size_t(n)]));
+                continue;
+            }
+        }
+        static_cast<zemLogDataInfo&>(*block) = *log;
+    }
+    for (int n = 0; n < SLOT_COUNT; ++n)
+        if (target[size_t(n)])
+            target[size_t(n)]->reference = uint16_t(newNumber(n));
+    // The slots follow the new numbers, so that a later store finds each log's block.
+    Load(setup);
+    // A log the setup could not take stays the page's, at its new number.
+    for (auto& kept : unstored)
+        if (kept.first >= 0 && kept.first < SLOT_COUNT && !m_logs[size_t(kept.first)])
+        {
+            kept.second->reference = uint16_t(kept.first);
+            m_logs[size_t(kept.first)] = std::move(kept.second);
+        }
+    return all;
+}
+
+uint64_t zemLogSlots::CycleBytes(zemFCIdManager* dictionary, int except) const
+{
+    uint64_t total = 0;
+    for (int n = 0; n < SLOT_COUNT; ++n)
+        if (n != except && m_logs[size_t(n)] && m_logs[size_t(n)]->intervalType == zemINTERVAL_EVERY_CYCLE)
+            total += zemLogBytes(*m_logs[size_t(n)], dictionary);
+    return total;
+}

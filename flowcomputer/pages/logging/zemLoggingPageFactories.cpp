@@ -1,0 +1,16 @@
+#include "pages/logging/zemLoggingPageFactories.h"
+
+#include "pages/logging/zemFixedLogPages.h"
+#include "pages/logging/zemLoggingPage.h"
+#include "pages/logging/zemLoggingTab.h"
+#include "ui/zemPageList.h"
+
+void zemRegisterLoggingPageFactories()
+{
+    zemRegisterPageFactory("zemLoggingTab", &zemLoggingTab::Create);
+    zemRegisterPageFactory("zemLoggingPage", &zemLoggingPage::Create);
+    zemRegisterPageFactory("zemAuditLogPage", &zemAuditLogPage::Create);
+    zemRegisterPageFactory("zemPowerLogPage", &zemPowerLogPage::Create);
+    zemRegisterPageFactory("zemAlarmListPage", &zemAlarmListPage::Create);
+    zemRegisterPageFactory("zemAlarmDetailsPage", &zemAlarmDetailsPage::Create);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/zemPage.h"
+
+class wxStyledTextCtrl;
+class wxStyledTextEvent;
+class zemLuaBase;
+
+// A setup page with a Lua editor for the user part of a script-carrying
+// block: syntax colouring, line numbers, completion after a dot, a syntax
+// check of the whole script the block would carry, and printing.
+class zemCodePage : public zemBasePage
+{
+public:
+    static constexpr int ID_EDITOR = 6000;
+
+    void CreateControls() override;
+    void Extract() override;
+    void Store() override;
+    // Compiles prefix, markers, the editor's text and suffix; on an error
+    // shows the compiler's message and answers false.
+    bool Validate() override;
+    void Print(zemReport* report, wxProgressDialog* progress) override;
+    bool CanPrint() override { return true; }
+
+    // The tag of the block whose script the page edits.
+    virtual uint32_t BlockTypeRequired();
+    // That block in the unit's setup, added with its defaults when the setup
+    // has none; null when the tag has no block class.
+    virtual zemLuaBase* GetLuaBase();
+    // A new block of the tag outside the setup; the caller deletes it.
+    virtual zemLuaBase* CreateTempLuaBase();
+
+    void AutoComplete(wxStyledTextEvent& event);
+    wxStyledTextCtrl* GetEditor() const { return m_editor; }
+    // Also a custom master's Store when the page is read-only: nothing.
+    void StoreText();
+
+private:
+    wxStyledTextCtrl* m_editor = nullptr;
+};
+
+// "Calculation Code": the unit's main calculation script ('CALC').
+class zemCalcEditPage : public zemCodePage
+{
+public:
+    static zemBasePage* Create() { return new zemCalcEditPage(); }
+    uint32_t BlockTypeRequired() override;
+};

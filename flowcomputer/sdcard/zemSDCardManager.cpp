@@ -1,0 +1,823 @@
+#include "sdcard/zemSDCardManager.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "common/CLog.h"
+#include "common/zemCommon.h"
+#include "common/zemDrive.h"
+#include "common/zemMessageSeam.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "report/zemTabPageWnd.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemCustomIdsBlock.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "setup/zemTextBlock.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemHostViews.h"
+#include "unit/zemLogDataReader.h"
+#include "unit/zemRecordThreads.h"
+#include "views/zemRWBuffer.h"
+
+using namespace zemSDCard;
+
+namespace
+{
+constexpr uint32_t kLogModuleSize = LOG_DEFINITION_SIZE + 4;
+
+void PutLe32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+std::string Name(const char* format, uint32_t index)
+{
+    return std::string(wxString::Format(format, int(index)).ToAscii());
+}
+
+std::vector<zemIdType*> ColumnIds(zemLogBlock& block, zemFCIdManager& ids)
+{
+    std::vector<zemIdType*> columns;
+    for (const zemIdReference& ref : block.ids)
+    {
+        zemIdType* id = ref.GetId(ids);
+        columns.push_back(id ? id : ids.GetNoneId());
+    }
+    return columns;
+}
+
+CLog* NewLog(const std::vector<zemIdType*>& columns)
+{
+    CLog* log = CLog::Create(0);
+    if (log)
+        for (zemIdType* id : columns)
+            log->AddColumnName(zemIdFormat::GetFullName(*id));
+    return log;
+}
+} // namespace
+
+zemSDCardManager::zemSDCardManager(const zemSDCardJobArgs& args, std::unique_ptr<zemSDCardUnit> unit)
+    : m_args(args), m_unit(std::move(unit))
+{
+}
+
+zemSDCardManager::~zemSDCardManager()
+{
+    for (zemSDDecodedLog& decoded : m_logs)
+        if (decoded.log)
+            decoded.log->Release();
+    for (zemSDBufferEntry& entry : m_buffers)
+        delete entry.buffer;
+    for (zemLog* log : m_alarmLogs)
+        if (log)
+            log->Release();
+    for (zemLogBlock* block : m_logBlocks)
+        delete block;
+    // Windows prepared for a run that never handed them over (the unit
+    // deletes the manager on the GUI thread).
+    for (zemTabPageWnd* window : {m_windows.auditLog, m_windows.powerLog})
+        if (window)
+            window->Destroy();
+    for (wxWindow*& view : m_windows.dataLogs)
+        DestroyView(view);
+    for (wxWindow*& view : m_windows.rwBuffers)
+        DestroyView(view);
+    for (wxWindow*& view : m_windows.alarmDetails)
+        DestroyView(view);
+}
+
+void zemSDCardManager::Status(const wxString& text)
+{
+    SetStatus(text, true);
+}
+
+void zemSDCardManager::Corrupted(const char* item, uint32_t index)
+{
+    Status(wxString::Format("%ls %d corrupted.", zemTranslate(item).wc_str(), int(index)));
+}
+
+const zemSDBackupEntry* zemSDCardManager::GetBackupEntry(const char* name) const
+{
+    return zemFindBackupEntry(m_entries, name);
+}
+
+zemProgressThread::ExitCode zemSDCardManager::Work()
+{
+    Status(zemTranslate("Reading SD Card..."));
+    if (!ReadHeader())
+    {
+        // The prepared views never receive anything.
+        HandOverViews();
+        return nullptr;
+    }
+    PrepareData();
+    if (m_args.saveBackup)
+        Status(WriteBackupFile(m_args.backupToWrite) ? zemTranslate("SD Card data read completed.")
+                                                     : zemTranslate("Error, failed to create SD card backup file."));
+    else
+        Status(zemTranslate("SD Card data read completed."));
+    return nullptr;
+}
+
+bool zemSDCardManager::ReadHeader()
+{
+    if (m_args.fromBackupFile)
+    {
+        if (!ReadBackupFile(m_args.backupToRead))
+        {
+            zemMessageBox(zemTranslate("Error, failed to read SD Backup file."));
+            return false;
+        }
+        SetRange(unsigned(m_entries.size()), true);
+        const zemSDBackupEntry* version = GetBackupEntry("FW_VERSION");
+        m_backupHasDefinitions = version && version->data.size() >= 5 && version->data[4] == 1;
+        if (m_args.referenceSetup && m_unit->GetSetupData())
+        {
+            m_unit->NewDefaultSetup();
+            ReplaceFromBackup("TRANSLATION", zemMakeTag("LANG"));
+            ReplaceFromBackup("CUSTOMIDS", zemMakeTag("IDS "));
+            ReplaceFromBackup("CUSTOMID_TEXT", zemMakeTag("TEXT"));
+            // The ids register with the setup's text block, which may have
+            // come after them.
+            if (auto* ids = dynamic_cast<zemCustomIdsBlock*>(m_unit->GetSetupData()->FindBlock(zemMakeTag("IDS "))))
+            {
+                ids->UnregisterCustomIds();
+                ids->RegisterCustomIds();
+            }
+        }
+        return true;
+    }
+
+    m_modules = zemMakeModuleInfo(m_args.drive ? m_args.drive->GetSize() : 0);
+    SetRange(HEADER_SIZE, true);
+    std::vector<uint8_t> header(HEADER_SIZE);
+    if (!m_args.drive || m_modules.cardSize < HEADER_SIZE || !m_args.drive->Read(0, HEADER_SIZE, header.data()))
+    {
+        SetError(zemTranslate("Unable to read SD card header."));
+        return false;
+    }
+    SetPos(HEADER_SIZE);
+    if (!zemCheckCardVersion(header.data(), m_args.firmware.GetValue()))
+    {
+        SetError(wxString::Format("%ls (%s)", zemTranslate("Error unknown SD Card version").wc_str(),
+                                  zemVersionNumber(Be32(header.data())).Format()));
+        return false;
+    }
+    if (!zemCheckHeaderCrc(header.data()))
+    {
+        SetError(zemTranslate("SD Card data corrupted (Bad CRC). Cannot retrieve data."));
+        return false;
+    }
+    m_header.swap(header);
+
+    unsigned range = 2 + (m_windows.auditLog ? 1 : 0) + (m_windows.powerLog ? 1 : 0);
+    for (uint32_t i = 0; i < LOG_COUNT; ++i)
+    {
+        const uint8_t* d = m_header.data() + LOG_DESCRIPTORS + LOG_DESCRIPTOR_SIZE * i;
+        if (d[4] == 1 && Be32(d + LOG_DESCRIPTOR_SIZE - 4) != 0)
+            range += 1 + (m_windows.dataLogs[i] ? 1 : 0);
+    }
+    for (uint32_t i = 0; i < RW_COUNT; ++i)
+    {
+        const uint8_t* d = zemBufferDescriptorBytes(m_header.data(), i);
+        if (d[4] == 1 && Be32(d + RW_DESCRIPTOR_SIZE - 4) != 0 && Be16(d + 87) == 0)
+            range += 1 + (m_windows.rwBuffers[i] ? 1 : 0);
+    }
+    SetRange(range, true);
+    return true;
+}
+
+void zemSDCardManager::ReplaceFromBackup(const char* entry, uint32_t tag)
+{
+    const zemSDBackupEntry* e = GetBackupEntry(entry);
+    zemSetupData* setup = m_unit->GetSetupData();
+    if (!e)
+        return;
+    std::unique_ptr<zemSetupBlock> block(setup->CreateBlock(tag));
+    if (!block || !block->ReadImage(e->data.data(), e->data.size()))
+    {
+        Status(wxString::Format(zemTranslate("%s in the SD Backup file is corrupted."), entry));
+        return;
+    }
+    if (auto* language = dynamic_cast<zemTextBlock*>(block.get()))
+    {
+        for (zemSetupBlock* other : setup->FindBlocks({tag}))
+            if (auto* text = dynamic_cast<zemTextBlock*>(other))
+                text->m_used = 0;
+        language->m_used = 1;
+        if (setup->AddBlock(block.get()))
+            block.release();
+    }
+    else if (zemSetupBlock* old = setup->FindBlock(tag))
+    {
+        setup->ReplaceBlock(old, block.release());
+        delete old;
+    }
+    else if (setup->AddBlock(block.get()))
+        block.release();
+    AddPos(1);
+}
+
+uint64_t zemSDCardManager::ObjectBytes(uint32_t object) const
+{
+    return zemObjectChainBytes(m_header.data(), m_modules, object);
+}
+
+template <typename Arrived>
+bool zemSDCardManager::ReadObject(uint32_t object, uint32_t size, std::vector<uint8_t>& data, const wxString& readError,
+                                  Arrived arrived)
+{
+    // One allocation, bounded by the chain the caller checked; pieces are
+    // read straight into it.
+    data.assign(size, 0);
+    for (uint32_t offset = 0; offset < size;)
+    {
+        zemSDChunkRequest request;
+        request.object = object;
+        request.offset = offset;
+        if (!ResolveModuleChain(request, m_header.data(), m_modules))
+        {
+            SetError("error some error!");
+            return false;
+        }
+        if (IsCancelled())
+            return false;
+        const uint32_t n = std::min(request.length, size - offset);
+        if (!m_args.drive->Read(request.position, n, data.data() + offset))
+        {
+            m_message += readError;
+            return false;
+        }
+        offset += n;
+        arrived(offset);
+    }
+    return true;
+}
+
+bool zemSDCardManager::ReadAuditLog(bool fromBackup)
+{
+    return ReadRecordLog(fromBackup, AUDIT_OBJECT, AUDIT_STATUS, "AUDIT", m_audit);
+}
+
+bool zemSDCardManager::ReadPowerLog(bool fromBackup)
+{
+    return ReadRecordLog(fromBackup, POWER_OBJECT, POWER_STATUS, "POWER", m_power);
+}
+
+bool zemSDCardManager::ReadRecordLog(bool fromBackup, uint32_t object, uint32_t status, const char* entry,
+                                     std::vector<uint8_t>& data)
+{
+    const bool audit = object == AUDIT_OBJECT;
+    bool& read = audit ? m_auditRead : m_powerRead;
+    data.clear();
+    read = false;
+    if (fromBackup)
+    {
+        const zemSDBackupEntry* e = GetBackupEntry(entry);
+        if (!e || e->data.empty())
+        {
+            if (!audit)
+                return true;
+            Status(zemTranslate("Error, no Audit log found in SD Backup file."));
+            return false;
+        }
+        data = e->data;
+        read = true;
+        Status(zemTranslate(audit ? "Processing Audit Log" : "Processing Power Log"));
+        AddPos(1);
+        return true;
+    }
+
+    uint32_t bytes = 0;
+    if (!zemReadRecordLogStatus(m_header.data(), status, bytes))
+    {
+        Status(zemTranslate(audit ? "Audit log data corrupted, attempting to retrieve Audit log data from SD card."
+                                  : "Power log data corrupted, unable to retrieve Power log."));
+        return false;
+    }
+    zemSDChunkRequest request;
+    request.object = object;
+    const zemSDObject o = zemReadObject(m_header.data(), object);
+    read = true; // a log in use without bytes is read, and empty
+    if (!ResolveModuleChain(request, m_header.data(), m_modules) || o.used == 0 || bytes == 0)
+    {
+        AddPos(1);
+        return true;
+    }
+    // The bytes lie in one range from the object's start; more than the
+    // object or the card holds is no count the unit wrote.
+    if (bytes > o.capacity || uint64_t(request.position) + bytes > m_modules.cardSize)
+    {
+        read = false;
+        Status(wxString::Format("%ls corrupted.", zemTranslate(audit ? "Audit Log" : "Power Log").wc_str()));
+        AddPos(1);
+        return false;
+    }
+    Status(zemTranslate(audit ? "Reading Audit Log" : "Reading Power Log"));
+    data.assign(bytes, 0);
+    for (uint32_t offset = 0; offset < bytes; offset += RECORD_LOG_PIECE)
+    {
+        if (IsCancelled())
+        {
+            data.clear();
+            read = false;
+            return false;
+        }
+        const uint32_t n = std::min(RECORD_LOG_PIECE, bytes - offset);
+        if (!m_args.drive->Read(request.position + offset, n, data.data() + offset))
+        {
+            m_message += zemTranslate(audit ? "Unable to read the audit log\n" : "Unable to read the power log\n");
+            data.clear();
+            read = false;
+            return false;
+        }
+    }
+    Status(zemTranslate(audit ? "Processing Audit Log" : "Processing Power Log"));
+    AddPos(1);
+    return true;
+}
+
+bool zemSDCardManager::ReadLogs(bool fromBackup)
+{
+    Status("Reading Log data...");
+    zemSetupData* setup = m_unit->GetSetupData();
+    zemRecordUnit& records = m_unit->GetRecords();
+    zemFCIdManager& ids = *records.GetIdManager();
+    for (uint32_t i = 0; i < LOG_COUNT; ++i)
+    {
+        const uint8_t* definition = nullptr;
+        uint32_t inUse = 0;
+        const zemSDBackupEntry* module = nullptr;
+        if (fromBackup)
+        {
+            // An entry too short for its definition counts as missing.
+            module = GetBackupEntry(Name("LOG%dMODULE", i).c_str());
+            if (!module || module->data.size() < LOG_DEFINITION_SIZE)
+                continue;
+            definition = module->data.data();
+        }
+        else
+        {
+            const zemSDLogDescriptor d = zemReadLogDescriptor(m_header.data(), i);
+            if (d.state == ZEM_SD_DESCRIPTOR_CORRUPTED)
+            {
+                Corrupted("Log Module", i);
+                continue;
+            }
+            if (d.state != ZEM_SD_DESCRIPTOR_VALID || !d.enabled || !zemReadLogStatus(m_header.data(), i, inUse))
+                continue;
+            definition = d.definition;
+        }
+
+        std::unique_ptr<zemSetupBlock> made(setup ? setup->CreateBlock(zemMakeTag("LOGS")) : nullptr);
+        auto* block = dynamic_cast<zemLogBlock*>(made.get());
+        if (!block)
+            return false;
+        made.release();
+        block->ReadPayload(definition, LOG_DEFINITION_SIZE);
+        m_logBlocks.push_back(block);
+        if (IsCancelled())
+            return true;
+
+        const std::vector<zemIdType*> columns = ColumnIds(*block, ids);
+        const uint32_t recordSize = zemLogRecordSize(columns);
+        std::vector<uint8_t> data;
+        CLog* log = nullptr;
+        if (fromBackup)
+        {
+            log = NewLog(columns);
+            if (!log)
+                return false;
+            if (const zemSDBackupEntry* e = GetBackupEntry(Name("LOG%d", i).c_str()))
+                data = e->data;
+            for (size_t at = 0; at + recordSize <= data.size(); at += recordSize)
+                zemDecodeLogRecord(records, data.data() + at, *log, columns);
+            m_logModule[i] = module->data;
+        }
+        else
+        {
+            const zemSDObject o = zemReadObject(m_header.data(), FIRST_LOG_OBJECT + i);
+            // No record size without records; more records in use than the
+            // log holds, or more bytes than its chain holds, is no log the
+            // unit wrote.
+            const uint64_t bytes = block->numberOfRecords ? uint64_t(o.capacity / block->numberOfRecords) * inUse : 0;
+            if (block->numberOfRecords == 0 || inUse > block->numberOfRecords ||
+                bytes > ObjectBytes(FIRST_LOG_OBJECT + i))
+            {
+                Corrupted("Log Module", i);
+                continue;
+            }
+            log = NewLog(columns);
+            if (!log)
+                return false;
+            // Records are decoded as soon as the whole record has arrived.
+            size_t decoded = 0;
+            const bool ok =
+                ReadObject(FIRST_LOG_OBJECT + i, uint32_t(bytes), data,
+                           wxString::Format(zemTranslate("Unable to read log %d\n"), int(i)), [&](size_t have) {
+                               for (; decoded + recordSize <= have; decoded += recordSize)
+                                   zemDecodeLogRecord(records, data.data() + decoded, *log, columns);
+                           });
+            if (!ok)
+            {
+                log->Release();
+                return false;
+            }
+            m_logModule[i].assign(kLogModuleSize, 0);
+            std::copy(definition, definition + LOG_DEFINITION_SIZE, m_logModule[i].begin());
+            PutLe32(m_logModule[i].data() + LOG_DEFINITION_SIZE, inUse);
+        }
+        m_logData[i].swap(data);
+        m_logs.push_back({i, block, log});
+        AddPos(1);
+    }
+    return true;
+}
+
+std::vector<uint8_t> zemSDCardManager::ImageOf(zemSetupBlock& block)
+{
+    block.ResetCachedSize();
+    std::vector<uint8_t> image(block.GetCachedSize(), 0);
+    if (zemSetupData* setup = m_unit->GetSetupData())
+    {
+        const size_t queued = setup->GetCrcFixupCount();
+        block.WriteImage(image.data());
+        setup->ResolveFixups();
+        setup->DropCrcFixups(queued);
+    }
+    else
+        block.WriteImage(image.data());
+    return image;
+}
+
+zemRWBuffer* zemSDCardManager::MakeBuffer(uint32_t index, zemBuffersBlock& definition, const std::vector<uint8_t>& data)
+{
+    const uint32_t dataSize = definition.CalcBufferSize();
+    if (data.size() < dataSize)
+        return nullptr;
+    const uint32_t rows = definition.GetRows();
+    uint32_t memory = uint32_t(data.size());
+    if (definition.IsAutoTimeIndexCols())
+        memory = memory >= 4 ? memory - 4 : 0;
+    auto* buffer = new zemRWBuffer(uint16_t(index), definition.GetBufferName(), dataSize, rows, definition.GetColumns(),
+                                   rows ? memory / rows : 0, definition.IsAutoTimeIndexCols() ? 1 : 0);
+    std::vector<zemRWBufferColumn> columns;
+    for (const zemBufferColumn& c : definition.GetColumnList())
+        columns.push_back({c.name, c.units, c.type, c.size});
+    buffer->SetColumns(columns);
+    buffer->SetData(data.data());
+    buffer->SwapBytes();
+    return buffer;
+}
+
+bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
+{
+    Status("Reading RW Buffers...");
+    zemSetupData* setup = m_unit->GetSetupData();
+    std::vector<zemBuffersBlock*> candidates;
+    if (setup)
+        for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("RWBF")}))
+            if (auto* b = dynamic_cast<zemBuffersBlock*>(block))
+                candidates.push_back(b);
+
+    for (uint32_t i = 0; i < RW_COUNT; ++i)
+    {
+        if (fromBackup)
+        {
+            const zemSDBackupEntry* data = GetBackupEntry(Name("RWBUF%d", i).c_str());
+            // An entry too short for its descriptor counts as missing. The
+            // flag names the kind of module entry; a buffer that has only the
+            // other kind is read by that one rather than lost.
+            auto whole = [](const zemSDBackupEntry* e) { return e && e->data.size() >= RW_DESCRIPTOR_SIZE; };
+            const zemSDBackupEntry* module = GetBackupEntry(Name("RWBUF%dMODULE", i).c_str());
+            const zemSDBackupEntry* raw = GetBackupEntry(Name("RWBUF%dRAWMODULE", i).c_str());
+            if (whole(module) && (m_backupHasDefinitions || !whole(raw)))
+            {
+                if (zemParseBufferDescriptor(module->data.data()).storage != 0)
+                    continue;
+                std::unique_ptr<zemSetupBlock> made(setup ? setup->CreateBlock(zemMakeTag("RWBF")) : nullptr);
+                auto* block = dynamic_cast<zemBuffersBlock*>(made.get());
+                if (!block || !block->ReadImage(module->data.data() + RW_DESCRIPTOR_SIZE,
+                                                module->data.size() - RW_DESCRIPTOR_SIZE))
+                {
+                    Corrupted("RW Buffer Module", i);
+                    continue;
+                }
+                if (IsCancelled())
+                    return true;
+                // Data shorter than its definition counts as missing.
+                zemRWBuffer* buffer = data ? MakeBuffer(i, *block, data->data) : nullptr;
+                if (!buffer)
+                    continue;
+                m_ownBlocks.push_back(std::move(made));
+                m_buffers.push_back({i, block, buffer});
+                m_bufferData[i] = data->data;
+                m_bufferModule[i] = module->data;
+                m_bufferDefined[i] = true;
+                AddPos(1);
+                continue;
+            }
+            if (!whole(raw) || !data)
+                continue;
+            m_bufferData[i] = data->data;
+            m_bufferModule[i] = raw->data;
+            m_bufferDefined[i] = false;
+            if (!m_args.referenceSetup)
+            {
+                m_buffers.push_back({i, nullptr, nullptr});
+                continue;
+            }
+            const wxString name = zemParseBufferDescriptor(raw->data.data()).name;
+            auto match = std::find_if(candidates.begin(), candidates.end(),
+                                      [&](zemBuffersBlock* b) { return b->GetBufferName() == name; });
+            if (match == candidates.end())
+                continue;
+            zemRWBuffer* buffer = MakeBuffer(i, **match, data->data);
+            if (!buffer)
+                continue;
+            m_buffers.push_back({i, *match, buffer});
+            const std::vector<uint8_t> image = ImageOf(**match);
+            m_bufferModule[i].resize(RW_DESCRIPTOR_SIZE);
+            m_bufferModule[i].insert(m_bufferModule[i].end(), image.begin(), image.end());
+            m_bufferDefined[i] = true;
+            AddPos(1);
+            continue;
+        }
+
+        const uint8_t* bytes = zemBufferDescriptorBytes(m_header.data(), i);
+        const zemSDBufferDescriptor d = zemParseBufferDescriptor(bytes);
+        if (d.state == ZEM_SD_DESCRIPTOR_CORRUPTED)
+        {
+            Corrupted("RW Buffer Module", i);
+            continue;
+        }
+        if (d.state != ZEM_SD_DESCRIPTOR_VALID || !d.enabled || d.storage != 0)
+            continue;
+        zemBuffersBlock* match = nullptr;
+        if (!d.autoTimeIndex || d.dataSize >= 4)
+        {
+            const uint32_t expected = d.dataSize - (d.autoTimeIndex ? 4 : 0);
+            for (zemBuffersBlock* b : candidates)
+                if (b->GetBufferName() == d.name && b->GetColumns() == d.columns && b->GetRows() == d.rows &&
+                    b->CalcBufferSize() == expected)
+                {
+                    match = b;
+                    break;
+                }
+        }
+        if (match && IsCancelled())
+            return true;
+        const uint32_t object = FIRST_RW_OBJECT + i;
+        const uint64_t size = match ? match->GetMemorySize() : zemReadObject(m_header.data(), object).capacity;
+        if (size > ObjectBytes(object))
+        {
+            Corrupted("RW Buffer Module", i);
+            continue;
+        }
+        std::vector<uint8_t> data;
+        if (!ReadObject(object, uint32_t(size), data,
+                        wxString::Format(zemTranslate("Unable to read rw buffer %d\n"), int(i)), [](size_t) {}))
+            return false;
+        if (match)
+        {
+            zemRWBuffer* buffer = MakeBuffer(i, *match, data);
+            if (!buffer)
+            {
+                Corrupted("RW Buffer Module", i);
+                continue;
+            }
+            m_buffers.push_back({i, match, buffer});
+            const std::vector<uint8_t> image = ImageOf(*match);
+            m_bufferModule[i].assign(bytes, bytes + RW_DESCRIPTOR_SIZE);
+            m_bufferModule[i].insert(m_bufferModule[i].end(), image.begin(), image.end());
+            m_bufferDefined[i] = true;
+        }
+        else
+        {
+            m_buffers.push_back({i, nullptr, nullptr});
+            // Only a descriptor that names its own slot is kept for a backup.
+            if (d.number == i)
+                m_bufferModule[i].assign(bytes, bytes + RW_DESCRIPTOR_SIZE);
+            m_bufferDefined[i] = false;
+        }
+        m_bufferData[i].swap(data);
+        AddPos(1);
+    }
+    return true;
+}
+
+bool zemSDCardManager::ReadAlarmDetails(bool fromBackup)
+{
+    Status("Reading Alarm Detail logs...");
+    if (fromBackup)
+    {
+        const zemSDBackupEntry* e = GetBackupEntry("ALARM_DETAILS");
+        if (!e || e->data.size() < ALARM_DETAILS_SIZE)
+            return true;
+        m_alarmArea.assign(e->data.begin(), e->data.begin() + ALARM_DETAILS_SIZE);
+    }
+    else
+        m_alarmArea.assign(m_header.begin() + ALARM_DETAILS, m_header.begin() + ALARM_DETAILS + ALARM_DETAILS_SIZE);
+
+    zemRecordUnit& records = m_unit->GetRecords();
+    for (uint32_t i = 0; i < ALARM_DETAILS_COUNT; ++i)
+    {
+        const uint8_t* base = m_alarmArea.data() + ALARM_DETAILS_LOG_SIZE * i;
+        bool clamped = false;
+        zemLog* log = zemDecodeAlarmDetailsLog(records, base, &clamped);
+        if (!log)
+            return false;
+        if (clamped)
+            Status(wxString::Format(zemTranslate("Alarm details log %d holds counts beyond its records; "
+                                                 "only the records it holds are shown."),
+                                    int(i)));
+        m_alarmLogs.push_back(log);
+        zemIdType* trigger = zemAlarmDetailsTrigger(records, base);
+        m_alarmTitles.push_back(trigger ? wxString::Format(zemTranslate("Alarm Details: (%u) %s: (%s)"), Be32(base),
+                                                           zemIdFormat::GetFullName(*trigger),
+                                                           records.GetTranslatedText(Be32(base + 40452)))
+                                        : wxString("No data"));
+    }
+    return true;
+}
+
+void zemSDCardManager::PrepareData()
+{
+    const bool fromBackup = m_args.fromBackupFile;
+    ReadAuditLog(fromBackup);
+    ReadPowerLog(fromBackup);
+    ReadLogs(fromBackup);
+    ReadRWBuffers(fromBackup);
+    ReadAlarmDetails(fromBackup);
+    Status("Preparing data...");
+    HandOverViews();
+}
+
+void zemSDCardManager::DestroyView(wxWindow*& view)
+{
+    if (view)
+        view->Destroy();
+    view = nullptr;
+}
+
+void zemSDCardManager::HandOverViews()
+{
+    // Audit and power records are kept for backups; their windows are not
+    // part of this build.
+    if ((m_args.auditLog && m_auditRead) || (m_args.powerLog && m_powerRead))
+        m_message += zemTranslate("The Audit Log and Power Log read from the card cannot be shown yet.\n");
+
+    zemCallOnGuiThread([this]() {
+        for (zemTabPageWnd** window : {&m_windows.auditLog, &m_windows.powerLog})
+        {
+            if (*window)
+                (*window)->Destroy();
+            *window = nullptr;
+            AddPos(1);
+        }
+        // A view with something to show gets its label and the data (which
+        // it owns from then on) and joins the views to show; the others go.
+        auto give = [this](wxWindow*& view, bool has, const wxString& label, const std::function<bool()>& hand) {
+            if (!view)
+                return;
+            if (!has)
+            {
+                DestroyView(view);
+                return;
+            }
+            view->SetLabel(label);
+            auto* page = dynamic_cast<zemTabPageWnd*>(view);
+            const bool handed = hand();
+            if (handed && page && m_args.views)
+                m_args.views->push_back(page);
+            else
+                DestroyView(view);
+            view = nullptr;
+            AddPos(1);
+        };
+        for (size_t v = 0; v < m_windows.dataLogs.size(); ++v)
+        {
+            zemSDDecodedLog* d = v < m_logs.size() && m_logs[v].log ? &m_logs[v] : nullptr;
+            give(m_windows.dataLogs[v], d, d ? d->definition->setupName : wxString(), [&]() {
+                wxWindow* view = m_windows.dataLogs[v];
+                return zemHandLogToView(view, std::exchange(d->log, nullptr));
+            });
+        }
+        for (size_t v = 0; v < m_windows.rwBuffers.size(); ++v)
+        {
+            zemSDBufferEntry* e =
+                v < m_buffers.size() && m_buffers[v].definition && m_buffers[v].buffer ? &m_buffers[v] : nullptr;
+            give(m_windows.rwBuffers[v], e, e ? e->definition->GetBufferName() : wxString(), [&]() {
+                wxWindow* view = m_windows.rwBuffers[v];
+                return zemHandBufferToView(view, std::exchange(e->buffer, nullptr));
+            });
+        }
+        for (size_t v = 0; v < m_windows.alarmDetails.size(); ++v)
+        {
+            const bool has = v < m_alarmLogs.size() && m_alarmLogs[v] && m_alarmLogs[v]->GetRowCount() > 1;
+            give(m_windows.alarmDetails[v], has, has ? m_alarmTitles[v] : wxString(), [&]() {
+                wxWindow* view = m_windows.alarmDetails[v];
+                return zemHandLogToView(view, std::exchange(m_alarmLogs[v], nullptr));
+            });
+        }
+    });
+}
+
+bool zemSDCardManager::ReadBackupFile(const wxString& path)
+{
+    Status(zemTranslate("Reading SD Backup file..."));
+    wxString why;
+    if (!zemReadSDBackup(path, m_entries, why))
+    {
+        AddMessage(ZEM_MSG_ERR, why);
+        return false;
+    }
+    return true;
+}
+
+bool zemSDCardManager::WriteBackupFile(const wxString& path)
+{
+    Status(zemTranslate("Creating SD Backup file."));
+    std::vector<zemSDBackupPart> parts;
+    std::vector<std::vector<uint8_t>> kept; // bytes made for the file alone
+    kept.reserve(8 + LOG_COUNT);
+    auto add = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        parts.push_back({name, bytes.data(), bytes.size()});
+    };
+    auto make = [&](const std::string& name, std::vector<uint8_t> bytes) {
+        kept.push_back(std::move(bytes));
+        add(name, kept.back());
+    };
+
+    std::vector<uint8_t> version(5, 0);
+    PutLe32(version.data(), m_args.firmware.GetValue());
+    version[4] = m_args.referenceSetup ? 1 : 0;
+    make("FW_VERSION", version);
+
+    if (zemSetupData* setup = m_unit->GetSetupData())
+    {
+        for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LANG")}))
+            if (auto* language = dynamic_cast<zemTextBlock*>(block))
+                if (language->m_used)
+                    make("TRANSLATION", ImageOf(*language));
+        if (zemSetupBlock* text = setup->FindBlock(zemMakeTag("TEXT")))
+            make("CUSTOMID_TEXT", ImageOf(*text));
+        if (zemSetupBlock* ids = setup->FindBlock(zemMakeTag("IDS ")))
+            make("CUSTOMIDS", ImageOf(*ids));
+    }
+    add("AUDIT", m_audit);
+    add("POWER", m_power);
+    for (uint32_t i = 0; i < LOG_COUNT; ++i)
+        if (!m_logModule[i].empty())
+        {
+            add(Name("LOG%d", i), m_logData[i]);
+            add(Name("LOG%dMODULE", i), m_logModule[i]);
+        }
+    for (uint32_t i = 0; i < RW_COUNT; ++i)
+        if (!m_bufferModule[i].empty())
+        {
+            add(Name("RWBUF%d", i), m_bufferData[i]);
+            add(Name(m_bufferDefined[i] ? "RWBUF%dMODULE" : "RWBUF%dRAWMODULE", i), m_bufferModule[i]);
+        }
+    if (!m_alarmArea.empty())
+        add("ALARM_DETAILS", m_alarmArea);
+
+    if (!zemWriteSDBackup(path, parts))
+    {
+        SetError(zemTranslate("Error, failed to create SD backup file."));
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+// The flow-computer unit as the card reader sees it.
+class FlowComputerCardUnit : public zemSDCardUnit
+{
+public:
+    explicit FlowComputerCardUnit(zemFlowComputer& unit) : m_unit(unit) {}
+    zemRecordUnit& GetRecords() override { return m_unit; }
+    zemSetupData* GetSetupData() override { return m_unit.GetSetupData(); }
+    void NewDefaultSetup() override { m_unit.NewDefaultSetup(); }
+
+private:
+    zemFlowComputer& m_unit;
+};
+} // namespace
+
+void zemInstallSDCardManager()
+{
+    zemFlowComputerWindows windows = zemGetFlowComputerWindows();
+    windows.sdCardManager = [](const zemSDCardJobArgs& args) -> zemSDCardJob* {
+        if (!args.unit)
+            return nullptr;
+        return new zemSDCardManager(args, std::unique_ptr<zemSDCardUnit>(new FlowComputerCardUnit(*args.unit)));
+    };
+    zemSetFlowComputerWindows(windows);
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <wx/stc/stc.h>
+
+#include "common/zemMessageSeam.h"
+#include "common/zemPageClassInfo.h"
+#include "pages/zemCodePage.h"
+#include "setup/zemLuaBase.h"
+#include "../zemGeneralPagesFixture.h"
+
+namespace
+{
+constexpr uint32_t kCalc = zemMakeTag("CALC");
+
+// The calculation script as a plain script block; the real one is still
+// kept as bytes.
+class TestCalcBlock : public zemLuaBlock
+{
+public:
+    using zemLuaBlock::zemLuaBlock;
+    uint32_t GetType() const override { return kCalc; }
+    static zemSetupBlock* Make(zemSetupData* owner) { return new TestCalcBlock(owner); }
+};
+
+class zemCodePageTest : public zemGeneralPagesFixture
+{
+protected:
+    void SetUp() override
+    {
+        zemGeneralPagesFixture::SetUp();
+        m_previous = zemRegisterSetupBlock(kCalc, &TestCalcBlock::Make);
+        if (zemSetupBlock* kept = Current().FindBlock(kCalc))
+        {
+            Current().RemoveBlock(kept);
+            delete kept;
+        }
+        m_handler = zemSetMessageHandler([this](const wxString& message, const wxString&, long) {
+            shown.push_back(message);
+            return wxOK;
+        });
+    }
+    void TearDown() override
+    {
+        zemSetMessageHandler(m_handler);
+        zemGeneralPagesFixture::TearDown();
+        zemRegisterSetupBlock(kCalc, m_previous);
+    }
+    zemCalcEditPage* Open() { return Host<zemCalcEditPage>(25, "zemCalcEditPage", "Calculation Code"); }
+    static void Type(wxStyledTextCtrl* editor, const wxString& text)
+    {
+        editor->AddText(text);
+        wxStyledTextEvent added(wxEVT_STC_CHARADDED, editor->GetId());
+        added.SetKey(text.Last().GetValue());
+        added.SetEventObject(editor);
+        editor->GetEventHandler()->ProcessEvent(added);
+    }
+
+    std::vector<wxString> shown;
+
+private:
+    zemSetupBlockCreator m_previous = nullptr;
+    zemMessageHandler m_handler;
+};
+} // namespace
+
+TEST_F(zemCodePageTest, ExtractStore_TheCalculationBlockIsAddedAndEdited)
+{
+    ASSERT_EQ(Current().FindBlock(kCalc), nullptr);
+    zemCalcEditPage* page = Open();
+    auto* block = dynamic_cast<TestCalcBlock*>(Current().FindBlock(kCalc));
+    ASSERT_NE(block, nullptr) << "a setup without one gets a default block";
+    EXPECT_EQ(page->GetEditor()->GetId(), zemCodePage::ID_EDITOR);
+    page->GetEditor()->SetText("function run()\n\tx = 1\nend\n");
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(block->GetUserCode(), "function run()\n\tx = 1\nend\n");
+    EXPECT_NE(block->GetScript().find("zem.initialise()"), wxString::npos) << "the block's own suffix";
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(zemCodePageTest, Validate_TheFullScriptsLineIsReported)
+{
+    zemCalcEditPage* page = Open();
+    page->GetEditor()->SetText("function run()\nend\nx y\n");
+    EXPECT_FALSE(page->Validate());
+    ASSERT_EQ(shown.size(), 1u);
+    // "ids = {}", the marker's two lines, then the user's third line.
+    EXPECT_TRUE(shown[0].StartsWith("Line 6:")) << shown[0];
+    EXPECT_EQ(dynamic_cast<zemLuaBase*>(Current().FindBlock(kCalc))->GetUserCode(), "") << "nothing stored";
+}
+
+TEST_F(zemCodePageTest, AutoComplete_OffersTheGroupAfterADot)
+{
+    zemCalcEditPage* page = Open();
+    wxStyledTextCtrl* editor = page->GetEditor();
+    Type(editor, "x = Math.");
+    EXPECT_FALSE(editor->AutoCompActive());
+    editor->ClearAll();
+    Type(editor, "x = math.");
+    EXPECT_TRUE(editor->AutoCompActive());
+    editor->AutoCompComplete();
+    EXPECT_EQ(editor->GetText(), "x = math.abs");
+}
+
+TEST_F(zemCodePageTest, Print_OneRowPerLine)
+{
+    zemCalcEditPage* page = Open();
+    page->GetEditor()->SetText("a = 1\nb = a<2");
+    EXPECT_TRUE(page->CanPrint());
+    zemReport* report = zemReport::Create();
+    page->Print(report, nullptr);
+    std::vector<wxString> lines;
+    for (int i = 0; i < report->GetElementCount(); ++i)
+        if (report->GetElement(i).kind == zemRK_PlainText)
+            lines.push_back(report->GetElement(i).text);
+    zemReport::Delete(report);
+    EXPECT_EQ(lines, (std::vector<wxString>{"a = 1", "b = a<2"}));
+}

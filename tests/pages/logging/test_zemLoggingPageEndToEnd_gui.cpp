@@ -1,0 +1,268 @@
+// The real program with the real plug-in against the simulated unit over
+// TCP: a data log made on the "Data Logs" page, uploaded, read again and
+// saved in the setup's report.
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/modalhook.h>
+#include <wx/notebook.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include "../../views/zemProgramFixture.h"
+#include "../../ui/zemSetupWindowDriver.h"
+#include "pages/logging/zemFixedLogPages.h"
+#include "pages/logging/zemLogSetupList.h"
+#include "pages/logging/zemLogSetupPage.h"
+#include "pages/logging/zemLoggingPage.h"
+#include "pages/logging/zemLoggingTab.h"
+#include "setup/zemAlarmLogBlocks.h"
+#include "setup/zemAuditBlock.h"
+#include "setup/zemLogBlock.h"
+#include "unit/zemFlowComputer.h"
+#include "setup/zemSetupData.h"
+#include "ui/zemIDList.h"
+#include "ui/zemIDTree.h"
+#include "ui/zemStatusBitTree.h"
+#include "ui/zemSetupWindow.h"
+#include "views/zemTabFrameDialog.h"
+#include "zemTriggerBits.h"
+
+namespace
+{
+using zemLoggingPageEndToEnd = zemProgramEndToEnd;
+
+// The "Logging" tab's "Data Logs" page.
+zemLoggingPage* ShowDataLogs(zemSetupTabWnd* setup)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book || !zemSetupWindowDriver::ClickTab(book, "Logging"))
+        return nullptr;
+    auto* folder = static_cast<zemLoggingTab*>(setup->GetCurrentPage());
+    if (!folder || !folder->GetChildPage() || folder->GetChildPage()->GetClassInfo()->GetClassName() != "zemLoggingPage")
+        return nullptr;
+    return static_cast<zemLoggingPage*>(folder->GetChildPage());
+}
+
+// The Logging tab's folder.
+zemLoggingTab* ShowLogging(zemSetupTabWnd* setup)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book || !zemSetupWindowDriver::ClickTab(book, "Logging"))
+        return nullptr;
+    return static_cast<zemLoggingTab*>(setup->GetCurrentPage());
+}
+
+// A click on one of the folder's buttons; the page it shows, of its class name.
+zemPage* ClickButton(zemLoggingTab* folder, int id, const wxString& className)
+{
+    auto* button = dynamic_cast<wxToggleButton*>(folder->FindWindow(id));
+    if (!button)
+        return nullptr;
+    button->SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    zemPage* page = folder->GetChildPage();
+    return page && page->GetClassInfo()->GetClassName() == className ? page : nullptr;
+}
+
+// The first id rows of a tree, depth first.
+void FirstIds(zemIDTree* tree, const wxTreeItemId& from, std::vector<wxTreeItemId>& out, size_t count)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(from, cookie); child.IsOk() && out.size() < count;
+         child = tree->GetNextChild(from, cookie))
+    {
+        if (tree->HasChildren(child))
+            FirstIds(tree, child, out, count);
+        else
+            out.push_back(child);
+    }
+}
+
+bool Holds(const std::vector<uint8_t>& image, const std::vector<uint8_t>& bytes)
+{
+    return std::search(image.begin(), image.end(), bytes.begin(), bytes.end()) != image.end();
+}
+
+// Takes the parts the selection dialog offers as they are.
+class SaveSelectionAnswer : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        return dialog->GetTitle() == "Select parts to save..." ? wxID_OK : wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheReport)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    zemSetupWindowDriver::Settle();
+
+    zemLoggingPage* page = ShowDataLogs(setupWnd);
+    ASSERT_NE(nullptr, page);
+    zemSetupWindowDriver::Settle();
+    zemLogSetupPage* editor = page->GetEditor();
+    zemIDTree* tree = editor->GetTree();
+    std::vector<wxTreeItemId> items;
+    FirstIds(tree, tree->GetRootItem(), items, 2);
+    ASSERT_EQ(2u, items.size());
+    tree->SelectItem(items[0]);
+    tree->SelectItem(items[1], wxTreeItemId(), false);
+    ASSERT_EQ(2u, tree->GetSelectedIds().size());
+    wxCommandEvent place(wxEVT_MENU, 6000); // the tree's "ID List" entry
+    tree->GetEventHandler()->ProcessEvent(place);
+    ASSERT_EQ(2u, editor->GetIdList()->GetIdReferences().size());
+    const std::vector<zemIdReference> chosen = editor->GetIdList()->GetIdReferences();
+    editor->GetNameField()->ChangeValue("Hourly flow");
+    editor->GetRecordsField()->SetValue("50");
+
+    zemSetupWindowDriver::Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const std::vector<uint8_t> image = setup->StoredImage();
+    EXPECT_TRUE(Holds(image, {'L', 'O', 'G', 'S'}));
+    EXPECT_TRUE(zemSetupWindowDriver::ImageHoldsText(image, "Hourly flow")) << "the unit stored the uploaded log";
+
+    // Regression: the upload reads the setup again into new blocks, and storing
+    // the page on leaving added the log a second time.
+    {
+        // The shown folder reads the setup again after the upload and remakes its page.
+        auto* folder = static_cast<zemLoggingTab*>(setupWnd->GetCurrentPage());
+        ASSERT_NE(nullptr, folder->GetChildPage());
+        page = static_cast<zemLoggingPage*>(folder->GetChildPage());
+        EXPECT_EQ("Hourly flow", page->GetEditor()->GetNameField()->GetValue());
+        zemSetupData* data = page->GetUnit()->GetSetupData();
+        const wxString uploaded = data->GetContentDigest();
+        page->Store();
+        EXPECT_EQ(1u, data->FindBlocks({zemMakeTag("LOGS")}).size());
+        EXPECT_EQ(uploaded, data->GetContentDigest());
+    }
+    // A new setup window reads the unit again.
+    zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    zemSetupWindowDriver::Settle();
+    page = ShowDataLogs(setupWnd);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("Hourly flow", page->GetList()->GetLabel(0));
+    EXPECT_EQ("Hourly flow", page->GetEditor()->GetNameField()->GetValue());
+    EXPECT_EQ("50", page->GetEditor()->GetRecordsField()->GetValue());
+    EXPECT_EQ(chosen, page->GetEditor()->GetIdList()->GetIdReferences());
+
+    // The saved report holds the overview and the log.
+    SaveSelectionAnswer selection;
+    selection.Register();
+    const wxString file = dir.Path() + "/setup.pdf";
+    EXPECT_TRUE(setupWnd->SaveTo(file));
+    selection.Unregister();
+    std::string text;
+    for (char c : zemRunOutput("pdftotext '" + file + "' - 2>&1"))
+        if (c != ' ')
+            text += c;
+    EXPECT_NE(std::string::npos, text.find("Logdatamemoryoverview:")) << text;
+    EXPECT_NE(std::string::npos, text.find("Hourlyflow")) << text;
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    zemSetupWindowDriver::Settle();
+    zemLoggingTab* folder = ShowLogging(setupWnd);
+    ASSERT_NE(nullptr, folder);
+    // Ids from the page's own tree through its "ID List" entry.
+    auto choose = [](zemFixedLogPage* page, size_t count) {
+        zemIDTree* tree = page->GetTree();
+        std::vector<wxTreeItemId> items;
+        FirstIds(tree, tree->GetRootItem(), items, count);
+        for (size_t i = 0; i < items.size(); ++i)
+            tree->SelectItem(items[i], wxTreeItemId(), i == 0);
+        wxCommandEvent place(wxEVT_MENU, 6000);
+        tree->GetEventHandler()->ProcessEvent(place);
+        return page->GetIdList()->GetIdReferences();
+    };
+
+    auto* details = static_cast<zemFixedLogPage*>(ClickButton(folder, 6004, "zemAlarmDetailsPage"));
+    ASSERT_NE(nullptr, details);
+    ASSERT_EQ(2u, choose(details, 2).size());
+    // Two bits of one status id and one of another, ticked in the trigger tree.
+    zemCheckStatusBitTree* triggers = static_cast<zemAlarmDetailsPage*>(details)->GetTriggerTree();
+    const zemStatusBitModel& model = triggers->GetModel();
+    const zemStatusBit *a, *b, *c;
+    ASSERT_TRUE(zemPickTriggerBits(model, a, b, c));
+    // The bits go with the tree when the page is left: their values are kept.
+    zemStatusBitSelection first(a->GetReference(), a->GetMask() | b->GetMask()), other(c->GetReference(), c->GetMask());
+    triggers->SetStatusIds({&first, &other});
+
+    auto* audit = static_cast<zemAuditLogPage*>(ClickButton(folder, 6001, "zemAuditLogPage"));
+    ASSERT_NE(nullptr, audit);
+    for (int bit = 0; bit < 4; ++bit)
+        audit->GetBox(bit)->SetValue(bit == 0); // "Faults" only
+    ASSERT_EQ(1u, choose(audit, 1).size());
+
+    auto* list = static_cast<zemFixedLogPage*>(ClickButton(folder, 6005, "zemAlarmListPage"));
+    ASSERT_NE(nullptr, list);
+    const std::vector<zemIdReference> listed = choose(list, 3);
+    ASSERT_EQ(3u, listed.size());
+
+    zemSetupWindowDriver::Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const std::vector<uint8_t> image = setup->StoredImage();
+    for (const char* tag : {"ADET", "AUD ", "ALIS"})
+        EXPECT_TRUE(Holds(image, std::vector<uint8_t>(tag, tag + 4))) << tag;
+
+    // A new read: the unit's image holds what the pages were left with.
+    zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = zemSetupWindowDriver::SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    zemSetupWindowDriver::Settle();
+    folder = ShowLogging(setupWnd);
+    ASSERT_NE(nullptr, folder);
+    zemSetupData* data = folder->GetUnit()->GetSetupData();
+    auto* adet = static_cast<zemAlarmDetailsBlock*>(data->FindBlock(zemMakeTag("ADET")));
+    ASSERT_NE(nullptr, adet);
+    ASSERT_EQ(2u, adet->GetAlarms().size());
+    for (const zemAlarmTrigger* entry : adet->GetAlarms())
+        EXPECT_TRUE(entry->reference == first.id || entry->reference == other.id);
+    for (const zemAlarmTrigger* entry : adet->GetAlarms())
+        EXPECT_EQ(entry->reference == first.id ? first.mask : other.mask, entry->mask);
+    EXPECT_EQ(2, adet->GetIdCount());
+    auto* aud = static_cast<zemAuditBlock*>(data->FindBlock(zemMakeTag("AUD ")));
+    ASSERT_NE(nullptr, aud);
+    EXPECT_EQ(0x1u, aud->m_mask);
+    EXPECT_EQ(1u, aud->m_ids.size());
+    auto* alis = static_cast<zemAlarmListBlock*>(data->FindBlock(zemMakeTag("ALIS")));
+    ASSERT_NE(nullptr, alis);
+    EXPECT_EQ(3, alis->GetIdCount());
+
+    details = static_cast<zemFixedLogPage*>(ClickButton(folder, 6004, "zemAlarmDetailsPage"));
+    ASSERT_NE(nullptr, details);
+    EXPECT_EQ(2u, details->GetIdList()->GetIdReferences().size());
+    audit = static_cast<zemAuditLogPage*>(ClickButton(folder, 6001, "zemAuditLogPage"));
+    ASSERT_NE(nullptr, audit);
+    EXPECT_TRUE(audit->GetBox(0)->GetValue());
+    EXPECT_FALSE(audit->GetBox(3)->GetValue());
+    list = static_cast<zemFixedLogPage*>(ClickButton(folder, 6005, "zemAlarmListPage"));
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(listed, list->GetIdList()->GetIdReferences());
+    EXPECT_TRUE(Texts().empty());
+}

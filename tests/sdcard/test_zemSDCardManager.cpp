@@ -1,0 +1,525 @@
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "sdcard/zemSDBackupFile.h"
+#include "sdcard/zemSDCardManager.h"
+#include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemCustomIdsBlock.h"
+#include "setup/zemTextBlock.h"
+#include "views/zemRWBuffer.h"
+#include "zemCardTestUnit.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+// Cancels the run the first time the drive is asked for bytes at or past `at`.
+class CancellingDrive : public zemImageDrive
+{
+public:
+    CancellingDrive(const zemCardImage& image, uint32_t at) : zemImageDrive(image), m_at(at) {}
+    bool Read(uint32_t offset, uint32_t count, void* buffer) override
+    {
+        if (offset >= m_at && manager)
+            manager->Cancel();
+        return zemImageDrive::Read(offset, count, buffer);
+    }
+    zemSDCardManager* manager = nullptr;
+
+private:
+    uint32_t m_at;
+};
+
+class zemSDCardManagerTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<zemSDCardManager> Manager(zemDrive* drive, bool fromBackup = false, const wxString& backup = "",
+                                              bool reference = false, uint32_t firmware = zemCardTestUnit::VERSION)
+    {
+        zemSDCardJobArgs args;
+        args.drive = drive;
+        args.firmware = zemVersionNumber(firmware);
+        args.fromBackupFile = fromBackup;
+        args.backupToRead = backup;
+        args.referenceSetup = reference;
+        return std::unique_ptr<zemSDCardManager>(
+            new zemSDCardManager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit))));
+    }
+    // The run without the thread: header, readers, hand-over.
+    static bool Run(zemSDCardManager& manager)
+    {
+        if (!manager.ReadHeader())
+            return false;
+        manager.PrepareData();
+        return true;
+    }
+    static std::vector<wxString> Statuses(zemSDCardManager& manager)
+    {
+        std::vector<wxString> texts;
+        for (zemProgressMessage* m : manager.TakeMessages())
+        {
+            texts.push_back(m->text);
+            delete m;
+        }
+        return texts;
+    }
+    static bool Has(const std::vector<wxString>& texts, const wxString& text)
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    std::vector<std::vector<std::string>> LogRows(const zemSDCardManager& manager)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const zemSDDecodedLog& d : manager.GetDecodedLogs())
+            rows.push_back(zemLogRows(d.log));
+        return rows;
+    }
+    std::vector<std::vector<std::string>> AlarmRows(const zemSDCardManager& manager)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const zemLog* log : manager.GetAlarmDetailLogs())
+            rows.push_back(zemLogRows(log));
+        return rows;
+    }
+
+    zemCardTestUnit unit;
+    zemCardSetup cards{unit};
+    zemMessageRecorder boxes;
+    zemTempDir dir;
+};
+
+} // namespace
+
+TEST_F(zemSDCardManagerTest, Card_GivesTheValidRecordsTheBufferAndTheAlarmDetails)
+{
+    const zemCardImage card = cards.MakeCard(2);
+    zemImageDrive drive(card);
+    auto manager = Manager(&drive);
+    ASSERT_TRUE(Run(*manager)) << manager->GetErrorText();
+    EXPECT_EQ("", manager->GetErrorText());
+    EXPECT_EQ("", manager->GetMessage());
+
+    ASSERT_EQ(2u, manager->GetDecodedLogs().size());
+    EXPECT_EQ("Log 1", manager->GetDecodedLogs()[1].definition->setupName);
+    const std::vector<std::string> rows = zemLogRows(manager->GetDecodedLogs()[1].log);
+    ASSERT_EQ(2u, rows.size()) << "the erased and the bad-CRC record give no row";
+    EXPECT_EQ(0u, rows[0].find("11|")) << rows[0];
+    EXPECT_EQ(0u, rows[1].find("14|")) << rows[1];
+    EXPECT_EQ(2u, manager->GetDecodedLogs()[1].log->GetColumnCount());
+    EXPECT_EQ(cards.LogRecords(1),
+              std::vector<uint8_t>(manager->GetLogData(1).begin(), manager->GetLogData(1).begin() + 4 * 26));
+
+    ASSERT_EQ(2u, manager->GetBufferEntries().size());
+    const zemSDBufferEntry& matched = manager->GetBufferEntries()[0];
+    EXPECT_EQ(cards.buffer, matched.definition);
+    ASSERT_NE(nullptr, matched.buffer);
+    EXPECT_EQ("Flow table", matched.buffer->GetName());
+    EXPECT_EQ(36u, matched.buffer->GetTotalSize());
+    uint32_t count;
+    double flow;
+    std::memcpy(&count, matched.buffer->GetCell(2, 0), 4);
+    std::memcpy(&flow, matched.buffer->GetCell(2, 1), 8);
+    EXPECT_EQ(102u, count);
+    EXPECT_EQ(0.75, flow);
+    EXPECT_EQ(nullptr, manager->GetBufferEntries()[1].definition);
+    EXPECT_EQ(64u, manager->GetBufferData(1).size()) << "without definition the whole capacity";
+
+    EXPECT_EQ(cards.audit, manager->GetAuditData());
+    EXPECT_TRUE(manager->GetPowerData().empty());
+
+    ASSERT_EQ(10u, manager->GetAlarmDetailLogs().size());
+    zemIdType* trigger = unit.ids.FindById(2, 0);
+    EXPECT_EQ(wxString::Format("Alarm Details: (42) %s: (Alarm text 77)", zemIdFormat::GetFullName(*trigger)),
+              manager->GetAlarmDetailTitles()[0]);
+    EXPECT_EQ("No data", manager->GetAlarmDetailTitles()[1]);
+    const auto alarms = AlarmRows(*manager);
+    ASSERT_EQ(3u, alarms[0].size());
+    EXPECT_EQ("0|" + zemIdFormat::FormatRawValue(*unit.ids.FindById(1, 0)).utf8_string(), alarms[2 - 2][2]);
+    EXPECT_EQ("0|  ", alarms[0][1]) << "the separator";
+    EXPECT_EQ((std::vector<std::string>{"0"}), alarms[1]) << "an empty log has only its separator";
+}
+
+TEST_F(zemSDCardManagerTest, CardVariants_EndTheRunOrSkipWhatIsBad)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(zemCardImage&)> spoil;
+        uint32_t unitVersion;
+        wxString error;     // ends the run
+        wxString status;    // reported, the run goes on
+        size_t decodedLogs; // when the run goes on
+    } cases[] = {
+        {"good", [](zemCardImage&) {}, zemCardTestUnit::VERSION, "", "", 7},
+        {"bad header CRC", [](zemCardImage& c) { c.Header()[100] ^= 1; }, zemCardTestUnit::VERSION,
+         "SD Card data corrupted (Bad CRC). Cannot retrieve data.", "", 0},
+        {"revision differs", [](zemCardImage& c) { c.Put32(0, 0x02030107), c.Seal(); }, 0x02030100, "", "", 7},
+        {"build differs", [](zemCardImage& c) { c.Put32(0, 0x02030200), c.Seal(); }, 0x02030100,
+         "Error unknown SD Card version (2.3.2.0)", "", 0},
+        {"log 5 bad CRC", [](zemCardImage& c) { c.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 5 + 222, 0x1234); },
+         zemCardTestUnit::VERSION, "", "Log Module 5 corrupted.", 6},
+        {"log 3 zero CRC", [](zemCardImage& c) { c.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 3 + 222, 0); },
+         zemCardTestUnit::VERSION, "", "", 6},
+        {"log 2 both copies bad", [](zemCardImage& c) { c.SetLogStatus(2, 4, false, false); }, zemCardTestUnit::VERSION,
+         "", "", 6},
+        // Used to allocate what the descriptor claimed; now bounded by the chain.
+        {"log 4 claims more than its chain",
+         [](zemCardImage& c) {
+             c.Put32(zemSDCard::OBJECT_DESCRIPTORS + 14 * 6 + 4, 0xF0000000);
+             c.Seal();
+         },
+         zemCardTestUnit::VERSION, "", "Log Module 4 corrupted.", 6},
+        {"log 1 uses more records than it has", [](zemCardImage& c) { c.SetLogStatus(1, 11); },
+         zemCardTestUnit::VERSION, "", "Log Module 1 corrupted.", 6},
+        {"log 0 of no records", [this](zemCardImage& c) { c.SetLogDescriptor(0, cards.LogDefinition("x", 0)); },
+         zemCardTestUnit::VERSION, "", "Log Module 0 corrupted.", 6},
+    };
+    for (const Case& c : cases)
+    {
+        zemCardImage card = cards.MakeCard(7);
+        c.spoil(card);
+        zemImageDrive drive(card);
+        auto manager = Manager(&drive, false, "", false, c.unitVersion);
+        const bool ran = Run(*manager);
+        EXPECT_EQ(c.error.empty(), ran) << c.name;
+        EXPECT_EQ(c.error, manager->GetErrorText()) << c.name;
+        const std::vector<wxString> statuses = Statuses(*manager);
+        if (!c.status.empty())
+        {
+            EXPECT_TRUE(Has(statuses, c.status)) << c.name;
+        }
+        EXPECT_EQ(c.decodedLogs, manager->GetDecodedLogs().size()) << c.name;
+    }
+}
+
+TEST_F(zemSDCardManagerTest, Card_LogSixFollowsLogFourWhenLogFiveIsCorrupted)
+{
+    zemCardImage card = cards.MakeCard(7);
+    card.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 5 + 222, 0xBAD);
+    zemImageDrive drive(card);
+    auto manager = Manager(&drive);
+    ASSERT_TRUE(Run(*manager));
+    const auto& logs = manager->GetDecodedLogs();
+    ASSERT_EQ(6u, logs.size());
+    EXPECT_EQ(6u, logs[5].index);
+    EXPECT_EQ("Log 6", logs[5].definition->setupName);
+    EXPECT_EQ(0u, zemLogRows(logs[5].log)[0].find("61|"));
+}
+
+TEST_F(zemSDCardManagerTest, Card_ALogOverModulesFiveNineAndTenDecodesRecordsSplitBetweenPieces)
+{
+    const uint32_t records = 100000;
+    zemCardImage card(zemCardImage::SizeFor(11));
+    card.SetObject(zemSDCard::FIRST_LOG_OBJECT, {5, 9, 10}, records * 26);
+    // Record 40,329 starts 22 bytes before the end of module 5.
+    const uint32_t split = (1u << 20) / 26;
+    card.WriteObject(zemSDCard::FIRST_LOG_OBJECT, 0, zemLogRecord(1, 1, 1.0, 1));
+    card.WriteObject(zemSDCard::FIRST_LOG_OBJECT, split * 26, zemLogRecord(2, 2, 2.0, 2));
+    card.WriteObject(zemSDCard::FIRST_LOG_OBJECT, (records - 1) * 26, zemLogRecord(3, 3, 3.0, 3));
+    card.SetLogDescriptor(0, cards.LogDefinition("Long", records));
+    card.SetLogStatus(0, records);
+    card.Seal();
+    zemImageDrive drive(card);
+    auto manager = Manager(&drive);
+    ASSERT_TRUE(manager->ReadHeader());
+    drive.reads = 0;
+    ASSERT_TRUE(manager->ReadLogs(false)) << manager->GetErrorText();
+    EXPECT_EQ(2, drive.reads) << "module 5, then 9 and 10 in one read";
+    ASSERT_EQ(1u, manager->GetDecodedLogs().size());
+    const std::vector<std::string> rows = zemLogRows(manager->GetDecodedLogs()[0].log);
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ(0u, rows[1].find("2|")) << "the record split between modules 5 and 9";
+    EXPECT_EQ(0u, rows[2].find("3|"));
+}
+
+TEST_F(zemSDCardManagerTest, Card_WithoutModulesReadsNoObject)
+{
+    zemCardImage card = cards.MakeCard(1);
+    zemImageDrive drive(card);
+    drive.SetSize(1548799);
+    auto manager = Manager(&drive);
+    ASSERT_TRUE(Run(*manager)) << "the header is there";
+    EXPECT_TRUE(manager->GetDecodedLogs().empty());
+    EXPECT_TRUE(manager->GetAuditData().empty());
+    for (const zemSDBufferEntry& e : manager->GetBufferEntries())
+        EXPECT_EQ(nullptr, e.buffer);
+    EXPECT_TRUE(Has(Statuses(*manager), "Log Module 0 corrupted."));
+}
+
+TEST_F(zemSDCardManagerTest, Card_ACancelWhileReadingLogsStopsTheBuffersButNotTheAlarmDetails)
+{
+    const zemCardImage card = cards.MakeCard(2);
+    CancellingDrive drive(card, zemCardImage::ModuleAddress(2));
+    auto manager = Manager(&drive);
+    drive.manager = manager.get();
+    ASSERT_TRUE(manager->ReadHeader());
+    manager->PrepareData();
+    EXPECT_EQ(cards.audit, manager->GetAuditData()) << "read before the cancel";
+    // The log being read when the user cancelled is finished, the next not begun.
+    ASSERT_EQ(1u, manager->GetDecodedLogs().size());
+    EXPECT_EQ(2u, manager->GetDecodedLogs()[0].log->GetRowCount());
+    EXPECT_TRUE(manager->GetBufferEntries().empty());
+    EXPECT_EQ(10u, manager->GetAlarmDetailLogs().size());
+    EXPECT_EQ(3u, manager->GetAlarmDetailLogs()[0]->GetRowCount());
+}
+
+TEST_F(zemSDCardManagerTest, Card_AFailedReadKeepsTheLogsReadBefore)
+{
+    const zemCardImage card = cards.MakeCard(3);
+    zemImageDrive drive(card);
+    drive.failFrom = zemCardImage::ModuleAddress(4); // log 2
+    auto manager = Manager(&drive);
+    ASSERT_TRUE(Run(*manager));
+    EXPECT_EQ(2u, manager->GetDecodedLogs().size());
+    EXPECT_EQ("Unable to read log 2\n", manager->GetMessage().substr(0, 21));
+}
+
+TEST_F(zemSDCardManagerTest, AlarmDetails_CountsBeyondTheSeriesAreCutAndReported)
+{
+    zemCardImage card = cards.MakeCard(1);
+    // Log 9's second series claiming 31 records would read past the area.
+    cards.Be32(card.AlarmDetails(9) + 20228, 31);
+    cards.Be32(card.AlarmDetails(8) + 4, 0xFFFFFFFF);
+    cards.Be16(card.AlarmDetails(8) + 8 + 12, 56);
+    card.Seal();
+    zemImageDrive drive(card);
+    auto manager = Manager(&drive);
+    ASSERT_TRUE(Run(*manager));
+    EXPECT_EQ(31u, manager->GetAlarmDetailLogs()[9]->GetRowCount()) << "the separator and 30 records";
+    EXPECT_EQ(55u, manager->GetAlarmDetailLogs()[8]->GetColumnCount());
+    const std::vector<wxString> statuses = Statuses(*manager);
+    EXPECT_EQ(2, std::count_if(statuses.begin(), statuses.end(),
+                               [](const wxString& s) { return s.Contains("holds counts beyond its records"); }));
+}
+
+TEST_F(zemSDCardManagerTest, Backup_WritesEntriesInOrderThatUnzipAccepts)
+{
+    // A unit of version 1.2.3.4 reads a card of its own version.
+    zemCardImage own = cards.MakeCard(2);
+    own.Put32(0, 0x01020304);
+    own.Seal();
+    zemImageDrive ownDrive(own);
+    auto manager = Manager(&ownDrive, false, "", false, 0x01020304);
+    ASSERT_TRUE(Run(*manager));
+    const wxString path = dir.File("card.T36_SDBK");
+    ASSERT_TRUE(manager->WriteBackupFile(path));
+
+    std::vector<zemSDBackupEntry> entries;
+    wxString why;
+    ASSERT_TRUE(zemReadSDBackup(path, entries, why)) << why;
+    std::vector<std::string> names;
+    for (const zemSDBackupEntry& e : entries)
+        names.push_back(e.name);
+    EXPECT_EQ((std::vector<std::string>{"FW_VERSION", "AUDIT", "POWER", "LOG0", "LOG0MODULE", "LOG1", "LOG1MODULE",
+                                        "RWBUF0", "RWBUF0MODULE", "RWBUF1", "RWBUF1RAWMODULE", "ALARM_DETAILS"}),
+              names);
+    EXPECT_EQ((std::vector<uint8_t>{4, 3, 2, 1, 0}), entries[0].data);
+    EXPECT_EQ(404780u, entries.back().data.size());
+    const std::vector<uint8_t>& module = entries[4].data;
+    ASSERT_EQ(221u, module.size());
+    EXPECT_EQ((std::vector<uint8_t>{4, 0, 0, 0}), std::vector<uint8_t>(module.begin() + 217, module.end()));
+    EXPECT_EQ(4u * 26, entries[3].data.size());
+    EXPECT_EQ(116u + zemBlockImage(unit.setup, *cards.buffer).size(), entries[8].data.size());
+    EXPECT_EQ(116u, entries[10].data.size());
+
+    const std::string command = "unzip -tqq '" + path.utf8_string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(0, std::system(command.c_str()));
+}
+
+TEST_F(zemSDCardManagerTest, Backup_ReadBackGivesTheSameRowsAsTheCard)
+{
+    const zemCardImage card = cards.MakeCard(3);
+    zemImageDrive drive(card);
+    auto fromCard = Manager(&drive);
+    ASSERT_TRUE(Run(*fromCard));
+    const wxString first = dir.File("first.T36_SDBK"), second = dir.File("second.T36_SDBK");
+    ASSERT_TRUE(fromCard->WriteBackupFile(first));
+
+    auto fromBackup = Manager(nullptr, true, first);
+    ASSERT_TRUE(Run(*fromBackup)) << fromBackup->GetErrorText();
+    ASSERT_TRUE(fromBackup->WriteBackupFile(second));
+    auto again = Manager(nullptr, true, second);
+    ASSERT_TRUE(Run(*again));
+
+    for (zemSDCardManager* m : {fromBackup.get(), again.get()})
+    {
+        EXPECT_EQ(LogRows(*fromCard), LogRows(*m));
+        EXPECT_EQ(AlarmRows(*fromCard), AlarmRows(*m));
+        EXPECT_EQ(fromCard->GetAlarmDetailTitles(), m->GetAlarmDetailTitles());
+        EXPECT_EQ(fromCard->GetAuditData(), m->GetAuditData());
+        // Regression: a backup without the reference flag lost the buffer that
+        // had found a definition on the card.
+        ASSERT_EQ(2u, m->GetBufferEntries().size());
+        for (uint32_t i : {0u, 1u})
+            EXPECT_EQ(fromCard->GetBufferData(i), m->GetBufferData(i)) << i;
+    }
+    std::vector<zemSDBackupEntry> a, b;
+    wxString why;
+    ASSERT_TRUE(zemReadSDBackup(first, a, why));
+    ASSERT_TRUE(zemReadSDBackup(second, b, why));
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(a[i].name, b[i].name);
+        EXPECT_EQ(a[i].data, b[i].data) << a[i].name;
+    }
+}
+
+TEST_F(zemSDCardManagerTest, Backup_WithDefinitionsMakesTheBufferFromItsOwnImage)
+{
+    const zemCardImage card = cards.MakeCard(1);
+    zemImageDrive drive(card);
+    auto fromCard = Manager(&drive, false, "", true);
+    ASSERT_TRUE(Run(*fromCard));
+    const wxString path = dir.File("ref.T36_SDBK");
+    ASSERT_TRUE(fromCard->WriteBackupFile(path));
+
+    auto fromBackup = Manager(nullptr, true, path, true);
+    ASSERT_TRUE(Run(*fromBackup));
+    EXPECT_EQ(1, unit.newSetups) << "the reference setup starts from the default";
+    ASSERT_EQ(1u, fromBackup->GetBufferEntries().size());
+    const zemSDBufferEntry& entry = fromBackup->GetBufferEntries()[0];
+    ASSERT_NE(nullptr, entry.buffer);
+    EXPECT_EQ("Flow table", entry.definition->GetBufferName());
+    EXPECT_EQ(0, std::memcmp(fromCard->GetBufferEntries()[0].buffer->GetData(), entry.buffer->GetData(), 36));
+}
+
+TEST_F(zemSDCardManagerTest, Backup_ShortEntriesCountAsMissing)
+{
+    const zemCardImage card = cards.MakeCard(1);
+    zemImageDrive drive(card);
+    auto fromCard = Manager(&drive, false, "", true);
+    ASSERT_TRUE(Run(*fromCard));
+    const wxString good = dir.File("good.T36_SDBK");
+    ASSERT_TRUE(fromCard->WriteBackupFile(good));
+    std::vector<zemSDBackupEntry> entries;
+    wxString why;
+    ASSERT_TRUE(zemReadSDBackup(good, entries, why));
+
+    struct Case
+    {
+        const char* entry;
+        size_t keep;
+        size_t logs, buffers, alarmLogs;
+    } cases[] = {
+        {"", 0, 1, 1, 10},
+        {"LOG0MODULE", 216, 0, 1, 10},
+        {"RWBUF0", 35, 1, 0, 10},        // shorter than the buffer's data size
+        {"RWBUF0MODULE", 115, 1, 0, 10}, // no whole descriptor
+        {"RWBUF0MODULE", 130, 1, 0, 10}, // the block image cut short
+        {"ALARM_DETAILS", 404779, 1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<zemSDBackupEntry> spoilt = entries;
+        for (zemSDBackupEntry& e : spoilt)
+            if (e.name == c.entry)
+                e.data.resize(c.keep);
+        std::vector<zemSDBackupPart> parts;
+        for (const zemSDBackupEntry& e : spoilt)
+            parts.push_back({e.name, e.data.data(), e.data.size()});
+        const wxString path = dir.File("spoilt.T36_SDBK");
+        ASSERT_TRUE(zemWriteSDBackup(path, parts));
+        auto manager = Manager(nullptr, true, path, true);
+        ASSERT_TRUE(Run(*manager)) << c.entry;
+        EXPECT_EQ(c.logs, manager->GetDecodedLogs().size()) << c.entry;
+        size_t buffers = 0;
+        for (const zemSDBufferEntry& e : manager->GetBufferEntries())
+            buffers += e.buffer != nullptr;
+        EXPECT_EQ(c.buffers, buffers) << c.entry;
+        EXPECT_EQ(c.alarmLogs, manager->GetAlarmDetailLogs().size()) << c.entry;
+    }
+}
+
+TEST_F(zemSDCardManagerTest, Backup_TheFirstTranslationIsTheOneLoaded)
+{
+    auto language = [&](const wxString& name) {
+        zemTextBlock block(&unit.setup);
+        block.SetLanguageName(name);
+        return zemBlockImage(unit.setup, block);
+    };
+    const std::vector<uint8_t> version{0, 1, 3, 2, 1}, first = language("First"), second = language("Second");
+    const std::vector<uint8_t> audit(10, 1);
+    const wxString path = dir.File("two.T36_SDBK");
+    ASSERT_TRUE(zemWriteSDBackup(path, {{"FW_VERSION", version.data(), version.size()},
+                                        {"TRANSLATION", first.data(), first.size()},
+                                        {"TRANSLATION", second.data(), second.size()},
+                                        {"AUDIT", audit.data(), audit.size()}}));
+    auto manager = Manager(nullptr, true, path, true);
+    ASSERT_TRUE(manager->ReadHeader());
+    std::vector<wxString> used;
+    for (zemSetupBlock* block : unit.setup.FindBlocks({zemMakeTag("LANG")}))
+        if (auto* text = dynamic_cast<zemTextBlock*>(block))
+            if (text->m_used)
+                used.push_back(text->GetLanguageName());
+    EXPECT_EQ((std::vector<wxString>{"First"}), used);
+}
+
+TEST_F(zemSDCardManagerTest, Backup_ABadFileEndsTheRunAndSaysSo)
+{
+    const wxString notZip = dir.File("bad.T36_SDBK");
+    zemWriteBytes(notZip, {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'});
+    for (const wxString& path : {notZip, dir.File("missing.T36_SDBK")})
+    {
+        auto manager = Manager(nullptr, true, path);
+        EXPECT_FALSE(manager->ReadHeader());
+    }
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ("Error, failed to read SD Backup file.", shown[0].message);
+}
+
+TEST_F(zemSDCardManagerTest, Backup_AnUnwritablePathFailsAndLeavesNoFile)
+{
+    const zemCardImage card = cards.MakeCard(1);
+    zemImageDrive drive(card);
+    auto manager = Manager(&drive);
+    ASSERT_TRUE(Run(*manager));
+    const wxString path = dir.Path() + "/no such folder/out.T36_SDBK";
+    EXPECT_FALSE(manager->WriteBackupFile(path));
+    EXPECT_EQ("Error, failed to create SD backup file.", manager->GetErrorText());
+    EXPECT_FALSE(wxFileExists(path));
+}
+
+TEST_F(zemSDCardManagerTest, Backup_TheCustomIdsOfAReferenceBackupAreRegistered)
+{
+    auto* texts = static_cast<zemCustomIdTextBlock*>(unit.setup.CreateBlock(zemMakeTag("TEXT")));
+    for (const char* t : {"dummy", "Extra group", "Extra flow"})
+        texts->AddText(t);
+    std::unique_ptr<zemCustomIdsBlock> ids(static_cast<zemCustomIdsBlock*>(unit.setup.CreateBlock(zemMakeTag("IDS "))));
+    zemCustomIdEntry group, entry, end;
+    group.flags = zemCustomIdEntry::GROUP_START;
+    group.id.SetTextId(6718);
+    entry.SetUniqueName("extra_flow");
+    entry.id.SetType(ZEM_TYPE_FLOAT);
+    entry.id.SetTextId(6719);
+    entry.id.SetElementCount(1);
+    end.flags = zemCustomIdEntry::GROUP_END;
+    ids->Entries() = {group, entry, end};
+    ids->RebuildIndexList();
+    const std::vector<uint8_t> idsImage = zemBlockImage(unit.setup, *ids);
+    const std::vector<uint8_t> textImage = zemBlockImage(unit.setup, *texts);
+    delete texts;
+    ids.reset();
+    ASSERT_TRUE(zemIdType::IsEmptyId(unit.ids.FindById(6102, 0)));
+
+    const std::vector<uint8_t> version{0, 1, 3, 2, 1}, audit(10, 1);
+    const wxString path = dir.File("ids.T36_SDBK");
+    ASSERT_TRUE(zemWriteSDBackup(path, {{"FW_VERSION", version.data(), version.size()},
+                                        {"CUSTOMID_TEXT", textImage.data(), textImage.size()},
+                                        {"CUSTOMIDS", idsImage.data(), idsImage.size()},
+                                        {"AUDIT", audit.data(), audit.size()}}));
+    auto manager = Manager(nullptr, true, path, true);
+    ASSERT_TRUE(manager->ReadHeader());
+    zemIdType* registered = unit.ids.FindById(6102, 0);
+    ASSERT_FALSE(zemIdType::IsEmptyId(registered));
+    EXPECT_EQ("extra_flow", registered->GetUniqueName());
+    // Regression: the ids registered with the default setup's texts, read
+    // before the backup's, and their group had no name.
+    ASSERT_NE(nullptr, unit.ids.GetCustomIdGroup());
+    ASSERT_FALSE(unit.ids.GetCustomIdGroup()->Children().empty());
+    EXPECT_EQ("Extra group", unit.ids.GetCustomIdGroup()->Children()[0]->GetName());
+}

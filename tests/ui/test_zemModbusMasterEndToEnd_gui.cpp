@@ -1,0 +1,267 @@
+// The real program with the real plug-in against the simulated unit: a
+// serial port made a custom Modbus master, its script checked, uploaded and
+// read again.
+#include <algorithm>
+#include <functional>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/notebook.h>
+#include <wx/stc/stc.h>
+
+#include "../modbus/zemModbusTestSupport.h"
+#include "../views/zemProgramFixture.h"
+#include "common/zemPageClassInfo.h"
+#include "ui/zemSetupWindow.h"
+#include "views/zemTabFrameDialog.h"
+#include "zemSetupWindowDriver.h"
+
+namespace
+{
+using namespace zemSetupWindowDriver;
+
+
+
+zemPageClassInfo* FindRecord(const std::vector<zemPageClassInfo*>& records, const wxString& title)
+{
+    for (zemPageClassInfo* record : records)
+    {
+        if (record->GetTitle() == title)
+            return record;
+        if (zemPageClassInfo* child = FindRecord(record->GetChildren(), title))
+            return child;
+    }
+    return nullptr;
+}
+
+// The "Hardware" tab with its "Serial Port 2" page.
+bool ShowSerialPort2(zemSetupTabWnd* setup)
+{
+    auto* book = dynamic_cast<wxNotebook*>(setup->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book || !ClickTab(book, "Hardware"))
+        return false;
+    zemPageClassInfo* port = FindRecord(setup->GetPageInfos(), "Serial Port 2");
+    if (!port)
+        return false;
+    setup->SelectPage(port);
+    Settle();
+    return true;
+}
+
+// The first window below `root` of type T that `match` accepts.
+template <class T> T* FindChild(wxWindow* root, const std::function<bool(T*)>& match)
+{
+    for (wxWindow* child : root->GetChildren())
+    {
+        if (auto* found = dynamic_cast<T*>(child))
+            if (match(found))
+                return found;
+        if (T* deeper = FindChild<T>(child, match))
+            return deeper;
+    }
+    return nullptr;
+}
+
+wxComboBox* ComboWith(wxWindow* root, const wxString& entry)
+{
+    return FindChild<wxComboBox>(root, [&](wxComboBox* combo) { return combo->FindString(entry, true) != wxNOT_FOUND; });
+}
+
+// Picks an entry as the user does: the selection, then the event.
+bool Choose(wxComboBox* combo, const wxString& entry)
+{
+    if (!combo || !combo->SetStringSelection(entry))
+        return false;
+    wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+    event.SetEventObject(combo);
+    event.SetInt(combo->GetSelection());
+    combo->GetEventHandler()->ProcessEvent(event);
+    return true;
+}
+
+
+
+// The master script in the image: from its "ids = {}" before `inside` to the
+// zero that ends it.
+wxString ScriptAround(const std::vector<uint8_t>& image, const std::string& inside)
+{
+    const auto at = std::search(image.begin(), image.end(), inside.begin(), inside.end());
+    if (at == image.end())
+        return wxString();
+    const std::string head = "ids = {}";
+    auto begin = std::find_end(image.begin(), at, head.begin(), head.end());
+    auto end = std::find(at, image.end(), uint8_t(0));
+    return zemFromCp1252(std::string(begin, end));
+}
+class zemModbusMasterEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    // Connects once, then reads the unit's setup into a new setup window.
+    zemSetupTabWnd* ReadSetup()
+    {
+        if (!window)
+            window = StartAndConnect();
+        if (!window)
+            return nullptr;
+        auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+        Press(menu, zemID_OPS_READ_SETUP);
+        zemSetupTabWnd* setupWnd = SetupWindow(window);
+        Settle();
+        return setupWnd && ShowSerialPort2(setupWnd) ? setupWnd : nullptr;
+    }
+
+    zemConnectedDialog* window = nullptr;
+};
+} // namespace
+
+TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
+{
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd);
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
+    Settle();
+    auto* tabs = FindChild<wxNotebook>(setupWnd, [](wxNotebook* book) { return book->GetPageCount() == 2 &&
+                                                                               book->GetPageText(0) == "Settings"; });
+    ASSERT_NE(nullptr, tabs);
+    EXPECT_EQ("Master Type", tabs->GetPageText(1));
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "RTU"), "RTU"));
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "9600 bps"), "9600 bps"));
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "Custom..."), "Custom..."));
+    Settle();
+    auto* editor = FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; });
+    ASSERT_NE(nullptr, editor);
+
+    // A syntax error on the third line keeps the page and uploads nothing.
+    const std::vector<uint8_t> before = setup->StoredImage();
+    editor->SetText("function run()\n\tzem.sleep(10)\n\tx y\nend\n");
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    // The plug-in's boxes come through its own copy of the message seam.
+    ASSERT_EQ(1u, answers.messagesShown.size());
+    EXPECT_TRUE(answers.messagesShown[0].StartsWith("Line ")) << answers.messagesShown[0].utf8_string();
+    EXPECT_FALSE(ImageHoldsText(setup->StoredImage(), "CUSTOM"));
+
+    editor->SetText("function run()\n\tzem.sleep(10) -- poll\nend\n");
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_EQ(1u, answers.messagesShown.size()) << answers.messagesShown.back().utf8_string();
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    EXPECT_TRUE(ImageHoldsText(stored, "CUSTOM"));
+    const wxString script = ScriptAround(stored, "zem.sleep(10) -- poll");
+    ASSERT_FALSE(script.empty());
+    zemTempDir scratch;
+    EXPECT_EQ("", zemLuacCheck(script, scratch));
+
+    // A new setup window reads the unit again: the port is still the custom master.
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd);
+    wxComboBox* type = ComboWith(setupWnd, "Custom...");
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ("Custom...", type->GetStringSelection());
+    wxComboBox* protocol = ComboWith(setupWnd, "RTU");
+    ASSERT_NE(nullptr, protocol);
+    EXPECT_EQ("RTU", protocol->GetStringSelection());
+    editor = FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; });
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ("function run()\n\tzem.sleep(10) -- poll\nend\n", editor->GetText());
+}
+
+namespace
+{
+// The field that follows the label in its window's children.
+wxTextCtrl* FieldAfter(wxWindow* root, const wxString& label)
+{
+    auto* text = FindChild<wxStaticText>(root, [&](wxStaticText* s) { return s->GetLabel() == label; });
+    if (!text)
+        return nullptr;
+    const wxWindowList& siblings = text->GetParent()->GetChildren();
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        if (*it == text)
+            for (++it; it != siblings.end(); ++it)
+                if (auto* field = dynamic_cast<wxTextCtrl*>(*it))
+                    return field;
+    return nullptr;
+}
+
+// Answers the mask dialog: the first hardware mask becomes 255.
+class MaskAnswer : public wxModalDialogHook
+{
+public:
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog->GetTitle() != "Edit Masks...")
+            return wxID_NONE;
+        ++shown;
+        wxTextCtrl* first = FindChild<wxTextCtrl>(dialog, [](wxTextCtrl*) { return true; });
+        if (first)
+            first->ChangeValue("255");
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUploaded)
+{
+    MaskAnswer masks;
+    masks.Register();
+    // The plug-in reads its script templates from the archive beside it.
+    ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd);
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
+    Settle();
+    wxComboBox* type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
+    ASSERT_TRUE(Choose(type, "Chromat (Daniels 2350)"));
+    wxTextCtrl* id = FieldAfter(setupWnd, "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("1", id->GetValue());
+    id->ChangeValue("7");
+
+    // Another model and back: the shared parameters carry over.
+    ASSERT_TRUE(Choose(type, "Chromat (Daniels 2251)"));
+    id = FieldAfter(setupWnd, "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("7", id->GetValue());
+    ASSERT_TRUE(Choose(type, "Chromat (Daniels 2350)"));
+    id = FieldAfter(setupWnd, "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("7", id->GetValue());
+
+    auto* button = FindChild<wxButton>(setupWnd, [](wxButton* b) { return b->GetLabel() == "Configure Masks"; });
+    ASSERT_NE(nullptr, button);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(1, masks.shown);
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    EXPECT_TRUE(ImageHoldsText(stored, "Daniels2350"));
+    EXPECT_TRUE(ImageHoldsText(stored, "HARDWARE_MASK_1"));
+    EXPECT_TRUE(ImageHoldsText(stored, "4294967295"));
+    const wxString script = ScriptAround(stored, "CHROMAT_ID = 7\n");
+    ASSERT_FALSE(script.empty());
+    EXPECT_NE(wxString::npos, script.find("HARDWARE_MASK_1 = 255\n"));
+    EXPECT_NE(wxString::npos, script.find("NUM_STREAMS = "));
+    zemTempDir scratch;
+    EXPECT_EQ("", zemLuacCheck(script, scratch));
+
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd);
+    type = ComboWith(setupWnd, "Chromat (Daniels 2350)");
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ("Chromat (Daniels 2350)", type->GetStringSelection());
+    id = FieldAfter(setupWnd, "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("7", id->GetValue());
+    masks.Unregister();
+}
