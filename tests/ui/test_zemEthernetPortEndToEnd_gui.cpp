@@ -4,12 +4,14 @@
 #include <functional>
 
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include "common/zemPageClassInfo.h"
+#include "common/zemTextCodec.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
@@ -97,6 +99,12 @@ protected:
     }
     // The panel's window: the tree's neighbour holding the shown panel.
     static wxWindow* Panel(wxTreeCtrl* tree) { return tree->GetParent(); }
+    // The "Settings" tab of the shown Modbus panel.
+    static wxWindow* SettingsTab(wxTreeCtrl* tree)
+    {
+        auto* book = FindChild<wxNotebook>(Panel(tree), [](wxNotebook* b) { return b->GetPageText(0) == "Settings"; });
+        return book ? book->GetPage(0) : Panel(tree);
+    }
 };
 
 // The ports of a stored image.
@@ -146,12 +154,21 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
     EXPECT_EQ(fields[0]->GetValue(), "501");
     fields[2]->ChangeValue("Line A");
 
-    // Modbus master setup 2 enabled with a server.
+    // Modbus master setup 2 enabled with a server and a chromatograph.
     ASSERT_TRUE(ClickItem(tree, "Modbus Master", "Setup 2"));
-    boxes = All<wxCheckBox>(Panel(tree));
+    boxes = All<wxCheckBox>(SettingsTab(tree));
     ASSERT_EQ(boxes.size(), 1u);
     boxes[0]->SetValue(true);
-    fields = All<wxTextCtrl>(Panel(tree));
+    auto* types = FindChild<wxComboBox>(
+        Panel(tree), [](wxComboBox* c) { return c->FindString("Chromat (Siemens Maxum II)", true) != wxNOT_FOUND; });
+    ASSERT_NE(nullptr, types);
+    EXPECT_EQ(wxNOT_FOUND, types->FindString("Gas Ultrasonic (Single)"));
+    types->SetStringSelection("Chromat (Siemens Maxum II)");
+    wxCommandEvent chosen(wxEVT_COMBOBOX, types->GetId());
+    chosen.SetEventObject(types);
+    types->GetEventHandler()->ProcessEvent(chosen);
+    Settle();
+    fields = All<wxTextCtrl>(SettingsTab(tree));
     ASSERT_EQ(fields.size(), 7u) << "time-out, port, four address fields, source port";
     EXPECT_EQ(fields[1]->GetValue(), "502");
     TypeAddress(fields, 2, {"10", "9", "8", "7"});
@@ -176,6 +193,12 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
         EXPECT_TRUE(master->IsEnabled());
         EXPECT_EQ(master->GetServerAddress(), 0x0A090807u);
         EXPECT_EQ(master->GetServerPort(), 502);
+        EXPECT_EQ(master->GetTypeKey(), "SiemensMaxumII");
+        const wxString script = dir.Path() + "/master.lua";
+        const std::string bytes = zemToCp1252(master->GetScript());
+        ASSERT_FALSE(bytes.empty());
+        zemWriteBytes(script, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        EXPECT_EQ("", zemRunOutput("luac5.1 -p '" + script + "' 2>&1"));
         auto* first = dynamic_cast<zemEthernetBlock::zemTCPIPBlock*>(Port(stored, 0)->FindInnerBlock("TCP", 0));
         EXPECT_EQ(first->GetIpAddress(), 0xC0A80065u) << "the first port is untouched";
     }
@@ -192,7 +215,7 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
     EXPECT_EQ(fields[0]->GetValue(), "10");
     EXPECT_EQ(fields[3]->GetValue(), "3");
     ASSERT_TRUE(ClickItem(tree, "Modbus Master", "Setup 2"));
-    fields = All<wxTextCtrl>(Panel(tree));
+    fields = All<wxTextCtrl>(SettingsTab(tree));
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[2]->GetValue(), "10");
     EXPECT_EQ(fields[5]->GetValue(), "7");

@@ -11,12 +11,61 @@
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
+#include "pages/hardware/zemModbusMasterPage.h"
 #include "ui/zemIPAddressCtrl.h"
 
 namespace
 {
+// The "Master" tab: the master-type tab of the serial master over the inner
+// MBMA item, offering every type but the ultrasonic master.
+class zemEthernetModbusMasterMainPage : public zemAutoLayoutWnd, public zemEthernetModbusPanelPage
+{
+public:
+    zemEthernetModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit) : zemAutoLayoutWnd(parent), m_unit(unit)
+    {
+        SetSizer(new wxBoxSizer(wxVERTICAL));
+    }
+    void SetBlocks(zemEthernetBlock*, zemEthernetBlock::zemEthernetInternalBlock* inner) override
+    {
+        auto* master = dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(inner);
+        if (master == m_master && (m_page || !master))
+            return;
+        // A new read of the setup brings a new item: its own type window.
+        if (m_page)
+            m_page->Destroy();
+        m_page = nullptr;
+        m_master = master;
+        if (!master)
+            return;
+        m_page = new zemModbusMasterMainPage(this, m_unit, master, master->GetTypesWithoutUltrasonic());
+        GetSizer()->Add(m_page, 1, wxEXPAND);
+        Layout();
+    }
+    void LoadSettings() override
+    {
+        if (m_page)
+            m_page->LoadSettings();
+    }
+    void SaveSettings() override
+    {
+        if (m_page)
+            m_page->SaveSettings();
+    }
+    bool Validate() override { return !m_page || m_page->Validate(); }
+
+private:
+    zemFlowComputer* m_unit;
+    zemEthernetBlock::zemMbmaBlock* m_master = nullptr; // not owned
+    zemModbusMasterMainPage* m_page = nullptr;
+};
+
+wxWindow* MakeMasterTypeTab(wxWindow* notebook, zemFlowComputer* unit, int, int)
+{
+    return new zemEthernetModbusMasterMainPage(notebook, unit);
+}
+
 zemEthernetTabMaker g_slaveListMaker = nullptr;
-zemEthernetTabMaker g_masterTypeMaker = nullptr;
+zemEthernetTabMaker g_masterTypeMaker = &MakeMasterTypeTab;
 } // namespace
 
 zemEthernetTabMaker zemSetEthernetSlaveListMaker(zemEthernetTabMaker maker)

@@ -22,10 +22,10 @@ public:
 // Makes the second tab of a panel (a window that also is a
 // zemEthernetModbusPanelPage) as a child of `notebook`.
 using zemEthernetTabMaker = wxWindow* (*)(wxWindow* notebook, zemFlowComputer* unit, int port, int setupIndex);
-// The register-list tab ("Addresses") of the slaves and the master-type tab
-// ("Master") of the masters come from the floors that own those editors;
-// each setter answers the maker installed before. Without a maker the panel
-// shows its "Settings" tab alone.
+// The register-list tab ("Addresses") of the slaves comes from the register
+// map editor, which installs its maker; the master-type tab ("Master") is
+// the serial master's. Each setter answers the maker installed before.
+// Without a maker the panel shows its "Settings" tab alone.
 zemEthernetTabMaker zemSetEthernetSlaveListMaker(zemEthernetTabMaker maker);
 zemEthernetTabMaker zemSetEthernetMasterTypeMaker(zemEthernetTabMaker maker);
 

@@ -8,6 +8,7 @@
 #include "pages/hardware/zemEthernetModbusPanels.h"
 #include "pages/hardware/zemEthernetPanels.h"
 #include "pages/hardware/zemEthernetSetup.h"
+#include "pages/hardware/zemModbusMasterPage.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetHttpBlock.h"
 #include "setup/zemEthernetMbmaBlock.h"
@@ -60,10 +61,17 @@ public:
 class zemEthernetSetupTest : public zemHardwarePagesFixture
 {
 protected:
+    void SetUp() override
+    {
+        zemHardwarePagesFixture::SetUp();
+        m_slaveList = zemSetEthernetSlaveListMaker(nullptr);
+        m_masterType = zemSetEthernetMasterTypeMaker(nullptr);
+        zemSetEthernetMasterTypeMaker(m_masterType);
+    }
     void TearDown() override
     {
-        zemSetEthernetSlaveListMaker(nullptr);
-        zemSetEthernetMasterTypeMaker(nullptr);
+        zemSetEthernetSlaveListMaker(m_slaveList);
+        zemSetEthernetMasterTypeMaker(m_masterType);
         g_log = nullptr;
         zemHardwarePagesFixture::TearDown();
     }
@@ -109,6 +117,9 @@ protected:
     {
         return dynamic_cast<Panel*>(page->GetCurrentPanel());
     }
+
+    zemEthernetTabMaker m_slaveList = nullptr;
+    zemEthernetTabMaker m_masterType = nullptr;
 };
 
 TEST_F(zemEthernetSetupTest, Open_SecondPortGetsABlockOfItsOwn)
@@ -402,5 +413,43 @@ TEST_F(zemEthernetSetupTest, Printing_AddsNoBlockAndSaysNotConfigured)
     auto* page = HostForPrinting<zemEthernetSetup>(32, "zemEthernetSetup", "Ethernet Port 2", 1);
     EXPECT_EQ(Port(1), nullptr);
     EXPECT_TRUE(PrintsText(page, "Ethernet Port 2: Not Configured"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(zemEthernetSetupTest, Master_TypesWithoutTheUltrasonicMasterAndANewMasterGetsTheFirst)
+{
+    const std::vector<wxString> chromatographs = {"Chromat (Daniels 2251)", "Chromat (Daniels 2350)",
+                                                  "Chromat (Daniels 2551)", "Chromat (ABB 82000)",
+                                                  "Chromat (Siemens Maxum II)"};
+    const struct
+    {
+        uint32_t rights;
+        int port;
+        bool custom;
+    } cases[] = {{0x2000, 0, true}, {0x2000, 1, true}};
+    for (const auto& c : cases)
+    {
+        t->host.rights = c.rights;
+        auto* page = Open(c.port);
+        ASSERT_TRUE(Click(page, Item(page, "Modbus Master", "Setup 1")));
+        auto* panel = Shown<zemEthernetModbusMasterPanel>(page);
+        ASSERT_EQ(panel->GetTabPages().size(), 2u);
+        EXPECT_EQ(panel->GetNotebook()->GetPageText(1), "Master");
+        auto* tab = dynamic_cast<wxWindow*>(panel->GetTabPages()[1]);
+        auto* choice = dynamic_cast<wxComboBox*>(tab->FindWindow(zemModbusMasterMainPage::ID_TYPE));
+        ASSERT_NE(choice, nullptr);
+        std::vector<wxString> entries;
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            entries.push_back(choice->GetString(i));
+        std::vector<wxString> expected = chromatographs;
+        if (c.custom)
+            expected.push_back("Custom...");
+        EXPECT_EQ(entries, expected) << c.port;
+        EXPECT_EQ(choice->GetSelection(), 0);
+        EXPECT_EQ(Inner<zemEthernetBlock::zemMbmaBlock>(uint8_t(c.port), "MBMA", 0)->GetTypeKey(), "Daniels2251");
+        EXPECT_TRUE(page->Validate());
+    }
 }
 } // namespace
