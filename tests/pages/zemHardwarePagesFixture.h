@@ -23,4 +23,29 @@ protected:
     {
         return PrintedRows(page);
     }
+    // A page built only for printing, as the setup's printout builds it.
+    template <class Page>
+    Page* HostForPrinting(int number, const wxString& className, const wxString& title, int value)
+    {
+        records.emplace_back(
+            CPageClassInfo::Create(number, &Page::Create, className, title, wxBitmap(), wxString(), value, false));
+        auto* page = static_cast<Page*>(Page::Create());
+        page->SetUnit(t->unit);
+        page->SetClassInfo(records.back().get());
+        page->SetPrinting();
+        page->CreatePageWindow(t->frame);
+        page->CreateControls();
+        page->Extract();
+        return page;
+    }
+    // Whether the page's printout holds that text, as markup or plain text.
+    template <class Page> static bool PrintsText(Page* page, const wxString& text)
+    {
+        std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
+        page->Print(report.get(), nullptr);
+        for (int i = 0; i < report->GetElementCount(); ++i)
+            if (report->GetElement(i).text == text)
+                return true;
+        return false;
+    }
 };

@@ -18,25 +18,13 @@
 #include "common/zemPageClassInfo.h"
 #include "ui/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemProgramSearch.h"
 #include "zemSetupWindowDriver.h"
 
 namespace
 {
 using namespace zemSetupWindowDriver;
-
-
-
-zemPageClassInfo* FindRecord(const std::vector<zemPageClassInfo*>& records, const wxString& title)
-{
-    for (zemPageClassInfo* record : records)
-    {
-        if (record->GetTitle() == title)
-            return record;
-        if (zemPageClassInfo* child = FindRecord(record->GetChildren(), title))
-            return child;
-    }
-    return nullptr;
-}
+using namespace zemProgramSearch;
 
 // The "Hardware" tab with its "Serial Port 2" page.
 bool ShowSerialPort2(zemSetupTabWnd* setup)
@@ -50,20 +38,6 @@ bool ShowSerialPort2(zemSetupTabWnd* setup)
     setup->SelectPage(port);
     Settle();
     return true;
-}
-
-// The first window below `root` of type T that `match` accepts.
-template <class T> T* FindChild(wxWindow* root, const std::function<bool(T*)>& match)
-{
-    for (wxWindow* child : root->GetChildren())
-    {
-        if (auto* found = dynamic_cast<T*>(child))
-            if (match(found))
-                return found;
-        if (T* deeper = FindChild<T>(child, match))
-            return deeper;
-    }
-    return nullptr;
 }
 
 wxComboBox* ComboWith(wxWindow* root, const wxString& entry)

@@ -2,10 +2,12 @@
 
 #include "pages/hardware/zemAnalogOutputPage.h"
 #include "pages/hardware/zemDigitalOutputPage.h"
+#include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
+#include "pages/hardware/zemSilverlightPage.h"
 #include "ui/zemPageList.h"
 
 void zemRegisterHardwarePageFactories()
@@ -18,4 +20,10 @@ void zemRegisterHardwarePageFactories()
 
     // Modbus master: the serial master page and the master types' windows.
     zemInstallModbusMasterWindows();
+
+    // Ethernet ports: one class, the record's value is the port.
+    zemRegisterPageFactory("zemEthernetSetup", &zemEthernetSetup::Create);
+
+    // The unit's web server.
+    zemRegisterPageFactory("zemSilverlightPage", &zemSilverlightPage::Create);
 }

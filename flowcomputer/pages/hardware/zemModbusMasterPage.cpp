@@ -77,7 +77,16 @@ void zemModbusMasterSettingsPage::SaveSettings()
 
 zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit,
                                                  zemModbusMasterBlock* block)
-    : zemAutoLayoutWnd(parent), m_block(block), m_unit(unit)
+    : zemModbusMasterMainPage(parent, unit, block,
+                              block->GetPort() == 0 ? block->GetUltrasonicAndCustomTypes()
+                                                    : block->GetTypesWithoutUltrasonic())
+{
+}
+
+zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit,
+                                                 zemModbusMasterBase* master,
+                                                 const std::vector<zemModbusMasterType*>& types)
+    : zemAutoLayoutWnd(parent), m_block(master), m_unit(unit)
 {
     m_grid = new wxFlexGridSizer(1, 5, 5);
     m_grid->AddGrowableCol(0);
@@ -91,8 +100,6 @@ zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComput
     m_grid->AddStretchSpacer();
     SetSizer(m_grid);
 
-    const auto types = m_block->GetPort() == 0 ? m_block->GetUltrasonicAndCustomTypes()
-                                               : m_block->GetTypesWithoutUltrasonic();
     for (zemModbusMasterType* type : types)
         if (type->IsAvailable(m_unit))
             m_choice->Append(type->GetName(), type);

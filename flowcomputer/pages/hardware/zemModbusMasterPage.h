@@ -12,6 +12,7 @@ class wxCommandEvent;
 class wxFlexGridSizer;
 class wxNotebook;
 class zemFlowComputer;
+class zemModbusMasterBase;
 class zemModbusMasterBlock;
 class zemModbusMasterType;
 
@@ -51,6 +52,9 @@ public:
     static constexpr int ID_TYPE = 6000;
 
     zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBlock* block);
+    // Any master description, offering those of `types` the unit has.
+    zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBase* master,
+                            const std::vector<zemModbusMasterType*>& types);
     ~zemModbusMasterMainPage() override;
     void LoadSettings() override;
     void SaveSettings() override;
@@ -61,7 +65,7 @@ public:
     zemValidatedPage* GetTypeWindow() const { return m_window; }
 
 private:
-    zemModbusMasterBlock* m_block;
+    zemModbusMasterBase* m_block;
     zemFlowComputer* m_unit;
     wxComboBox* m_choice = nullptr;
     zemValidatedPage* m_window = nullptr;

@@ -4,10 +4,12 @@
 
 #include "../zemHardwarePagesFixture.h"
 #include "pages/hardware/zemAnalogOutputPage.h"
+#include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
+#include "pages/hardware/zemSilverlightPage.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/zemPageList.h"
@@ -144,10 +146,21 @@ TEST_F(zemIOPageTest, Buttons_ChildReplacedOnlyAfterItValidatedAndStored)
     own->GetEventHandler()->ProcessEvent(foreign);
     EXPECT_EQ(page->GetChildPage(), analogue);
 
-    // A page class not built yet shows nothing; its button is still pressed.
-    Click(page, 6006);
+    // The Ethernet port buttons open the port page with their port.
+    Click(page, 6007);
+    auto* ethernet = dynamic_cast<zemEthernetSetup*>(page->GetChildPage());
+    ASSERT_NE(ethernet, nullptr);
+    EXPECT_EQ(ethernet->GetPort(), 1);
+
+    Click(page, 6008);
+    EXPECT_NE(dynamic_cast<zemSilverlightPage*>(page->GetChildPage()), nullptr);
+
+    // A page class without a factory shows nothing; its button is still pressed.
+    zemRegisterPageFactory("zemSilverlightPage", nullptr);
+    page = Open();
+    Click(page, 6008);
     EXPECT_EQ(page->GetChildPage(), nullptr);
-    EXPECT_TRUE(Pressed(page, 6006));
+    EXPECT_TRUE(Pressed(page, 6008));
 }
 
 TEST_F(zemIOPageTest, Security_HiddenPagesHaveNoButtonAndLockedOnesOpenReadOnly)

@@ -1,0 +1,33 @@
+#include "pages/hardware/zemEthernetCfgPage.h"
+
+#include <wx/settings.h>
+#include <wx/stattext.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "setup/zemEthernetPortRules.h"
+#include "unit/zemFlowComputer.h"
+
+zemEthernetBlock* zemEthernetCfgPage::GetPortBlock(zemFlowComputer* unit, int port, bool* full)
+{
+    if (full)
+        *full = false;
+    return unit ? zemFindEthernetPort(unit->GetSetupData(), uint8_t(port), full) : nullptr;
+}
+
+zemEthernetPanel::zemEthernetPanel(wxWindow* parent) : zemAutoLayoutWnd(parent, wxID_ANY)
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+}
+
+wxStaticText* zemEthernetLabel(wxWindow* parent, const char* text)
+{
+    return new wxStaticText(parent, wxID_ANY, zemTranslate(text), wxDefaultPosition, wxSize(100, -1),
+                            wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+}
+
+bool zemEthernetRefuse(wxWindow* parent, const wxString& message)
+{
+    zemMessageBox(zemTranslate(message), wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent);
+    return false;
+}

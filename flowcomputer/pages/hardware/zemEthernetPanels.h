@@ -1,0 +1,71 @@
+#pragma once
+
+#include "pages/hardware/zemEthernetCfgPage.h"
+
+class wxCheckBox;
+class wxComboBox;
+class wxCommandEvent;
+class wxStaticText;
+class wxTextCtrl;
+class zemIPAddressCtrl;
+
+// The port's enable flag, identification service, IPv4 settings and the
+// configuration program's service port ("TCP", "UDP" and "WND" items).
+class zemEthernetGeneralPanel : public zemEthernetPanel
+{
+public:
+    static constexpr int ID_ENABLE_PORT = 6000;
+    static constexpr int ID_ENABLE_UDP = 6001;
+
+    static wxWindow* Create(wxWindow* parent) { return new zemEthernetGeneralPanel(parent); }
+    explicit zemEthernetGeneralPanel(wxWindow* parent);
+
+    void LoadSettings() override;
+    void SaveSettings() override;
+    bool Validate() override;
+
+    void OnEnablePort(wxCommandEvent& event);
+
+    wxCheckBox* GetEnablePort() const { return m_enablePort; }
+    wxCheckBox* GetEnableUdp() const { return m_enableUdp; }
+    zemIPAddressCtrl* GetAddress(int row) const { return m_address[row]; }
+    wxStaticText* GetAddressLabel(int row) const { return m_addressLabel[row]; }
+    wxCheckBox* GetEnableWindows() const { return m_enableWindows; }
+    wxTextCtrl* GetWindowsPort() const { return m_windowsPort; }
+
+private:
+    void ApplyEnablingRule();
+
+    wxCheckBox* m_enablePort = nullptr;
+    wxCheckBox* m_enableUdp = nullptr;
+    zemIPAddressCtrl* m_address[3] = {};
+    wxStaticText* m_addressLabel[3] = {};
+    wxCheckBox* m_enableWindows = nullptr;
+    wxTextCtrl* m_windowsPort = nullptr;
+};
+
+// The web server's answer on this port: enable, Basic authentication and its
+// one login ("HTTP" item). The password field is masked.
+class zemEthernetHTTPPanel : public zemEthernetPanel
+{
+public:
+    static wxWindow* Create(wxWindow* parent) { return new zemEthernetHTTPPanel(parent); }
+    explicit zemEthernetHTTPPanel(wxWindow* parent);
+
+    void LoadSettings() override;
+    void SaveSettings() override;
+    bool Validate() override { return true; }
+
+    wxCheckBox* GetEnable() const { return m_enable; }
+    wxComboBox* GetAuthentication() const { return m_auth; }
+    wxTextCtrl* GetUserName() const { return m_user; }
+    wxTextCtrl* GetPassword() const { return m_password; }
+    wxTextCtrl* GetRealm() const { return m_realm; }
+
+private:
+    wxCheckBox* m_enable = nullptr;
+    wxComboBox* m_auth = nullptr;
+    wxTextCtrl* m_user = nullptr;
+    wxTextCtrl* m_password = nullptr;
+    wxTextCtrl* m_realm = nullptr;
+};
