@@ -4,6 +4,7 @@
 #include "pages/hardware/zemDigitalOutputPage.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
+#include "pages/hardware/zemModbusSlavePage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "ui/zemPageList.h"
 
@@ -14,4 +15,7 @@ void zemRegisterHardwarePageFactories()
     zemRegisterPageFactory("zemDigitalOutputPage", &zemDigitalOutputPage::Create);
     zemRegisterPageFactory("zemHartLoopPage", &zemHartLoopPage::Create);
     zemRegisterPageFactory("zemSerialPortSetupPage", &zemSerialPortSetupPage::Create);
+
+    // What a serial port set to "Modbus Slave" shows.
+    zemModbusSlavePage::Register();
 }
