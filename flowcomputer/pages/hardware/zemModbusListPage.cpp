@@ -36,7 +36,9 @@ zemModbusListPage::zemModbusListPage(wxWindow* parent, zemFlowComputer* unit, ze
     import->Enable(!readOnly);
     clear->Enable(!readOnly);
 
-    auto* trees = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
+    // Sized from the start: GTK refuses to lay a notebook out in no room.
+    auto* trees = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxSize(220, 240), wxNB_BOTTOM);
+    trees->SetMinSize(wxSize(220, 240));
     m_idTree = new zemIDTree(trees, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0xC009);
     m_logTree = new zemLogTree(unit, trees, wxID_ANY, false, false, true, true, true, wxDefaultPosition,
                                wxDefaultSize, 0xC009);

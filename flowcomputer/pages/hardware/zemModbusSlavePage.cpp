@@ -106,9 +106,10 @@ bool zemModbusSettingsPage::Validate()
 }
 
 zemModbusSlavePage::zemModbusSlavePage(wxWindow* parent, zemFlowComputer* unit, zemModbusSlaveBlock* block)
-    : zemAutoLayoutWnd(parent, wxID_ANY), m_readOnly(HostIsReadOnly(parent))
+    : zemAutoLayoutWnd(parent, wxID_ANY, wxDefaultPosition, wxSize(560, 360)), m_readOnly(HostIsReadOnly(parent))
 {
-    m_notebook = new wxNotebook(this, wxID_ANY);
+    // Sized from the start: GTK refuses to lay a notebook out in no room.
+    m_notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxSize(560, 360));
     m_settings = new zemModbusSettingsPage(m_notebook, unit, block, m_readOnly);
     m_addresses = new zemModbusListPage(m_notebook, unit, block, m_readOnly);
     m_notebook->AddPage(m_settings, zemTranslate("Settings"));
