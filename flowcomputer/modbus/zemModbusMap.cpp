@@ -355,3 +355,312 @@ wxString zemModbusMap::GetText(size_t row, int column) const
         return wxString();
     }
 }
+
+std::vector<size_t> zemModbusMap::CollectRows(Scope scope, int current, const std::vector<size_t>& selected) const
+{
+    std::vector<size_t> rows;
+    const size_t count = m_records.size();
+    auto blockEnd = [this](size_t row) { return (m_records[row]->flags & zemModbusEntry::SEPARATOR) != 0; };
+    switch (scope)
+    {
+    case SCOPE_ALL:
+        for (size_t i = 0; i < count; ++i)
+            rows.push_back(i);
+        break;
+    case SCOPE_SELECTION:
+        for (size_t i : selected)
+            if (i < count)
+                rows.push_back(i);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        break;
+    case SCOPE_ROW:
+        if (current >= 0 && size_t(current) < count)
+            rows.push_back(size_t(current));
+        break;
+    case SCOPE_BLOCK:
+    case SCOPE_REST_OF_BLOCK:
+    {
+        if (current < 0 || size_t(current) >= count)
+            break;
+        size_t first = size_t(current);
+        if (scope == SCOPE_BLOCK)
+            while (first > 0 && !blockEnd(first - 1))
+                --first;
+        for (size_t i = first; i < count; ++i)
+        {
+            rows.push_back(i);
+            if (i >= size_t(current) && blockEnd(i))
+                break;
+        }
+        break;
+    }
+    }
+    return rows;
+}
+
+bool zemModbusMap::IsTypeCastAllowed(uint16_t naturalType, uint16_t code, uint8_t member)
+{
+    auto structured = [](uint16_t type) { return type >= 9 && type <= 15; };
+    if (member == 0 && code == naturalType)
+        return true;
+    if (member == 0 && structured(naturalType))
+        return false;
+    return !structured(code);
+}
+
+namespace
+{
+// Orders 4 to 7 exist only for 8-byte values; longer values take 0.
+void FixOrder(zemModbusEntry& record, uint32_t valueSize)
+{
+    if (valueSize > 8)
+        record.order = 0;
+    else if (valueSize <= 4 && record.order >= 4 && record.order <= 7)
+        record.order = uint8_t(record.order - 4);
+}
+} // namespace
+
+wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, int64_t value, uint16_t latchAddress)
+{
+    if (rows.empty())
+        return wxString();
+    unsigned refused = 0;
+    uint32_t running = uint32_t(std::max<int64_t>(0, value));
+    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+    for (size_t row : rows)
+    {
+        zemModbusEntry* record = GetRecord(row);
+        if (!record)
+            continue;
+        const bool bit = IsStatusBitRow(*record);
+        const zemIdType* id = ResolveId(*record);
+        bool stop = false;
+        switch (kind)
+        {
+        case KIND_TYPE:
+        {
+            if (bit)
+            {
+                ++refused;
+                break;
+            }
+            const uint16_t natural = GetNaturalType(*record);
+            if (value == DEFAULT_VALUE)
+                record->type = uint8_t(natural);
+            else if (IsTypeCastAllowed(natural, uint16_t(value), record->member))
+                record->type = uint8_t(value);
+            else
+                ++refused;
+            FixOrder(*record, GetValueSize(*record));
+            break;
+        }
+        case KIND_SIZE:
+        {
+            if (bit)
+            {
+                ++refused;
+                break;
+            }
+            const uint8_t old = record->size;
+            record->size = uint8_t(value == DEFAULT_VALUE ? zemFCIdManager::SizeOfType(record->type) : value);
+            if (uint32_t(record->addr) + GetRegisterCount(*record) - 1 > 65535)
+            {
+                record->size = old;
+                ++refused;
+                stop = true;
+            }
+            else if (record->size > 8)
+                record->order = 0;
+            break;
+        }
+        case KIND_ORDER:
+        {
+            if (bit)
+            {
+                ++refused;
+                break;
+            }
+            const uint32_t valueSize = GetValueSize(*record);
+            record->order = uint8_t(value);
+            if (valueSize != 8)
+                FixOrder(*record, std::min<uint32_t>(valueSize, 4));
+            if (valueSize > 8)
+            {
+                record->order = 0;
+                ++refused;
+            }
+            break;
+        }
+        case KIND_LATCH:
+            record->latch = uint8_t(value);
+            record->latchAddr = latchAddress;
+            break;
+        case KIND_MEMBER:
+            if (bit)
+            {
+                ++refused;
+                break;
+            }
+            record->member = uint8_t(value);
+            record->type = uint8_t(GetNaturalType(*record));
+            record->size = uint8_t(zemFCIdManager::SizeOfType(record->type));
+            FixOrder(*record, GetValueSize(*record));
+            break;
+        case KIND_ADDRESS:
+        {
+            const uint32_t registers = GetRegisterCount(*record);
+            if (running + registers - 1 > 65535)
+            {
+                ++refused;
+                stop = true;
+                break;
+            }
+            record->addr = uint16_t(running);
+            running += registers;
+            break;
+        }
+        case KIND_ACCESS:
+        {
+            const uint64_t flags = id ? id->GetFlags() : 0;
+            const bool writable = (flags >> 63) & 1;
+            if ((value != 0 && !writable) || (value == 2 && !(flags & 1)))
+                ++refused;
+            else
+                record->flags = (record->flags & ~zemModbusEntry::ACCESS_MASK) | (uint32_t(value) & 0x3);
+            break;
+        }
+        case KIND_ID_INDEX:
+        {
+            if (!id || id->GetElementCount() < 2)
+                break;
+            const zemIdType* indexed =
+                value >= 0 && value < int64_t(id->GetElementCount()) && ids
+                    ? ids->FindById(id->GetIdNumber(), uint16_t(value))
+                    : nullptr;
+            if (zemIdType::IsEmptyId(indexed))
+                ++refused;
+            else
+                record->id = indexed->GetReference();
+            break;
+        }
+        case KIND_LOG_RECORD:
+        {
+            const zemLogDataInfo* log = IsLogRow(*record) ? GetLog(record->logRef) : nullptr;
+            // A log of no records has no last record to fall back to.
+            if (!log || log->numberOfRecords == 0)
+            {
+                ++refused;
+                break;
+            }
+            if (value >= 0 && value < int64_t(log->numberOfRecords))
+                record->logRec = uint32_t(value);
+            else
+            {
+                record->logRec = log->numberOfRecords - 1;
+                ++refused;
+            }
+            break;
+        }
+        }
+        if (stop)
+            break;
+    }
+    RebuildAddressMap();
+    if (!refused)
+        return wxString();
+    static const char* const messages[] = {
+        "Unable to typecast some registers.",
+        "Unable to change some sizes: Address went over 65535.",
+        "Types with size greater then 8 must be ordered in standard order.",
+        "",
+        "",
+        "Unable to change some addresses: Address went over 65535.",
+        "Some entries are not writable.",
+        "Unable to change some indexes: ID not found!",
+        "Unable to change some entries: Log not found, Item part of a log, or log record is too high!",
+    };
+    return messages[kind][0] ? zemTranslate(messages[kind]) : wxString();
+}
+
+bool zemModbusMap::CheckDuplicate(const std::vector<size_t>& selected, DuplicateGroup& group,
+                                  wxString& message) const
+{
+    group = DuplicateGroup();
+    for (size_t row : CollectRows(SCOPE_SELECTION, -1, selected))
+        if (IsLogRow(*m_records[row]))
+            group.rows.push_back(row);
+    if (!group.rows.empty())
+    {
+        const zemModbusEntry& last = *m_records[group.rows.back()];
+        group.logRef = last.logRef;
+        group.logRec = last.logRec;
+        group.low = 65536;
+        for (auto it = group.rows.rbegin(); it != group.rows.rend(); ++it)
+        {
+            const zemModbusEntry& r = *m_records[*it];
+            if (r.logRef != group.logRef)
+            {
+                message = zemTranslate("Items must be from the same log!");
+                return false;
+            }
+            if (r.logRec != group.logRec)
+            {
+                message = zemTranslate("Items must have the same log record!");
+                return false;
+            }
+            group.low = std::min<uint32_t>(group.low, r.addr);
+            group.high = std::max<uint32_t>(group.high, r.addr + GetRegisterCount(r));
+        }
+    }
+    if (group.rows.empty())
+    {
+        message = zemTranslate("Nothing to do!");
+        return false;
+    }
+    std::vector<const zemModbusEntry*> sorted;
+    for (size_t row : group.rows)
+        sorted.push_back(m_records[row]);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const zemModbusEntry* a, const zemModbusEntry* b) { return a->addr < b->addr; });
+    for (size_t i = 0; i + 1 < sorted.size(); ++i)
+        if (sorted[i]->addr + GetRegisterCount(*sorted[i]) != sorted[i + 1]->addr)
+        {
+            message = zemTranslate("Addresses must be consecutive for this function to work!");
+            return false;
+        }
+    // A count the user may ask for: no copy past address 65535 or past the
+    // log's last record.
+    const uint32_t span = group.high - group.low;
+    const uint32_t byAddress = span ? (65536 - std::min<uint32_t>(group.high, 65536)) / span : 0;
+    const zemLogDataInfo* log = GetLog(group.logRef);
+    const uint32_t byRecord =
+        log && log->numberOfRecords > group.logRec ? log->numberOfRecords - 1 - group.logRec : 0;
+    group.maxCopies = std::min(byAddress, byRecord);
+    if (group.maxCopies == 0)
+    {
+        message = zemTranslate("Unable to change some addresses: Address went over 65535.");
+        return false;
+    }
+    return true;
+}
+
+void zemModbusMap::Duplicate(const DuplicateGroup& group, uint32_t copies)
+{
+    if (group.rows.empty())
+        return;
+    copies = std::min(copies, group.maxCopies);
+    const uint32_t span = group.high - group.low;
+    size_t at = group.rows.back() + 1;
+    std::vector<zemModbusEntry*> made;
+    for (uint32_t k = 1; k <= copies; ++k)
+        for (size_t row : group.rows)
+        {
+            zemModbusEntry* copy = new zemModbusEntry(*m_records[row]);
+            copy->addr = uint16_t(copy->addr - group.low + group.high + (k - 1) * span);
+            copy->logRec = group.logRec + k;
+            made.push_back(copy);
+        }
+    m_records.insert(m_records.begin() + std::ptrdiff_t(std::min(at, m_records.size())), made.begin(), made.end());
+    RebuildAddressMap();
+}

@@ -88,6 +88,53 @@ public:
 
     zemFlowComputer* GetUnit() const { return m_unit; }
 
+    // Row sets the edit commands act on.
+    enum Scope
+    {
+        SCOPE_ALL,
+        SCOPE_SELECTION,
+        SCOPE_BLOCK,
+        SCOPE_ROW,
+        SCOPE_REST_OF_BLOCK,
+    };
+    // The rows of a scope in row order; `current` is the focused row, -1 for
+    // none (then the block and row scopes are empty).
+    std::vector<size_t> CollectRows(Scope scope, int current, const std::vector<size_t>& selected) const;
+
+    enum Kind
+    {
+        KIND_TYPE,
+        KIND_SIZE,
+        KIND_ORDER,
+        KIND_LATCH,
+        KIND_MEMBER,
+        KIND_ADDRESS,
+        KIND_ACCESS,
+        KIND_ID_INDEX,
+        KIND_LOG_RECORD,
+    };
+    static constexpr int DEFAULT_VALUE = -1;
+    // Applies one change to the rows; the message of the kind when rows were
+    // refused, else empty. Sizes and addresses stop at their first refusal.
+    wxString ChangeType(const std::vector<size_t>& rows, Kind kind, int64_t value, uint16_t latchAddress = 0);
+    static bool IsTypeCastAllowed(uint16_t naturalType, uint16_t code, uint8_t member);
+
+    // The log rows of a selection that "Duplicate Records" copies, checked.
+    struct DuplicateGroup
+    {
+        std::vector<size_t> rows; // list order
+        uint32_t low = 0, high = 0;
+        uint8_t logRef = 0;
+        uint32_t logRec = 0;
+        // Copies whose addresses stay within 65535 and whose records stay
+        // inside the log.
+        uint32_t maxCopies = 0;
+    };
+    // False with the message when the selection cannot be duplicated.
+    bool CheckDuplicate(const std::vector<size_t>& selected, DuplicateGroup& group, wxString& message) const;
+    // Inserts `copies` copies of the group after its last row.
+    void Duplicate(const DuplicateGroup& group, uint32_t copies);
+
 private:
     size_t Insert(size_t position, zemModbusEntry* record);
     const zemIdType* ResolveId(const zemModbusEntry& record) const;
