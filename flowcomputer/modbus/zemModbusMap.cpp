@@ -122,6 +122,9 @@ uint16_t zemModbusMap::GetNaturalType(const zemModbusEntry& record) const
 
 uint32_t zemModbusMap::GetValueSize(const zemModbusEntry& record)
 {
+    // The whole value needs no look-up of the type's parts (a list of texts).
+    if (record.member == 0)
+        return zemFCIdManager::SizeOfType(record.type);
     const zemIdTypeMember part = zemIdTypeMember::FindTypeMember(record.type, record.member);
     return zemFCIdManager::SizeOfType(uint16_t(part.partType));
 }
@@ -139,6 +142,7 @@ uint32_t zemModbusMap::GetRegisterCount(const zemModbusEntry& record)
 void zemModbusMap::RebuildAddressMap()
 {
     std::fill(m_cells.get(), m_cells.get() + ADDRESS_COUNT, Cell());
+    m_lowestShared = ADDRESS_COUNT;
     for (size_t row = 0; row < m_records.size(); ++row)
     {
         const zemModbusEntry& record = *m_records[row];
@@ -150,6 +154,8 @@ void zemModbusMap::RebuildAddressMap()
             Cell& cell = m_cells[address];
             if (cell.count++ == 0)
                 cell.firstRow = int32_t(row);
+            else if (address < m_lowestShared)
+                m_lowestShared = address;
         }
     }
 }
@@ -158,9 +164,8 @@ wxString zemModbusMap::Check() const
 {
     if (m_records.empty())
         return zemTranslate("Modbus setup must have some records!");
-    for (uint32_t address = 0; address < ADDRESS_COUNT; ++address)
-        if (m_cells[address].count > 1)
-            return wxString::Format(zemTranslate("Address %d used more then once"), int(address));
+    if (m_lowestShared < ADDRESS_COUNT)
+        return wxString::Format(zemTranslate("Address %d used more then once"), int(m_lowestShared));
     for (const zemModbusEntry* record : m_records)
     {
         if (record->latch == 0)

@@ -144,4 +144,6 @@ private:
     std::vector<zemModbusEntry*> m_records;
     std::vector<const zemLogDataInfo*> m_logs;
     std::unique_ptr<Cell[]> m_cells;
+    // The lowest address more than one row covers; 65536 for none.
+    uint32_t m_lowestShared = 65536;
 };
