@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "common/zemTreeListCtrl.h"
 #include "modbus/zemModbusMap.h"
+#include "modbus/zemModbusMenus.h"
 #include "ui/zemIdDragEvent.h"
 #include "ui/zemStatusDragEvent.h"
 
+class wxListEvent;
+class wxMenu;
 class zemFlowComputer;
 class zemIDTree;
 class zemLogTree;
@@ -62,6 +66,16 @@ public:
     // The row marked as the drop position, and whether the mark is below it.
     wxTreeItemId GetDropMark(bool* below = nullptr) const;
 
+    // Every pop-up menu of the list goes through here; tests answer it
+    // (send a command to the list) instead of a modal menu.
+    using PopupHandler = std::function<void(wxMenu& menu, const wxPoint& at)>;
+    void SetPopupHandler(PopupHandler handler) { m_popup = std::move(handler); }
+    // The rows of the focused item and of the selection, by index.
+    int GetCurrentIndex() const;
+    std::vector<size_t> GetSelectedIndices() const;
+    // One change of the map on a scope, with its message and a refresh.
+    void Apply(zemModbusMap::Scope scope, zemModbusMap::Kind kind, int64_t value, uint16_t latchAddress = 0);
+
 private:
     class TreeReceiver;
     friend class TreeReceiver;
@@ -80,6 +94,17 @@ private:
     void OnStatusDrag(zemStatusDragEvent& event);
     void OnKeyDown(wxTreeEvent& event);
     void OnActivated(wxTreeEvent& event);
+    void OnColumnClick(wxListEvent& event);
+    void OnItemRightClick(wxTreeEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void ShowMenu(const zemModbusMenu& menu, const wxPoint& at);
+    // The left edge of a column and the bottom of a row, in client coordinates.
+    wxPoint MenuPlace(int column, const wxTreeItemId& row) const;
+    bool AskNumber(const char* title, const char* label, int initial, int minimum, int maximum, int& value);
+    void ChangeAddressFrom(int row, int value);
+    void DuplicateRecords();
+    void ShowCellMenu(int column, int row, const wxPoint& at);
+    void LongOrders(bool longOrders[3]) const;
 
     zemModbusMap m_map;
     zemIDTree* m_idTree = nullptr;
@@ -90,4 +115,6 @@ private:
     wxTreeItemId m_mark;
     bool m_markBelow = false;
     bool m_readOnly = false;
+    PopupHandler m_popup;
+    int m_menuRow = -1;
 };
