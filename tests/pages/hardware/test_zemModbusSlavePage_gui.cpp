@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
+#include <wx/listbase.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include "../zemHardwarePagesFixture.h"
 #include "common/zemValidatedPage.h"
 #include "ids/zemStatusBits.h"
+#include "../../ui/zemDialogAnswer.h"
+#include "pages/hardware/zemAddressPromptDlg.h"
 #include "pages/hardware/zemModbusList.h"
 #include "pages/hardware/zemModbusListPage.h"
 #include "pages/hardware/zemModbusSlavePage.h"
@@ -339,4 +343,109 @@ TEST_F(zemModbusSlavePageTest, ReadOnly_NoDropImportOrClearAndNothingStored)
     page->SaveSettings();
     EXPECT_EQ(block->GetModbusId(), 1);
     EXPECT_EQ(BlockAddresses(), (std::vector<int>{9}));
+}
+
+namespace
+{
+// Answers the list's pop-up menus: notes the labels and picks one command.
+struct MenuAnswer
+{
+    explicit MenuAnswer(zemModbusList* list) : list(list)
+    {
+        list->SetPopupHandler([this](wxMenu& menu, const wxPoint&) {
+            ++shown;
+            labels.clear();
+            for (wxMenuItem* item : menu.GetMenuItems())
+                if (!item->IsSeparator())
+                    labels.push_back(item->GetItemLabelText());
+            if (wxMenuItem* item = menu.FindItem(pick))
+            {
+                enabled = item->IsEnabled();
+                wxCommandEvent command(wxEVT_MENU, pick);
+                command.SetEventObject(this->list);
+                this->list->GetEventHandler()->ProcessEvent(command);
+            }
+        });
+    }
+    void ClickHeader(int column)
+    {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+        click.SetEventObject(list);
+        click.SetColumn(column);
+        list->GetEventHandler()->ProcessEvent(click);
+    }
+    void DoubleClick(size_t row, int column)
+    {
+        wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, list->GetId());
+        activated.SetEventObject(list);
+        activated.SetItem(list->GetRow(row));
+        activated.SetInt(column);
+        list->GetEventHandler()->ProcessEvent(activated);
+    }
+    zemModbusList* list;
+    int pick = 0;
+    int shown = 0;
+    bool enabled = false;
+    std::vector<wxString> labels;
+};
+} // namespace
+
+TEST_F(zemModbusSlavePageTest, Commands_HeaderAndCellMenusReachTheirCommands)
+{
+    zemModbusSlavePage* page = Open({Row(100, DOUBLE_ID, 1, 8), Row(0, DOUBLE_ID, 1, 2), Row(0, DOUBLE_ID, 1, 4)});
+    zemModbusList* list = page->GetAddressesPage()->GetList();
+    MenuAnswer menus(list);
+
+    menus.pick = zemModbusCommands::ID_AUTO_FILL_ALL;
+    menus.ClickHeader(1);
+    EXPECT_EQ(menus.labels, (std::vector<wxString>{"Change Start Address", "Auto Fill Addresses"}));
+    EXPECT_EQ(Addresses(*list), (std::vector<int>{100, 101, 105}));
+    EXPECT_EQ(list->GetItemText(list->GetRow(2), 1), "105");
+
+    // A cast from the type cell's own menu.
+    menus.pick = zemModbusCommands::ID_TYPE + 4 * 3 + zemModbusCommands::OFFSET_ROW;
+    menus.DoubleClick(1, 3);
+    EXPECT_TRUE(menus.enabled);
+    EXPECT_EQ(list->GetMap().GetRecord(1)->type, 5);
+    EXPECT_EQ(list->GetItemText(list->GetRow(1), 3), "(Unsigned Long)");
+
+    // "Change Start Address": the prompt answered 40, the question No, then Yes.
+    zemDialogAnswer<zemAddressPromptDlg> prompt([](zemAddressPromptDlg& d) {
+        d.GetNumberField()->SetValue("40");
+        return wxID_OK;
+    });
+    menus.pick = zemModbusCommands::ID_START_ADDRESS;
+    {
+        zemMessageRecorder no(wxNO);
+        menus.ClickHeader(1);
+        ASSERT_EQ(no.Boxes().size(), 1u);
+        EXPECT_EQ(no.Boxes()[0].message, "Automatically fill down all addresses?");
+        EXPECT_EQ(Addresses(*list), (std::vector<int>{100, 101, 105}));
+    }
+    {
+        zemMessageRecorder yes(wxYES);
+        menus.ClickHeader(1);
+        EXPECT_EQ(Addresses(*list), (std::vector<int>{40, 41, 43}));
+    }
+    EXPECT_EQ(prompt.titles, (std::vector<wxString>{"Enter an address...", "Enter an address..."}));
+
+    // A refusal is said once in a message box.
+    zemMessageRecorder boxes;
+    menus.pick = zemModbusCommands::ID_ACCESS + 4 + zemModbusCommands::OFFSET_ALL;
+    menus.ClickHeader(7);
+    EXPECT_EQ(menus.labels, (std::vector<wxString>{"Set All", "Set Block", "Set Selection"}));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message, "Some entries are not writable.");
+    EXPECT_EQ(list->GetItemText(list->GetRow(0), 7), "Read only");
+}
+
+TEST_F(zemModbusSlavePageTest, ReadOnly_NoMenuThatChangesTheMap)
+{
+    zemModbusSlavePage* page = Open({Row(0)}, true);
+    zemModbusList* list = page->GetAddressesPage()->GetList();
+    MenuAnswer menus(list);
+    menus.pick = zemModbusCommands::ID_AUTO_FILL_ALL;
+    menus.ClickHeader(1);
+    menus.DoubleClick(0, 3);
+    EXPECT_EQ(menus.shown, 0);
 }
