@@ -1,7 +1,12 @@
 // The real program against the simulated unit: a serial port made a Modbus
 // slave, its register map filled through the trees' menu entries, uploaded,
 // and read again in the same row order.
+#include <map>
+
 #include <wx/combobox.h>
+#include <wx/listbase.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -13,10 +18,12 @@
 #include "pages/hardware/zemModbusListPage.h"
 #include "pages/hardware/zemModbusSlavePage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
+#include "setup/zemLogBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDTree.h"
+#include "ui/zemLogTree.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
@@ -167,4 +174,180 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_MapFromTheTreesUploadedAndReadBackInR
     EXPECT_EQ(Rows(list->GetMap().GetRecords(), false), expected);
     EXPECT_EQ(list->GetItemText(list->GetRow(3), 3), "Bit");
     EXPECT_TRUE(Texts().empty());
+}
+
+namespace
+{
+// Answers the register-map list's number prompts by title, as a user types
+// the number and presses OK; the plug-in's dialog is reached as a wxDialog.
+class PromptAnswer : public wxModalDialogHook
+{
+public:
+    PromptAnswer() { Register(); }
+    ~PromptAnswer() override { Unregister(); }
+    std::map<wxString, wxString> numbers;
+    std::vector<wxString> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        const auto it = numbers.find(dialog->GetTitle());
+        if (it == numbers.end())
+            return wxID_NONE;
+        titles.push_back(dialog->GetTitle());
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+                field->ChangeValue(it->second);
+        return dialog->Validate() ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Sends the command of a pop-up menu the list would show.
+void PickFrom(zemModbusList* list, int command)
+{
+    list->SetPopupHandler([list, command](wxMenu& menu, const wxPoint&) {
+        if (!menu.FindItem(command))
+            return;
+        wxCommandEvent event(wxEVT_MENU, command);
+        event.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(event);
+    });
+}
+
+void ClickCell(zemModbusList* list, wxEventType type, size_t row, int column)
+{
+    wxTreeEvent event(type, list->GetId());
+    event.SetEventObject(list);
+    event.SetItem(list->GetRow(row));
+    event.SetInt(column);
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
+struct LogRow
+{
+    uint16_t addr, id;
+    uint8_t type;
+    uint32_t logRec;
+    bool operator==(const LogRow& o) const
+    {
+        return addr == o.addr && id == o.id && type == o.type && logRec == o.logRec;
+    }
+};
+
+std::vector<LogRow> LogRows(const std::vector<zemModbusEntry*>& records)
+{
+    std::vector<LogRow> rows;
+    for (const zemModbusEntry* r : records)
+        rows.push_back({r->addr, r->id.GetIdNumber(), r->type, r->logRec});
+    return rows;
+}
+} // namespace
+
+TEST_F(zemModbusSlaveEndToEnd, SerialSlave_StartAddressCastAndDuplicatedLogRowsUploadedAndReadBack)
+{
+    {
+        // A unit with a data log of ten records.
+        zemFlowComputer* maker = new zemFlowComputer();
+        ASSERT_TRUE(maker->NewOffline(zemVersionNumber(0x00090000)));
+        auto* log = static_cast<zemLogBlock*>(maker->GetSetupData()->CreateBlock(zemMakeTag("LOGS")));
+        log->reference = 2;
+        log->setupName = "Hourly";
+        log->numberOfRecords = 10;
+        log->ids.push_back(zemIdReference(44, 0));
+        ASSERT_TRUE(maker->GetSetupData()->AddBlock(log));
+        uint32_t size = 0;
+        uint8_t* image = maker->GetSetupData()->BuildImage(&size);
+        ASSERT_NE(nullptr, image);
+        setup->StoreImage(std::vector<uint8_t>(image, image + size));
+        EXPECT_EQ(setup->StoredImage().size(), size);
+        free(image);
+        maker->Release();
+    }
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupTab(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Idle();
+    zemSerialPortSetupPage* port = ShowSerialPort2(setupWnd);
+    ASSERT_NE(nullptr, port);
+    wxComboBox* type = port->GetTypeChoice();
+    ASSERT_TRUE(type->SetStringSelection("Modbus Slave"));
+    wxCommandEvent chosen(wxEVT_COMBOBOX, zemSerialPortSetupPage::ID_TYPE);
+    chosen.SetEventObject(type);
+    type->GetEventHandler()->ProcessEvent(chosen);
+    Idle();
+    zemModbusSlavePage* slave = SlavePage(port);
+    ASSERT_NE(nullptr, slave);
+    slave->GetSettingsPage()->GetSetupNameText()->ChangeValue("Logs");
+
+    zemModbusListPage* addresses = slave->GetAddressesPage();
+    zemModbusList* list = addresses->GetList();
+    zemFCIdManager* ids = setupWnd->GetUnit()->GetIdManager();
+    addresses->GetIdTree()->GetRecievers()[0]->target->ReceiveIds({ids->FindById(44, 0), ids->FindById(41, 0)});
+    zemLogTree* logs = addresses->GetLogTree();
+    for (zemIdType* pseudo : {logs->GetPseudoIds()[0], logs->GetPseudoIds()[1]})
+    {
+        const wxTreeItemId item = logs->FindItem(pseudo);
+        ASSERT_TRUE(item.IsOk());
+        logs->SelectItem(item);
+        logs->GetRecievers()[0]->target->ReceiveIds({});
+    }
+    ASSERT_EQ(list->GetMap().GetCount(), 4u);
+
+    // The short cast to "Unsigned Long" takes two registers of two bytes...
+    PickFrom(list, zemModbusCommands::ID_TYPE + 4 * 3 + zemModbusCommands::OFFSET_ROW);
+    ClickCell(list, wxEVT_TREE_ITEM_ACTIVATED, 1, 3);
+    EXPECT_EQ(list->GetItemText(list->GetRow(1), 3), "(Unsigned Long)");
+    // ...and "Change Start Address" 40, filled down, moves the rows after it.
+    PromptAnswer prompts;
+    prompts.numbers["Enter an address..."] = "40";
+    prompts.numbers["Enter number of records..."] = "2";
+    boxes->SetAnswer(wxYES);
+    answers.messageAnswer = wxID_YES;
+    PickFrom(list, zemModbusCommands::ID_START_ADDRESS);
+    wxListEvent header(wxEVT_LIST_COL_CLICK, list->GetId());
+    header.SetEventObject(list);
+    header.SetColumn(1);
+    list->GetEventHandler()->ProcessEvent(header);
+    boxes->SetAnswer(wxOK);
+    answers.messageAnswer = wxID_OK;
+
+    // Two copies of the two log rows, for records 1 and 2.
+    list->SelectItem(list->GetRow(2));
+    list->SelectItem(list->GetRow(3), wxTreeItemId(), false);
+    PickFrom(list, zemModbusCommands::ID_DUPLICATE);
+    ClickCell(list, wxEVT_TREE_ITEM_RIGHT_CLICK, 3, 8);
+    EXPECT_EQ(prompts.titles, (std::vector<wxString>{"Enter an address...", "Enter number of records..."}));
+    const std::vector<LogRow> expected = {{40, 44, 1, 0},   {41, 41, 5, 0},   {43, 5146, 10, 0}, {44, 5145, 5, 0},
+                                          {45, 5146, 10, 1}, {46, 5145, 5, 1}, {47, 5146, 10, 2}, {48, 5145, 5, 2}};
+    EXPECT_EQ(LogRows(list->GetMap().GetRecords()), expected);
+
+    const std::vector<uint8_t> before = setup->StoredImage();
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    // The one question asked, and nothing else said.
+    std::vector<wxString> texts = Texts();
+    texts.insert(texts.end(), answers.messagesShown.begin(), answers.messagesShown.end());
+    EXPECT_EQ(texts, std::vector<wxString>{"Automatically fill down all addresses?"});
+    EXPECT_NE(before, setup->StoredImage()) << "the unit stored the uploaded image";
+
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    Press(menu, zemID_OPS_READ_SETUP);
+    setupWnd = SetupTab(window);
+    ASSERT_NE(nullptr, setupWnd);
+    Idle();
+    // The block as read from the unit holds the rows sorted by address, with
+    // their logs and records; the page shows them in row order.
+    const std::vector<zemSetupBlock*> read = setupWnd->GetUnit()->GetSetupData()->FindBlocks({zemMakeTag("MBSL")});
+    ASSERT_EQ(read.size(), 1u);
+    const auto* stored = static_cast<zemModbusSlaveBlock*>(read[0]);
+    EXPECT_EQ(LogRows(stored->GetRecords()), expected);
+    for (size_t i = 2; i < stored->GetRecords().size(); ++i)
+        EXPECT_EQ(stored->GetRecords()[i]->logRef, 2);
+    slave = SlavePage(ShowSerialPort2(setupWnd));
+    ASSERT_NE(nullptr, slave);
+    EXPECT_EQ(LogRows(slave->GetAddressesPage()->GetList()->GetMap().GetRecords()), expected);
+    EXPECT_EQ(Texts().size() + answers.messagesShown.size(), 1u);
 }
