@@ -148,3 +148,73 @@ static void BM_ModbusMapCheck(benchmark::State& state)
     state.counters["ratio"] = bare > 0 ? inMap / bare : 0; // goal: within 2
 }
 BENCHMARK(BM_ModbusMapCheck)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Auto Fill and a type change over 10,000 rows, each with the list's refresh,
+// beside a bare loop setting the same fields and a bare control updating the
+// same cells.
+static void BM_ModbusListChange(benchmark::State& state)
+{
+    if (!wxTheApp || !wxTheApp->IsGUI())
+    {
+        state.SkipWithError("needs a display");
+        return;
+    }
+    Unit u;
+    std::vector<zemModbusEntry> records = Records();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(900, 600));
+    auto* list = new zemModbusList(u.unit, frame);
+    auto* bareList = new zemTreeListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                         wxTR_NO_LINES | wxTR_MULTIPLE | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT);
+    for (int c = 0; c < zemModbusMap::COLUMN_COUNT; ++c)
+        bareList->AddColumn(list->GetColumnText(c), 50);
+    std::vector<wxTreeItemId> bareRows;
+    const wxTreeItemId root = bareList->AddRoot("HIDDEN");
+    for (size_t row = 0; row < ROWS; ++row)
+        bareRows.push_back(bareList->AppendItem(root, wxString()));
+    frame->Show();
+    list->SetEntries(Pointers(records));
+    wxString fixed[zemModbusMap::COLUMN_COUNT];
+    for (int c = 0; c < zemModbusMap::COLUMN_COUNT; ++c)
+        fixed[c] = list->GetItemText(list->GetRow(0), c);
+
+    double inList = 0, bare = 0;
+    int pass = 0;
+    for (auto _ : state)
+    {
+        const int64_t type = (++pass & 1) ? 5 : zemModbusMap::DEFAULT_VALUE;
+        auto start = std::chrono::steady_clock::now();
+        list->Apply(zemModbusMap::SCOPE_ALL, zemModbusMap::KIND_ADDRESS, 0);
+        list->Apply(zemModbusMap::SCOPE_ALL, zemModbusMap::KIND_TYPE, type);
+        const double l = Seconds(start);
+
+        start = std::chrono::steady_clock::now();
+        {
+            uint32_t running = 0;
+            for (zemModbusEntry& r : records)
+            {
+                r.addr = uint16_t(running);
+                running += 2;
+                r.type = uint8_t(type < 0 ? 1 : type);
+            }
+            wxWindowUpdateLocker frozen(bareList);
+            for (int change = 0; change < 2; ++change)
+                for (size_t row = 0; row < ROWS; ++row)
+                {
+                    const zemModbusEntry& r = records[row];
+                    bareList->SetItemText(bareRows[row], 1, wxString::Format("%u", unsigned(r.addr)));
+                    bareList->SetItemText(bareRows[row], 3, r.type == 1 ? wxString("Double") : "(Unsigned Long)");
+                    for (int c : {0, 2, 4, 5, 6, 7, 8})
+                        bareList->SetItemText(bareRows[row], c, fixed[c]);
+                }
+        }
+        const double b = Seconds(start);
+        inList += l;
+        bare += b;
+        state.SetIterationTime(l);
+    }
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["ratio"] = bare > 0 ? inList / bare : 0; // goal: within 2
+}
+BENCHMARK(BM_ModbusListChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
