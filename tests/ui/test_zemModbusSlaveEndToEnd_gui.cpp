@@ -79,6 +79,19 @@ zemModbusSlavePage* SlavePage(zemSerialPortSetupPage* port)
     return port ? static_cast<zemModbusSlavePage*>(port->GetConfigurationPage()) : nullptr;
 }
 
+// "Modbus Slave" chosen as a user picks it from the port's type list.
+zemModbusSlavePage* ChooseSlave(zemSerialPortSetupPage* port)
+{
+    wxComboBox* type = port ? port->GetTypeChoice() : nullptr;
+    if (!type || !type->SetStringSelection("Modbus Slave"))
+        return nullptr;
+    wxCommandEvent chosen(wxEVT_COMBOBOX, zemSerialPortSetupPage::ID_TYPE);
+    chosen.SetEventObject(type);
+    type->GetEventHandler()->ProcessEvent(chosen);
+    Idle();
+    return SlavePage(port);
+}
+
 void Tool(wxWindow* frame, int id)
 {
     wxCommandEvent tool(wxEVT_TOOL, id);
@@ -112,15 +125,7 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_MapFromTheTreesUploadedAndReadBackInR
     ASSERT_NE(nullptr, setupWnd);
     Idle();
 
-    zemSerialPortSetupPage* port = ShowSerialPort2(setupWnd);
-    ASSERT_NE(nullptr, port);
-    wxComboBox* type = port->GetTypeChoice();
-    ASSERT_TRUE(type->SetStringSelection("Modbus Slave"));
-    wxCommandEvent chosen(wxEVT_COMBOBOX, zemSerialPortSetupPage::ID_TYPE);
-    chosen.SetEventObject(type);
-    type->GetEventHandler()->ProcessEvent(chosen);
-    Idle();
-    zemModbusSlavePage* slave = SlavePage(port);
+    zemModbusSlavePage* slave = ChooseSlave(ShowSerialPort2(setupWnd));
     ASSERT_NE(nullptr, slave);
     slave->GetSettingsPage()->GetModbusIdText()->ChangeValue("17");
     slave->GetSettingsPage()->GetSetupNameText()->ChangeValue("North");
@@ -164,7 +169,7 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_MapFromTheTreesUploadedAndReadBackInR
     setupWnd = SetupTab(window);
     ASSERT_NE(nullptr, setupWnd);
     Idle();
-    port = ShowSerialPort2(setupWnd);
+    zemSerialPortSetupPage* port = ShowSerialPort2(setupWnd);
     ASSERT_NE(nullptr, port);
     EXPECT_EQ(port->GetTypeChoice()->GetStringSelection(), "Modbus Slave");
     slave = SlavePage(port);
@@ -271,15 +276,7 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_StartAddressCastAndDuplicatedLogRowsU
     zemSetupTabWnd* setupWnd = SetupTab(window);
     ASSERT_NE(nullptr, setupWnd);
     Idle();
-    zemSerialPortSetupPage* port = ShowSerialPort2(setupWnd);
-    ASSERT_NE(nullptr, port);
-    wxComboBox* type = port->GetTypeChoice();
-    ASSERT_TRUE(type->SetStringSelection("Modbus Slave"));
-    wxCommandEvent chosen(wxEVT_COMBOBOX, zemSerialPortSetupPage::ID_TYPE);
-    chosen.SetEventObject(type);
-    type->GetEventHandler()->ProcessEvent(chosen);
-    Idle();
-    zemModbusSlavePage* slave = SlavePage(port);
+    zemModbusSlavePage* slave = ChooseSlave(ShowSerialPort2(setupWnd));
     ASSERT_NE(nullptr, slave);
     slave->GetSettingsPage()->GetSetupNameText()->ChangeValue("Logs");
 

@@ -293,59 +293,50 @@ void zemModbusList::ClearDropMark()
     m_markBelow = false;
 }
 
-void zemModbusList::OnIdDrag(zemIdDragEvent& event)
+template <class Event>
+void zemModbusList::OnDrag(Event& event, wxEventType begin, wxEventType over, wxEventType drop,
+                           const std::function<void(size_t)>& insert)
 {
-    if (!AcceptsIdSource(event.GetEventObject()))
-        return;
     const wxEventType type = event.GetEventType();
-    if (type == zemEVT_ID_DRAG_BEGIN)
+    if (type == begin)
     {
         event.Allow();
         m_mark = wxTreeItemId();
     }
-    else if (type == zemEVT_ID_DRAG_OVER)
+    else if (type == over)
     {
         event.Allow();
         MarkDropPosition(event.GetPosition());
     }
-    else if (type == zemEVT_ID_DROP)
+    else if (type == drop)
     {
         ClearDropMark();
         event.Allow();
-        const bool fromLog = m_logTree && event.GetEventObject() == static_cast<wxObject*>(m_logTree);
-        ReceiveFromTree(fromLog, event.GetIds(), DropPosition(event.GetPosition()));
+        insert(DropPosition(event.GetPosition()));
     }
     else
         ClearDropMark();
+}
+
+void zemModbusList::OnIdDrag(zemIdDragEvent& event)
+{
+    if (!AcceptsIdSource(event.GetEventObject()))
+        return;
+    const bool fromLog = m_logTree && event.GetEventObject() == static_cast<wxObject*>(m_logTree);
+    OnDrag(event, zemEVT_ID_DRAG_BEGIN, zemEVT_ID_DRAG_OVER, zemEVT_ID_DROP,
+           [&](size_t position) { ReceiveFromTree(fromLog, event.GetIds(), position); });
 }
 
 void zemModbusList::OnStatusDrag(zemStatusDragEvent& event)
 {
     if (m_readOnly)
         return;
-    const wxEventType type = event.GetEventType();
-    if (type == zemEVT_STATUS_DRAG_BEGIN)
-    {
-        event.Allow();
-        m_mark = wxTreeItemId();
-    }
-    else if (type == zemEVT_STATUS_DRAG_OVER)
-    {
-        event.Allow();
-        MarkDropPosition(event.GetPosition());
-    }
-    else if (type == zemEVT_STATUS_DROP)
-    {
-        ClearDropMark();
-        event.Allow();
-        size_t position = DropPosition(event.GetPosition());
+    OnDrag(event, zemEVT_STATUS_DRAG_BEGIN, zemEVT_STATUS_DRAG_OVER, zemEVT_STATUS_DROP, [&](size_t position) {
         for (const zemStatusMask* bit : event.GetBits())
             if (bit)
                 position = m_map.InsertStatusBit(position, *bit) + 1;
         RefreshRows(REFRESH_REBUILD);
-    }
-    else
-        ClearDropMark();
+    });
 }
 
 void zemModbusList::DeleteSelection()

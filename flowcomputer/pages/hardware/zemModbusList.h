@@ -90,6 +90,10 @@ private:
     bool AcceptsIdSource(wxObject* source) const;
     zemModbusEntry* RecordOf(const wxTreeItemId& row) const;
 
+    // The drag conversation shared by ids and status bits.
+    template <class Event>
+    void OnDrag(Event& event, wxEventType begin, wxEventType over, wxEventType drop,
+                const std::function<void(size_t)>& insert);
     void OnIdDrag(zemIdDragEvent& event);
     void OnStatusDrag(zemStatusDragEvent& event);
     void OnKeyDown(wxTreeEvent& event);
