@@ -162,7 +162,7 @@ TEST_F(ModbusMapTest, Check_FirstProblemInOrder)
     Load({});
     EXPECT_FALSE(map->Validate());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, "Message");
+    EXPECT_EQ(boxes.Boxes()[0].message, "Modbus setup must have some records!");
 }
 
 TEST_F(ModbusMapTest, Texts_OfRegisterLogAndStatusRows)

@@ -142,7 +142,11 @@ TEST_F(ModbusMapTest, Export_WritesQuotedFieldsThatImportReads)
     sample.logRec = 9;
     m_map.Add(sample);
     const wxString path = m_dir.File("map.mbsl");
+    // The log reference and record have no field in the file: said once.
+    zemMessageRecorder said;
     ASSERT_TRUE(m_map.ExportCsv(path));
+    ASSERT_EQ(said.Boxes().size(), 1u);
+    EXPECT_TRUE(said.Boxes()[0].message.StartsWith("1 rows could not be written whole"));
     EXPECT_EQ(ReadText(path), kSampleLine);
 
     TestMap back(&m_setup);
