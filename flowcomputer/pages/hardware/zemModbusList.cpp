@@ -439,7 +439,8 @@ void zemModbusList::LongOrders(bool longOrders[3]) const
 
 wxPoint zemModbusList::MenuPlace(int column, const wxTreeItemId& row) const
 {
-    int x = 0;
+    // Scrolled with the view.
+    int x = GetMainWindow()->CalcScrolledPosition(wxPoint(0, 0)).x;
     for (int c = 0; c < column; ++c)
         x += GetColumnWidth(c);
     wxRect rect;
@@ -489,8 +490,10 @@ void zemModbusList::OnColumnClick(wxListEvent& event)
     bool longOrders[3];
     LongOrders(longOrders);
     m_menuRow = -1;
+    // At the column's left edge, directly below the header.
+    const wxWindow* header = GetHeaderWindow();
     ShowMenu(zemModbusCommands::HeaderMenu(event.GetColumn(), longOrders),
-             wxPoint(MenuPlace(event.GetColumn(), wxTreeItemId()).x, 0));
+             wxPoint(MenuPlace(event.GetColumn(), wxTreeItemId()).x, header ? header->GetSize().y : 0));
 }
 
 void zemModbusList::OnItemRightClick(wxTreeEvent& event)
