@@ -31,7 +31,12 @@
 
 namespace
 {
-using zemModbusSlaveEndToEnd = zemProgramEndToEnd;
+// Read Setup pressed; the setup window it opens once drawn.
+class zemModbusSlaveEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    zemSetupTabWnd* ReadSetup(zemConnectedDialog* window, zemConnectionMenu* menu);
+};
 
 // The plug-in's objects carry the plug-in's type records: they are reached
 // by static casts, accessors and events, never by dynamic casts.
@@ -115,15 +120,22 @@ std::vector<Row> Rows(const std::vector<zemModbusEntry*>& records, bool position
 }
 } // namespace
 
+zemSetupTabWnd* zemModbusSlaveEndToEnd::ReadSetup(zemConnectedDialog* window, zemConnectionMenu* menu)
+{
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupTab(window);
+    if (setupWnd)
+        Idle();
+    return setupWnd;
+}
+
 TEST_F(zemModbusSlaveEndToEnd, SerialSlave_MapFromTheTreesUploadedAndReadBackInRowOrder)
 {
     zemConnectedDialog* window = StartAndConnect();
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupTab(window);
+    zemSetupTabWnd* setupWnd = ReadSetup(window, menu);
     ASSERT_NE(nullptr, setupWnd);
-    Idle();
 
     zemModbusSlavePage* slave = ChooseSlave(ShowSerialPort2(setupWnd));
     ASSERT_NE(nullptr, slave);
@@ -165,10 +177,8 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_MapFromTheTreesUploadedAndReadBackInR
     // Read again: the same rows in the same order.
     Tool(window, zemID_TOOL_CLOSE_TAB);
     ASSERT_EQ(nullptr, SetupTab(window));
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupTab(window);
+    setupWnd = ReadSetup(window, menu);
     ASSERT_NE(nullptr, setupWnd);
-    Idle();
     zemSerialPortSetupPage* port = ShowSerialPort2(setupWnd);
     ASSERT_NE(nullptr, port);
     EXPECT_EQ(port->GetTypeChoice()->GetStringSelection(), "Modbus Slave");
@@ -272,10 +282,8 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_StartAddressCastAndDuplicatedLogRowsU
     zemConnectedDialog* window = StartAndConnect();
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupTab(window);
+    zemSetupTabWnd* setupWnd = ReadSetup(window, menu);
     ASSERT_NE(nullptr, setupWnd);
-    Idle();
     zemModbusSlavePage* slave = ChooseSlave(ShowSerialPort2(setupWnd));
     ASSERT_NE(nullptr, slave);
     slave->GetSettingsPage()->GetSetupNameText()->ChangeValue("Logs");
@@ -331,10 +339,8 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_StartAddressCastAndDuplicatedLogRowsU
     EXPECT_NE(before, setup->StoredImage()) << "the unit stored the uploaded image";
 
     Tool(window, zemID_TOOL_CLOSE_TAB);
-    Press(menu, zemID_OPS_READ_SETUP);
-    setupWnd = SetupTab(window);
+    setupWnd = ReadSetup(window, menu);
     ASSERT_NE(nullptr, setupWnd);
-    Idle();
     // The block as read from the unit holds the rows sorted by address, with
     // their logs and records; the page shows them in row order.
     const std::vector<zemSetupBlock*> read = setupWnd->GetUnit()->GetSetupData()->FindBlocks({zemMakeTag("MBSL")});

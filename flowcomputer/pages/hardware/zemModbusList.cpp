@@ -343,15 +343,7 @@ void zemModbusList::DeleteSelection()
 {
     if (m_readOnly)
         return;
-    std::vector<size_t> rows;
-    wxTreeItemIdValue cookie;
-    size_t index = 0;
-    for (wxTreeItemId r = GetFirstChild(GetRootItem(), cookie); r.IsOk(); r = GetNextChild(GetRootItem(), cookie))
-    {
-        if (IsSelected(r))
-            rows.push_back(index);
-        ++index;
-    }
+    const std::vector<size_t> rows = GetSelectedIndices();
     if (rows.empty())
         return;
     m_map.DeleteRows(rows);
