@@ -214,20 +214,24 @@ void zemTreeListCtrl::SetColumnWidth(int column, int width)
         width = 10;
         const int x0 = ColumnX(column);
         Rebuild();
-        zemTreeListItem* item = m_root;
-        if (item && HasFlag(wxTR_HIDE_ROOT))
-            item = item->children.empty() ? nullptr : item->children.front();
-        ForEachItem(item, [&](zemTreeListItem* item) {
-            int w = column == m_mainColumn ? ItemX(item) - x0 + 8 : 8;
-            zemTreeListCellRenderer* helper = GetHtmlHelper(wxTreeItemId(item), column);
-            if (helper != m_emptyRenderer.get())
-            {
-                helper->SetColour(item->textColour);
-                helper->InvalidateSize();
-                w += helper->GetBestSize().x;
-            }
-            width = std::max(width, w);
-        });
+        // A hidden root is not measured, but every one of its children is.
+        std::vector<zemTreeListItem*> tops;
+        if (m_root && HasFlag(wxTR_HIDE_ROOT))
+            tops = m_root->children;
+        else if (m_root)
+            tops.push_back(m_root);
+        for (zemTreeListItem* top : tops)
+            ForEachItem(top, [&](zemTreeListItem* item) {
+                int w = column == m_mainColumn ? ItemX(item) - x0 + 8 : 8;
+                zemTreeListCellRenderer* helper = GetHtmlHelper(wxTreeItemId(item), column);
+                if (helper != m_emptyRenderer.get())
+                {
+                    helper->SetColour(item->textColour);
+                    helper->InvalidateSize();
+                    w += helper->GetBestSize().x;
+                }
+                width = std::max(width, w);
+            });
     }
     m_columns[column].width = width;
     Changed();

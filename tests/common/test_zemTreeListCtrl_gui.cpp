@@ -794,6 +794,10 @@ TEST_F(TreeFixture, FittedWidthsLineBelowAndTheColumnOfAClick)
     EXPECT_EQ(98, tree->GetColumnWidth(1));
     tree->FitColumnWidth(2);
     EXPECT_EQ(60, tree->GetColumnWidth(2));
+    // Regression: under a hidden root only the first row was measured.
+    tree->SetItemText(b, 2, "w75h13");
+    tree->FitColumnWidth(2);
+    EXPECT_EQ(83, tree->GetColumnWidth(2));
 
     tree->SetItemLineBelow(a, true, *wxRED, 1);
     wxColour colour;
