@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <wx/gdicmn.h>
@@ -402,8 +403,13 @@ bool zemModbusSlaveBase::ExportCsv(const wxString& path)
 {
     zemFCIdManager* ids = GetIdManager();
     std::string text;
+    unsigned partial = 0;
     for (const zemModbusEntry* r : m_records)
     {
+        // The file has no field for the log reference and record, and no
+        // name for some types; such a row comes back changed or not at all.
+        if (r->logRef != 0 || r->logRec != 0 || zemModbusEntry::TypeFromName(zemModbusEntry::TypeName(r->type)) < 0)
+            ++partial;
         char numbers[64];
         text += "MBREC2,";
         snprintf(numbers, sizeof numbers, "\"%d\",", int(r->addr));
@@ -423,21 +429,51 @@ bool zemModbusSlaveBase::ExportCsv(const wxString& path)
     const bool written = zemSaveBytes(path, text.data(), text.size());
     if (!written)
         zemMessageBox(zemTranslate("Error creating file!"), wxMessageBoxCaptionStr, wxOK);
+    else if (partial)
+        zemMessageBox(wxString::Format(zemTranslate("%u rows could not be written whole: the file keeps no log "
+                                                    "record and no ID type."),
+                                       partial),
+                      wxMessageBoxCaptionStr, wxOK);
     return written;
 }
 
-bool zemModbusSlaveBase::ImportCsv(const wxString& path)
+namespace
 {
+// True when the stream is at its end; reads nothing.
+bool AtEnd(FILE* file)
+{
+    const int c = fgetc(file);
+    if (c == EOF)
+        return true;
+    ungetc(c, file);
+    return false;
+}
+} // namespace
+
+bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
+{
+    ImportStatus ignored;
+    ImportStatus& result = status ? *status : ignored;
+    result = ImportStatus();
     FILE* file = fopen(LocalPath(path).c_str(), "rb");
     if (!file)
+    {
+        result.outcome = ImportStatus::CANNOT_OPEN;
         return false;
-    DeleteRecords();
+    }
+    // Read whole into a list of its own: a file damaged half-way leaves the
+    // map as it was, not cut down to the lines before the damage.
+    std::vector<std::unique_ptr<zemModbusEntry>> read;
     zemFCIdManager* ids = GetIdManager();
-    for (;;)
+    bool damaged = false;
+    while (!AtEnd(file))
     {
         wxString head;
         if (!ReadCsvField(file, false, head))
+        {
+            damaged = true;
             break;
+        }
         // Blank lines before a head are no part of it.
         head.Trim(true).Trim(false);
         const bool older = head == "MBREC";
@@ -445,10 +481,17 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path)
             continue;
         const int count = older ? 9 : 10;
         wxString fields[10];
-        bool complete = true;
-        for (int i = 0; i < count && complete; ++i)
-            complete = ReadCsvField(file, i == count - 1, fields[i]);
-        if (!complete)
+        for (int i = 0; i < count && !damaged; ++i)
+        {
+            if (AtEnd(file))
+            {
+                zemMessageBox(zemTranslate("Unexpected end of file"));
+                damaged = true;
+            }
+            else
+                damaged = !ReadCsvField(file, i == count - 1, fields[i]);
+        }
+        if (damaged)
             break;
 
         long long addr = 0, member = 0, size = 0, latchAddr = 0, flags = 0, mask = 0;
@@ -469,8 +512,11 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path)
                 ParseWhole(fields[8], INT32_MIN, INT32_MAX, flags) &&
                 (older || ParseWhole(fields[9], INT32_MIN, INT32_MAX, mask)) && type >= 0 && order >= 0 && latch >= 0;
         if (!valid)
+        {
+            ++result.dropped;
             continue;
-        zemModbusEntry* record = new zemModbusEntry;
+        }
+        std::unique_ptr<zemModbusEntry> record(new zemModbusEntry);
         record->id = reference;
         record->addr = uint16_t(addr);
         record->member = uint8_t(member);
@@ -481,8 +527,22 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path)
         record->latchAddr = uint16_t(latchAddr);
         record->flags = uint32_t(int32_t(flags));
         record->mask = uint32_t(int32_t(mask));
-        m_records.push_back(record);
+        read.push_back(std::move(record));
     }
     fclose(file);
+    if (damaged)
+    {
+        result.outcome = ImportStatus::DAMAGED;
+        result.dropped = 0;
+        return false;
+    }
+    DeleteRecords();
+    for (std::unique_ptr<zemModbusEntry>& record : read)
+        m_records.push_back(record.release());
+    if (result.dropped)
+        zemMessageBox(wxString::Format(zemTranslate("%u lines of the file were left out: an unknown id or a field "
+                                                    "that is not valid."),
+                                       unsigned(result.dropped)),
+                      wxMessageBoxCaptionStr, wxOK);
     return true;
 }

@@ -90,9 +90,23 @@ public:
     // Writes a "*.mbsl" file; false, after "Error creating file!", when it
     // cannot be written.
     bool ExportCsv(const wxString& path);
-    // Replaces the records by those of the file; false, with the map
-    // unchanged, when the file cannot be opened.
-    bool ImportCsv(const wxString& path);
+    struct ImportStatus
+    {
+        enum Outcome
+        {
+            REPLACED,
+            CANNOT_OPEN,
+            // The reader has said where; the map is unchanged.
+            DAMAGED,
+        };
+        Outcome outcome = REPLACED;
+        // Lines left out for an unknown id or a field that is not valid.
+        unsigned dropped = 0;
+    };
+    // Replaces the records by those of the file once it has been read to its
+    // end; false, with the map unchanged, when the file cannot be opened or
+    // is damaged. Lines left out are counted and said once.
+    bool ImportCsv(const wxString& path, ImportStatus* status = nullptr);
 
     // The register-map editor and the owning blocks edit the list directly;
     // the map deletes what it holds.

@@ -185,9 +185,23 @@ void zemModbusSlaveBlock::SelectElement(int element)
     zemModbusSlaveBase::SelectElement(uint16_t(element));
 }
 
-zemValidatedPage* zemModbusSlaveBlock::CreatePage(wxWindow*)
+namespace
 {
-    return nullptr;
+zemModbusSlaveBlock::PageMaker& Maker()
+{
+    static zemModbusSlaveBlock::PageMaker maker;
+    return maker;
+}
+} // namespace
+
+void zemModbusSlaveBlock::SetPageMaker(PageMaker maker)
+{
+    Maker() = std::move(maker);
+}
+
+zemValidatedPage* zemModbusSlaveBlock::CreatePage(wxWindow* parent)
+{
+    return Maker() ? Maker()(parent, *this) : nullptr;
 }
 
 void zemModbusSlaveBlock::CopyFrom(zemCommsBlock* other)

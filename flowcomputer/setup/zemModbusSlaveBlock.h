@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/string.h>
 
@@ -30,9 +31,11 @@ public:
     void GetErrorText(zemProgressMonitor* monitor, uint32_t code) override;
 
     void SelectElement(int element) override;
-    // The slave page is built with the communication pages; until it is
-    // there, no page can be made.
+    // The slave page, made by the maker its floor installs; null without one.
     zemValidatedPage* CreatePage(wxWindow* parent) override;
+    using PageMaker = std::function<zemValidatedPage*(wxWindow* parent, zemModbusSlaveBlock& block)>;
+    // An empty maker removes it.
+    static void SetPageMaker(PageMaker maker);
     void CopyFrom(zemCommsBlock* other) override;
     void Print(zemReport& report, int flag) override;
     wxString GetTitle() override;

@@ -34,6 +34,9 @@ public:
     bool hasChildrenFlag = false;
     bool selected = false;
     bool lineAbove = false;
+    bool lineBelow = false;
+    wxColour belowColour;
+    int belowWidth = 1;
 
     int Icon(wxTreeItemIcon which, size_t column) const
     {
@@ -211,20 +214,24 @@ void zemTreeListCtrl::SetColumnWidth(int column, int width)
         width = 10;
         const int x0 = ColumnX(column);
         Rebuild();
-        zemTreeListItem* item = m_root;
-        if (item && HasFlag(wxTR_HIDE_ROOT))
-            item = item->children.empty() ? nullptr : item->children.front();
-        ForEachItem(item, [&](zemTreeListItem* item) {
-            int w = column == m_mainColumn ? ItemX(item) - x0 + 8 : 8;
-            zemTreeListCellRenderer* helper = GetHtmlHelper(wxTreeItemId(item), column);
-            if (helper != m_emptyRenderer.get())
-            {
-                helper->SetColour(item->textColour);
-                helper->InvalidateSize();
-                w += helper->GetBestSize().x;
-            }
-            width = std::max(width, w);
-        });
+        // A hidden root is not measured, but every one of its children is.
+        std::vector<zemTreeListItem*> tops;
+        if (m_root && HasFlag(wxTR_HIDE_ROOT))
+            tops = m_root->children;
+        else if (m_root)
+            tops.push_back(m_root);
+        for (zemTreeListItem* top : tops)
+            ForEachItem(top, [&](zemTreeListItem* item) {
+                int w = column == m_mainColumn ? ItemX(item) - x0 + 8 : 8;
+                zemTreeListCellRenderer* helper = GetHtmlHelper(wxTreeItemId(item), column);
+                if (helper != m_emptyRenderer.get())
+                {
+                    helper->SetColour(item->textColour);
+                    helper->InvalidateSize();
+                    w += helper->GetBestSize().x;
+                }
+                width = std::max(width, w);
+            });
     }
     m_columns[column].width = width;
     Changed();
@@ -787,6 +794,52 @@ void zemTreeListCtrl::SetItemLineAbove(const wxTreeItemId& id, bool on, const wx
         item->lineWidth = width;
         Refresh();
     }
+}
+
+void zemTreeListCtrl::SetItemLineBelow(const wxTreeItemId& id, bool on, const wxColour& colour, int width)
+{
+    if (zemTreeListItem* item = ToItem(id))
+    {
+        item->lineBelow = on;
+        item->belowColour = colour;
+        item->belowWidth = width;
+        Refresh();
+    }
+}
+
+bool zemTreeListCtrl::GetItemLineBelow(const wxTreeItemId& id, wxColour* colour, int* width) const
+{
+    zemTreeListItem* item = ToItem(id);
+    if (!item)
+        return false;
+    if (colour)
+        *colour = item->belowColour;
+    if (width)
+        *width = item->belowWidth;
+    return item->lineBelow;
+}
+
+bool zemTreeListCtrl::GetItemLineAbove(const wxTreeItemId& id, wxColour* colour, int* width) const
+{
+    zemTreeListItem* item = ToItem(id);
+    if (!item)
+        return false;
+    if (colour)
+        *colour = item->lineColour;
+    if (width)
+        *width = item->lineWidth;
+    return item->lineAbove;
+}
+
+void zemTreeListCtrl::FitColumnWidth(int column)
+{
+    if (column < 0 || column >= (int)m_columns.size())
+        return;
+    SetColumnWidth(column, -1);
+    const int content = m_columns[column].width;
+    SetColumnWidth(column, -2);
+    if (m_columns[column].width < content)
+        SetColumnWidth(column, content);
 }
 
 int zemTreeListCtrl::GetItemHeight(const wxTreeItemId& id) const
@@ -1670,6 +1723,12 @@ void zemTreeListMainWindow::PaintRow(wxDC& dc, zemTreeListItem* item, int y)
         dc.SetPen(wxPen(item->lineColour, item->lineWidth));
         dc.DrawLine(0, y, rowWidth, y);
     }
+    if (item->lineBelow)
+    {
+        dc.SetPen(wxPen(item->belowColour, item->belowWidth));
+        const int bottom = y + line - (item->belowWidth + 1) / 2;
+        dc.DrawLine(0, bottom, rowWidth, bottom);
+    }
 }
 
 void zemTreeListMainWindow::OnMouse(wxMouseEvent& event)
@@ -1764,6 +1823,7 @@ void zemTreeListMainWindow::OnMouse(wxMouseEvent& event)
         activated.SetEventObject(&ctrl);
         activated.SetItem(wxTreeItemId(item));
         activated.SetPoint(ctrlPos);
+        activated.SetInt(column);
         if (!ctrl.GetEventHandler()->ProcessEvent(activated))
         {
             if (column >= 0 && ctrl.IsColumnEditable(column))
@@ -1776,7 +1836,12 @@ void zemTreeListMainWindow::OnMouse(wxMouseEvent& event)
     {
         if (!item)
             return;
-        ctrl.SendEvent(wxEVT_TREE_ITEM_RIGHT_CLICK, item, nullptr, ctrlPos);
+        wxTreeEvent click(wxEVT_TREE_ITEM_RIGHT_CLICK, ctrl.GetId());
+        click.SetEventObject(&ctrl);
+        click.SetItem(wxTreeItemId(item));
+        click.SetPoint(ctrlPos);
+        click.SetInt(column);
+        ctrl.GetEventHandler()->ProcessEvent(click);
     }
     else
         event.Skip();
@@ -1874,6 +1939,7 @@ void zemTreeListMainWindow::OnKeyDown(wxKeyEvent& event)
             wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, ctrl.GetId());
             activated.SetEventObject(&ctrl);
             activated.SetItem(wxTreeItemId(current));
+            activated.SetInt(-1);
             ctrl.GetEventHandler()->ProcessEvent(activated);
         }
         break;

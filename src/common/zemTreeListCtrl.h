@@ -75,6 +75,11 @@ public:
     int GetColumnCount() const { return (int)m_columns.size(); }
     // -1: widest item of the column; -2: width of the title.
     void SetColumnWidth(int column, int width);
+    // The larger of the widest item and the title.
+    void FitColumnWidth(int column);
+    // The column an activation (double-click) or right-click happened in;
+    // -1 for one from the keyboard or outside every column.
+    static int GetEventColumn(const wxTreeEvent& event) { return event.GetInt(); }
     int GetColumnWidth(int column) const;
     void SetColumnText(int column, const wxString& text);
     wxString GetColumnText(int column) const;
@@ -155,6 +160,10 @@ public:
     wxTreeItemData* GetItemData(const wxTreeItemId& item) const;
     // A line drawn along the top of the row (drop position marking).
     void SetItemLineAbove(const wxTreeItemId& item, bool on, const wxColour& colour = *wxBLACK, int width = 1);
+    bool GetItemLineAbove(const wxTreeItemId& item, wxColour* colour = nullptr, int* width = nullptr) const;
+    // A line drawn along the bottom of the row (end of a group of rows).
+    void SetItemLineBelow(const wxTreeItemId& item, bool on, const wxColour& colour = *wxBLACK, int width = 1);
+    bool GetItemLineBelow(const wxTreeItemId& item, wxColour* colour = nullptr, int* width = nullptr) const;
     int GetItemHeight(const wxTreeItemId& item) const;
     int GetItemWidth(const wxTreeItemId& item, int column);
     // Tallest cell of the item laid out at the column widths (height of the in-place editor).

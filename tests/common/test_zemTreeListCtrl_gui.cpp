@@ -775,3 +775,56 @@ TEST_F(TreeFixture, MeasureVisibleOnly_RowsAreMeasuredWhenInView)
     EXPECT_FALSE(cache.Contains("Row 150", false));
     EXPECT_GT(tree->GetItemHeight(tree->GetFirstVisibleItem()), 0);
 }
+
+TEST_F(TreeFixture, FittedWidthsLineBelowAndTheColumnOfAClick)
+{
+    ZEM_REQUIRE_GUI();
+    Make(kListStyle);
+    tree->AddColumn("w55h13 Name", 120);
+    tree->AddColumn("w20h13 Value", 80);
+    tree->AddColumn("w60h13 Unit", 80);
+    wxTreeItemId root = tree->AddRoot("ROOT");
+    wxTreeItemId a = tree->AppendItem(root, "");
+    wxTreeItemId b = tree->AppendItem(root, "");
+    tree->SetItemText(a, 1, "w90h13");
+    tree->SetItemText(b, 2, "w10h13");
+
+    // The larger of the widest text (+8) and the title.
+    tree->FitColumnWidth(1);
+    EXPECT_EQ(98, tree->GetColumnWidth(1));
+    tree->FitColumnWidth(2);
+    EXPECT_EQ(60, tree->GetColumnWidth(2));
+    // Regression: under a hidden root only the first row was measured.
+    tree->SetItemText(b, 2, "w75h13");
+    tree->FitColumnWidth(2);
+    EXPECT_EQ(83, tree->GetColumnWidth(2));
+
+    tree->SetItemLineBelow(a, true, *wxRED, 1);
+    wxColour colour;
+    int width = 0;
+    EXPECT_TRUE(tree->GetItemLineBelow(a, &colour, &width));
+    EXPECT_EQ(*wxRED, colour);
+    EXPECT_EQ(1, width);
+    EXPECT_FALSE(tree->GetItemLineBelow(b));
+    wxImage image = RenderMain().ConvertToImage();
+    const int line = tree->GetLineHeight();
+    EXPECT_TRUE(IsRed(image, 30, line - 1));
+    EXPECT_FALSE(IsRed(image, 30, 2 * line - 1));
+    tree->SetItemLineBelow(a, false);
+    EXPECT_FALSE(IsRed(RenderMain().ConvertToImage(), 30, line - 1));
+
+    std::vector<int> columns;
+    tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [&](wxTreeEvent& e) { columns.push_back(zemTreeListCtrl::GetEventColumn(e)); });
+    tree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK,
+               [&](wxTreeEvent& e) { columns.push_back(100 + zemTreeListCtrl::GetEventColumn(e)); });
+    auto click = [&](wxEventType type, int x) {
+        wxMouseEvent e(type);
+        e.SetPosition(wxPoint(x, 2));
+        e.SetEventObject(tree->GetMainWindow());
+        tree->GetMainWindow()->GetEventHandler()->ProcessEvent(e);
+    };
+    click(wxEVT_LEFT_DCLICK, 120 + 5);
+    click(wxEVT_RIGHT_DOWN, 120 + 98 + 5);
+    click(wxEVT_LEFT_DCLICK, 30);
+    EXPECT_EQ((std::vector<int>{1, 102, 0}), columns);
+}

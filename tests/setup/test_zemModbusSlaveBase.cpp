@@ -142,7 +142,11 @@ TEST_F(ModbusMapTest, Export_WritesQuotedFieldsThatImportReads)
     sample.logRec = 9;
     m_map.Add(sample);
     const wxString path = m_dir.File("map.mbsl");
+    // The log reference and record have no field in the file: said once.
+    zemMessageRecorder said;
     ASSERT_TRUE(m_map.ExportCsv(path));
+    ASSERT_EQ(said.Boxes().size(), 1u);
+    EXPECT_TRUE(said.Boxes()[0].message.StartsWith("1 rows could not be written whole"));
     EXPECT_EQ(ReadText(path), kSampleLine);
 
     TestMap back(&m_setup);
@@ -252,8 +256,16 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
     const wxString path = m_dir.File("in.mbsl");
     WriteText(path, file);
     m_map.Add(Sample());
-    ASSERT_TRUE(m_map.ImportCsv(path));
+    zemMessageRecorder boxes;
+    zemModbusSlaveBase::ImportStatus status;
+    ASSERT_TRUE(m_map.ImportCsv(path, &status));
     ASSERT_EQ(m_map.GetRecords().size(), kept.size());
+    // The lines left out are counted and said once.
+    const unsigned dropped = unsigned(sizeof(cases) / sizeof(cases[0]) - kept.size());
+    EXPECT_EQ(status.dropped, dropped);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].message.StartsWith(wxString::Format("%u lines of the file were left out", dropped)))
+        << boxes.Boxes()[0].message;
 
     const std::vector<zemModbusEntry*>& r = m_map.GetRecords();
     EXPECT_EQ(r[0]->addr, 1);
@@ -291,20 +303,54 @@ TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
     EXPECT_TRUE(m_map.ImportCsv(path));
     EXPECT_TRUE(m_map.GetRecords().empty());
 
-    // A file cut off inside a line keeps the lines before it.
-    zemMessageRecorder boxes;
-    WriteText(path, std::string(kSampleLine) + "MBREC2,\"5\",\"id_count\",\"0\",\"TP_UI");
-    EXPECT_TRUE(m_map.ImportCsv(path));
-    EXPECT_EQ(m_map.GetRecords().size(), 1u);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].message, "Unexpected end of file");
+    // Regression: a damaged file used to leave the map cut down to the lines
+    // before the damage; now the map stays as it was, with the reader's message.
+    m_map.Add(Sample());
+    struct Damaged
+    {
+        std::string text;
+        const char* message;
+    };
+    const Damaged damaged[] = {
+        {std::string(kSampleLine) + kSampleLine + "MBREC2,\"5\",\"id_count\",\"0\",\"TP_UI", "Unexpected end of file"},
+        {std::string(kSampleLine) + "MBREC2,\"5\"x\n" + kSampleLine, "Expected , or ; but got x near 5"},
+        {std::string(kSampleLine) + "MBREC2,5,id_count", "Unexpected end of file"},
+    };
+    for (const Damaged& d : damaged)
+    {
+        zemMessageRecorder boxes;
+        WriteText(path, d.text);
+        zemModbusSlaveBase::ImportStatus status;
+        EXPECT_FALSE(m_map.ImportCsv(path, &status));
+        EXPECT_EQ(status.outcome, zemModbusSlaveBase::ImportStatus::DAMAGED);
+        ASSERT_EQ(m_map.GetRecords().size(), 1u);
+        EXPECT_TRUE(m_map.GetRecords()[0]->IsEqual(Sample()));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].message, d.message);
+    }
+}
 
-    // A quoted field followed by something else ends the import with a message.
-    WriteText(path, std::string(kSampleLine) + "MBREC2,\"5\"x\n" + kSampleLine);
-    EXPECT_TRUE(m_map.ImportCsv(path));
-    EXPECT_EQ(m_map.GetRecords().size(), 1u);
-    ASSERT_EQ(boxes.Boxes().size(), 2u);
-    EXPECT_EQ(boxes.Boxes()[1].message, "Expected , or ; but got x near 5");
+TEST_F(ModbusMapTest, Export_SaysOnceHowManyRowsTheFileCannotCarry)
+{
+    zemModbusEntry log = Sample();
+    log.flags = zemModbusEntry::LOG_RECORD;
+    log.logRef = 2;
+    log.logRec = 7;
+    zemModbusEntry idType = Sample();
+    idType.type = 12;
+    m_map.Add(Sample());
+    m_map.Add(log);
+    m_map.Add(idType);
+    zemMessageRecorder boxes;
+    ASSERT_TRUE(m_map.ExportCsv(m_dir.File("out.mbsl")));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].message.StartsWith("2 rows could not be written whole")) << boxes.Boxes()[0].message;
+
+    // A map the file carries whole says nothing.
+    m_map.DeleteRecords();
+    m_map.Add(Sample());
+    ASSERT_TRUE(m_map.ExportCsv(m_dir.File("out.mbsl")));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 TEST_F(ModbusMapTest, Print_TableOfRecords)

@@ -6,6 +6,7 @@
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
+#include "pages/hardware/zemModbusSlavePage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "pages/hardware/zemSilverlightPage.h"
 #include "ui/zemPageList.h"
@@ -26,4 +27,7 @@ void zemRegisterHardwarePageFactories()
 
     // The unit's web server.
     zemRegisterPageFactory("zemSilverlightPage", &zemSilverlightPage::Create);
+
+    // What a serial port set to "Modbus Slave" shows.
+    zemModbusSlavePage::Register();
 }
