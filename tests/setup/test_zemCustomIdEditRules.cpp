@@ -88,7 +88,9 @@ TEST(zemCustomIdEditRules, ElementCount_Limits)
         EXPECT_EQ(check.text, c.text) << c.typed;
         EXPECT_EQ(check.message, c.message) << c.typed;
         if (*c.message)
+        {
             EXPECT_EQ(check.caption, "Array size limit reached.");
+        }
     }
 }
 
