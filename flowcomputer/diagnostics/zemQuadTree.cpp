@@ -57,30 +57,51 @@ void zemQuadTree::Insert(const zemProcessThreadActivity* activity)
 
 namespace
 {
-void Visit(const zemQuadTree& node, double from, double to, std::unordered_set<const zemProcessThreadActivity*>& seen,
-           std::vector<const zemProcessThreadActivity*>& result)
+struct QueryState
+{
+    double from, to;
+    std::vector<const zemProcessThreadActivity*>& result;
+    // Leaves in time order tile the root, so an item already handed out sits
+    // in the leaf visited just before; only a reversed root needs the set.
+    const zemQuadTree* previous = nullptr;
+    std::unordered_set<const zemProcessThreadActivity*>* seen = nullptr;
+};
+
+void Visit(const zemQuadTree& node, QueryState& q)
 {
     if (node.IsSplit())
     {
         for (int i = 0; i < 4; ++i)
         {
             const zemQuadTree* child = node.GetChild(i);
-            if (!(from > child->GetEnd() || child->GetStart() > to))
-                Visit(*child, from, to, seen, result);
+            if (!(q.from > child->GetEnd() || child->GetStart() > q.to))
+                Visit(*child, q);
         }
         return;
     }
     for (const zemProcessThreadActivity* item : node.GetItems())
-        if (ItemOverlaps(item, from, to) && seen.insert(item).second)
-            result.push_back(item);
+    {
+        if (!ItemOverlaps(item, q.from, q.to))
+            continue;
+        if (q.seen ? q.seen->insert(item).second
+                   : !(q.previous && ItemOverlaps(item, q.previous->GetStart(), q.previous->GetEnd())))
+            q.result.push_back(item);
+    }
+    q.previous = &node;
 }
 } // namespace
 
 void zemQuadTree::Query(double from, double to, std::vector<const zemProcessThreadActivity*>& result) const
 {
-    // Long activities sit in many leaves; the set hands each out once.
-    std::unordered_set<const zemProcessThreadActivity*> seen(101);
-    Visit(*this, from, to, seen, result);
+    // Long activities sit in many leaves; each is handed out once.
+    QueryState q{from, to, result};
+    std::unordered_set<const zemProcessThreadActivity*> seen;
+    if (!(m_start <= m_end))
+    {
+        seen.rehash(101);
+        q.seen = &seen;
+    }
+    Visit(*this, q);
 }
 
 size_t zemQuadTree::GetMemoryUse() const

@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "diagnostics/zemProcessMonData.h"
@@ -191,5 +193,46 @@ TEST(zemQuadTree, NoStartAtAll_RootReversedHoldsNothing)
         Result result;
         tree->Query(0, to, result);
         EXPECT_TRUE(result.empty()) << to;
+    }
+}
+
+TEST(zemQuadTree, Query_MatchesAScanOfTheSameActivities)
+{
+    // Long and short periods, some without an end, over fixed pseudo-random queries.
+    std::vector<zemProcessThreadActivity> activities;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int i = 0; i < 400; ++i)
+    {
+        const uint32_t start = next(10000);
+        const uint32_t length = i % 10 == 0 ? next(6000) : next(40);
+        activities.push_back(Activity(start, i % 37 == 0 ? zemProcessTimeUnset : start + length));
+    }
+    for (const auto root : {std::make_pair(0.0, 9999.0), std::make_pair(2500.0, 2500.0), std::make_pair(-50.0, 7000.0)})
+    {
+        auto tree = Tree(root.first, root.second);
+        for (const auto& a : activities)
+            tree->Insert(&a);
+        for (int q = 0; q < 200; ++q)
+        {
+            const double from = next(12000);
+            const double to = from + next(q % 4 == 0 ? 12000 : 300);
+            Result result;
+            tree->Query(from, to, result);
+            std::set<const zemProcessThreadActivity*> got(result.begin(), result.end());
+            EXPECT_EQ(got.size(), result.size()) << "duplicate in " << from << ".." << to;
+            // Handed out when some leaf meets both the period and the range.
+            auto meets = [](double a0, double a1, double b0, double b1) { return !(a0 > b1 || b0 > a1); };
+            std::set<const zemProcessThreadActivity*> expected;
+            for (const auto* leaf : Leaves(*tree))
+                for (const auto& a : activities)
+                    if (meets(leaf->GetStart(), leaf->GetEnd(), a.start, a.end) &&
+                        meets(leaf->GetStart(), leaf->GetEnd(), from, to) && meets(from, to, a.start, a.end))
+                        expected.insert(&a);
+            EXPECT_EQ(expected, got) << root.first << " " << from << ".." << to;
+        }
     }
 }
