@@ -6,6 +6,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
+#include "diagnostics/zemProcessMonitorWnd.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/logging/zemLoggingPageFactories.h"
@@ -45,6 +46,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemRegisterLoggingPageFactories();
         zemInstallIdListWindows();
         zemInstallUiWindows();
+        zemInstallProcessMonitorWindow();
         zemInstallSDCardManager();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
                                                                   kTypeId)
