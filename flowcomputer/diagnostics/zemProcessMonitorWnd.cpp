@@ -61,7 +61,7 @@ zemProcessMonitorWnd::zemProcessMonitorWnd(zemUnit* unit, wxWindow* parent)
     row->Add(zoomOut, 0, wxLEFT, 10);
     row->Add(clear, 0, wxLEFT, 10);
     row->AddStretchSpacer();
-    row->Add(m_status, 1, wxEXPAND | wxALIGN_RIGHT | wxLEFT, 10);
+    row->Add(m_status, 1, wxEXPAND | wxLEFT, 10); // the text itself is aligned right
     auto* body = new wxFlexGridSizer(2);
     body->AddGrowableRow(0);
     body->AddGrowableCol(1);
