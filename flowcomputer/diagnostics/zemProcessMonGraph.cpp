@@ -23,6 +23,22 @@ int Px(double x)
 {
     return View::ToPixel(x);
 }
+
+// One bitmap per paint, copied in one block, so nothing flickers.
+template <typename Draw>
+void PaintBuffered(wxWindow* window, const Draw& draw)
+{
+    wxPaintDC paint(window);
+    const wxSize size = window->GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    wxBitmap bitmap(size);
+    {
+        wxMemoryDC dc(bitmap);
+        draw(dc, size);
+    }
+    paint.DrawBitmap(bitmap, 0, 0);
+}
 } // namespace
 
 zemProcessMonGraph::zemProcessMonGraph(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -100,16 +116,7 @@ void zemProcessMonGraph::ClearSelection()
 
 void zemProcessMonGraph::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC paint(this);
-    const wxSize size = GetClientSize();
-    if (size.x <= 0 || size.y <= 0)
-        return;
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC dc(bitmap);
-        Render(dc, size);
-    }
-    paint.DrawBitmap(bitmap, 0, 0);
+    PaintBuffered(this, [this](wxDC& dc, const wxSize& size) { Render(dc, size); });
 }
 
 void zemProcessMonGraph::Render(wxDC& dc, const wxSize& size)
@@ -446,16 +453,7 @@ void zemProcessMonPanel::OnSize(wxSizeEvent& event)
 
 void zemProcessMonPanel::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC paint(this);
-    const wxSize size = GetClientSize();
-    if (size.x <= 0 || size.y <= 0)
-        return;
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC dc(bitmap);
-        Render(dc, size);
-    }
-    paint.DrawBitmap(bitmap, 0, 0);
+    PaintBuffered(this, [this](wxDC& dc, const wxSize& size) { Render(dc, size); });
 }
 
 void zemProcessMonPanel::Render(wxDC& dc, const wxSize& size)

@@ -23,21 +23,16 @@ void Tell(const char* text)
     zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }
 
-// Closes (when opened) and releases a channel on every way out.
-struct ChannelGuard
-{
-    zemComms* channel = nullptr;
-    bool open = false;
-    ~ChannelGuard()
-    {
-        if (!channel)
-            return;
-        if (open)
-            channel->Close();
-        channel->Release();
-    }
-};
 } // namespace
+
+zemProcessMonitorWnd::ChannelGuard::~ChannelGuard()
+{
+    if (!channel)
+        return;
+    if (open)
+        channel->Close();
+    channel->Release();
+}
 
 zemProcessMonitorWnd::zemProcessMonitorWnd(zemUnit* unit, wxWindow* parent)
     : zemTabPageWnd(unit, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr),
@@ -92,7 +87,8 @@ zemProcessMonitorWnd::~zemProcessMonitorWnd()
         return;
     // Closed while profiling: stop the recording and free the unit's block,
     // as far as the unit answers, without a word to the user.
-    ChannelGuard guard{GetChannel(true)};
+    ChannelGuard guard;
+    guard.channel = GetChannel(true);
     if (guard.channel && (guard.open = guard.channel->Open()))
     {
         guard.channel->ProcMonFinish();
@@ -111,6 +107,19 @@ zemComms* zemProcessMonitorWnd::GetChannel(bool quiet)
     return channel;
 }
 
+bool zemProcessMonitorWnd::OpenChannel(ChannelGuard& guard)
+{
+    guard.channel = GetChannel();
+    if (!guard.channel)
+        return false;
+    if (!(guard.open = guard.channel->Open()))
+    {
+        Tell("Unable to open communications!");
+        return false;
+    }
+    return true;
+}
+
 void zemProcessMonitorWnd::ForgetHandle()
 {
     delete m_handle;
@@ -119,14 +128,9 @@ void zemProcessMonitorWnd::ForgetHandle()
 
 void zemProcessMonitorWnd::OnStart(wxCommandEvent&)
 {
-    ChannelGuard guard{GetChannel()};
-    if (!guard.channel)
+    ChannelGuard guard;
+    if (!OpenChannel(guard))
         return;
-    if (!(guard.open = guard.channel->Open()))
-    {
-        Tell("Unable to open communications!");
-        return;
-    }
     zemMemoryHandle* handle = guard.channel->Allocate(zemProcessMonRing::BLOCK_BYTES);
     if (!handle)
     {
@@ -171,14 +175,9 @@ void zemProcessMonitorWnd::OnFinish(wxCommandEvent&)
     // The handle is gone on every way out of here.
     std::unique_ptr<zemMemoryHandle> handle(m_handle);
     m_handle = nullptr;
-    ChannelGuard guard{GetChannel()};
-    if (!guard.channel)
+    ChannelGuard guard;
+    if (!OpenChannel(guard))
         return;
-    if (!(guard.open = guard.channel->Open()))
-    {
-        Tell("Unable to open communications!");
-        return;
-    }
     guard.channel->ProcMonFinish();
     uint32_t count = 0, index = 0;
     // The figures come from the unit: nothing is read outside the block.

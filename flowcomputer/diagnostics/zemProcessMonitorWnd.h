@@ -45,8 +45,16 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnSize(wxSizeEvent& event);
 
+    // Closes (when opened) and releases a channel on every way out.
+    struct ChannelGuard
+    {
+        zemComms* channel = nullptr;
+        bool open = false;
+        ~ChannelGuard();
+    };
     // A new channel, or null after telling the user.
     zemComms* GetChannel(bool quiet = false);
+    bool OpenChannel(ChannelGuard& guard);
     void ForgetHandle();
 
     wxButton* m_start = nullptr;
