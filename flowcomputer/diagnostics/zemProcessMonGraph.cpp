@@ -1,6 +1,7 @@
 #include "zemProcessMonGraph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <wx/dcclient.h>
@@ -59,6 +60,9 @@ zemProcessMonGraph::zemProcessMonGraph(wxWindow* parent, wxWindowID id, const wx
           wxEVT_MOUSEWHEEL})
         Bind(wxEventTypeTag<wxMouseEvent>(type), &zemProcessMonGraph::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &zemProcessMonGraph::OnMouseCaptureLost, this);
+    m_labelFont = GraphFont(0.9);
+    m_selectionFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    m_selectionFont.SetWeight(wxFONTWEIGHT_BOLD);
     m_recording.LoadBuiltIn();
     Recalc();
 }
@@ -124,7 +128,7 @@ void zemProcessMonGraph::Render(wxDC& dc, const wxSize& size)
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.SetPen(*wxWHITE_PEN);
     dc.DrawRectangle(0, 0, size.x, size.y);
-    dc.SetFont(GraphFont(0.9));
+    dc.SetFont(m_labelFont);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1));
     dc.DrawLine(0, View::AXIS_HEIGHT, size.x, View::AXIS_HEIGHT);
@@ -194,9 +198,7 @@ void zemProcessMonGraph::DrawSelection(wxDC& dc, const wxSize& size, double from
         dc.DrawBitmap(wxBitmap(image), band.x, 0);
     }
     const double ms = std::fabs(m_view.moving * zemProcessMsPerTick - m_view.anchor * zemProcessMsPerTick);
-    wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    bold.SetWeight(wxFONTWEIGHT_BOLD);
-    dc.SetFont(bold);
+    dc.SetFont(m_selectionFont);
     const wxString label = zemProcessRecording::FormatDuration(ms);
     const wxSize extent = dc.GetTextExtent(label);
     dc.DrawText(label, Px(x1 + (x2 - x1) * 0.5 - extent.x / 2.0), size.y / 2 - extent.y / 2);
@@ -223,6 +225,7 @@ void zemProcessMonGraph::DrawThread(wxDC& dc, const zemProcessThread& thread, do
     }
     double previousEnd = 0;
     const zemProcessThreadActivity* previous = nullptr;
+    int lastEdge = INT_MIN;
     for (const zemProcessThreadActivity* a : activities)
     {
         double x1 = 0, x2 = W;
@@ -253,6 +256,14 @@ void zemProcessMonGraph::DrawThread(wxDC& dc, const zemProcessThread& thread, do
             x1 = 0;
             leftEdge = false;
         }
+        // Zoomed out, many periods fall on the column whose edge was just
+        // drawn; drawing them again would change no pixel.
+        if (leftEdge && rightEdge && a->markers.empty() && Px(x1) == lastEdge && Px(x2) == lastEdge)
+        {
+            previousEnd = x2;
+            previous = a;
+            continue;
+        }
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.DrawRectangle(Px(x1), y, Px(x2) - Px(x1), View::BOX_HEIGHT);
         dc.SetPen(red);
@@ -260,6 +271,7 @@ void zemProcessMonGraph::DrawThread(wxDC& dc, const zemProcessThread& thread, do
             dc.DrawLine(Px(x1), y, Px(x1), base);
         if (rightEdge)
             dc.DrawLine(Px(x2), y, Px(x2), base);
+        lastEdge = rightEdge ? Px(x2) : INT_MIN;
         dc.DrawLine(Px(x1), y, Px(x2), y);
         if (previous)
             baseline(previousEnd, x1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/control.h>
+#include <wx/font.h>
 
 #include "zemProcessMonData.h"
 #include "zemProcessMonView.h"
@@ -69,6 +70,7 @@ private:
     int m_panX = 0;
     double m_panPosition = 0;
     zemProcessMonPanel* m_names = nullptr;
+    wxFont m_labelFont, m_selectionFont; // made once: a font per paint costs more than the lanes
 };
 
 // The column beside the graph that shows the thread names level with their lanes.
