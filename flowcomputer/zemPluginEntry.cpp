@@ -8,6 +8,7 @@
 #include "common/zemUnitType.h"
 #include "customcalc/zemCustomCalcFunctionTable.h"
 #include "diagnostics/zemDiagnosticsWindows.h"
+#include "diagnostics/zemProcessMonitorWnd.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/logging/zemLoggingPageFactories.h"
@@ -51,6 +52,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemRegisterLoggingPageFactories();
         zemInstallIdListWindows();
         zemInstallUiWindows();
+        zemInstallProcessMonitorWindow();
         zemInstallSDCardManager();
         zemInstallDiagnosticsWindows();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",

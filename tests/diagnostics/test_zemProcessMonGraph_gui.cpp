@@ -1,0 +1,174 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include "diagnostics/zemProcessMonGraph.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+constexpr int W = 800, H = 400;
+
+class zemProcessMonGraphTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        frame = new wxFrame(nullptr, wxID_ANY, "graph", wxDefaultPosition, wxSize(W + 250, H + 60));
+        graph = new zemProcessMonGraph(frame, wxID_ANY, wxPoint(200, 0), wxSize(W, H));
+        names = new zemProcessMonPanel(frame, graph, wxID_ANY, wxPoint(0, 0), wxSize(200, H));
+        frame->Show();
+        wxYield();
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        wxYield();
+    }
+    wxImage Paint(wxWindow* which)
+    {
+        wxBitmap bitmap(W, H);
+        {
+            wxMemoryDC dc(bitmap);
+            if (which == graph)
+                graph->Render(dc, wxSize(W, H));
+            else
+                names->Render(dc, wxSize(200, H));
+        }
+        return bitmap.ConvertToImage();
+    }
+    static wxString At(const wxImage& image, int x, int y)
+    {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)).GetAsString(wxC2S_HTML_SYNTAX);
+    }
+    static int CountRow(const wxImage& image, int y, const wxColour& colour)
+    {
+        int n = 0;
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += At(image, x, y) == colour.GetAsString(wxC2S_HTML_SYNTAX);
+        return n;
+    }
+    void Mouse(wxEventType type, int x)
+    {
+        wxMouseEvent event(type);
+        event.SetEventObject(graph);
+        event.m_x = x;
+        event.m_y = 200;
+        graph->GetEventHandler()->ProcessEvent(event);
+    }
+
+    wxFrame* frame = nullptr;
+    zemProcessMonGraph* graph = nullptr;
+    zemProcessMonPanel* names = nullptr;
+};
+const wxColour BOX(255, 224, 224);
+const wxString YELLOW = "#FFFF80", EDGE = "#808000", MARKER = "#008000", WHITE = "#FFFFFF";
+} // namespace
+
+TEST_F(zemProcessMonGraphTest, Paint_BuiltInRecordingShowsBoxesAndLanes)
+{
+    const wxImage image = Paint(graph);
+    EXPECT_EQ(WHITE, At(image, 0, 2));
+    // Lane 0 is "RT clock": short boxes all along; lane 1 "SOAP" barely any width.
+    EXPECT_GT(CountRow(image, 60, BOX) + CountRow(image, 60, *wxRED), 50);
+    EXPECT_GT(CountRow(image, 48 + 24, *wxRED), W / 2); // the baseline
+    EXPECT_EQ(0.0 + W / 377979.0, graph->GetView().GetScale());
+    EXPECT_EQ("RT clock", graph->GetRecording().GetThreads()[0]->name);
+    // The name column has a row per lane from the first visible one.
+    const wxImage column = Paint(names);
+    EXPECT_EQ("#E0E0FF", At(column, 100, 100));
+    EXPECT_EQ("#000000", At(column, 100, 16 + 88));
+}
+
+TEST_F(zemProcessMonGraphTest, Selection_BandMultipliesAndIsClippedToTheWindow)
+{
+    Paint(graph);
+    Mouse(wxEVT_LEFT_DOWN, 100);
+    Mouse(wxEVT_MOTION, 300);
+    Mouse(wxEVT_LEFT_UP, 300);
+    ASSERT_TRUE(graph->GetView().selectionShown);
+    wxImage image = Paint(graph);
+    EXPECT_EQ(YELLOW, At(image, 200, H - 3));
+    EXPECT_EQ(WHITE, At(image, 50, H - 3));
+    EXPECT_EQ(EDGE, At(image, 100, H - 3));
+    EXPECT_EQ(EDGE, At(image, 299, H - 3));
+    // A left click while a selection shows does nothing.
+    Mouse(wxEVT_LEFT_DOWN, 500);
+    Mouse(wxEVT_LEFT_UP, 500);
+    EXPECT_EQ(YELLOW, At(Paint(graph), 200, H - 3));
+
+    // Zoomed far in, a selection dragged past the right edge still paints
+    // only the window's part.
+    graph->ClearSelection();
+    for (int i = 0; i < 24; ++i)
+        graph->ZoomIn();
+    Mouse(wxEVT_LEFT_DOWN, 700);
+    Mouse(wxEVT_MOTION, 2000000000);
+    Mouse(wxEVT_LEFT_UP, 2000000000);
+    image = Paint(graph);
+    EXPECT_EQ(YELLOW, At(image, 750, H - 3));
+    EXPECT_EQ(WHITE, At(image, 600, H - 3));
+}
+
+TEST_F(zemProcessMonGraphTest, Selection_EmptyBandDrawsNothing)
+{
+    Paint(graph);
+    Mouse(wxEVT_LEFT_DOWN, 100);
+    Mouse(wxEVT_MOTION, 100);
+    Mouse(wxEVT_LEFT_UP, 100);
+    const wxImage image = Paint(graph);
+    EXPECT_EQ(0, CountRow(image, H - 3, YELLOW));
+    EXPECT_EQ(0, CountRow(image, H - 3, EDGE));
+    graph->ZoomIn(); // zooms as without a selection
+    EXPECT_EQ(2, graph->GetView().GetZoom());
+}
+
+TEST_F(zemProcessMonGraphTest, CaptureLost_UndoesAPan)
+{
+    Paint(graph);
+    graph->ZoomIn();
+    graph->ZoomIn();
+    const int before = graph->GetView().Horizontal().position;
+    Mouse(wxEVT_RIGHT_DOWN, 500);
+    Mouse(wxEVT_MOTION, 300);
+    EXPECT_GT(graph->GetView().Horizontal().position, before);
+    // The system takes the capture away, then tells the graph.
+    if (graph->HasCapture())
+        graph->ReleaseMouse();
+    wxMouseCaptureLostEvent lost(graph->GetId());
+    lost.SetEventObject(graph);
+    graph->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_EQ(before, graph->GetView().Horizontal().position);
+    // The pan is over: motion scrolls no more.
+    Mouse(wxEVT_MOTION, 100);
+    EXPECT_EQ(before, graph->GetView().Horizontal().position);
+}
+
+TEST_F(zemProcessMonGraphTest, Markers_LinesInTheirPeriod)
+{
+    // A fresh graph whose first paint sees a capture of 1000 ticks.
+    auto* fresh = new zemProcessMonGraph(frame, wxID_ANY, wxPoint(200, 0), wxSize(W, H));
+    fresh->SetThreads({{"a", 1}});
+    fresh->ClearData();
+    fresh->AddData(0, zemProcessRecording::KIND_START, 1, 0);
+    for (uint16_t t : {100, 101, 102, 500})
+        fresh->AddData(t, zemProcessRecording::KIND_MARKER, 1, 1);
+    fresh->AddData(1000, zemProcessRecording::KIND_STOP, 1, 0);
+    fresh->Recalc();
+    wxBitmap bitmap(W, H);
+    {
+        wxMemoryDC dc(bitmap);
+        fresh->Render(dc, wxSize(W, H));
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    int lines = 0;
+    for (int x = 0; x < W; ++x)
+        lines += At(image, x, 48 + 30) == MARKER; // below the box, above the time labels
+    EXPECT_GE(lines, 4);
+    EXPECT_EQ(MARKER, At(image, 400, 48 + 30));
+}
