@@ -211,7 +211,7 @@ TEST(zemQuadTree, Query_MatchesAScanOfTheSameActivities)
         const uint32_t length = i % 10 == 0 ? next(6000) : next(40);
         activities.push_back(Activity(start, i % 37 == 0 ? zemProcessTimeUnset : start + length));
     }
-    for (const auto root : {std::make_pair(0.0, 9999.0), std::make_pair(2500.0, 2500.0), std::make_pair(-50.0, 7000.0)})
+    for (const auto& root : {std::make_pair(0.0, 9999.0), std::make_pair(2500.0, 2500.0), std::make_pair(-50.0, 7000.0)})
     {
         auto tree = Tree(root.first, root.second);
         for (const auto& a : activities)
