@@ -165,6 +165,9 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
 {
     if (!m_setup || !m_texts || !m_ids)
         return false;
+    // No custom id defined and none stored: a page only looked at changes nothing.
+    if (nodes.empty() && !m_setup->FindBlock(TAG_IDS))
+        return true;
     std::unique_ptr<zemCustomIdTextBlock> texts(static_cast<zemCustomIdTextBlock*>(m_setup->CreateBlock(TAG_TEXT)));
     std::unique_ptr<zemCustomIdsBlock> ids(static_cast<zemCustomIdsBlock*>(m_setup->CreateBlock(TAG_IDS)));
     if (!texts || !ids)

@@ -138,10 +138,27 @@ TEST_F(CustomIdModelTest, Store_RecordsOfNestedGroupsAndAlarmMasks)
     ASSERT_TRUE(Dict().GetCustomIdGroup());
 }
 
-TEST_F(CustomIdModelTest, EmptySetup_StoresADummyTextAndNoRecords)
+TEST_F(CustomIdModelTest, EmptySetup_StoresNothingUntilAnIdIsDefined_AndDeletingAllLeavesADummyText)
 {
+    // Regression: only looking at the page added both blocks, so closing the
+    // setup asked to discard changes nobody made.
+    {
+        zemCustomIdModel model(&setup, &Dict());
+        EXPECT_TRUE(model.Extract().nodes.empty());
+        ASSERT_TRUE(model.Store({}, nullptr));
+        EXPECT_FALSE(IdsBlock());
+        EXPECT_FALSE(TextBlock());
+    }
+    {
+        zemCustomIdModel model(&setup, &Dict());
+        PageTree tree(model);
+        tree.Id("cust_id_x", "X", -1);
+        model.WorkingCopy().Assign({1});
+        ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+        ASSERT_TRUE(IdsBlock());
+    }
     zemCustomIdModel model(&setup, &Dict());
-    EXPECT_TRUE(model.Extract().nodes.empty());
+    model.Extract();
     ASSERT_TRUE(model.Store({}, nullptr));
     ASSERT_TRUE(IdsBlock());
     ASSERT_TRUE(TextBlock());

@@ -159,6 +159,8 @@ void zemCustomStatsPage::Store()
     if (!setup)
         return;
     auto* block = dynamic_cast<zemCustomStatsBlock*>(setup->FindBlock(TAG_STAT));
+    if (!block && m_items.empty())
+        return; // nothing defined and nothing stored: a page only looked at changes nothing
     if (!block)
     {
         block = static_cast<zemCustomStatsBlock*>(setup->CreateBlock(TAG_STAT));
