@@ -12,11 +12,15 @@
 
 #include "common/zemPageClassInfo.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
+#include "pages/hardware/zemModbusList.h"
+#include "pages/hardware/zemModbusListPage.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
+#include "ui/zemIDTree.h"
 #include "zemHardwareEndToEnd.h"
 
 namespace
@@ -105,7 +109,24 @@ protected:
         auto* book = FindChild<wxNotebook>(Panel(tree), [](wxNotebook* b) { return b->GetPageText(0) == "Settings"; });
         return book ? book->GetPage(0) : Panel(tree);
     }
+    // The "Addresses" tab of the shown slave panel. The page comes from the
+    // plug-in: reached by a static cast, never a dynamic one.
+    static zemModbusListPage* AddressesTab(wxTreeCtrl* tree)
+    {
+        auto* book = FindChild<wxNotebook>(Panel(tree), [](wxNotebook* b) {
+            return b->GetPageCount() == 2 && b->GetPageText(1) == "Addresses";
+        });
+        return book ? static_cast<zemModbusListPage*>(book->GetPage(1)) : nullptr;
+    }
 };
+
+std::vector<int> IdsOf(const std::vector<zemModbusEntry*>& records)
+{
+    std::vector<int> ids;
+    for (const zemModbusEntry* record : records)
+        ids.push_back(record->id.GetIdNumber());
+    return ids;
+}
 
 // The ports of a stored image.
 zemEthernetBlock* Port(StoredSetup& stored, uint8_t number)
@@ -144,15 +165,23 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
     EXPECT_EQ(fields[0]->GetValue(), "192");
     TypeAddress(fields, 0, {"10", "1", "2", "3"});
 
-    // Modbus slave setup 1 enabled.
+    // Modbus slave setup 1 enabled, two ids sent to its Addresses list
+    // through the id tree's "Modbus list" entry.
     ASSERT_TRUE(ClickItem(tree, "Modbus Slave", "Setup 1"));
-    std::vector<wxCheckBox*> boxes = All<wxCheckBox>(Panel(tree));
+    std::vector<wxCheckBox*> boxes = All<wxCheckBox>(SettingsTab(tree));
     ASSERT_EQ(boxes.size(), 1u);
     boxes[0]->SetValue(true);
-    fields = All<wxTextCtrl>(Panel(tree));
+    fields = All<wxTextCtrl>(SettingsTab(tree));
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(fields[0]->GetValue(), "501");
     fields[2]->ChangeValue("Line A");
+    zemModbusListPage* addresses = AddressesTab(tree);
+    ASSERT_NE(nullptr, addresses);
+    zemFCIdManager* ids = setupWnd->GetUnit()->GetIdManager();
+    ASSERT_EQ(addresses->GetIdTree()->GetRecievers().size(), 1u);
+    addresses->GetIdTree()->GetRecievers()[0]->target->ReceiveIds({ids->FindById(44, 0), ids->FindById(41, 0)});
+    const std::vector<int> registers = {44, 41};
+    EXPECT_EQ(IdsOf(addresses->GetList()->GetMap().GetRecords()), registers);
 
     // Modbus master setup 2 enabled with a server and a chromatograph.
     ASSERT_TRUE(ClickItem(tree, "Modbus Master", "Setup 2"));
@@ -188,6 +217,7 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
         ASSERT_NE(slave, nullptr);
         EXPECT_TRUE(slave->IsEnabled());
         EXPECT_EQ(slave->GetName(), "Line A");
+        EXPECT_EQ(IdsOf(slave->GetRecords()), registers);
         auto* master = dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(second->FindInnerBlock("MBMA", 1));
         ASSERT_NE(master, nullptr);
         EXPECT_TRUE(master->IsEnabled());
@@ -214,6 +244,10 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
     ASSERT_EQ(fields.size(), 13u);
     EXPECT_EQ(fields[0]->GetValue(), "10");
     EXPECT_EQ(fields[3]->GetValue(), "3");
+    ASSERT_TRUE(ClickItem(tree, "Modbus Slave", "Setup 1"));
+    addresses = AddressesTab(tree);
+    ASSERT_NE(nullptr, addresses);
+    EXPECT_EQ(IdsOf(addresses->GetList()->GetMap().GetRecords()), registers);
     ASSERT_TRUE(ClickItem(tree, "Modbus Master", "Setup 2"));
     fields = All<wxTextCtrl>(SettingsTab(tree));
     ASSERT_EQ(fields.size(), 7u);
@@ -230,7 +264,7 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
     EXPECT_NE(std::string::npos, text.find("10.1.2.3")) << text.substr(0, 3000);
     EXPECT_NE(std::string::npos, text.find("UDP Setup"));
     EXPECT_NE(std::string::npos, text.find("Configuration Software Setup"));
-    // A slave prints with a register map and a master with a master type only.
-    EXPECT_EQ(std::string::npos, text.find("Line A"));
+    // A slave prints once it has a register map.
+    EXPECT_NE(std::string::npos, text.find("Modbus Slave Setup: Line A"));
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
 }

@@ -2,6 +2,7 @@
 
 #include "pages/hardware/zemAnalogOutputPage.h"
 #include "pages/hardware/zemDigitalOutputPage.h"
+#include "pages/hardware/zemEthernetModbusListPage.h"
 #include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "pages/hardware/zemIOPage.h"
@@ -24,6 +25,8 @@ void zemRegisterHardwarePageFactories()
 
     // Ethernet ports: one class, the record's value is the port.
     zemRegisterPageFactory("zemEthernetSetup", &zemEthernetSetup::Create);
+    // Their Modbus TCP slaves edit the register map as a serial slave does.
+    zemSetEthernetSlaveListMaker(&zemEthernetModbusListPage::Make);
 
     // The unit's web server.
     zemRegisterPageFactory("zemSilverlightPage", &zemSilverlightPage::Create);

@@ -27,6 +27,10 @@ public:
     void SaveSettings() override;
     bool Validate() override;
 
+    // The map the next load, save, import or export works on; null leaves
+    // nothing to edit.
+    void SetMap(zemModbusSlaveBase* map) { m_map = map; }
+
     // The steps behind the buttons once a file is chosen. False when nothing
     // was taken.
     bool ImportFile(const wxString& path);

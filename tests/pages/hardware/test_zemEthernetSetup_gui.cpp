@@ -5,9 +5,11 @@
 #include <wx/textctrl.h>
 
 #include "../zemHardwarePagesFixture.h"
+#include "pages/hardware/zemEthernetModbusListPage.h"
 #include "pages/hardware/zemEthernetModbusPanels.h"
 #include "pages/hardware/zemEthernetPanels.h"
 #include "pages/hardware/zemEthernetSetup.h"
+#include "pages/hardware/zemModbusList.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetHttpBlock.h"
@@ -15,6 +17,7 @@
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
+#include "ui/zemIDTree.h"
 #include "ui/zemIPAddressCtrl.h"
 
 namespace
@@ -288,6 +291,65 @@ TEST_F(zemEthernetSetupTest, Slave_SecondTabCheckedAfterSettingsWereSaved)
     EXPECT_EQ(log.calls, std::vector<wxString>({"validate"}));
     EXPECT_TRUE(log.enabledWhenValidated) << "Settings stored before the list is checked";
     EXPECT_FALSE(Click(page, Item(page, "Ethernet", "General")));
+}
+
+namespace
+{
+std::vector<int> IdsOf(const std::vector<zemModbusEntry*>& records)
+{
+    std::vector<int> ids;
+    for (const zemModbusEntry* record : records)
+        ids.push_back(record->id.GetIdNumber());
+    return ids;
+}
+} // namespace
+
+TEST_F(zemEthernetSetupTest, Slave_AddressesEditTheHandedInMapCheckedOnlyWhenEnabled)
+{
+    zemMessageRecorder boxes;
+    zemSetEthernetSlaveListMaker(&zemEthernetModbusListPage::Make);
+    auto* page = Open(0);
+    ASSERT_TRUE(Click(page, Item(page, "Modbus Slave", "Setup 2")));
+    auto* panel = Shown<zemEthernetModbusPanel>(page);
+    ASSERT_EQ(panel->GetTabPages().size(), 2u);
+    EXPECT_EQ(panel->GetNotebook()->GetPageText(1), "Addresses");
+    auto* settings = dynamic_cast<zemEthernetModbusSettingsPage*>(panel->GetTabPages()[0]);
+    auto* addresses = dynamic_cast<zemEthernetModbusListPage*>(panel->GetTabPages()[1]);
+    ASSERT_NE(addresses, nullptr);
+
+    // Disabled: an empty map passes; enabled, the list's own message.
+    EXPECT_TRUE(page->Validate());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    settings->GetEnable()->SetValue(true);
+    EXPECT_FALSE(page->Validate());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message, "Modbus setup must have some records!");
+
+    zemFCIdManager* ids = t->unit->GetIdManager();
+    ASSERT_EQ(addresses->GetIdTree()->GetRecievers().size(), 1u);
+    addresses->GetIdTree()->GetRecievers()[0]->target->ReceiveIds({ids->FindById(44, 0), ids->FindById(41, 0)});
+    EXPECT_TRUE(page->Validate());
+    EXPECT_EQ(IdsOf(Inner<zemEthernetBlock::zemMbslBlock>(0, "MBSL", 1)->GetRecords()), (std::vector<int>{44, 41}));
+
+    // The setup read again: the next load and save use the new item only
+    // (the old one is freed, so a kept pointer would be a use after free).
+    DropPort(0);
+    auto* fresh = static_cast<zemEthernetBlock*>(Current().CreateBlock(kNet1));
+    ASSERT_TRUE(Current().AddBlock(fresh));
+    auto* slave = dynamic_cast<zemEthernetBlock::zemMbslBlock*>(fresh->FindInnerBlock("MBSL", 1));
+    zemModbusEntry row;
+    row.addr = 7;
+    row.id = zemIdReference(45, 0);
+    row.type = 1;
+    row.size = 8;
+    slave->GetRecords().push_back(new zemModbusEntry(row));
+    panel->LoadSettings();
+    EXPECT_EQ(IdsOf(addresses->GetList()->GetMap().GetRecords()), (std::vector<int>{45}));
+    EXPECT_FALSE(settings->GetEnable()->GetValue());
+    EXPECT_TRUE(page->Validate()) << "disabled in the new setup: the map is not checked";
+    addresses->Clear();
+    page->Store();
+    EXPECT_TRUE(slave->GetRecords().empty());
 }
 
 TEST_F(zemEthernetSetupTest, Master_DefaultsAndMessages)
