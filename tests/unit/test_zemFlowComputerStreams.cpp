@@ -272,6 +272,34 @@ TEST_F(FlowComputerStreamsTest, DecodeDateTime_LocalTimeAcrossDaylightSavingAndT
         }
 }
 
+TEST_F(FlowComputerStreamsTest, DecodeDateTime_EveryHourOfAYearAsTheCalendarMakesIt)
+{
+    zemTestClock clock;
+    // Central Europe, and a zone whose summer time moves the clock by half an hour.
+    for (const char* name : {"CET-1CEST,M3.5.0,M10.5.0/3", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"})
+    {
+        ZoneForTest zone(name);
+        for (int yy : {26, 40})
+            for (wxDateTime::Month m = wxDateTime::Jan; m <= wxDateTime::Dec; m = wxDateTime::Month(m + 1))
+                for (int day = 1; day <= wxDateTime::GetNumberOfDays(m, 2000 + yy); ++day)
+                    for (int hour = 0; hour < 24; ++hour)
+                        for (int minute : {0, 29, 30, 59})
+                        {
+                            const wxDateTime expected(wxDateTime::wxDateTime_t(day), m, 2000 + yy,
+                                                      wxDateTime::wxDateTime_t(hour), wxDateTime::wxDateTime_t(minute),
+                                                      59, 990);
+                            const wxDateTime when =
+                                s_unit->DecodeDateTime(TimeWord(hour, minute, 59), DateWord(yy, m + 1, day, 99));
+                            ASSERT_EQ(expected.IsValid(), when.IsValid());
+                            if (expected.IsValid())
+                            {
+                                ASSERT_EQ(expected.GetValue(), when.GetValue())
+                                    << name << " " << yy << "-" << (m + 1) << "-" << day << " " << hour << ":" << minute;
+                            }
+                        }
+    }
+}
+
 TEST_F(FlowComputerStreamsTest, DecodeDateTime_FollowsAChangedTimeZone)
 {
     zemTestClock clock;
