@@ -138,9 +138,14 @@ bool zemAuditLogWnd::ReloadLog(bool powerLog)
     zemAuditLogRecords records;
     if (!zemReadAuditLog(*m_unit, powerLog, records))
         return false;
+    ShowRecords(std::move(records));
+    return true;
+}
+
+void zemAuditLogWnd::ShowRecords(zemAuditLogRecords&& records)
+{
     m_records = std::move(records);
     UpdateGrid();
-    return true;
 }
 
 bool zemAuditLogWnd::Reload()

@@ -17,7 +17,7 @@ class zemReport;
 // icon); a value change, a user text or attached values expand in place.
 // Records come from the unit (Reload) or from an SD card (flags bit 0, then
 // there is no Reload). The window owns its records.
-class zemAuditLogWnd : public zemTabPageWnd
+class zemAuditLogWnd : public zemTabPageWnd, public zemAuditRecordView
 {
 public:
     static constexpr int ID_GRID = 6000;
@@ -40,6 +40,8 @@ public:
     bool Reload() override;
     // Built on first use after each rebuild; it stays the window's.
     zemReport* BuildReport() override;
+    // Replaces the records and rebuilds the grid.
+    void ShowRecords(zemAuditLogRecords&& records) override;
 
     // Rebuilds the grid from the record list; selection and expansion go.
     void UpdateGrid();

@@ -274,6 +274,8 @@ bool zemSDCardManager::ReadRecordLog(bool fromBackup, uint32_t object, uint32_t 
 {
     const bool audit = object == AUDIT_OBJECT;
     bool& read = audit ? m_auditRead : m_powerRead;
+    zemAuditLogRecords& records = audit ? m_auditRecords : m_powerRecords;
+    records.clear();
     data.clear();
     read = false;
     if (fromBackup)
@@ -289,8 +291,9 @@ bool zemSDCardManager::ReadRecordLog(bool fromBackup, uint32_t object, uint32_t 
         data = e->data;
         read = true;
         Status(zemTranslate(audit ? "Processing Audit Log" : "Processing Power Log"));
+        const bool decoded = DecodeRecordLog(data, data.size(), records);
         AddPos(1);
-        return true;
+        return decoded;
     }
 
     uint32_t bytes = 0;
@@ -338,7 +341,23 @@ bool zemSDCardManager::ReadRecordLog(bool fromBackup, uint32_t object, uint32_t 
         }
     }
     Status(zemTranslate(audit ? "Processing Audit Log" : "Processing Power Log"));
+    // Records lie within the object's decode size; the bytes read bound it.
+    const bool decoded = DecodeRecordLog(data, std::min<size_t>(o.used, data.size()), records);
     AddPos(1);
+    return decoded;
+}
+
+bool zemSDCardManager::DecodeRecordLog(const std::vector<uint8_t>& data, size_t size, zemAuditLogRecords& records)
+{
+    records.clear();
+    if (IsCancelled())
+        return false;
+    zemDecodeAuditLog(data.data(), std::min(size, data.size()), &m_unit->GetRecords(), records, nullptr);
+    if (IsCancelled())
+    {
+        records.clear();
+        return false;
+    }
     return true;
 }
 
@@ -667,15 +686,22 @@ void zemSDCardManager::DestroyView(wxWindow*& view)
 
 void zemSDCardManager::HandOverViews()
 {
-    // Audit and power records are kept for backups; their windows are not
-    // part of this build.
-    if ((m_args.auditLog && m_auditRead) || (m_args.powerLog && m_powerRead))
-        m_message += zemTranslate("The Audit Log and Power Log read from the card cannot be shown yet.\n");
-
     zemCallOnGuiThread([this]() {
-        for (zemTabPageWnd** window : {&m_windows.auditLog, &m_windows.powerLog})
+        // A log window with records gets its label and the records (its own
+        // from then on) and joins the views to show; the others go.
+        const std::pair<zemTabPageWnd**, zemAuditLogRecords*> logs[] = {{&m_windows.auditLog, &m_auditRecords},
+                                                                        {&m_windows.powerLog, &m_powerRecords}};
+        for (const auto& [window, records] : logs)
         {
-            if (*window)
+            auto* shown = dynamic_cast<zemAuditRecordView*>(*window);
+            if (*window && shown && !records->empty() && m_args.views)
+            {
+                (*window)->SetLabel(zemTranslate(window == &m_windows.auditLog ? "Audit Log" : "Power Log"));
+                shown->ShowRecords(std::move(*records));
+                records->clear();
+                m_args.views->push_back(*window);
+            }
+            else if (*window)
                 (*window)->Destroy();
             *window = nullptr;
             AddPos(1);

@@ -9,6 +9,7 @@
 
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardLayout.h"
+#include "unit/zemAuditRecord.h"
 #include "unit/zemFlowComputerWindows.h"
 
 class zemBuffersBlock;
@@ -86,6 +87,9 @@ public:
     const std::vector<wxString>& GetAlarmDetailTitles() const { return m_alarmTitles; }
     const std::vector<uint8_t>& GetAuditData() const { return m_audit; }
     const std::vector<uint8_t>& GetPowerData() const { return m_power; }
+    // The records decoded of them (empty once their window took them).
+    const zemAuditLogRecords& GetAuditRecords() const { return m_auditRecords; }
+    const zemAuditLogRecords& GetPowerRecords() const { return m_powerRecords; }
     // The bytes kept of data log i (0-59) and R/W buffer i (0-39).
     const std::vector<uint8_t>& GetLogData(uint32_t log) const { return m_logData.at(log); }
     const std::vector<uint8_t>& GetBufferData(uint32_t buffer) const { return m_bufferData.at(buffer); }
@@ -96,6 +100,8 @@ protected:
 private:
     bool ReadRecordLog(bool fromBackup, uint32_t object, uint32_t status, const char* entry,
                        std::vector<uint8_t>& data);
+    // Decodes the first `size` bytes of `data` into `records`; false on a cancel.
+    bool DecodeRecordLog(const std::vector<uint8_t>& data, size_t size, zemAuditLogRecords& records);
     // Reads `size` bytes of an object from offset 0 piece by piece into
     // `data`, calling `arrived` with the bytes there so far after each piece.
     // Failures set the error or the message; false then.
@@ -125,6 +131,7 @@ private:
 
     std::vector<uint8_t> m_audit, m_power;
     bool m_auditRead = false, m_powerRead = false;
+    zemAuditLogRecords m_auditRecords, m_powerRecords;
     std::vector<zemLogBlock*> m_logBlocks;
     std::vector<zemSDDecodedLog> m_logs;
     std::vector<zemSDBufferEntry> m_buffers;

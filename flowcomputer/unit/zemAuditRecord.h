@@ -93,3 +93,13 @@ wxString zemFormatGeneralEventText(const wxString& format, unsigned value);
 // limit. The monitor (may be null) follows the offset, throttled.
 void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, zemAuditLogRecords& records,
                        zemProgressMonitor* monitor);
+
+// A window that shows records it is given (the audit and power log windows
+// over an SD card's logs). GUI thread only.
+class zemAuditRecordView
+{
+public:
+    virtual ~zemAuditRecordView() = default;
+    // Takes the records over and shows them.
+    virtual void ShowRecords(zemAuditLogRecords&& records) = 0;
+};

@@ -1,6 +1,9 @@
 // The unit's stream configuration and the decoders of device values that
 // every record reader shares.
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
@@ -21,6 +24,101 @@ uint64_t BigEndian(const uint8_t* raw, int n)
         v = v << 8 | raw[i];
     return v;
 }
+// Local time through the C library costs more than the rest of a record's
+// decoding, and a log holds many records of one hour. So each thread keeps
+// the start of the last hour it converted, and the century of the last
+// minute of the clock, as long as the TZ setting stays the same.
+class LocalTimeCache
+{
+public:
+    // The same time as wxDateTime makes of these fields, which are valid.
+    wxDateTime Convert(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second,
+                       unsigned millisecond)
+    {
+        CheckZone();
+        const int64_t key = ((int64_t(year) * 16 + month) * 32 + day) * 32 + hour;
+        if (!m_hourKnown || key != m_hourKey)
+            LearnHour(key, year, month, day, hour);
+        if (!m_hourLinear)
+            return Full(year, month, day, hour, minute, second, millisecond);
+        return wxDateTime(m_hourStart + wxLongLong(int64_t(minute) * 60000 + int64_t(second) * 1000 + millisecond));
+    }
+
+    int Century()
+    {
+        CheckZone();
+        const wxDateTime now = zemGetClock().Now();
+        // Zone offsets are whole minutes, so a year ends on a minute's edge.
+        const int64_t minute = (now.GetValue() / 60000).GetValue();
+        if (!m_centuryKnown || minute != m_centuryMinute)
+        {
+            m_century = now.GetYear() / 100 * 100;
+            m_centuryMinute = minute;
+            m_centuryKnown = true;
+        }
+        return m_century;
+    }
+
+private:
+    static wxDateTime Full(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second,
+                           unsigned millisecond)
+    {
+        return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), year,
+                          wxDateTime::wxDateTime_t(hour), wxDateTime::wxDateTime_t(minute),
+                          wxDateTime::wxDateTime_t(second), wxDateTime::wxDateTime_t(millisecond));
+    }
+
+    void CheckZone()
+    {
+        const char* zone = std::getenv("TZ");
+        if (m_zoneKnown && (zone != nullptr) == m_zoneSet && (!zone || m_zone == zone))
+            return;
+        m_zoneKnown = true;
+        m_zoneSet = zone != nullptr;
+        m_zone = zone ? zone : "";
+        m_hourKnown = m_centuryKnown = false;
+    }
+
+    // An hour is taken as its start plus the minutes only when the local
+    // clock runs on one offset from three hours before to four after it:
+    // no hour that is skipped, repeated or shifted by a zone change.
+    void LearnHour(int64_t key, int year, unsigned month, unsigned day, unsigned hour)
+    {
+        m_hourKey = key;
+        m_hourKnown = true;
+        m_hourLinear = false;
+        const wxDateTime start = Full(year, month, day, hour, 0, 0, 0);
+        if (!start.IsValid())
+            return;
+        m_hourStart = start.GetValue();
+        if (m_hourStart % 1000 != 0)
+            return;
+        const time_t t = time_t((m_hourStart / 1000).GetValue());
+        std::tm local{};
+        if (!localtime_r(&t, &local) || local.tm_year != year - 1900 || local.tm_mon != int(month) - 1 ||
+            local.tm_mday != int(day) || local.tm_hour != int(hour) || local.tm_min != 0 || local.tm_sec != 0)
+            return;
+        for (const time_t d : {-10800, -1, 3599, 3600, 14400})
+        {
+            const time_t other = t + d;
+            std::tm near{};
+            if (!localtime_r(&other, &near) || near.tm_gmtoff != local.tm_gmtoff)
+                return;
+        }
+        m_hourLinear = true;
+    }
+
+    bool m_zoneKnown = false, m_zoneSet = false;
+    std::string m_zone;
+    bool m_hourKnown = false, m_hourLinear = false;
+    int64_t m_hourKey = 0;
+    wxLongLong m_hourStart;
+    bool m_centuryKnown = false;
+    int64_t m_centuryMinute = 0;
+    int m_century = 0;
+};
+
+thread_local LocalTimeCache t_localTime;
 } // namespace
 
 int zemFlowComputer::GetStreamType(int stream) const
@@ -105,7 +203,7 @@ wxDateTime zemFlowComputer::DecodeDateTime(uint32_t time, uint32_t date)
 {
     if ((date >> 24) == 0xFF)
         return wxDateTime();
-    const int century = zemGetClock().Now().GetYear() / 100 * 100;
+    const int century = t_localTime.Century();
     const unsigned day = date & 0xFF;
     const unsigned month = (date >> 8) & 0xFF;
     const int year = century + int((date >> 16) & 0xFF);
@@ -117,9 +215,7 @@ wxDateTime zemFlowComputer::DecodeDateTime(uint32_t time, uint32_t date)
         day > unsigned(wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year)) || hour > 23 ||
         minute > 59 || second > 59 || millisecond > 999)
         return wxDateTime();
-    return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), year, wxDateTime::wxDateTime_t(hour),
-                      wxDateTime::wxDateTime_t(minute), wxDateTime::wxDateTime_t(second),
-                      wxDateTime::wxDateTime_t(millisecond));
+    return t_localTime.Convert(year, month, day, hour, minute, second, millisecond);
 }
 
 void zemFlowComputer::SetIdValueFromDevice(zemIdType* id, const uint8_t* raw)

@@ -85,6 +85,14 @@ protected:
         return rows;
     }
 
+    static std::vector<wxString> Lines(const zemAuditLogRecords& records)
+    {
+        std::vector<wxString> lines;
+        for (const std::unique_ptr<zemAuditRecord>& r : records)
+            lines.push_back(r->Format());
+        return lines;
+    }
+
     zemCardTestUnit unit;
     zemCardSetup cards{unit};
     zemMessageRecorder boxes;
@@ -235,6 +243,37 @@ TEST_F(zemSDCardManagerTest, Card_ALogOverModulesFiveNineAndTenDecodesRecordsSpl
     EXPECT_EQ(0u, rows[2].find("3|"));
 }
 
+TEST_F(zemSDCardManagerTest, Card_DecodesTheAuditAndPowerRecordsWithinTheDecodeSize)
+{
+    const std::vector<uint8_t> audit = zemCardSetup::AuditRecords();
+    const std::vector<uint8_t> lastRecord = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card removed"));
+    const uint32_t beforeLast = uint32_t(audit.size() - lastRecord.size());
+    struct Case
+    {
+        const char* what;
+        bool withPower;
+        uint32_t auditDecodeSize;
+        std::vector<wxString> audit, power;
+    } cases[] = {
+        {"garbage and the damaged record skipped", false, 4096, {"Card inserted", "Meter sealed", "Card removed"}, {}},
+        {"the power log's record", true, 4096, {"Card inserted", "Meter sealed", "Card removed"}, {"Powered up"}},
+        // Bytes in use beyond the object's decode size are kept, not decoded.
+        {"a record past the decode size", false, beforeLast, {"Card inserted", "Meter sealed"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        zemCardImage card = cards.MakeCard(1, c.withPower);
+        card.SetObject(zemSDCard::AUDIT_OBJECT, {0}, 4096, c.auditDecodeSize);
+        card.Seal();
+        zemImageDrive drive(card);
+        auto manager = Manager(&drive);
+        ASSERT_TRUE(Run(*manager)) << c.what;
+        EXPECT_EQ(c.audit, Lines(manager->GetAuditRecords())) << c.what;
+        EXPECT_EQ(c.power, Lines(manager->GetPowerRecords())) << c.what;
+        EXPECT_EQ(audit, manager->GetAuditData()) << c.what << ": the backup keeps every byte in use";
+    }
+}
+
 TEST_F(zemSDCardManagerTest, Card_WithoutModulesReadsNoObject)
 {
     zemCardImage card = cards.MakeCard(1);
@@ -350,6 +389,7 @@ TEST_F(zemSDCardManagerTest, Backup_ReadBackGivesTheSameRowsAsTheCard)
         EXPECT_EQ(AlarmRows(*fromCard), AlarmRows(*m));
         EXPECT_EQ(fromCard->GetAlarmDetailTitles(), m->GetAlarmDetailTitles());
         EXPECT_EQ(fromCard->GetAuditData(), m->GetAuditData());
+        EXPECT_EQ(Lines(fromCard->GetAuditRecords()), Lines(m->GetAuditRecords()));
         // Regression: a backup without the reference flag lost the buffer that
         // had found a definition on the card.
         ASSERT_EQ(2u, m->GetBufferEntries().size());

@@ -9,6 +9,7 @@
 
 #include "../ids/zemIdFormatFixture.h"
 #include "../ids/zemIdTestDictionary.h"
+#include "../sim/zemSimAuditLog.h"
 #include "common/zemLog.h"
 #include "ids/zemFCIdManager.h"
 #include "sdcard/zemSDCardManager.h"
@@ -189,19 +190,22 @@ struct zemCardSetup
     }
 
     // A card: module 0 audit, 1 power, 2.. the logs, then the buffer.
-    zemCardImage MakeCard(uint32_t logs = 1)
+    zemCardImage MakeCard(uint32_t logs = 1, bool withPower = false)
     {
         const uint32_t version = unit.version;
         const uint32_t modules = 3 + logs + 1;
         zemCardImage card(zemCardImage::SizeFor(modules), version);
-        audit = std::vector<uint8_t>(300);
-        for (size_t i = 0; i < audit.size(); ++i)
-            audit[i] = uint8_t(i * 7);
+        audit = AuditRecords();
         card.SetObject(zemSDCard::AUDIT_OBJECT, {0}, 4096, 4096);
         card.WriteObject(zemSDCard::AUDIT_OBJECT, 0, audit);
         card.SetRecordLogStatus(60, uint32_t(audit.size()), true, 0, false);
         card.SetObject(zemSDCard::POWER_OBJECT, {1}, 4096, 4096);
-        card.SetRecordLogStatus(61, 0, true, 0, false);
+        if (withPower)
+        {
+            power = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"", u"Powered up"));
+            card.WriteObject(zemSDCard::POWER_OBJECT, 0, power);
+        }
+        card.SetRecordLogStatus(61, uint32_t(power.size()), true, 0, false);
         for (uint32_t i = 0; i < logs; ++i)
         {
             card.SetObject(zemSDCard::FIRST_LOG_OBJECT + i, {uint16_t(2 + i)}, LOG_RECORDS * RECORD_SIZE);
@@ -243,6 +247,21 @@ struct zemCardSetup
         return card;
     }
 
+    // The audit log's bytes: 3 bytes of garbage, two text records, one with
+    // a bad CRC, and a third text record.
+    static std::vector<uint8_t> AuditRecords()
+    {
+        std::vector<uint8_t> bytes{0x11, 0x22, 0x33};
+        auto add = [&](const std::vector<uint8_t>& r) { bytes.insert(bytes.end(), r.begin(), r.end()); };
+        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card inserted")));
+        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Meter sealed")));
+        std::vector<uint8_t> bad = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Damaged"));
+        bad[30] ^= 0x01;
+        add(bad);
+        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card removed")));
+        return bytes;
+    }
+
     static void Be32(uint8_t* p, uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -273,7 +292,7 @@ struct zemCardSetup
 
     zemCardTestUnit& unit;
     zemBuffersBlock* buffer = nullptr; // the setup's
-    std::vector<uint8_t> audit, bufferBytes;
+    std::vector<uint8_t> audit, power, bufferBytes;
 };
 
 // Row numbers and cells of a log, one text per row.

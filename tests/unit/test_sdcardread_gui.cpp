@@ -214,7 +214,10 @@ TEST_F(SDCardReadTest, Slots_HoldTheWindowsOfTheKindsAskedFor)
         for (const Page& p : pages)
         {
             EXPECT_EQ(unit.get(), p.unit);
-            EXPECT_EQ(wxWindow::FindFocus() ? wxWindow::FindFocus() : wxTheApp->GetTopWindow(), p.parent);
+            // Without a focused window the top window holds them until they are handed over.
+            wxWindow* focus = wxWindow::FindFocus();
+            EXPECT_EQ(focus ? focus : wxTheApp->GetTopWindow(), p.parent);
+            EXPECT_NE(nullptr, p.parent);
             EXPECT_EQ(1, p.source) << "the pages take their data from the card";
         }
         frame->DestroyChildren();

@@ -1,4 +1,7 @@
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <map>
 #include <memory>
 
@@ -174,6 +177,139 @@ TEST_F(FlowComputerStreamsTest, DecodeDateTime_CenturyFromTheClock)
     const wxDateTime now = clock.Now();
     clock.Advance((wxDateTime(1, wxDateTime::Jan, 2101) - now).GetMilliseconds().GetValue());
     EXPECT_EQ(2124, s_unit->DecodeDateTime(0x000C1E2D, 0x32180C0F).GetYear());
+}
+
+namespace
+{
+// A time zone with daylight saving for the length of a test.
+class ZoneForTest
+{
+public:
+    explicit ZoneForTest(const char* zone)
+    {
+        const char* old = std::getenv("TZ");
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+// Milliseconds since 1970 of a UTC time, computed without the local zone.
+int64_t UtcMs(int year, int month, int day, int hour, int minute, int second, int ms)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return int64_t(timegm(&t)) * 1000 + ms;
+}
+
+uint32_t TimeWord(int hour, int minute, int second)
+{
+    return uint32_t(hour) << 16 | uint32_t(minute) << 8 | uint32_t(second);
+}
+
+uint32_t DateWord(int yy, int month, int day, int hundredths)
+{
+    return uint32_t(hundredths) << 24 | uint32_t(yy) << 16 | uint32_t(month) << 8 | uint32_t(day);
+}
+} // namespace
+
+TEST_F(FlowComputerStreamsTest, DecodeDateTime_LocalTimeAcrossDaylightSavingAndTheYearsEnd)
+{
+    zemTestClock clock;
+    ZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Case
+    {
+        int yy, month, day, hour, minute, second, hundredths;
+        int64_t utc;
+    } cases[] = {
+        // Summer time begins on 29 March 2026 at 02:00 (01:00 UTC).
+        {26, 3, 29, 0, 30, 0, 0, UtcMs(2026, 3, 28, 23, 30, 0, 0)},
+        {26, 3, 29, 1, 59, 59, 50, UtcMs(2026, 3, 29, 0, 59, 59, 500)},
+        {26, 3, 29, 3, 0, 0, 0, UtcMs(2026, 3, 29, 1, 0, 0, 0)},
+        {26, 3, 29, 3, 30, 15, 10, UtcMs(2026, 3, 29, 1, 30, 15, 100)},
+        {26, 3, 29, 1, 0, 1, 0, UtcMs(2026, 3, 29, 0, 0, 1, 0)}, // back in the hour before
+        {26, 7, 15, 12, 0, 0, 0, UtcMs(2026, 7, 15, 10, 0, 0, 0)},
+        {26, 7, 15, 12, 59, 59, 99, UtcMs(2026, 7, 15, 10, 59, 59, 990)},
+        // Summer time ends on 25 October 2026 at 03:00 (01:00 UTC).
+        {26, 10, 25, 0, 59, 0, 0, UtcMs(2026, 10, 24, 22, 59, 0, 0)},
+        {26, 10, 25, 3, 0, 0, 0, UtcMs(2026, 10, 25, 2, 0, 0, 0)},
+        {26, 10, 25, 4, 45, 0, 0, UtcMs(2026, 10, 25, 3, 45, 0, 0)},
+        // The year's end.
+        {26, 12, 31, 23, 0, 0, 0, UtcMs(2026, 12, 31, 22, 0, 0, 0)},
+        {26, 12, 31, 23, 59, 59, 99, UtcMs(2026, 12, 31, 22, 59, 59, 990)},
+        {27, 1, 1, 0, 0, 0, 0, UtcMs(2026, 12, 31, 23, 0, 0, 0)},
+        {27, 1, 1, 0, 0, 0, 1, UtcMs(2026, 12, 31, 23, 0, 0, 10)},
+    };
+    // Twice: a second pass meets every hour again after others.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases)
+        {
+            const wxDateTime when =
+                s_unit->DecodeDateTime(TimeWord(c.hour, c.minute, c.second), DateWord(c.yy, c.month, c.day, c.hundredths));
+            ASSERT_TRUE(when.IsValid()) << c.month << "/" << c.day << " " << c.hour << ":" << c.minute;
+            EXPECT_EQ(c.utc, when.GetValue().GetValue())
+                << pass << ": " << c.yy << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":"
+                << c.second << "." << c.hundredths;
+        }
+}
+
+TEST_F(FlowComputerStreamsTest, DecodeDateTime_EveryHourOfAYearAsTheCalendarMakesIt)
+{
+    zemTestClock clock;
+    // Central Europe, and a zone whose summer time moves the clock by half an hour.
+    for (const char* name : {"CET-1CEST,M3.5.0,M10.5.0/3", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"})
+    {
+        ZoneForTest zone(name);
+        for (int yy : {26, 40})
+            for (wxDateTime::Month m = wxDateTime::Jan; m <= wxDateTime::Dec; m = wxDateTime::Month(m + 1))
+                for (int day = 1; day <= wxDateTime::GetNumberOfDays(m, 2000 + yy); ++day)
+                    for (int hour = 0; hour < 24; ++hour)
+                        for (int minute : {0, 29, 30, 59})
+                        {
+                            const wxDateTime expected(wxDateTime::wxDateTime_t(day), m, 2000 + yy,
+                                                      wxDateTime::wxDateTime_t(hour), wxDateTime::wxDateTime_t(minute),
+                                                      59, 990);
+                            const wxDateTime when =
+                                s_unit->DecodeDateTime(TimeWord(hour, minute, 59), DateWord(yy, m + 1, day, 99));
+                            ASSERT_EQ(expected.IsValid(), when.IsValid());
+                            if (expected.IsValid())
+                            {
+                                ASSERT_EQ(expected.GetValue(), when.GetValue())
+                                    << name << " " << yy << "-" << (m + 1) << "-" << day << " " << hour << ":" << minute;
+                            }
+                        }
+    }
+}
+
+TEST_F(FlowComputerStreamsTest, DecodeDateTime_FollowsAChangedTimeZone)
+{
+    zemTestClock clock;
+    const uint32_t time = TimeWord(12, 0, 0), date = DateWord(26, 7, 15, 0);
+    {
+        ZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
+        EXPECT_EQ(UtcMs(2026, 7, 15, 10, 0, 0, 0), s_unit->DecodeDateTime(time, date).GetValue().GetValue());
+    }
+    ZoneForTest zone("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(UtcMs(2026, 7, 15, 16, 0, 0, 0), s_unit->DecodeDateTime(time, date).GetValue().GetValue());
 }
 
 TEST_F(FlowComputerStreamsTest, IdValueFromDevice_BigEndianByType)

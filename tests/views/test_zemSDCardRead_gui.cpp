@@ -16,6 +16,7 @@
 #include "common/zemFileOut.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUnitType.h"
+#include "diagnostics/zemAuditLogWnd.h"
 #include "comms/zemUnitManager.h"
 #include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
@@ -74,6 +75,8 @@ struct Shown
     std::vector<wxString> titles;
     std::vector<std::vector<wxString>> logRowLabels; // per log tab
     std::vector<wxString> bufferCells;               // first row of the buffer tab
+    std::vector<std::vector<wxString>> recordLines;  // per audit or power log tab
+    std::vector<int> recordFlags;
 };
 
 Shown WhatTheTabsShow(zemTabFrameDialog* window)
@@ -82,6 +85,15 @@ Shown WhatTheTabsShow(zemTabFrameDialog* window)
     for (zemTabPageRecord* record : window->GetRecords())
     {
         shown.titles.push_back(record->title);
+        if (auto* records = dynamic_cast<zemAuditLogWnd*>(record->page))
+        {
+            std::vector<wxString> lines;
+            for (const std::unique_ptr<zemAuditRecord>& r : records->GetRecords())
+                lines.push_back(r->Format());
+            EXPECT_EQ(int(lines.size()), records->GetGrid()->GetNumberRows()) << record->title;
+            shown.recordLines.push_back(lines);
+            shown.recordFlags.push_back(records->GetFlags());
+        }
         if (auto* log = dynamic_cast<zemLogDataView*>(record->page))
         {
             std::vector<wxString> labels;
@@ -104,7 +116,7 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
     ASSERT_NE(0, writer.flow.GetIdNumber());
     ASSERT_NE(0, writer.state.GetIdNumber());
     zemCardSetup cards(writer);
-    const zemCardImage card = cards.MakeCard(1);
+    const zemCardImage card = cards.MakeCard(1, true);
     zemCardReaders readers(dir);
     const wxString device = readers.AddSparse("sdc", {0, 9, 0, 0}, card.Size());
     card.WriteFile(device.utf8_string());
@@ -162,20 +174,26 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
     ASSERT_NE(nullptr, fromCard) << (Texts().empty() ? "" : Texts()[0].utf8_string())
                                  << (options.pluginBoxes.empty() ? "" : options.pluginBoxes[0].utf8_string());
     const Shown card1 = WhatTheTabsShow(fromCard);
-    ASSERT_EQ(3u, card1.titles.size());
-    EXPECT_EQ("Log 0", card1.titles[0]);
-    EXPECT_EQ("Flow table", card1.titles[1]);
+    ASSERT_EQ(5u, card1.titles.size());
+    EXPECT_EQ("Audit Log", card1.titles[0]);
+    EXPECT_EQ("Power Log", card1.titles[1]);
+    EXPECT_EQ("Log 0", card1.titles[2]);
+    EXPECT_EQ("Flow table", card1.titles[3]);
     // The trigger's name and the alarm's text come from the program's own tables.
-    EXPECT_TRUE(card1.titles[2].StartsWith("Alarm Details: (42) ") && card1.titles[2].EndsWith(")")) << card1.titles[2];
+    EXPECT_TRUE(card1.titles[4].StartsWith("Alarm Details: (42) ") && card1.titles[4].EndsWith(")")) << card1.titles[4];
+    ASSERT_EQ(2u, card1.recordLines.size());
+    EXPECT_EQ((std::vector<wxString>{"Card inserted", "Meter sealed", "Card removed"}), card1.recordLines[0])
+        << "not the garbage or the damaged record";
+    EXPECT_EQ((std::vector<wxString>{"Powered up"}), card1.recordLines[1]);
+    EXPECT_EQ((std::vector<int>{zemAuditLogWnd::FLAG_FROM_CARD, zemAuditLogWnd::FLAG_FROM_CARD}), card1.recordFlags)
+        << "no Reload for a card's logs";
     ASSERT_EQ(2u, card1.logRowLabels.size());
     EXPECT_EQ((std::vector<wxString>{"1", "4"}), card1.logRowLabels[0]) << "not the erased or the bad record";
     EXPECT_EQ(3u, card1.logRowLabels[1].size()) << "the record before, the separator, the record after";
     ASSERT_FALSE(card1.bufferCells.empty());
     EXPECT_NE(wxNOT_FOUND, card1.bufferCells[0].Find("100")) << card1.bufferCells[0];
     ASSERT_TRUE(wxFileExists(backup));
-    // The audit log was read and kept; its window is not part of this build.
-    EXPECT_EQ((std::vector<wxString>{"The Audit Log and Power Log read from the card cannot be shown yet.\n"}),
-              options.pluginBoxes);
+    EXPECT_EQ(std::vector<wxString>{}, options.pluginBoxes);
     fromCard->Close(true);
     wxTheApp->ProcessIdle();
 
@@ -198,4 +216,6 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
     EXPECT_EQ(card1.titles, card2.titles);
     EXPECT_EQ(card1.logRowLabels, card2.logRowLabels);
     EXPECT_EQ(card1.bufferCells, card2.bufferCells);
+    EXPECT_EQ(card1.recordLines, card2.recordLines);
+    EXPECT_EQ(card1.recordFlags, card2.recordFlags);
 }
