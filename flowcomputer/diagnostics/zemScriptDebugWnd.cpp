@@ -71,11 +71,9 @@ zemScriptDebugWnd::zemScriptDebugWnd(zemFlowComputer* unit, wxWindow* parent)
     SetSizer(sizer);
     Layout();
     // Courier New where the system has it; the monospace family otherwise.
-    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    font.SetFamily(wxFONTFAMILY_TELETYPE);
-    if (!font.SetFaceName("Courier New"))
-        font = wxFont(font.GetPointSize(), wxFONTFAMILY_TELETYPE, font.GetStyle(), font.GetWeight());
-    m_view->SetFont(font);
+    const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    m_view->SetFont(wxFont(gui.GetPointSize(), wxFONTFAMILY_TELETYPE, gui.GetStyle(), gui.GetWeight(), false,
+                           "Courier New"));
     Bind(wxEVT_SIZE, &zemScriptDebugWnd::OnSize, this);
 }
 
