@@ -218,4 +218,16 @@ TEST_F(zemDebugWindowsEndToEnd, Threads_ShowTheUnitsRowsAndAFailedFirstReadOpens
     ASSERT_NE(nullptr, page);
     EXPECT_EQ((Rows{{"main", "8192", "2048", "25"}, {"RT clock", "4096", "1024", "25"}}), RowsOf(page));
     EXPECT_EQ(1u, Tabs("Check Threads"));
+
+    // A count of 1000 and a name filling its 20 bytes: the rows the area holds.
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().threadStacks = zemSimDebugLists::Threads({{"ABCDEFGHIJKLMNOPQRST", 1, 1, 100}}, 1000);
+    }
+    zemSetupWindowDriver::Tool(window, zemID_TOOL_RELOAD);
+    const Rows rows = RowsOf(page);
+    ASSERT_EQ(56u, rows.size());
+    EXPECT_EQ((std::vector<wxString>{"ABCDEFGHIJKLMNOPQRS", "1", "1", "100"}), rows[0]);
+    EXPECT_EQ((std::vector<wxString>{"", "0", "0", "0"}), rows[55]);
+    EXPECT_TRUE(answers.messagesShown.empty());
 }
