@@ -156,14 +156,29 @@ TEST_F(zemDebugWindowsEndToEnd, ScriptDebug_ShowsReloadsAndClearsTheUnitsText)
     EXPECT_EQ("again", view->GetLineText(0));
 }
 
-TEST_F(zemDebugWindowsEndToEnd, ScriptDebug_ALinkClosedDuringTheReadKeepsTheText)
+TEST_F(zemDebugWindowsEndToEnd, ScriptDebug_FailuresTellTheUserOnceAndKeepTheText)
 {
-    zemScriptDebugWnd* page = Open<zemScriptDebugWnd>("Script Debug");
+    window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    Fault("MA", zemSimUnit::FaultKind::ErrorByte, 2);
+    EXPECT_EQ(nullptr, OpenAgain<zemScriptDebugWnd>("Script Debug"));
+    EXPECT_EQ(std::vector<wxString>{"Error allocating buffer!"}, answers.messagesShown);
+    EXPECT_EQ(0u, Tabs("Script Debug"));
+    answers.messagesShown.clear();
+
+    zemScriptDebugWnd* page = OpenAgain<zemScriptDebugWnd>("Script Debug");
     ASSERT_NE(nullptr, page);
     const wxString shown = page->GetView()->GetValue();
+    ASSERT_FALSE(shown.empty());
     Fault("SG", zemSimUnit::FaultKind::CloseSocket);
     EXPECT_TRUE(page->Reload()) << "the unit was reached";
     EXPECT_EQ(std::vector<wxString>{"Error reading script debug"}, answers.messagesShown);
+    EXPECT_EQ(shown, page->GetView()->GetValue());
+    answers.messagesShown.clear();
+
+    Fault("SC", zemSimUnit::FaultKind::ErrorByte, 2);
+    zemSetupWindowDriver::Tool(window, zemScriptDebugWnd::ID_TOOL_CLEAR);
+    EXPECT_EQ(std::vector<wxString>{"Error clearing script debug"}, answers.messagesShown);
     EXPECT_EQ(shown, page->GetView()->GetValue());
 }
 
