@@ -5,6 +5,7 @@
 
 #include "common/zemClock.h"
 #include "common/zemProgressMonitor.h"
+#include "common/zemTextCodec.h"
 
 namespace
 {
@@ -633,13 +634,18 @@ bool zemCommandLayer::ReadScriptDebug(zemMemoryHandle* block, wxString* text)
     }
     if (!MemRead(block, 0, block->requestedSize, buffer.data(), nullptr))
         return false;
-    // The length comes from the unit: never past the bytes the block holds.
-    const uint32_t have = buffer.size() >= 4 ? uint32_t(buffer.size() - 4) : 0;
-    const uint32_t length = buffer.size() >= 4 ? std::min(Get32(buffer.data()), have) : 0;
     if (text)
-        *text = length ? wxString(reinterpret_cast<const char*>(buffer.data() + 4), wxConvLibc, length)
-                       : wxString();
+        *text = zemDecodeScriptDebug(buffer.data(), buffer.size());
     return true;
+}
+
+wxString zemDecodeScriptDebug(const uint8_t* block, size_t size)
+{
+    if (!block || size < 4)
+        return wxString();
+    // The length comes from the unit: never past the bytes the block holds.
+    const uint32_t length = std::min<uint64_t>(Get32(block), size - 4);
+    return zemFromCp1252(reinterpret_cast<const char*>(block + 4), length);
 }
 
 bool zemCommandLayer::ClearScriptDebug()

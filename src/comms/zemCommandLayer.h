@@ -114,3 +114,7 @@ private:
     zemProgressMonitor* m_monitor = nullptr;
     bool m_cancellable = true; // of the exchange that runs
 };
+
+// The unit's script debug text from its block (a big-endian u32 length, then
+// the script's Windows-1252 bytes); the length is cut to the bytes there.
+wxString zemDecodeScriptDebug(const uint8_t* block, size_t size);

@@ -149,3 +149,35 @@ TEST_F(zemCommandLayerTest, TransportFailure_KeepsTheTransportsText)
     EXPECT_FALSE(layer.CopyRead(nullptr, 0, 0, 1));
     EXPECT_EQ(wxString("(CWin32UsbDevice::CopyRead) error - invalid buffer"), layer.LastError());
 }
+
+// Used to go wrong: the text went through the C library's locale, and under
+// the C locale a single byte above 0x7F emptied the whole text.
+TEST(zemDecodeScriptDebug, TextIsWindows1252AndItsLengthStaysInTheBlock)
+{
+    std::vector<uint8_t> block = {0, 0, 0, 3, 'a', 0xE9, '\r'};
+    EXPECT_EQ(wxString::FromUTF8("a\xC3\xA9\r"), zemDecodeScriptDebug(block.data(), block.size()));
+
+    // Every byte from 0x80 up reads as its Windows-1252 character; the five
+    // it leaves undefined keep their code.
+    block = {0, 0, 0, 128};
+    for (int b = 0x80; b <= 0xFF; ++b)
+        block.push_back(uint8_t(b));
+    const wxString text = zemDecodeScriptDebug(block.data(), block.size());
+    ASSERT_EQ(128u, text.length());
+    const struct
+    {
+        int byte;
+        unsigned code;
+    } points[] = {{0x80, 0x20AC}, {0x81, 0x81}, {0x8A, 0x0160}, {0x99, 0x2122}, {0x9F, 0x0178},
+                  {0xA0, 0xA0},   {0xE9, 0xE9}, {0xFF, 0xFF}};
+    for (const auto& p : points)
+        EXPECT_EQ(p.code, unsigned(text[p.byte - 0x80].GetValue())) << std::hex << p.byte;
+
+    // The length is the unit's word: never past the bytes there.
+    block = {0xFF, 0xFF, 0xFF, 0xFF, 'x', 'y'};
+    block.shrink_to_fit();
+    EXPECT_EQ("xy", zemDecodeScriptDebug(block.data(), block.size()));
+    EXPECT_EQ("", zemDecodeScriptDebug(block.data(), 3));
+    block = {0, 0, 0, 0, 'x'};
+    EXPECT_EQ("", zemDecodeScriptDebug(block.data(), block.size()));
+}

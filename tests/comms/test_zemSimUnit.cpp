@@ -97,3 +97,32 @@ TEST(zemSimUnit, Memory_BoundsAreCheckedAndBlocksFreed)
     EXPECT_EQ((Bytes{'M', 'S', 1}), unit.Handle(free).bytes);
     EXPECT_EQ(0u, unit.BlockCount());
 }
+
+TEST(zemSimUnit, DebugLists_FillTheBlockAndScriptClearEmptiesTheText)
+{
+    zemSimUnit unit;
+    const Bytes pools = {0, 0, 0, 1, 'p'}, threads = {0, 0, 0, 2, 't'};
+    unit.GetState().memoryPools = pools;
+    unit.GetState().threadStacks = threads;
+    unit.GetState().scriptDebug = "x\r";
+    auto reply = unit.Handle({'M', 'A', 0, 0, 8, 0});
+    const uint32_t address = zemSimUnit::Get32(reply.bytes.data() + 3);
+    const struct
+    {
+        char code;
+        Bytes list;
+    } cases[] = {{'M', pools}, {'T', threads}};
+    for (const auto& c : cases)
+    {
+        Bytes request = {'D', uint8_t(c.code), 0, 0, 0, 0};
+        zemSimUnit::Put32(request, 2, address);
+        EXPECT_EQ((Bytes{'D', 'S', 0}), unit.Handle(request).bytes) << c.code;
+        const Bytes block = unit.BlockData(address);
+        EXPECT_EQ(2048u, block.size());
+        EXPECT_EQ(c.list, Bytes(block.begin(), block.begin() + 5)) << c.code;
+        zemSimUnit::Put32(request, 2, address + 1);
+        EXPECT_EQ((Bytes{'D', 'S', 1}), unit.Handle(request).bytes) << "no such block";
+    }
+    EXPECT_EQ((Bytes{'S', 'S', 0}), unit.Handle({'S', 'C'}).bytes);
+    EXPECT_EQ("", unit.GetState().scriptDebug);
+}

@@ -449,6 +449,14 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         text.insert(text.end(), s.scriptDebug.begin(), s.scriptDebug.end());
         std::copy(text.begin(), text.begin() + std::min(text.size(), b->data.size()), b->data.begin());
     }
+    else if (code == "SC")
+        s.scriptDebug.clear();
+    else if (code == "DM" || code == "DT")
+    {
+        Block* b = FindBlock(blockAddress);
+        const std::vector<uint8_t>& list = code == "DM" ? s.memoryPools : s.threadStacks;
+        std::copy(list.begin(), list.begin() + std::min(list.size(), b->data.size()), b->data.begin());
+    }
     else if (code == "RS")
         r[3] = s.activationStatus;
     else if (code == "YC")

@@ -61,7 +61,10 @@ public:
     {
         std::vector<uint8_t> systemInfo;  // "IS" size, "IC" contents
         std::vector<uint8_t> threadTable; // "PT" writes it to the block's start
-        std::string scriptDebug;          // "SG": 32-bit length + text
+        std::string scriptDebug;          // "SG": 32-bit length + text; "SC" empties it
+        // "DM" and "DT" write these into the block's start: a big-endian
+        // count and records of 44 (pools) or 36 bytes (threads).
+        std::vector<uint8_t> memoryPools, threadStacks;
         std::vector<uint8_t> setupImage;  // for later: the unit's setup
         std::vector<uint8_t> deviceMemory = std::vector<uint8_t>(65536, 0); // "Mw", "Mr", "ME"
         uint32_t procMonInfo[2] = {0, 0};

@@ -10,6 +10,7 @@
 
 #include <wx/init.h>
 
+#include "zemSimDebugLists.h"
 #include "zemSimSample.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
@@ -30,7 +31,12 @@ int main(int argc, char** argv)
     zemSimUnit unit;
     {
         std::lock_guard<std::recursive_mutex> lock(unit.Lock());
-        unit.GetState().scriptDebug = "simulated unit";
+        unit.GetState().scriptDebug = "simulated unit\rscript started\rflow 12.5 m3/h\r";
+        unit.GetState().memoryPools = zemSimDebugLists::Pools({{"System", 65536, 40960, 24576, 37.5, 3},
+                                                               {"Lua", 262144, 131072, 131072, 50, 12},
+                                                               {"Network", 32768, 0, 32768, 100, 1}});
+        unit.GetState().threadStacks = zemSimDebugLists::Threads(
+            {{"main", 8192, 2048, 25}, {"RT clock", 4096, 1024, 25}, {"Modbus", 4096, 3584, 87.5}});
     }
     unit.SetBusyPolls(2);
     zemSimSetup setup(unit);

@@ -1,0 +1,139 @@
+#include "diagnostics/zemScriptDebugWnd.h"
+
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemUnitInterfaces.h"
+#include "comms/zemComms.h"
+#include "diagnostics/zemDebugRecords.h"
+#include "ui/zemToolTable.h"
+#include "unit/zemFlowComputer.h"
+
+namespace
+{
+// Room for the u32 length and 10,240 characters.
+constexpr uint32_t kScriptDebugBlock = 10244;
+
+void Tell(const char* text)
+{
+    zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+// Closes (when opened) and releases the channel on every way out.
+class Channel
+{
+public:
+    explicit Channel(zemUnit* unit)
+    {
+        zemUnitInfo* info = unit ? unit->GetUnitInfo() : nullptr;
+        m_channel = info ? info->GetComms() : nullptr;
+    }
+    ~Channel()
+    {
+        if (!m_channel)
+            return;
+        if (m_open)
+            m_channel->Close();
+        m_channel->Release();
+    }
+    // Tells the user when the unit cannot be reached.
+    zemComms* Open()
+    {
+        if (!m_channel)
+        {
+            Tell("Error connecting to the unit!");
+            return nullptr;
+        }
+        if (!(m_open = m_channel->Open()))
+        {
+            Tell("Error opening the communications to the unit!");
+            return nullptr;
+        }
+        return m_channel;
+    }
+
+private:
+    zemComms* m_channel = nullptr;
+    bool m_open = false;
+};
+} // namespace
+
+zemScriptDebugWnd::zemScriptDebugWnd(zemFlowComputer* unit, wxWindow* parent)
+    : zemTabPageWnd(unit, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr)
+{
+    m_view = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                            wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_view, 1, wxEXPAND);
+    SetSizer(sizer);
+    Layout();
+    // Courier New where the system has it; the monospace family otherwise.
+    const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    m_view->SetFont(wxFont(gui.GetPointSize(), wxFONTFAMILY_TELETYPE, gui.GetStyle(), gui.GetWeight(), false,
+                           "Courier New"));
+    Bind(wxEVT_SIZE, &zemScriptDebugWnd::OnSize, this);
+}
+
+void zemScriptDebugWnd::OnSize(wxSizeEvent& event)
+{
+    Layout();
+    event.Skip();
+}
+
+void zemScriptDebugWnd::CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame)
+{
+    if (!toolBar || !tabFrame)
+        return;
+    using Tool = zemTool<zemScriptDebugWnd>;
+    static const Tool tools[] = {
+        {zemID_TOOL_RELOAD, "Reload", "Reload Data", "png_24/normal/Refresh24.png", &zemScriptDebugWnd::OnReload},
+        {ID_TOOL_CLEAR, "Clear", "Clear the script debug", "png_24/normal/Delete24.png", &zemScriptDebugWnd::OnClear},
+    };
+    zemAddTools(toolBar, tabFrame, this, tools);
+}
+
+bool zemScriptDebugWnd::Reload()
+{
+    if (!GetDataSource())
+        return false;
+    Channel channel(GetDataSource());
+    zemComms* comms = channel.Open();
+    if (!comms)
+        return false;
+    zemMemoryHandle* block = comms->Allocate(kScriptDebugBlock);
+    if (!block)
+    {
+        Tell("Error allocating buffer!");
+        return false;
+    }
+    wxString text;
+    if (comms->ReadScriptDebug(block, &text))
+    {
+        m_view->ChangeValue(zemScriptDebugViewText(text));
+        // The newest lines in view.
+        m_view->SetInsertionPointEnd();
+        m_view->ShowPosition(m_view->GetLastPosition());
+    }
+    else
+        Tell("Error reading script debug");
+    comms->Deallocate(block);
+    delete block;
+    return true;
+}
+
+void zemScriptDebugWnd::OnClear(wxCommandEvent&)
+{
+    if (!GetDataSource())
+        return;
+    Channel channel(GetDataSource());
+    zemComms* comms = channel.Open();
+    if (!comms)
+        return;
+    if (comms->ClearScriptDebug())
+        m_view->Clear();
+    else
+        Tell("Error clearing script debug");
+}
