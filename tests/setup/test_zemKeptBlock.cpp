@@ -51,6 +51,15 @@ void SheetSection(zemFileOut& out)
 class KeptBlockTest : public testing::Test
 {
 protected:
+    // 'CCAL' has a class of its own now; these cases check the keeper on
+    // both tags, so it stands in for that class while they run.
+    KeptBlockTest()
+        : m_sheetCreator(zemRegisterSetupBlock(
+              TAG_CCAL, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CCAL); }))
+    {
+    }
+    ~KeptBlockTest() override { zemRegisterSetupBlock(TAG_CCAL, m_sheetCreator); }
+
     // A block image around a payload, with its CRC, as a unit gives it.
     static Bytes BlockImage(uint32_t tag, const Bytes& payload)
     {
@@ -129,6 +138,7 @@ protected:
         return in->OpenFile(path) && setup.ReadFile(*in);
     }
 
+    zemSetupBlockCreator m_sheetCreator;
     zemTestSetupUnit m_unit;
     zemTempDir m_dir;
 };
