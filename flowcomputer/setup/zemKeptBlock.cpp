@@ -12,14 +12,7 @@ const char* const zemKeptBlock::PAYLOAD_KEY = "KEPT_UNIT_PAYLOAD";
 
 namespace
 {
-constexpr uint32_t TAG_CALC = zemMakeTag("CALC");
 constexpr uint8_t TAG_KEY = 1, TAG_STRING = 2, TAG_BUFFER16 = 7, TAG_BUFFER32 = 8;
-
-// 'CCAL' is the calculation sheet's own class; 'CALC' stays kept until the
-// calculation code class takes it over with its own creator.
-[[maybe_unused]] const bool s_registered =
-    (zemRegisterSetupBlock(TAG_CALC, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CALC); }),
-     true);
 
 bool IsKeyChar(char c)
 {

@@ -51,14 +51,20 @@ void SheetSection(zemFileOut& out)
 class KeptBlockTest : public testing::Test
 {
 protected:
-    // 'CCAL' has a class of its own now; these cases check the keeper on
-    // both tags, so it stands in for that class while they run.
+    // Both tags have classes of their own now; these cases check the keeper
+    // on them, so it stands in for those classes while they run.
     KeptBlockTest()
         : m_sheetCreator(zemRegisterSetupBlock(
-              TAG_CCAL, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CCAL); }))
+              TAG_CCAL, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CCAL); })),
+          m_calcCreator(zemRegisterSetupBlock(
+              TAG_CALC, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CALC); }))
     {
     }
-    ~KeptBlockTest() override { zemRegisterSetupBlock(TAG_CCAL, m_sheetCreator); }
+    ~KeptBlockTest() override
+    {
+        zemRegisterSetupBlock(TAG_CCAL, m_sheetCreator);
+        zemRegisterSetupBlock(TAG_CALC, m_calcCreator);
+    }
 
     // A block image around a payload, with its CRC, as a unit gives it.
     static Bytes BlockImage(uint32_t tag, const Bytes& payload)
@@ -139,6 +145,7 @@ protected:
     }
 
     zemSetupBlockCreator m_sheetCreator;
+    zemSetupBlockCreator m_calcCreator;
     zemTestSetupUnit m_unit;
     zemTempDir m_dir;
 };
