@@ -44,7 +44,11 @@ struct Registrar
     Registrar() { zemRegisterSetupBlock(TAG_CCAL, &CreateSheet); }
 } s_registrar;
 
-uint32_t TextSize(const wxString& text) { return 4 + 2 * uint32_t(zemUtf16Length(text)); }
+// What WriteWideString writes: longer texts are cut at its limit.
+uint32_t TextSize(const wxString& text)
+{
+    return 4 + 2 * uint32_t(std::min<size_t>(zemUtf16Length(text), zemDataBlock::MAX_WIDE_STRING_UNITS));
+}
 
 // A formula's text after a name, split the way the unit's scanner splits it.
 wxArrayString Tokens(const wxString& rest, const wxString& separators, bool skipBlank)

@@ -10,6 +10,7 @@
 #include "pages/general/zemUnitIdentificationPage.h"
 #include "pages/general/zemWatchDogPage.h"
 #include "pages/general/zemWindowsSecurityPage.h"
+#include "pages/zemCodePage.h"
 #include "ui/zemPageList.h"
 
 void zemRegisterGeneralPageFactories()
@@ -25,6 +26,7 @@ void zemRegisterGeneralPageFactories()
     zemRegisterPageFactory("zemMinMaxIDsPage", &zemMinMaxIDsPage::Create);
     zemRegisterPageFactory("zemIdFormatPage", &zemIdFormatPage::Create);
     zemRegisterPageFactory("zemIdReportPage", &zemIdReportPage::Create);
+    zemRegisterPageFactory("zemCalcEditPage", &zemCalcEditPage::Create);
     zemRegisterPageFactory("zemFATCheckPage", &zemFATCheckPage::Create);
     zemRegisterPageFactory("zemLanguagePage", &zemLanguagePage::Create);
 }
