@@ -19,6 +19,7 @@
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
+#include "unit/zemFlowComputer.h"
 #include "unit/zemSetupTransfer.h"
 
 const wchar_t* const zemCustomCalcBlock::DEFAULT_SALT = L"zemCalcSheet~NoPassword1";
@@ -1352,6 +1353,7 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
         case 0:
             if (!sawDigest)
                 passwordEnabled = false;
+            CheckFileVersion();
             return;
         case 1:
             ok = f.ReadUInt32(sheetId);
@@ -1521,4 +1523,44 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             return;
         }
     }
+}
+
+void zemCustomCalcBlock::CheckFileVersion()
+{
+    zemSetupData* setup = GetSetupData();
+    auto* unit = dynamic_cast<zemFlowComputer*>(setup ? setup->GetUnit() : nullptr);
+    if (!unit)
+        return;
+    SetFileVersion(unit->GetFileVersion(), unit->GetVersion());
+}
+
+void zemCustomCalcBlock::SetFileVersion(zemVersionNumber file, zemVersionNumber firmware)
+{
+    // The program is generated for one firmware major and minor version.
+    m_madeFor = file;
+    m_needsRegeneration = file.GetMajor() != firmware.GetMajor() || file.GetMinor() != firmware.GetMinor();
+}
+
+bool zemCustomCalcBlock::IsValid()
+{
+    if (!m_needsRegeneration)
+        return true;
+    // Until the program can be generated here the sheet keeps the one it
+    // came with, which the unit's firmware may not run.
+    ReportError(zemTranslate("Calculations cannot be sent to the unit"),
+                wxString::Format("%s was made for firmware %u.%u; its program must be generated again for this "
+                                 "unit, which this version cannot do yet.",
+                                 GetName(), m_madeFor.GetMajor(), m_madeFor.GetMinor()));
+    return false;
+}
+
+zemSetupBlock* zemCustomCalcBlock::Clone()
+{
+    zemSetupBlock* copy = zemSetupBlock::Clone();
+    if (auto* sheet = dynamic_cast<zemCustomCalcBlock*>(copy))
+    {
+        sheet->m_needsRegeneration = m_needsRegeneration;
+        sheet->m_madeFor = m_madeFor;
+    }
+    return copy;
 }

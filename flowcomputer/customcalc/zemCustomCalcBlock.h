@@ -31,6 +31,10 @@ public:
     void DoWriteFile(zemFileOut& file) override;
     void DoReadFile(zemFileIn& file) override;
     bool IsEqual(zemSetupBlock* other) override;
+    // False for a sheet read from a file of another firmware major or minor
+    // version: its program was generated for that firmware.
+    bool IsValid() override;
+    zemSetupBlock* Clone() override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
     void GetErrorText(zemProgressMonitor* monitor, uint32_t code) override;
@@ -48,6 +52,11 @@ public:
     static wxString GetSalt();
 
     void ComputeNoPasswordDigest(uint8_t digest[16]) const;
+
+    // The version of the setup file the sheet was read from against the
+    // unit's firmware; another major or minor version needs a new program.
+    void SetFileVersion(zemVersionNumber file, zemVersionNumber firmware);
+    bool NeedsRegeneration() const { return m_needsRegeneration; }
 
     // An image this build could not interpret: kept and sent back as it came.
     bool IsKeptImage() const { return m_keptValid; }
@@ -115,7 +124,11 @@ private:
     int ReadEmuSection(zemFileIn& file);
     bool ReadSettingsFile(zemFileIn& file, zemCustomCalcEmuValueSettings& s);
 
+    void CheckFileVersion();
+
     std::vector<Pending> m_pending;
+    bool m_needsRegeneration = false;
+    zemVersionNumber m_madeFor;
     uint32_t m_payloadStart = 0;
     bool m_keptValid = false;
     std::vector<uint8_t> m_kept;

@@ -521,3 +521,29 @@ TEST_F(CustomCalcBlockTest, File_SectionOfTheByteKeeperIsReadAsItsImage)
     EXPECT_EQ(read->script, "k");
     EXPECT_TRUE(read->IsEqual(block.get()));
 }
+
+TEST_F(CustomCalcBlockTest, FileOfAnotherFirmwareVersionIsRefusedForSending)
+{
+    struct Case
+    {
+        uint32_t file, firmware;
+        bool refused;
+    } cases[] = {{0x03010000, 0x03010203, false}, {0x03010000, 0x03020000, true}, {0x02010000, 0x03010000, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto block = Make("Old");
+        block->SetFileVersion(zemVersionNumber(c.file), zemVersionNumber(c.firmware));
+        std::unique_ptr<zemSetupBlock> copy(block->Clone());
+        ASSERT_NE(copy, nullptr);
+        for (zemSetupBlock* b : {static_cast<zemSetupBlock*>(block.get()), copy.get()})
+            EXPECT_EQ(b->IsValid(), !c.refused);
+        wxString message, detail;
+        setup.GetLastError(&message, &detail);
+        if (c.refused)
+        {
+            EXPECT_EQ(message, "Calculations cannot be sent to the unit");
+            EXPECT_NE(detail.Find("Custom Calc Sheet: \"Old\""), wxNOT_FOUND) << detail;
+        }
+    }
+}
