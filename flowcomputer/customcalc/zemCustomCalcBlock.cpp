@@ -811,7 +811,9 @@ bool zemCustomCalcBlock::ParseImage()
         ReadU32(width);
         if (rows == 0)
             width = 0;
-        if (!room(uint64_t(rows) * width, 8))
+        // Rows without values take no bytes: a count beyond the image is no
+        // buffer of this unit either.
+        if (!room(uint64_t(rows) * width, 8) || rows > GetRemaining())
             return false;
         buf.initialValues.assign(rows, std::vector<double>(width));
         for (std::vector<double>& row : buf.initialValues)
@@ -1311,7 +1313,7 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
                 ok = f.ReadUInt16(buf.bufferNumber) && f.ReadUInt32(rows) && f.ReadUInt32(width);
                 if (rows == 0)
                     width = 0;
-                ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f);
+                ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
                 for (uint32_t r = 0; ok && r < rows; ++r)
                 {
                     std::vector<double> row(width);

@@ -547,3 +547,25 @@ TEST_F(CustomCalcBlockTest, FileOfAnotherFirmwareVersionIsRefusedForSending)
         }
     }
 }
+
+TEST_F(CustomCalcBlockTest, Image_EmptyRowsBeyondItAreNoBuffer)
+{
+    // Regression: rows of no values passed the size check, so a count of
+    // four billion rows was allocated.
+    auto block = Make();
+    zemCustomCalcEmuRWBuffer buffer;
+    buffer.bufferNumber = 1;
+    buffer.initialValues = {{}};
+    buffer.referenceCount = 1;
+    block->emuRWBuffers.push_back(buffer);
+    Bytes image = ImageOf(*block);
+    // The buffer record follows the emulated log count: u16 number, u32 rows.
+    const size_t rowsAt = 16 + 39 + 4 * 7 + 12 + 4 + 4 + 2;
+    ASSERT_EQ(BE32(image, rowsAt), 1u);
+    zemPutBE32(image.data() + rowsAt, 0xFFFFFFF0u);
+    zemPutBE32(image.data() + 8, 0);
+    auto read = Make();
+    read->ReadImage(image.data(), image.size());
+    EXPECT_TRUE(read->IsKeptImage());
+    EXPECT_TRUE(read->emuRWBuffers.empty());
+}
