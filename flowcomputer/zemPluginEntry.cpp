@@ -6,6 +6,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
+#include "customcalc/zemCustomCalcBlock.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
 #include "pages/logging/zemLoggingPageFactories.h"
@@ -39,6 +40,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
     // simply not offered.
     try
     {
+        zemCustomCalcBlock::LoadSaltSetting();
         zemRegisterGeneralPageFactories();
         zemRegisterHardwarePageFactories();
         zemRegisterStreamPageFactories();

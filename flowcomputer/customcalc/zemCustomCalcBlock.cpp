@@ -10,6 +10,7 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "common/zemMainCallback.h"
 #include "common/zemMD5.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
@@ -23,6 +24,7 @@
 #include "unit/zemSetupTransfer.h"
 
 const wchar_t* const zemCustomCalcBlock::DEFAULT_SALT = L"zemCalcSheet~NoPassword1";
+const char* const zemCustomCalcBlock::SALT_SETTING = "CustomCalc/SheetSalt";
 
 namespace
 {
@@ -168,6 +170,16 @@ bool zemCustomCalcBlock::SetSalt(const wxString& salt)
     std::lock_guard<std::mutex> guard(s_saltLock);
     s_salt = salt;
     return true;
+}
+
+bool zemCustomCalcBlock::LoadSaltSetting()
+{
+    zemMainCallback* host = zemGetMainCallback();
+    const wxString salt = host ? host->ReadConfigString(SALT_SETTING, DEFAULT_SALT) : wxString(DEFAULT_SALT);
+    if (SetSalt(salt))
+        return true;
+    SetSalt(DEFAULT_SALT);
+    return false;
 }
 
 wxString zemCustomCalcBlock::GetSalt()

@@ -49,6 +49,10 @@ public:
     // The salt of the no-password digest: a setting whose default is
     // DEFAULT_SALT. A text of another length is refused.
     static bool SetSalt(const wxString& salt);
+    // Takes the salt from the setting SALT_SETTING (default DEFAULT_SALT);
+    // a setting of another length leaves the default in place.
+    static bool LoadSaltSetting();
+    static const char* const SALT_SETTING;
     static wxString GetSalt();
 
     void ComputeNoPasswordDigest(uint8_t digest[16]) const;

@@ -12,6 +12,7 @@
 #include "ids/zemStatusBits.h"
 #include "setup/zemKeptBlock.h"
 #include "unit/zemSetupTransfer.h"
+#include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -568,4 +569,21 @@ TEST_F(CustomCalcBlockTest, Image_EmptyRowsBeyondItAreNoBuffer)
     read->ReadImage(image.data(), image.size());
     EXPECT_TRUE(read->IsKeptImage());
     EXPECT_TRUE(read->emuRWBuffers.empty());
+}
+
+TEST(CustomCalcSaltTest, TheSaltIsASettingWhoseDefaultIsTheBuiltInValue)
+{
+    zemFakeMainCallback host;
+    zemScopedMainCallback scope(&host);
+    EXPECT_TRUE(zemCustomCalcBlock::LoadSaltSetting());
+    EXPECT_EQ(wxString(zemCustomCalcBlock::DEFAULT_SALT), zemCustomCalcBlock::GetSalt());
+
+    host.config[zemCustomCalcBlock::SALT_SETTING] = "abcdefghijklmnopqrstuvwx";
+    EXPECT_TRUE(zemCustomCalcBlock::LoadSaltSetting());
+    EXPECT_EQ("abcdefghijklmnopqrstuvwx", zemCustomCalcBlock::GetSalt());
+
+    // A salt of another length would give digests no unit accepts.
+    host.config[zemCustomCalcBlock::SALT_SETTING] = "short";
+    EXPECT_FALSE(zemCustomCalcBlock::LoadSaltSetting());
+    EXPECT_EQ(wxString(zemCustomCalcBlock::DEFAULT_SALT), zemCustomCalcBlock::GetSalt());
 }
