@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -240,6 +241,61 @@ TEST_F(CustomCalcBlockTest, FullSheet_RoundTripsThroughTheImage)
     EXPECT_TRUE(read->IsEqual(block.get()));
     read->script = "x = 22\n";
     EXPECT_FALSE(read->IsEqual(block.get()));
+}
+
+// The block settings the sheet editor sets land where the unit reads them:
+// identifier column, retrieval mode, record order, then the three period
+// bytes; and come back into the same fields.
+TEST_F(CustomCalcBlockTest, BlockRecords_FieldsAtTheirImagePlaces)
+{
+    auto block = Make();
+    zemCustomCalcLogBlock log;
+    log.name = "L";
+    log.anchorColumn = 0x0102;
+    log.anchorRow = 0x0304;
+    log.columns = 0x11;
+    log.rows = 0x12;
+    log.recordCount = 0x0506;
+    log.addIdentifierColumn = 1;
+    log.retrievalMode = 3;
+    log.recordOrder = 1;
+    log.periodsBack = 0x21;
+    log.periodOption1 = 0x22;
+    log.periodOption2 = 0x23;
+    log.ids = {0x0708};
+    block->logBlocks.push_back(log);
+    zemCustomCalcRWBufBlock buffer;
+    buffer.name = "B";
+    buffer.bufferNumber = 0x0A0B;
+    buffer.anchorRow = 0x0C0D;
+    buffer.anchorColumn = 0x0E0F;
+    buffer.firstRow = 0x31;
+    buffer.rowCount = 0x32;
+    buffer.addAllRows = 1;
+    buffer.rowIndexColumn = 1;
+    buffer.layout = zemCustomCalcRWBufBlock::LAYOUT_VERTICAL;
+    buffer.columnList = {9};
+    block->rwBufBlocks.push_back(buffer);
+
+    const Bytes image = ImageOf(*block);
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+    } records[] = {
+        {"log block", {0x01, 0x02, 0x03, 0x04, 0, 0, 0, 0x11, 0, 0, 0, 0x12, 0x05, 0x06, 1, 0, 0, 0, 3, 0, 0, 0, 1,
+                       0x21, 0x22, 0x23, 0, 0, 0, 1, 0x07, 0x08}},
+        {"buffer block", {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0, 0, 0, 0x31, 0, 0, 0, 0x32, 1, 0, 1, 32, 0, 0, 0, 1, 0,
+                          9}},
+    };
+    for (const auto& r : records)
+        EXPECT_NE(std::search(image.begin(), image.end(), r.bytes.begin(), r.bytes.end()), image.end()) << r.what;
+
+    auto read = ReadBack(image);
+    ASSERT_EQ(read->logBlocks.size(), 1u);
+    EXPECT_TRUE(read->logBlocks[0] == log);
+    ASSERT_EQ(read->rwBufBlocks.size(), 1u);
+    EXPECT_TRUE(read->rwBufBlocks[0] == buffer);
 }
 
 TEST_F(CustomCalcBlockTest, Scan_CountsReferencesIntoTheEmulatedLists)
