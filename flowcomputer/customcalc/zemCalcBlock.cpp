@@ -116,8 +116,9 @@ const char* const FAT_FUNCTION_LINES[] = {
     "\t\tif (((item.check_time.hour and item.sys_time.hour == st.hour) or (not item.check_time.hour)) and",
     "\t\t\t((item.check_time.minute and item.sys_time.minute == st.minute) or (not item.check_time.minute)) and",
     "\t\t\t((item.check_time.second and item.sys_time.second == st.second) or (not item.check_time.second)) and",
-    "\t\t\t((item.check_time.millisecond and item.sys_time.millisecond == st.millisecond) or (not "
-    "item.check_time.millisecond)) and",
+    // One line of the script, split for width.
+    ("\t\t\t((item.check_time.millisecond and item.sys_time.millisecond == st.millisecond) or (not "
+     "item.check_time.millisecond)) and"),
     "\t\t\t((item.check_time.day and item.sys_time.day == st.day) or (not item.check_time.day)) and",
     "\t\t\t((item.check_time.month and item.sys_time.month == st.month) or (not item.check_time.month)) and",
     "\t\t\t((item.check_time.year and item.sys_time.year == st.year) or (not item.check_time.year))) then",
