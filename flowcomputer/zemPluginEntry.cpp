@@ -6,6 +6,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
+#include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcFunctionTable.h"
 #include "diagnostics/zemDiagnosticsWindows.h"
 #include "diagnostics/zemProcessMonitorWnd.h"
@@ -42,6 +43,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
     // simply not offered.
     try
     {
+        zemCustomCalcBlock::LoadSaltSetting();
         // The sheet catalogue and log periods keep the texts of the language
         // loaded now.
         zemCustomCalcFunctionTable::Build();

@@ -31,6 +31,11 @@ bool zemCustomCalcCell::IsSameAs(const zemCustomCalcCell& o) const
     return true;
 }
 
+bool zemCustomCalcCell::operator==(const zemCustomCalcCell& o) const
+{
+    return IsSameAs(o) && blockIndex == o.blockIndex;
+}
+
 bool zemCustomCalcLogBlock::operator==(const zemCustomCalcLogBlock& o) const
 {
     return name == o.name && rows == o.rows && columns == o.columns && anchorRow == o.anchorRow &&

@@ -66,6 +66,10 @@ public:
     // Change detection: position, kind, text, the twelve format bytes and,
     // for access cells, the block index.
     bool IsSameAs(const zemCustomCalcCell& other) const;
+    // Equality of stored records: text, kind, position, format byte, the
+    // three colours, border width and edges, and the block index of any kind.
+    bool operator==(const zemCustomCalcCell& other) const;
+    bool operator!=(const zemCustomCalcCell& other) const { return !(*this == other); }
 
     uint32_t kind = KIND_TEXT;
     uint16_t column = 0;
@@ -117,6 +121,7 @@ struct zemCustomCalcLogBlock
     };
 
     bool operator==(const zemCustomCalcLogBlock& o) const;
+    bool operator!=(const zemCustomCalcLogBlock& o) const { return !(*this == o); }
     // The bytes the copy command reserves for the record.
     uint32_t GetClipboardSize() const { return uint32_t(2 * name.length() + 2 * ids.size() + 38); }
 
@@ -147,6 +152,7 @@ struct zemCustomCalcRWBufBlock
     static constexpr uint8_t LAYOUT_VERTICAL = 32;
 
     bool operator==(const zemCustomCalcRWBufBlock& o) const;
+    bool operator!=(const zemCustomCalcRWBufBlock& o) const { return !(*this == o); }
     uint32_t GetClipboardSize() const { return uint32_t(2 * name.length() + 2 * columnList.size() + 30); }
 
     uint8_t deleted = 0;

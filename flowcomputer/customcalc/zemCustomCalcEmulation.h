@@ -26,6 +26,7 @@ struct zemCustomCalcEmuValueSettings
                stepMode == o.stepMode && limitMode == o.limitMode && seed == o.seed && upperLimit == o.upperLimit &&
                lowerLimit == o.lowerLimit && stepHigh == o.stepHigh && stepLow == o.stepLow;
     }
+    bool operator!=(const zemCustomCalcEmuValueSettings& o) const { return !(*this == o); }
 
     bool isStatic = true;
     double startValue = 0;
@@ -50,6 +51,13 @@ struct zemCustomCalcEmuId
     double value = 0;
     int32_t referenceCount = 0;
     zemCustomCalcEmuValueSettings settings;
+
+    // The stored fields; the reference count is not compared.
+    bool operator==(const zemCustomCalcEmuId& o) const
+    {
+        return idNumber == o.idNumber && element == o.element && value == o.value && settings == o.settings;
+    }
+    bool operator!=(const zemCustomCalcEmuId& o) const { return !(*this == o); }
 };
 
 // One alarm (id, element and mask) the sheet tests or sets; its 1-based
@@ -62,4 +70,12 @@ struct zemCustomCalcEmuAlarm
     uint32_t alarmWord = 0;
     uint8_t state = 0;
     uint32_t referenceCount = 0;
+
+    // The stored fields; the reference count is not compared.
+    bool operator==(const zemCustomCalcEmuAlarm& o) const
+    {
+        return idNumber == o.idNumber && element == o.element && mask == o.mask && alarmWord == o.alarmWord &&
+               state == o.state;
+    }
+    bool operator!=(const zemCustomCalcEmuAlarm& o) const { return !(*this == o); }
 };

@@ -12,15 +12,7 @@ const char* const zemKeptBlock::PAYLOAD_KEY = "KEPT_UNIT_PAYLOAD";
 
 namespace
 {
-constexpr uint32_t TAG_CALC = zemMakeTag("CALC");
-constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr uint8_t TAG_KEY = 1, TAG_STRING = 2, TAG_BUFFER16 = 7, TAG_BUFFER32 = 8;
-
-// The calculation classes replace these two lines with their own creators.
-[[maybe_unused]] const bool s_registered =
-    (zemRegisterSetupBlock(TAG_CALC, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CALC); }),
-     zemRegisterSetupBlock(TAG_CCAL, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CCAL); }),
-     true);
 
 bool IsKeyChar(char c)
 {

@@ -7,11 +7,11 @@
 
 #include "setup/zemSetupBlock.h"
 
-// A block whose content this program cannot interpret yet ("CALC", "CCAL"):
-// its payload and its setup-file section are kept exactly as they came and
-// written back unchanged, so reading and saving a setup loses nothing. The
-// calculation classes take these tags over by registering their own
-// creators in place of the keeper's registration (zemKeptBlock.cpp).
+// A block whose content this program cannot interpret: its payload and its
+// setup-file section are kept exactly as they came and written back
+// unchanged, so reading and saving a setup loses nothing. Setups saved while
+// the calculation blocks were kept carry their image under PAYLOAD_KEY; the
+// calculation classes read such sections as that image.
 class zemKeptBlock : public zemSetupBlock
 {
 public:

@@ -1,5 +1,5 @@
 // The setup-file readers of the alarm log, R/W buffer, additional data,
-// custom statistics and web interface blocks, fed arbitrary keyword sections.
+// custom statistics, web interface and calculation blocks, fed arbitrary keyword sections.
 // The first byte picks the block; with its top bit clear the rest is the body
 // of a text-form file, otherwise the whole file. Whatever was read must come
 // out of a write and a read of its image byte for byte the same.

@@ -1,5 +1,5 @@
 // The payload readers of the alarm log, R/W buffer, additional data, custom
-// statistics and web interface blocks, fed arbitrary payloads. Whatever was
+// statistics, web interface and calculation blocks, fed arbitrary payloads. Whatever was
 // read must come out of a second write and read byte for byte the same.
 #include <cstdint>
 #include <cstdlib>

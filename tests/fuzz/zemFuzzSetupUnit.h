@@ -16,8 +16,8 @@
 namespace
 {
 constexpr uint32_t VERSION = 0x00090000u;
-constexpr uint32_t TAGS[] = {zemMakeTag("ALIS"), zemMakeTag("ADET"), zemMakeTag("RWBF"),
-                             zemMakeTag("ADDD"), zemMakeTag("STAT"), zemMakeTag("SILV")};
+constexpr uint32_t TAGS[] = {zemMakeTag("ALIS"), zemMakeTag("ADET"), zemMakeTag("RWBF"), zemMakeTag("ADDD"),
+                             zemMakeTag("STAT"), zemMakeTag("SILV"), zemMakeTag("CCAL"), zemMakeTag("CALC")};
 
 class FuzzUnit : public zemSetupUnit
 {

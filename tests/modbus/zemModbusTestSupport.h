@@ -13,6 +13,7 @@
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemPresetDataBlock.h"
 #include "zemFakeMainCallback.h"
+#include "zemLuacCheck.h"
 
 // Host whose resource archive holds the shipped script templates (read from
 // the source tree) unless a test takes them away.
@@ -49,21 +50,3 @@ public:
     int GetStreamType(int stream) const override { return types.at(size_t(stream)); }
 };
 
-// luac5.1 -p over the script's bytes as the unit gets them; its output when
-// it refuses, else empty. "missing" when the compiler cannot be run.
-inline std::string zemLuacCheck(const wxString& script, const zemTempDir& dir)
-{
-    const wxString path = dir.File("check.lua");
-    const std::string bytes = zemToCp1252(script);
-    zemWriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
-    const std::string command = "luac5.1 -p '" + std::string(path.utf8_str()) + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "missing";
-    std::string output;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return status == 0 ? std::string() : output.empty() ? "missing" : output;
-}

@@ -51,6 +51,21 @@ void SheetSection(zemFileOut& out)
 class KeptBlockTest : public testing::Test
 {
 protected:
+    // Both tags have classes of their own now; these cases check the keeper
+    // on them, so it stands in for those classes while they run.
+    KeptBlockTest()
+        : m_sheetCreator(zemRegisterSetupBlock(
+              TAG_CCAL, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CCAL); })),
+          m_calcCreator(zemRegisterSetupBlock(
+              TAG_CALC, [](zemSetupData* owner) -> zemSetupBlock* { return new zemKeptBlock(owner, TAG_CALC); }))
+    {
+    }
+    ~KeptBlockTest() override
+    {
+        zemRegisterSetupBlock(TAG_CCAL, m_sheetCreator);
+        zemRegisterSetupBlock(TAG_CALC, m_calcCreator);
+    }
+
     // A block image around a payload, with its CRC, as a unit gives it.
     static Bytes BlockImage(uint32_t tag, const Bytes& payload)
     {
@@ -129,6 +144,8 @@ protected:
         return in->OpenFile(path) && setup.ReadFile(*in);
     }
 
+    zemSetupBlockCreator m_sheetCreator;
+    zemSetupBlockCreator m_calcCreator;
     zemTestSetupUnit m_unit;
     zemTempDir m_dir;
 };

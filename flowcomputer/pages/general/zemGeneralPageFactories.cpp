@@ -12,6 +12,7 @@
 #include "pages/general/zemUnitIdentificationPage.h"
 #include "pages/general/zemWatchDogPage.h"
 #include "pages/general/zemWindowsSecurityPage.h"
+#include "pages/zemCodePage.h"
 #include "ui/zemPageList.h"
 
 void zemRegisterGeneralPageFactories()
@@ -27,6 +28,7 @@ void zemRegisterGeneralPageFactories()
     zemRegisterPageFactory("zemMinMaxIDsPage", &zemMinMaxIDsPage::Create);
     zemRegisterPageFactory("zemIdFormatPage", &zemIdFormatPage::Create);
     zemRegisterPageFactory("zemIdReportPage", &zemIdReportPage::Create);
+    zemRegisterPageFactory("zemCalcEditPage", &zemCalcEditPage::Create);
     zemRegisterPageFactory("zemFATCheckPage", &zemFATCheckPage::Create);
     zemRegisterPageFactory("zemLanguagePage", &zemLanguagePage::Create);
     zemRegisterPageFactory("zemCustomIdPage", &zemCustomIdPage::Create);

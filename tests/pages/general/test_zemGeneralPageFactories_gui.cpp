@@ -21,7 +21,7 @@ TEST_F(zemGeneralPageFactoriesTest, GeneralFolder_CreatesThePagesThroughTheirFac
         "zemCustomStringsPage",      "zemWatchDogPage",        "zemWindowsSecurityPage",    "zemDateTimePage",
         "zemMinMaxIDsPage",          "zemIdFormatPage",        "zemIdReportPage",
         "zemFATCheckPage",           "zemLanguagePage",        "zemCustomStatsPage",
-        "zemCustomIdPage"};
+        "zemCustomIdPage",           "zemCalcEditPage"};
     std::set<wxString> found;
     for (zemPageClassInfo* info : folder.BuildPageList())
     {
@@ -60,7 +60,7 @@ TEST_F(zemGeneralPageFactoriesTest, GeneralFolder_TreeSelectionShowsTheRegistere
     {
         uint32_t number;
         const char* className;
-    } cases[] = {{5, "zemDateTimePage"}, {84, "zemWatchDogPage"}, {50, "zemUnitIdentificationPage"}, {79, "zemMinMaxIDsPage"}, {62, "zemIdFormatPage"}, {34, "zemIdReportPage"}, {52, "zemFATCheckPage"}, {6, "zemLanguagePage"}};
+    } cases[] = {{5, "zemDateTimePage"}, {84, "zemWatchDogPage"}, {50, "zemUnitIdentificationPage"}, {79, "zemMinMaxIDsPage"}, {62, "zemIdFormatPage"}, {34, "zemIdReportPage"}, {52, "zemFATCheckPage"}, {6, "zemLanguagePage"}, {25, "zemCalcEditPage"}};
     for (const Case& c : cases)
     {
         zemPageClassInfo* info = folder->FindPageInfo(c.number);

@@ -1,0 +1,1598 @@
+#include "customcalc/zemCustomCalcBlock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include <wx/tokenzr.h>
+
+#include "common/zemCommon.h"
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+#include "common/zemMainCallback.h"
+#include "common/zemMD5.h"
+#include "common/zemProgressMonitor.h"
+#include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemStatusBits.h"
+#include "setup/zemKeptBlock.h"
+#include "setup/zemSetupBlockHelpers.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemSetupTransfer.h"
+
+const wchar_t* const zemCustomCalcBlock::DEFAULT_SALT = L"zemCalcSheet~NoPassword1";
+const char* const zemCustomCalcBlock::SALT_SETTING = "CustomCalc/SheetSalt";
+
+namespace
+{
+constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+constexpr uint32_t SEED_BASE = 83354896u;
+constexpr uint32_t VALUE_SETTINGS_SIZE = 48;
+constexpr uint32_t EMU_ID_SIZE = 60;
+constexpr uint32_t EMU_ALARM_SIZE = 13;
+constexpr uint32_t CELL_SIZE = 28;
+
+std::atomic<uint32_t> s_sheetIds{0};
+std::atomic<uint32_t> s_seeds{10};
+std::mutex s_saltLock;
+wxString s_salt = zemCustomCalcBlock::DEFAULT_SALT;
+
+zemSetupBlock* CreateSheet(zemSetupData* owner) { return new zemCustomCalcBlock(owner); }
+
+struct Registrar
+{
+    Registrar() { zemRegisterSetupBlock(TAG_CCAL, &CreateSheet); }
+} s_registrar;
+
+// Kinds whose text the reference scan reads.
+bool IsScanned(const zemCustomCalcCell& cell)
+{
+    return cell.kind == zemCustomCalcCell::KIND_INPUT_FORMULA || cell.kind == zemCustomCalcCell::KIND_OUTPUT_FORMULA;
+}
+
+// A flag the file stores as a bool, held as a byte.
+bool ReadFlag(zemFileIn& f, uint8_t& flag)
+{
+    bool value = false;
+    const bool ok = f.ReadBool(value);
+    flag = value ? 1 : 0;
+    return ok;
+}
+
+// What WriteWideString writes: longer texts are cut at its limit.
+uint32_t TextSize(const wxString& text)
+{
+    return 4 + 2 * uint32_t(std::min<size_t>(zemUtf16Length(text), zemDataBlock::MAX_WIDE_STRING_UNITS));
+}
+
+// A formula's text after a name, split the way the unit's scanner splits it.
+wxArrayString Tokens(const wxString& rest, const wxString& separators, bool skipBlank)
+{
+    wxArrayString out;
+    wxStringTokenizer tokens(rest, separators, wxTOKEN_STRTOK);
+    while (tokens.HasMoreTokens())
+    {
+        const wxString token = tokens.GetNextToken();
+        if (skipBlank && token == " ")
+            continue;
+        out.push_back(token);
+    }
+    return out;
+}
+
+void WriteSettings(zemDataBlock& c, const zemCustomCalcEmuValueSettings& s)
+{
+    c.WriteU8(s.isStatic ? 1 : 0);
+    c.WriteDouble(s.startValue);
+    c.WriteU8(s.integer ? 1 : 0);
+    c.WriteU8(s.stepMode);
+    c.WriteU8(s.limitMode);
+    c.WriteU32(s.seed);
+    c.WriteDouble(s.upperLimit);
+    c.WriteDouble(s.lowerLimit);
+    c.WriteDouble(s.stepHigh);
+    c.WriteDouble(s.stepLow);
+}
+
+void ReadSettings(zemDataBlock& c, zemCustomCalcEmuValueSettings& s)
+{
+    uint8_t flag = 0;
+    c.ReadU8(flag);
+    s.isStatic = flag != 0;
+    c.ReadDouble(s.startValue);
+    c.ReadU8(flag);
+    s.integer = flag != 0;
+    c.ReadU8(s.stepMode);
+    c.ReadU8(s.limitMode);
+    c.ReadU32(s.seed);
+    c.ReadDouble(s.upperLimit);
+    c.ReadDouble(s.lowerLimit);
+    c.ReadDouble(s.stepHigh);
+    c.ReadDouble(s.stepLow);
+    s.generator.Seed(s.seed);
+}
+
+void WriteSettingsFile(zemFileOut& f, const zemCustomCalcEmuValueSettings& s)
+{
+    f.WriteBool(s.isStatic);
+    f.WriteDouble(s.startValue);
+    f.WriteBool(s.integer);
+    f.WriteUInt8(s.stepMode);
+    f.WriteUInt8(s.limitMode);
+    f.WriteUInt32(s.seed);
+    f.WriteDouble(s.upperLimit);
+    f.WriteDouble(s.lowerLimit);
+    f.WriteDouble(s.stepHigh);
+    f.WriteDouble(s.stepLow);
+}
+
+void ReadColour(zemDataBlock& c, uint8_t (&rgb)[3])
+{
+    for (uint8_t& v : rgb)
+        c.ReadU8(v);
+}
+
+void WriteColour(zemDataBlock& c, const uint8_t (&rgb)[3])
+{
+    for (uint8_t v : rgb)
+        c.WriteU8(v);
+}
+
+template <typename T> bool SameList(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+template <typename T> void RemoveUnreferenced(std::vector<T>& list)
+{
+    list.erase(std::remove_if(list.begin(), list.end(), [](const T& r) { return r.referenceCount == 0; }), list.end());
+}
+
+template <typename T> size_t CountReferenced(const std::vector<T>& list)
+{
+    return size_t(std::count_if(list.begin(), list.end(), [](const T& r) { return r.referenceCount != 0; }));
+}
+} // namespace
+
+zemCustomCalcBlock::zemCustomCalcBlock(zemSetupData* owner) : zemSetupBlock(owner)
+{
+    sheetId = s_sheetIds.fetch_add(1);
+}
+
+uint32_t zemCustomCalcBlock::GetType() const
+{
+    return TAG_CCAL;
+}
+
+uint32_t zemCustomCalcBlock::GetSheetIdCounter()
+{
+    return s_sheetIds.load();
+}
+
+void zemCustomCalcBlock::ResetCountersForTest(uint32_t sheetIds, uint32_t seeds)
+{
+    s_sheetIds = sheetIds;
+    s_seeds = seeds;
+}
+
+bool zemCustomCalcBlock::SetSalt(const wxString& salt)
+{
+    if (zemUtf16Length(salt) != SALT_UNITS)
+        return false;
+    std::lock_guard<std::mutex> guard(s_saltLock);
+    s_salt = salt;
+    return true;
+}
+
+bool zemCustomCalcBlock::LoadSaltSetting()
+{
+    zemMainCallback* host = zemGetMainCallback();
+    const wxString salt = host ? host->ReadConfigString(SALT_SETTING, DEFAULT_SALT) : wxString(DEFAULT_SALT);
+    if (SetSalt(salt))
+        return true;
+    SetSalt(DEFAULT_SALT);
+    return false;
+}
+
+wxString zemCustomCalcBlock::GetSalt()
+{
+    std::lock_guard<std::mutex> guard(s_saltLock);
+    return s_salt;
+}
+
+void zemCustomCalcBlock::ComputeNoPasswordDigest(uint8_t out[16]) const
+{
+    zemMD5OfString(GetSalt() + name, out);
+}
+
+void zemCustomCalcBlock::RaiseSheetIdCounter(uint32_t id)
+{
+    if (id == 0xFFFFFFFFu)
+        return;
+    uint32_t current = s_sheetIds.load();
+    while (current <= id && !s_sheetIds.compare_exchange_weak(current, id + 1))
+    {
+    }
+}
+
+zemFCIdManager* zemCustomCalcBlock::GetIdManager() const
+{
+    return zemGetBlockIdManager(*this);
+}
+
+zemIdReference zemCustomCalcBlock::Resolve(const zemIdReference& ref) const
+{
+    zemFCIdManager* ids = GetIdManager();
+    if (!ids)
+        return ref;
+    zemIdType* id = ids->FindById(ref.GetIdNumber(), ref.GetElementIndex());
+    return zemIdType::IsEmptyId(id) ? zemIdReference() : zemIdReference(id->GetIdNumber(), id->GetElementIndex());
+}
+
+wxString zemCustomCalcBlock::UniqueName(const zemIdReference& ref) const
+{
+    zemFCIdManager* ids = GetIdManager();
+    return ids ? ref.GetId(*ids)->GetUniqueName() : wxString();
+}
+
+zemIdReference zemCustomCalcBlock::ByName(const wxString& text) const
+{
+    zemFCIdManager* ids = GetIdManager();
+    zemIdType* id = ids ? ids->FindByName(text, true) : nullptr;
+    return zemIdType::IsEmptyId(id) ? zemIdReference() : zemIdReference(id->GetIdNumber(), id->GetElementIndex());
+}
+
+void zemCustomCalcBlock::MarkRepaired()
+{
+    forcedChanged = true;
+    zemSetupData* setup = GetSetupData();
+    if (auto* unit = dynamic_cast<zemSetupTransferUnit*>(setup ? setup->GetUnit() : nullptr))
+        unit->SetCalcRepaired(true);
+}
+
+uint32_t zemCustomCalcBlock::FindAlarmMask(uint16_t idNumber, uint16_t element, const wxString& bitName)
+{
+    zemFCIdManager* ids = GetIdManager();
+    if (!ids)
+        return 0;
+    zemIdType* id = ids->FindById(idNumber, element);
+    if (zemIdType::IsEmptyId(id))
+        return 0;
+    std::vector<zemStatusMask*> masks = zemStatusMask::GetStatusMasks(id);
+    uint32_t found = 0;
+    zemIdTextSource* texts = ids->GetUnit();
+    for (zemStatusMask* mask : masks)
+    {
+        if (!found && texts && texts->GetTranslatedText(mask->GetTextId()) == bitName)
+            found = mask->GetMask();
+        delete mask;
+    }
+    return found;
+}
+
+void zemCustomCalcBlock::ScanFormulaIds(const zemCustomCalcCell& cell)
+{
+    uint32_t seeds = s_seeds.load();
+    Scan(cell, emuIds, emuAlarms, seeds);
+    s_seeds = seeds;
+}
+
+void zemCustomCalcBlock::Scan(const zemCustomCalcCell& cell, std::vector<zemCustomCalcEmuId>& ids,
+                              std::vector<zemCustomCalcEmuAlarm>& alarms, uint32_t& seeds)
+{
+    static const wxString NAMES[3] = {"GETIDVAL", "ISALARMSET", "SETALARM"};
+    zemFCIdManager* dictionary = GetIdManager();
+    if (!dictionary)
+        return;
+    wxString copies[3] = {cell.text, cell.text, cell.text};
+    bool live[3] = {true, true, true};
+    while (live[0] || live[1] || live[2])
+    {
+        for (int n = 0; n < 3; ++n)
+        {
+            if (!live[n])
+                continue;
+            const int at = copies[n].Find(NAMES[n]);
+            if (at == wxNOT_FOUND)
+            {
+                live[n] = false;
+                continue;
+            }
+            copies[n] = copies[n].Mid(size_t(at) + NAMES[n].length());
+            const wxArrayString tokens = Tokens(copies[n], n == 0 ? "(), \"\t\r\n" : "(),\"\t\r\n", n != 0);
+            if (tokens.empty())
+                continue;
+            zemIdType* id = dictionary->FindByName(tokens[0], true);
+            if (zemIdType::IsEmptyId(id))
+                continue;
+            const uint16_t number = id->GetIdNumber(), element = id->GetElementIndex();
+            if (n == 0)
+            {
+                zemCustomCalcEmuId fresh;
+                fresh.idNumber = number;
+                fresh.element = element;
+                fresh.referenceCount = 1;
+                fresh.settings.seed = SEED_BASE + seeds++;
+                fresh.settings.generator.Seed(fresh.settings.seed);
+                auto it = std::find_if(ids.begin(), ids.end(), [&](const zemCustomCalcEmuId& e)
+                                       { return e.idNumber == number && e.element == element; });
+                if (it != ids.end())
+                    ++it->referenceCount;
+                else
+                    ids.push_back(fresh);
+                continue;
+            }
+            if (tokens.size() < 2)
+                continue;
+            unsigned long bit = 0;
+            uint32_t mask = tokens[1].ToULong(&bit, 0) ? uint32_t(bit) : FindAlarmMask(number, element, tokens[1]);
+            if (mask == 0)
+                continue;
+            // SETALARM counts into the entry of the bit it sets, as the
+            // emulated alarms are looked up by that bit.
+            auto it = std::find_if(alarms.begin(), alarms.end(), [&](const zemCustomCalcEmuAlarm& e)
+                                   { return e.idNumber == number && e.element == element && e.mask == mask; });
+            if (it != alarms.end())
+                ++it->referenceCount;
+            else
+            {
+                zemCustomCalcEmuAlarm fresh;
+                fresh.idNumber = number;
+                fresh.element = element;
+                fresh.mask = mask;
+                fresh.referenceCount = 1;
+                alarms.push_back(fresh);
+            }
+        }
+    }
+}
+
+void zemCustomCalcBlock::Prune()
+{
+    for (zemCustomCalcEmuId& id : emuIds)
+        id.referenceCount = 0;
+    for (zemCustomCalcEmuAlarm& alarm : emuAlarms)
+        alarm.referenceCount = 0;
+    for (const zemCustomCalcCell& cell : cells)
+        if (IsScanned(cell))
+            ScanFormulaIds(cell);
+    RemoveUnreferenced(emuIds);
+    RemoveUnreferenced(emuAlarms);
+}
+
+void zemCustomCalcBlock::RemoveUnusedLogsAndBuffers()
+{
+    RemoveUnreferenced(emuLogs);
+    RemoveUnreferenced(emuRWBuffers);
+}
+
+uint32_t zemCustomCalcBlock::DoGetSize()
+{
+    if (m_keptValid)
+        return HEADER_SIZE + uint32_t(m_kept.size());
+    // The pruning worked out on copies: the block and the seed counter stay.
+    std::vector<zemCustomCalcEmuId> ids = emuIds;
+    std::vector<zemCustomCalcEmuAlarm> alarms = emuAlarms;
+    for (zemCustomCalcEmuId& id : ids)
+        id.referenceCount = 0;
+    for (zemCustomCalcEmuAlarm& alarm : alarms)
+        alarm.referenceCount = 0;
+    uint32_t seeds = s_seeds.load();
+    for (const zemCustomCalcCell& cell : cells)
+        if (IsScanned(cell))
+            Scan(cell, ids, alarms, seeds);
+
+    uint64_t size = HEADER_SIZE + 39 + TextSize(name);
+    size += 4;
+    for (const zemCustomCalcLogBlock& b : logBlocks)
+        size += 34 + 2 * uint64_t(b.ids.size()) + TextSize(b.name);
+    size += 4;
+    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
+        size += 26 + 2 * uint64_t(b.columnList.size()) + TextSize(b.name);
+    size += 4 + EMU_ID_SIZE * uint64_t(CountReferenced(ids));
+    size += 4 + EMU_ALARM_SIZE * uint64_t(CountReferenced(alarms));
+    size += 4;
+    for (const zemCustomCalcCell& c : cells)
+        size += CELL_SIZE + TextSize(c.text);
+    size += 4 + 4 * uint64_t(columnWidths.size()) + 4 + 4 * uint64_t(rowHeights.size());
+    size += 12;
+    size += 4;
+    for (const zemCustomCalcEmuLog& log : emuLogs)
+        if (log.referenceCount)
+            size += 8 + VALUE_SETTINGS_SIZE * uint64_t(log.columnSettings.size()) + TextSize(log.logSetupName);
+    size += 4;
+    for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
+        if (buf.referenceCount)
+            size += 10 + 8 * uint64_t(buf.initialValues.size()) * buf.GetRowWidth();
+    size += 20 + 4 + 2 * uint64_t(usedCells.size()) + 4 + script.length();
+    return size > 0xFFFFFFF0u ? 0xFFFFFFF0u : uint32_t(size);
+}
+
+void zemCustomCalcBlock::WriteTextRef(const wxString& text)
+{
+    m_pending.push_back({GetOffset(), text});
+    WriteU32(0);
+}
+
+void zemCustomCalcBlock::DoWrite()
+{
+    if (m_keptValid)
+    {
+        Write(m_kept.data(), uint32_t(m_kept.size()));
+        return;
+    }
+    m_pending.clear();
+    const uint32_t start = GetOffset();
+    auto patch = [&](uint32_t at)
+    {
+        const uint32_t here = GetOffset();
+        SetOffset(at);
+        WriteU32(here - start);
+        SetOffset(here);
+    };
+    WriteU32(sheetId);
+    WriteTextRef(name);
+    const uint32_t usedAt = GetOffset();
+    WriteU32(0);
+    const uint32_t scriptAt = GetOffset();
+    WriteU32(0);
+    WriteU8(runType);
+    WriteU8(intervalType);
+    WriteU8(intervalOption);
+    WriteU16(eventId.GetIdNumber());
+    WriteU16(eventId.GetElementIndex());
+    WriteU8(logicSelection);
+    WriteU8(valueOrIdSelection);
+    WriteDouble(comparisonValue);
+    WriteU16(comparisonId.GetIdNumber());
+    WriteU16(comparisonId.GetElementIndex());
+    WriteU8(runMode);
+    WriteU8(checkInvalids);
+
+    WriteU32(uint32_t(logBlocks.size()));
+    for (const zemCustomCalcLogBlock& b : logBlocks)
+    {
+        WriteTextRef(b.name);
+        WriteU16(b.anchorColumn);
+        WriteU16(b.anchorRow);
+        WriteU32(b.columns);
+        WriteU32(b.rows);
+        WriteU16(b.recordCount);
+        WriteU8(b.addIdentifierColumn ? 1 : 0);
+        WriteU32(b.retrievalMode);
+        WriteU32(b.recordOrder);
+        WriteU8(b.periodsBack);
+        WriteU8(b.periodOption1);
+        WriteU8(b.periodOption2);
+        WriteU32(uint32_t(b.ids.size()));
+        for (uint16_t id : b.ids)
+            WriteU16(id);
+    }
+    WriteU32(uint32_t(rwBufBlocks.size()));
+    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
+    {
+        WriteTextRef(b.name);
+        WriteU16(b.bufferNumber);
+        WriteU16(b.anchorRow);
+        WriteU16(b.anchorColumn);
+        WriteU32(b.firstRow);
+        WriteU32(b.rowCount);
+        WriteU8(b.addAllRows ? 1 : 0);
+        WriteU8(b.columnIndexRow ? 1 : 0);
+        WriteU8(b.rowIndexColumn ? 1 : 0);
+        WriteU8(b.layout);
+        WriteU32(uint32_t(b.columnList.size()));
+        for (uint16_t c : b.columnList)
+            WriteU16(c);
+    }
+
+    Prune();
+    WriteU32(uint32_t(emuIds.size()));
+    for (const zemCustomCalcEmuId& id : emuIds)
+    {
+        const zemIdReference ref = Resolve(zemIdReference(id.idNumber, id.element));
+        WriteU16(ref.GetIdNumber());
+        WriteU16(ref.GetElementIndex());
+        WriteDouble(id.value);
+        WriteSettings(*this, id.settings);
+    }
+    WriteU32(uint32_t(emuAlarms.size()));
+    for (const zemCustomCalcEmuAlarm& alarm : emuAlarms)
+    {
+        const zemIdReference ref = Resolve(zemIdReference(alarm.idNumber, alarm.element));
+        WriteU16(ref.GetIdNumber());
+        WriteU16(ref.GetElementIndex());
+        WriteU32(alarm.mask);
+        WriteU32(alarm.alarmWord);
+        WriteU8(alarm.state);
+    }
+
+    WriteU32(uint32_t(cells.size()));
+    for (const zemCustomCalcCell& c : cells)
+    {
+        WriteTextRef(c.text);
+        WriteU16(c.column);
+        WriteU16(c.row);
+        WriteU32(c.kind);
+        WriteU8(c.formatFlags);
+        WriteColour(*this, c.textColour);
+        WriteColour(*this, c.cellColour);
+        WriteU8(c.borderEdges);
+        WriteU8(c.borderWidth);
+        WriteColour(*this, c.borderColour);
+        WriteU32(c.blockIndex);
+    }
+    for (const auto* list : {&columnWidths, &rowHeights})
+    {
+        WriteU32(uint32_t(list->size()));
+        for (const auto& entry : *list)
+        {
+            WriteU16(entry.first);
+            WriteU16(entry.second);
+        }
+    }
+
+    WriteU32(zemCustomCalcMinutesOf(emuTimeDate));
+    WriteU8(stepTimeAfterRun ? 1 : 0);
+    WriteU8(useSpecificFrequency ? 1 : 0);
+    WriteU32(specificFrequency);
+    WriteU8(uint8_t(specificFrequencyUnit));
+    WriteU8(generateLogRecords ? 1 : 0);
+
+    RemoveUnusedLogsAndBuffers();
+    WriteU32(uint32_t(emuLogs.size()));
+    for (const zemCustomCalcEmuLog& log : emuLogs)
+    {
+        WriteTextRef(log.logSetupName);
+        WriteU32(uint32_t(log.columnSettings.size()));
+        for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
+            WriteSettings(*this, s);
+    }
+    WriteU32(uint32_t(emuRWBuffers.size()));
+    for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
+    {
+        const uint32_t width = buf.GetRowWidth();
+        WriteU16(buf.bufferNumber);
+        WriteU32(uint32_t(buf.initialValues.size()));
+        WriteU32(width);
+        for (const std::vector<double>& row : buf.initialValues)
+            for (uint32_t i = 0; i < width; ++i)
+                WriteDouble(i < row.size() ? row[i] : 0.0);
+    }
+
+    WriteU32(MARKER);
+    if (!passwordEnabled)
+        ComputeNoPasswordDigest(digest);
+    Write(digest, 16);
+    patch(usedAt);
+    WriteU32(uint32_t(usedCells.size()));
+    for (uint16_t entry : usedCells)
+        WriteU16(entry);
+    patch(scriptAt);
+    const std::string bytes = zemToCp1252(script);
+    WriteU32(uint32_t(bytes.size()));
+    Write(bytes.data(), uint32_t(bytes.size()));
+    for (const Pending& p : m_pending)
+    {
+        patch(p.at);
+        WriteWideString(p.text);
+    }
+    m_pending.clear();
+    forcedChanged = false;
+}
+
+bool zemCustomCalcBlock::ReadTextAt(uint32_t offset, wxString& text)
+{
+    const uint64_t at = uint64_t(m_payloadStart) + offset;
+    if (at + 4 > m_nSize)
+        return false;
+    const uint32_t back = GetOffset();
+    SetOffset(uint32_t(at));
+    uint16_t bytes = 0;
+    ReadU16(bytes);
+    const bool fits = bytes >= 2 && bytes % 2 == 0 && at + 2 + bytes <= m_nSize;
+    if (fits)
+    {
+        SetOffset(uint32_t(at));
+        ReadWideString(text);
+    }
+    SetOffset(back);
+    return fits;
+}
+
+void zemCustomCalcBlock::DoRead()
+{
+    m_payloadStart = GetOffset();
+    const uint32_t size = m_nSize > m_payloadStart ? m_nSize - m_payloadStart : 0;
+    std::vector<uint8_t> raw;
+    if (m_pData)
+        raw.assign(m_pData + m_payloadStart, m_pData + m_payloadStart + size);
+    m_keptValid = false;
+    m_kept.clear();
+    if (ParseImage())
+        return;
+    // Counts or offsets beyond the image: nothing of it is taken, and it is
+    // sent back as it came.
+    m_kept = std::move(raw);
+    m_keptValid = true;
+    ReportError(zemTranslate("Corrupted setup!"),
+                wxString::Format("Custom Calc Sheet image of %u bytes does not hold what it counts", size));
+}
+
+bool zemCustomCalcBlock::ParseImage()
+{
+    zemCustomCalcBlock fresh(nullptr);
+    fresh.SetSetupData(GetSetupData());
+    // `fresh` took a sheet id from the counter; give it back.
+    s_sheetIds.fetch_sub(1);
+    auto room = [&](uint64_t count, uint64_t each) { return count * each <= GetRemaining(); };
+
+    uint32_t id = 0, nameAt = 0, usedAt = 0, scriptAt = 0;
+    ReadU32(id);
+    ReadU32(nameAt);
+    ReadU32(usedAt);
+    ReadU32(scriptAt);
+    if (GetRemaining() < 23 || !ReadTextAt(nameAt, fresh.name))
+        return false;
+    fresh.sheetId = id;
+    ReadU8(fresh.runType);
+    ReadU8(fresh.intervalType);
+    ReadU8(fresh.intervalOption);
+    uint16_t number = 0, element = 0;
+    ReadU16(number);
+    ReadU16(element);
+    fresh.eventId = zemIdReference(number, element);
+    ReadU8(fresh.logicSelection);
+    ReadU8(fresh.valueOrIdSelection);
+    ReadDouble(fresh.comparisonValue);
+    ReadU16(number);
+    ReadU16(element);
+    fresh.comparisonId = zemIdReference(number, element);
+    ReadU8(fresh.runMode);
+    ReadU8(fresh.checkInvalids);
+
+    uint32_t count = 0;
+    if (GetRemaining() < 4)
+        return false;
+    ReadU32(count);
+    if (!room(count, 34))
+        return false;
+    fresh.logBlocks.resize(count);
+    for (zemCustomCalcLogBlock& b : fresh.logBlocks)
+    {
+        uint32_t at = 0, n = 0;
+        if (GetRemaining() < 34)
+            return false;
+        ReadU32(at);
+        if (!ReadTextAt(at, b.name))
+            return false;
+        ReadU16(b.anchorColumn);
+        ReadU16(b.anchorRow);
+        ReadU32(b.columns);
+        ReadU32(b.rows);
+        ReadU16(b.recordCount);
+        uint8_t flag = 0;
+        ReadU8(flag);
+        b.addIdentifierColumn = flag != 0 ? 1 : 0;
+        ReadU32(b.retrievalMode);
+        ReadU32(b.recordOrder);
+        ReadU8(b.periodsBack);
+        ReadU8(b.periodOption1);
+        ReadU8(b.periodOption2);
+        ReadU32(n);
+        if (!room(n, 2))
+            return false;
+        b.ids.resize(n);
+        for (uint16_t& v : b.ids)
+            ReadU16(v);
+    }
+    if (GetRemaining() < 4)
+        return false;
+    ReadU32(count);
+    if (!room(count, 26))
+        return false;
+    fresh.rwBufBlocks.resize(count);
+    for (zemCustomCalcRWBufBlock& b : fresh.rwBufBlocks)
+    {
+        uint32_t at = 0, n = 0;
+        if (GetRemaining() < 26)
+            return false;
+        ReadU32(at);
+        if (!ReadTextAt(at, b.name))
+            return false;
+        ReadU16(b.bufferNumber);
+        ReadU16(b.anchorRow);
+        ReadU16(b.anchorColumn);
+        ReadU32(b.firstRow);
+        ReadU32(b.rowCount);
+        uint8_t flag = 0;
+        ReadU8(flag);
+        b.addAllRows = flag != 0 ? 1 : 0;
+        ReadU8(flag);
+        b.columnIndexRow = flag != 0 ? 1 : 0;
+        ReadU8(flag);
+        b.rowIndexColumn = flag != 0 ? 1 : 0;
+        ReadU8(b.layout);
+        ReadU32(n);
+        if (!room(n, 2))
+            return false;
+        b.columnList.resize(n);
+        for (uint16_t& v : b.columnList)
+            ReadU16(v);
+    }
+    if (GetRemaining() < 4)
+        return false;
+    ReadU32(count);
+    if (!room(count, EMU_ID_SIZE))
+        return false;
+    fresh.emuIds.resize(count);
+    for (zemCustomCalcEmuId& e : fresh.emuIds)
+    {
+        ReadU16(e.idNumber);
+        ReadU16(e.element);
+        ReadDouble(e.value);
+        ReadSettings(*this, e.settings);
+        e.referenceCount = 1;
+    }
+    if (GetRemaining() < 4)
+        return false;
+    ReadU32(count);
+    if (!room(count, EMU_ALARM_SIZE))
+        return false;
+    fresh.emuAlarms.resize(count);
+    for (zemCustomCalcEmuAlarm& a : fresh.emuAlarms)
+    {
+        ReadU16(a.idNumber);
+        ReadU16(a.element);
+        ReadU32(a.mask);
+        ReadU32(a.alarmWord);
+        ReadU8(a.state);
+        a.referenceCount = 1;
+    }
+    if (GetRemaining() < 4)
+        return false;
+    ReadU32(count);
+    if (!room(count, CELL_SIZE))
+        return false;
+    fresh.cells.resize(count);
+    for (zemCustomCalcCell& c : fresh.cells)
+    {
+        uint32_t at = 0;
+        ReadU32(at);
+        if (!ReadTextAt(at, c.text))
+            return false;
+        ReadU16(c.column);
+        ReadU16(c.row);
+        ReadU32(c.kind);
+        ReadU8(c.formatFlags);
+        ReadColour(*this, c.textColour);
+        ReadColour(*this, c.cellColour);
+        ReadU8(c.borderEdges);
+        ReadU8(c.borderWidth);
+        ReadColour(*this, c.borderColour);
+        ReadU32(c.blockIndex);
+    }
+    for (auto* list : {&fresh.columnWidths, &fresh.rowHeights})
+    {
+        if (GetRemaining() < 4)
+            return false;
+        ReadU32(count);
+        if (!room(count, 4))
+            return false;
+        list->resize(count);
+        for (auto& entry : *list)
+        {
+            ReadU16(entry.first);
+            ReadU16(entry.second);
+        }
+    }
+    if (GetRemaining() < 12 + 8)
+        return false;
+    uint32_t minutes = 0;
+    ReadU32(minutes);
+    fresh.emuTimeDate = zemCustomCalcTimeDateOf(minutes);
+    uint8_t flag = 0, unit = 0;
+    ReadU8(flag);
+    fresh.stepTimeAfterRun = flag != 0;
+    ReadU8(flag);
+    fresh.useSpecificFrequency = flag != 0;
+    ReadU32(fresh.specificFrequency);
+    ReadU8(unit);
+    fresh.specificFrequencyUnit = unit;
+    ReadU8(flag);
+    fresh.generateLogRecords = flag != 0;
+    ReadU32(count);
+    if (!room(count, 8))
+        return false;
+    fresh.emuLogs.resize(count);
+    for (zemCustomCalcEmuLog& log : fresh.emuLogs)
+    {
+        uint32_t at = 0, n = 0;
+        if (GetRemaining() < 8)
+            return false;
+        ReadU32(at);
+        if (!ReadTextAt(at, log.logSetupName))
+            return false;
+        ReadU32(n);
+        if (!room(n, VALUE_SETTINGS_SIZE))
+            return false;
+        log.columnSettings.resize(n);
+        for (zemCustomCalcEmuValueSettings& s : log.columnSettings)
+            ReadSettings(*this, s);
+        log.referenceCount = 1;
+    }
+    if (GetRemaining() < 4)
+        return false;
+    ReadU32(count);
+    if (!room(count, 10))
+        return false;
+    fresh.emuRWBuffers.resize(count);
+    for (zemCustomCalcEmuRWBuffer& buf : fresh.emuRWBuffers)
+    {
+        uint32_t rows = 0, width = 0;
+        if (GetRemaining() < 10)
+            return false;
+        ReadU16(buf.bufferNumber);
+        ReadU32(rows);
+        ReadU32(width);
+        if (rows == 0)
+            width = 0;
+        // Rows without values take no bytes: a count beyond the image is no
+        // buffer of this unit either.
+        if (!room(uint64_t(rows) * width, 8) || rows > GetRemaining())
+            return false;
+        buf.initialValues.assign(rows, std::vector<double>(width));
+        for (std::vector<double>& row : buf.initialValues)
+            for (double& v : row)
+                ReadDouble(v);
+        buf.usedValues = buf.initialValues;
+        buf.referenceCount = 1;
+    }
+    if (GetRemaining() < 4)
+        return false;
+    uint32_t word = 0;
+    ReadU32(word);
+    const bool marked = word == MARKER;
+    if (marked)
+    {
+        if (GetRemaining() < 20)
+            return false;
+        Read(fresh.digest, 16);
+        uint8_t plain[16];
+        fresh.ComputeNoPasswordDigest(plain);
+        fresh.passwordEnabled = std::memcmp(plain, fresh.digest, 16) != 0;
+        ReadU32(word);
+    }
+    if (!room(word, 2))
+        return false;
+    fresh.usedCells.resize(word);
+    for (uint16_t& v : fresh.usedCells)
+        ReadU16(v);
+    const uint64_t scriptPos = uint64_t(m_payloadStart) + scriptAt;
+    if (scriptPos + 4 > m_nSize)
+        return false;
+    SetOffset(uint32_t(scriptPos));
+    ReadU32(count);
+    if (!room(count, 1))
+        return false;
+    std::string bytes(count, '\0');
+    Read(&bytes[0], count);
+    fresh.script = zemFromCp1252(bytes);
+
+    // The formulas count what they reference; records the image lacks are
+    // added with their defaults and the sheet counts as repaired.
+    const size_t idCount = fresh.emuIds.size(), alarmCount = fresh.emuAlarms.size();
+    for (zemCustomCalcEmuId& e : fresh.emuIds)
+        e.referenceCount = 0;
+    for (zemCustomCalcEmuAlarm& a : fresh.emuAlarms)
+        a.referenceCount = 0;
+    for (const zemCustomCalcCell& c : fresh.cells)
+        if (IsScanned(c))
+            fresh.ScanFormulaIds(c);
+
+    // Everything checked: take it over (view state and undo position stay).
+    RaiseSheetIdCounter(id);
+    name = fresh.name;
+    sheetId = fresh.sheetId;
+    columnWidths = std::move(fresh.columnWidths);
+    rowHeights = std::move(fresh.rowHeights);
+    runType = fresh.runType;
+    intervalType = fresh.intervalType;
+    intervalOption = fresh.intervalOption;
+    eventId = fresh.eventId;
+    logicSelection = fresh.logicSelection;
+    valueOrIdSelection = fresh.valueOrIdSelection;
+    comparisonValue = fresh.comparisonValue;
+    comparisonId = fresh.comparisonId;
+    runMode = fresh.runMode;
+    checkInvalids = fresh.checkInvalids;
+    emuTimeDate = fresh.emuTimeDate;
+    stepTimeAfterRun = fresh.stepTimeAfterRun;
+    useSpecificFrequency = fresh.useSpecificFrequency;
+    specificFrequency = fresh.specificFrequency;
+    specificFrequencyUnit = fresh.specificFrequencyUnit;
+    generateLogRecords = fresh.generateLogRecords;
+    emuIds = std::move(fresh.emuIds);
+    emuAlarms = std::move(fresh.emuAlarms);
+    emuLogs = std::move(fresh.emuLogs);
+    emuRWBuffers = std::move(fresh.emuRWBuffers);
+    cells = std::move(fresh.cells);
+    usedCells = std::move(fresh.usedCells);
+    logBlocks = std::move(fresh.logBlocks);
+    rwBufBlocks = std::move(fresh.rwBufBlocks);
+    script = fresh.script;
+    passwordEnabled = fresh.passwordEnabled;
+    if (marked)
+        std::memcpy(digest, fresh.digest, 16);
+    forcedChanged = false;
+    if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
+        MarkRepaired();
+    return true;
+}
+
+bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
+{
+    auto* o = dynamic_cast<zemCustomCalcBlock*>(otherBlock);
+    if (!o || forcedChanged)
+        return false;
+    if (m_keptValid || o->m_keptValid)
+        return m_keptValid == o->m_keptValid && m_kept == o->m_kept;
+    if (std::memcmp(digest, o->digest, 16) != 0 || passwordEnabled != o->passwordEnabled ||
+        DoGetSize() != o->DoGetSize())
+        return false;
+    if (sheetId != o->sheetId || name != o->name || runType != o->runType || intervalType != o->intervalType ||
+        intervalOption != o->intervalOption || eventId != o->eventId || logicSelection != o->logicSelection ||
+        valueOrIdSelection != o->valueOrIdSelection || comparisonValue != o->comparisonValue ||
+        comparisonId != o->comparisonId || runMode != o->runMode || checkInvalids != o->checkInvalids)
+        return false;
+    if (!SameList(logBlocks, o->logBlocks) || !SameList(rwBufBlocks, o->rwBufBlocks) || !SameList(emuIds, o->emuIds) ||
+        !SameList(emuAlarms, o->emuAlarms) || !SameList(cells, o->cells))
+        return false;
+    if (columnWidths != o->columnWidths || rowHeights != o->rowHeights)
+        return false;
+    if (stepTimeAfterRun != o->stepTimeAfterRun || useSpecificFrequency != o->useSpecificFrequency ||
+        specificFrequency != o->specificFrequency || specificFrequencyUnit != o->specificFrequencyUnit ||
+        generateLogRecords != o->generateLogRecords)
+        return false;
+    return SameList(emuLogs, o->emuLogs) && SameList(emuRWBuffers, o->emuRWBuffers);
+}
+
+zemAuditRecordList zemCustomCalcBlock::GetAuditRecords(zemSetupAuditFactory& factory)
+{
+    zemAuditRecordList records;
+    if (zemSendAuditRecord* record = factory.MakeTextRecord(wxString(), zemTranslate("Custom Calculation module changed.")))
+        records.push_back(record);
+    return records;
+}
+
+wxString zemCustomCalcBlock::GetName()
+{
+    return zemTranslate("Custom Calc Sheet") + ": \"" + name + "\"";
+}
+
+void zemCustomCalcBlock::GetErrorText(zemProgressMonitor* monitor, uint32_t code)
+{
+    if (!monitor)
+        return;
+    if (code & 0x2000)
+        monitor->AddMessage(ZEM_MSG_INFO, zemTranslate(" -> Unit Failed to allocate memory for Grid Setup"));
+    else
+        monitor->AddMessage(ZEM_MSG_INFO, wxString::Format("Error code 0x%08X", code));
+}
+
+bool zemCustomCalcBlock::ReadPayload(const std::vector<uint8_t>& payload)
+{
+    if (payload.size() > 0xFFFFFFFFu - HEADER_SIZE)
+        return false;
+    std::vector<uint8_t> image(HEADER_SIZE, 0);
+    image.insert(image.end(), payload.begin(), payload.end());
+    uint8_t* const data = m_pData;
+    const uint32_t size = m_nSize, offset = m_nOffset;
+    m_pData = image.data();
+    m_nSize = uint32_t(image.size());
+    m_nOffset = HEADER_SIZE;
+    DoRead();
+    m_pData = data;
+    m_nSize = size;
+    m_nOffset = offset;
+    return !m_keptValid;
+}
+
+void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
+{
+    if (m_keptValid)
+    {
+        // Not interpreted: the unit's bytes go into the file as they came.
+        f.WriteKey(zemKeptBlock::PAYLOAD_KEY);
+        f.WriteUInt32(uint32_t(m_kept.size()));
+        f.WriteBuffer(m_kept.data(), uint32_t(m_kept.size()));
+        return;
+    }
+    f.WriteKey("UNIQUEID");
+    f.WriteUInt32(sheetId);
+    f.WriteKey("SETUPNAME");
+    f.WriteString(name);
+    f.WriteKey("CALC_SETUP");
+    f.WriteKey("RUNTYPE");
+    f.WriteUInt8(runType);
+    f.WriteKey("INTRVLTYPE");
+    f.WriteUInt8(intervalType);
+    f.WriteKey("INTRVLOPT");
+    f.WriteUInt8(intervalOption);
+    f.WriteKey("EVT_ID");
+    f.WriteString(UniqueName(eventId));
+    f.WriteKey("LOGIC_SEL");
+    f.WriteUInt8(logicSelection);
+    f.WriteKey("VALORID_SEL");
+    f.WriteUInt8(valueOrIdSelection);
+    f.WriteKey("COMP_VAL");
+    f.WriteDouble(comparisonValue);
+    f.WriteKey("COMP_ID");
+    f.WriteString(UniqueName(comparisonId));
+    f.WriteKey("RUNMODE");
+    f.WriteUInt8(runMode);
+    f.WriteKey("CHECKINVALIDS");
+    f.WriteUInt8(checkInvalids);
+    f.WriteKey("CALC_SETUP_END");
+
+    f.WriteKey("EMU_SETUP");
+    f.WriteKey("EMU_TIMEDATE");
+    f.WriteUInt32(zemCustomCalcMinutesOf(emuTimeDate));
+    f.WriteKey("AUTOUPDATE_TD");
+    f.WriteBool(stepTimeAfterRun);
+    f.WriteKey("USESPEC_FREQ");
+    f.WriteBool(useSpecificFrequency);
+    f.WriteKey("EMU_FREQ");
+    f.WriteUInt32(specificFrequency);
+    f.WriteKey("EMU_FREQ_TYPE");
+    f.WriteUInt8(uint8_t(specificFrequencyUnit));
+    f.WriteKey("AUTOGENLOGRECS");
+    f.WriteBool(generateLogRecords);
+    Prune();
+    if (!emuIds.empty())
+    {
+        f.WriteKey("EMUIDS");
+        f.WriteUInt32(uint32_t(emuIds.size()));
+        for (const zemCustomCalcEmuId& e : emuIds)
+        {
+            f.WriteString(UniqueName(zemIdReference(e.idNumber, e.element)));
+            f.WriteDouble(e.value);
+            WriteSettingsFile(f, e.settings);
+        }
+    }
+    if (!emuAlarms.empty())
+    {
+        f.WriteKey("EMUALARMS");
+        f.WriteUInt32(uint32_t(emuAlarms.size()));
+        for (const zemCustomCalcEmuAlarm& a : emuAlarms)
+        {
+            f.WriteString(UniqueName(zemIdReference(a.idNumber, a.element)));
+            f.WriteUInt32(a.mask);
+            f.WriteUInt32(a.alarmWord);
+            f.WriteUInt8(a.state);
+        }
+    }
+    RemoveUnusedLogsAndBuffers();
+    if (!emuLogs.empty())
+    {
+        f.WriteKey("EMULOGS");
+        f.WriteUInt32(uint32_t(emuLogs.size()));
+        for (const zemCustomCalcEmuLog& log : emuLogs)
+        {
+            f.WriteString(log.logSetupName);
+            f.WriteKey("NUM_EMU_RECS");
+            f.WriteUInt32(uint32_t(log.columnSettings.size()));
+            for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
+                WriteSettingsFile(f, s);
+        }
+    }
+    if (!emuRWBuffers.empty())
+    {
+        f.WriteKey("EMURWBUFS");
+        f.WriteUInt32(uint32_t(emuRWBuffers.size()));
+        for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
+        {
+            const uint32_t width = buf.GetRowWidth();
+            f.WriteUInt16(buf.bufferNumber);
+            f.WriteUInt32(uint32_t(buf.initialValues.size()));
+            f.WriteUInt32(width);
+            for (const std::vector<double>& row : buf.initialValues)
+                for (uint32_t i = 0; i < width; ++i)
+                    f.WriteDouble(i < row.size() ? row[i] : 0.0);
+        }
+    }
+    f.WriteKey("EMU_SETUP_END");
+
+    for (const auto& [key, list] : {std::make_pair("NUMCOLWIDTHS", &columnWidths), std::make_pair("NUMROWHEIGHTS", &rowHeights)})
+    {
+        f.WriteKey(key);
+        f.WriteUInt32(uint32_t(list->size()));
+        for (const auto& entry : *list)
+        {
+            f.WriteUInt16(entry.first);
+            f.WriteUInt16(entry.second);
+        }
+    }
+    f.WriteKey("RWBUFBLOCKS");
+    f.WriteUInt32(uint32_t(rwBufBlocks.size()));
+    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
+    {
+        f.WriteString(b.name);
+        f.WriteUInt16(b.bufferNumber);
+        f.WriteUInt16(b.anchorRow);
+        f.WriteUInt16(b.anchorColumn);
+        f.WriteUInt32(b.firstRow);
+        f.WriteUInt32(b.rowCount);
+        f.WriteBool(b.addAllRows != 0);
+        f.WriteBool(b.columnIndexRow != 0);
+        f.WriteBool(b.rowIndexColumn != 0);
+        f.WriteKey("RWBUF_LAYOUT");
+        f.WriteUInt8(b.layout);
+        f.WriteKey("COLMN_INDX");
+        f.WriteUInt32(uint32_t(b.columnList.size()));
+        for (uint16_t c : b.columnList)
+            f.WriteUInt16(c);
+    }
+    f.WriteKey("LOGBLOCKS");
+    f.WriteUInt32(uint32_t(logBlocks.size()));
+    for (const zemCustomCalcLogBlock& b : logBlocks)
+    {
+        f.WriteString(b.name);
+        f.WriteUInt16(b.anchorColumn);
+        f.WriteUInt16(b.anchorRow);
+        f.WriteUInt32(b.columns);
+        f.WriteUInt32(b.rows);
+        f.WriteUInt16(b.recordCount);
+        f.WriteBool(b.addIdentifierColumn != 0);
+        f.WriteUInt32(b.retrievalMode);
+        f.WriteUInt32(b.recordOrder);
+        f.WriteUInt8(b.periodsBack);
+        f.WriteUInt8(b.periodOption1);
+        f.WriteUInt8(b.periodOption2);
+        f.WriteKey("LOG_IDS");
+        f.WriteUInt32(uint32_t(b.ids.size()));
+        for (uint16_t id : b.ids)
+            f.WriteUInt16(id);
+    }
+    f.WriteKey("CELLS");
+    f.WriteUInt32(uint32_t(cells.size()));
+    for (const zemCustomCalcCell& c : cells)
+    {
+        f.WriteString(c.text);
+        f.WriteUInt16(c.column);
+        f.WriteUInt16(c.row);
+        f.WriteUInt32(c.kind);
+        f.WriteUInt8(c.formatFlags);
+        for (uint8_t v : c.textColour)
+            f.WriteUInt8(v);
+        for (uint8_t v : c.cellColour)
+            f.WriteUInt8(v);
+        f.WriteUInt8(c.borderEdges);
+        f.WriteUInt8(c.borderWidth);
+        for (uint8_t v : c.borderColour)
+            f.WriteUInt8(v);
+        f.WriteUInt32(c.blockIndex);
+    }
+    f.WriteKey("USEDCELLS");
+    f.WriteUInt32(uint32_t(usedCells.size()));
+    for (uint16_t entry : usedCells)
+        f.WriteUInt16(entry);
+    if (!passwordEnabled)
+        ComputeNoPasswordDigest(digest);
+    f.WriteKey("CELLDATA");
+    f.WriteBuffer(digest, 16);
+    const std::string bytes = zemToCp1252(script);
+    f.WriteKey("SCRIPT");
+    f.WriteUInt32(uint32_t(bytes.size()));
+    for (char c : bytes)
+        f.WriteUInt8(uint8_t(c));
+}
+
+namespace
+{
+// A count from the file, checked against what the file still holds at
+// `least` bytes per entry before anything is allocated for it.
+bool ReadCount(zemFileIn& f, uint32_t& count, uint64_t least)
+{
+    return f.ReadUInt32(count) && uint64_t(count) * least <= zemRemainingFileBytes(f);
+}
+
+const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBlock::DoReadFile)";
+} // namespace
+
+bool zemCustomCalcBlock::ReadSettingsFile(zemFileIn& f, zemCustomCalcEmuValueSettings& s)
+{
+    bool ok = f.ReadBool(s.isStatic) && f.ReadDouble(s.startValue) && f.ReadBool(s.integer) &&
+              f.ReadUInt8(s.stepMode) && f.ReadUInt8(s.limitMode) && f.ReadUInt32(s.seed) && f.ReadDouble(s.upperLimit) &&
+              f.ReadDouble(s.lowerLimit) && f.ReadDouble(s.stepHigh) && f.ReadDouble(s.stepLow);
+    s.generator.Seed(s.seed);
+    return ok;
+}
+
+int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
+{
+    static const char* const keys[] = {"_BLOCK_DATA_END", "RUNTYPE",  "INTRVLTYPE", "INTRVLOPT",
+                                       "EVT_ID",          "LOGIC_SEL", "VALORID_SEL", "COMP_VAL",
+                                       "COMP_ID",         "RUNMODE",   "CHECKINVALIDS", "CALC_SETUP_END",
+                                       nullptr};
+    for (;;)
+    {
+        wxString text;
+        bool ok = true;
+        switch (zemReadKeyChoice(f, keys))
+        {
+        case -2:
+            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
+            return -1;
+        case 0: return 0;
+        case 1: ok = f.ReadUInt8(runType); break;
+        case 2: ok = f.ReadUInt8(intervalType); break;
+        case 3: ok = f.ReadUInt8(intervalOption); break;
+        case 4:
+            ok = f.ReadString(text);
+            eventId = ByName(text);
+            break;
+        case 5: ok = f.ReadUInt8(logicSelection); break;
+        case 6: ok = f.ReadUInt8(valueOrIdSelection); break;
+        case 7: ok = f.ReadDouble(comparisonValue); break;
+        case 8:
+            ok = f.ReadString(text);
+            comparisonId = ByName(text);
+            break;
+        case 9: ok = f.ReadUInt8(runMode); break;
+        case 10: ok = f.ReadUInt8(checkInvalids); break;
+        case 11: return 1;
+        default: break;
+        }
+        if (!ok)
+            return -1;
+    }
+}
+
+int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
+{
+    static const char* const keys[] = {"_BLOCK_DATA_END", "EMU_TIMEDATE", "AUTOUPDATE_TD",  "USESPEC_FREQ",
+                                       "EMU_FREQ",        "EMU_FREQ_TYPE", "AUTOGENLOGRECS", "EMUIDS",
+                                       "EMUALARMS",       "EMULOGS",       "EMURWBUFS",      "EMU_SETUP_END",
+                                       nullptr};
+    for (;;)
+    {
+        bool ok = true;
+        uint32_t count = 0;
+        switch (zemReadKeyChoice(f, keys))
+        {
+        case -2:
+            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
+            return -1;
+        case 0: return 0;
+        case 1:
+        {
+            uint32_t minutes = 0;
+            ok = f.ReadUInt32(minutes);
+            emuTimeDate = zemCustomCalcTimeDateOf(minutes);
+            break;
+        }
+        case 2: ok = f.ReadBool(stepTimeAfterRun); break;
+        case 3: ok = f.ReadBool(useSpecificFrequency); break;
+        case 4: ok = f.ReadUInt32(specificFrequency); break;
+        case 5:
+        {
+            uint8_t unit = 0;
+            ok = f.ReadUInt8(unit);
+            specificFrequencyUnit = unit;
+            break;
+        }
+        case 6: ok = f.ReadBool(generateLogRecords); break;
+        case 7:
+            ok = ReadCount(f, count, 2);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                zemCustomCalcEmuId e;
+                wxString text;
+                ok = f.ReadString(text) && f.ReadDouble(e.value) && ReadSettingsFile(f, e.settings);
+                const zemIdReference ref = ByName(text);
+                e.idNumber = ref.GetIdNumber();
+                e.element = ref.GetElementIndex();
+                e.referenceCount = 1;
+                if (ok)
+                    emuIds.push_back(e);
+            }
+            break;
+        case 8:
+            ok = ReadCount(f, count, 2);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                zemCustomCalcEmuAlarm a;
+                wxString text;
+                ok = f.ReadString(text) && f.ReadUInt32(a.mask) && f.ReadUInt32(a.alarmWord) && f.ReadUInt8(a.state);
+                const zemIdReference ref = ByName(text);
+                a.idNumber = ref.GetIdNumber();
+                a.element = ref.GetElementIndex();
+                a.referenceCount = 1;
+                if (ok)
+                    emuAlarms.push_back(a);
+            }
+            break;
+        case 9:
+            ok = ReadCount(f, count, 2);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                zemCustomCalcEmuLog log;
+                uint32_t n = 0;
+                ok = f.ReadString(log.logSetupName) && !f.ReadKey().empty() && ReadCount(f, n, 10);
+                for (uint32_t k = 0; ok && k < n; ++k)
+                {
+                    zemCustomCalcEmuValueSettings s;
+                    ok = ReadSettingsFile(f, s);
+                    log.columnSettings.push_back(s);
+                }
+                log.referenceCount = 1;
+                if (ok)
+                    emuLogs.push_back(std::move(log));
+            }
+            break;
+        case 10:
+            ok = ReadCount(f, count, 3);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                zemCustomCalcEmuRWBuffer buf;
+                uint32_t rows = 0, width = 0;
+                ok = f.ReadUInt16(buf.bufferNumber) && f.ReadUInt32(rows) && f.ReadUInt32(width);
+                if (rows == 0)
+                    width = 0;
+                ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
+                for (uint32_t r = 0; ok && r < rows; ++r)
+                {
+                    std::vector<double> row(width);
+                    for (double& v : row)
+                        ok = ok && f.ReadDouble(v);
+                    buf.initialValues.push_back(std::move(row));
+                }
+                buf.usedValues = buf.initialValues;
+                buf.referenceCount = 1;
+                if (ok)
+                    emuRWBuffers.push_back(std::move(buf));
+            }
+            break;
+        case 11: return 1;
+        default: break;
+        }
+        if (!ok)
+            return -1;
+    }
+}
+
+void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
+{
+    static const char* const keys[] = {"_BLOCK_DATA_END", "UNIQUEID",  "SETUPNAME",  "NUMCOLWIDTHS",
+                                       "NUMROWHEIGHTS",   "LOGBLOCKS", "RWBUFBLOCKS", "CELLS",
+                                       "CALC_SETUP",      "EMU_SETUP", "SCRIPT",      "USEDCELLS",
+                                       "CELLDATA",        zemKeptBlock::PAYLOAD_KEY,  nullptr};
+    bool sawDigest = false;
+    for (;;)
+    {
+        bool ok = true;
+        uint32_t count = 0;
+        const int key = zemReadKeyChoice(f, keys);
+        switch (key)
+        {
+        case -2:
+            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
+            return;
+        case 0:
+            if (!sawDigest)
+                passwordEnabled = false;
+            CheckFileVersion();
+            return;
+        case 1:
+            ok = f.ReadUInt32(sheetId);
+            RaiseSheetIdCounter(sheetId);
+            break;
+        case 2: ok = f.ReadString(name); break;
+        case 3:
+        case 4:
+        {
+            auto& list = key == 3 ? columnWidths : rowHeights;
+            list.clear();
+            ok = ReadCount(f, count, 2);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                std::pair<uint16_t, uint16_t> entry;
+                ok = f.ReadUInt16(entry.first) && f.ReadUInt16(entry.second);
+                list.push_back(entry);
+            }
+            break;
+        }
+        case 5:
+            logBlocks.clear();
+            ok = ReadCount(f, count, 12);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                zemCustomCalcLogBlock b;
+                uint32_t n = 0;
+                ok = f.ReadString(b.name) && f.ReadUInt16(b.anchorColumn) && f.ReadUInt16(b.anchorRow) &&
+                     f.ReadUInt32(b.columns) && f.ReadUInt32(b.rows) && f.ReadUInt16(b.recordCount) &&
+                     ReadFlag(f, b.addIdentifierColumn) && f.ReadUInt32(b.retrievalMode) &&
+                     f.ReadUInt32(b.recordOrder) && f.ReadUInt8(b.periodsBack) && f.ReadUInt8(b.periodOption1) &&
+                     f.ReadUInt8(b.periodOption2) && !f.ReadKey().empty() && ReadCount(f, n, 1);
+                for (uint32_t k = 0; ok && k < n; ++k)
+                {
+                    uint16_t id = 0;
+                    ok = f.ReadUInt16(id);
+                    b.ids.push_back(id);
+                }
+                logBlocks.push_back(std::move(b));
+            }
+            break;
+        case 6:
+            rwBufBlocks.clear();
+            ok = ReadCount(f, count, 10);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                zemCustomCalcRWBufBlock b;
+                uint32_t n = 0;
+                ok = f.ReadString(b.name) && f.ReadUInt16(b.bufferNumber) && f.ReadUInt16(b.anchorRow) &&
+                     f.ReadUInt16(b.anchorColumn) && f.ReadUInt32(b.firstRow) && f.ReadUInt32(b.rowCount) &&
+                     ReadFlag(f, b.addAllRows) && ReadFlag(f, b.columnIndexRow) && ReadFlag(f, b.rowIndexColumn);
+                if (ok)
+                {
+                    // Older files have no layout: the key read then stands
+                    // for the column indexes' key.
+                    if (f.ReadKey() == "RWBUF_LAYOUT")
+                        ok = f.ReadUInt8(b.layout) && !f.ReadKey().empty();
+                    ok = ok && ReadCount(f, n, 1);
+                }
+                for (uint32_t k = 0; ok && k < n; ++k)
+                {
+                    uint16_t c = 0;
+                    ok = f.ReadUInt16(c);
+                    b.columnList.push_back(c);
+                }
+                rwBufBlocks.push_back(std::move(b));
+            }
+            break;
+        case 7:
+        {
+            for (zemCustomCalcEmuId& e : emuIds)
+                e.referenceCount = 0;
+            for (zemCustomCalcEmuAlarm& a : emuAlarms)
+                a.referenceCount = 0;
+            const size_t idCount = emuIds.size(), alarmCount = emuAlarms.size();
+            cells.clear();
+            ok = ReadCount(f, count, 20);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                zemCustomCalcCell c;
+                ok = f.ReadString(c.text) && f.ReadUInt16(c.column) && f.ReadUInt16(c.row) && f.ReadUInt32(c.kind) &&
+                     f.ReadUInt8(c.formatFlags);
+                for (uint8_t& v : c.textColour)
+                    ok = ok && f.ReadUInt8(v);
+                for (uint8_t& v : c.cellColour)
+                    ok = ok && f.ReadUInt8(v);
+                ok = ok && f.ReadUInt8(c.borderEdges) && f.ReadUInt8(c.borderWidth);
+                for (uint8_t& v : c.borderColour)
+                    ok = ok && f.ReadUInt8(v);
+                ok = ok && f.ReadUInt32(c.blockIndex);
+                if (ok && IsScanned(c))
+                    ScanFormulaIds(c);
+                cells.push_back(std::move(c));
+            }
+            if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
+                MarkRepaired();
+            break;
+        }
+        case 8:
+        {
+            const int r = ReadSetupSection(f);
+            if (r <= 0)
+                return;
+            break;
+        }
+        case 9:
+        {
+            const int r = ReadEmuSection(f);
+            if (r <= 0)
+                return;
+            break;
+        }
+        case 10:
+        {
+            ok = ReadCount(f, count, 1);
+            std::string bytes;
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                uint8_t c = 0;
+                ok = f.ReadUInt8(c);
+                bytes.push_back(char(c));
+            }
+            script = zemFromCp1252(bytes);
+            break;
+        }
+        case 11:
+            usedCells.clear();
+            ok = ReadCount(f, count, 1);
+            for (uint32_t i = 0; ok && i < count; ++i)
+            {
+                uint16_t v = 0;
+                ok = f.ReadUInt16(v);
+                usedCells.push_back(v);
+            }
+            break;
+        case 12:
+        {
+            ok = f.ReadBuffer(digest, 16);
+            uint8_t plain[16];
+            ComputeNoPasswordDigest(plain);
+            passwordEnabled = std::memcmp(plain, digest, 16) != 0;
+            sawDigest = true;
+            break;
+        }
+        case 13:
+        {
+            // A section the byte keeper wrote: the unit's image it held.
+            std::vector<uint8_t> payload;
+            ok = ReadCount(f, count, 1);
+            if (ok)
+            {
+                payload.resize(count);
+                ok = f.ReadBuffer(payload.data(), count);
+            }
+            if (ok)
+            {
+                ReadPayload(payload);
+                sawDigest = true; // the image decided the password
+            }
+            break;
+        }
+        default: break;
+        }
+        if (!ok)
+        {
+            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
+            return;
+        }
+    }
+}
+
+void zemCustomCalcBlock::CheckFileVersion()
+{
+    zemSetupData* setup = GetSetupData();
+    auto* unit = dynamic_cast<zemFlowComputer*>(setup ? setup->GetUnit() : nullptr);
+    if (!unit)
+        return;
+    SetFileVersion(unit->GetFileVersion(), unit->GetVersion());
+}
+
+void zemCustomCalcBlock::SetFileVersion(zemVersionNumber file, zemVersionNumber firmware)
+{
+    // The program is generated for one firmware major and minor version.
+    m_madeFor = file;
+    m_needsRegeneration = file.GetMajor() != firmware.GetMajor() || file.GetMinor() != firmware.GetMinor();
+}
+
+bool zemCustomCalcBlock::IsValid()
+{
+    if (!m_needsRegeneration)
+        return true;
+    // Until the program can be generated here the sheet keeps the one it
+    // came with, which the unit's firmware may not run.
+    ReportError(zemTranslate("Calculations cannot be sent to the unit"),
+                wxString::Format("%s was made for firmware %u.%u; its program must be generated again for this "
+                                 "unit, which this version cannot do yet.",
+                                 GetName(), m_madeFor.GetMajor(), m_madeFor.GetMinor()));
+    return false;
+}
+
+zemSetupBlock* zemCustomCalcBlock::Clone()
+{
+    zemSetupBlock* copy = zemSetupBlock::Clone();
+    if (auto* sheet = dynamic_cast<zemCustomCalcBlock*>(copy))
+    {
+        sheet->m_needsRegeneration = m_needsRegeneration;
+        sheet->m_madeFor = m_madeFor;
+    }
+    return copy;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "customcalc/zemCustomCalcRecords.h"
+#include "ids/zemIdType.h"
+#include "setup/zemSetupBlock.h"
+
+class zemFCIdManager;
+
+// One calculation sheet of the setup ('CCAL'). Its device image carries the
+// texts by reference (offsets patched in after the script); its file section
+// stores ids by unique name. The emulated id and alarm lists follow the
+// formulas: every writer prunes them to what the cells reference.
+class zemCustomCalcBlock : public zemSetupBlock
+{
+public:
+    static constexpr uint32_t MARKER = 0xFF59A6B3u;
+    static constexpr uint32_t SALT_UNITS = 24;
+    static const wchar_t* const DEFAULT_SALT;
+
+    explicit zemCustomCalcBlock(zemSetupData* owner);
+
+    uint32_t GetType() const override;
+    uint32_t DoGetSize() override;
+    void DoRead() override;
+    void DoWrite() override;
+    void DoWriteFile(zemFileOut& file) override;
+    void DoReadFile(zemFileIn& file) override;
+    bool IsEqual(zemSetupBlock* other) override;
+    // False for a sheet read from a file of another firmware major or minor
+    // version: its program was generated for that firmware.
+    bool IsValid() override;
+    zemSetupBlock* Clone() override;
+    zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
+    wxString GetName() override;
+    void GetErrorText(zemProgressMonitor* monitor, uint32_t code) override;
+
+    // Counts the id and status-bit references of one formula into the lists.
+    void ScanFormulaIds(const zemCustomCalcCell& cell);
+    uint32_t FindAlarmMask(uint16_t idNumber, uint16_t element, const wxString& bitName);
+
+    // Process-wide counters; tests reset them.
+    static uint32_t GetSheetIdCounter();
+    static void ResetCountersForTest(uint32_t sheetIds = 0, uint32_t seeds = 10);
+    // The salt of the no-password digest: a setting whose default is
+    // DEFAULT_SALT. A text of another length is refused.
+    static bool SetSalt(const wxString& salt);
+    // Takes the salt from the setting SALT_SETTING (default DEFAULT_SALT);
+    // a setting of another length leaves the default in place.
+    static bool LoadSaltSetting();
+    static const char* const SALT_SETTING;
+    static wxString GetSalt();
+
+    void ComputeNoPasswordDigest(uint8_t digest[16]) const;
+
+    // The version of the setup file the sheet was read from against the
+    // unit's firmware; another major or minor version needs a new program.
+    void SetFileVersion(zemVersionNumber file, zemVersionNumber firmware);
+    bool NeedsRegeneration() const { return m_needsRegeneration; }
+
+    // An image this build could not interpret: kept and sent back as it came.
+    bool IsKeptImage() const { return m_keptValid; }
+
+    wxString name;
+    uint32_t sheetId = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> columnWidths;
+    std::vector<std::pair<uint16_t, uint16_t>> rowHeights;
+    uint8_t runType = 0;
+    uint8_t intervalType = 0;
+    uint8_t intervalOption = 0;
+    zemIdReference eventId;
+    uint8_t logicSelection = 1;
+    uint8_t valueOrIdSelection = 0;
+    double comparisonValue = 0.0;
+    zemIdReference comparisonId;
+    uint8_t runMode = 0;
+    uint8_t checkInvalids = 1;
+    zemCustomCalcTimeDate emuTimeDate;
+    bool stepTimeAfterRun = false;
+    bool useSpecificFrequency = false;
+    uint32_t specificFrequency = 0;
+    uint32_t specificFrequencyUnit = 0;
+    bool generateLogRecords = false;
+    std::vector<zemCustomCalcEmuId> emuIds;
+    std::vector<zemCustomCalcEmuAlarm> emuAlarms;
+    std::vector<zemCustomCalcEmuLog> emuLogs;
+    std::vector<zemCustomCalcEmuRWBuffer> emuRWBuffers;
+    std::vector<zemCustomCalcCell> cells;
+    std::vector<uint16_t> usedCells;
+    std::vector<zemCustomCalcLogBlock> logBlocks;
+    std::vector<zemCustomCalcRWBufBlock> rwBufBlocks;
+    wxString script;
+    bool passwordEnabled = false;
+    uint8_t digest[16] = {};
+    int32_t undoPosition = -1;
+    int32_t viewState[4] = {0, 0, 0, 0};
+    bool forcedChanged = false;
+
+private:
+    struct Pending
+    {
+        uint32_t at;
+        wxString text;
+    };
+    // The scan into given lists; `seeds` is the seed counter it advances.
+    void Scan(const zemCustomCalcCell& cell, std::vector<zemCustomCalcEmuId>& ids,
+              std::vector<zemCustomCalcEmuAlarm>& alarms, uint32_t& seeds);
+    void Prune();
+    void RemoveUnusedLogsAndBuffers();
+    void MarkRepaired();
+    void RaiseSheetIdCounter(uint32_t id);
+    zemFCIdManager* GetIdManager() const;
+    zemIdReference Resolve(const zemIdReference& ref) const;
+    wxString UniqueName(const zemIdReference& ref) const;
+    zemIdReference ByName(const wxString& name) const;
+
+    void WriteTextRef(const wxString& text);
+    bool ReadTextAt(uint32_t offset, wxString& text);
+    bool ParseImage();
+    // Reads the image held in `payload` as if the unit had sent it.
+    bool ReadPayload(const std::vector<uint8_t>& payload);
+
+    int ReadSetupSection(zemFileIn& file);
+    int ReadEmuSection(zemFileIn& file);
+    bool ReadSettingsFile(zemFileIn& file, zemCustomCalcEmuValueSettings& s);
+
+    void CheckFileVersion();
+
+    std::vector<Pending> m_pending;
+    bool m_needsRegeneration = false;
+    zemVersionNumber m_madeFor;
+    uint32_t m_payloadStart = 0;
+    bool m_keptValid = false;
+    std::vector<uint8_t> m_kept;
+};

@@ -1,0 +1,645 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "../setup/zemDictionaryTestUnit.h"
+#include "../setup/zemSetupTestSupport.h"
+#include "common/zemMD5.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "ids/zemStatusBits.h"
+#include "setup/zemKeptBlock.h"
+#include "unit/zemSetupTransfer.h"
+#include "zemFakeMainCallback.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+
+// Status-bit names are "bit <text id>".
+class BitTexts : public zemIdTextSource
+{
+public:
+    wxString GetTranslatedText(uint32_t textId) override { return wxString::Format("bit %u", textId); }
+    bool GetCustomText(uint32_t, wxString&) override { return false; }
+};
+
+// A unit with the built-in ids that also takes the repair mark.
+class SheetUnit : public zemDictionaryTestUnit, public zemSetupTransferUnit
+{
+public:
+    SheetUnit() : zemDictionaryTestUnit(true, &texts) {}
+    zemComms* CloneComms() override { return nullptr; }
+    zemSystemInfoBlock* GetSystemInfo(bool, zemComms*) override { return nullptr; }
+    zemSetupData* GetSetupData() override { return nullptr; }
+    zemCachedSetup* GetCachedSetup() override { return nullptr; }
+    bool IsOffline() const override { return false; }
+    void SetUsbFlag(bool) override {}
+    uint8_t GetSecuritySwitches() const override { return 0; }
+    void SetSecuritySwitches(uint8_t) override {}
+    bool IsCalcRepaired() const override { return repaired; }
+    void SetCalcRepaired(bool value) override { repaired = value; }
+    void SetSetupSizes(uint32_t, uint32_t, uint32_t) override {}
+
+    BitTexts texts;
+    bool repaired = false;
+};
+
+void zemPutBE32(uint8_t* p, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        p[k] = uint8_t(v >> (24 - 8 * k));
+}
+
+uint32_t BE32(const Bytes& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+class CustomCalcBlockTest : public testing::Test
+{
+protected:
+    CustomCalcBlockTest() : setup(&unit) { zemCustomCalcBlock::ResetCountersForTest(); }
+    ~CustomCalcBlockTest() override { zemCustomCalcBlock::ResetCountersForTest(); }
+
+    std::unique_ptr<zemCustomCalcBlock> Make(const wxString& name = "S")
+    {
+        auto* block = dynamic_cast<zemCustomCalcBlock*>(setup.CreateBlock(TAG_CCAL));
+        EXPECT_NE(block, nullptr);
+        block->name = name;
+        return std::unique_ptr<zemCustomCalcBlock>(block);
+    }
+
+    // The whole block image (header and payload) as the setup sends it.
+    static Bytes ImageOf(zemCustomCalcBlock& block)
+    {
+        block.ResetCachedSize();
+        Bytes image(block.GetCachedSize());
+        block.WriteImage(image.data());
+        return image;
+    }
+
+    std::unique_ptr<zemCustomCalcBlock> ReadBack(const Bytes& image)
+    {
+        auto block = Make();
+        EXPECT_TRUE(block->ReadImage(image.data(), image.size()));
+        return block;
+    }
+
+    static zemCustomCalcCell Formula(uint16_t column, const wxString& text)
+    {
+        zemCustomCalcCell cell;
+        cell.kind = zemCustomCalcCell::KIND_INPUT_FORMULA;
+        cell.column = column;
+        cell.row = 1;
+        cell.text = text;
+        return cell;
+    }
+
+    wxString NameOf(uint16_t idNumber) { return unit.manager->FindById(idNumber, 0)->GetUniqueName(); }
+
+    // A status id of the built-in tables and the name and mask of two bits.
+    struct StatusId
+    {
+        wxString name;
+        uint16_t number;
+        wxString bit[2];
+        uint32_t mask[2];
+    };
+    StatusId FindStatusId()
+    {
+        size_t count = 0;
+        const zemStatusBitTable* tables = zemStatusMask::GetBuiltInTables(count);
+        for (size_t t = 0; t < count; ++t)
+        {
+            zemIdType* id = unit.manager->FindById(tables[t].idNumber, 0);
+            if (zemIdType::IsEmptyId(id))
+                continue;
+            std::vector<zemStatusMask*> masks = zemStatusMask::GetStatusMasks(id);
+            StatusId found{id->GetUniqueName(), id->GetIdNumber(), {}, {0, 0}};
+            if (masks.size() >= 2 && masks[0]->GetTextId() != masks[1]->GetTextId())
+                for (int i = 0; i < 2; ++i)
+                {
+                    found.bit[i] = unit.texts.GetTranslatedText(masks[i]->GetTextId());
+                    found.mask[i] = masks[i]->GetMask();
+                }
+            for (zemStatusMask* m : masks)
+                delete m;
+            if (found.mask[0] && found.mask[1])
+                return found;
+        }
+        ADD_FAILURE() << "no status id with two bits";
+        return {};
+    }
+
+    SheetUnit unit;
+    zemSetupData setup;
+    zemTempDir dir;
+};
+} // namespace
+
+TEST_F(CustomCalcBlockTest, EmptySheet_ImageHasTheFixedLayout)
+{
+    auto block = Make("S");
+    EXPECT_EQ(block->DoGetSize(), 137u);
+    const Bytes image = ImageOf(*block);
+    ASSERT_EQ(image.size(), 137u);
+    const Bytes p(image.begin() + 16, image.end());
+    EXPECT_EQ(BE32(p, 4), 115u);  // name
+    EXPECT_EQ(BE32(p, 8), 107u);  // used cells
+    EXPECT_EQ(BE32(p, 12), 111u); // script
+    EXPECT_EQ(p[23], 1);          // logic selection
+    EXPECT_EQ(p[38], 1);          // check invalid values
+    for (size_t at : {39, 43, 47, 51, 55, 59, 63, 67, 79, 83})
+        EXPECT_EQ(BE32(p, at), 0u) << at;
+    EXPECT_EQ(BE32(p, 87), 0xFF59A6B3u);
+
+    // MD5 of salt and name as UTF-16LE, worked out here.
+    Bytes text;
+    for (wchar_t c : wxString(zemCustomCalcBlock::DEFAULT_SALT) + "S")
+        text.insert(text.end(), {uint8_t(c), uint8_t(c >> 8)});
+    ASSERT_EQ(text.size(), 50u);
+    unsigned char digest[16];
+    zemMD5Digest(text.data(), text.size(), digest);
+    EXPECT_EQ(Bytes(p.begin() + 91, p.begin() + 107), Bytes(digest, digest + 16));
+    EXPECT_EQ(Bytes(p.begin() + 115, p.end()), (Bytes{0, 4, 0, 0x53, 0, 0}));
+    EXPECT_FALSE(ReadBack(image)->passwordEnabled);
+}
+
+TEST_F(CustomCalcBlockTest, FullSheet_RoundTripsThroughTheImage)
+{
+    auto block = Make(wxString::FromUTF8("Sheet \xF0\x9F\x98\x80"));
+    block->sheetId = 7;
+    block->runType = 1;
+    block->eventId = zemIdReference(5, 0);
+    block->comparisonValue = 2.5;
+    block->cells.push_back(Formula(0, "=GETIDVAL(" + NameOf(5) + ")"));
+    zemCustomCalcCell label;
+    label.text = wxString::FromUTF8("caf\xC3\xA9");
+    label.textColour[0] = 200;
+    label.blockIndex = 3;
+    block->cells.push_back(label);
+    zemCustomCalcLogBlock log;
+    log.name = "Log A";
+    log.ids = {5, 6};
+    log.periodOption2 = 9;
+    block->logBlocks.push_back(log);
+    zemCustomCalcRWBufBlock buffer;
+    buffer.name = "Buf";
+    buffer.columnList = {1, 2, 3};
+    buffer.layout = zemCustomCalcRWBufBlock::LAYOUT_VERTICAL;
+    block->rwBufBlocks.push_back(buffer);
+    zemCustomCalcEmuLog emuLog;
+    emuLog.logSetupName = "Log A";
+    emuLog.columnSettings.resize(2);
+    emuLog.columnSettings[1].upperLimit = 5;
+    emuLog.referenceCount = 1;
+    block->emuLogs.push_back(emuLog);
+    zemCustomCalcEmuRWBuffer emuBuffer;
+    emuBuffer.bufferNumber = 2;
+    emuBuffer.initialValues = {{1, 2}, {3, 4}};
+    emuBuffer.referenceCount = 1;
+    block->emuRWBuffers.push_back(emuBuffer);
+    block->emuRWBuffers.push_back(emuBuffer);
+    block->emuRWBuffers.back().referenceCount = 0; // dropped by the writer
+    block->columnWidths = {{2, 90}};
+    block->usedCells = {0};
+    block->script = "x = 1\n";
+    block->emuTimeDate.day = 29;
+    block->emuTimeDate.month = 2;
+    block->emuTimeDate.year = 24;
+    block->emuTimeDate.hours = 13;
+    block->emuTimeDate.minutes = 7;
+
+    const uint32_t predicted = block->DoGetSize(); // the emulated id is still to be added
+    const Bytes image = ImageOf(*block);
+    EXPECT_EQ(image.size(), predicted);
+    ASSERT_EQ(block->emuIds.size(), 1u);
+    EXPECT_EQ(block->emuRWBuffers.size(), 1u);
+
+    auto read = ReadBack(image);
+    EXPECT_FALSE(read->forcedChanged);
+    EXPECT_FALSE(unit.repaired);
+    EXPECT_TRUE(read->IsEqual(block.get()));
+    EXPECT_EQ(read->name, block->name);
+    EXPECT_EQ(read->cells, block->cells);
+    EXPECT_EQ(read->script, block->script);
+    EXPECT_EQ(read->usedCells, block->usedCells);
+    EXPECT_EQ(read->emuTimeDate.day, 29);
+    EXPECT_EQ(read->emuTimeDate.month, 2);
+    EXPECT_EQ(read->emuTimeDate.minutes, 7);
+    EXPECT_EQ(read->emuIds[0].settings.seed, 83354906u);
+    EXPECT_GE(zemCustomCalcBlock::GetSheetIdCounter(), 8u);
+    EXPECT_EQ(ImageOf(*read), image);
+
+    // A script of another length shows through the size; same length does not.
+    read->script = "x = 2\n";
+    EXPECT_TRUE(read->IsEqual(block.get()));
+    read->script = "x = 22\n";
+    EXPECT_FALSE(read->IsEqual(block.get()));
+}
+
+// The block settings the sheet editor sets land where the unit reads them:
+// identifier column, retrieval mode, record order, then the three period
+// bytes; and come back into the same fields.
+TEST_F(CustomCalcBlockTest, BlockRecords_FieldsAtTheirImagePlaces)
+{
+    auto block = Make();
+    zemCustomCalcLogBlock log;
+    log.name = "L";
+    log.anchorColumn = 0x0102;
+    log.anchorRow = 0x0304;
+    log.columns = 0x11;
+    log.rows = 0x12;
+    log.recordCount = 0x0506;
+    log.addIdentifierColumn = 1;
+    log.retrievalMode = 3;
+    log.recordOrder = 1;
+    log.periodsBack = 0x21;
+    log.periodOption1 = 0x22;
+    log.periodOption2 = 0x23;
+    log.ids = {0x0708};
+    block->logBlocks.push_back(log);
+    zemCustomCalcRWBufBlock buffer;
+    buffer.name = "B";
+    buffer.bufferNumber = 0x0A0B;
+    buffer.anchorRow = 0x0C0D;
+    buffer.anchorColumn = 0x0E0F;
+    buffer.firstRow = 0x31;
+    buffer.rowCount = 0x32;
+    buffer.addAllRows = 1;
+    buffer.rowIndexColumn = 1;
+    buffer.layout = zemCustomCalcRWBufBlock::LAYOUT_VERTICAL;
+    buffer.columnList = {9};
+    block->rwBufBlocks.push_back(buffer);
+
+    const Bytes image = ImageOf(*block);
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+    } records[] = {
+        {"log block", {0x01, 0x02, 0x03, 0x04, 0, 0, 0, 0x11, 0, 0, 0, 0x12, 0x05, 0x06, 1, 0, 0, 0, 3, 0, 0, 0, 1,
+                       0x21, 0x22, 0x23, 0, 0, 0, 1, 0x07, 0x08}},
+        {"buffer block", {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0, 0, 0, 0x31, 0, 0, 0, 0x32, 1, 0, 1, 32, 0, 0, 0, 1, 0,
+                          9}},
+    };
+    for (const auto& r : records)
+        EXPECT_NE(std::search(image.begin(), image.end(), r.bytes.begin(), r.bytes.end()), image.end()) << r.what;
+
+    auto read = ReadBack(image);
+    ASSERT_EQ(read->logBlocks.size(), 1u);
+    EXPECT_TRUE(read->logBlocks[0] == log);
+    ASSERT_EQ(read->rwBufBlocks.size(), 1u);
+    EXPECT_TRUE(read->rwBufBlocks[0] == buffer);
+}
+
+TEST_F(CustomCalcBlockTest, Scan_CountsReferencesIntoTheEmulatedLists)
+{
+    const StatusId status = FindStatusId();
+    const wxString id = NameOf(5);
+    struct Case
+    {
+        const char* what;
+        std::vector<wxString> formulas;
+        size_t ids;
+        uint32_t firstIdCount;
+        std::vector<uint32_t> alarmMasks;
+        std::vector<uint32_t> alarmCounts;
+    };
+    const std::vector<Case> cases = {
+        {"two reads of one id", {"=GETIDVAL(" + id + ")", "=GETIDVAL( " + id + " )*2"}, 1, 2, {}, {}},
+        {"inside quotes", {"=\"GETIDVAL(" + id + ")\""}, 1, 1, {}, {}},
+        {"unknown id", {"=GETIDVAL(no_such_id)"}, 0, 0, {}, {}},
+        {"two bits by name",
+         {"=ISALARMSET(" + status.name + ", \"" + status.bit[0] + "\")",
+          "=ISALARMSET(" + status.name + ",\"" + status.bit[1] + "\")"},
+         0, 0, {status.mask[0], status.mask[1]}, {1, 1}},
+        {"bit by number and set alarm on the same bit",
+         {wxString::Format("=ISALARMSET(%s, 0x%X)", status.name, status.mask[0]),
+          "=SETALARM(" + status.name + ", \"" + status.bit[0] + "\", 1)"},
+         0, 0, {status.mask[0]}, {2}},
+        {"unknown bit", {"=ISALARMSET(" + status.name + ", \"no such bit\")"}, 0, 0, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemCustomCalcBlock::ResetCountersForTest();
+        auto block = Make();
+        for (const wxString& f : c.formulas)
+            block->ScanFormulaIds(Formula(0, f));
+        ASSERT_EQ(block->emuIds.size(), c.ids);
+        if (c.ids)
+        {
+            EXPECT_EQ(block->emuIds[0].referenceCount, c.firstIdCount);
+            EXPECT_EQ(block->emuIds[0].settings.seed, 83354906u);
+            EXPECT_EQ(block->emuIds[0].settings.upperLimit, 99999999.0);
+        }
+        ASSERT_EQ(block->emuAlarms.size(), c.alarmMasks.size());
+        for (size_t i = 0; i < c.alarmMasks.size(); ++i)
+        {
+            EXPECT_EQ(block->emuAlarms[i].mask, c.alarmMasks[i]);
+            EXPECT_EQ(block->emuAlarms[i].referenceCount, c.alarmCounts[i]);
+        }
+    }
+}
+
+TEST_F(CustomCalcBlockTest, Image_LackingEmulatedIdsIsRepairedAndCountsAsChanged)
+{
+    auto block = Make();
+    block->cells.push_back(Formula(0, "=GETIDVAL(" + NameOf(5) + ")"));
+    Bytes image = ImageOf(*block);
+    // Cut the one emulated id record out: count 0, 60 bytes fewer, offsets moved.
+    auto smaller = Make();
+    smaller->cells = block->cells;
+    smaller->emuIds.clear();
+    {
+        // The emulated id count sits right after the two empty block lists.
+        const size_t countAt = 16 + 39 + 4 + 4;
+        ASSERT_EQ(BE32(image, countAt), 1u);
+        image.erase(image.begin() + countAt + 4, image.begin() + countAt + 4 + 60);
+        image[countAt + 3] = 0;
+        for (size_t at : {20, 24, 28})
+        {
+            const uint32_t v = BE32(image, at) - 60;
+            for (int k = 0; k < 4; ++k)
+                image[at + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+        }
+        const size_t cellTextAt = countAt + 4 + 4 + 4;
+        const uint32_t v = BE32(image, cellTextAt) - 60;
+        for (int k = 0; k < 4; ++k)
+            image[cellTextAt + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+        zemPutBE32(image.data() + 4, uint32_t(image.size()));
+        zemPutBE32(image.data() + 8, 0);
+    }
+    auto read = ReadBack(image);
+    EXPECT_TRUE(read->forcedChanged);
+    EXPECT_TRUE(unit.repaired);
+    EXPECT_EQ(read->emuIds.size(), 1u);
+    EXPECT_FALSE(read->IsEqual(block.get()));
+    ImageOf(*read);
+    EXPECT_FALSE(read->forcedChanged);
+}
+
+TEST_F(CustomCalcBlockTest, Image_OlderFormWithoutMarkerHasNoPassword)
+{
+    auto block = Make();
+    block->usedCells = {4, 9};
+    block->script = "y";
+    Bytes image = ImageOf(*block);
+    const size_t marker = 16 + 87;
+    image.erase(image.begin() + marker, image.begin() + marker + 20);
+    for (size_t at : {20, 24, 28})
+        zemPutBE32(image.data() + at, BE32(image, at) - 20);
+    zemPutBE32(image.data() + 4, uint32_t(image.size()));
+    zemPutBE32(image.data() + 8, 0);
+    auto read = ReadBack(image);
+    EXPECT_FALSE(read->IsKeptImage());
+    EXPECT_FALSE(read->passwordEnabled);
+    EXPECT_EQ(read->usedCells, (std::vector<uint16_t>{4, 9}));
+    EXPECT_EQ(read->script, "y");
+    EXPECT_EQ(read->name, "S");
+}
+
+TEST_F(CustomCalcBlockTest, Image_WhoseCountsExceedItIsKeptByteForByte)
+{
+    auto block = Make();
+    Bytes image = ImageOf(*block);
+    zemPutBE32(image.data() + 16 + 39, 0x10000000u); // Log Data blocks beyond the image
+    zemPutBE32(image.data() + 8, 0);
+    auto read = Make();
+    read->ReadImage(image.data(), image.size());
+    EXPECT_TRUE(read->IsKeptImage());
+    wxString message;
+    EXPECT_TRUE(setup.GetLastError(&message, nullptr));
+    Bytes back = ImageOf(*read);
+    EXPECT_EQ(Bytes(back.begin() + 16, back.end()), Bytes(image.begin() + 16, image.end()));
+}
+
+TEST_F(CustomCalcBlockTest, File_RoundTripsInEveryFormAndPrunesWhatNoFormulaUses)
+{
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        zemCustomCalcBlock::ResetCountersForTest();
+        zemSetupData source(&unit);
+        auto* block = dynamic_cast<zemCustomCalcBlock*>(source.CreateBlock(TAG_CCAL));
+        block->name = "Sheet";
+        block->comparisonId = unit.manager->FindByName(NameOf(6), true)->GetReference();
+        block->cells.push_back(Formula(3, "=GETIDVAL(" + NameOf(5) + ")+1.5"));
+        zemCustomCalcEmuId stale;
+        stale.idNumber = 6;
+        stale.referenceCount = 1;
+        block->emuIds.push_back(stale);
+        zemCustomCalcRWBufBlock buffer;
+        buffer.name = "B";
+        buffer.columnList = {7};
+        block->rwBufBlocks.push_back(buffer);
+        block->script = "s = 1\n";
+        ASSERT_TRUE(source.AddBlock(block));
+
+        const wxString path = dir.File(wxString::Format("sheet%d", mode));
+        {
+            zemFileOutPtr out(CFileOut::Create());
+            out->SetTyped(mode == 1);
+            ASSERT_TRUE(out->Open(path, mode));
+            ASSERT_TRUE(source.WriteFile(*out));
+            ASSERT_TRUE(out->Close(false));
+        }
+        ASSERT_EQ(block->emuIds.size(), 1u); // the stale one went, the used one came
+        EXPECT_EQ(block->emuIds[0].idNumber, 5);
+        if (mode == 0)
+        {
+            const Bytes bytes = zemReadBytes(path);
+            const std::string text(bytes.begin(), bytes.end());
+            EXPECT_NE(text.find("EMUIDS"), std::string::npos);
+            EXPECT_EQ(text.find("EMUALARMS"), std::string::npos);
+            EXPECT_LT(text.find("CALC_SETUP_END"), text.find("EMU_SETUP"));
+            EXPECT_LT(text.find("CELLDATA"), text.find("SCRIPT"));
+        }
+        zemSetupData loaded(&unit);
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        ASSERT_TRUE(loaded.ReadFile(*in));
+        std::vector<zemSetupBlock*> sheets = loaded.FindBlocks({TAG_CCAL});
+        ASSERT_EQ(sheets.size(), 1u);
+        auto* read = dynamic_cast<zemCustomCalcBlock*>(sheets[0]);
+        ASSERT_NE(read, nullptr);
+        EXPECT_FALSE(read->forcedChanged);
+        EXPECT_FALSE(read->passwordEnabled);
+        EXPECT_EQ(read->comparisonId, block->comparisonId);
+        EXPECT_EQ(read->rwBufBlocks, block->rwBufBlocks);
+        EXPECT_EQ(read->script, block->script);
+        EXPECT_TRUE(read->IsEqual(block));
+    }
+}
+
+TEST_F(CustomCalcBlockTest, File_OlderAndBrokenSections)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemFileOut&)> write;
+        const char* error; // null: read without error
+    };
+    const std::vector<Case> cases = {
+        {"no layout, no digest",
+         [](zemFileOut& f)
+         {
+             f.WriteKey("SETUPNAME");
+             f.WriteString("Old");
+             f.WriteKey("RWBUFBLOCKS");
+             f.WriteUInt32(1);
+             f.WriteString("B");
+             for (int i = 0; i < 3; ++i)
+                 f.WriteUInt16(1);
+             f.WriteUInt32(0);
+             f.WriteUInt32(2);
+             for (int i = 0; i < 3; ++i)
+                 f.WriteBool(false);
+             f.WriteKey("COLMN_INDX");
+             f.WriteUInt32(1);
+             f.WriteUInt16(4);
+         },
+         nullptr},
+        {"count beyond the file",
+         [](zemFileOut& f)
+         {
+             f.WriteKey("CELLS");
+             f.WriteUInt32(0x7FFFFFFF);
+         },
+         "Internal File Error"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.File("old");
+        {
+            zemFileOutPtr out(CFileOut::Create());
+            ASSERT_TRUE(out->Open(path, 0));
+            uint8_t tag[4];
+            zemTagToBytes(TAG_CCAL, tag);
+            out->WriteKeyUInt32("_BLOCK", 0);
+            out->WriteKeyBuffer("_BLOCK_TYPE", tag, 4);
+            out->WriteKey("_BLOCK_DATA_BEGIN");
+            c.write(*out);
+            out->WriteKey("_BLOCK_DATA_END");
+            out->WriteKey("_END_BLOCK");
+            out->WriteKey("_END_SETUP");
+            ASSERT_TRUE(out->Close(false));
+        }
+        zemSetupData loaded(&unit);
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        const bool ok = loaded.ReadFile(*in);
+        wxString message;
+        loaded.GetLastError(&message, nullptr);
+        if (c.error)
+        {
+            EXPECT_EQ(message, c.error);
+            continue;
+        }
+        ASSERT_TRUE(ok) << message;
+        auto* read = dynamic_cast<zemCustomCalcBlock*>(loaded.FindBlocks({TAG_CCAL}).at(0));
+        ASSERT_NE(read, nullptr);
+        EXPECT_FALSE(read->passwordEnabled);
+        ASSERT_EQ(read->rwBufBlocks.size(), 1u);
+        EXPECT_EQ(read->rwBufBlocks[0].layout, 16);
+        EXPECT_EQ(read->rwBufBlocks[0].columnList, std::vector<uint16_t>{4});
+    }
+}
+
+TEST_F(CustomCalcBlockTest, File_SectionOfTheByteKeeperIsReadAsItsImage)
+{
+    // Setups saved while sheets were only kept hold the unit's image.
+    auto block = Make("Kept");
+    block->script = "k";
+    const Bytes image = ImageOf(*block);
+    const Bytes payload(image.begin() + 16, image.end());
+    auto read = Make();
+    const wxString path = dir.File("kept");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        out->WriteKey(zemKeptBlock::PAYLOAD_KEY);
+        out->WriteUInt32(uint32_t(payload.size()));
+        out->WriteBuffer(payload.data(), uint32_t(payload.size()));
+        out->WriteKey("_BLOCK_DATA_END");
+        ASSERT_TRUE(out->Close(false));
+    }
+    zemFileInPtr in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    read->DoReadFile(*in);
+    EXPECT_EQ(read->name, "Kept");
+    EXPECT_EQ(read->script, "k");
+    EXPECT_TRUE(read->IsEqual(block.get()));
+}
+
+TEST_F(CustomCalcBlockTest, FileOfAnotherFirmwareVersionIsRefusedForSending)
+{
+    struct Case
+    {
+        uint32_t file, firmware;
+        bool refused;
+    } cases[] = {{0x03010000, 0x03010203, false}, {0x03010000, 0x03020000, true}, {0x02010000, 0x03010000, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto block = Make("Old");
+        block->SetFileVersion(zemVersionNumber(c.file), zemVersionNumber(c.firmware));
+        std::unique_ptr<zemSetupBlock> copy(block->Clone());
+        ASSERT_NE(copy, nullptr);
+        for (zemSetupBlock* b : {static_cast<zemSetupBlock*>(block.get()), copy.get()})
+            EXPECT_EQ(b->IsValid(), !c.refused);
+        wxString message, detail;
+        setup.GetLastError(&message, &detail);
+        if (c.refused)
+        {
+            EXPECT_EQ(message, "Calculations cannot be sent to the unit");
+            EXPECT_NE(detail.Find("Custom Calc Sheet: \"Old\""), wxNOT_FOUND) << detail;
+        }
+    }
+}
+
+TEST_F(CustomCalcBlockTest, Image_EmptyRowsBeyondItAreNoBuffer)
+{
+    // Regression: rows of no values passed the size check, so a count of
+    // four billion rows was allocated.
+    auto block = Make();
+    zemCustomCalcEmuRWBuffer buffer;
+    buffer.bufferNumber = 1;
+    buffer.initialValues = {{}};
+    buffer.referenceCount = 1;
+    block->emuRWBuffers.push_back(buffer);
+    Bytes image = ImageOf(*block);
+    // The buffer record follows the emulated log count: u16 number, u32 rows.
+    const size_t rowsAt = 16 + 39 + 4 * 7 + 12 + 4 + 4 + 2;
+    ASSERT_EQ(BE32(image, rowsAt), 1u);
+    zemPutBE32(image.data() + rowsAt, 0xFFFFFFF0u);
+    zemPutBE32(image.data() + 8, 0);
+    auto read = Make();
+    read->ReadImage(image.data(), image.size());
+    EXPECT_TRUE(read->IsKeptImage());
+    EXPECT_TRUE(read->emuRWBuffers.empty());
+}
+
+TEST(CustomCalcSaltTest, TheSaltIsASettingWhoseDefaultIsTheBuiltInValue)
+{
+    zemFakeMainCallback host;
+    zemScopedMainCallback scope(&host);
+    EXPECT_TRUE(zemCustomCalcBlock::LoadSaltSetting());
+    EXPECT_EQ(wxString(zemCustomCalcBlock::DEFAULT_SALT), zemCustomCalcBlock::GetSalt());
+
+    host.config[zemCustomCalcBlock::SALT_SETTING] = "abcdefghijklmnopqrstuvwx";
+    EXPECT_TRUE(zemCustomCalcBlock::LoadSaltSetting());
+    EXPECT_EQ("abcdefghijklmnopqrstuvwx", zemCustomCalcBlock::GetSalt());
+
+    // A salt of another length would give digests no unit accepts.
+    host.config[zemCustomCalcBlock::SALT_SETTING] = "short";
+    EXPECT_FALSE(zemCustomCalcBlock::LoadSaltSetting());
+    EXPECT_EQ(wxString(zemCustomCalcBlock::DEFAULT_SALT), zemCustomCalcBlock::GetSalt());
+}
