@@ -146,3 +146,67 @@ TEST_F(zemCalcBlocksEndToEnd, ReadSaveLoadUpload_BothSheetsAndTheMainCodeSurvive
     for (size_t i = 0; i < 2; ++i)
         EXPECT_TRUE(heldSheets[i]->IsEqual(sheets[i])) << sheets[i]->name;
 }
+
+TEST_F(zemCalcBlocksEndToEnd, CompiledSheet_ItsScriptIsStoredByTheUnitAndCompilesUnderLua51)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) { AddSheet(unit, "Flow sheet", ""); });
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    Settle();
+    zemFlowComputer* unit = setupWnd->GetUnit();
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(unit->GetSetupData());
+    ASSERT_EQ(1u, sheets.size());
+    zemCustomCalcBlock* block = sheets[0];
+    ASSERT_TRUE(block->script.empty());
+
+    // The compile thread's road: an off-screen sheet of the block's cells,
+    // validated, compiled from the block, its statements and the program built.
+    zemCustomCalcSheet sheet;
+    sheet.SetEmulationMode(true);
+    sheet.SetCheckInvalidValues(block->checkInvalids != 0);
+    for (const zemCustomCalcCell& cell : block->cells)
+        ASSERT_TRUE(sheet.PutCell(cell));
+    zemCustomCalcTestMode compiler;
+    compiler.SetSheet(&sheet);
+    compiler.SetUnit(unit);
+    zemCustomCalcValidation validation(&compiler);
+    validation.SetUnit(unit);
+    compiler.SetValidation(&validation);
+    std::vector<zemCustomCalcCell*> cells;
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        cells.push_back(&sheet.GetUsedCell(i));
+    EXPECT_TRUE(compiler.ValidateCells(cells));
+    std::vector<zemCustomCalcCell> compiled(block->cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        compiled[i] = *cells[i];
+    compiler.CompileBlockCells(compiled, block->logBlocks, block->rwBufBlocks);
+    EXPECT_EQ(2, compiler.RegenerateCellCode());
+    EXPECT_TRUE(compiler.CheckCellReferences(cells));
+    for (const auto& error : compiler.GetCellErrors())
+        ADD_FAILURE() << error.cellName << ": " << error.message;
+    wxString script;
+    compiler.BuildScript(&script);
+    ASSERT_NE(wxString::npos, script.find("_lua_entry")) << script;
+    // Regression: a cell compiled from the block read its neighbour as an
+    // invalid value, as the sheet's record never learnt it was compiled.
+    EXPECT_NE(wxString::npos, script.find("cc_tab[2] = cc_tab[1] *2")) << script;
+    block->script = script;
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    zemSetupData held(unit);
+    held.ReadTheSetup(stored.data(), stored.size(), false);
+    ASSERT_FALSE(held.GetLastError(nullptr, nullptr));
+    const std::vector<zemCustomCalcBlock*> heldSheets = SheetsOf(&held);
+    ASSERT_EQ(1u, heldSheets.size());
+    EXPECT_EQ(script, heldSheets[0]->script);
+    EXPECT_EQ("", zemLuacCheck(heldSheets[0]->script, dir)) << heldSheets[0]->script;
+}
