@@ -17,8 +17,41 @@
 
 namespace
 {
-using zemCalcBlocksEndToEnd = zemProgramEndToEnd;
 using namespace zemSetupWindowDriver;
+
+class zemCalcBlocksEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    // Connects to the unit holding the image and reads its setup; null when
+    // no setup window came.
+    zemSetupTabWnd* ReadSetupOf(const std::vector<uint8_t>& image)
+    {
+        if (image.empty())
+            return nullptr;
+        setup->StoreImage(image);
+        window = StartAndConnect();
+        if (!window)
+            return nullptr;
+        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
+        zemSetupTabWnd* setupWnd = SetupWindow(window);
+        if (!setupWnd && !Texts().empty())
+            ADD_FAILURE() << Texts().back().utf8_string();
+        Settle();
+        return setupWnd;
+    }
+    // Uploads without a word from the program and reads what the unit then holds.
+    bool UploadAndReadBack(zemSetupData& held)
+    {
+        Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+        EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+        EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        held.ReadTheSetup(stored.data(), stored.size(), false);
+        return !stored.empty() && !held.GetLastError(nullptr, nullptr);
+    }
+
+    zemConnectedDialog* window = nullptr;
+};
 
 constexpr uint32_t TAG_CALC = zemMakeTag("CALC");
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
@@ -81,16 +114,8 @@ TEST_F(zemCalcBlocksEndToEnd, ReadSaveLoadUpload_BothSheetsAndTheMainCodeSurvive
                 locked->digest[i] = uint8_t(0xA0 + i);
         }
     });
-    ASSERT_FALSE(image.empty());
-    setup->StoreImage(image);
-
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSetupTabWnd* setupWnd = ReadSetupOf(image);
+    ASSERT_NE(nullptr, setupWnd);
 
     zemFlowComputer* unit = setupWnd->GetUnit();
     zemSetupData* read = unit->GetSetupData();
@@ -130,14 +155,9 @@ TEST_F(zemCalcBlocksEndToEnd, ReadSaveLoadUpload_BothSheetsAndTheMainCodeSurvive
     // and both sheets as they were read.
     const wxString edited = "function run()\n  local flow = 3 * 14\nend\n";
     calc->SetUserCode(edited);
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
-    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
-    const std::vector<uint8_t> stored = setup->StoredImage();
-    ASSERT_NE(image, stored);
     zemSetupData held(unit);
-    held.ReadTheSetup(stored.data(), stored.size(), false);
-    ASSERT_FALSE(held.GetLastError(nullptr, nullptr));
+    ASSERT_TRUE(UploadAndReadBack(held));
+    ASSERT_NE(image, setup->StoredImage());
     auto* heldCalc = dynamic_cast<zemCalcBlock*>(held.FindBlock(TAG_CALC));
     ASSERT_NE(nullptr, heldCalc);
     EXPECT_EQ(edited, heldCalc->GetUserCode());
@@ -150,15 +170,8 @@ TEST_F(zemCalcBlocksEndToEnd, ReadSaveLoadUpload_BothSheetsAndTheMainCodeSurvive
 TEST_F(zemCalcBlocksEndToEnd, CompiledSheet_ItsScriptIsStoredByTheUnitAndCompilesUnderLua51)
 {
     const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) { AddSheet(unit, "Flow sheet", ""); });
-    ASSERT_FALSE(image.empty());
-    setup->StoreImage(image);
-    zemConnectedDialog* window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
-    Press(menu, zemID_OPS_READ_SETUP);
-    zemSetupTabWnd* setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    Settle();
+    zemSetupTabWnd* setupWnd = ReadSetupOf(image);
+    ASSERT_NE(nullptr, setupWnd);
     zemFlowComputer* unit = setupWnd->GetUnit();
     const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(unit->GetSetupData());
     ASSERT_EQ(1u, sheets.size());
@@ -198,13 +211,8 @@ TEST_F(zemCalcBlocksEndToEnd, CompiledSheet_ItsScriptIsStoredByTheUnitAndCompile
     EXPECT_NE(wxString::npos, script.find("cc_tab[2] = cc_tab[1] *2")) << script;
     block->script = script;
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
-    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
-    const std::vector<uint8_t> stored = setup->StoredImage();
     zemSetupData held(unit);
-    held.ReadTheSetup(stored.data(), stored.size(), false);
-    ASSERT_FALSE(held.GetLastError(nullptr, nullptr));
+    ASSERT_TRUE(UploadAndReadBack(held));
     const std::vector<zemCustomCalcBlock*> heldSheets = SheetsOf(&held);
     ASSERT_EQ(1u, heldSheets.size());
     EXPECT_EQ(script, heldSheets[0]->script);
