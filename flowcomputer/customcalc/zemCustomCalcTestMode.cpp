@@ -152,7 +152,18 @@ void zemCustomCalcTestMode::CompileBlockCells(std::vector<zemCustomCalcCell>& ce
     m_dependencies.clear();
     for (zemCustomCalcCell& cell : cells)
         if (IsCompilable(cell, logBlocks, rwBufBlocks))
+        {
             Enter(cell);
+            // References are looked up on the sheet: its record at the same
+            // place must know it was entered, or readers of it get no value.
+            zemCustomCalcCell* own = m_sheet ? m_sheet->GetCell(cell.row, cell.column) : nullptr;
+            if (own && own != &cell)
+            {
+                own->status = cell.status;
+                own->inCompiledList = true;
+                own->compiledIndex = cell.compiledIndex;
+            }
+        }
     for (const zemCustomCalcCell& compiled : m_compiled)
     {
         m_dependencies.emplace_back();

@@ -1,0 +1,220 @@
+// The real program with the real plug-in against the simulated unit over
+// TCP, whose setup holds the main calculation code and two sheets.
+#include <gtest/gtest.h>
+
+#include "../ui/zemSetupWindowDriver.h"
+#include "../views/zemProgramFixture.h"
+#include "common/zemFileIn.h"
+#include "customcalc/zemCalcBlock.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcValidation.h"
+#include "setup/zemSetupData.h"
+#include "ui/zemSetupWindow.h"
+#include "unit/zemFlowComputer.h"
+#include "zemLuacCheck.h"
+
+namespace
+{
+using namespace zemSetupWindowDriver;
+
+class zemCalcBlocksEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    // Connects to the unit holding the image and reads its setup; null when
+    // no setup window came.
+    zemSetupTabWnd* ReadSetupOf(const std::vector<uint8_t>& image)
+    {
+        if (image.empty())
+            return nullptr;
+        setup->StoreImage(image);
+        window = StartAndConnect();
+        if (!window)
+            return nullptr;
+        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
+        zemSetupTabWnd* setupWnd = SetupWindow(window);
+        if (!setupWnd && !Texts().empty())
+            ADD_FAILURE() << Texts().back().utf8_string();
+        Settle();
+        return setupWnd;
+    }
+    // Uploads without a word from the program and reads what the unit then holds.
+    bool UploadAndReadBack(zemSetupData& held)
+    {
+        Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+        EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+        EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        held.ReadTheSetup(stored.data(), stored.size(), false);
+        return !stored.empty() && !held.GetLastError(nullptr, nullptr);
+    }
+
+    zemConnectedDialog* window = nullptr;
+};
+
+constexpr uint32_t TAG_CALC = zemMakeTag("CALC");
+constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+const char kUserCode[] = "function run()\n  local flow = 2 * 21\nend\n";
+
+zemCustomCalcCell Formula(uint16_t row, uint16_t column, const wxString& text)
+{
+    zemCustomCalcCell cell;
+    cell.kind = zemCustomCalcCell::KIND_INPUT_FORMULA;
+    cell.row = row;
+    cell.column = column;
+    cell.text = text;
+    return cell;
+}
+
+// A sheet with formulas reading an id, so that the writers keep an emulated id.
+zemCustomCalcBlock* AddSheet(zemFlowComputer& unit, const wxString& name, const wxString& script)
+{
+    zemSetupData* setup = unit.GetSetupData();
+    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(TAG_CCAL));
+    if (!sheet)
+        return nullptr;
+    sheet->name = name;
+    sheet->cells.push_back(Formula(1, 0, "=GETIDVAL(id_tpv_cycle_time)"));
+    sheet->cells.push_back(Formula(1, 1, "=A2 * 2"));
+    sheet->script = script;
+    if (!setup->AddBlock(sheet))
+        return nullptr;
+    return sheet;
+}
+
+std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData* setup)
+{
+    std::vector<zemCustomCalcBlock*> sheets;
+    for (zemSetupBlock* block : setup->FindBlocks({TAG_CCAL}))
+        sheets.push_back(dynamic_cast<zemCustomCalcBlock*>(block));
+    return sheets;
+}
+
+// Reads a saved setup file as the program's loading does, into a setup of the unit.
+bool LoadInto(zemSetupData& loaded, const wxString& path)
+{
+    zemFileInPtr in(CFileIn::Create());
+    return in->OpenFile(path) && loaded.ReadFile(*in);
+}
+
+} // namespace
+
+TEST_F(zemCalcBlocksEndToEnd, ReadSaveLoadUpload_BothSheetsAndTheMainCodeSurviveEachStep)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        auto* calc = dynamic_cast<zemCalcBlock*>(unit.GetSetupData()->FindBlock(TAG_CALC));
+        if (calc)
+            calc->SetUserCode(kUserCode);
+        AddSheet(unit, "Flow sheet", "flow = 1\n");
+        if (zemCustomCalcBlock* locked = AddSheet(unit, "Locked sheet", "locked = 2\n"))
+        {
+            locked->passwordEnabled = true;
+            for (int i = 0; i < 16; ++i)
+                locked->digest[i] = uint8_t(0xA0 + i);
+        }
+    });
+    zemSetupTabWnd* setupWnd = ReadSetupOf(image);
+    ASSERT_NE(nullptr, setupWnd);
+
+    zemFlowComputer* unit = setupWnd->GetUnit();
+    zemSetupData* read = unit->GetSetupData();
+    auto* calc = dynamic_cast<zemCalcBlock*>(read->FindBlock(TAG_CALC));
+    ASSERT_NE(nullptr, calc);
+    EXPECT_EQ(kUserCode, calc->GetUserCode());
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(read);
+    ASSERT_EQ(2u, sheets.size());
+    EXPECT_EQ("Flow sheet", sheets[0]->name);
+    EXPECT_FALSE(sheets[0]->passwordEnabled);
+    EXPECT_EQ("Locked sheet", sheets[1]->name);
+    EXPECT_TRUE(sheets[1]->passwordEnabled);
+    ASSERT_EQ(1u, sheets[0]->emuIds.size()) << "the id the formulas read is emulated";
+
+    // Saved in both forms and loaded back, every calculation block is as read.
+    for (const char* name : {"calc.t36", "calc.ZemTxt"})
+    {
+        SCOPED_TRACE(name);
+        const wxString path = dir.File(name);
+        ASSERT_TRUE(setupWnd->SaveTo(path)) << (Texts().empty() ? "" : Texts().back().utf8_string());
+        zemSetupData loaded(unit);
+        ASSERT_TRUE(LoadInto(loaded, path));
+        auto* loadedCalc = dynamic_cast<zemCalcBlock*>(loaded.FindBlock(TAG_CALC));
+        ASSERT_NE(nullptr, loadedCalc);
+        EXPECT_TRUE(loadedCalc->IsEqual(calc));
+        const std::vector<zemCustomCalcBlock*> loadedSheets = SheetsOf(&loaded);
+        ASSERT_EQ(2u, loadedSheets.size());
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_TRUE(loadedSheets[i]->IsEqual(sheets[i])) << sheets[i]->name;
+            EXPECT_EQ(sheets[i]->script, loadedSheets[i]->script);
+            EXPECT_EQ(sheets[i]->cells, loadedSheets[i]->cells);
+        }
+    }
+
+    // The main code edited and uploaded: the unit's image holds the new code
+    // and both sheets as they were read.
+    const wxString edited = "function run()\n  local flow = 3 * 14\nend\n";
+    calc->SetUserCode(edited);
+    zemSetupData held(unit);
+    ASSERT_TRUE(UploadAndReadBack(held));
+    ASSERT_NE(image, setup->StoredImage());
+    auto* heldCalc = dynamic_cast<zemCalcBlock*>(held.FindBlock(TAG_CALC));
+    ASSERT_NE(nullptr, heldCalc);
+    EXPECT_EQ(edited, heldCalc->GetUserCode());
+    const std::vector<zemCustomCalcBlock*> heldSheets = SheetsOf(&held);
+    ASSERT_EQ(2u, heldSheets.size());
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(heldSheets[i]->IsEqual(sheets[i])) << sheets[i]->name;
+}
+
+TEST_F(zemCalcBlocksEndToEnd, CompiledSheet_ItsScriptIsStoredByTheUnitAndCompilesUnderLua51)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) { AddSheet(unit, "Flow sheet", ""); });
+    zemSetupTabWnd* setupWnd = ReadSetupOf(image);
+    ASSERT_NE(nullptr, setupWnd);
+    zemFlowComputer* unit = setupWnd->GetUnit();
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(unit->GetSetupData());
+    ASSERT_EQ(1u, sheets.size());
+    zemCustomCalcBlock* block = sheets[0];
+    ASSERT_TRUE(block->script.empty());
+
+    // The compile thread's road: an off-screen sheet of the block's cells,
+    // validated, compiled from the block, its statements and the program built.
+    zemCustomCalcSheet sheet;
+    sheet.SetEmulationMode(true);
+    sheet.SetCheckInvalidValues(block->checkInvalids != 0);
+    for (const zemCustomCalcCell& cell : block->cells)
+        ASSERT_TRUE(sheet.PutCell(cell));
+    zemCustomCalcTestMode compiler;
+    compiler.SetSheet(&sheet);
+    compiler.SetUnit(unit);
+    zemCustomCalcValidation validation(&compiler);
+    validation.SetUnit(unit);
+    compiler.SetValidation(&validation);
+    std::vector<zemCustomCalcCell*> cells;
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        cells.push_back(&sheet.GetUsedCell(i));
+    EXPECT_TRUE(compiler.ValidateCells(cells));
+    std::vector<zemCustomCalcCell> compiled(block->cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        compiled[i] = *cells[i];
+    compiler.CompileBlockCells(compiled, block->logBlocks, block->rwBufBlocks);
+    EXPECT_EQ(2, compiler.RegenerateCellCode());
+    EXPECT_TRUE(compiler.CheckCellReferences(cells));
+    for (const auto& error : compiler.GetCellErrors())
+        ADD_FAILURE() << error.cellName << ": " << error.message;
+    wxString script;
+    compiler.BuildScript(&script);
+    ASSERT_NE(wxString::npos, script.find("_lua_entry")) << script;
+    // Regression: a cell compiled from the block read its neighbour as an
+    // invalid value, as the sheet's record never learnt it was compiled.
+    EXPECT_NE(wxString::npos, script.find("cc_tab[2] = cc_tab[1] *2")) << script;
+    block->script = script;
+
+    zemSetupData held(unit);
+    ASSERT_TRUE(UploadAndReadBack(held));
+    const std::vector<zemCustomCalcBlock*> heldSheets = SheetsOf(&held);
+    ASSERT_EQ(1u, heldSheets.size());
+    EXPECT_EQ(script, heldSheets[0]->script);
+    EXPECT_EQ("", zemLuacCheck(heldSheets[0]->script, dir)) << heldSheets[0]->script;
+}
