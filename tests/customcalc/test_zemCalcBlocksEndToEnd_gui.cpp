@@ -10,6 +10,8 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
+#include "ids/zemFCIdManager.h"
+#include "pages/general/zemFatCheckItems.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
@@ -217,4 +219,36 @@ TEST_F(zemCalcBlocksEndToEnd, CompiledSheet_ItsScriptIsStoredByTheUnitAndCompile
     ASSERT_EQ(1u, heldSheets.size());
     EXPECT_EQ(script, heldSheets[0]->script);
     EXPECT_EQ("", zemLuacCheck(heldSheets[0]->script, dir)) << heldSheets[0]->script;
+}
+
+TEST_F(zemCalcBlocksEndToEnd, FatCheckItem_TheUploadedCodeCarriesItsTableAndCompilesUnderLua51)
+{
+    zemSetupTabWnd* setupWnd = ReadSetupOf(DefaultSetupImage());
+    ASSERT_NE(nullptr, setupWnd);
+    zemFlowComputer* unit = setupWnd->GetUnit();
+    zemSetupData* read = unit->GetSetupData();
+    ASSERT_NE(nullptr, dynamic_cast<zemCalcBlock*>(read->FindBlock(TAG_CALC)));
+    zemIdType* streams = unit->GetIdManager()->FindByName("id_tpv_num_streams", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(streams));
+
+    // What the FAT page stores for one item: at 12:30:05 set the id to 2, then resume.
+    zemFatItemList items;
+    auto item = std::make_unique<zemFatCheckItem>();
+    item->timeDate = {5, 30, 12, 0, 24, 6, 7, 0};
+    item->resume = true;
+    auto pair = std::make_unique<zemIdValuePair>();
+    pair->id = streams;
+    pair->value.SetDouble(2);
+    item->values.push_back(std::move(pair));
+    items.push_back(std::move(item));
+    zemStoreFatItems(*read, items);
+
+    zemSetupData held(unit);
+    ASSERT_TRUE(UploadAndReadBack(held));
+    auto* heldCalc = dynamic_cast<zemCalcBlock*>(held.FindBlock(TAG_CALC));
+    ASSERT_NE(nullptr, heldCalc);
+    const wxString script = heldCalc->GetScript();
+    EXPECT_NE(wxNOT_FOUND, script.Find("\nFAT_CHECK = {\n")) << script;
+    EXPECT_NE(wxNOT_FOUND, script.Find("id = ids.id_tpv_num_streams")) << script;
+    EXPECT_EQ("", zemLuacCheck(script, dir)) << script;
 }
