@@ -5,18 +5,9 @@
 #include <zlib.h>
 
 #include "common/zemTextCodec.h"
+#include "unit/zemDeviceBytes.h"
 
 using namespace zemSDCard;
-
-uint16_t zemSDCard::Be16(const uint8_t* p)
-{
-    return uint16_t(p[0] << 8 | p[1]);
-}
-
-uint32_t zemSDCard::Be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 uint32_t zemSDCard::Crc(const uint8_t* data, uint32_t length)
 {
@@ -47,9 +38,9 @@ zemSDObject zemReadObject(const uint8_t* header, uint32_t object)
     if (object >= OBJECT_COUNT)
         return result;
     const uint8_t* d = header + OBJECT_DESCRIPTORS + OBJECT_DESCRIPTOR_SIZE * object;
-    result.firstModule = Be16(d + 2);
-    result.capacity = Be32(d + 4);
-    result.used = Be32(d + 8);
+    result.firstModule = zemBe16(d + 2);
+    result.capacity = zemBe32(d + 4);
+    result.used = zemBe32(d + 8);
     return result;
 }
 
@@ -60,7 +51,7 @@ uint32_t NextModule(const uint8_t* header, uint32_t module)
 {
     if (module >= MAX_MODULES)
         return NO_MODULE;
-    return Be16(header + LINK_TABLE + LINK_SIZE * module + 4);
+    return zemBe16(header + LINK_TABLE + LINK_SIZE * module + 4);
 }
 } // namespace
 
@@ -112,19 +103,19 @@ bool ResolveModuleChain(zemSDChunkRequest& request, const uint8_t* header, const
 
 bool zemCheckCardVersion(const uint8_t* header, uint32_t unitVersion)
 {
-    return (Be32(header) >> 8) == (unitVersion >> 8);
+    return (zemBe32(header) >> 8) == (unitVersion >> 8);
 }
 
 bool zemCheckHeaderCrc(const uint8_t* header)
 {
-    return Crc(header, HEADER_CRC) == Be32(header + HEADER_CRC);
+    return Crc(header, HEADER_CRC) == zemBe32(header + HEADER_CRC);
 }
 
 namespace
 {
 zemSDDescriptorState CheckDescriptor(const uint8_t* bytes, uint32_t crcAt)
 {
-    const uint32_t stored = Be32(bytes + crcAt);
+    const uint32_t stored = zemBe32(bytes + crcAt);
     if (Crc(bytes, crcAt) == stored)
         return ZEM_SD_DESCRIPTOR_VALID;
     return stored == 0 ? ZEM_SD_DESCRIPTOR_EMPTY : ZEM_SD_DESCRIPTOR_CORRUPTED;
@@ -154,21 +145,21 @@ zemSDBufferDescriptor zemParseBufferDescriptor(const uint8_t* d)
     zemSDBufferDescriptor result;
     result.state = CheckDescriptor(d, RW_DESCRIPTOR_SIZE - 4);
     result.enabled = d[4] != 0;
-    result.number = Be16(d + 5);
+    result.number = zemBe16(d + 5);
     std::u16string name;
     for (uint32_t i = 0; i < 40; ++i)
     {
-        const char16_t unit = char16_t(Be16(d + 7 + 2 * i));
+        const char16_t unit = char16_t(zemBe16(d + 7 + 2 * i));
         if (unit == 0)
             break;
         name.push_back(unit);
     }
     result.name = zemFromUtf16(name);
-    result.storage = Be16(d + 87);
-    result.autoTimeIndex = Be16(d + 89) == 1;
-    result.rows = Be32(d + 91);
-    result.columns = Be32(d + 95);
-    result.dataSize = Be32(d + 108);
+    result.storage = zemBe16(d + 87);
+    result.autoTimeIndex = zemBe16(d + 89) == 1;
+    result.rows = zemBe32(d + 91);
+    result.columns = zemBe32(d + 95);
+    result.dataSize = zemBe32(d + 108);
     return result;
 }
 
@@ -182,7 +173,7 @@ const uint8_t* StatusCopy(const uint8_t* header, uint32_t record, bool copyB)
 // A copy is valid when the CRC over the bytes before its CRC word matches.
 bool ValidCopy(const uint8_t* copy, uint32_t crcAt)
 {
-    return Crc(copy, crcAt) == Be32(copy + crcAt);
+    return Crc(copy, crcAt) == zemBe32(copy + crcAt);
 }
 } // namespace
 
@@ -195,7 +186,7 @@ bool zemReadLogStatus(const uint8_t* header, uint32_t log, uint32_t& recordsInUs
         const uint8_t* copy = StatusCopy(header, log, copyB);
         if (ValidCopy(copy, 12))
         {
-            recordsInUse = Be32(copy + 8);
+            recordsInUse = zemBe32(copy + 8);
             return true;
         }
     }
@@ -210,10 +201,10 @@ bool zemReadRecordLogStatus(const uint8_t* header, uint32_t status, uint32_t& by
     const uint8_t* b = StatusCopy(header, status, true);
     const bool validA = ValidCopy(a, 16);
     const bool validB = ValidCopy(b, 16);
-    if (validA && Be32(a + 12) != 0)
-        bytesInUse = Be32(a + 12);
+    if (validA && zemBe32(a + 12) != 0)
+        bytesInUse = zemBe32(a + 12);
     else if (validB)
-        bytesInUse = Be32(b + 12);
+        bytesInUse = zemBe32(b + 12);
     else if (validA)
         bytesInUse = 0;
     else

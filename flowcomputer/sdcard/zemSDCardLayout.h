@@ -50,8 +50,6 @@ constexpr uint32_t POWER_OBJECT = 1;
 constexpr uint32_t FIRST_LOG_OBJECT = 2;
 constexpr uint32_t FIRST_RW_OBJECT = 62;
 
-uint16_t Be16(const uint8_t* p);
-uint32_t Be32(const uint8_t* p);
 uint32_t Crc(const uint8_t* data, uint32_t length);
 } // namespace zemSDCard
 

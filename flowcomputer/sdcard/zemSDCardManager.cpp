@@ -17,6 +17,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemTextBlock.h"
+#include "unit/zemDeviceBytes.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemHostViews.h"
 #include "unit/zemLogDataReader.h"
@@ -165,7 +166,7 @@ bool zemSDCardManager::ReadHeader()
     if (!zemCheckCardVersion(header.data(), m_args.firmware.GetValue()))
     {
         SetError(wxString::Format("%ls (%s)", zemTranslate("Error unknown SD Card version").wc_str(),
-                                  zemVersionNumber(Be32(header.data())).Format()));
+                                  zemVersionNumber(zemBe32(header.data())).Format()));
         return false;
     }
     if (!zemCheckHeaderCrc(header.data()))
@@ -179,13 +180,13 @@ bool zemSDCardManager::ReadHeader()
     for (uint32_t i = 0; i < LOG_COUNT; ++i)
     {
         const uint8_t* d = m_header.data() + LOG_DESCRIPTORS + LOG_DESCRIPTOR_SIZE * i;
-        if (d[4] == 1 && Be32(d + LOG_DESCRIPTOR_SIZE - 4) != 0)
+        if (d[4] == 1 && zemBe32(d + LOG_DESCRIPTOR_SIZE - 4) != 0)
             range += 1 + (m_windows.dataLogs[i] ? 1 : 0);
     }
     for (uint32_t i = 0; i < RW_COUNT; ++i)
     {
         const uint8_t* d = zemBufferDescriptorBytes(m_header.data(), i);
-        if (d[4] == 1 && Be32(d + RW_DESCRIPTOR_SIZE - 4) != 0 && Be16(d + 87) == 0)
+        if (d[4] == 1 && zemBe32(d + RW_DESCRIPTOR_SIZE - 4) != 0 && zemBe16(d + 87) == 0)
             range += 1 + (m_windows.rwBuffers[i] ? 1 : 0);
     }
     SetRange(range, true);
@@ -657,9 +658,9 @@ bool zemSDCardManager::ReadAlarmDetails(bool fromBackup)
                                     int(i)));
         m_alarmLogs.push_back(log);
         zemIdType* trigger = zemAlarmDetailsTrigger(records, base);
-        m_alarmTitles.push_back(trigger ? wxString::Format(zemTranslate("Alarm Details: (%u) %s: (%s)"), Be32(base),
+        m_alarmTitles.push_back(trigger ? wxString::Format(zemTranslate("Alarm Details: (%u) %s: (%s)"), zemBe32(base),
                                                            zemIdFormat::GetFullName(*trigger),
-                                                           records.GetTranslatedText(Be32(base + 40452)))
+                                                           records.GetTranslatedText(zemBe32(base + 40452)))
                                         : wxString("No data"));
     }
     return true;

@@ -74,7 +74,10 @@ std::vector<wxString> Lines(zemAuditLogWnd* log)
 
 TEST_F(zemAuditLogEndToEnd, ReadAuditLog_ShowsTheUnitsRecordsAndAnUploadsChanges)
 {
-    StoreDefaultSetup();
+    // A whole default setup in the unit, so that no page adds a block it lacks.
+    const std::vector<uint8_t> image = zemSetupWindowDriver::DefaultSetupImage();
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
     // The unit's own records: a power-up, a damaged record, an alarm cleared.
     std::vector<uint8_t> log = zemSimAudit::Record(1, 1, {});
     std::vector<uint8_t> damaged = zemSimAudit::Record(1, 2, {});

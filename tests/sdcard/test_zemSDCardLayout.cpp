@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sdcard/zemSDCardLayout.h"
+#include "unit/zemDeviceBytes.h"
 #include "zemCardImage.h"
 
 namespace
@@ -167,7 +168,7 @@ TEST(zemSDCardLayout, HeaderChecks_VersionIgnoresTheRevisionAndTheCrcCoversTheDe
     card.SetObject(5, {0}, 100);
     card.Seal();
     const std::vector<uint8_t>& h = card.Header();
-    EXPECT_EQ(uint32_t(crc32(0, h.data(), 13446)), zemSDCard::Be32(h.data() + 13446));
+    EXPECT_EQ(uint32_t(crc32(0, h.data(), 13446)), zemBe32(h.data() + 13446));
     EXPECT_TRUE(zemCheckHeaderCrc(h.data()));
     card.Header()[13445] ^= 1; // the last byte the CRC covers
     EXPECT_FALSE(zemCheckHeaderCrc(card.Header().data()));

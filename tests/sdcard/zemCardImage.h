@@ -17,6 +17,7 @@
 
 #include "common/zemDrive.h"
 #include "sdcard/zemSDCardLayout.h"
+#include "unit/zemDeviceBytes.h"
 
 class zemCardImage
 {
@@ -147,7 +148,7 @@ public:
     void FixCrcs()
     {
         auto fix = [this](uint32_t at, uint32_t covered) {
-            if (zemSDCard::Be32(&m_header[at + covered]) != 0)
+            if (zemBe32(&m_header[at + covered]) != 0)
                 Put32(at + covered, Crc(&m_header[at], covered));
         };
         for (uint32_t i = 0; i < zemSDCard::LOG_COUNT; ++i)

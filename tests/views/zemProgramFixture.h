@@ -142,18 +142,6 @@ protected:
         app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
         return UnitWindow();
     }
-    // Stores a whole default setup in the unit, so that no page adds a block it lacks.
-    void StoreDefaultSetup()
-    {
-        zemFlowComputer* defaults = new zemFlowComputer();
-        ASSERT_TRUE(defaults->NewOffline(zemVersionNumber(0x00090000)));
-        uint32_t size = 0;
-        uint8_t* image = defaults->GetSetupData()->BuildImage(&size);
-        ASSERT_NE(nullptr, image);
-        setup->StoreImage(std::vector<uint8_t>(image, image + size));
-        free(image);
-        defaults->Release();
-    }
     static void Press(zemConnectionMenu* menu, int id)
     {
         wxWindow* button = menu->FindWindow(id);
