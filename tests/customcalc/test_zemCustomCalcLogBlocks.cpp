@@ -211,7 +211,7 @@ TEST_F(zemCustomCalcLogBlocksTest, PeriodMode_AMissingMomentShowsAPlaceholder)
     for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i], block.retrieved[i].text.utf8_string()) << i;
     EXPECT_EQ(INVALID, Value(0, 3, 1));
-    EXPECT_EQ(42.0, Value(0, 4, 1));
+    EXPECT_EQ(32.0, Value(0, 4, 1)) << "10:04 is the third record";
 }
 
 TEST_F(zemCustomCalcLogBlocksTest, Update_AfterRandomAdditionsAndTrims_EqualsAFreshFill)
