@@ -271,3 +271,31 @@ TEST_F(zemCustomCalcLogBlocksTest, RefreshAll_SkipsDeletedBlocksAndRunsBeforeEac
     EXPECT_EQ(2u, sheet.LogBlocks()[0].retrieved.size());
     EXPECT_TRUE(sheet.LogBlocks()[1].retrieved.empty());
 }
+
+TEST(zemCustomCalcLogBlocksText, FormatRecordTime_MatchesTheUnitsPattern)
+{
+    const struct
+    {
+        uint8_t day, month, year, hour, minute, second;
+        const char* text;
+    } cases[] = {
+        {3, 2, 12, 14, 5, 9, "(03/02/12) 14:05.09"},
+        {31, 12, 99, 23, 59, 59, "(31/12/99) 23:59.59"},
+        {1, 1, 0, 0, 0, 0, "(01/01/00) 00:00.00"},
+        {255, 255, 255, 255, 255, 255, "(255/255/255) 255:255.255"}, // as "%02d" prints bytes out of range
+    };
+    for (const auto& c : cases)
+    {
+        zemCustomCalcTimeDate td;
+        td.day = c.day;
+        td.month = c.month;
+        td.year = c.year;
+        td.hours = c.hour;
+        td.minutes = c.minute;
+        td.seconds = c.second;
+        EXPECT_EQ(c.text, zemCustomCalcLogBlocks::FormatRecordTime(td).utf8_string());
+        EXPECT_EQ(wxString::Format("(%02d/%02d/%02d) %02d:%02d.%02d", c.day, c.month, c.year, c.hour, c.minute,
+                                   c.second),
+                  zemCustomCalcLogBlocks::FormatRecordTime(td));
+    }
+}
