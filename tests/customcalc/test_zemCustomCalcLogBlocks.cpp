@@ -166,7 +166,7 @@ TEST_F(zemCustomCalcLogBlocksTest, NoEmulatedLog_ShowsNothingAndReadsInvalid)
     EXPECT_EQ(INVALID, logBlocks.GetLogDataCellValue(stray));
 }
 
-TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursAndDays)
+TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursDaysWeeksAndMonths)
 {
     const struct
     {
@@ -188,6 +188,32 @@ TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursAndDays)
         emuData.SetTimeDate(c.now);
         const TimeDate start = logBlocks.GetBlockPeriodStart(block);
         EXPECT_TRUE(Same(c.start, start)) << Text(c.now) << " gave " << Text(start);
+    }
+    // Weeks and months at the contract hour (0 without a 'TIME' block).
+    auto in = [](int month, int day, int hour) {
+        TimeDate td = At(day, hour, 0);
+        td.month = uint8_t(month);
+        return td;
+    };
+    const struct
+    {
+        uint32_t mode;
+        uint8_t option1;
+        TimeDate now, start;
+    } calendar[] = {
+        {zemCustomCalcLogBlocks::MODE_WEEKS, 0, in(3, 1, 10), in(2, 26, 0)},  // Thursday back to Sunday
+        {zemCustomCalcLogBlocks::MODE_WEEKS, 4, in(3, 1, 10), in(3, 1, 0)},   // that Thursday itself
+        {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 20, 10), in(3, 15, 0)},
+        {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 10, 10), in(2, 15, 0)},
+    };
+    for (const auto& c : calendar)
+    {
+        zemCustomCalcLogBlock block;
+        block.retrievalMode = c.mode;
+        block.periodOption1 = c.option1;
+        emuData.SetTimeDate(c.now);
+        const TimeDate start = logBlocks.GetBlockPeriodStart(block);
+        EXPECT_TRUE(Same(c.start, start)) << c.mode << ": " << Text(c.now) << " gave " << Text(start);
     }
     zemCustomCalcLogBlock back;
     back.retrievalMode = zemCustomCalcLogBlocks::MODE_DAYS;
