@@ -10,11 +10,18 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
+#include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcReferenceMove.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemFlowComputer.h"
 #include "views/zemRWBuffer.h"
 
 namespace
@@ -1100,4 +1107,90 @@ bool zemCustomCalcClipboard::ExportTsv(const wxString& path, const wxString& tex
         return true;
     zemMessageBox(zemTranslate("Unable to create file!"), wxMessageBoxCaptionStr, wxOK);
     return false;
+}
+
+// ---------------------------------------------------------------------------
+
+zemCustomCalcBlocksEditSeam::zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks,
+                                                         zemFlowComputer* unit, zemCustomCalcTestMode* testMode,
+                                                         zemCustomCalcTestModeView* view)
+    : m_sheet(sheet), m_blocks(blocks), m_unit(unit), m_testMode(testMode), m_view(view)
+{
+}
+
+void zemCustomCalcBlocksEditSeam::ClearCell(zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry,
+                                            std::vector<uint32_t>& logBlocks, std::vector<uint32_t>& rwBufBlocks,
+                                            bool contents)
+{
+    zemCustomCalcBlockList removing;
+    removing.logBlocks.swap(logBlocks);
+    removing.rwBufBlocks.swap(rwBufBlocks);
+    zemCustomCalcClearCell(m_sheet, cell, kind, entry, removing, contents);
+    logBlocks.swap(removing.logBlocks);
+    rwBufBlocks.swap(removing.rwBufBlocks);
+}
+
+void zemCustomCalcBlocksEditSeam::ClearLogBlockCells(const std::vector<uint32_t>& blocks, zemCustomCalcUndoEntry& entry)
+{
+    zemCustomCalcClearLogBlockCells(m_sheet, blocks, entry);
+}
+
+void zemCustomCalcBlocksEditSeam::ClearRWBufferBlockCells(const std::vector<uint32_t>& blocks,
+                                                          zemCustomCalcUndoEntry& entry)
+{
+    zemCustomCalcClearRWBufferBlockCells(m_sheet, blocks, entry);
+}
+
+bool zemCustomCalcBlocksEditSeam::FindLogSetup(const wxString& name, uint16_t& reference, size_t& idCount,
+                                               uint32_t& records)
+{
+    const zemLogBlock* log = m_blocks.FindLogSetup(name);
+    if (!log)
+        return false;
+    reference = log->reference;
+    idCount = log->ids.size();
+    records = log->numberOfRecords;
+    return true;
+}
+
+bool zemCustomCalcBlocksEditSeam::FindBufferSetup(const wxString& name, uint16_t& number, uint32_t& columns,
+                                                  uint32_t& rows)
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (!setup)
+        return false;
+    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("RWBF"), ZEM_TAG_END}))
+        if (auto* buffer = dynamic_cast<zemBuffersBlock*>(block); buffer && buffer->GetBufferName() == name)
+        {
+            number = buffer->GetBufferNumber();
+            columns = buffer->GetColumns();
+            rows = buffer->GetRows();
+            return true;
+        }
+    return false;
+}
+
+void zemCustomCalcBlocksEditSeam::SyncBlocks()
+{
+    m_blocks.SyncLogData();
+    m_blocks.SyncRWBuffers();
+}
+
+void zemCustomCalcBlocksEditSeam::Recheck(const wxString& progressText)
+{
+    if (m_view && m_view->IsProgressShown())
+        m_view->SetProgressText(progressText);
+    zemCustomCalcRecheckSheet(m_sheet, m_testMode, repaint, clearErrors);
+}
+
+void zemCustomCalcBlocksEditSeam::Repaint()
+{
+    if (repaint)
+        repaint();
+}
+
+void zemCustomCalcBlocksEditSeam::UpdateEditBox()
+{
+    if (updateEditBox)
+        updateEditBox();
 }

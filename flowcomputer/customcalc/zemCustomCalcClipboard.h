@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 
+class zemCustomCalcBlocks;
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
 class zemCustomCalcTestModeView;
@@ -116,6 +118,38 @@ public:
     virtual void Recheck(const wxString& progressText) = 0;
     virtual void Repaint() = 0;
     virtual void UpdateEditBox() = 0;
+};
+
+// The seam over the sheet's own block code and the unit's setup; the grid
+// hands in its repaint, its edit-box refresh and the page's error clearing.
+class zemCustomCalcBlocksEditSeam : public zemCustomCalcEditSeam
+{
+public:
+    // None is owned; the unit and the test mode may be null.
+    zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks, zemFlowComputer* unit,
+                                zemCustomCalcTestMode* testMode, zemCustomCalcTestModeView* view = nullptr);
+
+    void ClearCell(zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry, std::vector<uint32_t>& logBlocks,
+                   std::vector<uint32_t>& rwBufBlocks, bool contents) override;
+    void ClearLogBlockCells(const std::vector<uint32_t>& blocks, zemCustomCalcUndoEntry& entry) override;
+    void ClearRWBufferBlockCells(const std::vector<uint32_t>& blocks, zemCustomCalcUndoEntry& entry) override;
+    bool FindLogSetup(const wxString& name, uint16_t& reference, size_t& idCount, uint32_t& records) override;
+    bool FindBufferSetup(const wxString& name, uint16_t& number, uint32_t& columns, uint32_t& rows) override;
+    void SyncBlocks() override;
+    void Recheck(const wxString& progressText) override;
+    void Repaint() override;
+    void UpdateEditBox() override;
+
+    std::function<void()> repaint;
+    std::function<void()> updateEditBox;
+    std::function<void()> clearErrors;
+
+private:
+    zemCustomCalcSheet& m_sheet;
+    zemCustomCalcBlocks& m_blocks;
+    zemFlowComputer* m_unit;
+    zemCustomCalcTestMode* m_testMode;
+    zemCustomCalcTestModeView* m_view;
 };
 
 // The copy, clear and paste commands of one sheet, without a window: the

@@ -6,39 +6,23 @@
 #include <wx/clipbrd.h>
 
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "zemCalcTestUnit.h"
-#include "zemClipboardFixture.h"
+#include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcValidation.h"
 #include "zemTestSupport.h"
 
 namespace
 {
-// Setup logs come from the unit's own 'LOGS' blocks.
-class UnitSeam : public zemClipboardTestSeam
-{
-public:
-    UnitSeam(zemCustomCalcSheet& sheet, zemFlowComputer* unit) : zemClipboardTestSeam(sheet), m_unit(unit) {}
-    bool FindLogSetup(const wxString& name, uint16_t& reference, size_t& idCount, uint32_t& records) override
-    {
-        for (zemSetupBlock* block : m_unit->GetSetupData()->FindBlocks({zemMakeTag("LOGS")}))
-            if (auto* log = dynamic_cast<zemLogBlock*>(block); log && log->setupName == name)
-            {
-                reference = log->reference;
-                idCount = log->ids.size();
-                records = log->numberOfRecords;
-                return true;
-            }
-        return false;
-    }
-
-private:
-    zemFlowComputer* m_unit;
-};
-
-// One sheet of the unit: its block and the editable model over it.
+// One sheet of the unit: its block and the editable model over it, with the
+// sheet's own block code behind the commands.
 struct Sheet
 {
     Sheet(zemFlowComputer* unit, const wxString& name) : owner(unit)
@@ -47,6 +31,8 @@ struct Sheet
         block->name = name;
         unit->GetSetupData()->AddBlock(block);
         testMode.SetValidation(&validation);
+        blocks.SetTestMode(&testMode);
+        clipboard.SetEmulatedRWBuffers(&testMode.EmulatedRWBuffers());
         validation.SetUnit(unit);
         clipboard.SetSeam(&seam);
         clipboard.SetTestMode(&testMode, &validation);
@@ -74,7 +60,8 @@ struct Sheet
     zemCustomCalcSheet model;
     zemCustomCalcTestMode testMode{&model};
     zemCustomCalcValidation validation{&testMode};
-    UnitSeam seam{model, owner};
+    zemCustomCalcBlocks blocks{model, owner};
+    zemCustomCalcBlocksEditSeam seam{model, blocks, owner, &testMode};
     zemCustomCalcClipboard clipboard{model};
 };
 

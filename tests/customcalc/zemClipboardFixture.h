@@ -1,125 +1,35 @@
 #pragma once
 
-// A sheet with its clipboard commands, a small edit seam that clears cells
-// and blocks and knows a few setup logs and buffers, and the message boxes
-// answered and recorded.
+// A sheet with its clipboard commands over the sheet's own clearing code, a
+// few setup logs and buffers, and the message boxes answered and recorded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
 #include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 
-class zemClipboardTestSeam : public zemCustomCalcEditSeam
+// The sheet's own clearing code with setup logs and buffers of the test's
+// choosing; the grid's parts are counted.
+struct zemClipboardTestBlocks
+{
+    explicit zemClipboardTestBlocks(zemCustomCalcSheet& sheet) : blocks(sheet, nullptr) {}
+    zemCustomCalcBlocks blocks;
+};
+
+class zemClipboardTestSeam : private zemClipboardTestBlocks, public zemCustomCalcBlocksEditSeam
 {
 public:
-    explicit zemClipboardTestSeam(zemCustomCalcSheet& sheet) : m_sheet(sheet) {}
-
-    struct Area
+    explicit zemClipboardTestSeam(zemCustomCalcSheet& sheet)
+        : zemClipboardTestBlocks(sheet), zemCustomCalcBlocksEditSeam(sheet, blocks, nullptr, nullptr)
     {
-        int row, column, rows, columns;
-        bool Contains(int r, int c) const { return r >= row && r < row + rows && c >= column && c < column + columns; }
-    };
-    Area LogArea(uint32_t i) const
-    {
-        const auto& b = m_sheet.LogBlocks()[i];
-        return {b.anchorRow, b.anchorColumn, int(b.rows), int(b.columns)};
-    }
-    Area RWArea(uint32_t i) const
-    {
-        const auto& b = m_sheet.RWBufBlocks()[i];
-        int rows = int(b.rowCount) + 1 + (b.columnIndexRow ? 1 : 0);
-        int columns = int(b.columnList.size()) + (b.rowIndexColumn ? 1 : 0);
-        if (b.layout == zemCustomCalcRWBufBlock::LAYOUT_VERTICAL)
-            std::swap(rows, columns);
-        return {b.anchorRow, b.anchorColumn, rows, columns};
-    }
-    void Reset(zemCustomCalcCell& cell, zemCustomCalcUndoEntry& entry)
-    {
-        entry.before.push_back(cell);
-        const uint16_t row = cell.row, column = cell.column;
-        cell.Assign(zemCustomCalcSheet::DefaultCell());
-        cell.row = row;
-        cell.column = column;
-        entry.after.push_back(cell);
-    }
-    void ResetArea(const Area& a, zemCustomCalcUndoEntry& entry)
-    {
-        for (int c = a.column; c < a.column + a.columns; ++c)
-            for (int r = a.row; r < a.row + a.rows; ++r)
-                if (zemCustomCalcCell* cell = m_sheet.GetCell(r, c))
-                {
-                    const bool written = std::any_of(entry.after.begin(), entry.after.end(), [&](const auto& x) {
-                        return x.row == r && x.column == c;
-                    });
-                    if (!written)
-                        Reset(*cell, entry);
-                }
     }
 
-    void ClearCell(zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry, std::vector<uint32_t>& logs,
-                   std::vector<uint32_t>& rws, bool contents) override
-    {
-        for (uint32_t i : logs)
-            if (LogArea(i).Contains(cell.row, cell.column))
-                return;
-        for (uint32_t i : rws)
-            if (RWArea(i).Contains(cell.row, cell.column))
-                return;
-        if (contents && cell.kind == zemCustomCalcCell::KIND_LOG_DATA)
-        {
-            logs.push_back(cell.blockIndex);
-            m_sheet.LogBlocks()[cell.blockIndex].deleted = 1;
-            ResetArea(LogArea(cell.blockIndex), entry);
-            return;
-        }
-        if (contents && cell.kind == zemCustomCalcCell::KIND_RW_BUFFER)
-        {
-            rws.push_back(cell.blockIndex);
-            m_sheet.RWBufBlocks()[cell.blockIndex].deleted = 1;
-            ResetArea(RWArea(cell.blockIndex), entry);
-            return;
-        }
-        entry.before.push_back(cell);
-        if (kind == 2)
-        {
-            zemCustomCalcCell kept = cell;
-            cell.Assign(zemCustomCalcSheet::DefaultCell());
-            cell.row = kept.row;
-            cell.column = kept.column;
-            cell.text = kept.text;
-            cell.kind = kept.kind;
-            cell.blockIndex = kept.blockIndex;
-        }
-        else if (kind == 3)
-        {
-            const uint16_t row = cell.row, column = cell.column;
-            cell.Assign(zemCustomCalcSheet::DefaultCell());
-            cell.row = row;
-            cell.column = column;
-        }
-        else
-        {
-            cell.text.clear();
-            cell.kind = zemCustomCalcCell::KIND_TEXT;
-            cell.references.clear();
-        }
-        entry.after.push_back(cell);
-    }
-    void ClearLogBlockCells(const std::vector<uint32_t>& blocks, zemCustomCalcUndoEntry& entry) override
-    {
-        for (uint32_t i : blocks)
-            ResetArea(LogArea(i), entry);
-    }
-    void ClearRWBufferBlockCells(const std::vector<uint32_t>& blocks, zemCustomCalcUndoEntry& entry) override
-    {
-        for (uint32_t i : blocks)
-            ResetArea(RWArea(i), entry);
-    }
     bool FindLogSetup(const wxString& name, uint16_t& reference, size_t& idCount, uint32_t& records) override
     {
         const auto it = logs.find(name);
@@ -163,8 +73,6 @@ public:
     int repaints = 0;
     std::vector<wxString> rechecks;
 
-private:
-    zemCustomCalcSheet& m_sheet;
 };
 
 class zemClipboardFixture : public testing::Test
