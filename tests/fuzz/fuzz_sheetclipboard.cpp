@@ -9,6 +9,7 @@
 
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
+#include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
@@ -22,45 +23,18 @@ int Answer(const wxString&, const wxString&, long)
     return g_answer;
 }
 
-// Clears whole blocks as the sheet does, within their areas on the sheet.
-class Seam : public zemCustomCalcEditSeam
+struct Blocks
+{
+    explicit Blocks(zemCustomCalcSheet& sheet) : blocks(sheet, nullptr) {}
+    zemCustomCalcBlocks blocks;
+};
+
+// The sheet's own clearing code; setup logs and buffers by name length.
+class Seam : private Blocks, public zemCustomCalcBlocksEditSeam
 {
 public:
-    explicit Seam(zemCustomCalcSheet& sheet) : m_sheet(sheet) {}
-    void ResetArea(int row, int column, int64_t rows, int64_t columns, zemCustomCalcUndoEntry& entry)
+    explicit Seam(zemCustomCalcSheet& sheet) : Blocks(sheet), zemCustomCalcBlocksEditSeam(sheet, blocks, nullptr, nullptr)
     {
-        for (int64_t r = row; r < std::min<int64_t>(row + rows, 1000); ++r)
-            for (int64_t c = column; c < std::min<int64_t>(column + columns, 1000); ++c)
-                if (zemCustomCalcCell* cell = m_sheet.GetCell(int(r), int(c)))
-                {
-                    entry.before.push_back(*cell);
-                    cell->text.clear();
-                    cell->kind = zemCustomCalcCell::KIND_TEXT;
-                    entry.after.push_back(*cell);
-                }
-    }
-    void ClearCell(zemCustomCalcCell& cell, int, zemCustomCalcUndoEntry& entry, std::vector<uint32_t>&,
-                   std::vector<uint32_t>&, bool) override
-    {
-        entry.before.push_back(cell);
-        cell.text.clear();
-        entry.after.push_back(cell);
-    }
-    void ClearLogBlockCells(const std::vector<uint32_t>& blocks, zemCustomCalcUndoEntry& entry) override
-    {
-        for (uint32_t i : blocks)
-        {
-            const auto& b = m_sheet.LogBlocks().at(i);
-            ResetArea(b.anchorRow, b.anchorColumn, b.rows, b.columns, entry);
-        }
-    }
-    void ClearRWBufferBlockCells(const std::vector<uint32_t>& blocks, zemCustomCalcUndoEntry& entry) override
-    {
-        for (uint32_t i : blocks)
-        {
-            const auto& b = m_sheet.RWBufBlocks().at(i);
-            ResetArea(b.anchorRow, b.anchorColumn, int64_t(b.rowCount) + 2, int64_t(b.columnList.size()) + 1, entry);
-        }
     }
     bool FindLogSetup(const wxString& name, uint16_t& reference, size_t& ids, uint32_t& records) override
     {
@@ -76,13 +50,7 @@ public:
         rows = 20;
         return name.length() % 2 == 1;
     }
-    void SyncBlocks() override {}
     void Recheck(const wxString&) override {}
-    void Repaint() override {}
-    void UpdateEditBox() override {}
-
-private:
-    zemCustomCalcSheet& m_sheet;
 };
 
 void PlaceBlocks(zemCustomCalcSheet& sheet)
