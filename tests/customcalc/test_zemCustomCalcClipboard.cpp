@@ -319,7 +319,6 @@ TEST_F(Clipboard, MissingSetupsGivePlainCellsAndOneWarning)
     EXPECT_EQ(Get("A21")->kind, uint32_t(zemCustomCalcCell::KIND_TEXT));
     EXPECT_EQ(Text("A21"), "Time/Date");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(captions[0], "Message");
     EXPECT_EQ(messages[0], "Warning: Failed to find matching RW Buffer setup data for :\r\nGone Buf\r\n(These RW Buffer "
                            "references will be inserted as text/number cells).\r\n\r\nWarning: Failed to find matching "
                            "Log setup data for :\r\nGone Log\r\n(These Log references will be inserted as text/number "

@@ -38,7 +38,7 @@ TEST_F(Tsv, ExportWritesUtf16LeLinesWithoutBom)
     ASSERT_TRUE(clipboard.ExportTsv(path, zemCustomCalcTsv::GetTsvText(sheet)));
     EXPECT_TRUE(zemReadBytes(path).empty());
 
-    EXPECT_FALSE(clipboard.ExportTsv(dir.File("missing/page.tsv"), "x"));
+    EXPECT_FALSE(clipboard.ExportTsv(dir.Path() + "/missing/page.tsv", "x"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Unable to create file!");
 }
