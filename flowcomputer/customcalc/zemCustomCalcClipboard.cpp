@@ -1101,6 +1101,23 @@ bool zemCustomCalcClipboard::ImportTsv(const wxString& path, int cursorRow, int 
     return PasteCopyList(cursorRow, cursorColumn, true, false);
 }
 
+bool zemCustomCalcClipboard::AskExportScope(bool& wholePage, wxString& title)
+{
+    const int answer = zemMessageBox(zemTranslate("Export Entire Page as Tab seperated file?\n(No = Export current "
+                                                  "selection)."),
+                                     zemTranslate("Message"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    if (answer != wxYES && answer != wxNO)
+        return false;
+    wholePage = answer == wxYES;
+    title = wholePage ? zemTranslate("Export Entire Page") : zemTranslate("Export Current Selection");
+    return true;
+}
+
+wxString zemCustomCalcClipboard::ImportTitle()
+{
+    return zemTranslate("Import Tab Seperated Values file...");
+}
+
 bool zemCustomCalcClipboard::ExportTsv(const wxString& path, const wxString& text)
 {
     if (zemCustomCalcTsv::WriteTsvFile(path, text))

@@ -209,6 +209,12 @@ public:
     bool ImportTsv(const wxString& path, int cursorRow, int cursorColumn);
     // "Export as *.tsv": false after "Unable to create file!".
     bool ExportTsv(const wxString& path, const wxString& text);
+    // The export's first question: whole page (Yes) or the selection (No);
+    // false on Cancel. `title` is then the save dialog's title.
+    static bool AskExportScope(bool& wholePage, wxString& title);
+    // The file dialogs' filter and the import dialog's title.
+    static wxString TsvWildcard() { return "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*"; }
+    static wxString ImportTitle();
 
     std::vector<zemCustomCalcCell>& CopyList() { return m_copyList; }
     const std::vector<zemCustomCalcLogBlock>& ClipboardLogBlocks() const { return m_clipLogBlocks; }

@@ -75,8 +75,10 @@ struct ReferenceToken
 
 // The reference tokens of a formula in formula order, counted as the
 // checker counts them: mark-up tags and quoted texts are passed over, a
-// minus is an operator, and comparison signs split a token.
-std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text)
+// minus is an operator, and comparison signs split a token. The walk stops
+// at the reference numbered `last` when that one is a single cell (only a
+// range needs the rest of the text, for its repeats).
+std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, size_t last)
 {
     std::vector<ReferenceToken> out;
     std::vector<zemCustomCalcRange>& scratch = validation.GetReferenceList();
@@ -121,6 +123,8 @@ std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation,
                     else
                         ref.last = ref.first;
                     out.push_back(ref);
+                    if (out.size() == last + 1 && !ref.range)
+                        return out;
                 }
             }
             pieceStart = i + 1;
@@ -214,7 +218,7 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     if (n < 0 || !zemCustomCalcCell::IsOnSheet(newFirstRow, newFirstColumn) ||
         !zemCustomCalcCell::IsOnSheet(newLastRow, newLastColumn))
         return 0;
-    const std::vector<ReferenceToken> refs = ReferenceTokens(validation, cell.text);
+    const std::vector<ReferenceToken> refs = ReferenceTokens(validation, cell.text, size_t(n));
     if (size_t(n) >= refs.size() || !SameRange(refs[size_t(n)], oldRange))
         return 0;
     const int32_t rowOffset = newFirstRow - oldRange.firstRow;
@@ -374,7 +378,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
 
     const bool progress = m_view && m_view->IsProgressShown();
     uint32_t stepped = 0;
-    std::unordered_map<uint32_t, std::vector<bool>> done;
+    std::vector<std::vector<bool>> done(used.size());
     std::vector<int> changed;
     for (const Trigger& t : triggers)
     {
@@ -393,7 +397,9 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
         const zemCustomCalcRange shifted{r.firstRow + rowOffset, r.firstColumn + columnOffset, r.lastRow + rowOffset,
                                          r.lastColumn + columnOffset};
         const auto self = newAt.find(Key(y.row, y.column));
-        const zemCustomCalcCell before = y;
+        zemCustomCalcCell before;
+        if (self == newAt.end())
+            before = y;
         changed.clear();
         marks[t.reference] = true;
         if (!RewriteReference(m_validation, y, r, shifted.firstRow, shifted.firstColumn, shifted.lastRow,
@@ -409,7 +415,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
             newRecords[self->second].Assign(y);
         else
         {
-            undo.before.push_back(before);
+            undo.before.push_back(std::move(before));
             undo.after.push_back(y);
         }
     }

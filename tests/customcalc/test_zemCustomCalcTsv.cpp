@@ -165,3 +165,27 @@ TEST_F(Tsv, ExportReadBackByImport)
     EXPECT_EQ(Text("H11"), wxString::FromUTF8("t\xC3\xA9xt"));
     EXPECT_EQ(Text("G11"), "");
 }
+
+TEST_F(Tsv, ExportAsksWholePageOrSelection)
+{
+    struct Case
+    {
+        int answer;
+        bool chosen;
+        bool whole;
+        const char* title;
+    } cases[] = {{wxYES, true, true, "Export Entire Page"},
+                 {wxNO, true, false, "Export Current Selection"},
+                 {wxCANCEL, false, false, ""}};
+    for (const Case& c : cases)
+    {
+        answer = c.answer;
+        bool whole = !c.whole;
+        wxString title;
+        EXPECT_EQ(zemCustomCalcClipboard::AskExportScope(whole, title), c.chosen);
+        EXPECT_EQ(title, c.title);
+        if (c.chosen)
+            EXPECT_EQ(whole, c.whole);
+    }
+    EXPECT_EQ(messages.back(), "Export Entire Page as Tab seperated file?\n(No = Export current selection).");
+}
