@@ -108,18 +108,19 @@ std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation,
                 continue;
             if (i > pieceStart)
             {
-                const wxString piece = token.Mid(size_t(pieceStart), size_t(i - pieceStart));
+                const wxString piece =
+                    pieceStart == 0 && i == length ? token : token.Mid(size_t(pieceStart), size_t(i - pieceStart));
                 const int result = validation.ParseCellReference(piece);
                 scratch.resize(scratchSize);
                 if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
                 {
                     ReferenceToken ref{start + pieceStart, i - pieceStart, result == zemCustomCalcValidation::CELL_RANGE,
                                        {}, {}};
-                    const wxString padded = piece + " ";
+                    // The row part of the first corner moves past the ":".
                     int at = 0;
-                    ReadCorner(padded, at, ref.first);
+                    ReadCorner(piece, at, ref.first);
                     if (ref.range)
-                        ReadCorner(padded, at, ref.last);
+                        ReadCorner(piece, at, ref.last);
                     else
                         ref.last = ref.first;
                     out.push_back(ref);
@@ -376,6 +377,9 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
     for (size_t i = 0; i < newRecords.size(); ++i)
         newAt.emplace(Key(newRecords[i].row, newRecords[i].column), i);
 
+    // Room for the copies, so growing the lists never copies cells.
+    undo.before.reserve(undo.before.size() + triggers.size());
+    undo.after.reserve(undo.after.size() + triggers.size());
     const bool progress = m_view && m_view->IsProgressShown();
     uint32_t stepped = 0;
     std::vector<std::vector<bool>> done(used.size());
