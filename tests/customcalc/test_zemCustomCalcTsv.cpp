@@ -185,7 +185,9 @@ TEST_F(Tsv, ExportAsksWholePageOrSelection)
         EXPECT_EQ(zemCustomCalcClipboard::AskExportScope(whole, title), c.chosen);
         EXPECT_EQ(title, c.title);
         if (c.chosen)
+        {
             EXPECT_EQ(whole, c.whole);
+        }
     }
     EXPECT_EQ(messages.back(), "Export Entire Page as Tab seperated file?\n(No = Export current selection).");
 }
