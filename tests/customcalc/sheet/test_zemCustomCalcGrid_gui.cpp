@@ -68,8 +68,7 @@ TEST_F(zemCustomCalcGridTest, Keys_DeleteKindsAndWhatIsPassedOn)
             EXPECT_EQ(expected, commands.calls[0]);
             EXPECT_FALSE(event.GetSkipped());
         }
-        const bool passedOn = c.code == 'R' || c.code == 'A' || c.modifiers == (wxMOD_CONTROL | wxMOD_SHIFT);
-        if (passedOn)
+        if (expected.empty() && c.code != 'L')
         {
             EXPECT_TRUE(event.GetSkipped()) << c.code;
         }
