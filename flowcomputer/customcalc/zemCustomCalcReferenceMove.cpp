@@ -1,0 +1,418 @@
+#include "customcalc/zemCustomCalcReferenceMove.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "common/zemCommon.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcValidation.h"
+
+namespace
+{
+bool IsLetter(wxUniChar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDigit(wxUniChar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int32_t Key(int32_t row, int32_t column)
+{
+    return row * zemCustomCalcCell::SHEET_COLUMNS + column;
+}
+
+bool IsFormula(uint32_t kind)
+{
+    return kind == zemCustomCalcCell::KIND_INPUT_FORMULA || kind == zemCustomCalcCell::KIND_OUTPUT_FORMULA ||
+           kind == zemCustomCalcCell::KIND_FORMULA;
+}
+
+// One corner as written: its place and its absolute marks.
+struct Corner
+{
+    int32_t row = -1;
+    int32_t column = -1;
+    bool absoluteRow = false;
+    bool absoluteColumn = false;
+};
+
+bool ReadCorner(const wxString& text, int& position, Corner& corner)
+{
+    if (position < 0)
+        return false;
+    zemCustomCalcReferenceMove::ParseColumnPart(text, position, corner.absoluteColumn, corner.column);
+    if (position < 0)
+        return false;
+    zemCustomCalcReferenceMove::ParseRowPart(text, position, corner.absoluteRow, corner.row);
+    return corner.row >= 0 && corner.column >= 0;
+}
+
+wxString CornerText(const Corner& corner)
+{
+    wxString out;
+    if (corner.absoluteColumn)
+        out += '$';
+    out += zemCustomCalcTestMode::ColumnLabel(corner.column);
+    if (corner.absoluteRow)
+        out += '$';
+    out << (corner.row + 1);
+    return out;
+}
+
+// A reference token of a formula: where it stands and what it says.
+struct ReferenceToken
+{
+    int start;
+    int length;
+    bool range;
+    Corner first;
+    Corner last;
+};
+
+// The reference tokens of a formula in formula order, counted as the
+// checker counts them: mark-up tags and quoted texts are passed over, a
+// minus is an operator, and comparison signs split a token.
+std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text)
+{
+    std::vector<ReferenceToken> out;
+    std::vector<zemCustomCalcRange>& scratch = validation.GetReferenceList();
+    const size_t scratchSize = scratch.size();
+    const int n = int(text.length());
+    int position = 0;
+    while (position != zemCustomCalcValidation::END)
+    {
+        const wxString token = validation.GetNextToken(text, position, true, true);
+        if (token.empty())
+            break;
+        const int end = position == zemCustomCalcValidation::END ? n : position;
+        const int start = end - int(token.length());
+        if (token == "\"")
+        {
+            const size_t close = position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
+            position = close == wxString::npos ? zemCustomCalcValidation::END : int(close + 1);
+            if (position >= n)
+                position = zemCustomCalcValidation::END;
+            continue;
+        }
+        int pieceStart = 0;
+        const int length = int(token.length());
+        for (int i = 0; i <= length; ++i)
+        {
+            if (i < length && token[size_t(i)] != '<' && token[size_t(i)] != '>' && token[size_t(i)] != '!')
+                continue;
+            if (i > pieceStart)
+            {
+                const wxString piece = token.Mid(size_t(pieceStart), size_t(i - pieceStart));
+                const int result = validation.ParseCellReference(piece);
+                scratch.resize(scratchSize);
+                if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
+                {
+                    ReferenceToken ref{start + pieceStart, i - pieceStart, result == zemCustomCalcValidation::CELL_RANGE,
+                                       {}, {}};
+                    const wxString padded = piece + " ";
+                    int at = 0;
+                    ReadCorner(padded, at, ref.first);
+                    if (ref.range)
+                        ReadCorner(padded, at, ref.last);
+                    else
+                        ref.last = ref.first;
+                    out.push_back(ref);
+                }
+            }
+            pieceStart = i + 1;
+        }
+    }
+    return out;
+}
+
+// Whether the token denotes the range; corners may be written either way round.
+bool SameRange(const ReferenceToken& ref, const zemCustomCalcRange& range)
+{
+    return std::min(ref.first.row, ref.last.row) == range.firstRow &&
+           std::min(ref.first.column, ref.last.column) == range.firstColumn &&
+           std::max(ref.first.row, ref.last.row) == range.lastRow &&
+           std::max(ref.first.column, ref.last.column) == range.lastColumn;
+}
+} // namespace
+
+zemCustomCalcReferenceMove::zemCustomCalcReferenceMove(zemCustomCalcSheet& sheet, zemCustomCalcTestMode& testMode,
+                                                       zemCustomCalcValidation& validation,
+                                                       zemCustomCalcTestModeView* view)
+    : m_sheet(sheet), m_testMode(testMode), m_validation(validation), m_view(view)
+{
+}
+
+void zemCustomCalcReferenceMove::ParseColumnPart(const wxString& text, int& position, bool& absolute, int32_t& column)
+{
+    absolute = false;
+    column = -1;
+    const int n = int(text.length());
+    if (position < 0)
+        return;
+    wxString letters;
+    while (position < n)
+    {
+        const wxUniChar c = text[size_t(position)];
+        if (c == '$' && letters.empty() && !absolute)
+            absolute = true;
+        else if (IsLetter(c) && letters.length() < 8)
+            letters += c;
+        else
+            break;
+        ++position;
+    }
+    if (!letters.empty())
+        column = zemCustomCalcValidation::ColumnFromLetters(letters);
+}
+
+void zemCustomCalcReferenceMove::ParseRowPart(const wxString& text, int& position, bool& absolute, int32_t& row)
+{
+    absolute = false;
+    row = -1;
+    const int n = int(text.length());
+    if (position < 0)
+        return;
+    int64_t number = 0;
+    bool digits = false;
+    while (true)
+    {
+        if (position >= n)
+        {
+            position = -1;
+            break;
+        }
+        const wxUniChar c = text[size_t(position)];
+        if (c == '$' && !digits && !absolute)
+            absolute = true;
+        else if (c == '$')
+            break;
+        else if (IsDigit(c))
+        {
+            digits = true;
+            number = std::min<int64_t>(number * 10 + (c.GetValue() - '0'), INT32_MAX);
+        }
+        else
+        {
+            ++position;
+            break;
+        }
+        ++position;
+    }
+    if (digits)
+        row = int32_t(number - 1);
+}
+
+int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& validation, zemCustomCalcCell& cell,
+                                                 const zemCustomCalcRange& oldRange, int32_t newFirstRow,
+                                                 int32_t newFirstColumn, int32_t newLastRow, int32_t newLastColumn,
+                                                 int n, const std::vector<bool>* skip, std::vector<int>* rewritten)
+{
+    if (n < 0 || !zemCustomCalcCell::IsOnSheet(newFirstRow, newFirstColumn) ||
+        !zemCustomCalcCell::IsOnSheet(newLastRow, newLastColumn))
+        return 0;
+    const std::vector<ReferenceToken> refs = ReferenceTokens(validation, cell.text);
+    if (size_t(n) >= refs.size() || !SameRange(refs[size_t(n)], oldRange))
+        return 0;
+    const int32_t rowOffset = newFirstRow - oldRange.firstRow;
+    const int32_t columnOffset = newFirstColumn - oldRange.firstColumn;
+    auto skipped = [&](size_t k) { return skip && k < skip->size() && (*skip)[k]; };
+    auto moveCorner = [&](Corner corner) {
+        corner.row += rowOffset;
+        corner.column += columnOffset;
+        return corner;
+    };
+
+    // Which tokens change: the n-th, and for a range every other token
+    // that names the same range.
+    std::vector<size_t> chosen;
+    if (!refs[size_t(n)].range)
+        chosen.push_back(size_t(n));
+    else
+        for (size_t k = 0; k < refs.size(); ++k)
+            if (k == size_t(n) || (refs[k].range && SameRange(refs[k], oldRange) && !skipped(k)))
+                chosen.push_back(k);
+
+    wxString text = cell.text;
+    // From the back, so earlier positions stay valid.
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
+    {
+        const ReferenceToken& ref = refs[*it];
+        wxString replacement;
+        if (ref.range)
+        {
+            Corner first = moveCorner(ref.first), last = moveCorner(ref.last);
+            // Corners written in their usual order take the new corners as
+            // given; others keep their order and move by the offsets.
+            if (ref.first.row == oldRange.firstRow && ref.first.column == oldRange.firstColumn &&
+                ref.last.row == oldRange.lastRow && ref.last.column == oldRange.lastColumn)
+            {
+                first.row = newFirstRow;
+                first.column = newFirstColumn;
+                last.row = newLastRow;
+                last.column = newLastColumn;
+            }
+            replacement = CornerText(first) + ":" + CornerText(last);
+        }
+        else
+        {
+            Corner corner = ref.first;
+            corner.row = newFirstRow;
+            corner.column = newFirstColumn;
+            replacement = CornerText(corner);
+        }
+        text.replace(size_t(ref.start), size_t(ref.length), replacement);
+    }
+    cell.text = text;
+    if (rewritten)
+        for (size_t k : chosen)
+            rewritten->push_back(int(k));
+    return int(chosen.size());
+}
+
+void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustomCalcCell>& moved,
+                                                           std::vector<zemCustomCalcCell>& newRecords,
+                                                           int32_t columnOffset, int32_t rowOffset,
+                                                           zemCustomCalcUndoEntry& undo)
+{
+    if (m_view)
+        m_view->SetProgressText(zemTranslate("Validating Cells..."));
+    std::vector<zemCustomCalcCell*> used;
+    used.reserve(m_sheet.GetUsedCount());
+    for (size_t i = 0; i < m_sheet.GetUsedCount(); ++i)
+        used.push_back(&m_sheet.GetUsedCell(i));
+    m_testMode.ValidateCells(used);
+
+    moved.erase(std::remove_if(moved.begin(), moved.end(),
+                               [](const zemCustomCalcCell& cell) { return cell.kind == zemCustomCalcCell::KIND_TEXT; }),
+                moved.end());
+    if (m_view)
+        m_view->SetProgressText(zemTranslate("Updating Cell References..."));
+
+    // The moved cells by old position (the first in list order counts), and
+    // a sum table of moved positions that tells at once whether every cell
+    // of a range moved. This keeps the update linear in the references.
+    std::unordered_map<int32_t, uint32_t> movedAt;
+    movedAt.reserve(moved.size() * 2);
+    for (size_t i = 0; i < moved.size(); ++i)
+        if (zemCustomCalcCell::IsOnSheet(moved[i].row, moved[i].column))
+            movedAt.emplace(Key(moved[i].row, moved[i].column), uint32_t(i));
+    constexpr int W = zemCustomCalcCell::SHEET_COLUMNS + 1;
+    std::vector<uint32_t> sums;
+    auto buildSums = [&]() {
+        sums.assign(size_t(W) * (zemCustomCalcCell::SHEET_ROWS + 1), 0);
+        for (const auto& entry : movedAt)
+        {
+            const int row = entry.first / zemCustomCalcCell::SHEET_COLUMNS;
+            const int column = entry.first % zemCustomCalcCell::SHEET_COLUMNS;
+            sums[size_t(row + 1) * W + size_t(column + 1)] = 1;
+        }
+        for (int r = 1; r <= zemCustomCalcCell::SHEET_ROWS; ++r)
+            for (int c = 1; c < W; ++c)
+                sums[size_t(r) * W + size_t(c)] += sums[size_t(r - 1) * W + size_t(c)] +
+                                                    sums[size_t(r) * W + size_t(c - 1)] -
+                                                    sums[size_t(r - 1) * W + size_t(c - 1)];
+    };
+    auto allMoved = [&](const zemCustomCalcRange& r) {
+        if (sums.empty())
+            buildSums();
+        const uint64_t inside = uint64_t(sums[size_t(r.lastRow + 1) * W + size_t(r.lastColumn + 1)]) -
+                                sums[size_t(r.firstRow) * W + size_t(r.lastColumn + 1)] -
+                                sums[size_t(r.lastRow + 1) * W + size_t(r.firstColumn)] +
+                                sums[size_t(r.firstRow) * W + size_t(r.firstColumn)];
+        return inside == uint64_t(r.lastRow - r.firstRow + 1) * uint64_t(r.lastColumn - r.firstColumn + 1);
+    };
+
+    // Each qualifying reference with the moved cell that reaches it first;
+    // worked in the order moved cell, used cell, reference.
+    struct Trigger
+    {
+        uint32_t mover;
+        uint32_t user;
+        uint32_t reference;
+        bool operator<(const Trigger& o) const
+        {
+            return mover != o.mover ? mover < o.mover : user != o.user ? user < o.user : reference < o.reference;
+        }
+    };
+    std::vector<Trigger> triggers;
+    if (!movedAt.empty())
+        for (size_t u = 0; u < used.size(); ++u)
+        {
+            const zemCustomCalcCell& y = *used[u];
+            if (!IsFormula(y.kind))
+                continue;
+            for (size_t k = 0; k < y.references.size(); ++k)
+            {
+                const zemCustomCalcRange& r = y.references[k];
+                if (!zemCustomCalcCell::IsOnSheet(r.firstRow, r.firstColumn) ||
+                    !zemCustomCalcCell::IsOnSheet(r.lastRow, r.lastColumn) || r.firstRow > r.lastRow ||
+                    r.firstColumn > r.lastColumn)
+                    continue;
+                const auto first = movedAt.find(Key(r.firstRow, r.firstColumn));
+                if (r.firstRow == r.lastRow && r.firstColumn == r.lastColumn)
+                {
+                    if (first != movedAt.end())
+                        triggers.push_back({first->second, uint32_t(u), uint32_t(k)});
+                    continue;
+                }
+                const auto last = movedAt.find(Key(r.lastRow, r.lastColumn));
+                if (first == movedAt.end() || last == movedAt.end() || !allMoved(r))
+                    continue;
+                triggers.push_back({std::min(first->second, last->second), uint32_t(u), uint32_t(k)});
+            }
+        }
+    std::sort(triggers.begin(), triggers.end());
+
+    std::unordered_map<int32_t, size_t> newAt;
+    newAt.reserve(newRecords.size() * 2);
+    for (size_t i = 0; i < newRecords.size(); ++i)
+        newAt.emplace(Key(newRecords[i].row, newRecords[i].column), i);
+
+    const bool progress = m_view && m_view->IsProgressShown();
+    uint32_t stepped = 0;
+    std::unordered_map<uint32_t, std::vector<bool>> done;
+    std::vector<int> changed;
+    for (const Trigger& t : triggers)
+    {
+        if (progress && t.mover > stepped)
+        {
+            m_view->StepProgress(int(t.mover - stepped));
+            stepped = t.mover;
+        }
+        zemCustomCalcCell& y = *used[t.user];
+        std::vector<bool>& marks = done[t.user];
+        if (marks.size() < y.references.size())
+            marks.resize(y.references.size(), false);
+        if (marks[t.reference])
+            continue;
+        const zemCustomCalcRange r = y.references[t.reference];
+        const zemCustomCalcRange shifted{r.firstRow + rowOffset, r.firstColumn + columnOffset, r.lastRow + rowOffset,
+                                         r.lastColumn + columnOffset};
+        const auto self = newAt.find(Key(y.row, y.column));
+        const zemCustomCalcCell before = y;
+        changed.clear();
+        marks[t.reference] = true;
+        if (!RewriteReference(m_validation, y, r, shifted.firstRow, shifted.firstColumn, shifted.lastRow,
+                              shifted.lastColumn, int(t.reference), &marks, &changed))
+            continue;
+        for (int k : changed)
+            if (size_t(k) < y.references.size())
+            {
+                marks[size_t(k)] = true;
+                y.references[size_t(k)] = shifted;
+            }
+        if (self != newAt.end())
+            newRecords[self->second].Assign(y);
+        else
+        {
+            undo.before.push_back(before);
+            undo.after.push_back(y);
+        }
+    }
+    if (progress && moved.size() > stepped)
+        m_view->StepProgress(int(moved.size() - stepped));
+}

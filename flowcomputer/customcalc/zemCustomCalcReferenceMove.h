@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "customcalc/zemCustomCalcCell.h"
+
+class zemCustomCalcSheet;
+class zemCustomCalcTestMode;
+class zemCustomCalcTestModeView;
+class zemCustomCalcValidation;
+
+// Makes the formulas of a sheet follow cells that changed place: a block
+// moved or pasted from a cut, rows or columns inserted or deleted. The
+// commands that move cells call it once the cells stand at their new places.
+class zemCustomCalcReferenceMove
+{
+public:
+    // None is owned; the view may be null (no progress shown).
+    zemCustomCalcReferenceMove(zemCustomCalcSheet& sheet, zemCustomCalcTestMode& testMode,
+                               zemCustomCalcValidation& validation, zemCustomCalcTestModeView* view);
+
+    // One move of the cells in `moved` (records holding their old row and
+    // column) by the offsets. `newRecords` are the records the move wrote at
+    // the new places (usually the undo entry's cells after; it may be that
+    // very list). Formula references to a moved cell, or to a range all of
+    // whose cells moved, are rewritten; formula cells that did not move get
+    // before and after copies in the undo entry, moved ones refresh their
+    // record in `newRecords`. Text cells and emptied positions are dropped
+    // from `moved` first, so ranges that hold one stay where they are.
+    void UpdateReferencesAfterMove(std::vector<zemCustomCalcCell>& moved, std::vector<zemCustomCalcCell>& newRecords,
+                                   int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo);
+
+    // Rewrites the n-th reference of the cell's text (counted from 0 in
+    // formula order) when it denotes the old range; a range written the
+    // same way again later in the text changes with it. Whole reference
+    // tokens only: "AA1:A3" never changes for "A1:A3". References whose
+    // index is set in `skip` are left alone; the indexes rewritten are
+    // appended to `rewritten`. Returns how many were rewritten.
+    static int RewriteReference(zemCustomCalcValidation& validation, zemCustomCalcCell& cell,
+                                const zemCustomCalcRange& oldRange, int32_t newFirstRow, int32_t newFirstColumn,
+                                int32_t newLastRow, int32_t newLastColumn, int n,
+                                const std::vector<bool>* skip = nullptr, std::vector<int>* rewritten = nullptr);
+
+    // The two halves of a reference. The column part: a "$" before the
+    // letters marks it absolute; it ends on the first other character,
+    // where the position stays. Column -1 when there are no letters.
+    static void ParseColumnPart(const wxString& text, int& position, bool& absolute, int32_t& column);
+    // The row part: a "$" before the digits marks it absolute, a second
+    // "$" ends it on that character, any other character ends it past
+    // that character, and the end of the text leaves the position at -1.
+    // The row is the number less 1 (-1 when there are no digits).
+    static void ParseRowPart(const wxString& text, int& position, bool& absolute, int32_t& row);
+
+private:
+    zemCustomCalcSheet& m_sheet;
+    zemCustomCalcTestMode& m_testMode;
+    zemCustomCalcValidation& m_validation;
+    zemCustomCalcTestModeView* m_view;
+};
