@@ -290,22 +290,6 @@ bool ReferenceListsDiffer(const std::vector<wxString>& a, const std::vector<wxSt
     return false;
 }
 
-wxString EscapeCellText(const wxString& text)
-{
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text)
-    {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out;
-}
-
 FillExtent ComputeFillExtent(const FillSource& s, int px, int py, int row, int column)
 {
     FillExtent e;

@@ -79,9 +79,6 @@ wxString MarkUpReferences(zemCustomCalcValidation& validation, const wxString& t
 // Whether two lists of reference texts differ (length, or an entry, case ignored).
 bool ReferenceListsDiffer(const std::vector<wxString>& a, const std::vector<wxString>& b);
 
-// Cell texts for editing: line feeds and tabs written as \n and \t.
-wxString EscapeCellText(const wxString& text);
-
 // The fill handle while it is dragged.
 struct FillSource
 {

@@ -350,9 +350,3 @@ TEST(zemCustomCalcGridRules, AutoScroll_TowardsTheEdgeOnly)
     EXPECT_EQ(-1, PointerDirection(3, 9));
     EXPECT_EQ(0, PointerDirection(3, 3));
 }
-
-TEST(zemCustomCalcGridRules, EscapeCellText_LineFeedsAndTabs)
-{
-    EXPECT_EQ("a\\nb\\tc", EscapeCellText("a\nb\tc"));
-    EXPECT_EQ(4u, EscapeCellText("a\nb").length());
-}

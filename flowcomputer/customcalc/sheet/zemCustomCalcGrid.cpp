@@ -11,8 +11,11 @@
 #include "common/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalcGridCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
+#include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridTable.h"
 #include "customcalc/sheet/zemCustomCalcRenderer.h"
+#include "customcalc/zemCustomCalcClear.h"
+#include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
@@ -99,6 +102,9 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
     m_timer.SetOwner(this, ID_TIMER);
     Bind(wxEVT_TIMER, &zemCustomCalcGrid::OnTimer, this, ID_TIMER);
     m_timer.Start(TIMER_MS);
+
+    m_ownCommands.reset(new zemCustomCalcGridSheetCommands(*this));
+    m_commands = m_ownCommands.get();
 
     ConnectGridWindowMouse();
     Bind(wxEVT_KEY_DOWN, &zemCustomCalcGrid::OnKeyDown, this);
@@ -490,28 +496,23 @@ void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool reru
     const uint8_t errors = zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
                            zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
     if (rerun && !m_nested && !(cell->status & errors))
-        m_testMode->BuildScript(nullptr);
+    {
+        m_testMode->BuildScript(nullptr, true);
+        m_testMode->ClearPendingOutputs();
+    }
 }
 
 void zemCustomCalcGrid::RecheckSheet()
 {
-    if (!IsEmulationMode())
-    {
+    zemCustomCalcRecheckSheet(*m_sheet, m_testMode.get(), [this]() { RedrawVisibleCells(); },
+                              [this]() {
+                                  if (m_host)
+                                      m_host->ClearTestErrors();
+                                  else
+                                      m_testMode->ClearCellErrors();
+                              });
+    if (IsEmulationMode())
         RedrawVisibleCells();
-        return;
-    }
-    if (m_host)
-        m_host->ClearTestErrors();
-    std::vector<zemCustomCalcCell*> used;
-    used.reserve(m_sheet->GetUsedCount());
-    for (size_t i = 0; i < m_sheet->GetUsedCount(); ++i)
-        used.push_back(&m_sheet->GetUsedCell(i));
-    m_testMode->ValidateCells(used);
-    m_testMode->CheckCellReferences(used);
-    m_testMode->CompileAllCells();
-    m_testMode->SetCodeStale(true);
-    m_testMode->BuildScript(nullptr);
-    RedrawVisibleCells();
 }
 
 // ---- Keys ----
@@ -1015,7 +1016,7 @@ void zemCustomCalcGrid::FillCells()
     {
         ++step;
         zemCustomCalcCell target = source;
-        target.text = m_commands->FillText(source.text, step, m_fillExtent.vertical, m_fillExtent.forward);
+        target.text = m_commands->FillText(source, step, m_fillExtent.vertical, m_fillExtent.forward);
         target.row = uint16_t(t.first);
         target.column = uint16_t(t.second);
         zemCustomCalcCell* cell = m_sheet->GetCell(t.first, t.second);
@@ -1083,7 +1084,10 @@ void zemCustomCalcGrid::FillCells()
         RedrawVisibleCells();
     m_sheet->AddUndoEntry(entry);
     if (written && IsEmulationMode())
-        m_testMode->BuildScript(nullptr);
+    {
+        m_testMode->BuildScript(nullptr, true);
+        m_testMode->ClearPendingOutputs();
+    }
     RedrawVisibleCells();
 }
 

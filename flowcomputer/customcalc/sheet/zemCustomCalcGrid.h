@@ -15,6 +15,7 @@ class zemCustomCalcCellRenderer;
 class zemCustomCalcGridCommands;
 class zemCustomCalcGridDialogs;
 class zemCustomCalcGridHost;
+class zemCustomCalcGridSheetCommands;
 class zemCustomCalcGridTable;
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
@@ -57,7 +58,9 @@ public:
     zemCustomCalcGridTable& GetSheetTable() { return *m_table; }
     zemCustomCalcCellRenderer& GetRenderer() { return *m_renderer; }
 
-    // Seams registered by the page: not owned, may stay null.
+    // The grid's own commands over the sheet's command code.
+    zemCustomCalcGridSheetCommands& GetSheetCommands() { return *m_ownCommands; }
+    // Seams: not owned; the commands default to the grid's own, the dialogs may stay null.
     void SetCommands(zemCustomCalcGridCommands* commands) { m_commands = commands; }
     zemCustomCalcGridCommands* GetCommands() const { return m_commands; }
     void SetDialogs(zemCustomCalcGridDialogs* dialogs) { m_dialogs = dialogs; }
@@ -192,6 +195,7 @@ private:
     std::unique_ptr<zemCustomCalcSheet> m_sheet;
     std::unique_ptr<zemCustomCalcTestMode> m_testMode;
     std::unique_ptr<zemCustomCalcValidation> m_validation;
+    std::unique_ptr<zemCustomCalcGridSheetCommands> m_ownCommands;
     zemCustomCalcGridTable* m_table = nullptr;       // owned by wxGrid
     zemCustomCalcCellRenderer* m_renderer = nullptr; // owned by wxGrid
     zemCustomCalcGridCommands* m_commands = nullptr;

@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+class zemCustomCalcCell;
 class zemCustomCalcGrid;
 
 // The sheet's editing commands as the grid's keys, menus and mouse reach
@@ -29,8 +30,8 @@ public:
     // Commits a text typed into the in-cell editor (one undo entry when it changed).
     virtual void CommitEdit(zemCustomCalcGrid& grid, int row, int column, const wxString& before,
                             const wxString& text) = 0;
-    // The text of the fill template made from source text, for step n.
-    virtual wxString FillText(const wxString& source, int step, bool vertical, bool forward) = 0;
+    // The text of the fill template made from the source cell, for step n.
+    virtual wxString FillText(const zemCustomCalcCell& source, int step, bool vertical, bool forward) = 0;
     // Log Data block at the cursor (Ctrl+L).
     virtual void SetupLogDataBlock(zemCustomCalcGrid& grid) = 0;
 };

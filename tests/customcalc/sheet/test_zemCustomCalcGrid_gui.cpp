@@ -325,3 +325,57 @@ TEST_F(zemCustomCalcGridTest, DropPreview_GrowsTheSheetUnderThePointer)
     grid->OnIdDragEnd(end);
     EXPECT_EQ(0, grid->GetHighlightBlock().rows);
 }
+
+TEST_F(zemCustomCalcGridTest, Move_OneUndoAndOneRedoWithTheSheetCommands)
+{
+    grid->SetCommands(&grid->GetSheetCommands());
+    Put(2, 2, "moved");
+    grid->SelectBlock(2, 2, 2, 2);
+    grid->SetGridCursor(2, 2);
+    Mouse(wxEVT_MOTION, CellCentre(2, 2), true);
+    ASSERT_TRUE(grid->IsMoveDragging());
+    Mouse(wxEVT_MOTION, CellCentre(5, 4), true);
+    EXPECT_EQ(5, grid->GetHighlightBlock().row);
+    EXPECT_EQ(4, grid->GetHighlightBlock().column);
+    Mouse(wxEVT_LEFT_UP, CellCentre(5, 4));
+
+    zemCustomCalcSheet& sheet = grid->GetSheet();
+    auto text = [&sheet](int row, int column) {
+        const zemCustomCalcCell* cell = sheet.GetCell(row, column);
+        return cell ? cell->text : wxString();
+    };
+    EXPECT_EQ("moved", text(5, 4));
+    EXPECT_EQ("", text(2, 2));
+    ASSERT_EQ(2u, sheet.GetUndoEntries().size());
+    EXPECT_TRUE(sheet.GetUndoEntries()[0].chained) << "the clear and the paste are one step";
+
+    wxKeyEvent undo = Key('Z', wxMOD_CONTROL);
+    grid->OnKeyDown(undo);
+    EXPECT_EQ("moved", text(2, 2));
+    EXPECT_EQ("", text(5, 4));
+    EXPECT_EQ(-1, sheet.GetUndoPosition());
+    wxKeyEvent redo = Key('Y', wxMOD_CONTROL);
+    grid->OnKeyDown(redo);
+    EXPECT_EQ("moved", text(5, 4));
+    EXPECT_EQ("", text(2, 2));
+}
+
+TEST_F(zemCustomCalcGridTest, Fill_TemplatesOfTheSheetCommands)
+{
+    grid->SetCommands(&grid->GetSheetCommands());
+    Put(1, 0, "1", zemCustomCalcCell::KIND_NUMBER);
+    Put(0, 1, "=A1+$B$2+C$3", zemCustomCalcCell::KIND_FORMULA);
+    zemCustomCalcGridRules::FillExtent extent;
+    extent.vertical = true;
+    extent.forward = true;
+    extent.rows = 3;
+    grid->SetFill(0, 1, extent);
+    grid->FillCells();
+    ASSERT_NE(nullptr, grid->GetSheet().GetCell(1, 1));
+    EXPECT_EQ("=A2+$B$2+C$3", grid->GetSheet().GetCell(1, 1)->text);
+    EXPECT_EQ("=A4+$B$2+C$3", grid->GetSheet().GetCell(3, 1)->text);
+    ASSERT_EQ(1u, grid->GetSheet().GetUndoEntries().size());
+    wxKeyEvent undo = Key('Z', wxMOD_CONTROL);
+    grid->OnKeyDown(undo);
+    EXPECT_EQ("", grid->GetSheet().GetCell(1, 1)->text);
+}

@@ -100,9 +100,9 @@ public:
         calls.push_back(wxString::Format("edit %d %d ", row, column) + text);
     }
     // Step n of a fill repeats the text with the step behind it.
-    wxString FillText(const wxString& source, int step, bool, bool) override
+    wxString FillText(const zemCustomCalcCell& source, int step, bool, bool) override
     {
-        return source + wxString::Format("+%d", step);
+        return source.text + wxString::Format("+%d", step);
     }
     void SetupLogDataBlock(zemCustomCalcGrid&) override { calls.push_back("log setup"); }
 
