@@ -224,12 +224,20 @@ void zemCustomCalcGrid::UpdateSelectedCells()
     const wxGridCellCoordsArray cells = GetSelectedCells();
     for (size_t i = 0; i < cells.size(); ++i)
         s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
+    // The toolkit lists a single selected cell among the blocks as well.
     const wxGridCellCoordsArray topLeft = GetSelectionBlockTopLeft();
-    for (size_t i = 0; i < topLeft.size(); ++i)
-        s.blockTopLeft.emplace_back(topLeft[i].GetRow(), topLeft[i].GetCol());
     const wxGridCellCoordsArray bottomRight = GetSelectionBlockBottomRight();
-    for (size_t i = 0; i < bottomRight.size(); ++i)
-        s.blockBottomRight.emplace_back(bottomRight[i].GetRow(), bottomRight[i].GetCol());
+    for (size_t i = 0; i < topLeft.size(); ++i)
+    {
+        const std::pair<int, int> tl(topLeft[i].GetRow(), topLeft[i].GetCol());
+        const std::pair<int, int> br = i < bottomRight.size()
+                                           ? std::make_pair(bottomRight[i].GetRow(), bottomRight[i].GetCol())
+                                           : tl;
+        if (tl == br && std::find(s.cells.begin(), s.cells.end(), tl) != s.cells.end())
+            continue;
+        s.blockTopLeft.push_back(tl);
+        s.blockBottomRight.push_back(br);
+    }
     const wxArrayInt rows = GetSelectedRows();
     for (size_t i = 0; i < rows.size(); ++i)
         s.rows.push_back(rows[i]);

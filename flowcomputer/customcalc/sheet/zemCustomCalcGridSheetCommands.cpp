@@ -1,5 +1,6 @@
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "customcalc/sheet/zemCustomCalcGrid.h"
@@ -120,6 +121,10 @@ zemCustomCalcSelection zemCustomCalcGridSheetCommands::SelectionOf(zemCustomCalc
     for (size_t i = 0; i < topLeft.size(); ++i)
     {
         const wxGridCellCoords& br = i < bottomRight.size() ? bottomRight[i] : topLeft[i];
+        // The toolkit lists a single selected cell among the blocks as well.
+        const std::pair<int, int> single(br.GetRow(), br.GetCol());
+        if (br == topLeft[i] && std::find(s.cells.begin(), s.cells.end(), single) != s.cells.end())
+            continue;
         s.blocks.push_back({topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol()});
     }
     const wxArrayInt rows = grid.GetSelectedRows();

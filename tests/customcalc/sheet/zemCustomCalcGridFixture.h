@@ -12,6 +12,7 @@
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcGridCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
+#include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
