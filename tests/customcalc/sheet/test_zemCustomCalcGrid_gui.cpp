@@ -379,3 +379,22 @@ TEST_F(zemCustomCalcGridTest, Fill_TemplatesOfTheSheetCommands)
     grid->OnKeyDown(undo);
     EXPECT_EQ("", grid->GetSheet().GetCell(1, 1)->text);
 }
+
+TEST_F(zemCustomCalcGridTest, Scroll_GrowsAtTheEndAndShrinksBackAtTheStart)
+{
+    Put(10, 0, "row 11");
+    auto scroll = [this](wxEventType type, int orientation) {
+        wxScrollWinEvent event(type, 0, orientation);
+        event.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(event);
+        Settle();
+    };
+    scroll(wxEVT_SCROLLWIN_BOTTOM, wxVERTICAL);
+    EXPECT_EQ(150, grid->GetNumberRows());
+    scroll(wxEVT_SCROLLWIN_TOP, wxVERTICAL);
+    EXPECT_EQ(100, grid->GetNumberRows());
+    scroll(wxEVT_SCROLLWIN_BOTTOM, wxHORIZONTAL);
+    EXPECT_EQ(39, grid->GetNumberCols());
+    scroll(wxEVT_SCROLLWIN_TOP, wxHORIZONTAL);
+    EXPECT_EQ(26, grid->GetNumberCols());
+}
