@@ -1,3 +1,5 @@
+#include <map>
+
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -397,4 +399,76 @@ TEST_F(zemCustomCalcGridTest, Scroll_GrowsAtTheEndAndShrinksBackAtTheStart)
     EXPECT_EQ(39, grid->GetNumberCols());
     scroll(wxEVT_SCROLLWIN_TOP, wxHORIZONTAL);
     EXPECT_EQ(26, grid->GetNumberCols());
+}
+
+// Random fills and moves through the grid, each undone and redone as one
+// step: every undo gives back the sheet as it was before that step.
+TEST_F(zemCustomCalcGridTest, UndoProperty_FillsAndMovesStepByStep)
+{
+    grid->SetCommands(&grid->GetSheetCommands());
+    zemCustomCalcSheet& sheet = grid->GetSheet();
+    auto snapshot = [&sheet]() {
+        std::map<std::pair<int, int>, wxString> cells;
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        {
+            const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+            if (!cell.text.empty())
+                cells[{cell.row, cell.column}] = cell.text;
+        }
+        return cells;
+    };
+    for (int r = 0; r < 6; ++r)
+        Put(r, r % 4, wxString::Format("=A%d+%d", r + 1, r), zemCustomCalcCell::KIND_FORMULA);
+    std::vector<std::map<std::pair<int, int>, wxString>> states{snapshot()};
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    int steps = 0, moves = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        const int row = next(8), column = next(5);
+        const int entries = sheet.GetUndoPosition();
+        if (next(2) == 0)
+        {
+            zemCustomCalcGridRules::FillExtent extent;
+            extent.vertical = next(2) == 0;
+            extent.forward = true;
+            extent.rows = extent.vertical ? 1 + next(3) : 1;
+            extent.columns = extent.vertical ? 1 : 1 + next(3);
+            grid->SetFill(row, column, extent);
+            grid->FillCells();
+        }
+        else
+        {
+            grid->ClearSelection();
+            grid->SelectBlock(row, column, row, column);
+            grid->SetGridCursor(row, column);
+            Mouse(wxEVT_MOTION, CellCentre(row, column), true);
+            if (!grid->IsMoveDragging())
+                continue;
+            Mouse(wxEVT_MOTION, CellCentre(row + 2, column + 1), true);
+            Mouse(wxEVT_LEFT_UP, CellCentre(row + 2, column + 1));
+            ++moves;
+        }
+        if (sheet.GetUndoPosition() == entries)
+            continue;
+        states.push_back(snapshot());
+        ++steps;
+    }
+    ASSERT_GT(steps, 4);
+    ASSERT_GT(moves, 1);
+    wxKeyEvent undo = Key('Z', wxMOD_CONTROL);
+    for (int s = steps; s > 0; --s)
+    {
+        grid->OnKeyDown(undo);
+        EXPECT_EQ(states[size_t(s - 1)], snapshot()) << "undo of step " << s;
+    }
+    wxKeyEvent redo = Key('Y', wxMOD_CONTROL);
+    for (int s = 1; s <= steps; ++s)
+    {
+        grid->OnKeyDown(redo);
+        EXPECT_EQ(states[size_t(s)], snapshot()) << "redo of step " << s;
+    }
 }
