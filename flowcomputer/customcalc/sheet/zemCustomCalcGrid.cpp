@@ -14,6 +14,7 @@
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridTable.h"
 #include "customcalc/sheet/zemCustomCalcRenderer.h"
+#include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -105,6 +106,9 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
 
     m_ownCommands.reset(new zemCustomCalcGridSheetCommands(*this));
     m_commands = m_ownCommands.get();
+
+    m_emuBuffers = &m_testMode->EmulatedRWBuffers();
+    Bind(wxEVT_MENU, &zemCustomCalcGrid::OnMenuCommand, this, ID_CUT, ID_EDIT_RW_BUFFER);
 
     ConnectGridWindowMouse();
     Bind(wxEVT_KEY_DOWN, &zemCustomCalcGrid::OnKeyDown, this);
@@ -595,6 +599,48 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
         break;
     }
     event.Skip();
+}
+
+void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
+{
+    const int row = std::max(0, GetGridCursorRow());
+    const int column = std::max(0, GetGridCursorCol());
+    switch (event.GetId())
+    {
+    case ID_CUT:
+        if (m_commands)
+        {
+            m_commands->CopySelection(*this, true);
+            m_commands->ClearCells(*this, 3);
+        }
+        return;
+    case ID_PASTE:
+        if (m_commands)
+            m_commands->PasteCells(*this, false, false);
+        return;
+    case ID_DELETE_CONTENTS_AND_FORMATTING:
+    case ID_DELETE_CONTENTS:
+    case ID_DELETE_FORMATTING:
+        if (m_commands)
+            m_commands->ClearCells(*this, event.GetId() == ID_DELETE_CONTENTS_AND_FORMATTING ? 3
+                                          : event.GetId() == ID_DELETE_CONTENTS             ? 1
+                                                                                            : 2);
+        return;
+    case ID_LOG_SETUP:
+        if (m_commands)
+            m_commands->SetupLogDataBlock(*this);
+        return;
+    case ID_INSERT_RW_BUFFER:
+        m_ownCommands->GetBlocks().InsertRWBuffer(row, column);
+        RedrawVisibleCells();
+        return;
+    case ID_EDIT_RW_BUFFER:
+        m_ownCommands->GetBlocks().EditRWBuffer(row, column);
+        RedrawVisibleCells();
+        return;
+    default:
+        event.Skip();
+    }
 }
 
 // ---- Mouse ----

@@ -39,6 +39,18 @@ public:
     static constexpr int COLUMN_LABEL_HEIGHT = 24;
     static constexpr int START_ROWS = 100;
     static constexpr int START_COLUMNS = 26;
+    // Commands of the cell menu.
+    enum
+    {
+        ID_CUT = 6001,
+        ID_PASTE = 6006,
+        ID_DELETE_CONTENTS_AND_FORMATTING = 6007,
+        ID_DELETE_CONTENTS = 6008,
+        ID_DELETE_FORMATTING = 6009,
+        ID_LOG_SETUP = 6012,
+        ID_INSERT_RW_BUFFER = 6013,
+        ID_EDIT_RW_BUFFER = 6014,
+    };
 
     // The page creates the grid with id 6009, sunken border and all keys
     // wanted, then gives it 100 rows and 26 columns (CreateSheet).
@@ -161,6 +173,8 @@ public:
 
     // The events, public for tests that feed them.
     void OnKeyDown(wxKeyEvent& event);
+    // Cut, Paste, the three deletes, Log Setup and the RW-buffer entries of the cell menu.
+    void OnMenuCommand(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnScroll(wxScrollWinEvent& event);
     void OnSelectCell(wxGridEvent& event);

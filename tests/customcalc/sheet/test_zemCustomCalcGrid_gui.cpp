@@ -89,6 +89,26 @@ TEST_F(zemCustomCalcGridTest, Keys_DeleteKindsAndWhatIsPassedOn)
     EXPECT_EQ((std::vector<wxString>{"log setup"}), commands.calls);
 }
 
+TEST_F(zemCustomCalcGridTest, Menu_CommandsOfTheCellMenu)
+{
+    const struct
+    {
+        int id;
+        std::vector<wxString> calls;
+    } cases[] = {
+        {6001, {"copy", "clear 3"}}, {6006, {"paste"}},   {6007, {"clear 3"}},
+        {6008, {"clear 1"}},         {6009, {"clear 2"}}, {6012, {"log setup"}},
+    };
+    for (const auto& c : cases)
+    {
+        commands.calls.clear();
+        wxCommandEvent event(wxEVT_MENU, c.id);
+        event.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(c.calls, commands.calls) << c.id;
+    }
+}
+
 TEST_F(zemCustomCalcGridTest, FillHandle_CursorOverTheCornerNoneOnAccessCells)
 {
     Put(1, 1, "=A1");
