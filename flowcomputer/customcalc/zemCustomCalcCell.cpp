@@ -1,6 +1,7 @@
 #include "customcalc/zemCustomCalcCell.h"
 
 #include <algorithm>
+#include <utility>
 
 void zemCustomCalcCell::Clear()
 {
@@ -51,4 +52,44 @@ bool zemCustomCalcRWBufBlock::operator==(const zemCustomCalcRWBufBlock& o) const
            anchorColumn == o.anchorColumn && firstRow == o.firstRow && rowCount == o.rowCount &&
            addAllRows == o.addAllRows && rowIndexColumn == o.rowIndexColumn && columnIndexRow == o.columnIndexRow &&
            layout == o.layout && columnList == o.columnList;
+}
+
+namespace
+{
+// Drops the copies of each position but one, keeping the list's order: the
+// first copy when `keepFirst`, else the last.
+void KeepOneCopy(std::vector<zemCustomCalcCell>& cells, bool keepFirst)
+{
+    if (cells.size() < 2)
+        return;
+    std::vector<std::pair<uint32_t, uint32_t>> keys(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        keys[i] = {uint32_t(cells[i].row) << 16 | cells[i].column, uint32_t(i)};
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> drop(cells.size(), false);
+    bool any = false;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].first == keys[i - 1].first)
+        {
+            drop[keepFirst ? keys[i].second : keys[i - 1].second] = true;
+            any = true;
+        }
+    if (!any)
+        return;
+    size_t out = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (!drop[i])
+        {
+            if (out != i)
+                cells[out] = std::move(cells[i]);
+            ++out;
+        }
+    cells.resize(out);
+}
+} // namespace
+
+void zemCustomCalcUndoEntry::KeepEachPositionOnce()
+{
+    KeepOneCopy(before, true);
+    KeepOneCopy(after, false);
 }

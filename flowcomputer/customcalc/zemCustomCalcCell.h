@@ -90,6 +90,26 @@ public:
     bool inCompiledList = false;
 };
 
+// A Log Data or RW-buffer block whose anchor or deleted mark an editing
+// command changed: undo gives it the old state back, redo the new one.
+struct zemCustomCalcBlockChange
+{
+    enum Type : uint8_t
+    {
+        LOG_DATA = 0,
+        RW_BUFFER = 1,
+    };
+
+    uint8_t type = LOG_DATA;
+    uint32_t index = 0;
+    uint16_t oldRow = 0;
+    uint16_t oldColumn = 0;
+    uint16_t newRow = 0;
+    uint16_t newColumn = 0;
+    uint8_t oldDeleted = 0;
+    uint8_t newDeleted = 0;
+};
+
 // One step of a sheet's undo history.
 struct zemCustomCalcUndoEntry
 {
@@ -104,10 +124,18 @@ struct zemCustomCalcUndoEntry
         KIND_ROWS_OR_COLUMNS = 8,
     };
 
+    // Leaves each position once in each list: its first copy before and its
+    // last copy after, so undo and redo give back exactly what was there
+    // however often a command recorded a cell.
+    void KeepEachPositionOnce();
+
     uint32_t kind = 0;
     std::vector<zemCustomCalcCell> before;
     std::vector<zemCustomCalcCell> after;
     bool chained = false;
+    // Blocks the command moved, deleted or revived; cells alone cannot say
+    // which blocks a command moved.
+    std::vector<zemCustomCalcBlockChange> blocks;
 };
 
 // A Log Data block placed on a sheet.

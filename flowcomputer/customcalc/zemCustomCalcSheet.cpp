@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 zemCustomCalcSheet::zemCustomCalcSheet() : m_columnWidths(COLUMNS, 0), m_rowHeights(ROWS, 0) {}
 
@@ -84,6 +85,25 @@ void zemCustomCalcSheet::RebuildTable()
     }
 }
 
+void zemCustomCalcSheet::RemoveRecords(const std::vector<bool>& remove)
+{
+    size_t out = 0;
+    for (size_t i = 0; i < m_used; ++i)
+    {
+        if (i < remove.size() && remove[i])
+            continue;
+        if (out != i)
+            GetUsedCell(out) = std::move(GetUsedCell(i));
+        ++out;
+    }
+    for (size_t i = out; i < m_used; ++i)
+        GetUsedCell(i) = zemCustomCalcCell();
+    m_used = out;
+    // Whole chunks past the end go, so memory follows the cells used.
+    m_chunks.resize((m_used + CHUNK - 1) / CHUNK);
+    RebuildTable();
+}
+
 void zemCustomCalcSheet::Clear()
 {
     for (auto& line : m_table)
@@ -98,9 +118,20 @@ void zemCustomCalcSheet::Clear()
 
 void zemCustomCalcSheet::AddUndoEntry(const zemCustomCalcUndoEntry& entry)
 {
+    AddUndoEntry(zemCustomCalcUndoEntry(entry));
+}
+
+void zemCustomCalcSheet::AddUndoEntry(zemCustomCalcUndoEntry&& entry)
+{
     m_undo.resize(size_t(m_undoPosition + 1));
-    m_undo.push_back(entry);
+    m_undo.push_back(std::move(entry));
+    m_undo.back().KeepEachPositionOnce();
     m_undoPosition = int(m_undo.size()) - 1;
+}
+
+void zemCustomCalcSheet::SetUndoPosition(int position)
+{
+    m_undoPosition = std::max(-1, std::min(position, int(m_undo.size()) - 1));
 }
 
 void zemCustomCalcSheet::ClearUndoHistory()

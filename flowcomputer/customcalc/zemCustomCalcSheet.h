@@ -59,6 +59,10 @@ public:
     // Points every position at the record that names it (after positions
     // were rewritten); a record off the sheet is left out of the table.
     void RebuildTable();
+    // Takes the records marked (by used-cell index) out of the used-cell
+    // list, keeping the others in order, and rebuilds the table: records
+    // that stay may move, so pointers to them are stale afterwards.
+    void RemoveRecords(const std::vector<bool>& remove);
     // Drops every record, block and undo entry.
     void Clear();
 
@@ -67,8 +71,10 @@ public:
     std::vector<zemCustomCalcLogBlock>& LogBlocks() { return m_logBlocks; }
     std::vector<zemCustomCalcRWBufBlock>& RWBufBlocks() { return m_rwBufBlocks; }
 
-    // Drops every entry after the undo position, appends a copy and names it.
+    // Drops every entry after the undo position, appends a copy holding each
+    // position once per list and names it.
     void AddUndoEntry(const zemCustomCalcUndoEntry& entry);
+    void AddUndoEntry(zemCustomCalcUndoEntry&& entry);
     void ClearUndoHistory();
     // A copy of the history; returns the undo position.
     int GetUndoHistory(std::vector<zemCustomCalcUndoEntry>& list) const;
@@ -76,6 +82,8 @@ public:
     const std::vector<zemCustomCalcUndoEntry>& GetUndoEntries() const { return m_undo; }
     // Index of the newest entry in effect, -1 when none.
     int GetUndoPosition() const { return m_undoPosition; }
+    // Undo and redo step through the history; kept within -1 .. last entry.
+    void SetUndoPosition(int position);
 
     // Set while the sheet shows test-mode values; program builds need it.
     bool IsEmulationMode() const { return m_emulationMode; }

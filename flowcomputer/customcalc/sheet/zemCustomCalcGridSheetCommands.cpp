@@ -1,0 +1,218 @@
+#include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcGridHost.h"
+#include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcEdits.h"
+#include "customcalc/zemCustomCalcFill.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcUndo.h"
+#include "customcalc/zemCustomCalcValidation.h"
+
+// What the commands show go to the grid and its page.
+class zemCustomCalcGridSheetCommands::EditHost : public zemCustomCalcEditHost
+{
+public:
+    explicit EditHost(zemCustomCalcGrid& grid) : m_grid(grid) {}
+
+    wxWindow* GetDialogParent() override { return &m_grid; }
+    void BeginProgress(int range) override
+    {
+        if (auto* host = m_grid.GetHost())
+            host->BeginProgress(range);
+    }
+    void StepProgress(int count) override
+    {
+        if (auto* host = m_grid.GetHost())
+            host->StepProgress(count);
+    }
+    void SetProgressText(const wxString& text) override
+    {
+        if (auto* host = m_grid.GetHost())
+            host->SetProgressText(text);
+    }
+    void EndProgress() override
+    {
+        if (auto* host = m_grid.GetHost())
+            host->EndProgress();
+    }
+    bool IsProgressShown() const override { return m_grid.GetHost() && m_grid.GetHost()->IsProgressShown(); }
+    void RefreshErrorList() override
+    {
+        if (auto* host = m_grid.GetHost())
+            host->RefreshErrorList();
+    }
+    void RedrawCell(int row, int column) override { m_grid.RedrawCell(row, column); }
+    void SetColumnWidth(int column, int width) override
+    {
+        if (column < m_grid.GetNumberCols())
+            m_grid.SetColSize(column, width);
+    }
+    void SetRowHeight(int row, int height) override
+    {
+        if (row < m_grid.GetNumberRows())
+            m_grid.SetRowSize(row, height);
+    }
+    void ClearSelection() override { m_grid.ClearSelection(); }
+    void AddToSelection(int row, int column) override
+    {
+        if (row < m_grid.GetNumberRows() && column < m_grid.GetNumberCols())
+            m_grid.SelectBlock(row, column, row, column, true);
+    }
+    void SetCursorCell(int row, int column) override
+    {
+        if (row < m_grid.GetNumberRows() && column < m_grid.GetNumberCols())
+            m_grid.SetGridCursor(row, column);
+    }
+    void UpdateEditBox() override { m_grid.UpdateEditBox(); }
+    void ShowCellInfo(const wxString& text) override
+    {
+        if (auto* host = m_grid.GetHost())
+            host->SetCellInfo(text);
+    }
+    void RedrawVisibleCells() override { m_grid.RedrawVisibleCells(); }
+    void RunProgram() override
+    {
+        if (!m_grid.IsEmulationMode())
+            return;
+        m_grid.GetTestMode().BuildScript(nullptr, true);
+        m_grid.GetTestMode().ClearPendingOutputs();
+    }
+    void RecheckSheet() override { m_grid.RecheckSheet(); }
+
+private:
+    zemCustomCalcGrid& m_grid;
+};
+
+zemCustomCalcGridSheetCommands::zemCustomCalcGridSheetCommands(zemCustomCalcGrid& grid)
+    : m_grid(grid), m_host(new EditHost(grid)), m_blocks(new zemCustomCalcBlocks(grid.GetSheet(), grid.GetUnit()))
+{
+    zemCustomCalcTestMode& testMode = grid.GetTestMode();
+    m_blocks->SetTestMode(&testMode);
+    m_seam.reset(new zemCustomCalcBlocksEditSeam(grid.GetSheet(), *m_blocks, grid.GetUnit(), &testMode, m_host.get()));
+    m_seam->repaint = [&grid]() { grid.RedrawVisibleCells(); };
+    m_seam->updateEditBox = [&grid]() { grid.UpdateEditBox(); };
+    m_seam->clearErrors = [&grid]() {
+        if (auto* host = grid.GetHost())
+            host->ClearTestErrors();
+    };
+    m_clipboard.reset(new zemCustomCalcClipboard(grid.GetSheet()));
+    m_clipboard->SetSeam(m_seam.get());
+    m_clipboard->SetTestMode(&testMode, &grid.GetValidation());
+    m_clipboard->SetView(m_host.get());
+    m_clipboard->SetEmulatedRWBuffers(&testMode.EmulatedRWBuffers());
+}
+
+zemCustomCalcGridSheetCommands::~zemCustomCalcGridSheetCommands() = default;
+
+zemCustomCalcSelection zemCustomCalcGridSheetCommands::SelectionOf(zemCustomCalcGrid& grid)
+{
+    zemCustomCalcSelection s;
+    const wxGridCellCoordsArray cells = grid.GetSelectedCells();
+    for (size_t i = 0; i < cells.size(); ++i)
+        s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
+    const wxGridCellCoordsArray topLeft = grid.GetSelectionBlockTopLeft();
+    const wxGridCellCoordsArray bottomRight = grid.GetSelectionBlockBottomRight();
+    for (size_t i = 0; i < topLeft.size(); ++i)
+    {
+        const wxGridCellCoords& br = i < bottomRight.size() ? bottomRight[i] : topLeft[i];
+        // The toolkit lists a single selected cell among the blocks as well.
+        const std::pair<int, int> single(br.GetRow(), br.GetCol());
+        if (br == topLeft[i] && std::find(s.cells.begin(), s.cells.end(), single) != s.cells.end())
+            continue;
+        s.blocks.push_back({topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol()});
+    }
+    const wxArrayInt rows = grid.GetSelectedRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        s.rows.push_back(rows[i]);
+    const wxArrayInt columns = grid.GetSelectedCols();
+    for (size_t i = 0; i < columns.size(); ++i)
+        s.columns.push_back(columns[i]);
+    s.cursorRow = std::max(0, grid.GetGridCursorRow());
+    s.cursorColumn = std::max(0, grid.GetGridCursorCol());
+    s.gridRows = grid.GetNumberRows();
+    s.gridColumns = grid.GetNumberCols();
+    return s;
+}
+
+namespace
+{
+zemCustomCalcEditTarget TargetOf(zemCustomCalcGrid& grid, zemCustomCalcEditHost* host)
+{
+    zemCustomCalcEditTarget target;
+    target.sheet = &grid.GetSheet();
+    target.testMode = &grid.GetTestMode();
+    target.validation = &grid.GetValidation();
+    target.host = host;
+    return target;
+}
+} // namespace
+
+bool zemCustomCalcGridSheetCommands::CopySelection(zemCustomCalcGrid& grid, bool toClipboard)
+{
+    const bool done = m_clipboard->CopySelection(SelectionOf(grid), toClipboard);
+    grid.SetSelectionBounds(m_clipboard->GetCopyOriginRow(), m_clipboard->GetCopyOriginColumn(),
+                            m_clipboard->GetCopyBottomRow(), m_clipboard->GetCopyRightColumn());
+    return done;
+}
+
+bool zemCustomCalcGridSheetCommands::ClearCells(zemCustomCalcGrid& grid, int kind)
+{
+    m_clipboard->SetNested(grid.IsNested());
+    const bool cleared = m_clipboard->ClearCells(SelectionOf(grid), kind, true);
+    m_clipboard->SetNested(false);
+    grid.RedrawVisibleCells();
+    return cleared;
+}
+
+bool zemCustomCalcGridSheetCommands::PasteCells(zemCustomCalcGrid& grid, bool useCopyList, bool chainedMove)
+{
+    const int row = std::max(0, grid.GetGridCursorRow());
+    const int column = std::max(0, grid.GetGridCursorCol());
+    const int rowOffset = chainedMove ? row - m_clipboard->GetCopyOriginRow() : 0;
+    const int columnOffset = chainedMove ? column - m_clipboard->GetCopyOriginColumn() : 0;
+    const bool pasted = m_clipboard->PasteCells(row, column, useCopyList, chainedMove, rowOffset, columnOffset);
+    grid.RedrawVisibleCells();
+    return pasted;
+}
+
+void zemCustomCalcGridSheetCommands::Undo(zemCustomCalcGrid& grid)
+{
+    ::Undo(TargetOf(grid, m_host.get()));
+    grid.RedrawVisibleCells();
+    grid.UpdateEditBox();
+}
+
+void zemCustomCalcGridSheetCommands::Redo(zemCustomCalcGrid& grid)
+{
+    ::Redo(TargetOf(grid, m_host.get()));
+    grid.RedrawVisibleCells();
+    grid.UpdateEditBox();
+}
+
+void zemCustomCalcGridSheetCommands::CommitEdit(zemCustomCalcGrid& grid, int row, int column, const wxString& before,
+                                                const wxString& text)
+{
+    CommitCellEdit(TargetOf(grid, m_host.get()), row, column, text, before);
+    grid.RedrawCell(row, column);
+    grid.UpdateEditBox();
+}
+
+wxString zemCustomCalcGridSheetCommands::FillText(const zemCustomCalcCell& source, int step, bool vertical,
+                                                  bool forward)
+{
+    std::vector<zemCustomCalcFillStep> steps;
+    const wxString pattern = BuildFillTemplate(m_grid.GetValidation(), source, steps, vertical);
+    return ApplyFillTemplate(pattern, steps, step, forward);
+}
+
+void zemCustomCalcGridSheetCommands::SetupLogDataBlock(zemCustomCalcGrid& grid)
+{
+    m_blocks->SetupLogDataBlock(nullptr, std::max(0, grid.GetGridCursorRow()), std::max(0, grid.GetGridCursorCol()));
+    grid.RedrawVisibleCells();
+}

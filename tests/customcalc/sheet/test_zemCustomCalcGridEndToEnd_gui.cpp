@@ -1,0 +1,104 @@
+// The visible sheet in a frame over a unit as the plug-in makes it, with
+// the sheet's own commands: typing into cells, the mouse, fill, move, undo
+// and emulation values.
+#include "customcalc/zemCustomCalcGridRules.h"
+#include "zemCustomCalcGridFixture.h"
+
+namespace
+{
+class zemCustomCalcGridEndToEnd : public zemCustomCalcGridFixture
+{
+protected:
+    void SetUp() override
+    {
+        zemCustomCalcGridFixture::SetUp();
+        if (grid)
+            grid->SetCommands(&grid->GetSheetCommands());
+    }
+    // Types the text into the in-cell editor of the cell and commits it.
+    void Type(int row, int column, const wxString& text)
+    {
+        grid->SetGridCursor(row, column);
+        grid->EnableCellEditControl();
+        ASSERT_TRUE(grid->IsCellEditControlShown());
+        wxGridCellEditor* editor = grid->GetCellEditor(row, column);
+        auto* control = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+        editor->DecRef();
+        ASSERT_NE(nullptr, control);
+        control->SetValue(text);
+        grid->DisableCellEditControl();
+        Settle();
+    }
+    wxString Text(int row, int column)
+    {
+        const zemCustomCalcCell* cell = grid->GetSheet().GetCell(row, column);
+        return cell ? cell->text : wxString();
+    }
+    // What the renderer shows in the cell (before bold and italic).
+    wxString Shown(int row, int column)
+    {
+        const zemCustomCalcCell* cell = grid->GetSheet().GetCell(row, column);
+        if (!cell)
+            return wxString();
+        zemCustomCalcGridRules::CellContext context;
+        context.emulation = grid->IsEmulationMode();
+        return zemCustomCalcGridRules::CellContent(*cell, row, column, cell->text, context);
+    }
+};
+} // namespace
+
+TEST_F(zemCustomCalcGridEndToEnd, TypeSelectFillMoveUndo_WithEmulationValues)
+{
+    // Typing: the edit box mirrors the editor, the commit makes the record.
+    Type(0, 0, "5");
+    Type(0, 1, "=A1*2");
+    EXPECT_EQ("5", Text(0, 0));
+    EXPECT_EQ("=A1*2", Text(0, 1));
+    EXPECT_EQ(2u, grid->GetSheet().GetUndoEntries().size());
+
+    // Emulation on: the sheet is checked and run, the cells show values.
+    grid->SetEmulationMode(true);
+    grid->RecheckSheet();
+    EXPECT_EQ("10.00000 ", Shown(0, 1));
+    Type(0, 0, "7");
+    grid->RecheckSheet();
+    EXPECT_EQ("14.00000 ", Shown(0, 1)) << "the value follows the edit";
+
+    // Select with the mouse.
+    Mouse(wxEVT_LEFT_DOWN, CellCentre(0, 0), true);
+    Mouse(wxEVT_MOTION, CellCentre(0, 1), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(0, 1));
+    EXPECT_EQ("A1:B1", host.selection);
+
+    // Fill B1 down two rows with the fill handle.
+    Mouse(wxEVT_LEFT_DOWN, CellCentre(0, 1), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(0, 1));
+    Mouse(wxEVT_MOTION, CellCorner(0, 1));
+    ASSERT_TRUE(grid->IsFillHandleArmed());
+    Mouse(wxEVT_MOTION, CellCorner(0, 1) + wxPoint(0, 2), true);
+    Mouse(wxEVT_MOTION, CellCentre(2, 1), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(2, 1));
+    EXPECT_EQ("=A2*2", Text(1, 1));
+    EXPECT_EQ("=A3*2", Text(2, 1));
+    const size_t afterFill = grid->GetSheet().GetUndoEntries().size();
+    EXPECT_EQ(4u, afterFill);
+
+    // Move A1 to D4: the formula follows it.
+    Mouse(wxEVT_LEFT_DOWN, CellCentre(0, 0), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(0, 0));
+    Mouse(wxEVT_MOTION, CellCentre(0, 0), true);
+    ASSERT_TRUE(grid->IsMoveDragging());
+    Mouse(wxEVT_MOTION, CellCentre(3, 3), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(3, 3));
+    EXPECT_EQ("7", Text(3, 3));
+    EXPECT_EQ("", Text(0, 0));
+    EXPECT_EQ("=D4*2", Text(0, 1));
+
+    // One undo brings the move back whole.
+    wxKeyEvent undo = Key('Z', wxMOD_CONTROL);
+    grid->OnKeyDown(undo);
+    EXPECT_EQ("7", Text(0, 0));
+    EXPECT_EQ("", Text(3, 3));
+    EXPECT_EQ("=A1*2", Text(0, 1));
+    EXPECT_EQ(int(afterFill) - 1, grid->GetSheet().GetUndoPosition());
+}
