@@ -83,6 +83,8 @@ TEST_F(EquationModel, CheckText_ShowsTheErrorButLeavesTheSheet)
 {
     zemCustomCalcCell* a1 = sheet.CreateCell(0, 0);
     a1->text = "5";
+    wxString message;
+    ASSERT_TRUE(validation.ValidateCell(a1, message)) << message;
     model.SetCell(0, 1);
     EXPECT_EQ("Error: Unexpected end of equation.", model.CheckText("="));
     EXPECT_EQ("Valid Formula.", model.CheckText("=A1*2"));
