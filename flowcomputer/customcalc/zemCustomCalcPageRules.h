@@ -250,6 +250,12 @@ public:
     bool Step(int count, int windowWidth, int& fromX, int& toX) { return SetPosition(m_position + count, windowWidth, fromX, toX); }
     int GetRange() const { return m_range; }
     int GetPosition() const { return m_position; }
+    // The filled part so far, [from, to) in whole pixels.
+    void GetFilled(int& from, int& to) const
+    {
+        from = 0;
+        to = int(m_painted);
+    }
 
 private:
     int m_range = 0;
