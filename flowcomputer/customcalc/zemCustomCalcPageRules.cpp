@@ -6,6 +6,7 @@
 #include "common/zemMD5.h"
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "ids/zemFCIdManager.h"
@@ -163,6 +164,20 @@ void zemCustomCalcStoreSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* e
                      alarms.end());
         block.emuIds = ids;
         block.emuAlarms = alarms;
+        block.emuLogs = engine->EmulatedLogs();
+        block.emuRWBuffers = engine->EmulatedRWBuffers();
+        if (const zemCustomCalcEmuData* emu = engine->GetEmuData())
+        {
+            block.emuTimeDate = emu->GetTimeDate();
+            bool sheetFrequency = false, specific = false;
+            int32_t amount = 0, unit = 0;
+            emu->GetTimeStepOptions(sheetFrequency, specific, amount, unit);
+            block.stepTimeAfterRun = sheetFrequency || specific;
+            block.useSpecificFrequency = specific;
+            block.specificFrequency = uint32_t(amount);
+            block.specificFrequencyUnit = uint32_t(unit);
+            block.generateLogRecords = emu->GetGenerateLogRecords();
+        }
     }
 
     const std::vector<int32_t> rwMap = zemCustomCalcBlockIndexMap(sheet.RWBufBlocks());
@@ -224,15 +239,29 @@ zemCustomCalcLoadReport zemCustomCalcLoadSheet(zemCustomCalcBlock& block, zemCus
     zemCustomCalcLoadReport report;
     sheet.Clear();
     sheet.SetUndoHistory(block.undoHistory, block.undoPosition);
-    if (engine)
-    {
-        engine->ClearCellErrors();
-        engine->EmulatedIds() = block.emuIds;
-        engine->EmulatedAlarms() = block.emuAlarms;
-    }
     sheet.SetCheckInvalidValues(block.checkInvalids != 0);
     sheet.RWBufBlocks() = block.rwBufBlocks;
     sheet.LogBlocks() = block.logBlocks;
+    if (engine)
+    {
+        engine->ClearCellErrors();
+        if (zemCustomCalcEmuData* emu = engine->GetEmuData())
+        {
+            emu->SetTimeDate(block.emuTimeDate);
+            // Without the step after a run the clock stays.
+            emu->SetTimeStepOptions(block.stepTimeAfterRun, block.stepTimeAfterRun && !block.useSpecificFrequency,
+                                    int32_t(block.specificFrequency), int32_t(block.specificFrequencyUnit));
+            emu->SetGenerateLogRecords(block.generateLogRecords);
+        }
+        engine->EmulatedIds() = block.emuIds;
+        engine->EmulatedAlarms() = block.emuAlarms;
+        engine->EmulatedLogs() = block.emuLogs;
+        engine->EmulatedRWBuffers() = block.emuRWBuffers;
+        zemSetupData* setup = block.GetSetupData();
+        zemCustomCalcApplyLogDefinitions(engine->EmulatedLogs(), setup, block.emuTimeDate);
+        report.buffersTooLarge = zemCustomCalcApplyBufferDefinitions(engine->EmulatedRWBuffers(), setup);
+        zemCustomCalcLinkLogBlocks(sheet.LogBlocks(), engine->EmulatedLogs());
+    }
 
     const size_t rwCount = block.rwBufBlocks.size();
     const size_t logCount = block.logBlocks.size();

@@ -17,6 +17,7 @@
 #include "common/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
@@ -29,7 +30,6 @@ const char* const NOT_AVAILABLE = "This function is not available in this versio
 
 std::function<wxDateTime()> g_clock;
 zemCustomCalcSetupPage::SetupDialogMaker g_setupDialog;
-zemCustomCalcSetupPage::EmulationRun g_emulationRun;
 
 wxBitmap Picture(const char* name)
 {
@@ -69,11 +69,6 @@ wxString SelectionTextOf(const std::vector<zemCustomCalcRange>& blocks)
     return text;
 }
 
-wxString FormatTimeDate(const zemCustomCalcTimeDate& td)
-{
-    return wxString::Format("%02d:%02d.%02d (%02d/%02d/%02d)", td.hours, td.minutes, td.seconds, td.day, td.month,
-                            td.year);
-}
 } // namespace
 
 wxBEGIN_EVENT_TABLE(zemCustomCalcSetupPage, zemBasePage)
@@ -111,11 +106,6 @@ void zemCustomCalcSetupPage::SetSetupDialogMaker(SetupDialogMaker maker)
     g_setupDialog = std::move(maker);
 }
 
-void zemCustomCalcSetupPage::SetEmulationRun(EmulationRun run)
-{
-    g_emulationRun = std::move(run);
-}
-
 zemCustomCalcSetupPage::zemCustomCalcSetupPage()
     : m_runTimer(this, ID_RUN_TIMER), m_referenceTimer(this, ID_REFERENCE_TIMER),
       m_model(new zemCustomCalcSheet()), m_engine(new zemCustomCalcTestMode(m_model.get()))
@@ -125,6 +115,18 @@ zemCustomCalcSetupPage::zemCustomCalcSetupPage()
     m_engine->SetView(this);
     m_validation->SetSheetList(this);
     m_validation->SetCurrentSheetIndex(&m_currentIndex);
+    m_emuData.reset(new zemCustomCalcEmuData(m_engine.get()));
+    m_engine->SetEmuData(m_emuData.get());
+    m_emuData->SetRunFrequencySource([this] {
+        zemCustomCalcEmuData::RunFrequency frequency;
+        if (m_currentSheet)
+        {
+            frequency.periodic = m_currentSheet->runType == 0;
+            frequency.type = m_currentSheet->intervalType;
+            frequency.option = m_currentSheet->intervalOption;
+        }
+        return frequency;
+    });
 }
 
 zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
@@ -714,6 +716,12 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
     cell->status &= uint8_t(~zemCustomCalcCell::STATUS_COMPILED);
     m_engine->UpdateCell(cell, true);
     SetStatusText(m_engine->GetCellInfo(cell));
+    if (cell->inCompiledList)
+    {
+        // Emulation shows the values anew; nothing of this run is applied.
+        m_engine->BuildScript(nullptr, true);
+        m_engine->ClearPendingOutputs();
+    }
     if (m_gridWindow)
         m_gridWindow->Refresh();
 }
@@ -755,6 +763,12 @@ void zemCustomCalcSetupPage::OnFormatCell(wxCommandEvent&)
 void zemCustomCalcSetupPage::OnEquation(wxCommandEvent&)
 {
     zemMessageBox(zemTranslate(NOT_AVAILABLE), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+void zemCustomCalcSetupPage::RedrawVisibleCells()
+{
+    if (m_gridWindow)
+        m_gridWindow->Refresh();
 }
 
 void zemCustomCalcSetupPage::SetSelectionText(const wxString& text)
@@ -928,7 +942,7 @@ void zemCustomCalcSetupPage::StepProgress(int count)
 
 void zemCustomCalcSetupPage::ShowTimeLabel(bool show)
 {
-    m_timeLabel->SetLabel(show && m_currentSheet ? FormatTimeDate(m_currentSheet->emuTimeDate) : wxString());
+    m_timeLabel->SetLabel(show ? m_emuData->FormatTimeDate() : wxString());
     Layout();
 }
 
@@ -939,6 +953,8 @@ void zemCustomCalcSetupPage::OnEmulationMode(wxCommandEvent&)
     {
         ApplyRunAction(m_run.LeaveEmulation());
         ShowTimeLabel(false);
+        m_engine->ColourRequests().clear();
+        m_engine->ApplyCellColours();
         m_model->SetEmulationMode(false);
         RebuildStatusRow(false);
         if (m_gridWindow)
@@ -952,6 +968,8 @@ void zemCustomCalcSetupPage::OnEmulationMode(wxCommandEvent&)
     m_model->SetEmulationMode(true);
     ShowTimeLabel(true);
     m_engine->UpdateAlarmStates();
+    m_engine->BuildScript(nullptr, true);
+    m_engine->ClearPendingOutputs();
     EndProgress();
 }
 
@@ -967,12 +985,7 @@ void zemCustomCalcSetupPage::ApplyRunAction(const zemCustomCalcRunState::Action&
 
 void zemCustomCalcSetupPage::EmulationRunOnce()
 {
-    if (!g_emulationRun)
-    {
-        SetStatusText(zemTranslate(NOT_AVAILABLE));
-        return;
-    }
-    g_emulationRun(*m_engine);
+    m_engine->RunEmulationStep();
     ShowTimeLabel(true);
 }
 

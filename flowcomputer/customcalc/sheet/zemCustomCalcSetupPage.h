@@ -19,6 +19,7 @@ class wxFlexGridSizer;
 class wxStaticLine;
 class wxStaticText;
 class wxTextCtrl;
+class zemCustomCalcEmuData;
 class zemCustomCalcErrorsDlg;
 class zemCustomCalcSheet;
 
@@ -66,10 +67,6 @@ public:
     // the function is not available. True when the sheet was changed.
     using SetupDialogMaker = std::function<bool(wxWindow* parent, zemFlowComputer* unit, zemCustomCalcBlock& sheet)>;
     static void SetSetupDialogMaker(SetupDialogMaker maker);
-    // One emulation run of the shown sheet (clock step, log records, id
-    // steps, program run, outputs); installed by the engine's runner.
-    using EmulationRun = std::function<void(zemCustomCalcTestMode& engine)>;
-    static void SetEmulationRun(EmulationRun run);
 
     // zemPage
     void CreateControls() override;
@@ -123,6 +120,7 @@ public:
 
     // zemCustomCalcTestModeView
     void RedrawCell(int, int) override {}
+    void RedrawVisibleCells() override;
 
     // Sheet page operations.
     void ClearCellErrors();
@@ -137,6 +135,7 @@ public:
     const zemCustomCalcSheetList& GetSheets() const { return m_sheets; }
     zemCustomCalcSheet& GetSheetModel() { return *m_model; }
     zemCustomCalcTestMode& GetEngine() { return *m_engine; }
+    zemCustomCalcEmuData& GetEmuData() { return *m_emuData; }
     const zemCustomCalcRunState& GetRunState() const { return m_run; }
     bool IsEmulationMode() const;
     wxTimer& GetRunTimer() { return m_runTimer; }
@@ -220,6 +219,7 @@ private:
     std::unique_ptr<zemCustomCalcSheet> m_model;
     std::unique_ptr<zemCustomCalcTestMode> m_engine;
     std::unique_ptr<zemCustomCalcValidation> m_validation;
+    std::unique_ptr<zemCustomCalcEmuData> m_emuData;
 
     // Controls.
     wxFlexGridSizer* m_topRow = nullptr;

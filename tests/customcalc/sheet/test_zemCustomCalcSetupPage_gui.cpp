@@ -18,6 +18,7 @@
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemIDTree.h"
@@ -57,7 +58,6 @@ protected:
     {
         zemSetMessageHandler(previous);
         zemCustomCalcSetupPage::SetClock(nullptr);
-        zemCustomCalcSetupPage::SetEmulationRun(nullptr);
         if (page)
             page->DestroyPage();
         if (frame)
@@ -322,10 +322,14 @@ TEST_F(zemCustomCalcSetupPageTest, ReadOnly_NoNewRenameDeleteSetupAndNothingStor
 
 TEST_F(zemCustomCalcSetupPageTest, RunControls_FirstPlayRunAtTheFirstTickAndStepWhileRunning)
 {
-    AddSheet("Run", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
-    int runs = 0;
-    zemCustomCalcSetupPage::SetEmulationRun([&](zemCustomCalcTestMode&) { ++runs; });
+    zemCustomCalcBlock* sheet = AddSheet("Run", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    // Each run steps the emulated clock by one second.
+    sheet->stepTimeAfterRun = true;
+    sheet->useSpecificFrequency = true;
+    sheet->specificFrequency = 1;
+    sheet->specificFrequencyUnit = 0;
     Open();
+    auto runs = [&] { return int(page->GetEmuData().GetTimeDate().seconds); };
     page->GetEmulationBox()->SetValue(true);
     wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
     page->OnEmulationMode(tick);
@@ -333,16 +337,19 @@ TEST_F(zemCustomCalcSetupPageTest, RunControls_FirstPlayRunAtTheFirstTickAndStep
     ASSERT_NE(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_STEP));
     EXPECT_EQ(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_VALIDATE));
     EXPECT_EQ("00:00.00 (01/01/00)", page->GetTimeLabel()->GetLabel());
+    ASSERT_NE(nullptr, page->GetSheetModel().GetCell(0, 1));
+    EXPECT_EQ(10.0, page->GetSheetModel().GetCell(0, 1)->value) << "entering emulation runs the sheet once";
 
     Press(zemCustomCalcSetupPage::ID_PLAY_PAUSE);
     EXPECT_EQ(zemCustomCalcRunState::RUNNING, page->GetRunState().GetState());
     EXPECT_TRUE(page->GetRunTimer().IsRunning());
-    EXPECT_EQ(0, runs) << "play runs at the first tick, not at once";
+    EXPECT_EQ(0, runs()) << "play runs at the first tick, not at once";
     wxTimerEvent timer(page->GetRunTimer());
     page->OnRunTimer(timer);
-    EXPECT_EQ(1, runs);
+    EXPECT_EQ(1, runs());
     Press(zemCustomCalcSetupPage::ID_STEP);
-    EXPECT_EQ(2, runs);
+    EXPECT_EQ(2, runs());
+    EXPECT_EQ("00:00.02 (01/01/00)", page->GetTimeLabel()->GetLabel());
     EXPECT_EQ(zemCustomCalcRunState::RUNNING, page->GetRunState().GetState());
 
     // A run error halts: paused, still in emulation mode.
@@ -365,7 +372,7 @@ TEST_F(zemCustomCalcSetupPageTest, RunControls_FirstPlayRunAtTheFirstTickAndStep
     EXPECT_EQ(zemCustomCalcRunState::EDIT, page->GetRunState().GetState());
     EXPECT_FALSE(page->GetRunTimer().IsRunning());
     page->OnRunTimer(timer);
-    EXPECT_EQ(2, runs);
+    EXPECT_EQ(2, runs());
     EXPECT_NE(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_VALIDATE));
 }
 
