@@ -713,7 +713,8 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
         m_model->NoteUsedExtent(m_view.cursorRow, m_view.cursorColumn);
     }
     cell->text = text;
-    cell->status &= uint8_t(~zemCustomCalcCell::STATUS_COMPILED);
+    // A new text is checked from the start.
+    cell->status = 0;
     m_engine->UpdateCell(cell, true);
     SetStatusText(m_engine->GetCellInfo(cell));
     if (cell->inCompiledList)
