@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+class wxObject;
 class wxTextCtrl;
 class wxWindow;
 class zemCustomCalcBlock;
@@ -78,6 +79,13 @@ public:
     // The tree a drag comes from gets the focus back when it leaves the
     // grid (drop mode 2 and 3 the Variables tree, 4 the Status Bits tree).
     virtual void FocusDragSourceTree(int dropMode) = 0;
+    // The drop mode of a drag from that tree: 2 the Variables tree, 3 the
+    // Log Data tree, 4 the Status Bits tree.
+    virtual int GetDropModeOfTree(const wxObject* tree) const
+    {
+        (void)tree;
+        return 2;
+    }
 };
 
 // The dialogs the grid opens by its keys and menus (equation helper and
