@@ -16,6 +16,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -53,20 +54,6 @@ wxString Unescape(const wxString& text)
             out += text[i];
     }
     return out;
-}
-
-wxString SelectionTextOf(const std::vector<zemCustomCalcRange>& blocks)
-{
-    wxString text;
-    for (const zemCustomCalcRange& r : blocks)
-    {
-        if (!text.empty())
-            text += ";";
-        text += zemCustomCalcTestMode::CellName(r.firstRow, r.firstColumn);
-        if (r.lastRow != r.firstRow || r.lastColumn != r.firstColumn)
-            text += ":" + zemCustomCalcTestMode::CellName(r.lastRow, r.lastColumn);
-    }
-    return text;
 }
 
 } // namespace
@@ -107,16 +94,18 @@ void zemCustomCalcSetupPage::SetSetupDialogMaker(SetupDialogMaker maker)
 }
 
 zemCustomCalcSetupPage::zemCustomCalcSetupPage()
-    : m_runTimer(this, ID_RUN_TIMER), m_referenceTimer(this, ID_REFERENCE_TIMER),
-      m_model(new zemCustomCalcSheet()), m_engine(new zemCustomCalcTestMode(m_model.get()))
+    : m_runTimer(this, ID_RUN_TIMER), m_referenceTimer(this, ID_REFERENCE_TIMER)
 {
-    m_validation.reset(new zemCustomCalcValidation(m_engine.get()));
-    m_engine->SetValidation(m_validation.get());
+}
+
+void zemCustomCalcSetupPage::TakeEngine()
+{
+    m_model = &m_grid->GetSheet();
+    m_engine = &m_grid->GetTestMode();
     m_engine->SetView(this);
-    m_validation->SetSheetList(this);
-    m_validation->SetCurrentSheetIndex(&m_currentIndex);
-    m_emuData.reset(new zemCustomCalcEmuData(m_engine.get()));
+    m_emuData.reset(new zemCustomCalcEmuData(m_engine));
     m_engine->SetEmuData(m_emuData.get());
+    m_grid->SetEmulatedRWBuffers(&m_engine->EmulatedRWBuffers());
     m_emuData->SetRunFrequencySource([this] {
         zemCustomCalcEmuData::RunFrequency frequency;
         if (m_currentSheet)
@@ -136,9 +125,13 @@ zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
     if (m_errors)
         m_errors->Destroy();
     m_errors = nullptr;
-    // The grid reads the model: it goes before the model does.
+    if (m_engine)
+    {
+        m_engine->SetView(nullptr);
+        m_engine->SetEmuData(nullptr);
+    }
+    // The grid's engine reads the emulation data: the grid goes first.
     DestroyChildren();
-    m_engine->SetView(nullptr);
 }
 
 zemSetupData* zemCustomCalcSetupPage::SetupData()
@@ -190,8 +183,6 @@ std::vector<zemCustomCalcCell*> zemCustomCalcSetupPage::UsedCells() const
 void zemCustomCalcSetupPage::CreateControls()
 {
     m_currentIndex = -1;
-    m_engine->SetUnit(GetUnit());
-    m_validation->SetUnit(GetUnit());
 
     auto* page = new wxFlexGridSizer(1, 0, 0);
     page->AddGrowableCol(0);
@@ -233,9 +224,8 @@ void zemCustomCalcSetupPage::CreateControls()
     second->Add(m_formula, 1, wxLEFT | wxEXPAND, 5);
     page->Add(second, 0, wxEXPAND);
 
-    m_gridWindow = new wxPanel(this, ID_GRID, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxWANTS_CHARS);
-    m_gridWindow->SetMinSize(wxSize(50, 50));
-    page->Add(m_gridWindow, 1, wxEXPAND | wxTOP, 5);
+    m_grid = new zemCustomCalcGrid(this, this, GetUnit(), ID_GRID);
+    page->Add(m_grid, 1, wxEXPAND | wxTOP, 5);
 
     m_statusRow = new wxFlexGridSizer(1, 7, 3, 3);
     page->Add(m_statusRow, 0, wxEXPAND);
@@ -244,21 +234,51 @@ void zemCustomCalcSetupPage::CreateControls()
     Layout();
     m_new->Refresh();
 
-    m_model->Clear();
-    m_gridSize = {100, 26};
+    TakeEngine();
+    m_grid->CreateSheet();
+    m_grid->EnableEditing(true);
+    m_grid->SetMinSize(wxSize(50, 50));
     m_formula->Bind(wxEVT_SET_FOCUS, &zemCustomCalcSetupPage::OnFormulaSetFocus, this);
     m_formula->Bind(wxEVT_KILL_FOCUS, &zemCustomCalcSetupPage::OnFormulaKillFocus, this);
 }
 
 wxWindow* zemCustomCalcSetupPage::GetSheetDropTarget() const
 {
-    return m_gridWindow;
+    return m_grid;
+}
+
+zemCustomCalcGridSize zemCustomCalcSetupPage::GetGridSize() const
+{
+    return {m_grid->GetNumberRows(), m_grid->GetNumberCols()};
+}
+
+zemCustomCalcViewState zemCustomCalcSetupPage::GridView() const
+{
+    zemCustomCalcViewState view;
+    view.cursorRow = std::max(0, m_grid->GetGridCursorRow());
+    view.cursorColumn = std::max(0, m_grid->GetGridCursorCol());
+    m_grid->GetViewStart(&view.scrollX, &view.scrollY);
+    return view;
+}
+
+void zemCustomCalcSetupPage::ResizeGrid(int rows, int columns)
+{
+    if (m_grid->GetNumberRows() < rows)
+        m_grid->AppendRows(rows - m_grid->GetNumberRows());
+    else if (m_grid->GetNumberRows() > rows)
+        m_grid->DeleteRows(rows, m_grid->GetNumberRows() - rows);
+    if (m_grid->GetNumberCols() < columns)
+        m_grid->AppendCols(columns - m_grid->GetNumberCols());
+    else if (m_grid->GetNumberCols() > columns)
+        m_grid->DeleteCols(columns, m_grid->GetNumberCols() - columns);
 }
 
 void zemCustomCalcSetupPage::SetDropOptions(uint32_t ids, uint32_t statusBits)
 {
     m_idDropOptions = ids;
     m_statusDropOptions = statusBits;
+    if (m_grid)
+        m_grid->SetDropOptions(ids, statusBits);
 }
 
 void zemCustomCalcSetupPage::RebuildStatusRow(bool withProgress)
@@ -400,7 +420,7 @@ void zemCustomCalcSetupPage::EnableSheetControls(bool enable)
     if (m_formula)
         m_formula->Enable(enable);
     for (wxWindow* window : {static_cast<wxWindow*>(m_formatCell), static_cast<wxWindow*>(m_equation),
-                             static_cast<wxWindow*>(m_cellName), m_gridWindow,
+                             static_cast<wxWindow*>(m_cellName), static_cast<wxWindow*>(m_grid),
                              static_cast<wxWindow*>(m_emulationBox), static_cast<wxWindow*>(m_validate),
                              static_cast<wxWindow*>(m_errorList)})
         if (window)
@@ -452,16 +472,26 @@ bool zemCustomCalcSetupPage::SwitchSheet()
         EmptyGrid();
         EnableSheetControls(false);
         EnableSheetChooser(true);
-        // The grid's timer takes the load over once a grid shows the sheet.
-        CallAfter([this] { PerformPendingLoad(); });
+        // The grid's timer loads it, after the password gate.
     }
     return true;
 }
 
 void zemCustomCalcSetupPage::StorePass()
 {
-    if (m_currentSheet)
-        zemCustomCalcStoreSheet(*m_model, m_engine.get(), *m_currentSheet, m_view, 0, 0);
+    if (!m_currentSheet)
+        return;
+    // The sizes the grid shows, 0 for columns and rows it has not.
+    std::vector<uint32_t>& widths = m_model->ColumnWidths();
+    std::fill(widths.begin(), widths.end(), 0);
+    for (int c = 0; c < m_grid->GetNumberCols() && size_t(c) < widths.size(); ++c)
+        widths[size_t(c)] = uint32_t(m_grid->GetColSize(c));
+    std::vector<uint32_t>& heights = m_model->RowHeights();
+    std::fill(heights.begin(), heights.end(), 0);
+    for (int r = 0; r < m_grid->GetNumberRows() && size_t(r) < heights.size(); ++r)
+        heights[size_t(r)] = uint32_t(m_grid->GetRowSize(r));
+    zemCustomCalcStoreSheet(*m_model, m_engine, *m_currentSheet, GridView(), uint32_t(m_grid->GetDefaultColSize()),
+                            uint32_t(m_grid->GetDefaultRowSize()));
 }
 
 bool zemCustomCalcSetupPage::CompilePass()
@@ -506,35 +536,7 @@ bool zemCustomCalcSetupPage::CompilePass()
 void zemCustomCalcSetupPage::EmptyGrid()
 {
     m_model->Clear();
-    m_selection.clear();
-    if (m_gridWindow)
-        m_gridWindow->Refresh();
-}
-
-void zemCustomCalcSetupPage::PerformPendingLoad()
-{
-    if (!m_loadPending || IsPrinting())
-        return;
-    if (CheckPassword(false, nullptr))
-    {
-        LoadSheet(m_currentIndex);
-        m_loadPending = false;
-        m_sheetLoaded = true;
-        if (m_currentIndex >= 0)
-            EnableSheetControls(true);
-        if (m_gridWindow)
-            m_gridWindow->Enable(m_currentIndex >= 0);
-    }
-    else
-    {
-        EnableSheetControls(false);
-        EnableSheetChooser(true);
-        m_loadPending = false;
-        m_sheetLoaded = false;
-        EmptyGrid();
-        if (m_gridWindow)
-            m_gridWindow->Disable();
-    }
+    m_grid->ForceRefresh();
 }
 
 bool zemCustomCalcSetupPage::CheckPassword(bool forPrinting, wxWindow* windowToClose)
@@ -571,25 +573,33 @@ void zemCustomCalcSetupPage::LoadSheet(int index)
     {
         EmptyGrid();
         EnableSheetControls(false);
-        if (m_gridWindow)
-            m_gridWindow->Disable();
+        m_grid->Disable();
         return;
     }
     m_currentSheet = block;
-    const zemCustomCalcLoadReport report = zemCustomCalcLoadSheet(*block, *m_model, m_engine.get(), m_view);
-    m_gridSize = zemCustomCalcGridSizeFor(m_model->GetUsedRows(), m_model->GetUsedColumns());
-    m_selection = {zemCustomCalcRange{m_view.cursorRow, m_view.cursorColumn, m_view.cursorRow, m_view.cursorColumn}};
-    SetSelectionText(SelectionTextOf(m_selection));
-    const zemCustomCalcCell* cursor = m_model->GetCell(m_view.cursorRow, m_view.cursorColumn);
-    m_fillingFormula = true;
-    m_formula->ChangeValue(cursor ? cursor->text : wxString());
-    m_fillingFormula = false;
+    zemCustomCalcViewState view;
+    const zemCustomCalcLoadReport report = zemCustomCalcLoadSheet(*block, *m_model, m_engine, view);
+    const zemCustomCalcGridSize size = zemCustomCalcGridSizeFor(m_model->GetUsedRows(), m_model->GetUsedColumns());
+    m_grid->BeginBatch();
+    ResizeGrid(size.rows, size.columns);
+    m_grid->SetDefaultColSize(m_grid->GetDefaultColSize(), true);
+    m_grid->SetDefaultRowSize(m_grid->GetDefaultRowSize(), true);
+    for (const auto& pair : block->columnWidths)
+        if (pair.first < m_grid->GetNumberCols())
+            m_grid->SetColSize(pair.first, pair.second);
+    for (const auto& pair : block->rowHeights)
+        if (pair.first < m_grid->GetNumberRows())
+            m_grid->SetRowSize(pair.first, pair.second);
+    m_grid->EndBatch();
+    m_grid->SetGridCursor(std::min(view.cursorRow, m_grid->GetNumberRows() - 1),
+                          std::min(view.cursorColumn, m_grid->GetNumberCols() - 1));
+    m_grid->UpdateSelectedCells();
+    m_grid->Scroll(view.scrollX, view.scrollY);
+    SetSelectionText(m_grid->GetSelectionText());
     m_currentIndex = index;
-    if (m_gridWindow)
-    {
-        m_gridWindow->SetFocus();
-        m_gridWindow->Refresh();
-    }
+    m_grid->UpdateEditBox();
+    m_grid->SetFocus();
+    m_grid->ForceRefresh();
     const wxString problems = report.Text();
     if (!problems.empty())
         zemMessageBox(problems, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
@@ -683,34 +693,41 @@ void zemCustomCalcSetupPage::OnCellNameEnter(wxCommandEvent& event)
     const zemCustomCalcNameBoxResult result = zemCustomCalcParseNameBox(m_cellName->GetValue());
     if (!result.blocks.empty())
     {
-        m_selection = result.blocks;
         // A name beyond the grid's rows or columns grows it.
-        m_gridSize.rows = std::max(m_gridSize.rows, zemCustomCalcGridSizeFor(result.maxRow, 0).rows);
-        m_gridSize.columns = std::max(m_gridSize.columns, zemCustomCalcGridSizeFor(0, result.maxColumn).columns);
-        m_view.cursorRow = result.blocks[0].firstRow;
-        m_view.cursorColumn = result.blocks[0].firstColumn;
+        ResizeGrid(std::max(m_grid->GetNumberRows(), zemCustomCalcGridSizeFor(result.maxRow, 0).rows),
+                   std::max(m_grid->GetNumberCols(), zemCustomCalcGridSizeFor(0, result.maxColumn).columns));
+        m_grid->SetGridCursor(result.blocks[0].firstRow, result.blocks[0].firstColumn);
+        m_grid->ClearSelection();
+        for (const zemCustomCalcRange& block : result.blocks)
+            m_grid->SelectBlock(block.firstRow, block.firstColumn, block.lastRow, block.lastColumn, true);
+        m_grid->MakeCellVisible(result.blocks[0].firstRow, result.blocks[0].firstColumn);
     }
+    m_grid->UpdateSelectedCells();
     if (result.blocks.empty() || result.anyBad)
-        m_cellName->ChangeValue(SelectionTextOf(m_selection));
+        m_cellName->ChangeValue(m_grid->GetSelectionText());
     event.Skip();
 }
 
 void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
 {
     event.Skip();
-    if (m_fillingFormula || m_readOnlyPage || !m_currentSheet || !m_sheetLoaded)
+    if (m_grid->IsUpdatingEditBox() || m_readOnlyPage || !m_currentSheet || !m_sheetLoaded)
         return;
+    const int row = std::max(0, m_grid->GetGridCursorRow());
+    const int column = std::max(0, m_grid->GetGridCursorCol());
     wxString text = Unescape(m_formula->GetValue());
     text.Trim(true);
-    zemCustomCalcCell* cell = m_model->GetCell(m_view.cursorRow, m_view.cursorColumn);
+    // The references of the formula are marked in the box and the sheet.
+    m_grid->ColourEditBoxText(m_formula, m_formula->GetValue());
+    zemCustomCalcCell* cell = m_model->GetCell(row, column);
     if (cell && cell->text == text)
         return;
     if (!cell)
     {
-        cell = m_model->CreateCell(m_view.cursorRow, m_view.cursorColumn);
+        cell = m_model->CreateCell(row, column);
         if (!cell)
             return;
-        m_model->NoteUsedExtent(m_view.cursorRow, m_view.cursorColumn);
+        m_grid->NoteUsedExtent(row, column);
     }
     cell->text = text;
     // A new text is checked from the start.
@@ -723,8 +740,7 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
         m_engine->BuildScript(nullptr, true);
         m_engine->ClearPendingOutputs();
     }
-    if (m_gridWindow)
-        m_gridWindow->Refresh();
+    m_grid->RedrawCell(row, column);
 }
 
 void zemCustomCalcSetupPage::OnFormulaSetFocus(wxFocusEvent& event)
@@ -743,10 +759,12 @@ void zemCustomCalcSetupPage::OnFormulaKillFocus(wxFocusEvent& event)
         return;
     zemCustomCalcUndoEntry entry;
     entry.kind = zemCustomCalcUndoEntry::KIND_REWRITTEN;
-    const zemCustomCalcCell* cell = m_model->GetCell(m_view.cursorRow, m_view.cursorColumn);
+    const int row = std::max(0, m_grid->GetGridCursorRow());
+    const int column = std::max(0, m_grid->GetGridCursorCol());
+    const zemCustomCalcCell* cell = m_model->GetCell(row, column);
     zemCustomCalcCell before = cell ? *cell : zemCustomCalcSheet::DefaultCell();
-    before.row = uint16_t(m_view.cursorRow);
-    before.column = uint16_t(m_view.cursorColumn);
+    before.row = uint16_t(row);
+    before.column = uint16_t(column);
     before.text = m_focusText;
     zemCustomCalcCell after = before;
     after.text = Unescape(now);
@@ -768,8 +786,8 @@ void zemCustomCalcSetupPage::OnEquation(wxCommandEvent&)
 
 void zemCustomCalcSetupPage::RedrawVisibleCells()
 {
-    if (m_gridWindow)
-        m_gridWindow->Refresh();
+    if (m_grid)
+        m_grid->RedrawVisibleCells();
 }
 
 void zemCustomCalcSetupPage::SetSelectionText(const wxString& text)
@@ -846,16 +864,18 @@ void zemCustomCalcSetupPage::OnErrorsClosed()
 
 void zemCustomCalcSetupPage::PickCell(int row, int column)
 {
-    m_view.cursorRow = row;
-    m_view.cursorColumn = column;
-    m_selection = {zemCustomCalcRange{row, column, row, column}};
-    SetSelectionText(SelectionTextOf(m_selection));
-    const zemCustomCalcCell* cell = m_model->GetCell(row, column);
-    m_fillingFormula = true;
-    m_formula->ChangeValue(cell ? cell->text : wxString());
-    m_fillingFormula = false;
+    if (row >= m_grid->GetNumberRows() || column >= m_grid->GetNumberCols())
+        ResizeGrid(std::max(m_grid->GetNumberRows(), zemCustomCalcGridSizeFor(row, 0).rows),
+                   std::max(m_grid->GetNumberCols(), zemCustomCalcGridSizeFor(0, column).columns));
+    m_grid->SetGridCursor(row, column);
+    m_grid->SelectBlock(row, column, row, column, false);
+    m_grid->RedrawCell(row, column);
+    m_grid->MakeCellVisible(row, column);
+    m_grid->UpdateSelectedCells();
+    SetSelectionText(m_grid->GetSelectionText());
+    if (!m_grid->IsCellEditControlShown())
+        m_grid->ShowCellInEditBox(m_formula, row, column);
     m_focusText = m_formula->GetValue();
-    SetStatusText(cell ? m_engine->GetCellInfo(cell) : wxString());
 }
 
 void zemCustomCalcSetupPage::OnValidatePage(wxCommandEvent&)
@@ -958,8 +978,7 @@ void zemCustomCalcSetupPage::OnEmulationMode(wxCommandEvent&)
         m_engine->ApplyCellColours();
         m_model->SetEmulationMode(false);
         RebuildStatusRow(false);
-        if (m_gridWindow)
-            m_gridWindow->Refresh();
+        RedrawVisibleCells();
         return;
     }
     BeginProgress(6 * int(m_model->GetUsedCount()));

@@ -21,6 +21,7 @@ class wxStaticText;
 class wxTextCtrl;
 class zemCustomCalcEmuData;
 class zemCustomCalcErrorsDlg;
+class zemCustomCalcGrid;
 class zemCustomCalcSheet;
 
 // The page that holds every calculation sheet of the setup and shows one
@@ -124,9 +125,6 @@ public:
 
     // Sheet page operations.
     void ClearCellErrors();
-    // The deferred load of the current sheet: the password gate, then the
-    // load; a refusal leaves the sheet unloaded and only the chooser usable.
-    void PerformPendingLoad();
     // The sheet switch: writes the current sheet back, compiles it and arms
     // the load of the selector's sheet. False when the compile refused it.
     bool SwitchSheet();
@@ -147,13 +145,9 @@ public:
     wxCheckBox* GetEmulationBox() const { return m_emulationBox; }
     wxButton* GetButton(int id) const;
     wxWindow* GetProgressWindow() const { return m_progress; }
-    wxWindow* GetGridWindow() const { return m_gridWindow; }
-    const zemCustomCalcViewState& GetViewState() const { return m_view; }
-    void SetViewState(const zemCustomCalcViewState& view) { m_view = view; }
-    // The cells the last cell name box entry selected.
-    const std::vector<zemCustomCalcRange>& GetSelectedBlocks() const { return m_selection; }
-    // The grid's rows and columns after the last load.
-    zemCustomCalcGridSize GetGridSize() const { return m_gridSize; }
+    zemCustomCalcGrid* GetGrid() const { return m_grid; }
+    // The grid's rows and columns.
+    zemCustomCalcGridSize GetGridSize() const;
     bool IsEmuConfigOpen() const { return m_emuConfigOpen; }
 
     // Event handlers (public for tests, which send what a user does).
@@ -180,6 +174,7 @@ public:
 private:
     zemCustomCalcSetupPage();
 
+    void TakeEngine();
     void RebuildStatusRow(bool withProgress);
     void MakeRunButtons(bool pausePicture);
     void ApplyRunAction(const zemCustomCalcRunState::Action& action);
@@ -189,6 +184,8 @@ private:
     void StorePass();
     std::vector<zemCustomCalcCell*> UsedCells() const;
     void EmptyGrid();
+    void ResizeGrid(int rows, int columns);
+    zemCustomCalcViewState GridView() const;
     void PickCell(int row, int column);
     void OnErrorsClosed();
     zemSetupData* SetupData();
@@ -207,18 +204,15 @@ private:
     int32_t m_currentIndex = -1;
     zemCustomCalcSheetList m_sheets;
     wxString m_focusText;
-    zemCustomCalcViewState m_view;
-    zemCustomCalcGridSize m_gridSize{100, 26};
-    std::vector<zemCustomCalcRange> m_selection;
     uint32_t m_idDropOptions = 0;
     uint32_t m_statusDropOptions = 0;
-    bool m_fillingFormula = false;
     bool m_readOnlyPage = false;
 
-    // The sheet model and its engine that the grid shows.
-    std::unique_ptr<zemCustomCalcSheet> m_model;
-    std::unique_ptr<zemCustomCalcTestMode> m_engine;
-    std::unique_ptr<zemCustomCalcValidation> m_validation;
+    // The grid with the sheet model and engine it owns (taken from it, not
+    // owned here), and the sheet's emulation data.
+    zemCustomCalcGrid* m_grid = nullptr;
+    zemCustomCalcSheet* m_model = nullptr;
+    zemCustomCalcTestMode* m_engine = nullptr;
     std::unique_ptr<zemCustomCalcEmuData> m_emuData;
 
     // Controls.
@@ -235,7 +229,6 @@ private:
     wxButton* m_formatCell = nullptr;
     wxButton* m_equation = nullptr;
     wxTextCtrl* m_formula = nullptr;
-    wxWindow* m_gridWindow = nullptr;
     wxStaticText* m_statusText = nullptr;
     wxButton* m_errorList = nullptr;
     wxStaticLine* m_separator = nullptr;

@@ -56,7 +56,20 @@ protected:
         Settle();
         // Objects of the plug-in are reached by static casts (its own type records).
         auto* calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
-        return calc ? calc->GetSheetPage() : nullptr;
+        zemCustomCalcSetupPage* page = calc ? calc->GetSheetPage() : nullptr;
+        if (page)
+            WaitOpened(page);
+        return page;
+    }
+    // The grid's timer opens a chosen sheet.
+    static void WaitOpened(zemCustomCalcSetupPage* page)
+    {
+        for (int i = 0; i < 400 && page->IsOpeningPending(); ++i)
+        {
+            wxMilliSleep(5);
+            wxYield();
+        }
+        Settle();
     }
     void Click(zemCustomCalcSetupPage* page, int id)
     {
@@ -119,6 +132,7 @@ TEST_F(zemCustomCalcEndToEnd, NewSheet_TypedValidatedEmulatedAndUploaded)
         return wxID_OK;
     });
     Click(page, zemCustomCalcSetupPage::ID_NEW);
+    WaitOpened(page);
     ASSERT_EQ((std::vector<wxString>{"New Custom Calculation..."}), names.titles);
     ASSERT_TRUE(page->IsSheetShown());
 
@@ -197,7 +211,7 @@ TEST_F(zemCustomCalcEndToEnd, ProtectedSheetFromTheUnit_CancelRefusesThenTheRigh
     wxCommandEvent chosen(wxEVT_COMBOBOX, zemCustomCalcSetupPage::ID_SELECTOR);
     chosen.SetEventObject(selector);
     selector->GetEventHandler()->ProcessEvent(chosen);
-    Settle();
+    WaitOpened(page);
     EXPECT_EQ(4, round);
     EXPECT_TRUE(page->IsSheetShown());
     EXPECT_EQ(1u, page->GetSheetModel().GetUsedCount());

@@ -16,6 +16,7 @@
 #include "common/zemPageClassInfo.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
@@ -91,6 +92,7 @@ protected:
         page->SetSize(frame->GetClientSize());
         Pump();
     }
+    // Events handled, and a pending load done by the grid's timer.
     void Pump()
     {
         for (int i = 0; i < 3; ++i)
@@ -98,6 +100,18 @@ protected:
             wxTheApp->ProcessPendingEvents();
             wxTheApp->ProcessIdle();
         }
+        for (int i = 0; i < 200 && page && page->IsOpeningPending(); ++i)
+        {
+            wxMilliSleep(5);
+            wxYield();
+        }
+    }
+    // Picks cells in the cell name box, as a user types there and presses Enter.
+    void Pick(const wxString& names)
+    {
+        page->GetCellNameBox()->ChangeValue(names);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
+        page->OnCellNameEnter(enter);
     }
     void Press(int id)
     {
@@ -123,10 +137,7 @@ protected:
     // Types into the formula box at a cell, as a user does, one key at a time.
     void Type(int row, int column, const wxString& text)
     {
-        zemCustomCalcViewState view = page->GetViewState();
-        view.cursorRow = row;
-        view.cursorColumn = column;
-        page->SetViewState(view);
+        Pick(zemCustomCalcTestMode::CellName(row, column));
         wxTextCtrl* box = page->GetFormulaEditBox();
         wxFocusEvent in(wxEVT_SET_FOCUS, box->GetId());
         page->OnFormulaSetFocus(in);
@@ -393,8 +404,8 @@ TEST_F(zemCustomCalcSetupPageTest, ErrorList_ListsTheMistypedFormulaAndItsLinePi
 
     Type(0, 0, "5");
     dialog->ActivateLine(0);
-    EXPECT_EQ(11, page->GetViewState().cursorRow);
-    EXPECT_EQ(27, page->GetViewState().cursorColumn);
+    EXPECT_EQ(11, page->GetGrid()->GetGridCursorRow());
+    EXPECT_EQ(27, page->GetGrid()->GetGridCursorCol());
     EXPECT_EQ("AB12", page->GetCellNameBox()->GetValue());
     EXPECT_EQ("=A1*", page->GetFormulaEditBox()->GetValue());
 
@@ -413,15 +424,11 @@ TEST_F(zemCustomCalcSetupPageTest, CellNameBox_SelectsOrShowsTheSelectionAgain)
 {
     AddSheet("Names");
     Open();
-    page->GetCellNameBox()->ChangeValue("A1;C3:D4");
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
-    page->OnCellNameEnter(enter);
-    ASSERT_EQ(2u, page->GetSelectedBlocks().size());
-    page->GetCellNameBox()->ChangeValue("A 1");
-    page->OnCellNameEnter(enter);
+    Pick("A1;C3:D4");
+    ASSERT_EQ(2u, page->GetGrid()->GetSelectedBlocks().size());
+    Pick("A 1");
     EXPECT_EQ("A1;C3:D4", page->GetCellNameBox()->GetValue());
-    page->GetCellNameBox()->ChangeValue("AZ150");
-    page->OnCellNameEnter(enter);
+    Pick("AZ150");
     EXPECT_EQ(200, page->GetGridSize().rows) << "a name beyond the grid grows it";
     EXPECT_EQ(52, page->GetGridSize().columns);
 }
