@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/zemMD5.h"
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
@@ -544,13 +543,6 @@ void zemCustomCalcInitNewSheet(zemCustomCalcBlock& sheet, const wxString& name, 
     sheet.specificFrequency = 1;
     sheet.specificFrequencyUnit = 0;
     sheet.generateLogRecords = true;
-}
-
-bool zemCustomCalcPasswordMatches(const wxString& password, const uint8_t digest[16])
-{
-    unsigned char entered[16];
-    zemMD5OfString(password, entered);
-    return std::memcmp(entered, digest, 16) == 0;
 }
 
 // --- Run controls -------------------------------------------------------------

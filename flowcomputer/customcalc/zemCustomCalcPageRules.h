@@ -183,8 +183,6 @@ zemCustomCalcTimeDate zemCustomCalcNewSheetTime(const wxDateTime& now);
 // sheet's emulation settings.
 void zemCustomCalcInitNewSheet(zemCustomCalcBlock& sheet, const wxString& name, const wxDateTime& now);
 
-// The sheet password's digest (MD5 of its UTF-16LE units) against the stored one.
-bool zemCustomCalcPasswordMatches(const wxString& password, const uint8_t digest[16]);
 
 // --- Run controls -------------------------------------------------------------
 

@@ -175,20 +175,18 @@ TEST(zemCustomCalcPageRules, RunState_TransitionsAndTimer)
     EXPECT_FALSE(state.IsRunning());
 }
 
-TEST(zemCustomCalcPageRules, Digest_MatchesTheRfcVectorOverUtf16Units)
+TEST(zemCustomCalcPageRules, Digest_TheRfcVectorAndTheSheetPasswordsUtf16Units)
 {
     // RFC 1321 test suite: MD5("abc").
-    unsigned char digest[16];
-    zemMD5Digest("abc", 3, digest);
     EXPECT_EQ("900150983cd24fb0d6963f7d28e17f72", zemMD5Hex("abc", 3));
-    // The password is digested as UTF-16LE units; a character outside the
-    // BMP is two units.
+    // A sheet password is digested as UTF-16LE units; a character outside
+    // the BMP is two units.
     const wxString password = wxString::FromUTF8("ab\xF0\x9F\x98\x80");
     const unsigned char units[] = {'a', 0, 'b', 0, 0x3D, 0xD8, 0x00, 0xDE};
-    zemMD5Digest(units, sizeof units, digest);
-    EXPECT_TRUE(zemCustomCalcPasswordMatches(password, digest));
-    EXPECT_FALSE(zemCustomCalcPasswordMatches("ab", digest));
-    EXPECT_FALSE(zemCustomCalcPasswordMatches("", digest));
+    unsigned char expected[16], digest[16];
+    zemMD5Digest(units, sizeof units, expected);
+    zemMD5OfString(password, digest);
+    EXPECT_EQ(0, std::memcmp(expected, digest, 16));
 }
 
 TEST(zemCustomCalcPageRules, IndexMaps_RemovedBlocksDropOut)

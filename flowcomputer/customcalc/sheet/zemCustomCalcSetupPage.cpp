@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -17,6 +18,10 @@
 #include "common/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcSetupDlg.h"
+#include "customcalc/zemCustomCalcSettingsReport.h"
+#include "common/zemPageClassInfo.h"
+#include "report/zemReport.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -30,7 +35,6 @@ constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 const char* const NOT_AVAILABLE = "This function is not available in this version.";
 
 std::function<wxDateTime()> g_clock;
-zemCustomCalcSetupPage::SetupDialogMaker g_setupDialog;
 
 wxBitmap Picture(const char* name)
 {
@@ -86,11 +90,6 @@ zemBasePage* zemCustomCalcSetupPage::Create()
 void zemCustomCalcSetupPage::SetClock(std::function<wxDateTime()> clock)
 {
     g_clock = std::move(clock);
-}
-
-void zemCustomCalcSetupPage::SetSetupDialogMaker(SetupDialogMaker maker)
-{
-    g_setupDialog = std::move(maker);
 }
 
 zemCustomCalcSetupPage::zemCustomCalcSetupPage()
@@ -544,26 +543,28 @@ bool zemCustomCalcSetupPage::CheckPassword(bool forPrinting, wxWindow* windowToC
     zemCustomCalcBlock* sheet = m_sheets.GetSheet(m_currentIndex);
     if (m_currentIndex == -1 || !sheet || !sheet->passwordEnabled)
         return true;
-    const wxString message =
-        forPrinting ? wxString::Format(zemTranslate("The Calculation sheet (%s) is password protected.\nEnter password "
-                                                    "to enable printing page details."),
-                                       sheet->name)
-                    : zemTranslate("This page is password protected.\nEnter password to continue:");
-    wxPasswordEntryDialog dialog(this, message, zemTranslate("Custom Calculation Security"), wxString(),
-                                 wxOK | wxCANCEL | wxCENTRE);
-    if (windowToClose && !windowToClose->IsBeingDeleted())
-        windowToClose->Destroy();
-    while (dialog.ShowModal() == wxID_OK)
-    {
-        if (zemCustomCalcPasswordMatches(dialog.GetValue(), sheet->digest))
-            return true;
-        zemMessageBox(zemTranslate("Incorrect Password"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-        dialog.SetValue(wxString());
-    }
-    zemMessageBox(zemTranslate("You do not have access to view/edit this custom calculation page."),
-                  wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    // The print run's window is hidden while the question shows, not
+    // destroyed: the run still updates it.
+    if (zemCustomCalcPasswordPrompt::Ask(this, *sheet, forPrinting, windowToClose))
+        return true;
     m_sheetLoaded = false;
     return false;
+}
+
+void zemCustomCalcSetupPage::Print(zemReport* report, wxProgressDialog* progress)
+{
+    m_loadPending = false;
+    std::vector<zemCustomCalcBlock*> sheets;
+    for (int i = 0; i < m_sheets.GetCount(); ++i)
+        sheets.push_back(m_sheets.GetSheet(i));
+    zemCustomCalcPromptGate gate(this, [this](size_t index) { m_currentIndex = int32_t(index); });
+    zemPageClassInfo* info = GetClassInfo();
+    zemReport* written = zemWriteCustomCalcSettings(report, info ? info->GetTitle() : zemTranslate("Main Calc Setup"),
+                                                    sheets, GetUnit() ? GetUnit()->GetIdManager() : nullptr, gate,
+                                                    static_cast<wxWindow*>(progress));
+    // A report made here has nobody to take it.
+    if (!report && written)
+        zemReport::Delete(written);
 }
 
 void zemCustomCalcSetupPage::LoadSheet(int index)
@@ -677,13 +678,7 @@ void zemCustomCalcSetupPage::OnSetup(wxCommandEvent&)
 {
     if (!m_currentSheet || m_readOnlyPage)
         return;
-    if (!g_setupDialog)
-    {
-        zemMessageBox(zemTranslate(NOT_AVAILABLE), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-        return;
-    }
-    g_setupDialog(this, GetUnit(), *m_currentSheet);
-    m_model->SetCheckInvalidValues(m_currentSheet->checkInvalids != 0);
+    zemCustomCalcSetupDlg::Run(this, GetUnit() ? GetUnit()->GetIdManager() : nullptr, *m_currentSheet, m_model);
 }
 
 // --- Editing row --------------------------------------------------------------

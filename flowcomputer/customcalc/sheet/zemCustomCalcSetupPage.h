@@ -64,10 +64,6 @@ public:
 
     // The page's clock for New (tests set a fixed one); none: the PC's.
     static void SetClock(std::function<wxDateTime()> clock);
-    // The settings dialog of a sheet (Setup); none installed: the button says
-    // the function is not available. True when the sheet was changed.
-    using SetupDialogMaker = std::function<bool(wxWindow* parent, zemFlowComputer* unit, zemCustomCalcBlock& sheet)>;
-    static void SetSetupDialogMaker(SetupDialogMaker maker);
 
     // zemPage
     void CreateControls() override;
@@ -76,6 +72,8 @@ public:
     bool Validate() override;
     void SetReadOnly(bool readOnly) override;
     bool CanPrint() override { return true; }
+    // The settings of every sheet, a protected sheet's cells behind its password.
+    void Print(zemReport* report, wxProgressDialog* progress) override;
 
     // The window the trees send their drags to.
     wxWindow* GetSheetDropTarget() const;
