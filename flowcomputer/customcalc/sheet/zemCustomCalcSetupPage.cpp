@@ -291,7 +291,7 @@ void zemCustomCalcSetupPage::RebuildStatusRow(bool withProgress)
                               reinterpret_cast<wxWindow**>(&m_config), &m_progress})
         if (*window)
         {
-            (*window)->Destroy();
+            Retire(*window);
             *window = nullptr;
         }
     m_statusRow->Clear(false);
@@ -343,13 +343,26 @@ void zemCustomCalcSetupPage::RebuildStatusRow(bool withProgress)
     Layout();
 }
 
+void zemCustomCalcSetupPage::Retire(wxWindow* window)
+{
+    // The button pressed may be the one replaced: it goes once its click is over.
+    window->Hide();
+    if (m_statusRow)
+        m_statusRow->Detach(window);
+    wxWeakRef<wxWindow> gone(window);
+    CallAfter([gone] {
+        if (gone)
+            gone->Destroy();
+    });
+}
+
 void zemCustomCalcSetupPage::MakeRunButtons(bool pausePicture)
 {
     const int height = m_errorList ? m_errorList->GetSize().y : -1;
     if (m_playPause)
-        m_playPause->Destroy();
+        Retire(m_playPause);
     if (m_config)
-        m_config->Destroy();
+        Retire(m_config);
     m_playPause = new wxBitmapButton(this, ID_PLAY_PAUSE, Picture(pausePicture ? "pause.gif" : "play.gif"),
                                      wxDefaultPosition, wxSize(30, height));
     m_config = new wxButton(this, ID_CONFIG, zemTranslate("Config"));

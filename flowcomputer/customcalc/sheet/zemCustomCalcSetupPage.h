@@ -173,6 +173,7 @@ private:
     zemCustomCalcSetupPage();
 
     void TakeEngine();
+    void Retire(wxWindow* window);
     void RebuildStatusRow(bool withProgress);
     void MakeRunButtons(bool pausePicture);
     void ApplyRunAction(const zemCustomCalcRunState::Action& action);
