@@ -418,6 +418,9 @@ void zemCustomCalcSetupPage::SetReadOnly(bool readOnly)
                 button->Disable();
         if (m_formula)
             m_formula->SetEditable(false);
+        // The sheet is looked at, not edited; the trees still drag from it.
+        if (m_grid)
+            m_grid->EnableEditing(false);
     }
 }
 
