@@ -107,9 +107,9 @@ bool zemCustomCalcEquationModel::Apply(const wxString& text)
     {
         m_testMode->UpdateCell(record, true);
         const bool compiled = !m_sheet.IsEmulationMode() || (record->status & zemCustomCalcCell::STATUS_COMPILED);
-        const bool failed = record->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR |
-                                              zemCustomCalcCell::STATUS_REFERENCE_ERROR |
-                                              zemCustomCalcCell::STATUS_CIRCULAR_ERROR);
+        const bool failed =
+            record->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
+                              zemCustomCalcCell::STATUS_CIRCULAR_ERROR);
         if (compiled && !failed && m_afterCompile)
             m_afterCompile();
     }

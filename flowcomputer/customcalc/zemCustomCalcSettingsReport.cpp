@@ -78,8 +78,8 @@ void SettingsRows(zemReport& report, const zemCustomCalcBlock& sheet, zemFCIdMan
 
     if (sheet.runType == 1)
     {
-        const wxString condition = wxString::Format("If %s %s", IdName(ids, sheet.eventId),
-                                                    R::GetConditionText(sheet.logicSelection));
+        const wxString condition =
+            wxString::Format("If %s %s", IdName(ids, sheet.eventId), R::GetConditionText(sheet.logicSelection));
         const wxString runMode = sheet.runMode == 0 ? zemTranslate("Run Once.") : zemTranslate("Run while true.");
         wxString outcome;
         if (sheet.logicSelection == 0)
@@ -155,8 +155,8 @@ zemReport* zemWriteCustomCalcSettings(zemReport* report, const wxString& pageTit
                 continue;
             report->BeginRow(kWhite);
             report->BeginCell(kWhite, 1);
-            report->AddPlainText(wxString::Format("\t\t%s :  %s",
-                                                  zemCustomCalcTestMode::CellName(cell.row, cell.column), cell.text));
+            report->AddPlainText(
+                wxString::Format("\t\t%s :  %s", zemCustomCalcTestMode::CellName(cell.row, cell.column), cell.text));
             report->EndCell();
             report->EndRow();
         }

@@ -64,7 +64,12 @@ const char* const kFixedIntervals[] = {
 const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 const char* const kConditions[] = {
-    "Changes",         "equals", "is not equal to", "is less than", "is greater than", "is less than or equal to",
+    "Changes",
+    "equals",
+    "is not equal to",
+    "is less than",
+    "is greater than",
+    "is less than or equal to",
     "is greater than or equal to",
 };
 

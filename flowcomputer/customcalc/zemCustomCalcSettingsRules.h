@@ -126,8 +126,8 @@ public:
     // OK: reads the built row (`eventRow` for an event row, else the
     // interval), checks and, when all passes, writes the block and returns
     // an empty text. Otherwise the refusal's message; the block is unchanged.
-    wxString Commit(zemCustomCalcBlock& block, const zemCustomCalcEventRow* eventRow, uint8_t interval,
-                    uint8_t option, const Entries& entries);
+    wxString Commit(zemCustomCalcBlock& block, const zemCustomCalcEventRow* eventRow, uint8_t interval, uint8_t option,
+                    const Entries& entries);
 
 private:
     zemCustomCalcRunSettings m_settings;

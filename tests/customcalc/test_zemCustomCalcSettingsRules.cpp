@@ -116,8 +116,8 @@ TEST(zemCustomCalcSettingsRules, ParseValue_OnlyFiniteNumbersInCForm)
         bool ok;
         double value;
     } cases[] = {
-        {"2.5", true, 2.5}, {" -1e3 ", true, -1000}, {"0.000", true, 0}, {".5", true, 0.5},
-        {"2,5", false, 0},  {"abc", false, 0},        {"nan", false, 0},  {"inf", false, 0},
+        {"2.5", true, 2.5},  {" -1e3 ", true, -1000}, {"0.000", true, 0}, {".5", true, 0.5},
+        {"2,5", false, 0},   {"abc", false, 0},       {"nan", false, 0},  {"inf", false, 0},
         {"1e999", false, 0}, {"", false, 0},          {"TRUE", false, 0}, {"2.5x", false, 0},
     };
     for (const auto& c : cases)
@@ -259,7 +259,8 @@ TEST(zemCustomCalcSettingsModel, Commit_ValueFieldAndRunOnceRules)
         for (const char* bad : {"2,5", "abc", "nan"})
         {
             row.valueText = bad;
-            EXPECT_EQ("Please enter a valid number!", model.Commit(s.block, &row, 0, 0, Passwords(false, false, "", "")));
+            EXPECT_EQ("Please enter a valid number!",
+                      model.Commit(s.block, &row, 0, 0, Passwords(false, false, "", "")));
             EXPECT_DOUBLE_EQ(1.25, s.block.comparisonValue);
         }
         // Hidden behind "ID": the value held stays and OK passes.

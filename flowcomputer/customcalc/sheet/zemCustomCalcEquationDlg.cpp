@@ -28,11 +28,11 @@ wxBEGIN_EVENT_TABLE(zemCustomCalcEquationDlg, wxDialog)
     EVT_CHECKBOX(zemCustomCalcEquationDlg::ID_LOCK, zemCustomCalcEquationDlg::OnLockCell)
     EVT_TEXT(zemCustomCalcEquationDlg::ID_EQUATION, zemCustomCalcEquationDlg::OnEquationChanged)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
-                                                   zemCustomCalcTestMode* testMode, const wxString& sheetName,
-                                                   int row, int column)
+    zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
+                                                       zemCustomCalcTestMode* testMode, const wxString& sheetName,
+                                                       int row, int column)
     : wxDialog(parent, wxID_ANY, zemTranslate("Equation Helper: ") + sheetName, wxDefaultPosition, wxSize(610, 460),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       m_model(sheet, testMode)
@@ -44,8 +44,8 @@ zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCa
     left->AddGrowableRow(3);
     left->AddGrowableCol(0);
     left->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Catagory:")));
-    m_category = new wxComboBox(this, ID_CATEGORY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                wxCB_READONLY);
+    m_category =
+        new wxComboBox(this, ID_CATEGORY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     left->Add(m_category, 0, wxEXPAND);
     left->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Function:")));
     m_functions = new wxListCtrl(this, ID_FUNCTIONS, wxDefaultPosition, wxSize(150, -1),
@@ -76,8 +76,8 @@ zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCa
     lower->AddGrowableRow(2, 2);
     lower->AddGrowableCol(0);
     lower->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Equation:")));
-    m_equation = new wxTextCtrl(this, ID_EQUATION, wxString(), wxDefaultPosition, wxDefaultSize,
-                                wxTE_MULTILINE | wxTE_RICH2);
+    m_equation =
+        new wxTextCtrl(this, ID_EQUATION, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2);
     lower->Add(m_equation, 1, wxEXPAND);
     auto* statusRow = new wxBoxSizer(wxHORIZONTAL);
     m_status = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(-1, 19), wxBORDER_SUNKEN);

@@ -75,8 +75,7 @@ void Heading(wxWindow* parent, wxSizer* sizer, const wxString& text, int lineWid
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(parent, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
-    row->Add(new wxStaticLine(parent, wxID_ANY, wxDefaultPosition, wxSize(lineWidth, -1)), 1,
-             wxALIGN_CENTER_VERTICAL);
+    row->Add(new wxStaticLine(parent, wxID_ANY, wxDefaultPosition, wxSize(lineWidth, -1)), 1, wxALIGN_CENTER_VERTICAL);
     sizer->Add(row, 0, wxEXPAND | wxALL, kGap);
 }
 
@@ -94,10 +93,10 @@ wxBEGIN_EVENT_TABLE(zemCustomCalcFormatDlg, wxDialog)
     EVT_CHECKBOX(zemCustomCalcFormatDlg::ID_BORDER_COLOUR_OPTION, zemCustomCalcFormatDlg::OnBorderColourOption)
     EVT_COMBOBOX(zemCustomCalcFormatDlg::ID_PRESETS, zemCustomCalcFormatDlg::OnPreset)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
-                                               const std::vector<zemCustomCalcRange>& blocks)
+    zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
+                                                   const std::vector<zemCustomCalcRange>& blocks)
     : wxDialog(parent, wxID_ANY, zemTranslate("Format Cells"), wxDefaultPosition, wxSize(310, 410),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_sheet(sheet), m_blocks(blocks)
@@ -147,20 +146,15 @@ zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSh
     m_borderOption = new wxCheckBox(this, ID_BORDER_COLOUR_OPTION, wxString());
     border->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Width:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     border->Add(m_width, 0, wxRIGHT, 2 * kGap);
-    border->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Colour:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                kGap);
+    border->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Colour:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     border->Add(m_borderColour, 0, wxRIGHT, kGap);
     border->Add(m_borderOption, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(border, 0, wxALL, kGap);
 
     auto* presetRow = new wxBoxSizer(wxHORIZONTAL);
-    const wxArrayString presets = Strings({zemTranslate("None"),
-                                   zemTranslate("All"),
-                                   zemTranslate("Outline"),
-                                   zemTranslate("Outline + Horizontal"),
-                                   zemTranslate("Outline + Vertical"),
-                                   zemTranslate("Horizontal"),
-                                   zemTranslate("Vertical")});
+    const wxArrayString presets = Strings({zemTranslate("None"), zemTranslate("All"), zemTranslate("Outline"),
+                                           zemTranslate("Outline + Horizontal"), zemTranslate("Outline + Vertical"),
+                                           zemTranslate("Horizontal"), zemTranslate("Vertical")});
     m_presets = ReadOnlyCombo(this, ID_PRESETS, 100, presets);
     presetRow->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Presets:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                    kGap);

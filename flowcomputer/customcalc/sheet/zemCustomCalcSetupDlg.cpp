@@ -37,11 +37,11 @@ wxBEGIN_EVENT_TABLE(zemCustomCalcSetupDlg, wxDialog)
     EVT_BUTTON(wxID_OK, zemCustomCalcSetupDlg::OnOK)
     EVT_CHECKBOX(zemCustomCalcSetupDlg::ID_SET_PASSWORD, zemCustomCalcSetupDlg::OnSetResetPassword)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-zemCustomCalcSetupDlg::zemCustomCalcSetupDlg(wxWindow* parent, zemFCIdManager* ids, zemCustomCalcBlock& block)
-    : wxDialog(parent, wxID_ANY, zemTranslate("Custom Calculation Page Settings"), wxDefaultPosition,
-               wxSize(400, 300), wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
+    zemCustomCalcSetupDlg::zemCustomCalcSetupDlg(wxWindow* parent, zemFCIdManager* ids, zemCustomCalcBlock& block)
+    : wxDialog(parent, wxID_ANY, zemTranslate("Custom Calculation Page Settings"), wxDefaultPosition, wxSize(400, 300),
+               wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
       m_ids(ids), m_block(block), m_model(new zemCustomCalcSettingsModel(block))
 {
     CenterDialogOnParent(this);
@@ -156,8 +156,7 @@ void zemCustomCalcSetupDlg::BuildFrequencyRow()
     Freeze();
     RemoveRunRows();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Frequency:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-             kGap);
+    row->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Frequency:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kGap);
     m_interval = new zemIntervalControl(this, ID_INTERVAL, 0);
     row->Add(m_interval, 1, wxEXPAND);
     m_runArea->Add(row, 0, wxEXPAND | wxTOP | wxBOTTOM, kGap);
