@@ -709,8 +709,14 @@ void zemCustomCalcSetupPage::OnCellNameEnter(wxCommandEvent& event)
                    std::max(m_grid->GetNumberCols(), zemCustomCalcGridSizeFor(0, result.maxColumn).columns));
         m_grid->SetGridCursor(result.blocks[0].firstRow, result.blocks[0].firstColumn);
         m_grid->ClearSelection();
-        for (const zemCustomCalcRange& block : result.blocks)
-            m_grid->SelectBlock(block.firstRow, block.firstColumn, block.lastRow, block.lastColumn, true);
+        // One cell alone is the cursor's: selected as a block as well, the
+        // toolkit would report it twice.
+        const zemCustomCalcRange& first = result.blocks[0];
+        const bool cursorOnly = result.blocks.size() == 1 && first.firstRow == first.lastRow &&
+                                first.firstColumn == first.lastColumn;
+        if (!cursorOnly)
+            for (const zemCustomCalcRange& block : result.blocks)
+                m_grid->SelectBlock(block.firstRow, block.firstColumn, block.lastRow, block.lastColumn, true);
         m_grid->MakeCellVisible(result.blocks[0].firstRow, result.blocks[0].firstColumn);
     }
     m_grid->UpdateSelectedCells();
@@ -879,7 +885,9 @@ void zemCustomCalcSetupPage::PickCell(int row, int column)
         ResizeGrid(std::max(m_grid->GetNumberRows(), zemCustomCalcGridSizeFor(row, 0).rows),
                    std::max(m_grid->GetNumberCols(), zemCustomCalcGridSizeFor(0, column).columns));
     m_grid->SetGridCursor(row, column);
-    m_grid->SelectBlock(row, column, row, column, false);
+    // The cursor cell alone is the selection (the toolkit reports a one-cell
+    // block twice).
+    m_grid->ClearSelection();
     m_grid->RedrawCell(row, column);
     m_grid->MakeCellVisible(row, column);
     m_grid->UpdateSelectedCells();
