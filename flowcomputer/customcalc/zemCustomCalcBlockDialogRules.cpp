@@ -193,30 +193,24 @@ int zemCustomCalcLogBlockRules::ChoiceIndex(uint32_t stored, size_t listSize)
 uint16_t zemCustomCalcLogBlockRules::CorrectRecords(const wxString& text, uint32_t logRecords, wxString* shown)
 {
     const uint32_t cap = std::min(logRecords, MAX_RECORDS);
-    wxString show;
+    bool corrected = true;
     uint32_t records = 0;
     int64_t v = 0;
     if (!zemCustomCalcBlockRules::ParseInteger(text, v))
-    {
         records = DEFAULT_RECORDS;
-        if (records > cap)
-            records = cap;
-        show = wxString::Format("%u", records);
-    }
     else if (v <= 0)
-    {
         records = 1;
-        show = "1";
-    }
     else if (uint64_t(v) > cap)
-    {
         records = cap;
-        show = wxString::Format("%u", records);
-    }
     else
+    {
         records = uint32_t(v);
+        corrected = false;
+    }
+    // A log without records leaves none to show, whatever was typed.
+    records = std::min(records, cap);
     if (shown)
-        *shown = show;
+        *shown = corrected ? wxString::Format("%u", records) : wxString();
     return uint16_t(records);
 }
 

@@ -4,10 +4,6 @@
 
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcBlockDialogRules.h"
-#include "setup/zemBuffersBlock.h"
-#include "setup/zemLogBlock.h"
-#include "setup/zemSetupData.h"
-#include "setup/zemSetupTag.h"
 
 namespace
 {
@@ -40,23 +36,6 @@ template <class Block> int FindLiveBlock(const std::vector<Block>& blocks, const
     return -1;
 }
 } // namespace
-
-void zemCustomCalcReferenceCheck::CollectSetups(const zemSetupData* setup,
-                                                std::vector<zemCustomCalcLogSetupInfo>& logs,
-                                                std::vector<zemCustomCalcBufferInfo>& buffers)
-{
-    logs.clear();
-    buffers.clear();
-    if (!setup)
-        return;
-    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LOGS")}))
-        if (auto* log = dynamic_cast<zemLogBlock*>(block))
-            logs.push_back({log->setupName, log->numberOfRecords, log->ids.size()});
-    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("RWBF")}))
-        if (auto* buffer = dynamic_cast<zemBuffersBlock*>(block))
-            buffers.push_back({buffer->GetBufferName(), buffer->GetBufferNumber(), buffer->GetRows(),
-                               buffer->GetColumns()});
-}
 
 bool zemCustomCalcReferenceCheck::IsLogBlockModified(const zemCustomCalcLogBlock& block,
                                                      const zemCustomCalcLogSetupInfo& log)

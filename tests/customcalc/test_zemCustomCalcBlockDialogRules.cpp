@@ -38,6 +38,7 @@ TEST(zemCustomCalcLogBlockRules, CorrectRecords_KeepsOneToTheSmallerOfLogAnd500)
         {100, "42", 42, ""},   {3, "abc", 3, "3"},     {1000, "700", 500, "500"},
         // Regression: a value above both limits used to take the log's count, 1000 here.
         {1000, "2000", 500, "500"}, {100, "99999999999999999999", 100, "100"}, {100, "12x", 5, "5"},
+        {0, "-1", 0, "0"}, {0, "abc", 0, "0"},
     };
     for (const Case& c : cases)
     {

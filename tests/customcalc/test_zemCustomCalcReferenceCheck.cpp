@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcReferenceCheck.h"
-#include "zemCalcTestUnit.h"
 #include "setup/zemBuffersBlock.h"
+#include "zemCalcTestUnit.h"
 #include "zemReferenceCheckHost.h"
+#include "zemSimSetup.h"
+#include "zemSimSheetReferences.h"
+#include "zemSimUnit.h"
 
 namespace
 {
@@ -250,4 +254,49 @@ TEST(zemCustomCalcReferenceCheck, CollectSetups_LogsAndBuffersInSetupOrder)
     EXPECT_EQ(2, buffers.back().number);
     EXPECT_EQ(12u, buffers.back().rows);
     EXPECT_EQ(3u, buffers.back().columns);
+}
+
+// The simulated unit's setup with a sheet naming a log that is gone and an
+// RW block past its buffer: read back, the check finds both.
+TEST(zemCustomCalcReferenceCheck, SimulatedUnitSetup_MissingLogAndRWBlockPastItsBuffer)
+{
+    namespace refs = zemSimSheetReferences;
+    zemSimUnit sim;
+    zemSimSetup served(sim);
+    served.StoreImage(refs::Image());
+    const std::vector<uint8_t> image = served.StoredImage();
+    ASSERT_FALSE(image.empty());
+
+    zemCalcTestUnit unit;
+    zemSetupData* setup = unit.Get()->GetSetupData();
+    setup->ReadTheSetup(image.data(), image.size(), false);
+    ASSERT_FALSE(setup->GetLastError(nullptr, nullptr));
+    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(setup->FindBlock(zemMakeTag("CCAL")));
+    ASSERT_NE(nullptr, sheet);
+    std::vector<zemCustomCalcLogSetupInfo> logs;
+    std::vector<zemCustomCalcBufferInfo> buffers;
+    zemCustomCalcReferenceCheck::CollectSetups(setup, logs, buffers);
+    ASSERT_EQ(1u, buffers.size());
+    EXPECT_EQ(refs::BUFFER_ROWS, buffers[0].rows);
+
+    zemReferenceCheckHost host;
+    host.sheets.resize(1);
+    host.sheets[0].logs = sheet->logBlocks;
+    host.sheets[0].buffers = sheet->rwBufBlocks;
+    host.logAnswer = 0;
+    for (size_t i = 0; i < logs.size(); ++i)
+        if (logs[i].name == refs::SECOND_LOG)
+            host.logAnswer = int(i) + 1;
+    ASSERT_NE(0, host.logAnswer);
+    zemCustomCalcReferenceCheck check;
+    const auto reports = check.Run(host, logs, buffers);
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_NE(host.trace.end(), std::find(host.trace.begin(), host.trace.end(),
+                                          wxString("ask log ") + refs::MISSING_LOG));
+    ASSERT_EQ(1u, host.placedLogs.size());
+    EXPECT_EQ(wxString(refs::SECOND_LOG), host.placedLogs[0].name);
+    ASSERT_EQ(1u, host.placedBuffers.size());
+    EXPECT_EQ(0u, host.placedBuffers[0].firstRow);
+    EXPECT_EQ(refs::BUFFER_ROWS, host.placedBuffers[0].rowCount);
+    EXPECT_EQ(1, host.sheets[0].undoClears);
 }

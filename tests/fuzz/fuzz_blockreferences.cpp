@@ -4,6 +4,7 @@
 // extent and area must stay on the sheet.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -33,11 +34,15 @@ private:
     size_t m_at = 0;
 };
 
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
+#define Require(condition)                                                                                             \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition))                                                                                              \
+        {                                                                                                              \
+            fprintf(stderr, "failed at line %d: %s\n", __LINE__, #condition);                                        \
+            abort();                                                                                                   \
+        }                                                                                                              \
+    } while (0)
 
 const wxString NAMES[] = {"Hourly", "Daily", "Gone", "Batch", "Meter", ""};
 
