@@ -72,7 +72,7 @@ void PlacePhase(const std::vector<std::vector<uint32_t>>& dependencies, const st
 }
 } // namespace
 
-void zemCustomCalcTestMode::BuildScript(wxString* programText)
+void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
 {
     if (!m_sheet || !m_sheet->IsEmulationMode())
         return;
@@ -91,6 +91,9 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText)
         }
         m_codeStale = false;
     }
+
+    if (run && m_logBlockHooks.refresh)
+        m_logBlockHooks.refresh();
 
     const size_t n = m_compiled.size();
     m_dependencies.resize(n);
@@ -165,6 +168,11 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText)
                        "\tdo_outputs()\n"
                        "  collectgarbage(\"collect\")\n"
                        "end\n\n";
-    if (programText)
+    if (run)
+    {
+        RunScript(program);
+        ApplyCellColours();
+    }
+    else if (programText)
         *programText = program;
 }

@@ -31,7 +31,8 @@ struct zemCustomCalcEmuLog
     std::vector<uint16_t> columnIds;
     std::vector<wxString> columnNames;
     std::vector<double> columnValues;
-    uint32_t interval = 0;
+    uint32_t interval = 0; // log period type (1 .. 19), 0 none
+    uint8_t intervalOption = 0;
     uint32_t counter = 0;
     uint32_t maxRecords = 0;
     uint8_t lastRecordTime[8] = {0, 0, 0, 0, 0, 0, 0, 0};

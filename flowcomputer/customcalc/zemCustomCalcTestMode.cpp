@@ -845,3 +845,37 @@ void zemCustomCalcTestMode::RecompileOne(zemCustomCalcCell* cell, bool all)
             m_view->RedrawCell(position.first, position.second);
     }
 }
+
+double zemCustomCalcTestMode::GetRWBufferCellValue(const zemCustomCalcCell& cell) const
+{
+    constexpr double INVALID = zemCustomCalcCell::INVALID_VALUE;
+    if (cell.kind != zemCustomCalcCell::KIND_RW_BUFFER || !m_sheet || cell.blockIndex >= m_sheet->RWBufBlocks().size())
+        return INVALID;
+    const zemCustomCalcRWBufBlock& block = m_sheet->RWBufBlocks()[cell.blockIndex];
+    int line = 0, position = 0;
+    RWBufferPlace(cell, block, line, position);
+    if (line <= 0)
+        return INVALID;
+    const int listPosition = block.rowIndexColumn ? position - 1 : position;
+    auto listed = [&](int at) { return at >= 0 && size_t(at) < block.columnList.size(); };
+    if (block.columnIndexRow && line == 1)
+        return listed(listPosition) ? double(block.columnList[size_t(listPosition)]) : INVALID;
+    const int record = line - (block.columnIndexRow ? 2 : 1);
+    if (block.rowIndexColumn && position == 0)
+        return record < 0 ? INVALID : double(block.firstRow) + record;
+    if (!listed(listPosition) || record < 0)
+        return INVALID;
+    const uint16_t column = block.columnList[size_t(listPosition)];
+    for (const zemCustomCalcEmuRWBuffer& buffer : m_emuRWBuffers)
+    {
+        if (buffer.bufferNumber != block.bufferNumber)
+            continue;
+        // Raw columns, and columns without a description, have no value to show.
+        const uint64_t row = uint64_t(block.firstRow) + uint64_t(record);
+        if (column >= buffer.columns.size() || buffer.columns[column].kind == 0 || column >= buffer.usedValues.size() ||
+            row >= buffer.usedValues[column].size())
+            return INVALID;
+        return buffer.usedValues[column][size_t(row)];
+    }
+    return INVALID;
+}

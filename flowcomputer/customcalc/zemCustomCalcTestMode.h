@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -12,7 +13,9 @@
 #include "customcalc/CMinStdRand.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcEmulation.h"
+#include "customcalc/zemCustomCalcRecords.h"
 
+class zemCustomCalcEmuData;
 class zemCustomCalcSheet;
 class zemCustomCalcValidation;
 class zemFlowComputer;
@@ -31,6 +34,53 @@ public:
     virtual bool IsProgressShown() const = 0;
     virtual void RefreshErrorList() = 0;
     virtual void RedrawCell(int row, int column) = 0;
+    // A run failed: the page stops its run timer (emulation mode stays on).
+    virtual void HaltEmulation() {}
+    virtual void RedrawVisibleCells() {}
+};
+
+// Outputs that the library records while a program runs in test mode; they
+// are applied after the run.
+struct zemCustomCalcRWBufWrite
+{
+    int16_t buffer = 0; // as the program gives it: 1 names buffer number 0
+    int16_t row = 0;
+    int16_t column = 0;
+    double value = 0;
+};
+
+struct zemCustomCalcIdWrite
+{
+    enum Kind : uint8_t
+    {
+        KIND_ALARM = 0,
+        KIND_VALUE = 1,
+    };
+    int16_t idNumber = 0;
+    int16_t element = 0;
+    uint8_t kind = KIND_VALUE;
+    uint32_t alarmWord = 0;
+    uint32_t mask = 0;
+    double value = 0; // alarm requests: 1 set, 0 clear
+};
+
+// A colour the program asks for, or (in the saved list) the colour a cell
+// had before; rows and columns count from 1.
+struct zemCustomCalcColourRequest
+{
+    enum Target : uint8_t
+    {
+        TARGET_CELL = 0,
+        TARGET_TEXT = 1,
+    };
+    uint8_t target = TARGET_CELL;
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    int32_t startRow = 0;
+    int32_t startColumn = 0;
+    int32_t endRow = 0;
+    int32_t endColumn = 0;
 };
 
 // The part of a calculation sheet that turns its cells into one program:
@@ -54,6 +104,10 @@ public:
     void SetSheet(zemCustomCalcSheet* sheet) { m_sheet = sheet; }
     zemCustomCalcSheet* GetSheet() const { return m_sheet; }
     void SetUnit(zemFlowComputer* unit) { m_unit = unit; }
+    zemFlowComputer* GetUnit() const { return m_unit; }
+    // The sheet's emulated clock, read by the time functions and log events.
+    void SetEmuData(zemCustomCalcEmuData* emuData) { m_emuData = emuData; }
+    zemCustomCalcEmuData* GetEmuData() const { return m_emuData; }
     void SetValidation(zemCustomCalcValidation* validation) { m_validation = validation; }
     void SetView(zemCustomCalcTestModeView* view) { m_view = view; }
 
@@ -79,7 +133,9 @@ public:
     // the sheet is in emulation mode): do_init, do_main_processing and
     // do_outputs in dependency order, and _lua_entry. Running the program
     // in test mode belongs to the runner.
-    void BuildScript(wxString* programText);
+    // With `run` the program runs at once (and its cell colours are
+    // applied) instead of being written to the text.
+    void BuildScript(wxString* programText, bool run = false);
     bool IsCodeStale() const { return m_codeStale; }
     void SetCodeStale(bool stale) { m_codeStale = stale; }
     const std::vector<zemCustomCalcCell>& GetCompiledCells() const { return m_compiled; }
@@ -117,7 +173,58 @@ public:
     void UpdateAlarmStates();
     std::vector<zemCustomCalcEmuId>& EmulatedIds() { return m_emuIds; }
     std::vector<zemCustomCalcEmuAlarm>& EmulatedAlarms() { return m_emuAlarms; }
+    std::vector<zemCustomCalcEmuLog>& EmulatedLogs() { return m_emuLogs; }
+    std::vector<zemCustomCalcEmuRWBuffer>& EmulatedRWBuffers() { return m_emuRWBuffers; }
     CMinStdRand& Generator() { return m_generator; }
+
+    // Running (test mode). A fresh interpreter per run; the results go into
+    // the compiled cells and the sheet's cells. Errors are shown as
+    // "LUA Error:\n" with the message and halt emulation.
+    void RunScript(const wxString& programText);
+    // One emulation run as the sheet page performs it: the clock steps, due
+    // log records are made, the ids step, the program runs and its outputs
+    // are applied. Needs the emulation data (SetEmuData).
+    void RunEmulationStep();
+    // Log Data blocks in test mode are kept elsewhere; these reach them:
+    // refresh brings every block's rows up to date before a run, cellValue
+    // gives a Log Data cell's value at the start of a run (1e38 without),
+    // sync has the grid read its blocks again after new log records.
+    struct LogBlockHooks
+    {
+        std::function<void()> refresh;
+        std::function<double(const zemCustomCalcCell&)> cellValue;
+        std::function<void()> sync;
+    };
+    void SetLogBlockHooks(LogBlockHooks hooks) { m_logBlockHooks = std::move(hooks); }
+    double GetRWBufferCellValue(const zemCustomCalcCell& cell) const;
+
+    // Recorders, called by the library during a run.
+    void OnSetRWBufCell(int16_t buffer, int16_t column, int16_t row, double value);
+    void OnSetAlarm(int16_t idNumber, int16_t element, uint32_t alarmWord, uint32_t mask, bool set);
+    void OnSetIdValue(int16_t idNumber, int16_t element, double value);
+    // Colour as red | green << 8 | blue << 16.
+    void OnSetCellColour(uint8_t target, uint32_t colour, int32_t startColumn, int32_t startRow, int32_t endColumn,
+                         int32_t endRow);
+    void OnSendAuditMsg(const wxString& text);
+    void OnTriggerLogEvent(const wxString& logSetupName);
+
+    // The recorded outputs; the saved colours stay.
+    void ClearPendingOutputs();
+    // Id and alarm writes, RW-buffer writes, audit texts, log events, in
+    // that order, each list emptied.
+    void ApplyOutputs();
+    void ApplyIdAndAlarmWrites();
+    void ApplyRWBufferWrites();
+    void DiscardAuditMessages();
+    void ApplyLogEvents();
+    // Restores the colours the last run changed, then applies this run's requests.
+    void ApplyCellColours();
+    std::vector<zemCustomCalcRWBufWrite>& RWBufferWrites() { return m_rwBufWrites; }
+    std::vector<zemCustomCalcIdWrite>& IdWrites() { return m_idWrites; }
+    std::vector<wxString>& AuditTexts() { return m_auditTexts; }
+    std::vector<wxString>& LogEvents() { return m_logEvents; }
+    std::vector<zemCustomCalcColourRequest>& ColourRequests() { return m_colourRequests; }
+    const std::vector<zemCustomCalcColourRequest>& SavedColours() const { return m_savedColours; }
 
 private:
     void Enter(zemCustomCalcCell& cell);
@@ -152,4 +259,14 @@ private:
     std::vector<std::vector<uint32_t>> m_dependencies;
     std::vector<zemCustomCalcEmuId> m_emuIds;
     std::vector<zemCustomCalcEmuAlarm> m_emuAlarms;
+    std::vector<zemCustomCalcEmuLog> m_emuLogs;
+    std::vector<zemCustomCalcEmuRWBuffer> m_emuRWBuffers;
+    zemCustomCalcEmuData* m_emuData = nullptr;
+    LogBlockHooks m_logBlockHooks;
+    std::vector<zemCustomCalcRWBufWrite> m_rwBufWrites;
+    std::vector<zemCustomCalcIdWrite> m_idWrites;
+    std::vector<wxString> m_auditTexts;
+    std::vector<wxString> m_logEvents;
+    std::vector<zemCustomCalcColourRequest> m_colourRequests;
+    std::vector<zemCustomCalcColourRequest> m_savedColours;
 };

@@ -1,13 +1,16 @@
 // Sheets built from formulas: a small grammar turns the input into cell
 // texts (and mutated bytes reach them as typed); every cell that validates
 // is compiled and generated, the program is assembled and must load in the
-// interpreter the unit runs, with the invalid-value check on and off.
+// interpreter the unit runs, with the invalid-value check on and off. Each
+// program then runs in test mode with the sheet function library, where
+// reading a global that nothing defines raises and stops the fuzzer.
 #include <cstdint>
 #include <string>
 
 #include <wx/init.h>
 
 #include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
@@ -21,9 +24,26 @@ extern "C"
 
 namespace
 {
-int Quiet(const wxString&, const wxString&, long)
+int Quiet(const wxString& message, const wxString&, long)
 {
+    if (message.Find("unknown global") != wxNOT_FOUND)
+    {
+        fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+        __builtin_trap();
+    }
     return wxOK;
+}
+
+// The runner's id and alarm tables are absent when the sheet has none.
+const char kStrictGlobals[] = "local absent = {gl_ccidval = true, gl_ccalarmval = true}\n"
+                              "setmetatable(_G, {__index = function(_, name)\n"
+                              "  if not absent[name] then error('unknown global ' .. tostring(name), 2) end\n"
+                              "end})\n";
+
+void StrictGlobals(lua_State* L)
+{
+    if (luaL_dostring(L, kStrictGlobals) != 0)
+        __builtin_trap();
 }
 
 class Reader
@@ -102,7 +122,7 @@ wxString Formula(Reader& in)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    static const bool quiet = (zemSetMessageHandler(&Quiet), true);
+    static const bool quiet = (zemSetMessageHandler(&Quiet), zemSetCustomCalcRunStateHook(&StrictGlobals), true);
     (void)quiet;
     static zemCalcTestUnit unit;
     if (size > 4096)
@@ -143,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         }
         lua_close(L);
+        testMode.RunScript(program);
     }
     return 0;
 }

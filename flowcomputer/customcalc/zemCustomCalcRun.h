@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <istream>
+
+struct lua_State;
+
+// The reader record through which a program's text reaches the interpreter.
+struct TSTStreamInfo
+{
+    static constexpr size_t BUFFER_SIZE = 4096;
+    std::istream* in = nullptr;
+    char* buf = nullptr;
+    size_t size = BUFFER_SIZE;
+};
+
+// The chunk reader of test-mode runs: up to the buffer's size per call, no
+// data (size 0) at the end of the stream.
+const char* TSTreadStreamChunk(lua_State* L, void* udata, size_t* size);
+
+// Each virtual-machine instruction beyond this many, per call into the
+// interpreter, raises "Infinite loop protection triggered!".
+constexpr int ZEM_CCALC_INSTRUCTION_LIMIT = 100001;
+// A protected call with the instruction limit armed for it.
+int zemCustomCalcProtectedCall(lua_State* L, int nargs, int nresults);
+
+// Called in every test-mode run once the program's globals are set, before
+// the program runs (the fuzz target makes reading an unknown global raise
+// there). An empty hook removes it; returns the one installed before.
+using zemCustomCalcRunStateHook = std::function<void(lua_State*)>;
+zemCustomCalcRunStateHook zemSetCustomCalcRunStateHook(zemCustomCalcRunStateHook hook);

@@ -1,0 +1,177 @@
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcLibrary.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcValidation.h"
+#include "zemCalcTestUnit.h"
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace
+{
+constexpr int CELLS = 10000;
+
+wxString Name(int k)
+{
+    return zemCustomCalcTestMode::CellName(k % 1000, k / 1000);
+}
+
+// 10,000 cells: a start value, then each cell adds 1 to the one before or
+// sums the two before, check-invalid-values off (so the program fits the
+// instruction limit).
+struct RunSheet
+{
+    RunSheet()
+    {
+        for (int i = 0; i < CELLS; ++i)
+        {
+            wxString text;
+            if (i < 2)
+                text = "1";
+            else if (i % 2)
+                text = "=" + Name(i - 1) + " + 1";
+            else
+                text = "=SUM(" + Name(i - 1) + ", " + Name(i - 2) + ")";
+            texts.push_back(text);
+        }
+        validation.SetUnit(unit.Get());
+        testMode.SetUnit(unit.Get());
+        testMode.SetValidation(&validation);
+        testMode.SetEmuData(&emu);
+        sheet.SetEmulationMode(true);
+        sheet.SetCheckInvalidValues(false);
+        emu.SetTimeStepOptions(true, false, 60, zemCustomCalcEmuData::STEP_SECONDS);
+        zemSetMessageHandler([this](const wxString&, const wxString&, long) {
+            ++errors;
+            return wxOK;
+        });
+    }
+    // From the texts: every cell validated, compiled, its statement made, the
+    // references checked, the program built and run.
+    void CompileAndRun()
+    {
+        sheet.Clear();
+        testMode.ClearCellErrors();
+        for (int i = 0; i < CELLS; ++i)
+            sheet.CreateCell(i % 1000, i / 1000)->text = texts[size_t(i)];
+        std::vector<zemCustomCalcCell*> cells;
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+            cells.push_back(&sheet.GetUsedCell(i));
+        testMode.ValidateCells(cells);
+        testMode.CompileAllCells();
+        testMode.RegenerateCellCode();
+        testMode.CheckCellReferences(cells);
+        testMode.BuildScript(nullptr, true);
+    }
+
+    zemCalcTestUnit unit;
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+    zemCustomCalcEmuData emu{&testMode};
+    std::vector<wxString> texts;
+    int errors = 0;
+};
+
+RunSheet& TheRunSheet()
+{
+    static RunSheet sheet;
+    return sheet;
+}
+
+// The same cells written by hand: one table, one statement per cell.
+std::string HandWritten()
+{
+    std::string text = "local c = {}\nc[1] = 1\nc[2] = 1\n";
+    for (int i = 2; i < CELLS; ++i)
+        text += i % 2 ? "c[" + std::to_string(i + 1) + "] = c[" + std::to_string(i) + "] + 1\n"
+                      : "c[" + std::to_string(i + 1) + "] = c[" + std::to_string(i) + "] + c[" + std::to_string(i - 1) +
+                            "]\n";
+    return text + "result = c\n";
+}
+
+int LoadAndCall(lua_State* L, const std::string& text)
+{
+    if (luaL_loadbuffer(L, text.data(), text.size(), "bench") != 0)
+        return -1;
+    return lua_pcall(L, 0, 0, 0);
+}
+} // namespace
+
+// Compiling and running 10,000 cells from their texts beside the interpreter
+// loading and running hand-written Lua for the same cells; x_bare is our
+// time over that (goal at most 5).
+static void BM_CustomCalcCompileAndRunSheet(benchmark::State& state)
+{
+    RunSheet& s = TheRunSheet();
+    const std::string bare = HandWritten();
+    double ours = 0, baseline = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        benchmark::DoNotOptimize(LoadAndCall(L, bare));
+        lua_close(L);
+        auto middle = std::chrono::steady_clock::now();
+        s.CompileAndRun();
+        auto end = std::chrono::steady_clock::now();
+        baseline += std::chrono::duration<double>(middle - start).count();
+        ours += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
+    state.counters["errors"] = s.errors;
+}
+BENCHMARK(BM_CustomCalcCompileAndRunSheet)->Unit(benchmark::kMillisecond);
+
+// One emulation run with the program current beside the bare interpreter
+// calls on its text: a state, the library, the value table, the chunk and
+// _lua_entry; x_bare is our time over that (goal at most 2).
+static void BM_CustomCalcEmulationRun(benchmark::State& state)
+{
+    RunSheet& s = TheRunSheet();
+    s.CompileAndRun();
+    wxString program;
+    s.testMode.BuildScript(&program);
+    const std::string text(program.utf8_str());
+    double ours = 0, baseline = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        zemRegisterCCALC(L);
+        lua_settop(L, 0);
+        lua_createtable(L, CELLS, 0);
+        for (int i = 1; i <= CELLS; ++i)
+        {
+            lua_pushnumber(L, 1e38);
+            lua_rawseti(L, -2, i);
+        }
+        lua_setglobal(L, "gl_cc_tab");
+        benchmark::DoNotOptimize(LoadAndCall(L, text));
+        lua_getglobal(L, "_lua_entry");
+        benchmark::DoNotOptimize(lua_pcall(L, 0, 0, 0));
+        lua_close(L);
+        auto middle = std::chrono::steady_clock::now();
+        s.testMode.RunEmulationStep();
+        auto end = std::chrono::steady_clock::now();
+        baseline += std::chrono::duration<double>(middle - start).count();
+        ours += std::chrono::duration<double>(end - middle).count();
+    }
+    state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
+    state.counters["errors"] = s.errors;
+}
+BENCHMARK(BM_CustomCalcEmulationRun)->Unit(benchmark::kMillisecond);
