@@ -104,6 +104,23 @@ inline void AddStaleReferences(zemFlowComputer& unit)
     rw.rowIndexColumn = 1;
     rw.columnIndexRow = 1;
     sheet->rwBufBlocks.push_back(rw);
+    // The access cells the blocks laid out when they were placed.
+    auto access = [&](uint32_t kind, int row, int column, int rows, int columns) {
+        for (int r = row; r < row + rows; ++r)
+            for (int c = column; c < column + columns; ++c)
+            {
+                zemCustomCalcCell cell;
+                cell.kind = kind;
+                cell.row = uint16_t(r);
+                cell.column = uint16_t(c);
+                cell.text = "---";
+                cell.blockIndex = 0;
+                sheet->cells.push_back(cell);
+            }
+    };
+    access(zemCustomCalcCell::KIND_LOG_DATA, log.anchorRow, log.anchorColumn, int(log.rows), int(log.columns));
+    access(zemCustomCalcCell::KIND_RW_BUFFER, rw.anchorRow, rw.anchorColumn, int(BLOCK_ROWS + 2),
+           int(rw.columnList.size() + 1));
     if (!setup->AddBlock(sheet))
         delete sheet;
 }
