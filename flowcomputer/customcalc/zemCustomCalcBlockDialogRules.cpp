@@ -53,8 +53,13 @@ bool zemCustomCalcBlockRules::OverwritesAccessCells(const zemCustomCalcSheet& sh
                                                     uint32_t anchorRow, uint32_t anchorColumn,
                                                     const zemCustomCalcBlockExtent& extent)
 {
-    const uint64_t lastRow = std::min<uint64_t>(uint64_t(anchorRow) + extent.rows, SHEET_ROWS);
-    const uint64_t lastColumn = std::min<uint64_t>(uint64_t(anchorColumn) + extent.columns, SHEET_COLUMNS);
+    // Cut at the sheet's edge before adding, so no sum can wrap.
+    const uint64_t lastRow = anchorRow + std::min<uint64_t>(extent.rows, SHEET_ROWS) > SHEET_ROWS
+                                 ? SHEET_ROWS
+                                 : anchorRow + extent.rows;
+    const uint64_t lastColumn = anchorColumn + std::min<uint64_t>(extent.columns, SHEET_COLUMNS) > SHEET_COLUMNS
+                                    ? SHEET_COLUMNS
+                                    : anchorColumn + extent.columns;
     const uint32_t ownKind =
         kind == LOG_DATA_BLOCK ? zemCustomCalcCell::KIND_LOG_DATA : zemCustomCalcCell::KIND_RW_BUFFER;
     for (uint64_t r = anchorRow; r < lastRow; ++r)

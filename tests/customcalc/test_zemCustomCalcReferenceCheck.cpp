@@ -268,7 +268,8 @@ TEST(zemCustomCalcReferenceCheck, SimulatedUnitSetup_MissingLogAndRWBlockPastIts
     ASSERT_FALSE(image.empty());
 
     zemCalcTestUnit unit;
-    zemSetupData* setup = unit.Get()->GetSetupData();
+    zemSetupData held(unit.Get());
+    zemSetupData* setup = &held;
     setup->ReadTheSetup(image.data(), image.size(), false);
     ASSERT_FALSE(setup->GetLastError(nullptr, nullptr));
     auto* sheet = dynamic_cast<zemCustomCalcBlock*>(setup->FindBlock(zemMakeTag("CCAL")));

@@ -20,7 +20,7 @@
 #include "setup/zemLogBlock.h"
 #include "ui/zemIDList.h"
 #include "zemCalcTestUnit.h"
-#include "zemDialogAnswer.h"
+#include "../../ui/zemDialogAnswer.h"
 #include "zemTestSupport.h"
 
 namespace
