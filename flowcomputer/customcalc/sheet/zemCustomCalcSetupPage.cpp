@@ -18,6 +18,7 @@
 #include "common/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcPageReferenceCheck.h"
 #include "customcalc/sheet/zemCustomCalcSetupDlg.h"
 #include "customcalc/zemCustomCalcSettingsReport.h"
 #include "common/zemPageClassInfo.h"
@@ -1064,4 +1065,5 @@ void zemCustomCalcSetupPage::OnReferenceCheckTimer(wxTimerEvent&)
     if (!m_sheetLoaded)
         return;
     m_referenceTimer.Stop();
+    zemCustomCalcRunReferenceCheck(*this);
 }

@@ -1,0 +1,48 @@
+#include "customcalc/sheet/zemCustomCalcBlockDialogWindows.h"
+
+#include "customcalc/sheet/zemCustomCalcLogSelectDlg.h"
+#include "customcalc/sheet/zemCustomCalcRWBufSetupDlg.h"
+#include "customcalc/sheet/zemCustomCalcRWSelectDlg.h"
+
+zemCustomCalcBlockDialogWindows::zemCustomCalcBlockDialogWindows(wxWindow* parent, const zemCustomCalcSheet& sheet,
+                                                                 zemFlowComputer* unit,
+                                                                 zemCustomCalcHighlight highlight)
+    : m_parent(parent), m_sheet(sheet), m_unit(unit), m_highlight(std::move(highlight))
+{
+}
+
+bool zemCustomCalcBlockDialogWindows::EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block,
+                                                   int index)
+{
+    zemCustomCalcLogBlock copy = block;
+    zemCustomCalcLogSetupDlg dialog(m_parent, m_sheet, m_highlight, m_unit, logSetup, copy, index);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    block = copy;
+    return true;
+}
+
+bool zemCustomCalcBlockDialogWindows::EditRWBufBlock(zemCustomCalcRWBufBlock& block, int index)
+{
+    zemCustomCalcRWBufBlock copy = block;
+    zemCustomCalcRWBufSetupDlg dialog(m_parent, m_sheet, m_highlight, m_unit, copy, index);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    block = copy;
+    return true;
+}
+
+int zemCustomCalcBlockDialogWindows::AskMissingLog(wxWindow* parent, const wxString& name,
+                                                   const std::vector<zemLogBlock*>& logs)
+{
+    zemCustomCalcLogSelectDlg dialog(parent, name, logs);
+    dialog.ShowModal();
+    return dialog.GetAnswer();
+}
+
+int zemCustomCalcBlockDialogWindows::AskMissingBuffer(wxWindow* parent, const wxString& name, bool canReplace)
+{
+    zemCustomCalcRWSelectDlg dialog(parent, name, canReplace);
+    dialog.ShowModal();
+    return dialog.GetAnswer();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "customcalc/sheet/zemCustomCalcLogSetupDlg.h"
+#include "customcalc/zemCustomCalcBlockDialogs.h"
+
+class wxWindow;
+class zemLogBlock;
+
+// The sheet's block dialogs as modal windows over `parent`, reading the cells
+// of `sheet` for the overwrite question and moving the sheet's highlight.
+// Each dialog works on a copy: the record changes only when it ends with OK.
+class zemCustomCalcBlockDialogWindows : public zemCustomCalcBlockDialogs
+{
+public:
+    // Nothing is owned; all must outlive this object.
+    zemCustomCalcBlockDialogWindows(wxWindow* parent, const zemCustomCalcSheet& sheet, zemFlowComputer* unit,
+                                    zemCustomCalcHighlight highlight = zemCustomCalcHighlight());
+
+    bool EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block, int index) override;
+    bool EditRWBufBlock(zemCustomCalcRWBufBlock& block, int index) override;
+
+    // The missing-reference questions of the reference check, shown modally
+    // over `parent`: the selected entry (0 deletes).
+    static int AskMissingLog(wxWindow* parent, const wxString& name, const std::vector<zemLogBlock*>& logs);
+    static int AskMissingBuffer(wxWindow* parent, const wxString& name, bool canReplace);
+
+private:
+    wxWindow* m_parent;
+    const zemCustomCalcSheet& m_sheet;
+    zemFlowComputer* m_unit;
+    zemCustomCalcHighlight m_highlight;
+};
