@@ -243,6 +243,9 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
         return false;
     }
 
+    // Nothing beyond the line: nothing changes, and no entry is recorded.
+    if (std::find(moves.begin(), moves.end(), true) == moves.end())
+        return false;
     const int by = int(count);
     std::vector<zemCustomCalcCell> movedBefore, movedAfter;
     for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
@@ -345,12 +348,24 @@ bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
         }
         if (at < beyond || (state && (*state & STAYING)))
             continue;
+        // An empty record holds nothing to move, and the check above lets
+        // it stand where a block stays: it goes.
+        zemCustomCalcCell empty;
+        empty.row = cell.row;
+        empty.column = cell.column;
+        if (!state && cell.IsSameAs(empty))
+        {
+            remove[i] = true;
+            continue;
+        }
         if (state)
             *state |= MOVING;
         movedBefore.push_back(cell);
         direction.Shift(cell, -count);
         movedAfter.push_back(cell);
     }
+    if (entry.before.empty() && movedBefore.empty())
+        return false;
     sheet.RemoveRecords(remove);
     FinishMove(target, direction, -count, std::move(movedBefore), std::move(movedAfter), entry, plan);
     return true;

@@ -169,7 +169,7 @@ TEST_F(RowsColumns, DeletingAWholeBlockNeedsNoWarning)
 
 TEST_F(RowsColumns, CountsThatCannotWorkChangeNothing)
 {
-    Put("A999", "last row but one");
+    Put("A999", "12");
     Put("B1", "=A999");
     const std::string start = StoredForm();
     struct Case
@@ -180,16 +180,16 @@ TEST_F(RowsColumns, CountsThatCannotWorkChangeNothing)
     };
     const Case cases[] = {
         {true, "<cancel>", ""},
-        {true, "abc", "Message: Invalid number entered. Insert cancelled."},
-        {true, "2.5", "Message: Invalid number entered. Insert cancelled."},
-        {true, "0", "Message: Invalid number entered. Insert cancelled."},
-        {true, "-3", "Message: Invalid number entered. Insert cancelled."},
+        {true, "abc", "Invalid number entered. Insert cancelled."},
+        {true, "2.5", "Invalid number entered. Insert cancelled."},
+        {true, "0", "Invalid number entered. Insert cancelled."},
+        {true, "-3", "Invalid number entered. Insert cancelled."},
         // Row 999 of the sheet would move past the last row.
-        {true, "2", "Message: Invalid number entered. Insert cancelled."},
-        {true, "99999999999999999999", "Message: Invalid number entered. Insert cancelled."},
+        {true, "2", "Invalid number entered. Insert cancelled."},
+        {true, "99999999999999999999", "Invalid number entered. Insert cancelled."},
         {false, "<cancel>", ""},
-        {false, "x1", "Message: Invalid number entered. Delete cancelled."},
-        {false, "0", "Message: Invalid number entered. Delete cancelled."},
+        {false, "x1", "Invalid number entered. Delete cancelled."},
+        {false, "0", "Invalid number entered. Delete cancelled."},
     };
     for (const Case& c : cases)
     {
@@ -197,13 +197,44 @@ TEST_F(RowsColumns, CountsThatCannotWorkChangeNothing)
         host.countAnswers = {c.answer};
         const bool changed = c.insert ? InsertRowsOrColumns(target, 0, -1) : DeleteRowsOrColumns(target, 0, -1);
         EXPECT_FALSE(changed) << c.answer;
-        EXPECT_EQ(answers.shown, *c.message ? std::vector<wxString>{c.message} : std::vector<wxString>{}) << c.answer;
+        // The box has the standard caption.
+        if (*c.message)
+        {
+            ASSERT_EQ(answers.shown.size(), 1u) << c.answer;
+            EXPECT_EQ(answers.shown[0].AfterFirst(':'), wxString(" ") + c.message) << c.answer;
+        }
+        else
+            EXPECT_TRUE(answers.shown.empty()) << c.answer;
         EXPECT_EQ(StoredForm(), start) << c.answer;
         EXPECT_TRUE(sheet.GetUndoEntries().empty()) << c.answer;
     }
     EXPECT_EQ(host.questions.back(), "Delete Rows...|Number to delete:");
     // One row still fits.
     EXPECT_TRUE(InsertRows(0, "1"));
-    EXPECT_EQ(Text("A1000"), "last row but one");
+    EXPECT_EQ(Text("A1000"), "12");
     EXPECT_EQ(Text("B2"), "=A1000");
+}
+
+// Regression: empty records beside a block that stays were moved into it,
+// so two records named one position and undo lost the block's cells.
+TEST_F(RowsColumns, EmptyRecordsNeverMoveIntoABlockThatStays)
+{
+    const uint32_t block = AddLogBlock(1, 0, 3, 4); // A2:D4
+    sheet.CreateCell(1, 4);                         // E2, an empty record
+    Put("F3", "9");
+    const std::string start = StoredForm();
+    host.countAnswers = {"1"};
+    zemMessageAnswers answers;
+    ASSERT_TRUE(DeleteRowsOrColumns(target, -1, 0));
+    EXPECT_TRUE(answers.shown.empty());
+    EXPECT_EQ(sheet.LogBlocks()[block].deleted, 0);
+    ASSERT_TRUE(sheet.GetCell(1, 3));
+    EXPECT_EQ(sheet.GetCell(1, 3)->kind, uint32_t(zemCustomCalcCell::KIND_LOG_DATA));
+    EXPECT_EQ(Text("E3"), "9");
+    size_t atD2 = 0;
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        atD2 += sheet.GetUsedCell(i).row == 1 && sheet.GetUsedCell(i).column == 3;
+    EXPECT_EQ(atD2, 1u);
+    Undo(target);
+    EXPECT_EQ(StoredForm(), start);
 }

@@ -1,6 +1,7 @@
 // Random sequences of the sheet's editing commands on a seeded random sheet
 // with blocks are undone to the start and redone to the end; every step must
 // give back exactly the stored form the sheet had at that point.
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,7 +106,9 @@ protected:
     {
         const int row = Random(0, AREA + 6), column = Random(0, AREA + 6);
         answers.answer = Random(0, 1) ? wxYES : wxNO;
-        switch (Random(0, 11))
+        const int command = Random(0, 11);
+        commands.push_back(wxString::Format("%d at %d,%d", command, row, column).utf8_string());
+        switch (command)
         {
         case 0:
         case 1:
@@ -180,18 +183,41 @@ protected:
     zemCustomCalcEditTarget target;
     zemMessageAnswers answers;
     std::mt19937 generator;
+    // Regression: a delete moved empty records into a block that stayed, so
+    // two records named one position and undo lost the block's cells.
+    bool OneRecordPerPosition()
+    {
+        std::map<std::pair<int, int>, int> seen;
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        {
+            const zemCustomCalcCell& c = sheet.GetUsedCell(i);
+            if (++seen[{c.row, c.column}] > 1 || sheet.GetCell(c.row, c.column) != &c)
+                return false;
+        }
+        return true;
+    }
+    // The commands run, in order; those that recorded an entry are marked.
+    std::string Commands() const
+    {
+        std::string out;
+        for (const std::string& c : commands)
+            out += c + "; ";
+        return out;
+    }
+    std::vector<std::string> commands;
 };
 } // namespace
 
 TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
 {
-    for (unsigned seed = 1; seed <= 8; ++seed)
+    for (unsigned seed = 1; seed <= 12; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         sheet.Clear();
         sheet.ColumnWidths().assign(sheet.ColumnWidths().size(), 0);
         sheet.RowHeights().assign(sheet.RowHeights().size(), 0);
         generator.seed(seed);
+        commands.clear();
         MakeSheet();
         // forms[k]: the stored form with k entries in effect.
         std::vector<std::string> forms{zemSheetStoredForm(sheet)};
@@ -200,6 +226,7 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
             const size_t entries = sheet.GetUndoEntries().size();
             RandomCommand();
             Settle();
+            ASSERT_TRUE(OneRecordPerPosition()) << Commands();
             const std::string now = zemSheetStoredForm(sheet);
             if (sheet.GetUndoEntries().size() == entries)
                 ASSERT_EQ(now, forms.back()) << "a command that records nothing changes nothing (step " << step << ")";
@@ -207,20 +234,21 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
             {
                 ASSERT_EQ(sheet.GetUndoEntries().size(), entries + 1) << "one entry per command (step " << step << ")";
                 forms.push_back(now);
+                commands.back() += " [entry]";
             }
         }
         for (size_t k = forms.size() - 1; k > 0; --k)
         {
             ASSERT_TRUE(Undo(target));
             Settle();
-            ASSERT_EQ(zemSheetStoredForm(sheet), forms[k - 1]) << "undo to " << k - 1;
+            ASSERT_EQ(zemSheetStoredForm(sheet), forms[k - 1]) << "undo to " << k - 1 << " of " << Commands();
         }
         EXPECT_FALSE(Undo(target));
         for (size_t k = 1; k < forms.size(); ++k)
         {
             ASSERT_TRUE(Redo(target));
             Settle();
-            ASSERT_EQ(zemSheetStoredForm(sheet), forms[k]) << "redo to " << k;
+            ASSERT_EQ(zemSheetStoredForm(sheet), forms[k]) << "redo to " << k << " of " << Commands();
         }
         EXPECT_FALSE(Redo(target));
     }
