@@ -147,7 +147,8 @@ const Case kCases[] = {
     {"CCALC.MOD(0/0, 3)", VALUE, INVALID, nullptr},
     {"CCALC.FMOD(7, 0)", NAN_VALUE, 0, nullptr},
     {"CCALC.POWER(2, 10)", VALUE, 1024, nullptr},
-    {"CCALC.ABS('x')", ERROR, 0, "bad argument #1 to "},
+    // The interpreter's own argument error, with the caller's position.
+    {"CCALC.ABS('x')", ERROR, 0, "[string \"return CCALC.ABS('x')\"]:1: bad argument #1 to 'ABS' (number expected, got string)"},
     // Cells.
     {"CCALC.CELLVAL(0, 5)", VALUE, INVALID, nullptr},
     {"CCALC.CELLVAL(1001, 5)", VALUE, INVALID, nullptr},
@@ -231,9 +232,8 @@ TEST_F(Library, Functions_TableOfCalls)
             EXPECT_EQ(r.count, 0);
             break;
         case ERROR:
-            // No position prefix: the text starts the message.
             EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << r.error;
+            EXPECT_EQ(r.error, c.error);
             break;
         }
     }

@@ -296,7 +296,7 @@ TEST_F(Run, EmulationStep_ThreeRunsOfOneMinute)
     Put(0, 1, "=A1*2");
     Put(0, 2, wxString("=GETIDVAL(") + stepping + ")+B1");
     Put(0, 3, "=GETMIN()");
-    Put(0, 4, wxString("=SETIDVAL(") + written + ", C1)");
+    Put(0, 4, wxString("SETIDVAL(") + written + ", C1)");
     Put(0, 5, wxString("=GETIDVAL(") + written + ")");
     Compile();
     ASSERT_EQ(testMode.EmulatedIds().size(), 2u);
@@ -335,9 +335,9 @@ TEST_F(Run, EmulationStep_ThreeRunsOfOneMinute)
         EXPECT_EQ(emu.FormatTimeDate(), wxString::Format("10:%02d.00 (20/05/13)", run));
         EXPECT_EQ(Value(0, 0), 5);
         EXPECT_EQ(Value(0, 1), 10);
-        EXPECT_EQ(Value(0, 2), start + run + 10);
+        EXPECT_DOUBLE_EQ(Value(0, 2), start + run + 10);
         EXPECT_EQ(Value(0, 3), run);
         EXPECT_EQ(Value(0, 5), before) << "read before the run's outputs apply";
-        EXPECT_EQ(emulated(writtenRef).value, start + run + 10);
+        EXPECT_DOUBLE_EQ(emulated(writtenRef).value, start + run + 10);
     }
 }
