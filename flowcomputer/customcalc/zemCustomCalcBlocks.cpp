@@ -291,7 +291,8 @@ void zemCustomCalcBlocks::SyncRWBuffers()
                         column.kind = setup->GetColumnType(c);
                         buffer.columns.push_back(column);
                     }
-                    buffer.initialValues.assign(columns ? rows : 0, std::vector<double>(columns, 0.0));
+                    // Values by column, each column by buffer row.
+                    buffer.initialValues.assign(columns, std::vector<double>(rows, 0.0));
                     buffer.usedValues = buffer.initialValues;
                 }
                 catch (const std::bad_alloc&)

@@ -60,10 +60,43 @@ void zemCustomCalcLogBlocks::Install(zemCustomCalcBlocks* blocks)
     m_testMode.SetLogBlockHooks(hooks);
 }
 
+namespace
+{
+// "(%02d/%02d/%02d) %02d:%02d.%02d" by hand, into the row's own text: a block
+// writes every row it fills, and the general formatter and a new string per
+// row cost more than copying the records.
+void FormatInto(wxString& out, const TimeDate& td)
+{
+    wchar_t text[32];
+    size_t at = 0;
+    auto put = [&](unsigned value, wchar_t after) {
+        if (value >= 100)
+        {
+            text[at++] = wchar_t(L'0' + value / 100);
+            value %= 100;
+        }
+        text[at++] = wchar_t(L'0' + value / 10);
+        text[at++] = wchar_t(L'0' + value % 10);
+        if (after)
+            text[at++] = after;
+    };
+    text[at++] = L'(';
+    put(td.day, L'/');
+    put(td.month, L'/');
+    put(td.year, L')');
+    text[at++] = L' ';
+    put(td.hours, L':');
+    put(td.minutes, L'.');
+    put(td.seconds, 0);
+    out.assign(text, at);
+}
+} // namespace
+
 wxString zemCustomCalcLogBlocks::FormatRecordTime(const TimeDate& td)
 {
-    return wxString::Format("(%02d/%02d/%02d) %02d:%02d.%02d", td.day, td.month, td.year, td.hours, td.minutes,
-                            td.seconds);
+    wxString text;
+    FormatInto(text, td);
+    return text;
 }
 
 zemCustomCalcEmuLog* zemCustomCalcLogBlocks::FindLog(zemCustomCalcLogBlock& block) const
@@ -124,29 +157,26 @@ void zemCustomCalcLogBlocks::NoteSeen(const zemCustomCalcLogBlock& block, const 
     seen.lastRow = lastRow;
 }
 
-zemCustomCalcLogBlock::Row zemCustomCalcLogBlocks::MakeRow(const zemCustomCalcLogBlock& block,
-                                                           const zemCustomCalcEmuLogRecord& record) const
+void zemCustomCalcLogBlocks::WriteRow(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block,
+                                      const zemCustomCalcEmuLogRecord& record) const
 {
-    zemCustomCalcLogBlock::Row row;
     const TimeDate td = zemCustomCalcEmuData::RecordTime(record);
     zemCustomCalcEmuData::ToBytes(td, row.dateTime);
-    row.text = FormatRecordTime(td);
-    row.values.reserve(block.ids.size() + 1);
+    FormatInto(row.text, td);
+    row.values.clear();
     if (block.addIdentifierColumn)
         row.values.push_back(Bits(double(record.recordNumber)));
     for (uint16_t id : block.ids)
         row.values.push_back(Bits(id < record.values.size() ? record.values[id] : zemCustomCalcCell::INVALID_VALUE));
-    return row;
 }
 
-zemCustomCalcLogBlock::Row zemCustomCalcLogBlocks::Placeholder(const zemCustomCalcLogBlock& block) const
+void zemCustomCalcLogBlocks::WritePlaceholder(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block) const
 {
-    zemCustomCalcLogBlock::Row row;
+    std::fill(std::begin(row.dateTime), std::end(row.dateTime), uint8_t(0));
     row.text = PLACEHOLDER_TEXT;
     // The area is on the sheet, so this is below 1000.
     const size_t values = block.columns > 1 ? std::min<size_t>(block.columns - 1, zemCustomCalcCell::SHEET_COLUMNS) : 0;
     row.values.assign(values, Bits(zemCustomCalcCell::INVALID_VALUE));
-    return row;
 }
 
 zemCustomCalcTimeDate zemCustomCalcLogBlocks::Next(const zemCustomCalcEmuLog& log, const TimeDate& td,
@@ -266,14 +296,14 @@ void zemCustomCalcLogBlocks::FillByCount(const zemCustomCalcEmuLog& log, zemCust
                                          size_t count)
 {
     const size_t n = block.recordCount;
-    block.retrieved.clear();
-    block.retrieved.reserve(n);
-    for (size_t i = 0; i < count && i < n; ++i)
-        block.retrieved.push_back(MakeRow(block, log.records[first + i]));
-    const size_t filled = block.retrieved.size();
+    // Rows are written in place, so a refill reuses their storage.
+    block.retrieved.resize(n);
+    const size_t filled = std::min(count, n);
+    for (size_t i = 0; i < filled; ++i)
+        WriteRow(block.retrieved[i], block, log.records[first + i]);
+    for (size_t i = filled; i < n; ++i)
+        WritePlaceholder(block.retrieved[i], block);
     block.ringStart = 0;
-    while (block.retrieved.size() < n)
-        block.retrieved.push_back(Placeholder(block));
     NoteSeen(block, log, filled, filled ? filled - 1 : n ? n - 1 : 0);
 }
 
@@ -282,7 +312,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
 {
     const size_t n = block.recordCount;
     std::vector<bool> filled(n, false);
-    block.retrieved.assign(n, zemCustomCalcLogBlock::Row());
+    block.retrieved.resize(n);
     block.ringStart = 0;
     const uint32_t s = Minutes(start);
     TimeDate expected = start;
@@ -295,7 +325,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
         const uint32_t e = Minutes(expected);
         if (m == e)
         {
-            block.retrieved[row] = MakeRow(block, record);
+            WriteRow(block.retrieved[row], block, record);
             filled[row++] = true;
             expected = Next(log, expected, 1);
             ++i;
@@ -308,7 +338,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
                 const int64_t at = CountLogPeriods(log, start, zemCustomCalcEmuData::RecordTime(record), int64_t(n));
                 if (at < int64_t(n))
                 {
-                    block.retrieved[size_t(at)] = MakeRow(block, record);
+                    WriteRow(block.retrieved[size_t(at)], block, record);
                     filled[size_t(at)] = true;
                 }
             }
@@ -322,7 +352,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
     }
     for (size_t r = 0; r < n; ++r)
         if (!filled[r])
-            block.retrieved[r] = Placeholder(block);
+            WritePlaceholder(block.retrieved[r], block);
     NoteSeen(block, log, 0, 0);
 }
 
@@ -331,12 +361,12 @@ void zemCustomCalcLogBlocks::FillLogBlock(zemCustomCalcLogBlock& block)
     zemCustomCalcEmuLog* log = FindLog(block);
     if (!log)
         return;
-    block.retrieved.clear();
     block.ringStart = 0;
     const size_t n = block.recordCount;
     const size_t size = log->records.size();
     if (size == 0)
     {
+        block.retrieved.clear();
         NoteSeen(block, *log, 0, 0);
         return;
     }
@@ -356,13 +386,17 @@ void zemCustomCalcLogBlocks::FillLogBlock(zemCustomCalcLogBlock& block)
         const TimeDate end = Next(*log, start, int(std::min<size_t>(n, 0x7FFFFFFF)));
         const std::pair<size_t, size_t> found = FindRecordsInPeriod(*log, block, start, end);
         if (found.second == 0)
+        {
+            block.retrieved.clear();
             NoteSeen(block, *log, 0, 0);
+        }
         else
             FillByPeriod(*log, block, found.first, found.second, start);
         SeenOf(block).periodStart = zemCustomCalcEmuData::SecondsSince2000(start);
         return;
     }
     default:
+        block.retrieved.clear();
         NoteSeen(block, *log, 0, 0);
         return;
     }
@@ -417,7 +451,7 @@ void zemCustomCalcLogBlocks::UpdateLogBlock(zemCustomCalcLogBlock& block)
     if (block.retrievalMode == MODE_FIRST)
     {
         for (size_t i = 0; i < added && filled < n; ++i, ++filled)
-            block.retrieved[filled] = MakeRow(block, records[at + i]);
+            WriteRow(block.retrieved[filled], block, records[at + i]);
         NoteSeen(block, *log, filled, filled ? filled - 1 : 0);
         return;
     }
@@ -442,7 +476,7 @@ void zemCustomCalcLogBlocks::UpdateLogBlock(zemCustomCalcLogBlock& block)
         }
         else
             ++filled;
-        block.retrieved[row] = MakeRow(block, records[at + i]);
+        WriteRow(block.retrieved[row], block, records[at + i]);
         lastRow = row;
     }
     NoteSeen(block, *log, filled, lastRow);

@@ -88,8 +88,9 @@ private:
     size_t BlockIndex(const zemCustomCalcLogBlock& block) const;
     Seen& SeenOf(const zemCustomCalcLogBlock& block);
     void NoteSeen(const zemCustomCalcLogBlock& block, const zemCustomCalcEmuLog& log, size_t filled, size_t lastRow);
-    zemCustomCalcLogBlock::Row MakeRow(const zemCustomCalcLogBlock& block, const zemCustomCalcEmuLogRecord& record) const;
-    zemCustomCalcLogBlock::Row Placeholder(const zemCustomCalcLogBlock& block) const;
+    void WriteRow(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block,
+                  const zemCustomCalcEmuLogRecord& record) const;
+    void WritePlaceholder(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block) const;
     // Rows from the selected records [first, first + count) of the log.
     void FillByCount(const zemCustomCalcEmuLog& log, zemCustomCalcLogBlock& block, size_t first, size_t count);
     void FillByPeriod(const zemCustomCalcEmuLog& log, zemCustomCalcLogBlock& block, size_t first, size_t count,

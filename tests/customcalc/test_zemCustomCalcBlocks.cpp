@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include "customcalc/zemCustomCalcClear.h"
 #include "zemCalcBlocksFixture.h"
@@ -166,7 +167,8 @@ TEST_F(zemCustomCalcBlocksTest, EditRWBufferOfRemovedBuffer_SaysSoAndInsertsTheF
     ASSERT_TRUE(blocks.EditRWBuffer(4, 3));
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ("Error could not find Matching RW Buffer setup block.", boxes.Boxes()[0].message);
-    EXPECT_EQ("Message", boxes.Boxes()[0].caption);
+    // "Message", the default caption, which the seam shows as the program's title.
+    EXPECT_EQ(wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Message"), boxes.Boxes()[0].caption);
     ASSERT_EQ(2u, sheet.RWBufBlocks().size());
     const zemCustomCalcRWBufBlock& fresh = sheet.RWBufBlocks()[1];
     EXPECT_EQ(0u, fresh.bufferNumber);
@@ -188,8 +190,8 @@ TEST_F(zemCustomCalcBlocksTest, SyncRWBuffers_TwoBlocksOfOneBufferShareIt)
     ASSERT_EQ(2u, buffers[0].columns.size());
     EXPECT_EQ("Count", buffers[0].columns[1].name);
     EXPECT_EQ(8u, buffers[0].columns[1].kind);
-    ASSERT_EQ(3u, buffers[0].usedValues.size());
-    EXPECT_EQ(std::vector<double>({0.0, 0.0}), buffers[0].initialValues[2]);
+    ASSERT_EQ(2u, buffers[0].usedValues.size()) << "by column";
+    EXPECT_EQ(std::vector<double>({0.0, 0.0, 0.0}), buffers[0].initialValues[1]);
 
     // Deleted blocks are skipped; out of emulation mode the links stay.
     sheet.RWBufBlocks()[0].deleted = 1;

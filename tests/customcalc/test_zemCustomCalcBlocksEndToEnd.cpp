@@ -47,7 +47,7 @@ TEST_F(zemCustomCalcBlocksEndToEnd, ThreeMinuteRuns_FillTheLogRowsAndTheRWCellFo
     zemMessageRecorder boxes;
     Put(0, 0, "7.5");                        // A1
     Put(0, 1, "=SUM(B5:B7)");                // B1: the block's value column
-    Put(0, 3, "=SETRWBUFCELL(1, 0, 0, A1)"); // D1
+    Put(0, 3, "SETRWBUFCELL(1, 0, 0, A1)"); // D1, an output cell
     sheet.SetEmulationMode(true);
 
     const zemCustomCalcLogBlock dropped = MinuteBlock(3, 0, 1, 3); // A4:B7, the last 3 records
@@ -57,6 +57,8 @@ TEST_F(zemCustomCalcBlocksEndToEnd, ThreeMinuteRuns_FillTheLogRowsAndTheRWCellFo
         return true;
     };
     ASSERT_TRUE(blocks.InsertRWBuffer(0, 5));
+    for (const auto& e : testMode.GetCellErrors())
+        ADD_FAILURE() << e.cellName.utf8_string() << ": " << e.message.utf8_string();
     ASSERT_EQ(1u, testMode.EmulatedLogs().size());
     ASSERT_EQ(1u, testMode.EmulatedRWBuffers().size());
     zemCustomCalcEmuLog& log = testMode.EmulatedLogs()[0];
@@ -89,6 +91,7 @@ TEST_F(zemCustomCalcBlocksEndToEnd, ThreeMinuteRuns_FillTheLogRowsAndTheRWCellFo
         EXPECT_EQ(run == 1 ? 0.0 : 7.5, rwCell->value) << "the write shows at the next run";
     }
     EXPECT_GE(log.records.size(), 3u);
+    EXPECT_GT(sum->value, 0.0) << "the values count up";
     EXPECT_NE(zemCustomCalcLogBlocks::PLACEHOLDER_TEXT, sheet.LogBlocks()[0].retrieved[0].text);
     EXPECT_EQ(7.5, testMode.EmulatedRWBuffers()[0].usedValues[0][0]);
 }

@@ -2,6 +2,7 @@
 
 #include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcBlocksFixture.h"
 
 namespace
@@ -128,6 +129,10 @@ TEST_F(zemCustomCalcClearTest, BlockClears_SkipPositionsTheEntryWroteAndStayOnTh
 TEST_F(zemCustomCalcClearTest, Recheck_OutsideEmulationOnlyRepaints)
 {
     zemCustomCalcTestMode testMode(&sheet);
+    zemCustomCalcValidation validation(&testMode);
+    validation.SetUnit(unit.Get());
+    testMode.SetUnit(unit.Get());
+    testMode.SetValidation(&validation);
     int repaints = 0;
     EXPECT_FALSE(zemCustomCalcRecheckSheet(sheet, &testMode, [&] { ++repaints; }));
     EXPECT_EQ(1, repaints);

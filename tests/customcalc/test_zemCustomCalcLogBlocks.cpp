@@ -166,7 +166,7 @@ TEST_F(zemCustomCalcLogBlocksTest, NoEmulatedLog_ShowsNothingAndReadsInvalid)
     EXPECT_EQ(INVALID, logBlocks.GetLogDataCellValue(stray));
 }
 
-TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursAndDays)
+TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursDaysWeeksAndMonths)
 {
     const struct
     {
@@ -188,6 +188,32 @@ TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursAndDays)
         emuData.SetTimeDate(c.now);
         const TimeDate start = logBlocks.GetBlockPeriodStart(block);
         EXPECT_TRUE(Same(c.start, start)) << Text(c.now) << " gave " << Text(start);
+    }
+    // Weeks and months at the contract hour (0 without a 'TIME' block).
+    auto in = [](int month, int day, int hour) {
+        TimeDate td = At(day, hour, 0);
+        td.month = uint8_t(month);
+        return td;
+    };
+    const struct
+    {
+        uint32_t mode;
+        uint8_t option1;
+        TimeDate now, start;
+    } calendar[] = {
+        {zemCustomCalcLogBlocks::MODE_WEEKS, 0, in(3, 1, 10), in(2, 26, 0)},  // Thursday back to Sunday
+        {zemCustomCalcLogBlocks::MODE_WEEKS, 4, in(3, 1, 10), in(3, 1, 0)},   // that Thursday itself
+        {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 20, 10), in(3, 15, 0)},
+        {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 10, 10), in(2, 15, 0)},
+    };
+    for (const auto& c : calendar)
+    {
+        zemCustomCalcLogBlock block;
+        block.retrievalMode = c.mode;
+        block.periodOption1 = c.option1;
+        emuData.SetTimeDate(c.now);
+        const TimeDate start = logBlocks.GetBlockPeriodStart(block);
+        EXPECT_TRUE(Same(c.start, start)) << c.mode << ": " << Text(c.now) << " gave " << Text(start);
     }
     zemCustomCalcLogBlock back;
     back.retrievalMode = zemCustomCalcLogBlocks::MODE_DAYS;
@@ -211,7 +237,7 @@ TEST_F(zemCustomCalcLogBlocksTest, PeriodMode_AMissingMomentShowsAPlaceholder)
     for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(texts[i], block.retrieved[i].text.utf8_string()) << i;
     EXPECT_EQ(INVALID, Value(0, 3, 1));
-    EXPECT_EQ(42.0, Value(0, 4, 1));
+    EXPECT_EQ(32.0, Value(0, 4, 1)) << "10:04 is the third record";
 }
 
 TEST_F(zemCustomCalcLogBlocksTest, Update_AfterRandomAdditionsAndTrims_EqualsAFreshFill)
@@ -270,4 +296,32 @@ TEST_F(zemCustomCalcLogBlocksTest, RefreshAll_SkipsDeletedBlocksAndRunsBeforeEac
     testMode.BuildScript(nullptr, true);
     EXPECT_EQ(2u, sheet.LogBlocks()[0].retrieved.size());
     EXPECT_TRUE(sheet.LogBlocks()[1].retrieved.empty());
+}
+
+TEST(zemCustomCalcLogBlocksText, FormatRecordTime_MatchesTheUnitsPattern)
+{
+    const struct
+    {
+        uint8_t day, month, year, hour, minute, second;
+        const char* text;
+    } cases[] = {
+        {3, 2, 12, 14, 5, 9, "(03/02/12) 14:05.09"},
+        {31, 12, 99, 23, 59, 59, "(31/12/99) 23:59.59"},
+        {1, 1, 0, 0, 0, 0, "(01/01/00) 00:00.00"},
+        {255, 255, 255, 255, 255, 255, "(255/255/255) 255:255.255"}, // as "%02d" prints bytes out of range
+    };
+    for (const auto& c : cases)
+    {
+        zemCustomCalcTimeDate td;
+        td.day = c.day;
+        td.month = c.month;
+        td.year = c.year;
+        td.hours = c.hour;
+        td.minutes = c.minute;
+        td.seconds = c.second;
+        EXPECT_EQ(c.text, zemCustomCalcLogBlocks::FormatRecordTime(td).utf8_string());
+        EXPECT_EQ(wxString::Format("(%02d/%02d/%02d) %02d:%02d.%02d", c.day, c.month, c.year, c.hour, c.minute,
+                                   c.second),
+                  zemCustomCalcLogBlocks::FormatRecordTime(td));
+    }
 }

@@ -14,12 +14,6 @@ bool IsFloatType(uint32_t type)
 {
     return type == 1 || type == 2;
 }
-
-// Values are kept row by row; every row holds the same number of columns.
-int RowWidth(const std::vector<std::vector<double>>& values)
-{
-    return values.empty() ? 0 : int(values[0].size());
-}
 } // namespace
 
 zemGTabBase::zemGTabBase(zemCustomCalcEmuRWBuffer* buffer) : m_buffer(buffer) {}
@@ -28,13 +22,13 @@ int zemGTabBase::GetNumberRows()
 {
     if (!m_buffer)
         return TABLE_SIZE_WITHOUT_BUFFER;
-    // A buffer without columns has no rows to show either.
-    return RowWidth(m_buffer->usedValues) == 0 ? 0 : int(m_buffer->usedValues.size());
+    // A buffer without columns has no first column to count rows in.
+    return m_buffer->usedValues.empty() ? 0 : int(m_buffer->usedValues[0].size());
 }
 
 int zemGTabBase::GetNumberCols()
 {
-    return m_buffer ? RowWidth(m_buffer->usedValues) : TABLE_SIZE_WITHOUT_BUFFER;
+    return m_buffer ? int(m_buffer->usedValues.size()) : TABLE_SIZE_WITHOUT_BUFFER;
 }
 
 bool zemGTabBase::IsEmptyCell(int, int)
@@ -46,13 +40,14 @@ double* zemGTabBase::ShownValue(int row, int col)
 {
     if (!m_buffer || row < 0 || col < 0)
         return nullptr;
+    // Values by column, each column by buffer row.
     const auto& used = m_buffer->usedValues;
-    if (size_t(row) >= used.size() || size_t(col) >= used[size_t(row)].size())
+    if (size_t(col) >= used.size() || size_t(row) >= used[size_t(col)].size())
         return nullptr;
     auto& shown = m_showInitial ? m_buffer->initialValues : m_buffer->usedValues;
-    if (size_t(row) >= shown.size() || size_t(col) >= shown[size_t(row)].size())
+    if (size_t(col) >= shown.size() || size_t(row) >= shown[size_t(col)].size())
         return nullptr;
-    return &shown[size_t(row)][size_t(col)];
+    return &shown[size_t(col)][size_t(row)];
 }
 
 wxString zemGTabBase::GetValue(int row, int col)

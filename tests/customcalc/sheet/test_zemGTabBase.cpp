@@ -5,13 +5,14 @@
 
 namespace
 {
-// Three columns (double, int32, raw) of two rows; used and initial values differ.
+// Three columns (double, int32, raw) of two rows, by column; used and
+// initial values differ.
 zemCustomCalcEmuRWBuffer MakeBuffer()
 {
     zemCustomCalcEmuRWBuffer buffer;
     buffer.columns = {{"Flow", 1}, {"Count", 8}, {"Blob", 0}};
-    buffer.usedValues = {{15.3, 15.7, 1}, {-2.5, -0.4, 2}};
-    buffer.initialValues = {{1, 2, 3}, {4, 5, 6}};
+    buffer.usedValues = {{15.3, -2.5}, {15.7, -0.4}, {1, 2}};
+    buffer.initialValues = {{1, 4}, {2, 5}, {3, 6}};
     return buffer;
 }
 } // namespace
@@ -63,29 +64,28 @@ TEST(zemGTabBase, SetValue_StoresIntoTheShownSetByType)
     zemCustomCalcEmuRWBuffer buffer = MakeBuffer();
     zemGTabBase table(&buffer);
     table.SetValue(0, 1, "2.9"); // initial values, integer column
-    EXPECT_EQ(2.0, buffer.initialValues[0][1]);
-    EXPECT_EQ(15.7, buffer.usedValues[0][1]);
+    EXPECT_EQ(2.0, buffer.initialValues[1][0]);
+    EXPECT_EQ(15.7, buffer.usedValues[1][0]);
     table.SetValue(0, 0, " 2.25 ");
     EXPECT_EQ(2.25, buffer.initialValues[0][0]);
     table.SetValue(0, 2, "9"); // raw data: ignored
-    EXPECT_EQ(3.0, buffer.initialValues[0][2]);
+    EXPECT_EQ(3.0, buffer.initialValues[2][0]);
     for (const char* bad : {"abc", "nan", "inf", "1,5", ""})
     {
         table.SetValue(1, 0, bad);
-        EXPECT_EQ(4.0, buffer.initialValues[1][0]) << bad;
+        EXPECT_EQ(4.0, buffer.initialValues[0][1]) << bad;
     }
     table.SetValue(5, 0, "1"); // outside: nothing
     table.SetShowInitialValues(false);
     table.SetValue(1, 0, "8.5");
-    EXPECT_EQ(8.5, buffer.usedValues[1][0]);
-    EXPECT_EQ(4.0, buffer.initialValues[1][0]);
+    EXPECT_EQ(8.5, buffer.usedValues[0][1]);
+    EXPECT_EQ(4.0, buffer.initialValues[0][1]);
 }
 
 TEST(zemGTabBase, BufferWithoutColumns_HasNoRows)
 {
     // Reading the first column of a buffer without columns used to read past the list.
     zemCustomCalcEmuRWBuffer buffer;
-    buffer.usedValues.assign(4, std::vector<double>());
     zemGTabBase table(&buffer);
     EXPECT_EQ(0, table.GetNumberRows());
     EXPECT_EQ(0, table.GetNumberCols());
@@ -93,9 +93,9 @@ TEST(zemGTabBase, BufferWithoutColumns_HasNoRows)
 
     // Initial values shorter than the used ones: outside the shown set.
     zemCustomCalcEmuRWBuffer ragged = MakeBuffer();
-    ragged.initialValues.resize(1);
+    ragged.initialValues[0].resize(1);
     zemGTabBase shown(&ragged);
     EXPECT_EQ("ERROR", shown.GetValue(1, 0));
     shown.SetValue(1, 0, "3");
-    EXPECT_EQ(-2.5, ragged.usedValues[1][0]);
+    EXPECT_EQ(-2.5, ragged.usedValues[0][1]);
 }
