@@ -75,8 +75,10 @@ struct ReferenceToken
 
 // The reference tokens of a formula in formula order, counted as the
 // checker counts them: mark-up tags and quoted texts are passed over, a
-// minus is an operator, and comparison signs split a token.
-std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text)
+// minus is an operator, and comparison signs split a token. The walk stops
+// at the reference numbered `last` when that one is a single cell (only a
+// range needs the rest of the text, for its repeats).
+std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, size_t last)
 {
     std::vector<ReferenceToken> out;
     std::vector<zemCustomCalcRange>& scratch = validation.GetReferenceList();
@@ -106,21 +108,24 @@ std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation,
                 continue;
             if (i > pieceStart)
             {
-                const wxString piece = token.Mid(size_t(pieceStart), size_t(i - pieceStart));
+                const wxString piece =
+                    pieceStart == 0 && i == length ? token : token.Mid(size_t(pieceStart), size_t(i - pieceStart));
                 const int result = validation.ParseCellReference(piece);
                 scratch.resize(scratchSize);
                 if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
                 {
                     ReferenceToken ref{start + pieceStart, i - pieceStart, result == zemCustomCalcValidation::CELL_RANGE,
                                        {}, {}};
-                    const wxString padded = piece + " ";
+                    // The row part of the first corner moves past the ":".
                     int at = 0;
-                    ReadCorner(padded, at, ref.first);
+                    ReadCorner(piece, at, ref.first);
                     if (ref.range)
-                        ReadCorner(padded, at, ref.last);
+                        ReadCorner(piece, at, ref.last);
                     else
                         ref.last = ref.first;
                     out.push_back(ref);
+                    if (out.size() == last + 1 && !ref.range)
+                        return out;
                 }
             }
             pieceStart = i + 1;
@@ -214,7 +219,7 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     if (n < 0 || !zemCustomCalcCell::IsOnSheet(newFirstRow, newFirstColumn) ||
         !zemCustomCalcCell::IsOnSheet(newLastRow, newLastColumn))
         return 0;
-    const std::vector<ReferenceToken> refs = ReferenceTokens(validation, cell.text);
+    const std::vector<ReferenceToken> refs = ReferenceTokens(validation, cell.text, size_t(n));
     if (size_t(n) >= refs.size() || !SameRange(refs[size_t(n)], oldRange))
         return 0;
     const int32_t rowOffset = newFirstRow - oldRange.firstRow;
@@ -372,9 +377,12 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
     for (size_t i = 0; i < newRecords.size(); ++i)
         newAt.emplace(Key(newRecords[i].row, newRecords[i].column), i);
 
+    // Room for the copies, so growing the lists never copies cells.
+    undo.before.reserve(undo.before.size() + triggers.size());
+    undo.after.reserve(undo.after.size() + triggers.size());
     const bool progress = m_view && m_view->IsProgressShown();
     uint32_t stepped = 0;
-    std::unordered_map<uint32_t, std::vector<bool>> done;
+    std::vector<std::vector<bool>> done(used.size());
     std::vector<int> changed;
     for (const Trigger& t : triggers)
     {
@@ -393,7 +401,9 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
         const zemCustomCalcRange shifted{r.firstRow + rowOffset, r.firstColumn + columnOffset, r.lastRow + rowOffset,
                                          r.lastColumn + columnOffset};
         const auto self = newAt.find(Key(y.row, y.column));
-        const zemCustomCalcCell before = y;
+        zemCustomCalcCell before;
+        if (self == newAt.end())
+            before = y;
         changed.clear();
         marks[t.reference] = true;
         if (!RewriteReference(m_validation, y, r, shifted.firstRow, shifted.firstColumn, shifted.lastRow,
@@ -409,7 +419,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
             newRecords[self->second].Assign(y);
         else
         {
-            undo.before.push_back(before);
+            undo.before.push_back(std::move(before));
             undo.after.push_back(y);
         }
     }

@@ -1,0 +1,1213 @@
+#include "customcalc/zemCustomCalcClipboard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <wx/clipbrd.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemTextCodec.h"
+#include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcClear.h"
+#include "customcalc/zemCustomCalcRecords.h"
+#include "customcalc/zemCustomCalcReferenceMove.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcTsv.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemFlowComputer.h"
+#include "views/zemRWBuffer.h"
+
+namespace
+{
+constexpr uint16_t NO_EMULATION = 0xFFFF;
+// A u16 count is all a string of the format can say.
+constexpr size_t MAX_STRING_UNITS = 0xFFFF;
+
+std::u16string Units(const wxString& text)
+{
+    std::u16string units = zemToUtf16(text);
+    if (units.size() > MAX_STRING_UNITS)
+        units.resize(MAX_STRING_UNITS);
+    return units;
+}
+
+class Writer
+{
+public:
+    explicit Writer(std::vector<uint8_t>& out) : m_out(out) {}
+    void U8(uint8_t v) { m_out.push_back(v); }
+    void U16(uint16_t v)
+    {
+        U8(uint8_t(v));
+        U8(uint8_t(v >> 8));
+    }
+    void U32(uint32_t v)
+    {
+        U16(uint16_t(v));
+        U16(uint16_t(v >> 16));
+    }
+    void Bytes(const uint8_t* p, size_t n) { m_out.insert(m_out.end(), p, p + n); }
+    void String(const wxString& text)
+    {
+        const std::u16string units = Units(text);
+        U16(uint16_t(units.size()));
+        for (char16_t u : units)
+            U16(uint16_t(u));
+        U16(0);
+    }
+
+private:
+    std::vector<uint8_t>& m_out;
+};
+
+// Reads the buffer and never past its end: every read first checks that
+// its bytes are there, and a failed read fails every read after it.
+class Reader
+{
+public:
+    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool Ok() const { return m_ok; }
+    size_t Left() const { return m_ok ? m_size - m_at : 0; }
+    bool Need(size_t n)
+    {
+        if (!m_ok || n > m_size - m_at)
+            m_ok = false;
+        return m_ok;
+    }
+    uint8_t U8()
+    {
+        if (!Need(1))
+            return 0;
+        return m_data[m_at++];
+    }
+    uint16_t U16()
+    {
+        if (!Need(2))
+            return 0;
+        const uint16_t v = uint16_t(m_data[m_at] | (m_data[m_at + 1] << 8));
+        m_at += 2;
+        return v;
+    }
+    uint32_t U32()
+    {
+        const uint32_t low = U16();
+        const uint32_t high = U16();
+        return low | (high << 16);
+    }
+    void Bytes(uint8_t* out, size_t n)
+    {
+        if (!Need(n))
+        {
+            std::memset(out, 0, n);
+            return;
+        }
+        std::memcpy(out, m_data + m_at, n);
+        m_at += n;
+    }
+    wxString String()
+    {
+        const size_t n = U16();
+        if (!Need(2 * n + 2))
+            return wxString();
+        const wxString text = zemReadUtf16LE(m_data + m_at, n);
+        m_at += 2 * n + 2; // the terminator carries nothing
+        return text;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+    bool m_ok = true;
+};
+
+bool IsAccess(uint32_t kind)
+{
+    return kind == zemCustomCalcCell::KIND_LOG_DATA || kind == zemCustomCalcCell::KIND_RW_BUFFER;
+}
+
+// Rows and columns of an RW-buffer block's area on the sheet.
+void RWBufSize(const zemCustomCalcRWBufBlock& b, int64_t& rows, int64_t& columns)
+{
+    rows = int64_t(b.rowCount) + 1 + (b.columnIndexRow ? 1 : 0);
+    columns = int64_t(b.columnList.size()) + (b.rowIndexColumn ? 1 : 0);
+    if (b.layout == zemCustomCalcRWBufBlock::LAYOUT_VERTICAL)
+        std::swap(rows, columns);
+}
+
+// The blocks that access cells of a copy bring, each equal block once, and
+// for each cell its block's position among them (-1 for a cell whose block
+// the sheet does not have: it travels as a plain cell).
+struct CollectedBlocks
+{
+    std::vector<zemCustomCalcLogBlock> logs;
+    std::vector<zemCustomCalcRWBufBlock> rwBufs;
+    std::vector<int64_t> positions;
+};
+
+CollectedBlocks CollectBlocks(const zemCustomCalcSheet& sheet, const std::vector<zemCustomCalcCell>& cells)
+{
+    auto& sheetLogs = const_cast<zemCustomCalcSheet&>(sheet).LogBlocks();
+    auto& sheetRWBufs = const_cast<zemCustomCalcSheet&>(sheet).RWBufBlocks();
+    CollectedBlocks out;
+    out.positions.reserve(cells.size());
+    // The sheet's block index to its collected position, so each index is
+    // compared once.
+    std::vector<int64_t> logSeen(sheetLogs.size(), -1), rwSeen(sheetRWBufs.size(), -1);
+    for (const zemCustomCalcCell& cell : cells)
+    {
+        int64_t position = -1;
+        if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA && cell.blockIndex < sheetLogs.size())
+        {
+            int64_t& seen = logSeen[cell.blockIndex];
+            if (seen < 0)
+            {
+                const zemCustomCalcLogBlock& block = sheetLogs[cell.blockIndex];
+                const auto it = std::find(out.logs.begin(), out.logs.end(), block);
+                seen = it - out.logs.begin();
+                if (it == out.logs.end())
+                    out.logs.push_back(block);
+            }
+            position = seen;
+        }
+        else if (cell.kind == zemCustomCalcCell::KIND_RW_BUFFER && cell.blockIndex < sheetRWBufs.size())
+        {
+            int64_t& seen = rwSeen[cell.blockIndex];
+            if (seen < 0)
+            {
+                const zemCustomCalcRWBufBlock& block = sheetRWBufs[cell.blockIndex];
+                const auto it = std::find(out.rwBufs.begin(), out.rwBufs.end(), block);
+                seen = it - out.rwBufs.begin();
+                if (it == out.rwBufs.end())
+                    out.rwBufs.push_back(block);
+            }
+            position = seen;
+        }
+        out.positions.push_back(position);
+    }
+    return out;
+}
+
+wxString Fixed5(double value)
+{
+    return wxString::FromCDouble(value, 5);
+}
+
+// A block read from the clipboard: no deleted mark, no emulation yet.
+template <class Block> void Fresh(Block& block);
+template <> void Fresh(zemCustomCalcLogBlock& b)
+{
+    b.deleted = 0;
+    b.emulatedLog = NO_EMULATION;
+    b.ringStart = 0;
+    b.retrieved.clear();
+}
+template <> void Fresh(zemCustomCalcRWBufBlock& b)
+{
+    b.deleted = 0;
+    b.emulatedBuffer = NO_EMULATION;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+wxDataFormat zemCC_DataObject::Format()
+{
+    return wxDataFormat(FormatName());
+}
+
+zemCC_DataObject::zemCC_DataObject() : wxDataObjectSimple(Format()) {}
+
+bool zemCC_DataObject::GetDataHere(void* buffer) const
+{
+    if (!m_buffer.empty())
+        std::memcpy(buffer, m_buffer.data(), m_buffer.size());
+    return true;
+}
+
+bool zemCC_DataObject::SetData(size_t length, const void* buffer)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    m_buffer.assign(bytes, bytes + (bytes ? length : 0));
+    return true;
+}
+
+void zemCC_DataObject::WriteCells(const zemCustomCalcSheet& sheet, const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
+                                  const std::vector<zemCustomCalcCell>& cells, int columnOffset, int rowOffset)
+{
+    m_buffer = BuildBuffer(sheet, buffers, cells, columnOffset, rowOffset);
+}
+
+bool zemCC_DataObject::ReadCells(std::vector<zemCustomCalcCell>& cells, std::vector<zemCustomCalcLogBlock>& logBlocks,
+                                 std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const
+{
+    return ParseBuffer(m_buffer.data(), m_buffer.size(), cells, logBlocks, rwBufBlocks);
+}
+
+wxString zemCC_DataObject::AccessCellText(const zemCustomCalcSheet& sheet,
+                                          const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
+                                          const zemCustomCalcCell& cell, int row, int column)
+{
+    auto& s = const_cast<zemCustomCalcSheet&>(sheet);
+    if (!sheet.IsEmulationMode())
+        return cell.text;
+    if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA && cell.blockIndex < s.LogBlocks().size())
+    {
+        const zemCustomCalcLogBlock& b = s.LogBlocks()[cell.blockIndex];
+        if (row == b.anchorRow || b.emulatedLog == NO_EMULATION)
+            return cell.text;
+        const int64_t n = b.recordCount;
+        int64_t r = b.recordOrder == 1 ? int64_t(b.anchorRow) + n - row : int64_t(row) - b.anchorRow - 1;
+        r += b.ringStart;
+        if (r >= n)
+            r -= n;
+        const bool exists = r >= 0 && r < int64_t(b.retrieved.size());
+        if (column == b.anchorColumn)
+            return exists ? b.retrieved[size_t(r)].text : wxString("(--/--/--) -");
+        const int64_t k = int64_t(column) - b.anchorColumn;
+        if (!exists || k < 1 || int64_t(b.retrieved[size_t(r)].values.size()) < k)
+            return "#Invalid";
+        double value;
+        const uint64_t bits = b.retrieved[size_t(r)].values[size_t(k - 1)];
+        std::memcpy(&value, &bits, sizeof value);
+        if (value == zemCustomCalcCell::INVALID_VALUE || !std::isfinite(value))
+            return "#Invalid";
+        if (b.addIdentifierColumn && k == 1)
+            return wxString::Format("%04lld", (long long)std::clamp(std::trunc(value), -1e18, 1e18));
+        return Fixed5(value);
+    }
+    if (cell.kind == zemCustomCalcCell::KIND_RW_BUFFER && cell.blockIndex < s.RWBufBlocks().size())
+    {
+        const zemCustomCalcRWBufBlock& b = s.RWBufBlocks()[cell.blockIndex];
+        const zemCustomCalcEmuRWBuffer* buffer = nullptr;
+        if (buffers)
+            for (const zemCustomCalcEmuRWBuffer& candidate : *buffers)
+                if (candidate.bufferNumber == b.bufferNumber)
+                {
+                    buffer = &candidate;
+                    break;
+                }
+        // Along the buffer's rows and across its columns; the vertical
+        // layout has them the other way round on the sheet.
+        int64_t down = int64_t(row) - b.anchorRow, across = int64_t(column) - b.anchorColumn;
+        if (b.layout == zemCustomCalcRWBufBlock::LAYOUT_VERTICAL)
+            std::swap(down, across);
+        if (!buffer || down == 0 || (b.columnIndexRow && down == 1) || (b.rowIndexColumn && across == 0))
+            return cell.text;
+        const int64_t bufferRow = down - 1 - (b.columnIndexRow ? 1 : 0) + b.firstRow;
+        const int64_t listPosition = across - (b.rowIndexColumn ? 1 : 0);
+        if (listPosition < 0 || listPosition >= int64_t(b.columnList.size()))
+            return cell.text;
+        const size_t bufferColumn = b.columnList[size_t(listPosition)];
+        if (bufferColumn >= buffer->columns.size())
+            return cell.text;
+        if (buffer->columns[bufferColumn].kind == ZEM_RW_RAW)
+            return "RAW DATA";
+        if (bufferRow < 0 || bufferRow >= int64_t(buffer->usedValues.size()) ||
+            bufferColumn >= buffer->usedValues[size_t(bufferRow)].size())
+            return cell.text;
+        const double value = buffer->usedValues[size_t(bufferRow)][bufferColumn];
+        const uint32_t type = buffer->columns[bufferColumn].kind;
+        if (type == ZEM_RW_DOUBLE || type == ZEM_RW_FLOAT)
+            return Fixed5(value);
+        if (!std::isfinite(value))
+            return "#Invalid";
+        return wxString::Format("%d", int(std::clamp(std::trunc(value), double(INT32_MIN), double(INT32_MAX))));
+    }
+    return cell.text;
+}
+
+std::vector<uint8_t> zemCC_DataObject::BuildBuffer(const zemCustomCalcSheet& sheet,
+                                                   const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
+                                                   const std::vector<zemCustomCalcCell>& cells, int columnOffset,
+                                                   int rowOffset)
+{
+    const CollectedBlocks blocks = CollectBlocks(sheet, cells);
+    std::vector<wxString> texts;
+    texts.reserve(cells.size());
+    size_t size = 12;
+    for (const zemCustomCalcCell& cell : cells)
+    {
+        texts.push_back(IsAccess(cell.kind) ? AccessCellText(sheet, buffers, cell, cell.row + rowOffset,
+                                                             cell.column + columnOffset)
+                                            : cell.text);
+        size += 28 + 2 * Units(texts.back()).size();
+    }
+    for (const zemCustomCalcLogBlock& b : blocks.logs)
+        size += 38 + 2 * Units(b.name).size() + 2 * b.ids.size();
+    for (const zemCustomCalcRWBufBlock& b : blocks.rwBufs)
+        size += 30 + 2 * Units(b.name).size() + 2 * b.columnList.size();
+
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    Writer w(out);
+    w.U32(uint32_t(cells.size()));
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        const zemCustomCalcCell& cell = cells[i];
+        const bool travels = blocks.positions[i] >= 0;
+        w.String(texts[i]);
+        w.U16(cell.column);
+        w.U16(cell.row);
+        w.U32(IsAccess(cell.kind) && !travels ? uint32_t(zemCustomCalcCell::KIND_TEXT) : cell.kind);
+        w.U8(cell.formatFlags);
+        w.Bytes(cell.textColour, 3);
+        w.Bytes(cell.cellColour, 3);
+        w.U8(cell.borderEdges);
+        w.U8(cell.borderWidth);
+        w.Bytes(cell.borderColour, 3);
+        w.U32(travels ? uint32_t(blocks.positions[i]) : cell.blockIndex);
+    }
+    w.U32(uint32_t(blocks.logs.size()));
+    for (const zemCustomCalcLogBlock& b : blocks.logs)
+    {
+        w.String(b.name);
+        w.U16(b.anchorColumn);
+        w.U16(b.anchorRow);
+        w.U32(b.columns);
+        w.U32(b.rows);
+        w.U16(b.recordCount);
+        w.U8(b.addIdentifierColumn);
+        w.U32(b.retrievalMode);
+        w.U32(b.recordOrder);
+        w.U8(b.periodsBack);
+        w.U8(b.periodOption1);
+        w.U8(b.periodOption2);
+        w.U32(uint32_t(b.ids.size()));
+        for (uint16_t id : b.ids)
+            w.U16(id);
+    }
+    w.U32(uint32_t(blocks.rwBufs.size()));
+    for (const zemCustomCalcRWBufBlock& b : blocks.rwBufs)
+    {
+        w.String(b.name);
+        w.U16(b.bufferNumber);
+        w.U16(b.anchorRow);
+        w.U16(b.anchorColumn);
+        w.U32(b.firstRow);
+        w.U32(b.rowCount);
+        w.U8(b.addAllRows);
+        w.U8(b.columnIndexRow);
+        w.U8(b.rowIndexColumn);
+        w.U8(b.layout);
+        w.U32(uint32_t(b.columnList.size()));
+        for (uint16_t c : b.columnList)
+            w.U16(c);
+    }
+    // The reported size counts 4 bytes more per block; they stay zero.
+    out.resize(size, 0);
+    return out;
+}
+
+bool zemCC_DataObject::ParseBuffer(const uint8_t* data, size_t size, std::vector<zemCustomCalcCell>& cellsOut,
+                                   std::vector<zemCustomCalcLogBlock>& logsOut,
+                                   std::vector<zemCustomCalcRWBufBlock>& rwBufsOut)
+{
+    if (!data)
+        size = 0;
+    Reader r(data, size);
+    std::vector<zemCustomCalcCell> cells;
+    std::vector<zemCustomCalcLogBlock> logs;
+    std::vector<zemCustomCalcRWBufBlock> rwBufs;
+
+    // Counts are checked against the bytes left before anything is kept
+    // for them: a record takes at least 28, 34 or 26 bytes.
+    const uint32_t cellCount = r.U32();
+    if (!r.Ok() || cellCount > r.Left() / 28)
+        return false;
+    cells.reserve(cellCount);
+    for (uint32_t i = 0; i < cellCount && r.Ok(); ++i)
+    {
+        zemCustomCalcCell cell = zemCustomCalcSheet::DefaultCell();
+        cell.text = r.String();
+        cell.column = r.U16();
+        cell.row = r.U16();
+        cell.kind = r.U32();
+        cell.formatFlags = r.U8();
+        r.Bytes(cell.textColour, 3);
+        r.Bytes(cell.cellColour, 3);
+        cell.borderEdges = r.U8();
+        cell.borderWidth = r.U8();
+        r.Bytes(cell.borderColour, 3);
+        cell.blockIndex = r.U32();
+        if (cell.kind > zemCustomCalcCell::KIND_RW_BUFFER)
+            return false;
+        cells.push_back(cell);
+    }
+    const uint32_t logCount = r.U32();
+    if (!r.Ok() || logCount > r.Left() / 34)
+        return false;
+    logs.reserve(logCount);
+    for (uint32_t i = 0; i < logCount && r.Ok(); ++i)
+    {
+        zemCustomCalcLogBlock b;
+        b.name = r.String();
+        b.anchorColumn = r.U16();
+        b.anchorRow = r.U16();
+        b.columns = r.U32();
+        b.rows = r.U32();
+        b.recordCount = r.U16();
+        b.addIdentifierColumn = r.U8();
+        b.retrievalMode = r.U32();
+        b.recordOrder = r.U32();
+        b.periodsBack = r.U8();
+        b.periodOption1 = r.U8();
+        b.periodOption2 = r.U8();
+        const uint32_t ids = r.U32();
+        if (!r.Ok() || ids > r.Left() / 2)
+            return false;
+        b.ids.resize(ids);
+        for (uint16_t& id : b.ids)
+            id = r.U16();
+        // No block larger than the sheet can be placed on it.
+        if (b.rows > uint32_t(zemCustomCalcCell::SHEET_ROWS) || b.columns > uint32_t(zemCustomCalcCell::SHEET_COLUMNS))
+            return false;
+        Fresh(b);
+        logs.push_back(std::move(b));
+    }
+    const uint32_t rwCount = r.U32();
+    if (!r.Ok() || rwCount > r.Left() / 26)
+        return false;
+    rwBufs.reserve(rwCount);
+    for (uint32_t i = 0; i < rwCount && r.Ok(); ++i)
+    {
+        zemCustomCalcRWBufBlock b;
+        b.name = r.String();
+        b.bufferNumber = r.U16();
+        b.anchorRow = r.U16();
+        b.anchorColumn = r.U16();
+        b.firstRow = r.U32();
+        b.rowCount = r.U32();
+        b.addAllRows = r.U8();
+        b.columnIndexRow = r.U8();
+        b.rowIndexColumn = r.U8();
+        b.layout = r.U8();
+        const uint32_t columns = r.U32();
+        if (!r.Ok() || columns > r.Left() / 2)
+            return false;
+        b.columnList.resize(columns);
+        for (uint16_t& c : b.columnList)
+            c = r.U16();
+        int64_t rows = 0, width = 0;
+        RWBufSize(b, rows, width);
+        if (rows > zemCustomCalcCell::SHEET_ROWS || width > zemCustomCalcCell::SHEET_COLUMNS)
+            return false;
+        Fresh(b);
+        rwBufs.push_back(std::move(b));
+    }
+    if (!r.Ok())
+        return false;
+    for (const zemCustomCalcCell& cell : cells)
+        if ((cell.kind == zemCustomCalcCell::KIND_LOG_DATA && cell.blockIndex >= logs.size()) ||
+            (cell.kind == zemCustomCalcCell::KIND_RW_BUFFER && cell.blockIndex >= rwBufs.size()))
+            return false;
+    cellsOut = std::move(cells);
+    logsOut.insert(logsOut.end(), logs.begin(), logs.end());
+    rwBufsOut.insert(rwBufsOut.end(), rwBufs.begin(), rwBufs.end());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+zemCustomCalcClipboard::zemCustomCalcClipboard(zemCustomCalcSheet& sheet) : m_sheet(sheet) {}
+
+wxString zemCustomCalcClipboard::OverwriteQuestion()
+{
+    return zemTranslate("This action will overwrite some Log Data/RW Buffer Access Cells.\nThe Log Data Setup these "
+                        "cells belong to will be deleted in its entirety.\nAre you sure you want to continue?");
+}
+
+wxString zemCustomCalcClipboard::MissingSetupWarning(const std::vector<wxString>& buffers,
+                                                     const std::vector<wxString>& logs)
+{
+    auto join = [](const std::vector<wxString>& names) {
+        wxString out;
+        for (size_t i = 0; i < names.size(); ++i)
+            out += (i ? ", " : "") + names[i];
+        return out;
+    };
+    wxString text;
+    if (!buffers.empty())
+        text += zemTranslate("Warning: Failed to find matching RW Buffer setup data for :\r\n") + join(buffers) +
+                zemTranslate("\r\n(These RW Buffer references will be inserted as text/number cells).\r\n\r\n");
+    if (!logs.empty())
+        text += zemTranslate("Warning: Failed to find matching Log setup data for :\r\n") + join(logs) +
+                zemTranslate("\r\n(These Log references will be inserted as text/number cells).\r\n\r\n");
+    return text;
+}
+
+wxString zemCustomCalcClipboard::TooFarMessage()
+{
+    return zemTranslate("The cells do not fit on the sheet here: they would pass its last row or column (1000).");
+}
+
+std::vector<std::pair<int, int>> zemCustomCalcClipboard::Positions(const zemCustomCalcSelection& s, bool forward) const
+{
+    std::vector<std::pair<int, int>> out;
+    if (s.IsEmpty())
+    {
+        out.emplace_back(s.cursorRow, s.cursorColumn);
+        return out;
+    }
+    auto addBlock = [&](const zemCustomCalcRange& b) {
+        const int top = std::max(0, std::min(b.firstRow, b.lastRow));
+        const int bottom = std::min(zemCustomCalcCell::SHEET_ROWS - 1, std::max(b.firstRow, b.lastRow));
+        const int left = std::max(0, std::min(b.firstColumn, b.lastColumn));
+        const int right = std::min(zemCustomCalcCell::SHEET_COLUMNS - 1, std::max(b.firstColumn, b.lastColumn));
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= right; ++column)
+                out.emplace_back(row, column);
+    };
+    const int rows = std::clamp(s.gridRows, 0, int(zemCustomCalcCell::SHEET_ROWS));
+    const int columns = std::clamp(s.gridColumns, 0, int(zemCustomCalcCell::SHEET_COLUMNS));
+    if (forward)
+    {
+        out.insert(out.end(), s.cells.begin(), s.cells.end());
+        for (const zemCustomCalcRange& b : s.blocks)
+            addBlock(b);
+    }
+    else
+    {
+        out.insert(out.end(), s.cells.rbegin(), s.cells.rend());
+        for (auto it = s.blocks.rbegin(); it != s.blocks.rend(); ++it)
+            addBlock(*it);
+    }
+    for (int column : s.columns)
+        for (int row = 0; row < rows; ++row)
+            out.emplace_back(row, column);
+    for (int row : s.rows)
+        for (int column = 0; column < columns; ++column)
+            out.emplace_back(row, column);
+    return out;
+}
+
+void zemCustomCalcClipboard::ShowProgress(int range, const wxString& text)
+{
+    if (!m_view)
+        return;
+    if (!m_view->IsProgressShown())
+    {
+        m_view->BeginProgress(range);
+        m_progressOwned = true;
+    }
+    m_view->SetProgressText(text);
+}
+
+void zemCustomCalcClipboard::EndProgress()
+{
+    if (m_view && m_progressOwned)
+        m_view->EndProgress();
+    m_progressOwned = false;
+}
+
+bool zemCustomCalcClipboard::CopySelection(const zemCustomCalcSelection& selection, bool toClipboard)
+{
+    m_copyList.clear();
+    m_copyListOwn = true;
+    m_originRow = m_originColumn = m_bottomRow = m_rightColumn = -1;
+    int lowestRow = 1010, lowestColumn = 1010;
+    std::vector<bool> logTaken(m_sheet.LogBlocks().size(), false), rwTaken(m_sheet.RWBufBlocks().size(), false);
+    auto add = [&](int row, int column) {
+        if (!zemCustomCalcCell::IsOnSheet(row, column))
+            return;
+        const zemCustomCalcCell* cell = m_sheet.GetCell(row, column);
+        zemCustomCalcCell copy = cell ? *cell : zemCustomCalcSheet::DefaultCell();
+        copy.row = uint16_t(row);
+        copy.column = uint16_t(column);
+        m_copyList.push_back(copy);
+        lowestRow = std::min(lowestRow, row);
+        lowestColumn = std::min(lowestColumn, column);
+        m_bottomRow = std::max(m_bottomRow, row);
+        m_rightColumn = std::max(m_rightColumn, column);
+    };
+    auto addArea = [&](int64_t top, int64_t left, int64_t rows, int64_t columns) {
+        for (int64_t r = std::max<int64_t>(top, 0); r < std::min<int64_t>(top + rows, zemCustomCalcCell::SHEET_ROWS); ++r)
+            for (int64_t c = std::max<int64_t>(left, 0);
+                 c < std::min<int64_t>(left + columns, zemCustomCalcCell::SHEET_COLUMNS); ++c)
+                add(int(r), int(c));
+    };
+    for (const auto& [row, column] : Positions(selection, true))
+    {
+        const zemCustomCalcCell* cell = m_sheet.GetCell(row, column);
+        if (cell && cell->kind == zemCustomCalcCell::KIND_LOG_DATA && cell->blockIndex < logTaken.size())
+        {
+            if (!logTaken[cell->blockIndex])
+            {
+                logTaken[cell->blockIndex] = true;
+                const zemCustomCalcLogBlock& b = m_sheet.LogBlocks()[cell->blockIndex];
+                addArea(b.anchorRow, b.anchorColumn, b.rows, b.columns);
+            }
+        }
+        else if (cell && cell->kind == zemCustomCalcCell::KIND_RW_BUFFER && cell->blockIndex < rwTaken.size())
+        {
+            if (!rwTaken[cell->blockIndex])
+            {
+                rwTaken[cell->blockIndex] = true;
+                const zemCustomCalcRWBufBlock& b = m_sheet.RWBufBlocks()[cell->blockIndex];
+                int64_t rows = 0, columns = 0;
+                RWBufSize(b, rows, columns);
+                addArea(b.anchorRow, b.anchorColumn, rows, columns);
+            }
+        }
+        else
+            add(row, column);
+    }
+    if (!m_copyList.empty())
+    {
+        m_originRow = lowestRow;
+        m_originColumn = lowestColumn;
+        for (zemCustomCalcCell& cell : m_copyList)
+        {
+            cell.row = uint16_t(cell.row - lowestRow);
+            cell.column = uint16_t(cell.column - lowestColumn);
+        }
+    }
+    if (!toClipboard)
+        return true;
+    std::unique_ptr<wxDataObject> data(MakeClipboardObject(selection));
+    if (!wxTheClipboard->Open())
+        return false;
+    wxTheClipboard->SetData(data.release());
+    wxTheClipboard->Close();
+    return true;
+}
+
+wxDataObject* zemCustomCalcClipboard::MakeClipboardObject(const zemCustomCalcSelection& s) const
+{
+    std::vector<zemCustomCalcRange> blocks;
+    if (s.IsEmpty())
+        blocks.push_back({s.cursorRow, s.cursorColumn, s.cursorRow, s.cursorColumn});
+    for (const auto& [row, column] : s.cells)
+        blocks.push_back({row, column, row, column});
+    blocks.insert(blocks.end(), s.blocks.begin(), s.blocks.end());
+    for (int column : s.columns)
+        blocks.push_back({0, column, std::max(0, s.gridRows - 1), column});
+    for (int row : s.rows)
+        blocks.push_back({row, 0, row, std::max(0, s.gridColumns - 1)});
+    const wxString text = zemCustomCalcTsv::GetTsvText(m_sheet, blocks);
+    auto* composite = new wxDataObjectComposite;
+    if (!text.empty())
+        composite->Add(new wxTextDataObject(text));
+    auto* cells = new zemCC_DataObject;
+    cells->WriteCells(m_sheet, m_buffers, m_copyList, m_originColumn, m_originRow);
+    composite->Add(cells);
+    return composite;
+}
+
+bool zemCustomCalcClipboard::ClearCells(const zemCustomCalcSelection& selection, int kind, bool recordUndo)
+{
+    if (kind < 1 || kind > 3)
+        kind = 1;
+    const bool wasNested = m_nested;
+    m_nested = true;
+    zemCustomCalcUndoEntry entry;
+    entry.kind = zemCustomCalcUndoEntry::KIND_CLEAR;
+    bool found = false;
+    std::vector<uint32_t> logBlocks, rwBufBlocks;
+    if (m_seam)
+        for (const auto& [row, column] : Positions(selection, false))
+            if (zemCustomCalcCell* cell = m_sheet.GetCell(row, column))
+            {
+                found = true;
+                m_seam->ClearCell(*cell, kind, entry, logBlocks, rwBufBlocks, kind != 2);
+            }
+    if (recordUndo && !(entry.before.empty() && entry.after.empty()))
+        m_sheet.AddUndoEntry(entry);
+    if (m_seam)
+        m_seam->UpdateEditBox();
+    if (!wasNested)
+    {
+        m_nested = false;
+        if (m_seam && m_sheet.IsEmulationMode())
+            m_seam->Recheck(zemTranslate("Validating Sheet..."));
+        else if (m_seam)
+            m_seam->Repaint();
+    }
+    else if (m_seam)
+        m_seam->Repaint();
+    return found;
+}
+
+bool zemCustomCalcClipboard::ReadClipboardBuffer(const uint8_t* data, size_t size)
+{
+    std::vector<zemCustomCalcCell> cells;
+    std::vector<zemCustomCalcLogBlock> logs;
+    std::vector<zemCustomCalcRWBufBlock> rwBufs;
+    if (!zemCC_DataObject::ParseBuffer(data, size, cells, logs, rwBufs))
+        return false;
+    m_copyList = std::move(cells);
+    m_clipLogBlocks = std::move(logs);
+    m_clipRWBufBlocks = std::move(rwBufs);
+    m_copyListOwn = false;
+    return true;
+}
+
+bool zemCustomCalcClipboard::ReadClipboardText(const wxString& text, int cursorRow, int cursorColumn)
+{
+    std::vector<zemCustomCalcCell> cells;
+    if (!zemCustomCalcTsv::FieldsToCopyList(m_sheet, text, cursorRow, cursorColumn, cells))
+        return false;
+    m_copyList = std::move(cells);
+    m_clipLogBlocks.clear();
+    m_clipRWBufBlocks.clear();
+    m_copyListOwn = false;
+    return true;
+}
+
+bool zemCustomCalcClipboard::PasteCells(int cursorRow, int cursorColumn, bool useCopyList, bool chainedMove,
+                                        int moveRowOffset, int moveColumnOffset)
+{
+    if (!useCopyList && wxTheClipboard->Open())
+    {
+        bool ok = true, tooFar = false;
+        if (wxTheClipboard->IsSupported(zemCC_DataObject::Format()))
+        {
+            zemCC_DataObject data;
+            // A buffer that does not parse is ignored: nothing is pasted.
+            ok = wxTheClipboard->GetData(data) && ReadClipboardBuffer(data.GetBuffer().data(), data.GetBuffer().size());
+        }
+        else if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
+        {
+            wxTextDataObject data;
+            ok = wxTheClipboard->GetData(data);
+            if (ok && !ReadClipboardText(data.GetText(), cursorRow, cursorColumn))
+                ok = false, tooFar = true;
+        }
+        wxTheClipboard->Close();
+        if (tooFar)
+            zemMessageBox(TooFarMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+        if (!ok)
+            return false;
+    }
+    bool ownBlocks = useCopyList;
+    if (!useCopyList && m_copyListOwn)
+    {
+        // The clipboard gave nothing: the last copy, its blocks taken as
+        // the clipboard would have carried them.
+        const CollectedBlocks blocks = CollectBlocks(m_sheet, m_copyList);
+        for (size_t i = 0; i < m_copyList.size(); ++i)
+        {
+            zemCustomCalcCell& cell = m_copyList[i];
+            if (IsAccess(cell.kind))
+            {
+                if (blocks.positions[i] < 0)
+                    cell.kind = zemCustomCalcCell::KIND_TEXT;
+                else
+                    cell.blockIndex = uint32_t(blocks.positions[i]);
+            }
+        }
+        m_clipLogBlocks = blocks.logs;
+        m_clipRWBufBlocks = blocks.rwBufs;
+        for (auto& b : m_clipLogBlocks)
+            Fresh(b);
+        for (auto& b : m_clipRWBufBlocks)
+            Fresh(b);
+        m_copyListOwn = false;
+        ownBlocks = false;
+    }
+    return PasteCopyList(cursorRow, cursorColumn, ownBlocks, chainedMove, moveRowOffset, moveColumnOffset);
+}
+
+bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool ownBlocks, bool chainedMove,
+                                           int moveRowOffset, int moveColumnOffset)
+{
+    auto& sheetLogs = m_sheet.LogBlocks();
+    auto& sheetRWBufs = m_sheet.RWBufBlocks();
+    const size_t n = m_copyList.size();
+
+    // Targets: every one must lie on the sheet, or nothing is written.
+    std::vector<std::pair<int, int>> targets(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int64_t row = std::max<int64_t>(0, int64_t(cursorRow) + m_copyList[i].row);
+        const int64_t column = std::max<int64_t>(0, int64_t(cursorColumn) + m_copyList[i].column);
+        if (!zemCustomCalcCell::IsOnSheet(long(row), long(column)))
+        {
+            EndProgress();
+            zemMessageBox(TooFarMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+            return false;
+        }
+        targets[i] = {int(row), int(column)};
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        const zemCustomCalcCell* at = m_sheet.GetCell(targets[i].first, targets[i].second);
+        if (at && IsAccess(at->kind))
+        {
+            if (zemMessageBox(OverwriteQuestion(), zemTranslate("Confirm..."), wxYES_NO | wxICON_QUESTION) != wxYES)
+            {
+                EndProgress();
+                return false;
+            }
+            break;
+        }
+    }
+
+    // Re-attach the access cells to blocks of this sheet or of the setup.
+    bool blocksChanged = false;
+    std::vector<wxString> missingLogs, missingBuffers;
+    auto noteMissing = [](std::vector<wxString>& list, const wxString& name) {
+        if (std::find(list.begin(), list.end(), name) == list.end())
+            list.push_back(name);
+    };
+    std::vector<bool> logMatched(sheetLogs.size(), false), rwMatched(sheetRWBufs.size(), false);
+    for (size_t i = 0; i < n; ++i)
+    {
+        zemCustomCalcCell& record = m_copyList[i];
+        const uint16_t row = uint16_t(targets[i].first), column = uint16_t(targets[i].second);
+        if (record.kind == zemCustomCalcCell::KIND_LOG_DATA)
+        {
+            if (ownBlocks)
+            {
+                if (record.blockIndex >= sheetLogs.size())
+                    record.kind = zemCustomCalcCell::KIND_TEXT;
+                else if (sheetLogs[record.blockIndex].deleted)
+                {
+                    zemCustomCalcLogBlock& b = sheetLogs[record.blockIndex];
+                    b.deleted = 0;
+                    b.anchorRow = row;
+                    b.anchorColumn = column;
+                    blocksChanged = true;
+                }
+                continue;
+            }
+            if (record.blockIndex >= m_clipLogBlocks.size())
+            {
+                record.kind = zemCustomCalcCell::KIND_TEXT;
+                continue;
+            }
+            zemCustomCalcLogBlock& clip = m_clipLogBlocks[record.blockIndex];
+            bool taken = false;
+            for (size_t j = 0; j < sheetLogs.size() && !taken; ++j)
+                if ((sheetLogs[j].deleted || logMatched[j]) && sheetLogs[j] == clip)
+                {
+                    sheetLogs[j].deleted = 0;
+                    if (!logMatched[j])
+                    {
+                        logMatched[j] = true;
+                        sheetLogs[j].anchorRow = clip.anchorRow = row;
+                        sheetLogs[j].anchorColumn = clip.anchorColumn = column;
+                    }
+                    record.blockIndex = uint32_t(j);
+                    taken = blocksChanged = true;
+                }
+            if (taken)
+                continue;
+            uint16_t reference = 0;
+            size_t idCount = 0;
+            uint32_t records = 0;
+            const bool fits = m_seam && m_seam->FindLogSetup(clip.name, reference, idCount, records) &&
+                              std::all_of(clip.ids.begin(), clip.ids.end(), [&](uint16_t id) { return id < idCount; }) &&
+                              records >= clip.recordCount;
+            if (!fits)
+            {
+                record.kind = zemCustomCalcCell::KIND_TEXT;
+                noteMissing(missingLogs, clip.name);
+                continue;
+            }
+            clip.anchorRow = row;
+            clip.anchorColumn = column;
+            zemCustomCalcLogBlock added = clip;
+            added.deleted = 0;
+            added.emulatedLog = reference;
+            sheetLogs.push_back(added);
+            logMatched.push_back(true);
+            record.blockIndex = uint32_t(sheetLogs.size() - 1);
+            blocksChanged = true;
+        }
+        else if (record.kind == zemCustomCalcCell::KIND_RW_BUFFER)
+        {
+            if (ownBlocks)
+            {
+                if (record.blockIndex >= sheetRWBufs.size())
+                    record.kind = zemCustomCalcCell::KIND_TEXT;
+                else if (sheetRWBufs[record.blockIndex].deleted)
+                {
+                    zemCustomCalcRWBufBlock& b = sheetRWBufs[record.blockIndex];
+                    b.deleted = 0;
+                    b.anchorRow = row;
+                    b.anchorColumn = column;
+                    blocksChanged = true;
+                }
+                continue;
+            }
+            if (record.blockIndex >= m_clipRWBufBlocks.size())
+            {
+                record.kind = zemCustomCalcCell::KIND_TEXT;
+                continue;
+            }
+            zemCustomCalcRWBufBlock& clip = m_clipRWBufBlocks[record.blockIndex];
+            bool taken = false;
+            for (size_t j = 0; j < sheetRWBufs.size() && !taken; ++j)
+                if ((sheetRWBufs[j].deleted || rwMatched[j]) && sheetRWBufs[j] == clip)
+                {
+                    sheetRWBufs[j].deleted = 0;
+                    if (!rwMatched[j])
+                    {
+                        rwMatched[j] = true;
+                        sheetRWBufs[j].anchorRow = clip.anchorRow = row;
+                        sheetRWBufs[j].anchorColumn = clip.anchorColumn = column;
+                    }
+                    record.blockIndex = uint32_t(j);
+                    taken = blocksChanged = true;
+                }
+            if (taken)
+                continue;
+            uint16_t number = 0;
+            uint32_t columns = 0, rows = 0;
+            const bool fits =
+                m_seam && m_seam->FindBufferSetup(clip.name, number, columns, rows) &&
+                std::all_of(clip.columnList.begin(), clip.columnList.end(), [&](uint16_t c) { return c < columns; }) &&
+                rows >= clip.rowCount;
+            if (!fits)
+            {
+                record.kind = zemCustomCalcCell::KIND_TEXT;
+                noteMissing(missingBuffers, clip.name);
+                continue;
+            }
+            clip.anchorRow = row;
+            clip.anchorColumn = column;
+            clip.bufferNumber = number;
+            zemCustomCalcRWBufBlock added = clip;
+            added.deleted = 0;
+            sheetRWBufs.push_back(added);
+            rwMatched.push_back(true);
+            record.blockIndex = uint32_t(sheetRWBufs.size() - 1);
+            blocksChanged = true;
+        }
+    }
+
+    // Write the records.
+    zemCustomCalcUndoEntry entry;
+    entry.kind = zemCustomCalcUndoEntry::KIND_FILL_OR_PASTE;
+    std::vector<uint32_t> deletedLogs, deletedRWBufs;
+    auto listOnce = [](std::vector<uint32_t>& list, uint32_t index) {
+        if (std::find(list.begin(), list.end(), index) != list.end())
+            return false;
+        list.push_back(index);
+        return true;
+    };
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int row = targets[i].first, column = targets[i].second;
+        zemCustomCalcCell* cell = m_sheet.GetCell(row, column);
+        if (cell && cell->kind == zemCustomCalcCell::KIND_LOG_DATA && cell->blockIndex < sheetLogs.size() &&
+            !sheetLogs[cell->blockIndex].deleted && listOnce(deletedLogs, cell->blockIndex))
+            sheetLogs[cell->blockIndex].deleted = 1, blocksChanged = true;
+        else if (cell && cell->kind == zemCustomCalcCell::KIND_RW_BUFFER && cell->blockIndex < sheetRWBufs.size() &&
+                 !sheetRWBufs[cell->blockIndex].deleted && listOnce(deletedRWBufs, cell->blockIndex))
+            sheetRWBufs[cell->blockIndex].deleted = 1, blocksChanged = true;
+        if (cell)
+            entry.before.push_back(*cell);
+        else
+        {
+            zemCustomCalcCell empty = zemCustomCalcSheet::DefaultCell();
+            empty.row = uint16_t(row);
+            empty.column = uint16_t(column);
+            entry.before.push_back(empty);
+            cell = m_sheet.CreateCell(row, column);
+        }
+        const uint32_t compiledIndex = cell->compiledIndex;
+        const bool inList = cell->inCompiledList;
+        cell->Assign(m_copyList[i]);
+        cell->compiledIndex = compiledIndex;
+        cell->inCompiledList = inList;
+        cell->row = uint16_t(row);
+        cell->column = uint16_t(column);
+        if (cell->kind == zemCustomCalcCell::KIND_RW_BUFFER && cell->blockIndex < sheetRWBufs.size())
+        {
+            const zemCustomCalcRWBufBlock& b = sheetRWBufs[cell->blockIndex];
+            int64_t down = int64_t(row) - b.anchorRow, across = int64_t(column) - b.anchorColumn;
+            if (b.layout == zemCustomCalcRWBufBlock::LAYOUT_VERTICAL)
+                std::swap(down, across);
+            if (down > 0 && !(b.columnIndexRow && down == 1) && !(b.rowIndexColumn && across == 0))
+                cell->text = "---";
+        }
+        m_sheet.NoteUsedExtent(row, column);
+        entry.after.push_back(*cell);
+    }
+    if (m_seam)
+    {
+        if (!deletedLogs.empty())
+            m_seam->ClearLogBlockCells(deletedLogs, entry);
+        if (!deletedRWBufs.empty())
+            m_seam->ClearRWBufferBlockCells(deletedRWBufs, entry);
+    }
+
+    const int used = int(m_sheet.GetUsedCount());
+    int range = chainedMove ? (int(n) + used) * 2 : int(n);
+    if (n && m_sheet.IsEmulationMode())
+        range += 6 * used;
+    ShowProgress(range, zemTranslate("Updating Calc Sheet..."));
+    if (m_view && m_view->IsProgressShown())
+        m_view->StepProgress(int(n));
+
+    if (chainedMove && m_testMode && m_validation)
+    {
+        const auto& history = m_sheet.GetUndoEntries();
+        const int newest = m_sheet.GetUndoPosition();
+        if (newest >= 0 && size_t(newest) < history.size())
+        {
+            std::vector<zemCustomCalcCell> moved = history[size_t(newest)].before;
+            zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
+                .UpdateReferencesAfterMove(moved, entry.after, moveColumnOffset, moveRowOffset, entry);
+        }
+    }
+    if (blocksChanged && m_seam)
+        m_seam->SyncBlocks();
+    if (!missingLogs.empty() || !missingBuffers.empty())
+        zemMessageBox(MissingSetupWarning(missingBuffers, missingLogs), zemTranslate("Message"), wxOK);
+
+    if (!n && !m_sheet.IsEmulationMode() && m_seam)
+        m_seam->Repaint();
+    m_copyList.clear();
+    m_copyListOwn = false;
+    if (!(entry.before.empty() && entry.after.empty()))
+        m_sheet.AddUndoEntry(entry);
+    if (n && m_seam)
+    {
+        if (m_sheet.IsEmulationMode())
+            m_seam->Recheck(zemTranslate("Validating Cells..."));
+        else
+            m_seam->Repaint();
+    }
+    EndProgress();
+    return true;
+}
+
+bool zemCustomCalcClipboard::ImportTsv(const wxString& path, int cursorRow, int cursorColumn)
+{
+    wxString text;
+    if (!zemCustomCalcTsv::ReadTsvFile(path, text))
+    {
+        zemMessageBox(zemTranslate("Unable to open file!"), wxMessageBoxCaptionStr, wxOK);
+        return false;
+    }
+    std::vector<zemCustomCalcCell> cells;
+    if (!zemCustomCalcTsv::FieldsToCopyList(m_sheet, text, cursorRow, cursorColumn, cells))
+    {
+        zemMessageBox(TooFarMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+        return false;
+    }
+    m_copyList = std::move(cells);
+    m_copyListOwn = false;
+    return PasteCopyList(cursorRow, cursorColumn, true, false);
+}
+
+bool zemCustomCalcClipboard::AskExportScope(bool& wholePage, wxString& title)
+{
+    const int answer = zemMessageBox(zemTranslate("Export Entire Page as Tab seperated file?\n(No = Export current "
+                                                  "selection)."),
+                                     zemTranslate("Message"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    if (answer != wxYES && answer != wxNO)
+        return false;
+    wholePage = answer == wxYES;
+    title = wholePage ? zemTranslate("Export Entire Page") : zemTranslate("Export Current Selection");
+    return true;
+}
+
+wxString zemCustomCalcClipboard::ImportTitle()
+{
+    return zemTranslate("Import Tab Seperated Values file...");
+}
+
+bool zemCustomCalcClipboard::ExportTsv(const wxString& path, const wxString& text)
+{
+    if (zemCustomCalcTsv::WriteTsvFile(path, text))
+        return true;
+    zemMessageBox(zemTranslate("Unable to create file!"), wxMessageBoxCaptionStr, wxOK);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+zemCustomCalcBlocksEditSeam::zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks,
+                                                         zemFlowComputer* unit, zemCustomCalcTestMode* testMode,
+                                                         zemCustomCalcTestModeView* view)
+    : m_sheet(sheet), m_blocks(blocks), m_unit(unit), m_testMode(testMode), m_view(view)
+{
+}
+
+void zemCustomCalcBlocksEditSeam::ClearCell(zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry,
+                                            std::vector<uint32_t>& logBlocks, std::vector<uint32_t>& rwBufBlocks,
+                                            bool contents)
+{
+    zemCustomCalcBlockList removing;
+    removing.logBlocks.swap(logBlocks);
+    removing.rwBufBlocks.swap(rwBufBlocks);
+    zemCustomCalcClearCell(m_sheet, cell, kind, entry, removing, contents);
+    logBlocks.swap(removing.logBlocks);
+    rwBufBlocks.swap(removing.rwBufBlocks);
+}
+
+void zemCustomCalcBlocksEditSeam::ClearLogBlockCells(const std::vector<uint32_t>& blocks, zemCustomCalcUndoEntry& entry)
+{
+    zemCustomCalcClearLogBlockCells(m_sheet, blocks, entry);
+}
+
+void zemCustomCalcBlocksEditSeam::ClearRWBufferBlockCells(const std::vector<uint32_t>& blocks,
+                                                          zemCustomCalcUndoEntry& entry)
+{
+    zemCustomCalcClearRWBufferBlockCells(m_sheet, blocks, entry);
+}
+
+bool zemCustomCalcBlocksEditSeam::FindLogSetup(const wxString& name, uint16_t& reference, size_t& idCount,
+                                               uint32_t& records)
+{
+    const zemLogBlock* log = m_blocks.FindLogSetup(name);
+    if (!log)
+        return false;
+    reference = log->reference;
+    idCount = log->ids.size();
+    records = log->numberOfRecords;
+    return true;
+}
+
+bool zemCustomCalcBlocksEditSeam::FindBufferSetup(const wxString& name, uint16_t& number, uint32_t& columns,
+                                                  uint32_t& rows)
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (!setup)
+        return false;
+    for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("RWBF"), ZEM_TAG_END}))
+        if (auto* buffer = dynamic_cast<zemBuffersBlock*>(block); buffer && buffer->GetBufferName() == name)
+        {
+            number = buffer->GetBufferNumber();
+            columns = buffer->GetColumns();
+            rows = buffer->GetRows();
+            return true;
+        }
+    return false;
+}
+
+void zemCustomCalcBlocksEditSeam::SyncBlocks()
+{
+    m_blocks.SyncLogData();
+    m_blocks.SyncRWBuffers();
+}
+
+void zemCustomCalcBlocksEditSeam::Recheck(const wxString& progressText)
+{
+    if (m_view && m_view->IsProgressShown())
+        m_view->SetProgressText(progressText);
+    zemCustomCalcRecheckSheet(m_sheet, m_testMode, repaint, clearErrors);
+}
+
+void zemCustomCalcBlocksEditSeam::Repaint()
+{
+    if (repaint)
+        repaint();
+}
+
+void zemCustomCalcBlocksEditSeam::UpdateEditBox()
+{
+    if (updateEditBox)
+        updateEditBox();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "customcalc/zemCustomCalcCell.h"
+
+class zemCustomCalcSheet;
+
+// The tab-separated text of a sheet's cells: one line per row, every line
+// ending with CR LF, one tab between fields; files hold it as UTF-16LE
+// without a byte-order mark.
+namespace zemCustomCalcTsv
+{
+// Carriage returns removed, then line feeds and tabs each made a space.
+wxString CleanTsvText(const wxString& text);
+
+// The whole page: from A1 to the highest row and column of a cell with
+// text; empty when no cell has text.
+wxString GetTsvText(const zemCustomCalcSheet& sheet);
+// The selection: the smallest rectangle holding every corner of the
+// selected blocks (corners in either order); positions outside every
+// block stay empty. Empty without blocks.
+wxString GetTsvText(const zemCustomCalcSheet& sheet, const std::vector<zemCustomCalcRange>& selectedBlocks);
+
+// Reads the field that starts at the position. Afterwards row and column
+// name the position of the next field: a tab moves one column right, a line
+// feed to column 0 of the next row, and a character after a carriage
+// return starts a new field for the same cell. At-end is set when nothing
+// follows.
+wxString ReadTsvField(const wxString& text, size_t& position, int& row, int& column, bool& atEnd);
+
+// Writes the text as the export file, through a temporary file. False
+// when the file could not be created or written.
+bool WriteTsvFile(const wxString& path, const wxString& text);
+// Reads a file as UTF-16LE code units in chunks of 512 (a BOM stays a
+// character, a trailing odd byte is dropped). False when it cannot be
+// opened or read.
+bool ReadTsvFile(const wxString& path, wxString& text);
+
+// The fields of the text as a copy list for a paste at the cursor: each
+// record is a copy of the cell it lands on (the default cell where none),
+// with the field as its text and its offsets from the cursor as position.
+// An access cell landed on becomes a plain cell keeping its format. Fields
+// that land on the same cell leave one record, the last field's. False,
+// with the list empty, when a field would land beyond row or column 999.
+bool FieldsToCopyList(const zemCustomCalcSheet& sheet, const wxString& text, int cursorRow, int cursorColumn,
+                      std::vector<zemCustomCalcCell>& copyList);
+} // namespace zemCustomCalcTsv
