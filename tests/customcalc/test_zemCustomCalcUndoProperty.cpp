@@ -1,6 +1,7 @@
-// Random sequences of the sheet's editing commands on a seeded random sheet
-// with blocks are undone to the start and redone to the end; every step must
-// give back exactly the stored form the sheet had at that point.
+// Random sequences of the sheet's editing commands (edits, sizes, rows and
+// columns, the three clears, block placement, status-bit drops) on a seeded random sheet with blocks are undone to the start and
+// redone to the end; every step must give back exactly the stored form the
+// sheet had at that point.
 #include <map>
 #include <random>
 #include <string>
@@ -8,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "customcalc/zemCustomCalcClear.h"
+#include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcRowsColumns.h"
 #include "customcalc/zemCustomCalcTestMode.h"
@@ -30,6 +31,8 @@ protected:
         testMode.SetUnit(unit.Get());
         testMode.SetValidation(&validation);
         blocks.SetTestMode(&testMode);
+        clipboard.SetSeam(&seam);
+        clipboard.SetTestMode(&testMode, &validation);
         target.sheet = &sheet;
         target.testMode = &testMode;
         target.validation = &validation;
@@ -106,6 +109,8 @@ protected:
     {
         const int row = Random(0, AREA + 6), column = Random(0, AREA + 6);
         answers.answer = Random(0, 1) ? wxYES : wxNO;
+        // Paste is left out: it re-anchors blocks without saying which in
+        // its entry, so undo cannot give their anchors back yet.
         const int command = Random(0, 11);
         commands.push_back(wxString::Format("%d at %d,%d", command, row, column).utf8_string());
         switch (command)
@@ -136,7 +141,7 @@ protected:
             Random(0, 1) ? DeleteRowsOrColumns(target, row, -1) : DeleteRowsOrColumns(target, -1, column);
             break;
         case 7:
-            Clear(row, column, Random(0, 3), Random(0, 3), Random(1, 3));
+            clipboard.ClearCells(Selection(row, column, Random(0, 3), Random(0, 3)), Random(1, 3), true);
             break;
         case 8: {
             const zemCustomCalcLogBlock block =
@@ -162,27 +167,15 @@ protected:
         }
     }
 
-    // A clear of a rectangle by contents, format or both, whole blocks
-    // removed with their access cells, in one entry.
-    void Clear(int row, int column, int rows, int columns, int kind)
+    static zemCustomCalcSelection Selection(int row, int column, int rows, int columns)
     {
-        zemCustomCalcUndoEntry entry;
-        entry.kind = zemCustomCalcUndoEntry::KIND_CLEAR;
-        zemCustomCalcBlockList removing;
-        for (int r = row; r <= row + rows; ++r)
-            for (int c = column; c <= column + columns; ++c)
-                if (zemCustomCalcCell* cell = sheet.GetCell(r, c))
-                    zemCustomCalcClearCell(sheet, *cell, kind, entry, removing, kind & zemCC_CLEAR_CONTENTS);
-        if (!entry.before.empty())
-            sheet.AddUndoEntry(entry);
+        zemCustomCalcSelection selection;
+        selection.blocks.push_back({row, column, row + rows, column + columns});
+        selection.cursorRow = row;
+        selection.cursorColumn = column;
+        return selection;
     }
 
-    zemCustomCalcTestMode testMode{&sheet};
-    zemCustomCalcValidation validation{&testMode};
-    zemRecordingEditHost host;
-    zemCustomCalcEditTarget target;
-    zemMessageAnswers answers;
-    std::mt19937 generator;
     // Regression: a delete moved empty records into a block that stayed, so
     // two records named one position and undo lost the block's cells.
     bool OneRecordPerPosition()
@@ -204,6 +197,15 @@ protected:
             out += c + "; ";
         return out;
     }
+
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+    zemRecordingEditHost host;
+    zemCustomCalcEditTarget target;
+    zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get(), &testMode};
+    zemCustomCalcClipboard clipboard{sheet};
+    zemMessageAnswers answers;
+    std::mt19937 generator;
     std::vector<std::string> commands;
 };
 } // namespace
