@@ -34,6 +34,13 @@ bool zemCustomCalcEditHost::AskCount(const wxString& title, const wxString& prom
     return true;
 }
 
+void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode)
+{
+    testMode.SetCodeStale(true);
+    testMode.BuildScript(nullptr, true);
+    testMode.ClearPendingOutputs();
+}
+
 zemCustomCalcEditHost& zemCustomCalcEditTarget::Host() const
 {
     static zemCustomCalcEditHost quiet;
@@ -69,7 +76,7 @@ bool CommitCellEdit(const zemCustomCalcEditTarget& target, int row, int column, 
     {
         host.ShowCellInfo(target.testMode->GetCellInfo(cell));
         if (sheet->IsEmulationMode())
-            host.RunProgram();
+            zemCustomCalcRunSheet(*target.testMode);
     }
     return changed;
 }

@@ -46,15 +46,10 @@ public:
     virtual void SetCursorCell(int, int) {}
     virtual void UpdateEditBox() {}
     virtual void ShowCellInfo(const wxString&) {}
-    virtual void RedrawVisibleCells() {}
 
-    // Links the Log Data and RW-buffer blocks to the emulated logs and buffers.
+    // Links the Log Data and RW-buffer blocks to the emulated logs and
+    // buffers (the grid's block lists own those links).
     virtual void SyncBlocks() {}
-    // Builds the sheet's program with its re-run flag and discards pending outputs.
-    virtual void RunProgram() {}
-    // Clears the cell errors, validates, checks and compiles all cells and
-    // runs the program once (emulation mode only).
-    virtual void RecheckSheet() {}
 };
 
 // The sheet an editing command works on, with its test mode, validator and
@@ -70,11 +65,15 @@ struct zemCustomCalcEditTarget
     zemCustomCalcEditHost& Host() const;
 };
 
+// One run of the sheet after an edit in emulation mode: the program built
+// again with its re-run flag, pending outputs discarded.
+void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode);
+
 // A committed in-cell edit at (row, column): `edited` is what the editor
 // holds (escaped), `before` the cell's text when the editor opened. Records
 // one undo entry when the text changed; the test mode updates the cell
-// either way. Returns whether an entry was recorded; a position off the
-// sheet changes nothing.
+// either way and, in emulation mode, runs the sheet. Returns whether an
+// entry was recorded; a position off the sheet changes nothing.
 bool CommitCellEdit(const zemCustomCalcEditTarget& target, int row, int column, const wxString& edited,
                     const wxString& before);
 

@@ -1,6 +1,11 @@
 #include "customcalc/zemCustomCalcUndo.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
 namespace
@@ -131,10 +136,18 @@ bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry&
 
 void AfterReplay(const zemCustomCalcEditTarget& target, bool restored, bool rowsOrColumns)
 {
-    if (restored && target.sheet->IsEmulationMode())
-        target.Host().RecheckSheet();
+    zemCustomCalcEditHost& host = target.Host();
+    if (restored && target.sheet->IsEmulationMode() && target.testMode)
+    {
+        // Six steps a cell: validation, references, compiling and the run.
+        host.BeginProgress(int(std::min<size_t>(6 * target.sheet->GetUsedCount(), INT32_MAX)));
+        host.SetProgressText(zemTranslate("Validating Cells..."));
+        host.SyncBlocks();
+        zemCustomCalcRecheckSheet(*target.sheet, target.testMode);
+        host.EndProgress();
+    }
     else if (rowsOrColumns)
-        target.Host().RedrawVisibleCells();
+        host.RedrawVisibleCells();
 }
 } // namespace
 

@@ -173,10 +173,12 @@ TEST_F(UndoRedo, EmulationModeChecksTheSheetAgainAfterRestoring)
 {
     sheet.SetEmulationMode(true);
     CommitCellEdit(target, 0, 0, "3", "");
+    host.progressTexts.clear();
     Undo(target);
-    EXPECT_EQ(host.rechecks, 1);
+    EXPECT_EQ(host.syncs, 1) << "blocks linked again";
+    EXPECT_EQ(host.progressTexts, std::vector<wxString>{"Validating Cells..."});
     sheet.ColumnWidths()[0] = 10;
     CommitColumnWidth(target, 0, 20);
     Undo(target);
-    EXPECT_EQ(host.rechecks, 1) << "a size restores no cells";
+    EXPECT_EQ(host.syncs, 1) << "a size restores no cells";
 }

@@ -1,24 +1,44 @@
-// Random sequences of the sheet's editing commands on a seeded random sheet
-// are undone to the start and redone to the end; every step must give back
-// exactly the stored form the sheet had at that point of the history.
-#include <functional>
+// Random sequences of the sheet's editing commands (edits, sizes, rows and
+// columns, the three clears, block placement, status-bit drops) on a seeded random sheet with blocks are undone to the start and
+// redone to the end; every step must give back exactly the stored form the
+// sheet had at that point.
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcEdits.h"
+#include "customcalc/zemCustomCalcRowsColumns.h"
+#include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcUndo.h"
+#include "customcalc/zemCustomCalcValidation.h"
+#include "zemCalcBlocksFixture.h"
 #include "zemSheetEditFixture.h"
 
 namespace
 {
 constexpr int AREA = 14; // rows and columns the random cells use
 
-class UndoProperty : public zemSheetEditFixture
+class UndoProperty : public zemCalcBlocksFixture
 {
 protected:
+    UndoProperty()
+    {
+        validation.SetUnit(unit.Get());
+        testMode.SetUnit(unit.Get());
+        testMode.SetValidation(&validation);
+        blocks.SetTestMode(&testMode);
+        clipboard.SetSeam(&seam);
+        clipboard.SetTestMode(&testMode, &validation);
+        target.sheet = &sheet;
+        target.testMode = &testMode;
+        target.validation = &validation;
+        target.host = &host;
+    }
+
     int Random(int low, int high) { return std::uniform_int_distribution<int>(low, high)(generator); }
 
     wxString RandomReference()
@@ -43,7 +63,7 @@ protected:
         case 0:
             return wxString::Format("%d", Random(-50, 50));
         case 1:
-            return "label " + wxString::Format("%d", Random(0, 9));
+            return "label\t" + wxString::Format("%d", Random(0, 9));
         case 2:
             return "";
         case 3:
@@ -53,38 +73,51 @@ protected:
         }
     }
 
-    // Cells, two Log Data blocks and some sizes.
-    void MakeSheet()
+    // The kinds follow the texts, as the sheet's checks leave them; the
+    // stored forms are compared once settled.
+    void Settle()
     {
-        for (int i = 0; i < AREA * AREA / 2; ++i)
-        {
-            const int row = Random(0, AREA - 1), column = Random(0, AREA - 1);
-            zemCustomCalcCell* cell = sheet.CreateCell(row, column);
-            cell->text = RandomText();
-            cell->formatFlags = uint8_t(Random(0, 1) ? 0x05 : 0x4F);
-        }
-        AddLogBlock(Random(AREA, AREA + 3), Random(0, 4), 3, 2);
-        AddLogBlock(Random(0, 3), Random(AREA, AREA + 3), 2, 3);
         for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
         {
             wxString message;
             validation.ValidateCell(&sheet.GetUsedCell(i), message);
         }
+    }
+
+    void MakeSheet()
+    {
+        for (int i = 0; i < AREA * AREA / 2; ++i)
+        {
+            zemCustomCalcCell* cell = sheet.CreateCell(Random(0, AREA - 1), Random(0, AREA - 1));
+            cell->text = RandomText();
+            cell->formatFlags = uint8_t(Random(0, 1) ? 0x05 : 0x4F);
+        }
+        const zemCustomCalcLogBlock log = MinuteBlock(uint16_t(Random(AREA, AREA + 3)), uint16_t(Random(0, 4)), 2, 2);
+        blocks.SetupLogDataBlock(&log, 0, 0);
+        blocks.SetupRWBufferBlock(TankBlock(uint16_t(Random(0, 3)), uint16_t(Random(AREA, AREA + 3))), -1, false);
         for (int i = 0; i < 5; ++i)
         {
             sheet.ColumnWidths()[size_t(Random(0, AREA))] = uint32_t(Random(20, 150));
             sheet.RowHeights()[size_t(Random(0, AREA))] = uint32_t(Random(15, 60));
         }
+        sheet.ClearUndoHistory();
+        Settle();
     }
 
-    // The commands built so far, each picked with its arguments at random.
+    // One of the commands built so far, with its arguments at random.
     void RandomCommand()
     {
-        const int row = Random(0, AREA + 4), column = Random(0, AREA + 4);
-        switch (Random(0, 3))
+        const int row = Random(0, AREA + 6), column = Random(0, AREA + 6);
+        answers.answer = Random(0, 1) ? wxYES : wxNO;
+        // Paste is left out: it re-anchors blocks without saying which in
+        // its entry, so undo cannot give their anchors back yet.
+        const int command = Random(0, 11);
+        commands.push_back(wxString::Format("%d at %d,%d", command, row, column).utf8_string());
+        switch (command)
         {
         case 0:
-        case 1: {
+        case 1:
+        case 2: {
             const zemCustomCalcCell* cell = sheet.GetCell(row, column);
             const wxString before = cell ? cell->text : wxString();
             // Access cells are not edited in place.
@@ -93,54 +126,131 @@ protected:
             CommitCellEdit(target, row, column, EscapeCellText(Random(0, 5) ? RandomText() : before), before);
             break;
         }
-        case 2:
+        case 3:
             CommitColumnWidth(target, column, Random(20, 150));
             break;
-        default:
+        case 4:
             CommitRowHeight(target, row, Random(15, 60));
             break;
+        case 5:
+            host.countAnswers = {wxString::Format("%d", Random(1, 3))};
+            Random(0, 1) ? InsertRowsOrColumns(target, row, -1) : InsertRowsOrColumns(target, -1, column);
+            break;
+        case 6:
+            host.countAnswers = {wxString::Format("%d", Random(1, 3))};
+            Random(0, 1) ? DeleteRowsOrColumns(target, row, -1) : DeleteRowsOrColumns(target, -1, column);
+            break;
+        case 7:
+            clipboard.ClearCells(Selection(row, column, Random(0, 3), Random(0, 3)), Random(1, 3), true);
+            break;
+        case 8: {
+            const zemCustomCalcLogBlock block =
+                MinuteBlock(uint16_t(row), uint16_t(column), size_t(Random(1, 3)), uint16_t(Random(1, 3)));
+            blocks.SetupLogDataBlock(&block, row, column);
+            break;
+        }
+        case 9:
+            blocks.SetupRWBufferBlock(TankBlock(uint16_t(row), uint16_t(column), Random(0, 1) == 1), -1, false);
+            break;
+        default: {
+            std::vector<zemCustomCalcStatusBit> bits(size_t(Random(1, 3)));
+            for (size_t i = 0; i < bits.size(); ++i)
+            {
+                bits[i].idFullName = "Calc alarm";
+                bits[i].idUniqueName = "id_calc_alarm";
+                bits[i].text = i % 2 ? "Lo flow" : "Hi flow";
+            }
+            const uint8_t options = uint8_t(Random(1, 3) | (Random(0, 1) ? zemCustomCalcBlocks::DROP_HORIZONTAL : 0));
+            blocks.DropStatusBits(row, column, bits, options);
+            break;
+        }
         }
     }
 
+    static zemCustomCalcSelection Selection(int row, int column, int rows, int columns)
+    {
+        zemCustomCalcSelection selection;
+        selection.blocks.push_back({row, column, row + rows, column + columns});
+        selection.cursorRow = row;
+        selection.cursorColumn = column;
+        return selection;
+    }
+
+    // Regression: a delete moved empty records into a block that stayed, so
+    // two records named one position and undo lost the block's cells.
+    bool OneRecordPerPosition()
+    {
+        std::map<std::pair<int, int>, int> seen;
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        {
+            const zemCustomCalcCell& c = sheet.GetUsedCell(i);
+            if (++seen[{c.row, c.column}] > 1 || sheet.GetCell(c.row, c.column) != &c)
+                return false;
+        }
+        return true;
+    }
+    // The commands run, in order; those that recorded an entry are marked.
+    std::string Commands() const
+    {
+        std::string out;
+        for (const std::string& c : commands)
+            out += c + "; ";
+        return out;
+    }
+
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+    zemRecordingEditHost host;
+    zemCustomCalcEditTarget target;
+    zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get(), &testMode};
+    zemCustomCalcClipboard clipboard{sheet};
+    zemMessageAnswers answers;
     std::mt19937 generator;
+    std::vector<std::string> commands;
 };
 } // namespace
 
 TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
 {
-    for (unsigned seed = 1; seed <= 6; ++seed)
+    for (unsigned seed = 1; seed <= 12; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         sheet.Clear();
         sheet.ColumnWidths().assign(sheet.ColumnWidths().size(), 0);
         sheet.RowHeights().assign(sheet.RowHeights().size(), 0);
         generator.seed(seed);
+        commands.clear();
         MakeSheet();
         // forms[k]: the stored form with k entries in effect.
-        std::vector<std::string> forms{StoredForm()};
+        std::vector<std::string> forms{zemSheetStoredForm(sheet)};
         for (int step = 0; step < 40; ++step)
         {
             const size_t entries = sheet.GetUndoEntries().size();
             RandomCommand();
-            const std::string now = StoredForm();
+            Settle();
+            ASSERT_TRUE(OneRecordPerPosition()) << Commands();
+            const std::string now = zemSheetStoredForm(sheet);
             if (sheet.GetUndoEntries().size() == entries)
                 ASSERT_EQ(now, forms.back()) << "a command that records nothing changes nothing (step " << step << ")";
             else
             {
-                ASSERT_EQ(sheet.GetUndoEntries().size(), entries + 1) << "one entry per command";
+                ASSERT_EQ(sheet.GetUndoEntries().size(), entries + 1) << "one entry per command (step " << step << ")";
                 forms.push_back(now);
+                commands.back() += " [entry]";
             }
         }
         for (size_t k = forms.size() - 1; k > 0; --k)
         {
             ASSERT_TRUE(Undo(target));
-            ASSERT_EQ(StoredForm(), forms[k - 1]) << "undo to " << k - 1;
+            Settle();
+            ASSERT_EQ(zemSheetStoredForm(sheet), forms[k - 1]) << "undo to " << k - 1 << " of " << Commands();
         }
         EXPECT_FALSE(Undo(target));
         for (size_t k = 1; k < forms.size(); ++k)
         {
             ASSERT_TRUE(Redo(target));
-            ASSERT_EQ(StoredForm(), forms[k]) << "redo to " << k;
+            Settle();
+            ASSERT_EQ(zemSheetStoredForm(sheet), forms[k]) << "redo to " << k << " of " << Commands();
         }
         EXPECT_FALSE(Redo(target));
     }

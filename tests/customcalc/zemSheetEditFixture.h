@@ -38,8 +38,8 @@ public:
     void SetCursorCell(int row, int column) override { cursor = {row, column}; }
     void RedrawCell(int row, int column) override { redrawn.emplace_back(row, column); }
     void ShowCellInfo(const wxString& text) override { info = text; }
-    void RecheckSheet() override { ++rechecks; }
-    void RunProgram() override { ++runs; }
+    void SyncBlocks() override { ++syncs; }
+    void SetProgressText(const wxString& text) override { progressTexts.push_back(text); }
 
     std::vector<wxString> countAnswers; // "<cancel>" presses Cancel
     std::vector<wxString> questions;
@@ -47,8 +47,8 @@ public:
     std::vector<std::pair<int, int>> selected, redrawn;
     std::pair<int, int> cursor{-1, -1};
     wxString info;
-    int rechecks = 0;
-    int runs = 0;
+    std::vector<wxString> progressTexts;
+    int syncs = 0;
 };
 
 // Answers every message box with `answer` and keeps their texts.
@@ -72,6 +72,59 @@ public:
     int answer;
     std::vector<wxString> shown;
 };
+
+// What the sheet stores, as text: every cell that differs from the
+// default cell at its position, blocks not marked deleted, and the
+// sizes; so a failed comparison shows where the sheets part.
+inline std::string zemSheetStoredForm(zemCustomCalcSheet& sheet)
+{
+    std::vector<const zemCustomCalcCell*> cells;
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+    {
+        const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        zemCustomCalcCell empty;
+        empty.row = cell.row;
+        empty.column = cell.column;
+        if (!(cell == empty))
+            cells.push_back(&cell);
+    }
+    std::sort(cells.begin(), cells.end(), [](const zemCustomCalcCell* a, const zemCustomCalcCell* b) {
+        return std::make_pair(a->row, a->column) < std::make_pair(b->row, b->column);
+    });
+    std::ostringstream out;
+    for (const zemCustomCalcCell* c : cells)
+    {
+        if (sheet.GetCell(c->row, c->column) != c)
+            out << "(not in table) ";
+        out << zemCustomCalcTestMode::CellName(c->row, c->column) << " k" << c->kind << " b" << c->blockIndex
+            << " f" << int(c->formatFlags) << " e" << int(c->borderEdges) << " w" << int(c->borderWidth) << " c"
+            << int(c->cellColour[0]) << "," << int(c->cellColour[1]) << "," << int(c->cellColour[2]) << " t"
+            << int(c->textColour[0]) << "," << int(c->textColour[1]) << "," << int(c->textColour[2]) << " '"
+            << c->text.utf8_string() << "'\n";
+    }
+    for (size_t i = 0; i < sheet.LogBlocks().size(); ++i)
+    {
+        const zemCustomCalcLogBlock& b = sheet.LogBlocks()[i];
+        if (!b.deleted)
+            out << "log " << i << " at " << b.anchorRow << "," << b.anchorColumn << " " << b.rows << "x"
+                << b.columns << " '" << b.name.utf8_string() << "'\n";
+    }
+    for (size_t i = 0; i < sheet.RWBufBlocks().size(); ++i)
+    {
+        const zemCustomCalcRWBufBlock& b = sheet.RWBufBlocks()[i];
+        if (!b.deleted)
+            out << "rw " << i << " at " << b.anchorRow << "," << b.anchorColumn << " buffer " << b.bufferNumber
+                << " rows " << b.rowCount << "\n";
+    }
+    for (size_t i = 0; i < sheet.ColumnWidths().size(); ++i)
+        if (sheet.ColumnWidths()[i])
+            out << "width " << i << " " << sheet.ColumnWidths()[i] << "\n";
+    for (size_t i = 0; i < sheet.RowHeights().size(); ++i)
+        if (sheet.RowHeights()[i])
+            out << "height " << i << " " << sheet.RowHeights()[i] << "\n";
+    return out.str();
+}
+
 
 class zemSheetEditFixture : public testing::Test
 {
@@ -132,57 +185,7 @@ protected:
         return index;
     }
 
-    // What the sheet stores, as text: every cell that differs from the
-    // default cell at its position, blocks not marked deleted, and the
-    // sizes; so a failed comparison shows where the sheets part.
-    std::string StoredForm()
-    {
-        std::vector<const zemCustomCalcCell*> cells;
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-        {
-            const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
-            zemCustomCalcCell empty;
-            empty.row = cell.row;
-            empty.column = cell.column;
-            if (!(cell == empty))
-                cells.push_back(&cell);
-        }
-        std::sort(cells.begin(), cells.end(), [](const zemCustomCalcCell* a, const zemCustomCalcCell* b) {
-            return std::make_pair(a->row, a->column) < std::make_pair(b->row, b->column);
-        });
-        std::ostringstream out;
-        for (const zemCustomCalcCell* c : cells)
-        {
-            if (sheet.GetCell(c->row, c->column) != c)
-                out << "(not in table) ";
-            out << zemCustomCalcTestMode::CellName(c->row, c->column) << " k" << c->kind << " b" << c->blockIndex
-                << " f" << int(c->formatFlags) << " e" << int(c->borderEdges) << " w" << int(c->borderWidth) << " c"
-                << int(c->cellColour[0]) << "," << int(c->cellColour[1]) << "," << int(c->cellColour[2]) << " t"
-                << int(c->textColour[0]) << "," << int(c->textColour[1]) << "," << int(c->textColour[2]) << " '"
-                << c->text.utf8_string() << "'\n";
-        }
-        for (size_t i = 0; i < sheet.LogBlocks().size(); ++i)
-        {
-            const zemCustomCalcLogBlock& b = sheet.LogBlocks()[i];
-            if (!b.deleted)
-                out << "log " << i << " at " << b.anchorRow << "," << b.anchorColumn << " " << b.rows << "x"
-                    << b.columns << " '" << b.name.utf8_string() << "'\n";
-        }
-        for (size_t i = 0; i < sheet.RWBufBlocks().size(); ++i)
-        {
-            const zemCustomCalcRWBufBlock& b = sheet.RWBufBlocks()[i];
-            if (!b.deleted)
-                out << "rw " << i << " at " << b.anchorRow << "," << b.anchorColumn << " buffer " << b.bufferNumber
-                    << " rows " << b.rowCount << "\n";
-        }
-        for (size_t i = 0; i < sheet.ColumnWidths().size(); ++i)
-            if (sheet.ColumnWidths()[i])
-                out << "width " << i << " " << sheet.ColumnWidths()[i] << "\n";
-        for (size_t i = 0; i < sheet.RowHeights().size(); ++i)
-            if (sheet.RowHeights()[i])
-                out << "height " << i << " " << sheet.RowHeights()[i] << "\n";
-        return out.str();
-    }
+    std::string StoredForm() { return zemSheetStoredForm(sheet); }
 
     zemCalcTestUnit unit;
     zemCustomCalcSheet sheet;

@@ -1,0 +1,105 @@
+#include <chrono>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "customcalc/zemCustomCalcEdits.h"
+#include "customcalc/zemCustomCalcRowsColumns.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcUndo.h"
+#include "customcalc/zemCustomCalcValidation.h"
+
+namespace
+{
+constexpr int CELLS = 50000;
+
+class OneRow : public zemCustomCalcEditHost
+{
+public:
+    bool AskCount(const wxString&, const wxString&, wxString& answer) override
+    {
+        answer = "1";
+        return true;
+    }
+};
+
+// 50,000 formula cells, 50 rows of 1000; each reads the cell above it.
+struct FormulaSheet
+{
+    FormulaSheet()
+    {
+        validation.SetCheckInvalidValues(false);
+        testMode.SetValidation(&validation);
+        for (int i = 0; i < CELLS; ++i)
+        {
+            const int row = i / 1000, column = i % 1000;
+            zemCustomCalcCell* cell = sheet.CreateCell(row, column);
+            cell->text = row ? "=" + zemCustomCalcTestMode::CellName(row - 1, column) + "+1" : wxString("=2*3");
+            wxString message;
+            validation.ValidateCell(cell, message);
+        }
+        target.sheet = &sheet;
+        target.testMode = &testMode;
+        target.validation = &validation;
+        target.host = &host;
+    }
+
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+    OneRow host;
+    zemCustomCalcEditTarget target;
+};
+
+// What any insertion must do at least: each record copied before, moved,
+// copied after, and the table rebuilt.
+double BareMove(zemCustomCalcSheet& sheet, int by)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<zemCustomCalcCell> before, after;
+    before.reserve(sheet.GetUsedCount());
+    after.reserve(sheet.GetUsedCount());
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+    {
+        zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        before.push_back(cell);
+        cell.row = uint16_t(cell.row + by);
+        after.push_back(cell);
+    }
+    sheet.RebuildTable();
+    benchmark::DoNotOptimize(after.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+// One row inserted at the top of 50,000 formula cells (every cell moves and
+// every reference is rewritten, one undo entry), then undone, each beside
+// the bare move of the same records; x_bare is ours over the bare pass
+// (goal at most 3).
+static void BM_CustomCalcInsertRowAtTop(benchmark::State& state)
+{
+    FormulaSheet fixture;
+    double insert = 0, undo = 0, bareInsert = 0, bareUndo = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        InsertRowsOrColumns(fixture.target, 0, -1);
+        const double inserted = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        Undo(fixture.target);
+        const double undone = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(inserted + undone);
+        insert += inserted;
+        undo += undone;
+        bareInsert += BareMove(fixture.sheet, 1);
+        bareUndo += BareMove(fixture.sheet, -1);
+        fixture.sheet.ClearUndoHistory();
+    }
+    const double n = double(state.iterations());
+    state.counters["insert_ms"] = 1000 * insert / n;
+    state.counters["undo_ms"] = 1000 * undo / n;
+    state.counters["insert_x_bare"] = bareInsert > 0 ? insert / bareInsert : 0;
+    state.counters["undo_x_bare"] = bareUndo > 0 ? undo / bareUndo : 0;
+}
+BENCHMARK(BM_CustomCalcInsertRowAtTop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
