@@ -1,7 +1,7 @@
 #include "customcalc/sheet/zemCustomCalc.h"
 
 #include <wx/checkbox.h>
-#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/laywin.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -42,11 +42,10 @@ const OptionBox kBoxes[6] = {
     {zemCustomCalc::ID_STATUS_VALUE, "Value", true, true, zemCC_DROP_READ_VALUE},
 };
 
-// A read-only choice of the two directions.
-wxChoice* Orientation(wxWindow* parent, int id)
+wxComboBox* Orientation(wxWindow* parent, int id)
 {
     const wxString choices[] = {zemTranslate("Vertical"), zemTranslate("Horizontal")};
-    auto* box = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, 2, choices);
+    auto* box = new wxComboBox(parent, id, choices[0], wxDefaultPosition, wxDefaultSize, 2, choices, wxCB_READONLY);
     box->SetSelection(0);
     return box;
 }
@@ -61,8 +60,8 @@ wxBEGIN_EVENT_TABLE(zemCustomCalc, zemBasePage)
     EVT_CHECKBOX(zemCustomCalc::ID_ID_UNIT, zemCustomCalc::OnOptionBox)
     EVT_CHECKBOX(zemCustomCalc::ID_STATUS_NAME, zemCustomCalc::OnOptionBox)
     EVT_CHECKBOX(zemCustomCalc::ID_STATUS_VALUE, zemCustomCalc::OnOptionBox)
-    EVT_CHOICE(zemCustomCalc::ID_ID_ORIENTATION, zemCustomCalc::OnOrientation)
-    EVT_CHOICE(zemCustomCalc::ID_STATUS_ORIENTATION, zemCustomCalc::OnOrientation)
+    EVT_COMBOBOX(zemCustomCalc::ID_ID_ORIENTATION, zemCustomCalc::OnOrientation)
+    EVT_COMBOBOX(zemCustomCalc::ID_STATUS_ORIENTATION, zemCustomCalc::OnOrientation)
 wxEND_EVENT_TABLE()
 
 zemBasePage* zemCustomCalc::Create()
@@ -84,7 +83,7 @@ wxCheckBox* zemCustomCalc::GetOptionBox(int id) const
     return nullptr;
 }
 
-wxChoice* zemCustomCalc::GetOrientationBox(int id) const
+wxComboBox* zemCustomCalc::GetOrientationBox(int id) const
 {
     return id == ID_ID_ORIENTATION ? m_idOrientation : id == ID_STATUS_ORIENTATION ? m_statusOrientation : nullptr;
 }
@@ -219,7 +218,7 @@ void zemCustomCalc::OnOptionBox(wxCommandEvent& event)
 
 void zemCustomCalc::OnOrientation(wxCommandEvent& event)
 {
-    wxChoice* box = GetOrientationBox(event.GetId());
+    wxComboBox* box = GetOrientationBox(event.GetId());
     if (!box)
         return;
     uint32_t& word = event.GetId() == ID_ID_ORIENTATION ? m_idOptions : m_statusOptions;

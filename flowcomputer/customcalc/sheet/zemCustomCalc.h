@@ -5,7 +5,7 @@
 #include "ui/zemPage.h"
 
 class wxCheckBox;
-class wxChoice;
+class wxComboBox;
 class wxCommandEvent;
 class wxNotebook;
 class wxSashEvent;
@@ -61,7 +61,7 @@ public:
     zemStatusBitTree* GetStatusTree() const { return m_statusTree; }
     wxSashLayoutWindow* GetSashPane() const { return m_sash; }
     wxCheckBox* GetOptionBox(int id) const;
-    wxChoice* GetOrientationBox(int id) const;
+    wxComboBox* GetOrientationBox(int id) const;
     uint32_t GetIdDropOptions() const { return m_idOptions; }
     uint32_t GetStatusDropOptions() const { return m_statusOptions; }
 
@@ -81,10 +81,10 @@ private:
     zemIDTree* m_idTree = nullptr;
     zemAutoLayoutWnd* m_variables = nullptr;
     wxCheckBox* m_boxes[6] = {};
-    wxChoice* m_idOrientation = nullptr;
+    wxComboBox* m_idOrientation = nullptr;
     zemLogTree* m_logTree = nullptr;
     zemAutoLayoutWnd* m_statusPanel = nullptr;
-    wxChoice* m_statusOrientation = nullptr;
+    wxComboBox* m_statusOrientation = nullptr;
     zemStatusBitTree* m_statusTree = nullptr;
     uint32_t m_idOptions = 0;
     uint32_t m_statusOptions = 0;

@@ -5,7 +5,6 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/checkbox.h>
-#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -481,7 +480,7 @@ TEST_F(zemCustomCalcSetupPageTest, CustomCalculationsPage_OptionsTreesAndTheHost
     EXPECT_TRUE(calc->GetOptionBox(zemCustomCalc::ID_ID_UNIT)->GetValue());
     EXPECT_EQ(0x08u, calc->GetSheetPage()->GetIdDropOptions());
     calc->GetOrientationBox(zemCustomCalc::ID_STATUS_ORIENTATION)->SetSelection(1);
-    wxCommandEvent turn(wxEVT_CHOICE, zemCustomCalc::ID_STATUS_ORIENTATION);
+    wxCommandEvent turn(wxEVT_COMBOBOX, zemCustomCalc::ID_STATUS_ORIENTATION);
     calc->GetEventHandler()->ProcessEvent(turn);
     EXPECT_EQ(0x13u, calc->GetSheetPage()->GetStatusDropOptions());
     EXPECT_EQ(0x08u, calc->GetSheetPage()->GetIdDropOptions());
