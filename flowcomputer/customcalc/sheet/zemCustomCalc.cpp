@@ -94,20 +94,22 @@ void zemCustomCalc::CreateControls()
     m_container = new zemPageContainer(this, true, true);
     Freeze();
 
-    m_sash = new wxSashLayoutWindow(this, ID_SASH, wxDefaultPosition, wxSize(200, 30),
+    // Made at its default size: GTK's scroll bars of the trees inside fail
+    // on a pane only 30 pixels high.
+    m_sash = new wxSashLayoutWindow(this, ID_SASH, wxDefaultPosition, wxSize(200, 1000),
                                     wxNO_BORDER | wxSW_3DSASH | wxCLIP_CHILDREN | wxCLIP_SIBLINGS);
     m_sash->SetAlignment(wxLAYOUT_LEFT);
     m_sash->SetOrientation(wxLAYOUT_VERTICAL);
     m_sash->SetDefaultSize(wxSize(200, 1000));
     m_sash->SetSashVisible(wxSASH_RIGHT, true);
-    auto* book = new wxNotebook(m_sash, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
+    auto* book = new wxNotebook(m_sash, wxID_ANY, wxDefaultPosition, wxSize(200, 1000), wxNB_BOTTOM);
 
     // Variables: the id tree over its option boxes.
     m_variables = new zemAutoLayoutWnd(book);
     auto* vars = new wxFlexGridSizer(1, 0, 0);
     vars->AddGrowableRow(0);
     vars->AddGrowableCol(0);
-    m_idTree = new zemIDTree(m_variables, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0xC809);
+    m_idTree = new zemIDTree(m_variables, wxID_ANY, wxDefaultPosition, wxSize(150, 300), 0xC809);
     vars->Add(m_idTree, 1, wxEXPAND);
     for (int i = 0; i < 4; ++i)
     {
@@ -126,7 +128,7 @@ void zemCustomCalc::CreateControls()
     auto* bits = new wxFlexGridSizer(4, 1, 0, 0);
     bits->AddGrowableRow(0);
     bits->AddGrowableCol(0);
-    m_statusTree = new zemStatusBitTree(m_statusPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 9);
+    m_statusTree = new zemStatusBitTree(m_statusPanel, wxID_ANY, wxDefaultPosition, wxSize(150, 300), 9);
     bits->Add(m_statusTree, 1, wxEXPAND);
     for (int i = 4; i < 6; ++i)
     {
@@ -138,6 +140,13 @@ void zemCustomCalc::CreateControls()
     m_statusPanel->SetSizer(bits);
     book->AddPage(m_statusPanel, zemTranslate("Status Bits"));
 
+    // GTK's scroll bars fail on a tree squeezed below them while the panes
+    // are first laid out.
+    m_idTree->SetMinSize(wxSize(100, 100));
+    m_statusTree->SetMinSize(wxSize(100, 100));
+    m_logTree->SetMinSize(wxSize(100, 100));
+    for (wxWindow* pane : {static_cast<wxWindow*>(m_variables), static_cast<wxWindow*>(m_statusPanel)})
+        pane->SetMinSize(wxSize(150, 250));
     m_idTree->EnableDrag(true);
     m_idTree->SetSingleSelection(true);
     if (unit && unit->GetIdManager())
@@ -243,6 +252,12 @@ void zemCustomCalc::DoLayout()
 void zemCustomCalc::PassEvent(wxEvent& event)
 {
     event.Skip();
+}
+
+void zemCustomCalc::SetReadOnly(bool readOnly)
+{
+    // The hosted page shows the banner and refuses the edits.
+    SetReadOnlyFlag(readOnly);
 }
 
 void zemCustomCalc::SetPrinting()

@@ -49,6 +49,7 @@ public:
     void Print(zemReport* report, wxProgressDialog* progress) override;
     bool CanPrint() override { return true; }
     void SetPrinting() override;
+    void SetReadOnly(bool readOnly) override;
     void DoLayout() override;
 
     // Marks the event as skipped, nothing else.

@@ -433,8 +433,10 @@ void zemCustomCalcSetupPage::EnableSheetControls(bool enable)
     for (wxButton* button : {m_rename, m_delete, m_setup})
         if (button)
             button->Enable(edit);
+    // GTK's text view can fail when made insensitive before its first
+    // layout: the box stops taking typing instead.
     if (m_formula)
-        m_formula->Enable(enable);
+        m_formula->SetEditable(edit);
     for (wxWindow* window : {static_cast<wxWindow*>(m_formatCell), static_cast<wxWindow*>(m_equation),
                              static_cast<wxWindow*>(m_cellName), static_cast<wxWindow*>(m_grid),
                              static_cast<wxWindow*>(m_emulationBox), static_cast<wxWindow*>(m_validate),

@@ -487,3 +487,22 @@ TEST_F(zemCustomCalcSetupPageTest, CustomCalculationsPage_OptionsTreesAndTheHost
     EXPECT_EQ(unit.Get()->GetIdManager(), calc->GetIdTree()->GetIdManager()) << "filled from the unit's dictionary";
     calc->DestroyPage();
 }
+
+TEST_F(zemCustomCalcSetupPageTest, SwitchWhilePlaying_LeavesEmulationAndUnticksTheBox)
+{
+    AddSheet("Playing", {Cell(0, 0, "5")});
+    AddSheet("Other");
+    Open();
+    page->GetEmulationBox()->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+    page->OnEmulationMode(tick);
+    Press(zemCustomCalcSetupPage::ID_PLAY_PAUSE);
+    ASSERT_TRUE(page->GetRunTimer().IsRunning());
+    Choose(1);
+    EXPECT_FALSE(page->IsEmulationMode());
+    EXPECT_FALSE(page->GetEmulationBox()->GetValue());
+    EXPECT_FALSE(page->GetRunTimer().IsRunning());
+    EXPECT_EQ("", page->GetTimeLabel()->GetLabel());
+    EXPECT_EQ(1, page->GetCurrentIndex());
+    EXPECT_TRUE(page->IsSheetShown());
+}
