@@ -76,14 +76,12 @@ public:
             host->SetCellInfo(text);
     }
     void RedrawVisibleCells() override { m_grid.RedrawVisibleCells(); }
-    void RunProgram() override
+    void SyncBlocks() override
     {
-        if (!m_grid.IsEmulationMode())
-            return;
-        m_grid.GetTestMode().BuildScript(nullptr, true);
-        m_grid.GetTestMode().ClearPendingOutputs();
+        zemCustomCalcBlocks& blocks = m_grid.GetSheetCommands().GetBlocks();
+        blocks.SyncLogData();
+        blocks.SyncRWBuffers();
     }
-    void RecheckSheet() override { m_grid.RecheckSheet(); }
 
 private:
     zemCustomCalcGrid& m_grid;
