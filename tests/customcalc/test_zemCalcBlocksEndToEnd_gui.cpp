@@ -1,8 +1,12 @@
 // The real program with the real plug-in against the simulated unit over
-// TCP, whose setup holds the main calculation code and two sheets.
+// TCP (and the fake USB bus, for setups loaded from files), whose setup
+// holds the main calculation code and two sheets.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "../ui/zemSetupWindowDriver.h"
+#include "../views/zemFakeUsbLink.h"
 #include "../views/zemProgramFixture.h"
 #include "common/zemFileIn.h"
 #include "customcalc/zemCalcBlock.h"
@@ -15,6 +19,7 @@
 #include "setup/zemSetupData.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "views/zemTabFrameDialog.h"
 #include "zemLuacCheck.h"
 
 namespace
@@ -100,7 +105,112 @@ bool LoadInto(zemSetupData& loaded, const wxString& path)
     return in->OpenFile(path) && loaded.ReadFile(*in);
 }
 
+// The raw images of every block of those tags, in directory order.
+std::vector<std::vector<uint8_t>> BlockImages(const std::vector<uint8_t>& image, std::initializer_list<uint32_t> tags)
+{
+    auto be32 = [&](size_t at) {
+        return uint32_t(image[at]) << 24 | uint32_t(image[at + 1]) << 16 | uint32_t(image[at + 2]) << 8 |
+               uint32_t(image[at + 3]);
+    };
+    std::vector<std::vector<uint8_t>> blocks;
+    for (size_t entry = zemSetupData::IMAGE_HEADER_SIZE;
+         entry + 8 <= zemSetupData::FIRST_BLOCK_OFFSET && entry + 8 <= image.size(); entry += 8)
+    {
+        const uint32_t tag = zemTagFromBytes(&image[entry]);
+        if (tag == ZEM_TAG_END)
+            break;
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end())
+            continue;
+        const size_t offset = be32(entry + 4);
+        if (offset + 8 > image.size() || offset + be32(offset + 4) > image.size())
+            return {}; // a damaged image holds no block to compare
+        blocks.emplace_back(image.begin() + long(offset), image.begin() + long(offset + be32(offset + 4)));
+    }
+    return blocks;
+}
+
+// The setup window of an offline unit opened since the last call, or null.
+zemUndockedFrame* OfflineSetupFrame()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<zemUndockedFrame*>(window))
+            if (!wxPendingDelete.Member(frame) && frame->GetUnit() && frame->GetUnit()->IsOffline())
+                return frame;
+    return nullptr;
+}
+
+// Setups loaded from files go to a unit over USB only, so the simulated unit
+// is also on the fake USB bus.
+class zemCalcBlocksLoadEndToEnd : public zemCalcBlocksEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(usb.Attach(sim));
+        zemCalcBlocksEndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        zemConfigDialog::SetUnitTypesForTests(nullptr);
+        zemCalcBlocksEndToEnd::TearDown();
+        usb.Detach();
+    }
+    zemFakeUsbLink usb;
+    std::vector<zemUnitType*> types;
+};
+
 } // namespace
+
+TEST_F(zemCalcBlocksLoadEndToEnd, SavedFilesLoadedByTheProgramAndUploaded_TheUnitGetsTheCalculationBlocksByteForByte)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        if (auto* calc = dynamic_cast<zemCalcBlock*>(unit.GetSetupData()->FindBlock(TAG_CALC)))
+            calc->SetUserCode(kUserCode);
+        AddSheet(unit, "Flow sheet", "flow = 1\n");
+        if (zemCustomCalcBlock* locked = AddSheet(unit, "Locked sheet", "locked = 2\n"))
+        {
+            locked->passwordEnabled = true;
+            for (int i = 0; i < 16; ++i)
+                locked->digest[i] = uint8_t(0x30 + i);
+        }
+    });
+    const std::vector<std::vector<uint8_t>> sent = BlockImages(image, {TAG_CALC, TAG_CCAL});
+    ASSERT_EQ(3u, sent.size());
+    zemSetupTabWnd* setupWnd = ReadSetupOf(image);
+    ASSERT_NE(nullptr, setupWnd);
+    // The test's application object is not the program's: the main window
+    // is told the program's unit types.
+    types = zemUnitManager::GetUnitTypes();
+    zemConfigDialog::SetUnitTypesForTests(&types);
+    const std::vector<uint8_t> plain = DefaultSetupImage();
+    ASSERT_TRUE(BlockImages(plain, {TAG_CCAL}).empty());
+
+    for (const char* name : {"sheets.t36", "sheets.ZemTxt"})
+    {
+        SCOPED_TRACE(name);
+        const wxString path = dir.File(name);
+        ASSERT_TRUE(setupWnd->SaveTo(path)) << (Texts().empty() ? "" : Texts().back().utf8_string());
+
+        // The unit holds no sheet now: what it gets comes from the file.
+        setup->StoreImage(plain);
+        app->GetMainWindow()->LoadSetupFile(path);
+        zemUndockedFrame* frame = OfflineSetupFrame();
+        ASSERT_NE(nullptr, frame) << (Texts().empty() ? "" : Texts().back().utf8_string());
+        Settle();
+
+        const int listsBefore = answers.connectionListsShown;
+        answers.messageAnswer = wxID_YES; // the log reset warning of an offline upload
+        Tool(frame, zemSetupTabWnd::ID_TOOL_UPLOAD);
+        answers.messageAnswer = wxID_OK;
+        EXPECT_EQ(listsBefore + 1, answers.connectionListsShown);
+        EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+        EXPECT_EQ(sent, BlockImages(setup->StoredImage(), {TAG_CALC, TAG_CCAL}));
+
+        frame->Destroy();
+        Settle();
+        answers.messagesShown.clear();
+    }
+}
 
 TEST_F(zemCalcBlocksEndToEnd, ReadSaveLoadUpload_BothSheetsAndTheMainCodeSurviveEachStep)
 {

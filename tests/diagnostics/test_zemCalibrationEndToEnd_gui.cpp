@@ -12,6 +12,7 @@
 #include <wx/button.h>
 #include <wx/modalhook.h>
 
+#include "../views/zemFakeUsbLink.h"
 #include "../views/zemProgramFixture.h"
 #include "../ui/zemSetupWindowDriver.h"
 #include "common/zemUnitMenuEntry.h"
@@ -21,7 +22,6 @@
 #include "diagnostics/zemDACCalibrationPage.h"
 #include "diagnostics/zemHARTCalibrationPage.h"
 #include "diagnostics/zemUpDownControl.h"
-#include "zemFakeUsb.h"
 
 namespace
 {
@@ -111,14 +111,7 @@ class zemCalibrationEndToEnd : public zemProgramEndToEnd
 protected:
     void SetUp() override
     {
-        setenv("ZEM_LIBUSB", ZEM_FAKE_USB, 1);
-        m_library = dlopen(ZEM_FAKE_USB, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(nullptr, m_library) << dlerror();
-        m_reset = reinterpret_cast<void (*)()>(dlsym(m_library, "zemFakeUsb_Reset"));
-        m_reset();
-        zemFakeUsbDevice device;
-        device.unit = &sim;
-        reinterpret_cast<zemFakeUsbStateFn>(dlsym(m_library, "zemFakeUsb_State"))()->devices.push_back(device);
+        ASSERT_TRUE(m_usb.Attach(sim)) << dlerror();
         zemProgramEndToEnd::SetUp();
         zemWriteTestUsers(dir.File("users.lst"), "admin", 0xFFFF); // with calibration and the service user
         std::lock_guard<std::recursive_mutex> lock(sim.Lock());
@@ -130,11 +123,7 @@ protected:
         zemProgramEndToEnd::TearDown();
         if (m_service)
             m_service->Release();
-        if (m_reset)
-            m_reset();
-        if (m_library)
-            dlclose(m_library);
-        unsetenv("ZEM_LIBUSB");
+        m_usb.Detach();
     }
     zemConnectedDialog* StartAndConnectUsb()
     {
@@ -162,8 +151,7 @@ protected:
     }
 
     zemUsb* m_service = nullptr;
-    void* m_library = nullptr;
-    void (*m_reset)() = nullptr;
+    zemFakeUsbLink m_usb;
 };
 
 double Be64Double(const std::vector<uint8_t>& v, size_t at)

@@ -17,6 +17,7 @@
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
+#include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
 #include "host/zemConfigApp.h"
 #include "host/zemConfigDialog.h"
@@ -44,6 +45,10 @@ public:
     // answered with `messageAnswer`.
     std::vector<wxString> messagesShown;
     int messageAnswer = wxID_OK;
+    // "Connection List" dialogs, answered with the first usable unit that
+    // the program's unit manager finds.
+    int connectionListsShown = 0;
+    zemUnitManager* unitManager = nullptr;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -64,6 +69,12 @@ protected:
             choicesShown.push_back(choice->GetTitle());
             return wxID_OK; // the first entry
         }
+        if (auto* connections = dynamic_cast<zemSelectConnectionDlg*>(dialog))
+        {
+            ++connectionListsShown;
+            connections->SetUnitManager(unitManager);
+            return PickFirstUsableUnit(connections);
+        }
         if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
         {
             messagesShown.push_back(message->GetMessage());
@@ -72,6 +83,28 @@ protected:
         return wxID_NONE; // progress windows run as they are
     }
     void Exit(wxDialog*) override {}
+
+    // The list is filled as the dialog's opening would; the first unit it
+    // offers as usable is chosen.
+    static int PickFirstUsableUnit(zemSelectConnectionDlg* dialog)
+    {
+        dialog->RefreshList();
+        zemTreeListCtrl* list = dialog->GetList();
+        const wxTreeItemId root = list->GetRootItem();
+        wxTreeItemIdValue methods, units;
+        for (wxTreeItemId method = list->GetFirstChild(root, methods); method.IsOk();
+             method = list->GetNextChild(root, methods))
+            for (wxTreeItemId unit = list->GetFirstChild(method, units); unit.IsOk();
+                 unit = list->GetNextChild(method, units))
+            {
+                auto* row = dynamic_cast<zemConnectionRowData*>(list->GetItemData(unit));
+                if (!row || row->GetValue() != zemConnectionRowData::KIND_UNIT || !row->IsUsable())
+                    continue;
+                list->SelectItem(unit);
+                return dialog->Validate() ? wxID_OK : wxID_CANCEL;
+            }
+        return wxID_CANCEL;
+    }
 };
 
 // The real program from a temporary program directory with the real plug-in,
@@ -126,6 +159,7 @@ protected:
         if (!app->StartUp())
             return nullptr;
         wxTheApp->ProcessIdle(); // the splash screen goes, as in the program's first idle time
+        answers.unitManager = app->GetUnitManager();
         zemUnitType* type = nullptr;
         for (zemUnitType* candidate : zemUnitManager::GetUnitTypes())
             if (candidate->GetClassName() == "zemFlowComputer")
