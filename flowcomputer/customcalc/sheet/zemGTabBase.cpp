@@ -1,0 +1,143 @@
+#include "customcalc/sheet/zemGTabBase.h"
+
+#include <cmath>
+
+#include "customcalc/zemCustomCalcRecords.h"
+#include "customcalc/zemCustomCalcValidation.h"
+
+namespace
+{
+constexpr int TABLE_SIZE_WITHOUT_BUFFER = 5;
+constexpr uint32_t TYPE_RAW = 0;
+
+bool IsFloatType(uint32_t type)
+{
+    return type == 1 || type == 2;
+}
+} // namespace
+
+zemGTabBase::zemGTabBase(zemCustomCalcEmuRWBuffer* buffer) : m_buffer(buffer) {}
+
+int zemGTabBase::GetNumberRows()
+{
+    if (!m_buffer)
+        return TABLE_SIZE_WITHOUT_BUFFER;
+    // A buffer without columns has no first column to count rows in.
+    return m_buffer->usedValues.empty() ? 0 : int(m_buffer->usedValues[0].size());
+}
+
+int zemGTabBase::GetNumberCols()
+{
+    return m_buffer ? int(m_buffer->usedValues.size()) : TABLE_SIZE_WITHOUT_BUFFER;
+}
+
+bool zemGTabBase::IsEmptyCell(int, int)
+{
+    return true;
+}
+
+double* zemGTabBase::ShownValue(int row, int col)
+{
+    if (!m_buffer || row < 0 || col < 0)
+        return nullptr;
+    // Values by column, each column by buffer row.
+    const auto& used = m_buffer->usedValues;
+    if (size_t(col) >= used.size() || size_t(row) >= used[size_t(col)].size())
+        return nullptr;
+    auto& shown = m_showInitial ? m_buffer->initialValues : m_buffer->usedValues;
+    if (size_t(col) >= shown.size() || size_t(row) >= shown[size_t(col)].size())
+        return nullptr;
+    return &shown[size_t(col)][size_t(row)];
+}
+
+wxString zemGTabBase::GetValue(int row, int col)
+{
+    if (!m_buffer)
+        return wxString();
+    const double* value = ShownValue(row, col);
+    if (!value)
+        return "ERROR";
+    // A column without a description shows its number as a floating-point value.
+    const bool described = size_t(col) < m_buffer->columns.size();
+    const uint32_t type = described ? m_buffer->columns[size_t(col)].kind : 1;
+    if (type == TYPE_RAW)
+        return "RAW DATA";
+    if (IsFloatType(type))
+        return wxString::FromCDouble(*value, 5);
+    // Truncated toward zero; formatted from the double, so no value is out
+    // of an integer's range.
+    double whole = std::trunc(*value);
+    if (whole == 0)
+        whole = 0; // no "-0"
+    return wxString::FromCDouble(whole, 0);
+}
+
+void zemGTabBase::SetValue(int row, int col, const wxString& text)
+{
+    double* value = ShownValue(row, col);
+    if (!value)
+        return;
+    const bool described = size_t(col) < m_buffer->columns.size();
+    const uint32_t type = described ? m_buffer->columns[size_t(col)].kind : 1;
+    if (type == TYPE_RAW)
+        return;
+    const wxString trimmed = wxString(text).Trim(true).Trim(false);
+    if (!zemCustomCalcValidation::IsValue(trimmed))
+        return;
+    const double number = zemCustomCalcValidation::ToValue(trimmed);
+    *value = IsFloatType(type) ? number : std::trunc(number);
+}
+
+bool zemGTabBase::Notify(int message, int first, int second)
+{
+    if (wxGrid* grid = GetView())
+    {
+        wxGridTableMessage msg(this, message, first, second);
+        grid->ProcessTableMessage(msg);
+    }
+    return true;
+}
+
+bool zemGTabBase::InsertRows(size_t pos, size_t numRows)
+{
+    return Notify(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, int(pos), int(numRows));
+}
+
+bool zemGTabBase::AppendRows(size_t numRows)
+{
+    return Notify(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, int(numRows), -1);
+}
+
+bool zemGTabBase::DeleteRows(size_t pos, size_t numRows)
+{
+    return Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, int(pos), int(numRows));
+}
+
+bool zemGTabBase::InsertCols(size_t pos, size_t numCols)
+{
+    return Notify(wxGRIDTABLE_NOTIFY_COLS_INSERTED, int(pos), int(numCols));
+}
+
+bool zemGTabBase::AppendCols(size_t numCols)
+{
+    return Notify(wxGRIDTABLE_NOTIFY_COLS_APPENDED, int(numCols), -1);
+}
+
+bool zemGTabBase::DeleteCols(size_t pos, size_t numCols)
+{
+    return Notify(wxGRIDTABLE_NOTIFY_COLS_DELETED, int(pos), int(numCols));
+}
+
+wxString zemGTabBase::GetRowLabelValue(int row)
+{
+    return wxString::Format("%d", row);
+}
+
+wxString zemGTabBase::GetColLabelValue(int col)
+{
+    if (!m_buffer)
+        return wxString::Format("%d", col);
+    if (col >= 0 && size_t(col) < m_buffer->columns.size())
+        return wxString::Format("%d: %s", col, m_buffer->columns[size_t(col)].name);
+    return "Error";
+}

@@ -1,0 +1,182 @@
+#include "customcalc/zemCustomCalcClear.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+
+namespace
+{
+int PositionKey(int row, int column)
+{
+    return row * zemCustomCalcCell::SHEET_COLUMNS + column;
+}
+
+bool InListedArea(zemCustomCalcSheet& sheetRef, const zemCustomCalcBlockList& listed, int row, int column)
+{
+    for (uint32_t i : listed.logBlocks)
+        if (i < sheetRef.LogBlocks().size() && zemCustomCalcBlockArea::Of(sheetRef.LogBlocks()[i]).Contains(row, column))
+            return true;
+    for (uint32_t i : listed.rwBufBlocks)
+        if (i < sheetRef.RWBufBlocks().size() &&
+            zemCustomCalcBlockArea::Of(sheetRef.RWBufBlocks()[i]).Contains(row, column))
+            return true;
+    return false;
+}
+
+void ClearByKind(zemCustomCalcCell& cell, int kind, bool ofBlock, zemCustomCalcUndoEntry& entry)
+{
+    entry.before.push_back(cell);
+    switch (kind)
+    {
+    case zemCC_CLEAR_CONTENTS:
+        if (ofBlock)
+            zemCustomCalcResetCell(cell);
+        else
+        {
+            cell.text.clear();
+            cell.kind = zemCustomCalcCell::KIND_TEXT;
+            cell.status = 0;
+            cell.references.clear();
+            cell.usesCellVal = false;
+        }
+        break;
+    case zemCC_CLEAR_FORMAT: {
+        const wxString text = cell.text;
+        const uint32_t cellKind = cell.kind;
+        const uint32_t blockIndex = cell.blockIndex;
+        zemCustomCalcResetCell(cell);
+        cell.text = text;
+        cell.kind = cellKind;
+        cell.blockIndex = blockIndex;
+        break;
+    }
+    default:
+        zemCustomCalcResetCell(cell);
+        break;
+    }
+    entry.after.push_back(cell);
+}
+
+// The cells of a whole block, column by column from the anchor column, each
+// column from the anchor row down.
+void ClearBlockArea(zemCustomCalcSheet& sheet, const zemCustomCalcBlockArea& area, int kind,
+                    zemCustomCalcUndoEntry& entry)
+{
+    const zemCustomCalcRange r = area.OnSheet();
+    for (int c = r.firstColumn; c <= r.lastColumn; ++c)
+        for (int row = r.firstRow; row <= r.lastRow; ++row)
+            if (zemCustomCalcCell* cell = sheet.GetCell(row, c))
+                ClearByKind(*cell, kind, true, entry);
+}
+
+void ResetAreas(zemCustomCalcSheet& sheet, const std::vector<zemCustomCalcBlockArea>& areas,
+                zemCustomCalcUndoEntry& entry)
+{
+    std::unordered_set<int> written;
+    for (const zemCustomCalcCell& cell : entry.after)
+        written.insert(PositionKey(cell.row, cell.column));
+    for (const zemCustomCalcBlockArea& area : areas)
+    {
+        const zemCustomCalcRange r = area.OnSheet();
+        for (int row = r.firstRow; row <= r.lastRow; ++row)
+            for (int c = r.firstColumn; c <= r.lastColumn; ++c)
+            {
+                zemCustomCalcCell* cell = sheet.GetCell(row, c);
+                // A position without a record reads as the default already.
+                if (!cell || !written.insert(PositionKey(row, c)).second)
+                    continue;
+                entry.before.push_back(*cell);
+                zemCustomCalcResetCell(*cell);
+                entry.after.push_back(*cell);
+            }
+    }
+}
+} // namespace
+
+void zemCustomCalcResetCell(zemCustomCalcCell& cell)
+{
+    const uint16_t row = cell.row;
+    const uint16_t column = cell.column;
+    cell.Clear();
+    cell.row = row;
+    cell.column = column;
+}
+
+void zemCustomCalcClearCell(zemCustomCalcSheet& sheet, zemCustomCalcCell& cell, int kind,
+                            zemCustomCalcUndoEntry& entry, zemCustomCalcBlockList& removing, bool contents)
+{
+    if (InListedArea(sheet, removing, cell.row, cell.column))
+        return;
+    if (contents && cell.kind == zemCustomCalcCell::KIND_LOG_DATA && cell.blockIndex < sheet.LogBlocks().size())
+    {
+        const uint32_t index = cell.blockIndex;
+        if (removing.HasLog(index))
+            return;
+        removing.logBlocks.push_back(index);
+        zemCustomCalcLogBlock& block = sheet.LogBlocks()[index];
+        block.deleted = 1;
+        ClearBlockArea(sheet, zemCustomCalcBlockArea::Of(block), kind, entry);
+        return;
+    }
+    if (contents && cell.kind == zemCustomCalcCell::KIND_RW_BUFFER && cell.blockIndex < sheet.RWBufBlocks().size())
+    {
+        const uint32_t index = cell.blockIndex;
+        if (removing.HasRWBuf(index))
+            return;
+        removing.rwBufBlocks.push_back(index);
+        zemCustomCalcRWBufBlock& block = sheet.RWBufBlocks()[index];
+        block.deleted = 1;
+        ClearBlockArea(sheet, zemCustomCalcBlockArea::Of(block), kind, entry);
+        return;
+    }
+    ClearByKind(cell, kind, false, entry);
+}
+
+void zemCustomCalcClearLogBlockCells(zemCustomCalcSheet& sheet, const std::vector<uint32_t>& blocks,
+                                     zemCustomCalcUndoEntry& entry)
+{
+    std::vector<zemCustomCalcBlockArea> areas;
+    for (uint32_t i : blocks)
+        if (i < sheet.LogBlocks().size())
+            areas.push_back(zemCustomCalcBlockArea::Of(sheet.LogBlocks()[i]));
+    ResetAreas(sheet, areas, entry);
+}
+
+void zemCustomCalcClearRWBufferBlockCells(zemCustomCalcSheet& sheet, const std::vector<uint32_t>& blocks,
+                                          zemCustomCalcUndoEntry& entry)
+{
+    std::vector<zemCustomCalcBlockArea> areas;
+    for (uint32_t i : blocks)
+        if (i < sheet.RWBufBlocks().size())
+            areas.push_back(zemCustomCalcBlockArea::Of(sheet.RWBufBlocks()[i]));
+    ResetAreas(sheet, areas, entry);
+}
+
+bool zemCustomCalcRecheckSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode,
+                               const std::function<void()>& repaint, const std::function<void()>& clearErrors)
+{
+    if (!testMode || !sheet.IsEmulationMode())
+    {
+        if (repaint)
+            repaint();
+        return false;
+    }
+    if (clearErrors)
+        clearErrors();
+    else
+        testMode->ClearCellErrors();
+    std::vector<zemCustomCalcCell*> used;
+    used.reserve(sheet.GetUsedCount());
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        used.push_back(&sheet.GetUsedCell(i));
+    testMode->ValidateCells(used);
+    testMode->CheckCellReferences(used);
+    testMode->CompileAllCells();
+    testMode->SetCodeStale(true);
+    testMode->BuildScript(nullptr, true);
+    testMode->ClearPendingOutputs();
+    return true;
+}

@@ -1,0 +1,273 @@
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcLogBlocks.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+
+namespace
+{
+using TimeDate = zemCustomCalcTimeDate;
+constexpr double INVALID = zemCustomCalcCell::INVALID_VALUE;
+
+TimeDate At(int day, int hour, int minute, int second = 0)
+{
+    TimeDate td;
+    td.year = 12;
+    td.month = 3;
+    td.day = uint8_t(day);
+    td.hours = uint8_t(hour);
+    td.minutes = uint8_t(minute);
+    td.seconds = uint8_t(second);
+    return td;
+}
+
+bool Same(const TimeDate& a, const TimeDate& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hours == b.hours && a.minutes == b.minutes &&
+           a.seconds == b.seconds;
+}
+
+std::string Text(const TimeDate& td)
+{
+    return zemCustomCalcLogBlocks::FormatRecordTime(td).utf8_string();
+}
+
+class zemCustomCalcLogBlocksTest : public testing::Test
+{
+protected:
+    zemCustomCalcLogBlocksTest()
+    {
+        zemCustomCalcEmuLog log;
+        log.logSetupName = "Minute Log";
+        log.interval = 2; // every minute
+        testMode.EmulatedLogs().push_back(log);
+        sheet.SetEmulationMode(true);
+    }
+    zemCustomCalcEmuLog& Log() { return testMode.EmulatedLogs()[0]; }
+    // A record at a moment, its three values number x 10 + column.
+    void AddRecord(const TimeDate& td)
+    {
+        zemCustomCalcEmuLogRecord record;
+        record.recordNumber = ++counter;
+        zemCustomCalcEmuData::SetRecordTime(record, td);
+        record.values = {counter * 10.0, counter * 10.0 + 1, counter * 10.0 + 2};
+        Log().records.push_back(record);
+    }
+    zemCustomCalcLogBlock& AddBlock(uint32_t mode, uint16_t records, uint32_t order = 0, bool identifier = false)
+    {
+        zemCustomCalcLogBlock block;
+        block.name = "Minute Log";
+        block.anchorRow = 1;
+        block.anchorColumn = 1;
+        block.retrievalMode = mode;
+        block.recordCount = records;
+        block.recordOrder = order;
+        block.addIdentifierColumn = identifier ? 1 : 0;
+        block.ids = {2, 0};
+        block.rows = records + 1u;
+        block.columns = 3u + (identifier ? 1 : 0);
+        sheet.LogBlocks().push_back(block);
+        return sheet.LogBlocks().back();
+    }
+    // The program's start value of the data cell at row r, value column c of block `index`.
+    double Value(size_t index, int r, int c)
+    {
+        const zemCustomCalcLogBlock& block = sheet.LogBlocks()[index];
+        zemCustomCalcCell cell;
+        cell.kind = zemCustomCalcCell::KIND_LOG_DATA;
+        cell.blockIndex = uint32_t(index);
+        cell.row = uint16_t(block.anchorRow + r);
+        cell.column = uint16_t(block.anchorColumn + c);
+        return logBlocks.GetLogDataCellValue(cell);
+    }
+    // What the rows show, read from the ring start as readers do.
+    static std::vector<std::string> Shown(const zemCustomCalcLogBlock& block)
+    {
+        std::vector<std::string> rows;
+        const size_t n = block.retrieved.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const zemCustomCalcLogBlock::Row& row = block.retrieved[(i + size_t(block.ringStart)) % n];
+            std::string line = row.text.utf8_string();
+            for (uint64_t v : row.values)
+                line += " " + std::to_string(v);
+            rows.push_back(line);
+        }
+        return rows;
+    }
+
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcEmuData emuData{&testMode};
+    zemCustomCalcLogBlocks logBlocks{sheet, testMode, emuData};
+    uint32_t counter = 0;
+};
+} // namespace
+
+TEST_F(zemCustomCalcLogBlocksTest, LastRecords_FewerThanRowsLeavePlaceholdersAndOrderReadsFromTheEnd)
+{
+    for (int m = 0; m < 3; ++m)
+        AddRecord(At(1, 10, m));
+    zemCustomCalcLogBlock& block = AddBlock(zemCustomCalcLogBlocks::MODE_LAST, 5);
+    logBlocks.RefreshLogBlock(block);
+    EXPECT_EQ(0, block.emulatedLog);
+    ASSERT_EQ(5u, block.retrieved.size());
+    EXPECT_EQ(Text(At(1, 10, 0)), block.retrieved[0].text.utf8_string());
+    EXPECT_EQ("(01/03/12) 10:02.00", block.retrieved[2].text.utf8_string());
+    EXPECT_EQ("(--/--/--) --:--.--", block.retrieved[3].text);
+    EXPECT_EQ(2u, block.retrieved[4].values.size());
+    // Value column 1 is the log's column 2, column 2 its column 0.
+    EXPECT_EQ(12.0, Value(0, 1, 1));
+    EXPECT_EQ(30.0, Value(0, 3, 2));
+    EXPECT_EQ(INVALID, Value(0, 4, 1));
+    EXPECT_EQ(INVALID, Value(0, 0, 1)) << "header row";
+    EXPECT_EQ(INVALID, Value(0, 1, 0)) << "date/time column";
+    EXPECT_EQ(INVALID, Value(0, 6, 1)) << "below the rows";
+
+    block.recordOrder = 1;
+    EXPECT_EQ(INVALID, Value(0, 1, 1)) << "the first row shows a placeholder";
+    EXPECT_EQ(32.0, Value(0, 3, 1));
+
+    zemCustomCalcLogBlock& three = AddBlock(zemCustomCalcLogBlocks::MODE_LAST, 3, 1);
+    logBlocks.RefreshLogBlock(three);
+    EXPECT_EQ(32.0, Value(1, 1, 1)) << "the newest record first";
+    EXPECT_EQ(10.0, Value(1, 3, 2));
+}
+
+TEST_F(zemCustomCalcLogBlocksTest, IdentifierColumn_HoldsTheRecordNumber)
+{
+    for (int m = 0; m < 4; ++m)
+        AddRecord(At(1, 10, m));
+    zemCustomCalcLogBlock& block = AddBlock(zemCustomCalcLogBlocks::MODE_FIRST, 2, 0, true);
+    logBlocks.RefreshLogBlock(block);
+    EXPECT_EQ(1.0, Value(0, 1, 1));
+    EXPECT_EQ(2.0, Value(0, 2, 1));
+    EXPECT_EQ(22.0, Value(0, 2, 2));
+    EXPECT_EQ(20.0, Value(0, 2, 3));
+}
+
+TEST_F(zemCustomCalcLogBlocksTest, NoEmulatedLog_ShowsNothingAndReadsInvalid)
+{
+    AddRecord(At(1, 10, 0));
+    zemCustomCalcLogBlock& block = AddBlock(zemCustomCalcLogBlocks::MODE_LAST, 2);
+    block.name = "minute log"; // names are case-sensitive
+    logBlocks.RefreshLogBlock(block);
+    EXPECT_EQ(0xFFFF, block.emulatedLog);
+    EXPECT_TRUE(block.retrieved.empty());
+    EXPECT_EQ(INVALID, Value(0, 1, 1));
+    zemCustomCalcCell text;
+    EXPECT_EQ(INVALID, logBlocks.GetLogDataCellValue(text));
+    zemCustomCalcCell stray;
+    stray.kind = zemCustomCalcCell::KIND_LOG_DATA;
+    stray.blockIndex = 7; // no such block
+    EXPECT_EQ(INVALID, logBlocks.GetLogDataCellValue(stray));
+}
+
+TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursAndDays)
+{
+    const struct
+    {
+        uint32_t mode;
+        uint8_t option1;
+        TimeDate now, start;
+    } cases[] = {
+        {zemCustomCalcLogBlocks::MODE_HOURS, 0, At(5, 10, 0, 0), At(5, 9, 0)},
+        {zemCustomCalcLogBlocks::MODE_HOURS, 0, At(5, 10, 0, 30), At(5, 9, 0)},
+        {zemCustomCalcLogBlocks::MODE_HOURS, 0, At(5, 10, 1, 0), At(5, 10, 0)},
+        {zemCustomCalcLogBlocks::MODE_DAYS, 7, At(5, 5, 30), At(4, 6, 0)},
+        {zemCustomCalcLogBlocks::MODE_DAYS, 7, At(5, 6, 30), At(5, 6, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        zemCustomCalcLogBlock block;
+        block.retrievalMode = c.mode;
+        block.periodOption1 = c.option1;
+        emuData.SetTimeDate(c.now);
+        const TimeDate start = logBlocks.GetBlockPeriodStart(block);
+        EXPECT_TRUE(Same(c.start, start)) << Text(c.now) << " gave " << Text(start);
+    }
+    zemCustomCalcLogBlock back;
+    back.retrievalMode = zemCustomCalcLogBlocks::MODE_DAYS;
+    back.periodOption1 = 1; // hour 0
+    back.periodsBack = 2;
+    emuData.SetTimeDate(At(5, 5, 30));
+    EXPECT_TRUE(Same(At(3, 0, 0), logBlocks.GetBlockPeriodStart(back)));
+}
+
+TEST_F(zemCustomCalcLogBlocksTest, PeriodMode_AMissingMomentShowsAPlaceholder)
+{
+    // Hours mode at 10:30: the period starts at 10:00, moved on one moment.
+    for (int m : {1, 2, 4, 5, 6})
+        AddRecord(At(1, 10, m));
+    emuData.SetTimeDate(At(1, 10, 30));
+    zemCustomCalcLogBlock& block = AddBlock(zemCustomCalcLogBlocks::MODE_HOURS, 5);
+    logBlocks.RefreshLogBlock(block);
+    ASSERT_EQ(5u, block.retrieved.size());
+    const std::vector<std::string> texts = {Text(At(1, 10, 1)), Text(At(1, 10, 2)), "(--/--/--) --:--.--",
+                                            Text(At(1, 10, 4)), Text(At(1, 10, 5))};
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i], block.retrieved[i].text.utf8_string()) << i;
+    EXPECT_EQ(INVALID, Value(0, 3, 1));
+    EXPECT_EQ(32.0, Value(0, 4, 1)) << "10:04 is the third record";
+}
+
+TEST_F(zemCustomCalcLogBlocksTest, Update_AfterRandomAdditionsAndTrims_EqualsAFreshFill)
+{
+    std::mt19937 random(20261216);
+    struct Config
+    {
+        uint32_t mode;
+        uint16_t records;
+        uint32_t order;
+    };
+    const Config configs[] = {{0, 5, 0}, {0, 5, 1}, {1, 4, 0}, {0, 1, 0}, {2, 6, 0}, {3, 3, 1}};
+    for (const Config& config : configs)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << config.mode << " N " << config.records);
+        Log().records.clear();
+        sheet.LogBlocks().clear();
+        AddBlock(config.mode, config.records, config.order);
+        AddBlock(config.mode, config.records, config.order);
+        TimeDate clock = At(1, 9, 0);
+        for (int step = 0; step < 300; ++step)
+        {
+            const int added = int(random() % 4);
+            for (int i = 0; i < added; ++i)
+            {
+                clock = zemCustomCalcEmuData::AddMinutes(clock, 1);
+                AddRecord(clock);
+            }
+            // Now and then the log drops records from its front, or gets an
+            // event record at a moment it already has.
+            if (random() % 5 == 0 && !Log().records.empty())
+                Log().records.erase(Log().records.begin(),
+                                    Log().records.begin() + long(random() % (Log().records.size() + 1)));
+            if (random() % 17 == 0)
+                AddRecord(clock);
+            emuData.SetTimeDate(zemCustomCalcEmuData::AddSeconds(clock, int(random() % 90)));
+
+            zemCustomCalcLogBlock& kept = sheet.LogBlocks()[0];
+            zemCustomCalcLogBlock& fresh = sheet.LogBlocks()[1];
+            logBlocks.RefreshLogBlock(kept);
+            fresh.retrieved.clear();
+            logBlocks.FillLogBlock(fresh);
+            ASSERT_EQ(Shown(fresh), Shown(kept)) << "step " << step;
+            for (int r = 1; r <= config.records; ++r)
+                ASSERT_EQ(Value(1, r, 1), Value(0, r, 1)) << "step " << step << " row " << r;
+        }
+    }
+}
+
+TEST_F(zemCustomCalcLogBlocksTest, RefreshAll_SkipsDeletedBlocksAndRunsBeforeEachProgram)
+{
+    AddRecord(At(1, 10, 0));
+    AddBlock(zemCustomCalcLogBlocks::MODE_LAST, 2);
+    AddBlock(zemCustomCalcLogBlocks::MODE_LAST, 2).deleted = 1;
+    logBlocks.Install(nullptr);
+    testMode.BuildScript(nullptr, true);
+    EXPECT_EQ(2u, sheet.LogBlocks()[0].retrieved.size());
+    EXPECT_TRUE(sheet.LogBlocks()[1].retrieved.empty());
+}
