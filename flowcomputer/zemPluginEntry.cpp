@@ -6,6 +6,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemPluginInfo.h"
 #include "common/zemUnitType.h"
+#include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcFunctionTable.h"
 #include "diagnostics/zemDiagnosticsWindows.h"
@@ -52,6 +53,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemRegisterHardwarePageFactories();
         zemRegisterStreamPageFactories();
         zemRegisterLoggingPageFactories();
+        zemRegisterCustomCalcPageFactories();
         zemInstallIdListWindows();
         zemInstallUiWindows();
         zemInstallProcessMonitorWindow();

@@ -100,6 +100,10 @@ public:
     wxString script;
     bool passwordEnabled = false;
     uint8_t digest[16] = {};
+    // Kept while the setup is edited, never written: the sheet page's undo
+    // history, its position, and the cursor row and column and scroll
+    // positions of the grid.
+    std::vector<zemCustomCalcUndoEntry> undoHistory;
     int32_t undoPosition = -1;
     int32_t viewState[4] = {0, 0, 0, 0};
     bool forcedChanged = false;

@@ -1,0 +1,260 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/cursor.h>
+#include <wx/grid.h>
+#include <wx/timer.h>
+
+#include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcGridRules.h"
+
+class wxTextCtrl;
+class zemCustomCalcCellRenderer;
+class zemCustomCalcGridCommands;
+class zemCustomCalcGridDialogs;
+class zemCustomCalcGridHost;
+class zemCustomCalcGridTable;
+class zemCustomCalcSheet;
+class zemCustomCalcTestMode;
+class zemCustomCalcValidation;
+class zemFlowComputer;
+class zemIdDragEvent;
+class zemStatusDragEvent;
+struct zemCustomCalcEmuRWBuffer;
+
+// The visible calculation sheet: a wxGrid over one sheet model, whose
+// cells its renderer draws straight from the records. It owns the sheet,
+// its test mode and its validator, and reaches the page beside it through
+// zemCustomCalcGridHost. GUI thread only.
+class zemCustomCalcGrid : public wxGrid
+{
+public:
+    static constexpr int ID_GRID = 6009;
+    static constexpr int ID_TIMER = 6000;
+    static constexpr int TIMER_MS = 66;
+    static constexpr int ROW_LABEL_WIDTH = 40;
+    static constexpr int COLUMN_LABEL_HEIGHT = 24;
+    static constexpr int START_ROWS = 100;
+    static constexpr int START_COLUMNS = 26;
+
+    // The page creates the grid with id 6009, sunken border and all keys
+    // wanted, then gives it 100 rows and 26 columns (CreateSheet).
+    zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* host, zemFlowComputer* unit, wxWindowID id = ID_GRID,
+                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                      long style = wxBORDER_SUNKEN | wxWANTS_CHARS, const wxString& name = "zemCustomCalcGrid");
+    ~zemCustomCalcGrid() override;
+
+    // 100 rows by 26 columns, editing on.
+    void CreateSheet(int rows = START_ROWS, int columns = START_COLUMNS);
+
+    zemCustomCalcSheet& GetSheet() { return *m_sheet; }
+    zemCustomCalcTestMode& GetTestMode() { return *m_testMode; }
+    zemCustomCalcValidation& GetValidation() { return *m_validation; }
+    zemCustomCalcGridHost* GetHost() const { return m_host; }
+    zemFlowComputer* GetUnit() const { return m_unit; }
+    zemCustomCalcGridTable& GetSheetTable() { return *m_table; }
+    zemCustomCalcCellRenderer& GetRenderer() { return *m_renderer; }
+
+    // Seams registered by the page: not owned, may stay null.
+    void SetCommands(zemCustomCalcGridCommands* commands) { m_commands = commands; }
+    zemCustomCalcGridCommands* GetCommands() const { return m_commands; }
+    void SetDialogs(zemCustomCalcGridDialogs* dialogs) { m_dialogs = dialogs; }
+    // The test mode's emulated RW buffers, which access cells show in emulation.
+    void SetEmulatedRWBuffers(const std::vector<zemCustomCalcEmuRWBuffer>* buffers) { m_emuBuffers = buffers; }
+    const std::vector<zemCustomCalcEmuRWBuffer>* GetEmulatedRWBuffers() const { return m_emuBuffers; }
+
+    // Flags the renderer and the page read.
+    bool IsSheetLocked() const { return m_locked; }
+    void SetSheetLocked(bool locked) { m_locked = locked; }
+    bool IsEmulationMode() const;
+    void SetEmulationMode(bool on);
+    bool HasRWBuffers() const { return m_rwBuffersAvailable; }
+    bool IsUpdatingEditBox() const { return m_updatingEditBox; }
+    bool IsMoveDragging() const { return m_moveDrag; }
+    bool IsFillHandleArmed() const { return m_fillArmed; }
+    bool IsNested() const { return m_nested; }
+    void SetNested(bool nested) { m_nested = nested; }
+    // Set by the renderer whenever it draws the cursor cell, once asked for.
+    void RequestCursorDrawnNotice() { m_cursorNoticeWanted = true; m_cursorDrawn = false; }
+    bool WasCursorDrawn() const { return m_cursorDrawn; }
+    void NoteCursorDrawn()
+    {
+        if (m_cursorNoticeWanted)
+            m_cursorDrawn = true;
+    }
+    int GetReferenceDisplayRow() const { return m_refRow; }
+    int GetReferenceDisplayColumn() const { return m_refColumn; }
+    const std::vector<wxString>& GetReferenceTexts() const { return m_referenceTexts; }
+    const wxCursor& GetFillCursor() const { return m_fillCursor; }
+    int GetCursorKindShown() const { return m_kindShown; }
+
+    // Highlight block (drop and move previews, the fill extent).
+    struct Block
+    {
+        int row = 0;
+        int column = 0;
+        int rows = 0;
+        int columns = 0;
+    };
+    const Block& GetHighlightBlock() const { return m_highlight; }
+    void SetHighlightBlock(int row, int column, int rows, int columns, bool repaint);
+    void SetBlockHighlight(int row, int column, int rows, int columns, bool repaint)
+    {
+        SetHighlightBlock(row, column, rows, columns, repaint);
+    }
+
+    // Selection.
+    void UpdateSelectedCells();
+    const std::vector<zemCustomCalcRange>& GetSelectedBlocks() const { return m_selectedBlocks; }
+    wxString GetSelectionText() const;
+    void ExtendMouseSelection(int x, int y);
+
+    // Edit box and the cell info line.
+    void UpdateEditBox();
+    void ShowCellInEditBox(wxTextCtrl* box, int row, int column);
+    void ColourEditBoxText(wxTextCtrl* box, const wxString& text);
+    wxString MarkUpReferences(const wxString& text);
+    void NoteUsedExtent(int row, int column);
+    void UpdateCellInEmulation(zemCustomCalcCell* cell, bool rerun);
+    // Validates, checks and compiles every used cell and runs the sheet once
+    // (emulation mode), or repaints the visible cells.
+    void RecheckSheet();
+
+    // Repaints through the window's own paint (Refresh and Update).
+    void RedrawCell(int row, int column);
+    void RedrawVisibleCells();
+
+    // The sheet's records as the grid shows them, nothing when hidden.
+    const zemCustomCalcCell* CellAt(int row, int column) const;
+    // The grid's own clear hides the cells (a refused password); Reveal shows them again.
+    void HideCells();
+    void RevealCells();
+
+    // Fills from the fill source over the fill extent (the fill handle's release).
+    void FillCells();
+    // For tests and the page: arm a fill from a source cell with an extent.
+    void SetFill(int sourceRow, int sourceColumn, const zemCustomCalcGridRules::FillExtent& extent);
+
+    // Drop previews.
+    void UpdateDropPreview(int x, int y);
+    int GetDropMode() const { return m_dropMode; }
+    void SetDropOptions(uint32_t idOptions, uint32_t statusOptions)
+    {
+        m_idOptions = idOptions;
+        m_statusOptions = statusOptions;
+    }
+
+    // Copy list bounds as the copy command leaves them (the move reads them).
+    void SetSelectionBounds(int top, int left, int bottom, int right)
+    {
+        m_boundsTop = top;
+        m_boundsLeft = left;
+        m_boundsBottom = bottom;
+        m_boundsRight = right;
+    }
+    void SetSkipNextSelection(bool skip) { m_skipNextSelection = skip; }
+
+    // The events, public for tests that feed them.
+    void OnKeyDown(wxKeyEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnScroll(wxScrollWinEvent& event);
+    void OnSelectCell(wxGridEvent& event);
+    void OnEditorShown(wxGridEvent& event);
+    void OnEditorCreated(wxGridEditorCreatedEvent& event);
+    void OnEditorText(wxCommandEvent& event);
+    void OnCellChanged(wxGridEvent& event);
+    void OnIdDragBegin(zemIdDragEvent& event);
+    void OnIdDragOutside(zemIdDragEvent& event);
+    void OnIdDragOver(zemIdDragEvent& event);
+    void OnIdDragEnd(zemIdDragEvent& event);
+    void OnStatusBitDragBegin(zemStatusDragEvent& event);
+    void OnStatusBitDragOutside(zemStatusDragEvent& event);
+    void OnStatusBitDragOver(zemStatusDragEvent& event);
+    void OnStatusBitDragEnd(zemStatusDragEvent& event);
+    // Handler for the cell window's 19 mouse events; finds its grid in the user data.
+    static void OnGridWindowMouse(wxMouseEvent& event);
+    void HandleMouse(wxMouseEvent& event);
+
+private:
+    void ConnectGridWindowMouse();
+    bool IsVisibleCell(int row, int column);
+    wxRect CellClientRect(int row, int column);
+    void MoveRelease(int row, int column);
+    void DragOutside(const wxPoint& screen, int dropMode, bool setMode);
+    bool DragOver(const wxPoint& screen, int dropMode);
+    void DragBegin(const wxPoint& screen, int count);
+    void DragEnd();
+
+    zemCustomCalcGridHost* m_host = nullptr;
+    zemFlowComputer* m_unit = nullptr;
+    std::unique_ptr<zemCustomCalcSheet> m_sheet;
+    std::unique_ptr<zemCustomCalcTestMode> m_testMode;
+    std::unique_ptr<zemCustomCalcValidation> m_validation;
+    zemCustomCalcGridTable* m_table = nullptr;       // owned by wxGrid
+    zemCustomCalcCellRenderer* m_renderer = nullptr; // owned by wxGrid
+    zemCustomCalcGridCommands* m_commands = nullptr;
+    zemCustomCalcGridDialogs* m_dialogs = nullptr;
+    const std::vector<zemCustomCalcEmuRWBuffer>* m_emuBuffers = nullptr;
+    wxCursor m_fillCursor;
+    wxTimer m_timer;
+
+    bool m_locked = true;
+    bool m_rwBuffersAvailable = false;
+    bool m_openingInProgress = false;
+    bool m_cursorNoticeWanted = false;
+    bool m_cursorDrawn = false;
+    bool m_updatingEditBox = false;
+    bool m_skipNextSelection = false;
+    bool m_nested = false;
+    int m_kindShown = 0;
+    int m_refRow = -1;
+    int m_refColumn = -1;
+    std::vector<wxString> m_referenceTexts;
+    std::vector<zemCustomCalcRange> m_selectedBlocks;
+    int m_lastEditRow = -1;
+    int m_lastEditColumn = -1;
+    wxString m_textBeforeEditing;
+    Block m_highlight;
+
+    // Mouse: selection, move and fill.
+    bool m_selectionDrag = false;
+    bool m_selectionDragged = false;
+    bool m_captured = false;
+    zemCustomCalcRange m_lastBlock{-1, -1, -1, -1};
+    struct Touched
+    {
+        int row;
+        int column;
+        int state; // 1 selected by the drag, 2 already selected
+    };
+    std::vector<Touched> m_touched;
+    bool m_moveDrag = false;
+    int m_grabRow = 0;
+    int m_grabColumn = 0;
+    int m_boundsTop = -1;
+    int m_boundsLeft = -1;
+    int m_boundsBottom = -1;
+    int m_boundsRight = -1;
+    bool m_fillArmed = false;
+    bool m_fillDrag = false;
+    zemCustomCalcGridRules::FillSource m_fillSource;
+    zemCustomCalcGridRules::FillExtent m_fillExtent;
+    wxPoint m_lastPos{0, 0};
+    int m_dirX = 0;
+    int m_dirY = 0;
+    int m_scrollX = 0;
+    int m_scrollY = 0;
+
+    // Drags from the trees.
+    int m_dropMode = zemCustomCalcGridRules::DROP_NONE;
+    bool m_dragActive = false;
+    bool m_pointerInside = false;
+    int m_draggedCount = 0;
+    int m_savedCount = 0;
+    uint32_t m_idOptions = 0x0B;
+    uint32_t m_statusOptions = 0x03;
+    int m_previewRow = -1;
+    int m_previewColumn = -1;
+};

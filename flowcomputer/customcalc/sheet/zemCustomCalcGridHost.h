@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+class wxObject;
+class wxTextCtrl;
+class wxWindow;
+class zemCustomCalcBlock;
+class zemCustomCalcGrid;
+class zemCustomCalcSheetNames;
+
+// What the visible sheet grid asks of the page that holds it: the opening
+// of a sheet with its password, the emulation state, the progress bar and
+// the controls beside the grid. The sheet page implements it; tests give
+// the grid a small implementation of their own. Append only: the page and
+// the grid are built on separate branches.
+class zemCustomCalcGridHost
+{
+public:
+    virtual ~zemCustomCalcGridHost() = default;
+
+    // Opening a sheet (the grid's 66 ms timer performs it).
+    // Set by the page when a sheet is to be shown; the grid clears it.
+    virtual bool IsOpeningPending() const = 0;
+    virtual void SetOpeningPending(bool pending) = 0;
+    // Set once the sheet was opened, cleared when its password was refused.
+    virtual bool IsSheetShown() const = 0;
+    virtual void SetSheetShown(bool shown) = 0;
+    // True when the current sheet has no password or the user enters it.
+    virtual bool CheckPassword(bool forPrinting, wxWindow* windowToClose) = 0;
+    // Loads the sheet at that index (cells, blocks, undo history, name) into the grid.
+    virtual void LoadSheet(int index) = 0;
+    // Index of the current sheet, -1 when none; the validator reads it through its address.
+    virtual int GetCurrentIndex() const = 0;
+    virtual const int32_t* GetCurrentIndexAddress() const = 0;
+    // The current sheet's block, null when none.
+    virtual zemCustomCalcBlock* GetCurrentSheet() const = 0;
+    // The names of the page's sheets, for formulas that name another sheet.
+    virtual const zemCustomCalcSheetNames* GetSheetNames() const = 0;
+    // Chooser, buttons, edit boxes and grid together; the chooser alone
+    // stays usable after a refused password.
+    virtual void EnableSheetControls(bool enable) = 0;
+    virtual void EnableSheetChooser(bool enable) = 0;
+
+    // Emulation.
+    // Running and not paused.
+    virtual bool IsEmulationRunning() const = 0;
+    // After a run error of the sheet program: halts while emulation mode stays on.
+    virtual void HaltEmulation() = 0;
+    virtual void PauseEmulation() = 0;
+    // Empties the test mode's cell errors of the shown sheet.
+    virtual void ClearTestErrors() = 0;
+    // Refills the error list when it is shown.
+    virtual void RefreshErrorList() = 0;
+
+    // Progress bar of the status row.
+    virtual void BeginProgress(int range) = 0;
+    virtual void StepProgress(int count) = 0;
+    virtual void SetProgress(int position) = 0;
+    virtual void SetProgressText(const wxString& text) = 0;
+    virtual void EndProgress() = 0;
+    virtual bool IsProgressShown() const = 0;
+
+    // Controls beside the grid.
+    virtual void SetStatusText(const wxString& text) = 0;
+    // The cell information line (validation messages, cell info).
+    virtual void SetCellInfo(const wxString& text) = 0;
+    // The selection-text box (cell name box).
+    virtual void SetSelectionText(const wxString& text) = 0;
+    // The formula edit box: a multi-line rich text control that the grid
+    // rewrites with coloured references; null while the page has none.
+    virtual wxTextCtrl* GetFormulaEditBox() const = 0;
+    // Shows or hides the formula edit box and lays the row out again.
+    virtual void ShowFormulaEditBox(bool show) = 0;
+    // The Equation button's label ("Equation", "Log Setup", "RW Buf Setup").
+    virtual void SetEquationButtonLabel(const wxString& label) = 0;
+    // The tree a drag comes from gets the focus back when it leaves the
+    // grid (drop mode 2 and 3 the Variables tree, 4 the Status Bits tree).
+    virtual void FocusDragSourceTree(int dropMode) = 0;
+    // The drop mode of a drag from that tree: 2 the Variables tree, 3 the
+    // Log Data tree, 4 the Status Bits tree.
+    virtual int GetDropModeOfTree(const wxObject* tree) const
+    {
+        (void)tree;
+        return 2;
+    }
+};
+
+// The dialogs the grid opens by its keys and menus (equation helper and
+// format cells); registered by whoever builds them. Append only.
+class zemCustomCalcGridDialogs
+{
+public:
+    virtual ~zemCustomCalcGridDialogs() = default;
+    // The equation helper, shown without blocking, for the grid's cursor cell.
+    virtual void OpenEquationDialog(zemCustomCalcGrid& grid) = 0;
+    // The "Format Cells" dialog, modal, for the grid's selection.
+    virtual void OpenFormatDialog(zemCustomCalcGrid& grid) = 0;
+};

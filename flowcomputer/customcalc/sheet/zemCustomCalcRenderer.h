@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/grid.h>
+
+class zemCustomCalcGrid;
+class zemHtmlHelper;
+
+// Draws every cell of a sheet grid from the sheet's records: colours,
+// borders, the text as an HTML fragment (values in emulation), the cursor
+// frame with its fill handle, the highlight block, reference edges, and the
+// notice of a locked sheet. The grid holds the one instance.
+class zemCustomCalcCellRenderer : public wxGridCellRenderer
+{
+public:
+    static constexpr int BITMAP_SIZE = 800;
+
+    explicit zemCustomCalcCellRenderer(zemCustomCalcGrid& grid);
+    ~zemCustomCalcCellRenderer() override;
+
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override;
+    wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
+    // The renderer itself: one instance serves every cell.
+    wxGridCellRenderer* Clone() const override;
+
+    // Draws one cell with the attributes of cell (0, 0).
+    void DrawCell(wxGrid& grid, wxDC& dc, const wxRect& rect, int row, int col, bool isSelected);
+
+    void SetDirectDrawing(bool direct) { m_direct = direct; }
+    bool IsDirectDrawing() const { return m_direct; }
+
+private:
+    void DrawOn(wxDC& dc, int x, int y, int w, int h, int row, int col, bool isSelected);
+
+    zemCustomCalcGrid& m_grid;
+    bool m_direct = false;
+    std::unique_ptr<zemHtmlHelper> m_html;
+    wxBitmap m_bitmap;
+    wxMemoryDC m_memory;
+};

@@ -1,0 +1,1069 @@
+#include "customcalc/sheet/zemCustomCalcSetupPage.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include "common/zemCommon.h"
+#include "common/zemMainCallback.h"
+#include "common/zemMessageSeam.h"
+#include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcSetupDlg.h"
+#include "customcalc/zemCustomCalcSettingsReport.h"
+#include "common/zemPageClassInfo.h"
+#include "report/zemReport.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemFlowComputer.h"
+
+namespace
+{
+constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+const char* const NOT_AVAILABLE = "This function is not available in this version.";
+
+std::function<wxDateTime()> g_clock;
+
+wxBitmap Picture(const char* name)
+{
+    zemMainCallback* host = zemGetMainCallback();
+    const wxBitmap* bitmap = host ? host->GetResourceBitmap(name) : nullptr;
+    return bitmap && bitmap->IsOk() ? *bitmap : wxBitmap(16, 16);
+}
+
+// Backslash-n and backslash-t as typed stand for a line break and a tab.
+wxString Unescape(const wxString& text)
+{
+    wxString out;
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        if (text[i] == '\\' && i + 1 < text.length() && (text[i + 1] == 'n' || text[i + 1] == 't'))
+        {
+            out += text[i + 1] == 'n' ? wxUniChar('\n') : wxUniChar('\t');
+            ++i;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(zemCustomCalcSetupPage, zemBasePage)
+    EVT_COMBOBOX(zemCustomCalcSetupPage::ID_SELECTOR, zemCustomCalcSetupPage::OnSheetSelected)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::OnNew)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::OnRename)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::OnDelete)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_SETUP, zemCustomCalcSetupPage::OnSetup)
+    EVT_TEXT(zemCustomCalcSetupPage::ID_FORMULA, zemCustomCalcSetupPage::OnFormulaChanged)
+    EVT_TEXT_ENTER(zemCustomCalcSetupPage::ID_CELL_NAME, zemCustomCalcSetupPage::OnCellNameEnter)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_FORMAT_CELL, zemCustomCalcSetupPage::OnFormatCell)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_EQUATION, zemCustomCalcSetupPage::OnEquation)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_VALIDATE, zemCustomCalcSetupPage::OnValidatePage)
+    EVT_CHECKBOX(zemCustomCalcSetupPage::ID_EMULATION, zemCustomCalcSetupPage::OnEmulationMode)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_ERROR_LIST, zemCustomCalcSetupPage::OnErrorList)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_PLAY_PAUSE, zemCustomCalcSetupPage::OnPlayPause)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_STEP, zemCustomCalcSetupPage::OnStepOnce)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_CONFIG, zemCustomCalcSetupPage::OnEmulationConfig)
+    EVT_TIMER(zemCustomCalcSetupPage::ID_RUN_TIMER, zemCustomCalcSetupPage::OnRunTimer)
+    EVT_TIMER(zemCustomCalcSetupPage::ID_REFERENCE_TIMER, zemCustomCalcSetupPage::OnReferenceCheckTimer)
+wxEND_EVENT_TABLE()
+
+zemBasePage* zemCustomCalcSetupPage::Create()
+{
+    return new zemCustomCalcSetupPage();
+}
+
+void zemCustomCalcSetupPage::SetClock(std::function<wxDateTime()> clock)
+{
+    g_clock = std::move(clock);
+}
+
+zemCustomCalcSetupPage::zemCustomCalcSetupPage()
+    : m_runTimer(this, ID_RUN_TIMER), m_referenceTimer(this, ID_REFERENCE_TIMER)
+{
+}
+
+void zemCustomCalcSetupPage::TakeEngine()
+{
+    m_model = &m_grid->GetSheet();
+    m_engine = &m_grid->GetTestMode();
+    m_engine->SetView(this);
+    m_emuData.reset(new zemCustomCalcEmuData(m_engine));
+    m_engine->SetEmuData(m_emuData.get());
+    m_grid->SetEmulatedRWBuffers(&m_engine->EmulatedRWBuffers());
+    m_emuData->SetRunFrequencySource([this] {
+        zemCustomCalcEmuData::RunFrequency frequency;
+        if (m_currentSheet)
+        {
+            frequency.periodic = m_currentSheet->runType == 0;
+            frequency.type = m_currentSheet->intervalType;
+            frequency.option = m_currentSheet->intervalOption;
+        }
+        return frequency;
+    });
+}
+
+zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
+{
+    m_runTimer.Stop();
+    m_referenceTimer.Stop();
+    if (m_errors)
+        m_errors->Destroy();
+    m_errors = nullptr;
+    if (m_engine)
+    {
+        m_engine->SetView(nullptr);
+        m_engine->SetEmuData(nullptr);
+    }
+    // The grid's engine reads the emulation data: the grid goes first.
+    DestroyChildren();
+}
+
+zemSetupData* zemCustomCalcSetupPage::SetupData()
+{
+    return GetUnit() ? GetUnit()->GetSetupData() : nullptr;
+}
+
+wxString zemCustomCalcSetupPage::GetSheetName(int index) const
+{
+    zemCustomCalcBlock* sheet = m_sheets.GetSheet(index);
+    return sheet ? sheet->name : wxString();
+}
+
+wxButton* zemCustomCalcSetupPage::GetButton(int id) const
+{
+    switch (id)
+    {
+    case ID_NEW: return m_new;
+    case ID_RENAME: return m_rename;
+    case ID_DELETE: return m_delete;
+    case ID_SETUP: return m_setup;
+    case ID_FORMAT_CELL: return m_formatCell;
+    case ID_EQUATION: return m_equation;
+    case ID_ERROR_LIST: return m_errorList;
+    case ID_VALIDATE: return m_validate;
+    case ID_STEP: return m_step;
+    case ID_PLAY_PAUSE: return m_playPause;
+    case ID_CONFIG: return m_config;
+    default: return nullptr;
+    }
+}
+
+bool zemCustomCalcSetupPage::IsEmulationMode() const
+{
+    return m_run.IsEmulation();
+}
+
+std::vector<zemCustomCalcCell*> zemCustomCalcSetupPage::UsedCells() const
+{
+    std::vector<zemCustomCalcCell*> cells;
+    cells.reserve(m_model->GetUsedCount());
+    for (size_t i = 0; i < m_model->GetUsedCount(); ++i)
+        cells.push_back(&m_model->GetUsedCell(i));
+    return cells;
+}
+
+// --- Layout -------------------------------------------------------------------
+
+void zemCustomCalcSetupPage::CreateControls()
+{
+    m_currentIndex = -1;
+
+    auto* page = new wxFlexGridSizer(1, 0, 0);
+    page->AddGrowableCol(0);
+    page->AddGrowableRow(3);
+
+    m_topRow = new wxFlexGridSizer(9, 0, 0);
+    m_topRow->AddGrowableCol(6);
+    m_topRow->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Select Calculation Page:"), wxDefaultPosition,
+                                   wxSize(-1, 18), wxALIGN_RIGHT),
+                  0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_selector = new wxComboBox(this, ID_SELECTOR, wxString(), wxDefaultPosition, wxSize(150, 23), 0, nullptr,
+                                wxCB_READONLY);
+    m_topRow->Add(m_selector, 0, wxRIGHT, 5);
+    m_new = new wxButton(this, ID_NEW, zemTranslate("New"));
+    m_rename = new wxButton(this, ID_RENAME, zemTranslate("Rename"));
+    m_delete = new wxButton(this, ID_DELETE, zemTranslate("Delete"));
+    m_setup = new wxButton(this, ID_SETUP, zemTranslate("Setup"));
+    for (wxButton* button : {m_new, m_rename, m_delete, m_setup})
+        m_topRow->Add(button, 0, wxRIGHT, 5);
+    m_topRow->AddStretchSpacer();
+    m_timeLabel = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    m_topRow->Add(m_timeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_emulationBox = new wxCheckBox(this, ID_EMULATION, zemTranslate("Emulation Mode"));
+    m_topRow->Add(m_emulationBox, 0, wxALIGN_CENTER_VERTICAL);
+    page->Add(m_topRow, 0, wxEXPAND);
+    page->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+
+    auto* second = new wxFlexGridSizer(4, 0, 0);
+    second->AddGrowableCol(3);
+    m_cellName = new wxTextCtrl(this, ID_CELL_NAME, "A1", wxDefaultPosition, wxSize(100, -1), wxTE_PROCESS_ENTER);
+    m_formatCell = new wxButton(this, ID_FORMAT_CELL, zemTranslate("Format Cell"));
+    m_equation = new wxButton(this, ID_EQUATION, zemTranslate("Equation"));
+    // One line of a multi-line rich control: GTK's entry cannot colour text.
+    m_formula = new wxTextCtrl(this, ID_FORMULA, wxString(), wxDefaultPosition, wxSize(-1, 25),
+                               wxTE_MULTILINE | wxTE_RICH2 | wxTE_DONTWRAP);
+    second->Add(m_cellName, 0, wxLEFT, 5);
+    second->Add(m_formatCell, 0, wxLEFT, 5);
+    second->Add(m_equation, 0, wxLEFT, 5);
+    second->Add(m_formula, 1, wxLEFT | wxEXPAND, 5);
+    page->Add(second, 0, wxEXPAND);
+
+    m_grid = new zemCustomCalcGrid(this, this, GetUnit(), ID_GRID);
+    page->Add(m_grid, 1, wxEXPAND | wxTOP, 5);
+
+    m_statusRow = new wxFlexGridSizer(1, 7, 3, 3);
+    page->Add(m_statusRow, 0, wxEXPAND);
+    SetSizer(page);
+    RebuildStatusRow(false);
+    Layout();
+    m_new->Refresh();
+
+    TakeEngine();
+    m_grid->CreateSheet();
+    m_grid->EnableEditing(true);
+    m_grid->SetMinSize(wxSize(50, 50));
+    m_formula->Bind(wxEVT_SET_FOCUS, &zemCustomCalcSetupPage::OnFormulaSetFocus, this);
+    m_formula->Bind(wxEVT_KILL_FOCUS, &zemCustomCalcSetupPage::OnFormulaKillFocus, this);
+}
+
+wxWindow* zemCustomCalcSetupPage::GetSheetDropTarget() const
+{
+    return m_grid;
+}
+
+zemCustomCalcGridSize zemCustomCalcSetupPage::GetGridSize() const
+{
+    return {m_grid->GetNumberRows(), m_grid->GetNumberCols()};
+}
+
+zemCustomCalcViewState zemCustomCalcSetupPage::GridView() const
+{
+    zemCustomCalcViewState view;
+    view.cursorRow = std::max(0, m_grid->GetGridCursorRow());
+    view.cursorColumn = std::max(0, m_grid->GetGridCursorCol());
+    m_grid->GetViewStart(&view.scrollX, &view.scrollY);
+    return view;
+}
+
+void zemCustomCalcSetupPage::ResizeGrid(int rows, int columns)
+{
+    if (m_grid->GetNumberRows() < rows)
+        m_grid->AppendRows(rows - m_grid->GetNumberRows());
+    else if (m_grid->GetNumberRows() > rows)
+        m_grid->DeleteRows(rows, m_grid->GetNumberRows() - rows);
+    if (m_grid->GetNumberCols() < columns)
+        m_grid->AppendCols(columns - m_grid->GetNumberCols());
+    else if (m_grid->GetNumberCols() > columns)
+        m_grid->DeleteCols(columns, m_grid->GetNumberCols() - columns);
+}
+
+void zemCustomCalcSetupPage::SetDropOptions(uint32_t ids, uint32_t statusBits)
+{
+    m_idDropOptions = ids;
+    m_statusDropOptions = statusBits;
+    if (m_grid)
+        m_grid->SetDropOptions(ids, statusBits);
+}
+
+void zemCustomCalcSetupPage::RebuildStatusRow(bool withProgress)
+{
+    if (!m_statusRow)
+        return;
+    const wxString label = m_statusText ? m_statusText->GetLabel() : wxString();
+    for (wxWindow** window : {reinterpret_cast<wxWindow**>(&m_statusText), reinterpret_cast<wxWindow**>(&m_errorList),
+                              reinterpret_cast<wxWindow**>(&m_separator), reinterpret_cast<wxWindow**>(&m_validate),
+                              reinterpret_cast<wxWindow**>(&m_step), reinterpret_cast<wxWindow**>(&m_playPause),
+                              reinterpret_cast<wxWindow**>(&m_config), &m_progress})
+        if (*window)
+        {
+            Retire(*window);
+            *window = nullptr;
+        }
+    m_statusRow->Clear(false);
+    if (m_statusRow->IsColGrowable(0))
+        m_statusRow->RemoveGrowableCol(0);
+    if (m_statusRow->IsColGrowable(1))
+        m_statusRow->RemoveGrowableCol(1);
+
+    if (withProgress)
+    {
+        m_progress = new wxWindow(this, ID_PROGRESS);
+        m_progress->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(m_progress);
+            int from = 0, to = 0;
+            m_strip.GetFilled(from, to);
+            if (to > 0)
+            {
+                dc.SetBrush(wxBrush(wxColour(20, 150, 200)));
+                dc.SetPen(wxPen(wxColour(20, 150, 200), 1));
+                dc.DrawRectangle(0, 5, to, m_progress->GetClientSize().y - 5);
+            }
+        });
+        m_statusRow->Add(m_progress, 1, wxEXPAND);
+    }
+    m_statusText = new wxStaticText(this, ID_STATUS_TEXT, label, wxDefaultPosition, wxSize(350, 19),
+                                    wxSUNKEN_BORDER | wxST_NO_AUTORESIZE);
+    m_statusRow->Add(m_statusText, withProgress ? 1 : 5, wxEXPAND | wxTOP, 5);
+    m_errorList = new wxButton(this, ID_ERROR_LIST, zemTranslate("Error List"));
+    m_statusRow->Add(m_errorList, 0, wxTOP, 5);
+    m_separator = new wxStaticLine(this, ID_SEPARATOR, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL);
+    m_statusRow->Add(m_separator, 1, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 5);
+    if (m_run.IsEmulation())
+    {
+        m_step = new wxBitmapButton(this, ID_STEP, Picture("steponce.gif"), wxDefaultPosition,
+                                    wxSize(30, m_errorList->GetSize().y));
+        m_statusRow->Add(m_step, 1, wxTOP, 5);
+        MakeRunButtons(false);
+    }
+    else
+    {
+        m_validate = new wxButton(this, ID_VALIDATE, zemTranslate("Validate Page"));
+        m_statusRow->Add(m_validate, 0, wxTOP, 5);
+    }
+    m_statusRow->AddGrowableCol(withProgress ? 1 : 0);
+    const bool enabled = m_currentSheet && m_sheetLoaded;
+    m_errorList->Enable(enabled);
+    if (m_validate)
+        m_validate->Enable(enabled);
+    Layout();
+}
+
+void zemCustomCalcSetupPage::Retire(wxWindow* window)
+{
+    // The button pressed may be the one replaced: it goes once its click is over.
+    window->Hide();
+    if (m_statusRow)
+        m_statusRow->Detach(window);
+    wxWeakRef<wxWindow> gone(window);
+    CallAfter([gone] {
+        if (gone)
+            gone->Destroy();
+    });
+}
+
+void zemCustomCalcSetupPage::MakeRunButtons(bool pausePicture)
+{
+    const int height = m_errorList ? m_errorList->GetSize().y : -1;
+    if (m_playPause)
+        Retire(m_playPause);
+    if (m_config)
+        Retire(m_config);
+    m_playPause = new wxBitmapButton(this, ID_PLAY_PAUSE, Picture(pausePicture ? "pause.gif" : "play.gif"),
+                                     wxDefaultPosition, wxSize(30, height));
+    m_config = new wxButton(this, ID_CONFIG, zemTranslate("Config"));
+    m_statusRow->Add(m_playPause, 1, wxTOP, 5);
+    m_statusRow->Add(m_config, 0, wxTOP, 5);
+    Layout();
+}
+
+// --- Sheets -------------------------------------------------------------------
+
+void zemCustomCalcSetupPage::Extract()
+{
+    m_sheets.Extract(SetupData());
+    m_currentSheet = nullptr;
+    m_currentIndex = -1;
+    m_sheetLoaded = false;
+    m_selector->Clear();
+    for (int i = 0; i < m_sheets.GetCount(); ++i)
+        m_selector->Append(m_sheets.GetSheet(i)->name);
+    if (m_sheets.GetCount() > 0)
+    {
+        m_referenceTimer.Start(100);
+        m_selector->SetSelection(0);
+        SwitchSheet();
+    }
+    else
+    {
+        EnableSheetControls(false);
+        LoadSheet(-1);
+    }
+    m_loadPending = m_sheets.GetCount() > 0;
+}
+
+void zemCustomCalcSetupPage::Store()
+{
+    if (IsReadOnly())
+        return;
+    SwitchSheet();
+    if (m_sheets.Store(SetupData()) > 0)
+        zemMessageBox(zemTranslate("The setup cannot hold every calculation page; the pages not stored stay on this "
+                                   "page only."),
+                      wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+void zemCustomCalcSetupPage::SetReadOnly(bool readOnly)
+{
+    zemBasePage::SetReadOnly(readOnly);
+    m_readOnlyPage = readOnly;
+    if (readOnly)
+    {
+        for (wxButton* button : {m_new, m_rename, m_delete, m_setup})
+            if (button)
+                button->Disable();
+        if (m_formula)
+            m_formula->SetEditable(false);
+        // The sheet is looked at, not edited; the trees still drag from it.
+        if (m_grid)
+            m_grid->EnableEditing(false);
+    }
+}
+
+void zemCustomCalcSetupPage::EnableSheetControls(bool enable)
+{
+    const bool edit = enable && !m_readOnlyPage;
+    if (m_selector)
+        m_selector->Enable(enable);
+    for (wxButton* button : {m_rename, m_delete, m_setup})
+        if (button)
+            button->Enable(edit);
+    // GTK's text view can fail when made insensitive before its first
+    // layout: the box stops taking typing instead.
+    if (m_formula)
+        m_formula->SetEditable(edit);
+    for (wxWindow* window : {static_cast<wxWindow*>(m_formatCell), static_cast<wxWindow*>(m_equation),
+                             static_cast<wxWindow*>(m_cellName), static_cast<wxWindow*>(m_grid),
+                             static_cast<wxWindow*>(m_emulationBox), static_cast<wxWindow*>(m_validate),
+                             static_cast<wxWindow*>(m_errorList)})
+        if (window)
+            window->Enable(enable);
+    if (m_new)
+        m_new->Enable(!m_readOnlyPage);
+}
+
+void zemCustomCalcSetupPage::EnableSheetChooser(bool enable)
+{
+    if (m_selector)
+        m_selector->Enable(enable);
+}
+
+void zemCustomCalcSetupPage::OnSheetSelected(wxCommandEvent&)
+{
+    SwitchSheet();
+}
+
+bool zemCustomCalcSetupPage::SwitchSheet()
+{
+    wxBusyCursor busy;
+    PauseEmulation();
+    if (IsEmulationMode())
+    {
+        wxCommandEvent leave;
+        OnEmulationMode(leave);
+        m_emulationBox->SetValue(false);
+    }
+    const int chosen = m_selector ? m_selector->GetSelection() : -1;
+    if (m_currentSheet && m_sheetLoaded)
+    {
+        // A read-only page changes no block: nothing is written back.
+        if (!m_readOnlyPage)
+        {
+            BeginProgress(6 * int(m_model->GetUsedCount()));
+            SetProgressText(zemTranslate("Validating Sheet..."));
+            StorePass();
+            if (!CompilePass())
+                return false;
+        }
+    }
+    if (chosen != wxNOT_FOUND && (chosen != m_currentIndex || !m_sheetLoaded))
+    {
+        m_currentSheet = m_sheets.GetSheet(chosen);
+        m_currentIndex = chosen;
+        m_loadPending = true;
+        m_sheetLoaded = false;
+        EmptyGrid();
+        EnableSheetControls(false);
+        EnableSheetChooser(true);
+        // The grid's timer loads it, after the password gate.
+    }
+    return true;
+}
+
+void zemCustomCalcSetupPage::StorePass()
+{
+    if (!m_currentSheet)
+        return;
+    // The sizes the grid shows, 0 for columns and rows it has not.
+    std::vector<uint32_t>& widths = m_model->ColumnWidths();
+    std::fill(widths.begin(), widths.end(), 0);
+    for (int c = 0; c < m_grid->GetNumberCols() && size_t(c) < widths.size(); ++c)
+        widths[size_t(c)] = uint32_t(m_grid->GetColSize(c));
+    std::vector<uint32_t>& heights = m_model->RowHeights();
+    std::fill(heights.begin(), heights.end(), 0);
+    for (int r = 0; r < m_grid->GetNumberRows() && size_t(r) < heights.size(); ++r)
+        heights[size_t(r)] = uint32_t(m_grid->GetRowSize(r));
+    zemCustomCalcStoreSheet(*m_model, m_engine, *m_currentSheet, GridView(), uint32_t(m_grid->GetDefaultColSize()),
+                            uint32_t(m_grid->GetDefaultRowSize()));
+}
+
+bool zemCustomCalcSetupPage::CompilePass()
+{
+    zemCustomCalcBlock* block = m_currentSheet;
+    const std::vector<zemCustomCalcCell*> cells = UsedCells();
+    m_engine->SetCodeStale(true);
+    if (!m_engine->ValidateCells(cells) || !m_engine->CheckCellReferences(cells))
+    {
+        RefreshErrorList();
+        SetStatusText(zemTranslate("Validation Failed, Error(s) found."));
+        if (m_currentIndex >= 0)
+            m_selector->SetSelection(m_currentIndex);
+        EndProgress();
+        return false;
+    }
+    SetProgressText(zemTranslate("Compiling LUA script..."));
+    m_engine->CompileAllCells();
+    m_engine->RegenerateCellCode();
+    m_engine->UpdateAlarmStates();
+    RefreshErrorList();
+    m_model->SetEmulationMode(true);
+    wxString script;
+    m_engine->BuildScript(&script);
+    if (block)
+    {
+        block->script = script;
+        block->usedCells.clear();
+        for (const zemCustomCalcCell& compiled : m_engine->GetCompiledCells())
+        {
+            const size_t index = m_model->GetUsedIndex(m_model->GetCell(compiled.row, compiled.column));
+            if (index < m_model->GetUsedCount())
+                block->usedCells.push_back(uint16_t(index & 0xFFFF));
+        }
+        block->undoPosition = m_model->GetUndoHistory(block->undoHistory);
+    }
+    m_model->SetEmulationMode(false);
+    EndProgress();
+    return true;
+}
+
+void zemCustomCalcSetupPage::EmptyGrid()
+{
+    m_model->Clear();
+    m_grid->ForceRefresh();
+}
+
+bool zemCustomCalcSetupPage::CheckPassword(bool forPrinting, wxWindow* windowToClose)
+{
+    zemCustomCalcBlock* sheet = m_sheets.GetSheet(m_currentIndex);
+    if (m_currentIndex == -1 || !sheet || !sheet->passwordEnabled)
+        return true;
+    // The print run's window is hidden while the question shows, not
+    // destroyed: the run still updates it.
+    if (zemCustomCalcPasswordPrompt::Ask(this, *sheet, forPrinting, windowToClose))
+        return true;
+    m_sheetLoaded = false;
+    return false;
+}
+
+void zemCustomCalcSetupPage::Print(zemReport* report, wxProgressDialog* progress)
+{
+    m_loadPending = false;
+    std::vector<zemCustomCalcBlock*> sheets;
+    for (int i = 0; i < m_sheets.GetCount(); ++i)
+        sheets.push_back(m_sheets.GetSheet(i));
+    zemCustomCalcPromptGate gate(this, [this](size_t index) { m_currentIndex = int32_t(index); });
+    zemPageClassInfo* info = GetClassInfo();
+    zemReport* written = zemWriteCustomCalcSettings(report, info ? info->GetTitle() : zemTranslate("Main Calc Setup"),
+                                                    sheets, GetUnit() ? GetUnit()->GetIdManager() : nullptr, gate,
+                                                    static_cast<wxWindow*>(progress));
+    // A report made here has nobody to take it.
+    if (!report && written)
+        zemReport::Delete(written);
+}
+
+void zemCustomCalcSetupPage::LoadSheet(int index)
+{
+    zemCustomCalcBlock* block = m_sheets.GetSheet(index);
+    if (!block)
+    {
+        EmptyGrid();
+        EnableSheetControls(false);
+        m_grid->Disable();
+        return;
+    }
+    m_currentSheet = block;
+    zemCustomCalcViewState view;
+    const zemCustomCalcLoadReport report = zemCustomCalcLoadSheet(*block, *m_model, m_engine, view);
+    const zemCustomCalcGridSize size = zemCustomCalcGridSizeFor(m_model->GetUsedRows(), m_model->GetUsedColumns());
+    m_grid->BeginBatch();
+    ResizeGrid(size.rows, size.columns);
+    m_grid->SetDefaultColSize(m_grid->GetDefaultColSize(), true);
+    m_grid->SetDefaultRowSize(m_grid->GetDefaultRowSize(), true);
+    for (const auto& pair : block->columnWidths)
+        if (pair.first < m_grid->GetNumberCols())
+            m_grid->SetColSize(pair.first, pair.second);
+    for (const auto& pair : block->rowHeights)
+        if (pair.first < m_grid->GetNumberRows())
+            m_grid->SetRowSize(pair.first, pair.second);
+    m_grid->EndBatch();
+    m_grid->SetGridCursor(std::min(view.cursorRow, m_grid->GetNumberRows() - 1),
+                          std::min(view.cursorColumn, m_grid->GetNumberCols() - 1));
+    m_grid->UpdateSelectedCells();
+    m_grid->Scroll(view.scrollX, view.scrollY);
+    SetSelectionText(m_grid->GetSelectionText());
+    m_currentIndex = index;
+    m_grid->UpdateEditBox();
+    m_grid->SetFocus();
+    m_grid->ForceRefresh();
+    const wxString problems = report.Text();
+    if (!problems.empty())
+        zemMessageBox(problems, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+void zemCustomCalcSetupPage::OnNew(wxCommandEvent&)
+{
+    if (m_readOnlyPage)
+        return;
+    zemSetupData* setup = SetupData();
+    if (!setup || !m_sheets.CanAddSheet(setup))
+    {
+        zemMessageBox(zemTranslate("The setup cannot hold another calculation page."), wxMessageBoxCaptionStr,
+                      wxOK | wxCENTRE);
+        return;
+    }
+    wxTextEntryDialog dialog(this, zemTranslate("Name:"), zemTranslate("New Custom Calculation..."),
+                             zemTranslate("New Custom Calculation"), wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(TAG_CCAL));
+    if (!sheet)
+        return;
+    zemCustomCalcInitNewSheet(*sheet, dialog.GetValue(), g_clock ? g_clock() : wxDateTime::Now());
+    m_sheets.AppendNew(sheet);
+    m_selector->Append(sheet->name);
+    m_selector->SetSelection(int(m_selector->GetCount()) - 1);
+    EnableSheetControls(true);
+    // The sheet shown so far is written back into its own block, not the new one.
+    SwitchSheet();
+}
+
+void zemCustomCalcSetupPage::OnRename(wxCommandEvent&)
+{
+    if (!m_currentSheet || m_readOnlyPage)
+        return;
+    wxTextEntryDialog dialog(this, zemTranslate("Rename Custom Calculation..."),
+                             zemTranslate("Rename Custom Calculation"), m_currentSheet->name,
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    m_currentSheet->name = dialog.GetValue();
+    const int selected = m_selector->GetSelection();
+    if (selected != wxNOT_FOUND)
+    {
+        m_selector->SetString(selected, m_currentSheet->name);
+        m_selector->SetSelection(selected);
+    }
+}
+
+void zemCustomCalcSetupPage::OnDelete(wxCommandEvent&)
+{
+    if (!m_currentSheet || m_readOnlyPage)
+        return;
+    if (zemMessageBox(zemTranslate("Delete current Calculation page?"), zemTranslate("Confirm..."),
+                      wxYES_NO | wxCENTRE) != wxYES)
+        return;
+    const int index = m_sheets.IndexOf(m_currentSheet);
+    EmptyGrid();
+    const int selected = m_selector->GetSelection();
+    if (selected != wxNOT_FOUND)
+        m_selector->Delete(selected);
+    m_currentSheet = nullptr;
+    m_currentIndex = -1;
+    m_sheetLoaded = false;
+    m_sheets.Delete(index, SetupData());
+    if (m_selector->GetCount() > 0)
+        m_selector->SetSelection(zemCustomCalcSheetList::SelectionAfterDelete(m_selector->GetSelection()));
+    if (m_sheets.GetCount() == 0)
+        EnableSheetControls(false);
+    SwitchSheet();
+}
+
+void zemCustomCalcSetupPage::OnSetup(wxCommandEvent&)
+{
+    if (!m_currentSheet || m_readOnlyPage)
+        return;
+    zemCustomCalcSetupDlg::Run(this, GetUnit() ? GetUnit()->GetIdManager() : nullptr, *m_currentSheet, m_model);
+}
+
+// --- Editing row --------------------------------------------------------------
+
+void zemCustomCalcSetupPage::OnCellNameEnter(wxCommandEvent& event)
+{
+    const zemCustomCalcNameBoxResult result = zemCustomCalcParseNameBox(m_cellName->GetValue());
+    if (!result.blocks.empty())
+    {
+        // A name beyond the grid's rows or columns grows it.
+        ResizeGrid(std::max(m_grid->GetNumberRows(), zemCustomCalcGridSizeFor(result.maxRow, 0).rows),
+                   std::max(m_grid->GetNumberCols(), zemCustomCalcGridSizeFor(0, result.maxColumn).columns));
+        m_grid->SetGridCursor(result.blocks[0].firstRow, result.blocks[0].firstColumn);
+        m_grid->ClearSelection();
+        // One cell alone is the cursor's: selected as a block as well, the
+        // toolkit would report it twice.
+        const zemCustomCalcRange& first = result.blocks[0];
+        const bool cursorOnly = result.blocks.size() == 1 && first.firstRow == first.lastRow &&
+                                first.firstColumn == first.lastColumn;
+        if (!cursorOnly)
+            for (const zemCustomCalcRange& block : result.blocks)
+                m_grid->SelectBlock(block.firstRow, block.firstColumn, block.lastRow, block.lastColumn, true);
+        m_grid->MakeCellVisible(result.blocks[0].firstRow, result.blocks[0].firstColumn);
+    }
+    m_grid->UpdateSelectedCells();
+    if (result.blocks.empty() || result.anyBad)
+        m_cellName->ChangeValue(m_grid->GetSelectionText());
+    event.Skip();
+}
+
+void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
+{
+    event.Skip();
+    if (m_grid->IsUpdatingEditBox() || m_readOnlyPage || !m_currentSheet || !m_sheetLoaded)
+        return;
+    const int row = std::max(0, m_grid->GetGridCursorRow());
+    const int column = std::max(0, m_grid->GetGridCursorCol());
+    wxString text = Unescape(m_formula->GetValue());
+    text.Trim(true);
+    // The references of the formula are marked in the box and the sheet.
+    m_grid->ColourEditBoxText(m_formula, m_formula->GetValue());
+    zemCustomCalcCell* cell = m_model->GetCell(row, column);
+    if (cell && cell->text == text)
+        return;
+    if (!cell)
+    {
+        cell = m_model->CreateCell(row, column);
+        if (!cell)
+            return;
+        m_grid->NoteUsedExtent(row, column);
+    }
+    cell->text = text;
+    // A new text is checked from the start.
+    cell->status = 0;
+    m_engine->UpdateCell(cell, true);
+    SetStatusText(m_engine->GetCellInfo(cell));
+    if (cell->inCompiledList)
+    {
+        // Emulation shows the values anew; nothing of this run is applied.
+        m_engine->BuildScript(nullptr, true);
+        m_engine->ClearPendingOutputs();
+    }
+    m_grid->RedrawCell(row, column);
+}
+
+void zemCustomCalcSetupPage::OnFormulaSetFocus(wxFocusEvent& event)
+{
+    m_focusText = m_formula->GetValue();
+    event.Skip();
+}
+
+void zemCustomCalcSetupPage::OnFormulaKillFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    if (m_readOnlyPage || !m_sheetLoaded)
+        return;
+    const wxString now = m_formula->GetValue();
+    if (now == m_focusText)
+        return;
+    zemCustomCalcUndoEntry entry;
+    entry.kind = zemCustomCalcUndoEntry::KIND_REWRITTEN;
+    const int row = std::max(0, m_grid->GetGridCursorRow());
+    const int column = std::max(0, m_grid->GetGridCursorCol());
+    const zemCustomCalcCell* cell = m_model->GetCell(row, column);
+    zemCustomCalcCell before = cell ? *cell : zemCustomCalcSheet::DefaultCell();
+    before.row = uint16_t(row);
+    before.column = uint16_t(column);
+    before.text = m_focusText;
+    zemCustomCalcCell after = before;
+    after.text = Unescape(now);
+    entry.before.push_back(before);
+    entry.after.push_back(after);
+    m_model->AddUndoEntry(entry);
+    m_focusText = now;
+}
+
+void zemCustomCalcSetupPage::OnFormatCell(wxCommandEvent&)
+{
+    zemMessageBox(zemTranslate(NOT_AVAILABLE), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+void zemCustomCalcSetupPage::OnEquation(wxCommandEvent&)
+{
+    zemMessageBox(zemTranslate(NOT_AVAILABLE), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+void zemCustomCalcSetupPage::RedrawVisibleCells()
+{
+    if (m_grid)
+        m_grid->RedrawVisibleCells();
+}
+
+void zemCustomCalcSetupPage::SetSelectionText(const wxString& text)
+{
+    if (m_cellName)
+        m_cellName->ChangeValue(text);
+}
+
+void zemCustomCalcSetupPage::ShowFormulaEditBox(bool show)
+{
+    if (m_formula)
+        m_formula->Show(show);
+    Layout();
+}
+
+void zemCustomCalcSetupPage::SetEquationButtonLabel(const wxString& label)
+{
+    if (m_equation)
+        m_equation->SetLabel(label);
+}
+
+// --- Status row, errors and progress ------------------------------------------
+
+void zemCustomCalcSetupPage::SetStatusText(const wxString& text)
+{
+    if (!m_statusText)
+        return;
+    m_statusText->SetLabel(text);
+    m_statusText->Refresh();
+    m_statusText->Update();
+}
+
+void zemCustomCalcSetupPage::ClearCellErrors()
+{
+    m_engine->ClearCellErrors();
+}
+
+void zemCustomCalcSetupPage::RefreshErrorList()
+{
+    if (!m_errors)
+        return;
+    std::vector<wxString> names, messages;
+    for (const auto& error : m_engine->GetCellErrors())
+    {
+        names.push_back(error.cellName);
+        messages.push_back(error.message);
+    }
+    m_errors->SetErrors(names, messages);
+}
+
+void zemCustomCalcSetupPage::OnErrorList(wxCommandEvent&)
+{
+    if (m_errors)
+    {
+        m_errors->Destroy();
+        m_errors = nullptr;
+        return;
+    }
+    const wxRect screen = GetScreenRect();
+    m_errors = new zemCustomCalcErrorsDlg(
+        this, [this](int row, int column) { PickCell(row, column); }, [this] { OnErrorsClosed(); }, screen.x,
+        screen.y + screen.height - 180);
+    m_errors->Show();
+    RefreshErrorList();
+}
+
+void zemCustomCalcSetupPage::OnErrorsClosed()
+{
+    zemCustomCalcErrorsDlg* closed = m_errors;
+    m_errors = nullptr;
+    if (closed)
+        CallAfter([closed] { closed->Destroy(); });
+}
+
+void zemCustomCalcSetupPage::PickCell(int row, int column)
+{
+    if (row >= m_grid->GetNumberRows() || column >= m_grid->GetNumberCols())
+        ResizeGrid(std::max(m_grid->GetNumberRows(), zemCustomCalcGridSizeFor(row, 0).rows),
+                   std::max(m_grid->GetNumberCols(), zemCustomCalcGridSizeFor(0, column).columns));
+    m_grid->SetGridCursor(row, column);
+    // The cursor cell alone is the selection (the toolkit reports a one-cell
+    // block twice).
+    m_grid->ClearSelection();
+    m_grid->RedrawCell(row, column);
+    m_grid->MakeCellVisible(row, column);
+    m_grid->UpdateSelectedCells();
+    SetSelectionText(m_grid->GetSelectionText());
+    if (!m_grid->IsCellEditControlShown())
+        m_grid->ShowCellInEditBox(m_formula, row, column);
+    m_focusText = m_formula->GetValue();
+}
+
+void zemCustomCalcSetupPage::OnValidatePage(wxCommandEvent&)
+{
+    Validate();
+}
+
+bool zemCustomCalcSetupPage::Validate()
+{
+    if (!m_currentSheet || !m_sheetLoaded)
+        return true;
+    ClearCellErrors();
+    for (zemCustomCalcEmuId& id : m_engine->EmulatedIds())
+        id.referenceCount = 0;
+    const bool showHere = !m_progressShown;
+    if (showHere)
+    {
+        BeginProgress(6 * int(m_model->GetUsedCount()));
+        SetProgressText(zemTranslate("Validating Sheet..."));
+    }
+    const std::vector<zemCustomCalcCell*> cells = UsedCells();
+    bool result = true;
+    if (!m_engine->ValidateCells(cells))
+    {
+        RefreshErrorList();
+        SetProgressText(zemTranslate("Validation Failed, Error(s) found."));
+        result = false;
+    }
+    if (!m_engine->CheckCellReferences(cells))
+    {
+        RefreshErrorList();
+        SetProgressText(zemTranslate("Validation Failed, Error(s) found."));
+        result = false;
+    }
+    if (result)
+        SetProgressText(zemTranslate("Compiling LUA Script..."));
+    m_engine->CompileAllCells();
+    m_engine->RegenerateCellCode();
+    m_engine->UpdateAlarmStates();
+    RefreshErrorList();
+    if (result)
+        SetProgressText(zemTranslate("Calculation sheet validated, no errors."));
+    if (showHere)
+        EndProgress();
+    return result;
+}
+
+void zemCustomCalcSetupPage::BeginProgress(int range)
+{
+    m_progressShown = true;
+    m_strip.Begin(range);
+    RebuildStatusRow(true);
+}
+
+void zemCustomCalcSetupPage::EndProgress()
+{
+    m_progressShown = false;
+    RebuildStatusRow(false);
+}
+
+void zemCustomCalcSetupPage::SetProgressText(const wxString& text)
+{
+    // Kept for the row that follows the bar, too.
+    SetStatusText(text);
+}
+
+void zemCustomCalcSetupPage::SetProgress(int position)
+{
+    if (!m_progressShown || !m_progress)
+        return;
+    int from = 0, to = 0;
+    if (m_strip.SetPosition(position, m_progress->GetClientSize().x, from, to))
+    {
+        m_progress->RefreshRect(wxRect(from, 5, to - from, std::max(1, m_progress->GetClientSize().y - 5)));
+        m_progress->Update();
+    }
+}
+
+void zemCustomCalcSetupPage::StepProgress(int count)
+{
+    SetProgress(m_strip.GetPosition() + count);
+}
+
+// --- Emulation ----------------------------------------------------------------
+
+void zemCustomCalcSetupPage::ShowTimeLabel(bool show)
+{
+    m_timeLabel->SetLabel(show ? m_emuData->FormatTimeDate() : wxString());
+    Layout();
+}
+
+void zemCustomCalcSetupPage::OnEmulationMode(wxCommandEvent&)
+{
+    wxBusyCursor busy;
+    if (m_run.IsEmulation())
+    {
+        ApplyRunAction(m_run.LeaveEmulation());
+        ShowTimeLabel(false);
+        m_engine->ColourRequests().clear();
+        m_engine->ApplyCellColours();
+        m_model->SetEmulationMode(false);
+        RebuildStatusRow(false);
+        RedrawVisibleCells();
+        return;
+    }
+    BeginProgress(6 * int(m_model->GetUsedCount()));
+    SetProgressText(zemTranslate("Validating Sheet..."));
+    Validate();
+    m_run.EnterEmulation();
+    m_model->SetEmulationMode(true);
+    ShowTimeLabel(true);
+    m_engine->UpdateAlarmStates();
+    m_engine->BuildScript(nullptr, true);
+    m_engine->ClearPendingOutputs();
+    EndProgress();
+}
+
+void zemCustomCalcSetupPage::ApplyRunAction(const zemCustomCalcRunState::Action& action)
+{
+    if (action.remakeButtons && m_run.IsEmulation())
+        MakeRunButtons(action.pausePicture);
+    if (action.timer == zemCustomCalcRunState::TIMER_START)
+        m_runTimer.Start(RUN_PERIOD_MS);
+    else if (action.timer == zemCustomCalcRunState::TIMER_STOP)
+        m_runTimer.Stop();
+}
+
+void zemCustomCalcSetupPage::EmulationRunOnce()
+{
+    m_engine->RunEmulationStep();
+    ShowTimeLabel(true);
+}
+
+void zemCustomCalcSetupPage::OnStepOnce(wxCommandEvent&)
+{
+    EmulationRunOnce();
+}
+
+void zemCustomCalcSetupPage::OnRunTimer(wxTimerEvent&)
+{
+    zemCustomCalcRunState::Action action;
+    const bool run = m_run.Tick(action);
+    ApplyRunAction(action);
+    if (run)
+        EmulationRunOnce();
+}
+
+void zemCustomCalcSetupPage::OnPlayPause(wxCommandEvent&)
+{
+    ApplyRunAction(m_run.PlayPause());
+}
+
+void zemCustomCalcSetupPage::PauseEmulation()
+{
+    ApplyRunAction(m_run.Pause());
+}
+
+void zemCustomCalcSetupPage::OnEmulationConfig(wxCommandEvent&)
+{
+    // The emulation configuration window is not built yet.
+    zemMessageBox(zemTranslate(NOT_AVAILABLE), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+void zemCustomCalcSetupPage::OnReferenceCheckTimer(wxTimerEvent&)
+{
+    // Runs once per Extract, after the first sheet was shown.
+    if (!m_sheetLoaded)
+        return;
+    m_referenceTimer.Stop();
+}

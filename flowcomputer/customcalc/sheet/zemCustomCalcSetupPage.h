@@ -1,0 +1,241 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/timer.h>
+
+#include "customcalc/sheet/zemCustomCalcGridHost.h"
+#include "customcalc/zemCustomCalcPageRules.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcValidation.h"
+#include "ui/zemPage.h"
+
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxFlexGridSizer;
+class wxStaticLine;
+class wxStaticText;
+class wxTextCtrl;
+class zemCustomCalcEmuData;
+class zemCustomCalcErrorsDlg;
+class zemCustomCalcGrid;
+class zemCustomCalcSheet;
+
+// The page that holds every calculation sheet of the setup and shows one
+// at a time: the sheet selector with New, Rename, Delete and Setup, the
+// editing row, the sheet and the status row with validation and the
+// emulation run controls. It edits the setup's own 'CCAL' blocks; sheets
+// made by New are its own until stored.
+class zemCustomCalcSetupPage : public zemBasePage, public zemCustomCalcGridHost, public zemCustomCalcSheetNames,
+                               public zemCustomCalcTestModeView
+{
+public:
+    enum
+    {
+        ID_SELECTOR = 6001,
+        ID_NEW = 6002,
+        ID_RENAME = 6003,
+        ID_DELETE = 6004,
+        ID_CELL_NAME = 6005,
+        ID_FORMAT_CELL = 6006,
+        ID_EQUATION = 6007,
+        ID_FORMULA = 6008,
+        ID_GRID = 6009,
+        ID_VALIDATE = 6010,
+        ID_EMULATION = 6011,
+        ID_ERROR_LIST = 6012,
+        ID_PLAY_PAUSE = 6014,
+        ID_STEP = 6015,
+        ID_CONFIG = 6016,
+        ID_RUN_TIMER = 6017,
+        ID_SETUP = 6018,
+        ID_REFERENCE_TIMER = 6019,
+        ID_STATUS_TEXT = 6020,
+        ID_SEPARATOR = 6021,
+        ID_PROGRESS = 6022,
+    };
+    static constexpr int RUN_PERIOD_MS = 300;
+
+    static zemBasePage* Create();
+    ~zemCustomCalcSetupPage() override;
+
+    // The page's clock for New (tests set a fixed one); none: the PC's.
+    static void SetClock(std::function<wxDateTime()> clock);
+
+    // zemPage
+    void CreateControls() override;
+    void Extract() override;
+    void Store() override;
+    bool Validate() override;
+    void SetReadOnly(bool readOnly) override;
+    bool CanPrint() override { return true; }
+    // The settings of every sheet, a protected sheet's cells behind its password.
+    void Print(zemReport* report, wxProgressDialog* progress) override;
+
+    // The window the trees send their drags to.
+    wxWindow* GetSheetDropTarget() const;
+    void SetDropOptions(uint32_t ids, uint32_t statusBits);
+    uint32_t GetIdDropOptions() const { return m_idDropOptions; }
+    uint32_t GetStatusDropOptions() const { return m_statusDropOptions; }
+
+    // zemCustomCalcGridHost
+    bool IsOpeningPending() const override { return m_loadPending; }
+    void SetOpeningPending(bool pending) override { m_loadPending = pending; }
+    bool IsSheetShown() const override { return m_sheetLoaded; }
+    void SetSheetShown(bool shown) override { m_sheetLoaded = shown; }
+    bool CheckPassword(bool forPrinting, wxWindow* windowToClose) override;
+    void LoadSheet(int index) override;
+    int GetCurrentIndex() const override { return m_currentIndex; }
+    const int32_t* GetCurrentIndexAddress() const override { return &m_currentIndex; }
+    zemCustomCalcBlock* GetCurrentSheet() const override { return m_currentSheet; }
+    const zemCustomCalcSheetNames* GetSheetNames() const override { return this; }
+    void EnableSheetControls(bool enable) override;
+    void EnableSheetChooser(bool enable) override;
+    bool IsEmulationRunning() const override { return m_run.IsEmulationRunning(); }
+    void HaltEmulation() override { PauseEmulation(); }
+    void PauseEmulation() override;
+    void ClearTestErrors() override { ClearCellErrors(); }
+    void RefreshErrorList() override;
+    void BeginProgress(int range) override;
+    void StepProgress(int count) override;
+    void SetProgress(int position) override;
+    void SetProgressText(const wxString& text) override;
+    void EndProgress() override;
+    bool IsProgressShown() const override { return m_progressShown; }
+    void SetStatusText(const wxString& text) override;
+    void SetCellInfo(const wxString& text) override { SetStatusText(text); }
+    void SetSelectionText(const wxString& text) override;
+    wxTextCtrl* GetFormulaEditBox() const override { return m_formula; }
+    void ShowFormulaEditBox(bool show) override;
+    void SetEquationButtonLabel(const wxString& label) override;
+    void FocusDragSourceTree(int) override {}
+
+    // zemCustomCalcSheetNames
+    int GetSheetCount() const override { return m_sheets.GetCount(); }
+    wxString GetSheetName(int index) const override;
+
+    // zemCustomCalcTestModeView
+    void RedrawCell(int, int) override {}
+    void RedrawVisibleCells() override;
+
+    // Sheet page operations.
+    void ClearCellErrors();
+    // The sheet switch: writes the current sheet back, compiles it and arms
+    // the load of the selector's sheet. False when the compile refused it.
+    bool SwitchSheet();
+
+    // State for the grid and tests.
+    const zemCustomCalcSheetList& GetSheets() const { return m_sheets; }
+    zemCustomCalcSheet& GetSheetModel() { return *m_model; }
+    zemCustomCalcTestMode& GetEngine() { return *m_engine; }
+    zemCustomCalcEmuData& GetEmuData() { return *m_emuData; }
+    const zemCustomCalcRunState& GetRunState() const { return m_run; }
+    bool IsEmulationMode() const;
+    wxTimer& GetRunTimer() { return m_runTimer; }
+    zemCustomCalcErrorsDlg* GetErrorsDialog() const { return m_errors; }
+    wxComboBox* GetSelector() const { return m_selector; }
+    wxTextCtrl* GetCellNameBox() const { return m_cellName; }
+    wxStaticText* GetStatusTextCtrl() const { return m_statusText; }
+    wxStaticText* GetTimeLabel() const { return m_timeLabel; }
+    wxCheckBox* GetEmulationBox() const { return m_emulationBox; }
+    wxButton* GetButton(int id) const;
+    wxWindow* GetProgressWindow() const { return m_progress; }
+    zemCustomCalcGrid* GetGrid() const { return m_grid; }
+    // The grid's rows and columns.
+    zemCustomCalcGridSize GetGridSize() const;
+    bool IsEmuConfigOpen() const { return m_emuConfigOpen; }
+
+    // Event handlers (public for tests, which send what a user does).
+    void OnSheetSelected(wxCommandEvent& event);
+    void OnNew(wxCommandEvent& event);
+    void OnRename(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnSetup(wxCommandEvent& event);
+    void OnCellNameEnter(wxCommandEvent& event);
+    void OnFormulaChanged(wxCommandEvent& event);
+    void OnFormulaSetFocus(wxFocusEvent& event);
+    void OnFormulaKillFocus(wxFocusEvent& event);
+    void OnFormatCell(wxCommandEvent& event);
+    void OnEquation(wxCommandEvent& event);
+    void OnErrorList(wxCommandEvent& event);
+    void OnValidatePage(wxCommandEvent& event);
+    void OnEmulationMode(wxCommandEvent& event);
+    void OnStepOnce(wxCommandEvent& event);
+    void OnPlayPause(wxCommandEvent& event);
+    void OnEmulationConfig(wxCommandEvent& event);
+    void OnRunTimer(wxTimerEvent& event);
+    void OnReferenceCheckTimer(wxTimerEvent& event);
+
+private:
+    zemCustomCalcSetupPage();
+
+    void TakeEngine();
+    void Retire(wxWindow* window);
+    void RebuildStatusRow(bool withProgress);
+    void MakeRunButtons(bool pausePicture);
+    void ApplyRunAction(const zemCustomCalcRunState::Action& action);
+    void EmulationRunOnce();
+    void ShowTimeLabel(bool show);
+    bool CompilePass();
+    void StorePass();
+    std::vector<zemCustomCalcCell*> UsedCells() const;
+    void EmptyGrid();
+    void ResizeGrid(int rows, int columns);
+    zemCustomCalcViewState GridView() const;
+    void PickCell(int row, int column);
+    void OnErrorsClosed();
+    zemSetupData* SetupData();
+
+    // Sheet state.
+    bool m_loadPending = true;
+    bool m_sheetLoaded = false;
+    zemCustomCalcRunState m_run;
+    bool m_emuConfigOpen = false;
+    wxTimer m_runTimer;
+    wxTimer m_referenceTimer;
+    bool m_progressShown = false;
+    zemCustomCalcProgressStrip m_strip;
+    zemCustomCalcErrorsDlg* m_errors = nullptr;
+    zemCustomCalcBlock* m_currentSheet = nullptr;
+    int32_t m_currentIndex = -1;
+    zemCustomCalcSheetList m_sheets;
+    wxString m_focusText;
+    uint32_t m_idDropOptions = 0;
+    uint32_t m_statusDropOptions = 0;
+    bool m_readOnlyPage = false;
+
+    // The grid with the sheet model and engine it owns (taken from it, not
+    // owned here), and the sheet's emulation data.
+    zemCustomCalcGrid* m_grid = nullptr;
+    zemCustomCalcSheet* m_model = nullptr;
+    zemCustomCalcTestMode* m_engine = nullptr;
+    std::unique_ptr<zemCustomCalcEmuData> m_emuData;
+
+    // Controls.
+    wxFlexGridSizer* m_topRow = nullptr;
+    wxFlexGridSizer* m_statusRow = nullptr;
+    wxComboBox* m_selector = nullptr;
+    wxButton* m_new = nullptr;
+    wxButton* m_rename = nullptr;
+    wxButton* m_delete = nullptr;
+    wxButton* m_setup = nullptr;
+    wxStaticText* m_timeLabel = nullptr;
+    wxCheckBox* m_emulationBox = nullptr;
+    wxTextCtrl* m_cellName = nullptr;
+    wxButton* m_formatCell = nullptr;
+    wxButton* m_equation = nullptr;
+    wxTextCtrl* m_formula = nullptr;
+    wxStaticText* m_statusText = nullptr;
+    wxButton* m_errorList = nullptr;
+    wxStaticLine* m_separator = nullptr;
+    wxButton* m_validate = nullptr;
+    wxButton* m_step = nullptr;
+    wxButton* m_playPause = nullptr;
+    wxButton* m_config = nullptr;
+    wxWindow* m_progress = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

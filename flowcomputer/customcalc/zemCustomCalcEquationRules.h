@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "customcalc/zemCustomCalcCell.h"
+
+class zemCustomCalcSheet;
+class zemCustomCalcTestMode;
+
+// The equation helper's work on one cell of a sheet, without a window: the
+// catalogue by category, the cell it is attached to, the check of the text
+// being typed and the write of the finished equation as one undo entry.
+class zemCustomCalcEquationModel
+{
+public:
+    // Before the first listing; "Logical" (0) is listed first.
+    static constexpr int NO_CATEGORY = 9;
+
+    // The test mode checks and recompiles; it may be null (no checks).
+    zemCustomCalcEquationModel(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode);
+
+    // "Logical", "Math" ... "Debug": the untranslated group names, in order.
+    static std::vector<wxString> GetCategoryNames();
+    // False when the category is the one listed already (nothing to rebuild).
+    bool SelectCategory(int category);
+    int GetCategory() const { return m_category; }
+    // The catalogue positions of the listed category, in catalogue order.
+    std::vector<int> GetListedFunctions() const;
+
+    // Attaches to a position: its record as it is now, or the default cell
+    // there when it has none.
+    void SetCell(int row, int column);
+    int GetRow() const { return m_row; }
+    int GetColumn() const { return m_column; }
+    wxString GetCellName() const;
+    const zemCustomCalcCell& GetSnapshot() const { return m_snapshot; }
+
+    // The status line for a text being typed: its error or its kind's
+    // information. The sheet and its compiled program stay as they are.
+    wxString CheckText(const wxString& text);
+
+    // Writes the text into the attached cell when it differs from the
+    // snapshot (case-sensitive): one undo entry; the cell is recompiled and,
+    // when that passes, `afterCompile` runs (the program's one run in
+    // emulation mode). False when nothing was written.
+    bool Apply(const wxString& text);
+    void SetAfterCompile(std::function<void()> step) { m_afterCompile = std::move(step); }
+
+private:
+    zemCustomCalcSheet& m_sheet;
+    zemCustomCalcTestMode* m_testMode;
+    int m_category = NO_CATEGORY;
+    int m_row = 0;
+    int m_column = 0;
+    zemCustomCalcCell m_snapshot;
+    std::function<void()> m_afterCompile;
+};

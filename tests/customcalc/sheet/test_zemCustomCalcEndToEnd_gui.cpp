@@ -1,0 +1,244 @@
+// The real program with the real plug-in against the simulated unit over
+// TCP: a user with the Custom Calculations and Edit Setups rights makes a
+// sheet on the "Custom Calculations" tab, checks it, runs it on the PC and
+// uploads it.
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include "../../ui/zemDialogAnswer.h"
+#include "../../ui/zemSetupWindowDriver.h"
+#include "../../views/zemProgramFixture.h"
+#include "common/zemMD5.h"
+#include "common/zemUserRights.h"
+#include "customcalc/sheet/zemCustomCalc.h"
+#include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "ui/zemSetupWindow.h"
+#include "unit/zemFlowComputer.h"
+#include "zemLuacCheck.h"
+#include "zemTestProgram.h"
+
+namespace
+{
+using namespace zemSetupWindowDriver;
+constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT;
+
+class zemCustomCalcEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    // Logs on with these rights, connects, reads the setup the unit holds and
+    // opens the Custom Calculations tab; its sheet page or null.
+    zemCustomCalcSetupPage* OpenSheets(const std::vector<uint8_t>& image, unsigned int rights)
+    {
+        zemWriteTestUsers(dir.File("users.lst"), "admin", rights);
+        setup->StoreImage(image);
+        window = StartAndConnect();
+        if (!window)
+            return nullptr;
+        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
+        setupWnd = SetupWindow(window);
+        if (!setupWnd)
+            return nullptr;
+        Settle();
+        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+        if (!book || !ClickTab(book, "Custom Calculations"))
+            return nullptr;
+        Settle();
+        // Objects of the plug-in are reached by static casts (its own type records).
+        auto* calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
+        zemCustomCalcSetupPage* page = calc ? calc->GetSheetPage() : nullptr;
+        if (page)
+            WaitOpened(page);
+        return page;
+    }
+    // The grid's timer opens a chosen sheet.
+    static void WaitOpened(zemCustomCalcSetupPage* page)
+    {
+        for (int i = 0; i < 400 && page->IsOpeningPending(); ++i)
+        {
+            wxMilliSleep(5);
+            wxYield();
+        }
+        Settle();
+    }
+    void Click(zemCustomCalcSetupPage* page, int id)
+    {
+        wxWindow* control = page->FindWindow(id);
+        ASSERT_NE(nullptr, control) << id;
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(control);
+        control->GetEventHandler()->ProcessEvent(click);
+        Settle();
+    }
+    // Picks the cell in the cell name box and types the text into the formula box.
+    void Type(zemCustomCalcSetupPage* page, const wxString& cell, const wxString& text)
+    {
+        auto* name = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_CELL_NAME));
+        name->ChangeValue(cell);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
+        enter.SetEventObject(name);
+        name->GetEventHandler()->ProcessEvent(enter);
+        auto* formula = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_FORMULA));
+        formula->SetValue(text);
+        Settle();
+    }
+    void ToggleEmulation(zemCustomCalcSetupPage* page, bool on)
+    {
+        auto* box = static_cast<wxCheckBox*>(page->FindWindow(zemCustomCalcSetupPage::ID_EMULATION));
+        box->SetValue(on);
+        wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+        tick.SetEventObject(box);
+        tick.SetInt(on);
+        box->GetEventHandler()->ProcessEvent(tick);
+        Settle();
+    }
+    wxString Status(zemCustomCalcSetupPage* page)
+    {
+        wxWindow* text = page->FindWindow(zemCustomCalcSetupPage::ID_STATUS_TEXT);
+        return text ? text->GetLabel() : wxString();
+    }
+    std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
+    {
+        std::vector<zemCustomCalcBlock*> sheets;
+        for (zemSetupBlock* block : data.FindBlocks({TAG_CCAL}))
+            sheets.push_back(static_cast<zemCustomCalcBlock*>(block));
+        return sheets;
+    }
+
+    zemConnectedDialog* window = nullptr;
+    zemSetupTabWnd* setupWnd = nullptr;
+};
+
+} // namespace
+
+TEST_F(zemCustomCalcEndToEnd, NewSheet_TypedValidatedEmulatedAndUploaded)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage();
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
+        d.SetValue("Flow sheet");
+        return wxID_OK;
+    });
+    Click(page, zemCustomCalcSetupPage::ID_NEW);
+    WaitOpened(page);
+    ASSERT_EQ((std::vector<wxString>{"New Custom Calculation..."}), names.titles);
+    ASSERT_TRUE(page->IsSheetShown());
+
+    Type(page, "A1", "5");
+    Type(page, "B1", "=A1*2");
+    Type(page, "C1", "=GETIDVAL(id_tpv_cycle_time)+B1");
+    Type(page, "D1", "=SUM(A1:C1)");
+    Type(page, "E1", "=A1*");
+    Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
+    EXPECT_EQ("Validation Failed, Error(s) found.", Status(page));
+    Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
+    ASSERT_NE(nullptr, page->GetErrorsDialog());
+    Type(page, "E1", "=A1*3");
+    Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
+    EXPECT_EQ("Calculation sheet validated, no errors.", Status(page));
+    Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
+
+    ToggleEmulation(page, true);
+    const zemCustomCalcCell* b1 = page->GetSheetModel().GetCell(0, 1);
+    ASSERT_NE(nullptr, b1);
+    EXPECT_DOUBLE_EQ(10.0, b1->value) << "B1 shows its value in emulation";
+    const wxString before = page->FindWindow(zemCustomCalcSetupPage::ID_STEP) ? "step" : "";
+    EXPECT_EQ("step", before);
+    ToggleEmulation(page, false);
+    EXPECT_NE(nullptr, page->FindWindow(zemCustomCalcSetupPage::ID_VALIDATE));
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    zemSetupData held(setupWnd->GetUnit());
+    held.ReadTheSetup(stored.data(), stored.size(), false);
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+    ASSERT_EQ(1u, sheets.size());
+    EXPECT_EQ("Flow sheet", sheets[0]->name);
+    ASSERT_EQ(5u, sheets[0]->cells.size());
+    EXPECT_EQ("=SUM(A1:C1)", sheets[0]->cells[3].text);
+    ASSERT_NE(wxString::npos, sheets[0]->script.find("_lua_entry")) << sheets[0]->script;
+    EXPECT_EQ("", zemLuacCheck(sheets[0]->script, dir)) << sheets[0]->script;
+}
+
+TEST_F(zemCustomCalcEndToEnd, ProtectedSheetFromTheUnit_CancelRefusesThenTheRightPasswordLoads)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
+        sheet->name = "Locked";
+        zemCustomCalcCell cell;
+        cell.kind = zemCustomCalcCell::KIND_NUMBER;
+        cell.text = "7";
+        sheet->cells.push_back(cell);
+        sheet->passwordEnabled = true;
+        zemMD5OfString("secret", sheet->digest);
+        data->AddBlock(sheet);
+    });
+    ASSERT_FALSE(image.empty());
+    int round = 0;
+    const wxString tries[] = {"", "wrong", "Secret", "secret"};
+    zemDialogAnswer<wxPasswordEntryDialog> passwords([&](wxPasswordEntryDialog& d) {
+        const int now = round++;
+        if (now == 0)
+            return int(wxID_CANCEL);
+        d.SetValue(tries[std::min(now, 3)]);
+        return int(wxID_OK);
+    });
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    Settle();
+    EXPECT_FALSE(page->IsSheetShown()) << "Cancel refuses";
+    EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
+    EXPECT_EQ("You do not have access to view/edit this custom calculation page.",
+              answers.messagesShown.empty() ? wxString() : answers.messagesShown.back());
+
+    // Chosen again, the gate asks again: two wrong passwords, then the right one.
+    auto* selector = static_cast<wxComboBox*>(page->FindWindow(zemCustomCalcSetupPage::ID_SELECTOR));
+    selector->SetSelection(0);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, zemCustomCalcSetupPage::ID_SELECTOR);
+    chosen.SetEventObject(selector);
+    selector->GetEventHandler()->ProcessEvent(chosen);
+    WaitOpened(page);
+    EXPECT_EQ(4, round);
+    EXPECT_TRUE(page->IsSheetShown());
+    EXPECT_EQ(1u, page->GetSheetModel().GetUsedCount());
+    int wrong = 0;
+    for (const wxString& text : answers.messagesShown)
+        wrong += text == "Incorrect Password";
+    EXPECT_EQ(2, wrong);
+}
+
+TEST_F(zemCustomCalcEndToEnd, WithoutEditSetups_ThePageIsReadOnlyAndNothingChanges)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
+        sheet->name = "Kept";
+        data->AddBlock(sheet);
+    });
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights & ~ZEM_RIGHT_EDIT_SETUPS);
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(page->IsReadOnly());
+    for (int id : {zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::ID_RENAME,
+                   zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::ID_SETUP})
+        EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << id;
+    Type(page, "A1", "5");
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    ASSERT_EQ(1u, SheetsOf(*data).size());
+    page->Store();
+    EXPECT_TRUE(SheetsOf(*data)[0]->cells.empty()) << "a read-only page never stores";
+}

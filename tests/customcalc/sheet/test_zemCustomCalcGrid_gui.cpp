@@ -1,0 +1,327 @@
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+
+#include "customcalc/sheet/zemCustomCalcGridTable.h"
+#include "customcalc/sheet/zemCustomCalcRenderer.h"
+#include "zemCustomCalcGridFixture.h"
+
+namespace
+{
+class zemCustomCalcGridTest : public zemCustomCalcGridFixture
+{
+};
+
+} // namespace
+
+TEST_F(zemCustomCalcGridTest, Construction_SettingsAndTheRWBufferFlag)
+{
+    EXPECT_EQ(zemCustomCalcGrid::ID_GRID, grid->GetId());
+    EXPECT_EQ(100, grid->GetNumberRows());
+    EXPECT_EQ(26, grid->GetNumberCols());
+    EXPECT_EQ(40, grid->GetRowLabelSize());
+    EXPECT_EQ(24, grid->GetColLabelSize());
+    EXPECT_FALSE(grid->GridLinesEnabled());
+    EXPECT_TRUE(grid->GetFillCursor().IsOk());
+    // The flag is taken once: a buffer block added later does not change it.
+    EXPECT_FALSE(grid->HasRWBuffers());
+    zemSetupData* setup = unit->GetSetupData();
+    if (zemSetupBlock* buffers = setup->CreateBlock(zemMakeTag("RWBF")))
+        setup->AddBlock(buffers);
+    EXPECT_FALSE(grid->HasRWBuffers());
+    zemCustomCalcGrid later(frame, &host, unit);
+    EXPECT_TRUE(later.HasRWBuffers());
+}
+
+TEST_F(zemCustomCalcGridTest, Keys_DeleteKindsAndWhatIsPassedOn)
+{
+    const struct
+    {
+        int code;
+        int modifiers;
+        const char* call; // empty: passed on
+    } cases[] = {
+        {WXK_DELETE, wxMOD_CONTROL | wxMOD_SHIFT, "clear 3"},
+        {WXK_DELETE, wxMOD_SHIFT, "clear 1"},
+        {WXK_DELETE, wxMOD_NONE, "clear 1"},
+        {WXK_DELETE, wxMOD_CONTROL, "clear 2"},
+        {'C', wxMOD_CONTROL, "copy"},
+        {'v', wxMOD_CONTROL, "paste"},
+        {'Z', wxMOD_CONTROL, "undo"},
+        {'Y', wxMOD_CONTROL, "redo"},
+        {'R', wxMOD_CONTROL, ""},
+        {'C', wxMOD_CONTROL | wxMOD_SHIFT, ""},
+        {'L', wxMOD_CONTROL, ""}, // not a Log Data cell: taken, nothing done
+        {'A', wxMOD_NONE, ""},
+    };
+    for (const auto& c : cases)
+    {
+        commands.calls.clear();
+        wxKeyEvent event = Key(c.code, c.modifiers);
+        grid->OnKeyDown(event);
+        const wxString expected(c.call);
+        if (expected.empty())
+            EXPECT_TRUE(commands.calls.empty()) << c.code << " " << c.modifiers;
+        else
+        {
+            ASSERT_EQ(1u, commands.calls.size()) << c.code << " " << c.modifiers;
+            EXPECT_EQ(expected, commands.calls[0]);
+            EXPECT_FALSE(event.GetSkipped());
+        }
+        if (expected.empty() && c.code != 'L')
+        {
+            EXPECT_TRUE(event.GetSkipped()) << c.code;
+        }
+    }
+    // Cut is a copy and a clear of contents and formatting.
+    commands.calls.clear();
+    wxKeyEvent cut = Key('X', wxMOD_CONTROL);
+    grid->OnKeyDown(cut);
+    EXPECT_EQ((std::vector<wxString>{"copy", "clear 3"}), commands.calls);
+    // Ctrl+L on a Log Data cell asks for its block.
+    Put(0, 0, "Time/Date", zemCustomCalcCell::KIND_LOG_DATA);
+    grid->SetGridCursor(0, 0);
+    commands.calls.clear();
+    wxKeyEvent log = Key('L', wxMOD_CONTROL);
+    grid->OnKeyDown(log);
+    EXPECT_EQ((std::vector<wxString>{"log setup"}), commands.calls);
+}
+
+TEST_F(zemCustomCalcGridTest, FillHandle_CursorOverTheCornerNoneOnAccessCells)
+{
+    Put(1, 1, "=A1");
+    grid->SetGridCursor(1, 1);
+    Mouse(wxEVT_MOTION, CellCorner(1, 1));
+    EXPECT_TRUE(grid->IsFillHandleArmed());
+    Mouse(wxEVT_MOTION, CellCentre(1, 1));
+    EXPECT_FALSE(grid->IsFillHandleArmed()) << "the handle is only the corner's 6 pixels";
+
+    Put(3, 3, "Time/Date", zemCustomCalcCell::KIND_LOG_DATA);
+    grid->SetGridCursor(3, 3);
+    Mouse(wxEVT_MOTION, CellCorner(3, 3));
+    EXPECT_FALSE(grid->IsFillHandleArmed());
+}
+
+TEST_F(zemCustomCalcGridTest, FillHandle_DragThreeRowsDownIsOneEntry)
+{
+    Put(1, 1, "=A1");
+    Put(3, 1, "old");
+    grid->SetGridCursor(1, 1);
+    Mouse(wxEVT_MOTION, CellCorner(1, 1));
+    ASSERT_TRUE(grid->IsFillHandleArmed());
+    Mouse(wxEVT_MOTION, CellCorner(1, 1) + wxPoint(0, 2), true); // starts the fill drag
+    Mouse(wxEVT_MOTION, CellCentre(4, 1), true);
+    const auto& block = grid->GetHighlightBlock();
+    EXPECT_EQ(1, block.row);
+    EXPECT_EQ(4, block.rows);
+    Mouse(wxEVT_LEFT_UP, CellCentre(4, 1));
+
+    zemCustomCalcSheet& sheet = grid->GetSheet();
+    ASSERT_EQ(1u, sheet.GetUndoEntries().size());
+    const zemCustomCalcUndoEntry& entry = sheet.GetUndoEntries()[0];
+    EXPECT_EQ(uint32_t(zemCustomCalcUndoEntry::KIND_FILL_OR_PASTE), entry.kind);
+    ASSERT_EQ(3u, entry.before.size());
+    EXPECT_EQ("", entry.before[0].text);
+    EXPECT_EQ("old", entry.before[1].text);
+    for (int n = 1; n <= 3; ++n)
+    {
+        ASSERT_NE(nullptr, sheet.GetCell(1 + n, 1));
+        EXPECT_EQ(wxString::Format("=A1+%d", n), sheet.GetCell(1 + n, 1)->text);
+    }
+    EXPECT_FALSE(grid->IsFillHandleArmed());
+    EXPECT_EQ(0, grid->GetHighlightBlock().rows);
+
+    // Back into the source: both extents 0, nothing filled.
+    Mouse(wxEVT_MOTION, CellCorner(1, 1));
+    Mouse(wxEVT_MOTION, CellCorner(1, 1) + wxPoint(0, 2), true);
+    Mouse(wxEVT_MOTION, CellCentre(1, 1), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(1, 1));
+    EXPECT_EQ(1u, sheet.GetUndoEntries().size());
+}
+
+TEST_F(zemCustomCalcGridTest, Fill_PastTheLastRowChangesNothing)
+{
+    Put(998, 0, "x");
+    zemCustomCalcGridRules::FillExtent extent;
+    extent.vertical = true;
+    extent.forward = true;
+    extent.rows = 3;
+    grid->SetFill(998, 0, extent);
+    grid->FillCells();
+    EXPECT_TRUE(grid->GetSheet().GetUndoEntries().empty());
+    EXPECT_EQ(nullptr, grid->GetSheet().GetCell(999, 0));
+}
+
+TEST_F(zemCustomCalcGridTest, Move_ReleaseWhereItBeganChangesNothing)
+{
+    Put(2, 2, "moved");
+    grid->SelectBlock(2, 2, 2, 2);
+    grid->SetGridCursor(2, 2);
+    grid->SetSelectionBounds(2, 2, 2, 2);
+    Mouse(wxEVT_MOTION, CellCentre(2, 2), true); // a drag on a selected cell starts a move
+    ASSERT_TRUE(grid->IsMoveDragging());
+    commands.calls.clear();
+    Mouse(wxEVT_LEFT_UP, CellCentre(2, 2));
+    EXPECT_FALSE(grid->IsMoveDragging());
+    EXPECT_TRUE(commands.calls.empty());
+    EXPECT_TRUE(grid->GetSheet().GetUndoEntries().empty());
+}
+
+TEST_F(zemCustomCalcGridTest, LockedSheet_Only3DLightAndTheNotice)
+{
+    Put(3, 3, "visible text");
+    grid->SetSheetLocked(true);
+    wxBitmap bitmap(400, 200);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetTextForeground(*wxBLACK);
+        grid->GetRenderer().DrawCell(*grid, dc, wxRect(200, 100, 100, 60), 3, 3, false);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
+    int other = 0;
+    for (int y = 100; y < 160; ++y)
+        for (int x = 200; x < 300; ++x)
+            if (image.GetRed(x, y) != light.Red() || image.GetGreen(x, y) != light.Green() ||
+                image.GetBlue(x, y) != light.Blue())
+                ++other;
+    EXPECT_EQ(0, other) << "the cell is plain 3D-light, its text is not drawn";
+    int notice = 0;
+    for (int y = 10; y < 45; ++y)
+        for (int x = 10; x < 190; ++x)
+            if (image.GetRed(x, y) < 128)
+                ++notice;
+    EXPECT_GT(notice, 20) << "the two notice lines stand at the top left";
+    EXPECT_EQ(255, image.GetRed(5, 5));
+}
+
+TEST_F(zemCustomCalcGridTest, Editor_MistypedFormulaShowsItsMessageUntilFixed)
+{
+    grid->SetGridCursor(2, 1);
+    wxCommandEvent typed(wxEVT_TEXT);
+    typed.SetString("=A1+");
+    grid->OnEditorText(typed);
+    EXPECT_FALSE(host.info.empty());
+    ASSERT_EQ(1u, grid->GetTestMode().GetCellErrors().size());
+    EXPECT_EQ(host.info, grid->GetTestMode().GetCellErrors()[0].message);
+    EXPECT_EQ(1, host.errorListRefreshed);
+    EXPECT_EQ(nullptr, grid->GetSheet().GetCell(2, 1)) << "typing never changes the record";
+    EXPECT_EQ("=A1+", host.box->GetValue()) << "the edit box mirrors the editor";
+
+    typed.SetString("=A1+1");
+    grid->OnEditorText(typed);
+    EXPECT_TRUE(host.info.empty());
+    EXPECT_TRUE(grid->GetTestMode().GetCellErrors().empty());
+}
+
+TEST_F(zemCustomCalcGridTest, EditBox_ReferencesColouredAndEmptyPositionClears)
+{
+    Put(0, 0, "1", zemCustomCalcCell::KIND_NUMBER);
+    Put(1, 0, "=A1+a1+B2", zemCustomCalcCell::KIND_FORMULA);
+    grid->ShowCellInEditBox(host.box, 1, 0);
+    EXPECT_EQ("=A1+a1+B2", host.box->GetValue());
+    wxTextAttr style;
+    ASSERT_TRUE(host.box->GetStyle(2, style));
+    EXPECT_EQ(wxColour(255, 0, 0), style.GetTextColour());
+    ASSERT_TRUE(host.box->GetStyle(5, style));
+    EXPECT_EQ(wxColour(255, 0, 0), style.GetTextColour());
+    ASSERT_TRUE(host.box->GetStyle(8, style));
+    EXPECT_EQ(wxColour(200, 200, 0), style.GetTextColour());
+    EXPECT_EQ(2u, grid->GetReferenceTexts().size());
+
+    grid->SetGridCursor(5, 5);
+    grid->UpdateEditBox();
+    EXPECT_EQ("", host.box->GetValue());
+}
+
+TEST_F(zemCustomCalcGridTest, SelectCell_AccessCellsRelabelAndLockTheEditBox)
+{
+    grid->GetSheet().LogBlocks().resize(1);
+    grid->GetSheet().LogBlocks()[0].anchorRow = 4;
+    Put(4, 0, "Time/Date", zemCustomCalcCell::KIND_LOG_DATA);
+    Put(5, 0, "---", zemCustomCalcCell::KIND_LOG_DATA);
+    grid->SetGridCursor(5, 0);
+    EXPECT_EQ("Log Setup", host.buttonLabel);
+    EXPECT_FALSE(host.boxShown);
+    EXPECT_FALSE(grid->IsEditable());
+    grid->SetGridCursor(4, 0);
+    EXPECT_TRUE(host.boxShown);
+    EXPECT_TRUE(grid->IsEditable());
+    grid->SetGridCursor(8, 8);
+    EXPECT_EQ("Equation", host.buttonLabel);
+    EXPECT_EQ(0, grid->GetCursorKindShown());
+}
+
+TEST_F(zemCustomCalcGridTest, Opening_RefusedPasswordHidesButKeepsTheRecords)
+{
+    Put(0, 0, "secret");
+    host.sheetShown = false;
+    host.openingPending = true;
+    host.passwordAccepted = false;
+    wxTimer timer;
+    wxTimerEvent tick(timer);
+    grid->OnTimer(tick);
+    EXPECT_EQ(1, host.passwordAsked);
+    EXPECT_TRUE(host.loaded.empty());
+    EXPECT_FALSE(host.openingPending);
+    EXPECT_FALSE(host.sheetShown);
+    EXPECT_FALSE(host.controlsEnabled);
+    EXPECT_TRUE(host.chooserEnabled);
+    EXPECT_FALSE(grid->IsEnabled());
+    EXPECT_EQ("", grid->GetTable()->GetValue(0, 0));
+    EXPECT_EQ(nullptr, grid->CellAt(0, 0));
+    ASSERT_NE(nullptr, grid->GetSheet().GetCell(0, 0)) << "the grid's clear must not empty the sheet";
+    EXPECT_EQ("secret", grid->GetSheet().GetCell(0, 0)->text);
+    EXPECT_EQ(1u, grid->GetSheet().GetUsedCount());
+
+    // The right password shows the same records again.
+    host.openingPending = true;
+    host.passwordAccepted = true;
+    grid->OnTimer(tick);
+    EXPECT_EQ((std::vector<int>{0}), host.loaded);
+    EXPECT_TRUE(host.sheetShown);
+    EXPECT_FALSE(grid->IsSheetLocked());
+    EXPECT_TRUE(grid->IsEnabled());
+    EXPECT_EQ("secret", grid->GetTable()->GetValue(0, 0));
+}
+
+TEST_F(zemCustomCalcGridTest, Mouse_ClickAndDragNameTheSelection)
+{
+    Mouse(wxEVT_LEFT_DOWN, CellCentre(0, 0), true);
+    Mouse(wxEVT_MOTION, CellCentre(2, 1), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(2, 1));
+    EXPECT_EQ("A1:B3", host.selection);
+    Mouse(wxEVT_LEFT_DOWN, CellCentre(4, 3), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(4, 3));
+    EXPECT_EQ("D5", host.selection);
+    EXPECT_EQ(4, grid->GetGridCursorRow());
+    EXPECT_EQ(3, grid->GetGridCursorCol());
+}
+
+TEST_F(zemCustomCalcGridTest, DropPreview_GrowsTheSheetUnderThePointer)
+{
+    grid->SetDropOptions(0x03, 0x03);
+    zemIdDragEvent begin(zemEVT_ID_DRAG_BEGIN);
+    begin.SetIds(std::vector<zemIdType*>(3, nullptr));
+    begin.SetPosition(grid->ClientToScreen(wxPoint(-5, -5)));
+    grid->OnIdDragBegin(begin);
+    const wxRect cell = grid->CellToRect(1, 1);
+    const wxPoint inside(grid->GetRowLabelSize() + cell.x + 5, grid->GetColLabelSize() + cell.y + 5);
+    zemIdDragEvent over(zemEVT_ID_DRAG_OVER);
+    over.SetPosition(grid->ClientToScreen(inside));
+    grid->OnIdDragOver(over);
+    EXPECT_TRUE(over.IsAllowed());
+    EXPECT_EQ(3, grid->GetHighlightBlock().rows);
+    EXPECT_EQ(2, grid->GetHighlightBlock().columns);
+
+    grid->SetDropOptions(0x13, 0x03);
+    grid->UpdateDropPreview(inside.x, inside.y);
+    EXPECT_EQ(2, grid->GetHighlightBlock().rows);
+    EXPECT_EQ(3, grid->GetHighlightBlock().columns);
+
+    zemIdDragEvent end(zemEVT_ID_DRAG_CANCEL);
+    grid->OnIdDragEnd(end);
+    EXPECT_EQ(0, grid->GetHighlightBlock().rows);
+}

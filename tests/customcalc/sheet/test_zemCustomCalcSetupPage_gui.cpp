@@ -1,0 +1,509 @@
+// The sheet page in a frame over the setup of a unit the real plug-in makes.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include "../../ui/zemDialogAnswer.h"
+#include "common/zemMD5.h"
+#include "common/zemMessageSeam.h"
+#include "common/zemPageClassInfo.h"
+#include "customcalc/sheet/zemCustomCalc.h"
+#include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "setup/zemSetupData.h"
+#include "ui/zemIDTree.h"
+#include "setup/zemSetupTag.h"
+#include "zemCalcTestUnit.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+
+zemCustomCalcCell Cell(uint16_t row, uint16_t column, const wxString& text)
+{
+    zemCustomCalcCell cell;
+    cell.row = row;
+    cell.column = column;
+    cell.text = text;
+    cell.kind = text.StartsWith("=") ? zemCustomCalcCell::KIND_FORMULA : zemCustomCalcCell::KIND_NUMBER;
+    return cell;
+}
+
+class zemCustomCalcSetupPageTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        frame = new wxFrame(nullptr, wxID_ANY, "sheet", wxPoint(0, 0), wxSize(900, 600));
+        previous = zemSetMessageHandler([this](const wxString& message, const wxString& caption, long style) {
+            messages.push_back(message);
+            captions.push_back(caption);
+            return (style & wxYES_NO) ? answerYesNo : wxOK;
+        });
+        zemCustomCalcSetupPage::SetClock([] { return wxDateTime(5, wxDateTime::Mar, 2013, 14, 37); });
+    }
+    void TearDown() override
+    {
+        zemSetMessageHandler(previous);
+        zemCustomCalcSetupPage::SetClock(nullptr);
+        if (page)
+            page->DestroyPage();
+        if (frame)
+            frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+
+    zemSetupData* Held() { return unit.Get()->GetSetupData(); }
+    zemCustomCalcBlock* AddSheet(const wxString& name, std::vector<zemCustomCalcCell> cells = {})
+    {
+        auto* sheet = dynamic_cast<zemCustomCalcBlock*>(Held()->CreateBlock(TAG_CCAL));
+        sheet->name = name;
+        sheet->cells = std::move(cells);
+        EXPECT_TRUE(Held()->AddBlock(sheet));
+        return sheet;
+    }
+    void Protect(zemCustomCalcBlock* sheet, const wxString& password)
+    {
+        sheet->passwordEnabled = true;
+        zemMD5OfString(password, sheet->digest);
+    }
+    // The page as the Custom Calculations page builds it, extracted.
+    void Open(bool readOnly = false)
+    {
+        page = dynamic_cast<zemCustomCalcSetupPage*>(zemCustomCalcSetupPage::Create());
+        page->SetUnit(unit.Get());
+        page->CreatePageWindow(frame);
+        page->CreateControls();
+        page->SetReadOnly(readOnly);
+        page->Extract();
+        page->SetSize(frame->GetClientSize());
+        Pump();
+    }
+    // Events handled, and a pending load done by the grid's timer.
+    void Pump()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+        for (int i = 0; i < 200 && page && page->IsOpeningPending(); ++i)
+        {
+            wxMilliSleep(5);
+            wxYield();
+        }
+    }
+    // Picks cells in the cell name box, as a user types there and presses Enter.
+    void Pick(const wxString& names)
+    {
+        page->GetCellNameBox()->ChangeValue(names);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
+        page->OnCellNameEnter(enter);
+    }
+    void Press(int id)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(page->GetButton(id));
+        page->GetEventHandler()->ProcessEvent(event);
+        Pump();
+    }
+    void Choose(int index)
+    {
+        page->GetSelector()->SetSelection(index);
+        wxCommandEvent event(wxEVT_COMBOBOX, zemCustomCalcSetupPage::ID_SELECTOR);
+        page->GetEventHandler()->ProcessEvent(event);
+        Pump();
+    }
+    std::vector<zemCustomCalcBlock*> Sheets()
+    {
+        std::vector<zemCustomCalcBlock*> out;
+        for (zemSetupBlock* block : Held()->FindBlocks({TAG_CCAL}))
+            out.push_back(dynamic_cast<zemCustomCalcBlock*>(block));
+        return out;
+    }
+    // Types into the formula box at a cell, as a user does, one key at a time.
+    void Type(int row, int column, const wxString& text)
+    {
+        Pick(zemCustomCalcTestMode::CellName(row, column));
+        wxTextCtrl* box = page->GetFormulaEditBox();
+        wxFocusEvent in(wxEVT_SET_FOCUS, box->GetId());
+        page->OnFormulaSetFocus(in);
+        box->ChangeValue(wxString());
+        for (size_t i = 0; i < text.length(); ++i)
+        {
+            box->ChangeValue(text.Left(i + 1));
+            wxCommandEvent changed(wxEVT_TEXT, zemCustomCalcSetupPage::ID_FORMULA);
+            page->OnFormulaChanged(changed);
+        }
+        wxFocusEvent out(wxEVT_KILL_FOCUS, box->GetId());
+        page->OnFormulaKillFocus(out);
+    }
+
+    zemCalcTestUnit unit;
+    wxFrame* frame = nullptr;
+    zemCustomCalcSetupPage* page = nullptr;
+    zemMessageHandler previous;
+    std::vector<wxString> messages;
+    std::vector<wxString> captions;
+    int answerYesNo = wxYES;
+};
+} // namespace
+
+TEST_F(zemCustomCalcSetupPageTest, NoSheets_OnlyNewIsUsable)
+{
+    Open();
+    EXPECT_EQ(0u, page->GetSelector()->GetCount());
+    EXPECT_FALSE(page->GetSelector()->IsEnabled());
+    EXPECT_FALSE(page->GetButton(zemCustomCalcSetupPage::ID_RENAME)->IsEnabled());
+    EXPECT_FALSE(page->GetEmulationBox()->IsEnabled());
+    EXPECT_TRUE(page->GetButton(zemCustomCalcSetupPage::ID_NEW)->IsEnabled());
+    EXPECT_EQ(-1, page->GetCurrentIndex());
+}
+
+TEST_F(zemCustomCalcSetupPageTest, New_NamedAsTypedStoredOnlyByStore)
+{
+    Open();
+    zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
+        d.SetValue("Flow");
+        return wxID_OK;
+    });
+    Press(zemCustomCalcSetupPage::ID_NEW);
+    ASSERT_EQ((std::vector<wxString>{"New Custom Calculation..."}), names.titles);
+    ASSERT_EQ(1u, page->GetSelector()->GetCount());
+    EXPECT_EQ("Flow", page->GetSelector()->GetString(0));
+    EXPECT_TRUE(page->IsSheetShown());
+    EXPECT_EQ(0, page->GetCurrentIndex());
+    zemCustomCalcBlock* sheet = page->GetCurrentSheet();
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(14, sheet->emuTimeDate.hours) << "the injected clock's hour";
+    EXPECT_TRUE(Sheets().empty()) << "a new sheet is the page's until stored";
+
+    Type(0, 0, "5");
+    Type(0, 1, "=A1*2");
+    page->Store();
+    ASSERT_EQ((std::vector<zemCustomCalcBlock*>{sheet}), Sheets());
+    ASSERT_EQ(2u, sheet->cells.size());
+    EXPECT_EQ("=A1*2", sheet->cells[1].text);
+    EXPECT_NE(wxString::npos, sheet->script.find("_lua_entry")) << sheet->script;
+    EXPECT_FALSE(sheet->usedCells.empty());
+}
+
+TEST_F(zemCustomCalcSetupPageTest, FormulaBox_ManyKeystrokesOneUndoEntryAndTrailingBlanksDropped)
+{
+    AddSheet("One");
+    Open();
+    ASSERT_TRUE(page->IsSheetShown());
+    Type(2, 2, "=A1+1  ");
+    const zemCustomCalcSheet& model = page->GetSheetModel();
+    ASSERT_NE(nullptr, model.GetCell(2, 2));
+    EXPECT_EQ("=A1+1", model.GetCell(2, 2)->text);
+    ASSERT_EQ(1u, model.GetUndoEntries().size());
+    EXPECT_EQ(uint32_t(zemCustomCalcUndoEntry::KIND_REWRITTEN), model.GetUndoEntries()[0].kind);
+    // Focus passing through without a change records nothing.
+    wxFocusEvent in(wxEVT_SET_FOCUS), out(wxEVT_KILL_FOCUS);
+    page->OnFormulaSetFocus(in);
+    page->OnFormulaKillFocus(out);
+    EXPECT_EQ(1u, model.GetUndoEntries().size());
+    // A typed backslash-n is a line break in the cell.
+    Type(3, 0, "a\\nb");
+    EXPECT_EQ("a\nb", model.GetCell(3, 0)->text);
+}
+
+TEST_F(zemCustomCalcSetupPageTest, FailingCompilePass_KeepsScriptAndUsedCellsAndRefusesTheSwitch)
+{
+    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5")});
+    AddSheet("Second");
+    first->script = "kept = 1\n";
+    first->usedCells = {7};
+    Open();
+    ASSERT_EQ(first, page->GetCurrentSheet());
+    Type(0, 1, "=A1*");
+    Choose(1);
+    EXPECT_EQ(first, page->GetCurrentSheet()) << "the switch is refused";
+    EXPECT_EQ(0, page->GetSelector()->GetSelection());
+    EXPECT_EQ("kept = 1\n", first->script);
+    EXPECT_EQ((std::vector<uint16_t>{7}), first->usedCells);
+    EXPECT_EQ(2u, first->cells.size()) << "the cells were written back all the same";
+    EXPECT_EQ("Validation Failed, Error(s) found.", page->GetStatusTextCtrl()->GetLabel());
+
+    // Corrected, the switch goes on and the program is written.
+    Type(0, 1, "=A1*2");
+    Choose(1);
+    EXPECT_EQ(1, page->GetCurrentIndex());
+    EXPECT_NE("kept = 1\n", first->script);
+}
+
+TEST_F(zemCustomCalcSetupPageTest, SecondSheetAndBack_CellsAndWidthsReturn)
+{
+    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5"), Cell(4, 27, "=A1+1")});
+    first->columnWidths = {{2, 140}};
+    AddSheet("Second");
+    Open();
+    EXPECT_EQ(100, page->GetGridSize().rows);
+    EXPECT_EQ(52, page->GetGridSize().columns) << "column AB needs 52 columns";
+    Choose(1);
+    EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
+    EXPECT_EQ(26, page->GetGridSize().columns);
+    Choose(0);
+    ASSERT_EQ(2u, page->GetSheetModel().GetUsedCount());
+    EXPECT_EQ("=A1+1", page->GetSheetModel().GetCell(4, 27)->text);
+    EXPECT_EQ(140u, page->GetSheetModel().ColumnWidths()[2]);
+}
+
+TEST_F(zemCustomCalcSetupPageTest, PasswordGate_CancelRefusesWrongTwiceThenLoads)
+{
+    zemCustomCalcBlock* locked = AddSheet("Locked", {Cell(0, 0, "5")});
+    Protect(locked, "secret");
+    zemDialogAnswer<wxPasswordEntryDialog> cancel([](wxPasswordEntryDialog&) { return wxID_CANCEL; });
+    Open();
+    EXPECT_FALSE(page->IsSheetShown());
+    EXPECT_EQ((std::vector<wxString>{"You do not have access to view/edit this custom calculation page."}), messages);
+    EXPECT_FALSE(page->GetButton(zemCustomCalcSetupPage::ID_RENAME)->IsEnabled());
+    EXPECT_TRUE(page->GetSelector()->IsEnabled());
+    EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
+    EXPECT_EQ(1u, cancel.titles.size());
+}
+
+TEST_F(zemCustomCalcSetupPageTest, PasswordGate_TwoWrongPasswordsThenTheRightOne)
+{
+    zemCustomCalcBlock* locked = AddSheet("Locked", {Cell(0, 0, "5")});
+    Protect(locked, "secret");
+    const wxString tries[] = {"wrong", "Secret", "secret"};
+    int round = 0;
+    zemDialogAnswer<wxPasswordEntryDialog> enter([&](wxPasswordEntryDialog& d) {
+        d.SetValue(tries[std::min(round++, 2)]);
+        return wxID_OK;
+    });
+    Open();
+    EXPECT_EQ(3, round);
+    EXPECT_EQ((std::vector<wxString>{"Incorrect Password", "Incorrect Password"}), messages);
+    EXPECT_TRUE(page->IsSheetShown());
+    EXPECT_EQ(1u, page->GetSheetModel().GetUsedCount());
+    EXPECT_EQ("Custom Calculation Security", enter.titles[0]);
+}
+
+TEST_F(zemCustomCalcSetupPageTest, Delete_SecondOfThreeSelectsTheFirstAndLeavesTheSetup)
+{
+    zemCustomCalcBlock* a = AddSheet("A");
+    AddSheet("B");
+    zemCustomCalcBlock* c = AddSheet("C");
+    Open();
+    Choose(1);
+    Press(zemCustomCalcSetupPage::ID_DELETE);
+    EXPECT_EQ((std::vector<wxString>{"Delete current Calculation page?"}), messages);
+    EXPECT_EQ("Confirm...", captions[0]);
+    EXPECT_EQ((std::vector<zemCustomCalcBlock*>{a, c}), Sheets());
+    EXPECT_EQ(2u, page->GetSelector()->GetCount());
+    EXPECT_EQ(0, page->GetSelector()->GetSelection());
+    EXPECT_EQ(a, page->GetCurrentSheet());
+    EXPECT_TRUE(page->IsSheetShown());
+    // No keeps everything.
+    answerYesNo = wxNO;
+    Press(zemCustomCalcSetupPage::ID_DELETE);
+    EXPECT_EQ(2u, Sheets().size());
+}
+
+TEST_F(zemCustomCalcSetupPageTest, ReadOnly_NoNewRenameDeleteSetupAndNothingStored)
+{
+    zemCustomCalcBlock* sheet = AddSheet("Locked down", {Cell(0, 0, "5")});
+    Open(true);
+    for (int id : {zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE,
+                   zemCustomCalcSetupPage::ID_SETUP})
+        EXPECT_FALSE(page->GetButton(id)->IsEnabled()) << id;
+    Type(0, 1, "=A1*2");
+    Press(zemCustomCalcSetupPage::ID_DELETE);
+    page->Store();
+    EXPECT_EQ((std::vector<zemCustomCalcBlock*>{sheet}), Sheets());
+    EXPECT_EQ(1u, sheet->cells.size()) << "the store pass is skipped";
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(zemCustomCalcSetupPageTest, RunControls_FirstPlayRunAtTheFirstTickAndStepWhileRunning)
+{
+    zemCustomCalcBlock* sheet = AddSheet("Run", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    // Each run steps the emulated clock by one second.
+    sheet->stepTimeAfterRun = true;
+    sheet->useSpecificFrequency = true;
+    sheet->specificFrequency = 1;
+    sheet->specificFrequencyUnit = 0;
+    Open();
+    auto runs = [&] { return int(page->GetEmuData().GetTimeDate().seconds); };
+    page->GetEmulationBox()->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+    page->OnEmulationMode(tick);
+    EXPECT_TRUE(page->IsEmulationMode());
+    ASSERT_NE(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_STEP));
+    EXPECT_EQ(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_VALIDATE));
+    EXPECT_EQ("00:00.00 (01/01/00)", page->GetTimeLabel()->GetLabel());
+    ASSERT_NE(nullptr, page->GetSheetModel().GetCell(0, 1));
+    EXPECT_EQ(10.0, page->GetSheetModel().GetCell(0, 1)->value) << "entering emulation runs the sheet once";
+
+    Press(zemCustomCalcSetupPage::ID_PLAY_PAUSE);
+    EXPECT_EQ(zemCustomCalcRunState::RUNNING, page->GetRunState().GetState());
+    EXPECT_TRUE(page->GetRunTimer().IsRunning());
+    EXPECT_EQ(0, runs()) << "play runs at the first tick, not at once";
+    wxTimerEvent timer(page->GetRunTimer());
+    page->OnRunTimer(timer);
+    EXPECT_EQ(1, runs());
+    Press(zemCustomCalcSetupPage::ID_STEP);
+    EXPECT_EQ(2, runs());
+    EXPECT_EQ("00:00.02 (01/01/00)", page->GetTimeLabel()->GetLabel());
+    EXPECT_EQ(zemCustomCalcRunState::RUNNING, page->GetRunState().GetState());
+
+    // A run error halts: paused, still in emulation mode.
+    page->HaltEmulation();
+    EXPECT_EQ(zemCustomCalcRunState::PAUSED, page->GetRunState().GetState());
+    EXPECT_FALSE(page->GetRunTimer().IsRunning());
+    EXPECT_TRUE(page->IsEmulationMode());
+
+    // Config says it is not there yet, each time.
+    Press(zemCustomCalcSetupPage::ID_CONFIG);
+    Press(zemCustomCalcSetupPage::ID_CONFIG);
+    EXPECT_EQ((std::vector<wxString>{"This function is not available in this version.",
+                                     "This function is not available in this version."}),
+              messages);
+
+    // Leaving emulation stops everything; a late tick runs nothing.
+    Press(zemCustomCalcSetupPage::ID_PLAY_PAUSE);
+    page->GetEmulationBox()->SetValue(false);
+    page->OnEmulationMode(tick);
+    EXPECT_EQ(zemCustomCalcRunState::EDIT, page->GetRunState().GetState());
+    EXPECT_FALSE(page->GetRunTimer().IsRunning());
+    page->OnRunTimer(timer);
+    EXPECT_EQ(2, runs());
+    EXPECT_NE(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_VALIDATE));
+}
+
+TEST_F(zemCustomCalcSetupPageTest, ErrorList_ListsTheMistypedFormulaAndItsLinePicksTheCell)
+{
+    AddSheet("Errors", {Cell(0, 0, "5")});
+    Open();
+    Type(11, 27, "=A1*");
+    Press(zemCustomCalcSetupPage::ID_VALIDATE);
+    EXPECT_EQ("Validation Failed, Error(s) found.", page->GetStatusTextCtrl()->GetLabel());
+    Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+    zemCustomCalcErrorsDlg* dialog = page->GetErrorsDialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ("Errors: ", dialog->GetTitle());
+    ASSERT_EQ(1, dialog->GetList()->GetItemCount());
+    EXPECT_EQ("AB12", dialog->GetList()->GetItemText(0, 0));
+    EXPECT_FALSE(dialog->GetList()->GetItemText(0, 1).empty());
+
+    Type(0, 0, "5");
+    dialog->ActivateLine(0);
+    EXPECT_EQ(11, page->GetGrid()->GetGridCursorRow());
+    EXPECT_EQ(27, page->GetGrid()->GetGridCursorCol());
+    EXPECT_EQ("AB12", page->GetCellNameBox()->GetValue());
+    EXPECT_EQ("=A1*", page->GetFormulaEditBox()->GetValue());
+
+    // Closed from its frame, the next press makes a new one, filled at once.
+    dialog->Close();
+    Pump();
+    EXPECT_EQ(nullptr, page->GetErrorsDialog());
+    Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+    ASSERT_NE(nullptr, page->GetErrorsDialog());
+    EXPECT_EQ(1, page->GetErrorsDialog()->GetList()->GetItemCount());
+    Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+    EXPECT_EQ(nullptr, page->GetErrorsDialog());
+}
+
+TEST_F(zemCustomCalcSetupPageTest, CellNameBox_SelectsOrShowsTheSelectionAgain)
+{
+    AddSheet("Names");
+    Open();
+    Pick("A1;C3:D4");
+    // The blocks named, each once or more (the toolkit reports one-cell blocks twice).
+    std::vector<zemCustomCalcRange> blocks = page->GetGrid()->GetSelectedBlocks();
+    auto has = [&](int r1, int c1, int r2, int c2) {
+        for (const zemCustomCalcRange& b : blocks)
+            if (b.firstRow == r1 && b.firstColumn == c1 && b.lastRow == r2 && b.lastColumn == c2)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(0, 0, 0, 0));
+    EXPECT_TRUE(has(2, 2, 3, 3));
+    const wxString shown = page->GetGrid()->GetSelectionText();
+    Pick("A 1");
+    EXPECT_EQ(shown, page->GetCellNameBox()->GetValue()) << "the grid's selection again";
+    Pick("b2");
+    EXPECT_EQ("B2", page->GetCellNameBox()->GetValue().Upper());
+    EXPECT_EQ(1, page->GetGrid()->GetGridCursorRow());
+    Pick("AZ150");
+    EXPECT_EQ(200, page->GetGridSize().rows) << "a name beyond the grid grows it";
+    EXPECT_EQ(52, page->GetGridSize().columns);
+}
+
+TEST_F(zemCustomCalcSetupPageTest, CustomCalculationsPage_OptionsTreesAndTheHostedPage)
+{
+    AddSheet("Hosted");
+    zemBasePage* created = zemCustomCalc::Create();
+    auto* calc = dynamic_cast<zemCustomCalc*>(created);
+    ASSERT_NE(nullptr, calc);
+    calc->SetUnit(unit.Get());
+    calc->CreatePageWindow(frame);
+    calc->CreateControls();
+    calc->Extract();
+    ASSERT_NE(nullptr, calc->GetSheetPage());
+    for (int i = 0; i < 200 && calc->GetSheetPage()->IsOpeningPending(); ++i)
+    {
+        wxMilliSleep(5);
+        wxYield();
+    }
+    EXPECT_EQ("Main Calc Setup", calc->GetSheetPage()->GetClassInfo()->GetTitle());
+    EXPECT_EQ(128, calc->GetSheetPage()->GetClassInfo()->GetPageNumber());
+    EXPECT_EQ(0x0Bu, calc->GetSheetPage()->GetIdDropOptions());
+    EXPECT_EQ(0x03u, calc->GetSheetPage()->GetStatusDropOptions());
+    EXPECT_TRUE(calc->GetSheetPage()->IsSheetShown());
+    EXPECT_TRUE(calc->CanPrint());
+
+    for (int id : {zemCustomCalc::ID_ID_NAME, zemCustomCalc::ID_READ_VALUE, zemCustomCalc::ID_ID_UNIT})
+    {
+        wxCheckBox* box = calc->GetOptionBox(id);
+        box->SetValue(false);
+        wxCommandEvent event(wxEVT_CHECKBOX, id);
+        event.SetEventObject(box);
+        calc->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_TRUE(calc->GetOptionBox(zemCustomCalc::ID_ID_UNIT)->GetValue());
+    EXPECT_EQ(0x08u, calc->GetSheetPage()->GetIdDropOptions());
+    calc->GetOrientationBox(zemCustomCalc::ID_STATUS_ORIENTATION)->SetSelection(1);
+    wxCommandEvent turn(wxEVT_CHOICE, zemCustomCalc::ID_STATUS_ORIENTATION);
+    calc->GetEventHandler()->ProcessEvent(turn);
+    EXPECT_EQ(0x13u, calc->GetSheetPage()->GetStatusDropOptions());
+    EXPECT_EQ(0x08u, calc->GetSheetPage()->GetIdDropOptions());
+    EXPECT_EQ(unit.Get()->GetIdManager(), calc->GetIdTree()->GetIdManager()) << "filled from the unit's dictionary";
+    calc->DestroyPage();
+}
+
+TEST_F(zemCustomCalcSetupPageTest, SwitchWhilePlaying_LeavesEmulationAndUnticksTheBox)
+{
+    AddSheet("Playing", {Cell(0, 0, "5")});
+    AddSheet("Other");
+    Open();
+    page->GetEmulationBox()->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+    page->OnEmulationMode(tick);
+    Press(zemCustomCalcSetupPage::ID_PLAY_PAUSE);
+    ASSERT_TRUE(page->GetRunTimer().IsRunning());
+    Choose(1);
+    EXPECT_FALSE(page->IsEmulationMode());
+    EXPECT_FALSE(page->GetEmulationBox()->GetValue());
+    EXPECT_FALSE(page->GetRunTimer().IsRunning());
+    EXPECT_EQ("", page->GetTimeLabel()->GetLabel());
+    EXPECT_EQ(1, page->GetCurrentIndex());
+    EXPECT_TRUE(page->IsSheetShown());
+}

@@ -1,0 +1,72 @@
+// The sheet page's load and store pass over 'CCAL' blocks read from
+// arbitrary payloads: nothing is indexed past the sheet or its block lists,
+// and a load of what the store pass wrote gives the same cells again.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <wx/init.h>
+
+#include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcPageRules.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "setup/zemSetupData.h"
+
+#include "zemFuzzSetupUnit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static wxInitializer init;
+    static const zemMessageHandler quiet =
+        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
+    (void)quiet;
+    if (size > 1 << 20)
+        return 0;
+    static FuzzUnit unit;
+    zemSetupData setup(&unit);
+    constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+
+    std::vector<uint8_t> image(16 + size);
+    for (int i = 0; i < 4; ++i)
+        image[i] = uint8_t(TAG_CCAL >> (8 * i));
+    const uint32_t length = uint32_t(image.size());
+    for (int i = 0; i < 4; ++i)
+    {
+        image[4 + i] = uint8_t(length >> (24 - 8 * i));
+        image[12 + i] = uint8_t(VERSION >> (24 - 8 * i));
+    }
+    std::copy(data, data + size, image.begin() + 16);
+
+    std::unique_ptr<zemSetupBlock> read(setup.CreateBlock(TAG_CCAL));
+    auto* block = dynamic_cast<zemCustomCalcBlock*>(read.get());
+    if (!block || !block->ReadImage(image.data(), image.size()))
+        return 0;
+
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode engine(&sheet);
+    zemCustomCalcEmuData emu(&engine);
+    engine.SetEmuData(&emu);
+    zemCustomCalcViewState view;
+    zemCustomCalcLoadSheet(*block, sheet, &engine, view);
+    for (const zemCustomCalcCell& cell : block->cells)
+        if ((cell.kind == zemCustomCalcCell::KIND_LOG_DATA && cell.blockIndex >= block->logBlocks.size()) ||
+            (cell.kind == zemCustomCalcCell::KIND_RW_BUFFER && cell.blockIndex >= block->rwBufBlocks.size()))
+            abort();
+    const zemCustomCalcGridSize size2 = zemCustomCalcGridSizeFor(sheet.GetUsedRows(), sheet.GetUsedColumns());
+    if (size2.rows > 1000 || size2.columns > 1000)
+        abort();
+
+    std::unique_ptr<zemSetupBlock> stored(setup.CreateBlock(TAG_CCAL));
+    auto* again = dynamic_cast<zemCustomCalcBlock*>(stored.get());
+    zemCustomCalcStoreSheet(sheet, &engine, *again, view, 0, 0);
+    zemCustomCalcSheet reloaded;
+    zemCustomCalcViewState view2;
+    const zemCustomCalcLoadReport report = zemCustomCalcLoadSheet(*again, reloaded, nullptr, view2);
+    if (report.cellsOffSheet || report.cellsWithBadBlock || reloaded.GetUsedCount() != sheet.GetUsedCount())
+        abort();
+    return 0;
+}
