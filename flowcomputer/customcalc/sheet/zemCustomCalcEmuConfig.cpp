@@ -28,7 +28,7 @@
 #include "ids/zemStatusBits.h"
 #include "ui/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
-#include "views/zemRWBufferView.h"
+#include "views/zemRWBufferImportOptions.h"
 
 namespace R = zemEmuConfigRules;
 
@@ -117,7 +117,7 @@ wxString zemFastBigListCtrl::OnGetItemText(long item, long column) const
 }
 
 zemCustomCalcEmuConfig::zemCustomCalcEmuConfig(wxWindow* parent, zemCustomCalcEmuConfigHost* host,
-                                               const wxPoint& position, const wxSize& size, uint8_t* openFlag)
+                                               const wxPoint& position, const wxSize& size, bool* openFlag)
     : wxDialog(parent, wxID_ANY, zemTranslate("Emulation Config: "), position, size,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       m_host(host), m_openFlag(openFlag)
@@ -143,11 +143,11 @@ zemCustomCalcEmuConfig::zemCustomCalcEmuConfig(wxWindow* parent, zemCustomCalcEm
 }
 
 zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustomCalcEmuConfigHost* host,
-                                                       uint8_t* openFlag, zemCustomCalcEmuConfig* open)
+                                                       bool* openFlag, zemCustomCalcEmuConfig* open)
 {
     if (*openFlag)
     {
-        *openFlag = 0;
+        *openFlag = false;
         if (open)
             open->Destroy();
         return nullptr;
@@ -155,7 +155,7 @@ zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustom
     const wxRect r = page->GetScreenRect();
     auto* dialog = new zemCustomCalcEmuConfig(page, host, wxPoint(r.x, r.y + 35),
                                               wxSize(std::max(r.width, 480), std::max(r.height - 70, 240)), openFlag);
-    *openFlag = 1;
+    *openFlag = true;
     dialog->Show();
     return dialog;
 }
@@ -1140,6 +1140,6 @@ void zemCustomCalcEmuConfig::OnClose(wxCloseEvent&)
     if (m_page == PAGE_IDS && m_shownRecord >= 0)
         StoreShown();
     if (m_openFlag)
-        *m_openFlag = 0;
+        *m_openFlag = false;
     Destroy();
 }

@@ -114,7 +114,7 @@ public:
     // The host is not owned; the open flag is the opener's and is cleared
     // when the window is closed.
     zemCustomCalcEmuConfig(wxWindow* parent, zemCustomCalcEmuConfigHost* host, const wxPoint& position,
-                           const wxSize& size, uint8_t* openFlag);
+                           const wxSize& size, bool* openFlag);
 
     // After each emulation step of the sheet page.
     void RefreshCurrentPage();
@@ -146,7 +146,7 @@ public:
 
     // The page opener's "Config": the first press makes and shows the
     // dialog over the page, the next closes it. Returns the open dialog.
-    static zemCustomCalcEmuConfig* Toggle(wxWindow* page, zemCustomCalcEmuConfigHost* host, uint8_t* openFlag,
+    static zemCustomCalcEmuConfig* Toggle(wxWindow* page, zemCustomCalcEmuConfigHost* host, bool* openFlag,
                                           zemCustomCalcEmuConfig* open);
 
 private:
@@ -198,7 +198,7 @@ private:
     void OnClose(wxCloseEvent& event);
 
     zemCustomCalcEmuConfigHost* m_host;
-    uint8_t* m_openFlag;
+    bool* m_openFlag;
     int m_page = PAGE_MISC;
     long m_shownRow = -1;
     long m_shownRecord = -1;

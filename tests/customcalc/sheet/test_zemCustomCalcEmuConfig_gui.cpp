@@ -89,7 +89,7 @@ protected:
     }
 
     TestHost host;
-    uint8_t open = 0;
+    bool open = false;
     wxFrame* frame = nullptr;
     wxWeakRef<zemCustomCalcEmuConfig> dialog;
 };
@@ -99,7 +99,7 @@ TEST_F(EmuConfigTest, Config_TogglesAModelessDialogOnMisc)
 {
     dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(1, open);
+    EXPECT_TRUE(open);
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_FALSE(dialog->IsModal());
     EXPECT_EQ("Emulation Config: ", dialog->GetTitle());
@@ -111,7 +111,7 @@ TEST_F(EmuConfigTest, Config_TogglesAModelessDialogOnMisc)
     EXPECT_GE(dialog->GetSize().x, 480);
 
     EXPECT_EQ(nullptr, zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()));
-    EXPECT_EQ(0, open);
+    EXPECT_FALSE(open);
     wxTheApp->ProcessIdle();
     EXPECT_FALSE(dialog);
 }
@@ -178,6 +178,6 @@ TEST_F(EmuConfigTest, Closing_ClearsTheOpenersFlag)
     ASSERT_TRUE(dialog);
     dialog->Close();
     wxTheApp->ProcessIdle();
-    EXPECT_EQ(0, open);
+    EXPECT_FALSE(open);
     EXPECT_FALSE(dialog);
 }
