@@ -2,7 +2,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/grid.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -180,4 +182,73 @@ TEST_F(EmuConfigTest, Closing_ClearsTheOpenersFlag)
     wxTheApp->ProcessIdle();
     EXPECT_FALSE(open);
     EXPECT_FALSE(dialog);
+}
+
+TEST_F(EmuConfigTest, Ids_SetSelectionGivesEverySelectedIdThePanelAndStaticLocksTheGenerator)
+{
+    for (uint16_t n = 1; n <= 3; ++n)
+    {
+        zemCustomCalcEmuId id;
+        id.idNumber = n;
+        id.value = n;
+        id.referenceCount = n == 2 ? 0 : 1; // an id no formula reads is not listed
+        host.testMode.EmulatedIds().push_back(id);
+    }
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    Press(zemCustomCalcEmuConfig::ID_IDS);
+    wxListCtrl* list = dialog->GetList();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(2, list->GetItemCount());
+    EXPECT_EQ(2, list->GetItemData(1)); // rows carry their record's index
+    EXPECT_EQ("3.00000", list->GetItemText(1, 1));
+
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_EQ(2, list->GetSelectedItemCount());
+    // The shown record's settings are the panel's: a new id is static.
+    auto* staticBox = dynamic_cast<wxCheckBox*>(dialog->FindWindow(zemCustomCalcEmuConfig::ID_STATIC_VALUE));
+    ASSERT_NE(nullptr, staticBox);
+    EXPECT_TRUE(staticBox->GetValue());
+    staticBox->SetValue(false);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, zemCustomCalcEmuConfig::ID_STATIC_VALUE);
+    dialog->ProcessWindowEvent(toggled);
+    Press(zemCustomCalcEmuConfig::ID_SET_SELECTION_VALUES);
+    const auto& ids = host.testMode.EmulatedIds();
+    EXPECT_FALSE(ids[0].settings.isStatic);
+    EXPECT_TRUE(ids[1].settings.isStatic); // not listed, not selected
+    EXPECT_FALSE(ids[2].settings.isStatic);
+    EXPECT_EQ(3, ids[2].value); // current values stay
+
+    // "Reset All": back to the initial values (0), rows rewritten.
+    Press(zemCustomCalcEmuConfig::ID_RESET_ALL);
+    EXPECT_EQ(0, ids[0].value);
+    EXPECT_EQ(0, ids[2].value);
+    EXPECT_EQ("0.00000", list->GetItemText(1, 1));
+}
+
+TEST_F(EmuConfigTest, RWBuffers_ExportedFileImportsBackWithBothSkips)
+{
+    zemCustomCalcEmuRWBuffer buffer;
+    buffer.bufferName = "Tank";
+    buffer.bufferNumber = 3;
+    buffer.referenceCount = 1;
+    buffer.columns = {{"Level", 1}};
+    buffer.initialValues = {{1.5, 2.25}};
+    buffer.usedValues = {{0, 0}};
+    host.testMode.EmulatedRWBuffers().push_back(buffer);
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+    ASSERT_NE(nullptr, dialog->GetGrid());
+    EXPECT_EQ(2, dialog->GetGrid()->GetNumberRows());
+    zemTempDir dir;
+    const wxString path = dir.File("tank.tsv");
+    ASSERT_TRUE(dialog->ExportTSVTo(path));
+    auto& values = host.testMode.EmulatedRWBuffers()[0].initialValues;
+    values = {{7, 8}};
+    dialog->ImportTSVFrom(path, true, true);
+    EXPECT_EQ((std::vector<double>{1.5, 2.25}), values[0]);
+
+    Press(zemCustomCalcEmuConfig::ID_RW_SET_USED);
+    EXPECT_EQ(values, host.testMode.EmulatedRWBuffers()[0].usedValues);
 }
