@@ -1565,7 +1565,9 @@ void zemCustomCalcBlock::CheckFileVersion()
 {
     zemSetupData* setup = GetSetupData();
     auto* unit = dynamic_cast<zemFlowComputer*>(setup ? setup->GetUnit() : nullptr);
-    if (!unit)
+    // A unit that was never loaded from a file knows no file version: a
+    // setup section read into it is taken as made for its own firmware.
+    if (!unit || unit->GetFileVersion().GetValue() == 0)
         return;
     SetFileVersion(unit->GetFileVersion(), unit->GetVersion());
 }

@@ -172,6 +172,31 @@ TEST_F(CompileScriptThreadTest, FileOfAnotherMinorVersion_EachSheetRegeneratedUn
     }
 }
 
+// A setup section read into a unit that no file was loaded into has no
+// file version to differ: its sheets keep their programs.
+TEST_F(CompileScriptThreadTest, SetupSectionReadIntoAUnitWithoutFileVersion_NoRegeneration)
+{
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {Formula(0, 0, "=3 * 4")}));
+    const wxString path = dir.File("setup.zem");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        ASSERT_TRUE(unit.Get()->GetSetupData()->WriteFile(*out));
+        ASSERT_TRUE(out->Close(false));
+    }
+    zemCalcTestUnit fresh;
+    ASSERT_EQ(0u, fresh.Get()->GetFileVersion().GetValue());
+    zemScopedMainCallback installed(&host);
+    zemSetupData loaded(fresh.Get());
+    zemFileInPtr in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    ASSERT_TRUE(loaded.ReadFile(*in));
+    EXPECT_TRUE(host.titles.empty());
+    const std::vector<zemSetupBlock*> sheets = loaded.FindBlocks({TAG_CCAL});
+    ASSERT_EQ(1u, sheets.size());
+    EXPECT_EQ("old = 1\n", dynamic_cast<zemCustomCalcBlock*>(sheets[0])->script);
+}
+
 // Without a host to run it the sheet keeps its program and is still refused for sending.
 TEST_F(CompileScriptThreadTest, ThreadTheHostCouldNotStart_SheetStillNeedsItsProgram)
 {
