@@ -365,12 +365,25 @@ void zemCustomCalcEmuConfig::ShowTime()
         return;
     const zemCustomCalcTimeDate& td = m_host->GetEmuData().GetTimeDate();
     static_cast<wxStaticText*>(m_timeText)->SetLabel(GetTimeText());
-    const wxDateTime when = m_host->GetEmuData().ToDateTime();
-    if (when.IsValid())
-        m_calendar->SetDate(when);
+    SetCalendarDate(m_host->GetEmuData().ToDateTime());
     m_time[0]->SetSelection(std::min<int>(td.hours, 23));
     m_time[1]->SetSelection(std::min<int>(td.minutes, 59));
     m_time[2]->SetSelection(std::min<int>(td.seconds, 59));
+}
+
+void zemCustomCalcEmuConfig::SetCalendarDate(const wxDateTime& when)
+{
+    if (!m_calendar || !when.IsValid())
+        return;
+    // GTK's calendar moves the month before the day: a day the new month
+    // lacks (31 March to February) would be left selected past its end.
+    wxDateTime first = m_calendar->GetDate();
+    if (first.IsValid() && first.GetDay() > 28)
+    {
+        first.SetDay(1);
+        m_calendar->SetDate(first);
+    }
+    m_calendar->SetDate(when);
 }
 
 void zemCustomCalcEmuConfig::OnTimeStep(wxCommandEvent& event)

@@ -138,6 +138,7 @@ public:
     wxCalendarCtrl* GetCalendar() const { return m_calendar; }
     wxChoice* GetTimeChoice(int field) const { return m_time[field]; }
     wxString GetTimeText() const;
+    void SetCalendarDate(const wxDateTime& when);
     bool IsRecordsView() const { return m_recordsView; }
     // The file parts of "Export As *.tsv" and "Import From *.tsv", after
     // their file dialogs.

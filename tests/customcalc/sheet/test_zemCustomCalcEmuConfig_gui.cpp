@@ -252,3 +252,27 @@ TEST_F(EmuConfigTest, RWBuffers_ExportedFileImportsBackWithBothSkips)
     Press(zemCustomCalcEmuConfig::ID_RW_SET_USED);
     EXPECT_EQ(values, host.testMode.EmulatedRWBuffers()[0].usedValues);
 }
+
+TEST_F(EmuConfigTest, SetEmulationTimeDate_TakesTheCalendarAndTheThreeChoices)
+{
+    host.running = true; // the next timer step runs the sheet, not the dialog
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    // From 31 March to a day of February.
+    dialog->SetCalendarDate(wxDateTime(29, wxDateTime::Feb, 2028));
+    dialog->GetTimeChoice(0)->SetSelection(23);
+    dialog->GetTimeChoice(1)->SetSelection(5);
+    dialog->GetTimeChoice(2)->SetSelection(59);
+    Press(zemCustomCalcEmuConfig::ID_SET_TIME);
+    EXPECT_EQ("23:05.59 (29/02/28)", host.data.FormatTimeDate());
+    EXPECT_EQ("23:05.59 (29/02/28)", dialog->GetTimeText());
+    EXPECT_EQ(host.data.FormatTimeDate(), host.status);
+    EXPECT_EQ(0, host.syncs);
+
+    // "Add" a week: the clock moves on and the page is told.
+    dialog->GetPeriodChoice(1)->SetSelection(13);
+    Press(zemCustomCalcEmuConfig::ID_ADD_PERIOD);
+    EXPECT_EQ("23:05.59 (07/03/28)", host.data.FormatTimeDate());
+    EXPECT_EQ(host.data.FormatTimeDate(), host.status);
+    EXPECT_EQ(7, dialog->GetCalendar()->GetDate().GetDay());
+}
