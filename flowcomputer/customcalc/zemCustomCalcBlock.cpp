@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include <wx/tokenzr.h>
@@ -14,6 +15,7 @@
 #include "common/zemMD5.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
+#include "customcalc/zemCompileScriptThread.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemKeptBlock.h"
@@ -1386,6 +1388,8 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             if (!sawDigest)
                 passwordEnabled = false;
             CheckFileVersion();
+            if (m_needsRegeneration)
+                RegenerateScript();
             return;
         case 1:
             ok = f.ReadUInt32(sheetId);
@@ -1561,7 +1565,9 @@ void zemCustomCalcBlock::CheckFileVersion()
 {
     zemSetupData* setup = GetSetupData();
     auto* unit = dynamic_cast<zemFlowComputer*>(setup ? setup->GetUnit() : nullptr);
-    if (!unit)
+    // A unit that was never loaded from a file knows no file version: a
+    // setup section read into it is taken as made for its own firmware.
+    if (!unit || unit->GetFileVersion().GetValue() == 0)
         return;
     SetFileVersion(unit->GetFileVersion(), unit->GetVersion());
 }
@@ -1573,15 +1579,35 @@ void zemCustomCalcBlock::SetFileVersion(zemVersionNumber file, zemVersionNumber 
     m_needsRegeneration = file.GetMajor() != firmware.GetMajor() || file.GetMinor() != firmware.GetMinor();
 }
 
+bool zemCustomCalcBlock::RegenerateScript()
+{
+    zemSetupData* setup = GetSetupData();
+    auto* unit = dynamic_cast<zemFlowComputer*>(setup ? setup->GetUnit() : nullptr);
+    zemMainCallback* host = zemGetMainCallback();
+    if (!unit || !host)
+        return false;
+    // The thread is this reader's to delete, whether or not the host ran it.
+    auto thread = std::make_unique<zemCompileScriptThread>();
+    thread->SetUnit(unit);
+    thread->SetBlock(this);
+    host->RunWithProgress(nullptr, wxString::Format(zemTranslate("Recompiling Custom Calculation (%ls)..."), name.wc_str()),
+                          thread.get(), REGENERATION_PROGRESS_STYLE);
+    if (!thread->HasRun())
+        return false;
+    // The program now fits this unit's firmware, whatever the cells' errors.
+    m_needsRegeneration = false;
+    return true;
+}
+
 bool zemCustomCalcBlock::IsValid()
 {
     if (!m_needsRegeneration)
         return true;
-    // Until the program can be generated here the sheet keeps the one it
-    // came with, which the unit's firmware may not run.
+    // The sheet keeps the program it came with, which the unit's firmware
+    // may not run.
     ReportError(zemTranslate("Calculations cannot be sent to the unit"),
-                wxString::Format("%s was made for firmware %u.%u; its program must be generated again for this "
-                                 "unit, which this version cannot do yet.",
+                wxString::Format("%s was made for firmware %u.%u; its program could not be generated again for "
+                                 "this unit.",
                                  GetName(), m_madeFor.GetMajor(), m_madeFor.GetMinor()));
     return false;
 }

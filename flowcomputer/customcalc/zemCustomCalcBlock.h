@@ -61,6 +61,10 @@ public:
     // unit's firmware; another major or minor version needs a new program.
     void SetFileVersion(zemVersionNumber file, zemVersionNumber firmware);
     bool NeedsRegeneration() const { return m_needsRegeneration; }
+    // Runs the script compile thread under the host's progress window; true
+    // when the program was generated again (the sheet then fits the unit).
+    bool RegenerateScript();
+    static constexpr int REGENERATION_PROGRESS_STYLE = 47;
 
     // An image this build could not interpret: kept and sent back as it came.
     bool IsKeptImage() const { return m_keptValid; }

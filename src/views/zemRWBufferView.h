@@ -11,6 +11,7 @@
 
 #include "report/zemTabPageWnd.h"
 #include "views/zemLogReport.h"
+#include "views/zemRWBufferImportOptions.h"
 #include "views/zemRWBufferViewInterface.h"
 
 class wxCheckBox;
@@ -125,17 +126,3 @@ private:
     uint32_t m_flags;
 };
 
-// Asks how a TSV file is laid out before it is imported.
-class zemRWBufferImportOptions : public wxDialog
-{
-public:
-    explicit zemRWBufferImportOptions(wxWindow* parent);
-    bool SkipFirstRow() const;
-    bool SkipFirstColumn() const;
-    wxCheckBox* GetSkipRowBox() const { return m_skipRow; }
-    wxCheckBox* GetSkipColumnBox() const { return m_skipColumn; }
-
-private:
-    wxCheckBox* m_skipRow;
-    wxCheckBox* m_skipColumn;
-};

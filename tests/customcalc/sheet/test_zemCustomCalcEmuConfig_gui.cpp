@@ -1,0 +1,278 @@
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "customcalc/sheet/zemCustomCalcEmuConfig.h"
+#include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+// A sheet in emulation mode with one 1-minute log of two columns, one
+// status bit and one id, as the sheet page would hand them over.
+class TestHost : public zemCustomCalcEmuConfigHost
+{
+public:
+    TestHost()
+    {
+        sheet.SetEmulationMode(true);
+        testMode.SetEmuData(&data);
+        zemCustomCalcEmuLog log;
+        log.logSetupName = "Minute Log";
+        log.interval = 2;
+        log.maxRecords = 2000;
+        log.columnNames = {"Flow", "Temp"};
+        log.columnSettings.resize(2);
+        log.columnValues = {0, 0};
+        log.referenceCount = 1;
+        testMode.EmulatedLogs().push_back(log);
+        zemCustomCalcEmuAlarm alarm;
+        alarm.mask = 0x8;
+        alarm.referenceCount = 1;
+        testMode.EmulatedAlarms().push_back(alarm);
+        zemCustomCalcTimeDate td;
+        td.day = 31;
+        td.month = 3;
+        td.year = 24;
+        td.hours = 12;
+        data.SetTimeDate(td);
+    }
+    zemCustomCalcTestMode& GetTestMode() override { return testMode; }
+    zemCustomCalcEmuData& GetEmuData() override { return data; }
+    zemFlowComputer* GetUnit() override { return nullptr; }
+    bool IsEmulationMode() override { return sheet.IsEmulationMode(); }
+    bool IsEmulationRunning() override { return running; }
+    void SetStatusText(const wxString& text) override { status = text; }
+    void SyncLogData() override { ++syncs; }
+    void ClearLogBlockRecords(size_t logIndex) override { cleared.push_back(logIndex); }
+
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcEmuData data{&testMode};
+    bool running = false;
+    wxString status;
+    int syncs = 0;
+    std::vector<size_t> cleared;
+};
+
+class EmuConfigTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!zemTestGuiAvailable())
+            GTEST_SKIP() << "no display";
+        frame = new wxFrame(nullptr, wxID_ANY, "sheet page", wxDefaultPosition, wxSize(700, 500));
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->Destroy();
+        if (frame)
+            frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    void Press(int id)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(dialog.get());
+        dialog->ProcessWindowEvent(event);
+    }
+
+    TestHost host;
+    bool open = false;
+    wxFrame* frame = nullptr;
+    wxWeakRef<zemCustomCalcEmuConfig> dialog;
+};
+} // namespace
+
+TEST_F(EmuConfigTest, Config_TogglesAModelessDialogOnMisc)
+{
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(dialog->IsModal());
+    EXPECT_EQ("Emulation Config: ", dialog->GetTitle());
+    EXPECT_EQ(zemCustomCalcEmuConfig::PAGE_MISC, dialog->GetCurrentPage());
+    for (int row : {0, 1})
+        EXPECT_EQ("1 Day", dialog->GetPeriodChoice(row)->GetStringSelection());
+    EXPECT_EQ("12:00.00 (31/03/24)", dialog->GetTimeText());
+    EXPECT_EQ(12, dialog->GetTimeChoice(0)->GetSelection());
+    EXPECT_GE(dialog->GetSize().x, 480);
+
+    EXPECT_EQ(nullptr, zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()));
+    EXPECT_FALSE(open);
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(EmuConfigTest, GenerateOneDay_TheRecordsViewShowsItsRowsAndTheScriptPageItsProgram)
+{
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    Press(zemCustomCalcEmuConfig::ID_GENERATE);
+    ASSERT_EQ(1440u, host.testMode.EmulatedLogs()[0].records.size());
+    EXPECT_EQ(std::vector<size_t>{0}, host.cleared);
+    EXPECT_EQ(1, host.syncs); // the sheet ran once with its blocks refreshed
+
+    Press(zemCustomCalcEmuConfig::ID_LOG_DATA);
+    EXPECT_EQ(zemCustomCalcEmuConfig::PAGE_LOG_DATA, dialog->GetCurrentPage());
+    ASSERT_NE(nullptr, dialog->GetList());
+    EXPECT_EQ(2, dialog->GetList()->GetItemCount());
+    Press(zemCustomCalcEmuConfig::ID_LOG_VIEW);
+    ASSERT_TRUE(dialog->IsRecordsView());
+    zemFastBigListCtrl* records = dialog->GetRecordList();
+    ASSERT_NE(nullptr, records);
+    EXPECT_EQ(1440, records->GetItemCount());
+    EXPECT_EQ(4, records->GetColumnCount());
+    EXPECT_EQ("(30/03/24) 12:01.00", records->OnGetItemText(0, 0));
+    EXPECT_EQ("1440", records->OnGetItemText(1439, 1));
+
+    // Ten more minutes from the sheet page's steps reach the view on refresh.
+    zemCustomCalcTimeDate td = host.data.GetTimeDate();
+    td.minutes = 10;
+    host.data.SetTimeDate(td);
+    zemEmuConfigRules::UpdateLogs(host.data);
+    dialog->RefreshCurrentPage();
+    EXPECT_EQ(1450, records->GetItemCount());
+
+    Press(zemCustomCalcEmuConfig::ID_CLEAR_LOG);
+    EXPECT_EQ(0, records->GetItemCount());
+
+    Press(zemCustomCalcEmuConfig::ID_LUA_SCRIPT);
+    ASSERT_NE(nullptr, dialog->GetScriptText());
+    wxString program;
+    host.testMode.BuildScript(&program);
+    EXPECT_EQ(program, dialog->GetScriptText()->GetValue());
+    EXPECT_NE(wxString::npos, program.find("_lua_entry"));
+}
+
+TEST_F(EmuConfigTest, StatusBits_SetAndClearSelection)
+{
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    Press(zemCustomCalcEmuConfig::ID_STATUS_BITS);
+    ASSERT_NE(nullptr, dialog->GetList());
+    ASSERT_EQ(1, dialog->GetList()->GetItemCount());
+    Press(zemCustomCalcEmuConfig::ID_SET_ALARMS);
+    EXPECT_EQ(0x8u, host.testMode.EmulatedAlarms()[0].alarmWord);
+    EXPECT_EQ("1", dialog->GetList()->GetItemText(0, 2));
+    Press(zemCustomCalcEmuConfig::ID_CLEAR_ALARMS);
+    EXPECT_EQ(0u, host.testMode.EmulatedAlarms()[0].alarmWord);
+    EXPECT_EQ("0", dialog->GetList()->GetItemText(0, 2));
+}
+
+TEST_F(EmuConfigTest, Closing_ClearsTheOpenersFlag)
+{
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    dialog->Close();
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(EmuConfigTest, Ids_SetSelectionGivesEverySelectedIdThePanelAndStaticLocksTheGenerator)
+{
+    for (uint16_t n = 1; n <= 3; ++n)
+    {
+        zemCustomCalcEmuId id;
+        id.idNumber = n;
+        id.value = n;
+        id.referenceCount = n == 2 ? 0 : 1; // an id no formula reads is not listed
+        host.testMode.EmulatedIds().push_back(id);
+    }
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    Press(zemCustomCalcEmuConfig::ID_IDS);
+    wxListCtrl* list = dialog->GetList();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(2, list->GetItemCount());
+    EXPECT_EQ(2, list->GetItemData(1)); // rows carry their record's index
+    EXPECT_EQ("3.00000", list->GetItemText(1, 1));
+
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_EQ(2, list->GetSelectedItemCount());
+    // The shown record's settings are the panel's: a new id is static.
+    auto* staticBox = dynamic_cast<wxCheckBox*>(dialog->FindWindow(zemCustomCalcEmuConfig::ID_STATIC_VALUE));
+    ASSERT_NE(nullptr, staticBox);
+    EXPECT_TRUE(staticBox->GetValue());
+    staticBox->SetValue(false);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, zemCustomCalcEmuConfig::ID_STATIC_VALUE);
+    dialog->ProcessWindowEvent(toggled);
+    Press(zemCustomCalcEmuConfig::ID_SET_SELECTION_VALUES);
+    const auto& ids = host.testMode.EmulatedIds();
+    EXPECT_FALSE(ids[0].settings.isStatic);
+    EXPECT_TRUE(ids[1].settings.isStatic); // not listed, not selected
+    EXPECT_FALSE(ids[2].settings.isStatic);
+    EXPECT_EQ(3, ids[2].value); // current values stay
+
+    // "Reset All": back to the initial values (0), rows rewritten.
+    Press(zemCustomCalcEmuConfig::ID_RESET_ALL);
+    EXPECT_EQ(0, ids[0].value);
+    EXPECT_EQ(0, ids[2].value);
+    EXPECT_EQ("0.00000", list->GetItemText(1, 1));
+}
+
+TEST_F(EmuConfigTest, RWBuffers_ExportedFileImportsBackWithBothSkips)
+{
+    zemCustomCalcEmuRWBuffer buffer;
+    buffer.bufferName = "Tank";
+    buffer.bufferNumber = 3;
+    buffer.referenceCount = 1;
+    buffer.columns = {{"Level", 1}};
+    buffer.initialValues = {{1.5, 2.25}};
+    buffer.usedValues = {{0, 0}};
+    host.testMode.EmulatedRWBuffers().push_back(buffer);
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+    ASSERT_NE(nullptr, dialog->GetGrid());
+    EXPECT_EQ(2, dialog->GetGrid()->GetNumberRows());
+    zemTempDir dir;
+    const wxString path = dir.File("tank.tsv");
+    ASSERT_TRUE(dialog->ExportTSVTo(path));
+    auto& values = host.testMode.EmulatedRWBuffers()[0].initialValues;
+    values = {{7, 8}};
+    dialog->ImportTSVFrom(path, true, true);
+    EXPECT_EQ((std::vector<double>{1.5, 2.25}), values[0]);
+
+    Press(zemCustomCalcEmuConfig::ID_RW_SET_USED);
+    EXPECT_EQ(values, host.testMode.EmulatedRWBuffers()[0].usedValues);
+}
+
+TEST_F(EmuConfigTest, SetEmulationTimeDate_TakesTheCalendarAndTheThreeChoices)
+{
+    host.running = true; // the next timer step runs the sheet, not the dialog
+    dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+    ASSERT_TRUE(dialog);
+    // From 31 March to a day of February.
+    dialog->SetCalendarDate(wxDateTime(29, wxDateTime::Feb, 2028));
+    dialog->GetTimeChoice(0)->SetSelection(23);
+    dialog->GetTimeChoice(1)->SetSelection(5);
+    dialog->GetTimeChoice(2)->SetSelection(59);
+    Press(zemCustomCalcEmuConfig::ID_SET_TIME);
+    EXPECT_EQ("23:05.59 (29/02/28)", host.data.FormatTimeDate());
+    EXPECT_EQ("23:05.59 (29/02/28)", dialog->GetTimeText());
+    EXPECT_EQ(host.data.FormatTimeDate(), host.status);
+    EXPECT_EQ(0, host.syncs);
+
+    // "Add" a week: the clock moves on and the page is told.
+    dialog->GetPeriodChoice(1)->SetSelection(13);
+    Press(zemCustomCalcEmuConfig::ID_ADD_PERIOD);
+    EXPECT_EQ("23:05.59 (07/03/28)", host.data.FormatTimeDate());
+    EXPECT_EQ(host.data.FormatTimeDate(), host.status);
+    EXPECT_EQ(7, dialog->GetCalendar()->GetDate().GetDay());
+}

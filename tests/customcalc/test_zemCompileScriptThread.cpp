@@ -1,0 +1,212 @@
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/zemClock.h"
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+#include "customcalc/zemCompileScriptThread.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "zemCalcTestUnit.h"
+#include "zemLuacCheck.h"
+#include "zemRunningCallback.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+const uint32_t TAG_CCAL = zemMakeTag("CCAL");
+
+zemCustomCalcCell Formula(uint16_t row, uint16_t column, const wxString& text)
+{
+    zemCustomCalcCell cell;
+    cell.kind = zemCustomCalcCell::KIND_INPUT_FORMULA;
+    cell.row = row;
+    cell.column = column;
+    cell.text = text;
+    return cell;
+}
+
+const std::vector<wxString> STATUSES = {"Initialising..", "Validating Cells..", "Compiling Cells..", "Updating script.",
+                                        "Script updated."};
+
+class CompileScriptThreadTest : public testing::Test
+{
+protected:
+    zemCustomCalcBlock* AddSheet(zemFlowComputer* owner, const wxString& name, std::vector<zemCustomCalcCell> cells)
+    {
+        zemSetupData* setup = owner->GetSetupData();
+        auto* block = dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(TAG_CCAL));
+        EXPECT_NE(nullptr, block);
+        if (!block)
+            return nullptr;
+        block->name = name;
+        block->cells = std::move(cells);
+        block->script = "old = 1\n";
+        EXPECT_TRUE(setup->AddBlock(block));
+        return block;
+    }
+
+    // Runs the thread as the block's reader does; the run's info lines are the statuses.
+    std::unique_ptr<zemCompileScriptThread> Run(zemCustomCalcBlock* block)
+    {
+        auto thread = std::make_unique<zemCompileScriptThread>();
+        thread->SetUnit(unit.Get());
+        thread->SetBlock(block);
+        EXPECT_TRUE(host.RunWithProgress(nullptr, "t", thread.get(), 47));
+        return thread;
+    }
+
+    std::vector<wxString> Lines(int type) const
+    {
+        std::vector<wxString> lines;
+        for (const auto& m : host.messages)
+            if (m.first == type)
+                lines.push_back(m.second);
+        return lines;
+    }
+
+    zemCalcTestUnit unit;
+    zemRunningCallback host;
+    zemTempDir dir;
+};
+} // namespace
+
+TEST_F(CompileScriptThreadTest, EmptySheet_StatusesInOrderNoAbortAndTheEmptyProgram)
+{
+    zemTestClock clock;
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Empty", {});
+    ASSERT_NE(nullptr, block);
+    auto thread = Run(block);
+    EXPECT_EQ(STATUSES, Lines(ZEM_MSG_INFO)) << host.Dump();
+    EXPECT_TRUE(Lines(ZEM_MSG_ERR).empty()) << host.Dump();
+    EXPECT_FALSE(thread->IsAbortEnabled());
+    EXPECT_TRUE(thread->GetResult());
+    EXPECT_TRUE(thread->HasRun());
+    EXPECT_EQ(1100u, clock.SleptMs()); // both waits, on the injected clock
+    EXPECT_NE(wxString::npos, block->script.find("_lua_entry")) << block->script;
+    EXPECT_EQ(wxString::npos, block->script.find("old = 1"));
+    EXPECT_EQ("", zemLuacCheck(block->script, dir)) << block->script;
+}
+
+TEST_F(CompileScriptThreadTest, OneInvalidFormula_OneErrorFalseAndTheOthersRegenerated)
+{
+    zemTestClock clock;
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Flow",
+                                         {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 0, "=A1 * 2"),
+                                          Formula(2, 0, "=A1 +* 3")});
+    ASSERT_NE(nullptr, block);
+    auto thread = Run(block);
+    EXPECT_EQ(STATUSES, Lines(ZEM_MSG_INFO)) << host.Dump();
+    EXPECT_EQ(1u, Lines(ZEM_MSG_ERR).size()) << host.Dump();
+    EXPECT_FALSE(thread->GetResult());
+    EXPECT_TRUE(thread->HasRun());
+    EXPECT_NE(wxString::npos, block->script.find("cc_tab[2] = cc_tab[1] *2")) << block->script;
+    EXPECT_EQ(wxString::npos, block->script.find("old = 1"));
+    EXPECT_EQ("", zemLuacCheck(block->script, dir)) << block->script;
+    // The sheet's own records are the block's: the off-screen sheet did not write into them.
+    EXPECT_EQ("=A1 +* 3", block->cells[2].text);
+}
+
+TEST_F(CompileScriptThreadTest, RealClock_TheWaitsLastTheirTime)
+{
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Empty", {});
+    ASSERT_NE(nullptr, block);
+    const wxLongLong start = zemGetClock().MonotonicMs();
+    auto thread = Run(block);
+    EXPECT_GE((zemGetClock().MonotonicMs() - start).GetValue(), 1100);
+    EXPECT_TRUE(thread->GetResult());
+}
+
+// A setup file saved for another firmware minor version: each sheet is
+// regenerated while it is read, under its own progress run, and may be sent.
+TEST_F(CompileScriptThreadTest, FileOfAnotherMinorVersion_EachSheetRegeneratedUnderItsNamedRun)
+{
+    zemTestClock clock;
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)")}));
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "Second", {Formula(0, 1, "=3 * 4")}));
+    const wxString path = dir.File("old.zem");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        ASSERT_TRUE(unit.Get()->SaveConfigFile(out.get()));
+        ASSERT_TRUE(out->Close(false));
+    }
+    struct Case
+    {
+        uint32_t firmware;
+        size_t runs;
+    } cases[] = {{0x00090203, 0}, {0x000A0000, 2}, {0x01090000, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.firmware);
+        zemCalcTestUnit loaded;
+        host.titles.clear();
+        host.styles.clear();
+        {
+            zemScopedMainCallback installed(&host);
+            zemFileInPtr in(CFileIn::Create());
+            ASSERT_TRUE(in->OpenFile(path));
+            zemMessageRecorder quiet;
+            ASSERT_TRUE(loaded.Get()->LoadConfigFile(in.get(), zemVersionNumber(c.firmware)));
+        }
+        ASSERT_EQ(c.runs, host.titles.size());
+        if (c.runs)
+        {
+            EXPECT_EQ("Recompiling Custom Calculation (First)...", host.titles[0]);
+            EXPECT_EQ("Recompiling Custom Calculation (Second)...", host.titles[1]);
+            EXPECT_EQ(std::vector<int>(2, 47), host.styles);
+        }
+        for (zemSetupBlock* b : loaded.Get()->GetSetupData()->FindBlocks({TAG_CCAL}))
+        {
+            auto* sheet = dynamic_cast<zemCustomCalcBlock*>(b);
+            ASSERT_NE(nullptr, sheet);
+            EXPECT_FALSE(sheet->NeedsRegeneration());
+            EXPECT_TRUE(sheet->IsValid());
+            EXPECT_EQ(c.runs == 0, sheet->script == "old = 1\n") << sheet->script;
+            if (c.runs)
+                EXPECT_EQ("", zemLuacCheck(sheet->script, dir)) << sheet->script;
+        }
+    }
+}
+
+// A setup section read into a unit that no file was loaded into has no
+// file version to differ: its sheets keep their programs.
+TEST_F(CompileScriptThreadTest, SetupSectionReadIntoAUnitWithoutFileVersion_NoRegeneration)
+{
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {Formula(0, 0, "=3 * 4")}));
+    const wxString path = dir.File("setup.zem");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        ASSERT_TRUE(unit.Get()->GetSetupData()->WriteFile(*out));
+        ASSERT_TRUE(out->Close(false));
+    }
+    zemCalcTestUnit fresh;
+    ASSERT_EQ(0u, fresh.Get()->GetFileVersion().GetValue());
+    zemScopedMainCallback installed(&host);
+    zemSetupData loaded(fresh.Get());
+    zemFileInPtr in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    ASSERT_TRUE(loaded.ReadFile(*in));
+    EXPECT_TRUE(host.titles.empty());
+    const std::vector<zemSetupBlock*> sheets = loaded.FindBlocks({TAG_CCAL});
+    ASSERT_EQ(1u, sheets.size());
+    EXPECT_EQ("old = 1\n", dynamic_cast<zemCustomCalcBlock*>(sheets[0])->script);
+}
+
+// Without a host to run it the sheet keeps its program and is still refused for sending.
+TEST_F(CompileScriptThreadTest, ThreadTheHostCouldNotStart_SheetStillNeedsItsProgram)
+{
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Kept", {});
+    ASSERT_NE(nullptr, block);
+    zemFakeMainCallback refusing; // its RunWithProgress starts nothing
+    zemScopedMainCallback installed(&refusing);
+    block->SetFileVersion(zemVersionNumber(0x00080000), zemVersionNumber(0x00090000));
+    EXPECT_FALSE(block->RegenerateScript());
+    EXPECT_TRUE(block->NeedsRegeneration());
+    EXPECT_EQ("old = 1\n", block->script);
+    EXPECT_FALSE(block->IsValid());
+}
