@@ -16,14 +16,21 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
+#include "customcalc/sheet/zemCustomCalcBlockDialogWindows.h"
+#include "customcalc/sheet/zemCustomCalcEmuConfig.h"
+#include "customcalc/sheet/zemCustomCalcEmuConfigPageHost.h"
+#include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
+#include "customcalc/sheet/zemCustomCalcFormatDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcPageReferenceCheck.h"
 #include "customcalc/sheet/zemCustomCalcSetupDlg.h"
 #include "customcalc/zemCustomCalcSettingsReport.h"
 #include "common/zemPageClassInfo.h"
 #include "report/zemReport.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "setup/zemSetupData.h"
@@ -122,6 +129,9 @@ zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
 {
     m_runTimer.Stop();
     m_referenceTimer.Stop();
+    // The emulation configuration reads the page through its host: it goes
+    // now, not with the page's children after the members.
+    delete m_emuConfig.get();
     if (m_errors)
         m_errors->Destroy();
     m_errors = nullptr;
@@ -225,6 +235,13 @@ void zemCustomCalcSetupPage::CreateControls()
     page->Add(second, 0, wxEXPAND);
 
     m_grid = new zemCustomCalcGrid(this, this, GetUnit(), ID_GRID);
+    m_grid->SetDialogs(this);
+    zemCustomCalcGrid* grid = m_grid;
+    m_blockDialogs.reset(new zemCustomCalcBlockDialogWindows(
+        this, m_grid->GetSheet(), GetUnit(), [grid](int row, int column, int rows, int columns, bool redraw) {
+            grid->SetHighlightBlock(row, column, rows, columns, redraw);
+        }));
+    m_grid->GetSheetCommands().GetBlocks().SetDialogs(m_blockDialogs.get());
     page->Add(m_grid, 1, wxEXPAND | wxTOP, 5);
 
     m_statusRow = new wxFlexGridSizer(1, 7, 3, 3);
@@ -796,12 +813,71 @@ void zemCustomCalcSetupPage::OnFormulaKillFocus(wxFocusEvent& event)
 
 void zemCustomCalcSetupPage::OnFormatCell(wxCommandEvent&)
 {
-    zemMessageBox(zemTranslate(NOT_AVAILABLE), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    if (m_grid)
+        OpenFormatDialog(*m_grid);
+}
+
+void zemCustomCalcSetupPage::OpenEquationDialog(zemCustomCalcGrid& grid)
+{
+    if (m_equationDlg)
+    {
+        m_equationDlg->Raise();
+        return;
+    }
+    const wxString name = m_currentSheet ? m_currentSheet->name : wxString();
+    auto* dialog = new zemCustomCalcEquationDlg(this, grid.GetSheet(), &grid.GetTestMode(), name,
+                                                grid.GetGridCursorRow(), grid.GetGridCursorCol());
+    dialog->SetOnClosed([this]() {
+        m_equationDlg = nullptr;
+        if (m_grid)
+        {
+            m_grid->UpdateEditBox();
+            m_grid->RedrawVisibleCells();
+        }
+    });
+    dialog->SetAfterCompile([this]() {
+        if (m_grid && m_grid->IsEmulationMode())
+            m_grid->GetTestMode().BuildScript(nullptr, true);
+    });
+    m_equationDlg = dialog;
+    dialog->Show();
+}
+
+void zemCustomCalcSetupPage::OpenFormatDialog(zemCustomCalcGrid& grid)
+{
+    grid.UpdateSelectedCells();
+    std::vector<zemCustomCalcRange> blocks = grid.GetSelectedBlocks();
+    if (blocks.empty())
+    {
+        zemCustomCalcRange cursor;
+        cursor.firstRow = cursor.lastRow = grid.GetGridCursorRow();
+        cursor.firstColumn = cursor.lastColumn = grid.GetGridCursorCol();
+        blocks.push_back(cursor);
+    }
+    zemCustomCalcFormatDlg dialog(this, grid.GetSheet(), blocks);
+    if (dialog.ShowModal() == wxID_OK)
+        grid.RedrawVisibleCells();
 }
 
 void zemCustomCalcSetupPage::OnEquation(wxCommandEvent&)
 {
-    zemMessageBox(zemTranslate(NOT_AVAILABLE), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    if (!m_grid)
+        return;
+    // On a Log Data cell the button reads "Log Setup".
+    const zemCustomCalcCell* cursor = m_grid->GetSheet().GetCell(m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol());
+    if (cursor && cursor->kind == zemCustomCalcCell::KIND_LOG_DATA)
+    {
+        if (zemCustomCalcGridCommands* commands = m_grid->GetCommands())
+            commands->SetupLogDataBlock(*m_grid);
+        return;
+    }
+    if (cursor && cursor->kind == zemCustomCalcCell::KIND_RW_BUFFER)
+    {
+        m_grid->GetSheetCommands().GetBlocks().EditRWBuffer(cursor->row, cursor->column);
+        m_grid->RedrawVisibleCells();
+        return;
+    }
+    OpenEquationDialog(*m_grid);
 }
 
 void zemCustomCalcSetupPage::RedrawVisibleCells()
@@ -1029,6 +1105,8 @@ void zemCustomCalcSetupPage::EmulationRunOnce()
 {
     m_engine->RunEmulationStep();
     ShowTimeLabel(true);
+    if (m_emuConfig)
+        m_emuConfig->RefreshCurrentPage();
 }
 
 void zemCustomCalcSetupPage::OnStepOnce(wxCommandEvent&)
@@ -1057,8 +1135,9 @@ void zemCustomCalcSetupPage::PauseEmulation()
 
 void zemCustomCalcSetupPage::OnEmulationConfig(wxCommandEvent&)
 {
-    // The emulation configuration window is not built yet.
-    zemMessageBox(zemTranslate(NOT_AVAILABLE), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    if (!m_emuHost)
+        m_emuHost.reset(new zemCustomCalcEmuConfigPageHost(*this));
+    m_emuConfig = zemCustomCalcEmuConfig::Toggle(this, m_emuHost.get(), &m_emuConfigOpen, m_emuConfig.get());
 }
 
 void zemCustomCalcSetupPage::OnReferenceCheckTimer(wxTimerEvent&)

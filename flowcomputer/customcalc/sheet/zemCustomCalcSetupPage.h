@@ -5,12 +5,18 @@
 #include <vector>
 
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ui/zemPage.h"
+
+class zemCustomCalcEmuConfig;
+class zemCustomCalcBlockDialogWindows;
+class zemCustomCalcEquationDlg;
+class zemCustomCalcEmuConfigPageHost;
 
 class wxButton;
 class wxCheckBox;
@@ -30,7 +36,7 @@ class zemCustomCalcSheet;
 // emulation run controls. It edits the setup's own 'CCAL' blocks; sheets
 // made by New are its own until stored.
 class zemCustomCalcSetupPage : public zemBasePage, public zemCustomCalcGridHost, public zemCustomCalcSheetNames,
-                               public zemCustomCalcTestModeView
+                               public zemCustomCalcTestModeView, public zemCustomCalcGridDialogs
 {
 public:
     enum
@@ -134,6 +140,11 @@ public:
     zemCustomCalcEmuData& GetEmuData() { return *m_emuData; }
     const zemCustomCalcRunState& GetRunState() const { return m_run; }
     bool IsEmulationMode() const;
+    // The equation helper (one at a time) and "Format Cells", for the page's
+    // buttons and the grid's Ctrl+E and Ctrl+F.
+    void OpenEquationDialog(zemCustomCalcGrid& grid) override;
+    void OpenFormatDialog(zemCustomCalcGrid& grid) override;
+    zemCustomCalcEquationDlg* GetEquationDialog() const { return m_equationDlg.get(); }
     wxTimer& GetRunTimer() { return m_runTimer; }
     zemCustomCalcErrorsDlg* GetErrorsDialog() const { return m_errors; }
     wxComboBox* GetSelector() const { return m_selector; }
@@ -194,6 +205,12 @@ private:
     bool m_sheetLoaded = false;
     zemCustomCalcRunState m_run;
     bool m_emuConfigOpen = false;
+    // Closing the emulation configuration destroys it: a weak reference.
+    std::unique_ptr<zemCustomCalcEmuConfigPageHost> m_emuHost;
+    wxWeakRef<zemCustomCalcEmuConfig> m_emuConfig;
+    wxWeakRef<zemCustomCalcEquationDlg> m_equationDlg;
+    // The Log Data and RW Buffer block dialogs of the grid's block commands.
+    std::unique_ptr<zemCustomCalcBlockDialogWindows> m_blockDialogs;
     wxTimer m_runTimer;
     wxTimer m_referenceTimer;
     bool m_progressShown = false;

@@ -110,10 +110,7 @@ protected:
 };
 } // namespace
 
-// Disabled: opening the tab ends in a crash inside GTK while the sheet page
-// enables its formula box (zemCustomCalcSetupPage::EnableSheetControls, from
-// Extract); the sheet page's own end-to-end case stops there the same way.
-TEST_F(zemCustomCalcSettingsEndToEnd, DISABLED_SetupUploadPasswordAndReport)
+TEST_F(zemCustomCalcSettingsEndToEnd, SetupUploadPasswordAndReport)
 {
     const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
         zemSetupData* data = unit.GetSetupData();

@@ -15,7 +15,9 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
 #include "customcalc/sheet/zemCustomCalc.h"
+#include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
+#include "customcalc/sheet/zemCustomCalcFormatDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
@@ -369,12 +371,15 @@ TEST_F(zemCustomCalcSetupPageTest, RunControls_FirstPlayRunAtTheFirstTickAndStep
     EXPECT_FALSE(page->GetRunTimer().IsRunning());
     EXPECT_TRUE(page->IsEmulationMode());
 
-    // Config says it is not there yet, each time.
+    // Config opens the emulation configuration, and closes it the next time.
     Press(zemCustomCalcSetupPage::ID_CONFIG);
+    EXPECT_TRUE(page->IsEmuConfigOpen());
+    Press(zemCustomCalcSetupPage::ID_STEP); // an open configuration follows the run
+    EXPECT_EQ(3, runs());
     Press(zemCustomCalcSetupPage::ID_CONFIG);
-    EXPECT_EQ((std::vector<wxString>{"This function is not available in this version.",
-                                     "This function is not available in this version."}),
-              messages);
+    EXPECT_FALSE(page->IsEmuConfigOpen());
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
 
     // Leaving emulation stops everything; a late tick runs nothing.
     Press(zemCustomCalcSetupPage::ID_PLAY_PAUSE);
@@ -383,7 +388,7 @@ TEST_F(zemCustomCalcSetupPageTest, RunControls_FirstPlayRunAtTheFirstTickAndStep
     EXPECT_EQ(zemCustomCalcRunState::EDIT, page->GetRunState().GetState());
     EXPECT_FALSE(page->GetRunTimer().IsRunning());
     page->OnRunTimer(timer);
-    EXPECT_EQ(2, runs());
+    EXPECT_EQ(3, runs());
     EXPECT_NE(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_VALIDATE));
 }
 
@@ -505,4 +510,33 @@ TEST_F(zemCustomCalcSetupPageTest, SwitchWhilePlaying_LeavesEmulationAndUnticksT
     EXPECT_EQ("", page->GetTimeLabel()->GetLabel());
     EXPECT_EQ(1, page->GetCurrentIndex());
     EXPECT_TRUE(page->IsSheetShown());
+}
+
+TEST_F(zemCustomCalcSetupPageTest, EquationAndFormatButtons_OpenTheHelperOnceAndFormatCellsModally)
+{
+    AddSheet("Helpers", {Cell(0, 0, "5")});
+    Open();
+    page->GetGrid()->SetGridCursor(2, 2);
+
+    Press(zemCustomCalcSetupPage::ID_EQUATION);
+    zemCustomCalcEquationDlg* helper = page->GetEquationDialog();
+    ASSERT_NE(nullptr, helper);
+    EXPECT_TRUE(helper->IsShown());
+    Press(zemCustomCalcSetupPage::ID_EQUATION); // one helper at a time
+    EXPECT_EQ(helper, page->GetEquationDialog());
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, helper->GetId());
+    close.SetEventObject(helper);
+    helper->GetEventHandler()->ProcessEvent(close);
+    Pump();
+    EXPECT_EQ(nullptr, page->GetEquationDialog());
+
+    int formats = 0;
+    zemDialogAnswer<zemCustomCalcFormatDlg> answer([&](zemCustomCalcFormatDlg&) {
+        ++formats;
+        return wxID_CANCEL;
+    });
+    Press(zemCustomCalcSetupPage::ID_FORMAT_CELL);
+    EXPECT_EQ(1, formats);
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+    EXPECT_EQ("5", page->GetSheetModel().GetCell(0, 0)->text);
 }
