@@ -670,12 +670,15 @@ void zemCustomCalcGrid::ExtendMouseSelection(int x, int y)
     const int row = std::max(0, YToRow(p.y));
     if (!m_selectionDrag)
         return;
+    SelectDragBlock(row, column, ctrl);
+}
+
+void zemCustomCalcGrid::SelectDragBlock(int row, int column, bool ctrl)
+{
     const zemCustomCalcRange block = BlockOf(GetGridCursorRow(), GetGridCursorCol(), row, column);
+    m_selectionDragged = true;
     if (block == m_lastBlock)
-    {
-        m_selectionDragged = true;
         return;
-    }
     if (ctrl)
     {
         for (const Touched& t : m_touched)
@@ -693,7 +696,6 @@ void zemCustomCalcGrid::ExtendMouseSelection(int x, int y)
         m_touched.clear();
     }
     m_lastBlock = block;
-    m_selectionDragged = true;
 }
 
 void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
@@ -803,28 +805,7 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
         m_lastPos = pos;
         if (m_selectionDrag)
         {
-            const zemCustomCalcRange block = BlockOf(GetGridCursorRow(), GetGridCursorCol(), row, column);
-            if (!(block == m_lastBlock))
-            {
-                if (ctrl)
-                {
-                    for (const Touched& t : m_touched)
-                        if (t.state == 1)
-                            DeselectCell(t.row, t.column);
-                    m_touched.clear();
-                    for (int r = block.firstRow; r <= block.lastRow; ++r)
-                        for (int c = block.firstColumn; c <= block.lastColumn; ++c)
-                            m_touched.push_back({r, c, IsInSelection(r, c) ? 2 : 1});
-                    SelectBlock(block.firstRow, block.firstColumn, block.lastRow, block.lastColumn, true);
-                }
-                else
-                {
-                    SelectBlock(block.firstRow, block.firstColumn, block.lastRow, block.lastColumn, false);
-                    m_touched.clear();
-                }
-                m_lastBlock = block;
-            }
-            m_selectionDragged = true;
+            SelectDragBlock(row, column, ctrl);
             return;
         }
         if (event.Dragging() && !m_moveDrag)

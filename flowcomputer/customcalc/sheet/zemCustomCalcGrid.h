@@ -241,6 +241,9 @@ private:
     bool m_selectionDragged = false;
     bool m_captured = false;
     zemCustomCalcRange m_lastBlock{-1, -1, -1, -1};
+    // Selects the block from the cursor to (row, column) while a selection drag
+    // goes on; with Ctrl it is added to the selection as it stood.
+    void SelectDragBlock(int row, int column, bool ctrl);
     struct Touched
     {
         int row;
