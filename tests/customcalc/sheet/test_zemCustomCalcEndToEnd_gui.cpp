@@ -14,6 +14,7 @@
 #include "../../ui/zemDialogAnswer.h"
 #include "../../ui/zemSetupWindowDriver.h"
 #include "../../views/zemProgramFixture.h"
+#include "zemSheetPageDriver.h"
 #include "common/zemMD5.h"
 #include "common/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalc.h"
@@ -30,6 +31,7 @@
 namespace
 {
 using namespace zemSetupWindowDriver;
+using namespace zemSheetPageDriver;
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT;
 
@@ -47,29 +49,7 @@ protected:
             return nullptr;
         Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
         setupWnd = SetupWindow(window);
-        if (!setupWnd)
-            return nullptr;
-        Settle();
-        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (!book || !ClickTab(book, "Custom Calculations"))
-            return nullptr;
-        Settle();
-        // Objects of the plug-in are reached by static casts (its own type records).
-        auto* calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
-        zemCustomCalcSetupPage* page = calc ? calc->GetSheetPage() : nullptr;
-        if (page)
-            WaitOpened(page);
-        return page;
-    }
-    // The grid's timer opens a chosen sheet.
-    static void WaitOpened(zemCustomCalcSetupPage* page)
-    {
-        for (int i = 0; i < 400 && page->IsOpeningPending(); ++i)
-        {
-            wxMilliSleep(5);
-            wxYield();
-        }
-        Settle();
+        return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
     }
     void Click(zemCustomCalcSetupPage* page, int id)
     {

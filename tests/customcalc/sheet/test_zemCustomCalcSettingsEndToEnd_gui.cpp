@@ -16,6 +16,7 @@
 #include "../../ui/zemDialogAnswer.h"
 #include "../../ui/zemSetupWindowDriver.h"
 #include "../../views/zemProgramFixture.h"
+#include "zemSheetPageDriver.h"
 #include "common/zemMD5.h"
 #include "common/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalc.h"
@@ -71,23 +72,7 @@ protected:
     {
         Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
         setupWnd = SetupWindow(window);
-        if (!setupWnd)
-            return nullptr;
-        Settle();
-        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-        if (!book || !ClickTab(book, "Custom Calculations"))
-            return nullptr;
-        Settle();
-        auto* calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
-        zemCustomCalcSetupPage* page = calc ? calc->GetSheetPage() : nullptr;
-        if (page)
-            for (int i = 0; i < 400 && page->IsOpeningPending(); ++i)
-            {
-                wxMilliSleep(5);
-                wxYield();
-            }
-        Settle();
-        return page;
+        return setupWnd ? zemSheetPageDriver::OpenSheetTab(setupWnd) : nullptr;
     }
     std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
     {
