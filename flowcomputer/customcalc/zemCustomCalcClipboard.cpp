@@ -17,6 +17,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
+#include "customcalc/zemCustomCalcUndo.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
@@ -850,6 +851,10 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         }
     }
 
+    // The entry gives back the anchors and marks of the blocks this paste
+    // revives, re-anchors, appends or overwrites.
+    const zemCustomCalcBlockStates blocksBefore(m_sheet);
+
     // Re-attach the access cells to blocks of this sheet or of the setup.
     bool blocksChanged = false;
     std::vector<wxString> missingLogs, missingBuffers;
@@ -1040,6 +1045,8 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         if (!deletedRWBufs.empty())
             m_seam->ClearRWBufferBlockCells(deletedRWBufs, entry);
     }
+
+    blocksBefore.AddChanges(m_sheet, entry);
 
     const int used = int(m_sheet.GetUsedCount());
     int range = chainedMove ? (int(n) + used) * 2 : int(n);

@@ -149,7 +149,51 @@ void AfterReplay(const zemCustomCalcEditTarget& target, bool restored, bool rows
     else if (rowsOrColumns)
         host.RedrawVisibleCells();
 }
+template <class Block> void AddBlockChanges(const std::vector<Block>& blocks, uint8_t type,
+                                            const std::vector<zemCustomCalcBlockStates::State>& before,
+                                            zemCustomCalcUndoEntry& entry)
+{
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        const Block& block = blocks[i];
+        zemCustomCalcBlockChange change;
+        change.type = type;
+        change.index = uint32_t(i);
+        change.newRow = block.anchorRow;
+        change.newColumn = block.anchorColumn;
+        change.newDeleted = block.deleted;
+        if (i < before.size())
+        {
+            change.oldRow = before[i].row;
+            change.oldColumn = before[i].column;
+            change.oldDeleted = before[i].deleted;
+        }
+        else
+        {
+            change.oldRow = change.newRow;
+            change.oldColumn = change.newColumn;
+            change.oldDeleted = 1;
+        }
+        if (change.oldRow != change.newRow || change.oldColumn != change.newColumn ||
+            change.oldDeleted != change.newDeleted)
+            entry.blocks.push_back(change);
+    }
+}
 } // namespace
+
+zemCustomCalcBlockStates::zemCustomCalcBlockStates(zemCustomCalcSheet& sheet)
+{
+    for (const zemCustomCalcLogBlock& b : sheet.LogBlocks())
+        m_log.push_back({b.anchorRow, b.anchorColumn, b.deleted});
+    for (const zemCustomCalcRWBufBlock& b : sheet.RWBufBlocks())
+        m_rwBuf.push_back({b.anchorRow, b.anchorColumn, b.deleted});
+}
+
+void zemCustomCalcBlockStates::AddChanges(zemCustomCalcSheet& sheet, zemCustomCalcUndoEntry& entry) const
+{
+    AddBlockChanges(sheet.LogBlocks(), zemCustomCalcBlockChange::LOG_DATA, m_log, entry);
+    AddBlockChanges(sheet.RWBufBlocks(), zemCustomCalcBlockChange::RW_BUFFER, m_rwBuf, entry);
+}
 
 bool Undo(const zemCustomCalcEditTarget& target)
 {

@@ -2,8 +2,13 @@
 
 #include <cstring>
 
+#include <functional>
+#include <string>
+
 #include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcUndo.h"
 #include "zemClipboardFixture.h"
+#include "zemSheetEditFixture.h"
 
 namespace
 {
@@ -391,4 +396,79 @@ TEST_F(Clipboard, ChainedMoveUpdatesReferences)
     EXPECT_EQ(Text("C1"), "=B3*2");
     ASSERT_EQ(sheet.GetUndoEntries().size(), 2u);
     EXPECT_EQ(sheet.GetUndoEntries()[1].before.back().text, "=A1*2");
+}
+
+// A paste revives, re-anchors, appends and overwrites blocks; undo and redo
+// of its entry give every block back its anchor and mark, so the sheet is
+// exactly as it was at each step.
+TEST_F(Clipboard, UndoAndRedoOfPastesGiveBackTheirBlocks)
+{
+    seam.logs["Log A"] = {4, 2, 100};
+    seam.buffers["Buf A"] = {2, 2, 10};
+    const auto cutAndPaste = [&] {
+        ASSERT_TRUE(CopyThroughBuffer("C3"));
+        ASSERT_TRUE(clipboard.ClearCells(Select("C3"), 3, true));
+        ASSERT_TRUE(clipboard.PasteCopyList(9, 4, false, false)); // E10
+    };
+    const auto copyAndPaste = [&] {
+        ASSERT_TRUE(CopyThroughBuffer("C3"));
+        ASSERT_TRUE(clipboard.PasteCopyList(9, 4, false, false));
+    };
+    const auto move = [&] { // as the grid moves by mouse: the clear chained to the paste
+        clipboard.CopySelection(Select("B2:C4"), false);
+        clipboard.SetNested(true);
+        ASSERT_TRUE(clipboard.ClearCells(Select("B2:C4"), 3, true));
+        clipboard.SetNested(false);
+        std::vector<zemCustomCalcUndoEntry> history;
+        const int position = sheet.GetUndoHistory(history);
+        history.at(size_t(position)).chained = true;
+        sheet.SetUndoHistory(history, position);
+        ASSERT_TRUE(clipboard.PasteCells(6, 2, true, true, 5, 1)); // C7
+    };
+    const auto overwrite = [&] {
+        ASSERT_TRUE(clipboard.ReadClipboardText("x\ty", 2, 2));
+        ASSERT_TRUE(clipboard.PasteCopyList(2, 2, false, false));
+    };
+    const struct Case
+    {
+        const char* name;
+        bool rwBuffer;
+        std::function<void()> command;
+        size_t entries;
+        size_t steps; // user actions, each undone by one Undo
+    } cases[] = {
+        {"cut, then paste: the block revived at the paste", false, cutAndPaste, 2, 2},
+        {"cut, then paste of a buffer block", true, cutAndPaste, 2, 2},
+        {"copy, then paste: a block appended", false, copyAndPaste, 1, 1},
+        {"move by mouse", true, move, 2, 1},
+        {"paste over access cells: the block deleted", false, overwrite, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sheet.Clear();
+        Put("A1", "=1+2");
+        if (c.rwBuffer)
+            PlaceRWBuf("B2", "Buf A", 2, 2, {0, 1}); // B2:C4
+        else
+            PlaceLog("B2", "Log A", 2, {0, 1}); // B2:D4
+        const std::string start = zemSheetStoredForm(sheet);
+        c.command();
+        ASSERT_EQ(sheet.GetUndoEntries().size(), c.entries);
+        const std::string done = zemSheetStoredForm(sheet);
+        ASSERT_NE(done, start);
+
+        zemCustomCalcEditTarget target;
+        target.sheet = &sheet;
+        target.testMode = &testMode;
+        target.validation = &validation;
+        for (size_t step = 0; step < c.steps; ++step)
+            ASSERT_TRUE(Undo(target));
+        EXPECT_EQ(sheet.GetUndoPosition(), -1);
+        EXPECT_EQ(zemSheetStoredForm(sheet), start);
+        for (size_t step = 0; step < c.steps; ++step)
+            ASSERT_TRUE(Redo(target));
+        EXPECT_EQ(zemSheetStoredForm(sheet), done);
+        EXPECT_FALSE(Redo(target));
+    }
 }

@@ -99,7 +99,8 @@ inline std::string zemSheetStoredForm(zemCustomCalcSheet& sheet)
         out << zemCustomCalcTestMode::CellName(c->row, c->column) << " k" << c->kind << " b" << c->blockIndex
             << " f" << int(c->formatFlags) << " e" << int(c->borderEdges) << " w" << int(c->borderWidth) << " c"
             << int(c->cellColour[0]) << "," << int(c->cellColour[1]) << "," << int(c->cellColour[2]) << " t"
-            << int(c->textColour[0]) << "," << int(c->textColour[1]) << "," << int(c->textColour[2]) << " '"
+            << int(c->textColour[0]) << "," << int(c->textColour[1]) << "," << int(c->textColour[2]) << " l"
+            << int(c->borderColour[0]) << "," << int(c->borderColour[1]) << "," << int(c->borderColour[2]) << " '"
             << c->text.utf8_string() << "'\n";
     }
     for (size_t i = 0; i < sheet.LogBlocks().size(); ++i)
