@@ -1,9 +1,13 @@
 // Random sequences of the sheet's editing commands (edits, sizes, rows and
-// columns, the three clears, block placement, status-bit drops) on a seeded random sheet with blocks are undone to the start and
-// redone to the end; every step must give back exactly the stored form the
-// sheet had at that point.
+// columns, the three clears, block placement, status-bit drops, pastes from
+// the clipboard and moves by mouse, the equation helper and Format Cells) on
+// a seeded random sheet with blocks are undone to the start and redone to
+// the end; every step must give back exactly the stored form the sheet had
+// at that point.
+#include <cstdlib>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,8 @@
 
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcEdits.h"
+#include "customcalc/zemCustomCalcEquationRules.h"
+#include "customcalc/zemCustomCalcFormatRules.h"
 #include "customcalc/zemCustomCalcRowsColumns.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcUndo.h"
@@ -109,9 +115,7 @@ protected:
     {
         const int row = Random(0, AREA + 6), column = Random(0, AREA + 6);
         answers.answer = Random(0, 1) ? wxYES : wxNO;
-        // Paste is left out: it re-anchors blocks without saying which in
-        // its entry, so undo cannot give their anchors back yet.
-        const int command = Random(0, 11);
+        const int command = Random(0, COMMANDS - 1);
         commands.push_back(wxString::Format("%d at %d,%d", command, row, column).utf8_string());
         switch (command)
         {
@@ -133,10 +137,12 @@ protected:
             CommitRowHeight(target, row, Random(15, 60));
             break;
         case 5:
+            checksEveryCell = true;
             host.countAnswers = {wxString::Format("%d", Random(1, 3))};
             Random(0, 1) ? InsertRowsOrColumns(target, row, -1) : InsertRowsOrColumns(target, -1, column);
             break;
         case 6:
+            checksEveryCell = true;
             host.countAnswers = {wxString::Format("%d", Random(1, 3))};
             Random(0, 1) ? DeleteRowsOrColumns(target, row, -1) : DeleteRowsOrColumns(target, -1, column);
             break;
@@ -152,7 +158,7 @@ protected:
         case 9:
             blocks.SetupRWBufferBlock(TankBlock(uint16_t(row), uint16_t(column), Random(0, 1) == 1), -1, false);
             break;
-        default: {
+        case 10: {
             std::vector<zemCustomCalcStatusBit> bits(size_t(Random(1, 3)));
             for (size_t i = 0; i < bits.size(); ++i)
             {
@@ -164,7 +170,106 @@ protected:
             blocks.DropStatusBits(row, column, bits, options);
             break;
         }
+        case 11: // a copy changes nothing; its bytes wait on the clipboard
+            clipboard.CopySelection(Selection(row, column, Random(0, 3), Random(0, 3)), false);
+            copied = zemCC_DataObject::BuildBuffer(sheet, nullptr, clipboard.CopyList(),
+                                                   clipboard.GetCopyOriginColumn(), clipboard.GetCopyOriginRow());
+            break;
+        case 12:
+            if (Random(0, 2) == 0 ? clipboard.ReadClipboardText(RandomFields(), row, column)
+                                  : !copied.empty() && clipboard.ReadClipboardBuffer(copied.data(), copied.size()))
+                clipboard.PasteCopyList(row, column, false, false);
+            break;
+        case 13:
+            Move(Selection(Random(0, AREA), Random(0, AREA), Random(0, 3), Random(0, 3)), row, column);
+            break;
+        case 14: {
+            const zemCustomCalcCell* cell = sheet.GetCell(row, column);
+            // The helper never attaches to access cells.
+            if (cell && cell->kind >= zemCustomCalcCell::KIND_LOG_DATA)
+                return;
+            zemCustomCalcEquationModel helper(sheet, &testMode);
+            helper.SetCell(row, column);
+            helper.Apply(Random(0, 5) ? RandomText() : helper.GetSnapshot().text);
+            break;
         }
+        default:
+            zemCustomCalcFormatRules::Apply(sheet, {Selection(row, column, Random(0, 3), Random(0, 3)).blocks[0]},
+                                            RandomFormat());
+            break;
+        }
+    }
+    static constexpr int COMMANDS = 16;
+
+    // Tab-separated fields of a text paste, one or two rows.
+    wxString RandomFields()
+    {
+        wxString text;
+        for (int line = Random(1, 2); line > 0; --line)
+        {
+            for (int field = Random(1, 3); field > 0; --field)
+                text << (Random(0, 1) ? wxString::Format("%d", Random(0, 99)) : "=" + RandomReference())
+                     << (field > 1 ? "\t" : "");
+            if (line > 1)
+                text << "\r\n";
+        }
+        return text;
+    }
+
+    zemCustomCalcFormatChoice RandomFormat()
+    {
+        zemCustomCalcFormatChoice choice;
+        choice.bold = Random(0, 2);
+        choice.italic = Random(0, 2);
+        choice.horizontal = Random(-1, 2);
+        choice.vertical = Random(-1, 2);
+        for (int i = 0; i < 3; ++i)
+        {
+            choice.textColour[i] = uint8_t(Random(0, 1) * 255);
+            choice.cellColour[i] = uint8_t(Random(0, 1) * 255);
+            choice.borderColour[i] = uint8_t(Random(0, 1) * 255);
+        }
+        choice.setTextColour = Random(0, 1);
+        choice.setCellColour = Random(0, 1);
+        choice.setBorderColour = Random(0, 1);
+        choice.width = Random(0, 3) ? Random(1, zemCustomCalcFormatRules::MAX_WIDTH) : int(zemCustomCalcFormatChoice::MIXED);
+        for (int& edge : choice.edges)
+            edge = Random(0, 2);
+        return choice;
+    }
+
+    // A move by mouse as the grid makes it: the clear of the selection
+    // chained to the paste of its cells at the new top-left; a refused paste
+    // undoes the clear and drops it from the history.
+    void Move(const zemCustomCalcSelection& selection, int row, int column)
+    {
+        if (!clipboard.CopySelection(selection, false) || clipboard.CopyList().empty())
+            return;
+        const int position = sheet.GetUndoPosition();
+        clipboard.SetNested(true);
+        const bool recorded = clipboard.ClearCells(selection, 3, true) && sheet.GetUndoPosition() > position;
+        clipboard.SetNested(false);
+        if (recorded)
+            ChainNewest(true);
+        if (clipboard.PasteCells(row, column, true, true, row - clipboard.GetCopyOriginRow(),
+                                 column - clipboard.GetCopyOriginColumn()))
+            return;
+        if (recorded)
+        {
+            ChainNewest(false);
+            Undo(target);
+            std::vector<zemCustomCalcUndoEntry> history;
+            const int now = sheet.GetUndoHistory(history);
+            history.resize(size_t(now + 1));
+            sheet.SetUndoHistory(history, now);
+        }
+    }
+    void ChainNewest(bool chained)
+    {
+        std::vector<zemCustomCalcUndoEntry> history;
+        const int position = sheet.GetUndoHistory(history);
+        history.at(size_t(position)).chained = chained;
+        sheet.SetUndoHistory(history, position);
     }
 
     static zemCustomCalcSelection Selection(int row, int column, int rows, int columns)
@@ -174,6 +279,21 @@ protected:
         selection.cursorRow = row;
         selection.cursorColumn = column;
         return selection;
+    }
+
+    // What the checks leave in each cell: kind, status and references.
+    std::string CheckedForm()
+    {
+        std::ostringstream out;
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        {
+            const zemCustomCalcCell& c = sheet.GetUsedCell(i);
+            out << c.row << "," << c.column << " k" << c.kind << " s" << int(c.status);
+            for (const zemCustomCalcRange& r : c.references)
+                out << " " << r.firstRow << "," << r.firstColumn << ":" << r.lastRow << "," << r.lastColumn;
+            out << "\n";
+        }
+        return out.str();
     }
 
     // Regression: a delete moved empty records into a block that stayed, so
@@ -207,12 +327,17 @@ protected:
     zemMessageAnswers answers;
     std::mt19937 generator;
     std::vector<std::string> commands;
+    std::vector<uint8_t> copied;
+    bool checksEveryCell = false;
 };
 } // namespace
 
 TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
 {
-    for (unsigned seed = 1; seed <= 12; ++seed)
+    // More seeds for a longer local run: ZEM_UNDO_PROPERTY_SEEDS=500.
+    const char* more = std::getenv("ZEM_UNDO_PROPERTY_SEEDS");
+    const unsigned seeds = more ? unsigned(std::strtoul(more, nullptr, 10)) : 12;
+    for (unsigned seed = 1; seed <= seeds; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         sheet.Clear();
@@ -220,21 +345,30 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
         sheet.RowHeights().assign(sheet.RowHeights().size(), 0);
         generator.seed(seed);
         commands.clear();
+        copied.clear();
         MakeSheet();
         // forms[k]: the stored form with k entries in effect.
         std::vector<std::string> forms{zemSheetStoredForm(sheet)};
         for (int step = 0; step < 40; ++step)
         {
             const size_t entries = sheet.GetUndoEntries().size();
+            checksEveryCell = false;
             RandomCommand();
+            // Rows and columns leave every cell as a fresh check would.
+            const std::string checked = checksEveryCell && sheet.GetUndoEntries().size() > entries ? CheckedForm() : "";
             Settle();
+            if (!checked.empty())
+                ASSERT_EQ(CheckedForm(), checked) << "step " << step << " of " << Commands();
             ASSERT_TRUE(OneRecordPerPosition()) << Commands();
             const std::string now = zemSheetStoredForm(sheet);
             if (sheet.GetUndoEntries().size() == entries)
                 ASSERT_EQ(now, forms.back()) << "a command that records nothing changes nothing (step " << step << ")";
             else
             {
-                ASSERT_EQ(sheet.GetUndoEntries().size(), entries + 1) << "one entry per command (step " << step << ")";
+                // A move is its clear and its paste, chained.
+                const size_t added = sheet.GetUndoEntries().size() - entries;
+                ASSERT_TRUE(added == 1 || (added == 2 && sheet.GetUndoEntries()[entries].chained))
+                    << "one step per command (step " << step << ")";
                 forms.push_back(now);
                 commands.back() += " [entry]";
             }
