@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
+#include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalcGridCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
@@ -16,13 +19,18 @@
 #include "customcalc/sheet/zemCustomCalcRenderer.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClear.h"
+#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcDrops.h"
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcTsv.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIdDragEvent.h"
+#include "ui/zemLogTree.h"
+#include "ui/zemPage.h"
 #include "ui/zemStatusDragEvent.h"
 #include "unit/zemFlowComputer.h"
 
@@ -108,7 +116,7 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
     m_commands = m_ownCommands.get();
 
     m_emuBuffers = &m_testMode->EmulatedRWBuffers();
-    Bind(wxEVT_MENU, &zemCustomCalcGrid::OnMenuCommand, this, ID_CUT, ID_EDIT_RW_BUFFER);
+    Bind(wxEVT_MENU, &zemCustomCalcGrid::OnMenuCommand, this, ID_CUT, ID_DELETE_ROWS_OR_COLUMNS);
 
     ConnectGridWindowMouse();
     Bind(wxEVT_KEY_DOWN, &zemCustomCalcGrid::OnKeyDown, this);
@@ -121,14 +129,19 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
     Bind(wxEVT_GRID_EDITOR_SHOWN, &zemCustomCalcGrid::OnEditorShown, this);
     Bind(wxEVT_GRID_EDITOR_CREATED, &zemCustomCalcGrid::OnEditorCreated, this);
     Bind(wxEVT_GRID_CELL_CHANGED, &zemCustomCalcGrid::OnCellChanged, this);
+    Bind(wxEVT_GRID_COL_SIZE, &zemCustomCalcGrid::OnColSize, this);
+    Bind(wxEVT_GRID_ROW_SIZE, &zemCustomCalcGrid::OnRowSize, this);
+    Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &zemCustomCalcGrid::OnLabelRightClick, this);
     Bind(zemEVT_ID_DRAG_BEGIN, &zemCustomCalcGrid::OnIdDragBegin, this);
     Bind(zemEVT_ID_DRAG_OUTSIDE, &zemCustomCalcGrid::OnIdDragOutside, this);
     Bind(zemEVT_ID_DRAG_OVER, &zemCustomCalcGrid::OnIdDragOver, this);
     Bind(zemEVT_ID_DRAG_CANCEL, &zemCustomCalcGrid::OnIdDragEnd, this);
+    Bind(zemEVT_ID_DROP, &zemCustomCalcGrid::OnIdDrop, this);
     Bind(zemEVT_STATUS_DRAG_BEGIN, &zemCustomCalcGrid::OnStatusBitDragBegin, this);
     Bind(zemEVT_STATUS_DRAG_OUTSIDE, &zemCustomCalcGrid::OnStatusBitDragOutside, this);
     Bind(zemEVT_STATUS_DRAG_OVER, &zemCustomCalcGrid::OnStatusBitDragOver, this);
     Bind(zemEVT_STATUS_DRAG_CANCEL, &zemCustomCalcGrid::OnStatusBitDragEnd, this);
+    Bind(zemEVT_STATUS_DROP, &zemCustomCalcGrid::OnStatusBitDrop, this);
 
     if (unit && unit->GetSetupData())
         m_rwBuffersAvailable = !unit->GetSetupData()->FindBlocks({zemMakeTag("RWBF")}).empty();
@@ -155,6 +168,28 @@ void zemCustomCalcGrid::ConnectGridWindowMouse()
     for (const auto& type : kMouseTypes)
         GetGridWindow()->Bind(type, &zemCustomCalcGrid::OnGridWindowMouse, wxID_ANY, wxID_ANY,
                               new zemCustomCalcGridPtrClass(this));
+}
+
+void zemCustomCalcGrid::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (readOnly)
+    {
+        if (IsCellEditControlShown())
+            DisableCellEditControl();
+        EnableEditing(false);
+    }
+}
+
+bool zemCustomCalcGrid::IsReadOnly() const
+{
+    if (m_readOnly)
+        return true;
+    // The nearest page holding the grid decides (the sheet page).
+    for (wxWindow* window = GetParent(); window; window = window->GetParent())
+        if (auto* page = dynamic_cast<zemBasePage*>(window))
+            return page->IsReadOnly();
+    return false;
 }
 
 bool zemCustomCalcGrid::IsEmulationMode() const { return m_sheet->IsEmulationMode(); }
@@ -361,7 +396,7 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     const int column = event.GetCol();
     if (row < 0 || column < 0)
         return;
-    EnableEditing(true);
+    EnableEditing(CanChangeSheet());
     const zemCustomCalcCell* cell = CellAt(row, column);
     int kind = 0;
     if (cell && cell->kind == zemCustomCalcCell::KIND_LOG_DATA)
@@ -469,6 +504,11 @@ void zemCustomCalcGrid::OnEditorText(wxCommandEvent& event)
 
 void zemCustomCalcGrid::OnEditorShown(wxGridEvent& event)
 {
+    if (!CanChangeSheet())
+    {
+        event.Veto();
+        return;
+    }
     m_textBeforeEditing.clear();
     const zemCustomCalcCell* cell = CellAt(event.GetRow(), event.GetCol());
     if (cell)
@@ -493,7 +533,7 @@ void zemCustomCalcGrid::OnCellChanged(wxGridEvent& event)
 {
     int row = 0, column = 0;
     wxString text;
-    if (m_table->TakeCommitted(row, column, text) && m_commands)
+    if (m_table->TakeCommitted(row, column, text) && m_commands && CanChangeSheet())
         m_commands->CommitEdit(*this, row, column, m_textBeforeEditing, text);
     event.Skip();
 }
@@ -535,6 +575,13 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     const bool isDelete = key == WXK_DELETE || key == WXK_NUMPAD_DELETE;
     const zemCustomCalcCell* cursor = CellAt(GetGridCursorRow(), GetGridCursorCol());
+    const int letter = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    // Read-only: only copying is left of the shortcuts.
+    const bool changes = isDelete || (modifiers == wxMOD_CONTROL &&
+                                      (letter == 'E' || letter == 'F' || letter == 'L' || letter == 'V' ||
+                                       letter == 'X' || letter == 'Y' || letter == 'Z'));
+    if (changes && !CanChangeSheet())
+        return;
     if (isDelete && m_commands)
     {
         if (modifiers == wxMOD_CONTROL)
@@ -550,7 +597,7 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    switch (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key)
+    switch (letter)
     {
     case 'C':
         if (!m_commands)
@@ -559,14 +606,14 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
         return;
     case 'E':
         if (m_dialogs && !IsAccessCell(cursor))
-            m_dialogs->OpenEquationDialog(*this);
+            OpenEquationDialog();
         if (m_dialogs)
             return;
         break;
     case 'F':
         if (!m_dialogs)
             break;
-        m_dialogs->OpenFormatDialog(*this);
+        ShowFormatDialog();
         return;
     case 'L':
         if (!m_commands)
@@ -605,6 +652,23 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
 {
     const int row = std::max(0, GetGridCursorRow());
     const int column = std::max(0, GetGridCursorCol());
+    // Looking at a sheet: copying and exporting change nothing.
+    switch (event.GetId())
+    {
+    case ID_UNUSED:
+        return;
+    case ID_COPY:
+        if (m_commands)
+            m_commands->CopySelection(*this, true);
+        return;
+    case ID_EXPORT_TSV:
+        ExportTsvFile();
+        return;
+    default:
+        break;
+    }
+    if (!CanChangeSheet())
+        return;
     switch (event.GetId())
     {
     case ID_CUT:
@@ -626,6 +690,15 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
                                           : event.GetId() == ID_DELETE_CONTENTS             ? 1
                                                                                             : 2);
         return;
+    case ID_IMPORT_TSV:
+        ImportTsvFile();
+        return;
+    case ID_EQUATION:
+        OpenEquationDialog();
+        return;
+    case ID_FORMAT:
+        ShowFormatDialog();
+        return;
     case ID_LOG_SETUP:
         if (m_commands)
             m_commands->SetupLogDataBlock(*this);
@@ -638,9 +711,187 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
         m_ownCommands->GetBlocks().EditRWBuffer(row, column);
         RedrawVisibleCells();
         return;
+    case ID_INSERT_ROWS_OR_COLUMNS:
+        m_ownCommands->InsertRowsOrColumns(*this, m_labelRow, m_labelColumn);
+        return;
+    case ID_DELETE_ROWS_OR_COLUMNS:
+        m_ownCommands->DeleteRowsOrColumns(*this, m_labelRow, m_labelColumn);
+        return;
     default:
         event.Skip();
     }
+}
+
+// ---- Menus and dialogs ----
+
+namespace
+{
+wxString ItemText(const char* text, const char* accelerator)
+{
+    return wxString::Format("%s\t%s", zemTranslate(text), zemTranslate(accelerator));
+}
+} // namespace
+
+wxMenu* zemCustomCalcGrid::BuildCellMenu()
+{
+    const zemCustomCalcCell* cell = CellAt(std::max(0, GetGridCursorRow()), std::max(0, GetGridCursorCol()));
+    const bool changes = CanChangeSheet();
+    auto* menu = new wxMenu;
+    auto add = [changes](wxMenu* to, int id, const char* text, const char* accelerator, bool changing = true) {
+        to->Append(id, ItemText(text, accelerator));
+        if (changing && !changes)
+            to->Enable(id, false);
+    };
+    if (cell && cell->kind == zemCustomCalcCell::KIND_LOG_DATA)
+        add(menu, ID_LOG_SETUP, "Log Setup", "Ctrl+L");
+    else if (cell && cell->kind == zemCustomCalcCell::KIND_RW_BUFFER)
+        add(menu, ID_EDIT_RW_BUFFER, "Edit RW Buffer", "Ctrl+R");
+    else
+    {
+        add(menu, ID_EQUATION, "Equation", "Ctrl+E");
+        if (m_rwBuffersAvailable)
+            add(menu, ID_INSERT_RW_BUFFER, "Insert RW Buffer", "Ctrl+R");
+    }
+    add(menu, ID_FORMAT, "Format", "Ctrl+F");
+    menu->AppendSeparator();
+    add(menu, ID_CUT, "Cut", "Ctrl+X");
+    add(menu, ID_COPY, "Copy", "Ctrl+C", false);
+    menu->AppendSeparator();
+    add(menu, ID_PASTE, "Paste", "Ctrl+V");
+    menu->AppendSeparator();
+    auto* erase = new wxMenu;
+    add(erase, ID_DELETE_CONTENTS, "Delete Contents", "Del");
+    add(erase, ID_DELETE_FORMATTING, "Delete Formatting", "Ctrl+Del");
+    erase->AppendSeparator();
+    add(erase, ID_DELETE_CONTENTS_AND_FORMATTING, "Delete Contents & Formatting", "Ctrl+Shift+Del");
+    menu->AppendSubMenu(erase, zemTranslate("Delete"));
+    menu->AppendSeparator();
+    add(menu, ID_IMPORT_TSV, "Import TSV File", "");
+    add(menu, ID_EXPORT_TSV, "Export as *.tsv", "", false);
+    return menu;
+}
+
+wxMenu* zemCustomCalcGrid::BuildLabelMenu(int row, int column) const
+{
+    if (row < 0 && column < 0)
+        return nullptr;
+    const bool columns = row < 0;
+    auto* menu = new zemMenu;
+    menu->Append(ID_INSERT_ROWS_OR_COLUMNS, zemTranslate(columns ? "Insert Column..." : "Insert Row..."));
+    menu->Append(ID_DELETE_ROWS_OR_COLUMNS, zemTranslate(columns ? "Delete Column..." : "Delete Row..."));
+    if (!CanChangeSheet())
+    {
+        menu->Enable(ID_INSERT_ROWS_OR_COLUMNS, false);
+        menu->Enable(ID_DELETE_ROWS_OR_COLUMNS, false);
+    }
+    return menu;
+}
+
+void zemCustomCalcGrid::PopUp(wxMenu* menu)
+{
+    if (!menu)
+        return;
+    std::unique_ptr<wxMenu> owned(menu);
+    if (m_menuShower)
+        m_menuShower(*menu);
+    else
+        PopupMenu(menu);
+}
+
+void zemCustomCalcGrid::ShowCellMenu() { PopUp(BuildCellMenu()); }
+
+void zemCustomCalcGrid::OnLabelRightClick(wxGridEvent& event)
+{
+    m_labelRow = event.GetRow();
+    m_labelColumn = event.GetCol();
+    if (m_labelRow < 0 && m_labelColumn < 0)
+        return;
+    if (m_labelRow < 0)
+        SelectCol(m_labelColumn, false);
+    else
+        SelectRow(m_labelRow, false);
+    UpdateSelectedCells();
+    if (m_host)
+        m_host->SetSelectionText(GetSelectionText());
+    PopUp(BuildLabelMenu(m_labelRow, m_labelColumn));
+}
+
+void zemCustomCalcGrid::OpenEquationDialog()
+{
+    // The dialogs keep one helper at a time.
+    if (m_dialogs && CanChangeSheet())
+        m_dialogs->OpenEquationDialog(*this);
+}
+
+void zemCustomCalcGrid::ShowFormatDialog()
+{
+    if (m_dialogs && CanChangeSheet())
+        m_dialogs->OpenFormatDialog(*this);
+}
+
+void zemCustomCalcGrid::ImportTsvFile()
+{
+    if (!CanChangeSheet())
+        return;
+    wxFileDialog dialog(this, zemCustomCalcClipboard::ImportTitle(), wxString(), wxString(),
+                        zemCustomCalcClipboard::TsvWildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    m_ownCommands->ImportTsv(*this, dialog.GetPath());
+}
+
+void zemCustomCalcGrid::ExportTsvFile()
+{
+    bool wholePage = true;
+    wxString title;
+    if (!zemCustomCalcClipboard::AskExportScope(wholePage, title))
+        return;
+    wxFileDialog dialog(this, title, wxString(), wxString(), zemCustomCalcClipboard::TsvWildcard(),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxString text;
+    if (wholePage)
+        text = zemCustomCalcTsv::GetTsvText(*m_sheet);
+    else
+    {
+        UpdateSelectedCells();
+        text = zemCustomCalcTsv::GetTsvText(*m_sheet, m_selectedBlocks);
+    }
+    m_ownCommands->GetClipboard().ExportTsv(dialog.GetPath(), text);
+}
+
+void zemCustomCalcGrid::OnColSize(wxGridSizeEvent& event)
+{
+    event.Skip();
+    const int column = event.GetRowOrCol();
+    if (column < 0 || column >= zemCustomCalcSheet::COLUMNS)
+        return;
+    if (!CanChangeSheet())
+    {
+        // The kept width stands.
+        const uint32_t kept = m_sheet->ColumnWidths()[size_t(column)];
+        if (kept > 0 && int(kept) != GetColSize(column))
+            SetColSize(column, int(kept));
+        return;
+    }
+    m_ownCommands->CommitColumnWidth(*this, column, GetColSize(column));
+}
+
+void zemCustomCalcGrid::OnRowSize(wxGridSizeEvent& event)
+{
+    event.Skip();
+    const int row = event.GetRowOrCol();
+    if (row < 0 || row >= zemCustomCalcSheet::ROWS)
+        return;
+    if (!CanChangeSheet())
+    {
+        const uint32_t kept = m_sheet->RowHeights()[size_t(row)];
+        if (kept > 0 && int(kept) != GetRowSize(row))
+            SetRowSize(row, int(kept));
+        return;
+    }
+    m_ownCommands->CommitRowHeight(*this, row, GetRowSize(row));
 }
 
 // ---- Mouse ----
@@ -813,7 +1064,7 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
             if (!m_fillArmed)
             {
                 // A move needs the copy command to gather the cells.
-                if (!m_commands || !m_commands->CopySelection(*this, false) || m_boundsTop < 0)
+                if (!CanChangeSheet() || !m_commands || !m_commands->CopySelection(*this, false) || m_boundsTop < 0)
                     return;
                 m_moveDrag = true;
                 m_grabRow = row - m_boundsTop;
@@ -861,7 +1112,7 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
         }
         SetGridCursor(row, column);
         RedrawCell(row, column);
-        // The context menu belongs to the grid's menus; without them the click ends here.
+        ShowCellMenu();
         return;
     }
     if (event.LeftDown() && !shift)
@@ -883,7 +1134,8 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
     }
     if (event.LeftDClick())
     {
-        EnableCellEditControl();
+        if (CanChangeSheet())
+            EnableCellEditControl();
         return;
     }
     if (event.LeftUp())
@@ -911,7 +1163,7 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
     {
         const int cursorRow = GetGridCursorRow();
         const int cursorColumn = GetGridCursorCol();
-        if (cursorRow < 0 || cursorColumn < 0 || IsAccessCell(CellAt(cursorRow, cursorColumn)))
+        if (cursorRow < 0 || cursorColumn < 0 || IsAccessCell(CellAt(cursorRow, cursorColumn)) || !CanChangeSheet())
         {
             event.Skip();
             return;
@@ -1022,7 +1274,7 @@ void zemCustomCalcGrid::SetFill(int sourceRow, int sourceColumn, const FillExten
 
 void zemCustomCalcGrid::FillCells()
 {
-    if (!m_commands)
+    if (!m_commands || !CanChangeSheet())
         return;
     const std::vector<std::pair<int, int>> targets = FillTargets(m_fillSource.row, m_fillSource.column, m_fillExtent);
     if (targets.empty())
@@ -1360,6 +1612,63 @@ void zemCustomCalcGrid::OnIdDragOver(zemIdDragEvent& event)
 
 void zemCustomCalcGrid::OnIdDragEnd(zemIdDragEvent&) { DragEnd(); }
 
+void zemCustomCalcGrid::OnIdDrop(zemIdDragEvent& event)
+{
+    if (!IsEnabled())
+        return;
+    if (!CanChangeSheet())
+    {
+        DragEnd();
+        return;
+    }
+    // The Log Data tree is known by its kind: the drop must not depend on a
+    // drag-over having set the mode.
+    auto* logTree = dynamic_cast<zemLogTree*>(event.GetEventObject());
+    const int mode = logTree ? DROP_LOG_DATA : DROP_IDS;
+    const wxPoint client = ScreenToClient(event.GetPosition());
+    const wxPoint p = CalcUnscrolledPosition(wxPoint(client.x - GetRowLabelSize(), client.y - GetColLabelSize()));
+    const int row = YToRow(p.y);
+    const int column = XToCol(p.x);
+    const std::vector<zemIdType*>& ids = event.GetIds();
+    wxString logName;
+    if (logTree)
+    {
+        wxArrayTreeItemIds selected;
+        if (logTree->GetSelections(selected) > 0 && selected[0].IsOk())
+        {
+            const wxTreeItemId log =
+                logTree->HasChildren(selected[0]) ? selected[0] : logTree->GetItemParent(selected[0]);
+            if (log.IsOk())
+                logName = logTree->GetItemText(log);
+        }
+    }
+    // A point beside or below the cells, or a log drag without a selected log, drops nothing.
+    if (row < 0 || column < 0 || ids.empty() || (logTree && logName.empty()))
+    {
+        DragEnd();
+        return;
+    }
+    const zemCustomCalcDrops::Growth growth = zemCustomCalcDrops::GridGrowth(
+        mode, row, column, ids.size(), logTree ? 0 : m_idOptions, GetNumberRows(), GetNumberCols());
+    if (growth.columns > 0)
+        AppendCols(growth.columns);
+    if (growth.rows > 0)
+        AppendRows(growth.rows);
+    zemCustomCalcDrops drops(*m_sheet, m_ownCommands->GetBlocks(), m_testMode.get());
+    if (logTree)
+        drops.DropLog(row, column, logName, ids);
+    else
+    {
+        const zemCustomCalcDrops::IdDropResult result = drops.DropIds(row, column, ids, m_idOptions);
+        if (result.formulaRow >= 0 && m_host && IsEmulationMode())
+            m_host->SetCellInfo(m_testMode->GetCellInfo(m_sheet->GetCell(result.formulaRow, result.formulaColumn)));
+    }
+    DragEnd();
+    event.Allow();
+    RedrawVisibleCells();
+    UpdateEditBox();
+}
+
 void zemCustomCalcGrid::OnStatusBitDragBegin(zemStatusDragEvent& event)
 {
     DragBegin(event.GetPosition(), int(event.GetBits().size()));
@@ -1380,3 +1689,33 @@ void zemCustomCalcGrid::OnStatusBitDragOver(zemStatusDragEvent& event)
 }
 
 void zemCustomCalcGrid::OnStatusBitDragEnd(zemStatusDragEvent&) { DragEnd(); }
+
+void zemCustomCalcGrid::OnStatusBitDrop(zemStatusDragEvent& event)
+{
+    if (!IsEnabled())
+        return;
+    if (!CanChangeSheet())
+    {
+        DragEnd();
+        return;
+    }
+    const wxPoint client = ScreenToClient(event.GetPosition());
+    const wxPoint p = CalcUnscrolledPosition(wxPoint(client.x - GetRowLabelSize(), client.y - GetColLabelSize()));
+    const int row = YToRow(p.y);
+    const int column = XToCol(p.x);
+    const std::vector<zemCustomCalcStatusBit> bits = zemCustomCalcDrops::StatusBitsOf(event.GetBits(), m_unit);
+    if (row >= 0 && column >= 0 && !bits.empty())
+    {
+        const zemCustomCalcDrops::Growth growth = zemCustomCalcDrops::GridGrowth(
+            DROP_STATUS_BITS, row, column, bits.size(), m_statusOptions, GetNumberRows(), GetNumberCols());
+        if (growth.columns > 0)
+            AppendCols(growth.columns);
+        if (growth.rows > 0)
+            AppendRows(growth.rows);
+        m_ownCommands->GetBlocks().DropStatusBits(row, column, bits, uint8_t(m_statusOptions));
+        event.Allow();
+    }
+    DragEnd();
+    RedrawVisibleCells();
+    UpdateEditBox();
+}

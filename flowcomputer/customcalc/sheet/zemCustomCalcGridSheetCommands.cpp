@@ -9,6 +9,7 @@
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcFill.h"
+#include "customcalc/zemCustomCalcRowsColumns.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcUndo.h"
@@ -213,4 +214,45 @@ void zemCustomCalcGridSheetCommands::SetupLogDataBlock(zemCustomCalcGrid& grid)
 {
     m_blocks->SetupLogDataBlock(nullptr, std::max(0, grid.GetGridCursorRow()), std::max(0, grid.GetGridCursorCol()));
     grid.RedrawVisibleCells();
+}
+
+bool zemCustomCalcGridSheetCommands::InsertRowsOrColumns(zemCustomCalcGrid& grid, int row, int column)
+{
+    const bool changed = ::InsertRowsOrColumns(TargetOf(grid, m_host.get()), row, column);
+    if (changed)
+    {
+        grid.RedrawVisibleCells();
+        grid.UpdateEditBox();
+    }
+    return changed;
+}
+
+bool zemCustomCalcGridSheetCommands::DeleteRowsOrColumns(zemCustomCalcGrid& grid, int row, int column)
+{
+    const bool changed = ::DeleteRowsOrColumns(TargetOf(grid, m_host.get()), row, column);
+    if (changed)
+    {
+        grid.RedrawVisibleCells();
+        grid.UpdateEditBox();
+    }
+    return changed;
+}
+
+bool zemCustomCalcGridSheetCommands::ImportTsv(zemCustomCalcGrid& grid, const wxString& path)
+{
+    const bool pasted = m_clipboard->ImportTsv(path, std::max(0, grid.GetGridCursorRow()),
+                                               std::max(0, grid.GetGridCursorCol()));
+    grid.RedrawVisibleCells();
+    grid.UpdateEditBox();
+    return pasted;
+}
+
+bool zemCustomCalcGridSheetCommands::CommitColumnWidth(zemCustomCalcGrid& grid, int column, int width)
+{
+    return ::CommitColumnWidth(TargetOf(grid, m_host.get()), column, width);
+}
+
+bool zemCustomCalcGridSheetCommands::CommitRowHeight(zemCustomCalcGrid& grid, int row, int height)
+{
+    return ::CommitRowHeight(TargetOf(grid, m_host.get()), row, height);
 }
