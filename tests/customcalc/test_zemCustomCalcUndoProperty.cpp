@@ -1,6 +1,7 @@
 // Random sequences of the sheet's editing commands (edits, sizes, rows and
 // columns, the three clears, block placement, status-bit drops, pastes from
-// the clipboard and moves by mouse, the equation helper and Format Cells) on
+// the clipboard and moves by mouse, the equation helper, Format Cells and id
+// drops) on
 // a seeded random sheet with blocks are undone to the start and redone to
 // the end; every step must give back exactly the stored form the sheet had
 // at that point.
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcDrops.h"
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcEquationRules.h"
 #include "customcalc/zemCustomCalcFormatRules.h"
@@ -21,6 +23,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcUndo.h"
 #include "customcalc/zemCustomCalcValidation.h"
+#include "setup/zemLogBlock.h"
 #include "zemCalcBlocksFixture.h"
 #include "zemSheetEditFixture.h"
 
@@ -43,6 +46,10 @@ protected:
         target.testMode = &testMode;
         target.validation = &validation;
         target.host = &host;
+        zemFCIdManager* manager = unit.Get()->GetIdManager();
+        if (const zemLogBlock* log = blocks.FindLogSetup("Minute Log"))
+            for (const zemIdReference& reference : log->ids)
+                ids.push_back(reference.GetId(*manager));
     }
 
     int Random(int low, int high) { return std::uniform_int_distribution<int>(low, high)(generator); }
@@ -193,13 +200,20 @@ protected:
             helper.Apply(Random(0, 5) ? RandomText() : helper.GetSnapshot().text);
             break;
         }
+        case 16: {
+            // Over access cells the question comes once; Yes deletes their blocks.
+            std::vector<zemIdType*> dropped(ids.begin(), ids.begin() + Random(1, int(ids.size())));
+            const uint32_t options = uint32_t(Random(1, 15) | (Random(0, 1) ? zemCustomCalcDrops::HORIZONTAL : 0));
+            zemCustomCalcDrops(sheet, blocks, &testMode).DropIds(row, column, dropped, options);
+            break;
+        }
         default:
             zemCustomCalcFormatRules::Apply(sheet, {Selection(row, column, Random(0, 3), Random(0, 3)).blocks[0]},
                                             RandomFormat());
             break;
         }
     }
-    static constexpr int COMMANDS = 16;
+    static constexpr int COMMANDS = 17;
 
     // Tab-separated fields of a text paste, one or two rows.
     wxString RandomFields()
@@ -328,6 +342,7 @@ protected:
     std::mt19937 generator;
     std::vector<std::string> commands;
     std::vector<uint8_t> copied;
+    std::vector<zemIdType*> ids; // of "Minute Log"
     bool checksEveryCell = false;
 };
 } // namespace
@@ -337,6 +352,7 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
     // More seeds for a longer local run: ZEM_UNDO_PROPERTY_SEEDS=500.
     const char* more = std::getenv("ZEM_UNDO_PROPERTY_SEEDS");
     const unsigned seeds = more ? unsigned(std::strtoul(more, nullptr, 10)) : 12;
+    ASSERT_FALSE(ids.empty());
     for (unsigned seed = 1; seed <= seeds; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
