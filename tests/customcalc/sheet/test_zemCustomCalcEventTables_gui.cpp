@@ -506,8 +506,9 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
                  if (!format)
                      return int(wxID_CANCEL);
                  ++formats;
-                 for (int id : {zemCustomCalcFormatDlg::ID_TEXT_COLOUR_OPTION, zemCustomCalcFormatDlg::ID_CELL_COLOUR_OPTION,
-                                zemCustomCalcFormatDlg::ID_BORDER_COLOUR_OPTION})
+                 for (int id :
+                      {zemCustomCalcFormatDlg::ID_TEXT_COLOUR_OPTION, zemCustomCalcFormatDlg::ID_CELL_COLOUR_OPTION,
+                       zemCustomCalcFormatDlg::ID_BORDER_COLOUR_OPTION})
                  {
                      auto* box = wxDynamicCast(format->FindWindow(id), wxCheckBox);
                      if (!box)
@@ -738,4 +739,13 @@ TEST_F(zemCustomCalcEventTablesTest, ReadOnlyPage_GridRefusesChanges)
     EXPECT_EQ("5", TextAt(0, 0));
     EXPECT_EQ(before, Sheet().GetUndoPosition());
     EXPECT_FALSE(grid->IsEditable());
+
+    // The trees still drag over it: the preview shows, only the drop is refused.
+    zemIdDragEvent drag;
+    drag.SetIds(std::vector<zemIdType*>(1, nullptr));
+    Drag(zemEVT_ID_DRAG_BEGIN, InsideCell(3, 1), drag);
+    Drag(zemEVT_ID_DRAG_OVER, InsideCell(3, 1), drag);
+    EXPECT_TRUE(drag.IsAllowed());
+    EXPECT_EQ(1, grid->GetHighlightBlock().rows);
+    Drag(zemEVT_ID_DRAG_CANCEL, InsideCell(3, 1), drag);
 }
