@@ -12,16 +12,19 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
+#include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcGridCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridTable.h"
 #include "customcalc/sheet/zemCustomCalcRenderer.h"
+#include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcDrops.h"
 #include "customcalc/zemCustomCalcEdits.h"
+#include "customcalc/zemCustomCalcSettingsRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
@@ -71,6 +74,25 @@ wxCursor MakeFillCursor()
     return wxCursor(wxCURSOR_CROSS);
 }
 
+} // namespace
+
+// A selection block that is nothing but whole selected rows or columns.
+bool IsWholeLineBlock(int top, int left, int bottom, int right, const std::vector<int>& rows,
+                      const std::vector<int>& columns, int rowCount, int columnCount)
+{
+    auto all = [](const std::vector<int>& lines, int first, int last) {
+        for (int line = first; line <= last; ++line)
+            if (std::find(lines.begin(), lines.end(), line) == lines.end())
+                return false;
+        return true;
+    };
+    if (top == 0 && bottom == rowCount - 1 && all(columns, left, right))
+        return true;
+    return left == 0 && right == columnCount - 1 && all(rows, top, bottom);
+}
+
+namespace
+{
 const wxEventTypeTag<wxMouseEvent> kMouseTypes[] = {
     wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,      wxEVT_MIDDLE_DOWN,   wxEVT_MIDDLE_UP,     wxEVT_RIGHT_DOWN,
     wxEVT_RIGHT_UP,     wxEVT_MOTION,       wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK,
@@ -192,6 +214,66 @@ bool zemCustomCalcGrid::IsReadOnly() const
     return false;
 }
 
+// ---- Forwarders to the page ----
+
+void zemCustomCalcGrid::RefreshErrorList()
+{
+    if (m_host)
+        m_host->RefreshErrorList();
+}
+
+bool zemCustomCalcGrid::IsEmulationRunning() const { return m_host && m_host->IsEmulationRunning(); }
+
+void zemCustomCalcGrid::SetStatusText(const wxString& text)
+{
+    if (m_host)
+        m_host->SetStatusText(text);
+}
+
+void zemCustomCalcGrid::HaltEmulation()
+{
+    if (m_host)
+        m_host->HaltEmulation();
+}
+
+void zemCustomCalcGrid::GetRunFrequency(bool& onFrequency, uint8_t& intervalType, uint8_t& intervalOption) const
+{
+    const zemCustomCalcBlock* sheet = m_host ? m_host->GetCurrentSheet() : nullptr;
+    onFrequency = !sheet || sheet->runType != zemCustomCalcSettingsRules::RUN_ON_EVENT;
+    if (!onFrequency || !sheet)
+        return;
+    intervalType = sheet->intervalType;
+    intervalOption = sheet->intervalOption;
+}
+
+void zemCustomCalcGrid::BeginProgress(int range)
+{
+    if (m_host)
+        m_host->BeginProgress(range);
+}
+
+void zemCustomCalcGrid::StepProgress(int count)
+{
+    if (m_host)
+        m_host->StepProgress(count);
+}
+
+void zemCustomCalcGrid::SetProgressText(const wxString& text)
+{
+    if (m_host)
+        m_host->SetProgressText(text);
+}
+
+void zemCustomCalcGrid::EndProgress()
+{
+    if (m_host)
+        m_host->EndProgress();
+}
+
+bool zemCustomCalcGrid::IsProgressShown() const { return m_host && m_host->IsProgressShown(); }
+
+bool zemCustomCalcGrid::ReceiveStatusBits(std::vector<zemStatusMask*>, wxWindow*) { return true; }
+
 bool zemCustomCalcGrid::IsEmulationMode() const { return m_sheet->IsEmulationMode(); }
 
 void zemCustomCalcGrid::SetEmulationMode(bool on) { m_sheet->SetEmulationMode(on); }
@@ -263,7 +345,14 @@ void zemCustomCalcGrid::UpdateSelectedCells()
     const wxGridCellCoordsArray cells = GetSelectedCells();
     for (size_t i = 0; i < cells.size(); ++i)
         s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
-    // The toolkit lists a single selected cell among the blocks as well.
+    const wxArrayInt rows = GetSelectedRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        s.rows.push_back(rows[i]);
+    const wxArrayInt columns = GetSelectedCols();
+    for (size_t i = 0; i < columns.size(); ++i)
+        s.columns.push_back(columns[i]);
+    // The toolkit lists a single selected cell among the blocks as well,
+    // and whole rows and columns too.
     const wxGridCellCoordsArray topLeft = GetSelectionBlockTopLeft();
     const wxGridCellCoordsArray bottomRight = GetSelectionBlockBottomRight();
     for (size_t i = 0; i < topLeft.size(); ++i)
@@ -274,15 +363,12 @@ void zemCustomCalcGrid::UpdateSelectedCells()
                                            : tl;
         if (tl == br && std::find(s.cells.begin(), s.cells.end(), tl) != s.cells.end())
             continue;
+        if (IsWholeLineBlock(tl.first, tl.second, br.first, br.second, s.rows, s.columns, GetNumberRows(),
+                             GetNumberCols()))
+            continue;
         s.blockTopLeft.push_back(tl);
         s.blockBottomRight.push_back(br);
     }
-    const wxArrayInt rows = GetSelectedRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        s.rows.push_back(rows[i]);
-    const wxArrayInt columns = GetSelectedCols();
-    for (size_t i = 0; i < columns.size(); ++i)
-        s.columns.push_back(columns[i]);
     s.rowCount = GetNumberRows();
     s.columnCount = GetNumberCols();
     s.cursorRow = GetGridCursorRow();
@@ -437,6 +523,15 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
         }
         m_kindShown = kind;
     }
+    // An open helper that is not locked follows the cursor to a plain cell,
+    // its equation written into the cell it leaves.
+    zemCustomCalcEquationDlg* helper = kind == 0 ? FindEquationDialog() : nullptr;
+    if (helper && !helper->IsLocked() &&
+        (helper->GetModel().GetRow() != row || helper->GetModel().GetColumn() != column))
+    {
+        helper->ApplyEquation();
+        helper->SetCell(row, column);
+    }
     if (m_skipNextSelection)
     {
         m_refRow = row;
@@ -467,6 +562,16 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     m_refColumn = column;
     RedrawVisibleCells();
     event.Skip();
+}
+
+zemCustomCalcEquationDlg* zemCustomCalcGrid::FindEquationDialog() const
+{
+    // The page opens the helper over itself.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* helper = dynamic_cast<zemCustomCalcEquationDlg*>(window))
+            if (helper->GetParent() == GetParent() && helper->IsShown())
+                return helper;
+    return nullptr;
 }
 
 void zemCustomCalcGrid::OnEditorCreated(wxGridEditorCreatedEvent& event)

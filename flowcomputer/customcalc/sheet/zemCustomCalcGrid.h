@@ -10,10 +10,12 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcGridRules.h"
+#include "ui/zemStatusDragEvent.h"
 
 class wxMenu;
 class wxTextCtrl;
 class zemCustomCalcCellRenderer;
+class zemCustomCalcEquationDlg;
 class zemCustomCalcGridCommands;
 class zemCustomCalcGridDialogs;
 class zemCustomCalcGridHost;
@@ -24,14 +26,18 @@ class zemCustomCalcTestMode;
 class zemCustomCalcValidation;
 class zemFlowComputer;
 class zemIdDragEvent;
-class zemStatusDragEvent;
 struct zemCustomCalcEmuRWBuffer;
+
+// True for a selection block made only of whole selected rows or columns,
+// which the toolkit lists among the blocks as well.
+bool IsWholeLineBlock(int top, int left, int bottom, int right, const std::vector<int>& rows,
+                      const std::vector<int>& columns, int rowCount, int columnCount);
 
 // The visible calculation sheet: a wxGrid over one sheet model, whose
 // cells its renderer draws straight from the records. It owns the sheet,
 // its test mode and its validator, and reaches the page beside it through
 // zemCustomCalcGridHost. GUI thread only.
-class zemCustomCalcGrid : public wxGrid
+class zemCustomCalcGrid : public wxGrid, public zemStatusReciever
 {
 public:
     static constexpr int ID_GRID = 6009;
@@ -190,6 +196,23 @@ public:
     }
     void SetSkipNextSelection(bool skip) { m_skipNextSelection = skip; }
 
+    // What the grid passes on to its page. Without a page (the off-screen
+    // sheet) the progress bar does nothing and is never shown.
+    void RefreshErrorList();
+    bool IsEmulationRunning() const;
+    void SetStatusText(const wxString& text);
+    void HaltEmulation();
+    // From the shown sheet's settings: on an event, `onFrequency` is false
+    // and the interval is left as it was.
+    void GetRunFrequency(bool& onFrequency, uint8_t& intervalType, uint8_t& intervalOption) const;
+    void BeginProgress(int range);
+    void StepProgress(int count);
+    void SetProgressText(const wxString& text);
+    void EndProgress();
+    bool IsProgressShown() const;
+    // Status bits reach the sheet by dragging; those handed over otherwise are taken and dropped.
+    bool ReceiveStatusBits(std::vector<zemStatusMask*> bits, wxWindow* source) override;
+
     // The cell menu by the cursor cell's kind, and the label menu of a row
     // (column -1) or a column (row -1); null for the corner label. Items
     // that would change the sheet are disabled on a read-only sheet. The
@@ -209,6 +232,8 @@ public:
     // "Format"), through the registered dialogs.
     void OpenEquationDialog();
     void ShowFormatDialog();
+    // The open equation helper of the page holding the grid, null when none.
+    zemCustomCalcEquationDlg* FindEquationDialog() const;
     // "Import TSV File" and "Export as *.tsv", with their file dialogs.
     void ImportTsvFile();
     void ExportTsvFile();
