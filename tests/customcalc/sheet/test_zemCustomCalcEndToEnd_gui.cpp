@@ -2,10 +2,13 @@
 // TCP: a user with the Custom Calculations and Edit Setups rights makes a
 // sheet on the "Custom Calculations" tab, checks it, runs it on the PC and
 // uploads it.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -19,7 +22,9 @@
 #include "common/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
@@ -87,6 +92,52 @@ protected:
         wxWindow* text = page->FindWindow(zemCustomCalcSetupPage::ID_STATUS_TEXT);
         return text ? text->GetLabel() : wxString();
     }
+    // The unit's setup with these sheets, each cell (row, column, text).
+    struct SheetSpec
+    {
+        wxString name;
+        std::vector<std::tuple<uint16_t, uint16_t, wxString>> cells;
+        bool secondPerRun = false;
+    };
+    static std::vector<uint8_t> ImageWith(const std::vector<SheetSpec>& specs)
+    {
+        return DefaultSetupImage([&](zemFlowComputer& unit) {
+            zemSetupData* data = unit.GetSetupData();
+            for (const SheetSpec& spec : specs)
+            {
+                auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
+                sheet->name = spec.name;
+                for (const auto& [row, column, text] : spec.cells)
+                {
+                    zemCustomCalcCell cell;
+                    cell.row = row;
+                    cell.column = column;
+                    cell.text = text;
+                    cell.kind = text.StartsWith("=") ? zemCustomCalcCell::KIND_FORMULA : zemCustomCalcCell::KIND_NUMBER;
+                    sheet->cells.push_back(cell);
+                }
+                // Each run steps the emulated clock by one second.
+                sheet->stepTimeAfterRun = spec.secondPerRun;
+                sheet->useSpecificFrequency = spec.secondPerRun;
+                sheet->specificFrequency = spec.secondPerRun ? 1 : 0;
+                data->AddBlock(sheet);
+            }
+        });
+    }
+    static std::vector<wxString> SelectorNames(zemCustomCalcSetupPage* page)
+    {
+        std::vector<wxString> names;
+        for (unsigned int i = 0; i < page->GetSelector()->GetCount(); ++i)
+            names.push_back(page->GetSelector()->GetString(i));
+        return names;
+    }
+    static wxString CellText(zemCustomCalcSetupPage* page, int row, int column)
+    {
+        const zemCustomCalcCell* cell = page->GetSheetModel().GetCell(row, column);
+        return cell ? cell->text : wxString("(none)");
+    }
+    wxString TimeLabel(zemCustomCalcSetupPage* page) { return page->GetTimeLabel()->GetLabel(); }
+
     std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
     {
         std::vector<zemCustomCalcBlock*> sheets;
@@ -221,4 +272,133 @@ TEST_F(zemCustomCalcEndToEnd, WithoutEditSetups_ThePageIsReadOnlyAndNothingChang
     ASSERT_EQ(1u, SheetsOf(*data).size());
     page->Store();
     EXPECT_TRUE(SheetsOf(*data)[0]->cells.empty()) << "a read-only page never stores";
+}
+
+TEST_F(zemCustomCalcEndToEnd, RunControls_StepOncePlayOnTheTimerAndASwitchWhilePlayingLeavesEmulation)
+{
+    const std::vector<uint8_t> image =
+        ImageWith({{"Running", {{0, 0, "5"}, {0, 1, "=A1*2"}}, true}, {"Other", {{0, 0, "7"}}}});
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    EXPECT_EQ("", TimeLabel(page));
+
+    ToggleEmulation(page, true);
+    ASSERT_TRUE(page->IsEmulationMode());
+    EXPECT_EQ("00:00.00 (01/01/00)", TimeLabel(page));
+    Click(page, zemCustomCalcSetupPage::ID_STEP);
+    EXPECT_EQ("00:00.01 (01/01/00)", TimeLabel(page)) << "one step, one second";
+
+    // Play runs nothing at once; the run timer's ticks move the clock on.
+    Click(page, zemCustomCalcSetupPage::ID_PLAY_PAUSE);
+    EXPECT_EQ(zemCustomCalcRunState::RUNNING, page->GetRunState().GetState());
+    EXPECT_EQ("00:00.01 (01/01/00)", TimeLabel(page));
+    EXPECT_TRUE(WaitUntil([&] { return page->GetEmuData().GetTimeDate().seconds >= 3; }))
+        << "the timer did not run the sheet: " << TimeLabel(page).utf8_string();
+    EXPECT_EQ(zemCustomCalcRunState::RUNNING, page->GetRunState().GetState());
+    EXPECT_EQ(10.0, page->GetSheetModel().GetCell(0, 1)->value);
+
+    // Choosing the other sheet while playing stops the run and leaves emulation.
+    ChooseSheet(page, 1);
+    EXPECT_FALSE(page->IsEmulationMode());
+    EXPECT_FALSE(page->GetEmulationBox()->GetValue());
+    EXPECT_FALSE(page->GetRunTimer().IsRunning());
+    EXPECT_EQ("", TimeLabel(page));
+    EXPECT_EQ(1, page->GetCurrentIndex());
+    EXPECT_TRUE(page->IsSheetShown());
+    EXPECT_EQ("7", CellText(page, 0, 0));
+    EXPECT_NE(nullptr, page->FindWindow(zemCustomCalcSetupPage::ID_VALIDATE));
+    EXPECT_EQ(nullptr, page->FindWindow(zemCustomCalcSetupPage::ID_STEP));
+    // A tick already on its way runs nothing.
+    WaitUntil([] { return false; }, 2 * zemCustomCalcSetupPage::RUN_PERIOD_MS);
+    EXPECT_EQ("", TimeLabel(page));
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+}
+
+TEST_F(zemCustomCalcEndToEnd, Sheets_SecondAndBackDeleteUploadAndReadAgain)
+{
+    const std::vector<uint8_t> image = ImageWith({{"First", {{0, 0, "5"}, {4, 27, "=A1+1"}}}});
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    wxGrid* grid = page->GetGrid();
+    const int standard = grid->GetColSize(2);
+    DragColumnEdge(grid, 2, 60);
+    const int widened = grid->GetColSize(2);
+    ASSERT_GT(widened, standard + 30) << "the drag did not widen column C";
+
+    wxString newName;
+    zemDialogAnswer<wxTextEntryDialog> names([&](wxTextEntryDialog& d) {
+        d.SetValue(newName);
+        return wxID_OK;
+    });
+    newName = "Second";
+    Click(page, zemCustomCalcSetupPage::ID_NEW);
+    WaitOpened(page);
+    ASSERT_TRUE(page->IsSheetShown());
+    EXPECT_EQ(1, page->GetCurrentIndex());
+    EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
+    EXPECT_EQ(standard, grid->GetColSize(2)) << "the new sheet has its own widths";
+    Type(page, "A1", "=1+2");
+
+    // Back to the first: its cells and the widened column return; then the
+    // second's cell, written back at the switch.
+    ChooseSheet(page, 0);
+    ASSERT_TRUE(page->IsSheetShown());
+    EXPECT_EQ(2u, page->GetSheetModel().GetUsedCount());
+    EXPECT_EQ("5", CellText(page, 0, 0));
+    EXPECT_EQ("=A1+1", CellText(page, 4, 27));
+    EXPECT_EQ(widened, grid->GetColSize(2));
+    ChooseSheet(page, 1);
+    EXPECT_EQ("=1+2", CellText(page, 0, 0));
+    EXPECT_EQ(standard, grid->GetColSize(2));
+
+    // Delete of the second of three: the first is chosen and shown.
+    newName = "Third";
+    Click(page, zemCustomCalcSetupPage::ID_NEW);
+    WaitOpened(page);
+    ChooseSheet(page, 1);
+    answers.messageAnswer = wxID_YES;
+    Click(page, zemCustomCalcSetupPage::ID_DELETE);
+    answers.messageAnswer = wxID_OK;
+    WaitOpened(page);
+    ASSERT_FALSE(answers.messagesShown.empty());
+    EXPECT_EQ("Delete current Calculation page?", answers.messagesShown.back());
+    EXPECT_EQ((std::vector<wxString>{"First", "Third"}), SelectorNames(page));
+    EXPECT_EQ(0, page->GetSelector()->GetSelection());
+    EXPECT_EQ(0, page->GetCurrentIndex());
+    ASSERT_TRUE(page->IsSheetShown());
+    EXPECT_EQ("5", CellText(page, 0, 0));
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    zemSetupData held(setupWnd->GetUnit());
+    held.ReadTheSetup(stored.data(), stored.size(), false);
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+    ASSERT_EQ(2u, sheets.size());
+    EXPECT_EQ("First", sheets[0]->name);
+    EXPECT_EQ("Third", sheets[1]->name);
+    for (zemCustomCalcBlock* sheet : sheets)
+        EXPECT_EQ("", zemLuacCheck(sheet->script, dir)) << sheet->name << ":\n" << sheet->script;
+    EXPECT_NE(wxString::npos, sheets[0]->script.find("_lua_entry")) << sheets[0]->script;
+
+    // A new setup window reads the unit again: the sheets as uploaded.
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    Settle();
+    Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
+    setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd);
+    page = OpenSheetTab(setupWnd);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ((std::vector<wxString>{"First", "Third"}), SelectorNames(page));
+    ASSERT_TRUE(page->IsSheetShown());
+    EXPECT_EQ("5", CellText(page, 0, 0));
+    EXPECT_EQ("=A1+1", CellText(page, 4, 27));
+    EXPECT_EQ(widened, page->GetGrid()->GetColSize(2));
+    ChooseSheet(page, 1);
+    EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
+    EXPECT_EQ(1u, answers.messagesShown.size()) << answers.messagesShown.back().utf8_string();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include <wx/combobox.h>
+#include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
 
@@ -36,5 +40,53 @@ inline zemCustomCalcSetupPage* OpenSheetTab(zemSetupTabWnd* setupWnd)
     if (page)
         WaitOpened(page);
     return page;
+}
+
+// Runs the event loop until `done` holds, at most `limitMs`; whether it held.
+inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 3000)
+{
+    for (int waited = 0; !done(); waited += 10)
+    {
+        if (waited >= limitMs)
+            return false;
+        wxMilliSleep(10);
+        wxYield();
+    }
+    return true;
+}
+
+// Chooses the selector's entry as a user's pick does, and waits for its load.
+inline void ChooseSheet(zemCustomCalcSetupPage* page, int index)
+{
+    wxComboBox* selector = page->GetSelector();
+    selector->SetSelection(index);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, selector->GetId());
+    chosen.SetEventObject(selector);
+    chosen.SetInt(index);
+    selector->GetEventHandler()->ProcessEvent(chosen);
+    WaitOpened(page);
+}
+
+// Drags the right edge of a column's label by `by` pixels, as a user widens it.
+inline void DragColumnEdge(wxGrid* grid, int column, int by)
+{
+    wxWindow* labels = grid->GetGridColLabelWindow();
+    const wxRect cell = grid->CellToRect(0, column);
+    int edge = 0, y = 0;
+    grid->CalcScrolledPosition(cell.x + cell.width - 1, 0, &edge, &y);
+    y = labels->GetClientSize().y / 2;
+    auto send = [labels](wxEventType type, int x, int y, bool down) {
+        wxMouseEvent mouse(type);
+        mouse.SetPosition(wxPoint(x, y));
+        mouse.m_leftDown = down;
+        mouse.SetEventObject(labels);
+        labels->GetEventHandler()->ProcessEvent(mouse);
+    };
+    send(wxEVT_MOTION, edge, y, false);
+    send(wxEVT_LEFT_DOWN, edge, y, true);
+    for (int step = 1; step <= 4; ++step)
+        send(wxEVT_MOTION, edge + by * step / 4, y, true);
+    send(wxEVT_LEFT_UP, edge + by, y, false);
+    zemSetupWindowDriver::Settle();
 }
 } // namespace zemSheetPageDriver
