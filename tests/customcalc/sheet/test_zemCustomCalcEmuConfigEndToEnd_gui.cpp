@@ -45,8 +45,8 @@ constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_
                                  ZEM_RIGHT_EDIT_OFFLINE | ZEM_RIGHT_LOAD_SETUPS;
 
 // Answers the file dialog with a path and records each progress run: its
-// title, style-free outcome and message lines. A run still open after a
-// while (it stopped on an error) is closed, so that the test ends.
+// title and message lines. A run still open after a while (it stays open
+// on an error) is closed, so that the test ends.
 class zemProgressRuns : public wxModalDialogHook
 {
 public:
