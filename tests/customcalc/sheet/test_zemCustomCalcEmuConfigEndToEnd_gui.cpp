@@ -277,10 +277,23 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, FileOfAnotherMinorVersion_LoadedRegenerat
     ASSERT_NE(nullptr, main);
 
     zemProgressRuns runs;
-    runs.path = path;
     ASSERT_TRUE(main->FindWindow(zemConfigDialog::ID_LOAD_SETUP)->IsEnabled());
+    // A file of the program's own firmware keeps its programs: no run.
+    runs.path = dir.File("same-minor.t36");
+    ASSERT_TRUE(WriteOldFile(runs.path, 0x00090100));
     Click(main, zemConfigDialog::ID_LOAD_SETUP);
     zemUndockedFrame* frame = OfflineSetupFrame();
+    ASSERT_NE(nullptr, frame) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    EXPECT_TRUE(runs.runs.empty());
+    zemSetupData* same = static_cast<zemFlowComputer*>(frame->GetUnit())->GetSetupData();
+    ASSERT_EQ(2u, SheetsOf(*same).size());
+    EXPECT_EQ(kOldFlowScript, SheetsOf(*same)[0]->script);
+    frame->Destroy();
+    Settle();
+
+    runs.path = path;
+    Click(main, zemConfigDialog::ID_LOAD_SETUP);
+    frame = OfflineSetupFrame();
     ASSERT_NE(nullptr, frame) << (Texts().empty() ? "" : Texts().back().utf8_string());
     Settle();
 
