@@ -253,13 +253,19 @@ void zemCustomCalcEmuConfig::AddNameArea()
     m_detailsSizer->Add(m_name, 0, wxEXPAND | wxBOTTOM, 6);
 }
 
-void zemCustomCalcEmuConfig::Rerun(bool syncLogs)
+void zemCustomCalcEmuConfig::Rerun()
 {
     if (!m_host->IsEmulationMode() || m_host->IsEmulationRunning())
         return;
-    if (syncLogs)
-        m_host->SyncLogData();
     m_host->GetTestMode().BuildScript(nullptr, true);
+}
+
+bool zemCustomCalcEmuConfig::LinkLogs()
+{
+    if (!m_host->IsEmulationMode() || m_host->IsEmulationRunning())
+        return false;
+    m_host->SyncLogData();
+    return true;
 }
 
 void zemCustomCalcEmuConfig::RerunRegenerating()
@@ -267,7 +273,7 @@ void zemCustomCalcEmuConfig::RerunRegenerating()
     if (!m_host->IsEmulationMode())
         return;
     m_host->GetTestMode().SetCodeStale(true);
-    Rerun(false);
+    Rerun();
 }
 
 // ---- "Misc."
@@ -426,46 +432,53 @@ void zemCustomCalcEmuConfig::OnSetTime(wxCommandEvent&)
     m_host->GetEmuData().SetFromDateTime(when);
     ShowTime();
     m_host->SetStatusText(GetTimeText());
-    Rerun(false);
+    Rerun();
 }
 
+// The log buttons link the sheet's Log Data blocks first, so that a block
+// whose log is not emulated yet gets it before the change, and the run after
+// it sees the links.
 void zemCustomCalcEmuConfig::OnClearData(wxCommandEvent&)
 {
+    LinkLogs();
     zemCustomCalcTestMode& testMode = m_host->GetTestMode();
     R::ClearAllLogs(testMode);
     for (size_t i = 0; i < testMode.EmulatedLogs().size(); ++i)
         m_host->ClearLogBlockRecords(i);
-    Rerun(true);
+    Rerun();
 }
 
 void zemCustomCalcEmuConfig::OnUpdate(wxCommandEvent&)
 {
+    LinkLogs();
     R::UpdateLogs(m_host->GetEmuData());
-    Rerun(true);
+    Rerun();
 }
 
 void zemCustomCalcEmuConfig::OnGenerate(wxCommandEvent&)
 {
     if (!m_regeneratePeriod)
         return;
+    LinkLogs();
     zemCustomCalcTestMode& testMode = m_host->GetTestMode();
     for (size_t i = 0; i < testMode.EmulatedLogs().size(); ++i)
         m_host->ClearLogBlockRecords(i);
     R::RegenerateLogs(m_host->GetEmuData(), R::PeriodOfChoice(m_regeneratePeriod->GetSelection()));
-    Rerun(true);
+    Rerun();
 }
 
 void zemCustomCalcEmuConfig::OnAddPeriod(wxCommandEvent&)
 {
     if (!m_addPeriod)
         return;
+    LinkLogs();
     zemCustomCalcTestMode& testMode = m_host->GetTestMode();
     for (size_t i = 0; i < testMode.EmulatedLogs().size(); ++i)
         m_host->ClearLogBlockRecords(i);
     R::AddLogPeriod(m_host->GetEmuData(), R::PeriodOfChoice(m_addPeriod->GetSelection()));
     ShowTime();
     m_host->SetStatusText(GetTimeText());
-    Rerun(true);
+    Rerun();
 }
 
 // ---- the value-settings panel ("ID's" and a log's columns)
@@ -855,6 +868,7 @@ void zemCustomCalcEmuConfig::ShowLogConfigView(int choice)
 {
     BeginPage(PAGE_LOG_DATA);
     m_recordsView = false;
+    LinkLogs(); // the logs offered are those the sheet's blocks read
     FillLogChoice(choice);
     m_list = new wxListCtrl(m_listPanel, ID_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     m_list->AppendColumn(zemTranslate("Log Item:"), wxLIST_FORMAT_LEFT, 300);
@@ -874,6 +888,7 @@ void zemCustomCalcEmuConfig::ShowLogRecordsView(int choice)
 {
     BeginPage(PAGE_LOG_DATA);
     m_recordsView = true;
+    LinkLogs();
     FillLogChoice(choice);
     m_records = new zemFastBigListCtrl(m_listPanel, ID_LIST);
     m_listSizer->Add(m_records, 1, wxEXPAND);
@@ -950,7 +965,7 @@ void zemCustomCalcEmuConfig::OnClearLog(wxCommandEvent&)
     if (m_records)
         m_records->SetLog(&testMode.EmulatedLogs()[size_t(m_selectedLog)]);
     m_host->ClearLogBlockRecords(size_t(m_selectedLog));
-    Rerun(false);
+    Rerun();
 }
 
 // ---- "R/W Buffers"

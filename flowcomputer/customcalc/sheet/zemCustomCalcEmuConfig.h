@@ -166,7 +166,10 @@ private:
     zemCustomCalcEmuValueSettings* SettingsOf(long record, double** value);
     void StoreShown();
     void ShowTime();
-    void Rerun(bool syncLogs);
+    void Rerun();
+    // Links the sheet's Log Data blocks to their emulated logs (making the
+    // missing ones) when the sheet could be re-run; false when it could not.
+    bool LinkLogs();
     void RerunRegenerating();
     void FillLogChoice(int choice);
     std::vector<size_t> UsedLogs() const;

@@ -53,7 +53,14 @@ public:
     bool IsEmulationMode() override { return sheet.IsEmulationMode(); }
     bool IsEmulationRunning() override { return running; }
     void SetStatusText(const wxString& text) override { status = text; }
-    void SyncLogData() override { ++syncs; }
+    // Linking makes the emulated log of a block that had none yet.
+    void SyncLogData() override
+    {
+        ++syncs;
+        if (!unlinked.empty())
+            testMode.EmulatedLogs().push_back(unlinked.front());
+        unlinked.clear();
+    }
     void ClearLogBlockRecords(size_t logIndex) override { cleared.push_back(logIndex); }
 
     zemCustomCalcSheet sheet;
@@ -63,6 +70,7 @@ public:
     wxString status;
     int syncs = 0;
     std::vector<size_t> cleared;
+    std::vector<zemCustomCalcEmuLog> unlinked;
 };
 
 class EmuConfigTest : public testing::Test
@@ -157,6 +165,46 @@ TEST_F(EmuConfigTest, GenerateOneDay_TheRecordsViewShowsItsRowsAndTheScriptPageI
     host.testMode.BuildScript(&program);
     EXPECT_EQ(program, dialog->GetScriptText()->GetValue());
     EXPECT_NE(wxString::npos, program.find("_lua_entry"));
+}
+
+// Emulation just switched on: the sheet's Log Data block has no emulated log
+// yet. The log buttons and the Log Data page link it first, so the change
+// fills it and the page offers it.
+TEST_F(EmuConfigTest, LogBlockNotLinkedYet_LinkedBeforeTheLogButtonsAndOnTheLogDataPage)
+{
+    const zemCustomCalcTimeDate start = host.data.GetTimeDate();
+    const std::vector<zemCustomCalcEmuLog> fresh = host.testMode.EmulatedLogs();
+    const struct
+    {
+        int button;
+        size_t records;
+    } cases[] = {{zemCustomCalcEmuConfig::ID_GENERATE, 1440},
+                 {zemCustomCalcEmuConfig::ID_ADD_PERIOD, 1440},
+                 {zemCustomCalcEmuConfig::ID_LOG_DATA, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        host.unlinked = fresh;
+        host.testMode.EmulatedLogs().clear();
+        host.data.SetTimeDate(start);
+        host.syncs = 0;
+        host.cleared.clear();
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        Press(c.button);
+        ASSERT_EQ(1u, host.testMode.EmulatedLogs().size());
+        EXPECT_EQ(c.records, host.testMode.EmulatedLogs()[0].records.size());
+        EXPECT_EQ(1, host.syncs);
+        if (c.button == zemCustomCalcEmuConfig::ID_LOG_DATA)
+        {
+            ASSERT_NE(nullptr, dialog->GetList());
+            EXPECT_EQ(2, dialog->GetList()->GetItemCount()) << "the log's two columns";
+        }
+        else
+            EXPECT_EQ(std::vector<size_t>{0}, host.cleared) << "its block's records cleared by the new link";
+        zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get());
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST_F(EmuConfigTest, StatusBits_SetAndClearSelection)

@@ -1,0 +1,438 @@
+// The real program with the real plug-in against the simulated unit: sheets
+// of a setup file made for another firmware are generated again while the
+// main window loads it and reach the unit over USB; on the sheet page the
+// emulation is configured, its log filled and its program shown.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/calctrl.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include "../../ui/zemSetupWindowDriver.h"
+#include "../../views/zemFakeUsbLink.h"
+#include "../../views/zemProgramFixture.h"
+#include "zemSheetPageDriver.h"
+#include "common/zemProgressWindow.h"
+#include "common/zemUserRights.h"
+#include "customcalc/sheet/zemCustomCalcEmuConfig.h"
+#include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcEmulation.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "ids/zemFCIdManager.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "ui/zemSetupWindow.h"
+#include "unit/zemFlowComputer.h"
+#include "views/zemTabFrameDialog.h"
+#include "zemLuacCheck.h"
+
+namespace
+{
+using namespace zemSetupWindowDriver;
+using namespace zemSheetPageDriver;
+constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
+constexpr uint32_t TAG_LOGS = zemMakeTag("LOGS");
+constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT |
+                                 ZEM_RIGHT_EDIT_OFFLINE | ZEM_RIGHT_LOAD_SETUPS;
+
+// Answers the file dialog with a path and records each progress run: its
+// title and message lines. A run still open after a while (it stays open
+// on an error) is closed, so that the test ends.
+class zemProgressRuns : public wxModalDialogHook
+{
+public:
+    struct Run
+    {
+        wxString title;
+        wxString messages;
+    };
+    zemProgressRuns() { Register(); }
+    ~zemProgressRuns() override { Unregister(); }
+
+    wxString path;
+    std::vector<Run> runs;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+        {
+            files->SetPath(path);
+            // GTK's chooser takes the path in a few turns of its loop.
+            for (int i = 0; i < 50 && files->GetPath().empty(); ++i)
+            {
+                wxYield();
+                wxMilliSleep(10);
+            }
+            return wxID_OK;
+        }
+        if (auto* progress = dynamic_cast<zemProgressWindow*>(dialog))
+        {
+            m_open = progress;
+            m_guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+                if (!m_open)
+                    return;
+                wxCloseEvent close(wxEVT_CLOSE_WINDOW, m_open->GetId());
+                close.SetEventObject(m_open);
+                m_open->ProcessWindowEvent(close);
+            });
+            m_guard.StartOnce(20000);
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (auto* progress = dynamic_cast<zemProgressWindow*>(dialog))
+        {
+            m_guard.Stop();
+            m_open = nullptr;
+            runs.push_back({progress->GetTitle(), progress->MessagesText()});
+        }
+    }
+
+private:
+    wxTimer m_guard;
+    zemProgressWindow* m_open = nullptr;
+};
+
+zemCustomCalcCell Formula(uint16_t row, uint16_t column, const wxString& text)
+{
+    zemCustomCalcCell cell;
+    cell.kind = zemCustomCalcCell::KIND_INPUT_FORMULA;
+    cell.row = row;
+    cell.column = column;
+    cell.text = text;
+    return cell;
+}
+
+zemCustomCalcCell Number(uint16_t row, uint16_t column, const wxString& text)
+{
+    zemCustomCalcCell cell;
+    cell.kind = zemCustomCalcCell::KIND_NUMBER;
+    cell.row = row;
+    cell.column = column;
+    cell.text = text;
+    return cell;
+}
+
+zemCustomCalcBlock* AddSheet(zemFlowComputer& unit, const wxString& name, const std::vector<zemCustomCalcCell>& cells,
+                             const wxString& script)
+{
+    zemSetupData* data = unit.GetSetupData();
+    auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
+    if (!sheet)
+        return nullptr;
+    sheet->name = name;
+    sheet->cells = cells;
+    sheet->script = script;
+    if (!data->AddBlock(sheet))
+        return nullptr;
+    return sheet;
+}
+
+std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
+{
+    std::vector<zemCustomCalcBlock*> sheets;
+    for (zemSetupBlock* block : data.FindBlocks({TAG_CCAL}))
+        sheets.push_back(static_cast<zemCustomCalcBlock*>(block));
+    return sheets;
+}
+
+// The setup window of an offline unit, or null.
+zemUndockedFrame* OfflineSetupFrame()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<zemUndockedFrame*>(window))
+            if (!wxPendingDelete.Member(frame) && frame->GetUnit() && frame->GetUnit()->IsOffline())
+                return frame;
+    return nullptr;
+}
+
+// Clicks the control of that id inside the window.
+void Click(wxWindow* within, int id)
+{
+    wxWindow* control = within->FindWindow(id);
+    ASSERT_NE(nullptr, control) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(click);
+    Settle();
+}
+
+void Choose(wxChoice* choice, int index)
+{
+    choice->SetSelection(index);
+    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetInt(index);
+    choice->GetEventHandler()->ProcessEvent(chosen);
+}
+
+const wxString kOldFlowScript = "flow = 1\n";
+const wxString kOldTankScript = "tank = 2\n";
+
+class zemCustomCalcEmuConfigEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(usb.Attach(sim));
+        zemProgramEndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        zemConfigDialog::SetUnitTypesForTests(nullptr);
+        zemProgramEndToEnd::TearDown();
+        usb.Detach();
+    }
+    // Writes a setup file of a unit of that firmware holding two sheets
+    // whose stored programs are stand-ins.
+    static bool WriteOldFile(const wxString& path, uint32_t firmware)
+    {
+        auto* old = new zemFlowComputer();
+        bool written = old->NewOffline(zemVersionNumber(firmware));
+        written = written &&
+                  AddSheet(*old, "Flow sheet", {Formula(1, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 1, "=A2 * 2")},
+                           kOldFlowScript) &&
+                  AddSheet(*old, "Tank sheet", {Number(0, 0, "3"), Formula(0, 1, "=A1 * 4")}, kOldTankScript);
+        written = written && zemSaveSetupFile(old, path, true).empty();
+        old->Release();
+        return written;
+    }
+    // Logs on with the rights and connects to the unit holding the image;
+    // the sheet page of its setup or null.
+    zemCustomCalcSetupPage* OpenSheets(const std::vector<uint8_t>& image)
+    {
+        zemWriteTestUsers(dir.File("users.lst"), "admin", kRights);
+        setup->StoreImage(image);
+        window = StartAndConnect();
+        if (!window)
+            return nullptr;
+        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
+        zemSetupTabWnd* setupWnd = SetupWindow(window);
+        return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
+    }
+    // Picks the cell in the cell name box and types the text into the formula box.
+    static void Type(zemCustomCalcSetupPage* page, const wxString& cell, const wxString& text)
+    {
+        auto* name = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_CELL_NAME));
+        name->ChangeValue(cell);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
+        enter.SetEventObject(name);
+        name->GetEventHandler()->ProcessEvent(enter);
+        auto* formula = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_FORMULA));
+        formula->SetValue(text);
+        Settle();
+    }
+    static void ToggleEmulation(zemCustomCalcSetupPage* page, bool on)
+    {
+        auto* box = static_cast<wxCheckBox*>(page->FindWindow(zemCustomCalcSetupPage::ID_EMULATION));
+        box->SetValue(on);
+        wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+        tick.SetEventObject(box);
+        tick.SetInt(on);
+        box->GetEventHandler()->ProcessEvent(tick);
+        Settle();
+    }
+    // The emulation dialog the page opened, or null.
+    static zemCustomCalcEmuConfig* EmuConfigOf(zemCustomCalcSetupPage* page)
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top->GetParent() == page && !wxPendingDelete.Member(top) &&
+                static_cast<wxTopLevelWindow*>(top)->GetTitle().StartsWith("Emulation Config"))
+                return static_cast<zemCustomCalcEmuConfig*>(top); // the plug-in's own type
+        return nullptr;
+    }
+
+    zemFakeUsbLink usb;
+    std::vector<zemUnitType*> types;
+    zemConnectedDialog* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(zemCustomCalcEmuConfigEndToEnd, FileOfAnotherMinorVersion_LoadedRegeneratedUnderNamedRunsAndUploaded)
+{
+    const wxString path = dir.File("old-minor.t36");
+    ASSERT_TRUE(WriteOldFile(path, 0x00080000)) << "firmware 0.8, the program's unit is 0.9";
+
+    zemWriteTestUsers(dir.File("users.lst"), "admin", kRights);
+    ASSERT_TRUE(app->StartUp());
+    wxTheApp->ProcessIdle();
+    answers.unitManager = app->GetUnitManager();
+    // The test's application object is not the program's: the main window
+    // is told the program's unit types.
+    types = zemUnitManager::GetUnitTypes();
+    zemConfigDialog::SetUnitTypesForTests(&types);
+    zemConfigDialog* main = app->GetMainWindow();
+    ASSERT_NE(nullptr, main);
+
+    zemProgressRuns runs;
+    ASSERT_TRUE(main->FindWindow(zemConfigDialog::ID_LOAD_SETUP)->IsEnabled());
+    // A file of the program's own firmware keeps its programs: no run.
+    runs.path = dir.File("same-minor.t36");
+    ASSERT_TRUE(WriteOldFile(runs.path, 0x00090100));
+    Click(main, zemConfigDialog::ID_LOAD_SETUP);
+    zemUndockedFrame* frame = OfflineSetupFrame();
+    ASSERT_NE(nullptr, frame) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    EXPECT_TRUE(runs.runs.empty());
+    zemSetupData* same = static_cast<zemFlowComputer*>(frame->GetUnit())->GetSetupData();
+    ASSERT_EQ(2u, SheetsOf(*same).size());
+    EXPECT_EQ(kOldFlowScript, SheetsOf(*same)[0]->script);
+    frame->Destroy();
+    Settle();
+
+    runs.path = path;
+    Click(main, zemConfigDialog::ID_LOAD_SETUP);
+    frame = OfflineSetupFrame();
+    ASSERT_NE(nullptr, frame) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    Settle();
+
+    ASSERT_EQ(2u, runs.runs.size());
+    EXPECT_EQ("Recompiling Custom Calculation (Flow sheet)...", runs.runs[0].title);
+    EXPECT_EQ("Recompiling Custom Calculation (Tank sheet)...", runs.runs[1].title);
+    for (const auto& run : runs.runs)
+    {
+        EXPECT_NE(wxString::npos, run.messages.find("| Script updated.")) << run.messages;
+        EXPECT_EQ(wxString::npos, run.messages.find("[ERR ]")) << run.messages;
+    }
+    EXPECT_TRUE(answers.choicesShown.empty()) << "one version reads the file";
+
+    const int listsBefore = answers.connectionListsShown;
+    answers.messageAnswer = wxID_YES; // the log reset warning of an offline upload
+    Tool(frame, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    answers.messageAnswer = wxID_OK;
+    EXPECT_EQ(listsBefore + 1, answers.connectionListsShown) << "offline setups go over USB";
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    ASSERT_EQ(1u, answers.messagesShown.size()) << "only the log reset warning";
+    EXPECT_TRUE(answers.messagesShown[0].StartsWith("WARNING: Any existing Log Data")) << answers.messagesShown[0];
+
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    ASSERT_FALSE(stored.empty());
+    zemSetupData held(static_cast<zemFlowComputer*>(frame->GetUnit()));
+    held.ReadTheSetup(stored.data(), stored.size(), false);
+    ASSERT_FALSE(held.GetLastError(nullptr, nullptr));
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+    ASSERT_EQ(2u, sheets.size());
+    const struct
+    {
+        const char* name;
+        const wxString& old;
+        const char* statement;
+    } expected[] = {{"Flow sheet", kOldFlowScript, "cc_tab[2] = cc_tab[1] *2"},
+                    {"Tank sheet", kOldTankScript, "cc_tab[2] = cc_tab[1] *4"}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(expected[i].name, sheets[i]->name);
+        EXPECT_NE(expected[i].old, sheets[i]->script);
+        EXPECT_NE(wxString::npos, sheets[i]->script.find("_lua_entry")) << sheets[i]->script;
+        EXPECT_NE(wxString::npos, sheets[i]->script.find(expected[i].statement)) << sheets[i]->script;
+        EXPECT_EQ("", zemLuacCheck(sheets[i]->script, dir)) << sheets[i]->script;
+    }
+    frame->Destroy();
+    Settle();
+}
+
+TEST_F(zemCustomCalcEmuConfigEndToEnd, EmulationConfig_DateTimeSetOneDayGeneratedRecordsShownScriptRefreshed)
+{
+    std::vector<wxString> columnNames;
+    const std::vector<uint8_t> image = DefaultSetupImage([&](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* log = static_cast<zemLogBlock*>(data->CreateBlock(TAG_LOGS));
+        log->setupName = "Minute Log";
+        log->intervalType = 2; // 1 minute
+        log->numberOfRecords = 2000;
+        zemFCIdManager* ids = unit.GetIdManager();
+        for (uint16_t n = 1; n < 2000 && log->ids.size() < 2; ++n)
+        {
+            zemIdType* id = ids->FindById(n, 0);
+            if (!zemIdType::IsEmptyId(id) && !id->GetFullName().empty())
+            {
+                log->ids.push_back(zemIdReference(id));
+                columnNames.push_back(id->GetFullName());
+            }
+        }
+        data->AddBlock(log);
+        zemCustomCalcBlock* sheet =
+            AddSheet(unit, "Log sheet", {Number(0, 0, "5"), Formula(0, 1, "=A1*2")}, wxString());
+        zemCustomCalcLogBlock block;
+        block.name = "Minute Log";
+        block.anchorRow = 4;
+        block.anchorColumn = 0;
+        block.recordCount = 3;
+        block.ids = {0, 1};
+        block.rows = 4;
+        block.columns = 3;
+        sheet->logBlocks.push_back(block);
+    });
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(2u, columnNames.size());
+    zemCustomCalcSetupPage* page = OpenSheets(image);
+    ASSERT_NE(nullptr, page) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    ASSERT_TRUE(page->IsSheetShown());
+
+    ToggleEmulation(page, true);
+    ASSERT_TRUE(page->IsEmulationMode());
+    Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+    zemCustomCalcEmuConfig* config = EmuConfigOf(page);
+    ASSERT_NE(nullptr, config);
+    EXPECT_TRUE(config->IsShown());
+    EXPECT_FALSE(config->IsModal());
+
+    // 15 June 2026, 10:30.45.
+    config->GetCalendar()->SetDate(wxDateTime(15, wxDateTime::Jun, 2026));
+    Choose(config->GetTimeChoice(0), 10);
+    Choose(config->GetTimeChoice(1), 30);
+    Choose(config->GetTimeChoice(2), 45);
+    Click(config, zemCustomCalcEmuConfig::ID_SET_TIME);
+    EXPECT_EQ("10:30.45 (15/06/26)", page->GetTimeLabel()->GetLabel());
+
+    // One day on the 1-minute log, the period the first row offers.
+    EXPECT_EQ("1 Day", config->GetPeriodChoice(0)->GetStringSelection());
+    Click(config, zemCustomCalcEmuConfig::ID_GENERATE);
+    Click(config, zemCustomCalcEmuConfig::ID_LOG_DATA);
+    ASSERT_NE(nullptr, config->GetList());
+    EXPECT_EQ(2, config->GetList()->GetItemCount()) << "one row per column of the log";
+    Click(config, zemCustomCalcEmuConfig::ID_LOG_VIEW);
+    ASSERT_TRUE(config->IsRecordsView());
+    zemFastBigListCtrl* records = config->GetRecordList();
+    ASSERT_NE(nullptr, records);
+    ASSERT_EQ(1440, records->GetItemCount());
+    ASSERT_EQ(4, records->GetColumnCount());
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(records->GetColumn(3, heading));
+    EXPECT_EQ(columnNames[1], heading.GetText());
+    // A 1-minute log records on whole minutes.
+    EXPECT_EQ("(14/06/26) 10:31.00", records->OnGetItemText(0, 0));
+    EXPECT_EQ("0001", records->OnGetItemText(0, 1));
+    EXPECT_EQ("(15/06/26) 10:30.00", records->OnGetItemText(1439, 0));
+    EXPECT_EQ("1440", records->OnGetItemText(1439, 1));
+    ASSERT_EQ(1u, page->GetSheetModel().LogBlocks().size());
+    EXPECT_EQ(0u, page->GetSheetModel().LogBlocks()[0].emulatedLog) << "the sheet's block reads that log";
+
+    Click(config, zemCustomCalcEmuConfig::ID_LUA_SCRIPT);
+    ASSERT_NE(nullptr, config->GetScriptText());
+    const wxString before = config->GetScriptText()->GetValue();
+    EXPECT_NE(wxString::npos, before.find("cc_tab[2] = cc_tab[1] *2")) << before;
+    Type(page, "B1", "=A1*3");
+    EXPECT_EQ(before, config->GetScriptText()->GetValue()) << "only Refresh Script rewrites the page";
+    Click(config, zemCustomCalcEmuConfig::ID_REFRESH_SCRIPT);
+    const wxString after = config->GetScriptText()->GetValue();
+    EXPECT_NE(wxString::npos, after.find("cc_tab[2] = cc_tab[1] *3")) << after;
+    EXPECT_EQ(wxString::npos, after.find("cc_tab[1] *2")) << after;
+    EXPECT_EQ("", zemLuacCheck(after, dir)) << after;
+
+    Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+    EXPECT_FALSE(page->IsEmuConfigOpen());
+}
