@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "zemSheetPageDriver.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUserRights.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcLogSelectDlg.h"
 #include "customcalc/sheet/zemCustomCalcLogSetupDlg.h"
 #include "customcalc/sheet/zemCustomCalcRWBufSetupDlg.h"
@@ -81,6 +83,29 @@ template <class Block> const Block* LiveBlock(const std::vector<Block>& blocks, 
     return nullptr;
 }
 
+// What a cancelled command must leave as it was.
+struct SheetState
+{
+    std::vector<zemCustomCalcCell> cells;
+    std::vector<zemCustomCalcLogBlock> logBlocks;
+    std::vector<zemCustomCalcRWBufBlock> rwBufBlocks;
+    size_t undoEntries = 0;
+    int undoPosition = -1;
+
+    explicit SheetState(zemCustomCalcSheet& sheet)
+        : logBlocks(sheet.LogBlocks()), rwBufBlocks(sheet.RWBufBlocks()), undoEntries(sheet.GetUndoEntries().size()),
+          undoPosition(sheet.GetUndoPosition())
+    {
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+            cells.push_back(sheet.GetUsedCell(i));
+    }
+    bool operator==(const SheetState& o) const
+    {
+        return cells == o.cells && logBlocks == o.logBlocks && rwBufBlocks == o.rwBufBlocks &&
+               undoEntries == o.undoEntries && undoPosition == o.undoPosition;
+    }
+};
+
 template <class Block> size_t LiveCount(const std::vector<Block>& blocks)
 {
     return size_t(std::count_if(blocks.begin(), blocks.end(), [](const Block& b) { return !b.deleted; }));
@@ -104,6 +129,25 @@ protected:
             wxMilliSleep(5);
             wxYield();
         }
+        Settle();
+    }
+    // Types the cell's name into the cell name box and presses Enter: the cursor goes there.
+    static void GoTo(zemCustomCalcSetupPage* page, const wxString& cell)
+    {
+        auto* name = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_CELL_NAME));
+        ASSERT_NE(nullptr, name);
+        name->ChangeValue(cell);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
+        enter.SetEventObject(name);
+        name->GetEventHandler()->ProcessEvent(enter);
+        Settle();
+    }
+    // The grid's menu command, as choosing its item does.
+    static void Choose(zemCustomCalcGrid* grid, int id)
+    {
+        wxCommandEvent item(wxEVT_MENU, id);
+        item.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(item);
         Settle();
     }
     // The sheet the unit holds now.
@@ -191,6 +235,64 @@ TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocks_AskedRepairedUploadedAndNotA
     ASSERT_NE(nullptr, anchor);
     EXPECT_EQ(uint32_t(zemCustomCalcCell::KIND_LOG_DATA), anchor->kind);
 
+    // Insert RW Buffer at A22, laid out vertically: the buffer's 15 rows across, its 4 columns down.
+    zemCustomCalcGrid* grid = page->GetGrid();
+    ASSERT_NE(nullptr, grid);
+    wxString insertedRows;
+    int rwDialogs = 0;
+    zemDialogAnswer<zemCustomCalcRWBufSetupDlg> vertical([&](zemCustomCalcRWBufSetupDlg& d) {
+        ++rwDialogs;
+        insertedRows = d.GetRowsField()->GetValue();
+        d.GetLayoutChoice()->SetSelection(1);
+        wxCommandEvent chosen(wxEVT_CHOICE, zemCustomCalcRWBufSetupDlg::ID_LAYOUT);
+        chosen.SetEventObject(d.GetLayoutChoice());
+        chosen.SetInt(1);
+        d.GetLayoutChoice()->GetEventHandler()->ProcessEvent(chosen);
+        return d.ValidateAndStore() ? wxID_OK : wxID_CANCEL;
+    });
+    journal.shown.clear();
+    GoTo(page, "A22");
+    ASSERT_EQ(21, grid->GetGridCursorRow());
+    ASSERT_EQ(0, grid->GetGridCursorCol());
+    Choose(grid, zemCustomCalcGrid::ID_INSERT_RW_BUFFER);
+    ASSERT_EQ(1, rwDialogs);
+    EXPECT_EQ(wxString::Format("%u", refs::BUFFER_ROWS), insertedRows) << "a new block shows every row";
+    ASSERT_EQ(2u, LiveCount(sheet.RWBufBlocks()));
+    const zemCustomCalcRWBufBlock inserted = sheet.RWBufBlocks().back();
+    EXPECT_EQ(21, inserted.anchorRow);
+    EXPECT_EQ(0, inserted.anchorColumn);
+    EXPECT_EQ(zemCustomCalcRWBufBlock::LAYOUT_VERTICAL, inserted.layout);
+    EXPECT_EQ(refs::BUFFER_ROWS, inserted.rowCount);
+    EXPECT_EQ(size_t(refs::BUFFER_COLUMNS), inserted.columnList.size());
+    // Vertical: the index column and 4 buffer columns down, the header, index and 15 buffer rows across.
+    const int lastRow = 21 + int(refs::BUFFER_COLUMNS), lastColumn = int(refs::BUFFER_ROWS) + 1;
+    for (const std::pair<int, int>& at : {std::make_pair(21, 0), std::make_pair(lastRow, lastColumn)})
+    {
+        const zemCustomCalcCell* cell = sheet.GetCell(at.first, at.second);
+        ASSERT_NE(nullptr, cell) << at.first << "," << at.second;
+        EXPECT_EQ(uint32_t(zemCustomCalcCell::KIND_RW_BUFFER), cell->kind) << at.first << "," << at.second;
+    }
+    EXPECT_EQ(nullptr, sheet.GetCell(lastRow + 1, 0));
+    EXPECT_EQ(nullptr, sheet.GetCell(21, lastColumn + 1));
+
+    // Edit RW Buffer on it, the layout changed back in the dialog, then Cancel: nothing changes.
+    const SheetState before(sheet);
+    zemDialogAnswer<zemCustomCalcRWBufSetupDlg> cancelled([&](zemCustomCalcRWBufSetupDlg& d) {
+        ++rwDialogs;
+        EXPECT_EQ(1, d.GetLayoutChoice()->GetSelection()) << "the dialog opens on the block's own layout";
+        d.GetLayoutChoice()->SetSelection(0);
+        wxCommandEvent chosen(wxEVT_CHOICE, zemCustomCalcRWBufSetupDlg::ID_LAYOUT);
+        chosen.SetEventObject(d.GetLayoutChoice());
+        d.GetLayoutChoice()->GetEventHandler()->ProcessEvent(chosen);
+        return wxID_CANCEL;
+    });
+    GoTo(page, "B23");
+    Choose(grid, zemCustomCalcGrid::ID_EDIT_RW_BUFFER);
+    EXPECT_EQ(2, rwDialogs);
+    EXPECT_TRUE(before == SheetState(sheet)) << "Cancel leaves cells, blocks and undo history as they were";
+    // The journal, older than the two answers, sees only what they did not answer.
+    EXPECT_TRUE(journal.shown.empty()) << "nothing else is asked: " << journal.Text();
+
     Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
     {
@@ -206,6 +308,12 @@ TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocks_AskedRepairedUploadedAndNotA
         ASSERT_NE(nullptr, storedRW);
         EXPECT_EQ(0u, storedRW->firstRow);
         EXPECT_EQ(refs::BUFFER_ROWS, storedRW->rowCount);
+        const auto placed = std::find_if(stored->rwBufBlocks.begin(), stored->rwBufBlocks.end(),
+                                         [](const zemCustomCalcRWBufBlock& b) {
+                                             return !b.deleted && b.anchorRow == 21 && b.anchorColumn == 0;
+                                         });
+        ASSERT_NE(stored->rwBufBlocks.end(), placed);
+        EXPECT_EQ(zemCustomCalcRWBufBlock::LAYOUT_VERTICAL, placed->layout);
     }
 
     // A new read of the unit: the stored blocks fit their setups, nothing is asked.
