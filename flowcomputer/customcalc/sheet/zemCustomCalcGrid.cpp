@@ -2,27 +2,35 @@
 
 #include <algorithm>
 
+#include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
+#include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalcGridCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridTable.h"
 #include "customcalc/sheet/zemCustomCalcRenderer.h"
+#include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClear.h"
+#include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcEdits.h"
+#include "customcalc/zemCustomCalcSettingsRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcTsv.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIdDragEvent.h"
+#include "ui/zemPage.h"
 #include "ui/zemStatusDragEvent.h"
 #include "unit/zemFlowComputer.h"
 
@@ -63,6 +71,25 @@ wxCursor MakeFillCursor()
     return wxCursor(wxCURSOR_CROSS);
 }
 
+} // namespace
+
+// A selection block that is nothing but whole selected rows or columns.
+bool IsWholeLineBlock(int top, int left, int bottom, int right, const std::vector<int>& rows,
+                      const std::vector<int>& columns, int rowCount, int columnCount)
+{
+    auto all = [](const std::vector<int>& lines, int first, int last) {
+        for (int line = first; line <= last; ++line)
+            if (std::find(lines.begin(), lines.end(), line) == lines.end())
+                return false;
+        return true;
+    };
+    if (top == 0 && bottom == rowCount - 1 && all(columns, left, right))
+        return true;
+    return left == 0 && right == columnCount - 1 && all(rows, top, bottom);
+}
+
+namespace
+{
 const wxEventTypeTag<wxMouseEvent> kMouseTypes[] = {
     wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,      wxEVT_MIDDLE_DOWN,   wxEVT_MIDDLE_UP,     wxEVT_RIGHT_DOWN,
     wxEVT_RIGHT_UP,     wxEVT_MOTION,       wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK,
@@ -108,7 +135,7 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
     m_commands = m_ownCommands.get();
 
     m_emuBuffers = &m_testMode->EmulatedRWBuffers();
-    Bind(wxEVT_MENU, &zemCustomCalcGrid::OnMenuCommand, this, ID_CUT, ID_EDIT_RW_BUFFER);
+    Bind(wxEVT_MENU, &zemCustomCalcGrid::OnMenuCommand, this, ID_CUT, ID_DELETE_ROWS_OR_COLUMNS);
 
     ConnectGridWindowMouse();
     Bind(wxEVT_KEY_DOWN, &zemCustomCalcGrid::OnKeyDown, this);
@@ -121,6 +148,9 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
     Bind(wxEVT_GRID_EDITOR_SHOWN, &zemCustomCalcGrid::OnEditorShown, this);
     Bind(wxEVT_GRID_EDITOR_CREATED, &zemCustomCalcGrid::OnEditorCreated, this);
     Bind(wxEVT_GRID_CELL_CHANGED, &zemCustomCalcGrid::OnCellChanged, this);
+    Bind(wxEVT_GRID_COL_SIZE, &zemCustomCalcGrid::OnColSize, this);
+    Bind(wxEVT_GRID_ROW_SIZE, &zemCustomCalcGrid::OnRowSize, this);
+    Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &zemCustomCalcGrid::OnLabelRightClick, this);
     Bind(zemEVT_ID_DRAG_BEGIN, &zemCustomCalcGrid::OnIdDragBegin, this);
     Bind(zemEVT_ID_DRAG_OUTSIDE, &zemCustomCalcGrid::OnIdDragOutside, this);
     Bind(zemEVT_ID_DRAG_OVER, &zemCustomCalcGrid::OnIdDragOver, this);
@@ -156,6 +186,88 @@ void zemCustomCalcGrid::ConnectGridWindowMouse()
         GetGridWindow()->Bind(type, &zemCustomCalcGrid::OnGridWindowMouse, wxID_ANY, wxID_ANY,
                               new zemCustomCalcGridPtrClass(this));
 }
+
+void zemCustomCalcGrid::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (readOnly)
+    {
+        if (IsCellEditControlShown())
+            DisableCellEditControl();
+        EnableEditing(false);
+    }
+}
+
+bool zemCustomCalcGrid::IsReadOnly() const
+{
+    if (m_readOnly)
+        return true;
+    // The nearest page holding the grid decides (the sheet page).
+    for (wxWindow* window = GetParent(); window; window = window->GetParent())
+        if (auto* page = dynamic_cast<zemBasePage*>(window))
+            return page->IsReadOnly();
+    return false;
+}
+
+// ---- Forwarders to the page ----
+
+void zemCustomCalcGrid::RefreshErrorList()
+{
+    if (m_host)
+        m_host->RefreshErrorList();
+}
+
+bool zemCustomCalcGrid::IsEmulationRunning() const { return m_host && m_host->IsEmulationRunning(); }
+
+void zemCustomCalcGrid::SetStatusText(const wxString& text)
+{
+    if (m_host)
+        m_host->SetStatusText(text);
+}
+
+void zemCustomCalcGrid::HaltEmulation()
+{
+    if (m_host)
+        m_host->HaltEmulation();
+}
+
+void zemCustomCalcGrid::GetRunFrequency(bool& onFrequency, uint8_t& intervalType, uint8_t& intervalOption) const
+{
+    const zemCustomCalcBlock* sheet = m_host ? m_host->GetCurrentSheet() : nullptr;
+    onFrequency = !sheet || sheet->runType != zemCustomCalcSettingsRules::RUN_ON_EVENT;
+    if (!onFrequency || !sheet)
+        return;
+    intervalType = sheet->intervalType;
+    intervalOption = sheet->intervalOption;
+}
+
+void zemCustomCalcGrid::BeginProgress(int range)
+{
+    if (m_host)
+        m_host->BeginProgress(range);
+}
+
+void zemCustomCalcGrid::StepProgress(int count)
+{
+    if (m_host)
+        m_host->StepProgress(count);
+}
+
+void zemCustomCalcGrid::SetProgressText(const wxString& text)
+{
+    if (m_host)
+        m_host->SetProgressText(text);
+}
+
+void zemCustomCalcGrid::EndProgress()
+{
+    if (m_host)
+        m_host->EndProgress();
+}
+
+bool zemCustomCalcGrid::IsProgressShown() const { return m_host && m_host->IsProgressShown(); }
+
+bool zemCustomCalcGrid::ReceiveStatusBits(std::vector<zemStatusMask*>, wxWindow*) { return true; }
 
 bool zemCustomCalcGrid::IsEmulationMode() const { return m_sheet->IsEmulationMode(); }
 
@@ -228,7 +340,14 @@ void zemCustomCalcGrid::UpdateSelectedCells()
     const wxGridCellCoordsArray cells = GetSelectedCells();
     for (size_t i = 0; i < cells.size(); ++i)
         s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
-    // The toolkit lists a single selected cell among the blocks as well.
+    const wxArrayInt rows = GetSelectedRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        s.rows.push_back(rows[i]);
+    const wxArrayInt columns = GetSelectedCols();
+    for (size_t i = 0; i < columns.size(); ++i)
+        s.columns.push_back(columns[i]);
+    // The toolkit lists a single selected cell among the blocks as well,
+    // and whole rows and columns too.
     const wxGridCellCoordsArray topLeft = GetSelectionBlockTopLeft();
     const wxGridCellCoordsArray bottomRight = GetSelectionBlockBottomRight();
     for (size_t i = 0; i < topLeft.size(); ++i)
@@ -239,15 +358,12 @@ void zemCustomCalcGrid::UpdateSelectedCells()
                                            : tl;
         if (tl == br && std::find(s.cells.begin(), s.cells.end(), tl) != s.cells.end())
             continue;
+        if (IsWholeLineBlock(tl.first, tl.second, br.first, br.second, s.rows, s.columns, GetNumberRows(),
+                             GetNumberCols()))
+            continue;
         s.blockTopLeft.push_back(tl);
         s.blockBottomRight.push_back(br);
     }
-    const wxArrayInt rows = GetSelectedRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        s.rows.push_back(rows[i]);
-    const wxArrayInt columns = GetSelectedCols();
-    for (size_t i = 0; i < columns.size(); ++i)
-        s.columns.push_back(columns[i]);
     s.rowCount = GetNumberRows();
     s.columnCount = GetNumberCols();
     s.cursorRow = GetGridCursorRow();
@@ -361,7 +477,7 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     const int column = event.GetCol();
     if (row < 0 || column < 0)
         return;
-    EnableEditing(true);
+    EnableEditing(CanChangeSheet());
     const zemCustomCalcCell* cell = CellAt(row, column);
     int kind = 0;
     if (cell && cell->kind == zemCustomCalcCell::KIND_LOG_DATA)
@@ -469,6 +585,11 @@ void zemCustomCalcGrid::OnEditorText(wxCommandEvent& event)
 
 void zemCustomCalcGrid::OnEditorShown(wxGridEvent& event)
 {
+    if (!CanChangeSheet())
+    {
+        event.Veto();
+        return;
+    }
     m_textBeforeEditing.clear();
     const zemCustomCalcCell* cell = CellAt(event.GetRow(), event.GetCol());
     if (cell)
@@ -493,7 +614,7 @@ void zemCustomCalcGrid::OnCellChanged(wxGridEvent& event)
 {
     int row = 0, column = 0;
     wxString text;
-    if (m_table->TakeCommitted(row, column, text) && m_commands)
+    if (m_table->TakeCommitted(row, column, text) && m_commands && CanChangeSheet())
         m_commands->CommitEdit(*this, row, column, m_textBeforeEditing, text);
     event.Skip();
 }
@@ -535,6 +656,13 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     const bool isDelete = key == WXK_DELETE || key == WXK_NUMPAD_DELETE;
     const zemCustomCalcCell* cursor = CellAt(GetGridCursorRow(), GetGridCursorCol());
+    const int letter = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    // Read-only: only copying is left of the shortcuts.
+    const bool changes = isDelete || (modifiers == wxMOD_CONTROL &&
+                                      (letter == 'E' || letter == 'F' || letter == 'L' || letter == 'V' ||
+                                       letter == 'X' || letter == 'Y' || letter == 'Z'));
+    if (changes && !CanChangeSheet())
+        return;
     if (isDelete && m_commands)
     {
         if (modifiers == wxMOD_CONTROL)
@@ -550,7 +678,7 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    switch (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key)
+    switch (letter)
     {
     case 'C':
         if (!m_commands)
@@ -559,14 +687,14 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
         return;
     case 'E':
         if (m_dialogs && !IsAccessCell(cursor))
-            m_dialogs->OpenEquationDialog(*this);
+            OpenEquationDialog();
         if (m_dialogs)
             return;
         break;
     case 'F':
         if (!m_dialogs)
             break;
-        m_dialogs->OpenFormatDialog(*this);
+        ShowFormatDialog();
         return;
     case 'L':
         if (!m_commands)
@@ -605,6 +733,23 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
 {
     const int row = std::max(0, GetGridCursorRow());
     const int column = std::max(0, GetGridCursorCol());
+    // Looking at a sheet: copying and exporting change nothing.
+    switch (event.GetId())
+    {
+    case ID_UNUSED:
+        return;
+    case ID_COPY:
+        if (m_commands)
+            m_commands->CopySelection(*this, true);
+        return;
+    case ID_EXPORT_TSV:
+        ExportTsvFile();
+        return;
+    default:
+        break;
+    }
+    if (!CanChangeSheet())
+        return;
     switch (event.GetId())
     {
     case ID_CUT:
@@ -626,6 +771,15 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
                                           : event.GetId() == ID_DELETE_CONTENTS             ? 1
                                                                                             : 2);
         return;
+    case ID_IMPORT_TSV:
+        ImportTsvFile();
+        return;
+    case ID_EQUATION:
+        OpenEquationDialog();
+        return;
+    case ID_FORMAT:
+        ShowFormatDialog();
+        return;
     case ID_LOG_SETUP:
         if (m_commands)
             m_commands->SetupLogDataBlock(*this);
@@ -638,9 +792,187 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
         m_ownCommands->GetBlocks().EditRWBuffer(row, column);
         RedrawVisibleCells();
         return;
+    case ID_INSERT_ROWS_OR_COLUMNS:
+        m_ownCommands->InsertRowsOrColumns(*this, m_labelRow, m_labelColumn);
+        return;
+    case ID_DELETE_ROWS_OR_COLUMNS:
+        m_ownCommands->DeleteRowsOrColumns(*this, m_labelRow, m_labelColumn);
+        return;
     default:
         event.Skip();
     }
+}
+
+// ---- Menus and dialogs ----
+
+namespace
+{
+wxString ItemText(const char* text, const char* accelerator)
+{
+    return wxString::Format("%s\t%s", zemTranslate(text), zemTranslate(accelerator));
+}
+} // namespace
+
+wxMenu* zemCustomCalcGrid::BuildCellMenu()
+{
+    const zemCustomCalcCell* cell = CellAt(std::max(0, GetGridCursorRow()), std::max(0, GetGridCursorCol()));
+    const bool changes = CanChangeSheet();
+    auto* menu = new wxMenu;
+    auto add = [changes](wxMenu* to, int id, const char* text, const char* accelerator, bool changing = true) {
+        to->Append(id, ItemText(text, accelerator));
+        if (changing && !changes)
+            to->Enable(id, false);
+    };
+    if (cell && cell->kind == zemCustomCalcCell::KIND_LOG_DATA)
+        add(menu, ID_LOG_SETUP, "Log Setup", "Ctrl+L");
+    else if (cell && cell->kind == zemCustomCalcCell::KIND_RW_BUFFER)
+        add(menu, ID_EDIT_RW_BUFFER, "Edit RW Buffer", "Ctrl+R");
+    else
+    {
+        add(menu, ID_EQUATION, "Equation", "Ctrl+E");
+        if (m_rwBuffersAvailable)
+            add(menu, ID_INSERT_RW_BUFFER, "Insert RW Buffer", "Ctrl+R");
+    }
+    add(menu, ID_FORMAT, "Format", "Ctrl+F");
+    menu->AppendSeparator();
+    add(menu, ID_CUT, "Cut", "Ctrl+X");
+    add(menu, ID_COPY, "Copy", "Ctrl+C", false);
+    menu->AppendSeparator();
+    add(menu, ID_PASTE, "Paste", "Ctrl+V");
+    menu->AppendSeparator();
+    auto* erase = new wxMenu;
+    add(erase, ID_DELETE_CONTENTS, "Delete Contents", "Del");
+    add(erase, ID_DELETE_FORMATTING, "Delete Formatting", "Ctrl+Del");
+    erase->AppendSeparator();
+    add(erase, ID_DELETE_CONTENTS_AND_FORMATTING, "Delete Contents & Formatting", "Ctrl+Shift+Del");
+    menu->AppendSubMenu(erase, zemTranslate("Delete"));
+    menu->AppendSeparator();
+    add(menu, ID_IMPORT_TSV, "Import TSV File", "");
+    add(menu, ID_EXPORT_TSV, "Export as *.tsv", "", false);
+    return menu;
+}
+
+wxMenu* zemCustomCalcGrid::BuildLabelMenu(int row, int column) const
+{
+    if (row < 0 && column < 0)
+        return nullptr;
+    const bool columns = row < 0;
+    auto* menu = new zemMenu;
+    menu->Append(ID_INSERT_ROWS_OR_COLUMNS, zemTranslate(columns ? "Insert Column..." : "Insert Row..."));
+    menu->Append(ID_DELETE_ROWS_OR_COLUMNS, zemTranslate(columns ? "Delete Column..." : "Delete Row..."));
+    if (!CanChangeSheet())
+    {
+        menu->Enable(ID_INSERT_ROWS_OR_COLUMNS, false);
+        menu->Enable(ID_DELETE_ROWS_OR_COLUMNS, false);
+    }
+    return menu;
+}
+
+void zemCustomCalcGrid::PopUp(wxMenu* menu)
+{
+    if (!menu)
+        return;
+    std::unique_ptr<wxMenu> owned(menu);
+    if (m_menuShower)
+        m_menuShower(*menu);
+    else
+        PopupMenu(menu);
+}
+
+void zemCustomCalcGrid::ShowCellMenu() { PopUp(BuildCellMenu()); }
+
+void zemCustomCalcGrid::OnLabelRightClick(wxGridEvent& event)
+{
+    m_labelRow = event.GetRow();
+    m_labelColumn = event.GetCol();
+    if (m_labelRow < 0 && m_labelColumn < 0)
+        return;
+    if (m_labelRow < 0)
+        SelectCol(m_labelColumn, false);
+    else
+        SelectRow(m_labelRow, false);
+    UpdateSelectedCells();
+    if (m_host)
+        m_host->SetSelectionText(GetSelectionText());
+    PopUp(BuildLabelMenu(m_labelRow, m_labelColumn));
+}
+
+void zemCustomCalcGrid::OpenEquationDialog()
+{
+    // The dialogs keep one helper at a time.
+    if (m_dialogs && CanChangeSheet())
+        m_dialogs->OpenEquationDialog(*this);
+}
+
+void zemCustomCalcGrid::ShowFormatDialog()
+{
+    if (m_dialogs && CanChangeSheet())
+        m_dialogs->OpenFormatDialog(*this);
+}
+
+void zemCustomCalcGrid::ImportTsvFile()
+{
+    if (!CanChangeSheet())
+        return;
+    wxFileDialog dialog(this, zemCustomCalcClipboard::ImportTitle(), wxString(), wxString(),
+                        zemCustomCalcClipboard::TsvWildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    m_ownCommands->ImportTsv(*this, dialog.GetPath());
+}
+
+void zemCustomCalcGrid::ExportTsvFile()
+{
+    bool wholePage = true;
+    wxString title;
+    if (!zemCustomCalcClipboard::AskExportScope(wholePage, title))
+        return;
+    wxFileDialog dialog(this, title, wxString(), wxString(), zemCustomCalcClipboard::TsvWildcard(),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxString text;
+    if (wholePage)
+        text = zemCustomCalcTsv::GetTsvText(*m_sheet);
+    else
+    {
+        UpdateSelectedCells();
+        text = zemCustomCalcTsv::GetTsvText(*m_sheet, m_selectedBlocks);
+    }
+    m_ownCommands->GetClipboard().ExportTsv(dialog.GetPath(), text);
+}
+
+void zemCustomCalcGrid::OnColSize(wxGridSizeEvent& event)
+{
+    event.Skip();
+    const int column = event.GetRowOrCol();
+    if (column < 0 || column >= zemCustomCalcSheet::COLUMNS)
+        return;
+    if (!CanChangeSheet())
+    {
+        // The kept width stands.
+        const uint32_t kept = m_sheet->ColumnWidths()[size_t(column)];
+        if (kept > 0 && int(kept) != GetColSize(column))
+            SetColSize(column, int(kept));
+        return;
+    }
+    m_ownCommands->CommitColumnWidth(*this, column, GetColSize(column));
+}
+
+void zemCustomCalcGrid::OnRowSize(wxGridSizeEvent& event)
+{
+    event.Skip();
+    const int row = event.GetRowOrCol();
+    if (row < 0 || row >= zemCustomCalcSheet::ROWS)
+        return;
+    if (!CanChangeSheet())
+    {
+        const uint32_t kept = m_sheet->RowHeights()[size_t(row)];
+        if (kept > 0 && int(kept) != GetRowSize(row))
+            SetRowSize(row, int(kept));
+        return;
+    }
+    m_ownCommands->CommitRowHeight(*this, row, GetRowSize(row));
 }
 
 // ---- Mouse ----
@@ -813,7 +1145,7 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
             if (!m_fillArmed)
             {
                 // A move needs the copy command to gather the cells.
-                if (!m_commands || !m_commands->CopySelection(*this, false) || m_boundsTop < 0)
+                if (!CanChangeSheet() || !m_commands || !m_commands->CopySelection(*this, false) || m_boundsTop < 0)
                     return;
                 m_moveDrag = true;
                 m_grabRow = row - m_boundsTop;
@@ -861,7 +1193,7 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
         }
         SetGridCursor(row, column);
         RedrawCell(row, column);
-        // The context menu belongs to the grid's menus; without them the click ends here.
+        ShowCellMenu();
         return;
     }
     if (event.LeftDown() && !shift)
@@ -883,7 +1215,8 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
     }
     if (event.LeftDClick())
     {
-        EnableCellEditControl();
+        if (CanChangeSheet())
+            EnableCellEditControl();
         return;
     }
     if (event.LeftUp())
@@ -911,7 +1244,7 @@ void zemCustomCalcGrid::HandleMouse(wxMouseEvent& event)
     {
         const int cursorRow = GetGridCursorRow();
         const int cursorColumn = GetGridCursorCol();
-        if (cursorRow < 0 || cursorColumn < 0 || IsAccessCell(CellAt(cursorRow, cursorColumn)))
+        if (cursorRow < 0 || cursorColumn < 0 || IsAccessCell(CellAt(cursorRow, cursorColumn)) || !CanChangeSheet())
         {
             event.Skip();
             return;
@@ -1022,7 +1355,7 @@ void zemCustomCalcGrid::SetFill(int sourceRow, int sourceColumn, const FillExten
 
 void zemCustomCalcGrid::FillCells()
 {
-    if (!m_commands)
+    if (!m_commands || !CanChangeSheet())
         return;
     const std::vector<std::pair<int, int>> targets = FillTargets(m_fillSource.row, m_fillSource.column, m_fillExtent);
     if (targets.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,7 +10,9 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcGridRules.h"
+#include "ui/zemStatusDragEvent.h"
 
+class wxMenu;
 class wxTextCtrl;
 class zemCustomCalcCellRenderer;
 class zemCustomCalcGridCommands;
@@ -22,14 +25,18 @@ class zemCustomCalcTestMode;
 class zemCustomCalcValidation;
 class zemFlowComputer;
 class zemIdDragEvent;
-class zemStatusDragEvent;
 struct zemCustomCalcEmuRWBuffer;
+
+// True for a selection block made only of whole selected rows or columns,
+// which the toolkit lists among the blocks as well.
+bool IsWholeLineBlock(int top, int left, int bottom, int right, const std::vector<int>& rows,
+                      const std::vector<int>& columns, int rowCount, int columnCount);
 
 // The visible calculation sheet: a wxGrid over one sheet model, whose
 // cells its renderer draws straight from the records. It owns the sheet,
 // its test mode and its validator, and reaches the page beside it through
 // zemCustomCalcGridHost. GUI thread only.
-class zemCustomCalcGrid : public wxGrid
+class zemCustomCalcGrid : public wxGrid, public zemStatusReciever
 {
 public:
     static constexpr int ID_GRID = 6009;
@@ -39,17 +46,26 @@ public:
     static constexpr int COLUMN_LABEL_HEIGHT = 24;
     static constexpr int START_ROWS = 100;
     static constexpr int START_COLUMNS = 26;
-    // Commands of the cell menu.
+    // Commands of the cell menu and the label menu.
     enum
     {
         ID_CUT = 6001,
+        ID_COPY = 6002,
+        // Bound to nothing: no menu uses it.
+        ID_UNUSED = 6003,
+        ID_IMPORT_TSV = 6004,
+        ID_EXPORT_TSV = 6005,
         ID_PASTE = 6006,
         ID_DELETE_CONTENTS_AND_FORMATTING = 6007,
         ID_DELETE_CONTENTS = 6008,
         ID_DELETE_FORMATTING = 6009,
+        ID_EQUATION = 6010,
+        ID_FORMAT = 6011,
         ID_LOG_SETUP = 6012,
         ID_INSERT_RW_BUFFER = 6013,
         ID_EDIT_RW_BUFFER = 6014,
+        ID_INSERT_ROWS_OR_COLUMNS = 6015,
+        ID_DELETE_ROWS_OR_COLUMNS = 6016,
     };
 
     // The page creates the grid with id 6009, sunken border and all keys
@@ -83,6 +99,14 @@ public:
     // Flags the renderer and the page read.
     bool IsSheetLocked() const { return m_locked; }
     void SetSheetLocked(bool locked) { m_locked = locked; }
+    // A sheet shown read-only is looked at, copied and exported, never
+    // changed: read-only when set here or when the page holding the grid is.
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const;
+    // Every command that would change the sheet (edits, paste, cut, fill,
+    // moves, inserts, deletes, formats, the equation helper, undo, imports
+    // and drops) asks this first and does nothing when it is false.
+    bool CanChangeSheet() const { return !IsReadOnly(); }
     bool IsEmulationMode() const;
     void SetEmulationMode(bool on);
     bool HasRWBuffers() const { return m_rwBuffersAvailable; }
@@ -171,6 +195,46 @@ public:
     }
     void SetSkipNextSelection(bool skip) { m_skipNextSelection = skip; }
 
+    // What the grid passes on to its page. Without a page (the off-screen
+    // sheet) the progress bar does nothing and is never shown.
+    void RefreshErrorList();
+    bool IsEmulationRunning() const;
+    void SetStatusText(const wxString& text);
+    void HaltEmulation();
+    // From the shown sheet's settings: on an event, `onFrequency` is false
+    // and the interval is left as it was.
+    void GetRunFrequency(bool& onFrequency, uint8_t& intervalType, uint8_t& intervalOption) const;
+    void BeginProgress(int range);
+    void StepProgress(int count);
+    void SetProgressText(const wxString& text);
+    void EndProgress();
+    bool IsProgressShown() const;
+    // Status bits reach the sheet by dragging; those handed over otherwise are taken and dropped.
+    bool ReceiveStatusBits(std::vector<zemStatusMask*> bits, wxWindow* source) override;
+
+    // The cell menu by the cursor cell's kind, and the label menu of a row
+    // (column -1) or a column (row -1); null for the corner label. Items
+    // that would change the sheet are disabled on a read-only sheet. The
+    // caller owns the menu.
+    wxMenu* BuildCellMenu();
+    wxMenu* BuildLabelMenu(int row, int column) const;
+    // Pops the cell menu up at the pointer (the right button's release).
+    void ShowCellMenu();
+    // While set, a menu about to pop up is handed to it instead (tests
+    // read it and send the command the user would choose).
+    using MenuShower = std::function<void(wxMenu& menu)>;
+    void SetMenuShower(MenuShower shower) { m_menuShower = std::move(shower); }
+    // The label the label menu was last opened for (-1 where none).
+    int GetClickedLabelRow() const { return m_labelRow; }
+    int GetClickedLabelColumn() const { return m_labelColumn; }
+    // The equation helper (Ctrl+E, "Equation") and Format Cells (Ctrl+F,
+    // "Format"), through the registered dialogs.
+    void OpenEquationDialog();
+    void ShowFormatDialog();
+    // "Import TSV File" and "Export as *.tsv", with their file dialogs.
+    void ImportTsvFile();
+    void ExportTsvFile();
+
     // The events, public for tests that feed them.
     void OnKeyDown(wxKeyEvent& event);
     // Cut, Paste, the three deletes, Log Setup and the RW-buffer entries of the cell menu.
@@ -182,6 +246,9 @@ public:
     void OnEditorCreated(wxGridEditorCreatedEvent& event);
     void OnEditorText(wxCommandEvent& event);
     void OnCellChanged(wxGridEvent& event);
+    void OnColSize(wxGridSizeEvent& event);
+    void OnRowSize(wxGridSizeEvent& event);
+    void OnLabelRightClick(wxGridEvent& event);
     void OnIdDragBegin(zemIdDragEvent& event);
     void OnIdDragOutside(zemIdDragEvent& event);
     void OnIdDragOver(zemIdDragEvent& event);
@@ -196,6 +263,7 @@ public:
 
 private:
     void ConnectGridWindowMouse();
+    void PopUp(wxMenu* menu);
     bool IsVisibleCell(int row, int column);
     wxRect CellClientRect(int row, int column);
     void MoveRelease(int row, int column);
@@ -219,6 +287,7 @@ private:
     wxTimer m_timer;
 
     bool m_locked = true;
+    bool m_readOnly = false;
     bool m_rwBuffersAvailable = false;
     bool m_openingInProgress = false;
     bool m_cursorNoticeWanted = false;
@@ -278,4 +347,9 @@ private:
     uint32_t m_statusOptions = 0x03;
     int m_previewRow = -1;
     int m_previewColumn = -1;
+
+    // Menus.
+    MenuShower m_menuShower;
+    int m_labelRow = -1;
+    int m_labelColumn = -1;
 };

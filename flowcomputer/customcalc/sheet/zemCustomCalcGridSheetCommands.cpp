@@ -9,6 +9,7 @@
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcFill.h"
+#include "customcalc/zemCustomCalcRowsColumns.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcUndo.h"
@@ -114,23 +115,27 @@ zemCustomCalcSelection zemCustomCalcGridSheetCommands::SelectionOf(zemCustomCalc
     const wxGridCellCoordsArray cells = grid.GetSelectedCells();
     for (size_t i = 0; i < cells.size(); ++i)
         s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
-    const wxGridCellCoordsArray topLeft = grid.GetSelectionBlockTopLeft();
-    const wxGridCellCoordsArray bottomRight = grid.GetSelectionBlockBottomRight();
-    for (size_t i = 0; i < topLeft.size(); ++i)
-    {
-        const wxGridCellCoords& br = i < bottomRight.size() ? bottomRight[i] : topLeft[i];
-        // The toolkit lists a single selected cell among the blocks as well.
-        const std::pair<int, int> single(br.GetRow(), br.GetCol());
-        if (br == topLeft[i] && std::find(s.cells.begin(), s.cells.end(), single) != s.cells.end())
-            continue;
-        s.blocks.push_back({topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol()});
-    }
     const wxArrayInt rows = grid.GetSelectedRows();
     for (size_t i = 0; i < rows.size(); ++i)
         s.rows.push_back(rows[i]);
     const wxArrayInt columns = grid.GetSelectedCols();
     for (size_t i = 0; i < columns.size(); ++i)
         s.columns.push_back(columns[i]);
+    const wxGridCellCoordsArray topLeft = grid.GetSelectionBlockTopLeft();
+    const wxGridCellCoordsArray bottomRight = grid.GetSelectionBlockBottomRight();
+    for (size_t i = 0; i < topLeft.size(); ++i)
+    {
+        const wxGridCellCoords& br = i < bottomRight.size() ? bottomRight[i] : topLeft[i];
+        // The toolkit lists a single selected cell among the blocks as well,
+        // and whole rows and columns too.
+        const std::pair<int, int> single(br.GetRow(), br.GetCol());
+        if (br == topLeft[i] && std::find(s.cells.begin(), s.cells.end(), single) != s.cells.end())
+            continue;
+        if (IsWholeLineBlock(topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol(), s.rows, s.columns,
+                             grid.GetNumberRows(), grid.GetNumberCols()))
+            continue;
+        s.blocks.push_back({topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol()});
+    }
     s.cursorRow = std::max(0, grid.GetGridCursorRow());
     s.cursorColumn = std::max(0, grid.GetGridCursorCol());
     s.gridRows = grid.GetNumberRows();
@@ -213,4 +218,45 @@ void zemCustomCalcGridSheetCommands::SetupLogDataBlock(zemCustomCalcGrid& grid)
 {
     m_blocks->SetupLogDataBlock(nullptr, std::max(0, grid.GetGridCursorRow()), std::max(0, grid.GetGridCursorCol()));
     grid.RedrawVisibleCells();
+}
+
+bool zemCustomCalcGridSheetCommands::InsertRowsOrColumns(zemCustomCalcGrid& grid, int row, int column)
+{
+    const bool changed = ::InsertRowsOrColumns(TargetOf(grid, m_host.get()), row, column);
+    if (changed)
+    {
+        grid.RedrawVisibleCells();
+        grid.UpdateEditBox();
+    }
+    return changed;
+}
+
+bool zemCustomCalcGridSheetCommands::DeleteRowsOrColumns(zemCustomCalcGrid& grid, int row, int column)
+{
+    const bool changed = ::DeleteRowsOrColumns(TargetOf(grid, m_host.get()), row, column);
+    if (changed)
+    {
+        grid.RedrawVisibleCells();
+        grid.UpdateEditBox();
+    }
+    return changed;
+}
+
+bool zemCustomCalcGridSheetCommands::ImportTsv(zemCustomCalcGrid& grid, const wxString& path)
+{
+    const bool pasted = m_clipboard->ImportTsv(path, std::max(0, grid.GetGridCursorRow()),
+                                               std::max(0, grid.GetGridCursorCol()));
+    grid.RedrawVisibleCells();
+    grid.UpdateEditBox();
+    return pasted;
+}
+
+bool zemCustomCalcGridSheetCommands::CommitColumnWidth(zemCustomCalcGrid& grid, int column, int width)
+{
+    return ::CommitColumnWidth(TargetOf(grid, m_host.get()), column, width);
+}
+
+bool zemCustomCalcGridSheetCommands::CommitRowHeight(zemCustomCalcGrid& grid, int row, int height)
+{
+    return ::CommitRowHeight(TargetOf(grid, m_host.get()), row, height);
 }

@@ -31,6 +31,16 @@ public:
     wxString FillText(const zemCustomCalcCell& source, int step, bool vertical, bool forward) override;
     void SetupLogDataBlock(zemCustomCalcGrid& grid) override;
 
+    // Rows or columns at the clicked label (a row when row >= 0), the count
+    // asked through a text entry dialog; false when nothing changed.
+    bool InsertRowsOrColumns(zemCustomCalcGrid& grid, int row, int column);
+    bool DeleteRowsOrColumns(zemCustomCalcGrid& grid, int row, int column);
+    // A column or row the user resized: one undo entry when it changed.
+    bool CommitColumnWidth(zemCustomCalcGrid& grid, int column, int width);
+    bool CommitRowHeight(zemCustomCalcGrid& grid, int row, int height);
+    // The file's fields at the cursor, as one paste.
+    bool ImportTsv(zemCustomCalcGrid& grid, const wxString& path);
+
     zemCustomCalcBlocks& GetBlocks() { return *m_blocks; }
     zemCustomCalcClipboard& GetClipboard() { return *m_clipboard; }
 
