@@ -256,8 +256,10 @@ void zemCustomCalc::PassEvent(wxEvent& event)
 
 void zemCustomCalc::SetReadOnly(bool readOnly)
 {
-    // The hosted page shows the banner and refuses the edits.
+    // The hosted page shows the banner and refuses the edits, drops included.
     SetReadOnlyFlag(readOnly);
+    if (readOnly && m_sheetPage)
+        m_sheetPage->SetReadOnly(true);
 }
 
 void zemCustomCalc::SetPrinting()

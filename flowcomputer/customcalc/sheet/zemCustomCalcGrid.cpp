@@ -21,6 +21,7 @@
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcDrops.h"
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSettingsRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -30,6 +31,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIdDragEvent.h"
+#include "ui/zemLogTree.h"
 #include "ui/zemPage.h"
 #include "ui/zemStatusDragEvent.h"
 #include "unit/zemFlowComputer.h"
@@ -155,10 +157,12 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
     Bind(zemEVT_ID_DRAG_OUTSIDE, &zemCustomCalcGrid::OnIdDragOutside, this);
     Bind(zemEVT_ID_DRAG_OVER, &zemCustomCalcGrid::OnIdDragOver, this);
     Bind(zemEVT_ID_DRAG_CANCEL, &zemCustomCalcGrid::OnIdDragEnd, this);
+    Bind(zemEVT_ID_DROP, &zemCustomCalcGrid::OnIdDrop, this);
     Bind(zemEVT_STATUS_DRAG_BEGIN, &zemCustomCalcGrid::OnStatusBitDragBegin, this);
     Bind(zemEVT_STATUS_DRAG_OUTSIDE, &zemCustomCalcGrid::OnStatusBitDragOutside, this);
     Bind(zemEVT_STATUS_DRAG_OVER, &zemCustomCalcGrid::OnStatusBitDragOver, this);
     Bind(zemEVT_STATUS_DRAG_CANCEL, &zemCustomCalcGrid::OnStatusBitDragEnd, this);
+    Bind(zemEVT_STATUS_DROP, &zemCustomCalcGrid::OnStatusBitDrop, this);
 
     if (unit && unit->GetSetupData())
         m_rwBuffersAvailable = !unit->GetSetupData()->FindBlocks({zemMakeTag("RWBF")}).empty();
@@ -1693,6 +1697,63 @@ void zemCustomCalcGrid::OnIdDragOver(zemIdDragEvent& event)
 
 void zemCustomCalcGrid::OnIdDragEnd(zemIdDragEvent&) { DragEnd(); }
 
+void zemCustomCalcGrid::OnIdDrop(zemIdDragEvent& event)
+{
+    if (!IsEnabled())
+        return;
+    if (!CanChangeSheet())
+    {
+        DragEnd();
+        return;
+    }
+    // The Log Data tree is known by its kind: the drop must not depend on a
+    // drag-over having set the mode.
+    auto* logTree = dynamic_cast<zemLogTree*>(event.GetEventObject());
+    const int mode = logTree ? DROP_LOG_DATA : DROP_IDS;
+    const wxPoint client = ScreenToClient(event.GetPosition());
+    const wxPoint p = CalcUnscrolledPosition(wxPoint(client.x - GetRowLabelSize(), client.y - GetColLabelSize()));
+    const int row = YToRow(p.y);
+    const int column = XToCol(p.x);
+    const std::vector<zemIdType*>& ids = event.GetIds();
+    wxString logName;
+    if (logTree)
+    {
+        wxArrayTreeItemIds selected;
+        if (logTree->GetSelections(selected) > 0 && selected[0].IsOk())
+        {
+            const wxTreeItemId log =
+                logTree->HasChildren(selected[0]) ? selected[0] : logTree->GetItemParent(selected[0]);
+            if (log.IsOk())
+                logName = logTree->GetItemText(log);
+        }
+    }
+    // A point beside or below the cells, or a log drag without a selected log, drops nothing.
+    if (row < 0 || column < 0 || ids.empty() || (logTree && logName.empty()))
+    {
+        DragEnd();
+        return;
+    }
+    const zemCustomCalcDrops::Growth growth = zemCustomCalcDrops::GridGrowth(
+        mode, row, column, ids.size(), logTree ? 0 : m_idOptions, GetNumberRows(), GetNumberCols());
+    if (growth.columns > 0)
+        AppendCols(growth.columns);
+    if (growth.rows > 0)
+        AppendRows(growth.rows);
+    zemCustomCalcDrops drops(*m_sheet, m_ownCommands->GetBlocks(), m_testMode.get());
+    if (logTree)
+        drops.DropLog(row, column, logName, ids);
+    else
+    {
+        const zemCustomCalcDrops::IdDropResult result = drops.DropIds(row, column, ids, m_idOptions);
+        if (result.formulaRow >= 0 && m_host && IsEmulationMode())
+            m_host->SetCellInfo(m_testMode->GetCellInfo(m_sheet->GetCell(result.formulaRow, result.formulaColumn)));
+    }
+    DragEnd();
+    event.Allow();
+    RedrawVisibleCells();
+    UpdateEditBox();
+}
+
 void zemCustomCalcGrid::OnStatusBitDragBegin(zemStatusDragEvent& event)
 {
     DragBegin(event.GetPosition(), int(event.GetBits().size()));
@@ -1713,3 +1774,33 @@ void zemCustomCalcGrid::OnStatusBitDragOver(zemStatusDragEvent& event)
 }
 
 void zemCustomCalcGrid::OnStatusBitDragEnd(zemStatusDragEvent&) { DragEnd(); }
+
+void zemCustomCalcGrid::OnStatusBitDrop(zemStatusDragEvent& event)
+{
+    if (!IsEnabled())
+        return;
+    if (!CanChangeSheet())
+    {
+        DragEnd();
+        return;
+    }
+    const wxPoint client = ScreenToClient(event.GetPosition());
+    const wxPoint p = CalcUnscrolledPosition(wxPoint(client.x - GetRowLabelSize(), client.y - GetColLabelSize()));
+    const int row = YToRow(p.y);
+    const int column = XToCol(p.x);
+    const std::vector<zemCustomCalcStatusBit> bits = zemCustomCalcDrops::StatusBitsOf(event.GetBits(), m_unit);
+    if (row >= 0 && column >= 0 && !bits.empty())
+    {
+        const zemCustomCalcDrops::Growth growth = zemCustomCalcDrops::GridGrowth(
+            DROP_STATUS_BITS, row, column, bits.size(), m_statusOptions, GetNumberRows(), GetNumberCols());
+        if (growth.columns > 0)
+            AppendCols(growth.columns);
+        if (growth.rows > 0)
+            AppendRows(growth.rows);
+        m_ownCommands->GetBlocks().DropStatusBits(row, column, bits, uint8_t(m_statusOptions));
+        event.Allow();
+    }
+    DragEnd();
+    RedrawVisibleCells();
+    UpdateEditBox();
+}

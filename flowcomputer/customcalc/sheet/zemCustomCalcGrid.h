@@ -253,10 +253,14 @@ public:
     void OnIdDragOutside(zemIdDragEvent& event);
     void OnIdDragOver(zemIdDragEvent& event);
     void OnIdDragEnd(zemIdDragEvent& event);
+    // Ids from the Variables tree write their cells, ids from the Log Data
+    // tree place a Log Data block; both end the drag.
+    void OnIdDrop(zemIdDragEvent& event);
     void OnStatusBitDragBegin(zemStatusDragEvent& event);
     void OnStatusBitDragOutside(zemStatusDragEvent& event);
     void OnStatusBitDragOver(zemStatusDragEvent& event);
     void OnStatusBitDragEnd(zemStatusDragEvent& event);
+    void OnStatusBitDrop(zemStatusDragEvent& event);
     // Handler for the cell window's 19 mouse events; finds its grid in the user data.
     static void OnGridWindowMouse(wxMouseEvent& event);
     void HandleMouse(wxMouseEvent& event);
