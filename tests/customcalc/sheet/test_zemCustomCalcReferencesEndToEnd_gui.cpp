@@ -1,8 +1,9 @@
 // The real program with the real plug-in against the simulated unit over
 // TCP: the unit's sheet names a log setup that is gone and shows an RW
 // buffer past its rows. Opening the Custom Calculations tab asks about both
-// blocks and repairs them; the repaired sheet goes up to the unit, and the
-// next read of the setup finds nothing to ask about.
+// blocks and repairs them; a log dropped from the Log Data tree and an RW
+// buffer inserted from the cell menu join them; the sheet goes up to the
+// unit, and the next read of the setup finds nothing to ask about.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -10,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/treebase.h>
 #include <wx/utils.h>
 
 #include "../../ui/zemDialogAnswer.h"
@@ -23,6 +29,7 @@
 #include "zemSheetPageDriver.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUserRights.h"
+#include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcLogSelectDlg.h"
 #include "customcalc/sheet/zemCustomCalcLogSetupDlg.h"
@@ -31,8 +38,13 @@
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "ids/zemFCIdManager.h"
+#include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/zemIDList.h"
+#include "ui/zemIdDragEvent.h"
+#include "ui/zemLogTree.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "zemSimSheetReferences.h"
@@ -73,6 +85,20 @@ protected:
     }
     void Exit(wxDialog*) override {}
 };
+
+// A click on the tick of the list's row.
+void Tick(zemIDList* list, size_t index)
+{
+    wxTreeItemIdValue cookie;
+    wxTreeItemId item = list->GetFirstChild(list->GetRootItem(), cookie);
+    for (size_t i = 0; i < index && item.IsOk(); ++i)
+        item = list->GetNextChild(list->GetRootItem(), cookie);
+    ASSERT_TRUE(item.IsOk()) << index;
+    wxTreeEvent click(wxEVT_TREE_STATE_IMAGE_CLICK, list->GetId());
+    click.SetEventObject(list);
+    click.SetItem(item);
+    list->GetEventHandler()->ProcessEvent(click);
+}
 
 // The first block of the list that is not marked deleted, or null.
 template <class Block> const Block* LiveBlock(const std::vector<Block>& blocks, const wxString& name)
@@ -131,24 +157,95 @@ protected:
         }
         Settle();
     }
-    // Types the cell's name into the cell name box and presses Enter: the cursor goes there.
-    static void GoTo(zemCustomCalcSetupPage* page, const wxString& cell)
+    // The centre of a cell on the screen, scrolled into view first.
+    static wxPoint CellOnScreen(zemCustomCalcGrid* grid, int row, int column)
     {
-        auto* name = static_cast<wxTextCtrl*>(page->FindWindow(zemCustomCalcSetupPage::ID_CELL_NAME));
-        ASSERT_NE(nullptr, name);
-        name->ChangeValue(cell);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, zemCustomCalcSetupPage::ID_CELL_NAME);
-        enter.SetEventObject(name);
-        name->GetEventHandler()->ProcessEvent(enter);
+        grid->MakeCellVisible(row, column);
+        const wxRect rect = grid->CellToRect(row, column);
+        const wxPoint client = grid->CalcScrolledPosition(rect.GetPosition()) +
+                               wxPoint(grid->GetRowLabelSize() + rect.width / 2, grid->GetColLabelSize() + rect.height / 2);
+        return grid->ClientToScreen(client);
+    }
+    // The tree's drag of its selection, released over the cell, as the toolkit reports it.
+    static void Drag(zemTreeListCtrl* tree, zemCustomCalcGrid* grid, int row, int column)
+    {
+        const wxPoint screen = CellOnScreen(grid, row, column);
+        wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, tree->GetId());
+        begin.SetEventObject(tree);
+        begin.SetPoint(wxPoint(5, 5));
+        begin.Veto();
+        tree->GetEventHandler()->ProcessEvent(begin);
+        ASSERT_TRUE(begin.IsAllowed()) << "the tree begins the drag";
+        wxTreeEvent end(wxEVT_TREE_END_DRAG, tree->GetId());
+        end.SetEventObject(tree);
+        end.SetPoint(tree->ScreenToClient(screen));
+        tree->GetEventHandler()->ProcessEvent(end);
+        wxTheApp->ProcessPendingEvents();
         Settle();
     }
-    // The grid's menu command, as choosing its item does.
-    static void Choose(zemCustomCalcGrid* grid, int id)
+    // The row of the id in the folder of that log, or an invalid item.
+    static wxTreeItemId LogRow(zemTreeListCtrl* tree, const wxTreeItemId& under, const wxString& log,
+                               const zemIdType* id)
     {
-        wxCommandEvent item(wxEVT_MENU, id);
-        item.SetEventObject(grid);
-        grid->GetEventHandler()->ProcessEvent(item);
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(under, cookie); item.IsOk();
+             item = tree->GetNextChild(under, cookie))
+        {
+            if (!tree->HasChildren(item))
+                continue;
+            if (tree->GetItemText(item) == log)
+            {
+                wxTreeItemIdValue rows;
+                for (wxTreeItemId row = tree->GetFirstChild(item, rows); row.IsOk();
+                     row = tree->GetNextChild(item, rows))
+                    if (auto* data = dynamic_cast<zemIdTreeData*>(tree->GetItemData(row)))
+                        if (data->GetPtr() == id)
+                            return row;
+            }
+            const wxTreeItemId found = LogRow(tree, item, log, id);
+            if (found.IsOk())
+                return found;
+        }
+        return wxTreeItemId();
+    }
+    // Right-clicks the cell and chooses the item of that label from the
+    // menu that comes up; the labels the menu showed.
+    static std::vector<wxString> ChooseFromCellMenu(zemCustomCalcGrid* grid, int row, int column,
+                                                    const wxString& label)
+    {
+        std::vector<wxString> labels;
+        grid->SetMenuShower([&](wxMenu& menu) {
+            int chosen = wxID_NONE;
+            for (wxMenuItem* item : menu.GetMenuItems())
+            {
+                labels.push_back(item->GetItemLabelText());
+                if (item->GetItemLabelText() == label && item->IsEnabled())
+                    chosen = item->GetId();
+            }
+            if (chosen == wxID_NONE)
+                return;
+            wxCommandEvent command(wxEVT_MENU, chosen);
+            command.SetEventObject(&menu);
+            grid->ProcessWindowEvent(command);
+        });
+        grid->MakeCellVisible(row, column);
+        const wxRect rect = grid->CellToRect(row, column);
+        const wxPoint at = grid->CalcScrolledPosition(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+        for (wxEventType type : {wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
+        {
+            wxMouseEvent click(type);
+            click.m_x = at.x;
+            click.m_y = at.y;
+            click.SetEventObject(grid->GetGridWindow());
+            grid->GetGridWindow()->GetEventHandler()->ProcessEvent(click);
+        }
+        grid->SetMenuShower({});
         Settle();
+        return labels;
+    }
+    static bool Lists(const std::vector<wxString>& labels, const wxString& label)
+    {
+        return std::find(labels.begin(), labels.end(), label) != labels.end();
     }
     // The sheet the unit holds now.
     std::unique_ptr<zemSetupData> Stored()
@@ -164,7 +261,7 @@ protected:
 };
 } // namespace
 
-TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocks_AskedRepairedUploadedAndNotAskedAgain)
+TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocksRepaired_ThenALogDroppedAndAnRWBufferInserted_UploadedAndNotAskedAgain)
 {
     const std::vector<uint8_t> image = refs::Image();
     ASSERT_FALSE(image.empty());
@@ -235,9 +332,65 @@ TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocks_AskedRepairedUploadedAndNotA
     ASSERT_NE(nullptr, anchor);
     EXPECT_EQ(uint32_t(zemCustomCalcCell::KIND_LOG_DATA), anchor->kind);
 
-    // Insert RW Buffer at A22, laid out vertically: the buffer's 15 rows across, its 4 columns down.
+    // The second log's id dragged from the Log Data tree onto B12: its Log Setup dialog
+    // retrieves from a "Specified Day", ticks the log's other ids, then unticks one.
     zemCustomCalcGrid* grid = page->GetGrid();
     ASSERT_NE(nullptr, grid);
+    auto* calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
+    ASSERT_NE(nullptr, calc);
+    zemLogTree* logTree = calc->GetLogTree();
+    ASSERT_NE(nullptr, logTree);
+    zemFlowComputer* unit = setupWnd->GetUnit();
+    const zemLogBlock* daily = nullptr;
+    for (zemSetupBlock* block : unit->GetSetupData()->FindBlocks({zemMakeTag("LOGS")}))
+        if (static_cast<zemLogBlock*>(block)->setupName == refs::SECOND_LOG)
+            daily = static_cast<zemLogBlock*>(block);
+    ASSERT_NE(nullptr, daily);
+    ASSERT_EQ(4u, daily->ids.size());
+    const zemIdType* dragged = daily->ids[1].GetId(*unit->GetIdManager());
+    const wxTreeItemId row = LogRow(logTree, logTree->GetRootItem(), refs::SECOND_LOG, dragged);
+    ASSERT_TRUE(row.IsOk());
+    logTree->SelectItem(row);
+    std::vector<bool> opened;
+    wxString mode;
+    zemDialogAnswer<zemCustomCalcLogSetupDlg> dropped([&](zemCustomCalcLogSetupDlg& d) {
+        zemIDList* list = d.GetColumnList();
+        opened = list->GetCheckedMask();
+        d.GetModeChoice()->SetStringSelection("Specified Day");
+        wxCommandEvent chosen(wxEVT_CHOICE, zemCustomCalcLogSetupDlg::ID_RETRIEVAL_MODE);
+        chosen.SetEventObject(d.GetModeChoice());
+        chosen.SetInt(d.GetModeChoice()->GetSelection());
+        d.GetModeChoice()->GetEventHandler()->ProcessEvent(chosen);
+        mode = d.GetStartCaption()->IsShown() ? d.GetUnitLabel()->GetLabel() : wxString();
+        for (size_t i = 1; i < opened.size(); ++i)
+            Tick(list, i);
+        Tick(list, 2);
+        return d.ValidateAndStore() ? wxID_OK : wxID_CANCEL;
+    });
+    journal.shown.clear();
+    const size_t logBlocksBefore = sheet.LogBlocks().size();
+    Drag(logTree, grid, 11, 1);
+    ASSERT_EQ(1u, dropped.titles.size());
+    EXPECT_EQ((std::vector<bool>{true, false, false, false}), opened) << "the dragged id first, ticked";
+    EXPECT_EQ("Day(s)", mode);
+    ASSERT_EQ(logBlocksBefore + 1, sheet.LogBlocks().size());
+    const zemCustomCalcLogBlock placed = sheet.LogBlocks().back();
+    EXPECT_FALSE(placed.deleted);
+    EXPECT_EQ(wxString(refs::SECOND_LOG), placed.name);
+    EXPECT_EQ(11, placed.anchorRow);
+    EXPECT_EQ(1, placed.anchorColumn);
+    EXPECT_EQ(3u, placed.retrievalMode) << "Specified Day";
+    // The list opened as 1, 0, 2, 3 (log positions); the third row, position 2, was unticked.
+    EXPECT_EQ((std::vector<uint16_t>{1, 0, 3}), placed.ids);
+    EXPECT_EQ(4u, placed.columns);
+    EXPECT_EQ(6u, placed.rows);
+    const zemCustomCalcCell* header = sheet.GetCell(11, 2);
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(dragged->GetFullName(), header->text);
+    EXPECT_EQ(nullptr, sheet.GetCell(11, 5)) << "no column for the unticked id";
+    EXPECT_TRUE(journal.shown.empty()) << journal.Text();
+
+    // Insert RW Buffer at A22, laid out vertically: the buffer's 15 rows across, its 4 columns down.
     wxString insertedRows;
     int rwDialogs = 0;
     zemDialogAnswer<zemCustomCalcRWBufSetupDlg> vertical([&](zemCustomCalcRWBufSetupDlg& d) {
@@ -250,11 +403,10 @@ TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocks_AskedRepairedUploadedAndNotA
         d.GetLayoutChoice()->GetEventHandler()->ProcessEvent(chosen);
         return d.ValidateAndStore() ? wxID_OK : wxID_CANCEL;
     });
-    journal.shown.clear();
-    GoTo(page, "A22");
-    ASSERT_EQ(21, grid->GetGridCursorRow());
-    ASSERT_EQ(0, grid->GetGridCursorCol());
-    Choose(grid, zemCustomCalcGrid::ID_INSERT_RW_BUFFER);
+    const std::vector<wxString> freeCellMenu = ChooseFromCellMenu(grid, 21, 0, "Insert RW Buffer");
+    EXPECT_TRUE(Lists(freeCellMenu, "Insert RW Buffer")) << "the setup has a buffer";
+    EXPECT_EQ(21, grid->GetGridCursorRow());
+    EXPECT_EQ(0, grid->GetGridCursorCol());
     ASSERT_EQ(1, rwDialogs);
     EXPECT_EQ(wxString::Format("%u", refs::BUFFER_ROWS), insertedRows) << "a new block shows every row";
     ASSERT_EQ(2u, LiveCount(sheet.RWBufBlocks()));
@@ -286,8 +438,9 @@ TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocks_AskedRepairedUploadedAndNotA
         d.GetLayoutChoice()->GetEventHandler()->ProcessEvent(chosen);
         return wxID_CANCEL;
     });
-    GoTo(page, "B23");
-    Choose(grid, zemCustomCalcGrid::ID_EDIT_RW_BUFFER);
+    const std::vector<wxString> blockMenu = ChooseFromCellMenu(grid, 22, 1, "Edit RW Buffer");
+    EXPECT_TRUE(Lists(blockMenu, "Edit RW Buffer"));
+    EXPECT_FALSE(Lists(blockMenu, "Insert RW Buffer")) << "an access cell offers its own block";
     EXPECT_EQ(2, rwDialogs);
     EXPECT_TRUE(before == SheetState(sheet)) << "Cancel leaves cells, blocks and undo history as they were";
     // The journal, older than the two answers, sees only what they did not answer.
@@ -308,12 +461,19 @@ TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocks_AskedRepairedUploadedAndNotA
         ASSERT_NE(nullptr, storedRW);
         EXPECT_EQ(0u, storedRW->firstRow);
         EXPECT_EQ(refs::BUFFER_ROWS, storedRW->rowCount);
-        const auto placed = std::find_if(stored->rwBufBlocks.begin(), stored->rwBufBlocks.end(),
+        const auto placedRW = std::find_if(stored->rwBufBlocks.begin(), stored->rwBufBlocks.end(),
                                          [](const zemCustomCalcRWBufBlock& b) {
                                              return !b.deleted && b.anchorRow == 21 && b.anchorColumn == 0;
                                          });
-        ASSERT_NE(stored->rwBufBlocks.end(), placed);
-        EXPECT_EQ(zemCustomCalcRWBufBlock::LAYOUT_VERTICAL, placed->layout);
+        ASSERT_NE(stored->rwBufBlocks.end(), placedRW);
+        EXPECT_EQ(zemCustomCalcRWBufBlock::LAYOUT_VERTICAL, placedRW->layout);
+        const auto droppedLog = std::find_if(stored->logBlocks.begin(), stored->logBlocks.end(),
+                                             [](const zemCustomCalcLogBlock& b) {
+                                                 return !b.deleted && b.anchorRow == 11 && b.anchorColumn == 1;
+                                             });
+        ASSERT_NE(stored->logBlocks.end(), droppedLog);
+        EXPECT_EQ(placed.ids, droppedLog->ids);
+        EXPECT_EQ(3u, droppedLog->retrievalMode);
     }
 
     // A new read of the unit: the stored blocks fit their setups, nothing is asked.
