@@ -59,7 +59,20 @@ wxString CornerText(const Corner& corner)
     out += zemCustomCalcTestMode::ColumnLabel(corner.column);
     if (corner.absoluteRow)
         out += '$';
-    out << (corner.row + 1);
+    // Digits by hand: a formatted number costs more than the rest of the
+    // rewrite.
+    int64_t value = int64_t(corner.row) + 1;
+    if (value < 0)
+    {
+        out += '-';
+        value = -value;
+    }
+    wchar_t digits[24];
+    int n = 0;
+    for (uint64_t row = uint64_t(value); n == 0 || row > 0; row /= 10)
+        digits[n++] = wchar_t(L'0' + row % 10);
+    while (n > 0)
+        out += digits[--n];
     return out;
 }
 
@@ -92,7 +105,7 @@ std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation,
             break;
         const int end = position == zemCustomCalcValidation::END ? n : position;
         const int start = end - int(token.length());
-        if (token == "\"")
+        if (token.length() == 1 && token[0] == '"')
         {
             const size_t close = position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
             position = close == wxString::npos ? zemCustomCalcValidation::END : int(close + 1);
@@ -278,7 +291,7 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     return int(chosen.size());
 }
 
-void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustomCalcCell>& moved,
+void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved,
                                                            std::vector<zemCustomCalcCell>& newRecords,
                                                            int32_t columnOffset, int32_t rowOffset,
                                                            zemCustomCalcUndoEntry& undo)
@@ -291,20 +304,24 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
         used.push_back(&m_sheet.GetUsedCell(i));
     m_testMode.ValidateCells(used);
 
-    moved.erase(std::remove_if(moved.begin(), moved.end(),
-                               [](const zemCustomCalcCell& cell) { return cell.kind == zemCustomCalcCell::KIND_TEXT; }),
-                moved.end());
     if (m_view)
         m_view->SetProgressText(zemTranslate("Updating Cell References..."));
 
     // The moved cells by old position (the first in list order counts), and
     // a sum table of moved positions that tells at once whether every cell
     // of a range moved. This keeps the update linear in the references.
+    // Text cells are numbered out, as if not in the list.
     std::unordered_map<int32_t, uint32_t> movedAt;
     movedAt.reserve(moved.size() * 2);
-    for (size_t i = 0; i < moved.size(); ++i)
-        if (zemCustomCalcCell::IsOnSheet(moved[i].row, moved[i].column))
-            movedAt.emplace(Key(moved[i].row, moved[i].column), uint32_t(i));
+    uint32_t movers = 0;
+    for (const zemCustomCalcCell& cell : moved)
+    {
+        if (cell.kind == zemCustomCalcCell::KIND_TEXT)
+            continue;
+        const uint32_t index = movers++;
+        if (zemCustomCalcCell::IsOnSheet(cell.row, cell.column))
+            movedAt.emplace(Key(cell.row, cell.column), index);
+    }
     constexpr int W = zemCustomCalcCell::SHEET_COLUMNS + 1;
     std::vector<uint32_t> sums;
     auto buildSums = [&]() {
@@ -423,6 +440,6 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
             undo.after.push_back(y);
         }
     }
-    if (progress && moved.size() > stepped)
-        m_view->StepProgress(int(moved.size() - stepped));
+    if (progress && movers > stepped)
+        m_view->StepProgress(int(movers - stepped));
 }
