@@ -242,13 +242,18 @@ uint32_t zemCustomCalcValidation::GetParameterKinds(int function, int n)
 
 uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t allowed, wxString& message)
 {
-    wxString expected;
-    bool any = false;
+    // What was expected, put into words only when nothing matched: most
+    // tokens match, and the words cost more than the checks.
+    struct Expected
+    {
+        const char* text;
+        bool function;
+    };
+    Expected expectedList[16];
+    size_t expectedCount = 0;
     auto expect = [&](const char* text, bool function = false) {
-        if (any)
-            expected += zemTranslate(function ? ", or " : ", ");
-        expected += text;
-        any = true;
+        if (expectedCount < sizeof expectedList / sizeof expectedList[0])
+            expectedList[expectedCount++] = {text, function};
     };
 
     // 1. Cells.
@@ -301,13 +306,13 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
     }
     if (allowed & CCT_OPEN)
     {
-        if (token == "(")
+        if (token == L"(")
             return CCT_OPEN;
         expect("'('");
     }
     if (allowed & CCT_CLOSE)
     {
-        if (token == ")")
+        if (token == L")")
             return CCT_CLOSE;
         expect("')'");
     }
@@ -328,15 +333,15 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
     };
     static const Simple simple[] = {
         {CCT_OPERATOR, [](const wxString& t) { return IsInTable(t, ARITHMETIC_OPERATORS); }, "\"+ - * /\""},
-        {CCT_SEMICOLON, [](const wxString& t) { return t == ";"; }, "';'"},
-        {CCT_COMMA, [](const wxString& t) { return t == ","; }, "','"},
-        {CCT_AND_OR, [](const wxString& t) { return t == "AND" || t == "OR"; }, "AND or OR"},
-        {CCT_NOT, [](const wxString& t) { return t == "NOT"; }, "NOT"},
-        {CCT_IF, [](const wxString& t) { return t == "IF"; }, "IF"},
+        {CCT_SEMICOLON, [](const wxString& t) { return t == L";"; }, "';'"},
+        {CCT_COMMA, [](const wxString& t) { return t == L","; }, "','"},
+        {CCT_AND_OR, [](const wxString& t) { return t == L"AND" || t == L"OR"; }, "AND or OR"},
+        {CCT_NOT, [](const wxString& t) { return t == L"NOT"; }, "NOT"},
+        {CCT_IF, [](const wxString& t) { return t == L"IF"; }, "IF"},
         {CCT_COMPARISON, [](const wxString& t) { return IsInTable(t, COMPARISON_OPERATORS); }, "\"<= >= < > =\""},
-        {CCT_ASSIGNMENT, [](const wxString& t) { return t == "="; }, "'='"},
-        {CCT_ELSE, [](const wxString& t) { return t == "ELSE"; }, "ELSE"},
-        {CCT_THEN, [](const wxString& t) { return t == "THEN"; }, "THEN"},
+        {CCT_ASSIGNMENT, [](const wxString& t) { return t == L"="; }, "'='"},
+        {CCT_ELSE, [](const wxString& t) { return t == L"ELSE"; }, "ELSE"},
+        {CCT_THEN, [](const wxString& t) { return t == L"THEN"; }, "THEN"},
     };
     for (const Simple& s : simple)
     {
@@ -390,7 +395,7 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
     // 9. Quote.
     if (allowed & CCT_QUOTE)
     {
-        if (token == "\"")
+        if (token == L"\"")
             return CCT_QUOTE;
         expect("' \" '");
     }
@@ -413,11 +418,18 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
                                        CurrentAlarmName(), token);
             return 0;
         }
-        if (token == "\"")
+        if (token == L"\"")
             return CCT_ALARM_MASK;
         expect("' \" '");
     }
     // 11. Nothing matched.
+    wxString expected;
+    for (size_t i = 0; i < expectedCount; ++i)
+    {
+        if (i)
+            expected += zemTranslate(expectedList[i].function ? ", or " : ", ");
+        expected += expectedList[i].text;
+    }
     message = wxString::Format("%s \"%s\", %s \"%s\".", zemTranslate("Error, expected "), expected,
                                zemTranslate("but found"), token);
     return 0;
@@ -435,7 +447,7 @@ bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& posit
             message = zemTranslate("Error: Expected \" to terminate string.");
             return false;
         }
-        if (token == "\"")
+        if (token == L"\"")
             break;
     }
     // The closing quote is the character before the position.
@@ -568,7 +580,7 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             argumentSeen = true;
             break;
         case CCT_ALARM_MASK:
-            if (token == "\"")
+            if (token == L"\"")
             {
                 const size_t close = position < 0 ? wxString::npos : formula.find('"', size_t(position));
                 if (close == wxString::npos)

@@ -71,7 +71,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
     wxString token = GetNextToken(text, position, false, true);
     uint32_t allowed = 0;
     bool operandExpected = false;
-    if (token != "=")
+    if (token != L"=")
     {
         if (IsStatementFunction(token))
         {

@@ -1,7 +1,9 @@
 #include "customcalc/zemCustomCalcReferenceMove.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <unordered_map>
+#include <vector>
 
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -31,6 +33,38 @@ bool IsFormula(uint32_t kind)
            kind == zemCustomCalcCell::KIND_FORMULA;
 }
 
+// Sheet positions to list indexes, the first index given for a position
+// kept; positions off the sheet are never held.
+class PositionIndex
+{
+public:
+    static constexpr uint32_t NONE = UINT32_MAX;
+
+    explicit PositionIndex(size_t expected) { m_map.reserve(expected * 2); }
+    void Add(int32_t row, int32_t column, uint32_t index)
+    {
+        if (zemCustomCalcCell::IsOnSheet(row, column))
+            m_map.emplace(Key(row, column), index);
+    }
+    uint32_t Find(int32_t row, int32_t column) const
+    {
+        if (!zemCustomCalcCell::IsOnSheet(row, column))
+            return NONE;
+        const auto it = m_map.find(Key(row, column));
+        return it == m_map.end() ? NONE : it->second;
+    }
+    bool Empty() const { return m_map.empty(); }
+    // Calls `f(row, column)` for every position held.
+    template <class F> void ForEach(F f) const
+    {
+        for (const auto& entry : m_map)
+            f(entry.first / zemCustomCalcCell::SHEET_COLUMNS, entry.first % zemCustomCalcCell::SHEET_COLUMNS);
+    }
+
+private:
+    std::unordered_map<int32_t, uint32_t> m_map;
+};
+
 // One corner as written: its place and its absolute marks.
 struct Corner
 {
@@ -59,7 +93,20 @@ wxString CornerText(const Corner& corner)
     out += zemCustomCalcTestMode::ColumnLabel(corner.column);
     if (corner.absoluteRow)
         out += '$';
-    out << (corner.row + 1);
+    // Digits by hand: a formatted number costs more than the rest of the
+    // rewrite.
+    int64_t value = int64_t(corner.row) + 1;
+    if (value < 0)
+    {
+        out += '-';
+        value = -value;
+    }
+    wchar_t digits[24];
+    int n = 0;
+    for (uint64_t row = uint64_t(value); n == 0 || row > 0; row /= 10)
+        digits[n++] = wchar_t(L'0' + row % 10);
+    while (n > 0)
+        out += digits[--n];
     return out;
 }
 
@@ -92,7 +139,7 @@ std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation,
             break;
         const int end = position == zemCustomCalcValidation::END ? n : position;
         const int start = end - int(token.length());
-        if (token == "\"")
+        if (token.length() == 1 && token[0] == '"')
         {
             const size_t close = position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
             position = close == wxString::npos ? zemCustomCalcValidation::END : int(close + 1);
@@ -278,7 +325,7 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     return int(chosen.size());
 }
 
-void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustomCalcCell>& moved,
+void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved,
                                                            std::vector<zemCustomCalcCell>& newRecords,
                                                            int32_t columnOffset, int32_t rowOffset,
                                                            zemCustomCalcUndoEntry& undo)
@@ -291,30 +338,26 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
         used.push_back(&m_sheet.GetUsedCell(i));
     m_testMode.ValidateCells(used);
 
-    moved.erase(std::remove_if(moved.begin(), moved.end(),
-                               [](const zemCustomCalcCell& cell) { return cell.kind == zemCustomCalcCell::KIND_TEXT; }),
-                moved.end());
     if (m_view)
         m_view->SetProgressText(zemTranslate("Updating Cell References..."));
 
     // The moved cells by old position (the first in list order counts), and
     // a sum table of moved positions that tells at once whether every cell
     // of a range moved. This keeps the update linear in the references.
-    std::unordered_map<int32_t, uint32_t> movedAt;
-    movedAt.reserve(moved.size() * 2);
-    for (size_t i = 0; i < moved.size(); ++i)
-        if (zemCustomCalcCell::IsOnSheet(moved[i].row, moved[i].column))
-            movedAt.emplace(Key(moved[i].row, moved[i].column), uint32_t(i));
+    // Text cells are numbered out, as if not in the list.
+    PositionIndex movedAt(moved.size());
+    uint32_t movers = 0;
+    for (const zemCustomCalcCell& cell : moved)
+    {
+        if (cell.kind == zemCustomCalcCell::KIND_TEXT)
+            continue;
+        movedAt.Add(cell.row, cell.column, movers++);
+    }
     constexpr int W = zemCustomCalcCell::SHEET_COLUMNS + 1;
     std::vector<uint32_t> sums;
     auto buildSums = [&]() {
         sums.assign(size_t(W) * (zemCustomCalcCell::SHEET_ROWS + 1), 0);
-        for (const auto& entry : movedAt)
-        {
-            const int row = entry.first / zemCustomCalcCell::SHEET_COLUMNS;
-            const int column = entry.first % zemCustomCalcCell::SHEET_COLUMNS;
-            sums[size_t(row + 1) * W + size_t(column + 1)] = 1;
-        }
+        movedAt.ForEach([&](int row, int column) { sums[size_t(row + 1) * W + size_t(column + 1)] = 1; });
         for (int r = 1; r <= zemCustomCalcCell::SHEET_ROWS; ++r)
             for (int c = 1; c < W; ++c)
                 sums[size_t(r) * W + size_t(c)] += sums[size_t(r - 1) * W + size_t(c)] +
@@ -344,7 +387,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
         }
     };
     std::vector<Trigger> triggers;
-    if (!movedAt.empty())
+    if (!movedAt.Empty())
         for (size_t u = 0; u < used.size(); ++u)
         {
             const zemCustomCalcCell& y = *used[u];
@@ -357,32 +400,36 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
                     !zemCustomCalcCell::IsOnSheet(r.lastRow, r.lastColumn) || r.firstRow > r.lastRow ||
                     r.firstColumn > r.lastColumn)
                     continue;
-                const auto first = movedAt.find(Key(r.firstRow, r.firstColumn));
+                const uint32_t first = movedAt.Find(r.firstRow, r.firstColumn);
                 if (r.firstRow == r.lastRow && r.firstColumn == r.lastColumn)
                 {
-                    if (first != movedAt.end())
-                        triggers.push_back({first->second, uint32_t(u), uint32_t(k)});
+                    if (first != PositionIndex::NONE)
+                        triggers.push_back({first, uint32_t(u), uint32_t(k)});
                     continue;
                 }
-                const auto last = movedAt.find(Key(r.lastRow, r.lastColumn));
-                if (first == movedAt.end() || last == movedAt.end() || !allMoved(r))
+                const uint32_t last = movedAt.Find(r.lastRow, r.lastColumn);
+                if (first == PositionIndex::NONE || last == PositionIndex::NONE || !allMoved(r))
                     continue;
-                triggers.push_back({std::min(first->second, last->second), uint32_t(u), uint32_t(k)});
+                triggers.push_back({std::min(first, last), uint32_t(u), uint32_t(k)});
             }
         }
     std::sort(triggers.begin(), triggers.end());
 
-    std::unordered_map<int32_t, size_t> newAt;
-    newAt.reserve(newRecords.size() * 2);
+    PositionIndex newAt(newRecords.size());
     for (size_t i = 0; i < newRecords.size(); ++i)
-        newAt.emplace(Key(newRecords[i].row, newRecords[i].column), i);
+        newAt.Add(newRecords[i].row, newRecords[i].column, uint32_t(i));
 
     // Room for the copies, so growing the lists never copies cells.
     undo.before.reserve(undo.before.size() + triggers.size());
     undo.after.reserve(undo.after.size() + triggers.size());
     const bool progress = m_view && m_view->IsProgressShown();
     uint32_t stepped = 0;
-    std::vector<std::vector<bool>> done(used.size());
+    // The references already rewritten, every used cell's in one list.
+    std::vector<size_t> firstMark(used.size() + 1, 0);
+    for (size_t u = 0; u < used.size(); ++u)
+        firstMark[u + 1] = firstMark[u] + used[u]->references.size();
+    std::vector<bool> done(firstMark.back(), false);
+    std::vector<bool> marks;
     std::vector<int> changed;
     for (const Trigger& t : triggers)
     {
@@ -392,37 +439,39 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(std::vector<zemCustom
             stepped = t.mover;
         }
         zemCustomCalcCell& y = *used[t.user];
-        std::vector<bool>& marks = done[t.user];
-        if (marks.size() < y.references.size())
-            marks.resize(y.references.size(), false);
-        if (marks[t.reference])
+        const size_t mark = firstMark[t.user];
+        if (t.reference >= firstMark[t.user + 1] - mark || done[mark + t.reference])
             continue;
         const zemCustomCalcRange r = y.references[t.reference];
         const zemCustomCalcRange shifted{r.firstRow + rowOffset, r.firstColumn + columnOffset, r.lastRow + rowOffset,
                                          r.lastColumn + columnOffset};
-        const auto self = newAt.find(Key(y.row, y.column));
+        const uint32_t self = newAt.Find(y.row, y.column);
         zemCustomCalcCell before;
-        if (self == newAt.end())
+        if (self == PositionIndex::NONE)
             before = y;
         changed.clear();
-        marks[t.reference] = true;
+        done[mark + t.reference] = true;
+        // Only a range reads the marks: its repeats that moved already stay.
+        const bool range = r.firstRow != r.lastRow || r.firstColumn != r.lastColumn;
+        if (range)
+            marks.assign(done.begin() + std::ptrdiff_t(mark), done.begin() + std::ptrdiff_t(firstMark[t.user + 1]));
         if (!RewriteReference(m_validation, y, r, shifted.firstRow, shifted.firstColumn, shifted.lastRow,
-                              shifted.lastColumn, int(t.reference), &marks, &changed))
+                              shifted.lastColumn, int(t.reference), range ? &marks : nullptr, &changed))
             continue;
         for (int k : changed)
             if (size_t(k) < y.references.size())
             {
-                marks[size_t(k)] = true;
+                done[mark + size_t(k)] = true;
                 y.references[size_t(k)] = shifted;
             }
-        if (self != newAt.end())
-            newRecords[self->second].Assign(y);
+        if (self != PositionIndex::NONE)
+            newRecords[self].Assign(y);
         else
         {
             undo.before.push_back(std::move(before));
             undo.after.push_back(y);
         }
     }
-    if (progress && moved.size() > stepped)
-        m_view->StepProgress(int(moved.size() - stepped));
+    if (progress && movers > stepped)
+        m_view->StepProgress(int(movers - stepped));
 }

@@ -28,9 +28,9 @@ public:
     // very list). Formula references to a moved cell, or to a range all of
     // whose cells moved, are rewritten; formula cells that did not move get
     // before and after copies in the undo entry, moved ones refresh their
-    // record in `newRecords`. Text cells and emptied positions are dropped
-    // from `moved` first, so ranges that hold one stay where they are.
-    void UpdateReferencesAfterMove(std::vector<zemCustomCalcCell>& moved, std::vector<zemCustomCalcCell>& newRecords,
+    // record in `newRecords`. Text cells and emptied positions in `moved`
+    // count as not moved, so ranges that hold one stay where they are.
+    void UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved, std::vector<zemCustomCalcCell>& newRecords,
                                    int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo);
 
     // Rewrites the n-th reference of the cell's text (counted from 0 in

@@ -150,6 +150,41 @@ std::vector<zemCustomCalcCell*> UsedCells(zemCustomCalcSheet& sheet)
     return cells;
 }
 
+bool IsFormula(uint32_t kind)
+{
+    return kind == zemCustomCalcCell::KIND_INPUT_FORMULA || kind == zemCustomCalcCell::KIND_OUTPUT_FORMULA ||
+           kind == zemCustomCalcCell::KIND_FORMULA;
+}
+
+// The reference update checked every cell at its new place, so only a
+// formula whose references it rewrote may check differently now. One that
+// had passed keeps its kind and its rewritten reference list, and passes
+// again unless a reference now names the cell itself; the others are
+// checked again.
+std::vector<zemCustomCalcCell*> CellsToCheckAgain(zemCustomCalcSheet& sheet,
+                                                  const std::vector<zemCustomCalcCell>& movedBefore,
+                                                  const std::vector<zemCustomCalcCell>& movedAfter,
+                                                  const std::vector<zemCustomCalcCell>& rewrittenAfter)
+{
+    std::vector<zemCustomCalcCell*> again;
+    auto consider = [&](const zemCustomCalcCell& record) {
+        zemCustomCalcCell* cell = sheet.GetCell(record.row, record.column);
+        if (!cell)
+            return;
+        const bool passed = cell->status == zemCustomCalcCell::STATUS_VALIDATED && IsFormula(cell->kind);
+        const bool self = std::any_of(cell->references.begin(), cell->references.end(),
+                                      [&](const zemCustomCalcRange& r) { return r.Contains(cell->row, cell->column); });
+        if (!passed || self)
+            again.push_back(cell);
+    };
+    for (size_t i = 0; i < movedBefore.size() && i < movedAfter.size(); ++i)
+        if (movedAfter[i].text != movedBefore[i].text)
+            consider(movedAfter[i]);
+    for (const zemCustomCalcCell& record : rewrittenAfter)
+        consider(record);
+    return again;
+}
+
 // Rewrites the references for the moved cells and finishes the one entry:
 // cells the command removed or emptied first, then the moved cells, then
 // the formulas that only had their references rewritten.
@@ -161,28 +196,39 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     zemCustomCalcEditHost& host = target.Host();
     host.BeginProgress(int(std::min<size_t>(movedBefore.size(), INT32_MAX)));
     zemCustomCalcUndoEntry rewritten;
-    if (!movedBefore.empty())
-    {
-        std::vector<zemCustomCalcCell> moved = movedBefore;
+    const bool checked = !movedBefore.empty();
+    if (checked)
         zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &host)
-            .UpdateReferencesAfterMove(moved, movedAfter, direction.rows ? 0 : by, direction.rows ? by : 0, rewritten);
-    }
+            .UpdateReferencesAfterMove(movedBefore, movedAfter, direction.rows ? 0 : by, direction.rows ? by : 0,
+                                       rewritten);
+    const std::vector<zemCustomCalcCell*> again =
+        checked ? CellsToCheckAgain(sheet, movedBefore, movedAfter, rewritten.after) : UsedCells(sheet);
+
+    // Cells removed or emptied first, then the moved cells, then the
+    // formulas that only had their references rewritten.
     entry.kind = zemCustomCalcUndoEntry::KIND_ROWS_OR_COLUMNS;
-    entry.before.reserve(entry.before.size() + movedBefore.size() + rewritten.before.size());
-    entry.after.reserve(entry.after.size() + movedAfter.size() + rewritten.after.size());
-    std::move(movedBefore.begin(), movedBefore.end(), std::back_inserter(entry.before));
-    std::move(movedAfter.begin(), movedAfter.end(), std::back_inserter(entry.after));
-    std::move(rewritten.before.begin(), rewritten.before.end(), std::back_inserter(entry.before));
-    std::move(rewritten.after.begin(), rewritten.after.end(), std::back_inserter(entry.after));
+    auto append = [](std::vector<zemCustomCalcCell>& to, std::vector<zemCustomCalcCell>&& from) {
+        if (to.empty())
+            to = std::move(from);
+        else
+        {
+            to.reserve(to.size() + from.size());
+            std::move(from.begin(), from.end(), std::back_inserter(to));
+        }
+    };
+    append(entry.before, std::move(movedBefore));
+    append(entry.after, std::move(movedAfter));
+    append(entry.before, std::move(rewritten.before));
+    append(entry.after, std::move(rewritten.after));
     plan.Apply(direction, by, entry);
     sheet.AddUndoEntry(std::move(entry));
 
     host.SetProgressText(zemTranslate("Validating Cells..."));
-    const std::vector<zemCustomCalcCell*> cells = UsedCells(sheet);
-    target.testMode->ValidateCells(cells);
+    target.testMode->ValidateCells(again);
     if (sheet.IsEmulationMode())
     {
         host.SyncBlocks();
+        const std::vector<zemCustomCalcCell*> cells = UsedCells(sheet);
         target.testMode->CheckCellReferences(cells);
         target.testMode->CompileAllCells();
         zemCustomCalcRunSheet(*target.testMode);
@@ -248,6 +294,9 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
         return false;
     const int by = int(count);
     std::vector<zemCustomCalcCell> movedBefore, movedAfter;
+    const size_t moving = size_t(std::count(moves.begin(), moves.end(), true));
+    movedBefore.reserve(moving);
+    movedAfter.reserve(moving);
     for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
     {
         if (!moves[i])
@@ -328,6 +377,8 @@ bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
     zemCustomCalcUndoEntry entry;
     std::vector<bool> remove(sheet.GetUsedCount(), false);
     std::vector<zemCustomCalcCell> movedBefore, movedAfter;
+    movedBefore.reserve(sheet.GetUsedCount());
+    movedAfter.reserve(sheet.GetUsedCount());
     for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
     {
         zemCustomCalcCell& cell = sheet.GetUsedCell(i);

@@ -400,13 +400,16 @@ wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& posi
 
 bool zemCustomCalcValidation::IsInTable(const wxString& text, Table table)
 {
-    static const char* const white[] = {" ", "\n", "\r", "\t", "\f", nullptr};
-    static const char* const separators[] = {",", ";", ")", "\"", nullptr};
-    static const char* const delimiters[] = {"=", "+", "*", "/", "(", ")", nullptr};
-    static const char* const arithmetic[] = {"+", "-", "*", "/", nullptr};
-    static const char* const comparison[] = {"<=", ">=", "=", "<", ">", "!=", nullptr};
-    static const char* const* const tables[] = {white, separators, delimiters, arithmetic, comparison};
-    for (const char* const* entry = tables[table]; *entry; ++entry)
+    // Wide texts: a narrow one would be converted at every comparison.
+    static const wchar_t* const white[] = {L" ", L"\n", L"\r", L"\t", L"\f", nullptr};
+    static const wchar_t* const separators[] = {L",", L";", L")", L"\"", nullptr};
+    static const wchar_t* const delimiters[] = {L"=", L"+", L"*", L"/", L"(", L")", nullptr};
+    static const wchar_t* const arithmetic[] = {L"+", L"-", L"*", L"/", nullptr};
+    static const wchar_t* const comparison[] = {L"<=", L">=", L"=", L"<", L">", L"!=", nullptr};
+    static const wchar_t* const* const tables[] = {white, separators, delimiters, arithmetic, comparison};
+    if (text.length() > 2)
+        return false;
+    for (const wchar_t* const* entry = tables[table]; *entry; ++entry)
         if (text == *entry)
             return true;
     return false;
@@ -414,7 +417,7 @@ bool zemCustomCalcValidation::IsInTable(const wxString& text, Table table)
 
 bool zemCustomCalcValidation::IsValue(const wxString& token)
 {
-    if (token == "TRUE" || token == "FALSE")
+    if (token == L"TRUE" || token == L"FALSE")
         return true;
     std::string ascii;
     if (!ToAscii(token, ascii))

@@ -238,3 +238,42 @@ TEST_F(RowsColumns, EmptyRecordsNeverMoveIntoABlockThatStays)
     Undo(target);
     EXPECT_EQ(StoredForm(), start);
 }
+
+// Each cell is checked once, at its new place; a formula whose references
+// were rewritten afterwards ends as a fresh check of its new text would
+// leave it, also when the rewrite makes or mends a self reference.
+TEST_F(RowsColumns, RewrittenFormulasEndAsAFreshCheckLeavesThem)
+{
+    const struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> cells;
+        const char* at; // the formula after one row inserted at row 5
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"a self reference moves with its cell", {{"A5", "=A5+1"}}, "A6", "=A6+1", false},
+        {"the move names the cell itself until the rewrite", {{"A6", "=A7"}, {"A7", "=1"}}, "A7", "=A8", true},
+        {"an unmoved formula rewritten", {{"A2", "=A5*2"}, {"A5", "=1"}}, "A2", "=A6*2", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sheet.Clear();
+        for (const auto& [name, text] : c.cells)
+            Put(name, text);
+        ASSERT_TRUE(InsertRows(4, "1"));
+        const auto [row, column] = At(c.at);
+        zemCustomCalcCell* cell = sheet.GetCell(row, column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text, c.text);
+        const zemCustomCalcCell left = *cell;
+        wxString message;
+        EXPECT_EQ(validation.ValidateCell(cell, message), c.valid) << message;
+        EXPECT_EQ(left.status, cell->status);
+        EXPECT_EQ(left.kind, cell->kind);
+        EXPECT_EQ(left.references.size(), cell->references.size());
+        for (size_t k = 0; k < cell->references.size() && k < left.references.size(); ++k)
+            EXPECT_TRUE(left.references[k] == cell->references[k]) << k;
+    }
+}
