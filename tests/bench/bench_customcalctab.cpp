@@ -1,0 +1,171 @@
+// Opening the "Custom Calculations" tab on a setup holding a 10,000-cell
+// sheet, as the setup window opens it (factory, controls, read-only state,
+// values, then the grid's load of the sheet), until the grid has painted it;
+// beside a bare wxGrid of the same size filled with the same texts and
+// painted. ratio_to_bare is ours over the bare grid's (goal at most 2). The
+// trees of the tab are in it (the id tree alone has its own benchmark);
+// sheet_ratio_to_bare leaves the page's building out.
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/grid.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include "../ui/zemPageTestSupport.h"
+#include "common/zemPageClassInfo.h"
+#include "common/zemPageContainer.h"
+#include "customcalc/sheet/zemCustomCalc.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "zemBenchPaint.h"
+
+namespace
+{
+constexpr int kSide = 100; // 100 x 100 cells
+
+// Numbers in even columns, each odd column doubling its left neighbour.
+wxString CellText(int row, int column)
+{
+    if (column % 2 == 0)
+        return wxString::Format("%d", row * kSide + column);
+    return "=" + zemCustomCalcTestMode::CellName(row, column - 1) + "*2";
+}
+
+void AddSheet(zemFlowComputer* unit)
+{
+    zemSetupData* data = unit->GetSetupData();
+    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(data->CreateBlock(zemMakeTag("CCAL")));
+    sheet->name = "Big sheet";
+    for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kSide; ++c)
+        {
+            zemCustomCalcCell cell;
+            cell.row = uint16_t(r);
+            cell.column = uint16_t(c);
+            cell.kind = c % 2 == 0 ? zemCustomCalcCell::KIND_NUMBER : zemCustomCalcCell::KIND_FORMULA;
+            cell.text = CellText(r, c);
+            sheet->cells.push_back(cell);
+        }
+    data->AddBlock(sheet);
+}
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+static void BM_CustomCalcTabOpen(benchmark::State& state)
+{
+    if (!wxTheApp || !wxTheApp->IsGUI())
+    {
+        state.SkipWithError("needs a display");
+        return;
+    }
+    zemPageTestUnit t;
+    t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
+    AddSheet(t.unit);
+    zemRegisterCustomCalcPageFactories();
+    std::unique_ptr<zemPageClassInfo, void (*)(zemPageClassInfo*)> record(
+        CPageClassInfo::Create(8, &zemCustomCalc::Create, "zemCustomCalc", "Custom Calculations", wxBitmap(),
+                               wxString(), 0, false),
+        [](zemPageClassInfo* info) { info->Release(); });
+    t.frame->SetSize(1280, 1000);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    t.frame->SetSizer(sizer);
+    t.frame->Show();
+
+    bool shown = true;
+    // Where the time of an opening goes: building the page and its trees,
+    // the grid's load of the sheet, the paint.
+    double building = 0, loading = 0, painting = 0;
+    // The tab as the setup window shows it; the grid once it painted the sheet.
+    auto open = [&]() {
+        auto* container = new zemPageContainer(t.frame, false, false);
+        sizer->Add(container, 1, wxEXPAND);
+        t.frame->Layout();
+        auto phase = std::chrono::steady_clock::now();
+        zemBasePage* page = zemCreatePageFor(record.get(), t.unit, container);
+        page->CreateControls();
+        page->SetReadOnly(t.unit->IsItemLocked(uint32_t(record->GetPageNumber())));
+        page->Extract();
+        container->SetPage(page);
+        zemCustomCalcSetupPage* sheets = static_cast<zemCustomCalc*>(page)->GetSheetPage();
+        building += Seconds(phase);
+        phase = std::chrono::steady_clock::now();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (sheets->IsOpeningPending() && std::chrono::steady_clock::now() < until)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(1);
+        }
+        loading += Seconds(phase);
+        phase = std::chrono::steady_clock::now();
+        zemCustomCalcGrid* grid = sheets->GetGrid();
+        const bool painted = zemPaintNow(grid->GetGridWindow());
+        painting += Seconds(phase);
+        shown = painted && shown && !sheets->IsOpeningPending() &&
+                grid->GetNumberRows() >= kSide && grid->GetNumberCols() >= kSide &&
+                sheets->GetSheetModel().GetUsedCount() == size_t(kSide * kSide);
+        return container;
+    };
+    auto openBare = [&]() {
+        auto* grid = new wxGrid(t.frame, wxID_ANY);
+        sizer->Add(grid, 1, wxEXPAND);
+        t.frame->Layout();
+        grid->CreateGrid(kSide, kSide);
+        for (int r = 0; r < kSide; ++r)
+            for (int c = 0; c < kSide; ++c)
+                grid->SetCellValue(r, c, CellText(r, c));
+        shown = zemPaintNow(grid->GetGridWindow()) && shown;
+        return grid;
+    };
+    auto close = [&](wxWindow* window) {
+        sizer->Detach(window);
+        window->Destroy();
+        wxTheApp->ProcessIdle();
+    };
+
+    // One opening of each first pays for fonts and the dictionary's caches.
+    close(open());
+    close(openBare());
+    building = loading = painting = 0;
+
+    double ours = 0, bare = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        wxWindow* tab = open();
+        const double o = Seconds(start);
+        state.SetIterationTime(o);
+        ours += o;
+        close(tab);
+
+        start = std::chrono::steady_clock::now();
+        wxWindow* grid = openBare();
+        bare += Seconds(start);
+        close(grid);
+    }
+    if (!shown)
+        state.SkipWithError("the sheet did not show");
+    const double n = std::max<double>(1, double(state.iterations()));
+    state.counters["cells"] = kSide * kSide;
+    state.counters["ours_ms"] = 1000 * ours / n;
+    state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["build_ms"] = 1000 * building / n;
+    state.counters["load_ms"] = 1000 * loading / n;
+    state.counters["paint_ms"] = 1000 * painting / n;
+    state.counters["ratio_to_bare"] = bare > 0 ? ours / bare : 0;
+    // The sheet's part alone (load and paint, without the page and its trees).
+    state.counters["sheet_ratio_to_bare"] = bare > 0 ? (loading + painting) / bare : 0;
+}
+BENCHMARK(BM_CustomCalcTabOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
