@@ -277,7 +277,7 @@ TEST_F(zemCustomCalcEndToEnd, WithoutEditSetups_ThePageIsReadOnlyAndNothingChang
 TEST_F(zemCustomCalcEndToEnd, RunControls_StepOncePlayOnTheTimerAndASwitchWhilePlayingLeavesEmulation)
 {
     const std::vector<uint8_t> image =
-        ImageWith({{"Running", {{0, 0, "5"}, {0, 1, "=A1*2"}}, true}, {"Other", {{0, 0, "7"}}}});
+        ImageWith({{"Running", {{0, 0, "5"}, {0, 1, "=A1*2"}}, true}, {"Other", {{0, 0, "7"}}, true}});
     ASSERT_FALSE(image.empty());
     zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
     ASSERT_NE(nullptr, page);
@@ -313,6 +313,27 @@ TEST_F(zemCustomCalcEndToEnd, RunControls_StepOncePlayOnTheTimerAndASwitchWhileP
     // A tick already on its way runs nothing.
     WaitUntil([] { return false; }, 2 * zemCustomCalcSetupPage::RUN_PERIOD_MS);
     EXPECT_EQ("", TimeLabel(page));
+
+    // Upload while playing stores through the same switch: the run stops.
+    ToggleEmulation(page, true);
+    Click(page, zemCustomCalcSetupPage::ID_PLAY_PAUSE);
+    ASSERT_TRUE(WaitUntil([&] { return page->GetEmuData().GetTimeDate().seconds >= 1; }));
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    EXPECT_FALSE(page->GetRunTimer().IsRunning());
+    EXPECT_FALSE(page->IsEmulationMode());
+    EXPECT_FALSE(page->GetEmulationBox()->GetValue());
+    // The page reads the uploaded setup again and shows its first sheet.
+    WaitOpened(page);
+    EXPECT_TRUE(page->IsSheetShown());
+    EXPECT_EQ("5", CellText(page, 0, 0));
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    zemSetupData held(setupWnd->GetUnit());
+    held.ReadTheSetup(stored.data(), stored.size(), false);
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+    ASSERT_EQ(2u, sheets.size());
+    for (zemCustomCalcBlock* sheet : sheets)
+        EXPECT_EQ("", zemLuacCheck(sheet->script, dir)) << sheet->name << ":\n" << sheet->script;
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 }
 
@@ -401,4 +422,48 @@ TEST_F(zemCustomCalcEndToEnd, Sheets_SecondAndBackDeleteUploadAndReadAgain)
     ChooseSheet(page, 1);
     EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
     EXPECT_EQ(1u, answers.messagesShown.size()) << answers.messagesShown.back().utf8_string();
+}
+
+TEST_F(zemCustomCalcEndToEnd, Delete_AnUnstoredNewSheetThenTheOnlyOneWhileEmulating)
+{
+    const std::vector<uint8_t> image = ImageWith({{"Only", {{0, 0, "5"}, {0, 1, "=A1*2"}}, true}});
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
+        d.SetValue("Fresh");
+        return wxID_OK;
+    });
+    Click(page, zemCustomCalcSetupPage::ID_NEW);
+    WaitOpened(page);
+    Type(page, "B2", "=3*3");
+    answers.messageAnswer = wxID_YES;
+    Click(page, zemCustomCalcSetupPage::ID_DELETE);
+    WaitOpened(page);
+    EXPECT_EQ((std::vector<wxString>{"Only"}), SelectorNames(page));
+    ASSERT_TRUE(page->IsSheetShown());
+    EXPECT_EQ("5", CellText(page, 0, 0));
+
+    // The last sheet goes in emulation mode: no sheet, only New is usable.
+    ToggleEmulation(page, true);
+    Click(page, zemCustomCalcSetupPage::ID_DELETE);
+    answers.messageAnswer = wxID_OK;
+    WaitOpened(page);
+    EXPECT_TRUE(SelectorNames(page).empty());
+    EXPECT_FALSE(page->IsSheetShown());
+    EXPECT_FALSE(page->IsEmulationMode());
+    EXPECT_EQ(-1, page->GetCurrentIndex());
+    EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
+    EXPECT_TRUE(page->FindWindow(zemCustomCalcSetupPage::ID_NEW)->IsEnabled());
+    for (int id : {zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::ID_SETUP})
+        EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << id;
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    const std::vector<uint8_t> stored = setup->StoredImage();
+    zemSetupData held(setupWnd->GetUnit());
+    held.ReadTheSetup(stored.data(), stored.size(), false);
+    EXPECT_TRUE(SheetsOf(held).empty()) << "neither sheet reaches the unit";
+    EXPECT_EQ((std::vector<wxString>{"Delete current Calculation page?", "Delete current Calculation page?"}),
+              answers.messagesShown);
 }
