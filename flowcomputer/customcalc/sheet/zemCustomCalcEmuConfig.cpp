@@ -260,12 +260,10 @@ void zemCustomCalcEmuConfig::Rerun()
     m_host->GetTestMode().BuildScript(nullptr, true);
 }
 
-bool zemCustomCalcEmuConfig::LinkLogs()
+void zemCustomCalcEmuConfig::LinkLogs()
 {
-    if (!m_host->IsEmulationMode() || m_host->IsEmulationRunning())
-        return false;
-    m_host->SyncLogData();
-    return true;
+    if (m_host->IsEmulationMode() && !m_host->IsEmulationRunning())
+        m_host->SyncLogData();
 }
 
 void zemCustomCalcEmuConfig::RerunRegenerating()

@@ -167,9 +167,9 @@ private:
     void StoreShown();
     void ShowTime();
     void Rerun();
-    // Links the sheet's Log Data blocks to their emulated logs (making the
-    // missing ones) when the sheet could be re-run; false when it could not.
-    bool LinkLogs();
+    // Links the sheet's Log Data blocks to their emulated logs, making the
+    // missing ones, when the sheet could be re-run.
+    void LinkLogs();
     void RerunRegenerating();
     void FillLogChoice(int choice);
     std::vector<size_t> UsedLogs() const;

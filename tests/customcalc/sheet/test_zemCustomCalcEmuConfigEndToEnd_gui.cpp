@@ -2,7 +2,6 @@
 // of a setup file made for another firmware are generated again while the
 // main window loads it and reach the unit over USB; on the sheet page the
 // emulation is configured, its log filled and its program shown.
-#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,9 +23,7 @@
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcEmulation.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
