@@ -12,6 +12,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
+#include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcGridCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
@@ -522,6 +523,15 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
         }
         m_kindShown = kind;
     }
+    // An open helper that is not locked follows the cursor to a plain cell,
+    // its equation written into the cell it leaves.
+    zemCustomCalcEquationDlg* helper = kind == 0 ? FindEquationDialog() : nullptr;
+    if (helper && !helper->IsLocked() &&
+        (helper->GetModel().GetRow() != row || helper->GetModel().GetColumn() != column))
+    {
+        helper->ApplyEquation();
+        helper->SetCell(row, column);
+    }
     if (m_skipNextSelection)
     {
         m_refRow = row;
@@ -552,6 +562,16 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     m_refColumn = column;
     RedrawVisibleCells();
     event.Skip();
+}
+
+zemCustomCalcEquationDlg* zemCustomCalcGrid::FindEquationDialog() const
+{
+    // The page opens the helper over itself.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* helper = dynamic_cast<zemCustomCalcEquationDlg*>(window))
+            if (helper->GetParent() == GetParent() && helper->IsShown())
+                return helper;
+    return nullptr;
 }
 
 void zemCustomCalcGrid::OnEditorCreated(wxGridEditorCreatedEvent& event)

@@ -15,6 +15,7 @@
 class wxMenu;
 class wxTextCtrl;
 class zemCustomCalcCellRenderer;
+class zemCustomCalcEquationDlg;
 class zemCustomCalcGridCommands;
 class zemCustomCalcGridDialogs;
 class zemCustomCalcGridHost;
@@ -231,6 +232,8 @@ public:
     // "Format"), through the registered dialogs.
     void OpenEquationDialog();
     void ShowFormatDialog();
+    // The open equation helper of the page holding the grid, null when none.
+    zemCustomCalcEquationDlg* FindEquationDialog() const;
     // "Import TSV File" and "Export as *.tsv", with their file dialogs.
     void ImportTsvFile();
     void ExportTsvFile();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
 bool zemCustomCalcGridTable::IsEmptyCell(int row, int col)
@@ -17,8 +18,10 @@ wxString zemCustomCalcGridTable::GetValue(int row, int col)
 {
     if (m_hidden)
         return wxString();
+    // What the in-cell editor starts with: line breaks and tabs escaped, as
+    // the commit expects them.
     const zemCustomCalcCell* cell = m_sheet.GetCell(row, col);
-    return cell ? cell->text : wxString();
+    return cell ? EscapeCellText(cell->text) : wxString();
 }
 
 void zemCustomCalcGridTable::SetValue(int row, int col, const wxString& value)

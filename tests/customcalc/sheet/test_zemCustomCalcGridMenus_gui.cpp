@@ -272,9 +272,14 @@ TEST_F(zemCustomCalcGridMenusTest, CellMenu_ChosenItemsReachTheirCommands)
         std::vector<wxString> calls;
         int equations, formats;
     } cases[] = {
-        {0, 0, 6001, {"copy", "clear 3"}, 0, 0}, {0, 0, 6002, {"copy"}, 0, 0}, {0, 0, 6006, {"paste"}, 0, 0},
-        {0, 0, 6008, {"clear 1"}, 0, 0},         {0, 0, 6009, {"clear 2"}, 0, 0},
-        {0, 0, 6007, {"clear 3"}, 0, 0},         {0, 0, 6010, {}, 1, 0},       {0, 0, 6011, {}, 0, 1},
+        {0, 0, 6001, {"copy", "clear 3"}, 0, 0},
+        {0, 0, 6002, {"copy"}, 0, 0},
+        {0, 0, 6006, {"paste"}, 0, 0},
+        {0, 0, 6008, {"clear 1"}, 0, 0},
+        {0, 0, 6009, {"clear 2"}, 0, 0},
+        {0, 0, 6007, {"clear 3"}, 0, 0},
+        {0, 0, 6010, {}, 1, 0},
+        {0, 0, 6011, {}, 0, 1},
         {1, 1, 6012, {"log setup"}, 0, 0},
     };
     for (const auto& c : cases)
@@ -460,17 +465,62 @@ TEST_F(zemCustomCalcGridMenusTest, ReadOnly_RefusesEveryChangeKeepsCopyAndExport
         const char* what;
         std::function<void()> act;
     } refusals[] = {
-        {"Delete", [&] { auto k = Key(WXK_DELETE, 0); grid->OnKeyDown(k); }},
-        {"Ctrl+Delete", [&] { auto k = Key(WXK_DELETE, wxMOD_CONTROL); grid->OnKeyDown(k); }},
-        {"Ctrl+Shift+Delete", [&] { auto k = Key(WXK_DELETE, wxMOD_CONTROL | wxMOD_SHIFT); grid->OnKeyDown(k); }},
-        {"Ctrl+X", [&] { auto k = Key('X', wxMOD_CONTROL); grid->OnKeyDown(k); }},
-        {"Ctrl+V", [&] { grid->SetGridCursor(8, 8); auto k = Key('V', wxMOD_CONTROL); grid->OnKeyDown(k); grid->SetGridCursor(0, 0); }},
-        {"Ctrl+Z", [&] { auto k = Key('Z', wxMOD_CONTROL); grid->OnKeyDown(k); }},
-        {"Ctrl+Y", [&] { auto k = Key('Y', wxMOD_CONTROL); grid->OnKeyDown(k); }},
-        {"Ctrl+E", [&] { auto k = Key('E', wxMOD_CONTROL); grid->OnKeyDown(k); }},
-        {"Ctrl+F", [&] { auto k = Key('F', wxMOD_CONTROL); grid->OnKeyDown(k); }},
-        {"Ctrl+L", [&] { grid->SetGridCursor(4, 4); auto k = Key('L', wxMOD_CONTROL); grid->OnKeyDown(k); grid->SetGridCursor(0, 0); }},
-        {"fill", [&] {
+        {"Delete",
+         [&] {
+             auto k = Key(WXK_DELETE, 0);
+             grid->OnKeyDown(k);
+         }},
+        {"Ctrl+Delete",
+         [&] {
+             auto k = Key(WXK_DELETE, wxMOD_CONTROL);
+             grid->OnKeyDown(k);
+         }},
+        {"Ctrl+Shift+Delete",
+         [&] {
+             auto k = Key(WXK_DELETE, wxMOD_CONTROL | wxMOD_SHIFT);
+             grid->OnKeyDown(k);
+         }},
+        {"Ctrl+X",
+         [&] {
+             auto k = Key('X', wxMOD_CONTROL);
+             grid->OnKeyDown(k);
+         }},
+        {"Ctrl+V",
+         [&] {
+             grid->SetGridCursor(8, 8);
+             auto k = Key('V', wxMOD_CONTROL);
+             grid->OnKeyDown(k);
+             grid->SetGridCursor(0, 0);
+         }},
+        {"Ctrl+Z",
+         [&] {
+             auto k = Key('Z', wxMOD_CONTROL);
+             grid->OnKeyDown(k);
+         }},
+        {"Ctrl+Y",
+         [&] {
+             auto k = Key('Y', wxMOD_CONTROL);
+             grid->OnKeyDown(k);
+         }},
+        {"Ctrl+E",
+         [&] {
+             auto k = Key('E', wxMOD_CONTROL);
+             grid->OnKeyDown(k);
+         }},
+        {"Ctrl+F",
+         [&] {
+             auto k = Key('F', wxMOD_CONTROL);
+             grid->OnKeyDown(k);
+         }},
+        {"Ctrl+L",
+         [&] {
+             grid->SetGridCursor(4, 4);
+             auto k = Key('L', wxMOD_CONTROL);
+             grid->OnKeyDown(k);
+             grid->SetGridCursor(0, 0);
+         }},
+        {"fill",
+         [&] {
              zemCustomCalcGridRules::FillExtent extent;
              extent.rows = 3;
              extent.columns = 1;
@@ -479,13 +529,19 @@ TEST_F(zemCustomCalcGridMenusTest, ReadOnly_RefusesEveryChangeKeepsCopyAndExport
              grid->SetFill(0, 0, extent);
              grid->FillCells();
          }},
-        {"move by dragging", [&] {
+        {"move by dragging",
+         [&] {
              Mouse(wxEVT_LEFT_DOWN, CellCentre(0, 0), true);
              Mouse(wxEVT_MOTION, CellCentre(6, 2), true);
              Mouse(wxEVT_LEFT_UP, CellCentre(6, 2));
          }},
-        {"in-cell editor", [&] { grid->EnableCellEditControl(); grid->DisableCellEditControl(); }},
-        {"column resize", [&] {
+        {"in-cell editor",
+         [&] {
+             grid->EnableCellEditControl();
+             grid->DisableCellEditControl();
+         }},
+        {"column resize",
+         [&] {
              grid->SetColSize(1, 170);
              wxGridSizeEvent size(grid->GetId(), wxEVT_GRID_COL_SIZE, grid, 1);
              grid->ProcessWindowEvent(size);
