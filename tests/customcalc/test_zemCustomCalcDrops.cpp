@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include "customcalc/zemCustomCalcDrops.h"
 #include "customcalc/zemCustomCalcGridRules.h"
@@ -236,7 +237,8 @@ TEST_F(zemCustomCalcDropsTest, LogDrop_MissingLogShowsTheErrorAndPlacesNothing)
     EXPECT_EQ(zemCustomCalcDrops::LogDropResult::NoLogSetup, drops.DropLog(1, 1, "x", logIds));
     ASSERT_EQ(1u, boxes.Boxes().size());
     EXPECT_EQ("Error: Could not find Log Setup Block \"x\".", boxes.Boxes()[0].message);
-    EXPECT_EQ("Message", boxes.Boxes()[0].caption);
+    // "Message", the default caption, which the seam shows as the program's title.
+    EXPECT_EQ(wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Message"), boxes.Boxes()[0].caption);
     EXPECT_EQ(0, dialogs.logCalls);
     EXPECT_EQ(drops.DropLog(1, 1, "minute log", logIds), zemCustomCalcDrops::LogDropResult::NoLogSetup)
         << "names match case-sensitively";
