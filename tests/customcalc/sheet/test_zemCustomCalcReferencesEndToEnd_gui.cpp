@@ -100,7 +100,7 @@ void Tick(zemIDList* list, size_t index)
     list->GetEventHandler()->ProcessEvent(click);
 }
 
-// The first block of the list that is not marked deleted, or null.
+// The first block of that name not marked deleted, or null.
 template <class Block> const Block* LiveBlock(const std::vector<Block>& blocks, const wxString& name)
 {
     for (const Block& block : blocks)
