@@ -115,6 +115,9 @@ protected:
         zemCustomCalcCell* log = grid->GetSheet().CreateCell(9, 0);
         log->text = "Log";
         log->kind = zemCustomCalcCell::KIND_LOG_DATA;
+        zemCustomCalcCell* buffer = grid->GetSheet().CreateCell(11, 1);
+        buffer->text = "Buf";
+        buffer->kind = zemCustomCalcCell::KIND_RW_BUFFER;
         grid->SetMenuShower([this](wxMenu& menu) {
             menuLabels.clear();
             for (wxMenuItem* item : menu.GetMenuItems())
@@ -334,6 +337,12 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
              EXPECT_EQ(columns + 13, grid->GetNumberCols());
              scroll(wxEVT_SCROLLWIN_TOP, wxHORIZONTAL);
              EXPECT_EQ(columns, grid->GetNumberCols());
+             // Growth stops at 1000 rows.
+             grid->AppendRows(995 - grid->GetNumberRows());
+             scroll(wxEVT_SCROLLWIN_BOTTOM, wxVERTICAL);
+             EXPECT_EQ(1000, grid->GetNumberRows());
+             scroll(wxEVT_SCROLLWIN_TOP, wxVERTICAL);
+             EXPECT_EQ(100, grid->GetNumberRows());
          }},
         {"grid", "cell selected",
          [&] {
@@ -398,9 +407,13 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
         {"grid", "key Ctrl+R passes on; Ctrl+E on a Log Data cell and Ctrl+L on a plain cell open nothing",
          [&] {
              EXPECT_FALSE(Key('R', wxMOD_CONTROL));
-             grid->SetGridCursor(9, 0);
-             EXPECT_TRUE(Key('E', wxMOD_CONTROL));
-             EXPECT_EQ(nullptr, page->GetEquationDialog());
+             for (const zemCustomCalcCell* access : {Sheet().GetCell(9, 0), Sheet().GetCell(11, 1)})
+             {
+                 ASSERT_NE(nullptr, access);
+                 grid->SetGridCursor(access->row, access->column);
+                 EXPECT_TRUE(Key('E', wxMOD_CONTROL));
+                 EXPECT_EQ(nullptr, page->GetEquationDialog()) << access->text;
+             }
              grid->SetGridCursor(0, 0);
              const size_t shown = user.titles.size();
              EXPECT_TRUE(Key('L', wxMOD_CONTROL));
