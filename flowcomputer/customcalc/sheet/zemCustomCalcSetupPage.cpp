@@ -34,6 +34,8 @@
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "setup/zemSetupData.h"
+#include "ui/zemLogTree.h"
+#include "ui/zemStatusBitTree.h"
 #include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
 
@@ -113,6 +115,10 @@ void zemCustomCalcSetupPage::TakeEngine()
     m_emuData.reset(new zemCustomCalcEmuData(m_engine));
     m_engine->SetEmuData(m_emuData.get());
     m_grid->SetEmulatedRWBuffers(&m_engine->EmulatedRWBuffers());
+    zemCustomCalcBlocks& blocks = m_grid->GetSheetCommands().GetBlocks();
+    blocks.SetEmuData(m_emuData.get());
+    m_logBlocks.reset(new zemCustomCalcLogBlocks(*m_model, *m_engine, *m_emuData));
+    m_logBlocks->Install(&blocks);
     m_emuData->SetRunFrequencySource([this] {
         zemCustomCalcEmuData::RunFrequency frequency;
         if (m_currentSheet)
@@ -139,6 +145,7 @@ zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
     {
         m_engine->SetView(nullptr);
         m_engine->SetEmuData(nullptr);
+        m_engine->SetLogBlockHooks({});
     }
     // The grid's engine reads the emulation data: the grid goes first.
     DestroyChildren();
@@ -454,14 +461,27 @@ void zemCustomCalcSetupPage::EnableSheetControls(bool enable)
     // layout: the box stops taking typing instead.
     if (m_formula)
         m_formula->SetEditable(edit);
-    for (wxWindow* window : {static_cast<wxWindow*>(m_formatCell), static_cast<wxWindow*>(m_equation),
-                             static_cast<wxWindow*>(m_cellName), static_cast<wxWindow*>(m_grid),
+    // Both dialogs exist to change the sheet.
+    for (wxWindow* window : {static_cast<wxWindow*>(m_formatCell), static_cast<wxWindow*>(m_equation)})
+        if (window)
+            window->Enable(edit);
+    for (wxWindow* window : {static_cast<wxWindow*>(m_cellName), static_cast<wxWindow*>(m_grid),
                              static_cast<wxWindow*>(m_emulationBox), static_cast<wxWindow*>(m_validate),
                              static_cast<wxWindow*>(m_errorList)})
         if (window)
             window->Enable(enable);
     if (m_new)
         m_new->Enable(!m_readOnlyPage);
+}
+
+int zemCustomCalcSetupPage::GetDropModeOfTree(const wxObject* tree) const
+{
+    // The Log Data tree is an id tree too: ask for it first.
+    if (dynamic_cast<const zemLogTree*>(tree))
+        return zemCustomCalcGridRules::DROP_LOG_DATA;
+    if (dynamic_cast<const zemStatusBitTree*>(tree))
+        return zemCustomCalcGridRules::DROP_STATUS_BITS;
+    return zemCustomCalcGridRules::DROP_IDS;
 }
 
 void zemCustomCalcSetupPage::EnableSheetChooser(bool enable)
@@ -1084,6 +1104,11 @@ void zemCustomCalcSetupPage::OnEmulationMode(wxCommandEvent&)
     Validate();
     m_run.EnterEmulation();
     m_model->SetEmulationMode(true);
+    // The blocks are linked to their emulated logs and buffers only while the
+    // emulation flag is set, so once it is.
+    zemCustomCalcBlocks& blocks = m_grid->GetSheetCommands().GetBlocks();
+    blocks.SyncLogData();
+    blocks.SyncRWBuffers();
     ShowTimeLabel(true);
     m_engine->UpdateAlarmStates();
     m_engine->BuildScript(nullptr, true);

@@ -9,6 +9,7 @@
 
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/zemCustomCalcPageRules.h"
+#include "customcalc/zemCustomCalcLogBlocks.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ui/zemPage.h"
@@ -118,6 +119,7 @@ public:
     void ShowFormulaEditBox(bool show) override;
     void SetEquationButtonLabel(const wxString& label) override;
     void FocusDragSourceTree(int) override {}
+    int GetDropModeOfTree(const wxObject* tree) const override;
 
     // zemCustomCalcSheetNames
     int GetSheetCount() const override { return m_sheets.GetCount(); }
@@ -230,6 +232,8 @@ private:
     zemCustomCalcSheet* m_model = nullptr;
     zemCustomCalcTestMode* m_engine = nullptr;
     std::unique_ptr<zemCustomCalcEmuData> m_emuData;
+    // Fills the sheet's Log Data blocks from the emulated logs before each run.
+    std::unique_ptr<zemCustomCalcLogBlocks> m_logBlocks;
 
     // Controls.
     wxFlexGridSizer* m_topRow = nullptr;

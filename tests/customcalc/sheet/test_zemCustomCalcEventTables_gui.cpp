@@ -319,7 +319,15 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
              calc->GetEventHandler()->ProcessEvent(size);
              Pump();
              EXPECT_EQ(260, calc->GetSashPane()->GetSize().x);
-             EXPECT_GE(page->GetScreenPosition().x, calc->GetSashPane()->GetScreenRect().GetRight())
+             // Positions within the page, summed up the parents: screen positions
+             // follow the X server later than the layout.
+             auto leftIn = [&](wxWindow* window) {
+                 int x = 0;
+                 for (; window && window != calc; window = window->GetParent())
+                     x += window->GetPosition().x;
+                 return x;
+             };
+             EXPECT_GE(leftIn(page), leftIn(calc->GetSashPane()) + calc->GetSashPane()->GetSize().x - 1)
                  << "the hosted page lies beside the pane";
          }},
 
