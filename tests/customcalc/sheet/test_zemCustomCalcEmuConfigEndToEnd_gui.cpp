@@ -417,6 +417,12 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, EmulationConfig_DateTimeSetOneDayGenerate
     EXPECT_EQ("1440", records->OnGetItemText(1439, 1));
     ASSERT_EQ(1u, page->GetSheetModel().LogBlocks().size());
     EXPECT_EQ(0u, page->GetSheetModel().LogBlocks()[0].emulatedLog) << "the sheet's block reads that log";
+    // A run fills the block's rows from the generated records.
+    Click(page, zemCustomCalcSetupPage::ID_STEP);
+    const zemCustomCalcLogBlock& filled = page->GetSheetModel().LogBlocks()[0];
+    ASSERT_EQ(3u, filled.retrieved.size());
+    for (const zemCustomCalcLogBlock::Row& row : filled.retrieved)
+        EXPECT_TRUE(row.text.StartsWith("(15/06/26) 10:")) << row.text;
 
     Click(config, zemCustomCalcEmuConfig::ID_LUA_SCRIPT);
     ASSERT_NE(nullptr, config->GetScriptText());
