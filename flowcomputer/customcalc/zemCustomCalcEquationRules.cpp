@@ -99,13 +99,15 @@ bool zemCustomCalcEquationModel::Apply(const wxString& text)
         record->Assign(fresh);
         entry.before.push_back(m_snapshot);
     }
-    entry.after.push_back(*record);
-    m_sheet.AddUndoEntry(entry);
-
     record->status = 0;
     if (m_testMode)
-    {
         m_testMode->UpdateCell(record, true);
+    // The copy after is taken once the test mode has given the cell its kind,
+    // so a redo gives it back as checked.
+    entry.after.push_back(*record);
+    m_sheet.AddUndoEntry(entry);
+    if (m_testMode)
+    {
         const bool compiled = !m_sheet.IsEmulationMode() || (record->status & zemCustomCalcCell::STATUS_COMPILED);
         const bool failed =
             record->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |

@@ -67,6 +67,9 @@ TEST_F(EquationModel, Apply_OneUndoEntryOrNone)
     EXPECT_EQ(6, entry.before[0].row);
     EXPECT_EQ(2, entry.before[0].column);
     EXPECT_EQ("=A1+1", entry.after.at(0).text);
+    // Taken once checked, so a redo gives the cell back as a formula.
+    EXPECT_EQ(sheet.GetCell(6, 2)->kind, entry.after.at(0).kind);
+    EXPECT_NE(uint32_t(zemCustomCalcCell::KIND_TEXT), entry.after.at(0).kind);
     ASSERT_NE(nullptr, sheet.GetCell(6, 2));
     EXPECT_EQ("=A1+1", sheet.GetCell(6, 2)->text);
     EXPECT_EQ(6, sheet.GetUsedRows());
