@@ -136,14 +136,6 @@ zemCustomCalcBlock* AddSheet(zemFlowComputer& unit, const wxString& name, const 
     return sheet;
 }
 
-std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
-{
-    std::vector<zemCustomCalcBlock*> sheets;
-    for (zemSetupBlock* block : data.FindBlocks({TAG_CCAL}))
-        sheets.push_back(static_cast<zemCustomCalcBlock*>(block));
-    return sheets;
-}
-
 // The setup window of an offline unit, or null.
 zemUndockedFrame* OfflineSetupFrame()
 {
@@ -152,17 +144,6 @@ zemUndockedFrame* OfflineSetupFrame()
             if (!wxPendingDelete.Member(frame) && frame->GetUnit() && frame->GetUnit()->IsOffline())
                 return frame;
     return nullptr;
-}
-
-// Clicks the control of that id inside the window.
-void Click(wxWindow* within, int id)
-{
-    wxWindow* control = within->FindWindow(id);
-    ASSERT_NE(nullptr, control) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(click);
-    Settle();
 }
 
 void Choose(wxChoice* choice, int index)

@@ -56,15 +56,6 @@ protected:
         setupWnd = SetupWindow(window);
         return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
     }
-    void Click(zemCustomCalcSetupPage* page, int id)
-    {
-        wxWindow* control = page->FindWindow(id);
-        ASSERT_NE(nullptr, control) << id;
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(control);
-        control->GetEventHandler()->ProcessEvent(click);
-        Settle();
-    }
     // Picks the cell in the cell name box and types the text into the formula box.
     void Type(zemCustomCalcSetupPage* page, const wxString& cell, const wxString& text)
     {
@@ -137,14 +128,6 @@ protected:
         return cell ? cell->text : wxString("(none)");
     }
     wxString TimeLabel(zemCustomCalcSetupPage* page) { return page->GetTimeLabel()->GetLabel(); }
-
-    std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
-    {
-        std::vector<zemCustomCalcBlock*> sheets;
-        for (zemSetupBlock* block : data.FindBlocks({TAG_CCAL}))
-            sheets.push_back(static_cast<zemCustomCalcBlock*>(block));
-        return sheets;
-    }
 
     zemConnectedDialog* window = nullptr;
     zemSetupTabWnd* setupWnd = nullptr;

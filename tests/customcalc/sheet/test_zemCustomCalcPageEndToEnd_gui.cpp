@@ -123,15 +123,6 @@ protected:
         setupWnd = SetupWindow(window);
         return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
     }
-    static void Click(wxWindow* in, int id)
-    {
-        wxWindow* control = in->FindWindow(id);
-        ASSERT_NE(nullptr, control) << id;
-        wxCommandEvent click(wxEVT_BUTTON, id);
-        click.SetEventObject(control);
-        control->GetEventHandler()->ProcessEvent(click);
-        Settle();
-    }
     static void Tick(wxWindow* in, int id, bool on)
     {
         auto* box = static_cast<wxCheckBox*>(in->FindWindow(id));
@@ -246,14 +237,6 @@ protected:
         }
         return nullptr;
     }
-    static std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
-    {
-        std::vector<zemCustomCalcBlock*> sheets;
-        for (zemSetupBlock* block : data.FindBlocks({TAG_CCAL}))
-            sheets.push_back(static_cast<zemCustomCalcBlock*>(block));
-        return sheets;
-    }
-
     zemConnectedDialog* window = nullptr;
     zemSetupTabWnd* setupWnd = nullptr;
     zemCustomCalcSetupPage* page = nullptr;

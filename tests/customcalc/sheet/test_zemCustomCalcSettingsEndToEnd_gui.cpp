@@ -74,13 +74,6 @@ protected:
         setupWnd = SetupWindow(window);
         return setupWnd ? zemSheetPageDriver::OpenSheetTab(setupWnd) : nullptr;
     }
-    std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
-    {
-        std::vector<zemCustomCalcBlock*> sheets;
-        for (zemSetupBlock* block : data.FindBlocks({TAG_CCAL}))
-            sheets.push_back(static_cast<zemCustomCalcBlock*>(block));
-        return sheets;
-    }
     // The setup saved as PDF, read back as text.
     std::string SavedReport(const char* name)
     {
@@ -159,7 +152,7 @@ TEST_F(zemCustomCalcSettingsEndToEnd, SetupUploadPasswordAndReport)
         const std::vector<uint8_t> stored = setup->StoredImage();
         zemSetupData held(setupWnd->GetUnit());
         held.ReadTheSetup(stored.data(), stored.size(), false);
-        const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+        const std::vector<zemCustomCalcBlock*> sheets = zemSheetPageDriver::SheetsOf(held);
         ASSERT_EQ(1u, sheets.size());
         const zemCustomCalcBlock& s = *sheets[0];
         EXPECT_EQ(1, s.runType);

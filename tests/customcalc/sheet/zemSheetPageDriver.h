@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include <wx/combobox.h>
 #include <wx/grid.h>
@@ -10,6 +13,9 @@
 #include "../../ui/zemSetupWindowDriver.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
 #include "ui/zemSetupWindow.h"
 
 // Reaching the sheet page of the real program's setup window, as a user does.
@@ -88,5 +94,24 @@ inline void DragColumnEdge(wxGrid* grid, int column, int by)
         send(wxEVT_MOTION, edge + by * step / 4, y, true);
     send(wxEVT_LEFT_UP, edge + by, y, false);
     zemSetupWindowDriver::Settle();
+}
+// Clicks the button of that id inside the window.
+inline void Click(wxWindow* within, int id)
+{
+    wxWindow* control = within->FindWindow(id);
+    ASSERT_NE(nullptr, control) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(click);
+    zemSetupWindowDriver::Settle();
+}
+
+// The setup's sheets in their order.
+inline std::vector<zemCustomCalcBlock*> SheetsOf(zemSetupData& data)
+{
+    std::vector<zemCustomCalcBlock*> sheets;
+    for (zemSetupBlock* block : data.FindBlocks({zemMakeTag("CCAL")}))
+        sheets.push_back(static_cast<zemCustomCalcBlock*>(block));
+    return sheets;
 }
 } // namespace zemSheetPageDriver
