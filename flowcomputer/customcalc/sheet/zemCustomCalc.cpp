@@ -10,6 +10,7 @@
 #include "common/zemCommon.h"
 #include "common/zemPageClassInfo.h"
 #include "common/zemPageContainer.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcPageRules.h"
 #include "ids/zemFCIdManager.h"
@@ -171,6 +172,9 @@ void zemCustomCalc::CreateControls()
         m_idTree->SetDropTarget(target);
         m_logTree->SetDropTarget(target);
         m_statusTree->SetDropTarget(target);
+        // The tree's menu offers the grid too; bits reach the sheet by dragging.
+        if (zemCustomCalcGrid* grid = m_sheetPage->GetGrid())
+            m_statusTree->AddReciever(zemTranslate("Custom Calc"), grid, false, ~uint64_t(0), 0);
     }
     m_logTree->SetSingleSelection(true);
     m_logTree->SetSingleBranchSelection(true);

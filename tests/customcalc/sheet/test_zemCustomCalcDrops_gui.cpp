@@ -1,5 +1,7 @@
 // Drags from the three trees of the Custom Calculations page onto its sheet
 // grid, through the trees' own drag handling, on a unit the real plug-in makes.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -151,7 +153,14 @@ TEST_F(zemCustomCalcDropsPageTest, TreesDropIdsLogsAndStatusBitsAndAReadOnlyPage
     zemStatusGroup* group = calc->GetStatusTree()->GetModel().FindGroup(zemIdReference(2523, 0));
     ASSERT_NE(nullptr, group);
     ASSERT_FALSE(group->bits.empty());
+    // The bit's menu names the sheet as a receiver; choosing it writes nothing.
+    std::unique_ptr<wxMenu> menu(calc->GetStatusTree()->CreateItemMenu(group->bits[0]->row));
+    ASSERT_NE(nullptr, menu);
+    EXPECT_NE(wxNOT_FOUND, menu->FindItem("Place in \"Custom Calc\""));
     calc->GetStatusTree()->SelectItem(group->bits[0]->row);
+    wxCommandEvent receiver(wxEVT_MENU, zemStatusBitTree::ID_RECEIVER_FIRST);
+    calc->GetStatusTree()->GetEventHandler()->ProcessEvent(receiver);
+    EXPECT_EQ(1u, Entries());
     ASSERT_TRUE(Drag(calc->GetStatusTree(), 4, 1));
     const std::vector<zemCustomCalcStatusBit> bit = zemCustomCalcDrops::StatusBitsOf({group->bits[0]}, unit.Get());
     ASSERT_EQ(1u, bit.size());
