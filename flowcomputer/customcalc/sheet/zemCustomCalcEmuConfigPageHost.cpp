@@ -43,10 +43,7 @@ void zemCustomCalcEmuConfigPageHost::SetStatusText(const wxString& text)
 
 void zemCustomCalcEmuConfigPageHost::SyncLogData()
 {
-    zemCustomCalcBlocks blocks(m_page.GetSheetModel(), GetUnit());
-    blocks.SetTestMode(&m_page.GetEngine());
-    blocks.SetEmuData(&m_page.GetEmuData());
-    blocks.SyncLogData();
+    m_page.GetSheetBlocks().SyncLogData();
 }
 
 void zemCustomCalcEmuConfigPageHost::ClearLogBlockRecords(size_t logIndex)

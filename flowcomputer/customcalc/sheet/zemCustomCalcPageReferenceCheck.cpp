@@ -139,8 +139,7 @@ void zemCustomCalcPageReferenceCheck::ShowArea(const zemCustomCalcRange& area, i
 
 void zemCustomCalcPageReferenceCheck::Relink()
 {
-    zemCustomCalcBlocks blocks(m_page.GetSheetModel(), m_page.GetUnit());
-    blocks.SetTestMode(&m_page.GetEngine());
+    zemCustomCalcBlocks& blocks = m_page.GetSheetBlocks();
     blocks.SyncLogData();
     blocks.SyncRWBuffers();
 }

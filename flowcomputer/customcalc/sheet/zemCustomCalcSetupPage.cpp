@@ -115,7 +115,7 @@ void zemCustomCalcSetupPage::TakeEngine()
     m_emuData.reset(new zemCustomCalcEmuData(m_engine));
     m_engine->SetEmuData(m_emuData.get());
     m_grid->SetEmulatedRWBuffers(&m_engine->EmulatedRWBuffers());
-    zemCustomCalcBlocks& blocks = m_grid->GetSheetCommands().GetBlocks();
+    zemCustomCalcBlocks& blocks = GetSheetBlocks();
     blocks.SetEmuData(m_emuData.get());
     m_logBlocks.reset(new zemCustomCalcLogBlocks(*m_model, *m_engine, *m_emuData));
     m_logBlocks->Install(&blocks);
@@ -130,6 +130,8 @@ void zemCustomCalcSetupPage::TakeEngine()
         return frequency;
     });
 }
+
+zemCustomCalcBlocks& zemCustomCalcSetupPage::GetSheetBlocks() { return m_grid->GetSheetCommands().GetBlocks(); }
 
 zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
 {
@@ -1106,7 +1108,7 @@ void zemCustomCalcSetupPage::OnEmulationMode(wxCommandEvent&)
     m_model->SetEmulationMode(true);
     // The blocks are linked to their emulated logs and buffers only while the
     // emulation flag is set, so once it is.
-    zemCustomCalcBlocks& blocks = m_grid->GetSheetCommands().GetBlocks();
+    zemCustomCalcBlocks& blocks = GetSheetBlocks();
     blocks.SyncLogData();
     blocks.SyncRWBuffers();
     ShowTimeLabel(true);

@@ -28,6 +28,7 @@ class wxStaticText;
 class wxTextCtrl;
 class zemCustomCalcEmuData;
 class zemCustomCalcErrorsDlg;
+class zemCustomCalcBlocks;
 class zemCustomCalcGrid;
 class zemCustomCalcSheet;
 
@@ -140,6 +141,8 @@ public:
     zemCustomCalcSheet& GetSheetModel() { return *m_model; }
     zemCustomCalcTestMode& GetEngine() { return *m_engine; }
     zemCustomCalcEmuData& GetEmuData() { return *m_emuData; }
+    // The grid's blocks, linked to the engine and its emulation data.
+    zemCustomCalcBlocks& GetSheetBlocks();
     const zemCustomCalcRunState& GetRunState() const { return m_run; }
     bool IsEmulationMode() const;
     // The equation helper (one at a time) and "Format Cells", for the page's
