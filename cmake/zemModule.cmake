@@ -10,9 +10,23 @@ function(zem_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Product libraries with the same flags share one precompiled header: the
+# first target of a GROUP builds it, the others reuse it.
 function(zem_use_wx_pch target)
-  target_precompile_headers(${target} PRIVATE <wx/wx.h> <string> <vector> <map> <memory>)
+  cmake_parse_arguments(P "" "GROUP" "" ${ARGN})
+  if(NOT P_GROUP)
+    set(P_GROUP product)
+  endif()
+  get_property(donor GLOBAL PROPERTY ZEM_PCH_DONOR_${P_GROUP})
+  if(donor)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ZEM_PCH_HEADER})
+    set_property(GLOBAL PROPERTY ZEM_PCH_DONOR_${P_GROUP} ${target})
+  endif()
 endfunction()
+
+set(ZEM_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/zemPrecompiled.h)
 
 # A plug-in module: no "lib" prefix, hidden symbols, $ORIGIN rpath so the build tree runs as installed.
 function(zem_add_plugin name)
@@ -21,16 +35,31 @@ function(zem_add_plugin name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE ${P_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  # clang links its sanitizer runtime into the program, which the module's
+  # calls into it then reach: only there may the module leave symbols open.
+  if(NOT (ZEM_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
+# The code that fuzz targets reach is compiled with libFuzzer's coverage.
+function(zem_fuzz_coverage target)
+  if(ZEM_FUZZ_TARGETS)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Fuzz targets read outside input; the windows linked with them never run
-# there. In the fuzz tree the sources matching MATCH leave the list for an
-# object library of their own, built without sanitizers, coverage or
-# optimisation, which halves that tree's build. Fuzz targets link it too.
+# there. In a tree with fuzz targets the sources matching MATCH leave the list
+# for an object library of their own, without coverage; a tree of fuzz targets
+# alone builds it without sanitizers or optimisation too, which halves that
+# tree's build. Whatever links the library of the remaining sources (MAIN,
+# made by the caller) gets these objects with it: call
+# zem_link_split_windows(MAIN) once MAIN exists.
 function(zem_fuzz_split_windows sources_var windows_target)
   cmake_parse_arguments(F "" "MATCH" "LIBS" ${ARGN})
-  if(NOT ZEM_FUZZ)
+  if(NOT ZEM_FUZZ_TARGETS)
     return()
   endif()
   set(kept ${${sources_var}})
@@ -40,8 +69,23 @@ function(zem_fuzz_split_windows sources_var windows_target)
   set(${sources_var} ${kept} PARENT_SCOPE)
   if(windows)
     add_library(${windows_target} OBJECT ${windows})
-    target_compile_options(${windows_target} PRIVATE -fno-sanitize=all -O0)
+    if(ZEM_FUZZ)
+      target_compile_options(${windows_target} PRIVATE -fno-sanitize=all -O0)
+    endif()
     target_link_libraries(${windows_target} PUBLIC ${F_LIBS})
-    zem_use_wx_pch(${windows_target})
+    zem_use_wx_pch(${windows_target} GROUP windows)
+  endif()
+endfunction()
+
+# An object library's objects reach only the targets that link it directly:
+# the split windows travel with the main library as objects of its interface.
+function(zem_link_split_windows main windows_target)
+  if(TARGET ${windows_target})
+    get_target_property(type ${main} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      target_link_libraries(${main} INTERFACE ${windows_target} $<TARGET_OBJECTS:${windows_target}>)
+    else()
+      target_link_libraries(${main} PUBLIC ${windows_target} INTERFACE $<TARGET_OBJECTS:${windows_target}>)
+    endif()
   endif()
 endfunction()

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(cmake ninja-build g++ pkg-config ccache
+PACKAGES=(cmake ninja-build g++ pkg-config ccache lld
   libwxgtk3.2-dev liblua5.1-0-dev lua5.1 zlib1g-dev libudev-dev libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3 clang libclang-rt-14-dev poppler-utils zip unzip)
@@ -45,9 +45,10 @@ test)
   stage "layering check" bash scripts/check_layers.sh || status=1
 
   # Tests run on a sanitized build, so memory faults fail them. Line tables are
-  # enough for the sanitizers' stack traces and cost far less to compile.
+  # enough for the sanitizers' stack traces and cost far less to compile. The
+  # tree is clang's, so the fuzz targets are built from the same objects.
   stage "configure tests" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEM_SANITIZE=ON \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" >/dev/null
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" >/dev/null
   stage "build tests" cmake --build build/test -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -81,27 +82,28 @@ test)
     --resource-spec-file "$displays/spec.json" --output-junit "$PWD/$results/ctest.xml" || status=1
   python3 scripts/test_times.py "$results" 10 || true
 
-  # Fuzz targets: clang with libFuzzer, a short fixed budget each, one per core.
+  # Fuzz targets: libFuzzer programs of the test tree, a short fixed budget each, one per core.
   if ls tests/fuzz/fuzz_*.cpp >/dev/null 2>&1; then
-    stage "configure fuzz" env CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DZEM_FUZZ=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" >/dev/null
-    stage "build fuzz" cmake --build build/fuzz -j "$jobs" --target fuzz_all
+    stage "build fuzz" cmake --build build/test -j "$jobs" --target fuzz_all
+    runs=build/test/fuzz-runs
+    mkdir -p "$runs"
     # -timeout catches hangs; under the sanitizers one legitimate input can take
     # over ten seconds (custom-id arrays of 65,535 elements are registered and indexed).
     fuzz_one() {
       local f=$1 name corpus rc=0
       name=$(basename "$f")
-      corpus=build/fuzz/corpus/$name
+      corpus=$runs/corpus/$name
       mkdir -p "$corpus"
       if [ -d "tests/fuzz/corpus/$name" ]; then cp -r "tests/fuzz/corpus/$name/." "$corpus/"; fi
-      "$f" -max_total_time="${ZEM_FUZZ_SECONDS:-30}" -timeout=30 -rss_limit_mb=2048 "$corpus" \
-        >"build/fuzz/$name.log" 2>&1 || rc=$?
-      echo "$rc" >"build/fuzz/$name.rc"
+      # Crash and slow inputs are kept beside the logs, not in the checkout.
+      "$f" -max_total_time="${ZEM_FUZZ_SECONDS:-30}" -timeout=30 -rss_limit_mb=2048 -artifact_prefix="$runs/$name-" "$corpus" \
+        >"$runs/$name.log" 2>&1 || rc=$?
+      echo "$rc" >"$runs/$name.rc"
     }
     # The displays run in the background too: only the fuzzers' own processes are counted.
     fuzz_side_by_side() {
       local f running=()
-      for f in build/fuzz/fuzz/fuzz_*; do
+      for f in build/test/fuzz/fuzz_*; do
         if [ ${#running[@]} -ge "$jobs" ]; then
           wait "${running[0]}" || true
           running=("${running[@]:1}")
@@ -112,11 +114,11 @@ test)
       wait "${running[@]}" || true
     }
     stage "fuzz" fuzz_side_by_side
-    for f in build/fuzz/fuzz/fuzz_*; do
+    for f in build/test/fuzz/fuzz_*; do
       name=$(basename "$f")
       echo "== $name"
-      tail -n 3 "build/fuzz/$name.log"
-      [ "$(cat "build/fuzz/$name.rc" 2>/dev/null)" = 0 ] || status=1
+      tail -n 3 "$runs/$name.log"
+      [ "$(cat "$runs/$name.rc" 2>/dev/null)" = 0 ] || status=1
     done
   fi
 

@@ -60,7 +60,6 @@ wxThread::ExitCode zemCompileScriptThread::Work()
         if (!sheet->PutCell(cell))
             AddMessage(ZEM_MSG_WARN, wxString::Format(zemTranslate("Cell at row %d, column %d is off the sheet."),
                                                       int(cell.row) + 1, int(cell.column) + 1));
-    block.script.clear();
 
     std::vector<zemCustomCalcCell*> cells;
     cells.reserve(sheet->GetUsedCount());
@@ -74,8 +73,10 @@ wxThread::ExitCode zemCompileScriptThread::Work()
     for (size_t i = 0; i < cells.size(); ++i)
     {
         AddPos(3);
+        // The texts of passing cells are never made; a cell that fails
+        // brings its message from the same check.
         wxString message;
-        if (!validation.ValidateCell(cells[i], message))
+        if (!validation.ValidateCell(cells[i], message, false))
         {
             valid[i] = false;
             SetError(message);
@@ -103,9 +104,20 @@ wxThread::ExitCode zemCompileScriptThread::Work()
 
     SetStatus(zemTranslate("Updating script."), true);
     wxString program;
-    testMode.BuildScript(&program);
-    block.script = program;
+    testMode.BuildStoredScript(program);
     m_ran = true;
+    // A program the unit cannot load is never stored: the block keeps its own.
+    testMode.ClearCellErrors();
+    m_stored = testMode.CheckScript(program);
+    if (m_stored)
+    {
+        block.script = program;
+        block.emuIds = testMode.EmulatedIds();
+        block.emuAlarms = testMode.EmulatedAlarms();
+    }
+    else
+        for (const zemCustomCalcTestMode::CellError& error : testMode.GetCellErrors())
+            SetError(error.cellName.empty() ? error.message : error.cellName + ": " + error.message);
     zemGetClock().SleepMs(END_WAIT_MS);
 
     SetStatus(zemTranslate("Script updated."), true);

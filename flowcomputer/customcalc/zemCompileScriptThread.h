@@ -9,7 +9,8 @@ class zemFlowComputer;
 // another firmware version) on a worker: the block's cells go into an
 // off-screen sheet, are validated and compiled, and the program replaces the
 // block's script. Validation errors are reported one per cell; the program is
-// stored whatever they were. No window is made or touched.
+// stored whatever they were, unless it does not load in the interpreter, when
+// the block keeps its script. No window is made or touched.
 //
 // The creator sets the unit and block, runs the thread under the progress
 // window and deletes it afterwards, whatever the run did.
@@ -24,9 +25,11 @@ public:
 
     // True when the run was neither cancelled nor failed.
     bool GetResult() const { return m_result; }
-    // True once the run has stored a program in the block: false when the
+    // True once the run has built a program for the block: false when the
     // host could not start the thread.
     bool HasRun() const { return m_ran; }
+    // True when the run stored its program: it loads in the interpreter.
+    bool HasStored() const { return m_stored; }
 
 protected:
     ExitCode Work() override;
@@ -36,4 +39,5 @@ private:
     zemCustomCalcBlock* m_block = nullptr;
     bool m_result = false;
     bool m_ran = false;
+    bool m_stored = false;
 };

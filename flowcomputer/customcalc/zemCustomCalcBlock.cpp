@@ -16,6 +16,7 @@
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
 #include "customcalc/zemCompileScriptThread.h"
+#include "customcalc/zemCustomCalcFields.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemKeptBlock.h"
@@ -27,6 +28,30 @@
 
 const wchar_t* const zemCustomCalcBlock::DEFAULT_SALT = L"zemCalcSheet~NoPassword1";
 const char* const zemCustomCalcBlock::SALT_SETTING = "CustomCalc/SheetSalt";
+
+namespace
+{
+// In memory an emulated buffer's values are held column by column, each
+// column one value per buffer row; the block stores them row by row.
+uint32_t StoredRows(const zemCustomCalcEmuRWBuffer& buf)
+{
+    size_t rows = 0;
+    for (const std::vector<double>& column : buf.initialValues)
+        rows = std::max(rows, column.size());
+    return uint32_t(std::min<size_t>(rows, 0xFFFFFFFFu));
+}
+
+uint32_t StoredWidth(const zemCustomCalcEmuRWBuffer& buf)
+{
+    return StoredRows(buf) ? uint32_t(buf.initialValues.size()) : 0;
+}
+
+double StoredValue(const zemCustomCalcEmuRWBuffer& buf, uint32_t row, uint32_t column)
+{
+    const std::vector<double>& values = buf.initialValues[column];
+    return row < values.size() ? values[row] : 0.0;
+}
+} // namespace
 
 namespace
 {
@@ -77,70 +102,27 @@ wxArrayString Tokens(const wxString& rest, const wxString& separators, bool skip
     wxStringTokenizer tokens(rest, separators, wxTOKEN_STRTOK);
     while (tokens.HasMoreTokens())
     {
-        const wxString token = tokens.GetNextToken();
-        if (skipBlank && token == " ")
-            continue;
+        wxString token = tokens.GetNextToken();
+        // Blanks beside a name or a bit are no part of it: the program's
+        // statement names the id whatever the spacing, and an entry left
+        // uncounted here would be pruned and move every later position.
+        if (skipBlank)
+        {
+            token.Trim(true).Trim(false);
+            if (token.empty())
+                continue;
+        }
         out.push_back(token);
     }
     return out;
 }
 
-void WriteSettings(zemDataBlock& c, const zemCustomCalcEmuValueSettings& s)
+// A read record starts a new generator; the stored seed stays in the
+// settings for the next reset.
+template <class In> void ReadSettings(In& in, zemCustomCalcEmuValueSettings& s)
 {
-    c.WriteU8(s.isStatic ? 1 : 0);
-    c.WriteDouble(s.startValue);
-    c.WriteU8(s.integer ? 1 : 0);
-    c.WriteU8(s.stepMode);
-    c.WriteU8(s.limitMode);
-    c.WriteU32(s.seed);
-    c.WriteDouble(s.upperLimit);
-    c.WriteDouble(s.lowerLimit);
-    c.WriteDouble(s.stepHigh);
-    c.WriteDouble(s.stepLow);
-}
-
-void ReadSettings(zemDataBlock& c, zemCustomCalcEmuValueSettings& s)
-{
-    uint8_t flag = 0;
-    c.ReadU8(flag);
-    s.isStatic = flag != 0;
-    c.ReadDouble(s.startValue);
-    c.ReadU8(flag);
-    s.integer = flag != 0;
-    c.ReadU8(s.stepMode);
-    c.ReadU8(s.limitMode);
-    c.ReadU32(s.seed);
-    c.ReadDouble(s.upperLimit);
-    c.ReadDouble(s.lowerLimit);
-    c.ReadDouble(s.stepHigh);
-    c.ReadDouble(s.stepLow);
-    s.generator.Seed(s.seed);
-}
-
-void WriteSettingsFile(zemFileOut& f, const zemCustomCalcEmuValueSettings& s)
-{
-    f.WriteBool(s.isStatic);
-    f.WriteDouble(s.startValue);
-    f.WriteBool(s.integer);
-    f.WriteUInt8(s.stepMode);
-    f.WriteUInt8(s.limitMode);
-    f.WriteUInt32(s.seed);
-    f.WriteDouble(s.upperLimit);
-    f.WriteDouble(s.lowerLimit);
-    f.WriteDouble(s.stepHigh);
-    f.WriteDouble(s.stepLow);
-}
-
-void ReadColour(zemDataBlock& c, uint8_t (&rgb)[3])
-{
-    for (uint8_t& v : rgb)
-        c.ReadU8(v);
-}
-
-void WriteColour(zemDataBlock& c, const uint8_t (&rgb)[3])
-{
-    for (uint8_t v : rgb)
-        c.WriteU8(v);
+    zemCustomCalcSettingsFields(in, s);
+    s.generator = CMinStdRand();
 }
 
 template <typename T> bool SameList(const std::vector<T>& a, const std::vector<T>& b)
@@ -158,6 +140,68 @@ template <typename T> size_t CountReferenced(const std::vector<T>& list)
     return size_t(std::count_if(list.begin(), list.end(), [](const T& r) { return r.referenceCount != 0; }));
 }
 } // namespace
+
+struct zemCustomCalcBlock::ImageOut
+{
+    zemCustomCalcBlock& b;
+    void Text(const wxString& text) { b.WriteTextRef(text); }
+    void U8(uint8_t v) { b.WriteU8(v); }
+    void U16(uint16_t v) { b.WriteU16(v); }
+    void U32(uint32_t v) { b.WriteU32(v); }
+    void Double(double v) { b.WriteDouble(v); }
+    void Flag(bool v) { b.WriteU8(v ? 1 : 0); }
+    void Key(const char*) {}
+    bool OptionalKey(const char*) { return true; }
+    void List(const std::vector<uint16_t>& list) { zemCustomCalcWriteList(*this, list); }
+    void Colour(const uint8_t (&rgb)[3]) { zemCustomCalcColourBytes(*this, rgb); }
+};
+
+// Never reads past the image's end; a count is checked against the bytes
+// left before anything is allocated for it.
+struct zemCustomCalcBlock::ImageIn
+{
+    zemCustomCalcBlock& b;
+    bool ok = true;
+    bool Need(uint64_t bytes)
+    {
+        ok = ok && bytes <= b.GetRemaining();
+        return ok;
+    }
+    void Text(wxString& text)
+    {
+        uint32_t at = 0;
+        U32(at);
+        ok = ok && b.ReadTextAt(at, text);
+    }
+    template <class T, void (zemDataBlock::*read)(T&)> void Take(T& v)
+    {
+        if (Need(sizeof v))
+            (b.*read)(v);
+    }
+    void U8(uint8_t& v) { Take<uint8_t, &zemDataBlock::ReadU8>(v); }
+    void U16(uint16_t& v) { Take<uint16_t, &zemDataBlock::ReadU16>(v); }
+    void U32(uint32_t& v) { Take<uint32_t, &zemDataBlock::ReadU32>(v); }
+    void Double(double& v) { Take<double, &zemDataBlock::ReadDouble>(v); }
+    void Colour(uint8_t (&rgb)[3]) { zemCustomCalcColourBytes(*this, rgb); }
+    template <class T> void Flag(T& v)
+    {
+        uint8_t byte = 0;
+        U8(byte);
+        v = byte != 0;
+    }
+    void Key(const char*) {}
+    bool OptionalKey(const char*) { return true; }
+    void List(std::vector<uint16_t>& list)
+    {
+        uint32_t n = 0;
+        U32(n);
+        if (!Need(2 * uint64_t(n)))
+            return;
+        list.resize(n);
+        for (uint16_t& v : list)
+            b.ReadU16(v);
+    }
+};
 
 zemCustomCalcBlock::zemCustomCalcBlock(zemSetupData* owner) : zemSetupBlock(owner)
 {
@@ -333,8 +377,10 @@ void zemCustomCalcBlock::Scan(const zemCustomCalcCell& cell, std::vector<zemCust
             uint32_t mask = tokens[1].ToULong(&bit, 0) ? uint32_t(bit) : FindAlarmMask(number, element, tokens[1]);
             if (mask == 0)
                 continue;
-            // SETALARM counts into the entry of the bit it sets, as the
-            // emulated alarms are looked up by that bit.
+            // SETALARM counts into the entry of the bit it sets: the program
+            // reads that entry's cc_alarmval position (SETALARM and ISALARMSET
+            // on one bit share it), and an entry of its own with mask 0 would
+            // leave that one uncounted, pruned, and every later position moved.
             auto it = std::find_if(alarms.begin(), alarms.end(), [&](const zemCustomCalcEmuAlarm& e)
                                    { return e.idNumber == number && e.element == element && e.mask == mask; });
             if (it != alarms.end())
@@ -408,7 +454,7 @@ uint32_t zemCustomCalcBlock::DoGetSize()
     size += 4;
     for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
         if (buf.referenceCount)
-            size += 10 + 8 * uint64_t(buf.initialValues.size()) * buf.GetRowWidth();
+            size += 10 + 8 * uint64_t(StoredRows(buf)) * StoredWidth(buf);
     size += 20 + 4 + 2 * uint64_t(usedCells.size()) + 4 + script.length();
     return size > 0xFFFFFFF0u ? 0xFFFFFFF0u : uint32_t(size);
 }
@@ -454,42 +500,13 @@ void zemCustomCalcBlock::DoWrite()
     WriteU8(runMode);
     WriteU8(checkInvalids);
 
+    ImageOut out{*this};
     WriteU32(uint32_t(logBlocks.size()));
     for (const zemCustomCalcLogBlock& b : logBlocks)
-    {
-        WriteTextRef(b.name);
-        WriteU16(b.anchorColumn);
-        WriteU16(b.anchorRow);
-        WriteU32(b.columns);
-        WriteU32(b.rows);
-        WriteU16(b.recordCount);
-        WriteU8(b.addIdentifierColumn ? 1 : 0);
-        WriteU32(b.retrievalMode);
-        WriteU32(b.recordOrder);
-        WriteU8(b.periodsBack);
-        WriteU8(b.periodOption1);
-        WriteU8(b.periodOption2);
-        WriteU32(uint32_t(b.ids.size()));
-        for (uint16_t id : b.ids)
-            WriteU16(id);
-    }
+        zemCustomCalcLogBlockFields(out, b);
     WriteU32(uint32_t(rwBufBlocks.size()));
     for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
-    {
-        WriteTextRef(b.name);
-        WriteU16(b.bufferNumber);
-        WriteU16(b.anchorRow);
-        WriteU16(b.anchorColumn);
-        WriteU32(b.firstRow);
-        WriteU32(b.rowCount);
-        WriteU8(b.addAllRows ? 1 : 0);
-        WriteU8(b.columnIndexRow ? 1 : 0);
-        WriteU8(b.rowIndexColumn ? 1 : 0);
-        WriteU8(b.layout);
-        WriteU32(uint32_t(b.columnList.size()));
-        for (uint16_t c : b.columnList)
-            WriteU16(c);
-    }
+        zemCustomCalcRWBufBlockFields(out, b);
 
     Prune();
     WriteU32(uint32_t(emuIds.size()));
@@ -499,7 +516,7 @@ void zemCustomCalcBlock::DoWrite()
         WriteU16(ref.GetIdNumber());
         WriteU16(ref.GetElementIndex());
         WriteDouble(id.value);
-        WriteSettings(*this, id.settings);
+        zemCustomCalcSettingsFields(out, id.settings);
     }
     WriteU32(uint32_t(emuAlarms.size()));
     for (const zemCustomCalcEmuAlarm& alarm : emuAlarms)
@@ -514,19 +531,7 @@ void zemCustomCalcBlock::DoWrite()
 
     WriteU32(uint32_t(cells.size()));
     for (const zemCustomCalcCell& c : cells)
-    {
-        WriteTextRef(c.text);
-        WriteU16(c.column);
-        WriteU16(c.row);
-        WriteU32(c.kind);
-        WriteU8(c.formatFlags);
-        WriteColour(*this, c.textColour);
-        WriteColour(*this, c.cellColour);
-        WriteU8(c.borderEdges);
-        WriteU8(c.borderWidth);
-        WriteColour(*this, c.borderColour);
-        WriteU32(c.blockIndex);
-    }
+        zemCustomCalcCellFields(out, c);
     for (const auto* list : {&columnWidths, &rowHeights})
     {
         WriteU32(uint32_t(list->size()));
@@ -551,18 +556,18 @@ void zemCustomCalcBlock::DoWrite()
         WriteTextRef(log.logSetupName);
         WriteU32(uint32_t(log.columnSettings.size()));
         for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
-            WriteSettings(*this, s);
+            zemCustomCalcSettingsFields(out, s);
     }
     WriteU32(uint32_t(emuRWBuffers.size()));
     for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
     {
-        const uint32_t width = buf.GetRowWidth();
+        const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
         WriteU16(buf.bufferNumber);
-        WriteU32(uint32_t(buf.initialValues.size()));
+        WriteU32(rows);
         WriteU32(width);
-        for (const std::vector<double>& row : buf.initialValues)
-            for (uint32_t i = 0; i < width; ++i)
-                WriteDouble(i < row.size() ? row[i] : 0.0);
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < width; ++c)
+                WriteDouble(StoredValue(buf, r, c));
     }
 
     WriteU32(MARKER);
@@ -662,34 +667,13 @@ bool zemCustomCalcBlock::ParseImage()
     ReadU32(count);
     if (!room(count, 34))
         return false;
+    ImageIn in{*this};
     fresh.logBlocks.resize(count);
     for (zemCustomCalcLogBlock& b : fresh.logBlocks)
     {
-        uint32_t at = 0, n = 0;
-        if (GetRemaining() < 34)
+        zemCustomCalcLogBlockFields(in, b);
+        if (!in.ok)
             return false;
-        ReadU32(at);
-        if (!ReadTextAt(at, b.name))
-            return false;
-        ReadU16(b.anchorColumn);
-        ReadU16(b.anchorRow);
-        ReadU32(b.columns);
-        ReadU32(b.rows);
-        ReadU16(b.recordCount);
-        uint8_t flag = 0;
-        ReadU8(flag);
-        b.addIdentifierColumn = flag != 0 ? 1 : 0;
-        ReadU32(b.retrievalMode);
-        ReadU32(b.recordOrder);
-        ReadU8(b.periodsBack);
-        ReadU8(b.periodOption1);
-        ReadU8(b.periodOption2);
-        ReadU32(n);
-        if (!room(n, 2))
-            return false;
-        b.ids.resize(n);
-        for (uint16_t& v : b.ids)
-            ReadU16(v);
     }
     if (GetRemaining() < 4)
         return false;
@@ -699,31 +683,9 @@ bool zemCustomCalcBlock::ParseImage()
     fresh.rwBufBlocks.resize(count);
     for (zemCustomCalcRWBufBlock& b : fresh.rwBufBlocks)
     {
-        uint32_t at = 0, n = 0;
-        if (GetRemaining() < 26)
+        zemCustomCalcRWBufBlockFields(in, b);
+        if (!in.ok)
             return false;
-        ReadU32(at);
-        if (!ReadTextAt(at, b.name))
-            return false;
-        ReadU16(b.bufferNumber);
-        ReadU16(b.anchorRow);
-        ReadU16(b.anchorColumn);
-        ReadU32(b.firstRow);
-        ReadU32(b.rowCount);
-        uint8_t flag = 0;
-        ReadU8(flag);
-        b.addAllRows = flag != 0 ? 1 : 0;
-        ReadU8(flag);
-        b.columnIndexRow = flag != 0 ? 1 : 0;
-        ReadU8(flag);
-        b.rowIndexColumn = flag != 0 ? 1 : 0;
-        ReadU8(b.layout);
-        ReadU32(n);
-        if (!room(n, 2))
-            return false;
-        b.columnList.resize(n);
-        for (uint16_t& v : b.columnList)
-            ReadU16(v);
     }
     if (GetRemaining() < 4)
         return false;
@@ -736,7 +698,7 @@ bool zemCustomCalcBlock::ParseImage()
         ReadU16(e.idNumber);
         ReadU16(e.element);
         ReadDouble(e.value);
-        ReadSettings(*this, e.settings);
+        ReadSettings(in, e.settings);
         e.referenceCount = 1;
     }
     if (GetRemaining() < 4)
@@ -762,20 +724,9 @@ bool zemCustomCalcBlock::ParseImage()
     fresh.cells.resize(count);
     for (zemCustomCalcCell& c : fresh.cells)
     {
-        uint32_t at = 0;
-        ReadU32(at);
-        if (!ReadTextAt(at, c.text))
+        zemCustomCalcCellFields(in, c);
+        if (!in.ok)
             return false;
-        ReadU16(c.column);
-        ReadU16(c.row);
-        ReadU32(c.kind);
-        ReadU8(c.formatFlags);
-        ReadColour(*this, c.textColour);
-        ReadColour(*this, c.cellColour);
-        ReadU8(c.borderEdges);
-        ReadU8(c.borderWidth);
-        ReadColour(*this, c.borderColour);
-        ReadU32(c.blockIndex);
     }
     for (auto* list : {&fresh.columnWidths, &fresh.rowHeights})
     {
@@ -823,7 +774,7 @@ bool zemCustomCalcBlock::ParseImage()
             return false;
         log.columnSettings.resize(n);
         for (zemCustomCalcEmuValueSettings& s : log.columnSettings)
-            ReadSettings(*this, s);
+            ReadSettings(in, s);
         log.referenceCount = 1;
     }
     if (GetRemaining() < 4)
@@ -846,10 +797,10 @@ bool zemCustomCalcBlock::ParseImage()
         // buffer of this unit either.
         if (!room(uint64_t(rows) * width, 8) || rows > GetRemaining())
             return false;
-        buf.initialValues.assign(rows, std::vector<double>(width));
-        for (std::vector<double>& row : buf.initialValues)
-            for (double& v : row)
-                ReadDouble(v);
+        buf.initialValues.assign(width, std::vector<double>(rows));
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < width; ++c)
+                ReadDouble(buf.initialValues[c][r]);
         buf.usedValues = buf.initialValues;
         buf.referenceCount = 1;
     }
@@ -1003,6 +954,101 @@ bool zemCustomCalcBlock::ReadPayload(const std::vector<uint8_t>& payload)
     return !m_keptValid;
 }
 
+namespace
+{
+// A count from the file, checked against what the file still holds at
+// `least` bytes per entry before anything is allocated for it.
+bool ReadCount(zemFileIn& f, uint32_t& count, uint64_t least)
+{
+    return f.ReadUInt32(count) && uint64_t(count) * least <= zemRemainingFileBytes(f);
+}
+
+struct FileOut
+{
+    zemFileOut& f;
+    void Text(const wxString& text) { f.WriteString(text); }
+    void U8(uint8_t v) { f.WriteUInt8(v); }
+    void U16(uint16_t v) { f.WriteUInt16(v); }
+    void U32(uint32_t v) { f.WriteUInt32(v); }
+    void Double(double v) { f.WriteDouble(v); }
+    void Flag(bool v) { f.WriteBool(v); }
+    void Key(const char* key) { f.WriteKey(key); }
+    bool OptionalKey(const char* key)
+    {
+        Key(key);
+        return true;
+    }
+    void List(const std::vector<uint16_t>& list) { zemCustomCalcWriteList(*this, list); }
+    void Colour(const uint8_t (&rgb)[3]) { zemCustomCalcColourBytes(*this, rgb); }
+};
+
+// Reads until the first failure; a list's count is checked against the
+// bytes left at one a value.
+struct FileIn
+{
+    zemFileIn& f;
+    bool ok = true;
+    // An optional key was not there: the key read stands for the next.
+    bool keyRead = false;
+    void Text(wxString& text) { ok = ok && zemReadImageText(f, text); }
+    void U8(uint8_t& v) { ok = ok && f.ReadUInt8(v); }
+    void U16(uint16_t& v) { ok = ok && f.ReadUInt16(v); }
+    void U32(uint32_t& v) { ok = ok && f.ReadUInt32(v); }
+    void Double(double& v) { ok = ok && f.ReadDouble(v); }
+    void Flag(bool& v) { ok = ok && f.ReadBool(v); }
+    void Colour(uint8_t (&rgb)[3]) { zemCustomCalcColourBytes(*this, rgb); }
+    void Flag(uint8_t& v) { ok = ok && ReadFlag(f, v); }
+    void Key(const char*)
+    {
+        if (ok && !keyRead)
+            ok = !f.ReadKey().empty();
+        keyRead = false;
+    }
+    bool OptionalKey(const char* key)
+    {
+        keyRead = ok && f.ReadKey() != key;
+        return ok && !keyRead;
+    }
+    void List(std::vector<uint16_t>& list)
+    {
+        uint32_t n = 0;
+        ok = ok && ReadCount(f, n, 1);
+        for (uint32_t k = 0; ok && k < n; ++k)
+        {
+            uint16_t v = 0;
+            ok = f.ReadUInt16(v);
+            list.push_back(v);
+        }
+    }
+};
+
+// A counted list of records at `least` bytes each, `read` reading one; a
+// record read in part is kept too, and the read stops there.
+template <class Record, class Read>
+bool ReadFileRecords(zemFileIn& f, uint64_t least, std::vector<Record>& list, Read read)
+{
+    list.clear();
+    uint32_t count = 0;
+    bool ok = ReadCount(f, count, least);
+    for (uint32_t i = 0; ok && i < count; ++i)
+    {
+        Record record;
+        FileIn in{f};
+        read(in, record);
+        ok = in.ok;
+        list.push_back(std::move(record));
+    }
+    return ok;
+}
+
+bool ReadSettingsFile(zemFileIn& f, zemCustomCalcEmuValueSettings& s)
+{
+    FileIn in{f};
+    ReadSettings(in, s);
+    return in.ok;
+}
+} // namespace
+
 void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
 {
     if (m_keptValid)
@@ -1013,6 +1059,7 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
         f.WriteBuffer(m_kept.data(), uint32_t(m_kept.size()));
         return;
     }
+    FileOut out{f};
     f.WriteKey("UNIQUEID");
     f.WriteUInt32(sheetId);
     f.WriteKey("SETUPNAME");
@@ -1062,7 +1109,7 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
         {
             f.WriteString(UniqueName(zemIdReference(e.idNumber, e.element)));
             f.WriteDouble(e.value);
-            WriteSettingsFile(f, e.settings);
+            zemCustomCalcSettingsFields(out, e.settings);
         }
     }
     if (!emuAlarms.empty())
@@ -1088,7 +1135,7 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
             f.WriteKey("NUM_EMU_RECS");
             f.WriteUInt32(uint32_t(log.columnSettings.size()));
             for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
-                WriteSettingsFile(f, s);
+                zemCustomCalcSettingsFields(out, s);
         }
     }
     if (!emuRWBuffers.empty())
@@ -1097,13 +1144,13 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
         f.WriteUInt32(uint32_t(emuRWBuffers.size()));
         for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
         {
-            const uint32_t width = buf.GetRowWidth();
+            const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
             f.WriteUInt16(buf.bufferNumber);
-            f.WriteUInt32(uint32_t(buf.initialValues.size()));
+            f.WriteUInt32(rows);
             f.WriteUInt32(width);
-            for (const std::vector<double>& row : buf.initialValues)
-                for (uint32_t i = 0; i < width; ++i)
-                    f.WriteDouble(i < row.size() ? row[i] : 0.0);
+            for (uint32_t r = 0; r < rows; ++r)
+                for (uint32_t c = 0; c < width; ++c)
+                    f.WriteDouble(StoredValue(buf, r, c));
         }
     }
     f.WriteKey("EMU_SETUP_END");
@@ -1121,63 +1168,15 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
     f.WriteKey("RWBUFBLOCKS");
     f.WriteUInt32(uint32_t(rwBufBlocks.size()));
     for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
-    {
-        f.WriteString(b.name);
-        f.WriteUInt16(b.bufferNumber);
-        f.WriteUInt16(b.anchorRow);
-        f.WriteUInt16(b.anchorColumn);
-        f.WriteUInt32(b.firstRow);
-        f.WriteUInt32(b.rowCount);
-        f.WriteBool(b.addAllRows != 0);
-        f.WriteBool(b.columnIndexRow != 0);
-        f.WriteBool(b.rowIndexColumn != 0);
-        f.WriteKey("RWBUF_LAYOUT");
-        f.WriteUInt8(b.layout);
-        f.WriteKey("COLMN_INDX");
-        f.WriteUInt32(uint32_t(b.columnList.size()));
-        for (uint16_t c : b.columnList)
-            f.WriteUInt16(c);
-    }
+        zemCustomCalcRWBufBlockFields(out, b);
     f.WriteKey("LOGBLOCKS");
     f.WriteUInt32(uint32_t(logBlocks.size()));
     for (const zemCustomCalcLogBlock& b : logBlocks)
-    {
-        f.WriteString(b.name);
-        f.WriteUInt16(b.anchorColumn);
-        f.WriteUInt16(b.anchorRow);
-        f.WriteUInt32(b.columns);
-        f.WriteUInt32(b.rows);
-        f.WriteUInt16(b.recordCount);
-        f.WriteBool(b.addIdentifierColumn != 0);
-        f.WriteUInt32(b.retrievalMode);
-        f.WriteUInt32(b.recordOrder);
-        f.WriteUInt8(b.periodsBack);
-        f.WriteUInt8(b.periodOption1);
-        f.WriteUInt8(b.periodOption2);
-        f.WriteKey("LOG_IDS");
-        f.WriteUInt32(uint32_t(b.ids.size()));
-        for (uint16_t id : b.ids)
-            f.WriteUInt16(id);
-    }
+        zemCustomCalcLogBlockFields(out, b);
     f.WriteKey("CELLS");
     f.WriteUInt32(uint32_t(cells.size()));
     for (const zemCustomCalcCell& c : cells)
-    {
-        f.WriteString(c.text);
-        f.WriteUInt16(c.column);
-        f.WriteUInt16(c.row);
-        f.WriteUInt32(c.kind);
-        f.WriteUInt8(c.formatFlags);
-        for (uint8_t v : c.textColour)
-            f.WriteUInt8(v);
-        for (uint8_t v : c.cellColour)
-            f.WriteUInt8(v);
-        f.WriteUInt8(c.borderEdges);
-        f.WriteUInt8(c.borderWidth);
-        for (uint8_t v : c.borderColour)
-            f.WriteUInt8(v);
-        f.WriteUInt32(c.blockIndex);
-    }
+        zemCustomCalcCellFields(out, c);
     f.WriteKey("USEDCELLS");
     f.WriteUInt32(uint32_t(usedCells.size()));
     for (uint16_t entry : usedCells)
@@ -1195,24 +1194,8 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
 
 namespace
 {
-// A count from the file, checked against what the file still holds at
-// `least` bytes per entry before anything is allocated for it.
-bool ReadCount(zemFileIn& f, uint32_t& count, uint64_t least)
-{
-    return f.ReadUInt32(count) && uint64_t(count) * least <= zemRemainingFileBytes(f);
-}
-
 const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBlock::DoReadFile)";
 } // namespace
-
-bool zemCustomCalcBlock::ReadSettingsFile(zemFileIn& f, zemCustomCalcEmuValueSettings& s)
-{
-    bool ok = f.ReadBool(s.isStatic) && f.ReadDouble(s.startValue) && f.ReadBool(s.integer) &&
-              f.ReadUInt8(s.stepMode) && f.ReadUInt8(s.limitMode) && f.ReadUInt32(s.seed) && f.ReadDouble(s.upperLimit) &&
-              f.ReadDouble(s.lowerLimit) && f.ReadDouble(s.stepHigh) && f.ReadDouble(s.stepLow);
-    s.generator.Seed(s.seed);
-    return ok;
-}
 
 int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
 {
@@ -1324,7 +1307,7 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
             {
                 zemCustomCalcEmuLog log;
                 uint32_t n = 0;
-                ok = f.ReadString(log.logSetupName) && !f.ReadKey().empty() && ReadCount(f, n, 10);
+                ok = zemReadImageText(f, log.logSetupName) && !f.ReadKey().empty() && ReadCount(f, n, 10);
                 for (uint32_t k = 0; ok && k < n; ++k)
                 {
                     zemCustomCalcEmuValueSettings s;
@@ -1346,13 +1329,11 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
                 if (rows == 0)
                     width = 0;
                 ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
+                if (ok)
+                    buf.initialValues.assign(width, std::vector<double>(rows));
                 for (uint32_t r = 0; ok && r < rows; ++r)
-                {
-                    std::vector<double> row(width);
-                    for (double& v : row)
-                        ok = ok && f.ReadDouble(v);
-                    buf.initialValues.push_back(std::move(row));
-                }
+                    for (uint32_t c = 0; ok && c < width; ++c)
+                        ok = f.ReadDouble(buf.initialValues[c][r]);
                 buf.usedValues = buf.initialValues;
                 buf.referenceCount = 1;
                 if (ok)
@@ -1395,7 +1376,7 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             ok = f.ReadUInt32(sheetId);
             RaiseSheetIdCounter(sheetId);
             break;
-        case 2: ok = f.ReadString(name); break;
+        case 2: ok = zemReadImageText(f, name); break;
         case 3:
         case 4:
         {
@@ -1411,52 +1392,12 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             break;
         }
         case 5:
-            logBlocks.clear();
-            ok = ReadCount(f, count, 12);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcLogBlock b;
-                uint32_t n = 0;
-                ok = f.ReadString(b.name) && f.ReadUInt16(b.anchorColumn) && f.ReadUInt16(b.anchorRow) &&
-                     f.ReadUInt32(b.columns) && f.ReadUInt32(b.rows) && f.ReadUInt16(b.recordCount) &&
-                     ReadFlag(f, b.addIdentifierColumn) && f.ReadUInt32(b.retrievalMode) &&
-                     f.ReadUInt32(b.recordOrder) && f.ReadUInt8(b.periodsBack) && f.ReadUInt8(b.periodOption1) &&
-                     f.ReadUInt8(b.periodOption2) && !f.ReadKey().empty() && ReadCount(f, n, 1);
-                for (uint32_t k = 0; ok && k < n; ++k)
-                {
-                    uint16_t id = 0;
-                    ok = f.ReadUInt16(id);
-                    b.ids.push_back(id);
-                }
-                logBlocks.push_back(std::move(b));
-            }
+            ok = ReadFileRecords(f, 12, logBlocks,
+                                 [](FileIn& in, zemCustomCalcLogBlock& b) { zemCustomCalcLogBlockFields(in, b); });
             break;
         case 6:
-            rwBufBlocks.clear();
-            ok = ReadCount(f, count, 10);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcRWBufBlock b;
-                uint32_t n = 0;
-                ok = f.ReadString(b.name) && f.ReadUInt16(b.bufferNumber) && f.ReadUInt16(b.anchorRow) &&
-                     f.ReadUInt16(b.anchorColumn) && f.ReadUInt32(b.firstRow) && f.ReadUInt32(b.rowCount) &&
-                     ReadFlag(f, b.addAllRows) && ReadFlag(f, b.columnIndexRow) && ReadFlag(f, b.rowIndexColumn);
-                if (ok)
-                {
-                    // Older files have no layout: the key read then stands
-                    // for the column indexes' key.
-                    if (f.ReadKey() == "RWBUF_LAYOUT")
-                        ok = f.ReadUInt8(b.layout) && !f.ReadKey().empty();
-                    ok = ok && ReadCount(f, n, 1);
-                }
-                for (uint32_t k = 0; ok && k < n; ++k)
-                {
-                    uint16_t c = 0;
-                    ok = f.ReadUInt16(c);
-                    b.columnList.push_back(c);
-                }
-                rwBufBlocks.push_back(std::move(b));
-            }
+            ok = ReadFileRecords(f, 10, rwBufBlocks,
+                                 [](FileIn& in, zemCustomCalcRWBufBlock& b) { zemCustomCalcRWBufBlockFields(in, b); });
             break;
         case 7:
         {
@@ -1465,25 +1406,13 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             for (zemCustomCalcEmuAlarm& a : emuAlarms)
                 a.referenceCount = 0;
             const size_t idCount = emuIds.size(), alarmCount = emuAlarms.size();
-            cells.clear();
-            ok = ReadCount(f, count, 20);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcCell c;
-                ok = f.ReadString(c.text) && f.ReadUInt16(c.column) && f.ReadUInt16(c.row) && f.ReadUInt32(c.kind) &&
-                     f.ReadUInt8(c.formatFlags);
-                for (uint8_t& v : c.textColour)
-                    ok = ok && f.ReadUInt8(v);
-                for (uint8_t& v : c.cellColour)
-                    ok = ok && f.ReadUInt8(v);
-                ok = ok && f.ReadUInt8(c.borderEdges) && f.ReadUInt8(c.borderWidth);
-                for (uint8_t& v : c.borderColour)
-                    ok = ok && f.ReadUInt8(v);
-                ok = ok && f.ReadUInt32(c.blockIndex);
-                if (ok && IsScanned(c))
-                    ScanFormulaIds(c);
-                cells.push_back(std::move(c));
-            }
+            ok = ReadFileRecords(f, 20, cells,
+                                 [this](FileIn& in, zemCustomCalcCell& c)
+                                 {
+                                     zemCustomCalcCellFields(in, c);
+                                     if (in.ok && IsScanned(c))
+                                         ScanFormulaIds(c);
+                                 });
             if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
                 MarkRepaired();
             break;
@@ -1592,7 +1521,7 @@ bool zemCustomCalcBlock::RegenerateScript()
     thread->SetBlock(this);
     host->RunWithProgress(nullptr, wxString::Format(zemTranslate("Recompiling Custom Calculation (%ls)..."), name.wc_str()),
                           thread.get(), REGENERATION_PROGRESS_STYLE);
-    if (!thread->HasRun())
+    if (!thread->HasRun() || !thread->HasStored())
         return false;
     // The program now fits this unit's firmware, whatever the cells' errors.
     m_needsRegeneration = false;

@@ -134,7 +134,10 @@ private:
 
     int ReadSetupSection(zemFileIn& file);
     int ReadEmuSection(zemFileIn& file);
-    bool ReadSettingsFile(zemFileIn& file, zemCustomCalcEmuValueSettings& s);
+
+    // The image's forms of the record fields (texts by offset).
+    struct ImageOut;
+    struct ImageIn;
 
     void CheckFileVersion();
 

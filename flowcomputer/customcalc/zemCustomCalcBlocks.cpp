@@ -247,9 +247,21 @@ void zemCustomCalcBlocks::WriteCells(const std::vector<zemCustomCalcCell>& cells
 
 // ---------------------------------------------------------------- synchronisation
 
+void zemCustomCalcBlocks::RefreshEmulationLinks()
+{
+    LinkLogData();
+    LinkRWBuffers();
+}
+
 void zemCustomCalcBlocks::SyncRWBuffers()
 {
-    if (!m_sheet.IsEmulationMode() || !m_emuBuffers)
+    if (m_sheet.IsEmulationMode())
+        LinkRWBuffers();
+}
+
+void zemCustomCalcBlocks::LinkRWBuffers()
+{
+    if (!m_emuBuffers)
         return;
     std::vector<zemCustomCalcEmuRWBuffer>& buffers = *m_emuBuffers;
     for (zemCustomCalcEmuRWBuffer& buffer : buffers)
@@ -689,7 +701,13 @@ void zemCustomCalcBlocks::RunSheet()
 
 void zemCustomCalcBlocks::SyncLogData()
 {
-    if (!m_sheet.IsEmulationMode() || !m_emuLogs)
+    if (m_sheet.IsEmulationMode())
+        LinkLogData();
+}
+
+void zemCustomCalcBlocks::LinkLogData()
+{
+    if (!m_emuLogs)
         return;
     std::vector<zemCustomCalcEmuLog>& logs = *m_emuLogs;
     for (zemCustomCalcEmuLog& log : logs)

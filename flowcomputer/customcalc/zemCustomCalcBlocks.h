@@ -110,6 +110,9 @@ public:
     // from the setup; only while the sheet is in emulation mode.
     void SyncLogData();
     void SyncRWBuffers();
+    // The same links made whatever the mode: a validation of the sheet
+    // refreshes them in edit mode too.
+    void RefreshEmulationLinks();
 
     // The RW Buffer Block Configuration dialog for `block`, then, on OK,
     // the block placed with its cells in one undo entry. `index` -1 for a
@@ -151,6 +154,8 @@ public:
     zemLogBlock* FindLogSetup(const wxString& name) const;
 
 private:
+    void LinkLogData();
+    void LinkRWBuffers();
     // Writes the cells into the sheet with the entry recording each.
     void WriteCells(const std::vector<zemCustomCalcCell>& cells, zemCustomCalcUndoEntry& entry);
     void RunSheet();

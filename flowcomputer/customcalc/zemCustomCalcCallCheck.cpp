@@ -306,13 +306,13 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
     }
     if (allowed & CCT_OPEN)
     {
-        if (token == L"(")
+        if (IsToken(token, L"("))
             return CCT_OPEN;
         expect("'('");
     }
     if (allowed & CCT_CLOSE)
     {
-        if (token == L")")
+        if (IsToken(token, L")"))
             return CCT_CLOSE;
         expect("')'");
     }
@@ -333,15 +333,15 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
     };
     static const Simple simple[] = {
         {CCT_OPERATOR, [](const wxString& t) { return IsInTable(t, ARITHMETIC_OPERATORS); }, "\"+ - * /\""},
-        {CCT_SEMICOLON, [](const wxString& t) { return t == L";"; }, "';'"},
-        {CCT_COMMA, [](const wxString& t) { return t == L","; }, "','"},
-        {CCT_AND_OR, [](const wxString& t) { return t == L"AND" || t == L"OR"; }, "AND or OR"},
-        {CCT_NOT, [](const wxString& t) { return t == L"NOT"; }, "NOT"},
-        {CCT_IF, [](const wxString& t) { return t == L"IF"; }, "IF"},
+        {CCT_SEMICOLON, [](const wxString& t) { return IsToken(t, L";"); }, "';'"},
+        {CCT_COMMA, [](const wxString& t) { return IsToken(t, L","); }, "','"},
+        {CCT_AND_OR, [](const wxString& t) { return IsToken(t, L"AND") || IsToken(t, L"OR"); }, "AND or OR"},
+        {CCT_NOT, [](const wxString& t) { return IsToken(t, L"NOT"); }, "NOT"},
+        {CCT_IF, [](const wxString& t) { return IsToken(t, L"IF"); }, "IF"},
         {CCT_COMPARISON, [](const wxString& t) { return IsInTable(t, COMPARISON_OPERATORS); }, "\"<= >= < > =\""},
-        {CCT_ASSIGNMENT, [](const wxString& t) { return t == L"="; }, "'='"},
-        {CCT_ELSE, [](const wxString& t) { return t == L"ELSE"; }, "ELSE"},
-        {CCT_THEN, [](const wxString& t) { return t == L"THEN"; }, "THEN"},
+        {CCT_ASSIGNMENT, [](const wxString& t) { return IsToken(t, L"="); }, "'='"},
+        {CCT_ELSE, [](const wxString& t) { return IsToken(t, L"ELSE"); }, "ELSE"},
+        {CCT_THEN, [](const wxString& t) { return IsToken(t, L"THEN"); }, "THEN"},
     };
     for (const Simple& s : simple)
     {
@@ -395,7 +395,7 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
     // 9. Quote.
     if (allowed & CCT_QUOTE)
     {
-        if (token == L"\"")
+        if (IsToken(token, L"\""))
             return CCT_QUOTE;
         expect("' \" '");
     }
@@ -418,7 +418,7 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
                                        CurrentAlarmName(), token);
             return 0;
         }
-        if (token == L"\"")
+        if (IsToken(token, L"\""))
             return CCT_ALARM_MASK;
         expect("' \" '");
     }
@@ -447,7 +447,7 @@ bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& posit
             message = zemTranslate("Error: Expected \" to terminate string.");
             return false;
         }
-        if (token == L"\"")
+        if (IsToken(token, L"\""))
             break;
     }
     // The closing quote is the character before the position.
@@ -464,6 +464,13 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
         return false;
     }
     const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
+    // The program could not pass more to the call.
+    if ((def.flags & CCF_SIG_LIST) && CallValuesExceed(formula, position, LIST_CALL_MAX_VALUES))
+    {
+        message = wxString::Format(zemTranslate("Error: More than %d values in one function call."),
+                                   int(LIST_CALL_MAX_VALUES));
+        return false;
+    }
     const int count = GetParameterCount(function);
     std::vector<int> accepted;
     GetOptionalParameterCounts(function, accepted);
@@ -479,9 +486,10 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
     bool argumentSeen = false;
 
     allowed = CCT_OPEN;
+    wxString token;
     for (;;)
     {
-        const wxString token = GetNextToken(formula, position, (allowed & CCT_OPERATOR) != 0, true);
+        GetNextToken(formula, position, (allowed & CCT_OPERATOR) != 0, true, token);
         if (token.empty())
         {
             message = depth > 0 ? zemTranslate("Error, Missing ')'") : zemTranslate("Error: No Parameters passed.");
@@ -580,7 +588,7 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             argumentSeen = true;
             break;
         case CCT_ALARM_MASK:
-            if (token == L"\"")
+            if (IsToken(token, L"\""))
             {
                 const size_t close = position < 0 ? wxString::npos : formula.find('"', size_t(position));
                 if (close == wxString::npos)

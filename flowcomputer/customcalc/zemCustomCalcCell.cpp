@@ -62,18 +62,39 @@ void KeepOneCopy(std::vector<zemCustomCalcCell>& cells, bool keepFirst)
 {
     if (cells.size() < 2)
         return;
-    std::vector<std::pair<uint32_t, uint32_t>> keys(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        keys[i] = {uint32_t(cells[i].row) << 16 | cells[i].column, uint32_t(i)};
-    std::sort(keys.begin(), keys.end());
     std::vector<bool> drop(cells.size(), false);
     bool any = false;
-    for (size_t i = 1; i < keys.size(); ++i)
-        if (keys[i].first == keys[i - 1].first)
+    const bool onSheet = cells.size() > 64 && std::all_of(cells.begin(), cells.end(), [](const zemCustomCalcCell& c) {
+                             return zemCustomCalcCell::IsOnSheet(c.row, c.column);
+                         });
+    if (onSheet)
+    {
+        // Long lists (rows moved, large pastes): one mark per sheet position,
+        // walked from the end whose copy stays.
+        std::vector<bool> seen(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, false);
+        for (size_t k = 0; k < cells.size(); ++k)
         {
-            drop[keepFirst ? keys[i].second : keys[i - 1].second] = true;
-            any = true;
+            const size_t i = keepFirst ? k : cells.size() - 1 - k;
+            const size_t key = size_t(cells[i].row) * zemCustomCalcCell::SHEET_COLUMNS + cells[i].column;
+            if (seen[key])
+                drop[i] = any = true;
+            else
+                seen[key] = true;
         }
+    }
+    else
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> keys(cells.size());
+        for (size_t i = 0; i < cells.size(); ++i)
+            keys[i] = {uint32_t(cells[i].row) << 16 | cells[i].column, uint32_t(i)};
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 1; i < keys.size(); ++i)
+            if (keys[i].first == keys[i - 1].first)
+            {
+                drop[keepFirst ? keys[i].second : keys[i - 1].second] = true;
+                any = true;
+            }
+    }
     if (!any)
         return;
     size_t out = 0;

@@ -8,20 +8,24 @@ namespace
 {
 // Whole decimal number or whole integer with automatic base, as a cell's
 // only token; the hexadecimal form is the only integer a decimal is not.
+// Texts of the paths every valid cell takes are wide: a narrow one is
+// converted through the locale at each use, which costs more than the check.
 bool IsDecimalNumber(const wxString& token)
 {
-    return zemCustomCalcValidation::IsValue(token) && token != "TRUE" && token != "FALSE" &&
-           token.Lower().Find("0x") == wxNOT_FOUND;
+    using V = zemCustomCalcValidation;
+    return V::IsValue(token) && !V::IsToken(token, L"TRUE") && !V::IsToken(token, L"FALSE") &&
+           token.Lower().Find(L"0x") == wxNOT_FOUND;
 }
 
 bool IsHexNumber(const wxString& token)
 {
-    return zemCustomCalcValidation::IsValue(token) && token != "TRUE" && token != "FALSE" && !IsDecimalNumber(token);
+    using V = zemCustomCalcValidation;
+    return V::IsValue(token) && !V::IsToken(token, L"TRUE") && !V::IsToken(token, L"FALSE") && !IsDecimalNumber(token);
 }
 
 wxString InFunctionCall(const wxString& name)
 {
-    return wxString::Format(zemTranslate(" In function call (%s)."), name);
+    return wxString::Format(zemTranslate(L" In function call (%s)."), name);
 }
 } // namespace
 
@@ -40,13 +44,18 @@ bool zemCustomCalcValidation::CheckSelfReference(const zemCustomCalcCell* cell, 
     for (const zemCustomCalcRange& range : m_references)
         if (range.Contains(cell->row, cell->column))
         {
-            message = zemTranslate("Error: Cell contains self reference.");
+            message = zemTranslate(L"Error: Cell contains self reference.");
             return true;
         }
     return false;
 }
 
 bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& message)
+{
+    return ValidateCell(cell, message, true);
+}
+
+bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& message, bool describe)
 {
     if (!cell)
         return true;
@@ -59,10 +68,19 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         cell->kind = zemCustomCalcCell::KIND_TEXT;
         return true;
     }
+    // What a valid cell is, for the cell's information line.
+    auto describeAs = [&](const wchar_t* what, const wxString& token) {
+        if (!describe)
+            return;
+        message = zemTranslate(what);
+        message += token;
+    };
     if (cell->kind == zemCustomCalcCell::KIND_LOG_DATA || cell->kind == zemCustomCalcCell::KIND_RW_BUFFER)
     {
-        message = cell->kind == zemCustomCalcCell::KIND_LOG_DATA ? zemTranslate("Log Data Cell.")
-                                                                 : wxString("RW Buffer Cell.");
+        if (cell->kind == zemCustomCalcCell::KIND_LOG_DATA)
+            describeAs(L"Log Data Cell.", wxString());
+        else if (describe)
+            message = L"RW Buffer Cell.";
         cell->status = zemCustomCalcCell::STATUS_COMPILED;
         return true;
     }
@@ -71,30 +89,30 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
     wxString token = GetNextToken(text, position, false, true);
     uint32_t allowed = 0;
     bool operandExpected = false;
-    if (token != L"=")
+    if (!IsToken(token, L"="))
     {
         if (IsStatementFunction(token))
         {
-            message = zemTranslate("Equation Cell. : ") + token;
+            describeAs(L"Equation Cell. : ", token);
             position = 0;
             allowed = CCT_IF | CCT_FUNCTION_NO_VALUE;
         }
         else
         {
             if (IsDecimalNumber(token))
-                message = zemTranslate("Numerical Value : ") + token;
+                describeAs(L"Numerical Value : ", token);
             else if (IsHexNumber(token))
-                message = zemTranslate("Numerical Value (HEX): ") + token;
+                describeAs(L"Numerical Value (HEX): ", token);
             else
             {
-                message = zemTranslate("Text Cell. : ") + token;
+                describeAs(L"Text Cell. : ", token);
                 cell->kind = zemCustomCalcCell::KIND_TEXT;
                 return true;
             }
             if (!GetNextToken(text, position, false, true).empty())
             {
                 cell->kind = zemCustomCalcCell::KIND_TEXT;
-                message = zemTranslate("Text Cell.");
+                describeAs(L"Text Cell.", wxString());
             }
             else
                 cell->kind = zemCustomCalcCell::KIND_NUMBER;
@@ -103,13 +121,13 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
     }
     else
     {
-        if (text == "=")
+        if (IsToken(text, L"="))
         {
-            message = zemTranslate("Error: Unexpected end of equation.");
+            message = zemTranslate(L"Error: Unexpected end of equation.");
             cell->status = zemCustomCalcCell::STATUS_VALIDATION_ERROR;
             return false;
         }
-        message = zemTranslate("Equation Cell. : ") + token;
+        describeAs(L"Equation Cell. : ", token);
         allowed = CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_FUNCTION_VALUE;
         operandExpected = true;
     }
@@ -134,9 +152,9 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
             return false;
         }
         if (!atEnd && operandExpected)
-            return fail(zemTranslate("Error: Unexpected end of equation."));
+            return fail(zemTranslate(L"Error: Unexpected end of equation."));
         if (inputSeen && outputSeen)
-            return fail(zemTranslate("Error: Illegal mix of Input and Output Functions called from this cell."));
+            return fail(zemTranslate(L"Error: Illegal mix of Input and Output Functions called from this cell."));
         cell->kind = outputSeen  ? zemCustomCalcCell::KIND_OUTPUT_FORMULA
                      : inputSeen ? zemCustomCalcCell::KIND_INPUT_FORMULA
                                  : zemCustomCalcCell::KIND_FORMULA;
@@ -144,14 +162,21 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         return true;
     };
 
+    bool statementDone = false;
     for (;;)
     {
-        token = GetNextToken(text, position, (allowed & CCT_OPERATOR) != 0, true);
+        GetNextToken(text, position, (allowed & CCT_OPERATOR) != 0, true, token);
+        // An output call is a whole Lua statement: anything behind it
+        // ("SETIDVAL(a, 5)+3", "SETIDVAL(a, 5), 3") gives a program that
+        // does not load.
+        if (statementDone && !token.empty())
+            return fail(zemTranslate(L"Error: Nothing may follow an output function call: ") + L"\"" + token + L"\"");
         if (token.empty())
         {
             if (brackets > 0)
-                return fail(zemTranslate("Error, Missing ')'"));
-            message += zemTranslate(" Cell Validated, No Errors.");
+                return fail(zemTranslate(L"Error, Missing ')'"));
+            if (describe)
+                message += zemTranslate(L" Cell Validated, No Errors.");
             return finish(false);
         }
         wxString tokenMessage;
@@ -175,7 +200,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
             break;
         case CCT_CLOSE:
             if (--brackets < 0)
-                return fail(zemTranslate("Error: Missing '('."));
+                return fail(zemTranslate(L"Error: Missing '('."));
             allowed = CCT_OPERATOR | CCT_SEMICOLON | (brackets > 0 ? CCT_CLOSE : 0);
             break;
         case CCT_OPERATOR:
@@ -183,13 +208,16 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
             allowed = CCT_OPERAND_NO_CLOSE;
             break;
         case CCT_SEMICOLON:
-            allowed = CCT_OPERATOR | close;
-            break;
+            // Outside a call ";" is written as a Lua list separator, so "A1;",
+            // "A1; + 2" or "(A1;)" gave statements that do not load.
+            CheckToken(token, allowed & ~CCT_SEMICOLON, tokenMessage);
+            return fail(tokenMessage);
         case CCT_IF: {
             wxString ifMessage = message;
             if (!CheckIfStatement(text, position, allowed, ifMessage, inputSeen, outputSeen))
                 return fail(ifMessage);
-            message = ifMessage;
+            if (describe)
+                message = ifMessage;
             allowed = 0;
             break;
         }
@@ -197,7 +225,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         case CCT_FUNCTION_NO_VALUE: {
             const int function = FindFunction(token);
             const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
-            if (kind == CCT_FUNCTION_VALUE && def.name == "CELLVAL")
+            if (kind == CCT_FUNCTION_VALUE && IsToken(def.name, L"CELLVAL"))
                 cell->usesCellVal = true;
             wxString callMessage;
             if (!CheckFunctionCall(text, position, function, allowed, callMessage))
@@ -210,7 +238,10 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
                 allowed = CCT_OPERATOR | CCT_OPEN | close;
             }
             else
+            {
                 allowed |= close;
+                statementDone = brackets == 0;
+            }
             break;
         }
         case CCT_COLUMN_LABEL:
@@ -251,15 +282,15 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
         {
             if (brackets > 0)
             {
-                message = zemTranslate("Error, Missing ')'");
+                message = zemTranslate(L"Error, Missing ')'");
                 return false;
             }
             if (complete)
             {
-                message = zemTranslate(" Cell Validated, No Errors.");
+                message = zemTranslate(L" Cell Validated, No Errors.");
                 return true;
             }
-            message = zemTranslate("Error: IF Statement incomplete.");
+            message = zemTranslate(L"Error: IF Statement incomplete.");
             return false;
         }
         const uint32_t kind = CheckToken(token, allowed, message);
@@ -292,13 +323,13 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
         case CCT_CLOSE:
             if (beforeFirstOperand)
             {
-                message = zemTranslate("3 Error: Found ')' but expecting '('");
+                message = zemTranslate(L"3 Error: Found ')' but expecting '('");
                 return false;
             }
             --b;
             if (--brackets < 0)
             {
-                message = zemTranslate("Error: Missing '('.");
+                message = zemTranslate(L"Error: Missing '('.");
                 return false;
             }
             if (brackets > 0)
@@ -331,31 +362,33 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
             {
                 if (recordedB[i] > 0)
                 {
-                    message = "Error, Brackets unresolved.";
+                    message = L"Error, Brackets unresolved.";
                     return false;
                 }
                 sum += recordedA[i] + recordedB[i];
             }
             if (sum != 0)
             {
-                message = "Error Mising \")\"";
+                message = L"Error Mising \")\"";
                 return false;
             }
             recordedA.clear();
             recordedB.clear();
             a = b = 0;
             inBranch = true;
-            allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE | CCT_OPEN;
+            // A branch is an assignment or an output call: "THEN (5)" is no
+            // Lua statement.
+            allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE;
             break;
         }
         case CCT_ELSE:
             inBranch = true;
-            allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE | CCT_IF | CCT_OPEN;
+            allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE | CCT_IF;
             break;
         case CCT_IF:
             if (m_nesting >= MAX_NESTING)
             {
-                message = zemTranslate("Error: Formula nested too deeply.");
+                message = zemTranslate(L"Error: Formula nested too deeply.");
                 return false;
             }
             {
@@ -406,7 +439,7 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
         {
             if (complete && brackets == 0)
                 return true;
-            message = zemTranslate("Error: IF Statement incomplete.");
+            message = zemTranslate(L"Error: IF Statement incomplete.");
             return false;
         }
     }

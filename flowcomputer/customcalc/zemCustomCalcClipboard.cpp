@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
-#include <wx/clipbrd.h>
-
+#include "common/zemClipboardPort.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClear.h"
+#include "customcalc/zemCustomCalcFields.h"
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcReferenceMove.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -54,7 +53,6 @@ public:
         U16(uint16_t(v));
         U16(uint16_t(v >> 16));
     }
-    void Bytes(const uint8_t* p, size_t n) { m_out.insert(m_out.end(), p, p + n); }
     void String(const wxString& text)
     {
         const std::u16string units = Units(text);
@@ -63,6 +61,15 @@ public:
             U16(uint16_t(u));
         U16(0);
     }
+
+    // The record fields' form (see zemCustomCalcFields.h): texts inline, no
+    // keys, and a flag's byte as the record holds it.
+    void Text(const wxString& text) { String(text); }
+    void Flag(uint8_t v) { U8(v); }
+    void Key(const char*) {}
+    bool OptionalKey(const char*) { return true; }
+    void List(const std::vector<uint16_t>& list) { zemCustomCalcWriteList(*this, list); }
+    void Colour(const uint8_t (&rgb)[3]) { m_out.insert(m_out.end(), rgb, rgb + 3); }
 
 private:
     std::vector<uint8_t>& m_out;
@@ -102,16 +109,6 @@ public:
         const uint32_t high = U16();
         return low | (high << 16);
     }
-    void Bytes(uint8_t* out, size_t n)
-    {
-        if (!Need(n))
-        {
-            std::memset(out, 0, n);
-            return;
-        }
-        std::memcpy(out, m_data + m_at, n);
-        m_at += n;
-    }
     wxString String()
     {
         const size_t n = U16();
@@ -120,6 +117,38 @@ public:
         const wxString text = zemReadUtf16LE(m_data + m_at, n);
         m_at += 2 * n + 2; // the terminator carries nothing
         return text;
+    }
+
+    // The record fields' form, as the Writer's; a list's count is checked
+    // against the bytes left before anything is kept for it.
+    void Text(wxString& text) { text = String(); }
+    void U8(uint8_t& v) { v = U8(); }
+    void U16(uint16_t& v) { v = U16(); }
+    void U32(uint32_t& v) { v = U32(); }
+    void Flag(uint8_t& v) { v = U8(); }
+    void Colour(uint8_t (&rgb)[3])
+    {
+        if (!Need(3))
+        {
+            std::memset(rgb, 0, 3);
+            return;
+        }
+        std::memcpy(rgb, m_data + m_at, 3);
+        m_at += 3;
+    }
+    void Key(const char*) {}
+    bool OptionalKey(const char*) { return true; }
+    void List(std::vector<uint16_t>& list)
+    {
+        const uint32_t n = U32();
+        if (!Ok() || n > Left() / 2)
+        {
+            m_ok = false;
+            return;
+        }
+        list.resize(n);
+        for (uint16_t& v : list)
+            v = U16();
     }
 
 private:
@@ -219,42 +248,9 @@ template <> void Fresh(zemCustomCalcRWBufBlock& b)
 
 // ---------------------------------------------------------------------------
 
-wxDataFormat zemCC_DataObject::Format()
-{
-    return wxDataFormat(FormatName());
-}
-
-zemCC_DataObject::zemCC_DataObject() : wxDataObjectSimple(Format()) {}
-
-bool zemCC_DataObject::GetDataHere(void* buffer) const
-{
-    if (!m_buffer.empty())
-        std::memcpy(buffer, m_buffer.data(), m_buffer.size());
-    return true;
-}
-
-bool zemCC_DataObject::SetData(size_t length, const void* buffer)
-{
-    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    m_buffer.assign(bytes, bytes + (bytes ? length : 0));
-    return true;
-}
-
-void zemCC_DataObject::WriteCells(const zemCustomCalcSheet& sheet, const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
-                                  const std::vector<zemCustomCalcCell>& cells, int columnOffset, int rowOffset)
-{
-    m_buffer = BuildBuffer(sheet, buffers, cells, columnOffset, rowOffset);
-}
-
-bool zemCC_DataObject::ReadCells(std::vector<zemCustomCalcCell>& cells, std::vector<zemCustomCalcLogBlock>& logBlocks,
-                                 std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const
-{
-    return ParseBuffer(m_buffer.data(), m_buffer.size(), cells, logBlocks, rwBufBlocks);
-}
-
-wxString zemCC_DataObject::AccessCellText(const zemCustomCalcSheet& sheet,
-                                          const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
-                                          const zemCustomCalcCell& cell, int row, int column)
+wxString zemCustomCalcClipboardBuffer::AccessCellText(const zemCustomCalcSheet& sheet,
+                                                      const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
+                                                      const zemCustomCalcCell& cell, int row, int column)
 {
     auto& s = const_cast<zemCustomCalcSheet&>(sheet);
     if (!sheet.IsEmulationMode())
@@ -311,10 +307,11 @@ wxString zemCC_DataObject::AccessCellText(const zemCustomCalcSheet& sheet,
             return cell.text;
         if (buffer->columns[bufferColumn].kind == ZEM_RW_RAW)
             return "RAW DATA";
-        if (bufferRow < 0 || bufferRow >= int64_t(buffer->usedValues.size()) ||
-            bufferColumn >= buffer->usedValues[size_t(bufferRow)].size())
+        // Values are held column by column, each column one value per buffer row.
+        if (bufferRow < 0 || bufferColumn >= buffer->usedValues.size() ||
+            bufferRow >= int64_t(buffer->usedValues[bufferColumn].size()))
             return cell.text;
-        const double value = buffer->usedValues[size_t(bufferRow)][bufferColumn];
+        const double value = buffer->usedValues[bufferColumn][size_t(bufferRow)];
         const uint32_t type = buffer->columns[bufferColumn].kind;
         if (type == ZEM_RW_DOUBLE || type == ZEM_RW_FLOAT)
             return Fixed5(value);
@@ -325,10 +322,10 @@ wxString zemCC_DataObject::AccessCellText(const zemCustomCalcSheet& sheet,
     return cell.text;
 }
 
-std::vector<uint8_t> zemCC_DataObject::BuildBuffer(const zemCustomCalcSheet& sheet,
-                                                   const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
-                                                   const std::vector<zemCustomCalcCell>& cells, int columnOffset,
-                                                   int rowOffset)
+std::vector<uint8_t> zemCustomCalcClipboardBuffer::BuildBuffer(const zemCustomCalcSheet& sheet,
+                                                               const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
+                                                               const std::vector<zemCustomCalcCell>& cells,
+                                                               int columnOffset, int rowOffset)
 {
     const CollectedBlocks blocks = CollectBlocks(sheet, cells);
     std::vector<wxString> texts;
@@ -353,63 +350,37 @@ std::vector<uint8_t> zemCC_DataObject::BuildBuffer(const zemCustomCalcSheet& she
     for (size_t i = 0; i < cells.size(); ++i)
     {
         const zemCustomCalcCell& cell = cells[i];
+        if (!IsAccess(cell.kind))
+        {
+            zemCustomCalcCellFields(w, cell);
+            continue;
+        }
+        // An access cell stores what it shows and its block's position in
+        // the copy; one whose block stays behind goes as a text cell.
         const bool travels = blocks.positions[i] >= 0;
-        w.String(texts[i]);
-        w.U16(cell.column);
-        w.U16(cell.row);
-        w.U32(IsAccess(cell.kind) && !travels ? uint32_t(zemCustomCalcCell::KIND_TEXT) : cell.kind);
-        w.U8(cell.formatFlags);
-        w.Bytes(cell.textColour, 3);
-        w.Bytes(cell.cellColour, 3);
-        w.U8(cell.borderEdges);
-        w.U8(cell.borderWidth);
-        w.Bytes(cell.borderColour, 3);
-        w.U32(travels ? uint32_t(blocks.positions[i]) : cell.blockIndex);
+        zemCustomCalcCell stored = cell;
+        stored.text = texts[i];
+        if (travels)
+            stored.blockIndex = uint32_t(blocks.positions[i]);
+        else
+            stored.kind = zemCustomCalcCell::KIND_TEXT;
+        zemCustomCalcCellFields(w, stored);
     }
     w.U32(uint32_t(blocks.logs.size()));
     for (const zemCustomCalcLogBlock& b : blocks.logs)
-    {
-        w.String(b.name);
-        w.U16(b.anchorColumn);
-        w.U16(b.anchorRow);
-        w.U32(b.columns);
-        w.U32(b.rows);
-        w.U16(b.recordCount);
-        w.U8(b.addIdentifierColumn);
-        w.U32(b.retrievalMode);
-        w.U32(b.recordOrder);
-        w.U8(b.periodsBack);
-        w.U8(b.periodOption1);
-        w.U8(b.periodOption2);
-        w.U32(uint32_t(b.ids.size()));
-        for (uint16_t id : b.ids)
-            w.U16(id);
-    }
+        zemCustomCalcLogBlockFields(w, b);
     w.U32(uint32_t(blocks.rwBufs.size()));
     for (const zemCustomCalcRWBufBlock& b : blocks.rwBufs)
-    {
-        w.String(b.name);
-        w.U16(b.bufferNumber);
-        w.U16(b.anchorRow);
-        w.U16(b.anchorColumn);
-        w.U32(b.firstRow);
-        w.U32(b.rowCount);
-        w.U8(b.addAllRows);
-        w.U8(b.columnIndexRow);
-        w.U8(b.rowIndexColumn);
-        w.U8(b.layout);
-        w.U32(uint32_t(b.columnList.size()));
-        for (uint16_t c : b.columnList)
-            w.U16(c);
-    }
+        zemCustomCalcRWBufBlockFields(w, b);
     // The reported size counts 4 bytes more per block; they stay zero.
     out.resize(size, 0);
     return out;
 }
 
-bool zemCC_DataObject::ParseBuffer(const uint8_t* data, size_t size, std::vector<zemCustomCalcCell>& cellsOut,
-                                   std::vector<zemCustomCalcLogBlock>& logsOut,
-                                   std::vector<zemCustomCalcRWBufBlock>& rwBufsOut)
+bool zemCustomCalcClipboardBuffer::ParseBuffer(const uint8_t* data, size_t size,
+                                               std::vector<zemCustomCalcCell>& cellsOut,
+                                               std::vector<zemCustomCalcLogBlock>& logsOut,
+                                               std::vector<zemCustomCalcRWBufBlock>& rwBufsOut)
 {
     if (!data)
         size = 0;
@@ -427,17 +398,7 @@ bool zemCC_DataObject::ParseBuffer(const uint8_t* data, size_t size, std::vector
     for (uint32_t i = 0; i < cellCount && r.Ok(); ++i)
     {
         zemCustomCalcCell cell = zemCustomCalcSheet::DefaultCell();
-        cell.text = r.String();
-        cell.column = r.U16();
-        cell.row = r.U16();
-        cell.kind = r.U32();
-        cell.formatFlags = r.U8();
-        r.Bytes(cell.textColour, 3);
-        r.Bytes(cell.cellColour, 3);
-        cell.borderEdges = r.U8();
-        cell.borderWidth = r.U8();
-        r.Bytes(cell.borderColour, 3);
-        cell.blockIndex = r.U32();
+        zemCustomCalcCellFields(r, cell);
         if (cell.kind > zemCustomCalcCell::KIND_RW_BUFFER)
             return false;
         cells.push_back(cell);
@@ -449,24 +410,9 @@ bool zemCC_DataObject::ParseBuffer(const uint8_t* data, size_t size, std::vector
     for (uint32_t i = 0; i < logCount && r.Ok(); ++i)
     {
         zemCustomCalcLogBlock b;
-        b.name = r.String();
-        b.anchorColumn = r.U16();
-        b.anchorRow = r.U16();
-        b.columns = r.U32();
-        b.rows = r.U32();
-        b.recordCount = r.U16();
-        b.addIdentifierColumn = r.U8();
-        b.retrievalMode = r.U32();
-        b.recordOrder = r.U32();
-        b.periodsBack = r.U8();
-        b.periodOption1 = r.U8();
-        b.periodOption2 = r.U8();
-        const uint32_t ids = r.U32();
-        if (!r.Ok() || ids > r.Left() / 2)
+        zemCustomCalcLogBlockFields(r, b);
+        if (!r.Ok())
             return false;
-        b.ids.resize(ids);
-        for (uint16_t& id : b.ids)
-            id = r.U16();
         // No block larger than the sheet can be placed on it.
         if (b.rows > uint32_t(zemCustomCalcCell::SHEET_ROWS) || b.columns > uint32_t(zemCustomCalcCell::SHEET_COLUMNS))
             return false;
@@ -480,22 +426,9 @@ bool zemCC_DataObject::ParseBuffer(const uint8_t* data, size_t size, std::vector
     for (uint32_t i = 0; i < rwCount && r.Ok(); ++i)
     {
         zemCustomCalcRWBufBlock b;
-        b.name = r.String();
-        b.bufferNumber = r.U16();
-        b.anchorRow = r.U16();
-        b.anchorColumn = r.U16();
-        b.firstRow = r.U32();
-        b.rowCount = r.U32();
-        b.addAllRows = r.U8();
-        b.columnIndexRow = r.U8();
-        b.rowIndexColumn = r.U8();
-        b.layout = r.U8();
-        const uint32_t columns = r.U32();
-        if (!r.Ok() || columns > r.Left() / 2)
+        zemCustomCalcRWBufBlockFields(r, b);
+        if (!r.Ok())
             return false;
-        b.columnList.resize(columns);
-        for (uint16_t& c : b.columnList)
-            c = r.U16();
         int64_t rows = 0, width = 0;
         RWBufSize(b, rows, width);
         if (rows > zemCustomCalcCell::SHEET_ROWS || width > zemCustomCalcCell::SHEET_COLUMNS)
@@ -547,6 +480,20 @@ wxString zemCustomCalcClipboard::MissingSetupWarning(const std::vector<wxString>
 wxString zemCustomCalcClipboard::TooFarMessage()
 {
     return zemTranslate("The cells do not fit on the sheet here: they would pass its last row or column (1000).");
+}
+
+wxString zemCustomCalcClipboard::TooLargeMessage()
+{
+    return wxString::Format(zemTranslate("The file is too large to import: the sheet takes at most %u MB of tab "
+                                         "separated text."),
+                            unsigned(zemCustomCalcTsv::MAX_IMPORT_BYTES / (1024 * 1024)));
+}
+
+wxString zemCustomCalcClipboard::TextsCutMessage()
+{
+    return wxString::Format(zemTranslate("Some fields held more than %u characters; their cells keep the first %u."),
+                            unsigned(zemCustomCalcTsv::MAX_CELL_TEXT_UNITS),
+                            unsigned(zemCustomCalcTsv::MAX_CELL_TEXT_UNITS));
 }
 
 std::vector<std::pair<int, int>> zemCustomCalcClipboard::Positions(const zemCustomCalcSelection& s, bool forward) const
@@ -672,15 +619,12 @@ bool zemCustomCalcClipboard::CopySelection(const zemCustomCalcSelection& selecti
     }
     if (!toClipboard)
         return true;
-    std::unique_ptr<wxDataObject> data(MakeClipboardObject(selection));
-    if (!wxTheClipboard->Open())
-        return false;
-    wxTheClipboard->SetData(data.release());
-    wxTheClipboard->Close();
-    return true;
+    return m_port && m_port->Put(ClipboardText(selection), zemCustomCalcClipboardBuffer::FormatName(),
+                                 zemCustomCalcClipboardBuffer::BuildBuffer(m_sheet, m_buffers, m_copyList,
+                                                                           m_originColumn, m_originRow));
 }
 
-wxDataObject* zemCustomCalcClipboard::MakeClipboardObject(const zemCustomCalcSelection& s) const
+wxString zemCustomCalcClipboard::ClipboardText(const zemCustomCalcSelection& s) const
 {
     std::vector<zemCustomCalcRange> blocks;
     if (s.IsEmpty())
@@ -692,14 +636,7 @@ wxDataObject* zemCustomCalcClipboard::MakeClipboardObject(const zemCustomCalcSel
         blocks.push_back({0, column, std::max(0, s.gridRows - 1), column});
     for (int row : s.rows)
         blocks.push_back({row, 0, row, std::max(0, s.gridColumns - 1)});
-    const wxString text = zemCustomCalcTsv::GetTsvText(m_sheet, blocks);
-    auto* composite = new wxDataObjectComposite;
-    if (!text.empty())
-        composite->Add(new wxTextDataObject(text));
-    auto* cells = new zemCC_DataObject;
-    cells->WriteCells(m_sheet, m_buffers, m_copyList, m_originColumn, m_originRow);
-    composite->Add(cells);
-    return composite;
+    return zemCustomCalcTsv::GetTsvText(m_sheet, blocks);
 }
 
 bool zemCustomCalcClipboard::ClearCells(const zemCustomCalcSelection& selection, int kind, bool recordUndo)
@@ -719,8 +656,12 @@ bool zemCustomCalcClipboard::ClearCells(const zemCustomCalcSelection& selection,
                 found = true;
                 m_seam->ClearCell(*cell, kind, entry, logBlocks, rwBufBlocks, kind != 2);
             }
-    if (recordUndo && !(entry.before.empty() && entry.after.empty()))
+    const bool recorded = recordUndo && !(entry.before.empty() && entry.after.empty());
+    if (recorded)
         m_sheet.AddUndoEntry(entry);
+    // A move's clear (nested) names the cells the move takes along.
+    if (wasNested)
+        m_moveClearPosition = recorded ? m_sheet.GetUndoPosition() : -1;
     if (m_seam)
         m_seam->UpdateEditBox();
     if (!wasNested)
@@ -741,7 +682,7 @@ bool zemCustomCalcClipboard::ReadClipboardBuffer(const uint8_t* data, size_t siz
     std::vector<zemCustomCalcCell> cells;
     std::vector<zemCustomCalcLogBlock> logs;
     std::vector<zemCustomCalcRWBufBlock> rwBufs;
-    if (!zemCC_DataObject::ParseBuffer(data, size, cells, logs, rwBufs))
+    if (!zemCustomCalcClipboardBuffer::ParseBuffer(data, size, cells, logs, rwBufs))
         return false;
     m_copyList = std::move(cells);
     m_clipLogBlocks = std::move(logs);
@@ -765,23 +706,19 @@ bool zemCustomCalcClipboard::ReadClipboardText(const wxString& text, int cursorR
 bool zemCustomCalcClipboard::PasteCells(int cursorRow, int cursorColumn, bool useCopyList, bool chainedMove,
                                         int moveRowOffset, int moveColumnOffset)
 {
-    if (!useCopyList && wxTheClipboard->Open())
+    std::vector<uint8_t> bytes;
+    wxString text;
+    const zemClipboardPort::Offer offer = useCopyList || !m_port
+                                              ? zemClipboardPort::NOT_OPENED
+                                              : m_port->Get(zemCustomCalcClipboardBuffer::FormatName(), bytes, text);
+    if (offer != zemClipboardPort::NOT_OPENED)
     {
-        bool ok = true, tooFar = false;
-        if (wxTheClipboard->IsSupported(zemCC_DataObject::Format()))
-        {
-            zemCC_DataObject data;
-            // A buffer that does not parse is ignored: nothing is pasted.
-            ok = wxTheClipboard->GetData(data) && ReadClipboardBuffer(data.GetBuffer().data(), data.GetBuffer().size());
-        }
-        else if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT))
-        {
-            wxTextDataObject data;
-            ok = wxTheClipboard->GetData(data);
-            if (ok && !ReadClipboardText(data.GetText(), cursorRow, cursorColumn))
-                ok = false, tooFar = true;
-        }
-        wxTheClipboard->Close();
+        bool ok = offer != zemClipboardPort::UNREADABLE, tooFar = false;
+        // A buffer that does not parse is ignored: nothing is pasted.
+        if (offer == zemClipboardPort::FORMAT)
+            ok = ReadClipboardBuffer(bytes.data(), bytes.size());
+        else if (offer == zemClipboardPort::TEXT && !ReadClipboardText(text, cursorRow, cursorColumn))
+            ok = false, tooFar = true;
         if (tooFar)
             zemMessageBox(TooFarMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
         if (!ok)
@@ -1058,15 +995,19 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
 
     if (chainedMove && m_testMode && m_validation)
     {
+        // Only this move's own clear tells which cells moved; when it found
+        // nothing to record, the newest entry is some earlier command's.
         const auto& history = m_sheet.GetUndoEntries();
         const int newest = m_sheet.GetUndoPosition();
-        if (newest >= 0 && size_t(newest) < history.size())
+        if (newest >= 0 && newest == m_moveClearPosition && size_t(newest) < history.size())
         {
             std::vector<zemCustomCalcCell> moved = history[size_t(newest)].before;
             zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
                 .UpdateReferencesAfterMove(moved, entry.after, moveColumnOffset, moveRowOffset, entry);
         }
     }
+    if (chainedMove)
+        m_moveClearPosition = -1;
     if (blocksChanged && m_seam)
         m_seam->SyncBlocks();
     if (!missingLogs.empty() || !missingBuffers.empty())
@@ -1091,21 +1032,29 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
 
 bool zemCustomCalcClipboard::ImportTsv(const wxString& path, int cursorRow, int cursorColumn)
 {
-    wxString text;
-    if (!zemCustomCalcTsv::ReadTsvFile(path, text))
+    using zemCustomCalcTsv::ImportResult;
+    std::vector<zemCustomCalcCell> cells;
+    bool textsCut = false;
+    switch (zemCustomCalcTsv::ReadTsvImport(m_sheet, path, cursorRow, cursorColumn, cells, textsCut))
     {
+    case ImportResult::CannotOpen:
         zemMessageBox(zemTranslate("Unable to open file!"), wxMessageBoxCaptionStr, wxOK);
         return false;
-    }
-    std::vector<zemCustomCalcCell> cells;
-    if (!zemCustomCalcTsv::FieldsToCopyList(m_sheet, text, cursorRow, cursorColumn, cells))
-    {
+    case ImportResult::TooLarge:
+        zemMessageBox(TooLargeMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+        return false;
+    case ImportResult::TooFar:
         zemMessageBox(TooFarMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
         return false;
+    case ImportResult::Read:
+        break;
     }
     m_copyList = std::move(cells);
     m_copyListOwn = false;
-    return PasteCopyList(cursorRow, cursorColumn, true, false);
+    const bool pasted = PasteCopyList(cursorRow, cursorColumn, true, false);
+    if (pasted && textsCut)
+        zemMessageBox(TextsCutMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+    return pasted;
 }
 
 bool zemCustomCalcClipboard::AskExportScope(bool& wholePage, wxString& title)

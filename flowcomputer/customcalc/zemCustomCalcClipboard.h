@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include <wx/dataobj.h>
 #include <wx/string.h>
 
 #include "customcalc/zemCustomCalcCell.h"
 
+class zemClipboardPort;
 class zemCustomCalcBlocks;
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
@@ -39,43 +39,24 @@ struct zemCustomCalcSelection
 // little-endian; a u32 cell count and the cell records, then the Log Data
 // blocks and the RW-buffer blocks the access cells belong to, each list with
 // its u32 count. The reported size is 4 bytes a block longer than written.
-class zemCC_DataObject : public wxDataObjectSimple
+class zemCustomCalcClipboardBuffer
 {
 public:
     static const char* FormatName() { return "ZEM_CCCAL_CELLS"; }
-    static wxDataFormat Format();
-
-    zemCC_DataObject();
-
-    size_t GetDataSize() const override { return m_buffer.size(); }
-    bool GetDataHere(void* buffer) const override;
-    bool SetData(size_t length, const void* buffer) override;
-    // GTK asks with a format; this object has one.
-    size_t GetDataSize(const wxDataFormat&) const override { return GetDataSize(); }
-    bool GetDataHere(const wxDataFormat&, void* buffer) const override { return GetDataHere(buffer); }
-    bool SetData(const wxDataFormat&, size_t length, const void* buffer) override { return SetData(length, buffer); }
 
     // Builds the buffer from cells whose positions are relative to the copy
     // origin (origin row and column give back the absolute positions that
     // the emulation-mode texts need). Access cells bring their blocks from
     // the sheet's lists, each equal block once. `buffers` are the emulated
     // RW buffers (may be null).
-    void WriteCells(const zemCustomCalcSheet& sheet, const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
-                    const std::vector<zemCustomCalcCell>& cells, int columnOffset, int rowOffset);
-    // Parses the buffer: the cell list is emptied first, the blocks are
-    // appended. The buffer is outside input: a count or length that claims
-    // more bytes than there are, or an access cell naming a block that is
-    // not there, rejects the whole buffer (false, nothing changed).
-    bool ReadCells(std::vector<zemCustomCalcCell>& cells, std::vector<zemCustomCalcLogBlock>& logBlocks,
-                   std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const;
-
-    const std::vector<uint8_t>& GetBuffer() const { return m_buffer; }
-
-    // The same on plain bytes.
     static std::vector<uint8_t> BuildBuffer(const zemCustomCalcSheet& sheet,
                                             const std::vector<zemCustomCalcEmuRWBuffer>* buffers,
                                             const std::vector<zemCustomCalcCell>& cells, int columnOffset,
                                             int rowOffset);
+    // Parses the buffer: the cell list is emptied first, the blocks are
+    // appended. The buffer is outside input: a count or length that claims
+    // more bytes than there are, or an access cell naming a block that is
+    // not there, rejects the whole buffer (false, nothing changed).
     static bool ParseBuffer(const uint8_t* data, size_t size, std::vector<zemCustomCalcCell>& cells,
                             std::vector<zemCustomCalcLogBlock>& logBlocks,
                             std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks);
@@ -83,9 +64,6 @@ public:
     static wxString AccessCellText(const zemCustomCalcSheet& sheet,
                                    const std::vector<zemCustomCalcEmuRWBuffer>* buffers, const zemCustomCalcCell& cell,
                                    int row, int column);
-
-private:
-    std::vector<uint8_t> m_buffer;
 };
 
 // The parts of the sheet editor that clearing and pasting need but do not
@@ -160,8 +138,10 @@ class zemCustomCalcClipboard
 public:
     explicit zemCustomCalcClipboard(zemCustomCalcSheet& sheet);
 
-    // None is owned; each may stay null.
+    // None is owned; each may stay null. Without a port nothing reaches the
+    // system clipboard and a paste takes the copy list.
     void SetSeam(zemCustomCalcEditSeam* seam) { m_seam = seam; }
+    void SetPort(zemClipboardPort* port) { m_port = port; }
     void SetTestMode(zemCustomCalcTestMode* testMode, zemCustomCalcValidation* validation)
     {
         m_testMode = testMode;
@@ -172,12 +152,10 @@ public:
 
     // Gathers the selection into the copy list (positions relative to the
     // copy origin; an access cell brings its whole block, once); with
-    // `toClipboard` also puts the text copy and the cell format on the
-    // system clipboard. False when the clipboard could not be opened.
+    // `toClipboard` also puts the TSV text of the selection (when not empty)
+    // and the cell format on the system clipboard. False when the clipboard
+    // could not be opened.
     bool CopySelection(const zemCustomCalcSelection& selection, bool toClipboard);
-    // The composite object a copy puts on the clipboard: the TSV text of
-    // the selection first (when not empty), then the cell format.
-    wxDataObject* MakeClipboardObject(const zemCustomCalcSelection& selection) const;
 
     // Clears the selection (kind 1 contents, 2 format, 3 both; any other
     // counts as 1). True when at least one existing cell lay in it. One
@@ -228,20 +206,27 @@ public:
     static wxString OverwriteQuestion();
     static wxString MissingSetupWarning(const std::vector<wxString>& buffers, const std::vector<wxString>& logs);
     static wxString TooFarMessage();
+    static wxString TooLargeMessage();
+    static wxString TextsCutMessage();
 
 private:
     // The selected positions in visiting order (copy order when `forward`).
     std::vector<std::pair<int, int>> Positions(const zemCustomCalcSelection& selection, bool forward) const;
+    // The TSV text a copy of the selection puts on the clipboard.
+    wxString ClipboardText(const zemCustomCalcSelection& selection) const;
     void ShowProgress(int range, const wxString& text);
     void EndProgress();
 
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcEditSeam* m_seam = nullptr;
+    zemClipboardPort* m_port = nullptr;
     zemCustomCalcTestMode* m_testMode = nullptr;
     zemCustomCalcValidation* m_validation = nullptr;
     zemCustomCalcTestModeView* m_view = nullptr;
     const std::vector<zemCustomCalcEmuRWBuffer>* m_buffers = nullptr;
     bool m_nested = false;
+    // Undo position of the entry a move's clear recorded, -1 for none.
+    int m_moveClearPosition = -1;
     bool m_progressOwned = false;
 
     std::vector<zemCustomCalcCell> m_copyList;

@@ -58,9 +58,78 @@ uint32_t AutoBaseUnsigned(const wxString& token)
     return uint32_t(v);
 }
 
+// Two minus signs side by side start a Lua comment ("A1 - -5" would read
+// as A1): outside string literals a blank goes between them.
+void SeparateMinusSigns(wxString& statement)
+{
+    // Without two signs side by side there is nothing to separate.
+    if (statement.find(L"--") == wxString::npos)
+        return;
+    const wxString text = statement;
+    wxString& out = statement;
+    out.clear();
+    out.reserve(text.length());
+    bool inString = false;
+    wxUniChar previous = ' ';
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        const wxUniChar c = text[i];
+        if (inString)
+        {
+            if (c == '\\' && i + 1 < text.length())
+            {
+                out += c;
+                out += text[++i];
+                previous = ' ';
+                continue;
+            }
+            if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '-' && previous == '-')
+            out += ' ';
+        out += c;
+        previous = c;
+    }
+}
+
+// prefix, the number, suffix appended to out: the names of cells, values
+// and temporaries come by the thousand, and the general formatter (or a
+// string grown piece by piece) costs more than the rest of a statement.
+void AppendNumbered(wxString& out, const wchar_t* prefix, long long n, const wchar_t* suffix = L"")
+{
+    wchar_t text[64];
+    size_t at = 0;
+    while (*prefix && at < 32)
+        text[at++] = *prefix++;
+    wchar_t digits[24];
+    size_t count = 0;
+    unsigned long long v = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
+    do
+        digits[count++] = wchar_t(L'0' + v % 10);
+    while (v /= 10);
+    if (n < 0)
+        text[at++] = L'-';
+    while (count)
+        text[at++] = digits[--count];
+    while (*suffix && at < 64)
+        text[at++] = *suffix++;
+    out.append(text, at);
+}
+
+wxString Numbered(const wchar_t* prefix, long long n, const wchar_t* suffix = L"")
+{
+    wxString out;
+    AppendNumbered(out, prefix, n, suffix);
+    return out;
+}
+
 bool IsNumericConstant(const wxString& text)
 {
-    if (text == "TRUE" || text == "FALSE" || !zemCustomCalcValidation::IsValue(text))
+    using V = zemCustomCalcValidation;
+    if (V::IsToken(text, L"TRUE") || V::IsToken(text, L"FALSE") || !V::IsValue(text))
         return false;
     return zemCustomCalcValidation::ToValue(text) != 1e38;
 }
@@ -68,37 +137,45 @@ bool IsNumericConstant(const wxString& text)
 
 wxString zemCustomCalcValidation::LuaStringLiteral(const wxString& text)
 {
-    wxString out = "\"";
+    wxString out = L"\"";
     for (wxUniChar c : text)
     {
         const wxUint32 v = c.GetValue();
         if (c == '\\')
-            out += "\\\\";
+            out += L"\\\\";
         else if (c == '"')
-            out += "\\\"";
+            out += L"\\\"";
         else if (c == '\n')
-            out += "\\n";
+            out += L"\\n";
         else if (c == '\r')
-            out += "\\r";
+            out += L"\\r";
         else if (c == '\t')
-            out += "\\t";
+            out += L"\\t";
         else if (v < 0x20 || v == 0x7F)
-            out += wxString::Format("\\%03u", unsigned(v));
+            out += wxString::Format(L"\\%03u", unsigned(v));
         else
             out += c;
     }
-    out += "\"";
+    out += L"\"";
     return out;
 }
 
 wxString zemCustomCalcValidation::CellTarget(int row, int column) const
 {
+    wxString target;
+    AppendCellTarget(target, row, column);
+    return target;
+}
+
+void zemCustomCalcValidation::AppendCellTarget(wxString& out, int row, int column) const
+{
     const zemCustomCalcCell* cell = m_genSheet ? m_genSheet->GetCell(row, column) : nullptr;
     // A validated, reference-checked formula names only compiled cells;
     // anything else reads as the invalid value rather than a nil global.
     if (!cell || !cell->inCompiledList)
-        return "1e38";
-    return wxString::Format("cc_tab[%u]", unsigned(cell->compiledIndex + 1));
+        out += L"1e38";
+    else
+        AppendNumbered(out, L"cc_tab[", cell->compiledIndex + 1ll, L"]");
 }
 
 void zemCustomCalcValidation::ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element)
@@ -116,8 +193,8 @@ wxString zemCustomCalcValidation::ColumnNumberText(const wxString& label) const
 {
     const int32_t column = ColumnFromLetters(label);
     if (column < 0 || label.empty())
-        return "1e38";
-    return wxString::Format("%lld", (long long)column + 1);
+        return L"1e38";
+    return Numbered(L"", column + 1ll);
 }
 
 wxString zemCustomCalcValidation::CopyArgumentToken(const wxString& formula, int& position, const wxString& token)
@@ -126,15 +203,14 @@ wxString zemCustomCalcValidation::CopyArgumentToken(const wxString& formula, int
     if (token.length() > 1 && token[0] == '-')
     {
         const wxString rest = token.Mid(1);
-        zemCustomCalcValidation probe(nullptr);
-        const int ref = probe.ParseCellReference(rest);
+        const int ref = ParseReference(rest);
         if (ref == SINGLE_CELL || ref == CELL_RANGE || FindFunction(rest) >= 0)
-            return "-" + CopyArgumentToken(formula, position, rest);
+            return L"-" + CopyArgumentToken(formula, position, rest);
     }
     m_references.clear();
     const int ref = ParseCellReference(token);
     if (ref == SINGLE_CELL)
-        return CellTarget(m_references[0].firstRow, m_references[0].firstColumn) + " ";
+        return CellTarget(m_references[0].firstRow, m_references[0].firstColumn) + L" ";
     if (ref == CELL_RANGE)
     {
         // Only list calls nested in an argument take ranges: their cells.
@@ -142,25 +218,93 @@ wxString zemCustomCalcValidation::CopyArgumentToken(const wxString& formula, int
         const zemCustomCalcRange r = m_references[0];
         for (int column = r.firstColumn; column <= r.lastColumn; ++column)
             for (int row = r.firstRow; row <= r.lastRow; ++row)
-                out += CellTarget(row, column) + (row == r.lastRow && column == r.lastColumn ? " " : ", ");
+                out += CellTarget(row, column) + (row == r.lastRow && column == r.lastColumn ? L" " : L", ");
         return out;
     }
-    if (token == ";")
-        return ",";
+    if (IsToken(token, L";"))
+        return L",";
     const int function = FindFunction(token);
     if (function < 0)
         return token;
-    if (token == "GETIDVAL")
+    if ((zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
+        CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES))
+    {
+        GetNextToken(formula, position, false, true); // "("
+        wxString out = L"CCALC." + token + L"(unpack({";
+        int depth = 0;
+        for (;;)
+        {
+            const wxString inner = GetNextToken(formula, position, false, true);
+            if (inner.empty() || (IsToken(inner, L")") && depth == 0))
+                break;
+            if (IsToken(inner, L"("))
+                ++depth;
+            else if (IsToken(inner, L")"))
+                --depth;
+            out += CopyArgumentToken(formula, position, inner);
+        }
+        return out + L"}))";
+    }
+    if (IsToken(token, L"GETIDVAL"))
         return GenerateIdValue(formula, position);
-    if (token == "ISALARMSET")
+    if (IsToken(token, L"ISALARMSET"))
         return GenerateAlarmState(formula, position);
-    if (token == "COLINDX")
+    if (IsToken(token, L"COLINDX"))
         return GenerateColumnIndex(formula, position);
-    if (token == "LOOKUP")
+    if (IsToken(token, L"LOOKUP"))
         return GenerateLookupCall(formula, position);
-    if (token == "INTPOL")
+    if (IsToken(token, L"INTPOL"))
         return GenerateInterpolationCall(formula, position);
-    return "CCALC." + token;
+    return L"CCALC." + token;
+}
+
+size_t zemCustomCalcValidation::CountCallValues(const wxString& formula, int position)
+{
+    size_t values = 0;
+    int depth = 0;
+    bool any = false;
+    wxString token;
+    for (;;)
+    {
+        GetNextToken(formula, position, false, true, token);
+        if (token.empty())
+            break;
+        if (IsToken(token, L"("))
+            ++depth;
+        else if (IsToken(token, L")"))
+        {
+            if (--depth <= 0)
+                break;
+        }
+        else if (depth == 1 && (IsToken(token, L";") || IsToken(token, L",")))
+            ++values, any = false;
+        else if (depth == 1 && !any)
+        {
+            any = true;
+            ++values;
+            zemCustomCalcRange r;
+            if (ParseReference(token, &r) == CELL_RANGE)
+            {
+                values += size_t(r.lastRow - r.firstRow + 1) * size_t(r.lastColumn - r.firstColumn + 1) - 1;
+            }
+        }
+    }
+    return values;
+}
+
+bool zemCustomCalcValidation::CallValuesExceed(const wxString& formula, int position, size_t limit)
+{
+    const size_t n = formula.length();
+    const wchar_t* text = formula.wx_str();
+    size_t separators = 0;
+    for (size_t i = position < 0 ? n : size_t(position); i < n; ++i)
+    {
+        if (text[i] == ':')
+            return CountCallValues(formula, position) > limit;
+        if (text[i] == ',' || text[i] == ';')
+            ++separators;
+    }
+    return 2 * separators + 1 > limit && CountCallValues(formula, position) > limit;
 }
 
 uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& position, uint16_t idNumber,
@@ -168,7 +312,7 @@ uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& positio
 {
     unterminated = false;
     const wxString token = GetNextToken(formula, position, false, true);
-    if (token == "\"")
+    if (IsToken(token, L"\""))
     {
         const size_t close = position < 0 ? wxString::npos : formula.find('"', size_t(position));
         if (close == wxString::npos)
@@ -181,7 +325,7 @@ uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& positio
         position = int(close + 1);
         return FindStatusMask(idNumber, element, name);
     }
-    if (token == ",")
+    if (IsToken(token, L","))
     {
         // An empty mask slot: the comma behind it is this one.
         position -= 1;
@@ -198,7 +342,7 @@ wxString zemCustomCalcValidation::GenerateIdValue(const wxString& formula, int& 
     zemCustomCalcEmuId record;
     ResolveId(name, record.idNumber, record.element);
     const int index = m_testMode ? m_testMode->AddEmulatedId(record) : 0;
-    return wxString::Format("cc_idval[%d] ", index);
+    return Numbered(L"cc_idval[", index, L"] ");
 }
 
 bool zemCustomCalcValidation::ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber,
@@ -218,10 +362,10 @@ wxString zemCustomCalcValidation::GenerateAlarmState(const wxString& formula, in
     uint16_t idNumber = 0, element = 0;
     uint32_t mask = 0;
     if (!ReadAlarm(formula, position, idNumber, element, mask))
-        return "0 ";
+        return L"0 ";
     GetNextToken(formula, position, false, true); // ")"
     const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
-    return wxString::Format("cc_alarmval[%d] ", index);
+    return Numbered(L"cc_alarmval[", index, L"] ");
 }
 
 wxString zemCustomCalcValidation::GenerateColumnIndex(const wxString& formula, int& position)
@@ -244,17 +388,17 @@ bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& po
         if (token.empty())
             return false;
         out += CopyArgumentToken(formula, position, token);
-        if (token == "(")
+        if (IsToken(token, L"("))
             ++depth;
-        else if (token == ")")
+        else if (IsToken(token, L")"))
             --depth;
-        else if (token == "," && depth <= 0)
+        else if (IsToken(token, L",") && depth <= 0)
             break;
     }
     // The check accepts the range in brackets, "(A1:A9)": they are not copied.
     wxString text = GetNextToken(formula, position, false, true);
     int brackets = 0;
-    while (text == "(")
+    while (IsToken(text, L"("))
     {
         ++brackets;
         text = GetNextToken(formula, position, false, true);
@@ -268,9 +412,9 @@ bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& po
     while (brackets > 0 && !text.empty())
     {
         text = GetNextToken(formula, position, false, true);
-        if (text == "(")
+        if (IsToken(text, L"("))
             ++brackets;
-        else if (text == ")")
+        else if (IsToken(text, L")"))
             --brackets;
     }
     return true;
@@ -282,38 +426,39 @@ wxString zemCustomCalcValidation::SkipToCallEnd(const wxString& formula, int& po
     for (;;)
     {
         const wxString token = GetNextToken(formula, position, false, true);
-        if (token.empty() || (token == ")" && depth == 0) || (stopAtComma && token == "," && depth == 0))
+        if (token.empty() || (IsToken(token, L")") && depth == 0) ||
+            (stopAtComma && IsToken(token, L",") && depth == 0))
             return token;
-        if (token == "(")
+        if (IsToken(token, L"("))
             ++depth;
-        else if (token == ")")
+        else if (IsToken(token, L")"))
             --depth;
     }
 }
 
 wxString zemCustomCalcValidation::GenerateLookupCall(const wxString& formula, int& position)
 {
-    wxString out = "CCALC.LOOKUP(";
+    wxString out = L"CCALC.LOOKUP(";
     zemCustomCalcRange r;
     if (!CopyValueAndRange(formula, position, out, r))
         return out;
     SkipToCallEnd(formula, position, false);
-    return out + wxString::Format("%d,%d,%d,%d)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1);
+    return out + wxString::Format(L"%d,%d,%d,%d)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1);
 }
 
 wxString zemCustomCalcValidation::GenerateInterpolationCall(const wxString& formula, int& position)
 {
-    wxString out = "CCALC.INTPOL(";
+    wxString out = L"CCALC.INTPOL(";
     zemCustomCalcRange r;
     if (!CopyValueAndRange(formula, position, out, r))
         return out;
     wxString label;
-    if (SkipToCallEnd(formula, position, true) == ",")
+    if (IsToken(SkipToCallEnd(formula, position, true), L","))
     {
         label = GetNextToken(formula, position, false, true);
         SkipToCallEnd(formula, position, false);
     }
-    return out + wxString::Format("%d,%d,%d,%d,%s)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1,
+    return out + wxString::Format(L"%d,%d,%d,%d,%s)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1,
                                   r.lastRow + 1, ColumnNumberText(label));
 }
 
@@ -322,10 +467,10 @@ wxString zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, 
     uint16_t idNumber = 0, element = 0;
     uint32_t mask = 0;
     if (!ReadAlarm(formula, position, idNumber, element, mask))
-        return "0 ";
+        return L"0 ";
     GetNextToken(formula, position, false, true); // ","
     const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
-    wxString out = wxString::Format("CCALC.SETALARM(%d,%d,cc_alarmval[%d],0x%x,", idNumber, element, index, mask);
+    wxString out = wxString::Format(L"CCALC.SETALARM(%d,%d,cc_alarmval[%d],0x%x,", idNumber, element, index, mask);
     // Up to the first ")": what follows it passes through the token loop.
     for (;;)
     {
@@ -333,7 +478,7 @@ wxString zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, 
         if (token.empty())
             break;
         out += CopyArgumentToken(formula, position, token);
-        if (token == ")")
+        if (IsToken(token, L")"))
             break;
     }
     return out;
@@ -341,13 +486,13 @@ wxString zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, 
 
 wxString zemCustomCalcValidation::GenerateRWBufferCellCall(const wxString& formula, int& position)
 {
-    return GenerateCellColourCall(formula, position, "SETRWBUFCELL");
+    return GenerateCellColourCall(formula, position, L"SETRWBUFCELL");
 }
 
 wxString zemCustomCalcValidation::GenerateCellColourCall(const wxString& formula, int& position, const wxString& name)
 {
     GetNextToken(formula, position, false, true); // "("
-    wxString out = "CCALC." + name + "(";
+    wxString out = L"CCALC." + name + L"(";
     // Arguments end at a comma outside brackets; the call at its own ")".
     int depth = 0;
     for (;;)
@@ -356,9 +501,9 @@ wxString zemCustomCalcValidation::GenerateCellColourCall(const wxString& formula
         if (token.empty())
             break;
         out += CopyArgumentToken(formula, position, token);
-        if (token == "(")
+        if (IsToken(token, L"("))
             ++depth;
-        else if (token == ")" && --depth < 0)
+        else if (IsToken(token, L")") && --depth < 0)
             break;
     }
     return out;
@@ -370,15 +515,15 @@ wxString zemCustomCalcValidation::GenerateDebugCellCall(const wxString& formula,
     const wxString reference = GetNextToken(formula, position, false, true);
     GetNextToken(formula, position, false, true); // ")"
     m_references.clear();
-    wxString index = "1e38";
+    wxString index = L"1e38";
     if (ParseCellReference(reference) == SINGLE_CELL)
     {
         const zemCustomCalcCell* cell =
             m_genSheet ? m_genSheet->GetCell(m_references[0].firstRow, m_references[0].firstColumn) : nullptr;
         if (cell && cell->inCompiledList)
-            index = wxString::Format("%u ", unsigned(cell->compiledIndex + 1));
+            index = Numbered(L"", cell->compiledIndex + 1ll, L" ");
     }
-    return "CCALC.DEBUGCELL(" + LuaStringLiteral(reference) + ", " + index + ")";
+    return L"CCALC.DEBUGCELL(" + LuaStringLiteral(reference) + L", " + index + L")";
 }
 
 // One GenerateCellCode call: the token loop over expression frames.
@@ -396,9 +541,14 @@ public:
         bool operatorMark = false;
     };
 
-    CodeGen(zemCustomCalcValidation& v, const zemCustomCalcCell& cell, bool check) : v(v), cell(cell), check(check)
+    // check: the statement gets its invalid-value guards; names: the cells
+    // it reads are listed (GetCellNames).
+    CodeGen(zemCustomCalcValidation& v, const zemCustomCalcCell& cell, bool check, bool names = false)
+        : v(v), formula(cell.text), check(check), names(names)
     {
-        self = wxString::Format("cc_tab[%u]", unsigned(cell.compiledIndex + 1));
+        self = Numbered(L"cc_tab[", cell.compiledIndex + 1ll, L"]");
+        // Room for the usual statement, so it is not grown piece by piece.
+        pending.reserve(2 * formula.length() + 32);
         tops.emplace_back(new Frame());
         current = tops.back().get();
     }
@@ -415,9 +565,15 @@ private:
         RULE_B
     };
 
+    // Operands that guards may name; only guarded statements keep them.
+    void NoteOperand(const wxString& text)
+    {
+        if (check)
+            recent.push_back(text);
+    }
     void AddGuardOperand(Frame* frame, const wxString& text)
     {
-        if (text.empty() || text == "TRUE" || text == "FALSE" || IsNumericConstant(text))
+        if (text.empty() || IsToken(text, L"TRUE") || IsToken(text, L"FALSE") || IsNumericConstant(text))
             return;
         frame->guards.push_back(text);
     }
@@ -473,7 +629,7 @@ private:
             pending.clear();
             return frame;
         }
-        const wxString name = wxString::Format("subval%d", subvalues);
+        const wxString name = Numbered(L"subval", subvalues);
         if (operatorFlag)
         {
             for (const wxString& o : recent)
@@ -493,12 +649,13 @@ private:
     {
         if (!check)
             return frame;
-        const wxString name = wxString::Format("subval%d", subvalues++);
+        const wxString name = Numbered(L"subval", subvalues++);
         frame->text += name;
         return AddChildFrame(frame, name);
     }
 
-    wxString Next(bool terms)
+    // The next token into `token`, whose storage every token reuses.
+    void Next(bool terms)
     {
         // In a condition, terms only where a comparison operator stands, as
         // validation read them: elsewhere tokens, so numbers such as 8.1e-3
@@ -510,21 +667,22 @@ private:
             const wxUniChar c = at >= 0 ? formula[size_t(at)] : wxUniChar(' ');
             terms = c == '<' || c == '>' || c == '=' || c == '!';
         }
-        wxString token = terms ? v.GetNextTerm(formula, position, false) : v.GetNextToken(formula, position, false, true);
+        if (terms)
+            token = v.GetNextTerm(formula, position, false);
+        else
+            v.GetNextToken(formula, position, false, true, token);
         // "-B1" and "-SUM" stand where validation read the minus as an
         // operator; the name is read again as a token of its own.
         if (token.length() > 1 && token[0] == '-')
         {
             const wxString rest = token.Mid(1);
-            zemCustomCalcValidation probe(nullptr);
-            const int ref = probe.ParseCellReference(rest);
+            const int ref = zemCustomCalcValidation::ParseReference(rest);
             if ((ref == SINGLE_CELL || ref == CELL_RANGE || FindFunction(rest) >= 0) && position >= 0)
             {
                 position -= int(rest.length());
-                token = "-";
+                token = L"-";
             }
         }
-        return token;
     }
     wxString Peek()
     {
@@ -541,11 +699,12 @@ private:
     wxString Assemble();
 
     zemCustomCalcValidation& v;
-    const zemCustomCalcCell& cell;
-    wxString formula;
+    const wxString& formula;
     int position = 0;
+    wxString token;
     wxString self;
     bool check;
+    bool names;
     uint32_t allowed = GEN_ALLOWED;
     wxString pending;
     std::vector<wxString> recent;
@@ -559,7 +718,9 @@ private:
     size_t clauseIndex = 0;
     int openedInClause = 0;
     std::vector<int> groups;
-    std::vector<wxString> cellNames; // every single cell written
+    std::vector<wxString> cellNames; // every single cell written, ranges aside
+    int nesting = 0;                  // brackets open in the text written
+    std::vector<int> tableCloses;     // nesting at which a table call closes
 };
 
 void zemCustomCalcValidation::CodeGen::Cells(const wxString& token, bool single)
@@ -570,11 +731,21 @@ void zemCustomCalcValidation::CodeGen::Cells(const wxString& token, bool single)
         for (int column = r.firstColumn; column <= r.lastColumn; ++column)
             for (int row = r.firstRow; row <= r.lastRow; ++row)
             {
+                const wchar_t* const separator = row == r.lastRow && column == r.lastColumn ? L" " : L", ";
+                // The cells of a range are never guard operands: the list
+                // calls that take ranges skip invalid values themselves.
+                if (!single || (!check && !names))
+                {
+                    v.AppendCellTarget(pending, row, column);
+                    pending += separator;
+                    continue;
+                }
                 const wxString name = v.CellTarget(row, column);
-                pending += name + (row == r.lastRow && column == r.lastColumn ? " " : ", ");
-                if (single)
-                    recent.push_back(name);
-                cellNames.push_back(name);
+                pending += name;
+                pending += separator;
+                NoteOperand(name);
+                if (names)
+                    cellNames.push_back(name);
             }
 }
 
@@ -587,7 +758,7 @@ void zemCustomCalcValidation::CodeGen::Quote()
         const wxString token = v.GetNextToken(formula, position, false, true);
         if (token.empty())
             break;
-        if (token == "\"")
+        if (IsToken(token, L"\""))
         {
             end = position - 1;
             break;
@@ -600,6 +771,11 @@ void zemCustomCalcValidation::CodeGen::Quote()
 
 void zemCustomCalcValidation::CodeGen::ClosingBracket()
 {
+    --nesting;
+    const bool table = !tableCloses.empty() && tableCloses.back() == nesting;
+    if (table)
+        tableCloses.pop_back();
+    const wxString close = table ? L"}))" : L")";
     const int d = current->depth + counter - 1;
     if (d >= 0)
     {
@@ -608,7 +784,7 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
             int scratch = 0;
             current = CloseFrame(ReferenceSubvalue(current), scratch);
         }
-        pending += ")";
+        pending += close;
         if (d > 0)
         {
             --counter;
@@ -624,7 +800,7 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
     }
     if (operatorFlag && counter == 1)
     {
-        pending += ")";
+        pending += close;
         counter = 0;
         current = CloseFrame(ReferenceSubvalue(current), counter);
         return;
@@ -637,33 +813,42 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
         if (current->depth + counter - 1 >= 0)
             break;
     }
-    pending += ")";
+    pending += close;
     --counter;
 }
 
 void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
 {
-    if (name == "GETIDVAL" || name == "ISALARMSET" || name == "LOOKUP" || name == "INTPOL")
+    if (IsToken(name, L"GETIDVAL") || IsToken(name, L"ISALARMSET") || IsToken(name, L"LOOKUP") ||
+        IsToken(name, L"INTPOL"))
     {
-        const wxString text = name == "GETIDVAL"     ? v.GenerateIdValue(formula, position)
-                              : name == "ISALARMSET" ? v.GenerateAlarmState(formula, position)
-                              : name == "LOOKUP"     ? v.GenerateLookupCall(formula, position)
-                                                     : v.GenerateInterpolationCall(formula, position);
+        const wxString text = IsToken(name, L"GETIDVAL")     ? v.GenerateIdValue(formula, position)
+                              : IsToken(name, L"ISALARMSET") ? v.GenerateAlarmState(formula, position)
+                              : IsToken(name, L"LOOKUP")     ? v.GenerateLookupCall(formula, position)
+                                                             : v.GenerateInterpolationCall(formula, position);
         if (operatorFlag)
             current = OpenSubvalue(current, counter);
         pending += text;
-        recent.push_back(text);
+        NoteOperand(text);
         return;
     }
-    if (name == "COLINDX")
+    if (IsToken(name, L"COLINDX"))
     {
         const wxString text = v.GenerateColumnIndex(formula, position);
         pending += text;
-        recent.push_back(text);
+        NoteOperand(text);
         return;
     }
+    // A list call over many cells passes them through a table.
+    const int function = zemCustomCalcValidation::FindFunction(name);
+    const bool table = function >= 0 && (zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
+                       zemCustomCalcValidation::CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
     v.GetNextToken(formula, position, false, true); // "("
-    const wxString head = "CCALC." + name + "(";
+    wxString head = L"CCALC.";
+    head << name << (table ? L"(unpack({" : L"(");
+    if (table)
+        tableCloses.push_back(nesting);
+    ++nesting;
     if (operatorFlag)
     {
         if (current->parent)
@@ -676,24 +861,25 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     }
     const int before = counter;
     pending += head;
-    recent.push_back(head);
+    NoteOperand(head);
     FlushPending(current, current->depth + counter, RULE_A);
     counter = before + 1;
 }
 
 void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name)
 {
-    if (name == "SETCELLBGCOL" || name == "SETCELLTXTCOL")
+    if (IsToken(name, L"SETCELLBGCOL") || IsToken(name, L"SETCELLTXTCOL"))
         pending += v.GenerateCellColourCall(formula, position, name);
-    else if (name == "SETALARM")
+    else if (IsToken(name, L"SETALARM"))
         pending += v.GenerateSetAlarmCall(formula, position);
-    else if (name == "SETRWBUFCELL")
+    else if (IsToken(name, L"SETRWBUFCELL"))
         pending += v.GenerateRWBufferCellCall(formula, position);
-    else if (name == "DEBUGCELL")
+    else if (IsToken(name, L"DEBUGCELL"))
         pending += v.GenerateDebugCellCall(formula, position);
-    else if (name == "SETIDVAL")
+    else if (IsToken(name, L"SETIDVAL"))
     {
         ++counter;
+        ++nesting;
         v.GetNextToken(formula, position, false, true); // "("
         const wxString id = v.GetNextToken(formula, position, false, true);
         v.GetNextToken(formula, position, false, true); // ","
@@ -701,7 +887,7 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         v.ResolveId(id, idNumber, element);
         current->text += pending;
         pending.clear();
-        current->text += "CCALC." + name + "(" + wxString::Format("%d,%d,", idNumber, element);
+        current->text += L"CCALC." + name + L"(" + wxString::Format(L"%d,%d,", idNumber, element);
         current->depth = counter;
         FlushPending(current, counter, RULE_B);
         current = OpenSubvalue(current, counter);
@@ -712,10 +898,11 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
     {
         // SEND_AUDIT_MSG, TRIGGER_LOG_EVENT, TRIGGER_CCALC: the quoted
         // argument and the ")" pass through the token loop.
+        ++nesting;
         v.GetNextToken(formula, position, false, true); // "("
         current->text += pending;
         pending.clear();
-        current->text += "CCALC." + name + "( ";
+        current->text += L"CCALC." + name + L"( ";
     }
 }
 
@@ -733,7 +920,7 @@ void zemCustomCalcValidation::CodeGen::Comparison(const wxString& token, bool co
     if (comparisonAllowed)
         allowed &= ~CCT_COMPARISON;
     allowed |= CCT_ASSIGNMENT;
-    pending += token == "=" ? wxString("==") : token == "!=" ? wxString("~=") : token;
+    pending += IsToken(token, L"=") ? wxString(L"==") : IsToken(token, L"!=") ? wxString(L"~=") : token;
     FlushPending(current, current->depth + counter, RULE_A);
     counter = 0;
 }
@@ -829,43 +1016,43 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
 
 wxString zemCustomCalcValidation::CodeGen::Run()
 {
-    formula = cell.text;
     position = 0;
     do
     {
         const bool comparisonAllowed = (allowed & CCT_COMPARISON) != 0;
-        const wxString token = Next(comparisonAllowed);
+        Next(comparisonAllowed);
         wxString message;
         const uint32_t kind = token.empty() ? 0 : v.CheckToken(token, allowed, message);
         switch (kind)
         {
         case 0:
-            if (token == "\"")
+            if (IsToken(token, L"\""))
             {
                 pending.Trim(true);
-                pending += "\"";
+                pending += L"\"";
             }
             else
-                pending += token + " ";
+                pending << token << L' ';
             break;
         case CCT_NUMBER:
             if (first)
             {
-                pending += self + " = " + token;
+                pending << self << L" = " << token;
                 current->target = self;
             }
             else
                 pending += token;
-            recent.push_back(token);
+            NoteOperand(token);
             break;
         case CCT_SINGLE_CELL:
         case CCT_CELL_RANGE:
             Cells(token, kind == CCT_SINGLE_CELL);
             break;
         case CCT_OPEN:
+            ++nesting;
             if (!inCondition)
             {
-                pending += "(";
+                pending += L"(";
                 ++counter;
             }
             else
@@ -873,7 +1060,7 @@ wxString zemCustomCalcValidation::CodeGen::Run()
                 const int g = clauseIndex < groups.size() ? groups[clauseIndex] : 0;
                 if (openedInClause < g)
                 {
-                    pending += "(";
+                    pending += L"(";
                     ++counter;
                     ++openedInClause;
                     FlushPending(current, counter, RULE_B);
@@ -881,13 +1068,13 @@ wxString zemCustomCalcValidation::CodeGen::Run()
                 else if (openedInClause == g)
                 {
                     current = openedInClause == 0 ? OpenSubvalue(current, counter) : ReferenceSubvalue(current);
-                    pending += "(";
+                    pending += L"(";
                     ++counter;
                     ++openedInClause;
                 }
                 else
                 {
-                    pending += "(";
+                    pending += L"(";
                     ++counter;
                 }
             }
@@ -905,12 +1092,12 @@ wxString zemCustomCalcValidation::CodeGen::Run()
             {
                 current = CloseFrame(ReferenceSubvalue(current), counter);
                 counter = 0;
-                pending += ", ";
+                pending += L", ";
                 FlushPending(current, current->depth, RULE_B);
             }
             else
             {
-                pending += ", ";
+                pending += L", ";
                 FlushPending(current, current->depth + counter, RULE_B);
                 counter = 0;
             }
@@ -925,12 +1112,12 @@ wxString zemCustomCalcValidation::CodeGen::Run()
             openedInClause = 0;
             allowed &= ~CCT_ASSIGNMENT;
             allowed |= CCT_COMPARISON;
-            pending += token == "AND" ? " and " : " or ";
+            pending += IsToken(token, L"AND") ? L" and " : L" or ";
             FlushPending(current, current->depth + counter, RULE_A);
             counter = 0;
             break;
         case CCT_NOT:
-            pending += " not ";
+            pending += L" not ";
             FlushPending(current, current->depth + counter, RULE_A);
             counter = 0;
             break;
@@ -945,7 +1132,7 @@ wxString zemCustomCalcValidation::CodeGen::Run()
                 tops.emplace_back(new Frame());
                 current = tops.back().get();
             }
-            pending += "if ";
+            pending += L"if ";
             ScanConditionGroups();
             openedInClause = 0;
             allowed &= ~CCT_ASSIGNMENT;
@@ -960,24 +1147,24 @@ wxString zemCustomCalcValidation::CodeGen::Run()
             if (comparisonAllowed)
                 allowed &= ~CCT_COMPARISON;
             allowed |= CCT_ASSIGNMENT;
-            pending += " then\n\t";
+            pending += L" then\n\t";
             FlushPending(current, current->depth + counter, RULE_A);
             counter = 0;
             break;
         case CCT_ELSE:
             while (current->parent)
                 current = CloseFrame(current, counter);
-            if (Peek() == "IF")
+            if (IsToken(Peek(), L"IF"))
             {
-                pending += "\n  else";
+                pending += L"\n  else";
                 elseIfPending = true;
             }
             else
             {
-                pending += "\n  else\n";
+                pending += L"\n  else\n";
                 elseSeen = true;
                 counter = 0;
-                pending += "\t";
+                pending += L"\t";
             }
             break;
         case CCT_FUNCTION_VALUE:
@@ -990,11 +1177,11 @@ wxString zemCustomCalcValidation::CodeGen::Run()
             Quote();
             break;
         case CCT_ASSIGNMENT:
-            pending += self + " = ";
+            pending << self << L" = ";
             current->target = self;
             break;
         default:
-            pending += token + " ";
+            pending << token << L' ';
             break;
         }
         first = false;
@@ -1003,13 +1190,17 @@ wxString zemCustomCalcValidation::CodeGen::Run()
     if (ifSeen)
     {
         if (!elseSeen)
-            pending += "\n  else\n    " + self + " = 1e38";
-        pending += "\n  end";
+            pending += L"\n  else\n    " + self + L" = 1e38";
+        pending += L"\n  end";
     }
     current = CloseFrame(current, counter);
-    if (!check)
-        return tops.back()->text + "\n";
-    return Assemble() + "\n";
+    wxString out;
+    if (check)
+        out = Assemble();
+    else
+        out.swap(tops.back()->text);
+    out += L'\n';
+    return out;
 }
 
 wxString zemCustomCalcValidation::CodeGen::Assemble()
@@ -1020,14 +1211,16 @@ wxString zemCustomCalcValidation::CodeGen::Assemble()
         const bool guarded = !f.guards.empty();
         if (guarded)
         {
-            out += "if CCALC.HasInvalidVal(";
+            out += L"if CCALC.HasInvalidVal(";
             for (size_t i = 0; i < f.guards.size(); ++i)
-                out += (i ? "," : "") + f.guards[i];
-            out += ") then\n\t" + f.target + " = 1e38\nelse\n\t";
+                out << (i ? L"," : L"") << f.guards[i];
+            out << L") then\n\t" << f.target << L" = 1e38\nelse\n\t";
         }
-        out += top ? f.text + "\n" : f.target + " = " + f.text + "\n";
+        if (!top)
+            out << f.target << L" = ";
+        out << f.text << L'\n';
         if (guarded)
-            out += "end\n";
+            out += L"end\n";
     };
     for (const auto& top : tops)
     {
@@ -1071,7 +1264,9 @@ wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell
     const size_t alarms = m_testMode ? m_testMode->EmulatedAlarms().size() : 0;
     std::vector<int32_t> idCounts;
     std::vector<uint32_t> alarmCounts;
-    if (m_testMode)
+    // Only a guarded statement can fall back (below), so only it keeps the
+    // counts: copying every count for every cell is quadratic in the ids.
+    if (m_testMode && m_checkInvalidValues)
     {
         for (const zemCustomCalcEmuId& id : m_testMode->EmulatedIds())
             idCounts.push_back(id.referenceCount);
@@ -1080,6 +1275,7 @@ wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell
     }
     CodeGen guarded(*this, cell, m_checkInvalidValues);
     wxString text = guarded.Run();
+    SeparateMinusSigns(text);
     if (m_checkInvalidValues && !StatementLoads(text))
     {
         // Some shapes (an operator behind a call inside an argument list)
@@ -1094,17 +1290,18 @@ wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell
             for (size_t i = 0; i < alarms; ++i)
                 m_testMode->EmulatedAlarms()[i].referenceCount = alarmCounts[i];
         }
-        CodeGen plain(*this, cell, false);
-        const wxString statement = plain.Run();
+        CodeGen plain(*this, cell, false, true);
+        wxString statement = plain.Run();
+        SeparateMinusSigns(statement);
         const wxString target = plain.GetTarget();
         if (target.empty() || plain.GetCellNames().empty())
-            text = statement + "\n";
+            text = statement + L"\n";
         else
         {
-            text = "if CCALC.HasInvalidVal(";
+            text = L"if CCALC.HasInvalidVal(";
             for (size_t i = 0; i < plain.GetCellNames().size(); ++i)
-                text += (i ? "," : "") + plain.GetCellNames()[i];
-            text += ") then\n\t" + target + " = 1e38\nelse\n\t" + statement + "end\n\n";
+                text += (i ? L"," : L"") + plain.GetCellNames()[i];
+            text += L") then\n\t" + target + L" = 1e38\nelse\n\t" + statement + L"end\n\n";
         }
     }
     m_genSheet = nullptr;

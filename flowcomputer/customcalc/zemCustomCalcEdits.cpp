@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <wx/textdlg.h>
-
+#include "common/zemMessageSeam.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
@@ -26,11 +25,10 @@ wxString UnescapeCellText(const wxString& text)
 
 bool zemCustomCalcEditHost::AskCount(const wxString& title, const wxString& prompt, wxString& answer)
 {
-    wxTextEntryDialog dialog(GetDialogParent(), prompt, title, "1", wxOK | wxCANCEL | wxCENTRE);
-    dialog.Centre();
-    if (dialog.ShowModal() != wxID_OK)
+    wxString value = "1";
+    if (!zemAskText(prompt, title, value, GetDialogParent()))
         return false;
-    answer = dialog.GetValue();
+    answer = value;
     return true;
 }
 

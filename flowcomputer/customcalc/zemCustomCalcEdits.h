@@ -18,7 +18,7 @@ wxString UnescapeCellText(const wxString& text);
 // What the sheet's editing commands reach beyond the sheet: the visible grid
 // and its page. Every operation does nothing here, so the off-screen sheet
 // and tests use this class as it is; the grid overrides what it shows. The
-// count question is a modal text entry dialog. It is the test mode's view
+// count question goes through the question seam. It is the test mode's view
 // too, so the commands and the checks they run share one progress bar.
 class zemCustomCalcEditHost : public zemCustomCalcTestModeView
 {
@@ -26,7 +26,7 @@ public:
 
     // The parent of the command's dialogs; null for the top window.
     virtual wxWindow* GetDialogParent() { return nullptr; }
-    // Asks for a number with a text entry dialog (default "1"); false on Cancel.
+    // Asks for a number as a line of text (default "1"); false on Cancel.
     virtual bool AskCount(const wxString& title, const wxString& prompt, wxString& answer);
 
     void BeginProgress(int) override {}

@@ -6,6 +6,7 @@
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcFunctionTable.h"
 #include "customcalc/zemCustomCalcTestMode.h"
+#include "ids/zemIdFormat.h"
 
 namespace zemEmuConfigRules
 {
@@ -32,56 +33,22 @@ void Store(const TimeStepControls& c, zemCustomCalcEmuData& data)
     data.SetTimeStepOptions(c.pageFrequency || c.specificFrequency, c.pageFrequency, amount, unit);
 }
 
-// Generates the due records of the logs that pass `take` only, one log at
-// a time (the others kept out of the clock's generation by a zero interval
-// meanwhile) and in slices of a tenth of its size: each slice ends trimmed to
-// the log's maximum, so a long period never holds much more than the log.
+// Generates the due records of the logs that pass `take` only. The
+// generation itself keeps a log close to its maximum and passes over the
+// moments before the records it can hold.
 template <typename Take>
 size_t GenerateOnly(zemCustomCalcEmuData& data, Take take)
 {
     zemCustomCalcTestMode* owner = data.GetOwner();
     if (!owner)
         return 0;
-    std::vector<zemCustomCalcEmuLog>& logs = owner->EmulatedLogs();
-    std::vector<uint32_t> intervals(logs.size());
-    std::vector<bool> chosen(logs.size());
-    for (size_t i = 0; i < logs.size(); ++i)
-    {
-        intervals[i] = logs[i].interval;
-        chosen[i] = take(logs[i]);
-        logs[i].interval = 0;
-    }
-    const bool was = data.GetGenerateLogRecords();
-    const zemCustomCalcTimeDate clock = data.GetTimeDate();
-    const int64_t end = zemCustomCalcEmuData::SecondsSince2000(clock);
-    data.SetGenerateLogRecords(true);
     size_t added = 0;
-    for (size_t i = 0; i < logs.size(); ++i)
-    {
-        if (!chosen[i])
-            continue;
-        zemCustomCalcEmuLog& log = logs[i];
-        log.interval = intervals[i];
-        const int slice = int(std::max<uint32_t>(log.maxRecords / 10, 64));
-        log.records.reserve(size_t(log.maxRecords) + size_t(slice));
-        for (;;)
+    for (zemCustomCalcEmuLog& log : owner->EmulatedLogs())
+        if (take(log))
         {
-            const zemCustomCalcTimeDate last = zemCustomCalcEmuData::FromBytes(log.lastRecordTime);
-            const zemCustomCalcTimeDate next = data.NextLogTime(last, int(log.interval), log.intervalOption, slice);
-            const int64_t at = zemCustomCalcEmuData::SecondsSince2000(next);
-            const bool final = at >= end || at <= zemCustomCalcEmuData::SecondsSince2000(last);
-            data.SetTimeDate(final ? clock : next);
-            const size_t made = data.GenerateLogRecords();
-            added += made;
-            if (final || made == 0)
-                break;
+            log.records.reserve(zemCustomCalcEmuData::RecordsHeld(log.maxRecords));
+            added += data.GenerateLogRecords(log);
         }
-        log.interval = 0;
-    }
-    data.SetTimeDate(clock);
-    data.SetGenerateLogRecords(was);
-    for (size_t i = 0; i < logs.size(); ++i)
-        logs[i].interval = intervals[i];
     return added;
 }
 
@@ -198,7 +165,8 @@ wxString ValueText(double value)
 ValueSettingsPanel LoadSettings(const zemCustomCalcEmuValueSettings& s)
 {
     ValueSettingsPanel p;
-    p.initialValue = wxString::Format("%g", s.startValue);
+    // Shown in the C locale's form, which StoreSettings reads back.
+    p.initialValue = zemIdFormat::CFormat("%g", s.startValue);
     p.isStatic = s.isStatic;
     p.maximum = ValueText(s.upperLimit);
     p.minimum = ValueText(s.lowerLimit);

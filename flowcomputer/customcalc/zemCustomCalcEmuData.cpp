@@ -251,51 +251,101 @@ void zemCustomCalcEmuData::StepAfterRun()
     }
 }
 
+namespace
+{
+// Seconds between two logging moments of the types whose moments are
+// whole multiples of one period since 2000; 0 for the calendar types.
+int64_t RegularPeriodSeconds(int type)
+{
+    static const int64_t SECONDS[15] = {0,    1,    60,    120,   300,   600,   900,  1200,
+                                        1800, 3600, 7200, 14400, 21600, 28800, 43200};
+    return type >= 1 && type <= 14 ? SECONDS[type] : 0;
+}
+} // namespace
+
 size_t zemCustomCalcEmuData::GenerateLogRecords()
 {
     if (!m_generateLogRecords || !m_owner)
         return 0;
     const uint8_t contract = GetContractHour();
-    const uint32_t now = MinutesSince2000(m_clock);
     size_t added = 0;
     for (zemCustomCalcEmuLog& log : m_owner->EmulatedLogs())
-    {
-        const int type = int(log.interval);
-        if (type < 1 || type > 19)
-            continue;
-        log.columnValues.resize(log.columnSettings.size());
-        // Trimmed as it grows, so a log far behind the clock never holds
-        // more than about twice its maximum.
-        const size_t keep = log.maxRecords;
-        const size_t trimAt = keep + std::max<size_t>(keep, 1024);
-        TimeDate last = FromBytes(log.lastRecordTime);
-        for (;;)
-        {
-            const TimeDate next = NextMoment(last, type, log.intervalOption, contract);
-            if (SecondsSince2000(next) <= SecondsSince2000(last) || MinutesSince2000(next) > now)
-                break;
-            zemCustomCalcEmuLogRecord record;
-            record.recordNumber = ++log.counter;
-            record.values.reserve(log.columnSettings.size());
-            for (size_t c = 0; c < log.columnSettings.size(); ++c)
-            {
-                zemCustomCalcTestMode::NextIdValue(log.columnSettings[c], log.columnValues[c]);
-                record.values.push_back(log.columnValues[c]);
-            }
-            SetRecordTime(record, next);
-            log.records.push_back(std::move(record));
-            ++added;
-            last = next;
-            if (log.records.size() >= trimAt)
-                log.records.erase(log.records.begin(), log.records.end() - ptrdiff_t(keep));
-            if (MinutesSince2000(next) >= now)
-                break;
-        }
-        ToBytes(last, log.lastRecordTime);
-        if (log.records.size() > keep)
-            log.records.erase(log.records.begin(), log.records.end() - ptrdiff_t(keep));
-    }
+        added += GenerateLogRecords(log, contract);
     return added;
+}
+
+size_t zemCustomCalcEmuData::GenerateLogRecords(zemCustomCalcEmuLog& log)
+{
+    return GenerateLogRecords(log, GetContractHour());
+}
+
+size_t zemCustomCalcEmuData::GenerateLogRecords(zemCustomCalcEmuLog& log, uint8_t contract)
+{
+    const int type = int(log.interval);
+    if (type < 1 || type > 19)
+        return 0;
+    const uint32_t now = MinutesSince2000(m_clock);
+    size_t added = 0;
+    log.columnValues.resize(log.columnSettings.size());
+    // Trimmed as it grows, so a log far behind the clock never holds
+    // much more than its maximum.
+    const size_t keep = log.maxRecords;
+    const size_t trimAt = RecordsHeld(log.maxRecords);
+    TimeDate last = FromBytes(log.lastRecordTime);
+    // A clock moved far ahead (a 1-second log a year on: 31.5 million
+    // moments) makes only the records the log can hold: the moments
+    // before them are passed over, their record numbers counted.
+    const int64_t period = RegularPeriodSeconds(type);
+    if (period > 0)
+    {
+        const int64_t from = SecondsSince2000(last) / period;
+        const int64_t to = (int64_t(now) * 60 - 60) / period; // moments up to the minute before now
+        if (to - from > int64_t(keep) + 1)
+        {
+            const int64_t skipped = to - int64_t(keep) - from;
+            log.counter += uint32_t(skipped);
+            added += size_t(skipped);
+            // The columns' values move on as if every record were made.
+            for (size_t c = 0; c < log.columnSettings.size(); ++c)
+                m_work.steps += zemCustomCalcTestMode::NextIdValues(log.columnSettings[c], log.columnValues[c],
+                                                                    uint64_t(skipped));
+            const int64_t seconds = (from + skipped) * period;
+            last = AddSeconds(FromMinutes(uint32_t(seconds / 60)), seconds % 60);
+        }
+    }
+    for (;;)
+    {
+        const TimeDate next = NextMoment(last, type, log.intervalOption, contract);
+        if (SecondsSince2000(next) <= SecondsSince2000(last) || MinutesSince2000(next) > now)
+            break;
+        zemCustomCalcEmuLogRecord record;
+        record.recordNumber = ++log.counter;
+        record.values.reserve(log.columnSettings.size());
+        for (size_t c = 0; c < log.columnSettings.size(); ++c)
+        {
+            zemCustomCalcTestMode::NextIdValue(log.columnSettings[c], log.columnValues[c]);
+            record.values.push_back(log.columnValues[c]);
+        }
+        m_work.steps += log.columnSettings.size();
+        ++m_work.records;
+        SetRecordTime(record, next);
+        log.records.push_back(std::move(record));
+        ++added;
+        last = next;
+        if (log.records.size() >= trimAt)
+            log.records.erase(log.records.begin(), log.records.end() - ptrdiff_t(keep));
+        if (MinutesSince2000(next) >= now)
+            break;
+    }
+    ToBytes(last, log.lastRecordTime);
+    if (log.records.size() > keep)
+        log.records.erase(log.records.begin(), log.records.end() - ptrdiff_t(keep));
+    return added;
+}
+
+size_t zemCustomCalcEmuData::RecordsHeld(uint32_t maxRecords)
+{
+    return size_t(maxRecords) + std::max<size_t>(maxRecords / 10, 64);
 }
 
 uint8_t zemCustomCalcEmuData::GetContractHour() const

@@ -67,9 +67,26 @@ public:
     // Moves the clock after an emulation run.
     void StepAfterRun();
     // Adds the records that are due up to the clock to every emulated log of
-    // the owner; returns how many were added (the caller then has its Log
-    // Data blocks read their logs again). Nothing while generation is off.
+    // the owner; returns how many logging moments they moved on by (the
+    // caller then has its Log Data blocks read their logs again). Of a log
+    // far behind the clock only the records it can hold are made; the
+    // moments before them count, their values stepped. Nothing while
+    // generation is off.
     size_t GenerateLogRecords();
+    // The same for one log, whether generation is on or off.
+    size_t GenerateLogRecords(zemCustomCalcEmuLog& log);
+    // What GenerateLogRecords did one at a time since the last reset: the
+    // records it made and the value steps it took. A log far behind the
+    // clock costs about what it holds, however far the clock moved.
+    struct GenerationWork
+    {
+        uint64_t records = 0;
+        uint64_t steps = 0;
+    };
+    const GenerationWork& GetWork() const { return m_work; }
+    void ResetWork() { m_work = GenerationWork(); }
+    // The most records a log of that maximum holds while it is generated.
+    static size_t RecordsHeld(uint32_t maxRecords);
 
     // The unit's contract hour ('TIME' block); 0 without one.
     uint8_t GetContractHour() const;
@@ -110,8 +127,11 @@ public:
     static void ToBytes(const TimeDate& td, uint8_t bytes[8]);
 
 private:
+    size_t GenerateLogRecords(zemCustomCalcEmuLog& log, uint8_t contract);
+
     zemCustomCalcTestMode* m_owner;
     bool m_generateLogRecords = false;
+    GenerationWork m_work;
     TimeDate m_clock;
     bool m_stepAfterRun = false;
     bool m_useSheetFrequency = false;

@@ -118,9 +118,10 @@ wxString RWCellText(const zemCustomCalcCell& cell, int row, int column, const wx
     const uint32_t type = buffer->columns[bufferColumn].kind;
     if (type == 0)
         return EscapeText("RAW DATA");
-    if (size_t(bufferRow) >= buffer->usedValues.size() || bufferColumn >= buffer->usedValues[size_t(bufferRow)].size())
+    // Values are held column by column, each column one value per buffer row.
+    if (bufferColumn >= buffer->usedValues.size() || size_t(bufferRow) >= buffer->usedValues[bufferColumn].size())
         return zemTranslate("#Error");
-    const double value = buffer->usedValues[size_t(bufferRow)][bufferColumn];
+    const double value = buffer->usedValues[bufferColumn][size_t(bufferRow)];
     return EscapeText(type == 1 || type == 2 ? Fixed5(value) : Truncated(value, "%d"));
 }
 } // namespace

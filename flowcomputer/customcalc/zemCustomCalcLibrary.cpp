@@ -647,7 +647,10 @@ int SetIdValFn(lua_State* L)
     if (lua_gettop(L) != 3)
         return ParameterError(L, "SETIDVAL");
     int64_t id = 0, element = 0;
-    const bool ok = Rounded(Arg(L, 1), id) & Rounded(Arg(L, 2), element);
+    // Both arguments are checked, even when the first is out of range.
+    const double idArg = Arg(L, 1);
+    const double elementArg = Arg(L, 2);
+    const bool ok = Rounded(idArg, id) && Rounded(elementArg, element);
     const double value = Arg(L, 3);
     if (ok && g_testMode)
         g_testMode->OnSetIdValue(int16_t(uint16_t(id)), int16_t(uint16_t(element)), value);

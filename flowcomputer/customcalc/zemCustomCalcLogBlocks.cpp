@@ -62,40 +62,53 @@ void zemCustomCalcLogBlocks::Install(zemCustomCalcBlocks* blocks)
 
 namespace
 {
-// "(%02d/%02d/%02d) %02d:%02d.%02d" by hand, into the row's own text: a block
-// writes every row it fills, and the general formatter and a new string per
-// row cost more than copying the records.
-void FormatInto(wxString& out, const TimeDate& td)
+// "(%02d/%02d/%02d) %02d:%02d.%02d" of a packed date/time (seconds, minutes,
+// hours, spare, day, month, year - 2000, hundredths) by hand, into the row's
+// own text: a block writes every row it fills, and the general formatter and
+// a new string per row cost more than copying the records. A text of the
+// same length (every refill of a row) is written over in place. Two digits
+// come from one table entry; a byte of 100 or more (the fields are not
+// checked) takes three.
+void FormatInto(wxString& out, const uint8_t packed[8])
 {
-    wchar_t text[32];
-    size_t at = 0;
-    auto put = [&](unsigned value, wchar_t after) {
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
+    const uint8_t fields[6] = {packed[4], packed[5], packed[6], packed[2], packed[1], packed[0]};
+    size_t length = 7; // brackets, blank and separators, then the digits
+    for (uint8_t f : fields)
+        length += f >= 100 ? 3 : 2;
+    if (out.length() != length)
+        out.assign(length, wxUniChar(' '));
+    wxString::iterator at = out.begin();
+    auto put = [&at](unsigned value, wchar_t after) {
         if (value >= 100)
         {
-            text[at++] = wchar_t(L'0' + value / 100);
+            *at++ = wchar_t(L'0' + value / 100);
             value %= 100;
         }
-        text[at++] = wchar_t(L'0' + value / 10);
-        text[at++] = wchar_t(L'0' + value % 10);
+        *at++ = wchar_t(pairs[2 * value]);
+        *at++ = wchar_t(pairs[2 * value + 1]);
         if (after)
-            text[at++] = after;
+            *at++ = after;
     };
-    text[at++] = L'(';
-    put(td.day, L'/');
-    put(td.month, L'/');
-    put(td.year, L')');
-    text[at++] = L' ';
-    put(td.hours, L':');
-    put(td.minutes, L'.');
-    put(td.seconds, 0);
-    out.assign(text, at);
+    *at++ = L'(';
+    put(fields[0], L'/');
+    put(fields[1], L'/');
+    put(fields[2], L')');
+    *at++ = L' ';
+    put(fields[3], L':');
+    put(fields[4], L'.');
+    put(fields[5], 0);
 }
 } // namespace
 
 wxString zemCustomCalcLogBlocks::FormatRecordTime(const TimeDate& td)
 {
+    uint8_t packed[8];
+    zemCustomCalcEmuData::ToBytes(td, packed);
     wxString text;
-    FormatInto(text, td);
+    FormatInto(text, packed);
     return text;
 }
 
@@ -160,14 +173,23 @@ void zemCustomCalcLogBlocks::NoteSeen(const zemCustomCalcLogBlock& block, const 
 void zemCustomCalcLogBlocks::WriteRow(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block,
                                       const zemCustomCalcEmuLogRecord& record) const
 {
-    const TimeDate td = zemCustomCalcEmuData::RecordTime(record);
-    zemCustomCalcEmuData::ToBytes(td, row.dateTime);
-    FormatInto(row.text, td);
-    row.values.clear();
+    // The record's two words are the packed date/time, low byte first:
+    // the time word, then the date word.
+    for (int i = 0; i < 4; ++i)
+    {
+        row.dateTime[i] = uint8_t(record.time >> (8 * i));
+        row.dateTime[4 + i] = uint8_t(record.date >> (8 * i));
+    }
+    FormatInto(row.text, row.dateTime);
+    // Sized once and written through a pointer: a refill reuses the storage.
+    row.values.resize((block.addIdentifierColumn ? 1 : 0) + block.ids.size());
+    uint64_t* value = row.values.data();
     if (block.addIdentifierColumn)
-        row.values.push_back(Bits(double(record.recordNumber)));
+        *value++ = Bits(double(record.recordNumber));
+    const size_t have = record.values.size();
+    const double* from = record.values.data();
     for (uint16_t id : block.ids)
-        row.values.push_back(Bits(id < record.values.size() ? record.values[id] : zemCustomCalcCell::INVALID_VALUE));
+        *value++ = Bits(id < have ? from[id] : zemCustomCalcCell::INVALID_VALUE);
 }
 
 void zemCustomCalcLogBlocks::WritePlaceholder(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block) const

@@ -153,11 +153,13 @@ void zemCustomCalcStoreSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* e
 
     if (engine)
     {
-        auto& ids = engine->EmulatedIds();
+        // The engine's lists keep their positions: its statements read them.
+        // The program built for the block comes with lists of its own.
+        std::vector<zemCustomCalcEmuId> ids = engine->EmulatedIds();
         ids.erase(std::remove_if(ids.begin(), ids.end(),
                                  [](const zemCustomCalcEmuId& id) { return id.referenceCount == 0; }),
                   ids.end());
-        auto& alarms = engine->EmulatedAlarms();
+        std::vector<zemCustomCalcEmuAlarm> alarms = engine->EmulatedAlarms();
         alarms.erase(std::remove_if(alarms.begin(), alarms.end(),
                                     [](const zemCustomCalcEmuAlarm& alarm) { return alarm.referenceCount == 0; }),
                      alarms.end());
@@ -320,7 +322,10 @@ void zemCustomCalcApplyLogDefinitions(std::vector<zemCustomCalcEmuLog>& logs, ze
         }
         if (!def)
             continue;
-        log.interval = uint32_t(def->intervalType) | (uint32_t(def->intervalOption) << 8);
+        // The period type and its option (hour, weekday or day) apart, as the
+        // record generator and the Log Data blocks read them.
+        log.interval = def->intervalType;
+        log.intervalOption = def->intervalOption;
         log.maxRecords = def->numberOfRecords;
         const uint8_t packed[8] = {now.seconds, now.minutes, now.hours, now.fourth,
                                    now.day,     now.month,   now.year,  now.hundredths};
@@ -370,12 +375,13 @@ int zemCustomCalcApplyBufferDefinitions(std::vector<zemCustomCalcEmuRWBuffer>& b
         buffer.columns.clear();
         for (uint32_t c = 0; c < columns; ++c)
             buffer.columns.push_back({def->GetColumnName(c), def->GetColumnType(c)});
-        // Values are held row by row, each row one value per column.
+        // Values are held column by column, each column one value per buffer
+        // row, as the test mode and the emulation dialog read them.
         for (auto* values : {&buffer.initialValues, &buffer.usedValues})
         {
-            values->resize(size_t(rows));
-            for (std::vector<double>& row : *values)
-                row.resize(size_t(columns), 0.0);
+            values->resize(size_t(columns));
+            for (std::vector<double>& column : *values)
+                column.resize(size_t(rows), 0.0);
         }
     }
     return tooLarge;

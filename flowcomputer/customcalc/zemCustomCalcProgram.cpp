@@ -1,11 +1,18 @@
 // Program assembly of zemCustomCalcTestMode: statements in dependency order
 // inside the fixed frame the unit runs.
 #include <algorithm>
-#include <deque>
 
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
+
+void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry)
+{
+    wxString statement;
+    if (m_validation && m_sheet)
+        statement = m_validation->GenerateCellCode(entry, *m_sheet);
+    entry.text.swap(statement);
+}
 
 int zemCustomCalcTestMode::RegenerateCellCode()
 {
@@ -19,7 +26,7 @@ int zemCustomCalcTestMode::RegenerateCellCode()
         // The entry may already hold an older statement: start from the formula.
         if (const zemCustomCalcCell* cell = m_sheet->GetCell(entry.row, entry.column))
             entry.text = cell->text;
-        entry.text = m_validation->GenerateCellCode(entry, *m_sheet);
+        MakeStatement(entry);
     }
     return int(m_compiled.size());
 }
@@ -41,36 +48,65 @@ void PlacePhase(const std::vector<std::vector<uint32_t>>& dependencies, const st
     const size_t n = dependencies.size();
     pass = fixed;
     std::vector<size_t> waiting(n, 0);
-    std::vector<std::vector<uint32_t>> dependents(n);
-    std::deque<uint32_t> ready;
+    // The cells waiting on each cell, in one array: d's from begin[d] to
+    // begin[d + 1], in list order.
+    auto waits = [&](size_t c, uint32_t d) { return eligible[c] && !earlier[d] && !fixed[d]; };
+    std::vector<uint32_t> begin(n + 1, 0);
+    for (size_t c = 0; c < n; ++c)
+        for (uint32_t d : dependencies[c])
+            if (waits(c, d))
+                ++begin[d + 1];
+    for (size_t d = 0; d < n; ++d)
+        begin[d + 1] += begin[d];
+    std::vector<uint32_t> dependents(begin[n]), fill(begin.begin(), begin.end() - 1);
+    std::vector<uint32_t> ready;
+    ready.reserve(n);
     for (size_t c = 0; c < n; ++c)
     {
         if (!eligible[c])
             continue;
         for (uint32_t d : dependencies[c])
-            if (!earlier[d] && !fixed[d])
+            if (waits(c, d))
             {
                 ++waiting[c];
-                dependents[d].push_back(uint32_t(c));
+                dependents[fill[d]++] = uint32_t(c);
             }
         if (waiting[c] == 0)
             ready.push_back(uint32_t(c));
     }
-    while (!ready.empty())
+    // Worked in the order cells become ready; each cell enters once.
+    for (size_t next = 0; next < ready.size(); ++next)
     {
-        const uint32_t c = ready.front();
-        ready.pop_front();
+        const uint32_t c = ready[next];
         int p = 1;
         for (uint32_t d : dependencies[c])
             if (!earlier[d])
                 p = std::max(p, pass[d] + (d > c ? 1 : 0));
         pass[c] = p;
-        for (uint32_t dependent : dependents[c])
-            if (--waiting[dependent] == 0)
-                ready.push_back(dependent);
+        for (uint32_t k = begin[c]; k < begin[c + 1]; ++k)
+            if (--waiting[dependents[k]] == 0)
+                ready.push_back(dependents[k]);
     }
 }
 } // namespace
+
+void zemCustomCalcTestMode::BuildStoredScript(wxString& programText)
+{
+    m_codeStale = true;
+    BuildScript(&programText);
+    const size_t ids = m_emuIds.size(), alarms = m_emuAlarms.size();
+    m_emuIds.erase(std::remove_if(m_emuIds.begin(), m_emuIds.end(),
+                                  [](const zemCustomCalcEmuId& id) { return id.referenceCount == 0; }),
+                   m_emuIds.end());
+    m_emuAlarms.erase(std::remove_if(m_emuAlarms.begin(), m_emuAlarms.end(),
+                                     [](const zemCustomCalcEmuAlarm& alarm) { return alarm.referenceCount == 0; }),
+                      m_emuAlarms.end());
+    if (m_emuIds.size() == ids && m_emuAlarms.size() == alarms)
+        return;
+    // The positions moved: every statement names them again.
+    m_codeStale = true;
+    BuildScript(&programText);
+}
 
 void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
 {
@@ -87,7 +123,7 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
             Step(10);
             if (const zemCustomCalcCell* cell = m_sheet->GetCell(entry.row, entry.column))
                 entry.text = cell->text;
-            entry.text = m_validation ? m_validation->GenerateCellCode(entry, *m_sheet) : wxString();
+            MakeStatement(entry);
         }
         m_codeStale = false;
     }
@@ -139,40 +175,64 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
     std::sort(order.begin(), order.end(), [](const Slot& a, const Slot& b) {
         return a.phase != b.phase ? a.phase < b.phase : a.pass != b.pass ? a.pass < b.pass : a.index < b.index;
     });
-    wxString init, main, outputs;
-    for (const Slot& slot : order)
+    // Which function each placed statement goes to (data cells: none). The
+    // program is one text sized once, each function's statements appended
+    // in order (a narrow "  " would be converted, and a sum copied, once
+    // per statement).
+    enum Function : uint8_t
     {
-        const zemCustomCalcCell& e = m_compiled[slot.index];
-        Step(10);
+        INIT,
+        MAIN,
+        OUTPUTS,
+        NONE,
+    };
+    std::vector<Function> to(order.size(), NONE);
+    size_t length = 0;
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        const zemCustomCalcCell& e = m_compiled[order[k].index];
         if (e.kind == zemCustomCalcCell::KIND_OUTPUT_FORMULA)
-            outputs += "  " + e.text;
-        else if (e.kind == zemCustomCalcCell::KIND_LOG_DATA || e.kind == zemCustomCalcCell::KIND_RW_BUFFER)
-            continue;
-        else if (m_dependencies[slot.index].empty())
-            init += "  " + e.text;
-        else
-            main += "  " + e.text;
+            to[k] = OUTPUTS;
+        else if (e.kind != zemCustomCalcCell::KIND_LOG_DATA && e.kind != zemCustomCalcCell::KIND_RW_BUFFER)
+            to[k] = m_dependencies[order[k].index].empty() ? INIT : MAIN;
+        if (to[k] != NONE)
+            length += e.text.length() + 2;
+        Step(10);
     }
     // Cells that never become placeable (a circle) get no statement.
     Step(10 * int(n - order.size()));
 
-    const wxString locals = "  local cc_tab = gl_cc_tab\n"
-                            "  local cc_idval = gl_ccidval\n"
-                            "  local cc_alarmval = gl_ccalarmval\n";
-    wxString program = "local function do_init()\n" + locals + init + "end\n\n" +
-                       "local function do_main_processing()\n" + locals + main + "end\n" +
-                       "\nlocal function do_outputs()\n" + locals + outputs + "end\n" +
-                       "\nfunction _lua_entry()\n"
-                       "\tdo_init()\n"
-                       "\tdo_main_processing()\n"
-                       "\tdo_outputs()\n"
-                       "  collectgarbage(\"collect\")\n"
-                       "end\n\n";
+    const wchar_t* const locals = L"  local cc_tab = gl_cc_tab\n"
+                                  L"  local cc_idval = gl_ccidval\n"
+                                  L"  local cc_alarmval = gl_ccalarmval\n";
+    wxString program;
+    program.reserve(length + 512);
+    auto statements = [&](Function f) {
+        for (size_t k = 0; k < order.size(); ++k)
+            if (to[k] == f)
+            {
+                program.append(2, L' ');
+                program += m_compiled[order[k].index].text;
+            }
+    };
+    program << L"local function do_init()\n" << locals;
+    statements(INIT);
+    program << L"end\n\n" << L"local function do_main_processing()\n" << locals;
+    statements(MAIN);
+    program << L"end\n" << L"\nlocal function do_outputs()\n" << locals;
+    statements(OUTPUTS);
+    program << L"end\n"
+               L"\nfunction _lua_entry()\n"
+               L"\tdo_init()\n"
+               L"\tdo_main_processing()\n"
+               L"\tdo_outputs()\n"
+               L"  collectgarbage(\"collect\")\n"
+               L"end\n\n";
     if (run)
     {
         RunScript(program);
         ApplyCellColours();
     }
     else if (programText)
-        *programText = program;
+        programText->swap(program);
 }

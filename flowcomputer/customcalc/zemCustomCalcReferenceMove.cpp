@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 #include "common/zemCommon.h"
@@ -34,35 +33,71 @@ bool IsFormula(uint32_t kind)
 }
 
 // Sheet positions to list indexes, the first index given for a position
-// kept; positions off the sheet are never held.
+// kept; positions off the sheet are never held. Few positions go into a
+// sorted list; many (rows moved) into a table of every sheet position,
+// which costs less than sorting them.
 class PositionIndex
 {
 public:
     static constexpr uint32_t NONE = UINT32_MAX;
 
-    explicit PositionIndex(size_t expected) { m_map.reserve(expected * 2); }
+    explicit PositionIndex(size_t expected)
+    {
+        if (expected > TABLE_FROM)
+            m_table.assign(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, NONE);
+        else
+            m_entries.reserve(expected);
+    }
     void Add(int32_t row, int32_t column, uint32_t index)
     {
-        if (zemCustomCalcCell::IsOnSheet(row, column))
-            m_map.emplace(Key(row, column), index);
+        if (!zemCustomCalcCell::IsOnSheet(row, column))
+            return;
+        if (m_table.empty())
+            m_entries.push_back({Key(row, column), index});
+        else if (m_table[size_t(Key(row, column))] == NONE)
+        {
+            m_table[size_t(Key(row, column))] = index;
+            m_entries.push_back({Key(row, column), index});
+        }
+    }
+    // Once every position is added, before the first Find.
+    void Seal()
+    {
+        if (!m_table.empty())
+            return;
+        std::sort(m_entries.begin(), m_entries.end());
+        m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
+                                    [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+                        m_entries.end());
     }
     uint32_t Find(int32_t row, int32_t column) const
     {
         if (!zemCustomCalcCell::IsOnSheet(row, column))
             return NONE;
-        const auto it = m_map.find(Key(row, column));
-        return it == m_map.end() ? NONE : it->second;
+        const int32_t key = Key(row, column);
+        if (!m_table.empty())
+            return m_table[size_t(key)];
+        const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), Entry{key, 0});
+        return it == m_entries.end() || it->key != key ? NONE : it->index;
     }
-    bool Empty() const { return m_map.empty(); }
+    bool Empty() const { return m_entries.empty(); }
     // Calls `f(row, column)` for every position held.
     template <class F> void ForEach(F f) const
     {
-        for (const auto& entry : m_map)
-            f(entry.first / zemCustomCalcCell::SHEET_COLUMNS, entry.first % zemCustomCalcCell::SHEET_COLUMNS);
+        for (const Entry& entry : m_entries)
+            f(entry.key / zemCustomCalcCell::SHEET_COLUMNS, entry.key % zemCustomCalcCell::SHEET_COLUMNS);
     }
 
 private:
-    std::unordered_map<int32_t, uint32_t> m_map;
+    static constexpr size_t TABLE_FROM = 4096;
+    struct Entry
+    {
+        int32_t key;
+        uint32_t index;
+        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : index < o.index; }
+    };
+    std::vector<Entry> m_entries;
+    std::vector<uint32_t> m_table;
 };
 
 // One corner as written: its place and its absolute marks.
@@ -87,27 +122,34 @@ bool ReadCorner(const wxString& text, int& position, Corner& corner)
 
 wxString CornerText(const Corner& corner)
 {
-    wxString out;
+    // Built in place, digits and letters by hand: a formatted number costs
+    // more than the rest of the rewrite.
+    wchar_t out[40];
+    size_t n = 0;
     if (corner.absoluteColumn)
-        out += '$';
-    out += zemCustomCalcTestMode::ColumnLabel(corner.column);
+        out[n++] = L'$';
+    // Bijective base 26, as the column labels are written: A .. Z, AA ...
+    wchar_t letters[8];
+    int count = 0;
+    for (int64_t c = int64_t(corner.column) + 1; c > 0 && count < 8; c = (c - 1) / 26)
+        letters[count++] = wchar_t(L'A' + (c - 1) % 26);
+    while (count > 0)
+        out[n++] = letters[--count];
     if (corner.absoluteRow)
-        out += '$';
-    // Digits by hand: a formatted number costs more than the rest of the
-    // rewrite.
+        out[n++] = L'$';
     int64_t value = int64_t(corner.row) + 1;
     if (value < 0)
     {
-        out += '-';
+        out[n++] = L'-';
         value = -value;
     }
     wchar_t digits[24];
-    int n = 0;
-    for (uint64_t row = uint64_t(value); n == 0 || row > 0; row /= 10)
-        digits[n++] = wchar_t(L'0' + row % 10);
-    while (n > 0)
-        out += digits[--n];
-    return out;
+    int d = 0;
+    for (uint64_t row = uint64_t(value); d == 0 || row > 0; row /= 10)
+        digits[d++] = wchar_t(L'0' + row % 10);
+    while (d > 0)
+        out[n++] = digits[--d];
+    return wxString(out, n);
 }
 
 // A reference token of a formula: where it stands and what it says.
@@ -155,8 +197,10 @@ std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation,
                 continue;
             if (i > pieceStart)
             {
-                const wxString piece =
-                    pieceStart == 0 && i == length ? token : token.Mid(size_t(pieceStart), size_t(i - pieceStart));
+                wxString part;
+                const wxString& piece = pieceStart == 0 && i == length
+                                            ? token
+                                            : (part = wxString(token.wc_str() + pieceStart, size_t(i - pieceStart)));
                 const int result = validation.ParseCellReference(piece);
                 scratch.resize(scratchSize);
                 if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
@@ -269,6 +313,19 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     const std::vector<ReferenceToken> refs = ReferenceTokens(validation, cell.text, size_t(n));
     if (size_t(n) >= refs.size() || !SameRange(refs[size_t(n)], oldRange))
         return 0;
+    wxString& text = cell.text;
+    const ReferenceToken& nth = refs[size_t(n)];
+    if (!nth.range)
+    {
+        // A single cell changes at its own place only.
+        Corner corner = nth.first;
+        corner.row = newFirstRow;
+        corner.column = newFirstColumn;
+        text.replace(size_t(nth.start), size_t(nth.length), CornerText(corner));
+        if (rewritten)
+            rewritten->push_back(n);
+        return 1;
+    }
     const int32_t rowOffset = newFirstRow - oldRange.firstRow;
     const int32_t columnOffset = newFirstColumn - oldRange.firstColumn;
     auto skipped = [&](size_t k) { return skip && k < skip->size() && (*skip)[k]; };
@@ -278,47 +335,29 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
         return corner;
     };
 
-    // Which tokens change: the n-th, and for a range every other token
-    // that names the same range.
+    // A range changes with every other token that names the same range.
     std::vector<size_t> chosen;
-    if (!refs[size_t(n)].range)
-        chosen.push_back(size_t(n));
-    else
-        for (size_t k = 0; k < refs.size(); ++k)
-            if (k == size_t(n) || (refs[k].range && SameRange(refs[k], oldRange) && !skipped(k)))
-                chosen.push_back(k);
+    for (size_t k = 0; k < refs.size(); ++k)
+        if (k == size_t(n) || (refs[k].range && SameRange(refs[k], oldRange) && !skipped(k)))
+            chosen.push_back(k);
 
-    wxString text = cell.text;
     // From the back, so earlier positions stay valid.
     for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
     {
         const ReferenceToken& ref = refs[*it];
-        wxString replacement;
-        if (ref.range)
+        Corner first = moveCorner(ref.first), last = moveCorner(ref.last);
+        // Corners written in their usual order take the new corners as
+        // given; others keep their order and move by the offsets.
+        if (ref.first.row == oldRange.firstRow && ref.first.column == oldRange.firstColumn &&
+            ref.last.row == oldRange.lastRow && ref.last.column == oldRange.lastColumn)
         {
-            Corner first = moveCorner(ref.first), last = moveCorner(ref.last);
-            // Corners written in their usual order take the new corners as
-            // given; others keep their order and move by the offsets.
-            if (ref.first.row == oldRange.firstRow && ref.first.column == oldRange.firstColumn &&
-                ref.last.row == oldRange.lastRow && ref.last.column == oldRange.lastColumn)
-            {
-                first.row = newFirstRow;
-                first.column = newFirstColumn;
-                last.row = newLastRow;
-                last.column = newLastColumn;
-            }
-            replacement = CornerText(first) + ":" + CornerText(last);
+            first.row = newFirstRow;
+            first.column = newFirstColumn;
+            last.row = newLastRow;
+            last.column = newLastColumn;
         }
-        else
-        {
-            Corner corner = ref.first;
-            corner.row = newFirstRow;
-            corner.column = newFirstColumn;
-            replacement = CornerText(corner);
-        }
-        text.replace(size_t(ref.start), size_t(ref.length), replacement);
+        text.replace(size_t(ref.start), size_t(ref.length), CornerText(first) + L":" + CornerText(last));
     }
-    cell.text = text;
     if (rewritten)
         for (size_t k : chosen)
             rewritten->push_back(int(k));
@@ -353,6 +392,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
             continue;
         movedAt.Add(cell.row, cell.column, movers++);
     }
+    movedAt.Seal();
     constexpr int W = zemCustomCalcCell::SHEET_COLUMNS + 1;
     std::vector<uint32_t> sums;
     auto buildSums = [&]() {
@@ -381,10 +421,6 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
         uint32_t mover;
         uint32_t user;
         uint32_t reference;
-        bool operator<(const Trigger& o) const
-        {
-            return mover != o.mover ? mover < o.mover : user != o.user ? user < o.user : reference < o.reference;
-        }
     };
     std::vector<Trigger> triggers;
     if (!movedAt.Empty())
@@ -413,11 +449,24 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
                 triggers.push_back({std::min(first, last), uint32_t(u), uint32_t(k)});
             }
         }
-    std::sort(triggers.begin(), triggers.end());
+    // Found in used-cell and reference order already: placing them by moved
+    // cell, keeping that order, sorts them.
+    {
+        std::vector<uint32_t> firstOf(size_t(movers) + 1, 0);
+        for (const Trigger& t : triggers)
+            ++firstOf[t.mover + 1];
+        for (size_t m = 1; m < firstOf.size(); ++m)
+            firstOf[m] += firstOf[m - 1];
+        std::vector<Trigger> sorted(triggers.size());
+        for (const Trigger& t : triggers)
+            sorted[firstOf[t.mover]++] = t;
+        triggers.swap(sorted);
+    }
 
     PositionIndex newAt(newRecords.size());
     for (size_t i = 0; i < newRecords.size(); ++i)
         newAt.Add(newRecords[i].row, newRecords[i].column, uint32_t(i));
+    newAt.Seal();
 
     // Room for the copies, so growing the lists never copies cells.
     undo.before.reserve(undo.before.size() + triggers.size());

@@ -3,18 +3,21 @@
 #include "customcalc/zemCustomCalcRun.h"
 
 #include <algorithm>
+#include <istream>
 #include <memory>
-#include <sstream>
 #include <set>
+#include <streambuf>
 
 #include <wx/debug.h>
 
+#include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcLibrary.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
+#include "modbus/zemLuaCodeTools.h"
 
 extern "C"
 {
@@ -57,6 +60,13 @@ void SetGlobal(lua_State* L, const char* name)
 struct StateCloser
 {
     void operator()(lua_State* L) const { lua_close(L); }
+};
+
+// A stream buffer over bytes held elsewhere.
+class BytesBuffer : public std::streambuf
+{
+public:
+    explicit BytesBuffer(std::string& bytes) { setg(&bytes[0], &bytes[0], &bytes[0] + bytes.size()); }
 };
 
 // The library reaches the running test mode through a process-wide value;
@@ -104,6 +114,29 @@ zemCustomCalcRunStateHook zemSetCustomCalcRunStateHook(zemCustomCalcRunStateHook
     return before;
 }
 
+bool zemCustomCalcTestMode::CheckScript(const wxString& programText)
+{
+    const wxString message = zemCheckLuaSyntax(programText);
+    if (message.empty())
+        return true;
+    bool named = false;
+    for (const zemCustomCalcCell& entry : m_compiled)
+    {
+        if (entry.text.empty())
+            continue;
+        const wxString statementMessage = zemCheckLuaSyntax("local cc_tab, cc_idval, cc_alarmval\n" + entry.text);
+        if (statementMessage.empty())
+            continue;
+        AddCellError(entry.column, entry.row,
+                     zemTranslate("Error: The cell's Lua statement does not load: ") + statementMessage);
+        named = true;
+    }
+    if (!named)
+        m_errors.push_back({-1, -1, wxString(), zemTranslate("Error: The LUA script does not load: ") + message});
+    RefreshErrors();
+    return false;
+}
+
 void zemCustomCalcTestMode::RunScript(const wxString& programText)
 {
     std::unique_ptr<lua_State, StateCloser> state(luaL_newstate());
@@ -127,8 +160,12 @@ void zemCustomCalcTestMode::RunScript(const wxString& programText)
         zemMessageBox("LUA Error:\n" + message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     };
 
-    // Program texts are Windows-1252 bytes, as the unit keeps them.
-    std::istringstream stream(zemToCp1252(programText));
+    // Program texts are Windows-1252 bytes, as the unit keeps them. The
+    // stream reads them where they are: a string stream would copy the
+    // whole program once more.
+    std::string bytes = zemToCp1252(programText);
+    BytesBuffer view(bytes);
+    std::istream stream(&view);
     char buffer[TSTStreamInfo::BUFFER_SIZE];
     TSTStreamInfo info;
     info.in = &stream;

@@ -41,6 +41,249 @@ double Rounded(double value)
     const double whole = std::trunc(value);
     return value - whole >= 0.5 ? whole + 1 : whole;
 }
+
+// The integral of Rounded from 0 to x: Rounded is floor(t + 0.5) from 0 up
+// and ceil(t) below 0, and the integral of floor(u) from 0 to y >= 0 is
+// n (n - 1) / 2 + n (y - n) with n = floor(y).
+double RoundedIntegral(double x)
+{
+    const double y = x >= 0 ? x + 0.5 : -x;
+    const double n = std::floor(y);
+    return n * (n - 1) / 2 + n * (y - n);
+}
+
+// The mean of the steps the settings make: the fixed step, or over the
+// draws of low + u x (high - low), u uniform in [0, 1], each rounded first
+// when the settings are whole numbers.
+double MeanStep(const zemCustomCalcEmuValueSettings& s)
+{
+    if (s.stepHigh == s.stepLow)
+        return s.integer ? Rounded(s.stepHigh) : s.stepHigh;
+    const double plain = s.stepLow / 2 + s.stepHigh / 2;
+    if (!s.integer)
+        return plain;
+    const double mean = (RoundedIntegral(s.stepHigh) - RoundedIntegral(s.stepLow)) / (s.stepHigh - s.stepLow);
+    return std::isfinite(mean) ? mean : plain;
+}
+
+// `count` steps of value := limits(value + step), taken in runs of steps
+// that meet the limits the same way, each run at once; a roll-over within
+// the limits is one remainder.
+void DriftValue(const zemCustomCalcEmuValueSettings& s, double& value, double step, uint64_t count)
+{
+    const double upper = s.upperLimit, lower = s.lowerLimit;
+    const double span = std::fabs(upper - lower);
+    const bool clamp = s.limitMode == zemCustomCalcEmuValueSettings::LIMIT_CLAMP;
+    if (!clamp && s.limitMode != zemCustomCalcEmuValueSettings::LIMIT_ROLL_OVER)
+    {
+        value += double(count) * step;
+        return;
+    }
+    // One step, as NextIdValue takes it.
+    const auto limited = [&](double v) {
+        if (v > upper)
+            return clamp ? upper : v - span;
+        if (v < lower)
+            return clamp ? lower : v + span;
+        return v;
+    };
+    const double endless = HUGE_VAL;
+    for (int runs = 0; count > 0 && runs < 64; ++runs)
+    {
+        if (!clamp && lower < upper && step != 0 && std::fabs(step) <= span && value >= lower && value <= upper)
+        {
+            // Above the upper limit by a step goes back by the span: the
+            // distance from the lower limit stays in (0, span] going up, in
+            // [0, span) going down.
+            const double total = value - lower + double(count) * step;
+            double within = total;
+            if (step > 0 && total > span)
+                within = std::fmod(total, span) == 0 ? span : std::fmod(total, span);
+            else if (step < 0 && total < 0)
+                within = std::fmod(total, span) < 0 ? std::fmod(total, span) + span : 0;
+            value = lower + within;
+            return;
+        }
+        const double next = value + step;
+        double increment = step, steps = endless;
+        if (next > upper)
+        {
+            if (clamp)
+            {
+                if (value == upper)
+                    return; // stays there
+                value = upper;
+                --count;
+                continue;
+            }
+            increment = step - span;
+            if (increment < 0)
+                steps = std::ceil((next - upper) / -increment);
+        }
+        else if (next < lower)
+        {
+            if (clamp)
+            {
+                if (value == lower)
+                    return;
+                value = lower;
+                --count;
+                continue;
+            }
+            increment = step + span;
+            if (increment > 0)
+                steps = lower <= upper ? std::ceil((lower - next) / increment)
+                                       : std::floor((upper - next) / increment) + 1;
+        }
+        else if (step > 0)
+            steps = std::floor((upper - next) / step) + 1;
+        else if (step < 0)
+            steps = std::floor((next - lower) / -step) + 1;
+        // Also a guard against values that compare with nothing.
+        const uint64_t run = !(steps >= 1) ? 1 : steps >= double(count) ? count : uint64_t(steps);
+        value = run == 1 ? limited(next) : value + double(run) * increment;
+        count -= run;
+    }
+    // Only a lower limit above the upper (or a value that compares with
+    // nothing) gets here: the value swings from one side to the other, and
+    // the parity of the steps left picks the side.
+    if (count % 2)
+        value = limited(value + step);
+}
+
+// Used-cell indexes by record address. The records lie in runs of
+// consecutive addresses (the sheet's chunks): the runs are found once and
+// searched by bisection, so no map of every record is built.
+class UsedIndex
+{
+public:
+    explicit UsedIndex(const zemCustomCalcSheet& sheet) : m_count(sheet.GetUsedCount())
+    {
+        for (size_t i = 0; i < m_count; ++i)
+        {
+            const zemCustomCalcCell* cell = &sheet.GetUsedCell(i);
+            if (m_runs.empty() || cell != m_runs.back().first + m_runs.back().count)
+                m_runs.push_back({cell, i, 0});
+            ++m_runs.back().count;
+        }
+        std::sort(m_runs.begin(), m_runs.end(),
+                  [](const Run& a, const Run& b) { return std::less<const zemCustomCalcCell*>()(a.first, b.first); });
+    }
+    // The used count when the record is none of the sheet's.
+    size_t Of(const zemCustomCalcCell* cell) const
+    {
+        auto it = std::upper_bound(m_runs.begin(), m_runs.end(), cell, [](const zemCustomCalcCell* c, const Run& r) {
+            return std::less<const zemCustomCalcCell*>()(c, r.first);
+        });
+        if (it == m_runs.begin())
+            return m_count;
+        --it;
+        return std::less<const zemCustomCalcCell*>()(cell, it->first + it->count) ? it->index + size_t(cell - it->first)
+                                                                                  : m_count;
+    }
+
+private:
+    struct Run
+    {
+        const zemCustomCalcCell* first;
+        size_t index;
+        size_t count;
+    };
+    size_t m_count;
+    std::vector<Run> m_runs;
+};
+
+// Per record of the used-cell list: whether it lies on a circle of references.
+std::vector<bool> CellsOnCircles(const zemCustomCalcSheet& sheet, const UsedIndex& used)
+{
+    const size_t n = sheet.GetUsedCount();
+    std::vector<bool> onCircle(n, false);
+    if (!n)
+        return onCircle;
+    // Edges, every position a cell's references cover that holds a cell,
+    // in one array: cell i's from begin[i] to begin[i + 1].
+    std::vector<uint32_t> edges, begin(n + 1, 0);
+    edges.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        begin[i] = uint32_t(edges.size());
+        for (const zemCustomCalcRange& r : sheet.GetUsedCell(i).references)
+            for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+                for (int row = r.firstRow; row <= r.lastRow; ++row)
+                    if (const zemCustomCalcCell* target = sheet.GetCell(row, column))
+                    {
+                        const size_t t = used.Of(target);
+                        if (t >= n)
+                            continue;
+                        if (t == i)
+                            onCircle[i] = true;
+                        else
+                            edges.push_back(uint32_t(t));
+                    }
+    }
+    begin[n] = uint32_t(edges.size());
+    // Tarjan's components with an explicit stack.
+    constexpr uint32_t UNSEEN = UINT32_MAX;
+    std::vector<uint32_t> index(n, UNSEEN), low(n, 0);
+    std::vector<uint8_t> onStack(n, 0);
+    std::vector<uint32_t> stack;
+    std::vector<std::pair<uint32_t, size_t>> calls;
+    uint32_t counter = 0;
+    for (uint32_t root = 0; root < n; ++root)
+    {
+        if (index[root] != UNSEEN)
+            continue;
+        // A cell that reads no cell is a component of its own.
+        if (begin[root] == begin[root + 1])
+        {
+            index[root] = low[root] = counter++;
+            continue;
+        }
+        calls.emplace_back(root, 0);
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = 1;
+        while (!calls.empty())
+        {
+            auto& [v, next] = calls.back();
+            if (begin[v] + next < begin[v + 1])
+            {
+                const uint32_t w = edges[begin[v] + next++];
+                if (index[w] == UNSEEN)
+                {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    onStack[w] = 1;
+                    calls.emplace_back(w, 0);
+                }
+                else if (onStack[w])
+                    low[v] = std::min(low[v], index[w]);
+                continue;
+            }
+            if (low[v] == index[v])
+            {
+                // Pop the component; more than one cell means a circle.
+                size_t first = stack.size();
+                do
+                    --first;
+                while (stack[first] != v);
+                const bool circle = stack.size() - first > 1;
+                for (size_t k = first; k < stack.size(); ++k)
+                {
+                    onStack[stack[k]] = 0;
+                    if (circle)
+                        onCircle[stack[k]] = true;
+                }
+                stack.resize(first);
+            }
+            const uint32_t finished = v;
+            calls.pop_back();
+            if (!calls.empty())
+                low[calls.back().first] = std::min(low[calls.back().first], low[finished]);
+        }
+    }
+    return onCircle;
+}
 } // namespace
 
 zemCustomCalcTestMode::zemCustomCalcTestMode(zemCustomCalcSheet* sheet) : m_sheet(sheet)
@@ -113,33 +356,53 @@ bool zemCustomCalcTestMode::IsCompilable(const zemCustomCalcCell& cell,
     }
 }
 
-void zemCustomCalcTestMode::Enter(zemCustomCalcCell& cell)
+void zemCustomCalcTestMode::MarkEntered(zemCustomCalcCell& cell, size_t index)
 {
     cell.status = 0xF0;
     cell.inCompiledList = true;
-    cell.compiledIndex = uint32_t(m_compiled.size());
+    cell.compiledIndex = uint32_t(index);
+}
+
+void zemCustomCalcTestMode::Enter(zemCustomCalcCell& cell)
+{
+    MarkEntered(cell, m_compiled.size());
     m_compiled.push_back(cell);
 }
 
 void zemCustomCalcTestMode::CompileAllCells()
 {
-    m_compiled.clear();
-    m_dependencies.clear();
     if (!m_sheet)
+    {
+        m_compiled.clear();
+        m_dependencies.clear();
         return;
+    }
     const size_t used = m_sheet->GetUsedCount();
+    // The entries are found first: a growing list copies every entry's text
+    // again, and room for every cell would be wasted on text cells.
+    std::vector<zemCustomCalcCell*> entering;
+    entering.reserve(used);
     for (size_t i = 0; i < used; ++i)
     {
         zemCustomCalcCell& cell = m_sheet->GetUsedCell(i);
         if (IsCompilable(cell, m_sheet->LogBlocks(), m_sheet->RWBufBlocks()))
-            Enter(cell);
+            entering.push_back(&cell);
         Step(1);
     }
-    const int perCell = m_compiled.empty() ? 0 : int(used / m_compiled.size());
-    for (const zemCustomCalcCell& compiled : m_compiled)
+    // Entries and lists are written over in place: a sheet compiled again
+    // (every check of a reshaped sheet) keeps their storage.
+    const size_t count = entering.size();
+    m_compiled.resize(count);
+    for (size_t k = 0; k < count; ++k)
     {
-        m_dependencies.emplace_back();
-        BuildDependencyList(compiled, m_dependencies.back());
+        MarkEntered(*entering[k], k);
+        m_compiled[k] = *entering[k];
+    }
+    const int perCell = count ? int(used / count) : 0;
+    m_dependencies.resize(count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        BuildDependencyList(m_compiled[k], m_dependencies[k]);
         Step(perCell);
     }
 }
@@ -150,6 +413,9 @@ void zemCustomCalcTestMode::CompileBlockCells(std::vector<zemCustomCalcCell>& ce
 {
     m_compiled.clear();
     m_dependencies.clear();
+    m_compiled.reserve(size_t(std::count_if(cells.begin(), cells.end(), [&](const zemCustomCalcCell& cell) {
+        return IsCompilable(cell, logBlocks, rwBufBlocks);
+    })));
     for (zemCustomCalcCell& cell : cells)
         if (IsCompilable(cell, logBlocks, rwBufBlocks))
         {
@@ -164,6 +430,7 @@ void zemCustomCalcTestMode::CompileBlockCells(std::vector<zemCustomCalcCell>& ce
                 own->compiledIndex = cell.compiledIndex;
             }
         }
+    m_dependencies.reserve(m_compiled.size());
     for (const zemCustomCalcCell& compiled : m_compiled)
     {
         m_dependencies.emplace_back();
@@ -177,6 +444,13 @@ bool zemCustomCalcTestMode::BuildDependencyList(const zemCustomCalcCell& compile
     bool result = true;
     if (!m_sheet)
         return false;
+    // Room for every position of small references at once; a list that
+    // grows one entry at a time is made over and over.
+    uint64_t positions = 0;
+    for (const zemCustomCalcRange& range : compiled.references)
+        positions += uint64_t(std::max(0, range.lastRow - range.firstRow + 1)) *
+                     uint64_t(std::max(0, range.lastColumn - range.firstColumn + 1));
+    list.reserve(size_t(std::min<uint64_t>(positions, 64)));
     for (const zemCustomCalcRange& range : compiled.references)
         for (int column = range.firstColumn; column <= range.lastColumn; ++column)
             for (int row = range.firstRow; row <= range.lastRow; ++row)
@@ -207,8 +481,10 @@ bool zemCustomCalcTestMode::ValidateCells(const std::vector<zemCustomCalcCell*>&
     for (zemCustomCalcCell* cell : cells)
     {
         Step(1);
+        // Only a cell that fails needs its message: the texts of the cells
+        // that pass are never made.
         wxString message;
-        if (m_validation && !m_validation->ValidateCell(cell, message))
+        if (m_validation && !m_validation->ValidateCell(cell, message, false))
         {
             AddCellError(cell->column, cell->row, message);
             failed = true;
@@ -370,12 +646,19 @@ bool zemCustomCalcTestMode::CheckCellReferences(const std::vector<zemCustomCalcC
     // from every cell gives, without the quadratic cost on long chains.
     // Input formulas are searched too: two GETIDVAL cells reading each other
     // used to pass without a message.
-    const std::vector<bool> onCircle = CellsOnCircles();
+    if (!m_sheet)
+        return true;
+    const UsedIndex used(*m_sheet);
+    const std::vector<bool> onCircle = CellsOnCircles(*m_sheet, used);
+    auto isOnCircle = [&](const zemCustomCalcCell* cell) {
+        const size_t index = used.Of(cell);
+        return index < onCircle.size() && onCircle[index];
+    };
     bool circular = false;
     for (zemCustomCalcCell* cell : cells)
     {
         if ((cell->kind == zemCustomCalcCell::KIND_FORMULA || cell->kind == zemCustomCalcCell::KIND_INPUT_FORMULA) &&
-            IsOnCircle(onCircle, cell))
+            isOnCircle(cell))
         {
             AddCellError(cell->column, cell->row, zemTranslate("Error: Contains Circular Dependency"));
             cell->status &= uint8_t(~zemCustomCalcCell::STATUS_NOT_CIRCULAR);
@@ -385,93 +668,6 @@ bool zemCustomCalcTestMode::CheckCellReferences(const std::vector<zemCustomCalcC
         Step(1);
     }
     return !circular;
-}
-
-bool zemCustomCalcTestMode::IsOnCircle(const std::vector<bool>& onCircle, const zemCustomCalcCell* cell) const
-{
-    const size_t index = m_sheet ? m_sheet->GetUsedIndex(cell) : 0;
-    return index < onCircle.size() && onCircle[index];
-}
-
-std::vector<bool> zemCustomCalcTestMode::CellsOnCircles() const
-{
-    const size_t n = m_sheet ? m_sheet->GetUsedCount() : 0;
-    std::vector<bool> onCircle(n, false);
-    if (!n)
-        return onCircle;
-    std::unordered_map<const zemCustomCalcCell*, uint32_t> number;
-    number.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        number.emplace(&m_sheet->GetUsedCell(i), uint32_t(i));
-    // Edges: every position a cell's references cover that holds a cell.
-    std::vector<std::vector<uint32_t>> edges(n);
-    for (size_t i = 0; i < n; ++i)
-        for (const zemCustomCalcRange& r : m_sheet->GetUsedCell(i).references)
-            for (int column = r.firstColumn; column <= r.lastColumn; ++column)
-                for (int row = r.firstRow; row <= r.lastRow; ++row)
-                    if (const zemCustomCalcCell* target = m_sheet->GetCell(row, column))
-                    {
-                        const uint32_t t = number[target];
-                        if (t == i)
-                            onCircle[i] = true;
-                        else
-                            edges[i].push_back(t);
-                    }
-    // Tarjan's components with an explicit stack.
-    constexpr uint32_t UNSEEN = UINT32_MAX;
-    std::vector<uint32_t> index(n, UNSEEN), low(n, 0);
-    std::vector<bool> onStack(n, false);
-    std::vector<uint32_t> stack;
-    std::vector<std::pair<uint32_t, size_t>> calls;
-    uint32_t counter = 0;
-    for (uint32_t root = 0; root < n; ++root)
-    {
-        if (index[root] != UNSEEN)
-            continue;
-        calls.emplace_back(root, 0);
-        index[root] = low[root] = counter++;
-        stack.push_back(root);
-        onStack[root] = true;
-        while (!calls.empty())
-        {
-            auto& [v, next] = calls.back();
-            if (next < edges[v].size())
-            {
-                const uint32_t w = edges[v][next++];
-                if (index[w] == UNSEEN)
-                {
-                    index[w] = low[w] = counter++;
-                    stack.push_back(w);
-                    onStack[w] = true;
-                    calls.emplace_back(w, 0);
-                }
-                else if (onStack[w])
-                    low[v] = std::min(low[v], index[w]);
-                continue;
-            }
-            if (low[v] == index[v])
-            {
-                // Pop the component; more than one cell means a circle.
-                size_t first = stack.size();
-                do
-                    --first;
-                while (stack[first] != v);
-                const bool circle = stack.size() - first > 1;
-                for (size_t k = first; k < stack.size(); ++k)
-                {
-                    onStack[stack[k]] = false;
-                    if (circle)
-                        onCircle[stack[k]] = true;
-                }
-                stack.resize(first);
-            }
-            const uint32_t finished = v;
-            calls.pop_back();
-            if (!calls.empty())
-                low[calls.back().first] = std::min(low[calls.back().first], low[finished]);
-        }
-    }
-    return onCircle;
 }
 
 void zemCustomCalcTestMode::AddCellError(int column, int row, const wxString& message)
@@ -597,6 +793,29 @@ void zemCustomCalcTestMode::NextIdValue(zemCustomCalcEmuValueSettings& s, double
         value = Rounded(value);
 }
 
+uint64_t zemCustomCalcTestMode::NextIdValues(zemCustomCalcEmuValueSettings& s, double& value, uint64_t count)
+{
+    if (s.isStatic || count == 0)
+        return 0;
+    if (count <= 2 || !(s.stepHigh >= s.stepLow)) // without a step only the rounding, the same every time
+    {
+        const uint64_t steps = std::min<uint64_t>(count, 2);
+        for (uint64_t i = 0; i < steps; ++i)
+            NextIdValue(s, value);
+        return steps;
+    }
+    // The first step brings the value within the limits and to a whole
+    // number, the last one is drawn as ever; those between take their mean.
+    NextIdValue(s, value);
+    const uint64_t between = count - 2;
+    if (s.stepHigh != s.stepLow)
+        s.generator.Discard(between);
+    if (s.stepMode != zemCustomCalcEmuValueSettings::STEP_SET)
+        DriftValue(s, value, s.stepMode == zemCustomCalcEmuValueSettings::STEP_ADD ? MeanStep(s) : 0.0, between);
+    NextIdValue(s, value);
+    return 2;
+}
+
 void zemCustomCalcTestMode::StepIdValues()
 {
     for (zemCustomCalcEmuId& id : m_emuIds)
@@ -635,7 +854,7 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
         !(cell->status & zemCustomCalcCell::STATUS_VALIDATED))
     {
         wxString message;
-        if (m_validation && !m_validation->ValidateCell(cell, message))
+        if (m_validation && !m_validation->ValidateCell(cell, message, false))
         {
             AddCellError(cell->column, cell->row, message);
             RefreshErrors();
@@ -709,8 +928,7 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
     }
     if (propagate)
         RecompileDependents(cell, false);
-    zemCustomCalcCell& entry = m_compiled[cell->compiledIndex];
-    entry.text = m_validation ? m_validation->GenerateCellCode(entry, *m_sheet) : wxString();
+    MakeStatement(m_compiled[cell->compiledIndex]);
     cell->status |= zemCustomCalcCell::STATUS_COMPILED;
     return true;
 }

@@ -136,6 +136,11 @@ public:
     // With `run` the program runs at once (and its cell colours are
     // applied) instead of being written to the text.
     void BuildScript(wxString* programText, bool run = false);
+    // The program a sheet block carries, built afresh; the emulated ids and
+    // alarms that no statement names are dropped first (and the program
+    // built again), so that the lists the block takes with it hold exactly
+    // the cc_idval and cc_alarmval positions the program reads.
+    void BuildStoredScript(wxString& programText);
     bool IsCodeStale() const { return m_codeStale; }
     void SetCodeStale(bool stale) { m_codeStale = stale; }
     const std::vector<zemCustomCalcCell>& GetCompiledCells() const { return m_compiled; }
@@ -169,6 +174,12 @@ public:
     int AddEmulatedId(const zemCustomCalcEmuId& record);
     int AddEmulatedAlarm(uint16_t idNumber, uint16_t element, uint32_t mask);
     static void NextIdValue(zemCustomCalcEmuValueSettings& settings, double& value);
+    // `count` steps at once; returns how many of them were taken one by one
+    // (at most 2). Exact for a fixed step (up to the order of the additions)
+    // and for jumps; a random step drawn anew each time moves the value by
+    // its mean on all but the first and last step, while the generator
+    // moves on by every draw.
+    static uint64_t NextIdValues(zemCustomCalcEmuValueSettings& settings, double& value, uint64_t count);
     void StepIdValues();
     void UpdateAlarmStates();
     std::vector<zemCustomCalcEmuId>& EmulatedIds() { return m_emuIds; }
@@ -181,6 +192,11 @@ public:
     // the compiled cells and the sheet's cells. Errors are shown as
     // "LUA Error:\n" with the message and halt emulation.
     void RunScript(const wxString& programText);
+    // Whether the program loads in the interpreter the unit runs. When it
+    // does not, the cells whose statements do not load are recorded in the
+    // cell error list with the interpreter's message (the message alone,
+    // without a cell, when no single statement is at fault).
+    bool CheckScript(const wxString& programText);
     // One emulation run as the sheet page performs it: the clock steps, due
     // log records are made, the ids step, the program runs and its outputs
     // are applied. Needs the emulation data (SetEmuData).
@@ -228,12 +244,13 @@ public:
 
 private:
     void Enter(zemCustomCalcCell& cell);
+    // Status, flag and compiled index of a cell entered at that index.
+    static void MarkEntered(zemCustomCalcCell& cell, size_t index);
+    // The entry's formula replaced by its statement (empty without a validator).
+    void MakeStatement(zemCustomCalcCell& entry);
     bool IsCompilable(const zemCustomCalcCell& cell, const std::vector<zemCustomCalcLogBlock>& logBlocks,
                       const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const;
     void Step(int count);
-    // Per record of the used-cell list: whether it lies on a circle of references.
-    std::vector<bool> CellsOnCircles() const;
-    bool IsOnCircle(const std::vector<bool>& onCircle, const zemCustomCalcCell* cell) const;
     void RefreshErrors();
 
     void RecompileOne(zemCustomCalcCell* cell, bool all);

@@ -1,6 +1,7 @@
 #include "customcalc/zemCustomCalcTsv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/zemSaveFile.h"
@@ -9,6 +10,26 @@
 
 namespace
 {
+// Cuts the text to what a cell keeps, counted in UTF-16 units; whether it cut.
+bool CutToCellText(wxString& text)
+{
+    constexpr size_t limit = zemCustomCalcTsv::MAX_CELL_TEXT_UNITS;
+    if (text.length() <= limit / 2)
+        return false;
+    size_t units = 0, kept = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it, ++kept)
+    {
+        const size_t width = wxUint32((*it).GetValue()) > 0xFFFF ? 2 : 1;
+        if (units + width > limit)
+        {
+            text.Truncate(kept);
+            return true;
+        }
+        units += width;
+    }
+    return false;
+}
+
 // Fields of a rectangle, row by row.
 class Fields
 {
@@ -167,19 +188,28 @@ bool WriteTsvFile(const wxString& path, const wxString& text)
     return zemSaveBytes(path, bytes.data(), bytes.size());
 }
 
-bool ReadTsvFile(const wxString& path, wxString& text)
+namespace
+{
+// The file's UTF-16LE units, at most `limit` bytes of them: a file that
+// holds more (one that grows, or a device without a size) is TooLarge.
+ImportResult ReadUnits(const wxString& path, size_t limit, wxString& text)
 {
     text.clear();
     FILE* file = std::fopen(path.fn_str(), "rb");
     if (!file)
-        return false;
+        return ImportResult::CannotOpen;
     constexpr size_t CHUNK_UNITS = 512;
     std::vector<unsigned char> bytes;
     unsigned char chunk[CHUNK_UNITS * 2];
-    bool failed = false;
+    bool failed = false, tooLarge = false;
     while (true)
     {
         const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        if (got > limit - bytes.size())
+        {
+            tooLarge = true;
+            break;
+        }
         bytes.insert(bytes.end(), chunk, chunk + (got & ~size_t(1)));
         if (got < sizeof chunk)
         {
@@ -188,16 +218,52 @@ bool ReadTsvFile(const wxString& path, wxString& text)
         }
     }
     std::fclose(file);
+    if (tooLarge)
+        return ImportResult::TooLarge;
     if (failed)
-        return false;
+        return ImportResult::CannotOpen;
     text = zemReadUtf16LE(bytes.data(), bytes.size() / 2);
-    return true;
+    return ImportResult::Read;
+}
+} // namespace
+
+bool ReadTsvFile(const wxString& path, wxString& text)
+{
+    return ReadUnits(path, SIZE_MAX, text) == ImportResult::Read;
+}
+
+ImportResult ReadTsvImport(const zemCustomCalcSheet& sheet, const wxString& path, int cursorRow, int cursorColumn,
+                           std::vector<zemCustomCalcCell>& copyList, bool& textsCut)
+{
+    copyList.clear();
+    textsCut = false;
+    FILE* file = std::fopen(path.fn_str(), "rb");
+    if (!file)
+        return ImportResult::CannotOpen;
+    // The size first: nothing of a file too large is read.
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    std::fclose(file);
+    if (size < 0)
+        return ImportResult::CannotOpen;
+    if (size_t(size) > MAX_IMPORT_BYTES)
+        return ImportResult::TooLarge;
+    wxString text;
+    const ImportResult read = ReadUnits(path, MAX_IMPORT_BYTES, text);
+    if (read != ImportResult::Read)
+        return read;
+    if (!FieldsToCopyList(sheet, text, cursorRow, cursorColumn, copyList, &textsCut))
+        return ImportResult::TooFar;
+    return ImportResult::Read;
 }
 
 bool FieldsToCopyList(const zemCustomCalcSheet& sheet, const wxString& text, int cursorRow, int cursorColumn,
-                      std::vector<zemCustomCalcCell>& copyList)
+                      std::vector<zemCustomCalcCell>& copyList, bool* textsCut)
 {
     copyList.clear();
+    if (textsCut)
+        *textsCut = false;
     size_t position = 0;
     int row = 0, column = 0;
     bool atEnd = false;
@@ -214,6 +280,8 @@ bool FieldsToCopyList(const zemCustomCalcSheet& sheet, const wxString& text, int
         if (!copyList.empty() && copyList.back().row == fieldRow && copyList.back().column == fieldColumn)
         {
             copyList.back().text = field;
+            if (CutToCellText(copyList.back().text) && textsCut)
+                *textsCut = true;
             continue;
         }
         const zemCustomCalcCell* at = sheet.GetCell(int(targetRow), int(targetColumn));
@@ -224,6 +292,8 @@ bool FieldsToCopyList(const zemCustomCalcSheet& sheet, const wxString& text, int
             record.blockIndex = 0;
         }
         record.text = field;
+        if (CutToCellText(record.text) && textsCut)
+            *textsCut = true;
         record.row = uint16_t(fieldRow);
         record.column = uint16_t(fieldColumn);
         copyList.push_back(record);

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "customcalc/zemCustomCalcCell.h"
+#include "setup/zemDataBlock.h"
 
 class zemCustomCalcSheet;
 
@@ -41,6 +42,24 @@ bool WriteTsvFile(const wxString& path, const wxString& text);
 // opened or read.
 bool ReadTsvFile(const wxString& path, wxString& text);
 
+// What an import takes at most: a file larger than this is refused before
+// it is read, and a cell's text is cut at what a stored sheet keeps.
+constexpr size_t MAX_IMPORT_BYTES = 32u * 1024u * 1024u;
+constexpr size_t MAX_CELL_TEXT_UNITS = zemDataBlock::MAX_WIDE_STRING_UNITS;
+
+enum class ImportResult
+{
+    Read,
+    CannotOpen,
+    TooLarge,
+    TooFar,
+};
+// The file as a copy list for a paste at the cursor (as FieldsToCopyList),
+// its size checked before anything is read. `textsCut` tells that a field
+// held more than MAX_CELL_TEXT_UNITS and was cut there.
+ImportResult ReadTsvImport(const zemCustomCalcSheet& sheet, const wxString& path, int cursorRow, int cursorColumn,
+                           std::vector<zemCustomCalcCell>& copyList, bool& textsCut);
+
 // The fields of the text as a copy list for a paste at the cursor: each
 // record is a copy of the cell it lands on (the default cell where none),
 // with the field as its text and its offsets from the cursor as position.
@@ -48,5 +67,5 @@ bool ReadTsvFile(const wxString& path, wxString& text);
 // that land on the same cell leave one record, the last field's. False,
 // with the list empty, when a field would land beyond row or column 999.
 bool FieldsToCopyList(const zemCustomCalcSheet& sheet, const wxString& text, int cursorRow, int cursorColumn,
-                      std::vector<zemCustomCalcCell>& copyList);
+                      std::vector<zemCustomCalcCell>& copyList, bool* textsCut = nullptr);
 } // namespace zemCustomCalcTsv

@@ -24,22 +24,22 @@ extern "C"
 
 namespace
 {
-bool IsWhite(wxUniChar c)
+bool IsWhite(wchar_t c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
 }
 
-bool IsDigit(wxUniChar c)
+bool IsDigit(wchar_t c)
 {
     return c >= '0' && c <= '9';
 }
 
-bool IsLetter(wxUniChar c)
+bool IsLetter(wchar_t c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsSeparatorOrDelimiter(wxUniChar c)
+bool IsSeparatorOrDelimiter(wchar_t c)
 {
     return c == ',' || c == ';' || c == ')' || c == '"' || c == '=' || c == '+' || c == '*' || c == '/' || c == '(';
 }
@@ -160,29 +160,36 @@ struct ReferenceParse
     zemCustomCalcRange range;
 };
 
-ReferenceParse ParseReference(const wxString& token)
+// Every token of every formula comes here, in validation and again in
+// statement generation: the corners' column and row are counted as the
+// characters come, without texts of their own.
+ReferenceParse ParseRectangle(const wxString& token)
 {
     ReferenceParse out;
     bool lettersExpected = true;
     bool inDigits = false;
     bool colonSeen = false;
-    wxString letters[2], digits[2];
+    // The column as ColumnFromLetters counts it and the row number, both
+    // saturating far above the sheet.
+    constexpr int64_t FAR_OFF = INT32_MAX;
+    int64_t columns[2] = {-1, -1}, numbers[2] = {0, 0};
+    const wchar_t* text = token.wx_str();
     const size_t n = token.length();
     for (size_t i = 0; i < n; ++i)
     {
-        const wxUniChar c = token[i];
+        const wchar_t c = text[i];
         const int corner = colonSeen ? 1 : 0;
         if (c == '$')
         {
             if (lettersExpected)
             {
-                if (i + 1 >= n || !IsLetter(token[i + 1]))
+                if (i + 1 >= n || !IsLetter(text[i + 1]))
                     return out;
                 lettersExpected = false;
             }
             else
             {
-                if (inDigits || i + 1 >= n || !IsDigit(token[i + 1]))
+                if (inDigits || i + 1 >= n || !IsDigit(text[i + 1]))
                     return out;
                 inDigits = true;
             }
@@ -199,7 +206,9 @@ ReferenceParse ParseReference(const wxString& token)
         {
             if (inDigits)
                 return out;
-            letters[corner] += c;
+            const int64_t letter = c >= 'a' ? c - 'a' : c - 'A';
+            int64_t& column = columns[corner];
+            column = column < 0 ? letter : std::min(column * 26 + 26 + letter, FAR_OFF);
             lettersExpected = false;
         }
         else if (IsDigit(c))
@@ -207,37 +216,36 @@ ReferenceParse ParseReference(const wxString& token)
             if (lettersExpected)
                 return out;
             inDigits = true;
-            digits[corner] += c;
+            numbers[corner] = std::min(numbers[corner] * 10 + (c - '0'), FAR_OFF);
         }
         else if (c != ';')
             return out;
     }
     if (!inDigits)
         return out;
-    int32_t rows[2] = {0, 0}, columns[2] = {0, 0};
+    int32_t rows[2] = {0, 0}, cols[2] = {0, 0};
     const int corners = colonSeen ? 2 : 1;
     for (int k = 0; k < corners; ++k)
     {
-        const int32_t column = zemCustomCalcValidation::ColumnFromLetters(letters[k]);
-        const double row = std::trunc(zemCustomCalcValidation::ToValue(digits[k]) - 1);
-        if (column < 0 || column >= zemCustomCalcCell::SHEET_COLUMNS || !(row >= 0) ||
+        const int64_t row = numbers[k] - 1;
+        if (columns[k] < 0 || columns[k] >= zemCustomCalcCell::SHEET_COLUMNS || row < 0 ||
             row >= zemCustomCalcCell::SHEET_ROWS)
         {
             out.result = zemCustomCalcValidation::OUT_OF_SHEET;
             return out;
         }
-        columns[k] = column;
+        cols[k] = int32_t(columns[k]);
         rows[k] = int32_t(row);
     }
     if (!colonSeen)
     {
-        out.range = {rows[0], columns[0], rows[0], columns[0]};
+        out.range = {rows[0], cols[0], rows[0], cols[0]};
         out.result = zemCustomCalcValidation::SINGLE_CELL;
     }
     else
     {
-        out.range = {std::min(rows[0], rows[1]), std::min(columns[0], columns[1]), std::max(rows[0], rows[1]),
-                     std::max(columns[0], columns[1])};
+        out.range = {std::min(rows[0], rows[1]), std::min(cols[0], cols[1]), std::max(rows[0], rows[1]),
+                     std::max(cols[0], cols[1])};
         out.result = zemCustomCalcValidation::CELL_RANGE;
     }
     return out;
@@ -268,7 +276,8 @@ void zemCustomCalcValidation::SkipWhiteSpace(const wxString& formula, int& posit
         position = END;
         return;
     }
-    while (position < n && IsWhite(formula[size_t(position)]))
+    const wchar_t* text = formula.wx_str();
+    while (position < n && IsWhite(text[position]))
         ++position;
     if (position >= n)
         position = END;
@@ -302,58 +311,62 @@ void zemCustomCalcValidation::SkipMarkupTag(const wxString& formula, int& positi
 wxString zemCustomCalcValidation::GetNextToken(const wxString& formula, int& position, bool minusIsOperator,
                                                bool skipTags)
 {
+    wxString token;
+    GetNextToken(formula, position, minusIsOperator, skipTags, token);
+    return token;
+}
+
+void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& position, bool minusIsOperator, bool skipTags,
+                                           wxString& token)
+{
+    token.clear();
     SkipWhiteSpace(formula, position);
     if (position == END)
-        return wxString();
+        return;
+    const wchar_t* text = formula.wx_str();
     if (skipTags)
     {
-        while (formula[size_t(position)] == '<')
+        while (text[position] == '<')
         {
             bool check = false;
             SkipMarkupTag(formula, position, check);
             SkipWhiteSpace(formula, position);
             if (position == END)
-                return wxString();
+                return;
         }
     }
+    // The token's extent first, then the token made once.
     const int n = int(formula.length());
-    wxString token;
-    bool first = true;
+    const int start = position;
     while (position < n)
     {
-        const wxUniChar c = formula[size_t(position)];
+        const wchar_t c = text[position];
         if (IsWhite(c))
             break;
         const bool delimiter = IsSeparatorOrDelimiter(c) || (c == '-' && minusIsOperator);
         if (delimiter)
         {
-            if (first)
-            {
-                token += c;
+            if (position == start)
                 ++position;
-            }
             break;
         }
-        if (c == '-' && !first)
+        if (c == '-' && position > start)
         {
             // The sign of an exponent, as in 1.5e-3, stays in the token.
-            const size_t len = token.length();
-            const wxUniChar last = len ? token[len - 1] : wxUniChar(' ');
+            const int len = position - start;
+            const wchar_t last = text[position - 1];
             std::string mantissa;
-            if (len >= 2 && (last == 'e' || last == 'E') && ToAscii(token.Left(len - 1), mantissa) &&
-                ParseDecimal(mantissa, nullptr))
+            if (len >= 2 && (last == 'e' || last == 'E') &&
+                ToAscii(wxString(text + start, size_t(len - 1)), mantissa) && ParseDecimal(mantissa, nullptr))
             {
-                token += c;
                 ++position;
                 continue;
             }
             break;
         }
-        token += c;
         ++position;
-        first = false;
     }
-    return token;
+    token.append(text + start, size_t(position - start));
 }
 
 wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& position, bool minusIsOperator)
@@ -410,15 +423,18 @@ bool zemCustomCalcValidation::IsInTable(const wxString& text, Table table)
     if (text.length() > 2)
         return false;
     for (const wchar_t* const* entry = tables[table]; *entry; ++entry)
-        if (text == *entry)
+        if (IsToken(text, *entry))
             return true;
     return false;
 }
 
 bool zemCustomCalcValidation::IsValue(const wxString& token)
 {
-    if (token == L"TRUE" || token == L"FALSE")
-        return true;
+    // A number starts with a sign, a digit or a point: most tokens are
+    // refused by their first character.
+    const wchar_t first = token.empty() ? 0 : token.wx_str()[0];
+    if (!IsDigit(first) && first != '.' && first != '+' && first != '-')
+        return IsToken(token, L"TRUE") || IsToken(token, L"FALSE");
     std::string ascii;
     if (!ToAscii(token, ascii))
         return false;
@@ -467,15 +483,23 @@ bool zemCustomCalcValidation::IsColumnLabel(const wxString& token)
 
 int zemCustomCalcValidation::ParseCellReference(const wxString& token)
 {
-    const ReferenceParse parse = ParseReference(token);
+    const ReferenceParse parse = ParseRectangle(token);
     if (parse.result == SINGLE_CELL || parse.result == CELL_RANGE)
         m_references.push_back(parse.range);
     return parse.result;
 }
 
+int zemCustomCalcValidation::ParseReference(const wxString& token, zemCustomCalcRange* range)
+{
+    const ReferenceParse parse = ParseRectangle(token);
+    if (range && (parse.result == SINGLE_CELL || parse.result == CELL_RANGE))
+        *range = parse.range;
+    return parse.result;
+}
+
 bool zemCustomCalcValidation::IsColumnRange(const wxString& token)
 {
-    const ReferenceParse parse = ParseReference(token);
+    const ReferenceParse parse = ParseRectangle(token);
     return parse.result == CELL_RANGE && parse.range.firstColumn == parse.range.lastColumn;
 }
 

@@ -64,6 +64,11 @@ public:
     // Nested calls and IF statements deeper than this are refused, so no
     // typed text can exhaust the stack.
     static constexpr int MAX_NESTING = 200;
+    // A call passes at most about 245 values in Lua 5.1 ("function or
+    // expression too complex"): list calls with more go through a table,
+    // which the interpreter unpacks onto a stack of at most 8000 values.
+    static constexpr size_t LIST_CALL_DIRECT_VALUES = 200;
+    static constexpr size_t LIST_CALL_MAX_VALUES = 7500;
 
     // Positions the reference parser gives.
     enum ReferenceResult
@@ -90,8 +95,11 @@ public:
     bool GetCheckInvalidValues() const { return m_checkInvalidValues; }
 
     // Tokens. A position of END makes every tokenizer return the empty text.
-    wxString GetNextToken(const wxString& formula, int& position, bool minusIsOperator, bool skipTags);
-    wxString GetNextTerm(const wxString& formula, int& position, bool minusIsOperator);
+    static wxString GetNextToken(const wxString& formula, int& position, bool minusIsOperator, bool skipTags);
+    // The same into token, whose storage a loop over tokens reuses.
+    static void GetNextToken(const wxString& formula, int& position, bool minusIsOperator, bool skipTags,
+                             wxString& token);
+    static wxString GetNextTerm(const wxString& formula, int& position, bool minusIsOperator);
     static void SkipWhiteSpace(const wxString& formula, int& position);
     static void SkipMarkupTag(const wxString& formula, int& position, bool& comparisonCheck);
 
@@ -104,6 +112,18 @@ public:
         COMPARISON_OPERATORS,
     };
     static bool IsInTable(const wxString& text, Table table);
+    // Whether a token is exactly the text. Every token is compared with many
+    // texts, and nearly all differ in their first character: those are
+    // refused without a call.
+    static bool IsToken(const wxString& token, const wchar_t* text)
+    {
+        const size_t n = token.length();
+        const wchar_t* t = token.wx_str();
+        for (size_t i = 0; i < n; ++i)
+            if (text[i] == 0 || text[i] != t[i])
+                return false;
+        return text[n] == 0;
+    }
 
     // Numbers follow the C conventions in every locale: "nan", "inf", hex
     // floats and decimal commas are no numbers.
@@ -115,6 +135,8 @@ public:
     static bool IsColumnLabel(const wxString& token);
     // Results 1 and 2 append the rectangle to the reference list.
     int ParseCellReference(const wxString& token);
+    // The same without the list: the rectangle goes to range when given.
+    static int ParseReference(const wxString& token, zemCustomCalcRange* range = nullptr);
     bool IsColumnRange(const wxString& token);
     static int FindFunction(const wxString& name);
 
@@ -142,6 +164,9 @@ public:
     // Cell validation: sets the cell's kind, status and references; a null
     // cell passes without a message.
     bool ValidateCell(zemCustomCalcCell* cell, wxString& message);
+    // The same; without describe a valid cell leaves the message alone (the
+    // sheet's checks keep only the messages of failures).
+    bool ValidateCell(zemCustomCalcCell* cell, wxString& message, bool describe);
     bool CheckIfStatement(const wxString& text, int& position, uint32_t& allowed, wxString& message,
                           bool& inputSeen, bool& outputSeen);
     bool CheckSelfReference(const zemCustomCalcCell* cell, wxString& message) const;
@@ -165,12 +190,21 @@ public:
     static wxString LuaStringLiteral(const wxString& text);
     // Whether a statement loads as a chunk inside the program frame.
     bool StatementLoads(const wxString& statement);
+    // The values a call passes, its ranges counted cell by cell; position
+    // is at the "(" behind the function's name.
+    static size_t CountCallValues(const wxString& formula, int position);
+    // CountCallValues(formula, position) > limit. A call counts at most two
+    // values per separator and one more unless it holds a range: a formula
+    // with few separators and no ":" behind the position is answered from
+    // its characters, without reading the call.
+    static bool CallValuesExceed(const wxString& formula, int position, size_t limit);
 
 private:
     class CodeGen;
     friend class CodeGen;
     // The cc_tab name of the cell at a position ("cc_tab[n]").
     wxString CellTarget(int row, int column) const;
+    void AppendCellTarget(wxString& out, int row, int column) const;
     // One token of a copied argument: cells in their table form, calls
     // with their library prefix.
     wxString CopyArgumentToken(const wxString& formula, int& position, const wxString& token);

@@ -55,7 +55,7 @@ void zemCalibrationDlg::Sleep(unsigned ms)
 zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, zemTranslate("Calibration"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_unit(unit), m_timer(this, ID_TIMER)
+      m_timer(this, ID_TIMER)
 {
     CenterDialogOnParent(this);
     Bind(wxEVT_TIMER, &zemCalibrationDlg::OnTimer, this, ID_TIMER);

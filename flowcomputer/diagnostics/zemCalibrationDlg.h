@@ -52,7 +52,6 @@ private:
     void StartTimer() { m_timer.Start(500, wxTIMER_CONTINUOUS); }
     void EndCalibration();
 
-    zemFlowComputer* m_unit;
     zemCalibrationThread* m_thread = nullptr;
     wxTimer m_timer;
     std::vector<zemCalibrationPage*> m_pages;

@@ -35,7 +35,7 @@ bool Ask(const char* question)
 
 zemDACCalibrationPage::zemDACCalibrationPage(zemAnalogueOutput* output, int index, zemFlowComputer* unit,
                                              zemCalibrationDlg* dialog, wxWindow* parent)
-    : zemCalibrationPage(unit, dialog, parent), m_model(index), m_output(output)
+    : zemCalibrationPage(unit, dialog, parent), m_model(index)
 {
     auto* grid = new wxGridBagSizer(5, 5);
 

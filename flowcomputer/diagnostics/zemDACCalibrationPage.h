@@ -61,7 +61,6 @@ private:
     void EnableButton(int id, bool enable);
 
     zemDACCalibration m_model;
-    zemAnalogueOutput* m_output;
     wxStaticBitmap* m_statusIcon = nullptr;
     wxStaticText* m_statusText = nullptr;
     wxStaticBox* m_statusBox = nullptr;

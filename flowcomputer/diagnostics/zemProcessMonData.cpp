@@ -134,6 +134,13 @@ wxString zemProcessRecording::FormatDuration(double ms)
     return wxString::Format("%2.2fs", ms / 1000);
 }
 
+wxString zemProcessRecording::CycleLabel(const zemCycleTime& cycle)
+{
+    // Cycles of equal length would all read the same duration; their time
+    // tells where the axis stands.
+    return FormatDuration(double(cycle.time) * zemProcessMsPerTick);
+}
+
 wxString zemProcessRecording::FormatActivityTime(double ms)
 {
     if (ms <= 1000)

@@ -157,10 +157,7 @@ void zemProcessMonGraph::Render(wxDC& dc, const wxSize& size)
         if (x > size.x)
             break;
         dc.DrawLine(Px(x), View::AXIS_HEIGHT, Px(x), size.y);
-        if (!cycle->previous)
-            continue;
-        const wxString label =
-            zemProcessRecording::FormatDuration((double(cycle->time) - cycle->previous->time) * zemProcessMsPerTick);
+        const wxString label = zemProcessRecording::CycleLabel(*cycle);
         const wxSize extent = dc.GetTextExtent(label);
         dc.DrawText(label, Px(x) - extent.x / 2, View::AXIS_HEIGHT - extent.y);
     }
@@ -210,19 +207,40 @@ void zemProcessMonGraph::DrawThread(wxDC& dc, const zemProcessThread& thread, do
     if (thread.tree)
         thread.tree->Query(from, to, activities);
     const wxPen red(*wxRED, 2);
-    const wxPen markerPen(wxColour(0, 128, 0), 2, wxPENSTYLE_SHORT_DASH);
-    dc.SetBrush(wxBrush(wxColour(255, 224, 224)));
     const double W = (to - from) * m_view.GetScale() * m_view.GetZoom();
     const int base = y + View::BOX_HEIGHT;
-    auto baseline = [&](double a, double b) {
-        dc.SetPen(red);
-        dc.DrawLine(Px(a), base, Px(b), base);
-    };
+    dc.SetPen(red);
     if (activities.empty())
     {
-        baseline(0, W);
+        dc.DrawLine(0, base, Px(W), base);
         return;
     }
+    // Each drawing call costs far more than the pixels of a narrow box: the
+    // boxes are filled in one call and their edges, joined by the baseline,
+    // drawn as one line wherever the outline runs on.
+    std::vector<wxPoint> fills, path;
+    std::vector<int> corners;
+    auto stroke = [&] {
+        if (path.size() > 1)
+            dc.DrawLines(int(path.size()), path.data());
+        path.clear();
+    };
+    auto moveTo = [&](int x, int yy) {
+        stroke();
+        path.emplace_back(x, yy);
+    };
+    auto lineTo = [&](int x, int yy) {
+        if (path.empty() || path.back() != wxPoint(x, yy))
+            path.emplace_back(x, yy);
+    };
+    struct Box
+    {
+        const zemProcessThreadActivity* activity;
+        double x1, x2;
+        bool leftEdge, rightEdge;
+    };
+    std::vector<Box> labelled; // drawn over the outline, as each box's own labels were
+
     double previousEnd = 0;
     const zemProcessThreadActivity* previous = nullptr;
     int lastEdge = INT_MIN;
@@ -243,7 +261,7 @@ void zemProcessMonGraph::DrawThread(wxDC& dc, const zemProcessThread& thread, do
         if (x1 > W)
         {
             if (!previous)
-                baseline(0, W);
+                moveTo(0, base), lineTo(Px(W), base);
             break;
         }
         if (x2 > W)
@@ -264,27 +282,68 @@ void zemProcessMonGraph::DrawThread(wxDC& dc, const zemProcessThread& thread, do
             previous = a;
             continue;
         }
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.DrawRectangle(Px(x1), y, Px(x2) - Px(x1), View::BOX_HEIGHT);
-        dc.SetPen(red);
-        if (leftEdge)
-            dc.DrawLine(Px(x1), y, Px(x1), base);
-        if (rightEdge)
-            dc.DrawLine(Px(x2), y, Px(x2), base);
-        lastEdge = rightEdge ? Px(x2) : INT_MIN;
-        dc.DrawLine(Px(x1), y, Px(x2), y);
+        const int left = Px(x1), right = Px(x2);
+        if (right != left)
+        {
+            fills.insert(fills.end(), {{left, y}, {right, y}, {right, base}, {left, base}});
+            corners.push_back(4);
+        }
+        // The baseline before the box, then its left edge, top and right edge.
         if (previous)
-            baseline(previousEnd, x1);
+        {
+            if (path.empty())
+                moveTo(Px(previousEnd), base);
+            lineTo(left, base);
+        }
         else if (leftEdge && x1 > 0)
-            baseline(0, x1);
+            moveTo(0, base), lineTo(left, base);
+        else if (leftEdge)
+            moveTo(left, base);
+        if (leftEdge)
+            lineTo(left, y);
+        else
+            moveTo(left, y);
+        lineTo(right, y);
+        if (rightEdge)
+            lineTo(right, base);
+        else
+            stroke();
+        lastEdge = rightEdge ? right : INT_MIN;
+        if ((a->cycle && x2 - x1 > 50) || !a->markers.empty())
+            labelled.push_back({a, x1, x2, leftEdge, rightEdge});
+        previousEnd = x2;
+        previous = a;
+    }
+    if (previous && W > previousEnd)
+    {
+        if (path.empty())
+            moveTo(Px(previousEnd), base);
+        lineTo(Px(W), base);
+    }
+    if (!corners.empty())
+    {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(255, 224, 224)));
+        if (corners.size() == 1) // the call takes two polygons at least
+            dc.DrawPolygon(4, fills.data());
+        else
+            dc.DrawPolyPolygon(int(corners.size()), corners.data(), fills.data());
+        dc.SetPen(red);
+    }
+    stroke();
 
+    const wxPen markerPen(wxColour(0, 128, 0), 2, wxPENSTYLE_SHORT_DASH);
+    for (const Box& box : labelled)
+    {
+        const zemProcessThreadActivity* a = box.activity;
+        const double x1 = box.x1, x2 = box.x2;
         if (a->cycle && x2 - x1 > 50)
         {
             const double cycle = a->cycle->time;
             wxString startLabel, endLabel;
-            if (leftEdge)
+            if (box.leftEdge)
                 startLabel = zemProcessRecording::FormatActivityTime((a->start - cycle) * zemProcessMsPerTick);
-            if (rightEdge)
+            if (box.rightEdge)
                 endLabel = zemProcessRecording::FormatActivityTime((a->end - cycle) * zemProcessMsPerTick);
             const wxSize s = startLabel.empty() ? wxSize() : dc.GetTextExtent(startLabel);
             const wxSize e = endLabel.empty() ? wxSize() : dc.GetTextExtent(endLabel);
@@ -327,11 +386,7 @@ void zemProcessMonGraph::DrawThread(wxDC& dc, const zemProcessThread& thread, do
             dc.DrawText(time, Px(x) - t.x / 2, y + 32 + row * t.y);
             lastX[row] = x;
         }
-        previousEnd = x2;
-        previous = a;
     }
-    if (previous && W > previousEnd)
-        baseline(previousEnd, W);
 }
 
 void zemProcessMonGraph::OnSize(wxSizeEvent& event)

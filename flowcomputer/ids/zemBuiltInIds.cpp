@@ -14,7 +14,27 @@ void zemFCIdManager::RegisterBuiltInIds()
     // dictionary itself.
     // The table is constant data of the program: ids keep its texts by pointer.
     m_tableTexts = true;
+    // Whether a text holds a surrogate is the same for every build: it is
+    // looked at once in the program, not at each registration.
+    static const bool plain = [] {
+        auto plainText = [](const char16_t* text) {
+            for (; text && *text; ++text)
+                if (*text >= 0xD800 && *text <= 0xDFFF)
+                    return false;
+            return true;
+        };
+        for (const zemIdDefinition& row : kBuiltInIds)
+            if (!plainText(row.uniqueName) || !plainText(row.displayName) || !plainText(row.dimensionName) ||
+                !plainText(row.dataArea))
+                return false;
+        for (const zemRegistrationStep& step : kBuiltInSteps)
+            if (!plainText(step.groupName))
+                return false;
+        return true;
+    }();
+    m_plainTable = plain;
     Register(kBuiltInSteps, sizeof kBuiltInSteps / sizeof kBuiltInSteps[0]);
+    m_plainTable = false;
     m_tableTexts = false;
 }
 

@@ -1,5 +1,6 @@
 #include "ids/zemFCIdManager.h"
 
+#include <charconv>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ wxString FromU16(const char16_t* text)
 {
     return text ? zemFromUtf16(text, std::char_traits<char16_t>::length(text)) : wxString();
 }
+
+constexpr size_t kMapReserve = 6700;
 
 uint32_t WholeKey(uint32_t idNumber)
 {
@@ -38,8 +41,9 @@ zemFCIdManager::zemFCIdManager(zemIdTextSource* unit)
     : m_unit(unit), m_root(new zemGroupId(wxString(), this)), m_noneId(new zemIdType(this)),
       m_nullId(new zemIdType(this))
 {
-    m_idMap.reserve(POOL_SIZE);
-    m_nameMap.reserve(POOL_SIZE);
+    // Room for the built-in ids and their element names.
+    m_idMap.Reserve(kMapReserve);
+    m_nameMap.Reserve(kMapReserve);
     // The root stays at the bottom of the stack, so that later registrations
     // (custom ids) open their groups under it.
     m_current = m_root.get();
@@ -55,8 +59,12 @@ zemFCIdManager::zemFCIdManager(zemIdTextSource* unit)
 
 zemFCIdManager::~zemFCIdManager()
 {
-    // The lists point at ids and groups: they go first.
+    // The lists point at ids and groups: they go first. The maps' blocks
+    // are large, and freeing one makes malloc tidy every small block freed
+    // before it: they go before the ids' and groups' small blocks.
     m_lists.reset();
+    m_nameMap.Clear();
+    m_idMap.Clear();
     m_pool.reset();
     m_nullId.reset();
     m_noneId.reset();
@@ -66,8 +74,7 @@ zemFCIdManager::~zemFCIdManager()
 
 zemIdType* zemFCIdManager::LookUpKey(uint32_t key) const
 {
-    auto it = m_idMap.find(key);
-    return it == m_idMap.end() ? nullptr : it->second;
+    return m_idMap.Find(key);
 }
 
 zemIdType* zemFCIdManager::FindById(uint16_t idNumber, uint16_t element) const
@@ -85,9 +92,8 @@ zemIdType* zemFCIdManager::FindByName(const wxString& uniqueName, bool retry)
 {
     if (uniqueName.empty())
         return GetNoneId();
-    auto it = m_nameMap.find(zemIdText::Borrow(uniqueName));
-    if (it != m_nameMap.end())
-        return it->second;
+    if (zemIdType* id = m_nameMap.Find(zemIdText::Borrow(uniqueName)))
+        return id;
     if (retry && m_retry)
     {
         zemIdType* id = m_retry(*this, uniqueName);
@@ -117,6 +123,7 @@ zemIdType* zemFCIdManager::CreatePseudoId(const wxString& label, const wxString&
 
 void zemFCIdManager::RemoveId(const wxString& uniqueName)
 {
+    IdsChanged();
     // Only pseudo ids (number 0) are released: a registered id is still held
     // by the maps and its group.
     if (m_poolUsed < m_poolCapacity || m_overflow.empty())
@@ -163,6 +170,7 @@ void zemFCIdManager::RemoveId(zemIdType* id)
 {
     if (!id || id->m_idNumber != 0)
         return;
+    IdsChanged();
     if (m_pool && id >= m_pool.get() && id < m_pool.get() + m_poolUsed)
     {
         const size_t index = size_t(id - m_pool.get());
@@ -190,8 +198,15 @@ void zemFCIdManager::PoolDelete::operator()(zemIdType* ids) const
     ::operator delete(static_cast<void*>(ids), std::align_val_t(alignof(zemIdType)));
 }
 
+void zemFCIdManager::IdsChanged()
+{
+    if (m_lists)
+        m_lists->ForgetUnitDependants();
+}
+
 zemIdType* zemFCIdManager::AllocateId()
 {
+    IdsChanged();
     if (!m_pool)
     {
         m_pool.reset(static_cast<zemIdType*>(
@@ -215,6 +230,7 @@ zemIdType* zemFCIdManager::AllocateId()
 
 void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
 {
+    IdsChanged();
     entry->m_elementFlag = 1;
     entry->m_elementIndex = element;
     if (entry->IsGroup())
@@ -224,22 +240,36 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
         return;
     }
     zemIdType* id = static_cast<zemIdType*>(entry);
-    id->m_uniqueName = wxString::Format("%s[%d]", id->m_baseName.Get(), int(element));
+    // "name[n]", put together without a format string or a conversion of
+    // narrow digits.
+    wxString name = id->m_baseName.Get();
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, int(element)).ptr;
+    wchar_t suffix[10];
+    size_t n = 0;
+    suffix[n++] = L'[';
+    for (const char* d = digits; d < end; ++d)
+        suffix[n++] = wchar_t(*d);
+    suffix[n++] = L']';
+    name.append(suffix, n);
+    id->m_uniqueName = name;
     id->m_offset += uint32_t(element) * id->m_stride;
-    m_idMap[ElementKey(id->m_idNumber, element)] = id;
-    m_nameMap[id->m_uniqueName] = id;
+    m_idMap.Set(ElementKey(id->m_idNumber, element), id);
+    m_nameMap.Set(id->m_uniqueName, id);
 }
 
 wxString zemFCIdManager::GetText(uint32_t textId) const
 {
+    // The stand-ins are built without a format call: every element of a
+    // large custom array asks for its text when the search index is built.
     if (!m_unit)
-        return wxString::Format("[TextRef:%d]", int(textId));
+        return wxString("[TextRef:") + std::to_wstring(int(textId)) + "]";
     if (textId <= LAST_BUILT_IN_TEXT)
         return m_unit->GetTranslatedText(textId);
     wxString text;
     if (m_unit->GetCustomText(textId, text))
         return text;
-    return wxString::Format("(cid)[TextRef:%d]", int(textId));
+    return wxString("(cid)[TextRef:") + std::to_wstring(int(textId)) + "]";
 }
 
 uint32_t zemFCIdManager::SizeOfType(uint16_t type)
@@ -282,14 +312,14 @@ void zemFCIdManager::WarnAboutSize(const zemIdText& name, uint32_t type, uint32_
     // Most rows are sound: their name is made only for a warning.
     if (elementSize == typeSize && elementSize >= 2)
         return;
+    if (m_sizeWarningsOnce && m_sizeWarned)
+        return;
     const wxString uniqueName = name.Get();
     if (m_sizeWarningsOnce)
     {
         // One id's warning for the whole batch: an array of 65,535 elements,
         // or a setup full of bad types, must not raise a box for each. The
         // batch says an unknown type itself.
-        if (m_sizeWarned)
-            return;
         const bool mismatch = elementSize != typeSize;
         const bool small = elementSize < 2 || typeSize < 2;
         m_sizeWarned = mismatch || small;
@@ -361,7 +391,9 @@ zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
 
 void zemFCIdManager::SetRowText(zemIdText& target, const char16_t* text) const
 {
-    if (m_tableTexts)
+    if (m_plainTable)
+        target.SetPlainTable(text);
+    else if (m_tableTexts)
         target.SetTable(text);
     else
         target = FromU16(text);
@@ -386,8 +418,8 @@ void zemFCIdManager::AddId(const zemIdDefinition& def)
     id->m_elementIndex = 0;
     m_current->AddChild(id, false);
     // The first id under a number or name keeps it.
-    m_idMap.emplace(WholeKey(id->m_idNumber), id);
-    m_nameMap.emplace(id->m_uniqueName, id);
+    m_idMap.Add(WholeKey(id->m_idNumber), id);
+    m_nameMap.Add(id->m_uniqueName, id);
 }
 
 void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& def)
@@ -397,8 +429,8 @@ void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& 
     id->m_elementIndex = uint16_t(elementIndex);
     m_current->AddChild(id, false);
     id->m_offset += id->m_elementIndex * id->m_stride;
-    m_idMap[ElementKey(id->m_idNumber, id->m_elementIndex)] = id;
-    m_nameMap[id->m_uniqueName] = id;
+    m_idMap.Set(ElementKey(id->m_idNumber, id->m_elementIndex), id);
+    m_nameMap.Set(id->m_uniqueName, id);
 }
 
 void zemFCIdManager::EndGroup()
@@ -433,6 +465,37 @@ void zemFCIdManager::RepeatGroup(int32_t count)
 
 void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
 {
+    // Each group's children are counted first, so its lists are made once at
+    // their size instead of growing child by child.
+    std::vector<uint32_t> children(count, 0);
+    {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < count; ++i)
+            switch (steps[i].op)
+            {
+            case zemRegistrationOp::AddGroup:
+                if (!open.empty())
+                    ++children[open.back()];
+                open.push_back(i);
+                break;
+            case zemRegistrationOp::AddId:
+                if (!open.empty() && steps[i].id)
+                    ++children[open.back()];
+                break;
+            case zemRegistrationOp::RepeatGroup:
+                if (open.size() > 1 && steps[i].count > 1)
+                    children[open[open.size() - 2]] += uint32_t(steps[i].count - 1);
+                if (!open.empty())
+                    open.pop_back();
+                break;
+            case zemRegistrationOp::EndGroup:
+                if (!open.empty())
+                    open.pop_back();
+                break;
+            case zemRegistrationOp::FinishRegistration:
+                break;
+            }
+    }
     for (size_t i = 0; i < count; ++i)
     {
         const zemRegistrationStep& s = steps[i];
@@ -442,11 +505,12 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
             if (m_tableTexts)
             {
                 zemGroupId* group = new zemGroupId(wxString(), this);
-                group->m_name.SetTable(s.groupName);
+                SetRowText(group->m_name, s.groupName);
                 OpenGroup(group);
             }
             else
                 AddGroup(FromU16(s.groupName));
+            m_current->ReserveChildren(children[i]);
             break;
         case zemRegistrationOp::AddId:
             if (s.id)
@@ -482,6 +546,9 @@ void CollectGroupIds(const zemGroupId& group, std::vector<zemIdType*>& out)
 void zemFCIdManager::OpenCustomIdGroup(const wxString& name)
 {
     RemoveCustomIds();
+    // An index built before these ids would not find them.
+    if (m_lists)
+        m_lists->DropSearchIndex();
     m_groupStack.resize(1);
     m_current = m_root.get();
     AddGroup(name);
@@ -490,13 +557,10 @@ void zemFCIdManager::OpenCustomIdGroup(const wxString& name)
 
 void zemFCIdManager::ReleaseRegisteredId(zemIdType* id)
 {
+    IdsChanged();
     const uint32_t key = id->IsElement() ? ElementKey(id->m_idNumber, id->m_elementIndex) : WholeKey(id->m_idNumber);
-    auto byKey = m_idMap.find(key);
-    if (byKey != m_idMap.end() && byKey->second == id)
-        m_idMap.erase(byKey);
-    auto byName = m_nameMap.find(id->m_uniqueName);
-    if (byName != m_nameMap.end() && byName->second == id)
-        m_nameMap.erase(byName);
+    m_idMap.Remove(key, id);
+    m_nameMap.Remove(id->m_uniqueName, id);
     if (m_pool && m_poolUsed > 0 && id == m_pool.get() + m_poolUsed - 1)
     {
         *id = zemIdType();

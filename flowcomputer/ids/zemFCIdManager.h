@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <wx/hashmap.h>
 #include <wx/string.h>
 
+#include "ids/zemIdMap.h"
 #include "ids/zemIdType.h"
 
 class zemIdLists;
@@ -135,6 +136,8 @@ public:
     zemIdTextSource* GetUnit() const { return m_unit; }
 
 private:
+    // Drops what the id lists derived from the ids registered so far.
+    void IdsChanged();
     void TrimReleasedPool();
     zemIdType* NewId(const zemIdDefinition& def);
     void WarnAboutSize(const zemIdText& uniqueName, uint32_t type, uint32_t elementSize);
@@ -144,9 +147,9 @@ private:
     zemIdType* LookUpKey(uint32_t key) const;
     void ReleaseRegisteredId(zemIdType* id);
 
-    std::unordered_map<uint32_t, zemIdType*> m_idMap;
+    zemIdMap<uint32_t, std::hash<uint32_t>, std::equal_to<uint32_t>> m_idMap;
     // Keys refer to the table's texts where the names are those.
-    std::unordered_map<zemIdText, zemIdType*, zemIdTextHash, zemIdTextEqual> m_nameMap;
+    zemIdMap<zemIdText, zemIdTextHash, zemIdTextEqual> m_nameMap;
     zemIdTextSource* m_unit;
     zemGroupId* m_current;
     std::vector<zemGroupId*> m_groupStack;
@@ -171,5 +174,6 @@ private:
     bool m_sizeWarningsOnce = false;
     bool m_sizeWarned = false; // the batch has said its size warning
     bool m_tableTexts = false; // the rows registering are the built-in table's
+    bool m_plainTable = false;  // and none of its texts holds a surrogate
     std::unique_ptr<zemIdLists> m_lists;
 };

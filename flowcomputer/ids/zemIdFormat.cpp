@@ -1,10 +1,15 @@
 #include "ids/zemIdFormat.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <locale.h>
+#include <string>
 #include <vector>
 
 #include "common/zemCommon.h"
@@ -80,11 +85,53 @@ wxString FillTwo(const wxString& format, const wxString& first, const wxString& 
     return out;
 }
 
+// Plain numbers are made here rather than by printf: a log formats every
+// cell of every record it reads, and printf costs more than the rest of the
+// record. The texts are printf's: to_chars with a precision rounds as printf
+// does in the C locale. Digits right-aligned in width, as "%*" does.
+bool Padded(const char* digits, size_t n, int width, wxString& out)
+{
+    constexpr size_t kMost = 64;
+    if (width < 0 || size_t(width) > kMost || n > kMost)
+        return false;
+    wchar_t text[kMost];
+    const size_t pad = size_t(width) > n ? size_t(width) - n : 0;
+    std::fill(text, text + pad, L' ');
+    std::copy(digits, digits + n, text + pad);
+    out.assign(text, pad + n);
+    return true;
+}
+
+// "%*.*f"
+wxString Fixed(double v, int width, int decimals)
+{
+    // Values with at most 17 digits before the point and 17 after it.
+    if (std::isfinite(v) && std::fabs(v) < 1e17 && decimals >= 0 && decimals <= 17)
+    {
+        char digits[40];
+        const auto made = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
+        wxString out;
+        if (made.ec == std::errc() && Padded(digits, size_t(made.ptr - digits), width, out))
+            return out;
+    }
+    return zemIdFormat::CFormat("%*.*f", width, decimals, v);
+}
+
+// "%*u" of an unsigned value, "%*d" of a signed one.
+template <typename T> wxString Decimal(T v, int width = 0)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    wxString out;
+    Padded(digits, size_t(end - digits), width, out);
+    return out;
+}
+
 wxString FormatDouble(double v, uint32_t width, uint32_t decimals)
 {
     if (v == zemIdFormat::INVALID_VALUE)
         return zemTranslate("--------");
-    return zemIdFormat::CFormat("%*.*f", int(width), int(decimals), v);
+    return Fixed(v, int(width), int(decimals));
 }
 
 wxString FormatTime(const zemIdType& id, uint32_t first, uint32_t second)
@@ -122,6 +169,17 @@ wxString zemIdFormat::CFormat(const char* format, ...)
     return result;
 }
 
+bool zemIdFormat::CReadDouble(const char* text, double* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = strtod_l(text, &end, CLocale());
+    if (end == text || *end != '\0' || errno == ERANGE)
+        return false;
+    *value = v;
+    return true;
+}
+
 wxString zemIdFormat::FormatValue(zemIdType& id, const zemIdValue* value)
 {
     return FormatValueAt(id, value, 0);
@@ -137,19 +195,19 @@ wxString zemIdFormat::FormatValueAt(zemIdType& id, const zemIdValue* given, int 
     switch (d->displayFormat)
     {
     case 0:
-        return CFormat("%u", unsigned(v.GetUChar()));
+        return Decimal(unsigned(v.GetUChar()));
     case 1:
-        return CFormat("%u", unsigned(v.GetUShort()));
+        return Decimal(unsigned(v.GetUShort()));
     case 2:
-        return CFormat("%u", unsigned(v.GetULong()));
+        return Decimal(unsigned(v.GetULong()));
     case 3:
-        return CFormat("%d", int(v.GetChar()));
+        return Decimal(int(v.GetChar()));
     case 4:
-        return CFormat("%d", int(v.GetShort()));
+        return Decimal(int(v.GetShort()));
     case 5:
-        return CFormat("%d", int(v.GetLong()));
+        return Decimal(int(v.GetLong()));
     case 6:
-        return CFormat("%*.*f", width, decimals, double(v.GetFloat()));
+        return Fixed(double(v.GetFloat()), width, decimals);
     case 7:
         return FormatDouble(v.GetDouble(), d->fieldWidth, d->decimals);
     case 8: {
@@ -238,21 +296,21 @@ wxString zemIdFormat::FormatRawValue(zemIdType& id)
     switch (id.GetType())
     {
     case ZEM_TYPE_DOUBLE:
-        return CFormat("%5.5f", v.GetDouble());
+        return Fixed(v.GetDouble(), 5, 5);
     case ZEM_TYPE_FLOAT:
-        return CFormat("%5.5f", double(v.GetFloat()));
+        return Fixed(double(v.GetFloat()), 5, 5);
     case ZEM_TYPE_UCHAR:
-        return CFormat("%10u", unsigned(v.GetUChar()));
+        return Decimal(unsigned(v.GetUChar()), 10);
     case ZEM_TYPE_USHORT:
-        return CFormat("%10u", unsigned(v.GetUShort()));
+        return Decimal(unsigned(v.GetUShort()), 10);
     case ZEM_TYPE_ULONG:
-        return CFormat("%10u", unsigned(v.GetULong()));
+        return Decimal(unsigned(v.GetULong()), 10);
     case ZEM_TYPE_CHAR:
-        return CFormat("%10d", int(v.GetChar()));
+        return Decimal(int(v.GetChar()), 10);
     case ZEM_TYPE_SHORT:
-        return CFormat("%10d", int(v.GetShort()));
+        return Decimal(int(v.GetShort()), 10);
     case ZEM_TYPE_LONG:
-        return CFormat("%10d", int(v.GetLong()));
+        return Decimal(int(v.GetLong()), 10);
     default:
         return "No Value";
     }
@@ -419,7 +477,7 @@ wxString zemIdFormat::GetSearchText(const zemIdType& id)
     {
         text = Text(id, id.GetTextId());
         if (id.IsElement())
-            text += CFormat(".%d", int(id.GetElementIndex()) + 1);
+            text += "." + std::to_wstring(int(id.GetElementIndex()) + 1);
     }
     if (!id.GetDisplayName().empty())
         text += " " + id.GetDisplayName();

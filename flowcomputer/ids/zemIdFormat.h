@@ -51,6 +51,9 @@ public:
 
     // printf in the C locale.
     static wxString CFormat(const char* format, ...);
+    // strtod in the C locale over the whole text; false when something is
+    // left over or the number lies beyond a double's range.
+    static bool CReadDouble(const char* text, double* value);
 
 private:
     static wxString FormatValueAt(zemIdType& id, const zemIdValue* value, int depth);

@@ -97,6 +97,28 @@ std::vector<zemIdType*> zemIdLists::CollectIds(const zemIdFilter& filter, const 
     return out;
 }
 
+const std::vector<zemIdType*>& zemIdLists::GetUnitDependants(const zemIdFilter& filter, const zemIdType* selector)
+{
+    if (!m_haveDependants || !(m_dependantsFilter == filter))
+    {
+        m_dependants.clear();
+        for (zemIdType* id : CollectIds(filter, wxString()))
+            for (zemIdType* s : zemIdFormat::GetUnitSelectorIds(*id))
+                m_dependants[s].push_back(id);
+        m_dependantsFilter = filter;
+        m_haveDependants = true;
+    }
+    static const std::vector<zemIdType*> none;
+    auto found = m_dependants.find(selector);
+    return found != m_dependants.end() ? found->second : none;
+}
+
+void zemIdLists::ForgetUnitDependants()
+{
+    m_dependants.clear();
+    m_haveDependants = false;
+}
+
 void zemIdLists::BeginIdListCache(const zemIdFilter& key)
 {
     m_fills.push_back(std::make_unique<zemIdListCache>(key));
@@ -118,6 +140,7 @@ bool zemIdLists::ReplayIdListCache(zemIdTreeTarget& window, const zemIdFilter& k
 
 void zemIdLists::ClearIdListCache()
 {
+    ForgetUnitDependants();
     m_current = nullptr;
     m_fills.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/string.h>
@@ -85,6 +86,11 @@ public:
     void FillIdTree(zemIdTreeTarget& window, const zemIdFilter& filter, uint32_t optionsLow, uint32_t optionsHigh,
                     const wxString& searchText, bool flag);
     std::vector<zemIdType*> CollectIds(const zemIdFilter& filter, const wxString& dataArea) const;
+    // The ids of `filter` whose unit rules name `selector`, in dictionary
+    // order. One sweep finds them for every selector; they are kept until
+    // the ids change.
+    const std::vector<zemIdType*>& GetUnitDependants(const zemIdFilter& filter, const zemIdType* selector);
+    void ForgetUnitDependants();
 
     void BeginIdListCache(const zemIdFilter& key);
     bool ReplayIdListCache(zemIdTreeTarget& window, const zemIdFilter& key);
@@ -114,4 +120,7 @@ private:
     std::unique_ptr<zemIdSearchIndex> m_index;
     std::unique_ptr<zemMemMngr<id_group_item>> m_itemPool;
     std::vector<id_group_item*> m_topItems;
+    bool m_haveDependants = false;
+    zemIdFilter m_dependantsFilter;
+    std::unordered_map<const zemIdType*, std::vector<zemIdType*>> m_dependants;
 };

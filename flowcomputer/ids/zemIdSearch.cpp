@@ -1,8 +1,8 @@
 #include "ids/zemIdSearch.h"
 
 #include <algorithm>
+#include <cwchar>
 
-#include "common/zemTextCodec.h"
 #include "ids/zemFCIdManager.h"
 
 zemIdSearchIndex::zemIdSearchIndex(zemFCIdManager* manager)
@@ -11,15 +11,44 @@ zemIdSearchIndex::zemIdSearchIndex(zemFCIdManager* manager)
 {
 }
 
-uint32_t zemIdSearchIndex::HashWord(const wxString& word)
+namespace
+{
+// FNV-1a over the UTF-16 units of [begin, end), code points mapped as the
+// text codec maps them.
+uint32_t HashUnits(const wchar_t* begin, const wchar_t* end)
 {
     uint32_t hash = 2166136261u;
-    for (char16_t unit : zemToUtf16(word))
-    {
-        hash ^= uint32_t(unit);
+    const auto mix = [&hash](uint32_t unit) {
+        hash ^= unit;
         hash *= 16777619u;
+    };
+    for (; begin != end; ++begin)
+    {
+        uint32_t cp = uint32_t(*begin);
+        if (cp >= 0x10000 && cp <= 0x10FFFF)
+        {
+            cp -= 0x10000;
+            mix(0xD800 + (cp >> 10));
+            mix(0xDC00 + (cp & 0x3FF));
+        }
+        else if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            mix(0xFFFD);
+        else
+            mix(cp);
     }
-    return hash % BUCKETS;
+    return hash;
+}
+
+bool SameWord(const wxString& word, const wchar_t* begin, size_t length)
+{
+    return word.length() == length && std::wmemcmp(word.wc_str(), begin, length) == 0;
+}
+} // namespace
+
+uint32_t zemIdSearchIndex::HashWord(const wxString& word)
+{
+    const wchar_t* begin = word.wc_str();
+    return HashUnits(begin, begin + word.length()) % BUCKETS;
 }
 
 std::vector<wxString> zemIdSearchIndex::Split(const wxString& text) const
@@ -40,21 +69,37 @@ std::vector<wxString> zemIdSearchIndex::Split(const wxString& text) const
     return pieces;
 }
 
+// Every id's texts pass through here when the dictionary is indexed (over
+// 70,000 with a large custom array): words are taken in place, and only a
+// word new to its bucket is copied.
 void zemIdSearchIndex::AddText(const wxString& text, zemIdType* id)
 {
-    std::vector<wxString> seen;
-    for (const wxString& word : Split(text))
+    const wchar_t* const all = text.wc_str();
+    const wchar_t* const separators = m_separators.wc_str();
+    const size_t length = text.length();
+    std::vector<std::pair<size_t, size_t>>& seen = m_seen; // start and length of the words taken
+    seen.clear();
+    for (size_t start = 0; start <= length;)
     {
-        if (word.empty() || std::find(seen.begin(), seen.end(), word) != seen.end())
+        size_t end = start;
+        while (end < length && (all[end] == 0 || !std::wcschr(separators, all[end])))
+            ++end;
+        const wchar_t* word = all + start;
+        const size_t size = end - start;
+        start = end + 1;
+        if (size == 0 || std::any_of(seen.begin(), seen.end(), [&](const std::pair<size_t, size_t>& s) {
+                return s.second == size && std::wmemcmp(all + s.first, word, size) == 0;
+            }))
             continue;
-        seen.push_back(word);
-        const uint32_t bucket = HashWord(word);
+        seen.emplace_back(size_t(word - all), size);
+        const uint32_t hash = HashUnits(word, word + size);
+        const uint32_t bucket = hash % BUCKETS;
         SH_word* found = nullptr;
         SH_word* last = nullptr;
         for (SH_word* w = m_words[bucket]; w; w = w->next)
         {
             last = w;
-            if (w->word == word)
+            if (w->hash == hash && SameWord(w->word, word, size))
             {
                 found = w;
                 break;
@@ -63,7 +108,8 @@ void zemIdSearchIndex::AddText(const wxString& text, zemIdType* id)
         if (!found)
         {
             found = m_wordPool.Allocate();
-            found->word = word;
+            found->word = wxString(word, size);
+            found->hash = hash;
             found->next = nullptr;
             if (last)
                 last->next = found;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -33,6 +34,7 @@ struct SH_word
 {
     wxString word;
     SH_word* next = nullptr;
+    uint32_t hash = 0; // the word's whole hash, so that a chain is walked without comparing texts
     int32_t poolBlock = 0;
     int32_t poolSlot = 0;
 };
@@ -89,5 +91,6 @@ private:
     std::vector<zemIdType*> m_results;
     std::vector<QueryWord> m_queryWords;
     std::vector<int32_t> m_counts; // by pool position, all zero between searches
+    std::vector<std::pair<size_t, size_t>> m_seen; // AddText's words of one text, kept for its capacity
     wxString m_separators;
 };

@@ -140,7 +140,7 @@ template <typename Unit> uint64_t HashUnits(const Unit* p, size_t n)
 }
 } // namespace
 
-size_t zemIdTextHash::operator()(const zemIdText& text) const noexcept
+size_t zemIdTextHash::operator()(const zemIdText& text) const
 {
     if (const wxString* own = text.OwnText())
         return size_t(HashUnits(own->wx_str(), own->length()));
@@ -358,6 +358,7 @@ zemBaseIdType* zemGroupId::Clone() const
     copy->m_name = m_name;
     copy->m_elementFlag = m_elementFlag;
     copy->m_elementIndex = m_elementIndex;
+    copy->ReserveChildren(m_entries.size());
     for (const auto& entry : m_entries)
         copy->AddChild(entry.second->Clone(), entry.first);
     return copy;

@@ -87,12 +87,23 @@ public:
         Set(text);
         return *this;
     }
-    ~zemIdText() { Clear(); }
+    ~zemIdText()
+    {
+        if ((m_bits & 3) == 1)
+            Clear();
+    }
 
     void Set(const wxString& text);
     // A text that lasts as long as the program. One holding surrogates is
     // copied instead, so the units of a kept text are its characters.
     void SetTable(const char16_t* text);
+    // The same for a text already known to hold no surrogate.
+    void SetPlainTable(const char16_t* text)
+    {
+        if (m_bits)
+            Clear();
+        m_bits = reinterpret_cast<uintptr_t>(text && *text ? text : nullptr);
+    }
     void Clear();
     bool empty() const { return m_bits == 0; }
     wxString Get() const;
@@ -117,7 +128,7 @@ private:
 // Hash and equality of texts by their characters, whatever holds them.
 struct zemIdTextHash
 {
-    size_t operator()(const zemIdText& text) const noexcept;
+    size_t operator()(const zemIdText& text) const;
 };
 struct zemIdTextEqual
 {

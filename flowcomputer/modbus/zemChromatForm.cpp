@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
@@ -20,6 +22,14 @@ namespace
 {
 constexpr uint32_t ALL_BITS = 0xFFFFFFFFu;
 
+// Whole texts, one per component, so that a catalogue can carry each.
+const char* const PERCENTAGE_MESSAGES[zemChromatForm::COMPONENTS] = {
+    "C2H6 percentage must be between 0 and 100",    "C3H8 percentage must be between 0 and 100",
+    "NC4H10 percentage must be between 0 and 100",  "NC5H12 percentage must be between 0 and 100",
+    "NC6H14 percentage must be between 0 and 100",  "NC7H16 percentage must be between 0 and 100",
+    "NC8H18 percentage must be between 0 and 100",  "NC9H20 percentage must be between 0 and 100",
+    "NC10H22 percentage must be between 0 and 100"};
+
 bool ReadLong(const wxString& text, long& value)
 {
     return text.ToLong(&value, 10) && value >= INT_MIN && value <= INT_MAX;
@@ -30,6 +40,15 @@ bool ReadDouble(const wxString& text, double& value)
     wxString trimmed = text;
     trimmed.Trim(false);
     return zemIsLuaNumberText(trimmed) && trimmed.ToCDouble(&value);
+}
+
+// "%g" in the C locale, whatever the program's locale.
+wxString CNumber(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return wxString(out.str());
 }
 
 long Pick(long value, long first, long last, long fallback)
@@ -71,7 +90,9 @@ void zemChromatForm::Load(const zemModbusMasterBase& m, zemFCIdManager* ids, int
     for (int i = 0; i < COMPONENTS; ++i)
     {
         const zemIdValue* value = SplitValue(ids, stored, COMPONENT_SUFFIXES[i]);
-        components[i] = value ? wxString::Format("%g", value->GetDouble()) : wxString("0");
+        // Shown in the form they are read back in (the C locale's), as on
+        // every other page: a decimal comma would make the stored value refused.
+        components[i] = value ? CNumber(value->GetDouble()) : wxString("0");
     }
     const zemIdValue* code = SplitValue(ids, stored, "_split_code");
     splitCode = wxString::Format("%d", code ? int(std::trunc(code->GetDouble())) : 0);
@@ -111,7 +132,7 @@ wxString zemChromatForm::Check() const
         return zemTranslate("Split Code must be a valid number!");
     for (int i = 0; i < COMPONENTS; ++i)
         if (!ReadDouble(components[i], d) || !(d >= 0 && d <= 100))
-            return zemTranslate(wxString(COMPONENT_NAMES[i]) + " percentage must be between 0 and 100");
+            return zemTranslate(PERCENTAGE_MESSAGES[i]);
     if (model == DANIEL2350 && (!ReadLong(noDataTimeout, v) || v < 0 || v > 6000))
         return zemTranslate("No data timeout must be between 0 and 6000");
     return wxString();

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "common/zemTextCodec.h"
 #include "report/zemReport.h"
+#include "setup/zemLuaText.h"
 
 namespace
 {
@@ -45,6 +46,11 @@ bool IsWordChar(wxUniChar c)
     const wxUint32 v = c.GetValue();
     return (v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z') || (v >= '0' && v <= '9') || v == '_' || v == '.';
 }
+// The setup's blocks check their scripts before an upload with this parser.
+struct LoadCheckInstaller
+{
+    LoadCheckInstaller() { zemSetLuaLoadCheck(&zemCheckLuaSyntax); }
+} s_loadCheck;
 } // namespace
 
 const std::vector<zemScriptApiGroup>& zemScriptApiTable()
@@ -180,6 +186,43 @@ wxString zemCheckLuaSyntax(const wxString& script)
     }
     lua_close(state);
     return message;
+}
+
+wxString zemUserCodeMessage(const wxString& message, int codeStart, int codeLines, int* line)
+{
+    if (line)
+        *line = 0;
+    wxString out;
+    size_t at = 0;
+    while (at < message.length())
+    {
+        const bool first = at == 0 && message.StartsWith("Line ");
+        const size_t found = first ? 0 : message.find("at line ", at);
+        if (found == wxString::npos)
+            break;
+        const size_t digits = found + (first ? 5 : 8);
+        size_t end = digits;
+        while (end < message.length() && message[end] >= '0' && message[end] <= '9')
+            ++end;
+        out += message.substr(at, digits - at);
+        at = end;
+        long number = 0;
+        if (end == digits || end - digits > 9 || !message.substr(digits, end - digits).ToLong(&number))
+        {
+            out += message.substr(digits, end - digits);
+            continue;
+        }
+        // A line of the script's own prefix keeps its number.
+        long mapped = number - codeStart;
+        if (mapped < 1)
+            mapped = number;
+        else if (mapped > codeLines)
+            mapped = codeLines;
+        if (first && line && number - codeStart >= 1)
+            *line = int(mapped);
+        out += wxString::Format("%ld", mapped);
+    }
+    return out + message.substr(at);
 }
 
 void zemPrintCodeTable(zemReport& report, const wxString& code)

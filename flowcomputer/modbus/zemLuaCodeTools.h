@@ -34,6 +34,13 @@ zemCompletion zemCompleteAfterDot(const wxString& text, long caret,
 // "Line ". The script goes in as the unit gets it: Windows-1252 bytes.
 wxString zemCheckLuaSyntax(const wxString& script);
 
+// A message of zemCheckLuaSyntax in the lines of the user's code, which
+// starts after `codeStart` lines of the script and has `codeLines` lines:
+// "Line N:" and "at line N" are counted from the code's first line, and a
+// line past the code (where a missing "end" is found) is its last line.
+// *line gets the code's line of "Line N:", 0 when that is not in the code.
+wxString zemUserCodeMessage(const wxString& message, int codeStart, int codeLines, int* line);
+
 // The code as a borderless table of one line per row; a last line without a
 // line end is printed too.
 void zemPrintCodeTable(zemReport& report, const wxString& code);

@@ -7,6 +7,7 @@
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdTypeMembers.h"
+#include "ids/zemIdValue.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusSlaveBase.h"
@@ -123,10 +124,12 @@ uint16_t zemModbusMap::GetNaturalType(const zemModbusEntry& record) const
 uint32_t zemModbusMap::GetValueSize(const zemModbusEntry& record)
 {
     // The whole value needs no look-up of the type's parts (a list of texts).
+    // A type code the program does not know has no size (and no box: rows
+    // come from units and files).
     if (record.member == 0)
-        return zemFCIdManager::SizeOfType(record.type);
+        return zemIdTypeSize(record.type);
     const zemIdTypeMember part = zemIdTypeMember::FindTypeMember(record.type, record.member);
-    return zemFCIdManager::SizeOfType(uint16_t(part.partType));
+    return zemIdTypeSize(uint16_t(part.partType));
 }
 
 uint32_t zemModbusMap::GetRegisterCount(const zemModbusEntry& record)
@@ -325,6 +328,8 @@ wxString zemModbusMap::GetText(size_t row, int column) const
     {
         if (bit)
             return zemTranslate("Bit");
+        if (zemIdTypeSize(record->type) == 0)
+            return zemTranslate("Unknown");
         const wxString name = zemFCIdManager::TypeName(record->type);
         return record->type == GetNaturalType(*record) ? name : "(" + name + ")";
     }
@@ -468,7 +473,7 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
                 break;
             }
             const uint8_t old = record->size;
-            record->size = uint8_t(value == DEFAULT_VALUE ? zemFCIdManager::SizeOfType(record->type) : value);
+            record->size = uint8_t(value == DEFAULT_VALUE ? zemIdTypeSize(record->type) : value);
             if (uint32_t(record->addr) + GetRegisterCount(*record) - 1 > 65535)
             {
                 record->size = old;
@@ -509,7 +514,7 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
             }
             record->member = uint8_t(value);
             record->type = uint8_t(GetNaturalType(*record));
-            record->size = uint8_t(zemFCIdManager::SizeOfType(record->type));
+            record->size = uint8_t(zemIdTypeSize(record->type));
             FixOrder(*record, GetValueSize(*record));
             break;
         case KIND_ADDRESS:
@@ -635,16 +640,24 @@ bool zemModbusMap::CheckDuplicate(const std::vector<size_t>& selected, Duplicate
             return false;
         }
     // A count the user may ask for: no copy past address 65535 or past the
-    // log's last record.
+    // last record of a log the slots know; a log they do not know bounds
+    // only the record number itself.
     const uint32_t span = group.high - group.low;
     const uint32_t byAddress = span ? (65536 - std::min<uint32_t>(group.high, 65536)) / span : 0;
     const zemLogDataInfo* log = GetLog(group.logRef);
-    const uint32_t byRecord =
-        log && log->numberOfRecords > group.logRec ? log->numberOfRecords - 1 - group.logRec : 0;
+    const uint32_t byRecord = !log ? 0xFFFFFFFFu - group.logRec
+                              : log->numberOfRecords > group.logRec ? log->numberOfRecords - 1 - group.logRec
+                                                                    : 0;
     group.maxCopies = std::min(byAddress, byRecord);
-    if (group.maxCopies == 0)
+    if (byAddress == 0)
     {
         message = zemTranslate("Unable to change some addresses: Address went over 65535.");
+        return false;
+    }
+    if (byRecord == 0)
+    {
+        message = zemTranslate(
+            "Unable to change some entries: Log not found, Item part of a log, or log record is too high!");
         return false;
     }
     return true;

@@ -123,9 +123,22 @@ zemLuaBase* zemCodePage::CreateTempLuaBase()
 
 void zemCodePage::Extract()
 {
-    if (zemLuaBase* lua = GetLuaBase())
-        if (m_editor)
-            m_editor->SetText(lua->GetUserCode());
+    if (!m_editor)
+        return;
+    // A read-only page shows a new block's code rather than add the block.
+    zemFlowComputer* unit = GetUnit();
+    zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
+    std::unique_ptr<zemLuaBase> scratch;
+    zemLuaBase* lua = nullptr;
+    if (IsReadOnly() && BlockTypeRequired() && setup && !setup->FindBlock(BlockTypeRequired()))
+    {
+        scratch.reset(CreateTempLuaBase());
+        lua = scratch.get();
+    }
+    else
+        lua = GetLuaBase();
+    if (lua)
+        m_editor->SetText(lua->GetUserCode());
 }
 
 void zemCodePage::Store()
@@ -148,7 +161,8 @@ bool zemCodePage::Validate()
     std::unique_ptr<zemLuaBase> scratch(CreateTempLuaBase());
     if (!scratch)
         return true;
-    scratch->SetUserCode(m_editor->GetText());
+    const wxString code = m_editor->GetText();
+    scratch->SetUserCode(code);
     const wxString script = scratch->GetScript();
     scratch.reset();
     wxString message;
@@ -158,7 +172,21 @@ bool zemCodePage::Validate()
     }
     if (message.empty())
         return true;
+    // The compiler counts the whole script; the user sees the editor's lines.
+    const size_t begin = script.find(zemLuaBase::BEGIN_MARKER);
+    int line = 0;
+    if (begin != wxString::npos)
+    {
+        const int codeStart = int(script.Left(begin + zemLuaBase::BEGIN_MARKER.length()).Freq('\n'));
+        message = zemUserCodeMessage(message, codeStart, int(code.Freq('\n')) + 1, &line);
+    }
     zemMessageBox(message, wxMessageBoxCaptionStr, wxOK, this);
+    if (line > 0 && line <= m_editor->GetLineCount())
+    {
+        m_editor->GotoLine(line - 1);
+        m_editor->SetSelection(m_editor->PositionFromLine(line - 1), m_editor->GetLineEndPosition(line - 1));
+        m_editor->SetFocus();
+    }
     return false;
 }
 
@@ -195,4 +223,52 @@ void zemCodePage::AutoComplete(wxStyledTextEvent& event)
 uint32_t zemCalcEditPage::BlockTypeRequired()
 {
     return zemMakeTag("CALC");
+}
+
+zemSetupData* zemCalcEditPage::TargetSetup()
+{
+    if (m_targetSetup)
+        return m_targetSetup;
+    zemFlowComputer* unit = GetUnit();
+    return unit ? unit->GetSetupData() : nullptr;
+}
+
+bool zemCalcEditPage::Import()
+{
+    const uint32_t tag = BlockTypeRequired();
+    auto* source = m_sourceSetup ? dynamic_cast<zemLuaBase*>(m_sourceSetup->FindBlock(tag)) : nullptr;
+    zemSetupData* target = TargetSetup();
+    if (!source || !target)
+        return false;
+    auto* own = dynamic_cast<zemLuaBase*>(target->FindBlock(tag));
+    if (!own)
+    {
+        std::unique_ptr<zemSetupBlock> block(target->CreateBlock(tag));
+        own = dynamic_cast<zemLuaBase*>(block.get());
+        if (!own || !target->AddBlock(block.get()))
+            return false;
+        block.release(); // the setup's now
+    }
+    own->SetUserCode(source->GetUserCode());
+    return true;
+}
+
+bool zemCalcEditPage::IsSameAs(zemImportBlock* other)
+{
+    return other && other->GetClassName() == GetClassName();
+}
+
+wxString zemCalcEditPage::GetClassName()
+{
+    return GetClassInfo() ? GetClassInfo()->GetClassName() : wxString("zemCalcEditPage");
+}
+
+bool zemCalcEditPage::AttachSource(zemImportBlock* dragged, wxWindow*)
+{
+    auto* source = dynamic_cast<zemCalcEditPage*>(dragged);
+    if (!source)
+        return false;
+    m_sourceSetup = source->TargetSetup();
+    m_sourceActive = true;
+    return true;
 }

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "ui/zemImportSetupPage.h"
 #include "ui/zemPage.h"
 
 class wxStyledTextCtrl;
 class wxStyledTextEvent;
 class zemLuaBase;
+class zemSetupData;
 
 // A setup page with a Lua editor for the user part of a script-carrying
 // block: syntax colouring, line numbers, completion after a dot, a syntax
@@ -42,10 +44,28 @@ private:
     wxStyledTextCtrl* m_editor = nullptr;
 };
 
-// "Calculation Code": the unit's main calculation script ('CALC').
-class zemCalcEditPage : public zemCodePage
+// "Calculation Code": the unit's main calculation script ('CALC'), which
+// the import copies from another setup.
+class zemCalcEditPage : public zemCodePage, public zemImportSetupPage
 {
 public:
     static zemBasePage* Create() { return new zemCalcEditPage(); }
     uint32_t BlockTypeRequired() override;
+
+    int GetPriority() override { return 100; }
+    // Copies the source's user code; false when the source has no script.
+    bool Import() override;
+    bool IsSameAs(zemImportBlock* other) override;
+    wxString GetClassName() override;
+    bool HasSource() override { return m_sourceActive; }
+    bool AttachSource(zemImportBlock* dragged, wxWindow* window) override;
+    void SetTargetSetup(zemSetupData* setup) override { m_targetSetup = setup; }
+    void SetSourceSetup(zemSetupData* setup) override { m_sourceSetup = setup; }
+
+private:
+    zemSetupData* TargetSetup();
+
+    zemSetupData* m_targetSetup = nullptr; // not owned
+    zemSetupData* m_sourceSetup = nullptr; // not owned
+    bool m_sourceActive = false;
 };

@@ -1,5 +1,7 @@
 #include "pages/zemPageSupport.h"
 
+#include <algorithm>
+
 #include <wx/combobox.h>
 
 #include "common/zemPageClassInfo.h"
@@ -104,6 +106,30 @@ bool zemSelectCode(wxComboBox* choice, int code)
             return true;
         }
     return false;
+}
+
+void zemFitChoiceToItems(wxComboBox* choice)
+{
+    if (!choice)
+        return;
+    int widest = 0;
+    for (unsigned i = 0; i < choice->GetCount(); ++i)
+        widest = std::max(widest, choice->GetTextExtent(choice->GetString(i)).x);
+    zemWidenForText(choice, widest);
+}
+
+void zemWidenForText(wxControl* control, int textWidth)
+{
+    if (!control || textWidth <= 0)
+        return;
+    // As for the time choices: the entry's margins are not known before it is
+    // shown, so two characters' room stands in for them.
+    const int wanted = control->GetSizeFromTextSize(textWidth + control->GetTextExtent("00").x).x;
+    const wxSize now = control->GetMinSize();
+    if (wanted <= std::max(now.x, control->GetSize().x))
+        return;
+    control->SetMinSize(wxSize(wanted, now.y));
+    control->SetSize(wxSize(wanted, control->GetSize().y));
 }
 
 void zemMakeTimeChoices(wxWindow* parent, wxComboBox*& hour, wxComboBox*& minute, wxComboBox*& second)

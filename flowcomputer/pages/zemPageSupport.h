@@ -11,6 +11,7 @@
 #include "ui/zemImportSetupPage.h"
 
 class wxComboBox;
+class wxControl;
 class wxWindow;
 class zemBasePage;
 class zemReport;
@@ -34,6 +35,11 @@ void zemAppendCoded(wxComboBox* choice, const wxString& text, int code);
 void zemAppendNumbers(wxComboBox* choice, int last, const char* format);
 // The code of the selected entry, -1 when none is selected.
 int zemSelectedCode(wxComboBox* choice);
+// Widens a choice list so that its widest item shows whole beside the
+// toolkit's own border and button; never narrows it.
+void zemFitChoiceToItems(wxComboBox* choice);
+// Widens a control (never narrows it) so that a text of that width shows whole.
+void zemWidenForText(wxControl* control, int textWidth);
 // Selects the entry carrying `code`; false (selection kept) when none does.
 bool zemSelectCode(wxComboBox* choice, int code);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <memory>
 
 #include <wx/log.h>
@@ -10,6 +11,7 @@
 #include <wx/zipstrm.h>
 
 #include "common/zemSaveFile.h"
+#include "sdcard/zemSDCardLayout.h"
 
 namespace
 {
@@ -31,7 +33,56 @@ protected:
 private:
     FILE* m_file;
 };
+// "LOG12" and the like: the prefix, a decimal index below `count` without
+// leading zeros, then the suffix.
+bool Indexed(const std::string& name, const char* prefix, const char* suffix, uint32_t count)
+{
+    const size_t p = std::strlen(prefix), q = std::strlen(suffix);
+    if (name.size() <= p + q || name.compare(0, p, prefix) != 0 || name.compare(name.size() - q, q, suffix) != 0)
+        return false;
+    const std::string digits = name.substr(p, name.size() - p - q);
+    if (digits.empty() || digits.size() > 2 || (digits.size() > 1 && digits[0] == '0'))
+        return false;
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            return false;
+    return uint32_t(std::stoul(digits)) < count;
+}
+
+// A setup block's image in a backup: far beyond any language or id list a
+// unit holds, yet no claim of gigabytes.
+constexpr size_t kSetupImageLimit = size_t(64) << 20;
+// An R/W buffer's definition: its descriptor and the block's image.
+constexpr size_t kBufferModuleLimit = zemSDCard::RW_DESCRIPTOR_SIZE + (size_t(1) << 20);
+constexpr size_t kObjectLimit = size_t(zemSDCard::MAX_MODULES) * zemSDCard::MODULE_SIZE;
 } // namespace
+
+size_t zemSDBackupEntryLimit(const std::string& name)
+{
+    using namespace zemSDCard;
+    if (name == "FW_VERSION")
+        return 5;
+    if (name == "TRANSLATION" || name == "CUSTOMIDS" || name == "CUSTOMID_TEXT")
+        return kSetupImageLimit;
+    if (name == "AUDIT" || name == "POWER" || Indexed(name, "LOG", "", LOG_COUNT) ||
+        Indexed(name, "RWBUF", "", RW_COUNT))
+        return kObjectLimit;
+    if (Indexed(name, "LOG", "MODULE", LOG_COUNT))
+        return LOG_DEFINITION_SIZE + 4;
+    if (Indexed(name, "RWBUF", "RAWMODULE", RW_COUNT))
+        return RW_DESCRIPTOR_SIZE;
+    if (Indexed(name, "RWBUF", "MODULE", RW_COUNT))
+        return kBufferModuleLimit;
+    if (name == "ALARM_DETAILS")
+        return ALARM_DETAILS_SIZE;
+    return 0;
+}
+
+bool zemSDBackupEntryFromCard(const std::string& name)
+{
+    return zemSDBackupEntryLimit(name) != 0 && name != "FW_VERSION" && name != "TRANSLATION" &&
+           name != "CUSTOMIDS" && name != "CUSTOMID_TEXT";
+}
 
 bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entries, wxString& error, size_t limit)
 {
@@ -53,10 +104,16 @@ bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entrie
     wxZipInputStream zip(file, wxConvLocal);
     std::vector<zemSDBackupEntry> loaded;
     std::vector<uint8_t> chunk(65536);
+    size_t fromCard = 0;
     for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
     {
         zemSDBackupEntry e;
         e.name = std::string(entry->GetInternalName().ToAscii());
+        // A name no reader takes is passed over: its bytes are never kept.
+        const size_t most = zemSDBackupEntryLimit(e.name);
+        if (!most)
+            continue;
+        const bool card = zemSDBackupEntryFromCard(e.name);
         // The claimed size is only a hint; the bytes that inflate count.
         for (;;)
         {
@@ -64,13 +121,21 @@ bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entrie
             const size_t got = zip.LastRead();
             if (got == 0)
                 break;
-            if (e.data.size() + got > limit)
+            if (e.data.size() + got > most)
             {
-                error = wxString::Format("entry %s is larger than %zu bytes", e.name, limit);
+                error = wxString::Format("entry %s is larger than the %zu bytes it can hold", e.name, most);
+                return false;
+            }
+            if (card && fromCard + e.data.size() + got > limit)
+            {
+                error = wxString::Format("entry %s takes the card's entries past the %zu bytes a card holds",
+                                         e.name, limit);
                 return false;
             }
             e.data.insert(e.data.end(), chunk.begin(), chunk.begin() + got);
         }
+        if (card)
+            fromCard += e.data.size();
         if (zip.GetLastError() != wxSTREAM_EOF && zip.GetLastError() != wxSTREAM_NO_ERROR)
         {
             error = wxString::Format("entry %s is damaged (at byte %zu)", e.name, e.data.size());

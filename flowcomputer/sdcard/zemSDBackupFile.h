@@ -26,13 +26,23 @@ struct zemSDBackupPart
     size_t size;
 };
 
-// No entry is read past this many bytes, whatever size the archive claims:
-// nothing the card holds is larger.
-constexpr size_t ZEM_SD_BACKUP_ENTRY_LIMIT = size_t(2002) << 20;
+// The card's bytes in all: the header and the most modules it can link. The
+// entries copied from a card never hold more together, whatever size the
+// archive claims.
+constexpr size_t ZEM_SD_BACKUP_ENTRY_LIMIT = 500224 + (size_t(2002) << 20);
 
-// Reads every entry in archive order. On failure (not openable, no archive,
-// an entry that does not inflate or exceeds `limit`) `entries` is left as it
-// was and `error` says why.
+// The most bytes an entry of this name can hold: what its kind takes on a
+// card (a log descriptor's definition, the alarm-detail area, the modules of
+// an object) or in a setup block; 0 for a name no reader takes.
+size_t zemSDBackupEntryLimit(const std::string& name);
+// Entries read from a card (all but FW_VERSION and the setup blocks) count
+// against the card's size.
+bool zemSDBackupEntryFromCard(const std::string& name);
+
+// Reads every entry of a known name in archive order; others are passed
+// over. On failure (not openable, no archive, an entry that does not
+// inflate, one larger than its kind holds, or card entries beyond `limit`
+// bytes together) `entries` is left as it was and `error` names the entry.
 bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entries, wxString& error,
                      size_t limit = ZEM_SD_BACKUP_ENTRY_LIMIT);
 

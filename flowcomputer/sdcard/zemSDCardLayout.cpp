@@ -227,3 +227,19 @@ uint32_t zemObjectChainBytes(const uint8_t* header, const zemSDModuleInfo& info,
     }
     return uint32_t(std::min<uint64_t>(bytes, o.capacity));
 }
+
+std::vector<uint32_t> zemObjectModules(const uint8_t* header, const zemSDModuleInfo& info, uint32_t object,
+                                       uint64_t bytes)
+{
+    std::vector<uint32_t> modules;
+    const zemSDObject o = zemReadObject(header, object);
+    std::vector<bool> passed(MAX_MODULES, false);
+    for (uint32_t module = o.firstModule; module < info.moduleCount && module < MAX_MODULES && !passed[module] &&
+                                          uint64_t(modules.size()) * MODULE_SIZE < bytes;
+         module = NextModule(header, module))
+    {
+        passed[module] = true;
+        modules.push_back(module);
+    }
+    return modules;
+}

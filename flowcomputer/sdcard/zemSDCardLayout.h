@@ -140,3 +140,7 @@ bool zemReadRecordLogStatus(const uint8_t* header, uint32_t status, uint32_t& by
 // on the card, or where it runs into a module it already passed. 0 for an
 // object that cannot be read (the checks of ResolveModuleChain).
 uint32_t zemObjectChainBytes(const uint8_t* header, const zemSDModuleInfo& info, uint32_t object);
+// The modules that hold the object's first `bytes` bytes, in chain order
+// (as far as the chain goes).
+std::vector<uint32_t> zemObjectModules(const uint8_t* header, const zemSDModuleInfo& info, uint32_t object,
+                                       uint64_t bytes);

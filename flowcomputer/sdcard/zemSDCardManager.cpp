@@ -1,6 +1,7 @@
 #include "sdcard/zemSDCardManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -19,9 +20,9 @@
 #include "setup/zemTextBlock.h"
 #include "unit/zemDeviceBytes.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemHostViews.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRecordThreads.h"
+#include "views/zemHostViews.h"
 #include "views/zemRWBuffer.h"
 
 using namespace zemSDCard;
@@ -36,9 +37,12 @@ void PutLe32(uint8_t* p, uint32_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
+// An entry name such as "LOG%dMODULE" for an index; looked up for every log and buffer slot.
 std::string Name(const char* format, uint32_t index)
 {
-    return std::string(wxString::Format(format, int(index)).ToAscii());
+    char name[32];
+    snprintf(name, sizeof name, format, int(index));
+    return name;
 }
 
 std::vector<zemIdType*> ColumnIds(zemLogBlock& block, zemFCIdManager& ids)
@@ -229,6 +233,30 @@ uint64_t zemSDCardManager::ObjectBytes(uint32_t object) const
     return zemObjectChainBytes(m_header.data(), m_modules, object);
 }
 
+bool zemSDCardManager::Claim(uint32_t object, const std::vector<uint32_t>& modules)
+{
+    for (uint32_t module : modules)
+        if (module >= m_moduleOwner.size() ||
+            (m_moduleOwner[module] >= 0 && m_moduleOwner[module] != int16_t(object)))
+            return false;
+    for (uint32_t module : modules)
+        m_moduleOwner[module] = int16_t(object);
+    return true;
+}
+
+bool zemSDCardManager::ClaimModules(uint32_t object, uint64_t bytes)
+{
+    return Claim(object, zemObjectModules(m_header.data(), m_modules, object, bytes));
+}
+
+bool zemSDCardManager::ClaimRange(uint32_t object, uint32_t first, uint64_t bytes)
+{
+    std::vector<uint32_t> modules;
+    for (uint64_t at = 0; at < bytes; at += MODULE_SIZE)
+        modules.push_back(first + uint32_t(at >> 20));
+    return Claim(object, modules);
+}
+
 template <typename Arrived>
 bool zemSDCardManager::ReadObject(uint32_t object, uint32_t size, std::vector<uint8_t>& data, const wxString& readError,
                                   Arrived arrived)
@@ -315,7 +343,10 @@ bool zemSDCardManager::ReadRecordLog(bool fromBackup, uint32_t object, uint32_t 
     }
     // The bytes lie in one range from the object's start; more than the
     // object or the card holds is no count the unit wrote.
-    if (bytes > o.capacity || uint64_t(request.position) + bytes > m_modules.cardSize)
+    const uint32_t firstModule = (request.position - MODULE_BASE) >> 20;
+    const uint64_t spanned = ((request.position - MODULE_BASE) & MODULE_MASK) + uint64_t(bytes);
+    if (bytes > o.capacity || uint64_t(request.position) + bytes > m_modules.cardSize ||
+        !ClaimRange(object, firstModule, spanned))
     {
         read = false;
         Status(wxString::Format("%ls corrupted.", zemTranslate(audit ? "Audit Log" : "Power Log").wc_str()));
@@ -353,7 +384,7 @@ bool zemSDCardManager::DecodeRecordLog(const std::vector<uint8_t>& data, size_t 
     records.clear();
     if (IsCancelled())
         return false;
-    zemDecodeAuditLog(data.data(), std::min(size, data.size()), &m_unit->GetRecords(), records, nullptr);
+    zemDecodeAuditLog(data.data(), std::min(size, data.size()), &m_unit->GetRecords(), records, nullptr, false);
     if (IsCancelled())
     {
         records.clear();
@@ -427,7 +458,7 @@ bool zemSDCardManager::ReadLogs(bool fromBackup)
             // unit wrote.
             const uint64_t bytes = block->numberOfRecords ? uint64_t(o.capacity / block->numberOfRecords) * inUse : 0;
             if (block->numberOfRecords == 0 || inUse > block->numberOfRecords ||
-                bytes > ObjectBytes(FIRST_LOG_OBJECT + i))
+                bytes > ObjectBytes(FIRST_LOG_OBJECT + i) || !ClaimModules(FIRST_LOG_OBJECT + i, bytes))
             {
                 Corrupted("Log Module", i);
                 continue;
@@ -594,7 +625,7 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
             return true;
         const uint32_t object = FIRST_RW_OBJECT + i;
         const uint64_t size = match ? match->GetMemorySize() : zemReadObject(m_header.data(), object).capacity;
-        if (size > ObjectBytes(object))
+        if (size > ObjectBytes(object) || !ClaimModules(object, size))
         {
             Corrupted("RW Buffer Module", i);
             continue;
@@ -649,7 +680,7 @@ bool zemSDCardManager::ReadAlarmDetails(bool fromBackup)
     {
         const uint8_t* base = m_alarmArea.data() + ALARM_DETAILS_LOG_SIZE * i;
         bool clamped = false;
-        zemLog* log = zemDecodeAlarmDetailsLog(records, base, &clamped);
+        zemLog* log = zemDecodeAlarmDetailsLog(records, base, &clamped, true);
         if (!log)
             return false;
         if (clamped)

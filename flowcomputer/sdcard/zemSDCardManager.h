@@ -110,6 +110,13 @@ private:
                     Arrived arrived);
     // The object's bytes the chain really holds (never above its capacity).
     uint64_t ObjectBytes(uint32_t object) const;
+    // Makes the modules that hold the object's first `bytes` bytes its own;
+    // false, claiming none, when another object has one of them: a module
+    // belongs to one object, so what is kept never exceeds the card.
+    bool ClaimModules(uint32_t object, uint64_t bytes);
+    // The same for a range of whole modules from `first` on.
+    bool ClaimRange(uint32_t object, uint32_t first, uint64_t bytes);
+    bool Claim(uint32_t object, const std::vector<uint32_t>& modules);
     // Null when the data is shorter than the definition's data size.
     zemRWBuffer* MakeBuffer(uint32_t index, zemBuffersBlock& definition, const std::vector<uint8_t>& data);
     std::vector<uint8_t> ImageOf(zemSetupBlock& block);
@@ -126,6 +133,8 @@ private:
 
     std::vector<uint8_t> m_header;
     zemSDModuleInfo m_modules;
+    // The object each module was read for (-1: none yet).
+    std::vector<int16_t> m_moduleOwner = std::vector<int16_t>(zemSDCard::MAX_MODULES, -1);
     std::vector<zemSDBackupEntry> m_entries;
     bool m_backupHasDefinitions = false;
 

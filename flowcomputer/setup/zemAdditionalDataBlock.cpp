@@ -429,8 +429,7 @@ bool zemAdditionalDataBlock::ReadFileSection(zemFileIn& file)
             m_files.push_back(std::move(attached));
             return true;
         case 1:
-            if (file.ReadString(attached->name))
-                attached->name = attached->name.BeforeFirst(wxUniChar(0)); // as the image gives it back
+            zemReadImageText(file, attached->name);
             break;
         case 2:
             file.ReadUInt32(size);

@@ -16,19 +16,51 @@ wxString Decode(const std::string& bytes)
     return text.empty() ? zemFromCp1252(bytes) : text;
 }
 
-bool Refuse(int got, const std::string& near)
+// A byte after escape decoding; an escaped one is never a quote, separator
+// or line end.
+struct Byte
 {
-    zemMessageBox(
-        wxString::Format(zemTranslate("Expected , or ; but got %c near %s"), wchar_t(got & 0xFF), Decode(near)));
-    return false;
+    int code;
+    bool literal;
+};
+
+Byte Next(FILE* file)
+{
+    const int c = fgetc(file);
+    if (c != '\\')
+        return {c, false};
+    const int sign = fgetc(file);
+    switch (sign)
+    {
+    case EOF:
+        return {EOF, false};
+    case 'n':
+        return {'\n', true};
+    case 'r':
+        return {'\r', true};
+    case 't':
+        return {'\t', true};
+    case '"':
+    case '\'':
+        return {sign, true};
+    default:
+        return {'\\', true};
+    }
+}
+
+bool IsSeparator(const Byte& b)
+{
+    return !b.literal && (b.code == ',' || b.code == ';');
 }
 
 // A line end: LF, or CR LF (a lone CR counts as one too).
-bool TakeLineEnd(FILE* file, int c)
+bool TakeLineEnd(FILE* file, const Byte& b)
 {
-    if (c == '\n')
+    if (b.literal)
+        return false;
+    if (b.code == '\n')
         return true;
-    if (c != '\r')
+    if (b.code != '\r')
         return false;
     const int next = fgetc(file);
     if (next != '\n' && next != EOF)
@@ -37,61 +69,66 @@ bool TakeLineEnd(FILE* file, int c)
 }
 } // namespace
 
-bool ReadCsvField(FILE* file, bool lastField, wxString& text)
+bool ReadCsvField(FILE* file, bool lastField, wxString& text, wxString* problem)
 {
     if (!file)
         return false;
-    int c = fgetc(file);
-    if (c == EOF)
+    auto fail = [&](const wxString& message) {
+        if (problem)
+            *problem = message;
+        else
+            zemMessageBox(message);
+        return false;
+    };
+    auto refuse = [&](int got, const std::string& near) {
+        return fail(
+            wxString::Format(zemTranslate("Expected , or ; but got %c near %s"), wchar_t(got & 0xFF), Decode(near)));
+    };
+    Byte c = Next(file);
+    if (c.code == EOF)
         return false;
     std::string bytes;
-    if (c == '"')
+    if (!c.literal && c.code == '"')
     {
         for (;;)
         {
-            c = fgetc(file);
-            if (c == EOF)
+            c = Next(file);
+            if (c.code == EOF)
+                return fail(zemTranslate("Unexpected end of file"));
+            if (!c.literal && c.code == '"')
             {
-                zemMessageBox(zemTranslate("Unexpected end of file"));
-                return false;
-            }
-            if (c == '"')
-            {
-                c = fgetc(file);
-                if (c == '"')
+                c = Next(file);
+                if (!c.literal && c.code == '"')
                 {
                     bytes += '"';
                     continue;
                 }
                 break;
             }
-            bytes += char(c);
+            bytes += char(c.code);
         }
         text += Decode(bytes);
         if (!lastField)
         {
-            if (c == ',' || c == ';')
+            if (IsSeparator(c))
                 return true;
-            if (c == EOF)
-            {
-                zemMessageBox(zemTranslate("Unexpected end of file"));
-                return false;
-            }
-            return Refuse(c, bytes);
+            if (c.code == EOF)
+                return fail(zemTranslate("Unexpected end of file"));
+            return refuse(c.code, bytes);
         }
-        if (c == EOF || TakeLineEnd(file, c))
+        if (c.code == EOF || TakeLineEnd(file, c))
             return true;
-        return Refuse(c, bytes);
+        return refuse(c.code, bytes);
     }
     for (;;)
     {
-        if (!lastField && (c == ',' || c == ';'))
+        if (!lastField && IsSeparator(c))
             break;
         if (lastField && TakeLineEnd(file, c))
             break;
-        bytes += char(c);
-        c = fgetc(file);
-        if (c == EOF)
+        bytes += char(c.code);
+        c = Next(file);
+        if (c.code == EOF)
             break;
     }
     text += Decode(bytes);

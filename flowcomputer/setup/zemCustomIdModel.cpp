@@ -16,8 +16,11 @@ constexpr uint32_t BATTERY = zemCustomIdEntry::BATTERY_BACKED;
 constexpr uint32_t ALARM = zemCustomIdEntry::ALARM;
 } // namespace
 
-zemCustomIdModel::zemCustomIdModel(zemSetupData* setup, zemFCIdManager* manager) : m_setup(setup), m_manager(manager)
+zemCustomIdModel::zemCustomIdModel(zemSetupData* setup, zemFCIdManager* manager, bool addMissing)
+    : m_setup(setup), m_manager(manager)
 {
+    if (addMissing)
+        AddMissingBlocks();
     Open();
 }
 
@@ -45,6 +48,27 @@ void zemCustomIdModel::Open()
         m_ids = static_cast<zemCustomIdsBlock*>(m_setup->CreateBlock(TAG_IDS));
         m_ownsIds = m_ids != nullptr;
     }
+}
+
+void zemCustomIdModel::AddMissingBlocks()
+{
+    if (!m_setup)
+        return;
+    if (!m_setup->FindBlock(TAG_TEXT))
+        if (auto* texts = static_cast<zemCustomIdTextBlock*>(m_setup->CreateBlock(TAG_TEXT)))
+        {
+            texts->AddText("dummy");
+            if (!m_setup->AddBlock(texts))
+                delete texts;
+        }
+    if (!m_setup->FindBlock(TAG_IDS))
+        if (zemSetupBlock* ids = m_setup->CreateBlock(TAG_IDS))
+        {
+            if (m_setup->AddBlock(ids))
+                m_addedIds = ids;
+            else
+                delete ids;
+        }
 }
 
 std::unique_ptr<zemIdEditType> zemCustomIdModel::CreateItemFromId(const zemIdType& source, bool newText)
@@ -165,9 +189,6 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
 {
     if (!m_setup || !m_texts || !m_ids)
         return false;
-    // No custom id defined and none stored: a page only looked at changes nothing.
-    if (nodes.empty() && !m_setup->FindBlock(TAG_IDS))
-        return true;
     std::unique_ptr<zemCustomIdTextBlock> texts(static_cast<zemCustomIdTextBlock*>(m_setup->CreateBlock(TAG_TEXT)));
     std::unique_ptr<zemCustomIdsBlock> ids(static_cast<zemCustomIdsBlock*>(m_setup->CreateBlock(TAG_IDS)));
     if (!texts || !ids)
@@ -244,6 +265,9 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
     {
         if (!m_setup->AddBlock(texts.get()))
         {
+            // An empty tree loses nothing when the setup has no room for it.
+            if (nodes.empty())
+                return true;
             if (message)
                 *message = zemTranslate("The setup has no room for the custom id texts. Remove other setup items first.");
             return false;
@@ -257,6 +281,8 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
         {
             if (addedTexts)
                 m_setup->RemoveBlock(texts.get());
+            if (nodes.empty())
+                return true;
             if (message)
                 *message = zemTranslate("The setup has no room for the custom ids. Remove other setup items first.");
             return false;
@@ -303,7 +329,10 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
         old->UnregisterCustomIds();
         current = ids.release();
         m_setup->ReplaceBlock(old, current);
-        current->RebuildIndexList();
+        if (old == m_addedIds)
+            current->IndexList() = m_workingCopy.Entries();
+        else
+            current->RebuildIndexList();
         current->RegisterCustomIds();
         delete old;
     }
@@ -326,6 +355,7 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
         m_ids = current;
         m_ownsIds = false;
     }
+    m_addedIds = nullptr;
     m_workingCopy.Assign(m_ids->IndexList());
     return true;
 }

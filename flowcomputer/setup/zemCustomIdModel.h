@@ -34,7 +34,9 @@ class zemCustomIdModel
 public:
     static constexpr uint16_t ALARM_TYPE = 5; // alarm ids hold a UINT32 word
 
-    zemCustomIdModel(zemSetupData* setup, zemFCIdManager* manager);
+    // With addMissing, blocks the setup lacks are added at once as storing an
+    // empty tree would add them, as far as the setup has room.
+    zemCustomIdModel(zemSetupData* setup, zemFCIdManager* manager, bool addMissing = false);
     ~zemCustomIdModel();
     zemCustomIdModel(const zemCustomIdModel&) = delete;
     zemCustomIdModel& operator=(const zemCustomIdModel&) = delete;
@@ -68,6 +70,7 @@ public:
     bool Store(const std::vector<zemCustomIdNode>& nodes, wxString* message);
 
 private:
+    void AddMissingBlocks();
     void Open();
 
     zemSetupData* m_setup;
@@ -76,6 +79,9 @@ private:
     zemCustomIdsBlock* m_ids = nullptr;
     bool m_ownsTexts = false;
     bool m_ownsIds = false;
+    // The empty ids block added for a setup that had none: the first store
+    // numbers the ids as it would into a setup without one.
+    zemSetupBlock* m_addedIds = nullptr;
     uint16_t m_nextNumber = zemCustomIdsBlock::FIRST_CUSTOM_ID;
     zemCustomIdIndexCopy m_workingCopy;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 #include "common/zemCommon.h"
@@ -646,9 +647,15 @@ void zemCustomIdsBlock::RegisterCustomIds()
             const uint32_t start = offset;
             def.streamStride = size;
             def.offset = start;
+            // "name[e]", built without formatting: an array has up to 65,536 elements.
+            std::u16string elementName = zemToUtf16(name) + u'[';
+            const size_t stem = elementName.size();
             for (uint32_t e = 0; e < elements; ++e)
             {
-                const std::u16string elementName = zemToUtf16(wxString::Format("%s[%d]", name, int(e)));
+                elementName.resize(stem);
+                for (const char digit : std::to_string(e))
+                    elementName += char16_t(digit);
+                elementName += u']';
                 def.uniqueName = elementName.c_str();
                 manager->AddElementId(e, def);
             }
@@ -666,9 +673,9 @@ void zemCustomIdsBlock::RegisterCustomIds()
     for (; depth > 0; --depth)
         manager->EndGroup();
     manager->EndGroup();
-    // The dictionary is complete for this setup: the search and the group
-    // paths cover the custom ids too.
-    manager->RebuildSearchIndex();
+    // No search index is built here: it would index the whole dictionary at
+    // every read and clone of the block. Opening the custom group dropped the
+    // index; its users build it again when they find none.
 }
 
 std::vector<zemStatusMask*> zemCustomIdsBlock::GetAlarmBits(zemIdType* id)

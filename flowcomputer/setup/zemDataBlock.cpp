@@ -90,7 +90,7 @@ bool zemDataBlock::ReadExact(uint8_t* bytes, uint32_t count)
 
 void zemDataBlock::ReadU8(uint8_t& value)
 {
-    uint8_t b[1];
+    uint8_t b[1] = {};
     if (ReadExact(b, 1))
         value = b[0];
 }
@@ -102,7 +102,7 @@ void zemDataBlock::WriteU8(uint8_t value)
 
 void zemDataBlock::ReadU16(uint16_t& value)
 {
-    uint8_t b[2];
+    uint8_t b[2] = {};
     if (ReadExact(b, 2))
         value = uint16_t(GetBE(b, 2));
 }
@@ -116,7 +116,7 @@ void zemDataBlock::WriteU16(uint16_t value)
 
 void zemDataBlock::ReadU32(uint32_t& value)
 {
-    uint8_t b[4];
+    uint8_t b[4] = {};
     if (ReadExact(b, 4))
         value = uint32_t(GetBE(b, 4));
 }
@@ -130,7 +130,7 @@ void zemDataBlock::WriteU32(uint32_t value)
 
 void zemDataBlock::ReadDouble(double& value)
 {
-    uint8_t b[8];
+    uint8_t b[8] = {};
     if (ReadExact(b, 8))
     {
         const uint64_t bits = GetBE(b, 8);

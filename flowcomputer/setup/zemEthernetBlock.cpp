@@ -10,6 +10,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "report/zemReport.h"
+#include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
@@ -401,4 +402,19 @@ void zemEthernetBlock::zemKeptBlock::CopyFrom(zemEthernetInternalBlock* other)
 {
     if (zemKeptBlock* kept = dynamic_cast<zemKeptBlock*>(other))
         m_bytes = kept->m_bytes;
+}
+
+bool zemEthernetBlock::IsValid()
+{
+    for (zemEthernetInternalBlock* inner : m_inner)
+        if (auto* master = dynamic_cast<zemMbmaBlock*>(inner))
+        {
+            const wxString problem = master->CheckScript();
+            if (!problem.empty())
+            {
+                ReportError(zemTranslate("The script of an Ethernet Modbus master cannot be sent."), problem);
+                return false;
+            }
+        }
+    return zemBoardBlock::IsValid();
 }

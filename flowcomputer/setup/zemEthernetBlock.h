@@ -81,6 +81,8 @@ public:
     void DoWriteFile(zemFileOut& file) override;
     void DoReadFile(zemFileIn& file) override;
     bool IsEqual(zemSetupBlock* other) override;
+    // Every master's script must load on the unit.
+    bool IsValid() override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     void SelectElement(int element) override;
     // Every inner block's print, then a line break.

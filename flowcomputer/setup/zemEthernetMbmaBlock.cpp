@@ -19,8 +19,8 @@ const bool registered = (zemEthernetBlock::RegisterInnerBlock("MBMA", &Create), 
 } // namespace
 
 Mbma::zemMbmaBlock(zemEthernetBlock* port, int instance)
-    : zemEthernetInternalBlock(port), m_modbusId(uint8_t(instance + 1)), m_serverPort(uint16_t(501 + instance)),
-      m_sourcePort(uint16_t(501 + instance))
+    : zemEthernetInternalBlock(port), zemIpServiceOptions(0), m_modbusId(uint8_t(instance + 1)),
+      m_serverPort(uint16_t(501 + instance)), m_sourcePort(uint16_t(501 + instance))
 {
     (void)registered;
 }
@@ -39,81 +39,71 @@ bool Mbma::DoRead()
 {
     if (m_pPort->GetBytesLeft() < uint32_t(FIXED_SIZE))
         return false;
-    m_pPort->ReadU8(m_enabled);
+    ReadEnabledImage(*m_pPort);
     m_pPort->ReadU8(m_modbusId);
     m_pPort->ReadU8(m_timeout);
     m_pPort->ReadU8(m_protocol);
     m_pPort->ReadU32(m_serverAddress);
     m_pPort->ReadU16(m_serverPort);
     m_pPort->ReadU16(m_sourcePort);
-    m_pPort->ReadU32(m_serviceType);
-    m_pPort->ReadU32(m_fragment);
-    m_pPort->ReadU16(m_ttl);
+    ReadOptionsImage(*m_pPort);
     return ReadImage(*m_pPort, m_pPort->GetBytesLeft());
 }
 
 void Mbma::DoWrite()
 {
-    m_pPort->WriteU8(m_enabled);
+    WriteEnabledImage(*m_pPort);
     m_pPort->WriteU8(m_modbusId);
     m_pPort->WriteU8(m_timeout);
     m_pPort->WriteU8(m_protocol);
     m_pPort->WriteU32(m_serverAddress);
     m_pPort->WriteU16(m_serverPort);
     m_pPort->WriteU16(m_sourcePort);
-    m_pPort->WriteU32(m_serviceType);
-    m_pPort->WriteU32(m_fragment);
-    m_pPort->WriteU16(m_ttl);
+    WriteOptionsImage(*m_pPort);
     WriteImage(*m_pPort);
 }
 
 bool Mbma::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"ENDMBMA",  "ENABLED",  "ID",          "TIMEOUT",  "PROTOCOL", "DESTADDR",
-                                       "DESTPORT", "SRCPORT",  "SERVICETYPE", "FRAGMENT", "TTL",      "_MASTER",
-                                       nullptr};
+    static const std::vector<const char*> keys =
+        zemJoinKeys({"ENDMBMA", "ID", "TIMEOUT", "PROTOCOL", "DESTADDR", "DESTPORT", "SRCPORT", "_MASTER"},
+                    SERVICE_KEYS, SERVICE_KEY_COUNT);
     for (;;)
     {
-        switch (zemReadKeyChoice(file, keys))
+        const int key = zemReadKeyChoice(file, keys.data());
+        switch (key)
         {
         case -2:
             return false;
         case 0:
             return true;
         case 1:
-            file.ReadUInt8(m_enabled);
-            break;
-        case 2:
             file.ReadUInt8(m_modbusId);
             break;
-        case 3:
+        case 2:
             file.ReadUInt8(m_timeout);
             break;
-        case 4:
+        case 3:
             file.ReadUInt8(m_protocol);
             break;
-        case 5:
+        case 4:
             file.ReadUInt32(m_serverAddress);
             break;
-        case 6:
+        case 5:
             file.ReadUInt16(m_serverPort);
             break;
-        case 7:
+        case 6:
             file.ReadUInt16(m_sourcePort);
             break;
-        case 8:
-            file.ReadUInt32(m_serviceType);
+        case 7: {
+            bool refused = false;
+            ReadFile(file, &refused); // an early end shows at the next key
+            if (refused)
+                m_pPort->ReportError(TooManyParametersText(), "");
             break;
-        case 9:
-            file.ReadUInt32(m_fragment);
-            break;
-        case 10:
-            file.ReadUInt16(m_ttl);
-            break;
-        case 11:
-            ReadFile(file); // an early end shows at the next key
-            break;
+        }
         default:
+            ReadServiceFileValue(key - 8, file); // the service's keys come after the block's eight
             break;
         }
     }
@@ -121,27 +111,24 @@ bool Mbma::DoReadFile(zemFileIn& file)
 
 void Mbma::DoWriteFile(zemFileOut& file)
 {
-    zemWriteLineUInt8(file, "ENABLED", m_enabled);
+    WriteEnabledFile(file);
     zemWriteLineUInt8(file, "ID", m_modbusId);
     zemWriteLineUInt8(file, "TIMEOUT", m_timeout);
     zemWriteLineUInt8(file, "PROTOCOL", m_protocol);
     zemWriteLineUInt32(file, "DESTADDR", m_serverAddress);
     zemWriteLineUInt16(file, "DESTPORT", m_serverPort);
     zemWriteLineUInt16(file, "SRCPORT", m_sourcePort);
-    zemWriteLineUInt32(file, "SERVICETYPE", m_serviceType);
-    zemWriteLineUInt32(file, "FRAGMENT", m_fragment);
-    zemWriteLineUInt16(file, "TTL", m_ttl);
+    WriteOptionsFile(file);
     WriteFile(file);
 }
 
 bool Mbma::IsEqual(zemEthernetInternalBlock* other)
 {
     Mbma* master = dynamic_cast<Mbma*>(other);
-    return master && master->m_enabled == m_enabled && master->m_modbusId == m_modbusId &&
-           master->m_timeout == m_timeout && master->m_protocol == m_protocol &&
-           master->m_serverAddress == m_serverAddress && master->m_serverPort == m_serverPort &&
-           master->m_sourcePort == m_sourcePort && master->m_serviceType == m_serviceType &&
-           master->m_fragment == m_fragment && master->m_ttl == m_ttl && zemModbusMasterBase::IsEqual(*master);
+    return master && IsEqualService(*master) && master->m_modbusId == m_modbusId && master->m_timeout == m_timeout &&
+           master->m_protocol == m_protocol && master->m_serverAddress == m_serverAddress &&
+           master->m_serverPort == m_serverPort && master->m_sourcePort == m_sourcePort &&
+           zemModbusMasterBase::IsEqual(*master);
 }
 
 void Mbma::CopyFrom(zemEthernetInternalBlock* other)
@@ -149,16 +136,13 @@ void Mbma::CopyFrom(zemEthernetInternalBlock* other)
     const Mbma* master = dynamic_cast<const Mbma*>(other);
     if (!master || master == this)
         return;
-    m_enabled = master->m_enabled;
+    zemIpServiceOptions::operator=(*master);
     m_modbusId = master->m_modbusId;
     m_timeout = master->m_timeout;
     m_protocol = master->m_protocol;
     m_serverAddress = master->m_serverAddress;
     m_serverPort = master->m_serverPort;
     m_sourcePort = master->m_sourcePort;
-    m_serviceType = master->m_serviceType;
-    m_fragment = master->m_fragment;
-    m_ttl = master->m_ttl;
     zemModbusMasterBase::CopyFrom(*master);
 }
 

@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "setup/zemEthernetBlock.h"
+#include "setup/zemIpServiceOptions.h"
 #include "setup/zemModbusMasterBase.h"
 
 // A Modbus TCP master on the port: polls one server with its master script.
 // A port carries two of them.
-class zemEthernetBlock::zemMbmaBlock : public zemEthernetBlock::zemEthernetInternalBlock, public zemModbusMasterBase
+class zemEthernetBlock::zemMbmaBlock : public zemEthernetBlock::zemEthernetInternalBlock,
+                                       public zemModbusMasterBase,
+                                       public zemIpServiceOptions
 {
 public:
     // The ten settings before the master part.
@@ -27,8 +30,8 @@ public:
 
     zemSetupData* GetSetupData() override;
 
-    bool IsEnabled() const { return m_enabled != 0; }
-    void SetEnabled(bool enabled) { m_enabled = enabled ? 1 : 0; }
+    bool IsEnabled() const { return GetEnabledFlag() != 0; }
+    void SetEnabled(bool enabled) { SetEnabledFlag(enabled ? 1 : 0); }
     uint8_t GetModbusId() const { return m_modbusId; }
     void SetModbusId(uint8_t id) { m_modbusId = id; }
     uint8_t GetTimeout() const { return m_timeout; }
@@ -42,22 +45,12 @@ public:
     void SetServerPort(uint16_t port) { m_serverPort = port; }
     uint16_t GetSourcePort() const { return m_sourcePort; }
     void SetSourcePort(uint16_t port) { m_sourcePort = port; }
-    uint32_t GetServiceType() const { return m_serviceType; }
-    void SetServiceType(uint32_t value) { m_serviceType = value; }
-    uint32_t GetFragment() const { return m_fragment; }
-    void SetFragment(uint32_t value) { m_fragment = value; }
-    uint16_t GetTtl() const { return m_ttl; }
-    void SetTtl(uint16_t ttl) { m_ttl = ttl; }
 
 private:
-    uint8_t m_enabled = 0;
     uint8_t m_modbusId;
     uint8_t m_timeout = 5;
     uint8_t m_protocol = 0;
     uint32_t m_serverAddress = 0;
     uint16_t m_serverPort;
     uint16_t m_sourcePort;
-    uint32_t m_serviceType = 0;
-    uint32_t m_fragment = 0;
-    uint16_t m_ttl = 128;
 };

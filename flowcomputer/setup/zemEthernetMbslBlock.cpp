@@ -21,7 +21,7 @@ const bool registered = (zemEthernetBlock::RegisterInnerBlock("MBSL", &Create), 
 } // namespace
 
 Mbsl::zemMbslBlock(zemEthernetBlock* port, int instance)
-    : zemEthernetInternalBlock(port), m_tcpPort(uint16_t(501 + instance)),
+    : zemEthernetInternalBlock(port), zemIpServiceOptions(0), m_tcpPort(uint16_t(501 + instance)),
       m_name(wxString::Format(zemTranslate("Modbus TCP/IP %d"), instance + 1))
 {
     (void)registered;
@@ -42,12 +42,10 @@ bool Mbsl::DoRead()
     if (m_pPort->GetBytesLeft() < uint32_t(FIXED_SIZE))
         return false;
     uint32_t count = 0;
-    m_pPort->ReadU8(m_enabled);
+    ReadEnabledImage(*m_pPort);
     m_pPort->ReadU16(m_tcpPort);
     m_pPort->ReadU8(m_modbusId);
-    m_pPort->ReadU32(m_serviceType);
-    m_pPort->ReadU32(m_fragment);
-    m_pPort->ReadU16(m_ttl);
+    ReadOptionsImage(*m_pPort);
     m_pPort->ReadU32(count);
     if (!zemWideStringFits(*m_pPort, m_pPort->GetBytesLeft()))
         return false;
@@ -61,12 +59,10 @@ bool Mbsl::DoRead()
 
 void Mbsl::DoWrite()
 {
-    m_pPort->WriteU8(m_enabled);
+    WriteEnabledImage(*m_pPort);
     m_pPort->WriteU16(m_tcpPort);
     m_pPort->WriteU8(m_modbusId);
-    m_pPort->WriteU32(m_serviceType);
-    m_pPort->WriteU32(m_fragment);
-    m_pPort->WriteU16(m_ttl);
+    WriteOptionsImage(*m_pPort);
     m_pPort->WriteU32(uint32_t(m_records.size()));
     m_pPort->WriteWideString(m_name);
     WriteRecords(*m_pPort);
@@ -74,44 +70,34 @@ void Mbsl::DoWrite()
 
 bool Mbsl::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"ENDMBSL",  "ENABLED", "PORT", "ID",    "SERVICETYPE",
-                                       "FRAGMENT", "TTL",     "NAME", "MBREC", nullptr};
+    static const std::vector<const char*> keys =
+        zemJoinKeys({"ENDMBSL", "PORT", "ID", "NAME", "MBREC"}, SERVICE_KEYS, SERVICE_KEY_COUNT);
     for (;;)
     {
-        switch (zemReadKeyChoice(file, keys))
+        const int key = zemReadKeyChoice(file, keys.data());
+        switch (key)
         {
         case -2:
             return false;
         case 0:
             return true;
         case 1:
-            file.ReadUInt8(m_enabled);
-            break;
-        case 2:
             file.ReadUInt16(m_tcpPort);
             break;
-        case 3:
+        case 2:
             file.ReadUInt8(m_modbusId);
             break;
-        case 4:
-            file.ReadUInt32(m_serviceType);
-            break;
-        case 5:
-            file.ReadUInt32(m_fragment);
-            break;
-        case 6:
-            file.ReadUInt16(m_ttl);
-            break;
-        case 7:
+        case 3:
             file.ReadString(m_name);
             break;
-        case 8: {
+        case 4: {
             m_records.push_back(new zemModbusEntry);
             if (!m_records.back()->ReadFile(file, GetIdManager()))
                 return false;
             break;
         }
         default:
+            ReadServiceFileValue(key - 5, file); // the service's keys come after the block's five
             break;
         }
     }
@@ -119,12 +105,10 @@ bool Mbsl::DoReadFile(zemFileIn& file)
 
 void Mbsl::DoWriteFile(zemFileOut& file)
 {
-    zemWriteLineUInt8(file, "ENABLED", m_enabled);
+    WriteEnabledFile(file);
     zemWriteLineUInt16(file, "PORT", m_tcpPort);
     zemWriteLineUInt8(file, "ID", m_modbusId);
-    zemWriteLineUInt32(file, "SERVICETYPE", m_serviceType);
-    zemWriteLineUInt32(file, "FRAGMENT", m_fragment);
-    zemWriteLineUInt16(file, "TTL", m_ttl);
+    WriteOptionsFile(file);
     zemWriteLineString(file, "NAME", m_name);
     zemFCIdManager* ids = GetIdManager();
     for (const zemModbusEntry* record : m_records)
@@ -134,10 +118,8 @@ void Mbsl::DoWriteFile(zemFileOut& file)
 bool Mbsl::IsEqual(zemEthernetInternalBlock* other)
 {
     const Mbsl* slave = dynamic_cast<const Mbsl*>(other);
-    return slave && slave->m_enabled == m_enabled && slave->m_fragment == m_fragment &&
-           slave->m_modbusId == m_modbusId && slave->m_tcpPort == m_tcpPort &&
-           slave->m_serviceType == m_serviceType && slave->m_ttl == m_ttl && slave->m_name == m_name &&
-           IsEqualRecords(*slave);
+    return slave && IsEqualService(*slave) && slave->m_modbusId == m_modbusId && slave->m_tcpPort == m_tcpPort &&
+           slave->m_name == m_name && IsEqualRecords(*slave);
 }
 
 void Mbsl::CopyFrom(zemEthernetInternalBlock* other)
@@ -145,12 +127,9 @@ void Mbsl::CopyFrom(zemEthernetInternalBlock* other)
     const Mbsl* slave = dynamic_cast<const Mbsl*>(other);
     if (!slave || slave == this)
         return;
-    m_enabled = slave->m_enabled;
+    zemIpServiceOptions::operator=(*slave);
     m_tcpPort = slave->m_tcpPort;
     m_modbusId = slave->m_modbusId;
-    m_serviceType = slave->m_serviceType;
-    m_fragment = slave->m_fragment;
-    m_ttl = slave->m_ttl;
     m_name = slave->m_name;
     SetRecords(slave->GetRecords());
 }

@@ -5,11 +5,14 @@
 #include <wx/string.h>
 
 #include "setup/zemEthernetBlock.h"
+#include "setup/zemIpServiceOptions.h"
 #include "setup/zemModbusSlaveBase.h"
 
 // A Modbus TCP slave on the port: listens on a TCP port under a Modbus id and
 // serves the values of its register map. A port carries four of them.
-class zemEthernetBlock::zemMbslBlock : public zemEthernetBlock::zemEthernetInternalBlock, public zemModbusSlaveBase
+class zemEthernetBlock::zemMbslBlock : public zemEthernetBlock::zemEthernetInternalBlock,
+                                       public zemModbusSlaveBase,
+                                       public zemIpServiceOptions
 {
 public:
     // Settings and record count before the name.
@@ -30,27 +33,17 @@ public:
     zemSetupData* GetSetupData() override;
     uint8_t GetSlaveId() override { return m_modbusId; }
 
-    bool IsEnabled() const { return m_enabled != 0; }
-    void SetEnabled(bool enabled) { m_enabled = enabled ? 1 : 0; }
+    bool IsEnabled() const { return GetEnabledFlag() != 0; }
+    void SetEnabled(bool enabled) { SetEnabledFlag(enabled ? 1 : 0); }
     uint16_t GetPort() const { return m_tcpPort; }
     void SetPort(uint16_t port) { m_tcpPort = port; }
     uint8_t GetModbusId() const { return m_modbusId; }
     void SetModbusId(uint8_t id) { m_modbusId = id; }
-    uint32_t GetServiceType() const { return m_serviceType; }
-    void SetServiceType(uint32_t value) { m_serviceType = value; }
-    uint32_t GetFragment() const { return m_fragment; }
-    void SetFragment(uint32_t value) { m_fragment = value; }
-    uint16_t GetTtl() const { return m_ttl; }
-    void SetTtl(uint16_t ttl) { m_ttl = ttl; }
     wxString GetName() const { return m_name; }
     void SetName(const wxString& name) { m_name = name; }
 
 private:
-    uint8_t m_enabled = 0;
     uint16_t m_tcpPort;
     uint8_t m_modbusId = 255;
-    uint32_t m_serviceType = 0;
-    uint32_t m_fragment = 0;
-    uint16_t m_ttl = 128;
     wxString m_name;
 };

@@ -30,9 +30,9 @@ bool zemParseDecimalRange(const wxString& text, long min, long max, long* value)
 uint32_t zemStoredNumber(const wxString& text, uint32_t mask, uint32_t stored)
 {
     long parsed = 0;
-    if (!ParseDecimal(text, &parsed))
+    if (!zemParseDecimalRange(text, 0, long(mask), &parsed))
         return stored;
-    return uint32_t(parsed) & mask;
+    return uint32_t(parsed);
 }
 
 zemEthernetBlock* zemExistingEthernetPort(const zemSetupData& setup, uint8_t port)
@@ -82,29 +82,38 @@ wxString zemCheckEthernetGeneral(const bool addressValid[3], const wxString& win
     return wxString();
 }
 
-wxString zemCheckModbusTcpSlave(bool enabled, const wxString& port, const wxString& id)
+namespace
 {
-    if (!enabled)
-        return wxString();
-    if (!zemParseDecimalRange(port, 1, 65535))
-        return "Please enter a valid modbus slave port";
-    if (!zemParseDecimalRange(id, 1, 255))
-        return "Please enter a valid modbus id";
+wxString Refused(int index, int* field, const char* message)
+{
+    if (field)
+        *field = index;
+    return message;
+}
+} // namespace
+
+wxString zemCheckModbusTcpSlave(bool enabled, const wxString& port, const wxString& id, int* field)
+{
+    // A disabled setup is stored as well: its numbers must at least fit.
+    const long low = enabled ? 1 : 0;
+    if (!zemParseDecimalRange(port, low, 65535))
+        return Refused(0, field, "Please enter a valid modbus slave port");
+    if (!zemParseDecimalRange(id, low, 255))
+        return Refused(1, field, "Please enter a valid modbus id");
     return wxString();
 }
 
 wxString zemCheckModbusTcpMaster(bool enabled, const wxString& serverPort, const wxString& sourcePort,
-                                 const wxString& timeout, bool addressValid)
+                                 const wxString& timeout, bool addressValid, int* field)
 {
-    if (!enabled)
-        return wxString();
-    if (!zemParseDecimalRange(serverPort, 1, 65535))
-        return "Please enter a valid modbus dest port";
-    if (!zemParseDecimalRange(sourcePort, 1, 65535))
-        return "Please enter a valid modbus src port";
+    const long low = enabled ? 1 : 0;
+    if (!zemParseDecimalRange(serverPort, low, 65535))
+        return Refused(0, field, "Please enter a valid modbus dest port");
+    if (!zemParseDecimalRange(sourcePort, low, 65535))
+        return Refused(1, field, "Please enter a valid modbus src port");
     if (!zemParseDecimalRange(timeout, 0, 255))
-        return "Please enter a valid modbus master timeout";
+        return Refused(2, field, "Please enter a valid modbus master timeout");
     if (!addressValid)
-        return "Please enter a valid address (modbus master)";
+        return Refused(3, field, "Please enter a valid address (modbus master)");
     return wxString();
 }

@@ -115,51 +115,37 @@ bool zemEthernetServiceBlock::DoRead()
 {
     if (m_pPort->GetBytesLeft() < uint32_t(PAYLOAD_SIZE))
         return false;
-    m_pPort->ReadU8(m_enabled);
+    ReadEnabledImage(*m_pPort);
     m_pPort->ReadU16(m_port);
-    m_pPort->ReadU32(m_serviceType);
-    m_pPort->ReadU32(m_fragment);
-    m_pPort->ReadU16(m_ttl);
+    ReadOptionsImage(*m_pPort);
     return true;
 }
 
 void zemEthernetServiceBlock::DoWrite()
 {
-    m_pPort->WriteU8(m_enabled);
+    WriteEnabledImage(*m_pPort);
     m_pPort->WriteU16(m_port);
-    m_pPort->WriteU32(m_serviceType);
-    m_pPort->WriteU32(m_fragment);
-    m_pPort->WriteU16(m_ttl);
+    WriteOptionsImage(*m_pPort);
 }
 
 bool zemEthernetServiceBlock::DoReadFile(zemFileIn& file)
 {
     const std::string end = ("END" + GetTypeName()).ToStdString();
-    const char* const keys[] = {end.c_str(), "ENABLED", "PORT", "SERVICETYPE", "FRAGMENT", "TTL", nullptr};
+    const std::vector<const char*> keys = zemJoinKeys({end.c_str(), "PORT"}, SERVICE_KEYS, SERVICE_KEY_COUNT);
     for (;;)
     {
-        switch (zemReadKeyChoice(file, keys))
+        const int key = zemReadKeyChoice(file, keys.data());
+        switch (key)
         {
         case -2:
             return false;
         case 0:
             return true;
         case 1:
-            file.ReadUInt8(m_enabled);
-            break;
-        case 2:
             file.ReadUInt16(m_port);
             break;
-        case 3:
-            file.ReadUInt32(m_serviceType);
-            break;
-        case 4:
-            file.ReadUInt32(m_fragment);
-            break;
-        case 5:
-            file.ReadUInt16(m_ttl);
-            break;
         default:
+            ReadServiceFileValue(key - 2, file); // the service's keys come after the block's two
             break;
         }
     }
@@ -167,19 +153,15 @@ bool zemEthernetServiceBlock::DoReadFile(zemFileIn& file)
 
 void zemEthernetServiceBlock::DoWriteFile(zemFileOut& file)
 {
-    zemWriteLineUInt8(file, "ENABLED", m_enabled);
+    WriteEnabledFile(file);
     zemWriteLineUInt16(file, "PORT", m_port);
-    zemWriteLineUInt32(file, "SERVICETYPE", m_serviceType);
-    zemWriteLineUInt32(file, "FRAGMENT", m_fragment);
-    zemWriteLineUInt16(file, "TTL", m_ttl);
+    WriteOptionsFile(file);
 }
 
 bool zemEthernetServiceBlock::IsEqual(zemEthernetInternalBlock* other)
 {
     zemEthernetServiceBlock* service = dynamic_cast<zemEthernetServiceBlock*>(other);
-    return service && service->GetTypeName() == GetTypeName() && service->m_enabled == m_enabled &&
-           service->m_port == m_port && service->m_serviceType == m_serviceType && service->m_fragment == m_fragment &&
-           service->m_ttl == m_ttl;
+    return service && service->GetTypeName() == GetTypeName() && IsEqualService(*service) && service->m_port == m_port;
 }
 
 void zemEthernetServiceBlock::CopyFrom(zemEthernetInternalBlock* other)
@@ -187,11 +169,8 @@ void zemEthernetServiceBlock::CopyFrom(zemEthernetInternalBlock* other)
     zemEthernetServiceBlock* service = dynamic_cast<zemEthernetServiceBlock*>(other);
     if (!service || service->GetTypeName() != GetTypeName())
         return;
-    m_enabled = service->m_enabled;
+    zemIpServiceOptions::operator=(*service);
     m_port = service->m_port;
-    m_serviceType = service->m_serviceType;
-    m_fragment = service->m_fragment;
-    m_ttl = service->m_ttl;
 }
 
 void zemEthernetServiceBlock::Print(zemReport& report, int)
@@ -199,7 +178,7 @@ void zemEthernetServiceBlock::Print(zemReport& report, int)
     report.AddLineBreak();
     zemEthernetBlock::PrintHeading(report, zemTranslate(GetHeading()));
     zemEthernetBlock::BeginValueTable(report);
-    zemEthernetBlock::PrintValueRow(report, zemTranslate("Enabled:"), YesNo(m_enabled));
+    zemEthernetBlock::PrintValueRow(report, zemTranslate("Enabled:"), YesNo(GetEnabledFlag()));
     zemEthernetBlock::PrintValueRow(report, zemTranslate("Port:"), wxString::Format("%i", int(m_port)));
     zemEthernetBlock::EndValueTable(report);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "setup/zemEthernetBlock.h"
+#include "setup/zemIpServiceOptions.h"
 
 // The port's TCP/IP settings: enable flag, address, netmask, gateway.
 class zemEthernetBlock::zemTCPIPBlock : public zemEthernetBlock::zemEthernetInternalBlock
@@ -41,13 +42,13 @@ private:
 // A service of the port on a port number of its own: the discovery service
 // ("UDP") and the configuration program's connection port ("WND") are the
 // same record with different defaults, end keywords and headings.
-class zemEthernetServiceBlock : public zemEthernetBlock::zemEthernetInternalBlock
+class zemEthernetServiceBlock : public zemEthernetBlock::zemEthernetInternalBlock, public zemIpServiceOptions
 {
 public:
     static constexpr int PAYLOAD_SIZE = 13;
 
     zemEthernetServiceBlock(zemEthernetBlock* port, uint16_t defaultPort)
-        : zemEthernetInternalBlock(port), m_port(defaultPort)
+        : zemEthernetInternalBlock(port), zemIpServiceOptions(1), m_port(defaultPort)
     {
     }
 
@@ -60,27 +61,17 @@ public:
     void CopyFrom(zemEthernetInternalBlock* other) override;
     void Print(zemReport& report, int flag) override;
 
-    uint8_t GetEnabled() const { return m_enabled; }
-    void SetEnabled(uint8_t enabled) { m_enabled = enabled; }
+    uint8_t GetEnabled() const { return GetEnabledFlag(); }
+    void SetEnabled(uint8_t enabled) { SetEnabledFlag(enabled); }
     uint16_t GetServicePort() const { return m_port; }
     void SetServicePort(uint16_t port) { m_port = port; }
-    uint32_t GetServiceType() const { return m_serviceType; }
-    void SetServiceType(uint32_t serviceType) { m_serviceType = serviceType; }
-    uint32_t GetFragment() const { return m_fragment; }
-    void SetFragment(uint32_t fragment) { m_fragment = fragment; }
-    uint16_t GetTtl() const { return m_ttl; }
-    void SetTtl(uint16_t ttl) { m_ttl = ttl; }
 
 protected:
     // The untranslated print heading.
     virtual wxString GetHeading() const = 0;
 
 private:
-    uint8_t m_enabled = 1;
     uint16_t m_port;
-    uint32_t m_serviceType = 0;
-    uint32_t m_fragment = 0;
-    uint16_t m_ttl = 128;
 };
 
 // The identification service that answers the discovery broadcasts.

@@ -38,7 +38,7 @@ bool zemIsLuaNumberText(const wxString& text)
     size_t i = 0;
     const size_t n = text.length();
     auto digit = [&](size_t at) { return at < n && text[at] >= '0' && text[at] <= '9'; };
-    if (i < n && (text[i] == '-' || text[i] == '+'))
+    if (i < n && text[i] == '-')
         ++i;
     size_t digits = 0;
     while (digit(i))
@@ -81,4 +81,83 @@ bool zemIsLuaIdentifier(const wxString& text)
         if (text == keyword)
             return false;
     return true;
+}
+
+bool zemIsLuaReservedName(const wxString& name)
+{
+    static const std::set<wxString> names = {
+        // Lua 5.1's base library and library tables.
+        "_G", "_VERSION", "assert", "collectgarbage", "dofile", "error", "gcinfo", "getfenv", "getmetatable",
+        "ipairs", "load", "loadfile", "loadstring", "module", "newproxy", "next", "pairs", "pcall", "print",
+        "rawequal", "rawget", "rawset", "require", "select", "setfenv", "setmetatable", "tonumber", "tostring",
+        "type", "unpack", "xpcall", "coroutine", "debug", "io", "math", "os", "package", "string", "table",
+        // The unit's interface and the entry points every script gets.
+        "zem", "ids", "init", "run", "cleanup", "_lua_init", "_lua_entry", "_lua_cleanup"};
+    return names.count(name) != 0;
+}
+
+std::set<wxString> zemLuaFunctionNames(const wxString& code)
+{
+    std::set<wxString> found;
+    auto word = [](wxUniChar c) {
+        const wxUint32 v = c.GetValue();
+        return (v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z') || (v >= '0' && v <= '9') || v == '_';
+    };
+    const size_t n = code.length();
+    auto skipBlanks = [&](size_t at) {
+        while (at < n && (code[at] == ' ' || code[at] == '\t'))
+            ++at;
+        return at;
+    };
+    auto nameAt = [&](size_t at) {
+        size_t end = at;
+        while (end < n && word(code[end]))
+            ++end;
+        return code.Mid(at, end - at);
+    };
+    for (size_t at = code.find("function"); at != wxString::npos; at = code.find("function", at + 8))
+    {
+        if ((at > 0 && word(code[at - 1])) || (at + 8 < n && word(code[at + 8])))
+            continue;
+        // "function name(" and "function name.member("
+        const wxString after = nameAt(skipBlanks(at + 8));
+        if (!after.empty())
+            found.insert(after);
+        // "name = function"
+        size_t back = at;
+        while (back > 0 && (code[back - 1] == ' ' || code[back - 1] == '\t'))
+            --back;
+        if (back > 0 && code[back - 1] == '=')
+        {
+            size_t end = back - 1;
+            while (end > 0 && (code[end - 1] == ' ' || code[end - 1] == '\t'))
+                --end;
+            size_t start = end;
+            while (start > 0 && (word(code[start - 1]) || code[start - 1] == '.'))
+                --start;
+            const wxString name = code.Mid(start, end - start).BeforeFirst('.');
+            if (!name.empty())
+                found.insert(name);
+        }
+    }
+    return found;
+}
+
+namespace
+{
+zemLuaLoadCheck& LoadCheck()
+{
+    static zemLuaLoadCheck check = nullptr;
+    return check;
+}
+} // namespace
+
+void zemSetLuaLoadCheck(zemLuaLoadCheck check)
+{
+    LoadCheck() = check;
+}
+
+wxString zemLuaLoadMessage(const wxString& script)
+{
+    return LoadCheck() ? LoadCheck()(script) : wxString();
 }

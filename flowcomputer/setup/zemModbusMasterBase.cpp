@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
@@ -85,17 +86,29 @@ wxString zemModbusMasterBase::GetScriptSuffix(const wxString&)
            "end\n\n";
 }
 
+bool zemModbusMasterBase::HasRoomFor(const std::vector<Parameter>& read) const
+{
+    size_t added = 0;
+    for (const Parameter& p : read)
+        added += m_index.count(p.name) ? 0 : 1;
+    return m_parameters.size() + added <= MAX_PARAMETERS;
+}
+
+const zemModbusMasterBase::Parameter* zemModbusMasterBase::Find(const wxString& name) const
+{
+    const auto found = m_index.find(name);
+    return found == m_index.end() ? nullptr : &m_parameters[found->second];
+}
+
 bool zemModbusMasterBase::HasParameter(const wxString& name) const
 {
-    return std::any_of(m_parameters.begin(), m_parameters.end(), [&](const Parameter& p) { return p.name == name; });
+    return Find(name) != nullptr;
 }
 
 wxString zemModbusMasterBase::GetParameter(const wxString& name, const wxString& defaultValue) const
 {
-    for (const Parameter& p : m_parameters)
-        if (p.name == name)
-            return p.value;
-    return defaultValue;
+    const Parameter* p = Find(name);
+    return p ? p->value : defaultValue;
 }
 
 double zemModbusMasterBase::GetParameterDouble(const wxString& name, double defaultValue) const
@@ -119,16 +132,20 @@ unsigned long zemModbusMasterBase::GetParameterULong(const wxString& name, unsig
     return HasParameter(name) && !text.StartsWith("-") && text.ToULong(&value, 10) ? value : defaultValue;
 }
 
-void zemModbusMasterBase::SetEntry(const wxString& name, uint8_t kind, const wxString& value)
+bool zemModbusMasterBase::SetEntry(const wxString& name, uint8_t kind, const wxString& value)
 {
-    for (Parameter& p : m_parameters)
-        if (p.name == name)
-        {
-            p.kind = kind;
-            p.value = value;
-            return;
-        }
+    const auto found = m_index.find(name);
+    if (found != m_index.end())
+    {
+        m_parameters[found->second].kind = kind;
+        m_parameters[found->second].value = value;
+        return true;
+    }
+    if (m_parameters.size() >= MAX_PARAMETERS)
+        return false;
+    m_index.emplace(name, m_parameters.size());
     m_parameters.push_back({name, kind, value});
+    return true;
 }
 
 void zemModbusMasterBase::SetParameter(const wxString& name, const wxString& text)
@@ -200,6 +217,7 @@ wxString zemModbusMasterBase::ApplyParameters(const wxString& code) const
 {
     wxString result = code;
     wxString header;
+    const std::set<wxString> functions = zemLuaFunctionNames(code);
     for (const Parameter& p : m_parameters)
     {
         // Texts go in as the body of a string literal, numbers only as
@@ -207,13 +225,30 @@ wxString zemModbusMasterBase::ApplyParameters(const wxString& code) const
         const bool number = zemIsLuaNumberText(p.value);
         const wxString spliced = p.kind == 0 ? zemLuaStringBody(p.value) : number ? p.value : wxString("nil");
         result.Replace("${" + p.name + "}", spliced, true);
-        if (!zemIsLuaIdentifier(p.name) || result.find(p.name) == wxString::npos)
+        // A global of that name would replace what the script calls.
+        if (!zemIsLuaIdentifier(p.name) || zemIsLuaReservedName(p.name) || functions.count(p.name) ||
+            result.find(p.name) == wxString::npos)
             continue;
         header += p.name + " = " + (p.kind == 0 ? "\"" + spliced + "\"" : spliced) + "\n";
     }
     if (!header.empty())
         header += "\n";
     return header + result;
+}
+
+wxString zemModbusMasterBase::CheckScript()
+{
+    UpdateScript();
+    if (IsGenerated())
+    {
+        const std::set<wxString> functions = zemLuaFunctionNames(m_current->GenerateScript());
+        for (const Parameter& p : m_parameters)
+            if (zemIsLuaIdentifier(p.name) && (zemIsLuaReservedName(p.name) || functions.count(p.name)))
+                return wxString::Format(zemTranslate("The parameter \"%s\" has the name of a function that the "
+                                                     "script uses."),
+                                        p.name);
+    }
+    return zemLuaLoadMessage(m_script);
 }
 
 wxString zemModbusMasterBase::GenerateCode()
@@ -271,7 +306,7 @@ void zemModbusMasterBase::WriteImage(zemDataBlock& block)
     block.WriteU32(section);
     block.WriteU32(uint32_t(script.size()));
     block.WriteWideString(GetTypeKey());
-    block.WriteU16(uint16_t(m_parameters.size()));
+    block.WriteU16(uint16_t(std::min(m_parameters.size(), MAX_PARAMETERS)));
     for (const Parameter& p : m_parameters)
     {
         block.WriteWideString(p.name);
@@ -320,6 +355,8 @@ bool zemModbusMasterBase::ReadImage(zemDataBlock& block, uint32_t bytesLeft)
     const uint8_t* at = block.GetCurrentAddress();
     const uint32_t available = std::min(length, left());
     const uint32_t n = at ? uint32_t(std::find(at, at + available, uint8_t(0)) - at) : 0;
+    if (!HasRoomFor(read))
+        return false;
     for (const Parameter& p : read)
         SetEntry(p.name, p.kind, p.value);
     SetMasterType(key);
@@ -348,34 +385,72 @@ void zemModbusMasterBase::WriteFile(zemFileOut& file)
     file.WriteKey("\n");
 }
 
-bool zemModbusMasterBase::ReadFile(zemFileIn& file)
+wxString zemModbusMasterBase::TooManyParametersText()
+{
+    return wxString::Format(zemTranslate("More than %u parameters in a Modbus master: the master is not read."),
+                            unsigned(MAX_PARAMETERS));
+}
+
+bool zemModbusMasterBase::ReadFile(zemFileIn& file, bool* refused)
 {
     static const char* const keys[] = {"_MASTER_END", "CODE", "MASTERTYPE", "PARAMETER", nullptr};
+    if (refused)
+        *refused = false;
+    // The section is read whole before it is kept: one that the image could
+    // not hold leaves the description as it was.
+    bool hasScript = false, hasKey = false;
+    wxString script, key;
+    std::vector<Parameter> read;
+    std::map<wxString, size_t> names;
+    auto keep = [&]() {
+        if (!HasRoomFor(read))
+            return false;
+        if (hasScript)
+            m_script = script;
+        if (hasKey)
+            SetMasterType(key);
+        for (const Parameter& p : read)
+            SetEntry(p.name, p.kind, p.value);
+        return true;
+    };
     for (;;)
     {
         switch (zemReadKeyChoice(file, keys))
         {
         case -2:
+            keep();
             return false;
         case 0:
+            if (!keep())
+            {
+                if (refused)
+                    *refused = true;
+                return true;
+            }
             UpdateScript();
             return true;
-        case 1: {
-            wxString script;
-            if (file.ReadString(script))
-                m_script = script;
+        // The image ends each of these texts at a zero.
+        case 1:
+            if (zemReadImageText(file, script))
+                hasScript = true;
             break;
-        }
-        case 2: {
-            wxString key;
-            if (file.ReadString(key))
-                SetMasterType(key);
+        case 2:
+            if (zemReadImageText(file, key))
+                hasKey = true;
             break;
-        }
         case 3: {
             Parameter p;
-            if (file.ReadString(p.name) && file.ReadUInt8(p.kind) && file.ReadString(p.value))
-                SetEntry(p.name, p.kind, p.value);
+            if (!zemReadImageText(file, p.name) || !file.ReadUInt8(p.kind) || !zemReadImageText(file, p.value))
+                break;
+            const auto found = names.find(p.name);
+            if (found != names.end())
+                read[found->second] = p;
+            else if (read.size() <= MAX_PARAMETERS)
+            {
+                // One beyond the limit is enough to refuse the section.
+                names.emplace(p.name, read.size());
+                read.push_back(p);
+            }
             break;
         }
         default:
@@ -395,9 +470,8 @@ bool zemModbusMasterBase::IsEqual(zemModbusMasterBase& other)
         return false;
     for (const Parameter& p : m_parameters)
     {
-        const auto match = std::find_if(other.m_parameters.begin(), other.m_parameters.end(),
-                                        [&](const Parameter& o) { return o.name == p.name; });
-        if (match == other.m_parameters.end() || match->kind != p.kind || match->value != p.value)
+        const Parameter* match = other.Find(p.name);
+        if (!match || match->kind != p.kind || match->value != p.value)
             return false;
     }
     return true;
@@ -410,4 +484,5 @@ void zemModbusMasterBase::CopyFrom(const zemModbusMasterBase& other)
     SetMasterType(other.GetTypeKey());
     m_script = other.m_script;
     m_parameters = other.m_parameters;
+    m_index = other.m_index;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,13 @@ public:
     void SetParameter(const wxString& name, const wxString& text);
     void SetParameterInt(const wxString& name, int value);
     void SetParameterUInt(const wxString& name, unsigned value);
-    void ClearParameters() { m_parameters.clear(); }
+    void ClearParameters()
+    {
+        m_parameters.clear();
+        m_index.clear();
+    }
+    // The image counts parameters in 16 bits: no description holds more.
+    static constexpr size_t MAX_PARAMETERS = 65535;
     const std::vector<Parameter>& GetParameters() const { return m_parameters; }
 
     // The offered type with exactly this key, else the holder takes the key.
@@ -79,6 +86,10 @@ public:
     // line for each parameter whose name the code still uses.
     wxString ApplyParameters(const wxString& code) const;
     wxString GenerateCode();
+    // Before the script goes to a unit: empty when it loads and no parameter
+    // of a generated type bears a name the script relies on; else what is
+    // wrong.
+    wxString CheckScript();
     // The refresh rule: a generated type (the unconfigured one included) gets
     // its generated code as user code; the custom type and a held key keep
     // their script.
@@ -92,20 +103,29 @@ public:
     bool ReadImage(zemDataBlock& block, uint32_t bytesLeft);
     void WriteFile(zemFileOut& file);
     // Called after "_MASTER"; reads up to "_MASTER_END". False when the data
-    // ends first.
-    bool ReadFile(zemFileIn& file);
+    // ends first. A section that would give more parameters than an image
+    // holds changes nothing and gets `refused` set (may be null).
+    bool ReadFile(zemFileIn& file, bool* refused = nullptr);
+    static wxString TooManyParametersText();
     // Both sides are refreshed first.
     bool IsEqual(zemModbusMasterBase& other);
     void CopyFrom(const zemModbusMasterBase& other);
 
 private:
-    void SetEntry(const wxString& name, uint8_t kind, const wxString& value);
+    // False for a new name beyond MAX_PARAMETERS.
+    bool SetEntry(const wxString& name, uint8_t kind, const wxString& value);
+    const Parameter* Find(const wxString& name) const;
+    // True when the names of `read` that are new still fit under MAX_PARAMETERS.
+    bool HasRoomFor(const std::vector<Parameter>& read) const;
     std::string ScriptBytes() const;
     bool IsGenerated() const;
 
     // Declared so that they go in this order: the unconfigured type, the
     // holder, the offered types, the parameters.
     std::vector<Parameter> m_parameters;
+    // Position of each name in m_parameters: files of many parameters are
+    // read and compared by name.
+    std::map<wxString, size_t> m_index;
     std::vector<std::unique_ptr<zemModbusMasterType>> m_types;
     std::unique_ptr<zemUnknownMaster> m_holder;
     std::unique_ptr<zemUnknownMaster> m_unconfigured;

@@ -5,7 +5,6 @@
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "report/zemReport.h"
-#include "setup/zemSerialSettingNames.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
@@ -23,23 +22,6 @@ struct Registrar
     }
 } s_registrar;
 
-void AddCell(zemReport& report, const wxString& text, int span = 1)
-{
-    report.BeginCell(*wxWHITE, span);
-    report.AddText(text);
-    report.EndCell();
-}
-
-void AddBoldRow(zemReport& report, const wxString& text)
-{
-    report.BeginRow(*wxWHITE);
-    report.BeginCell(*wxWHITE, 3);
-    report.BeginStyle(1);
-    report.AddText(text);
-    report.EndStyle(1);
-    report.EndCell();
-    report.EndRow();
-}
 } // namespace
 
 uint32_t zemModbusMasterBlock::GetType() const
@@ -61,11 +43,7 @@ void zemModbusMasterBlock::DoRead()
     }
     ReadU8(m_port);
     ReadU8(m_portOption);
-    ReadU32(m_baudRate);
-    ReadU8(m_wordSize);
-    ReadU8(m_parity);
-    ReadU8(m_stopBits);
-    ReadU8(m_protocol);
+    ReadLineImage(*this);
     if (!ReadImage(*this, GetRemaining()))
         ReportError(zemTranslate("Read failed!"), "Modbus master description does not fit into the block");
 }
@@ -74,11 +52,7 @@ void zemModbusMasterBlock::DoWrite()
 {
     WriteU8(m_port);
     WriteU8(m_portOption);
-    WriteU32(m_baudRate);
-    WriteU8(m_wordSize);
-    WriteU8(m_parity);
-    WriteU8(m_stopBits);
-    WriteU8(m_protocol);
+    WriteLineImage(*this);
     WriteImage(*this);
 }
 
@@ -91,21 +65,18 @@ void zemModbusMasterBlock::DoWriteFile(zemFileOut& file)
 {
     zemWriteLineUInt8(file, "SOCKET", m_port);
     zemWriteLineUInt8(file, "PORTOPTN", m_portOption);
-    zemWriteLineUInt32(file, "BAUD", m_baudRate);
-    zemWriteLineUInt8(file, "PARITY", m_parity);
-    zemWriteLineUInt8(file, "WORDSIZE", m_wordSize);
-    zemWriteLineUInt8(file, "STOPBITS", m_stopBits);
-    zemWriteLineUInt8(file, "PROTOCOL", m_protocol);
+    WriteLineFile(file);
     WriteFile(file);
 }
 
 void zemModbusMasterBlock::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "SOCKET",   "PORTOPTN", "BAUD",    "PARITY",
-                                       "WORDSIZE",        "STOPBITS", "PROTOCOL", "_MASTER", nullptr};
+    static const std::vector<const char*> keys =
+        zemJoinKeys({"_BLOCK_DATA_END", "SOCKET", "PORTOPTN", "_MASTER"}, LINE_KEYS, LINE_KEY_COUNT);
     for (;;)
     {
-        switch (zemReadKeyChoice(file, keys))
+        const int key = zemReadKeyChoice(file, keys.data());
+        switch (key)
         {
         case 0:
             return;
@@ -115,29 +86,19 @@ void zemModbusMasterBlock::DoReadFile(zemFileIn& file)
         case 2:
             file.ReadUInt8(m_portOption);
             break;
-        case 3:
-            file.ReadUInt32(m_baudRate);
+        case 3: {
+            bool refused = false;
+            ReadFile(file, &refused); // an early end shows at the next key
+            if (refused)
+                ReportError(TooManyParametersText(), "");
             break;
-        case 4:
-            file.ReadUInt8(m_parity);
-            break;
-        case 5:
-            file.ReadUInt8(m_wordSize);
-            break;
-        case 6:
-            file.ReadUInt8(m_stopBits);
-            break;
-        case 7:
-            file.ReadUInt8(m_protocol);
-            break;
-        case 8:
-            ReadFile(file); // an early end shows at the next key
-            break;
+        }
         case -2:
             ReportError(zemTranslate("Internal File Error"),
                         "pFile->Switch returned -2 (zemModbusMasterBlock::DoReadFile)");
             return;
         default:
+            ReadLineFileValue(key - 4, file); // the line's keys come after the block's four
             break;
         }
     }
@@ -146,9 +107,7 @@ void zemModbusMasterBlock::DoReadFile(zemFileIn& file)
 bool zemModbusMasterBlock::IsEqual(zemSetupBlock* other)
 {
     zemModbusMasterBlock* master = dynamic_cast<zemModbusMasterBlock*>(other);
-    return master && master->m_port == m_port && master->m_portOption == m_portOption &&
-           master->m_baudRate == m_baudRate && master->m_parity == m_parity && master->m_wordSize == m_wordSize &&
-           master->m_stopBits == m_stopBits && master->m_protocol == m_protocol &&
+    return master && master->m_port == m_port && master->m_portOption == m_portOption && IsEqualLine(*master) &&
            zemModbusMasterBase::IsEqual(*master);
 }
 
@@ -202,42 +161,18 @@ void zemModbusMasterBlock::CopyFrom(zemCommsBlock* other)
         return;
     m_port = master->m_port;
     m_portOption = master->m_portOption;
-    m_baudRate = master->m_baudRate;
-    m_parity = master->m_parity;
-    m_wordSize = master->m_wordSize;
-    m_stopBits = master->m_stopBits;
-    m_protocol = master->m_protocol;
+    zemSerialLineSettings::operator=(*master);
     zemModbusMasterBase::CopyFrom(*master);
 }
 
 void zemModbusMasterBlock::Print(zemReport& report, int flag)
 {
-    using namespace zemSerialSettingNames;
-    wxString protocol;
-    if (m_protocol == 1)
-        protocol = zemTranslate("ASCII");
-    else if (m_protocol == 2)
-        protocol = zemTranslate("RTU");
-    const wxString rows[][2] = {
-        {zemTranslate("Protocol:"), protocol},
-        {zemTranslate("Baud Rate:"), GetBaudRateName(m_baudRate)},
-        {zemTranslate("Parity:"), GetParityName(m_parity)},
-        {zemTranslate("Stop bits:"), GetStopBitsName(m_stopBits)},
-        {zemTranslate("Word Size:"), GetWordSizeName(m_wordSize)},
-    };
-
     report.BeginTable(*wxWHITE, 0);
-    AddBoldRow(report, wxString::Format(zemTranslate("Modbus Master: Port %d: %s"), int(m_port) + 1, GetTitle()));
+    PrintHeadingRow(report, wxString::Format(zemTranslate("Modbus Master: Port %d: %s"), int(m_port) + 1, GetTitle()));
     if (m_port == 0)
-        AddBoldRow(report, m_portOption ? zemTranslate("Meter RS485 control: Enabled")
-                                        : zemTranslate("Meter RS485 control: Disabled"));
-    for (const auto& row : rows)
-    {
-        report.BeginRow(*wxWHITE);
-        AddCell(report, row[0]);
-        AddCell(report, row[1]);
-        report.EndRow();
-    }
+        PrintHeadingRow(report, m_portOption ? zemTranslate("Meter RS485 control: Enabled")
+                                             : zemTranslate("Meter RS485 control: Disabled"));
+    PrintLineRows(report);
     PrintSettings(report, flag);
     report.EndTable();
 }
@@ -245,4 +180,15 @@ void zemModbusMasterBlock::Print(zemReport& report, int flag)
 wxString zemModbusMasterBlock::GetTitle()
 {
     return wxString::Format(zemTranslate("Modbus Master: %s"), zemModbusMasterBase::GetTypeName());
+}
+
+bool zemModbusMasterBlock::IsValid()
+{
+    const wxString problem = CheckScript();
+    if (problem.empty())
+        return zemCommsBlock::IsValid();
+    ReportError(wxString::Format(zemTranslate("The script of the Modbus master on port %d cannot be sent."),
+                                 int(m_port) + 1),
+                problem);
+    return false;
 }

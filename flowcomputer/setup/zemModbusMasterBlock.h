@@ -7,10 +7,11 @@
 
 #include "setup/zemBoardBlock.h"
 #include "setup/zemModbusMasterBase.h"
+#include "setup/zemSerialLineSettings.h"
 
 // "MBMA": a serial port of the unit working as a Modbus master: line
 // settings, one port option and the master description with its script.
-class zemModbusMasterBlock : public zemCommsBlock, public zemModbusMasterBase
+class zemModbusMasterBlock : public zemCommsBlock, public zemModbusMasterBase, public zemSerialLineSettings
 {
 public:
     // Header and the settings before the master part.
@@ -33,6 +34,8 @@ public:
     void DoWriteFile(zemFileOut& file) override;
     void DoReadFile(zemFileIn& file) override;
     bool IsEqual(zemSetupBlock* other) override;
+    // The script must load on the unit.
+    bool IsValid() override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     void GetErrorText(zemProgressMonitor* monitor, uint32_t code) override;
 
@@ -51,23 +54,7 @@ public:
     // On port 0: not 0 when the meter's RS485 control is enabled.
     uint8_t GetPortOption() const { return m_portOption; }
     void SetPortOption(uint8_t option) { m_portOption = option; }
-    uint32_t GetBaudRate() const { return m_baudRate; }
-    void SetBaudRate(uint32_t rate) { m_baudRate = rate; }
-    uint8_t GetParity() const { return m_parity; }
-    void SetParity(uint8_t code) { m_parity = code; }
-    uint8_t GetWordSize() const { return m_wordSize; }
-    void SetWordSize(uint8_t code) { m_wordSize = code; }
-    uint8_t GetStopBits() const { return m_stopBits; }
-    void SetStopBits(uint8_t code) { m_stopBits = code; }
-    // 1 ASCII, 2 RTU.
-    uint8_t GetProtocol() const { return m_protocol; }
-    void SetProtocol(uint8_t code) { m_protocol = code; }
 
 private:
     uint8_t m_portOption = 0;
-    uint32_t m_baudRate = 19200;
-    uint8_t m_parity = 0;
-    uint8_t m_wordSize = 1;
-    uint8_t m_stopBits = 0;
-    uint8_t m_protocol = 1;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <wx/filename.h>
 #include <wx/gdicmn.h>
 
 #include "common/zemCommon.h"
@@ -399,6 +400,14 @@ void zemModbusSlaveBase::PrintRecords(zemReport& report)
     report.AddLineBreak();
 }
 
+wxString zemModbusSlaveBase::ExportPath(const wxString& path, bool mapFilter)
+{
+    if (!mapFilter || path.empty() || !wxFileName(path).GetExt().empty())
+        return path;
+    // "name." has an empty extension: the filter's completes it.
+    return (path.EndsWith(".") ? path : path + ".") + "mbsl";
+}
+
 bool zemModbusSlaveBase::ExportCsv(const wxString& path)
 {
     zemFCIdManager* ids = GetIdManager();
@@ -448,6 +457,24 @@ bool AtEnd(FILE* file)
     ungetc(c, file);
     return false;
 }
+
+// The line (from 1) that holds the byte at `offset` of the file.
+unsigned LineAt(const wxString& path, long offset)
+{
+    FILE* file = fopen(LocalPath(path).c_str(), "rb");
+    if (!file)
+        return 0;
+    unsigned line = 1;
+    for (long at = 0; at < offset; ++at)
+    {
+        const int c = fgetc(file);
+        if (c == EOF)
+            break;
+        line += c == '\n' ? 1 : 0;
+    }
+    fclose(file);
+    return line;
+}
 } // namespace
 
 bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
@@ -466,12 +493,15 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
     std::vector<std::unique_ptr<zemModbusEntry>> read;
     zemFCIdManager* ids = GetIdManager();
     bool damaged = false;
+    wxString problem;
+    long firstDropped = -1;
     while (!AtEnd(file))
     {
+        const long lineStart = ftell(file);
         wxString head;
-        if (!ReadCsvField(file, false, head))
+        if (!ReadCsvField(file, false, head, &problem))
         {
-            damaged = true;
+            damaged = !problem.empty();
             break;
         }
         // Blank lines before a head are no part of it.
@@ -483,13 +513,12 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
         wxString fields[10];
         for (int i = 0; i < count && !damaged; ++i)
         {
-            if (AtEnd(file))
+            if (AtEnd(file) || !ReadCsvField(file, i == count - 1, fields[i], &problem))
             {
-                zemMessageBox(zemTranslate("Unexpected end of file"));
+                if (problem.empty())
+                    problem = zemTranslate("Unexpected end of file");
                 damaged = true;
             }
-            else
-                damaged = !ReadCsvField(file, i == count - 1, fields[i]);
         }
         if (damaged)
             break;
@@ -507,12 +536,16 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
             if (valid)
                 reference = id->GetReference();
         }
-        valid = valid && ParseWhole(fields[0], 0, 65535, addr) && ParseWhole(fields[2], 0, INT64_MAX, member) &&
-                ParseWhole(fields[4], 0, 65535, size) && ParseWhole(fields[7], 0, 65535, latchAddr) &&
+        // Member and size are bytes of the record: a larger number is no
+        // value the map can hold.
+        valid = valid && ParseWhole(fields[0], 0, 65535, addr) && ParseWhole(fields[2], 0, 255, member) &&
+                ParseWhole(fields[4], 0, 255, size) && ParseWhole(fields[7], 0, 65535, latchAddr) &&
                 ParseWhole(fields[8], INT32_MIN, INT32_MAX, flags) &&
                 (older || ParseWhole(fields[9], INT32_MIN, INT32_MAX, mask)) && type >= 0 && order >= 0 && latch >= 0;
         if (!valid)
         {
+            if (!result.dropped)
+                firstDropped = lineStart;
             ++result.dropped;
             continue;
         }
@@ -529,11 +562,23 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
         record->mask = uint32_t(int32_t(mask));
         read.push_back(std::move(record));
     }
+    const long stoppedAt = ftell(file);
     fclose(file);
+    const wxString name = wxFileName(path).GetFullName();
     if (damaged)
     {
         result.outcome = ImportStatus::DAMAGED;
         result.dropped = 0;
+        zemMessageBox(wxString::Format(zemTranslate("%s, line %u: %s"), name, LineAt(path, stoppedAt), problem));
+        return false;
+    }
+    // Not one record read: whatever the file is, it is no map to replace
+    // this one by.
+    if (read.empty())
+    {
+        result.outcome = ImportStatus::NOT_A_MAP;
+        zemMessageBox(wxString::Format(zemTranslate("%s is not a register map."), name), wxMessageBoxCaptionStr,
+                      wxOK);
         return false;
     }
     DeleteRecords();
@@ -542,7 +587,9 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
     if (result.dropped)
         zemMessageBox(wxString::Format(zemTranslate("%u lines of the file were left out: an unknown id or a field "
                                                     "that is not valid."),
-                                       unsigned(result.dropped)),
+                                       unsigned(result.dropped)) +
+                          " " + wxString::Format(zemTranslate("The first is line %u of %s."),
+                                                 LineAt(path, firstDropped), name),
                       wxMessageBoxCaptionStr, wxOK);
     return true;
 }

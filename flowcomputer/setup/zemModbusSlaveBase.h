@@ -98,6 +98,8 @@ public:
             CANNOT_OPEN,
             // The reader has said where; the map is unchanged.
             DAMAGED,
+            // No record could be read; said, and the map is unchanged.
+            NOT_A_MAP,
         };
         Outcome outcome = REPLACED;
         // Lines left out for an unknown id or a field that is not valid.
@@ -107,6 +109,9 @@ public:
     // end; false, with the map unchanged, when the file cannot be opened or
     // is damaged. Lines left out are counted and said once.
     bool ImportCsv(const wxString& path, ImportStatus* status = nullptr);
+    // The name a map is exported to: with the map filter chosen, a name
+    // without an extension gets ".mbsl", so that the import lists it.
+    static wxString ExportPath(const wxString& path, bool mapFilter);
 
     // The register-map editor and the owning blocks edit the list directly;
     // the map deletes what it holds.

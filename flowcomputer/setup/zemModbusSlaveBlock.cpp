@@ -5,7 +5,6 @@
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "report/zemReport.h"
-#include "setup/zemSerialSettingNames.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemWideStringCheck.h"
@@ -24,13 +23,6 @@ struct Registrar
                               [](zemSetupData* owner) -> zemSetupBlock* { return new zemModbusSlaveBlock(owner); });
     }
 } s_registrar;
-
-void AddCell(zemReport& report, const wxString& text, int span = 1)
-{
-    report.BeginCell(*wxWHITE, span);
-    report.AddText(text);
-    report.EndCell();
-}
 } // namespace
 
 uint32_t zemModbusSlaveBlock::GetType() const
@@ -49,11 +41,7 @@ void zemModbusSlaveBlock::DoRead()
         return;
     uint32_t count = 0;
     ReadU8(m_port);
-    ReadU32(m_baudRate);
-    ReadU8(m_wordSize);
-    ReadU8(m_parity);
-    ReadU8(m_stopBits);
-    ReadU8(m_protocol);
+    ReadLineImage(*this);
     ReadU16(m_modbusId);
     ReadU32(count);
     ReadRecords(*this, count); // stops where the payload's bytes end
@@ -64,11 +52,7 @@ void zemModbusSlaveBlock::DoRead()
 void zemModbusSlaveBlock::DoWrite()
 {
     WriteU8(m_port);
-    WriteU32(m_baudRate);
-    WriteU8(m_wordSize);
-    WriteU8(m_parity);
-    WriteU8(m_stopBits);
-    WriteU8(m_protocol);
+    WriteLineImage(*this);
     WriteU16(m_modbusId);
     WriteU32(uint32_t(m_records.size()));
     WriteRecords(*this);
@@ -83,11 +67,7 @@ void zemModbusSlaveBlock::SetDefaults()
 void zemModbusSlaveBlock::DoWriteFile(zemFileOut& file)
 {
     zemWriteLineUInt8(file, "SOCKET", m_port);
-    zemWriteLineUInt32(file, "BAUD", m_baudRate);
-    zemWriteLineUInt8(file, "PARITY", m_parity);
-    zemWriteLineUInt8(file, "WORDSIZE", m_wordSize);
-    zemWriteLineUInt8(file, "STOPBITS", m_stopBits);
-    zemWriteLineUInt8(file, "PROTOCOL", m_protocol);
+    WriteLineFile(file);
     zemWriteLineUInt16(file, "MODBUSID", m_modbusId);
     zemFCIdManager* ids = GetIdManager();
     for (const zemModbusEntry* record : m_records)
@@ -97,12 +77,12 @@ void zemModbusSlaveBlock::DoWriteFile(zemFileOut& file)
 
 void zemModbusSlaveBlock::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "SOCKET",   "BAUD",     "PARITY", "WORDSIZE",
-                                       "STOPBITS",        "PROTOCOL", "MODBUSID", "MBREC",  "SETUPNAME",
-                                       nullptr};
+    static const std::vector<const char*> keys =
+        zemJoinKeys({"_BLOCK_DATA_END", "SOCKET", "MODBUSID", "MBREC", "SETUPNAME"}, LINE_KEYS, LINE_KEY_COUNT);
     for (;;)
     {
-        switch (zemReadKeyChoice(file, keys))
+        const int key = zemReadKeyChoice(file, keys.data());
+        switch (key)
         {
         case 0:
             return;
@@ -110,24 +90,9 @@ void zemModbusSlaveBlock::DoReadFile(zemFileIn& file)
             file.ReadUInt8(m_port);
             break;
         case 2:
-            file.ReadUInt32(m_baudRate);
-            break;
-        case 3:
-            file.ReadUInt8(m_parity);
-            break;
-        case 4:
-            file.ReadUInt8(m_wordSize);
-            break;
-        case 5:
-            file.ReadUInt8(m_stopBits);
-            break;
-        case 6:
-            file.ReadUInt8(m_protocol);
-            break;
-        case 7:
             file.ReadUInt16(m_modbusId);
             break;
-        case 8:
+        case 3:
             m_records.push_back(new zemModbusEntry);
             if (!m_records.back()->ReadFile(file, GetIdManager()))
             {
@@ -135,7 +100,7 @@ void zemModbusSlaveBlock::DoReadFile(zemFileIn& file)
                 return;
             }
             break;
-        case 9:
+        case 4:
             file.ReadString(m_setupName);
             break;
         case -2:
@@ -143,6 +108,7 @@ void zemModbusSlaveBlock::DoReadFile(zemFileIn& file)
                         "pFile->Switch returned -2 (zemModbusSlaveBlock::DoReadFile)");
             return;
         default:
+            ReadLineFileValue(key - 5, file); // the line's keys come after the block's five
             break;
         }
     }
@@ -151,9 +117,8 @@ void zemModbusSlaveBlock::DoReadFile(zemFileIn& file)
 bool zemModbusSlaveBlock::IsEqual(zemSetupBlock* other)
 {
     const zemModbusSlaveBlock* slave = dynamic_cast<const zemModbusSlaveBlock*>(other);
-    return slave && slave->m_port == m_port && slave->m_setupName == m_setupName && slave->m_baudRate == m_baudRate &&
-           slave->m_parity == m_parity && slave->m_wordSize == m_wordSize && slave->m_stopBits == m_stopBits &&
-           slave->m_protocol == m_protocol && slave->m_modbusId == m_modbusId && IsEqualRecords(*slave);
+    return slave && slave->m_port == m_port && slave->m_setupName == m_setupName && IsEqualLine(*slave) &&
+           slave->m_modbusId == m_modbusId && IsEqualRecords(*slave);
 }
 
 zemAuditRecordList zemModbusSlaveBlock::GetAuditRecords(zemSetupAuditFactory& factory)
@@ -210,11 +175,7 @@ void zemModbusSlaveBlock::CopyFrom(zemCommsBlock* other)
     if (!slave || slave == this)
         return;
     m_port = slave->m_port;
-    m_baudRate = slave->m_baudRate;
-    m_parity = slave->m_parity;
-    m_wordSize = slave->m_wordSize;
-    m_stopBits = slave->m_stopBits;
-    m_protocol = slave->m_protocol;
+    zemSerialLineSettings::operator=(*slave);
     m_modbusId = slave->m_modbusId;
     m_setupName = slave->m_setupName;
     SetRecords(slave->GetRecords());
@@ -222,36 +183,10 @@ void zemModbusSlaveBlock::CopyFrom(zemCommsBlock* other)
 
 void zemModbusSlaveBlock::Print(zemReport& report, int)
 {
-    using namespace zemSerialSettingNames;
-    wxString protocol;
-    if (m_protocol == 1)
-        protocol = zemTranslate("ASCII");
-    else if (m_protocol == 2)
-        protocol = zemTranslate("RTU");
-    const wxString rows[][2] = {
-        {zemTranslate("Modbus ID:"), wxString::Format("%d", int(m_modbusId))},
-        {zemTranslate("Protocol:"), protocol},
-        {zemTranslate("Baud Rate:"), GetBaudRateName(m_baudRate)},
-        {zemTranslate("Parity:"), GetParityName(m_parity)},
-        {zemTranslate("Stop bits:"), GetStopBitsName(m_stopBits)},
-        {zemTranslate("Word Size:"), GetWordSizeName(m_wordSize)},
-    };
-
     report.BeginTable(*wxWHITE, 0);
-    report.BeginRow(*wxWHITE);
-    report.BeginCell(*wxWHITE, 3);
-    report.BeginStyle(1);
-    report.AddText(wxString::Format(zemTranslate("Modbus Slave: Port %d: %s"), int(m_port) + 1, GetTitle()));
-    report.EndStyle(1);
-    report.EndCell();
-    report.EndRow();
-    for (const auto& row : rows)
-    {
-        report.BeginRow(*wxWHITE);
-        AddCell(report, row[0]);
-        AddCell(report, row[1]);
-        report.EndRow();
-    }
+    PrintHeadingRow(report, wxString::Format(zemTranslate("Modbus Slave: Port %d: %s"), int(m_port) + 1, GetTitle()));
+    PrintValueRow(report, zemTranslate("Modbus ID:"), wxString::Format("%d", int(m_modbusId)));
+    PrintLineRows(report);
     report.EndTable();
     report.AddLineBreak();
     report.AddLineBreak();

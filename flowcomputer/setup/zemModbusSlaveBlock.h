@@ -7,10 +7,11 @@
 
 #include "setup/zemBoardBlock.h"
 #include "setup/zemModbusSlaveBase.h"
+#include "setup/zemSerialLineSettings.h"
 
 // "MBSL": a serial port of the unit working as a Modbus slave: line
 // settings, Modbus id, setup name and the register map it serves.
-class zemModbusSlaveBlock : public zemCommsBlock, public zemModbusSlaveBase
+class zemModbusSlaveBlock : public zemCommsBlock, public zemModbusSlaveBase, public zemSerialLineSettings
 {
 public:
     // Header, settings, record count and an empty name.
@@ -45,26 +46,10 @@ public:
 
     wxString GetSetupName() const { return m_setupName; }
     void SetSetupName(const wxString& name) { m_setupName = name; }
-    uint32_t GetBaudRate() const { return m_baudRate; }
-    void SetBaudRate(uint32_t rate) { m_baudRate = rate; }
-    uint8_t GetParity() const { return m_parity; }
-    void SetParity(uint8_t code) { m_parity = code; }
-    uint8_t GetWordSize() const { return m_wordSize; }
-    void SetWordSize(uint8_t code) { m_wordSize = code; }
-    uint8_t GetStopBits() const { return m_stopBits; }
-    void SetStopBits(uint8_t code) { m_stopBits = code; }
-    // 1 ASCII, 2 RTU.
-    uint8_t GetProtocol() const { return m_protocol; }
-    void SetProtocol(uint8_t code) { m_protocol = code; }
     uint16_t GetModbusId() const { return m_modbusId; }
     void SetModbusId(uint16_t id) { m_modbusId = id; }
 
 private:
     wxString m_setupName;
-    uint32_t m_baudRate = 19200;
-    uint8_t m_parity = 0;
-    uint8_t m_wordSize = 1;
-    uint8_t m_stopBits = 0;
-    uint8_t m_protocol = 1;
     uint16_t m_modbusId = 1;
 };

@@ -32,6 +32,14 @@ wxString zemIdStringToText(const char16_t* units)
     return zemFromUtf16(units, length);
 }
 
+bool zemReadImageText(zemFileIn& file, wxString& text)
+{
+    if (!file.ReadString(text))
+        return false;
+    text = text.BeforeFirst(wxUniChar(0));
+    return true;
+}
+
 void zemWriteLineUInt8(zemFileOut& file, const wxString& key, uint8_t value)
 {
     file.WriteKeyUInt8(key, value);
@@ -54,4 +62,12 @@ void zemWriteLineString(zemFileOut& file, const wxString& key, const wxString& v
 {
     file.WriteKeyString(key, value);
     file.WriteKey("\n");
+}
+
+std::vector<const char*> zemJoinKeys(std::initializer_list<const char*> own, const char* const* record, size_t count)
+{
+    std::vector<const char*> keys(own);
+    keys.insert(keys.end(), record, record + count);
+    keys.push_back(nullptr);
+    return keys;
 }

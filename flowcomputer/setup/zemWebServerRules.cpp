@@ -33,15 +33,11 @@ wxString zemWebSizeText(uint64_t size)
 bool zemParseWebAccessLevel(const wxString& text, uint16_t* level)
 {
     *level = 0;
-    if (text.empty() || !wxIsdigit(text[0]))
-        return true;
+    // Digits only: any other text would be stored as another level.
+    if (text.empty() || text.find_first_not_of("0123456789") != wxString::npos)
+        return false;
     unsigned long long value = 0;
-    if (!text.ToULongLong(&value, 10))
-    {
-        // Digits alone that do not fit are refused; other text is level 0.
-        return !text.IsNumber();
-    }
-    if (value > 0xFFFF)
+    if (!text.ToULongLong(&value, 10) || value > 0xFFFF)
         return false;
     *level = uint16_t(value);
     return true;

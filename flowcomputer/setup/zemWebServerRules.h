@@ -22,8 +22,8 @@ wxString zemWebFileRow(const wxString& sourceName, const wxString& webPath);
 bool zemIsDefaultPageCandidate(const wxString& fileName);
 // "%d Bytes", "%0.03f KB" above 1,024 bytes, "%0.03f MB" above 1,048,576.
 wxString zemWebSizeText(uint64_t size);
-// An access level text: an unsigned decimal number, anything else is 0.
-// False for a number that does not fit 16 bits.
+// An access level text: unsigned decimal digits from 0 to 65535. False for
+// anything else; *level is then 0.
 bool zemParseWebAccessLevel(const wxString& text, uint16_t* level);
 // A file name offered for saving: without any directory parts, which a
 // setup file may carry; empty when nothing of a name is left.

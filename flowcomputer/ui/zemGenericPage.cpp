@@ -55,10 +55,17 @@ zemGenericPage::GenericPageControl* GenericPageRow::GetControl() const
 {
     if (adapter)
         return adapter.get();
-    return dynamic_cast<zemGenericPage::GenericPageControl*>(valueControl);
+    // The cast across the window's bases costs more than loading a field:
+    // it is made again only for another window.
+    if (valueControl != m_castWindow)
+    {
+        m_castWindow = valueControl;
+        m_control = dynamic_cast<zemGenericPage::GenericPageControl*>(valueControl);
+    }
+    return m_control;
 }
 
-void GenericPageRow::ApplyConditions()
+void GenericPageRow::ApplyConditions(std::vector<wxWindow*>* shownOrHidden)
 {
     const bool enable = !IsDisabled(this);
     const bool show = !IsHidden(this);
@@ -66,8 +73,12 @@ void GenericPageRow::ApplyConditions()
     {
         if (!window)
             continue;
-        window->Enable(enable);
-        window->Show(show);
+        // Labels of ours draw their greyed text themselves: GTK repaints
+        // no window for a new state.
+        if (window->Enable(enable))
+            window->Refresh();
+        if (window->Show(show) && shownOrHidden)
+            shownOrHidden->push_back(window);
     }
 }
 
@@ -972,30 +983,60 @@ void zemGenericPage::RefreshControls(zemIdType* id)
 {
     if (RebuildIfNeeded(id))
         return;
-    Freeze();
+    // Only a text that changes is laid out anew (a unit's text is markup),
+    // and only around the windows that changed size or were shown or hidden.
+    std::vector<wxWindow*> changed;
+    auto relabel = [&changed](wxWindow* window, const wxString& text) {
+        if (window->GetLabel() == text)
+            return;
+        window->SetLabel(text);
+        changed.push_back(window);
+    };
     for (GenericPageRow* row : FindControls(id))
     {
         if (row->id)
         {
             if (row->firstWindow && (row->flags & FLAG_LABEL) && !(row->flags & FLAG_OWN_LABEL))
-                row->firstWindow->SetLabel(zemIdFormat::GetFullName(*row->id) + ":");
+                relabel(row->firstWindow, zemIdFormat::GetFullName(*row->id) + ":");
             if (row->unitsWindow && !(row->flags & FLAG_OWN_UNITS))
-                row->unitsWindow->SetLabel(UnitTextOf(row->id));
+                relabel(row->unitsWindow, UnitTextOf(row->id));
             if ((row->flags & FLAG_CHECKBOX) && !(row->flags & FLAG_OWN_CHECKBOX_LABEL) && row->valueControl)
                 row->valueControl->wxWindow::SetLabel(zemIdFormat::GetFullName(*row->id));
             if (row->id == id)
                 if (GenericPageControl* control = row->GetControl())
                     control->Extract();
         }
-        row->ApplyConditions();
+        row->ApplyConditions(&changed);
     }
     if (m_ready)
     {
         OnIdRefreshed(id);
         OnValueChanged();
     }
-    SendSizeEventToParent();
-    Thaw();
+    LayoutAround(changed);
+}
+
+void zemGenericPage::LayoutAround(const std::vector<wxWindow*>& changed)
+{
+    std::vector<wxWindow*> containers;
+    for (wxWindow* window : changed)
+        if (std::find(containers.begin(), containers.end(), window->GetParent()) == containers.end())
+            containers.push_back(window->GetParent());
+    // A container whose minimum is what its holder last laid out keeps its
+    // place and size: its own grid is all that moves. Any other change is
+    // the whole page's.
+    for (wxWindow* container : containers)
+    {
+        wxSizer* holder = container ? container->GetContainingSizer() : nullptr;
+        wxSizerItem* item = holder ? holder->GetItem(container) : nullptr;
+        if (!item || !container->GetSizer() || item->GetMinSize() != container->GetEffectiveMinSize())
+        {
+            SendSizeEventToParent();
+            return;
+        }
+    }
+    for (wxWindow* container : containers)
+        container->Layout();
 }
 
 GenericPageRow* zemGenericPage::OwnRow(zemIdType* id)
@@ -1184,7 +1225,9 @@ bool zemGenericPage::Import()
 void zemGenericPage::SetPageState(int pageNumber, bool state)
 {
     zemSetupWindowCallback* window = zemGetSetupWindowCallback(GetUnit());
-    if (!window || !GetClassInfo())
+    // The folder lists its pages from the stored values, which a read-only
+    // page never changes: a choice it shows but cannot store switches nothing.
+    if (!window || !GetClassInfo() || IsReadOnly())
         return;
     const uint32_t key = (uint32_t(GetClassInfo()->GetPageNumber()) & 0xFFFF0000u) | (uint32_t(pageNumber) & 0xFFFFu);
     if (zemPageClassInfo* info = window->FindPageInfo(key))

@@ -187,6 +187,8 @@ public:
         void Store() override;
         bool Validate() override;
         wxString GetText() override { return wxTextCtrl::GetValue(); }
+        // GetValue() gives the number; the text overload stays visible to const callers.
+        using wxTextCtrl::GetValue;
         double GetValue() override;
 
         bool IsInvalid() const { return m_invalid; }
@@ -212,7 +214,8 @@ public:
         void OnMouse(wxMouseEvent& event);
         void OnKey(wxKeyEvent& event);
         void LeaveInvalid();
-        wxColour WantedBackground() const;
+        wxColour WantedBackground(const wxString& text) const;
+        void ShowColourOf(const wxString& text);
 
         double m_minimum;
         double m_maximum;
@@ -232,7 +235,6 @@ public:
 
     private:
         void OnTextChanged(wxCommandEvent& event);
-        void WriteText();
 
         wxString m_format;
     };
@@ -244,6 +246,7 @@ public:
         void Extract() override;
         void Store() override;
         wxString GetText() override { return wxOwnerDrawnComboBox::GetValue(); }
+        using wxOwnerDrawnComboBox::GetValue;
         double GetValue() override;
         // Ids whose unit this id selects.
         std::vector<zemIdType*> GetUnitDependentIds();
@@ -458,6 +461,9 @@ private:
     GenericPageRow* AddCondition(GenericPageRow* row, zemIdType* id, double value, int mode, int comparison, int kind);
     void AddDependant(zemIdType* id, GenericPageRow* row);
     GenericPageRow* OwnRow(zemIdType* id);
+    // Lays the page out again after `changed` windows took another size or
+    // were shown or hidden.
+    void LayoutAround(const std::vector<wxWindow*>& changed);
     bool RebuildIfNeeded(zemIdType* id);
     void DeleteRows();
     void Reveal(wxWindow* failing);
@@ -495,8 +501,9 @@ public:
     static bool IsHidden(const GenericPageRow* row) { return !row || row->zemRowConditions::IsHidden(); }
     // The value control's part that the page drives; null without one.
     zemGenericPage::GenericPageControl* GetControl() const;
-    // Enables and shows the row's windows by its conditions.
-    void ApplyConditions();
+    // Enables and shows the row's windows by its conditions; the windows
+    // shown or hidden by it go into `shownOrHidden`.
+    void ApplyConditions(std::vector<wxWindow*>* shownOrHidden = nullptr);
 
     zemGenericPage* page;
     zemFlowComputer* unit;
@@ -507,4 +514,8 @@ public:
     wxWindow* unitsWindow = nullptr;
     // For controls that are not windows of ours (the id chooser).
     std::unique_ptr<zemGenericPage::GenericPageControl> adapter;
+
+private:
+    mutable wxWindow* m_castWindow = nullptr;
+    mutable zemGenericPage::GenericPageControl* m_control = nullptr;
 };

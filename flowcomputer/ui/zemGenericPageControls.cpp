@@ -208,18 +208,13 @@ bool zemGenericPage::zemGenericNumEdit::MayInvalidate() const
 void zemGenericPage::zemGenericNumEdit::Extract()
 {
     const double v = m_id->GetValue()->GetDouble();
-    if (v == zemNumberText::INVALID_VALUE)
-    {
-        m_invalid = true;
-        SetValue(zemNumberText::INVALID_TEXT);
-        m_remembered = zemNumberText::Format(m_format, 0);
-    }
-    else
-    {
-        m_invalid = false;
-        m_remembered = zemNumberText::Format(m_format, v);
-        SetValue(m_remembered);
-    }
+    m_invalid = v == zemNumberText::INVALID_VALUE;
+    m_remembered = zemNumberText::Format(m_format, m_invalid ? 0 : v);
+    const wxString shown = m_invalid ? wxString(zemNumberText::INVALID_TEXT) : m_remembered;
+    // The colour follows from the text set here; no text event reads it back
+    // (a page reload sets hundreds of fields).
+    ChangeValue(shown);
+    ShowColourOf(shown);
 }
 
 void zemGenericPage::zemGenericNumEdit::Store()
@@ -254,19 +249,25 @@ double zemGenericPage::zemGenericNumEdit::GetValue()
     return m_invalid ? zemNumberText::INVALID_VALUE : zemNumberText::LeadingValue(wxTextCtrl::GetValue());
 }
 
-wxColour zemGenericPage::zemGenericNumEdit::WantedBackground() const
+wxColour zemGenericPage::zemGenericNumEdit::WantedBackground(const wxString& text) const
 {
     if (m_invalid)
         return INVALID_COLOUR;
-    if (zemNumberText::CheckText(wxTextCtrl::GetValue(), m_minimum, m_maximum) != zemNumberText::OK)
+    if (zemNumberText::CheckText(text, m_minimum, m_maximum) != zemNumberText::OK)
         return WRONG_COLOUR;
     return wxNullColour;
 }
 
+void zemGenericPage::zemGenericNumEdit::ShowColourOf(const wxString& text)
+{
+    // The field draws its new text itself; only a new colour needs a repaint.
+    if (SetBackgroundColour(WantedBackground(text)))
+        Refresh();
+}
+
 void zemGenericPage::zemGenericNumEdit::OnTextChanged(wxCommandEvent& event)
 {
-    SetBackgroundColour(WantedBackground());
-    Refresh();
+    ShowColourOf(wxTextCtrl::GetValue());
     event.Skip();
 }
 
@@ -354,7 +355,7 @@ void zemGenericPage::zemGenericNumEdit::OnInvalidate(wxCommandEvent&)
     const wxString saved = wxTextCtrl::GetValue();
     SetValue(zemNumberText::INVALID_TEXT);
     m_invalid = true;
-    SetBackgroundColour(WantedBackground());
+    SetBackgroundColour(WantedBackground(wxTextCtrl::GetValue()));
     Store();
     if (m_page)
         m_page->RefreshControls(m_id);
@@ -420,7 +421,7 @@ void zemGenericPage::zemGenericTextEdit::Store()
 
 void zemGenericPage::zemGenericTextEdit::OnTextChanged(wxCommandEvent& event)
 {
-    SetBackgroundColour(wxNullColour);
+    const bool recoloured = SetBackgroundColour(wxNullColour);
     if (HasFocus() && MayStore() && g_textWriteThrough)
     {
         g_textWriteThrough = false;
@@ -428,7 +429,8 @@ void zemGenericPage::zemGenericTextEdit::OnTextChanged(wxCommandEvent& event)
         m_page->RefreshControls(m_id);
         g_textWriteThrough = true;
     }
-    Refresh();
+    if (recoloured)
+        Refresh();
     event.Skip();
 }
 
@@ -476,19 +478,12 @@ double zemGenericPage::zemGenericComboBox::GetValue()
 
 std::vector<zemIdType*> zemGenericPage::zemGenericComboBox::GetUnitDependentIds()
 {
-    std::vector<zemIdType*> dependants;
     zemFCIdManager* ids = m_id->GetManager();
     if (!ids || !(m_id->GetFlags() & FLAG_SELECTS_UNITS))
-        return dependants;
+        return {};
     zemIdFilter filter;
     filter.includeLow = 1;
-    for (zemIdType* id : ids->GetIdLists().CollectIds(filter, wxString()))
-    {
-        const std::vector<zemIdType*> selectors = zemIdFormat::GetUnitSelectorIds(*id);
-        if (std::find(selectors.begin(), selectors.end(), m_id) != selectors.end())
-            dependants.push_back(id);
-    }
-    return dependants;
+    return ids->GetIdLists().GetUnitDependants(filter, m_id);
 }
 
 void zemGenericPage::zemGenericComboBox::OnSelected(wxCommandEvent& event)

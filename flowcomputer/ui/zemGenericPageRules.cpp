@@ -1,5 +1,6 @@
 #include "ui/zemGenericPageRules.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -55,9 +56,39 @@ double ReadC(const std::string& number)
 {
     // The syntax was checked already; this only reads it in the C locale.
     double v = 0;
-    if (!wxString(number).ToCDouble(&v))
+    if (!zemIdFormat::CReadDouble(number.c_str(), &v))
         return NAN; // out of range
     return v;
+}
+
+// n of the format "%.<n>g" (one or two digits); -1 for any other format.
+int GeneralPrecision(const wxString& format)
+{
+    const size_t n = format.length();
+    if (n < 4 || n > 5 || format[0] != '%' || format[1] != '.' || format[n - 1] != 'g')
+        return -1;
+    int precision = 0;
+    for (size_t i = 2; i + 1 < n; ++i)
+    {
+        if (format[i] < '0' || format[i] > '9')
+            return -1;
+        precision = precision * 10 + int(format[i].GetValue() - '0');
+    }
+    return precision;
+}
+
+// The text as bytes without a conversion through the locale: a character
+// that is not ASCII (no number holds one) becomes "?".
+std::string AsciiOf(const wxString& text)
+{
+    std::string out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        out += c.IsAscii() && c != 0 ? char(c.GetValue()) : '?';
+    }
+    return out;
 }
 } // namespace
 
@@ -141,7 +172,7 @@ const char* const zemNumberText::INVALID_TEXT = "--------";
 
 bool zemNumberText::Parse(const wxString& text, double* value)
 {
-    const std::string s = text.ToStdString();
+    const std::string s = AsciiOf(text);
     const size_t start = SkipSpaces(s);
     const size_t length = NumberLength(s, start);
     if (length == 0 || start + length != s.size())
@@ -156,7 +187,7 @@ bool zemNumberText::Parse(const wxString& text, double* value)
 
 double zemNumberText::LeadingValue(const wxString& text)
 {
-    const std::string s = text.ToStdString();
+    const std::string s = AsciiOf(text);
     const size_t start = SkipSpaces(s);
     const size_t length = NumberLength(s, start);
     if (length == 0)
@@ -197,6 +228,17 @@ wxString zemNumberText::Format(const wxString& format, double value)
 {
     if (value == INVALID_VALUE)
         return INVALID_TEXT;
+    // The fields' format without printf: to_chars writes what printf writes
+    // in the C locale, at a fraction of the cost per field.
+    const int precision = GeneralPrecision(format);
+    if (precision >= 0)
+    {
+        char text[128];
+        const std::to_chars_result written =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+        if (written.ec == std::errc())
+            return wxString::FromAscii(text, size_t(written.ptr - text));
+    }
     return zemIdFormat::CFormat(format.utf8_str(), value);
 }
 

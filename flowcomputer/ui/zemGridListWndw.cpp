@@ -94,6 +94,7 @@ zemGridListRenderer::zemGridListRenderer(wxGrid* grid, zemGridListWndw* window)
     : m_grid(grid), m_window(window), m_html(new zemHtmlHelper)
 {
     m_html->SetWrap(false);
+    m_html->KeepTextSizes(); // every cell is laid out by this one helper
     m_ticked = zemResourceBitmap("ticked.gif");
     m_unticked = zemResourceBitmap("unticked.gif");
 }
@@ -196,7 +197,7 @@ void zemGridListRenderer::Draw(wxGrid&, wxGridCellAttr&, wxDC& dc, const wxRect&
 
 zemGridListWndw::zemGridListWndw(wxWindow* parent, wxWindowID id, zemGridInfo* model, bool allowColumnResize,
                                  bool fixedWidths)
-    : wxWindow(parent, id), m_fixedWidths(fixedWidths), m_owner(parent), m_model(model)
+    : wxWindow(parent, id), m_fixedWidths(fixedWidths), m_model(model)
 {
     auto* sizer = new wxFlexGridSizer(1, 1, 3, 3);
     sizer->AddGrowableRow(0);

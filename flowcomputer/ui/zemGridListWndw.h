@@ -121,7 +121,6 @@ private:
     bool m_fixedWidths;
     zemGridSelection m_selection;
     int m_textHeight = 16;
-    wxWindow* m_owner;
     zemGridInfo* m_model;
     wxSize m_lastSize{-1, -1};
     wxGrid* m_grid = nullptr;

@@ -48,7 +48,7 @@ private:
 class FreezeAllBut
 {
 public:
-    FreezeAllBut(wxWindow* window, wxWindow* live) : m_window(window)
+    FreezeAllBut(wxWindow* window, wxWindow* live)
     {
         for (wxWindow* child : window->GetChildren())
             if (child != live && !child->IsFrozen())
@@ -64,7 +64,6 @@ public:
     }
 
 private:
-    wxWindow* m_window;
     std::vector<wxWindow*> m_frozen;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/zemIPAddressCtrl.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <string>
 
@@ -42,6 +44,9 @@ zemIPAddressCtrl::zemIPAddressCtrl(wxWindow* parent, wxWindowID id, const wxPoin
             sizer->Add(new wxStaticText(this, wxID_ANY, ".", wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE), 1,
                        wxEXPAND | wxLEFT | wxRIGHT, 3);
         m_fields[i] = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(30, -1), 0);
+        // Three digits with the field's own border: a fixed 30 pixels cut "192".
+        const wxSize fit = m_fields[i]->GetSizeFromTextSize(m_fields[i]->GetTextExtent("888").x);
+        m_fields[i]->SetMinSize(wxSize(std::max(30, fit.x), -1));
         sizer->Add(m_fields[i], 1, wxEXPAND, 0);
     }
     SetSizer(sizer);

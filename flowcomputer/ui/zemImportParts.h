@@ -181,8 +181,6 @@ private:
     zemImportRef m_own;
     zemImportRef m_source;
     zemImportRef* m_effective;
-    // A stream of the open setup with a page the user may not edit takes nothing.
-    bool m_barred = false;
 };
 
 // One id report (by UID; -1 makes a new one) or one custom language (by its

@@ -46,6 +46,8 @@ public:
     virtual void SetUnit(zemFlowComputer* unit) = 0;
     virtual zemFlowComputer* GetUnit() = 0;
     virtual void SetClassInfo(zemPageClassInfo* info) = 0;
+    // The page's record; wxWidgets' type information stays reachable as const.
+    using wxPanel::GetClassInfo;
     virtual zemPageClassInfo* GetClassInfo() = 0;
     virtual void CreateControls() = 0;
     virtual void DestroyPage() = 0;

@@ -111,9 +111,9 @@ std::vector<zemGeneralPageEntry> zemGeneralPageEntries(unsigned int rights, bool
 
 // ---------------------------------------------------------------------------
 
-zemPageTreeCtrl::zemPageTreeCtrl(zemFlowComputer* unit, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+zemPageTreeCtrl::zemPageTreeCtrl(zemFlowComputer* /*unit*/, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style, const std::vector<zemPageClassInfo*>& roots)
-    : zemTreeListCtrl(parent, id, pos, size, style, wxDefaultValidator, "treelistctrl"), m_roots(roots), m_unit(unit)
+    : zemTreeListCtrl(parent, id, pos, size, style, wxDefaultValidator, "treelistctrl"), m_roots(roots)
 {
     m_images.reserve(101);
     m_items.reserve(101);
@@ -499,9 +499,10 @@ zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zem
         return nullptr;
     auto load = [&] {
         page->CreateControls();
-        // Loaded first: a read-only child is loaded like any other, then shows its banner.
-        page->Extract();
+        // Read-only before it loads: a page that stores or adds blocks while
+        // loading must know it may not.
         page->SetReadOnly(unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+        page->Extract();
     };
     if (auto* window = dynamic_cast<zemSetupTabWnd*>(zemGetSetupWindowCallback(unit)))
         window->ShowUnedited(load);

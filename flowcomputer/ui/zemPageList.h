@@ -86,11 +86,10 @@ private:
     std::vector<zemPageClassInfo*> m_roots;
     std::unordered_map<zemPageClassInfo*, int> m_images;
     std::unordered_map<zemPageClassInfo*, wxTreeItemId> m_items;
-    zemFlowComputer* m_unit;
 };
 
 // The child step of a folder page: a page of the record's class shown in
-// the container, loaded, then given its read-only state. Null when the
+// the container, given its read-only state, then loaded. Null when the
 // record's class is not built yet. The folder destroys it (DestroyPage).
 zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container);
 

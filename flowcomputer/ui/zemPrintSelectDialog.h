@@ -49,7 +49,6 @@ private:
     static bool Prints(zemPrintable* part);
 
     zemPrintCheckTree* m_tree = nullptr;
-    zemFlowComputer* m_unit;
     zemPrintable* m_title = nullptr;
     zemPrintable* m_contents = nullptr;
     std::vector<zemPrintable*> m_shown;

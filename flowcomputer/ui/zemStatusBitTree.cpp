@@ -55,6 +55,9 @@ wxEND_EVENT_TABLE()
 zemStatusBitTree::zemStatusBitTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : zemTreeListCtrl(parent, id, pos, size, style | EXTRA_STYLE, wxDefaultValidator, "treelistctrl")
 {
+    // A row per bit of every status id, thousands in all: HTML is measured
+    // only for rows in view.
+    SetMeasureVisibleOnly(true);
     m_model.SetRowSink(this);
 }
 

@@ -127,7 +127,9 @@ bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
     }
 }
 
-bool ReadAttachedValues(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
+// With no record given the values are only walked over: the CRC behind them
+// is found without keeping anything a damaged count claims.
+bool ReadAttachedValues(Cursor& in, zemAuditRecord* record, zemFCIdManager* ids)
 {
     const uint8_t* head = in.Take(4);
     if (!head)
@@ -136,17 +138,25 @@ bool ReadAttachedValues(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
     // In 64 bits: 4 x 0x40000001 wraps to 4 in 32.
     if (!in.Has(uint64_t(4) * count))
         return false;
-    record.values.reserve(count);
+    if (record)
+        record->values.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* p = in.Take(4);
         if (!p)
             return false;
+        zemIdType* id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
+        if (!record)
+        {
+            if (!in.Take(SizeOf(id)))
+                return false;
+            continue;
+        }
         zemAuditRecord::AttachedValue entry;
-        entry.id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
+        entry.id = id;
         if (!ReadValue(in, entry.id, ids, entry.value))
             return false;
-        record.values.push_back(entry);
+        record->values.push_back(entry);
     }
     return true;
 }
@@ -187,7 +197,10 @@ zemAuditRecord::Outcome zemAuditRecord::Parse(const uint8_t*& position, zemRecor
     zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
 
     Cursor in(p + HEADER_SIZE, end);
-    if (!ReadPayload(in, *made, ids) || !ReadAttachedValues(in, *made, ids))
+    if (!ReadPayload(in, *made, ids))
+        return Outcome::None;
+    const uint8_t* valuesAt = in.At();
+    if (!ReadAttachedValues(in, nullptr, ids))
         return Outcome::None;
     const uint8_t* crcAt = in.At();
     const uint8_t* crc = in.Take(4);
@@ -195,6 +208,10 @@ zemAuditRecord::Outcome zemAuditRecord::Parse(const uint8_t*& position, zemRecor
         return Outcome::None;
     const uLong covered = uLong(crcAt - (p + 4));
     if (uint32_t(crc32(0L, p + 4, uInt(covered))) != zemBe32(crc))
+        return Outcome::None;
+    // Only a whole record keeps its values: what its own bytes hold.
+    Cursor values(valuesAt, crcAt);
+    if (!ReadAttachedValues(values, made.get(), ids))
         return Outcome::None;
     position = in.At();
     record = std::move(made);
@@ -322,7 +339,7 @@ wxString zemFormatGeneralEventText(const wxString& format, unsigned value)
 }
 
 void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, zemAuditLogRecords& records,
-                       zemProgressMonitor* monitor)
+                       zemProgressMonitor* monitor, bool resynchronise)
 {
     if (!data)
         return;
@@ -348,6 +365,8 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
             break;
         if (outcome == zemAuditRecord::Outcome::Record)
             records.push_back(std::move(record));
+        else if (!resynchronise)
+            break;
         else
         {
             if (end - p < 4)

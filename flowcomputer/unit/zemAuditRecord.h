@@ -90,9 +90,11 @@ wxString zemFormatGeneralEventText(const wxString& format, unsigned value);
 
 // Decodes a whole log image: a record is kept, garbage is skipped up to the
 // next marker, fewer than 4 bytes left end it, and so does a record above the
-// limit. The monitor (may be null) follows the offset, throttled.
+// limit. The monitor (may be null) follows the offset, throttled. An SD card
+// holds its records end to end from the object's start: there the first
+// place without a record ends the log (resynchronise false).
 void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, zemAuditLogRecords& records,
-                       zemProgressMonitor* monitor);
+                       zemProgressMonitor* monitor, bool resynchronise = true);
 
 // A window that shows records it is given (the audit and power log windows
 // over an SD card's logs). GUI thread only.

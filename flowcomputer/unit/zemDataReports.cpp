@@ -1,7 +1,5 @@
 #include "unit/zemDataReports.h"
 
-#include <wx/choicdlg.h>
-
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
@@ -54,8 +52,8 @@ zemTabPageWnd* zemReadDataReports(zemRecordUnit& unit, zemDataReportSource& setu
         choices.push_back({0, &report});
         texts.Add(zemTranslate(report.name));
     }
-    const int index = wxGetSingleChoiceIndex(zemTranslate("Please select a setup:"), zemTranslate("Select a setup"),
-                                             texts, parent, -1, -1, true, 200, 150, 0);
+    const int index =
+        zemAskChoice(zemTranslate("Please select a setup:"), zemTranslate("Select a setup"), texts, 0, parent);
     if (index < 0 || size_t(index) >= choices.size())
         return nullptr;
 

@@ -2,9 +2,6 @@
 // SD-card data and tools. Windows made elsewhere in the plug-in are reached
 // through zemFlowComputerWindows; without them an operation says plainly that
 // it is not available instead of pretending to have done its work.
-#include <wx/app.h>
-#include <wx/window.h>
-
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
@@ -262,9 +259,9 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
     if (!manager)
         return false;
 
-    wxWindow* focus = wxWindow::FindFocus();
+    wxWindow* focus = zemFocusWindow();
     // The log windows need a parent until they are handed over; nothing may have the focus.
-    wxWindow* parent = focus ? focus : wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxWindow* parent = zemFocusOrTopWindow();
     zemSDCardWindows& slots = manager->GetWindows();
     if (auditLog && windows.auditLog && parent)
         slots.auditLog = windows.auditLog(this, parent, 1);

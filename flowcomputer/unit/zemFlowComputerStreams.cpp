@@ -31,11 +31,24 @@ uint64_t BigEndian(const uint8_t* raw, int n)
 class LocalTimeCache
 {
 public:
-    // The same time as wxDateTime makes of these fields, which are valid.
+    // Once per decoded time, before Century and Convert: a lookup in the
+    // environment costs as much as the rest of the decoding.
+    void CheckZone()
+    {
+        const char* zone = std::getenv("TZ");
+        if (m_zoneKnown && (zone != nullptr) == m_zoneSet && (!zone || m_zone == zone))
+            return;
+        m_zoneKnown = true;
+        m_zoneSet = zone != nullptr;
+        m_zone = zone ? zone : "";
+        m_hourKnown = m_centuryKnown = false;
+    }
+
+    // The same time as wxDateTime makes of these fields, which are valid,
+    // in the zone CheckZone saw.
     wxDateTime Convert(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second,
                        unsigned millisecond)
     {
-        CheckZone();
         const int64_t key = ((int64_t(year) * 16 + month) * 32 + day) * 32 + hour;
         if (!m_hourKnown || key != m_hourKey)
             LearnHour(key, year, month, day, hour);
@@ -46,7 +59,6 @@ public:
 
     int Century()
     {
-        CheckZone();
         const wxDateTime now = zemGetClock().Now();
         // Zone offsets are whole minutes, so a year ends on a minute's edge.
         const int64_t minute = (now.GetValue() / 60000).GetValue();
@@ -66,17 +78,6 @@ private:
         return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), year,
                           wxDateTime::wxDateTime_t(hour), wxDateTime::wxDateTime_t(minute),
                           wxDateTime::wxDateTime_t(second), wxDateTime::wxDateTime_t(millisecond));
-    }
-
-    void CheckZone()
-    {
-        const char* zone = std::getenv("TZ");
-        if (m_zoneKnown && (zone != nullptr) == m_zoneSet && (!zone || m_zone == zone))
-            return;
-        m_zoneKnown = true;
-        m_zoneSet = zone != nullptr;
-        m_zone = zone ? zone : "";
-        m_hourKnown = m_centuryKnown = false;
     }
 
     // An hour is taken as its start plus the minutes only when the local
@@ -203,6 +204,7 @@ wxDateTime zemFlowComputer::DecodeDateTime(uint32_t time, uint32_t date)
 {
     if ((date >> 24) == 0xFF)
         return wxDateTime();
+    t_localTime.CheckZone();
     const int century = t_localTime.Century();
     const unsigned day = date & 0xFF;
     const unsigned month = (date >> 8) & 0xFF;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <wx/choicdlg.h>
-#include <wx/window.h>
 #include <zlib.h>
 
 #include "common/CLog.h"
@@ -59,6 +57,7 @@ const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, ze
     CLogRow* row = CLogRow::Create(unit.DecodeDateTime(Le32(record + 4), Le32(record + 8)), number);
     if (!row)
         return record + size;
+    row->ReserveCells(ids.size());
     const uint8_t* value = record + 12;
     zemFCIdManager& manager = *unit.GetIdManager();
     for (unsigned i = 0; i < ids.size(); ++i)
@@ -67,7 +66,8 @@ const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, ze
         zemIdValue v;
         v.Clear();
         v.Read(id->GetType(), value, id->GetSize(), manager);
-        row->AddText(i, zemIdFormat::FormatValue(*id, &v));
+        wxString text = zemIdFormat::FormatValue(*id, &v);
+        row->TakeText(text);
         value += id->GetSize();
     }
     log.AddRow(row);
@@ -124,9 +124,8 @@ const zemLogDefinition* ChooseLog(const std::vector<zemLogDefinition>& logs, int
             wxArrayString names;
             for (const zemLogDefinition& d : logs)
                 names.Add(wxString::Format("%s", d.name));
-            const int index = wxGetSingleChoiceIndex(zemTranslate("Please select a log to read:"),
-                                                     zemTranslate("Select Log..."), names, parent, -1, -1, false,
-                                                     200, 150, 0);
+            const int index = zemAskChoice(zemTranslate("Please select a log to read:"), zemTranslate("Select Log..."),
+                                           names, 0, parent);
             if (index < 0)
             {
                 cancelled = true;
@@ -222,7 +221,7 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
         channel->SetProgressMonitor(thread.get());
         zemMainCallback* host = zemGetMainCallback();
         if (host)
-            host->RunWithProgress(wxWindow::FindFocus(), zemTranslate("Reading Log Data..."), thread.get(),
+            host->RunWithProgress(zemFocusWindow(), zemTranslate("Reading Log Data..."), thread.get(),
                                   kRecordProgressStyle);
         const bool ok = thread->Succeeded();
         thread.reset();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/choicdlg.h>
-
 #include "comms/zemComms.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
@@ -110,7 +108,6 @@ bool zemReadRWBuffersThread::Run()
     m_result->SetColumns(records);
     ReleaseBlock();
 
-    std::vector<uint8_t> data(contents, 0);
     block = AllocateBlock(contents);
     if (!block)
         return Fail(zemTranslate("Error allocating memory in the flow computer!"));
@@ -118,6 +115,8 @@ bool zemReadRWBuffersThread::Run()
         return Fail(zemTranslate("Error copying buffer!"));
     if (!m_channel->WaitForMemoryReady(block, nullptr))
         return Fail(zemTranslate("Error waiting for memory ready!"));
+    // The size is the unit's claim: room for it once the unit holds that much.
+    std::vector<uint8_t> data(contents, 0);
     if (!m_channel->MemRead(block, 0, contents, data.data(), nullptr))
         return Fail(zemTranslate(IsCancelled() ? "Aborted!" : "Error reading buffer!"));
     m_result->SetData(data.data());
@@ -264,8 +263,8 @@ bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, 
     wxArrayString entries;
     for (const zemRWBufferDefinition& b : buffers)
         entries.Add(wxString::Format("%02d: %s", int(b.number) + 1, b.name));
-    const int index = wxGetSingleChoiceIndex(zemTranslate("Choose a buffer to read:"), zemTranslate("Select buffer..."),
-                                             entries, parent, -1, -1, true, 200, 150, 0);
+    const int index =
+        zemAskChoice(zemTranslate("Choose a buffer to read:"), zemTranslate("Select buffer..."), entries, 0, parent);
     if (index < 0)
         return false;
     number = buffers[size_t(index)].number;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/window.h>
-
 #include "common/CEventItem.h"
 #include "common/CLog.h"
 #include "common/zemCommon.h"
@@ -131,7 +129,7 @@ bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxS
     zemMainCallback* host = zemGetMainCallback();
     if (!host)
         return false;
-    host->RunWithProgress(wxWindow::FindFocus(), zemTranslate(title), &thread, kRecordProgressStyle);
+    host->RunWithProgress(zemFocusWindow(), zemTranslate(title), &thread, kRecordProgressStyle);
     if (ran)
         *ran = true;
     return thread.Succeeded();
@@ -345,12 +343,13 @@ namespace
 {
 // Appends one side's rows, numbered from 0; records without a date get no cells.
 bool AddDetailsRows(zemRecordUnit& unit, zemLog& log, const std::vector<zemIdType*>& columns, const uint8_t* records,
-                    uint32_t count, bool& clamped)
+                    uint32_t count, bool& clamped, bool cardOrder)
 {
+    auto word = cardOrder ? &zemBe32 : &zemLe32;
     for (uint32_t r = 0; r < count; ++r)
     {
         const uint8_t* rec = records + r * kAlarmDetailsRecordSize;
-        const wxDateTime time = unit.DecodeDateTime(zemLe32(rec + 4), zemLe32(rec + 8));
+        const wxDateTime time = unit.DecodeDateTime(word(rec + 4), word(rec + 8));
         CLogRow* row = CLogRow::Create(time, r);
         if (!row)
             return false;
@@ -367,7 +366,7 @@ bool AddDetailsRows(zemRecordUnit& unit, zemLog& log, const std::vector<zemIdTyp
 }
 } // namespace
 
-zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool* clamped)
+zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool* clamped, bool cardOrder)
 {
     CLog* log = CLog::Create(0);
     if (!log)
@@ -394,7 +393,7 @@ zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool*
            zemBe32(base + kDetailsAfterCount) > kDetailsRecordsPerSide;
     const uint32_t before = std::min(zemBe32(base + kDetailsBeforeCount), kDetailsRecordsPerSide);
     const uint32_t after = std::min(zemBe32(base + kDetailsAfterCount), kDetailsRecordsPerSide);
-    bool ok = AddDetailsRows(unit, *log, columns, base + kDetailsBefore, before, cut);
+    bool ok = AddDetailsRows(unit, *log, columns, base + kDetailsBefore, before, cut, cardOrder);
     if (ok)
     {
         CLogRow* separator = CLogRow::Create(wxInvalidDateTime, 0);
@@ -406,7 +405,7 @@ zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool*
             log->AddRow(separator);
         }
     }
-    if (!ok || !AddDetailsRows(unit, *log, columns, base + kDetailsAfter, after, cut))
+    if (!ok || !AddDetailsRows(unit, *log, columns, base + kDetailsAfter, after, cut, cardOrder))
     {
         log->Release();
         return nullptr;

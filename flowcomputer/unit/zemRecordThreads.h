@@ -102,7 +102,10 @@ bool zemReadAlarmDetails(zemRecordUnit& unit, std::vector<zemLog*>& logs, std::v
 // the first record's ids, the rows before the trigger, a separator row, the
 // rows after it. Counts past a series are cut to it and *clamped says so.
 // Null without memory; the caller releases the log.
-zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool* clamped);
+// A card holds each record's time and date words big-endian like every other
+// number on it (cardOrder); the unit's reply over the communications keeps its
+// own little-endian form of them.
+zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool* clamped, bool cardOrder = false);
 // The log's trigger id when the dictionary knows it, else null.
 zemIdType* zemAlarmDetailsTrigger(zemRecordUnit& unit, const uint8_t* base);
 

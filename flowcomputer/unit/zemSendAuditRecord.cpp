@@ -1,5 +1,6 @@
 #include "unit/zemSendAuditRecord.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/zemMainCallback.h"
@@ -34,14 +35,33 @@ uint8_t* PutText(uint8_t* p, const std::u16string& units)
     Put16(p, 0);
     return p + 2;
 }
+
+// A string's length field holds 2 x units + 2 in 16 bits.
+constexpr size_t kMostUnits = 32766;
+
+// A string too long for its length field keeps its start and says that it
+// was cut; a pair of surrogates is never split.
+wxString FitForLength(const wxString& text)
+{
+    std::u16string units = zemToUtf16(text);
+    if (units.size() <= kMostUnits)
+        return text;
+    const std::u16string note = zemToUtf16(wxString::Format("... (cut from %u characters)", unsigned(text.length())));
+    size_t keep = kMostUnits - note.size();
+    if (keep && units[keep - 1] >= 0xD800 && units[keep - 1] < 0xDC00)
+        --keep;
+    units.resize(keep);
+    return zemFromUtf16(units + note);
+}
 } // namespace
 
 zemSendAuditRecord_Text::zemSendAuditRecord_Text(const wxString& userName, const wxString& text)
-    : m_userName(userName), m_text(text)
+    : m_userName(userName), m_text(FitForLength(text))
 {
     if (m_userName.empty())
         if (zemMainCallback* host = zemGetMainCallback())
             m_userName = host->GetUserName();
+    m_userName = FitForLength(m_userName);
 }
 
 uint32_t zemSendAuditRecord_Text::GetSize()
@@ -84,35 +104,49 @@ void zemSendAuditRecord_IdChange::Write(uint8_t* buffer, uint32_t position)
     m_new.Write(m_id->GetType(), p + 12 + s, s);
 }
 
+namespace
+{
+bool SendBatch(zemComms* channel, const std::vector<zemSendAuditRecord*>& entries, size_t first, size_t end,
+               uint32_t total)
+{
+    std::vector<uint8_t> buffer(total, 0);
+    uint32_t position = 0;
+    for (size_t i = first; i < end; ++i)
+    {
+        entries[i]->Write(buffer.data(), position);
+        position += entries[i]->GetSize() + 8;
+    }
+    zemMemoryHandle* handle = channel->Allocate(total);
+    if (!handle)
+        return false;
+    const bool ok = channel->MemWrite(handle, 0, total, buffer.data(), nullptr) &&
+                    channel->AddEvents(handle, uint16_t(end - first)) && channel->WaitForMemoryReady(handle, nullptr);
+    channel->Deallocate(handle);
+    delete handle;
+    return ok;
+}
+} // namespace
+
 bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> entries)
 {
     if (!channel)
         return false;
-    uint64_t total = 0;
-    for (zemSendAuditRecord* entry : entries)
-        if (entry)
-            total += uint64_t(entry->GetSize()) + 8;
-    if (total > 0xFFFFFFFFu)
-        return false;
-    std::vector<uint8_t> buffer(size_t(total), 0);
-    uint32_t position = 0;
-    uint16_t count = 0;
-    for (zemSendAuditRecord* entry : entries)
+    entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
+    // The unit counts a batch's events in 16 bits and its bytes in 32: more
+    // go in further batches, in list order.
+    size_t first = 0;
+    do
     {
-        if (!entry)
-            continue;
-        entry->Write(buffer.data(), position);
-        position += entry->GetSize() + 8;
-        ++count;
-    }
-    zemMemoryHandle* handle = channel->Allocate(uint32_t(total));
-    if (!handle)
-        return false;
-    const bool ok = channel->MemWrite(handle, 0, uint32_t(total), buffer.data(), nullptr) &&
-                    channel->AddEvents(handle, count) && channel->WaitForMemoryReady(handle, nullptr);
-    channel->Deallocate(handle);
-    delete handle;
-    return ok;
+        uint64_t total = 0;
+        size_t end = first;
+        while (end < entries.size() && end - first < 0xFFFF &&
+               total + entries[end]->GetSize() + 8 <= 0xFFFFFFFFu)
+            total += uint64_t(entries[end++]->GetSize()) + 8;
+        if ((end == first && !entries.empty()) || !SendBatch(channel, entries, first, end, uint32_t(total)))
+            return false;
+        first = end;
+    } while (first < entries.size());
+    return true;
 }
 
 bool zemSendAuditText(zemComms* channel, const wxString& text)

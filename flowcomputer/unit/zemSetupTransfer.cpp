@@ -3,8 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include <wx/window.h>
-
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
@@ -33,7 +31,7 @@ using OpenChannel = std::unique_ptr<zemComms, ChannelCloser>;
 
 wxWindow* ProgressParent(wxWindow* parent)
 {
-    return parent ? parent : wxWindow::FindFocus();
+    return parent ? parent : zemFocusWindow();
 }
 
 void DeleteRecords(zemAuditRecordList& records)

@@ -366,20 +366,19 @@ bool CFileIn::ReadBinaryHeader()
     m_pos = crcAt;
     if (!Get(stored, 4))
         return false;
-    // As zemFileCrc32 counts: chunks of 1024 bytes, the count advancing by 1025.
-    uLong crc = 0;
-    uint64_t at = 0;
-    for (uint64_t count = 0; count < crcAt;)
+    // The bytes the file CRC covers, as much of them at a time as the buffer holds.
+    const uint64_t covered = zemFileCrcCovers(crcAt);
+    uint32_t crc = 0;
+    for (uint64_t at = 0; at < covered;)
     {
-        const size_t len = (size_t)std::min<uint64_t>(1024, crcAt - count);
         m_pos = at;
-        if (!InBuffer(len) && (!Fill(at) || !InBuffer(len)))
+        if (!InBuffer(1) && (!Fill(at) || !InBuffer(1)))
             return false;
-        crc = crc32(crc, &m_buf[at - m_bufStart], (uInt)len);
+        const size_t len = (size_t)std::min<uint64_t>(covered - at, m_bufLen - size_t(at - m_bufStart));
+        crc = zemCrc32(crc, &m_buf[at - m_bufStart], len);
         at += len;
-        count += len + 1;
     }
-    if ((uint32_t)crc != GetLE32(stored))
+    if (crc != GetLE32(stored))
         return false;
 
     m_typed = (widthByte & 0x80) != 0;
@@ -1043,19 +1042,19 @@ bool CFileIn::AnyKeyIs(const wxString& expected)
 }
 
 // The value reads below are called directly, not through the interface.
-bool CFileIn::ReadKeyString(wxString key, wxString& text) { return KeyIs(key) && CFileIn::ReadString(text); }
-bool CFileIn::ReadKeyBuffer(wxString key, unsigned char* bytes, uint32_t length)
+bool CFileIn::ReadKeyString(const wxString& key, wxString& text) { return KeyIs(key) && CFileIn::ReadString(text); }
+bool CFileIn::ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t length)
 {
     return KeyIs(key) && CFileIn::ReadBuffer(bytes, length);
 }
-bool CFileIn::ReadKeyDouble(wxString key, double& value) { return KeyIs(key) && CFileIn::ReadDouble(value); }
-bool CFileIn::ReadKeyFloat(wxString key, float& value) { return KeyIs(key) && CFileIn::ReadFloat(value); }
-bool CFileIn::ReadKeyUInt64(wxString key, uint64_t& value) { return KeyIs(key) && CFileIn::ReadUInt64(value); }
-bool CFileIn::ReadKeyUInt32(wxString key, uint32_t& value) { return KeyIs(key) && CFileIn::ReadUInt32(value); }
-bool CFileIn::ReadKeyUInt16(wxString key, uint16_t& value) { return KeyIs(key) && CFileIn::ReadUInt16(value); }
-bool CFileIn::ReadKeyUInt8(wxString key, uint8_t& value) { return KeyIs(key) && CFileIn::ReadUInt8(value); }
-bool CFileIn::ReadKeyInt64(wxString key, int64_t& value) { return KeyIs(key) && CFileIn::ReadInt64(value); }
-bool CFileIn::ReadKeyInt32(wxString key, int32_t& value) { return KeyIs(key) && CFileIn::ReadInt32(value); }
-bool CFileIn::ReadKeyInt16(wxString key, int16_t& value) { return KeyIs(key) && CFileIn::ReadInt16(value); }
-bool CFileIn::ReadKeyInt8(wxString key, int8_t& value) { return KeyIs(key) && CFileIn::ReadInt8(value); }
-bool CFileIn::ReadKeyBool(wxString key, bool& value) { return KeyIs(key) && CFileIn::ReadBool(value); }
+bool CFileIn::ReadKeyDouble(const wxString& key, double& value) { return KeyIs(key) && CFileIn::ReadDouble(value); }
+bool CFileIn::ReadKeyFloat(const wxString& key, float& value) { return KeyIs(key) && CFileIn::ReadFloat(value); }
+bool CFileIn::ReadKeyUInt64(const wxString& key, uint64_t& value) { return KeyIs(key) && CFileIn::ReadUInt64(value); }
+bool CFileIn::ReadKeyUInt32(const wxString& key, uint32_t& value) { return KeyIs(key) && CFileIn::ReadUInt32(value); }
+bool CFileIn::ReadKeyUInt16(const wxString& key, uint16_t& value) { return KeyIs(key) && CFileIn::ReadUInt16(value); }
+bool CFileIn::ReadKeyUInt8(const wxString& key, uint8_t& value) { return KeyIs(key) && CFileIn::ReadUInt8(value); }
+bool CFileIn::ReadKeyInt64(const wxString& key, int64_t& value) { return KeyIs(key) && CFileIn::ReadInt64(value); }
+bool CFileIn::ReadKeyInt32(const wxString& key, int32_t& value) { return KeyIs(key) && CFileIn::ReadInt32(value); }
+bool CFileIn::ReadKeyInt16(const wxString& key, int16_t& value) { return KeyIs(key) && CFileIn::ReadInt16(value); }
+bool CFileIn::ReadKeyInt8(const wxString& key, int8_t& value) { return KeyIs(key) && CFileIn::ReadInt8(value); }
+bool CFileIn::ReadKeyBool(const wxString& key, bool& value) { return KeyIs(key) && CFileIn::ReadBool(value); }

@@ -318,7 +318,7 @@ template <typename T> inline bool CFileOut::PutInteger(unsigned char tag, T valu
     return PutNumber(tag, &value, sizeof(T), digits, length);
 }
 
-bool CFileOut::WriteKey(wxString key)
+bool CFileOut::WriteKey(const wxString& key)
 {
     return PutAnyKey(key);
 }
@@ -533,7 +533,7 @@ bool CFileOut::PutAnyKey(const wxString& key)
     return true;
 }
 
-bool CFileOut::WriteString(wxString text)
+bool CFileOut::WriteString(const wxString& text)
 {
     return PutString(text);
 }
@@ -694,22 +694,22 @@ bool CFileOut::WriteInt16(int16_t value) { return PutInteger(4, value); }
 bool CFileOut::WriteInt8(int8_t value) { return PutInteger(3, value); }
 bool CFileOut::WriteBool(bool value) { return PutBool(value); }
 
-bool CFileOut::WriteKeyBuffer(wxString key, const unsigned char* bytes, uint32_t length)
+bool CFileOut::WriteKeyBuffer(const wxString& key, const unsigned char* bytes, uint32_t length)
 {
     return PutKey(key) && PutBuffer(bytes, length);
 }
-bool CFileOut::WriteKeyDouble(wxString key, double value) { return PutKey(key) && PutDouble(value); }
-bool CFileOut::WriteKeyFloat(wxString key, float value) { return PutKey(key) && PutFloat(value); }
-bool CFileOut::WriteKeyInt64(wxString key, int64_t value) { return PutKey(key) && PutInteger(6, value); }
-bool CFileOut::WriteKeyInt32(wxString key, int32_t value) { return PutKey(key) && PutInteger(5, value); }
-bool CFileOut::WriteKeyInt16(wxString key, int16_t value) { return PutKey(key) && PutInteger(4, value); }
-bool CFileOut::WriteKeyInt8(wxString key, int8_t value) { return PutKey(key) && PutInteger(3, value); }
-bool CFileOut::WriteKeyUInt64(wxString key, uint64_t value) { return PutKey(key) && PutInteger(6, value); }
-bool CFileOut::WriteKeyUInt32(wxString key, uint32_t value) { return PutKey(key) && PutInteger(5, value); }
-bool CFileOut::WriteKeyUInt16(wxString key, uint16_t value) { return PutKey(key) && PutInteger(4, value); }
-bool CFileOut::WriteKeyUInt8(wxString key, uint8_t value) { return PutKey(key) && PutInteger(3, value); }
-bool CFileOut::WriteKeyBool(wxString key, bool value) { return PutKey(key) && PutBool(value); }
-bool CFileOut::WriteKeyString(wxString key, wxString text) { return PutKey(key) && PutString(text); }
+bool CFileOut::WriteKeyDouble(const wxString& key, double value) { return PutKey(key) && PutDouble(value); }
+bool CFileOut::WriteKeyFloat(const wxString& key, float value) { return PutKey(key) && PutFloat(value); }
+bool CFileOut::WriteKeyInt64(const wxString& key, int64_t value) { return PutKey(key) && PutInteger(6, value); }
+bool CFileOut::WriteKeyInt32(const wxString& key, int32_t value) { return PutKey(key) && PutInteger(5, value); }
+bool CFileOut::WriteKeyInt16(const wxString& key, int16_t value) { return PutKey(key) && PutInteger(4, value); }
+bool CFileOut::WriteKeyInt8(const wxString& key, int8_t value) { return PutKey(key) && PutInteger(3, value); }
+bool CFileOut::WriteKeyUInt64(const wxString& key, uint64_t value) { return PutKey(key) && PutInteger(6, value); }
+bool CFileOut::WriteKeyUInt32(const wxString& key, uint32_t value) { return PutKey(key) && PutInteger(5, value); }
+bool CFileOut::WriteKeyUInt16(const wxString& key, uint16_t value) { return PutKey(key) && PutInteger(4, value); }
+bool CFileOut::WriteKeyUInt8(const wxString& key, uint8_t value) { return PutKey(key) && PutInteger(3, value); }
+bool CFileOut::WriteKeyBool(const wxString& key, bool value) { return PutKey(key) && PutBool(value); }
+bool CFileOut::WriteKeyString(const wxString& key, const wxString& text) { return PutKey(key) && PutString(text); }
 
 // Completes the binary form in the body: the records are already in place
 // behind the header room, in the final index width.

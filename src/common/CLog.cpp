@@ -152,6 +152,12 @@ void CLogRow::AddText(unsigned, const wxString& text)
     m_cells.push_back(Cell{text, ZEM_CELL_VALUE});
 }
 
+void CLogRow::TakeText(wxString& text)
+{
+    m_cells.push_back(Cell{wxString(), ZEM_CELL_VALUE});
+    m_cells.back().text.swap(text);
+}
+
 void CLogRow::AddInt8(unsigned column, int8_t value)
 {
     AddText(column, zemFormatC("%d", int(value)));

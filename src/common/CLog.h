@@ -62,6 +62,11 @@ public:
     void AddHexUInt16(unsigned column, uint16_t value) override;
     void AddHexUInt32(unsigned column, uint32_t value) override;
     void AddHexUInt64(unsigned column, uint64_t value) override;
+    // For the reader that made the row with Create and fills a cell per
+    // column: room for the cells at once, and a cell that takes its text
+    // over (the text is left empty) instead of copying it.
+    void ReserveCells(size_t count) { m_cells.reserve(count); }
+    void TakeText(wxString& text);
 
 protected:
     CLogRow(const wxDateTime& time, uint32_t number) : m_number(number), m_time(time) {}

@@ -2,22 +2,107 @@
 
 #include <cstdlib>
 #include <unistd.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <wx/filename.h>
 #include <zlib.h>
 
 #include "common/zemMainCallback.h"
 
+#if defined(__x86_64__)
+namespace
+{
+#define ZEM_CLMUL __attribute__((target("pclmul,sse4.1")))
+
+ZEM_CLMUL inline __m128i Load(const unsigned char* at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x multiplied by both halves of k, added to the next 16 bytes.
+ZEM_CLMUL inline __m128i Fold(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// The CRC-32 register (not inverted) after n bytes, n at least 64 and a
+// multiple of 16: four lanes of 16 bytes are folded forward 64 bytes a step,
+// then into one lane, then reduced to 32 bits (Barrett). The constants are
+// powers of x modulo the reflected polynomial 0x1DB710641.
+ZEM_CLMUL uint32_t FoldCrc(uint32_t crc, const unsigned char* p, size_t n)
+{
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(int(crc)));
+    __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
+    for (p += 64, n -= 64; n >= 64; p += 64, n -= 64)
+    {
+        x1 = Fold(x1, k1k2, Load(p));
+        x2 = Fold(x2, k1k2, Load(p + 16));
+        x3 = Fold(x3, k1k2, Load(p + 32));
+        x4 = Fold(x4, k1k2, Load(p + 48));
+    }
+    x1 = Fold(x1, k3k4, x2);
+    x1 = Fold(x1, k3k4, x3);
+    x1 = Fold(x1, k3k4, x4);
+    for (; n >= 16; p += 16, n -= 16)
+        x1 = Fold(x1, k3k4, Load(p));
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00), _mm_srli_si128(x1, 4));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+    return uint32_t(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+
+bool HasClmul()
+{
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+} // namespace
+#endif
+
+uint32_t zemCrc32(uint32_t crc, const unsigned char* bytes, size_t n)
+{
+#if defined(__x86_64__)
+    if (n >= 64 && HasClmul())
+    {
+        const size_t folded = n & ~size_t(15);
+        crc = ~FoldCrc(~crc, bytes, folded);
+        bytes += folded;
+        n -= folded;
+    }
+#endif
+    return uint32_t(crc32_z(crc, bytes, n));
+}
+
+uint64_t zemFileCrcCovers(uint64_t n)
+{
+    uint64_t covered = 0;
+    for (uint64_t count = 0; count < n;)
+    {
+        const uint64_t len = n - count < 1024 ? n - count : 1024;
+        covered += len;
+        count += len + 1;
+    }
+    return covered;
+}
+
 uint32_t zemFileCrc32(FILE* stream, uint32_t n, bool* ok)
 {
     unsigned char chunk[1024];
-    uLong crc = 0;
+    uint32_t crc = 0;
     bool complete = true;
     for (uint64_t count = 0; count < n;)
     {
         const size_t len = (n - count < 1024) ? size_t(n - count) : 1024;
         const size_t got = fread(chunk, 1, len, stream);
-        crc = crc32(crc, chunk, (uInt)got);
+        crc = zemCrc32(crc, chunk, got);
         if (got != len)
         {
             complete = false;
@@ -27,21 +112,12 @@ uint32_t zemFileCrc32(FILE* stream, uint32_t n, bool* ok)
     }
     if (ok)
         *ok = complete;
-    return (uint32_t)crc;
+    return crc;
 }
 
 uint32_t zemBufferCrc32(const unsigned char* bytes, uint32_t n)
 {
-    uLong crc = 0;
-    size_t at = 0;
-    for (uint64_t count = 0; count < n;)
-    {
-        const size_t len = (n - count < 1024) ? size_t(n - count) : 1024;
-        crc = crc32(crc, bytes + at, (uInt)len);
-        at += len;
-        count += len + 1;
-    }
-    return (uint32_t)crc;
+    return zemCrc32(0, bytes, size_t(zemFileCrcCovers(n)));
 }
 
 #define ZEM_XXTEA_DELTA 0x9E3779B9u

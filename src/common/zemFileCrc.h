@@ -26,6 +26,12 @@ constexpr char ZEM_PACK_KEY_DEFAULT[] = "7A454D315C9E2B04D3A8F16742B60E9D";
 uint32_t zemFileCrc32(FILE* stream, uint32_t n, bool* ok = nullptr);
 // The same rule over bytes in memory (at least n must exist).
 uint32_t zemBufferCrc32(const unsigned char* bytes, uint32_t n);
+// How many bytes that sum covers: the reads follow each other, so they are
+// the first ones, 1,024 of every 1,025 counted.
+uint64_t zemFileCrcCovers(uint64_t n);
+// zlib's crc32 of n bytes continued from crc, by carry-less multiplication
+// where the processor has it: the same value, several times faster.
+uint32_t zemCrc32(uint32_t crc, const unsigned char* bytes, size_t n);
 
 // XXTEA (Corrected Block TEA), reference form: n > 1 enciphers n words,
 // n < -1 deciphers -n words, -1, 0 and 1 leave the data alone.

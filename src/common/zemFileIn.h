@@ -17,46 +17,46 @@
 class ZEM_INTERFACE zemFileIn
 {
 public:
-    virtual ~zemFileIn() {}                                                     // 0
-    virtual void Release() = 0;                                                 // 1
-    virtual int GetMode() = 0;                                                  // 2
-    virtual bool Open(wxString path, int mode) = 0;                             // 3
-    virtual bool ReadChar(char& c) = 0;                                         // 4
-    virtual bool OpenFile(wxString path) = 0;                                   // 5
-    virtual void Close() = 0;                                                   // 6
+    virtual ~zemFileIn() {}                         // 0
+    virtual void Release() = 0;                     // 1
+    virtual int GetMode() = 0;                      // 2
+    virtual bool Open(wxString path, int mode) = 0; // 3
+    virtual bool ReadChar(char& c) = 0;             // 4
+    virtual bool OpenFile(wxString path) = 0;       // 5
+    virtual void Close() = 0;                       // 6
     // Origin 0: from the current position, 1: from the start, 2: from the end.
-    virtual void Seek(int origin, long offset) = 0;                             // 7
-    virtual long Tell() = 0;                                                    // 8
-    virtual wxString ReadKey() = 0;                                             // 9
+    virtual void Seek(int origin, long offset) = 0; // 7
+    virtual long Tell() = 0;                        // 8
+    virtual wxString ReadKey() = 0;                 // 9
     // Candidates end at the first null (at most 50 are looked at). The index
     // of the key read, -1 when it is none of them, -2 when no key was read.
-    virtual int ReadKeyChoice(const char* const* candidates) = 0;               // 10
-    virtual bool ReadString(wxString& text) = 0;                                // 11
-    virtual bool ReadBuffer(unsigned char* bytes, uint32_t length) = 0;         // 12
-    virtual bool ReadDouble(double& value) = 0;                                 // 13
-    virtual bool ReadFloat(float& value) = 0;                                   // 14
-    virtual bool ReadUInt64(uint64_t& value) = 0;                               // 15
-    virtual bool ReadUInt32(uint32_t& value) = 0;                               // 16
-    virtual bool ReadUInt16(uint16_t& value) = 0;                               // 17
-    virtual bool ReadUInt8(uint8_t& value) = 0;                                 // 18
-    virtual bool ReadInt64(int64_t& value) = 0;                                 // 19
-    virtual bool ReadInt32(int32_t& value) = 0;                                 // 20
-    virtual bool ReadInt16(int16_t& value) = 0;                                 // 21
-    virtual bool ReadInt8(int8_t& value) = 0;                                   // 22
-    virtual bool ReadBool(bool& value) = 0;                                     // 23
-    virtual bool ReadKeyString(wxString key, wxString& text) = 0;               // 24
-    virtual bool ReadKeyBuffer(wxString key, unsigned char* bytes, uint32_t length) = 0; // 25
-    virtual bool ReadKeyDouble(wxString key, double& value) = 0;                // 26
-    virtual bool ReadKeyFloat(wxString key, float& value) = 0;                  // 27
-    virtual bool ReadKeyUInt64(wxString key, uint64_t& value) = 0;              // 28
-    virtual bool ReadKeyUInt32(wxString key, uint32_t& value) = 0;              // 29
-    virtual bool ReadKeyUInt16(wxString key, uint16_t& value) = 0;              // 30
-    virtual bool ReadKeyUInt8(wxString key, uint8_t& value) = 0;                // 31
-    virtual bool ReadKeyInt64(wxString key, int64_t& value) = 0;                // 32
-    virtual bool ReadKeyInt32(wxString key, int32_t& value) = 0;                // 33
-    virtual bool ReadKeyInt16(wxString key, int16_t& value) = 0;                // 34
-    virtual bool ReadKeyInt8(wxString key, int8_t& value) = 0;                  // 35
-    virtual bool ReadKeyBool(wxString key, bool& value) = 0;                    // 36
+    virtual int ReadKeyChoice(const char* const* candidates) = 0;                               // 10
+    virtual bool ReadString(wxString& text) = 0;                                                // 11
+    virtual bool ReadBuffer(unsigned char* bytes, uint32_t length) = 0;                         // 12
+    virtual bool ReadDouble(double& value) = 0;                                                 // 13
+    virtual bool ReadFloat(float& value) = 0;                                                   // 14
+    virtual bool ReadUInt64(uint64_t& value) = 0;                                               // 15
+    virtual bool ReadUInt32(uint32_t& value) = 0;                                               // 16
+    virtual bool ReadUInt16(uint16_t& value) = 0;                                               // 17
+    virtual bool ReadUInt8(uint8_t& value) = 0;                                                 // 18
+    virtual bool ReadInt64(int64_t& value) = 0;                                                 // 19
+    virtual bool ReadInt32(int32_t& value) = 0;                                                 // 20
+    virtual bool ReadInt16(int16_t& value) = 0;                                                 // 21
+    virtual bool ReadInt8(int8_t& value) = 0;                                                   // 22
+    virtual bool ReadBool(bool& value) = 0;                                                     // 23
+    virtual bool ReadKeyString(const wxString& key, wxString& text) = 0;                        // 24
+    virtual bool ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t length) = 0; // 25
+    virtual bool ReadKeyDouble(const wxString& key, double& value) = 0;                         // 26
+    virtual bool ReadKeyFloat(const wxString& key, float& value) = 0;                           // 27
+    virtual bool ReadKeyUInt64(const wxString& key, uint64_t& value) = 0;                       // 28
+    virtual bool ReadKeyUInt32(const wxString& key, uint32_t& value) = 0;                       // 29
+    virtual bool ReadKeyUInt16(const wxString& key, uint16_t& value) = 0;                       // 30
+    virtual bool ReadKeyUInt8(const wxString& key, uint8_t& value) = 0;                         // 31
+    virtual bool ReadKeyInt64(const wxString& key, int64_t& value) = 0;                         // 32
+    virtual bool ReadKeyInt32(const wxString& key, int32_t& value) = 0;                         // 33
+    virtual bool ReadKeyInt16(const wxString& key, int16_t& value) = 0;                         // 34
+    virtual bool ReadKeyInt8(const wxString& key, int8_t& value) = 0;                           // 35
+    virtual bool ReadKeyBool(const wxString& key, bool& value) = 0;                             // 36
 };
 
 // Largest plain content a packed file may unpack to; a claim above it is
@@ -96,19 +96,19 @@ public:
     bool ReadInt16(int16_t& value) override;
     bool ReadInt8(int8_t& value) override;
     bool ReadBool(bool& value) override;
-    bool ReadKeyString(wxString key, wxString& text) override;
-    bool ReadKeyBuffer(wxString key, unsigned char* bytes, uint32_t length) override;
-    bool ReadKeyDouble(wxString key, double& value) override;
-    bool ReadKeyFloat(wxString key, float& value) override;
-    bool ReadKeyUInt64(wxString key, uint64_t& value) override;
-    bool ReadKeyUInt32(wxString key, uint32_t& value) override;
-    bool ReadKeyUInt16(wxString key, uint16_t& value) override;
-    bool ReadKeyUInt8(wxString key, uint8_t& value) override;
-    bool ReadKeyInt64(wxString key, int64_t& value) override;
-    bool ReadKeyInt32(wxString key, int32_t& value) override;
-    bool ReadKeyInt16(wxString key, int16_t& value) override;
-    bool ReadKeyInt8(wxString key, int8_t& value) override;
-    bool ReadKeyBool(wxString key, bool& value) override;
+    bool ReadKeyString(const wxString& key, wxString& text) override;
+    bool ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t length) override;
+    bool ReadKeyDouble(const wxString& key, double& value) override;
+    bool ReadKeyFloat(const wxString& key, float& value) override;
+    bool ReadKeyUInt64(const wxString& key, uint64_t& value) override;
+    bool ReadKeyUInt32(const wxString& key, uint32_t& value) override;
+    bool ReadKeyUInt16(const wxString& key, uint16_t& value) override;
+    bool ReadKeyUInt8(const wxString& key, uint8_t& value) override;
+    bool ReadKeyInt64(const wxString& key, int64_t& value) override;
+    bool ReadKeyInt32(const wxString& key, int32_t& value) override;
+    bool ReadKeyInt16(const wxString& key, int16_t& value) override;
+    bool ReadKeyInt8(const wxString& key, int8_t& value) override;
+    bool ReadKeyBool(const wxString& key, bool& value) override;
 
     // Why the last OpenFile failed, for the user; empty after a success.
     const wxString& GetLastError() const { return m_error; }

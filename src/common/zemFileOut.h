@@ -21,42 +21,42 @@
 class ZEM_INTERFACE zemFileOut
 {
 public:
-    virtual ~zemFileOut() {}                                                   // 0
-    virtual void Release() = 0;                                                // 1
-    virtual int GetMode() = 0;                                                 // 2
-    virtual bool Open(wxString path, int mode) = 0;                            // 3
-    virtual bool Close(bool discard) = 0;                                      // 4
+    virtual ~zemFileOut() {}                        // 0
+    virtual void Release() = 0;                     // 1
+    virtual int GetMode() = 0;                      // 2
+    virtual bool Open(wxString path, int mode) = 0; // 3
+    virtual bool Close(bool discard) = 0;           // 4
     // The stream being written: the text form's file; null when closed and in
     // binary mode, whose records stay in memory until Close.
-    virtual FILE* GetFile() = 0;                                               // 5
-    virtual void SetTyped(bool typed) = 0;                                     // 6
-    virtual bool WriteKey(wxString key) = 0;                                   // 7
-    virtual bool WriteString(wxString text) = 0;                               // 8
-    virtual bool WriteBuffer(const unsigned char* bytes, uint32_t length) = 0; // 9
-    virtual bool WriteDouble(double value) = 0;                                // 10
-    virtual bool WriteFloat(float value) = 0;                                  // 11
-    virtual bool WriteUInt64(uint64_t value) = 0;                              // 12
-    virtual bool WriteUInt32(uint32_t value) = 0;                              // 13
-    virtual bool WriteUInt16(uint16_t value) = 0;                              // 14
-    virtual bool WriteUInt8(uint8_t value) = 0;                                // 15
-    virtual bool WriteInt64(int64_t value) = 0;                                // 16
-    virtual bool WriteInt32(int32_t value) = 0;                                // 17
-    virtual bool WriteInt16(int16_t value) = 0;                                // 18
-    virtual bool WriteInt8(int8_t value) = 0;                                  // 19
-    virtual bool WriteBool(bool value) = 0;                                    // 20
-    virtual bool WriteKeyBuffer(wxString key, const unsigned char* bytes, uint32_t length) = 0; // 21
-    virtual bool WriteKeyDouble(wxString key, double value) = 0;               // 22
-    virtual bool WriteKeyFloat(wxString key, float value) = 0;                 // 23
-    virtual bool WriteKeyInt64(wxString key, int64_t value) = 0;               // 24
-    virtual bool WriteKeyInt32(wxString key, int32_t value) = 0;               // 25
-    virtual bool WriteKeyInt16(wxString key, int16_t value) = 0;               // 26
-    virtual bool WriteKeyInt8(wxString key, int8_t value) = 0;                 // 27
-    virtual bool WriteKeyUInt64(wxString key, uint64_t value) = 0;             // 28
-    virtual bool WriteKeyUInt32(wxString key, uint32_t value) = 0;             // 29
-    virtual bool WriteKeyUInt16(wxString key, uint16_t value) = 0;             // 30
-    virtual bool WriteKeyUInt8(wxString key, uint8_t value) = 0;               // 31
-    virtual bool WriteKeyBool(wxString key, bool value) = 0;                   // 32
-    virtual bool WriteKeyString(wxString key, wxString text) = 0;              // 33
+    virtual FILE* GetFile() = 0;                                                                       // 5
+    virtual void SetTyped(bool typed) = 0;                                                             // 6
+    virtual bool WriteKey(const wxString& key) = 0;                                                    // 7
+    virtual bool WriteString(const wxString& text) = 0;                                                // 8
+    virtual bool WriteBuffer(const unsigned char* bytes, uint32_t length) = 0;                         // 9
+    virtual bool WriteDouble(double value) = 0;                                                        // 10
+    virtual bool WriteFloat(float value) = 0;                                                          // 11
+    virtual bool WriteUInt64(uint64_t value) = 0;                                                      // 12
+    virtual bool WriteUInt32(uint32_t value) = 0;                                                      // 13
+    virtual bool WriteUInt16(uint16_t value) = 0;                                                      // 14
+    virtual bool WriteUInt8(uint8_t value) = 0;                                                        // 15
+    virtual bool WriteInt64(int64_t value) = 0;                                                        // 16
+    virtual bool WriteInt32(int32_t value) = 0;                                                        // 17
+    virtual bool WriteInt16(int16_t value) = 0;                                                        // 18
+    virtual bool WriteInt8(int8_t value) = 0;                                                          // 19
+    virtual bool WriteBool(bool value) = 0;                                                            // 20
+    virtual bool WriteKeyBuffer(const wxString& key, const unsigned char* bytes, uint32_t length) = 0; // 21
+    virtual bool WriteKeyDouble(const wxString& key, double value) = 0;                                // 22
+    virtual bool WriteKeyFloat(const wxString& key, float value) = 0;                                  // 23
+    virtual bool WriteKeyInt64(const wxString& key, int64_t value) = 0;                                // 24
+    virtual bool WriteKeyInt32(const wxString& key, int32_t value) = 0;                                // 25
+    virtual bool WriteKeyInt16(const wxString& key, int16_t value) = 0;                                // 26
+    virtual bool WriteKeyInt8(const wxString& key, int8_t value) = 0;                                  // 27
+    virtual bool WriteKeyUInt64(const wxString& key, uint64_t value) = 0;                              // 28
+    virtual bool WriteKeyUInt32(const wxString& key, uint32_t value) = 0;                              // 29
+    virtual bool WriteKeyUInt16(const wxString& key, uint16_t value) = 0;                              // 30
+    virtual bool WriteKeyUInt8(const wxString& key, uint8_t value) = 0;                                // 31
+    virtual bool WriteKeyBool(const wxString& key, bool value) = 0;                                    // 32
+    virtual bool WriteKeyString(const wxString& key, const wxString& text) = 0;                        // 33
 };
 
 // The one implementation, compiled into both deliverables. Create with
@@ -81,8 +81,8 @@ public:
     bool Close(bool discard) override;
     FILE* GetFile() override;
     void SetTyped(bool typed) override;
-    bool WriteKey(wxString key) override;
-    bool WriteString(wxString text) override;
+    bool WriteKey(const wxString& key) override;
+    bool WriteString(const wxString& text) override;
     bool WriteBuffer(const unsigned char* bytes, uint32_t length) override;
     bool WriteDouble(double value) override;
     bool WriteFloat(float value) override;
@@ -95,19 +95,19 @@ public:
     bool WriteInt16(int16_t value) override;
     bool WriteInt8(int8_t value) override;
     bool WriteBool(bool value) override;
-    bool WriteKeyBuffer(wxString key, const unsigned char* bytes, uint32_t length) override;
-    bool WriteKeyDouble(wxString key, double value) override;
-    bool WriteKeyFloat(wxString key, float value) override;
-    bool WriteKeyInt64(wxString key, int64_t value) override;
-    bool WriteKeyInt32(wxString key, int32_t value) override;
-    bool WriteKeyInt16(wxString key, int16_t value) override;
-    bool WriteKeyInt8(wxString key, int8_t value) override;
-    bool WriteKeyUInt64(wxString key, uint64_t value) override;
-    bool WriteKeyUInt32(wxString key, uint32_t value) override;
-    bool WriteKeyUInt16(wxString key, uint16_t value) override;
-    bool WriteKeyUInt8(wxString key, uint8_t value) override;
-    bool WriteKeyBool(wxString key, bool value) override;
-    bool WriteKeyString(wxString key, wxString text) override;
+    bool WriteKeyBuffer(const wxString& key, const unsigned char* bytes, uint32_t length) override;
+    bool WriteKeyDouble(const wxString& key, double value) override;
+    bool WriteKeyFloat(const wxString& key, float value) override;
+    bool WriteKeyInt64(const wxString& key, int64_t value) override;
+    bool WriteKeyInt32(const wxString& key, int32_t value) override;
+    bool WriteKeyInt16(const wxString& key, int16_t value) override;
+    bool WriteKeyInt8(const wxString& key, int8_t value) override;
+    bool WriteKeyUInt64(const wxString& key, uint64_t value) override;
+    bool WriteKeyUInt32(const wxString& key, uint32_t value) override;
+    bool WriteKeyUInt16(const wxString& key, uint16_t value) override;
+    bool WriteKeyUInt8(const wxString& key, uint8_t value) override;
+    bool WriteKeyBool(const wxString& key, bool value) override;
+    bool WriteKeyString(const wxString& key, const wxString& text) override;
 
 private:
     CFileOut() = default;
@@ -142,11 +142,11 @@ private:
 
     int m_mode = 0;
     wxString m_path;
-    wxString m_textTempPath; // text mode: the sibling file that becomes the destination
+    wxString m_textTempPath;  // text mode: the sibling file that becomes the destination
     FILE* m_stream = nullptr; // text mode: the sibling file
     bool m_open = false;
     bool m_typed = false;
-    bool m_failed = false;   // a write failed; the next Close reports it
+    bool m_failed = false; // a write failed; the next Close reports it
     // Text mode: the tokens not yet handed to the stream. Binary mode: the
     // file itself from its first byte, header room included; key indexes are
     // written in the width the key count needs so far and widened when it
@@ -157,7 +157,7 @@ private:
     std::vector<unsigned char> m_scratch;
     std::vector<uint32_t> m_words; // the packed form
     struct ZStream;
-    ZStream* m_deflate = nullptr; // kept from one packed file to the next
+    ZStream* m_deflate = nullptr;    // kept from one packed file to the next
     std::vector<uint32_t> m_records; // where each key's record begins in m_body
     // The key table in first-use order: a key's index is its position. The
     // characters of all keys lie one after the other in m_keyChars.

@@ -2,13 +2,96 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/html/htmlcell.h>
 #include <wx/html/winpars.h>
 #include <wx/settings.h>
 
 #include "common/zemMainCallback.h"
+
+namespace
+{
+struct KeptSize
+{
+    wxCoord x = 0, y = 0, descent = 0, leading = 0;
+};
+
+// One store for every keeping helper: a size depends on the font and the
+// text alone, and the labels of a page share their words and units.
+std::unordered_map<wxString, KeptSize, wxStringHash, wxStringEqual>& KeptSizes()
+{
+    static std::unordered_map<wxString, KeptSize, wxStringHash, wxStringEqual> sizes;
+    return sizes;
+}
+
+// Measures as the memory DC does (cairo and Pango both) and keeps what it
+// measured: the HTML engine measures every word of every fragment, and one
+// measure costs more than parsing the fragment.
+class KeptSizesDCImpl : public wxGCDCImpl
+{
+public:
+    explicit KeptSizesDCImpl(wxDC* owner)
+        : wxGCDCImpl(owner, wxGraphicsRenderer::GetDefaultRenderer()->CreateMeasuringContext())
+    {
+    }
+
+    void DoGetTextExtent(const wxString& text, wxCoord* x, wxCoord* y, wxCoord* descent, wxCoord* externalLeading,
+                         const wxFont* font) const override
+    {
+        const wxString key = FontKey(font && font->IsOk() ? *font : m_font) + text;
+        auto& sizes = KeptSizes();
+        auto known = sizes.find(key);
+        if (known == sizes.end())
+        {
+            if (sizes.size() >= 4096)
+                sizes.clear(); // words of fragments laid out long ago
+            KeptSize size;
+            wxGCDCImpl::DoGetTextExtent(text, &size.x, &size.y, &size.descent, &size.leading, font);
+            known = sizes.emplace(key, size).first;
+        }
+        const KeptSize& size = known->second;
+        if (x)
+            *x = size.x;
+        if (y)
+            *y = size.y;
+        if (descent)
+            *descent = size.descent;
+        if (externalLeading)
+            *externalLeading = size.leading;
+    }
+
+private:
+    // The font's part of a key. Describing a font costs more than measuring
+    // from the store, and a parse measures in a few fonts only; a font held
+    // here keeps its data, so the same data is the same font.
+    const wxString& FontKey(const wxFont& font) const
+    {
+        for (const auto& known : m_fontKeys)
+            if (known.first.IsSameAs(font))
+                return known.second;
+        if (m_fontKeys.size() >= 8)
+            m_fontKeys.erase(m_fontKeys.begin());
+        wxString key = font.GetNativeFontInfoDesc();
+        key << (font.GetUnderlined() ? '_' : ' ') << (font.GetStrikethrough() ? '-' : ' ') << '\n';
+        m_fontKeys.emplace_back(font, key);
+        return m_fontKeys.back().second;
+    }
+
+    mutable std::vector<std::pair<wxFont, wxString>> m_fontKeys;
+};
+
+class KeptSizesDC : public wxDC
+{
+public:
+    KeptSizesDC() : wxDC(new KeptSizesDCImpl(this)) {}
+};
+} // namespace
 
 zemHtmlHelper::zemHtmlHelper() : m_colour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT))
 {
@@ -76,6 +159,21 @@ void zemHtmlHelper::SetWrap(bool wrap)
     Changed();
 }
 
+void zemHtmlHelper::KeepTextSizes()
+{
+    if (m_keepTextSizes)
+        return;
+    m_keepTextSizes = true;
+    // The next parse measures with the keeping device context.
+    delete m_cell;
+    m_cell = nullptr;
+    delete m_parser;
+    m_parser = nullptr;
+    delete m_dc;
+    m_dc = nullptr;
+    Changed();
+}
+
 void zemHtmlHelper::SetMinHeight(bool enable, int height, int align)
 {
     if (enable == m_minHeightOn && height == m_minHeight && align == m_minHeightAlign)
@@ -115,9 +213,18 @@ wxString zemHtmlHelper::GetFontFaceAttribute()
 
 wxString zemHtmlHelper::BuildMarkup() const
 {
+    // "#RRGGBB" without a format: every label's parse builds its markup.
     wxString colour = "#000000";
     if (m_colour.IsOk())
-        colour = wxString::Format("#%02X%02X%02X", m_colour.Red(), m_colour.Green(), m_colour.Blue());
+    {
+        static const char hex[] = "0123456789ABCDEF";
+        const unsigned char channels[] = {m_colour.Red(), m_colour.Green(), m_colour.Blue()};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            colour[1 + 2 * i] = hex[channels[i] >> 4];
+            colour[2 + 2 * i] = hex[channels[i] & 15];
+        }
+    }
 
     wxString markup = "<font" + GetFontFaceAttribute() + " size=-1 color=" + colour + ">" + m_text + "</font>";
     if (m_alignment & wxALIGN_RIGHT)
@@ -143,7 +250,7 @@ void zemHtmlHelper::Parse()
     if (!m_parser)
     {
         m_parser = new wxHtmlWinParser(this);
-        m_dc = new wxMemoryDC;
+        m_dc = m_keepTextSizes ? static_cast<wxDC*>(new KeptSizesDC) : new wxMemoryDC;
         m_parser->SetDC(m_dc, 1.0);
         m_parser->SetFS(&m_fs);
         m_parser->SetStandardFonts(-1, wxString(), wxString());

@@ -7,7 +7,6 @@
 #include <wx/string.h>
 
 class wxDC;
-class wxMemoryDC;
 class wxHtmlWinParser;
 class wxHtmlContainerCell;
 
@@ -32,6 +31,11 @@ public:
     // With wrapping off the fragment is laid out no narrower than its widest line.
     void SetWrap(bool wrap);
     bool IsWrap() const { return m_wrap; }
+    // Lays out with a device context that keeps the size of every text
+    // measured, in one store for all keeping helpers, for fragments that
+    // share their words (a grid's headings, a page's labels). The sizes are
+    // those measured anew.
+    void KeepTextSizes();
 
     // Minimum height of the fragment; align: 1 centre, 4 top, 8 bottom. Keeps the cached size.
     void SetMinHeight(bool enable, int height, int align);
@@ -75,7 +79,8 @@ private:
     int m_minHeight = 0;
     int m_minHeightAlign = 4;
     wxHtmlWinParser* m_parser = nullptr;
-    wxMemoryDC* m_dc = nullptr;
+    wxDC* m_dc = nullptr;
+    bool m_keepTextSizes = false;
     wxHtmlContainerCell* m_cell = nullptr;
     wxFileSystem m_fs;
     int m_bestWidth = -1;

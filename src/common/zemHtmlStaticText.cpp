@@ -10,6 +10,7 @@
 
 zemHtmlStaticText::zemHtmlStaticText() : m_helper(new zemHtmlHelper)
 {
+    m_helper->KeepTextSizes(); // a page's labels repeat their words and units
 }
 
 zemHtmlStaticText::zemHtmlStaticText(wxWindow* parent, wxWindowID id, const wxString& label,
@@ -17,6 +18,7 @@ zemHtmlStaticText::zemHtmlStaticText(wxWindow* parent, wxWindowID id, const wxSt
                                      const wxString& name)
     : m_helper(new zemHtmlHelper)
 {
+    m_helper->KeepTextSizes();
     Create(parent, id, label, pos, size, style, name);
 }
 

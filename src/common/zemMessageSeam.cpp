@@ -3,8 +3,10 @@
 #include <mutex>
 
 #include <wx/app.h>
+#include <wx/choicdlg.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/textdlg.h>
 #include <wx/thread.h>
 #include <wx/toplevel.h>
 
@@ -12,6 +14,15 @@ namespace
 {
 std::mutex g_handlerMutex;
 zemMessageHandler g_handler;
+std::mutex g_questionMutex;
+zemQuestionHandler g_questionHandler;
+
+// The program's GUI application; null in a program without windows, whose
+// console instance wxTheApp would wrongly take for one.
+wxApp* GuiApp()
+{
+    return dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+}
 
 // A box without a caption of its own carries the program's title (GTK shows
 // the default caption as an empty title).
@@ -62,7 +73,86 @@ bool AnswerByHandler(const wxString& message, const wxString& caption, long styl
     *answer = g_handler(message, caption, style);
     return true;
 }
+
+bool AnswerByHandler(zemQuestion& question, bool* answered)
+{
+    std::lock_guard<std::mutex> lock(g_questionMutex);
+    if (!g_questionHandler)
+        return false;
+    *answered = g_questionHandler(question);
+    return true;
+}
+
+// True on OK, with the answer in the question.
+bool Ask(zemQuestion& question, wxWindow* parent)
+{
+    wxApp* const app = GuiApp();
+    if (!wxThread::IsMain() && app)
+    {
+        // As for boxes, the GUI thread asks without the worker's parent.
+        bool answered = false;
+        zemCallOnGuiThread([&]() { answered = Ask(question, nullptr); });
+        return answered;
+    }
+    bool answered = false;
+    if (AnswerByHandler(question, &answered))
+        return answered;
+    // A console process has no windows to ask in: its questions are cancelled.
+    if (!app)
+        return false;
+    if (question.kind == zemQuestion::CHOICE)
+    {
+        question.selection =
+            wxGetSingleChoiceIndex(question.message, question.caption, question.choices, question.selection, parent);
+        return question.selection >= 0;
+    }
+    wxTextEntryDialog dialog(parent, question.message, question.caption, question.text, wxOK | wxCANCEL | wxCENTRE);
+    dialog.Centre();
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    question.text = dialog.GetValue();
+    return true;
+}
 } // namespace
+
+zemQuestionHandler zemSetQuestionHandler(zemQuestionHandler handler)
+{
+    std::lock_guard<std::mutex> lock(g_questionMutex);
+    zemQuestionHandler previous = std::move(g_questionHandler);
+    g_questionHandler = std::move(handler);
+    return previous;
+}
+
+bool zemAskText(const wxString& message, const wxString& caption, wxString& value, wxWindow* parent)
+{
+    zemQuestion question{zemQuestion::TEXT, message, caption, value, wxArrayString(), 0};
+    if (!Ask(question, parent))
+        return false;
+    value = question.text;
+    return true;
+}
+
+int zemAskChoice(const wxString& message, const wxString& caption, const wxArrayString& choices, int selection,
+                 wxWindow* parent)
+{
+    zemQuestion question{zemQuestion::CHOICE, message, caption, wxString(), choices, selection};
+    // Callers index their rows with the answer: anything else is a Cancel.
+    if (!Ask(question, parent) || question.selection < 0 || size_t(question.selection) >= choices.size())
+        return -1;
+    return question.selection;
+}
+
+wxWindow* zemFocusWindow()
+{
+    return wxWindow::FindFocus();
+}
+
+wxWindow* zemFocusOrTopWindow()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    wxApp* const app = GuiApp();
+    return focus || !app ? focus : app->GetTopWindow();
+}
 
 zemMessageHandler zemSetMessageHandler(zemMessageHandler handler)
 {
@@ -74,13 +164,14 @@ zemMessageHandler zemSetMessageHandler(zemMessageHandler handler)
 
 int zemMessageBox(const wxString& message, const wxString& givenCaption, long style, wxWindow* parent)
 {
-    if (wxThread::IsMain() || !wxTheApp)
+    wxApp* const app = GuiApp();
+    if (wxThread::IsMain() || !app)
     {
         const wxString caption = CaptionOrTitle(givenCaption);
         int answer = wxCANCEL;
         if (AnswerByHandler(message, caption, style, &answer))
             return answer;
-        if (!wxTheApp)
+        if (!app)
         {
             wxLogError("%s: %s", caption, message);
             return (style & wxYES_NO) ? wxNO : wxOK;
@@ -96,13 +187,14 @@ int zemMessageBox(const wxString& message, const wxString& givenCaption, long st
 
 void zemCallOnGuiThread(const std::function<void()>& step)
 {
-    if (wxThread::IsMain() || !wxTheApp)
+    wxApp* app = GuiApp();
+    if (wxThread::IsMain() || !app)
     {
         step();
         return;
     }
     wxSemaphore done(0, 1);
-    wxTheApp->CallAfter([&]() {
+    app->CallAfter([&]() {
         // The worker waits for the post whatever the step does.
         try
         {

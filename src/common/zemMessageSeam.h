@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <wx/arrstr.h>
 #include <wx/msgdlg.h>
 #include <wx/string.h>
 
@@ -23,3 +24,40 @@ void zemCallOnGuiThread(const std::function<void()>& step);
 // real boxes. Returns the handler that was installed before.
 using zemMessageHandler = std::function<int(const wxString& message, const wxString& caption, long style)>;
 zemMessageHandler zemSetMessageHandler(zemMessageHandler handler);
+
+// Questions go the same way as message boxes: a worker's question is shown
+// by the GUI thread. A null parent leaves the choice of parent to the toolkit.
+// Asks for a line of text with `value` offered; on OK `value` holds the
+// answer. False on Cancel, with `value` unchanged.
+bool zemAskText(const wxString& message, const wxString& caption, wxString& value, wxWindow* parent = nullptr);
+// Asks for one of `choices` with row `selection` preselected: the row
+// chosen, or -1 on Cancel.
+int zemAskChoice(const wxString& message, const wxString& caption, const wxArrayString& choices, int selection = 0,
+                 wxWindow* parent = nullptr);
+
+// A question as a handler sees it. A handler that answers fills in `text`
+// (a text question) or `selection` (a choice) and returns true for OK.
+struct zemQuestion
+{
+    enum Kind
+    {
+        TEXT,
+        CHOICE
+    };
+    Kind kind = TEXT;
+    wxString message, caption;
+    wxString text;         // offered, then answered
+    wxArrayString choices; // a choice's rows
+    int selection = 0;     // preselected, then answered
+};
+
+// Answers questions without showing them (tests); an empty handler restores
+// the real dialogs. Returns the handler that was installed before.
+using zemQuestionHandler = std::function<bool(zemQuestion& question)>;
+zemQuestionHandler zemSetQuestionHandler(zemQuestionHandler handler);
+
+// Window handles for code that only passes them on as parents: the window
+// with the focus, and that or else the application's top window (null when
+// there is none).
+wxWindow* zemFocusWindow();
+wxWindow* zemFocusOrTopWindow();

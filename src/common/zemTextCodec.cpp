@@ -147,14 +147,17 @@ wxString zemReadUtf16BE(const unsigned char* bytes, size_t count)
 
 std::string zemToCp1252(const wxString& text)
 {
-    std::string out;
-    out.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    // Straight over the characters: whole Lua programs come through here.
+    const size_t n = text.length();
+    const wchar_t* chars = text.wx_str();
+    std::string out(n, '?');
+    char* bytes = out.data();
+    for (size_t k = 0; k < n; ++k)
     {
-        const char32_t cp = (char32_t)(*it).GetValue();
+        const char32_t cp = (char32_t)chars[k];
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
         {
-            out.push_back((char)cp);
+            bytes[k] = (char)cp;
             continue;
         }
         char byte = '?';
@@ -167,7 +170,7 @@ std::string zemToCp1252(const wxString& text)
                 break;
             }
         }
-        out.push_back(byte);
+        bytes[k] = byte;
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
@@ -51,6 +52,10 @@ void zemSelectConnectionDlg::Build()
     m_list->AddColumn(zemTranslate("Type"), 100, wxALIGN_LEFT);
     m_list->AddColumn(zemTranslate("Information"), kInformationWidth, wxALIGN_LEFT);
     sizer->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    // A sentence in a row of the list was cut at its first column.
+    m_note = new wxStaticText(this, wxID_ANY, wxString());
+    m_note->Hide();
+    sizer->Add(m_note, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_REFRESH, zemTranslate("Refresh")), 0, 0);
@@ -159,9 +164,14 @@ void zemSelectConnectionDlg::RefreshList()
                 m_list->SetItemTextColour(row, *wxRED);
         }
     }
-    // An offline setup goes over USB only: an empty list says why.
-    if (m_target && m_target->IsOffline() && !m_list->GetChildrenCount(root, false))
-        m_list->AppendItem(root, zemEscapeHtmlText(zemNoUsbUnitText()));
+    // An offline setup goes over USB only: an empty list says why, wrapped
+    // to the list's width below it.
+    const bool why = m_target && m_target->IsOffline() && !m_list->GetChildrenCount(root, false);
+    m_note->SetLabel(why ? zemNoUsbUnitText() : wxString());
+    if (why)
+        m_note->Wrap(std::max(200, m_list->GetSize().x));
+    m_note->Show(why);
+    Layout();
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = m_list->GetFirstChild(root, cookie); child.IsOk();
          child = m_list->GetNextChild(root, cookie))

@@ -10,6 +10,7 @@
 #include "common/zemTreeListCtrl.h"
 
 class wxMenu;
+class wxStaticText;
 class zemConnectionMethod;
 class zemUnit;
 class zemUnitInfo;
@@ -86,6 +87,8 @@ public:
     bool OnQueryRemove() override { return true; }
 
     zemTreeListCtrl* GetList() const { return m_list; }
+    // Says why the list is empty; hidden while there is nothing to say.
+    wxStaticText* GetNote() const { return m_note; }
 
 private:
     static constexpr int kInformationWidth = 200;
@@ -113,6 +116,7 @@ private:
     zemUnitInfo* m_menuRow = nullptr;
     zemUnitManager* m_manager = nullptr;
     zemTreeListCtrl* m_list = nullptr;
+    wxStaticText* m_note = nullptr;
     std::vector<zemConnectionMethod*> m_methods;
     wxString m_listPath;
 

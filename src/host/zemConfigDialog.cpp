@@ -256,6 +256,14 @@ void zemConfigDialog::OnEraseBackground(wxEraseEvent& event)
 
 void zemConfigDialog::OnClose(wxCloseEvent& event)
 {
+    // The unit windows go with this one: their unsent edits are asked for
+    // first. Exit has asked already and closes with force.
+    zemUnitWindowProvider* windows = zemGetUnitWindowProvider();
+    if (event.CanVeto() && windows && !windows->ConfirmDiscardAll())
+    {
+        event.Veto();
+        return;
+    }
     // Withdraw what this program put on the clipboard; others' data stays.
     if (wxTheClipboard->IsOpened() || wxTheClipboard->Open())
     {
@@ -267,8 +275,12 @@ void zemConfigDialog::OnClose(wxCloseEvent& event)
 
 void zemConfigDialog::OnExit(wxCommandEvent&)
 {
-    if (zemMessageBox("Are you sure you want to exit?", "Confirm Exit", wxYES_NO | wxICON_QUESTION) == wxYES)
-        Close(true);
+    if (zemMessageBox("Are you sure you want to exit?", "Confirm Exit", wxYES_NO | wxICON_QUESTION) != wxYES)
+        return;
+    zemUnitWindowProvider* windows = zemGetUnitWindowProvider();
+    if (windows && !windows->ConfirmDiscardAll())
+        return;
+    Close(true);
 }
 
 void zemConfigDialog::OnHelp(wxCommandEvent&)

@@ -52,6 +52,9 @@ public:
     virtual void OpenViews(zemUnit* unit, wxWindow* parent, const std::vector<zemTabPageWnd*>& views) = 0;
     // The SD-card options dialog; false when it did not end with OK.
     virtual bool AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options) = 0;
+    // Asks for every open unit window that holds unsent or unsaved changes
+    // whether to drop them; false as soon as the user keeps one.
+    virtual bool ConfirmDiscardAll() = 0;
 };
 
 // Not owned; null removes it.

@@ -1,8 +1,10 @@
 #include "views/zemLogDataGrid.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <wx/dc.h>
+#include <wx/hashmap.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
@@ -183,13 +185,36 @@ int zemLogDataGrid::ColumnLabelWidth(const wxString& label)
     return html.GetBestSize().x + 4;
 }
 
+int zemLogDataGrid::NaturalWidth(const wxString& label)
+{
+    zemHtmlHelper& html = LabelHtml();
+    html.SetWrap(false);
+    html.SetBold(true);
+    html.SetText(label);
+    // One store for every log grid, by the markup laid out (it holds the font
+    // override): a log opened again, or beside another, has the same headings.
+    static std::unordered_map<wxString, int, wxStringHash, wxStringEqual> widths;
+    const wxString markup = html.BuildMarkup();
+    auto known = widths.find(markup);
+    if (known != widths.end())
+        return known->second;
+    html.InvalidateSize(); // the last heading drawn left its layout width
+    const int width = html.GetBestSize().x;
+    if (widths.size() >= 4096)
+        widths.clear(); // headings of logs shown long ago
+    widths.emplace(markup, width);
+    return width;
+}
+
+zemHtmlHelper& zemLogDataGrid::LabelHtml()
+{
+    m_labelHtml.KeepTextSizes(); // the headings share most of their words
+    return m_labelHtml;
+}
+
 int zemLogDataGrid::MeasureColLabel(const wxString& label)
 {
-    m_labelHtml.SetWrap(false);
-    m_labelHtml.SetBold(true);
-    m_labelHtml.SetText(label);
-    m_labelHtml.InvalidateSize(); // the last heading drawn left its layout width
-    return m_labelHtml.GetBestSize().x + 4;
+    return NaturalWidth(label) + 4;
 }
 
 void zemLogDataGrid::DrawColLabel(wxDC& dc, int col)
@@ -218,11 +243,12 @@ void zemLogDataGrid::DrawColLabel(wxDC& dc, int col)
 
     int hAlign = wxALIGN_CENTRE, vAlign = wxALIGN_CENTRE;
     GetColLabelAlignment(&hAlign, &vAlign);
-    zemHtmlHelper& html = m_labelHtml;
+    const wxString label = GetColLabelValue(col);
+    const int natural = NaturalWidth(label);
+    zemHtmlHelper& html = LabelHtml();
     html.SetWrap(false);
-    html.SetText(GetColLabelValue(col));
+    html.SetText(label);
     html.SetAlignment(hAlign);
     html.SetBold(true);
-    html.InvalidateSize();
-    html.Draw(dc, left + 2, 2, std::max(html.GetBestSize().x, width - 4));
+    html.Draw(dc, left + 2, 2, std::max(natural, width - 4));
 }

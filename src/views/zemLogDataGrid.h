@@ -84,6 +84,11 @@ public:
     int MeasureColLabel(const wxString& label);
 
 private:
+    // A heading's width without wrapping, found once: the search for it lays
+    // the heading out a dozen times.
+    int NaturalWidth(const wxString& label);
+    zemHtmlHelper& LabelHtml();
+
     // Building an HTML parser costs more than laying out a heading: one serves them all.
     zemHtmlHelper m_labelHtml;
 };

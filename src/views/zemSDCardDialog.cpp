@@ -289,6 +289,19 @@ void zemSDCardDialog::FitPathToControl(wxTextCtrl* field, const wxString& path)
     field->ChangeValue(zemFitPath(path, width, [field](const wxString& text) { return field->GetTextExtent(text).x; }));
 }
 
+void zemSDCardDialog::Relayout()
+{
+    // The toolkit may size the dialog later: the panels are placed now, so a
+    // panel shown for the first time does not sit at the dialog's corner.
+    GetSizer()->Fit(this);
+    Layout();
+    m_cardPanel->Layout();
+    m_backupPanel->Layout();
+    if (!m_backupPath.empty())
+        FitPathToControl(m_backupField, m_backupPath);
+    Refresh();
+}
+
 void zemSDCardDialog::OnSourceChanged(wxCommandEvent&)
 {
     const bool backup = m_source->GetSelection() == 1;
@@ -296,8 +309,7 @@ void zemSDCardDialog::OnSourceChanged(wxCommandEvent&)
     m_backupPanel->Show(backup);
     m_info1->Show(backup);
     m_info2->Show(backup);
-    GetSizer()->Fit(this);
-    Refresh();
+    Relayout();
 }
 
 void zemSDCardDialog::LoadBackupFile(wxCommandEvent&)
@@ -306,11 +318,10 @@ void zemSDCardDialog::LoadBackupFile(wxCommandEvent&)
     if (!ChooseFile(zemTranslate("Load SD backup file..."), kBackupFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST, path))
         return;
     m_backupPath = path;
-    FitPathToControl(m_backupField, path);
     const zemBackupInfo info = zemDescribeBackup(path);
     m_info1->SetLabel(info.first);
     m_info2->SetLabel(info.second);
-    GetSizer()->Fit(this);
+    Relayout();
 }
 
 void zemSDCardDialog::OnChooseReferenceFile(wxCommandEvent&)
@@ -352,6 +363,13 @@ void zemSDCardDialog::OnOK(wxCommandEvent&)
     {
         m_fromCard = false;
         m_selectedRow = -1;
+        // Without a file there is nothing to read: the user chooses one here.
+        if (m_backupPath.empty())
+        {
+            zemMessageBox(zemTranslate("Error, no SD backup file selected."), wxMessageBoxCaptionStr,
+                          wxOK | wxCENTRE, this);
+            return;
+        }
     }
     else
     {

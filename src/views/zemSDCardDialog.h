@@ -89,6 +89,8 @@ protected:
 
 private:
     void FitPathToControl(wxTextCtrl* field, const wxString& path);
+    // Fits the dialog to what is shown and places every control at once.
+    void Relayout();
     bool ChooseFile(const wxString& caption, const wxString& filter, long style, wxString& path);
 
     wxChoice* m_source = nullptr;

@@ -1,5 +1,6 @@
 #include "views/zemUnitWindowSet.h"
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
@@ -74,6 +75,27 @@ bool zemUnitWindowSet::AskSDCardOptions(wxWindow* parent, zemSDCardOptions& opti
     if (dialog.ShowModal() != wxID_OK)
         return false;
     options = dialog.GetOptions();
+    return true;
+}
+
+bool zemUnitWindowSet::ConfirmDiscardAll()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        if (wxPendingDelete.Member(window))
+            continue;
+        // A unit window asks for its tabs and for the pages undocked from it.
+        if (auto* tabs = dynamic_cast<zemTabFrameDialog*>(window))
+        {
+            if (!tabs->ConfirmDiscardAll())
+                return false;
+        }
+        else if (auto* frame = dynamic_cast<zemUndockedFrame*>(window))
+        {
+            if (!frame->GetTabFrame() && frame->GetPage() && !frame->GetPage()->ConfirmDiscard())
+                return false;
+        }
+    }
     return true;
 }
 

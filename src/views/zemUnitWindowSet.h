@@ -14,6 +14,7 @@ public:
     void OpenViews(zemUnit* unit, wxWindow* parent, const std::vector<zemTabPageWnd*>& views) override;
     // The SD-card options dialog, centred on the display under the mouse.
     bool AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options) override;
+    bool ConfirmDiscardAll() override;
 };
 
 // The program's one set, for zemSetUnitWindowProvider.

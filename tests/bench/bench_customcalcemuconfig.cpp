@@ -1,72 +1,12 @@
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <chrono>
 #include <vector>
-
-#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
 #include "customcalc/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcTestMode.h"
-
-// The peak of what operator new holds, from a marked moment on: the heap
-// figures of the allocator give what is held now, not the highest point
-// within a call.
-namespace
-{
-std::atomic<long long> g_held{0};
-std::atomic<long long> g_peak{0};
-// Only while a mark is set: the other benchmarks pay one relaxed load.
-std::atomic<bool> g_counting{false};
-
-void Note(long long delta)
-{
-    if (!g_counting.load(std::memory_order_relaxed))
-        return;
-    const long long now = g_held.fetch_add(delta) + delta;
-    long long peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now))
-    {
-    }
-}
-
-// Bytes above what is held at the mark that the highest point reached.
-struct PeakMark
-{
-    PeakMark() : start(g_held.load())
-    {
-        g_peak.store(start);
-        g_counting.store(true);
-    }
-    ~PeakMark() { g_counting.store(false); }
-    long long Peak() const { return g_peak.load() - start; }
-    long long start;
-};
-} // namespace
-
-void* operator new(size_t size)
-{
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    Note((long long)malloc_usable_size(p));
-    return p;
-}
-
-void operator delete(void* p) noexcept
-{
-    if (!p)
-        return;
-    Note(-(long long)malloc_usable_size(p));
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept
-{
-    operator delete(p);
-}
+#include "zemBenchPeakHeap.h"
 
 namespace
 {
@@ -98,7 +38,7 @@ static void BM_EmuLogGenerate(benchmark::State& state)
     for (auto _ : state)
     {
         {
-            PeakMark mark;
+            zemPeakHeapMark mark;
             std::vector<zemCustomCalcEmuLogRecord> records;
             records.reserve(LOG_RECORDS);
             for (uint32_t i = 0; i < LOG_RECORDS; ++i)
@@ -115,7 +55,7 @@ static void BM_EmuLogGenerate(benchmark::State& state)
         zemCustomCalcEmuData data(&testMode);
         testMode.EmulatedLogs().push_back(MinuteLog());
         data.SetTimeDate(clock);
-        PeakMark mark;
+        zemPeakHeapMark mark;
         benchmark::DoNotOptimize(zemEmuConfigRules::RegenerateLogs(data, zemEmuConfigRules::PeriodOfChoice(16)));
         ours = double(mark.Peak());
         if (testMode.EmulatedLogs()[0].records.size() != LOG_RECORDS)
@@ -124,3 +64,54 @@ static void BM_EmuLogGenerate(benchmark::State& state)
     state.counters["x_bare_peak"] = bare > 0 ? ours / bare : 0;
 }
 BENCHMARK(BM_EmuLogGenerate)->Unit(benchmark::kMillisecond);
+
+// A 1-second log of 1,000 records with moving columns, the clock moved a
+// year on, beside a bare loop that makes the 1,000 records it ends with;
+// x_bare is our time over the bare loop's.
+static void BM_EmuLogYearOfSeconds(benchmark::State& state)
+{
+    zemCustomCalcTimeDate start, clock;
+    start.year = 24;
+    clock.year = 25;
+    double ours = 0, bare = 0;
+    for (auto _ : state)
+    {
+        const auto bareStart = std::chrono::steady_clock::now();
+        {
+            std::vector<zemCustomCalcEmuLogRecord> records;
+            double value = 0;
+            for (uint32_t i = 0; i < LOG_RECORDS; ++i)
+            {
+                zemCustomCalcEmuLogRecord record;
+                record.recordNumber = i + 1;
+                value += 1;
+                record.values = {value, value, value};
+                records.push_back(std::move(record));
+            }
+            benchmark::DoNotOptimize(records.data());
+        }
+        bare += std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
+
+        zemCustomCalcTestMode testMode;
+        zemCustomCalcEmuData data(&testMode);
+        zemCustomCalcEmuLog log = MinuteLog();
+        log.interval = 1;
+        for (zemCustomCalcEmuValueSettings& s : log.columnSettings)
+            s.isStatic = false;
+        log.columnSettings[0].stepHigh = log.columnSettings[0].stepLow = 1;
+        log.columnSettings[1].limitMode = zemCustomCalcEmuValueSettings::LIMIT_ROLL_OVER;
+        log.columnSettings[1].upperLimit = 60;
+        log.columnSettings[1].lowerLimit = 0;
+        zemCustomCalcEmuData::ToBytes(start, log.lastRecordTime);
+        testMode.EmulatedLogs().push_back(log);
+        data.SetGenerateLogRecords(true);
+        data.SetTimeDate(clock);
+        const auto ourStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(data.GenerateLogRecords());
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - ourStart).count();
+        if (testMode.EmulatedLogs()[0].records.size() != LOG_RECORDS)
+            state.SkipWithError("the log does not hold its 1,000 records");
+    }
+    state.counters["x_bare"] = bare > 0 ? ours / bare : 0;
+}
+BENCHMARK(BM_EmuLogYearOfSeconds)->Unit(benchmark::kMillisecond);

@@ -122,33 +122,50 @@ static void BM_CustomCalcGridMemory(benchmark::State& state)
     zemScopedMainCallback scoped(&host);
     Unit u;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(800, 600));
-    // Heap taken by a grid over a sheet of that many cells, and by the same
-    // sheet alone: the difference of the two is the grid's.
-    auto gridBytes = [&](int cells) {
-        const size_t before = zemHeapInUse();
-        auto* grid = new zemCustomCalcGrid(frame, nullptr, u.unit);
-        grid->CreateSheet(100, 100);
-        FillSheet(grid->GetSheet(), cells / 100, 100);
-        const size_t after = zemHeapInUse();
-        grid->Destroy();
-        return double(after) - double(before);
+    constexpr int CELLS = 10000;
+    // The heap the cells add is the heap after filling less the heap once the
+    // empty sheet is made, in the same life of the grid or the sheet; the
+    // first-use costs of a process (fonts, renderers, caches) fall before it.
+    // The grid's share per cell is what the cells add under the grid less what
+    // they add to a sheet alone.
+    struct Cost
+    {
+        double empty = 0, cells = 0;
     };
-    auto sheetBytes = [&](int cells) {
+    auto grid = [&] {
+        Cost cost;
         const size_t before = zemHeapInUse();
-        auto sheet = std::make_unique<zemCustomCalcSheet>();
-        FillSheet(*sheet, cells / 100, 100);
-        return double(zemHeapInUse()) - double(before);
+        auto* g = new zemCustomCalcGrid(frame, nullptr, u.unit);
+        g->CreateSheet(100, 100);
+        const size_t empty = zemHeapInUse();
+        FillSheet(g->GetSheet(), CELLS / 100, 100);
+        cost.empty = double(empty) - double(before);
+        cost.cells = double(zemHeapInUse()) - double(empty);
+        g->Destroy();
+        return cost;
     };
-    double empty = 0, full = 0;
+    auto sheet = [&] {
+        Cost cost;
+        const size_t before = zemHeapInUse();
+        auto s = std::make_unique<zemCustomCalcSheet>();
+        const size_t empty = zemHeapInUse();
+        FillSheet(*s, CELLS / 100, 100);
+        cost.empty = double(empty) - double(before);
+        cost.cells = double(zemHeapInUse()) - double(empty);
+        return cost;
+    };
+    grid(); // the first grid of the process pays for what every later one shares
+    Cost g, s;
     for (auto _ : state)
     {
-        empty = gridBytes(0) - sheetBytes(0);
-        full = gridBytes(10000) - sheetBytes(10000);
+        g = grid();
+        s = sheet();
     }
     frame->Destroy();
-    state.counters["cells"] = 10000;
-    state.counters["grid_bytes_empty"] = empty;
-    state.counters["grid_bytes_10000"] = full;
-    state.counters["grid_bytes_per_cell"] = (full - empty) / 10000;
+    state.counters["cells"] = CELLS;
+    state.counters["grid_empty_bytes"] = g.empty;                        // a grid over an empty sheet of 100 x 100
+    state.counters["sheet_empty_bytes"] = s.empty;                       // the empty sheet alone
+    state.counters["sheet_cell_bytes"] = s.cells / CELLS;                // what a cell costs the sheet
+    state.counters["grid_bytes_per_cell"] = (g.cells - s.cells) / CELLS; // goal: 0
 }
 BENCHMARK(BM_CustomCalcGridMemory)->Iterations(1);

@@ -92,7 +92,7 @@ size_t BareSortAndCycleCheck(const zemCustomCalcSheet& sheet)
 
 // CompileAllCells and CheckCellReferences of 10,000 cells beside a bare
 // topological sort and cycle check of the same graph; x_bare is our time
-// over the bare one's (goal at most 3).
+// over the bare one's (goal at most 2).
 static void BM_CustomCalcCompileAndCheck(benchmark::State& state)
 {
     Sheet& s = TheSheet();

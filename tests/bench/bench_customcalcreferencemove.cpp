@@ -7,6 +7,7 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
+#include "zemBenchRewrite.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ void MoveColumn(zemCustomCalcSheet& sheet, std::vector<zemCustomCalcCell>& moved
 
 // Moving 1,000 cells that 50,000 formulas read, beside one bare pass that
 // rewrites the same texts (each formula's reference token replaced, no
-// validation and no undo records); x_bare is the ratio (goal at most 3).
+// validation and no undo records); x_bare is the ratio (goal at most 2).
 static void BM_CustomCalcReferenceMove(benchmark::State& state)
 {
     double ours = 0, bare = 0;
@@ -73,25 +74,7 @@ static void BM_CustomCalcReferenceMove(benchmark::State& state)
             if (sheet.GetUsedCell(i).column != 0 && sheet.GetUsedCell(i).column != SHIFT)
                 texts.push_back(sheet.GetUsedCell(i).text);
         auto start = std::chrono::steady_clock::now();
-        for (wxString& text : texts)
-        {
-            int position = 0;
-            while (position != zemCustomCalcValidation::END)
-            {
-                const wxString token = validation.GetNextToken(text, position, true, true);
-                if (token.empty())
-                    break;
-                validation.GetReferenceList().clear();
-                if (validation.ParseCellReference(token) == zemCustomCalcValidation::SINGLE_CELL)
-                {
-                    const zemCustomCalcRange r = validation.GetReferenceList()[0];
-                    const int end = position == zemCustomCalcValidation::END ? int(text.length()) : position;
-                    text.replace(size_t(end) - token.length(), token.length(),
-                                 zemCustomCalcTestMode::CellName(r.firstRow, r.firstColumn + SHIFT));
-                    break;
-                }
-            }
-        }
+        zemBenchRewriteFirstReferences(texts, validation, 0, SHIFT);
         bare += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(texts.data());
 

@@ -9,6 +9,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcUndo.h"
 #include "customcalc/zemCustomCalcValidation.h"
+#include "zemBenchRewrite.h"
 
 namespace
 {
@@ -71,16 +72,34 @@ double BareMove(zemCustomCalcSheet& sheet, int by)
     benchmark::DoNotOptimize(after.data());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The plain rewrite the moved references need on top of the bare move: on
+// copies of the formula texts, each text's first reference token replaced
+// by the name one row down (no check, no undo records).
+double BareRewrite(zemCustomCalcSheet& sheet, zemCustomCalcValidation& validation)
+{
+    std::vector<wxString> texts;
+    texts.reserve(sheet.GetUsedCount());
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        if (sheet.GetUsedCell(i).text.StartsWith("=") && sheet.GetUsedCell(i).row > 0)
+            texts.push_back(sheet.GetUsedCell(i).text);
+    const auto start = std::chrono::steady_clock::now();
+    zemBenchRewriteFirstReferences(texts, validation, 1, 0);
+    benchmark::DoNotOptimize(texts.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 } // namespace
 
 // One row inserted at the top of 50,000 formula cells (every cell moves and
 // every reference is rewritten, one undo entry), then undone, each beside
 // the bare move of the same records; x_bare is ours over the bare pass
-// (goal at most 3).
+// (goal at most 2). The bare move rewrites no text: insert_x_move_and_rewrite
+// sets the insertion beside the bare move and a plain rewrite of the 49,000
+// moved references, what bounds the figure from below.
 static void BM_CustomCalcInsertRowAtTop(benchmark::State& state)
 {
     FormulaSheet fixture;
-    double insert = 0, undo = 0, bareInsert = 0, bareUndo = 0;
+    double insert = 0, undo = 0, bareInsert = 0, bareUndo = 0, bareRewrite = 0;
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
@@ -94,6 +113,7 @@ static void BM_CustomCalcInsertRowAtTop(benchmark::State& state)
         undo += undone;
         bareInsert += BareMove(fixture.sheet, 1);
         bareUndo += BareMove(fixture.sheet, -1);
+        bareRewrite += BareRewrite(fixture.sheet, fixture.validation);
         fixture.sheet.ClearUndoHistory();
     }
     const double n = double(state.iterations());
@@ -101,5 +121,8 @@ static void BM_CustomCalcInsertRowAtTop(benchmark::State& state)
     state.counters["undo_ms"] = 1000 * undo / n;
     state.counters["insert_x_bare"] = bareInsert > 0 ? insert / bareInsert : 0;
     state.counters["undo_x_bare"] = bareUndo > 0 ? undo / bareUndo : 0;
+    state.counters["rewrite_bare_ms"] = 1000 * bareRewrite / n;
+    state.counters["insert_x_move_and_rewrite"] =
+        bareInsert + bareRewrite > 0 ? insert / (bareInsert + bareRewrite) : 0;
 }
 BENCHMARK(BM_CustomCalcInsertRowAtTop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

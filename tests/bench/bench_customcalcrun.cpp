@@ -30,7 +30,9 @@ wxString Name(int k)
 
 // 10,000 cells: a start value, then each cell adds 1 to the one before or
 // sums the two before, check-invalid-values off (so the program fits the
-// instruction limit).
+// instruction limit). SUM separates its arguments with ";": with "," every
+// sum failed validation and every other cell read a bad cell, so the
+// program held two statements. cell_errors stays 0 when the sheet is sound.
 struct RunSheet
 {
     RunSheet()
@@ -43,7 +45,7 @@ struct RunSheet
             else if (i % 2)
                 text = "=" + Name(i - 1) + " + 1";
             else
-                text = "=SUM(" + Name(i - 1) + ", " + Name(i - 2) + ")";
+                text = "=SUM(" + Name(i - 1) + "; " + Name(i - 2) + ")";
             texts.push_back(text);
         }
         validation.SetUnit(unit.Get());
@@ -112,7 +114,7 @@ int LoadAndCall(lua_State* L, const std::string& text)
 
 // Compiling and running 10,000 cells from their texts beside the interpreter
 // loading and running hand-written Lua for the same cells; x_bare is our
-// time over that (goal at most 5).
+// time over that (goal at most 3).
 static void BM_CustomCalcCompileAndRunSheet(benchmark::State& state)
 {
     RunSheet& s = TheRunSheet();
@@ -133,6 +135,7 @@ static void BM_CustomCalcCompileAndRunSheet(benchmark::State& state)
     }
     state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
     state.counters["errors"] = s.errors;
+    state.counters["cell_errors"] = double(s.testMode.GetCellErrors().size());
 }
 BENCHMARK(BM_CustomCalcCompileAndRunSheet)->Unit(benchmark::kMillisecond);
 

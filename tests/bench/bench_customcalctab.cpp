@@ -100,7 +100,17 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
         page->Extract();
         container->SetPage(page);
         zemCustomCalcSetupPage* sheets = static_cast<zemCustomCalc*>(page)->GetSheetPage();
+        zemCustomCalcGrid* grid = sheets->GetGrid();
         building += Seconds(phase);
+        // The sheet shows once the grid has painted it unlocked. That paint
+        // may come while the opening's events are handled; one forced after
+        // it would count the sheet twice, where the bare grid paints once.
+        bool sheetPainted = false;
+        auto seen = [&](wxPaintEvent& event) {
+            sheetPainted = sheetPainted || (!grid->IsSheetLocked() && !sheets->IsOpeningPending());
+            event.Skip();
+        };
+        grid->GetGridWindow()->Bind(wxEVT_PAINT, seen);
         phase = std::chrono::steady_clock::now();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (sheets->IsOpeningPending() && std::chrono::steady_clock::now() < until)
@@ -110,8 +120,15 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
         }
         loading += Seconds(phase);
         phase = std::chrono::steady_clock::now();
-        zemCustomCalcGrid* grid = sheets->GetGrid();
-        const bool painted = zemPaintNow(grid->GetGridWindow());
+        bool painted = sheetPainted;
+        if (painted)
+            // What the paint left for idle time belongs to it, as in zemPaintNow.
+            for (int i = 0; i < 100 && wxTheApp->ProcessIdle(); ++i)
+            {
+            }
+        else
+            painted = zemPaintNow(grid->GetGridWindow());
+        grid->GetGridWindow()->Unbind(wxEVT_PAINT, seen);
         painting += Seconds(phase);
         shown = painted && shown && !sheets->IsOpeningPending() &&
                 grid->GetNumberRows() >= kSide && grid->GetNumberCols() >= kSide &&

@@ -2,8 +2,10 @@
 #include <cstdlib>
 
 #include <benchmark/benchmark.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/utils.h>
 
 #include "common/CLog.h"
 #include "views/zemLogDataGrid.h"
@@ -50,6 +52,15 @@ double Seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
+
+// The display server is still taking down the windows destroyed just before;
+// a side timed then waits for that too. Events handled and one round trip
+// (the pointer's state) let each side start from an idle display.
+void SettleDisplay()
+{
+    wxYield();
+    wxGetMouseState();
+}
 } // namespace
 
 static void BM_LogDataViewOpen(benchmark::State& state)
@@ -87,6 +98,7 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         CLog* log = BigLog();
         logBytes = double(zemHeapInUse() - before);
 
+        SettleDisplay();
         before = zemHeapInUse();
         auto start = std::chrono::steady_clock::now();
         auto* view = new zemLogDataView(nullptr, frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize(), 0,
@@ -98,6 +110,7 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         viewBytes = double(zemHeapInUse() - before);
         view->Destroy(); // releases the log
 
+        SettleDisplay();
         before = zemHeapInUse();
         start = std::chrono::steady_clock::now();
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());

@@ -1,4 +1,7 @@
+#include <chrono>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -101,3 +104,72 @@ static void BM_CustomIdsReregistration(benchmark::State& state)
     block->UnregisterCustomIds();
 }
 BENCHMARK(BM_CustomIdsReregistration)->Arg(100)->Arg(1000);
+
+// Reading a block whose one id is an array of 65,535 elements (the most a
+// block registers) into the built-in dictionary, beside a bare dictionary of
+// the same element names: a record, a map by name and a map by number and
+// element for each. The ratio is the read's time over the bare one's.
+static void BM_CustomIdsArrayRead(benchmark::State& state)
+{
+    constexpr uint32_t elements = 0xFFFF;
+    BenchUnit unit;
+    zemSetupData setup(&unit);
+    auto* texts = static_cast<zemCustomIdTextBlock*>(setup.CreateBlock(zemMakeTag("TEXT")));
+    texts->AddText("dummy");
+    setup.AddBlock(texts);
+    auto newBlock = [&] {
+        return std::unique_ptr<zemCustomIdsBlock>(
+            static_cast<zemCustomIdsBlock*>(setup.CreateBlock(zemMakeTag("IDS "))));
+    };
+    std::unique_ptr<zemCustomIdsBlock> block = newBlock();
+    zemCustomIdEntry entry;
+    entry.SetUniqueName("wide");
+    entry.id.SetType(ZEM_TYPE_USHORT);
+    entry.id.SetElementCount(elements);
+    entry.id.SetTextId(6718);
+    block->Entries().push_back(entry);
+    block->RebuildIndexList();
+    std::vector<uint8_t> image(block->GetCachedSize(), 0);
+    block->WriteImage(image.data());
+    setup.ClearFixups();
+
+    using Clock = std::chrono::steady_clock;
+    double readTime = 0, bareTime = 0;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        {
+            std::unique_ptr<zemCustomIdsBlock> read = newBlock();
+            read->ReadImage(image.data(), image.size());
+        }
+        readTime += std::chrono::duration<double>(Clock::now() - start).count();
+
+        start = Clock::now();
+        {
+            struct Record
+            {
+                std::u16string name;
+                uint32_t key, offset;
+            };
+            std::vector<Record> records;
+            std::unordered_map<std::u16string, size_t> byName;
+            std::unordered_map<uint32_t, size_t> byKey;
+            for (uint32_t e = 0; e < elements; ++e)
+            {
+                std::u16string name = u"wide[";
+                for (char digit : std::to_string(e))
+                    name += char16_t(digit);
+                name += u']';
+                records.push_back({name, 6102u << 16 | e, 2 * e});
+                byName.emplace(std::move(name), records.size() - 1);
+                byKey.emplace(records.back().key, records.size() - 1);
+            }
+            benchmark::DoNotOptimize(records.data());
+        }
+        bareTime += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    newBlock()->UnregisterCustomIds();
+    state.counters["read_ms"] = readTime * 1e3 / double(state.iterations());
+    state.counters["time_ratio"] = bareTime > 0 ? readTime / bareTime : 0;
+}
+BENCHMARK(BM_CustomIdsArrayRead)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 // Reading R/W buffers from a card image file beside plain sequential preads
-// of the same byte ranges. ZEM_BENCH_SDCARD_MIB sets the card size (256 MiB
-// by default; 2048 for the figure of a 2 GiB card).
+// of the same byte ranges, and a data log beside a plain read of its bytes.
+// ZEM_BENCH_SDCARD_MIB sets the card size of the first (256 MiB by default;
+// 2048 for the figure of a 2 GiB card).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,9 +53,46 @@ private:
     uint64_t m_size;
 };
 
+// The card test unit with the flow computer's own decoding of record
+// times, which a log's reading spends much of its time on.
+class DatingUnit : public zemCardTestUnit
+{
+public:
+    DatingUnit() : m_unit(new zemFlowComputer()) {}
+    ~DatingUnit() override { m_unit->Release(); }
+    wxDateTime DecodeDateTime(uint32_t time, uint32_t date) override { return m_unit->DecodeDateTime(time, date); }
+
+private:
+    zemFlowComputer* m_unit;
+};
+
 double SecondsSince(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// One iteration: a new manager reads the card with `read`, then the plain
+// reads take the same bytes. The manager's time is the iteration's.
+template <typename Read>
+void ReaderThenPlain(benchmark::State& state, zemDrive& drive, zemCardTestUnit& unit, Read read,
+                     const std::function<void()>& plainRead, double& readerTime, double& plainTime)
+{
+    auto start = std::chrono::steady_clock::now();
+    {
+        zemSDCardJobArgs args;
+        args.drive = &drive;
+        args.firmware = zemVersionNumber(unit.version);
+        zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
+        read(manager);
+        for (zemProgressMessage* m : manager.TakeMessages())
+            delete m;
+    }
+    const double t = SecondsSince(start);
+    readerTime += t;
+    state.SetIterationTime(t);
+    start = std::chrono::steady_clock::now();
+    plainRead();
+    plainTime += SecondsSince(start);
 }
 } // namespace
 
@@ -105,39 +144,33 @@ static void BM_SDCardRead(benchmark::State& state)
 
     zemCardTestUnit unit;
     FileDrive drive(path, cardSize);
-    double readerTime = 0, plainTime = 0, bytes = 0, readerPeak = 0;
     bool ok = true;
+    // The header and the objects' ranges read with plain preads.
+    auto plainRead = [&]() {
+        std::vector<uint8_t> header(zemSDCard::HEADER_SIZE);
+        ok = ok && drive.Read(0, zemSDCard::HEADER_SIZE, header.data());
+        std::vector<std::vector<uint8_t>> objects;
+        for (uint32_t capacity : capacities)
+            objects.emplace_back(capacity);
+        for (const Range& r : ranges)
+            ok = ok && drive.Read(r.position, r.length, objects[r.object].data() + r.offset);
+        benchmark::DoNotOptimize(objects.data());
+    };
+    // The file was just written, mostly as holes: the first pass over it
+    // fills the page cache. Untimed, so that neither side pays for it.
+    plainRead();
+    double readerTime = 0, plainTime = 0, bytes = 0, readerPeak = 0;
     for (auto _ : state)
     {
         const size_t before = zemHeapInUse();
-        auto start = std::chrono::steady_clock::now();
-        {
-            zemSDCardJobArgs args;
-            args.drive = &drive;
-            args.firmware = zemVersionNumber(zemCardTestUnit::VERSION);
-            zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
-            ok = ok && manager.ReadHeader() && manager.ReadRWBuffers(false);
-            bytes = double(manager.GetBufferData(0).size() + manager.GetBufferData(1).size());
-            readerPeak = double(zemHeapInUse() - before);
-            for (zemProgressMessage* m : manager.TakeMessages())
-                delete m;
-        }
-        const double t = SecondsSince(start);
-        readerTime += t;
-        state.SetIterationTime(t);
-
-        start = std::chrono::steady_clock::now();
-        {
-            std::vector<uint8_t> header(zemSDCard::HEADER_SIZE);
-            ok = ok && drive.Read(0, zemSDCard::HEADER_SIZE, header.data());
-            std::vector<std::vector<uint8_t>> objects;
-            for (uint32_t capacity : capacities)
-                objects.emplace_back(capacity);
-            for (const Range& r : ranges)
-                ok = ok && drive.Read(r.position, r.length, objects[r.object].data() + r.offset);
-            benchmark::DoNotOptimize(objects.data());
-        }
-        plainTime += SecondsSince(start);
+        ReaderThenPlain(
+            state, drive, unit,
+            [&](zemSDCardManager& manager) {
+                ok = ok && manager.ReadHeader() && manager.ReadRWBuffers(false);
+                bytes = double(manager.GetBufferData(0).size() + manager.GetBufferData(1).size());
+                readerPeak = double(zemHeapInUse() - before);
+            },
+            plainRead, readerTime, plainTime);
     }
     ::unlink(path.c_str());
     if (!ok)
@@ -152,3 +185,66 @@ static void BM_SDCardRead(benchmark::State& state)
     state.counters["bytes_held_per_byte"] = bytes > 0 ? readerPeak / bytes : 0;
 }
 BENCHMARK(BM_SDCardRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading one data log of ZEM_BENCH_SDLOG_MIB MiB (4 by default) beside a
+// plain pread of its bytes: the logs fill most of a card, and here the
+// reader decodes every record into a row of the log's view.
+static void BM_SDCardReadLog(benchmark::State& state)
+{
+    const char* mib = std::getenv("ZEM_BENCH_SDLOG_MIB");
+    const uint32_t logModules = uint32_t(mib ? std::atoi(mib) : 4);
+    DatingUnit unit;
+    zemCardSetup setup(unit);
+    const uint32_t recordSize = zemCardSetup::RECORD_SIZE;
+    const uint32_t records = uint32_t((uint64_t(logModules) << 20) / recordSize);
+    const uint64_t cardSize = zemCardImage::SizeFor(logModules + 1);
+    zemCardImage card(cardSize, unit.version);
+    std::vector<uint16_t> modules;
+    for (uint32_t m = 0; m < logModules; ++m)
+        modules.push_back(uint16_t(m));
+    card.SetObject(zemSDCard::FIRST_LOG_OBJECT, modules, records * recordSize);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(records) * recordSize);
+    for (uint32_t r = 0; r < records; ++r)
+    {
+        const std::vector<uint8_t> record = zemLogRecord(r + 1, int(r % 60), 0.5 * r, uint16_t(r));
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    card.WriteObject(zemSDCard::FIRST_LOG_OBJECT, 0, bytes);
+    card.SetLogDescriptor(0, setup.LogDefinition("Big log", records));
+    card.SetLogStatus(0, records);
+    card.Seal();
+    const std::string path = "/tmp/bench_sdlog." + std::to_string(getpid()) + ".img";
+    card.WriteFile(path);
+    FileDrive drive(path, cardSize);
+    bool ok = true;
+    auto plainRead = [&]() {
+        std::vector<uint8_t> header(zemSDCard::HEADER_SIZE), data(bytes.size());
+        ok = ok && drive.Read(0, zemSDCard::HEADER_SIZE, header.data());
+        ok = ok && drive.Read(zemCardImage::ModuleAddress(0), uint32_t(data.size()), data.data());
+        benchmark::DoNotOptimize(data.data());
+    };
+    plainRead();
+    double readerTime = 0, plainTime = 0;
+    size_t rows = 0;
+    for (auto _ : state)
+    {
+        ReaderThenPlain(
+            state, drive, unit,
+            [&](zemSDCardManager& manager) {
+                ok = ok && manager.ReadHeader() && manager.ReadLogs(false) && manager.GetDecodedLogs().size() == 1;
+                rows = ok ? manager.GetDecodedLogs()[0].log->GetRowCount() : 0;
+            },
+            plainRead, readerTime, plainTime);
+    }
+    ::unlink(path.c_str());
+    if (!ok || rows != records)
+        state.SkipWithError("a read failed");
+    const double n = double(state.iterations());
+    state.counters["records"] = double(records);
+    state.counters["reader_MBps"] = readerTime > 0 ? n * double(bytes.size()) / readerTime / 1e6 : 0;
+    state.counters["plain_MBps"] = plainTime > 0 ? n * double(bytes.size()) / plainTime / 1e6 : 0;
+    state.counters["throughput_ratio"] = readerTime > 0 ? plainTime / readerTime : 0;
+    state.counters["ns_per_record"] = records ? readerTime / n / double(records) * 1e9 : 0;
+}
+BENCHMARK(BM_SDCardReadLog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -36,9 +36,10 @@ void WriteRecords(zemFileOut* out)
     // Owners write texts they hold; a C literal would be converted to a
     // wxString through the process locale on every call, outside the format.
     static const wxString tag("Stream tag");
+    const std::vector<wxString>& keys = Keys();
     for (int i = 0; i < kRecords; ++i)
     {
-        const wxString& key = Keys()[i % kKeys];
+        const wxString& key = keys[i % kKeys];
         switch (i % 6)
         {
         case 0: out->WriteKeyUInt32(key, (uint32_t)i); break;
@@ -59,9 +60,10 @@ bool ReadRecords(zemFileIn* in)
     wxString s;
     int16_t i16;
     bool b;
+    const std::vector<wxString>& keys = Keys();
     for (int i = 0; i < kRecords; ++i)
     {
-        const wxString& key = Keys()[i % kKeys];
+        const wxString& key = keys[i % kKeys];
         bool ok = false;
         switch (i % 6)
         {
@@ -164,7 +166,21 @@ void BM_TypedFileWriteRead(benchmark::State& state)
     zemFileIn* in = CFileIn::Create();
     const std::vector<unsigned char> plain = BinaryBytes();
     std::vector<unsigned char> packedBuf(compressBound(plain.size())), back(plain.size());
-    ZlibRound(plain, packedBuf, back); // warm, as the typed round warms below
+    auto typedRound = [&]() {
+        out->SetTyped(form != 0);
+        out->Open(path, form == 0 ? 0 : 1);
+        WriteRecords(out);
+        static_cast<CFileOut*>(out)->packed = form == 2;
+        out->Close(false);
+        const bool read = in->OpenFile(path) && ReadRecords(in);
+        in->Close();
+        return read;
+    };
+    // One untimed round of each first: the floor's buffers and the writer's
+    // and reader's are then all in use, whether the run makes one iteration
+    // or many.
+    ZlibRound(plain, packedBuf, back);
+    bool ok = typedRound();
     double zlibSeconds = 0, typedSeconds = 0, zlibCpu = 0, typedCpu = 0;
     long size = 0;
     for (auto _ : state)
@@ -176,17 +192,12 @@ void BM_TypedFileWriteRead(benchmark::State& state)
         zlibSeconds += Seconds(floorStart);
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = CpuNow();
-        out->SetTyped(form != 0);
-        out->Open(path, form == 0 ? 0 : 1);
-        WriteRecords(out);
-        static_cast<CFileOut*>(out)->packed = form == 2;
-        out->Close(false);
-        if (!in->OpenFile(path) || !ReadRecords(in))
+        ok = ok && typedRound();
+        if (!ok)
         {
             state.SkipWithError("read back failed");
             break;
         }
-        in->Close();
         typedCpu += CpuNow() - startCpu;
         const double round = Seconds(start);
         typedSeconds += round;

@@ -123,6 +123,24 @@ TEST(CLogRow, TypedAdds_GoThroughAddText)
     EXPECT_EQ("0000000000000005", row.GetCellText(4));
 }
 
+TEST(CLogRow, TakenTexts_AreCellsInTheirOrder)
+{
+    // A reader's cells taken over among added ones keep the order of the calls.
+    CLogRow* row = CLogRow::Create(wxDateTime(), 7);
+    row->ReserveCells(3);
+    wxString first("12.50000"), last(wxString::FromUTF8("\xF0\x9F\x98\x80 ok"));
+    row->TakeText(first);
+    row->AddUInt8(1, 9);
+    row->TakeText(last);
+    EXPECT_EQ("12.50000", row->GetCellText(0));
+    EXPECT_EQ("9", row->GetCellText(1));
+    EXPECT_EQ(wxString::FromUTF8("\xF0\x9F\x98\x80 ok"), row->GetCellText(2));
+    EXPECT_EQ(0, row->GetCellState(2));
+    EXPECT_EQ("Nothing", row->GetCellText(3));
+    EXPECT_TRUE(first.empty());
+    row->Release();
+}
+
 TEST(CLog, Columns_RowsAndKind)
 {
     CLog* log = CLog::Create(7);

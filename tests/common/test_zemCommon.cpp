@@ -1,9 +1,15 @@
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/log.h>
 
 #include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
 #include "zemFakeMainCallback.h"
 
 namespace
@@ -128,4 +134,44 @@ TEST(zemFitIntoArea, AWindowEndsWhollyInsideTheAreaAndCentred)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fitted, zemFitIntoArea(area, c.wanted)) << c.wanted.x << "x" << c.wanted.y;
+}
+
+TEST(zemMessageSeam, ProgramWithoutWindows_BoxesAreLoggedOrAnsweredWhereTheyAreAsked)
+{
+    // Regression: a program without windows (a console instance, as tools
+    // and the fuzz targets have) was taken for a GUI application: an
+    // undefined downcast, and a worker's box waited for a GUI thread that
+    // never came.
+    struct Console : wxAppConsole
+    {
+    };
+    wxAppConsole* const gui = wxAppConsole::GetInstance();
+    // A console instance forgets itself when it goes: the program's own is
+    // set again after that.
+    auto console = std::make_unique<Console>();
+    wxAppConsole::SetInstance(console.get());
+    zemMessageHandler previous = zemSetMessageHandler(nullptr);
+    {
+        LogCapture log;
+        EXPECT_EQ(wxNO, zemMessageBox("Card removed", "SD card", wxYES_NO));
+        EXPECT_NE(wxNOT_FOUND, log.text.Find("SD card: Card removed")) << log.text;
+    }
+
+    zemSetMessageHandler([](const wxString&, const wxString&, long) { return int(wxYES); });
+    std::promise<int> answer;
+    std::future<int> asked = answer.get_future();
+    std::thread worker([&answer] { answer.set_value(zemMessageBox("Overwrite?", "Backup", wxYES_NO)); });
+    if (asked.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+    {
+        worker.join();
+        EXPECT_EQ(wxYES, asked.get());
+    }
+    else
+    {
+        worker.detach();
+        ADD_FAILURE() << "the worker's box was never answered";
+    }
+    zemSetMessageHandler(previous);
+    console.reset();
+    wxAppConsole::SetInstance(gui);
 }

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choicdlg.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
 
 #include "common/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
@@ -185,4 +189,95 @@ TEST(zemMessageSeam, BoxWithoutAParentOpensOverTheWindowTheUserIsIn)
     wxTheApp->SetTopWindow(savedTop);
     busy->Destroy();
     main->Destroy();
+}
+
+TEST(zemQuestionSeam, WithoutAHandlerTheToolkitsDialogsAskAndAnswer)
+{
+    ZEM_REQUIRE_GUI();
+    // Plays the user: records what each dialog shows, then answers or cancels.
+    struct User : wxModalDialogHook
+    {
+        bool cancel = false;
+        std::vector<wxString> seen;
+        int Enter(wxDialog* dialog) override
+        {
+            wxString shown = dialog->GetTitle();
+            for (wxWindow* child : dialog->GetChildren())
+            {
+                if (auto* text = dynamic_cast<wxStaticText*>(child))
+                    shown += "|" + text->GetLabel();
+                else if (auto* list = dynamic_cast<wxListBox*>(child))
+                    shown += "|" + wxJoin(list->GetStrings(), ',');
+            }
+            if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog))
+            {
+                seen.push_back(shown + "|" + entry->GetValue());
+                entry->SetValue("7");
+            }
+            else if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog))
+            {
+                seen.push_back(shown + wxString::Format("|%d", choice->GetSelection()));
+                choice->SetSelection(0);
+            }
+            return cancel ? wxID_CANCEL : wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } user;
+    user.Register();
+    zemQuestionHandler previous = zemSetQuestionHandler(zemQuestionHandler());
+    const wxArrayString rows = wxSplit("first,second,third", ',');
+
+    wxString value = "1";
+    EXPECT_TRUE(zemAskText("Number to insert:", "Insert Rows...", value));
+    EXPECT_EQ("7", value);
+    EXPECT_EQ(0, zemAskChoice("Choose a buffer to read:", "Select buffer...", rows, 2));
+    user.cancel = true;
+    value = "1";
+    EXPECT_FALSE(zemAskText("Number to delete:", "Delete Rows...", value));
+    EXPECT_EQ("1", value) << "a cancel leaves the offered value";
+    EXPECT_EQ(-1, zemAskChoice("Please select a setup:", "Select a setup", rows, 1));
+
+    zemSetQuestionHandler(previous);
+    user.Unregister();
+    EXPECT_EQ((std::vector<wxString>{"Insert Rows...|Number to insert:|1",
+                                     "Select buffer...|Choose a buffer to read:|first,second,third|2",
+                                     "Delete Rows...|Number to delete:|1", "Select a setup|Please select a setup:|first,second,third|1"}),
+              user.seen);
+}
+
+TEST(zemQuestionSeam, WorkerQuestionsAreAnsweredOnTheGuiThreadAndRowsStayInRange)
+{
+    ZEM_REQUIRE_GUI();
+    const std::thread::id guiThread = std::this_thread::get_id();
+    std::vector<std::thread::id> answeredOn;
+    int row = 1;
+    zemQuestionHandler previous = zemSetQuestionHandler([&](zemQuestion& question) {
+        answeredOn.push_back(std::this_thread::get_id());
+        question.text = question.caption + " " + question.text;
+        question.selection = row;
+        return true;
+    });
+    const wxArrayString rows = wxSplit("a,b", ',');
+    wxString text = "offered";
+    std::atomic<int> chosen{-2};
+    std::atomic<bool> done{false};
+    std::thread worker([&]() {
+        zemAskText("Name:", "Rename", text);
+        chosen = zemAskChoice("Pick:", "Choice", rows);
+        done = true;
+    });
+    while (!done)
+        wxTheApp->Yield(true);
+    worker.join();
+    EXPECT_EQ("Rename offered", text);
+    EXPECT_EQ(1, chosen.load());
+    EXPECT_EQ((std::vector<std::thread::id>{guiThread, guiThread}), answeredOn);
+
+    // Callers index their rows with the answer: one that is not a row is a Cancel.
+    for (int wrong : {2, -5})
+    {
+        row = wrong;
+        EXPECT_EQ(-1, zemAskChoice("Pick:", "Choice", rows)) << wrong;
+    }
+    zemSetQuestionHandler(previous);
 }

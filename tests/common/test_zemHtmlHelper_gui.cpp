@@ -67,6 +67,7 @@ TEST(zemHtmlHelper, MarkupCarriesFaceColourAlignmentAndBold)
         {0x100, false, *wxBLACK, "<div align=center><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
         {0x200 | 0x900, false, *wxBLACK, "<div align=right><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
         {0, false, wxColour(1, 2, 255), "<div align=left><font face=\"X\" size=-1 color=#0102FF>T</font> </div>"},
+        {0, false, wxColour(0xAB, 0xCD, 0x9E), "<div align=left><font face=\"X\" size=-1 color=#ABCD9E>T</font> </div>"},
         {0, false, wxColour(), "<div align=left><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
     };
     for (const Case& c : cases)
@@ -147,6 +148,37 @@ TEST(zemHtmlHelper, NewTextKeepsTheOldLayoutWidthUntilInvalidated)
     helper.Layout(searched.x - 4);
     EXPECT_EQ(small.y, helper.GetBestSize().y);
     EXPECT_GE(helper.GetMaxWidth(), searched.x - 14);
+}
+
+TEST(zemHtmlHelper, KeptTextSizesLayOutAsSizesMeasuredAnew)
+{
+    ZEM_REQUIRE_GUI();
+    // Two keeping helpers, one bold where the other is plain, go through all
+    // fragments in turn and share what they measured; each must lay out as a
+    // fresh helper does, whatever either measured before.
+    const char* fragments[] = {"Value 1<br>(m3/h)", "Value 12<br>(m3/h)", "Pr.atmos", "kg/cm<sup>2</sup>.g",
+                               "&deg;C", "<b>Value</b> 1", kSentence, "Value 1<br>(m3/h)", "H", ""};
+    zemHtmlHelper keeping[2];
+    for (zemHtmlHelper& helper : keeping)
+        helper.KeepTextSizes();
+    for (bool bold : {true, false, true})
+        for (const char* fragment : fragments)
+            for (int k = 0; k < 2; ++k)
+            {
+                const bool b = bold != (k == 1);
+                zemHtmlHelper fresh;
+                for (zemHtmlHelper* helper : {&keeping[k], &fresh})
+                {
+                    helper->SetBold(b);
+                    helper->SetText(fragment);
+                    helper->InvalidateSize();
+                }
+                EXPECT_EQ(keeping[k].GetBestSize(), fresh.GetBestSize()) << fragment << " " << b;
+                EXPECT_EQ(keeping[k].GetMaxWidth(), fresh.GetMaxWidth()) << fragment << " " << b;
+                keeping[k].Layout(60);
+                fresh.Layout(60);
+                EXPECT_EQ(keeping[k].GetBestSize(), fresh.GetBestSize()) << fragment << " " << b << " at 60";
+            }
 }
 
 TEST(zemHtmlHelper, ConstantHeightGivesWidthFour)

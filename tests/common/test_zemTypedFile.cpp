@@ -170,6 +170,26 @@ TEST(zemFileCrc, CountAdvancesByChunkPlusOne)
     }
 }
 
+TEST(zemFileCrc, Crc32IsZlibsForEveryLengthStartAndAlignment)
+{
+    // Lengths on each side of the 16- and 64-byte steps of the fast path.
+    Bytes data(300000 + 64);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (unsigned char)((i * 2654435761u) >> 13);
+    const size_t lengths[] = {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 1024, 1025, 4099, 300000};
+    const uint32_t starts[] = {0, 0xFFFFFFFFu, 0x1234ABCDu};
+    for (size_t n : lengths)
+        for (size_t offset : {0, 1, 7, 15})
+            for (uint32_t start : starts)
+                EXPECT_EQ(zemCrc32(start, data.data() + offset, n),
+                          (uint32_t)crc32_z(start, data.data() + offset, n))
+                    << n << " at " << offset << " from " << start;
+    const uint64_t covers[][2] = {{0, 0}, {1000, 1000}, {1024, 1024}, {1025, 1024}, {1026, 1025},
+                                  {2050, 2048}, {2051, 2049}, {3000, 2998}};
+    for (const auto& c : covers)
+        EXPECT_EQ(zemFileCrcCovers(c[0]), c[1]) << c[0];
+}
+
 TEST(zemXXTEA, ReferenceBehaviour)
 {
     const uint32_t key[4] = {1, 2, 3, 4};
@@ -453,29 +473,44 @@ TEST_F(TypedFileTest, Binary_BufferTagsAndUntypedPayloads)
 
 TEST_F(TypedFileTest, Binary_CrcCoversOnlyItsBytes)
 {
-    auto out = NewWriter();
-    out->SetTyped(true);
-    ASSERT_TRUE(out->Open(File("c"), 1));
-    const Bytes data = Pattern(1100);
-    out->WriteKeyBuffer("B", data.data(), (uint32_t)data.size());
-    ASSERT_TRUE(out->Close(false));
-    const Bytes good = zemReadBytes(File("c"));
-    // The CRC field sits at 1137; two chunks cover 1024 + 112 bytes, not the last one.
-    ASSERT_EQ(good.size(), 1141u);
-
+    // One buffer record "B": the header, key tag and index, the buffer's tag
+    // and length, its bytes, a key table of "B" (6 bytes), then the CRC.
     struct Case
     {
         size_t offset;
         bool accepted;
-    } cases[] = {{30, false}, {1024, false}, {1135, false}, {1136, true}};
-    for (const Case& c : cases)
+    };
+    const struct
     {
-        Bytes bad = good;
-        bad[c.offset] ^= 0x40;
-        zemWriteBytes(File("c2"), bad);
-        auto in = NewReader();
-        EXPECT_EQ(in->OpenFile(File("c2")), c.accepted) << c.offset;
-        EXPECT_EQ(in->Tell(), c.accepted ? 26 : 0);
+        size_t bytes, fileSize;
+        std::vector<Case> cases;
+    } files[] = {
+        // The CRC field sits at 1137; two chunks cover 1024 + 112 bytes, not the last one.
+        {1100, 1141, {{30, false}, {1024, false}, {1135, false}, {1136, true}}},
+        // Far larger than one read of the reader, the CRC at 600,039: 586
+        // chunks cover 585 x 1,024 + 414 bytes.
+        {600000, 600043,
+         {{262143, false}, {262144, false}, {524300, false}, {599453, false}, {599454, true}, {600038, true}}},
+    };
+    for (const auto& f : files)
+    {
+        auto out = NewWriter();
+        out->SetTyped(true);
+        ASSERT_TRUE(out->Open(File("c"), 1));
+        const Bytes data = Pattern(f.bytes);
+        out->WriteKeyBuffer("B", data.data(), (uint32_t)data.size());
+        ASSERT_TRUE(out->Close(false));
+        const Bytes good = zemReadBytes(File("c"));
+        ASSERT_EQ(good.size(), f.fileSize);
+        for (const Case& c : f.cases)
+        {
+            Bytes bad = good;
+            bad[c.offset] ^= 0x40;
+            zemWriteBytes(File("c2"), bad);
+            auto in = NewReader();
+            EXPECT_EQ(in->OpenFile(File("c2")), c.accepted) << c.offset;
+            EXPECT_EQ(in->Tell(), c.accepted ? 26 : 0);
+        }
     }
 }
 

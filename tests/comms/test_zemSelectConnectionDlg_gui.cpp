@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
@@ -280,7 +281,7 @@ TEST_F(zemSelectConnectionDlgTest, OfflineTarget_WithoutAUsbUnitSaysWhyTheListIs
         bool usbUnits;
         size_t rows;
     };
-    for (const Case& c : {Case{false, 1}, Case{true, 1}})
+    for (const Case& c : {Case{false, 0}, Case{true, 1}})
     {
         zemUnitManager::Shutdown();
         type = zemUnitManager::RegisterUnitType("Flow computer", "zemFC", 0x42);
@@ -296,13 +297,17 @@ TEST_F(zemSelectConnectionDlgTest, OfflineTarget_WithoutAUsbUnitSaysWhyTheListIs
         list = dialog->GetList();
         const std::vector<wxTreeItemId> rows = Children(list->GetRootItem());
         ASSERT_EQ(c.rows, rows.size()) << c.usbUnits;
-        const wxString text = list->GetItemText(rows[0], 0);
-        EXPECT_EQ(!c.usbUnits, text == zemNoUsbUnitText()) << text;
+        // Regression: the sentence was a row, cut at the list's first column
+        // ("Offline setups are sent over USB, and no..."); it is wrapped below.
+        wxStaticText* note = dialog->GetNote();
+        EXPECT_EQ(!c.usbUnits, note->IsShown()) << c.usbUnits;
         if (!c.usbUnits)
         {
-            EXPECT_TRUE(text.Contains("USB")) << text;
-            list->SelectItem(rows[0]);
-            EXPECT_FALSE(dialog->Validate()); // the text is no unit
+            wxString text = note->GetLabel();
+            text.Replace("\n", " ");
+            EXPECT_EQ(zemNoUsbUnitText(), text);
+            EXPECT_LE(note->GetSize().x, dialog->GetClientSize().x);
+            EXPECT_FALSE(dialog->Validate()); // nothing to choose
         }
         manager.ClearResults();
         dialog->Destroy();

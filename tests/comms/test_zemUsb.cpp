@@ -599,3 +599,27 @@ TEST(CUsbInterface, UdevMonitor_ReadsWithoutBlockingTheGuiThread)
         ++eventsRead;
     EXPECT_LT(eventsRead, 100);
 }
+
+TEST_F(zemUsbFixture, OwnUnit_AProgramStartedByHandFindsOneSimulatedUnit)
+{
+    // The program tried by hand attaches no unit of its own: the variable
+    // plugs one in at the library's first use.
+    fake->devices.clear();
+    setenv("ZEM_FAKE_USB_UNIT", "1", 1);
+    zemUsb* byHand = CUsbInterface::Create(nullptr);
+    unsetenv("ZEM_FAKE_USB_UNIT");
+    ASSERT_NE(byHand, nullptr);
+    std::vector<zemComms*> found = byHand->FindDevices(0xB510, 0xA512);
+    EXPECT_EQ(found.size(), 1u);
+    if (found.size() == 1)
+    {
+        EXPECT_TRUE(found[0]->Open()) << found[0]->GetLastError();
+        uint8_t status = 0;
+        EXPECT_TRUE(found[0]->GetBatteryStatus(&status)) << found[0]->GetLastError();
+        found[0]->Close();
+    }
+    // The channels go before the service that binds the library.
+    for (zemComms* channel : found)
+        channel->Release();
+    byHand->Release();
+}

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,9 @@
 #include "common/zemFileOut.h"
 #include "customcalc/zemCompileScriptThread.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcValidation.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "zemCalcTestUnit.h"
@@ -100,7 +105,15 @@ TEST_F(CompileScriptThreadTest, OneInvalidFormula_OneErrorFalseAndTheOthersRegen
     ASSERT_NE(nullptr, block);
     auto thread = Run(block);
     EXPECT_EQ(STATUSES, Lines(ZEM_MSG_INFO)) << host.Dump();
-    EXPECT_EQ(1u, Lines(ZEM_MSG_ERR).size()) << host.Dump();
+    ASSERT_EQ(1u, Lines(ZEM_MSG_ERR).size()) << host.Dump();
+    // The failing cell's own message, as a check of that cell alone words it.
+    zemCustomCalcValidation check(nullptr);
+    check.SetUnit(unit.Get());
+    zemCustomCalcCell failing = block->cells[2];
+    wxString expected;
+    EXPECT_FALSE(check.ValidateCell(&failing, expected));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(wxNOT_FOUND, Lines(ZEM_MSG_ERR)[0].Find(expected)) << Lines(ZEM_MSG_ERR)[0] << " / " << expected;
     EXPECT_FALSE(thread->GetResult());
     EXPECT_TRUE(thread->HasRun());
     EXPECT_NE(wxString::npos, block->script.find("cc_tab[2] = cc_tab[1] *2")) << block->script;
@@ -167,7 +180,9 @@ TEST_F(CompileScriptThreadTest, FileOfAnotherMinorVersion_EachSheetRegeneratedUn
             EXPECT_TRUE(sheet->IsValid());
             EXPECT_EQ(c.runs == 0, sheet->script == "old = 1\n") << sheet->script;
             if (c.runs)
+            {
                 EXPECT_EQ("", zemLuacCheck(sheet->script, dir)) << sheet->script;
+            }
         }
     }
 }
@@ -209,4 +224,123 @@ TEST_F(CompileScriptThreadTest, ThreadTheHostCouldNotStart_SheetStillNeedsItsPro
     EXPECT_TRUE(block->NeedsRegeneration());
     EXPECT_EQ("old = 1\n", block->script);
     EXPECT_FALSE(block->IsValid());
+}
+
+// A1 read id a and B1 id b, then A1 was edited to read id c: the stored
+// lists still hold a. The program used to read positions 3 and 2 while the
+// block (pruned when written) carried [b, c].
+TEST_F(CompileScriptThreadTest, EditedIds_TheImageCarriesTheListsOfItsProgram)
+{
+    zemTestClock clock;
+    zemFCIdManager* ids = unit.Get()->GetIdManager();
+    std::vector<zemIdType*> named;
+    for (uint16_t number = 1; number < 2000 && named.size() < 3; ++number)
+    {
+        zemIdType* id = ids->FindById(number, 0);
+        if (!zemIdType::IsEmptyId(id) && !id->GetUniqueName().empty() &&
+            ids->FindByName(id->GetUniqueName(), true) == id)
+            named.push_back(id);
+    }
+    ASSERT_EQ(3u, named.size());
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Ids",
+                 {Formula(0, 0, "=GETIDVAL(" + named[2]->GetUniqueName() + ")"),
+                  Formula(0, 1, "=GETIDVAL(" + named[1]->GetUniqueName() + ")")});
+    ASSERT_NE(nullptr, block);
+    for (int i : {0, 1})
+    {
+        zemCustomCalcEmuId stale;
+        stale.idNumber = named[i]->GetIdNumber();
+        stale.element = named[i]->GetElementIndex();
+        stale.referenceCount = 1;
+        block->emuIds.push_back(stale);
+    }
+    Run(block);
+
+    block->ResetCachedSize();
+    std::vector<uint8_t> image(block->GetCachedSize());
+    block->WriteImage(image.data());
+    std::unique_ptr<zemCustomCalcBlock> read(
+        dynamic_cast<zemCustomCalcBlock*>(unit.Get()->GetSetupData()->CreateBlock(TAG_CCAL)));
+    ASSERT_TRUE(read && read->ReadImage(image.data(), image.size()));
+    // A1 and B1 are the first and second compiled cells.
+    const struct
+    {
+        const char* cell;
+        zemIdType* id;
+    } reads[] = {{"cc_tab[1] = cc_idval[", named[2]}, {"cc_tab[2] = cc_idval[", named[1]}};
+    for (const auto& r : reads)
+    {
+        const size_t at = read->script.find(r.cell);
+        ASSERT_NE(wxString::npos, at) << read->script;
+        long position = 0;
+        ASSERT_TRUE(read->script.Mid(at + strlen(r.cell)).BeforeFirst(']').ToLong(&position)) << read->script;
+        ASSERT_GE(position, 1) << read->script;
+        ASSERT_LE(size_t(position), read->emuIds.size()) << read->script;
+        EXPECT_EQ(r.id->GetIdNumber(), read->emuIds[size_t(position) - 1].idNumber) << r.cell;
+        EXPECT_EQ(r.id->GetElementIndex(), read->emuIds[size_t(position) - 1].element) << r.cell;
+    }
+    EXPECT_EQ(2u, read->emuIds.size()) << "the id no formula reads is dropped";
+}
+
+// A1 sets bit 0x1 of a custom alarm and B1 tests bit 0x4 of it. The program
+// reads both through cc_alarmval positions, so the written block keeps one
+// entry per bit with the bit's own mask; had SETALARM counted into an entry
+// of mask 0, the 0x1 entry would be pruned and both positions would name
+// the wrong record on the unit.
+TEST_F(CompileScriptThreadTest, SetAndTestedAlarms_TheImageCarriesTheAlarmsOfItsProgram)
+{
+    zemTestClock clock;
+    zemIdType* alarmId = unit.Get()->GetIdManager()->FindByName("id_calc_alarm", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(alarmId));
+    zemCustomCalcCell set = Formula(0, 0, "SETALARM( id_calc_alarm, \"Hi flow\", 1 )");
+    set.kind = zemCustomCalcCell::KIND_OUTPUT_FORMULA;
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Alarms", {set, Formula(0, 1, "=ISALARMSET( id_calc_alarm, \"Lo flow\" )")});
+    ASSERT_NE(nullptr, block);
+    Run(block);
+
+    block->ResetCachedSize();
+    std::vector<uint8_t> image(block->GetCachedSize());
+    block->WriteImage(image.data());
+    // The alarm list: u32 count, then per alarm u16 id number, u16 element,
+    // u32 mask, u32 status word, u8 state (13 bytes), big-endian.
+    std::vector<uint8_t> expected = {0, 0, 0, 2};
+    for (uint32_t mask : {0x1u, 0x4u})
+    {
+        const uint16_t number = alarmId->GetIdNumber();
+        const uint8_t record[13] = {uint8_t(number >> 8), uint8_t(number), 0, 0, 0, 0, 0, uint8_t(mask), 0, 0, 0, 0, 0};
+        expected.insert(expected.end(), record, record + 13);
+    }
+    std::vector<uint8_t> swapped(expected.begin(), expected.begin() + 4);
+    swapped.insert(swapped.end(), expected.begin() + 17, expected.end());
+    swapped.insert(swapped.end(), expected.begin() + 4, expected.begin() + 17);
+    const bool inOrder = std::search(image.begin(), image.end(), expected.begin(), expected.end()) != image.end();
+    const bool reversed = std::search(image.begin(), image.end(), swapped.begin(), swapped.end()) != image.end();
+    EXPECT_TRUE(inOrder || reversed) << "two alarm records, masks 0x1 and 0x4";
+
+    std::unique_ptr<zemCustomCalcBlock> read(
+        dynamic_cast<zemCustomCalcBlock*>(unit.Get()->GetSetupData()->CreateBlock(TAG_CCAL)));
+    ASSERT_TRUE(read && read->ReadImage(image.data(), image.size()));
+    EXPECT_FALSE(read->forcedChanged) << "the lists read are those the cells count";
+    ASSERT_EQ(2u, read->emuAlarms.size());
+    const struct
+    {
+        wxString before; // the text in front of the position
+        uint32_t mask;
+    } reads[] = {{wxString::Format("CCALC.SETALARM(%d,0,cc_alarmval[", int(alarmId->GetIdNumber())), 0x1},
+                 {"cc_tab[2] = cc_alarmval[", 0x4}};
+    for (const auto& r : reads)
+    {
+        const size_t at = read->script.find(r.before);
+        ASSERT_NE(wxString::npos, at) << r.before << "\n" << read->script;
+        long position = 0;
+        ASSERT_TRUE(read->script.Mid(at + r.before.length()).BeforeFirst(']').ToLong(&position)) << read->script;
+        ASSERT_GE(position, 1) << read->script;
+        ASSERT_LE(size_t(position), read->emuAlarms.size()) << read->script;
+        const zemCustomCalcEmuAlarm& alarm = read->emuAlarms[size_t(position) - 1];
+        EXPECT_EQ(alarmId->GetIdNumber(), alarm.idNumber) << r.before;
+        EXPECT_EQ(0, alarm.element) << r.before;
+        EXPECT_EQ(r.mask, alarm.mask) << r.before;
+    }
 }

@@ -101,6 +101,18 @@ protected:
     }
 
     wxString NameOf(uint16_t idNumber) { return unit.manager->FindById(idNumber, 0)->GetUniqueName(); }
+    // The setup saved in the text (0) or binary (1) form, and read from a file.
+    static bool SaveSetup(zemSetupData& setup, const wxString& path, int mode)
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        out->SetTyped(mode == 1);
+        return out->Open(path, mode) && setup.WriteFile(*out) && out->Close(false);
+    }
+    static bool LoadSetup(zemSetupData& setup, const wxString& path)
+    {
+        zemFileInPtr in(CFileIn::Create());
+        return in->OpenFile(path) && setup.ReadFile(*in);
+    }
 
     // A status id of the built-in tables and the name and mask of two bits.
     struct StatusId
@@ -324,6 +336,12 @@ TEST_F(CustomCalcBlockTest, Scan_CountsReferencesIntoTheEmulatedLists)
           "=SETALARM(" + status.name + ", \"" + status.bit[0] + "\", 1)"},
          0, 0, {status.mask[0]}, {2}},
         {"unknown bit", {"=ISALARMSET(" + status.name + ", \"no such bit\")"}, 0, 0, {}, {}},
+        // Regression: blanks beside the id or the bit left the alarm uncounted,
+        // so the written block lost the entry its program reads.
+        {"blanks beside the id and the bit",
+         {"=ISALARMSET( " + status.name + " , \"" + status.bit[0] + "\" )",
+          wxString::Format("=SETALARM( %s ,  0x%X , 1)", status.name, status.mask[1])},
+         0, 0, {status.mask[0], status.mask[1]}, {1, 1}},
     };
     for (const Case& c : cases)
     {
@@ -443,13 +461,7 @@ TEST_F(CustomCalcBlockTest, File_RoundTripsInEveryFormAndPrunesWhatNoFormulaUses
         ASSERT_TRUE(source.AddBlock(block));
 
         const wxString path = dir.File(wxString::Format("sheet%d", mode));
-        {
-            zemFileOutPtr out(CFileOut::Create());
-            out->SetTyped(mode == 1);
-            ASSERT_TRUE(out->Open(path, mode));
-            ASSERT_TRUE(source.WriteFile(*out));
-            ASSERT_TRUE(out->Close(false));
-        }
+        ASSERT_TRUE(SaveSetup(source, path, mode));
         ASSERT_EQ(block->emuIds.size(), 1u); // the stale one went, the used one came
         EXPECT_EQ(block->emuIds[0].idNumber, 5);
         if (mode == 0)
@@ -462,9 +474,7 @@ TEST_F(CustomCalcBlockTest, File_RoundTripsInEveryFormAndPrunesWhatNoFormulaUses
             EXPECT_LT(text.find("CELLDATA"), text.find("SCRIPT"));
         }
         zemSetupData loaded(&unit);
-        zemFileInPtr in(CFileIn::Create());
-        ASSERT_TRUE(in->OpenFile(path));
-        ASSERT_TRUE(loaded.ReadFile(*in));
+        ASSERT_TRUE(LoadSetup(loaded, path));
         std::vector<zemSetupBlock*> sheets = loaded.FindBlocks({TAG_CCAL});
         ASSERT_EQ(sheets.size(), 1u);
         auto* read = dynamic_cast<zemCustomCalcBlock*>(sheets[0]);
@@ -475,6 +485,47 @@ TEST_F(CustomCalcBlockTest, File_RoundTripsInEveryFormAndPrunesWhatNoFormulaUses
         EXPECT_EQ(read->rwBufBlocks, block->rwBufBlocks);
         EXPECT_EQ(read->script, block->script);
         EXPECT_TRUE(read->IsEqual(block));
+    }
+}
+
+TEST_F(CustomCalcBlockTest, File_TextsEndAtAZeroAsTheImageEndsThem)
+{
+    // Regression: a zero inside a text of the file stayed in the sheet; the
+    // image carried the text past it and read back shorter, so the sheet
+    // changed with every send and read.
+    auto zero = [](const char* before, const char* after) { return wxString(before) + wxUniChar(0) + after; };
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        zemSetupData source(&unit);
+        auto* block = dynamic_cast<zemCustomCalcBlock*>(source.CreateBlock(TAG_CCAL));
+        block->name = zero("Flows", "old");
+        block->cells.push_back(Formula(3, zero("=1+2", "junk")));
+        zemCustomCalcLogBlock log;
+        log.name = zero("Hourly", "x");
+        block->logBlocks.push_back(log);
+        zemCustomCalcRWBufBlock buffer;
+        buffer.name = zero("B", "y");
+        block->rwBufBlocks.push_back(buffer);
+        ASSERT_TRUE(source.AddBlock(block));
+        const wxString path = dir.File(wxString::Format("zero%d", mode));
+        ASSERT_TRUE(SaveSetup(source, path, mode));
+        zemSetupData loaded(&unit);
+        ASSERT_TRUE(LoadSetup(loaded, path));
+        auto* read = dynamic_cast<zemCustomCalcBlock*>(loaded.FindBlock(TAG_CCAL));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->name, "Flows");
+        ASSERT_EQ(read->cells.size(), 1u);
+        EXPECT_EQ(read->cells[0].text, "=1+2");
+        ASSERT_EQ(read->logBlocks.size(), 1u);
+        EXPECT_EQ(read->logBlocks[0].name, "Hourly");
+        ASSERT_EQ(read->rwBufBlocks.size(), 1u);
+        EXPECT_EQ(read->rwBufBlocks[0].name, "B");
+
+        const Bytes image = ImageOf(*read);
+        auto again = ReadBack(image);
+        EXPECT_TRUE(again->IsEqual(read));
+        EXPECT_EQ(ImageOf(*again), image);
     }
 }
 
@@ -612,13 +663,15 @@ TEST_F(CustomCalcBlockTest, Image_EmptyRowsBeyondItAreNoBuffer)
     auto block = Make();
     zemCustomCalcEmuRWBuffer buffer;
     buffer.bufferNumber = 1;
-    buffer.initialValues = {{}};
+    buffer.initialValues = {{}}; // one column without rows: no values at all
     buffer.referenceCount = 1;
     block->emuRWBuffers.push_back(buffer);
     Bytes image = ImageOf(*block);
-    // The buffer record follows the emulated log count: u16 number, u32 rows.
+    // The buffer record follows the emulated log count: u16 number, u32 rows,
+    // u32 values per row.
     const size_t rowsAt = 16 + 39 + 4 * 7 + 12 + 4 + 4 + 2;
-    ASSERT_EQ(BE32(image, rowsAt), 1u);
+    ASSERT_EQ(BE32(image, rowsAt), 0u);
+    ASSERT_EQ(BE32(image, rowsAt + 4), 0u);
     zemPutBE32(image.data() + rowsAt, 0xFFFFFFF0u);
     zemPutBE32(image.data() + 8, 0);
     auto read = Make();
@@ -642,4 +695,151 @@ TEST(CustomCalcSaltTest, TheSaltIsASettingWhoseDefaultIsTheBuiltInValue)
     host.config[zemCustomCalcBlock::SALT_SETTING] = "short";
     EXPECT_FALSE(zemCustomCalcBlock::LoadSaltSetting());
     EXPECT_EQ(wxString(zemCustomCalcBlock::DEFAULT_SALT), zemCustomCalcBlock::GetSalt());
+}
+
+namespace
+{
+// Big-endian fields as the image layout writes them.
+struct BigEndian
+{
+    Bytes bytes;
+    BigEndian& U(uint64_t v, int width)
+    {
+        for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+            bytes.push_back(uint8_t(v >> shift));
+        return *this;
+    }
+    BigEndian& F(double v)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, 8);
+        return U(bits, 8);
+    }
+};
+} // namespace
+
+TEST_F(CustomCalcBlockTest, EmulatedIdsAndAlarms_RecordsAtTheirImagePlacesAndANewGeneratorOnRead)
+{
+    const StatusId status = FindStatusId();
+    auto block = Make();
+    block->cells.push_back(Formula(0, "=GETIDVAL(" + NameOf(5) + ")"));
+    block->cells.push_back(Formula(1, "=ISALARMSET(" + status.name + ", \"" + status.bit[0] + "\")"));
+    zemCustomCalcCell set = Formula(2, "SETALARM(" + status.name + ", \"" + status.bit[1] + "\", 1)");
+    set.kind = zemCustomCalcCell::KIND_OUTPUT_FORMULA;
+    block->cells.push_back(set);
+    zemCustomCalcEmuId id;
+    id.idNumber = 5;
+    id.value = 2.5;
+    id.settings.isStatic = false;
+    id.settings.startValue = 1.25;
+    id.settings.integer = true;
+    id.settings.stepMode = 1;
+    id.settings.limitMode = 1;
+    id.settings.seed = 12345;
+    id.settings.upperLimit = 10;
+    id.settings.lowerLimit = -10;
+    id.settings.stepHigh = 2;
+    id.settings.stepLow = -2;
+    id.settings.generator.Seed(12345);
+    id.settings.generator.Next();
+    block->emuIds.push_back(id);
+    // SETALARM counts into the entry of the bit it sets, which the program
+    // reads; ISALARMSET on the other bit has its own.
+    for (int i : {0, 1})
+    {
+        zemCustomCalcEmuAlarm alarm;
+        alarm.idNumber = status.number;
+        alarm.mask = status.mask[i];
+        alarm.alarmWord = 0x01020304u + uint32_t(i);
+        alarm.state = uint8_t(1 - i);
+        block->emuAlarms.push_back(alarm);
+    }
+
+    const Bytes image = ImageOf(*block);
+    BigEndian expected;
+    expected.U(1, 4).U(5, 2).U(0, 2).F(2.5);
+    expected.U(0, 1).F(1.25).U(1, 1).U(1, 1).U(1, 1).U(12345, 4).F(10).F(-10).F(2).F(-2);
+    expected.U(2, 4);
+    for (int i : {0, 1})
+        expected.U(status.number, 2).U(0, 2).U(status.mask[i], 4).U(0x01020304u + uint32_t(i), 4).U(1 - i, 1);
+    ASSERT_EQ(expected.bytes.size(), 4 + 60 + 4 + 2 * 13u);
+    EXPECT_NE(std::search(image.begin(), image.end(), expected.bytes.begin(), expected.bytes.end()), image.end());
+
+    auto read = ReadBack(image);
+    ASSERT_EQ(read->emuIds.size(), 1u);
+    EXPECT_TRUE(read->emuIds[0] == id);
+    EXPECT_EQ(read->emuIds[0].settings.seed, 12345u);
+    EXPECT_EQ(read->emuIds[0].settings.generator.GetSeed(), 1u) << "a new generator; the seed waits for a reset";
+    ASSERT_EQ(read->emuAlarms.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(read->emuAlarms[i].idNumber, status.number);
+        EXPECT_EQ(read->emuAlarms[i].element, 0);
+        EXPECT_EQ(read->emuAlarms[i].mask, status.mask[i]);
+        EXPECT_EQ(read->emuAlarms[i].alarmWord, 0x01020304u + uint32_t(i));
+        EXPECT_EQ(read->emuAlarms[i].state, 1 - i);
+    }
+}
+
+TEST_F(CustomCalcBlockTest, Read_EveryFormStartsNewGeneratorsAndKeepsTheStoredSeeds)
+{
+    // The stored seed waits for "Reset All ID's": a sheet read back steps
+    // its ids and log columns from a fresh generator (state 1).
+    zemCustomCalcEmuValueSettings settings;
+    settings.isStatic = false;
+    settings.seed = 12345;
+    settings.generator.Seed(54321);
+    settings.generator.Next();
+    const struct
+    {
+        const char* what;
+        int mode; // -1 the device image, else the setup file form
+    } forms[] = {{"device image", -1}, {"text file", 0}, {"binary file", 1}};
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE(form.what);
+        zemSetupData source(&unit), loaded(&unit);
+        auto* block = dynamic_cast<zemCustomCalcBlock*>(source.CreateBlock(TAG_CCAL));
+        ASSERT_TRUE(block && source.AddBlock(block));
+        block->name = "Seeds";
+        block->cells.push_back(Formula(0, "=GETIDVAL(" + NameOf(5) + ")"));
+        zemCustomCalcEmuId id;
+        id.idNumber = 5;
+        id.settings = settings;
+        block->emuIds.push_back(id);
+        zemCustomCalcEmuLog log;
+        log.logSetupName = "L";
+        log.columnSettings = {settings, settings};
+        log.columnSettings[1].seed = 0;
+        log.referenceCount = 1;
+        block->emuLogs.push_back(log);
+
+        std::unique_ptr<zemCustomCalcBlock> fromImage;
+        const zemCustomCalcBlock* read = nullptr;
+        if (form.mode < 0)
+        {
+            fromImage = ReadBack(ImageOf(*block));
+            read = fromImage.get();
+        }
+        else
+        {
+            const wxString path = dir.File(wxString::Format("seeds%d", form.mode));
+            ASSERT_TRUE(SaveSetup(source, path, form.mode));
+            ASSERT_TRUE(LoadSetup(loaded, path));
+            const std::vector<zemSetupBlock*> sheets = loaded.FindBlocks({TAG_CCAL});
+            ASSERT_EQ(sheets.size(), 1u);
+            read = dynamic_cast<zemCustomCalcBlock*>(sheets[0]);
+        }
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->emuIds.size(), 1u);
+        EXPECT_EQ(read->emuIds[0].settings.seed, 12345u);
+        EXPECT_EQ(read->emuIds[0].settings.generator.GetSeed(), 1u);
+        ASSERT_EQ(read->emuLogs.size(), 1u);
+        ASSERT_EQ(read->emuLogs[0].columnSettings.size(), 2u);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ(read->emuLogs[0].columnSettings[c].seed, c == 0 ? 12345u : 0u) << c;
+            EXPECT_EQ(read->emuLogs[0].columnSettings[c].generator.GetSeed(), 1u) << c;
+        }
+    }
 }

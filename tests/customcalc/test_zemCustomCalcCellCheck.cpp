@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcCheckFixture.h"
 
@@ -14,7 +16,7 @@ protected:
         wxString message;
         zemCustomCalcCell cell;
     };
-    Result Validate(const wxString& text, int row = 9, int column = 9, uint32_t kind = 0)
+    Result Validate(const wxString& text, int row = 9, int column = 9, uint32_t kind = 0, bool describe = true)
     {
         Result r{false, "unchanged", zemCustomCalcCell()};
         r.cell.text = text;
@@ -22,7 +24,7 @@ protected:
         r.cell.column = uint16_t(column);
         r.cell.kind = kind;
         r.cell.status = 0xEE; // shows where validation leaves the status alone
-        r.passed = validation.ValidateCell(&r.cell, r.message);
+        r.passed = validation.ValidateCell(&r.cell, r.message, describe);
         return r;
     }
 };
@@ -87,7 +89,7 @@ TEST_F(CellCheck, ValidateCell_KindsStatusAndMessages)
         {"IF (A1 > 1) THEN =(2", false, 4, 0x01, "Error, Missing ')'"},
         {"IF (A1 + (2 > 1)) THEN =1", false, 4, 0x01, "Error, Brackets unresolved."},
         {"IF (A1 > 1) THEN IF (B1 > 1) THEN =2", false, 4, 0x01,
-         "Error, expected  \"'(', '=', or a Function Call with NO return value\", but found \"IF\"."},
+         "Error, expected  \"'=', or a Function Call with NO return value\", but found \"IF\"."},
         {"IF (A1 > 1)) THEN =1", false, 4, 0x01, "Error: Missing '('."},
         {"IF (()A1 > 1) THEN =1", false, 4, 0x01, "3 Error: Found ')' but expecting '('"},
         {"IF (A1 > (1) THEN =1", false, 4, 0x01, "Error Mising \")\""},
@@ -103,7 +105,47 @@ TEST_F(CellCheck, ValidateCell_KindsStatusAndMessages)
         EXPECT_EQ(r.cell.kind, c.kind) << c.text;
         EXPECT_EQ(r.cell.status, c.status) << c.text;
         EXPECT_EQ(r.message, c.message) << c.text;
+        // The sheet's checks ask for no description: the same verdict and
+        // failure message, and a valid cell leaves the message alone.
+        const Result quiet = Validate(c.text, 9, 9, 0, false);
+        EXPECT_EQ(quiet.passed, c.passed) << c.text;
+        EXPECT_EQ(quiet.cell.kind, c.kind) << c.text;
+        EXPECT_EQ(quiet.cell.status, c.status) << c.text;
+        EXPECT_EQ(quiet.message, c.passed ? "unchanged" : c.message) << c.text;
     }
+}
+
+TEST_F(CellCheck, ValidateCell_RefusesWhatNoProgramCouldRun)
+{
+    // These used to pass and gave programs that did not load.
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {"SETIDVAL( id_tpv_cycle_time, 5 )+3", "Error: Nothing may follow an output function call: \"+\""},
+        {"SETIDVAL( id_tpv_cycle_time, 5 ), 3", "Error: Nothing may follow an output function call: \",\""},
+        {"SEND_AUDIT_MSG( \"Hi\" ) 3", "Error: Nothing may follow an output function call: \"3\""},
+        {"IF (A1 > 1) THEN (5)",
+         "Error, expected  \"'=', or a Function Call with NO return value\", but found \"(\"."},
+        {"IF (A1 > 1) THEN =1 ELSE (5)",
+         "Error, expected  \"IF, '=', or a Function Call with NO return value\", but found \"(\"."},
+        {"=SUM( A1:J750; 1 )", "Error: More than 7500 values in one function call. In function call (SUM)."},
+        {"=A1 + MAX( 2; A1:ALL1000 )", "Error: More than 7500 values in one function call. In function call (MAX)."},
+        // A ";" outside a call was taken and written as a list separator.
+        {"=A1;", "Error, expected  \"\"+ - * /\"\", but found \";\"."},
+        {"=A1; + 2", "Error, expected  \"\"+ - * /\"\", but found \";\"."},
+        {"=(A1;)", "Error, expected  \"')', \"+ - * /\"\", but found \";\"."},
+    };
+    for (const auto& c : refused)
+    {
+        const Result r = Validate(c.text);
+        EXPECT_FALSE(r.passed) << c.text;
+        EXPECT_EQ(r.cell.status, 0x01) << c.text;
+        EXPECT_EQ(r.message, c.message) << c.text;
+    }
+    for (const char* text : {"=SUM( A1:J750 )", "=AVERAGE( A1:A300; B1 ) * 2", "SETIDVAL( id_tpv_cycle_time, 5 )"})
+        EXPECT_TRUE(Validate(text, 999, 999).passed) << text;
 }
 
 TEST_F(CellCheck, ValidateCell_ReferencesAndSelfReference)
@@ -163,4 +205,63 @@ TEST_F(CellCheck, ValidateCell_MessagesAreTranslatedBeforeTokensAreAdded)
     EXPECT_EQ(Validate("=MOD(A1)").message, "Fehler: 2 Parameter erwartet. Im Aufruf (MOD).");
     // This text is not passed through the catalogue.
     EXPECT_EQ(Validate("x", 0, 0, zemCustomCalcCell::KIND_RW_BUFFER).message, "RW Buffer Cell.");
+}
+
+// Passes over whole sheets check without the texts that describe a cell
+// that passes: the check leaves every cell as the full one does, and the
+// test mode still records the full message of a cell that fails.
+TEST_F(CellCheck, ValidateCell_WithoutTextsLeavesTheCellAsTheFullCheck)
+{
+    const struct
+    {
+        const char* text;
+        uint32_t kind;
+    } cases[] = {
+        {"", 0},
+        {"5", 0},
+        {"0x1F", 0},
+        {"5 kg", 0},
+        {"Flow rate", 0},
+        {"=A1 + B1 * 2", 0},
+        {"=SUM(A1:B3; 4.5) / 2", 0},
+        {"=CELLVAL(1, 4) + 1", 0},
+        {"=J10*2", 0}, // names the cell itself
+        {"=(A1", 0},
+        {"=MOD(ABS(), 2)", 0},
+        {"SETIDVAL( id_tpv_cycle_time, A1 )", 0},
+        {"IF (A1 > 1) THEN =1 ELSE =2", 0},
+        {"IF (A1 > 1) THEN =(2", 0},
+        {"IF (GETIDVAL(id_tpv_cycle_time) > 1) THEN SETIDVAL(id_tpv_cycle_time, 2)", 0},
+        {"x", zemCustomCalcCell::KIND_LOG_DATA},
+        {"x", zemCustomCalcCell::KIND_RW_BUFFER},
+    };
+    for (const auto& c : cases)
+    {
+        const Result full = Validate(c.text, 9, 9, c.kind);
+        zemCustomCalcCell cell;
+        cell.text = c.text;
+        cell.row = cell.column = 9;
+        cell.kind = c.kind;
+        cell.status = KEPT;
+        wxString message;
+        EXPECT_EQ(validation.ValidateCell(&cell, message, false), full.passed) << c.text;
+        EXPECT_EQ(cell.kind, full.cell.kind) << c.text;
+        EXPECT_EQ(cell.status, full.cell.status) << c.text;
+        EXPECT_EQ(cell.references, full.cell.references) << c.text;
+        EXPECT_EQ(cell.usesCellVal, full.cell.usesCellVal) << c.text;
+    }
+    EXPECT_EQ(Validate("5").message, "Numerical Value : 5") << "the full check describes again";
+
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode(&sheet);
+    testMode.SetValidation(&validation);
+    zemCustomCalcCell* good = sheet.CreateCell(0, 0);
+    good->text = "=B1*2";
+    zemCustomCalcCell* bad = sheet.CreateCell(1, 2);
+    bad->text = "=MOD(ABS(), 2)";
+    EXPECT_FALSE(testMode.ValidateCells({good, bad}));
+    ASSERT_EQ(testMode.GetCellErrors().size(), 1u);
+    EXPECT_EQ(testMode.GetCellErrors()[0].cellName, "C2");
+    EXPECT_EQ(testMode.GetCellErrors()[0].message,
+              "Error: No Parameters passed. In function call (ABS). In function call (MOD).");
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "common/zemClipboardPort.h"
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcUndo.h"
 #include "zemClipboardFixture.h"
@@ -32,13 +33,43 @@ uint16_t ReadU16(const std::vector<uint8_t>& b, size_t at)
     return uint16_t(b.at(at) | b.at(at + 1) << 8);
 }
 
+// The system clipboard in memory: what a copy put there, and what a paste
+// is offered.
+class MemoryClipboard : public zemClipboardPort
+{
+public:
+    bool Put(const wxString& t, const wxString& f, const std::vector<uint8_t>& b) override
+    {
+        if (offer == NOT_OPENED)
+            return false;
+        text = t;
+        format = f;
+        bytes = b;
+        return true;
+    }
+    Offer Get(const wxString& f, std::vector<uint8_t>& b, wxString& t) override
+    {
+        asked.push_back(f);
+        if (offer == FORMAT)
+            b = bytes;
+        else if (offer == TEXT)
+            t = text;
+        return offer;
+    }
+
+    Offer offer = FORMAT;
+    wxString text, format;
+    std::vector<uint8_t> bytes;
+    std::vector<wxString> asked;
+};
+
 class Clipboard : public zemClipboardFixture
 {
 protected:
     std::vector<uint8_t> Buffer()
     {
-        return zemCC_DataObject::BuildBuffer(sheet, nullptr, clipboard.CopyList(), clipboard.GetCopyOriginColumn(),
-                                             clipboard.GetCopyOriginRow());
+        return zemCustomCalcClipboardBuffer::BuildBuffer(sheet, nullptr, clipboard.CopyList(),
+                                                         clipboard.GetCopyOriginColumn(), clipboard.GetCopyOriginRow());
     }
 };
 } // namespace
@@ -88,7 +119,7 @@ TEST_F(Clipboard, CopyIsRelativeToItsOrigin)
     std::vector<zemCustomCalcCell> cells;
     std::vector<zemCustomCalcLogBlock> logs;
     std::vector<zemCustomCalcRWBufBlock> rws;
-    ASSERT_TRUE(zemCC_DataObject::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
+    ASSERT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[3].text, sheet.GetCell(3, 2)->text);
     EXPECT_EQ(cells[3].formatFlags, 0x4F);
@@ -115,7 +146,7 @@ TEST_F(Clipboard, AccessCellsBringTheirBlocksOnce)
     std::vector<zemCustomCalcCell> cells;
     std::vector<zemCustomCalcLogBlock> logs;
     std::vector<zemCustomCalcRWBufBlock> rws;
-    ASSERT_TRUE(zemCC_DataObject::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
+    ASSERT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
     ASSERT_EQ(rws.size(), 2u);
     ASSERT_EQ(cells.size(), 3u + 4u);
     EXPECT_EQ(cells.front().blockIndex, 0u);
@@ -143,7 +174,7 @@ TEST_F(Clipboard, LogBlockAnchorsRoundTripInTheirOrder)
     std::vector<zemCustomCalcCell> cells;
     std::vector<zemCustomCalcLogBlock> logs;
     std::vector<zemCustomCalcRWBufBlock> rws;
-    ASSERT_TRUE(zemCC_DataObject::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
+    ASSERT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
     ASSERT_EQ(logs.size(), 1u);
     ASSERT_EQ(rws.size(), 1u);
     EXPECT_EQ(logs[0], sheet.LogBlocks()[0]);
@@ -189,7 +220,7 @@ TEST_F(Clipboard, EmulationModeCopiesWhatTheCellShows)
         std::vector<zemCustomCalcCell> cells;
         std::vector<zemCustomCalcLogBlock> logs;
         std::vector<zemCustomCalcRWBufBlock> rws;
-        ASSERT_TRUE(zemCC_DataObject::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
+        ASSERT_TRUE(zemCustomCalcClipboardBuffer::ParseBuffer(bytes.data(), bytes.size(), cells, logs, rws));
         ASSERT_EQ(cells.size(), 4u);
         EXPECT_EQ(cells[0].text, "Time/Date"); // the header keeps its own text
         EXPECT_EQ(cells[2].text, c.time);
@@ -217,7 +248,7 @@ TEST_F(Clipboard, ShortOrLyingBuffersAreRefused)
     {
         // A copy of exactly that length, so a sanitizer sees any read past it.
         const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + long(length));
-        EXPECT_FALSE(zemCC_DataObject::ParseBuffer(part.data(), part.size(), cells, logs, rws)) << length;
+        EXPECT_FALSE(zemCustomCalcClipboardBuffer::ParseBuffer(part.data(), part.size(), cells, logs, rws)) << length;
     }
     EXPECT_EQ(cells.size(), 1u);
     EXPECT_TRUE(logs.empty());
@@ -238,13 +269,13 @@ TEST_F(Clipboard, ShortOrLyingBuffersAreRefused)
             std::memcpy(&bad[lie.at], &lie.value, 4);
         else
             bad[lie.at] = bad[lie.at + 1] = 0xFF;
-        EXPECT_FALSE(zemCC_DataObject::ParseBuffer(bad.data(), bad.size(), cells, logs, rws)) << lie.what;
+        EXPECT_FALSE(zemCustomCalcClipboardBuffer::ParseBuffer(bad.data(), bad.size(), cells, logs, rws)) << lie.what;
     }
     // An access cell naming a block the buffer does not carry.
     std::vector<uint8_t> bad = bytes;
     const size_t firstIndex = 4 + 2 * 9 + 4 + 20; // first cell: "Time/Date", then its fields
     bad[firstIndex] = 9;
-    EXPECT_FALSE(zemCC_DataObject::ParseBuffer(bad.data(), bad.size(), cells, logs, rws));
+    EXPECT_FALSE(zemCustomCalcClipboardBuffer::ParseBuffer(bad.data(), bad.size(), cells, logs, rws));
     EXPECT_FALSE(clipboard.ReadClipboardBuffer(bad.data(), bad.size()));
     EXPECT_TRUE(clipboard.ReadClipboardBuffer(bytes.data(), bytes.size()));
 }
@@ -278,6 +309,79 @@ TEST_F(Clipboard, PastePastTheLastRowIsRefused)
     EXPECT_EQ(Text("A999"), "keep");
     EXPECT_TRUE(sheet.GetUndoEntries().empty());
     EXPECT_EQ(sheet.GetCell(999, 999), nullptr);
+}
+
+TEST_F(Clipboard, CopyPutsTheTextAndTheCellFormatInOneOffer)
+{
+    Put("B3", "=1+2");
+    Put("C3", "x");
+    MemoryClipboard system;
+    clipboard.SetPort(&system);
+    ASSERT_TRUE(clipboard.CopySelection(Select("B3:C3"), true));
+    EXPECT_EQ(system.format, "ZEM_CCCAL_CELLS");
+    EXPECT_EQ(system.text, "=1+2\tx\r\n");
+    EXPECT_EQ(system.bytes, Buffer());
+
+    // A clipboard that does not open, or none, fails the copy; the copy list is made all the same.
+    system.offer = zemClipboardPort::NOT_OPENED;
+    Put("C3", "y");
+    EXPECT_FALSE(clipboard.CopySelection(Select("C3"), true));
+    clipboard.SetPort(nullptr);
+    EXPECT_FALSE(clipboard.CopySelection(Select("C3"), true));
+    ASSERT_EQ(clipboard.CopyList().size(), 1u);
+    EXPECT_EQ(clipboard.CopyList()[0].text, "y");
+}
+
+TEST_F(Clipboard, PasteTakesTheCellFormatThenTextThenTheLastCopy)
+{
+    zemCustomCalcCell offered;
+    offered.text = "cells";
+    const std::vector<uint8_t> cells = zemCustomCalcClipboardBuffer::BuildBuffer(sheet, nullptr, {offered}, 0, 0);
+    using P = zemClipboardPort;
+    struct Case
+    {
+        const char* what;
+        P::Offer offer;
+        std::vector<uint8_t> bytes;
+        const char* text;
+        int row;
+        bool pasted;
+        const char* shown; // at the row, column A
+        bool tooFar;
+    } cases[] = {
+        {"not opened: the last copy", P::NOT_OPENED, {}, "", 10, true, "own", false},
+        {"nothing offered: the last copy", P::NOTHING, {}, "", 20, true, "own", false},
+        {"the cell format", P::FORMAT, cells, "", 30, true, "cells", false},
+        {"a cell format that does not parse", P::FORMAT, {1, 2, 3}, "", 40, false, "", false},
+        {"text", P::TEXT, {}, "7\t8", 50, true, "7", false},
+        {"text past row 999", P::TEXT, {}, "1\n2\n3", 998, false, "", true},
+        {"offered but unreadable", P::UNREADABLE, {}, "", 60, false, "", false},
+    };
+    Put("A1", "own");
+    MemoryClipboard system;
+    clipboard.SetPort(&system);
+    for (const Case& c : cases)
+    {
+        clipboard.CopySelection(Select("A1"), false);
+        system.offer = c.offer;
+        system.bytes = c.bytes;
+        system.text = c.text;
+        messages.clear();
+        EXPECT_EQ(clipboard.PasteCells(c.row, 0, false, false), c.pasted) << c.what;
+        const zemCustomCalcCell* cell = sheet.GetCell(c.row, 0);
+        EXPECT_EQ(cell ? cell->text : wxString(), c.shown) << c.what;
+        EXPECT_EQ(messages, c.tooFar ? std::vector<wxString>{zemCustomCalcClipboard::TooFarMessage()}
+                                     : std::vector<wxString>{})
+            << c.what;
+    }
+    EXPECT_EQ(system.asked, std::vector<wxString>(std::size(cases), "ZEM_CCCAL_CELLS"));
+    ASSERT_TRUE(sheet.GetCell(50, 1));
+    EXPECT_EQ(sheet.GetCell(50, 1)->text, "8");
+
+    // A paste of the copy list itself never reads the clipboard.
+    clipboard.CopySelection(Select("A1"), false);
+    ASSERT_TRUE(clipboard.PasteCells(70, 0, true, false));
+    EXPECT_EQ(system.asked.size(), std::size(cases));
 }
 
 TEST_F(Clipboard, CutRevivesTheBlockCopyMakesANewOne)

@@ -13,6 +13,7 @@
 #include "setup/zemSetupTag.h"
 #include "zemCalcTestUnit.h"
 #include "common/zemMessageSeam.h"
+#include "customcalc/sheet/zemCustomCalcSystemClipboard.h"
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
@@ -35,6 +36,7 @@ struct Sheet
         clipboard.SetEmulatedRWBuffers(&testMode.EmulatedRWBuffers());
         validation.SetUnit(unit);
         clipboard.SetSeam(&seam);
+        clipboard.SetPort(&zemCustomCalcSystemClipboard::Instance());
         clipboard.SetTestMode(&testMode, &validation);
     }
     void Load()

@@ -5,6 +5,7 @@
 #include "customcalc/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcTestMode.h"
+#include "zemDecimalCommaLocale.h"
 
 using namespace zemEmuConfigRules;
 
@@ -154,6 +155,21 @@ TEST(zemEmuConfigRules, ValueSettings_UnparsableTextsKeepTheirValuesAndTheSeedZe
     EXPECT_EQ(1u, s.generator.GetSeed());
 }
 
+// Regression: the initial value was shown with the locale's "%g" and read
+// back in the C locale, so under a decimal comma a stored 2.5 showed "2,5"
+// and the next store kept the old value without a word.
+TEST(zemEmuConfigRules, ValueSettings_OneNumberFormBothWaysUnderADecimalComma)
+{
+    const zemDecimalCommaLocale comma;
+    zemCustomCalcEmuValueSettings s;
+    s.startValue = 2.5;
+    ValueSettingsPanel panel = LoadSettings(s);
+    EXPECT_EQ("2.5", panel.initialValue);
+    s.startValue = 0;
+    StoreSettings(panel, s);
+    EXPECT_EQ(2.5, s.startValue);
+}
+
 TEST(zemEmuConfigRules, ResetAll_RepeatsTheRandomSequence)
 {
     zemCustomCalcEmuValueSettings s;
@@ -259,4 +275,28 @@ TEST(zemEmuConfigRules, LogButtons_ClearUpdateGenerateAndAdd)
     ClearAllLogs(testMode);
     EXPECT_TRUE(logs[0].records.empty() && logs[1].records.empty());
     EXPECT_EQ(0u, logs[0].counter);
+}
+
+TEST(zemEmuConfigRules, LogButtons_AYearOfASecondLogCostsWhatTheLogHolds)
+{
+    // "Generate" made the moments of a long period in slices, one record at
+    // a time: a year of a 1-second log was 31.6 million records.
+    zemCustomCalcTestMode testMode;
+    zemCustomCalcEmuData data(&testMode);
+    testMode.SetEmuData(&data);
+    data.SetTimeDate(At(1, 1, 25));
+    zemCustomCalcEmuLog log = MinuteLog(1000);
+    log.interval = 1;
+    log.columnSettings[0].isStatic = false;
+    log.columnSettings[0].stepHigh = log.columnSettings[0].stepLow = 1;
+    testMode.EmulatedLogs() = {log};
+    const uint32_t moments = 366 * 86400; // 2024 is a leap year
+    EXPECT_EQ(moments, RegenerateLogs(data, {31622400, 0}));
+    const zemCustomCalcEmuLog& made = testMode.EmulatedLogs()[0];
+    ASSERT_EQ(1000u, made.records.size());
+    EXPECT_EQ(moments, made.records.back().recordNumber);
+    EXPECT_EQ(1.0 + moments, made.records.back().values[0]) << "every moment stepped the column";
+    EXPECT_TRUE(Same(At(1, 1, 25), zemCustomCalcEmuData::RecordTime(made.records.back())));
+    EXPECT_LE(data.GetWork().records, 1000u + 60u);
+    EXPECT_LE(data.GetWork().steps, 2 * (1000u + 60u + 2u));
 }

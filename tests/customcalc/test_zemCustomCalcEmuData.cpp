@@ -258,6 +258,61 @@ TEST(zemCustomCalcEmuData, GenerateLogRecords_TrimsToTheMaximumAsItGoes)
     EXPECT_EQ(Text(Emu::RecordTime(log.records.back())), "2013-01-04 10:00:00");
 }
 
+TEST(zemCustomCalcEmuData, GenerateLogRecords_AYearAheadWithMovingColumnsCostsWhatTheLogHolds)
+{
+    // Moving columns stepped once for every moment passed over: a 1-second
+    // log with the clock a year on looped 31.6 million times per column.
+    zemCustomCalcTestMode testMode;
+    Emu emu(&testMode);
+    emu.SetGenerateLogRecords(true);
+    zemCustomCalcEmuLog log = MinuteLog(1, 100);
+    auto moving = [](double low, double high) {
+        zemCustomCalcEmuValueSettings s;
+        s.isStatic = false;
+        s.stepLow = low;
+        s.stepHigh = high;
+        s.generator.Seed(777);
+        return s;
+    };
+    zemCustomCalcEmuValueSettings rolling = moving(1, 1), jumping = moving(0, 50), walking = moving(-1, 1);
+    rolling.limitMode = zemCustomCalcEmuValueSettings::LIMIT_ROLL_OVER;
+    rolling.upperLimit = 60;
+    rolling.lowerLimit = 0;
+    jumping.stepMode = zemCustomCalcEmuValueSettings::STEP_SET;
+    // A counter, the seconds of a minute, a jump and a random walk.
+    log.columnSettings = {moving(1, 1), rolling, jumping, walking, zemCustomCalcEmuValueSettings()};
+    log.columnValues = {100, 0, 0, 0, 7};
+    Emu::ToBytes(At(2013, 1, 1), log.lastRecordTime);
+    testMode.EmulatedLogs().push_back(log);
+    emu.SetTimeDate(At(2014, 1, 1, 0, 0, 30));
+    const uint32_t moments = 365 * 86400;
+    EXPECT_EQ(emu.GenerateLogRecords(), moments);
+
+    const zemCustomCalcEmuLog& made = testMode.EmulatedLogs()[0];
+    ASSERT_EQ(made.records.size(), 100u);
+    EXPECT_LE(emu.GetWork().records, 100u + 60u) << "the records the log holds and the minute of the clock";
+    EXPECT_LE(emu.GetWork().steps, 5 * (100u + 60u + 2u));
+    CMinStdRand drawn;
+    drawn.Seed(777);
+    drawn.Discard(moments);
+    for (const zemCustomCalcEmuLogRecord& r : made.records)
+    {
+        ASSERT_EQ(r.values.size(), 5u);
+        EXPECT_EQ(r.values[0], 100.0 + r.recordNumber) << r.recordNumber;
+        EXPECT_EQ(r.values[1], double((r.recordNumber - 1) % 60 + 1)) << r.recordNumber;
+        EXPECT_GE(r.values[2], 0.0);
+        EXPECT_LE(r.values[2], 50.0);
+        EXPECT_EQ(r.values[4], 7.0);
+    }
+    EXPECT_EQ(made.records.back().recordNumber, moments);
+    EXPECT_EQ(Text(Emu::RecordTime(made.records.back())), "2014-01-01 00:00:00");
+    // Every moment drew its number: the generators stand where a record a
+    // second leaves them, so the next records go on from there.
+    EXPECT_EQ(made.columnSettings[2].generator.GetSeed(), drawn.GetSeed());
+    EXPECT_EQ(made.columnSettings[3].generator.GetSeed(), drawn.GetSeed());
+    EXPECT_NEAR(made.records.back().values[3], 0.0, 100.0) << "the walk moved by its mean, 0";
+}
+
 TEST(zemCustomCalcEmuData, GenerateLogRecords_PeriodWithoutMomentEnds)
 {
     // Regression: a weekly log on weekday 0 searched for its day for ever.

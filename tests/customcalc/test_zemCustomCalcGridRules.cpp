@@ -203,7 +203,8 @@ TEST(zemCustomCalcGridRules, CellContent_RWBufferByColumnType)
     std::vector<zemCustomCalcEmuRWBuffer> buffers(1);
     buffers[0].bufferNumber = 2;
     buffers[0].columns = {{"raw", 0}, {"f", 1}, {"i", 5}};
-    buffers[0].usedValues = {{0, 0, 0}, {0, 15.3, 15.7}, {0, -1.5, -2.9}};
+    // By column, each column by buffer row.
+    buffers[0].usedValues = {{0, 0, 0}, {0, 15.3, -1.5}, {0, 15.7, -2.9}};
     CellContext on;
     on.emulation = true;
     on.rwBlocks = &blocks;

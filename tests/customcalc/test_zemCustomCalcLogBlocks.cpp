@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,29 @@ TEST_F(zemCustomCalcLogBlocksTest, LastRecords_FewerThanRowsLeavePlaceholdersAnd
     logBlocks.RefreshLogBlock(three);
     EXPECT_EQ(32.0, Value(1, 1, 1)) << "the newest record first";
     EXPECT_EQ(10.0, Value(1, 3, 2));
+}
+
+TEST_F(zemCustomCalcLogBlocksTest, Refill_RowsCarryThePackedTimeAndTextsOfAnyLength)
+{
+    zemCustomCalcLogBlock& block = AddBlock(zemCustomCalcLogBlocks::MODE_LAST, 2);
+    // Rows are written over in place: a longer text, then a shorter one.
+    const struct
+    {
+        uint8_t day;
+        const char* text;
+    } cases[] = {{21, "(21/03/12) 13:45.07"}, {255, "(255/03/12) 13:45.07"}, {9, "(09/03/12) 13:45.07"}};
+    for (const auto& c : cases)
+    {
+        Log().records.clear();
+        AddRecord(At(c.day, 13, 45, 7));
+        logBlocks.FillLogBlock(block);
+        ASSERT_EQ(2u, block.retrieved.size());
+        // Packed: seconds, minutes, hours, spare, day, month, year - 2000, hundredths.
+        const uint8_t packed[8] = {7, 45, 13, 0, c.day, 3, 12, 0};
+        EXPECT_TRUE(std::equal(packed, packed + 8, block.retrieved[0].dateTime)) << c.text;
+        EXPECT_EQ(c.text, block.retrieved[0].text.utf8_string());
+        EXPECT_EQ("(--/--/--) --:--.--", block.retrieved[1].text);
+    }
 }
 
 TEST_F(zemCustomCalcLogBlocksTest, IdentifierColumn_HoldsTheRecordNumber)

@@ -421,9 +421,13 @@ TEST_F(zemCustomCalcStoreLoadTest, StorePass_DropsEmulatedIdsNoFormulaUses)
     engine.EmulatedAlarms() = {alarm};
     zemCustomCalcBlock* block = NewSheet(Held(), "s");
     zemCustomCalcStoreSheet(sheet, &engine, *block, {}, 80, 20);
-    ASSERT_EQ(1u, engine.EmulatedIds().size());
-    EXPECT_EQ(10, engine.EmulatedIds()[0].idNumber);
-    EXPECT_TRUE(engine.EmulatedAlarms().empty());
+    ASSERT_EQ(1u, block->emuIds.size());
+    EXPECT_EQ(10, block->emuIds[0].idNumber);
+    EXPECT_TRUE(block->emuAlarms.empty());
+    // The engine's statements still read their positions: its lists stay
+    // until the program is built for the block again.
+    EXPECT_EQ(2u, engine.EmulatedIds().size());
+    EXPECT_EQ(1u, engine.EmulatedAlarms().size());
     delete block;
 }
 
@@ -474,7 +478,8 @@ TEST_F(zemCustomCalcStoreLoadTest, BufferDefinitions_RowsFollowTheDefinitionUpTo
     buffers[1].initialValues = {{1}};
     EXPECT_EQ(0, zemCustomCalcApplyBufferDefinitions(buffers, Held()));
     EXPECT_EQ("Four", buffers[0].bufferName);
-    EXPECT_EQ((std::vector<std::vector<double>>{{1, 2}, {3, 4}, {5, 6}}), buffers[0].initialValues);
+    // By column (two), each column by buffer row (three).
+    EXPECT_EQ((std::vector<std::vector<double>>{{1, 2, 0}, {3, 4, 0}}), buffers[0].initialValues);
     EXPECT_EQ(2u, buffers[0].columns.size());
     EXPECT_EQ((std::vector<std::vector<double>>{{1}}), buffers[1].initialValues) << "no definition: kept";
     def->SetRows(3);

@@ -3,6 +3,7 @@
 #include "customcalc/zemCustomCalcRowsColumns.h"
 #include "customcalc/zemCustomCalcUndo.h"
 #include "zemSheetEditFixture.h"
+#include "zemTestSupport.h"
 
 namespace
 {
@@ -53,6 +54,25 @@ TEST_F(RowsColumns, InsertedRowsMoveCellsAndTheirReferences)
     EXPECT_EQ(StoredForm(), start);
     Redo(target);
     EXPECT_EQ(StoredForm(), inserted);
+}
+
+// Regression: the stock count question opened a text entry dialog of its
+// own, which a test could answer only through a dialog hook on a display.
+TEST_F(RowsColumns, StockCountQuestionIsPutThroughTheQuestionSeam)
+{
+    zemCustomCalcEditHost stock;
+    target.host = &stock;
+    Put("C3", "5");
+    zemQuestionRecorder questions;
+    questions.Reply("2");
+    ASSERT_TRUE(InsertRowsOrColumns(target, -1, 1));
+    EXPECT_EQ(Text("E3"), "5");
+    EXPECT_FALSE(DeleteRowsOrColumns(target, 0, -1)) << "no reply left: Cancel";
+    EXPECT_EQ(Text("E3"), "5");
+
+    EXPECT_EQ(questions.Shown(),
+              (std::vector<wxString>{"Insert Columns...|Number to insert:|1", "Delete Rows...|Number to delete:|1"}));
+    EXPECT_EQ(questions.Asked().at(0).kind, zemQuestion::TEXT);
 }
 
 // Regression: the reference update records a formula once per rewritten
@@ -275,5 +295,39 @@ TEST_F(RowsColumns, RewrittenFormulasEndAsAFreshCheckLeavesThem)
         EXPECT_EQ(left.references.size(), cell->references.size());
         for (size_t k = 0; k < cell->references.size() && k < left.references.size(); ++k)
             EXPECT_TRUE(left.references[k] == cell->references[k]) << k;
+    }
+}
+
+// Many moved cells go through a table of every sheet position and one mark
+// per position for the undo lists, a few through sorted lists: both ways
+// rewrite, undo and redo alike. B1 names one moved cell twice, so the undo
+// lists hold two copies of it, of which undo takes the first and redo the last.
+TEST_F(RowsColumns, ManyMovedCellsFollowAsFewDo)
+{
+    for (const int rows : {1, 100}) // 50 and 5,000 numbers moved
+    {
+        SCOPED_TRACE(rows);
+        sheet.Clear();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 50; ++c)
+            {
+                zemCustomCalcCell* cell = sheet.CreateCell(10 + r, c);
+                cell->text = "1";
+                wxString message;
+                validation.ValidateCell(cell, message);
+            }
+        Put("A1", "=A11+" + zemCustomCalcTestMode::CellName(10 + rows - 1, 49) + "+SUM(B11:C11)");
+        Put("B1", "=A11*A11");
+        const std::string start = StoredForm();
+        ASSERT_TRUE(InsertRows(10, "1"));
+        EXPECT_EQ(Text("A1"), "=A12+" + zemCustomCalcTestMode::CellName(10 + rows, 49) + "+SUM(B12:C12)");
+        EXPECT_EQ(Text("B1"), "=A12*A12");
+        EXPECT_EQ(Text("A11"), "");
+        EXPECT_EQ(Text("AX12"), "1");
+        const std::string inserted = StoredForm();
+        Undo(target);
+        EXPECT_EQ(StoredForm(), start);
+        Redo(target);
+        EXPECT_EQ(StoredForm(), inserted);
     }
 }

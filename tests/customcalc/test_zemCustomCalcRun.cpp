@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 #include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcGridRules.h"
+#include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcLibrary.h"
 #include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -9,6 +17,10 @@
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemLogBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
 #include "zemCalcTestUnit.h"
 
 extern "C"
@@ -339,5 +351,331 @@ TEST_F(Run, EmulationStep_ThreeRunsOfOneMinute)
         EXPECT_EQ(Value(0, 3), run);
         EXPECT_EQ(Value(0, 5), before) << "read before the run's outputs apply";
         EXPECT_DOUBLE_EQ(emulated(writtenRef).value, start + run + 10);
+    }
+}
+
+TEST_F(Run, MinusBeforeANegativeNumber_SubtractsEverywhere)
+{
+    // "A1 - -5" used to come out as "cc_tab[1] --5": a Lua comment, so the
+    // cell read A1, and inside conditions and copied arguments the comment
+    // swallowed the closing text and the program did not load.
+    const struct
+    {
+        int column;
+        const char* text;
+        double value;
+    } cells[] = {
+        {1, "=A1 - -5", 15},
+        {2, "=5--3", 8},
+        {3, "=A1--5", 15},
+        {4, "=ABS(A1 - -5) - -1", 16},
+        {5, "IF (A1 - -5 > 14) THEN =1 ELSE =2", 1},
+        {6, "IF (A1 > -5) THEN =A1 - -1", 11},
+    };
+    for (bool check : {false, true})
+    {
+        sheet.SetCheckInvalidValues(check);
+        Put(0, 0, "10");
+        for (const auto& c : cells)
+            Put(0, c.column, c.text);
+        Put(1, 0, "SETRWBUFCELL(1, 0, 0, A1 - -5)");
+        Put(1, 1, "SETCELLBGCOL(250, 80, 80, 1, 1, 1, 2 - -1)");
+        Compile();
+        testMode.BuildScript(nullptr, true);
+        ASSERT_TRUE(messages.empty()) << check << ": " << messages[0].utf8_string();
+        for (const auto& c : cells)
+            EXPECT_EQ(Value(0, c.column), c.value) << check << ": " << c.text;
+        ASSERT_EQ(testMode.RWBufferWrites().size(), 1u) << check;
+        EXPECT_EQ(testMode.RWBufferWrites()[0].value, 15) << check;
+        testMode.ClearPendingOutputs();
+    }
+}
+
+TEST_F(Run, ListCallsOverLargeRanges_LoadAndCompute)
+{
+    // A call of 246 or more values was "function or expression too complex":
+    // the program did not load.
+    for (int row = 0; row < 300; ++row)
+        Put(row, 0, wxString::Format("%d", row + 1));
+    Put(0, 1, "=SUM(A1:A300)");
+    Put(1, 1, "=AVERAGE(A1:A300; 1) * 2");
+    Put(2, 1, "=B1 - MAX(A1:A300; B2)");
+    Put(3, 1, "SETRWBUFCELL(1, 0, 0, MIN(A2:A300))");
+    for (bool check : {false, true})
+    {
+        sheet.SetCheckInvalidValues(check);
+        Compile();
+        wxString program;
+        testMode.BuildScript(&program);
+        EXPECT_TRUE(testMode.CheckScript(program)) << check;
+        testMode.BuildScript(nullptr, true);
+        ASSERT_TRUE(messages.empty()) << check << ": " << messages[0].utf8_string();
+        EXPECT_EQ(Value(0, 1), 45150) << check;
+        EXPECT_DOUBLE_EQ(Value(1, 1), 2 * 45151.0 / 301) << check;
+        EXPECT_DOUBLE_EQ(Value(2, 1), 45150 - 2 * 45151.0 / 301) << check;
+        ASSERT_EQ(testMode.RWBufferWrites().size(), 1u) << check;
+        EXPECT_EQ(testMode.RWBufferWrites()[0].value, 2) << check;
+        testMode.ClearPendingOutputs();
+    }
+}
+
+TEST_F(Run, CheckScript_NamesTheCellsWhoseStatementsDoNotLoad)
+{
+    Put(0, 0, "5");
+    Put(0, 1, "SETIDVAL(id_tpv_cycle_time, A1)");
+    Compile();
+    wxString program;
+    testMode.BuildScript(&program);
+    EXPECT_TRUE(testMode.CheckScript(program));
+    EXPECT_TRUE(testMode.GetCellErrors().empty());
+    const wxString good = program;
+
+    // A statement that reached the program without a check of its own, as
+    // "SETIDVAL(id, 5)+3" did.
+    sheet.GetCell(0, 1)->text = "SETIDVAL(id_tpv_cycle_time, A1)+3";
+    testMode.SetCodeStale(true);
+    testMode.BuildScript(&program);
+    EXPECT_FALSE(testMode.CheckScript(program));
+    ASSERT_EQ(testMode.GetCellErrors().size(), 1u);
+    EXPECT_EQ(testMode.GetCellErrors()[0].cellName, "B1");
+    EXPECT_TRUE(testMode.GetCellErrors()[0].message.StartsWith("Error: The cell's Lua statement does not load: Line "))
+        << testMode.GetCellErrors()[0].message.utf8_string();
+
+    // A program no single statement spoils: the interpreter's message alone.
+    sheet.GetCell(0, 1)->text = "SETIDVAL(id_tpv_cycle_time, A1)";
+    testMode.SetCodeStale(true);
+    testMode.BuildScript(&program);
+    EXPECT_EQ(program, good);
+    testMode.ClearCellErrors();
+    EXPECT_FALSE(testMode.CheckScript(good + "end\n"));
+    ASSERT_EQ(testMode.GetCellErrors().size(), 1u);
+    EXPECT_EQ(testMode.GetCellErrors()[0].cellName, "");
+    EXPECT_TRUE(testMode.GetCellErrors()[0].message.StartsWith("Error: The LUA script does not load: Line "))
+        << testMode.GetCellErrors()[0].message.utf8_string();
+}
+
+TEST_F(Run, InvalidValueCheck_RangeCellsAreLeftToTheListCalls)
+{
+    // A statement under the guard over every cell it reads tested the cells
+    // of ranges too, so one invalid cell in B1:B3 made the whole cell invalid.
+    sheet.SetCheckInvalidValues(true);
+    Put(0, 0, "-2");
+    Put(0, 1, "1");
+    Put(1, 1, "1e38");
+    Put(2, 1, "3");
+    Put(0, 2, "=SUM(ABS(A1)+1; B1:B3)");
+    Put(1, 2, "=SUM(B1:B3; 2)");
+    Put(2, 2, "=SUM(ABS(A1)+1; B2)");
+    Compile();
+    testMode.BuildScript(nullptr, true);
+    ASSERT_TRUE(messages.empty()) << messages[0].utf8_string();
+    EXPECT_EQ(Value(0, 2), 7);
+    EXPECT_EQ(Value(1, 2), 6);
+    EXPECT_EQ(Value(2, 2), 1e38) << "a single invalid cell still makes the cell invalid";
+}
+
+TEST_F(Run, RWBufferValues_OneLayoutFromTheStoredBlockToTheProgramTheGridAndTheCopy)
+{
+    // The page laid stored values out row by row, while the test mode,
+    // SETRWBUFCELL and the emulation dialog index them column by column and
+    // the renderer and the copy read them row by row: a shown-again sheet
+    // read transposed values or none at all.
+    constexpr uint32_t ROWS = 3, COLUMNS = 5;
+    zemSetupData* setup = unit.Get()->GetSetupData();
+    auto* def = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(zemMakeTag("RWBF")));
+    ASSERT_NE(nullptr, def);
+    def->SetBufferNumber(0);
+    def->SetBufferName("Buf");
+    def->SetRows(ROWS);
+    def->SetColumns(COLUMNS);
+    std::vector<zemBufferColumn> columns(COLUMNS);
+    for (zemBufferColumn& c : columns)
+        c.type = 1, c.size = 8;
+    def->SetColumnList(columns);
+    ASSERT_TRUE(setup->AddBlock(def));
+
+    // The stored sheet: initial value 10 x column + row.
+    std::unique_ptr<zemCustomCalcBlock> stored(dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
+    ASSERT_NE(nullptr, stored);
+    zemCustomCalcEmuRWBuffer emu;
+    emu.bufferNumber = 0;
+    emu.referenceCount = 1;
+    emu.initialValues.assign(COLUMNS, std::vector<double>(ROWS));
+    for (uint32_t c = 0; c < COLUMNS; ++c)
+        for (uint32_t r = 0; r < ROWS; ++r)
+            emu.initialValues[c][r] = 10 * c + r;
+    stored->emuRWBuffers.push_back(emu);
+    stored->ResetCachedSize();
+    std::vector<uint8_t> image(stored->GetCachedSize());
+    stored->WriteImage(image.data());
+    // The record: buffer number, rows, values per row, then row by row.
+    std::vector<uint8_t> record = {0, 0, 0, 0, 0, ROWS, 0, 0, 0, COLUMNS};
+    for (uint32_t r = 0; r < ROWS; ++r)
+        for (uint32_t c = 0; c < COLUMNS; ++c)
+        {
+            const double v = 10 * c + r;
+            uint64_t bits = 0;
+            std::memcpy(&bits, &v, 8);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                record.push_back(uint8_t(bits >> shift));
+        }
+    EXPECT_NE(std::search(image.begin(), image.end(), record.begin(), record.end()), image.end());
+    std::unique_ptr<zemCustomCalcBlock> read(dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
+    ASSERT_TRUE(read && read->ReadImage(image.data(), image.size()));
+
+    // Shown again: the page applies the buffer's definition.
+    std::vector<zemCustomCalcEmuRWBuffer> buffers = read->emuRWBuffers;
+    EXPECT_EQ(0, zemCustomCalcApplyBufferDefinitions(buffers, setup));
+    testMode.EmulatedRWBuffers() = buffers;
+    zemCustomCalcRWBufBlock block;
+    block.name = "Buf";
+    block.bufferNumber = 0;
+    block.rowCount = ROWS;
+    block.columnList = {0, 1, 2, 3, 4};
+    sheet.RWBufBlocks().push_back(block);
+    for (uint32_t r = 0; r <= ROWS; ++r)
+        for (uint32_t c = 0; c < COLUMNS; ++c)
+        {
+            zemCustomCalcCell* cell = Put(int(r), int(c), "Buf");
+            cell->kind = zemCustomCalcCell::KIND_RW_BUFFER;
+            cell->blockIndex = 0;
+        }
+    Put(5, 0, "SETRWBUFCELL(1, 4, 2, 99)");
+    Put(6, 0, "=E4 * 2"); // buffer column 4, row 2
+    Put(7, 0, "=B2");     // buffer column 1, row 0
+    Compile();
+    testMode.BuildScript(nullptr, true);
+    ASSERT_TRUE(messages.empty()) << messages[0].utf8_string();
+    EXPECT_EQ(Value(6, 0), 84);
+    EXPECT_EQ(Value(7, 0), 10);
+    testMode.ApplyOutputs();
+    EXPECT_EQ(testMode.EmulatedRWBuffers()[0].usedValues[4][2], 99);
+    testMode.BuildScript(nullptr, true);
+    EXPECT_EQ(Value(6, 0), 198);
+
+    // Drawn and copied: the value SETRWBUFCELL wrote, and one stored.
+    zemCustomCalcGridRules::CellContext context;
+    context.emulation = true;
+    context.rwBlocks = &sheet.RWBufBlocks();
+    context.emuBuffers = &testMode.EmulatedRWBuffers();
+    EXPECT_EQ(zemCustomCalcGridRules::CellContent(*sheet.GetCell(3, 4), 3, 4, "Buf", context), "99.00000");
+    EXPECT_EQ(zemCustomCalcGridRules::CellContent(*sheet.GetCell(1, 1), 1, 1, "Buf", context), "10.00000");
+    EXPECT_EQ(
+        zemCustomCalcClipboardBuffer::AccessCellText(sheet, &testMode.EmulatedRWBuffers(), *sheet.GetCell(3, 4), 3, 4),
+        "99.00000");
+    EXPECT_EQ(
+        zemCustomCalcClipboardBuffer::AccessCellText(sheet, &testMode.EmulatedRWBuffers(), *sheet.GetCell(2, 3), 2, 3),
+        "31.00000");
+}
+
+namespace
+{
+zemCustomCalcTimeDate At(int year, int month, int day, int hours, int minutes, int seconds = 0)
+{
+    zemCustomCalcTimeDate td;
+    td.year = uint8_t(year - 2000);
+    td.month = uint8_t(month);
+    td.day = uint8_t(day);
+    td.hours = uint8_t(hours);
+    td.minutes = uint8_t(minutes);
+    td.seconds = uint8_t(seconds);
+    return td;
+}
+} // namespace
+
+TEST_F(Run, EmulatedLogs_EveryPeriodLogsAfterAStoreAndReload)
+{
+    // The page stored the period as type | option << 8, so every log with an
+    // option (daily, weekly, monthly, ...) logged nothing.
+    zemSetupData* setup = unit.Get()->GetSetupData();
+    auto* def = dynamic_cast<zemLogBlock*>(setup->CreateBlock(zemMakeTag("LOGS")));
+    ASSERT_NE(nullptr, def);
+    def->setupName = "Period Log";
+    def->numberOfRecords = 10;
+    ASSERT_TRUE(setup->AddBlock(def));
+    std::unique_ptr<zemCustomCalcBlock> stored(dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
+    ASSERT_NE(nullptr, stored);
+    zemCustomCalcEmuLog log;
+    log.logSetupName = "Period Log";
+    log.referenceCount = 1;
+    stored->emuLogs.push_back(log);
+    stored->ResetCachedSize();
+    std::vector<uint8_t> image(stored->GetCachedSize());
+    stored->WriteImage(image.data());
+
+    const int c = emu.GetContractHour();
+    const zemCustomCalcTimeDate start = At(2012, 2, 15, 10, 7, 30); // a Wednesday
+    const struct
+    {
+        uint8_t type, option;
+        zemCustomCalcTimeDate first;
+    } periods[] = {
+        {1, 0, At(2012, 2, 15, 10, 7, 31)}, {2, 0, At(2012, 2, 15, 10, 8)},   {3, 0, At(2012, 2, 15, 10, 8)},
+        {4, 0, At(2012, 2, 15, 10, 10)},    {5, 0, At(2012, 2, 15, 10, 10)},  {6, 0, At(2012, 2, 15, 10, 15)},
+        {7, 0, At(2012, 2, 15, 10, 20)},    {8, 0, At(2012, 2, 15, 10, 30)},  {9, 0, At(2012, 2, 15, 11, 0)},
+        {10, 0, At(2012, 2, 15, 12, 0)},    {11, 0, At(2012, 2, 15, 12, 0)},  {12, 0, At(2012, 2, 15, 12, 0)},
+        {13, 0, At(2012, 2, 15, 16, 0)},    {14, 0, At(2012, 2, 15, 12, 0)},  {15, 6, At(2012, 2, 16, 6, 0)},
+        {16, 2, At(2012, 2, 20, c, 0)},     {17, 1, At(2012, 3, 1, c, 0)},    {17, 29, At(2012, 2, 29, c, 0)},
+        {18, 1, At(2012, 4, 1, c, 0)},      {19, 1, At(2013, 1, 1, c, 0)},
+    };
+    for (const auto& p : periods)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << int(p.type) << " option " << int(p.option));
+        def->intervalType = p.type;
+        def->intervalOption = p.option;
+        std::unique_ptr<zemCustomCalcBlock> read(
+            dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
+        ASSERT_TRUE(read && read->ReadImage(image.data(), image.size()));
+        std::vector<zemCustomCalcEmuLog> logs = read->emuLogs;
+        zemCustomCalcApplyLogDefinitions(logs, setup, start);
+        testMode.EmulatedLogs() = logs;
+        emu.SetGenerateLogRecords(true);
+        emu.SetTimeDate(p.first);
+        emu.GenerateLogRecords();
+        ASSERT_EQ(testMode.EmulatedLogs().at(0).records.size(), 1u);
+        const zemCustomCalcTimeDate got = zemCustomCalcEmuData::RecordTime(testMode.EmulatedLogs()[0].records[0]);
+        EXPECT_EQ(zemCustomCalcEmuData::SecondsSince2000(got), zemCustomCalcEmuData::SecondsSince2000(p.first))
+            << int(got.day) << "/" << int(got.month) << "/" << int(got.year) << " " << int(got.hours) << ":"
+            << int(got.minutes) << ":" << int(got.seconds);
+    }
+}
+
+TEST_F(Run, EmulatedLogs_AClockMovedFarAheadMakesOnlyWhatTheLogHolds)
+{
+    // A 1-second log with the clock moved a year on used to make all 31.6
+    // million records, one at a time, on the window thread.
+    const struct
+    {
+        uint32_t type;
+        uint32_t keep;
+        zemCustomCalcTimeDate clock;
+        int64_t period;   // seconds between records
+        uint32_t numbers; // moments from the start to the last record
+    } cases[] = {
+        {1, 100, At(2013, 1, 1, 0, 0, 30), 1, 366 * 86400},
+        {6, 10, At(2012, 2, 1, 0, 7), 900, 31 * 96},
+        {9, 5, At(2012, 1, 1, 3, 30), 3600, 3}, // nothing to pass over
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        zemCustomCalcEmuLog log;
+        log.logSetupName = "Fast";
+        log.interval = c.type;
+        log.maxRecords = c.keep;
+        const uint8_t start[8] = {0, 0, 0, 0, 1, 1, 12, 0}; // 1 January 2012 00:00:00
+        std::memcpy(log.lastRecordTime, start, 8);
+        testMode.EmulatedLogs() = {log};
+        emu.SetGenerateLogRecords(true);
+        emu.SetTimeDate(c.clock);
+        EXPECT_EQ(emu.GenerateLogRecords(), size_t(c.numbers)) << "every moment counts";
+        const auto& records = testMode.EmulatedLogs()[0].records;
+        ASSERT_EQ(records.size(), std::min<size_t>(c.keep, c.numbers));
+        EXPECT_EQ(records.back().recordNumber, c.numbers);
+        const int64_t first = zemCustomCalcEmuData::SecondsSince2000(At(2012, 1, 1, 0, 0));
+        for (const zemCustomCalcEmuLogRecord& r : records)
+            EXPECT_EQ(zemCustomCalcEmuData::SecondsSince2000(zemCustomCalcEmuData::RecordTime(r)) - first,
+                      int64_t(r.recordNumber) * c.period)
+                << r.recordNumber;
     }
 }

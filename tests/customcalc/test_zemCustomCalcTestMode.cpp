@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "customcalc/CMinStdRand.h"
@@ -73,6 +76,139 @@ TEST(CMinStdRand, MinimalStandardSequence)
     EXPECT_FLOAT_EQ(f, float(16807.0 / 2147483647.0));
 }
 
+namespace
+{
+// Moving value settings and a value to step.
+struct StepCase
+{
+    const char* what;
+    double value;
+    bool integer;
+    uint8_t stepMode, limitMode;
+    double stepHigh, stepLow, upper, lower;
+    double expected = 0; // after one step, where the case says
+};
+
+zemCustomCalcEmuValueSettings Moving(const StepCase& c)
+{
+    zemCustomCalcEmuValueSettings s;
+    s.isStatic = false;
+    s.integer = c.integer;
+    s.stepMode = c.stepMode;
+    s.limitMode = c.limitMode;
+    s.stepHigh = c.stepHigh;
+    s.stepLow = c.stepLow;
+    s.upperLimit = c.upper;
+    s.lowerLimit = c.lower;
+    return s;
+}
+} // namespace
+
+TEST(CMinStdRand, Discard_MovesOnAsThatManyDraws)
+{
+    // States of the whole 32-bit range: 0 and 2^31 - 1 stay put, states
+    // above fold back in with their first draw.
+    const uint32_t seeds[] = {1u, 83354896u, 0x7FFFFFFEu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    for (uint32_t seed : seeds)
+        for (uint64_t count : {0u, 1u, 2u, 3u, 1000u, 65537u})
+        {
+            CMinStdRand drawn, jumped;
+            drawn.Seed(seed);
+            jumped.Seed(seed);
+            for (uint64_t i = 0; i < count; ++i)
+                drawn.Next();
+            jumped.Discard(count);
+            EXPECT_EQ(drawn.GetSeed(), jumped.GetSeed()) << seed << " x " << count;
+        }
+    // The generator's period: 2^31 - 2 draws come back to the start.
+    CMinStdRand g;
+    g.Seed(12345);
+    g.Discard(2147483646u);
+    EXPECT_EQ(g.GetSeed(), 12345u);
+}
+
+TEST(zemCustomCalcTestModeSteps, NextIdValues_ManyStepsAtOnceAsStepByStep)
+{
+    // Each kind of settings, stepped one at a time and all at once.
+    const StepCase cases[] = {
+        {"counter", 100, false, 0, 0, 1, 1, 99999999, -99999999},
+        {"counter to the clamp", 0, false, 0, 0, 3, 3, 1000, 0},
+        {"counting down to the clamp", 50, false, 0, 0, -0.5, -0.5, 100, -20},
+        {"started above the clamp", 500, false, 0, 0, -1, -1, 100, 0},
+        {"roll over", 0, false, 0, 1, 1, 1, 10, 0},
+        {"roll over down", 3, false, 0, 1, -0.25, -0.25, 4, -4},
+        {"roll over by the whole span", 2, false, 0, 1, 10, 10, 10, 0},
+        {"step wider than the span", 1, false, 0, 1, 25, 25, 10, 0},
+        {"rolled back from far above", 1000, false, 0, 1, 1, 1, 10, 0},
+        {"roll over, no span", 5, false, 0, 1, 2, 2, 5, 5},
+        {"no limit handling", -7, false, 0, 2, 0.5, 0.5, 1, 0},
+        {"whole numbers", 2.4, true, 0, 0, 1.6, 1.6, 99999999, -99999999},
+        {"jump", 3, false, 1, 0, 7, 7, 5, 0},
+        {"random jump", 3, true, 1, 1, 9, -9, 5, -5},
+        {"no change, rolled back", 37, false, 2, 1, 1, 1, 10, 0},
+        {"inverted step range", 2.6, true, 0, 0, 1, 2, 10, 0},
+        {"lower limit above upper, clamp", 0, false, 0, 0, -1, -1, 0, 5},
+        {"lower limit above upper, roll over", 1, false, 0, 1, 0, 0, 0, 5},
+    };
+    for (uint64_t count : {1u, 2u, 3u, 7u, 40u, 1001u})
+        for (const StepCase& c : cases)
+        {
+            zemCustomCalcEmuValueSettings s = Moving(c);
+            s.generator.Seed(4711);
+            zemCustomCalcEmuValueSettings one = s, all = s;
+            double stepped = c.value, atOnce = c.value;
+            for (uint64_t i = 0; i < count; ++i)
+                zemCustomCalcTestMode::NextIdValue(one, stepped);
+            EXPECT_LE(zemCustomCalcTestMode::NextIdValues(all, atOnce, count), 2u) << c.what;
+            EXPECT_DOUBLE_EQ(atOnce, stepped) << c.what << " x " << count;
+            EXPECT_EQ(all.generator.GetSeed(), one.generator.GetSeed()) << c.what << " x " << count;
+        }
+}
+
+TEST(zemCustomCalcTestModeSteps, NextIdValues_ARandomWalkMovesByItsMeanAndDrawsEveryStep)
+{
+    // Steps drawn anew each time have no closed form: all but the first and
+    // last move by the mean step, rounded as the draws are. Whole-number
+    // draws of -1 .. 1 round up from 0.5 and toward zero below 0, so they
+    // climb by a quarter a step on average.
+    const struct
+    {
+        bool integer;
+        double low, high, mean;
+    } cases[] = {{false, 0, 2, 1}, {false, -1, 1, 0}, {true, -1, 1, 0.25}, {true, 0, 4, 2}, {true, -3, -1, -1.5}};
+    const uint64_t count = 31622400; // a year of seconds
+    for (const auto& c : cases)
+    {
+        zemCustomCalcEmuValueSettings s;
+        s.isStatic = false;
+        s.integer = c.integer;
+        s.stepLow = c.low;
+        s.stepHigh = c.high;
+        s.generator.Seed(99);
+        CMinStdRand drawn;
+        drawn.Seed(99);
+        double value = 1000;
+        EXPECT_EQ(zemCustomCalcTestMode::NextIdValues(s, value, count), 2u);
+        drawn.Discard(count);
+        EXPECT_EQ(s.generator.GetSeed(), drawn.GetSeed()) << "one draw a step";
+        EXPECT_NEAR(value, 1000 + double(count) * c.mean, 2 * std::max(std::fabs(c.low), std::fabs(c.high)))
+            << c.low << " .. " << c.high;
+    }
+    // A year of a fixed step is exact.
+    zemCustomCalcEmuValueSettings counter;
+    counter.isStatic = false;
+    counter.stepHigh = counter.stepLow = 1;
+    double value = 100;
+    zemCustomCalcTestMode::NextIdValues(counter, value, count);
+    EXPECT_EQ(value, 100.0 + double(count));
+    counter.limitMode = zemCustomCalcEmuValueSettings::LIMIT_ROLL_OVER;
+    counter.upperLimit = 7;
+    counter.lowerLimit = 0;
+    value = 0;
+    zemCustomCalcTestMode::NextIdValues(counter, value, count);
+    EXPECT_EQ(value, double((count - 1) % 7 + 1)) << "1 .. 7 over and over";
+}
+
 TEST_F(TestMode, EmulatedIds_SeedsValuesAndSharedPositions)
 {
     zemFCIdManager* ids = unit.Get()->GetIdManager();
@@ -133,16 +269,7 @@ TEST_F(TestMode, EmulatedAlarms_OneEntryPerIdElementAndMask)
 
 TEST(zemCustomCalcTestModeSteps, NextIdValue_StepsLimitsAndRounding)
 {
-    struct Case
-    {
-        const char* what;
-        double value;
-        bool integer;
-        uint8_t stepMode, limitMode;
-        double stepHigh, stepLow, upper, lower;
-        double expected;
-    };
-    const Case cases[] = {
+    const StepCase cases[] = {
         {"roll over", 10, false, 0, 1, 1, 1, 10, 0, 1},
         {"clamp", 10, false, 0, 0, 1, 1, 10, 0, 10},
         {"below, roll over", 0, false, 0, 1, -1, -1, 10, 0, 9},
@@ -155,17 +282,9 @@ TEST(zemCustomCalcTestModeSteps, NextIdValue_StepsLimitsAndRounding)
         {"round toward zero", -2.7, true, 2, 0, 0, 0, 10, -10, -2},
         {"integer step", 1, true, 0, 0, 1.6, 1.6, 10, -10, 3},
     };
-    for (const Case& c : cases)
+    for (const StepCase& c : cases)
     {
-        zemCustomCalcEmuValueSettings s;
-        s.isStatic = false;
-        s.integer = c.integer;
-        s.stepMode = c.stepMode;
-        s.limitMode = c.limitMode;
-        s.stepHigh = c.stepHigh;
-        s.stepLow = c.stepLow;
-        s.upperLimit = c.upper;
-        s.lowerLimit = c.lower;
+        zemCustomCalcEmuValueSettings s = Moving(c);
         double value = c.value;
         zemCustomCalcTestMode::NextIdValue(s, value);
         EXPECT_DOUBLE_EQ(value, c.expected) << c.what;
@@ -221,6 +340,36 @@ TEST_F(TestMode, CompileAllCells_EntersNumbersFormulasAndDataCells)
     EXPECT_TRUE(deps[0].empty());
     EXPECT_EQ(deps[1], (std::vector<uint32_t>{0}));
     EXPECT_EQ(deps[2], (std::vector<uint32_t>{0, 1}));
+}
+
+TEST_F(TestMode, CompileAllCells_AgainAfterEditsEqualsAFirstCompile)
+{
+    // A compile over an earlier one writes its entries and lists over the
+    // old ones: nothing of the earlier list may show through.
+    Put("A1", "5");
+    Put("B1", "=A1 * 2");
+    Put("C1", "=SUM(A1:B1; 3)");
+    Put("D1", "=B1 + C1 + A1");
+    testMode.CompileAllCells();
+    Put("B1", "now a label");
+    Put("C1", "=A1 + 1");
+    Put("E1", "=D1 - C1");
+    Put("A2", "7");
+    testMode.CompileAllCells();
+
+    zemCustomCalcTestMode fresh(&sheet);
+    fresh.CompileAllCells();
+    const auto& again = testMode.GetCompiledCells();
+    const auto& first = fresh.GetCompiledCells();
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        EXPECT_TRUE(again[i] == first[i]) << i;
+        EXPECT_EQ(again[i].references, first[i].references) << i;
+        EXPECT_EQ(again[i].compiledIndex, i);
+    }
+    EXPECT_EQ(testMode.GetDependencyLists(), fresh.GetDependencyLists());
+    EXPECT_EQ(testMode.GetDependencyLists()[1], (std::vector<uint32_t>{0}));
 }
 
 TEST_F(TestMode, CompileAllCells_RWBufferAnchorLineAndCorner)

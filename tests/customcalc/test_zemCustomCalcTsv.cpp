@@ -1,5 +1,9 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "common/zemTextCodec.h"
+#include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "zemClipboardFixture.h"
 #include "zemTestSupport.h"
@@ -190,4 +194,90 @@ TEST_F(Tsv, ExportAsksWholePageOrSelection)
         }
     }
     EXPECT_EQ(messages.back(), "Export Entire Page as Tab seperated file?\n(No = Export current selection).");
+}
+
+// Files beyond what the sheet takes: the size is looked at before anything
+// is read, a field past the sheet refuses the whole file, and a field longer
+// than a cell keeps is cut with a word. What is refused changes nothing.
+TEST_F(Tsv, ImportBoundedBySheetAndCellText)
+{
+    const size_t cellUnits = zemCustomCalcTsv::MAX_CELL_TEXT_UNITS;
+    ASSERT_EQ(32766u, cellUnits) << "what a stored sheet keeps of a text";
+    std::string wide(1005 * 2, '\t');
+    for (size_t i = 0; i < wide.size(); i += 2)
+        wide[i] = '1';
+    wide.back() = '\n';
+    std::string wideFile;
+    for (int row = 0; row < 1100; ++row)
+        wideFile += wide;
+    std::vector<unsigned char> astral = Le(std::string(cellUnits - 1, 'a'));
+    astral.insert(astral.end(), {0x3D, 0xD8, 0x00, 0xDE}); // would need units 32766 and 32767
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        size_t sparseSize; // a file of this many zero bytes instead
+        bool imported;
+        wxString message;
+        wxString a1;
+    } cases[] = {
+        {"1100 rows of 1005 columns", Le(wideFile), 0, false,
+         zemCustomCalcClipboard::TooFarMessage(), "keep"},
+        {"larger than the import takes", {}, zemCustomCalcTsv::MAX_IMPORT_BYTES + 2, false,
+         zemCustomCalcClipboard::TooLargeMessage(), "keep"},
+        {"one cell of 200,000 characters", Le("x\t" + std::string(200000, 'b') + "\n"), 0, true,
+         zemCustomCalcClipboard::TextsCutMessage(), "x"},
+        {"a character outside the BMP at the cut", astral, 0, true, zemCustomCalcClipboard::TextsCutMessage(),
+         wxString('a', cellUnits - 1)},
+        {"at most what fits", Le("y\t" + std::string(cellUnits, 'c')), 0, true, "", "y"},
+    };
+    const wxString path = dir.File("bounded.tsv");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sheet.Clear();
+        messages.clear();
+        Put("A1", "keep");
+        Put("C3", "=A1");
+        if (c.sparseSize)
+        {
+            zemWriteBytes(path, {});
+            std::filesystem::resize_file(path.utf8_string(), c.sparseSize);
+        }
+        else
+            zemWriteBytes(path, c.bytes);
+        EXPECT_EQ(c.imported, clipboard.ImportTsv(path, 0, 0));
+        if (c.message.empty())
+            EXPECT_TRUE(messages.empty());
+        else
+        {
+            ASSERT_EQ(1u, messages.size());
+            EXPECT_EQ(c.message, messages[0]);
+        }
+        EXPECT_EQ(c.a1, Text("A1"));
+        EXPECT_EQ("=A1", Text("C3"));
+        if (!c.imported)
+        {
+            EXPECT_TRUE(sheet.GetUndoEntries().empty());
+            EXPECT_EQ(2u, sheet.GetUsedCount());
+            continue;
+        }
+        ASSERT_EQ(1u, sheet.GetUndoEntries().size());
+        const zemCustomCalcCell* b1 = Get("B1");
+        if (b1)
+        {
+            EXPECT_LE(zemUtf16Length(b1->text), cellUnits);
+        }
+    }
+    EXPECT_EQ(cellUnits, size_t(zemUtf16Length(Text("B1"))));
+
+    // Regression: a file whose size says nothing (a device, a file that
+    // grows) was read to its end after the size check.
+    sheet.Clear();
+    messages.clear();
+    Put("A1", "keep");
+    EXPECT_FALSE(clipboard.ImportTsv("/dev/zero", 0, 0));
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(zemCustomCalcClipboard::TooLargeMessage(), messages[0]);
+    EXPECT_EQ("keep", Text("A1"));
 }

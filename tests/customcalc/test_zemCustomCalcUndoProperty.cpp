@@ -179,8 +179,8 @@ protected:
         }
         case 11: // a copy changes nothing; its bytes wait on the clipboard
             clipboard.CopySelection(Selection(row, column, Random(0, 3), Random(0, 3)), false);
-            copied = zemCC_DataObject::BuildBuffer(sheet, nullptr, clipboard.CopyList(),
-                                                   clipboard.GetCopyOriginColumn(), clipboard.GetCopyOriginRow());
+            copied = zemCustomCalcClipboardBuffer::BuildBuffer(
+                sheet, nullptr, clipboard.CopyList(), clipboard.GetCopyOriginColumn(), clipboard.GetCopyOriginRow());
             break;
         case 12:
             if (Random(0, 2) == 0 ? clipboard.ReadClipboardText(RandomFields(), row, column)
@@ -203,7 +203,7 @@ protected:
         case 16: {
             // Over access cells the question comes once; Yes deletes their blocks.
             std::vector<zemIdType*> dropped(ids.begin(), ids.begin() + Random(1, int(ids.size())));
-            const uint32_t options = uint32_t(Random(1, 15) | (Random(0, 1) ? zemCustomCalcDrops::HORIZONTAL : 0));
+            const uint32_t options = uint32_t(Random(1, 15)) | (Random(0, 1) ? uint32_t(zemCustomCalcDrops::HORIZONTAL) : 0u);
             zemCustomCalcDrops(sheet, blocks, &testMode).DropIds(row, column, dropped, options);
             break;
         }
@@ -374,7 +374,9 @@ TEST_F(UndoProperty, UndoToTheStartAndRedoToTheEndGiveBackEveryStoredForm)
             const std::string checked = checksEveryCell && sheet.GetUndoEntries().size() > entries ? CheckedForm() : "";
             Settle();
             if (!checked.empty())
+            {
                 ASSERT_EQ(CheckedForm(), checked) << "step " << step << " of " << Commands();
+            }
             ASSERT_TRUE(OneRecordPerPosition()) << Commands();
             const std::string now = zemSheetStoredForm(sheet);
             if (sheet.GetUndoEntries().size() == entries)

@@ -206,6 +206,11 @@ TEST(zemCustomCalcValidation, ParseCellReference_ResultsAndRectangles)
         {"A1:", 0, {}},                 {"A1B2", 0, {}},                  {"$1", 0, {}},
         {"A$$1", 0, {}},                {"A1:B2:C3", 0, {}},              {"A", 0, {}},
         {"", 0, {}},                    {"A-1", 0, {}},
+        // Leading zeros, letters of either case, the ";" that is passed over
+        // and columns of three and seven letters.
+        {"A01", 1, {0, 0, 0, 0}},       {"aB3", 1, {2, 27, 2, 27}},       {"A;1", 1, {0, 0, 0, 0}},
+        {"$a$007:B2", 2, {1, 0, 6, 1}}, {"AAAAAAA1", 3, {}},              {"A0001000", 1, {999, 0, 999, 0}},
+        {"b2:$a$1", 2, {0, 0, 1, 1}},   {"AAA7", 1, {6, 702, 6, 702}},
     };
     for (const auto& c : cases)
     {
@@ -225,6 +230,28 @@ TEST(zemCustomCalcValidation, ParseCellReference_ResultsAndRectangles)
     EXPECT_FALSE(v.IsColumnRange("B2:C9"));
     EXPECT_FALSE(v.IsColumnRange("B2"));
     EXPECT_TRUE(v.GetReferenceList().empty());
+}
+
+TEST(zemCustomCalcValidation, CallValuesExceed_AgreesWithTheCount)
+{
+    // The quick answer from the characters must be the count's answer.
+    wxString many = "SUM(";
+    for (int i = 0; i < 150; ++i)
+        many += i ? "; 1" : "1";
+    many += ")";
+    const wxString formulas[] = {
+        "SUM(A1; A2)", "SUM( A1:B3; 4 )", "SUM(<b>A1</b>; 2, 3)", "MAX(ABS(A1; B1); C1)", "SUM(1)",
+        "SUM()", many, "SUM(A1; \"x,y\"; B2)", "SUM(A1; B1) + SUM(C1:C9)",
+    };
+    for (const wxString& f : formulas)
+    {
+        const int position = f.Find('(');
+        const size_t count = zemCustomCalcValidation::CountCallValues(f, position);
+        for (size_t limit : {size_t(0), size_t(1), size_t(2), size_t(3), count - 1, count, size_t(200), size_t(7500)})
+            EXPECT_EQ(count > limit, zemCustomCalcValidation::CallValuesExceed(f, position, limit))
+                << f << " limit " << limit << " count " << count;
+    }
+    EXPECT_EQ(299u, zemCustomCalcValidation::CountCallValues(many, 3));
 }
 
 TEST(zemCustomCalcValidation, StatementStartGroup_TheElevenStatementNames)

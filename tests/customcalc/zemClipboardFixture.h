@@ -178,7 +178,7 @@ protected:
     bool CopyThroughBuffer(const char* range)
     {
         clipboard.CopySelection(Select(range), false);
-        const std::vector<uint8_t> bytes = zemCC_DataObject::BuildBuffer(
+        const std::vector<uint8_t> bytes = zemCustomCalcClipboardBuffer::BuildBuffer(
             sheet, nullptr, clipboard.CopyList(), clipboard.GetCopyOriginColumn(), clipboard.GetCopyOriginRow());
         return clipboard.ReadClipboardBuffer(bytes.data(), bytes.size());
     }

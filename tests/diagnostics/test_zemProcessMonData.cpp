@@ -188,6 +188,23 @@ TEST(zemProcessRecording, Labels_SwitchToSecondsAtTheirLimits)
     }
 }
 
+TEST(zemProcessRecording, CycleLabel_GivesEachMarkItsOwnTime)
+{
+    // Cycles of one second each, the first 0.2 s into the recording: the
+    // marks read where they stand, not their equal lengths.
+    R r;
+    r.SetThreads({{"script", 10}});
+    r.ClearData();
+    r.AddData(1000, R::KIND_START, 10, 0);
+    for (uint32_t tick : {12500u, 75000u, 137500u, 200000u})
+        r.AddData(uint16_t(1000 + tick), R::KIND_CYCLE, 10, 0);
+    r.Recalc();
+    std::vector<wxString> labels;
+    for (const auto& cycle : r.GetCycles())
+        labels.push_back(R::CycleLabel(*cycle));
+    EXPECT_EQ((std::vector<wxString>{"200ms", "1.20s", "2.20s", "3.20s"}), labels);
+}
+
 TEST(zemProcessRecording, BuiltIn_TenNamedLanesAboutSixSeconds)
 {
     R r;

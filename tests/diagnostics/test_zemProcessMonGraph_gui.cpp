@@ -172,3 +172,63 @@ TEST_F(zemProcessMonGraphTest, Markers_LinesInTheirPeriod)
     EXPECT_GE(lines, 4);
     EXPECT_EQ(MARKER, At(image, 400, 48 + 30));
 }
+
+TEST_F(zemProcessMonGraphTest, Boxes_EdgesTopFillAndBaselineWhereTheyShow)
+{
+    // Two periods of a 1000-tick capture, 0.8 pixels a tick at the first paint:
+    // [100, 300] at x 80..240 and [500, 700] at x 400..560. Zoomed in once the
+    // view shows ticks 250..750 at 1.6 pixels a tick: the first period runs in
+    // from the left (no left edge) and ends at x 80; the second spans 400..720.
+    auto* fresh = new zemProcessMonGraph(frame, wxID_ANY, wxPoint(200, 0), wxSize(W, H));
+    fresh->SetThreads({{"a", 1}});
+    fresh->ClearData();
+    for (uint16_t t : {0, 100, 300, 500, 700, 1000})
+        fresh->AddData(t,
+                       t == 0 || t == 1000  ? zemProcessRecording::KIND_MARKER
+                       : (t / 100) % 4 == 1 ? zemProcessRecording::KIND_START
+                                            : zemProcessRecording::KIND_STOP,
+                       1, 0);
+    fresh->Recalc();
+    auto paint = [&] {
+        wxBitmap bitmap(W, H);
+        {
+            wxMemoryDC dc(bitmap);
+            fresh->Render(dc, wxSize(W, H));
+        }
+        return bitmap.ConvertToImage();
+    };
+    const wxString RED = "#FF0000", FILL = BOX.GetAsString(wxC2S_HTML_SYNTAX);
+    constexpr int TOP = 48, MIDDLE = 48 + 12, BASE = 48 + 24;
+    // A red line of two pixels covers its own column or the one before.
+    auto redNear = [&](const wxImage& image, int x, int y) {
+        return At(image, x, y) == RED || At(image, x - 1, y) == RED;
+    };
+    struct Case
+    {
+        int zoomIns;
+        int x, y;
+        const char* what; // "red", "fill", "white"
+    } cases[] = {
+        {0, 40, BASE, "red"},      {0, 40, MIDDLE, "white"},  {0, 80, MIDDLE, "red"},   {0, 160, MIDDLE, "fill"},
+        {0, 160, TOP, "red"},      {0, 240, MIDDLE, "red"},   {0, 320, BASE, "red"},    {0, 320, MIDDLE, "white"},
+        {0, 400, MIDDLE, "red"},   {0, 560, MIDDLE, "red"},   {0, 700, BASE, "red"},    {0, 700, TOP, "white"},
+        {1, 1, MIDDLE, "fill"},    {1, 40, TOP, "red"},       {1, 80, MIDDLE, "red"},   {1, 200, BASE, "red"},
+        {1, 200, MIDDLE, "white"}, {1, 400, MIDDLE, "red"},   {1, 560, MIDDLE, "fill"}, {1, 720, MIDDLE, "red"},
+        {1, 770, BASE, "red"},     {1, 770, MIDDLE, "white"},
+    };
+    wxImage image = paint();
+    int zoomed = 0;
+    for (const Case& c : cases)
+    {
+        for (; zoomed < c.zoomIns; ++zoomed)
+        {
+            fresh->ZoomIn();
+            image = paint();
+        }
+        const wxString what = c.what;
+        if (what == "red")
+            EXPECT_TRUE(redNear(image, c.x, c.y)) << c.zoomIns << ": " << c.x << "," << c.y;
+        else
+            EXPECT_EQ(what == "fill" ? FILL : WHITE, At(image, c.x, c.y)) << c.zoomIns << ": " << c.x << "," << c.y;
+    }
+}

@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 
 #include "../views/zemProgramFixture.h"
+#include "diagnostics/zemProcessMonGraph.h"
+#include "diagnostics/zemProcessMonitorWnd.h"
 
 namespace
 {
@@ -121,6 +123,69 @@ TEST_F(zemProcessMonitorEndToEnd, StartTickFinish_CapturesTheUnitsRecordingAndFr
     Click(page, 6002);
     Click(page, 6002);
     Click(page, 6004);
+}
+
+TEST_F(zemProcessMonitorEndToEnd, StartFinish_ShowsWhatTheUnitsOwnProfilerRecorded)
+{
+    // The unit records into the block itself: 10 ms periods in which main and
+    // RT clock run in turn, a cycle each second, a mark of main each 0.5 s.
+    // Long enough, the ring wraps and only its newest samples are kept.
+    PrepareUnit();
+    struct Case
+    {
+        uint32_t ticks;
+        bool wraps;
+    } cases[] = {{187500, false}, {50000000, true}}; // 3 s; 800 s
+    wxWindow* page = OpenMonitor();
+    ASSERT_NE(nullptr, page);
+    auto* monitor = dynamic_cast<zemProcessMonitorWnd*>(page);
+    ASSERT_NE(nullptr, monitor);
+    for (const Case& c : cases)
+    {
+        {
+            std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+            sim.GetState().profiler = true;
+            sim.GetState().profilerTicks = c.ticks;
+        }
+        answers.messagesShown.clear();
+        sim.SetNextAddress(BLOCK);
+        Click(page, 6000);
+        Click(page, 6001);
+        ASSERT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0] << " " << c.ticks;
+        EXPECT_FALSE(sim.HasBlock(BLOCK));
+
+        const zemProcessRecording& r = monitor->GetGraph()->GetRecording();
+        ASSERT_EQ(2u, r.GetThreads().size());
+        EXPECT_EQ("RT clock", r.GetThreads()[0]->name);
+        EXPECT_EQ("main", r.GetThreads()[1]->name);
+        // Every sample read back lands in time order: each period a whole
+        // box, at most the oldest one of a lane cut by the wrap.
+        size_t samples = r.GetCycles().size(), cut = 0;
+        for (const auto& thread : r.GetThreads())
+            for (const auto& a : thread->activities)
+            {
+                samples += (a->start != zemProcessTimeUnset) + (a->end != zemProcessTimeUnset) + a->markers.size();
+                cut += a->start == zemProcessTimeUnset || a->end == zemProcessTimeUnset || a->end < a->start;
+            }
+        EXPECT_LE(cut, 2u) << c.ticks;
+        const double seconds = r.GetLatestTime() * zemProcessMsPerTick / 1000;
+        if (!c.wraps)
+        {
+            EXPECT_EQ(4u * 300 + 3 + 6, samples);
+            EXPECT_EQ(300u, r.GetThreads()[1]->activities.size());
+            EXPECT_NEAR(3.0, seconds, 0.01);
+            ASSERT_EQ(3u, r.GetCycles().size());
+            EXPECT_EQ("1.00s", zemProcessRecording::CycleLabel(*r.GetCycles()[1]));
+            EXPECT_EQ("2.00s", zemProcessRecording::CycleLabel(*r.GetCycles()[2]));
+        }
+        else
+        {
+            EXPECT_EQ(CAPACITY, samples);
+            // The kept part spans what the ring holds, with a cycle a second.
+            EXPECT_NEAR(seconds, double(r.GetCycles().size()), 1.5);
+            EXPECT_GT(seconds, 600);
+        }
+    }
 }
 
 TEST_F(zemProcessMonitorEndToEnd, Finish_UnsoundFiguresOrUnreadableRingTellTheUser)

@@ -1,5 +1,8 @@
 // The alarm log and alarm-details readers, over an in-memory channel to the
-// simulated unit, whose counts and record images come from the input.
+// simulated unit, whose counts and record images come from the input: the
+// log's info words, the log's length and bytes, then patches (zemFuzzPatch.h)
+// to the ten alarm-detail logs, zeros elsewhere.
+#include "zemFuzzPatch.h"
 #include "zemFuzzRecordUnit.h"
 
 #include "common/zemEventItem.h"
@@ -15,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s.alarmLogInfo[1] = uint16_t(input.Take(2));
         s.alarmLogInfoThird = uint8_t(input.Take(1));
         s.alarmLog = input.Bytes(input.Take(2));
-        s.alarmDetails = input.Rest();
+        s.alarmDetails.assign(kAlarmDetailsLogSize * kAlarmDetailsLogCount, 0);
+        const std::vector<uint8_t> patches = input.Rest();
+        zemFuzzPatchArea(patches.data(), patches.size(), s.alarmDetails);
     });
     zemFuzzRecordUnit& unit = device.unit;
 

@@ -1,14 +1,24 @@
 // Formulas as a sheet cell may hold them (typed, from setup files or the
 // clipboard): both tokenizers, the reference parser and cell validation
 // read arbitrary text against the dictionary and setup of a real unit.
+// Every formula that validates gives a statement that loads in Lua 5.1,
+// with the invalid-value check on and off.
 #include <cstdint>
 #include <cstring>
 
 #include <wx/init.h>
 
 #include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
 
 namespace
 {
@@ -80,5 +90,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (passed && cell.status == zemCustomCalcCell::STATUS_VALIDATED && cell.kind > zemCustomCalcCell::KIND_FORMULA)
         __builtin_trap();
+    if (!passed || cell.kind == zemCustomCalcCell::KIND_TEXT)
+        return 0;
+
+    // The statement, inside the frame the program gives it, must load.
+    static lua_State* L = luaL_newstate();
+    zemCustomCalcSheet sheet;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+        {
+            zemCustomCalcCell* other = sheet.CreateCell(row, column);
+            other->text = "1";
+            other->kind = zemCustomCalcCell::KIND_NUMBER;
+            other->inCompiledList = true;
+            other->compiledIndex = uint32_t(row * 8 + column);
+        }
+    cell.inCompiledList = true;
+    cell.compiledIndex = 64;
+    for (bool check : {false, true})
+    {
+        zemCustomCalcTestMode testMode(&sheet);
+        testMode.SetUnit(unit.Get());
+        zemCustomCalcValidation generator(&testMode);
+        generator.SetUnit(unit.Get());
+        sheet.SetCheckInvalidValues(check);
+        const std::string chunk = "local cc_tab, cc_idval, cc_alarmval\n" +
+                                  std::string(generator.GenerateCellCode(cell, sheet).utf8_str());
+        if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "statement") != 0)
+        {
+            fprintf(stderr, "%s\n%s\n", static_cast<const char*>(text.utf8_str()), lua_tostring(L, -1));
+            __builtin_trap();
+        }
+        lua_settop(L, 0);
+    }
     return 0;
 }

@@ -1,7 +1,10 @@
 // The SD backup reader and the readers over its entries. Input starting with
-// "PK" is the archive itself; otherwise it is a list of entries (a name
-// chosen by one byte, a length, the bytes) that the harness zips, so that
-// mutations reach the entries' readers.
+// "PK" is the archive itself, read with and without the reference setup;
+// otherwise it is a list of entries (a name chosen by one byte, a length,
+// the bytes) that the harness zips, so that mutations reach the entries'
+// readers, and the first byte's top bit picks the reading with the
+// reference setup. The alarm-detail area is large: its entry's bytes are
+// patches (zemFuzzPatch.h) to an area of zeros.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,8 +16,10 @@
 #include <wx/init.h>
 
 #include "../sdcard/zemCardTestUnit.h"
+#include "common/zemMessageSeam.h"
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
+#include "zemFuzzPatch.h"
 
 namespace
 {
@@ -27,6 +32,9 @@ const char* const kNames[] = {"FW_VERSION",   "TRANSLATION",  "CUSTOMID_TEXT",  
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init; // the manager is a thread of wx's
+    static const zemMessageHandler quiet =
+        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
+    (void)quiet;
     // A fresh unit each run: a reference backup replaces blocks of its setup.
     zemCardTestUnit unit;
     zemCardSetup cards(unit);
@@ -38,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } scratch;
     const std::string& path = scratch.path;
 
+    std::vector<bool> readings = {false, true};
     if (size >= 2 && data[0] == 'P' && data[1] == 'K')
     {
         FILE* file = std::fopen(path.c_str(), "wb");
@@ -48,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
     {
+        if (size)
+            readings = {(data[0] & 0x80) != 0};
         std::vector<zemSDBackupPart> parts;
         std::vector<uint8_t> alarmDetails;
         while (size >= 3)
@@ -56,12 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             size_t count = std::min<size_t>(size_t(data[1]) << 8 | data[2], size - 3);
             data += 3;
             size -= 3;
-            // The alarm-detail area is large: its input is spread over it.
             if (std::string(name) == "ALARM_DETAILS")
             {
                 alarmDetails.assign(404780, 0);
-                for (size_t i = 0; i < count; ++i)
-                    alarmDetails[(i * 4099) % alarmDetails.size()] = data[i];
+                zemFuzzPatchArea(data, count, alarmDetails);
                 parts.push_back({name, alarmDetails.data(), alarmDetails.size()});
             }
             else
@@ -72,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!zemWriteSDBackup(wxString::FromUTF8(path), parts))
             return 0;
     }
-    for (bool reference : {false, true})
+    for (bool reference : readings)
     {
         zemSDCardJobArgs args;
         args.firmware = zemVersionNumber(zemCardTestUnit::VERSION);

@@ -1,6 +1,8 @@
 // The SD card readers over a card built from a valid generated one, patched
-// by the input (offset, length, bytes ...). The harness fixes every CRC
-// afterwards, so mutations reach the readers instead of the CRC checks.
+// by the input: a byte that picks the drive's size, then patches (see
+// zemFuzzPatch.h). The base card is built once; a run copies only the
+// modules it patches. The harness fixes every CRC afterwards, so mutations
+// reach the readers instead of the CRC checks.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -8,36 +10,25 @@
 #include <wx/init.h>
 
 #include "../sdcard/zemCardTestUnit.h"
+#include "common/zemMessageSeam.h"
 #include "sdcard/zemSDCardManager.h"
-
-namespace
-{
-uint32_t Take(const uint8_t*& data, size_t& size, size_t n)
-{
-    uint32_t v = 0;
-    for (size_t i = 0; i < n && size; ++i, ++data, --size)
-        v = v << 8 | *data;
-    return v;
-}
-} // namespace
+#include "zemFuzzPatch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init; // the manager is a thread of wx's
+    static const zemMessageHandler quiet =
+        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
+    (void)quiet;
     static zemCardTestUnit unit;
     static zemCardSetup cards(unit);
     static const zemCardImage base = cards.MakeCard(2);
 
     zemCardImage card = base;
-    const uint32_t sizeChoice = Take(data, size, 1);
-    while (size >= 6)
-    {
-        const uint64_t offset = Take(data, size, 4) % card.Size();
-        const size_t count = std::min<size_t>(Take(data, size, 2) % 1024, size);
-        card.Patch(offset, data, count);
-        data += count;
-        size -= count;
-    }
+    const uint8_t sizeChoice = size ? data[0] : 0;
+    const size_t skip = size ? 1 : 0;
+    zemFuzzPatches(data + skip, size - skip, card.Size(),
+                   [&](uint64_t offset, const uint8_t* bytes, size_t count) { card.Patch(offset, bytes, count); });
     card.FixCrcs();
     zemImageDrive drive(card);
     // Cards of any size, also those a 32-bit size would wrap.

@@ -116,11 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         clipboard.PasteCopyList(row, column, false, false);
     // The bytes written back must read as they were written.
     clipboard.CopySelection(zemCustomCalcSelection{{}, {{0, 0, 12, 4}}, {}, {}, 0, 0, 100, 26}, false);
-    const std::vector<uint8_t> again = zemCC_DataObject::BuildBuffer(sheet, nullptr, clipboard.CopyList(), 0, 0);
+    const std::vector<uint8_t> again =
+        zemCustomCalcClipboardBuffer::BuildBuffer(sheet, nullptr, clipboard.CopyList(), 0, 0);
     std::vector<zemCustomCalcCell> cells;
     std::vector<zemCustomCalcLogBlock> logs;
     std::vector<zemCustomCalcRWBufBlock> rws;
-    if (!zemCC_DataObject::ParseBuffer(again.data(), again.size(), cells, logs, rws))
+    if (!zemCustomCalcClipboardBuffer::ParseBuffer(again.data(), again.size(), cells, logs, rws))
         __builtin_trap();
 
     const wxString text = zemReadUtf16LE(data + 1, (size - 1) / 2);

@@ -6,9 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include <wx/init.h>
-
-#include "common/zemMessageSeam.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcPageRules.h"
@@ -20,26 +17,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static wxInitializer init;
-    static const zemMessageHandler quiet =
-        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
-    (void)quiet;
     if (size > 1 << 20)
         return 0;
-    static FuzzUnit unit;
-    zemSetupData setup(&unit);
+    zemSetupData setup(&zemFuzzSetupUnit());
     constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
-
-    std::vector<uint8_t> image(16 + size);
-    for (int i = 0; i < 4; ++i)
-        image[i] = uint8_t(TAG_CCAL >> (8 * i));
-    const uint32_t length = uint32_t(image.size());
-    for (int i = 0; i < 4; ++i)
-    {
-        image[4 + i] = uint8_t(length >> (24 - 8 * i));
-        image[12 + i] = uint8_t(VERSION >> (24 - 8 * i));
-    }
-    std::copy(data, data + size, image.begin() + 16);
+    const std::vector<uint8_t> image = zemFuzzBlockImage(TAG_CCAL, data, size);
 
     std::unique_ptr<zemSetupBlock> read(setup.CreateBlock(TAG_CCAL));
     auto* block = dynamic_cast<zemCustomCalcBlock*>(read.get());

@@ -35,7 +35,8 @@ public:
     explicit zemFuzzLink(zemSimUnit& unit) : m_unit(unit) {}
     const char* FrameClassName() override { return "zemNetworkComms"; }
     zemCommandDialect FrameDialect() override { return zemCommandDialect{{'A', 'p'}, 0, 4, 0, true}; }
-    uint32_t MemChunkLimit() override { return 896; }
+    // The USB channel's chunk: large record sets take few exchanges.
+    uint32_t MemChunkLimit() override { return 65408; }
     bool SendRequest(const char*, const uint8_t* request, uint32_t length, wxString& lastError) override
     {
         return Exchange(std::vector<uint8_t>(request, request + length), lastError);
@@ -205,7 +206,14 @@ void zemFuzzInit()
 // simulated unit's records under its lock.
 struct zemFuzzDevice
 {
-    zemFuzzDevice() { zemFuzzInit(); }
+    // The simulated unit lends at most 4 MiB: a larger claim fails at its
+    // allocation, as on a unit short of memory, and costs the run nothing.
+    zemFuzzDevice()
+    {
+        zemFuzzInit();
+        sim.SetRecording(false);
+        sim.SetAllocationLimit(4u << 20);
+    }
     template <class Fill> void Serve(Fill fill)
     {
         std::lock_guard<std::recursive_mutex> lock(sim.Lock());

@@ -621,3 +621,46 @@ TEST_F(zemConfigDialogRoads, TheReadSdSwitchStartsTheCardRoadOnceTheLoopRuns)
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(1, windows.asks);
 }
+
+TEST_F(zemConfigDialogRoads, ExitAndTheCloseBoxAskTheUnitWindowsFirst)
+{
+    // Regression: Exit closed the unit windows with their unsent edits after
+    // asking only whether to exit.
+    struct Case
+    {
+        bool exit; // the Exit button, else the close box
+        bool discard;
+        bool closed;
+        Calls calls;
+    } const cases[] = {
+        {true, false, false, {"discard asked"}},
+        {false, false, false, {"discard asked"}},
+        {false, true, true, {"discard asked"}},
+        {true, true, true, {"discard asked"}},
+    };
+    zemRecordingWindows windows(log);
+    for (const Case& c : cases)
+    {
+        log.calls.clear();
+        windows.discard = c.discard;
+        messages.SetAnswer(wxYES);
+        const size_t before = messages.Boxes().size();
+        if (c.exit)
+        {
+            wxCommandEvent exit(wxEVT_BUTTON, zemConfigDialog::ID_EXIT);
+            frame->GetEventHandler()->ProcessEvent(exit);
+        }
+        else
+            frame->Close(false);
+        EXPECT_EQ(c.calls, log.calls) << c.exit << c.discard;
+        EXPECT_EQ(c.closed, wxPendingDelete.Member(frame)) << c.exit << c.discard;
+        const std::vector<wxString> texts = Texts();
+        EXPECT_EQ(c.exit ? std::vector<wxString>{"Are you sure you want to exit?"} : std::vector<wxString>{},
+                  std::vector<wxString>(texts.begin() + before, texts.end()));
+        if (c.closed)
+        {
+            wxTheApp->ProcessIdle();
+            frame = new zemConfigDialog(nullptr, wxID_ANY, "t");
+        }
+    }
+}

@@ -220,8 +220,14 @@ public:
         chosen = options;
         return true;
     }
+    bool ConfirmDiscardAll() override
+    {
+        m_log.Add("discard asked");
+        return discard;
+    }
 
     bool answer = false;
+    bool discard = true;
     int asks = 0;
     zemSDCardOptions options;
 

@@ -465,8 +465,10 @@ TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
     const auto labels = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetTextId(); });
     // Labels name the id's own quantity, so more ids share one (the figures
     // of the table give 5,187, 609 and 8); the labels the setup pages show
-    // took texts of their own (before them: 4,839, 731 and 20).
-    EXPECT_EQ(labels.size(), 4976u);
+    // took texts of their own (before them: 4,839, 731 and 20), and the
+    // labels that named another quantity or component took their id's own
+    // (before: 4,976, 790 and 19).
+    EXPECT_EQ(labels.size(), 4965u);
     EXPECT_EQ(labels.begin()->first, 1u);
     EXPECT_EQ(labels.rbegin()->first, 6674u);
     int shared = 0, most = 0;
@@ -475,7 +477,7 @@ TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
         shared += l.second > 1;
         most = std::max(most, l.second);
     }
-    EXPECT_EQ(shared, 790);
+    EXPECT_EQ(shared, 789);
     EXPECT_EQ(most, 19);
 
     const auto units = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetDisplayWords()->unitTextId; });
@@ -535,11 +537,12 @@ TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
     // figures give 1,672 ids; density 111, temperature 65, pressure 33 + 31 + 1).
     // Four ids whose pages name a fixed unit and the twenty correction points
     // that have none left theirs (before: 1,716 ids; 26 on m3/hr or ft3/hr,
-    // two on kg/kmol or lbs/kmol, no table of one id).
-    EXPECT_EQ(ids, 1692);
+    // two on kg/kmol or lbs/kmol, no table of one id), and so did the counter
+    // rollover limit, which has no unit (before: 1,692 ids, 234 on m3).
+    EXPECT_EQ(ids, 1691);
     EXPECT_EQ(tables.size(), 57u);
     EXPECT_EQ(contents.size(), 54u);
-    std::vector<int> expectedUses = {234, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 21, 21,
+    std::vector<int> expectedUses = {233, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 21, 21,
                                      20,  20,  9,   9,   9,  9,  7,  7,  7,  7,  7,  7,  7,  7,  4};
     expectedUses.resize(50, 3);
     expectedUses.insert(expectedUses.end(), {2, 2, 2, 1});
@@ -653,11 +656,12 @@ TEST_F(zemBuiltInIds, RuleLists_KindsAndCombinations)
     // Kind-1 rules follow the unit tables (the table's figures: 1,981 ids,
     // 338 lists, 2,059 kind-1 pairs, {1} 1,279, {1, 1} 359, {3, 2} 169); the
     // ids with a fixed unit or none from their pages have none (before: 1,953
-    // ids, 2,112 pairs, {1} 1,243).
-    EXPECT_EQ(ids, 1929);
+    // ids, 2,112 pairs, {1} 1,243; and before the counter rollover limit lost
+    // its table: 1,929 ids, 2,088 pairs, {1} 1,219).
+    EXPECT_EQ(ids, 1928);
     EXPECT_EQ(lists.size(), 343u);
-    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2088}, {2, 343}, {3, 210}}));
-    const std::pair<const char*, int> named[] = {{"1", 1219}, {"11", 367}, {"32", 97}, {"2", 121},
+    EXPECT_EQ(kinds, (std::map<int, int>{{1, 2087}, {2, 343}, {3, 210}}));
+    const std::pair<const char*, int> named[] = {{"1", 1218}, {"11", 367}, {"32", 97}, {"2", 121},
                                                  {"23", 19},  {"3211", 18}, {"211", 8}};
     int others = ids;
     for (const auto& c : named)
@@ -705,8 +709,9 @@ TEST_F(zemBuiltInIds, EditWordsAndDisplayNames_CountsOfTheTable)
     }
     // The tool tips of the density pages read in words ("Line density keypad
     // value"), not after their group "Gas &rho;<sub>1</sub>" (the table's
-    // figure, as before: 52).
-    EXPECT_EQ(marked, 37);
+    // figure, as before: 52), and the base density alarm words keep the names
+    // of their alarm tables ("Live Base density accountable alarm"; before: 37).
+    EXPECT_EQ(marked, 35);
 }
 
 TEST_F(zemBuiltInIds, Flags_IdsPerBit)
@@ -1166,4 +1171,303 @@ TEST_F(zemBuiltInIds, Names_BuiltInIdsAnswerWithTheirTexts)
     EXPECT_EQ(element->GetName(), "Min.ch ID");
     // Pseudo ids keep the label they were made with.
     EXPECT_EQ(static_cast<zemBaseIdType*>(m.GetNoneId())->GetFullName(), "&lt; None &gt;");
+}
+
+namespace
+{
+// The gas components as the unique names spell them, with their formulas as
+// the status texts write them.
+struct ComponentSpelling
+{
+    const char* code;
+    const char* formula;
+};
+const ComponentSpelling kComponents[] = {
+    {"C1H4", "CH<sub>4</sub>"},
+    {"C2H6", "C<sub>2</sub>H<sub>6</sub>"},
+    {"C3H8", "C<sub>3</sub>H<sub>8</sub>"},
+    {"IC4H10", "iC<sub>4</sub>H<sub>10</sub>"},
+    {"NC4H10", "nC<sub>4</sub>H<sub>10</sub>"},
+    {"IC5H12", "iC<sub>5</sub>H<sub>12</sub>"},
+    {"NC5H12", "nC<sub>5</sub>H<sub>12</sub>"},
+    {"NEOC5H12", "neoC<sub>5</sub>H<sub>12</sub>"},
+    {"NC6H14", "nC<sub>6</sub>H<sub>14</sub>"},
+    {"NC7H16", "nC<sub>7</sub>H<sub>16</sub>"},
+    {"NC8H18", "nC<sub>8</sub>H<sub>18</sub>"},
+    {"NC9H20", "nC<sub>9</sub>H<sub>20</sub>"},
+    {"NC10H22", "nC<sub>10</sub>H<sub>22</sub>"},
+    {"H2", "H<sub>2</sub>"},
+    {"H2O", "H<sub>2</sub>O"},
+    {"H2S", "H<sub>2</sub>S"},
+    {"CO", "CO"},
+    {"HE", "He"},
+    {"AR", "Ar"},
+    {"N2", "N<sub>2</sub>"},
+    {"O2", "O<sub>2</sub>"},
+    {"CO2", "CO<sub>2</sub>"},
+    {"IC6H14", "iC<sub>6</sub>H<sub>14</sub>"},
+    {"MC6H14", "mC<sub>6</sub>H<sub>14</sub>"},
+    {"NEOC6H14", "neoC<sub>6</sub>H<sub>14</sub>"},
+    {"DC6H14", "dC<sub>6</sub>H<sub>14</sub>"},
+    {"C2H4", "C<sub>2</sub>H<sub>4</sub>"},
+    {"C3H6", "C<sub>3</sub>H<sub>6</sub>"},
+    {"C4H8", "C<sub>4</sub>H<sub>8</sub>"},
+    {"CC4H8", "cC<sub>4</sub>H<sub>8</sub>"},
+    {"TC4H8", "tC<sub>4</sub>H<sub>8</sub>"},
+    {"IC4H8", "iC<sub>4</sub>H<sub>8</sub>"},
+    {"PC5H10", "pC<sub>5</sub>H<sub>10</sub>"},
+    {"C3H4", "C<sub>3</sub>H<sub>4</sub>"},
+    {"AC4H6", "aC<sub>4</sub>H<sub>6</sub>"},
+    {"BC4H6", "bC<sub>4</sub>H<sub>6</sub>"},
+    {"C2H2", "C<sub>2</sub>H<sub>2</sub>"},
+    {"CC5H10", "cC<sub>5</sub>H<sub>10</sub>"},
+    {"MC6H12", "mC<sub>6</sub>H<sub>12</sub>"},
+    {"EC6H12", "eC<sub>6</sub>H<sub>12</sub>"},
+    {"C6H12", "C<sub>6</sub>H<sub>12</sub>"},
+    {"MC7H14", "mC<sub>7</sub>H<sub>14</sub>"},
+    {"EC8H16", "eC<sub>8</sub>H<sub>16</sub>"},
+    {"C6H6", "C<sub>6</sub>H<sub>6</sub>"},
+    {"C7H8", "C<sub>7</sub>H<sub>8</sub>"},
+    {"EC8H10", "eC<sub>8</sub>H<sub>10</sub>"},
+    {"C8H10", "C<sub>8</sub>H<sub>10</sub>"},
+    {"CH3OH", "CH<sub>3</sub>OH"},
+    {"CH4S", "CH<sub>4</sub>S"},
+    {"NH3", "NH<sub>3</sub>"},
+    {"HCN", "HCN"},
+    {"OCS", "OCS"},
+    {"CS2", "CS<sub>2</sub>"},
+    {"NE", "Ne"},
+    {"SO2", "SO<sub>2</sub>"},
+};
+
+// A quantity a label can name, by a word of the label (whole or its start)
+// and the parts of a unique name that say the same quantity.
+struct QuantitySpelling
+{
+    const char* word;
+    bool wholeWord;
+    std::vector<const char*> nameParts;
+};
+const QuantitySpelling kQuantities[] = {
+    {"Mr", true, {"Mr"}},
+    {"Gid", true, {"Gid"}},
+    {"Hvid", true, {"Hvid"}},
+    {"hvid", true, {"hvid"}},
+    {"Hmid", true, {"Hmid"}},
+    {"hmid", true, {"hmid"}},
+    {"bi", true, {"bi"}},
+    {"HS<sub>v</sub>", false, {"hsv", "HS_VOL", "HS_VO"}},
+    {"HS<sub>volume</sub>", false, {"hsv", "HS_VOL", "HS_VO"}},
+    {"HSvol", false, {"hsv", "HS_VOL", "HS_VO"}},
+    {"HS VOL", false, {"hsv", "HS_VOL", "HS_VO"}},
+    {"HS<sub>m</sub>", false, {"hsm", "HS_MASS"}},
+    {"HS<sub>mass</sub>", false, {"hsm", "HS_MASS"}},
+    {"HSmass", false, {"hsm", "HS_MASS"}},
+    {"HS MASS", false, {"hsm", "HS_MASS"}},
+    {"HI<sub>v</sub>", false, {"hiv", "HI_VOL", "HI_VO"}},
+    {"HI<sub>volume</sub>", false, {"hiv", "HI_VOL", "HI_VO"}},
+    {"HIvol", false, {"hiv", "HI_VOL", "HI_VO"}},
+    {"HI VOL", false, {"hiv", "HI_VOL", "HI_VO"}},
+    {"HI<sub>m</sub>", false, {"him", "HI_MASS"}},
+    {"HI<sub>mass</sub>", false, {"him", "HI_MASS"}},
+    {"HImass", false, {"him", "HI_MASS"}},
+    {"HI MASS", false, {"him", "HI_MASS"}},
+    {"d<sub>b</sub>", false, {"rd"}},
+    {"RD", false, {"rd"}},
+};
+
+bool NameHasPart(const wxString& uniqueName, const char* part)
+{
+    return ("_" + uniqueName + "_").Find("_" + wxString(part) + "_") != wxNOT_FOUND;
+}
+
+// What is wrong with a label for an id: each quantity or component the label
+// names that the id's unique name does not, case included.
+std::vector<wxString> ForeignWordsOfLabel(const wxString& uniqueName, const wxString& label)
+{
+    std::set<wxString> components;
+    for (const wxString& part : wxSplit(uniqueName, '_'))
+        for (const ComponentSpelling& c : kComponents)
+            if (part == c.code || part == wxString("comp") + c.code)
+                components.insert(c.code);
+    std::vector<wxString> foreign;
+    const wxArrayString words = wxSplit(label, ' ');
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        const wxString& w = words[i];
+        for (const ComponentSpelling& c : kComponents)
+        {
+            // "He", "Ar" and "Ne" also start words spelt from symbols ("Ne Vline").
+            const bool formula = w == c.formula && w.find('<') != wxString::npos;
+            if ((w == c.code || formula) && !components.count(c.code))
+                foreign.push_back(w);
+        }
+        const wxString pair = i + 1 < words.size() ? w + " " + words[i + 1] : w;
+        for (const QuantitySpelling& q : kQuantities)
+        {
+            const wxString spelt = q.word;
+            const bool named = q.wholeWord ? w == spelt : (w.StartsWith(spelt) || pair.StartsWith(spelt));
+            if (named && std::none_of(q.nameParts.begin(), q.nameParts.end(),
+                                      [&](const char* p) { return NameHasPart(uniqueName, p); }))
+                foreign.push_back(spelt);
+        }
+    }
+    return foreign;
+}
+} // namespace
+
+TEST_F(zemBuiltInIds, Labels_NameOnlyTheQuantityAndComponentOfTheirId)
+{
+    // The gross and net heating values carried each other's labels ("hvid
+    // C1H4" on id_spv_gas_Hvid_C1H4), and summation factors read "d<sub>b</sub>
+    // GPA 2172 minimum".
+    zemTextTable texts;
+    for (zemIdType* id : s_ids)
+    {
+        const wxString label = texts.GetText(id->GetTextId());
+        for (const wxString& w : ForeignWordsOfLabel(id->GetBaseName(), label))
+            ADD_FAILURE() << id->GetUniqueName() << " is labelled \"" << label << "\", which names " << w;
+    }
+    // The rule itself: it tells the quantity by case and the component by
+    // its formula, and lets a label name what its id is about.
+    EXPECT_TRUE(ForeignWordsOfLabel("id_spv_gas_Hvid_C1H4", "Hvid C1H4").empty());
+    EXPECT_FALSE(ForeignWordsOfLabel("id_spv_gas_Hvid_C1H4", "hvid C1H4").empty());
+    EXPECT_FALSE(ForeignWordsOfLabel("id_spv_gas_hi_AR", "H<sub>2</sub> hi").empty());
+    EXPECT_FALSE(ForeignWordsOfLabel("id_sav_hx_calc_val_hsv", "HIvol Used Val").empty());
+    EXPECT_TRUE(ForeignWordsOfLabel("id_sav_ca_compCO2", "Alarm CO2").empty());
+    EXPECT_TRUE(ForeignWordsOfLabel("id_sbv_metric_ctr_neg_eV_line", "Metric Counter Ne Vline").empty());
+
+    // Every GPA 2145 constant reads its own quantity and component.
+    const char* const groups[] = {"Mr", "Gid", "Hvid", "Hmid", "hvid", "hmid", "bi"};
+    for (int g = 0; g < 7; ++g)
+        for (int c = 0; c < 55; ++c)
+        {
+            zemIdType* id = Row(uint16_t(748 + 55 * g + c));
+            EXPECT_EQ(texts.GetText(id->GetTextId()), wxString(groups[g]) + " " + kComponents[c].code)
+                << id->GetUniqueName();
+        }
+}
+
+TEST_F(zemBuiltInIds, StatusIds_DisplayNamesHeadTheirAlarmTables)
+{
+    // The alarm views and status-bit trees read "Sav ca acc general" and
+    // "Hardware sdc alarm".
+    const std::pair<uint16_t, const char*> named[] = {
+        {2518, "Serial1 Alarms"},
+        {2519, "Serial2 Alarms"},
+        {2520, "Serial3 Alarms"},
+        {2521, "Ethernet1 Alarms"},
+        {2522, "Ethernet2 Alarms"},
+        {2523, "SD Card Alarms"},
+        {2585, "Live chromatograph alarm"},
+        {4440, "Live stream flags"},
+        {4441, "Live Chromatograph accountable alarm"},
+        {4442, "Live Chromatograph non-accountable alarm"},
+        {4443, "Live General accountable alarm"},
+        {4444, "Live General non-accountable alarm"},
+        {4445, "Live Ultrasonic accountable alarm"},
+        {4446, "Live Ultrasonic non-accountable alarm"},
+        {4447, "Live Gas Ultrasonic VELTRANOX T36 accountable alarm"},
+        {4448, "Live Gas Ultrasonic VELTRANOX T36 non-accountable alarm"},
+        {4449, "Live Gas Ultrasonic VELTRANOX T36 path 1 non-accountable alarm"},
+        {4450, "Live Gas Ultrasonic VELTRANOX T36 path 2 non-accountable alarm"},
+        {4451, "Live Gas Ultrasonic VELTRANOX T36 path 3 non-accountable alarm"},
+        {4452, "Live Gas Ultrasonic VELTRANOX T36 path 4 non-accountable alarm"},
+        {4453, "Live Gas Ultrasonic VELTRANOX T36 path 5 non-accountable alarm"},
+        {4454, "Live Gas Ultrasonic VELTRANOX T36 path 6 non-accountable alarm"},
+        {4455, "Live Pressure accountable alarm"},
+        {4456, "Live Pressure non-accountable alarm"},
+        {4457, "Live Temperature accountable alarm"},
+        {4458, "Live Temperature non-accountable alarm"},
+        {4459, "Live &rho;<sub>1</sub> accountable alarm"},
+        {4460, "Live &rho;<sub>1</sub> non-accountable alarm"},
+        {4467, "Live Base density accountable alarm"},
+        {4468, "Live Base density non-accountable alarm"},
+        {4469, "Live Relative density alarm"},
+        {4470, "Live Superior heating value (volume based) alarm"},
+        {4471, "Live Inferior heating value (volume based) alarm"},
+        {4472, "Live Superior heating value (mass based) alarm"},
+        {4473, "Live Inferior heating value (mass based) alarm"},
+        {4529, "Live AGA10 accountable alarm"},
+        {4530, "Live AGA10 non-accountable alarm"},
+    };
+    for (const auto& n : named)
+        EXPECT_EQ(Row(n.first)->GetDisplayName(), wxString::FromUTF8(n.second)) << n.first;
+
+    // One per gas component, "Live", the component's name, "alarm".
+    const char* const components[] = {"Methane",
+                                      "Ethane",
+                                      "Propane",
+                                      "iButane",
+                                      "nButane",
+                                      "iPentane",
+                                      "nPentane",
+                                      "neoPentane",
+                                      "nHexane",
+                                      "nHeptane",
+                                      "nOctane",
+                                      "nNonane",
+                                      "nDecane",
+                                      "Hydrogen",
+                                      "Water",
+                                      "Hydrogen Sulphide",
+                                      "Carbon Monoxide",
+                                      "Helium",
+                                      "Argon",
+                                      "Nitrogen",
+                                      "Oxygen",
+                                      "Carbon Dioxide",
+                                      "2 Methylpentane",
+                                      "3 Methylpentane",
+                                      "2,2 Dimethylbutane",
+                                      "2,3 Dimethylbutane",
+                                      "Ethylene",
+                                      "Propylene",
+                                      "1 Butene",
+                                      "cis 2 Butene",
+                                      "trans 2 Butene",
+                                      "2 Methylpropene",
+                                      "1 Pentene",
+                                      "Propadiene",
+                                      "1,2 Butadiene",
+                                      "1,3 Butadiene",
+                                      "Acetylene",
+                                      "Cyclopentane",
+                                      "Methylcyclopentane",
+                                      "Ethylcyclopentane",
+                                      "Cyclohexane",
+                                      "Methylcyclohexane",
+                                      "Ethylcyclohexane",
+                                      "Benzene",
+                                      "Toluene",
+                                      "Ethylbenzene",
+                                      "0 Xylene",
+                                      "Methanol",
+                                      "Methanethiol",
+                                      "Ammonia",
+                                      "Hydrogen Cyanide",
+                                      "Carbonyl sulphide",
+                                      "Carbon disulphide",
+                                      "Neon",
+                                      "Sulfur Dioxide"};
+    for (uint16_t n = 4474; n <= 4528; ++n)
+        EXPECT_EQ(Row(n)->GetDisplayName(), wxString("Live ") + components[n - 4474] + " alarm") << n;
+}
+
+TEST_F(zemBuiltInIds, GeneralPageIds_HaveNoUnit)
+{
+    // The counter rollover limit carried a volume unit table.
+    zemTextTable texts;
+    std::vector<uint16_t> numbers;
+    for (uint16_t n = 1; n <= 41; ++n)
+        numbers.push_back(n);
+    for (uint16_t n : {53, 54, 55, 56, 57, 58, 59, 61, 64})
+        numbers.push_back(n);
+    for (uint16_t n : numbers)
+    {
+        const zemDisplayWords* d = Row(n)->GetDisplayWords();
+        EXPECT_EQ(d->unitTextId, 0u) << n;
+        EXPECT_EQ(d->unitTable, nullptr) << n;
+        EXPECT_TRUE(zemIdFormat::GetUnitText(*Row(n)).empty()) << n << " shows " << zemIdFormat::GetUnitText(*Row(n));
+    }
 }

@@ -1,3 +1,4 @@
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -489,4 +490,62 @@ TEST(zemFCIdManager, Names_KeptWhenAnElementRenamesItsId)
     EXPECT_EQ(m.FindByName("a[2]", false)->GetDisplayName(), "Display a");
     EXPECT_EQ(m.FindByName("b[1]", false)->GetDimensionName(), "MAX_STREAMS");
     EXPECT_EQ(m.FindByName("a[3]", false), m.GetNoneId());
+}
+
+TEST(zemFCIdManager, Maps_KeepEveryOtherIdThroughGrowthAndRemovals)
+{
+    // More ids than the maps first make room for, and custom ids that reuse
+    // a number, a name and an element key of the others: giving the custom
+    // ids back, some of them from amid the maps' entries, and adding them
+    // again leaves every other id where it was.
+    constexpr uint32_t kIds = 9000;
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddGroup("Many");
+    for (uint32_t n = 1; n <= kIds; ++n)
+        m.AddId(rows.Row(n, "id_" + std::to_string(n)));
+    m.EndGroup();
+    m.AddGroup("Streams");
+    m.AddId(rows.Row(9500, "flow", ZEM_TYPE_DOUBLE, 0, 8));
+    m.RepeatGroup(3);
+    zemIdType* flow[3] = {m.FindById(9500, 0), m.FindById(9500, 1), m.FindById(9500, 2)};
+    ASSERT_EQ(flow[1]->GetUniqueName(), "flow[1]");
+
+    auto othersFound = [&]() {
+        size_t misses = 0;
+        for (uint32_t n = 1; n <= kIds; ++n)
+        {
+            const wxString name = wxString::Format("id_%u", n);
+            misses += m.FindById(uint16_t(n), 0)->GetUniqueName() != name;
+            misses += m.FindByName(name, false)->GetIdNumber() != n;
+        }
+        EXPECT_EQ(misses, 0u);
+        EXPECT_EQ(m.FindById(9500, 0), flow[0]);
+        EXPECT_EQ(m.FindById(9500, 2), flow[2]);
+        EXPECT_EQ(m.FindByName("flow", false), flow[0]);
+        EXPECT_EQ(m.FindByName("flow[2]", false), flow[2]);
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        m.OpenCustomIdGroup("Custom IDs");
+        m.AddId(rows.Row(7, "cust_seven"));
+        m.AddId(rows.Row(9999, "id_8"));
+        m.AddElementId(1, rows.Row(9500, "flow[1]", ZEM_TYPE_DOUBLE, 0, 8, 3));
+        for (uint32_t n = 10000; n < 12000; ++n)
+            m.AddId(rows.Row(n, "cust_" + std::to_string(n)));
+        othersFound();
+        EXPECT_EQ(m.FindByName("cust_seven", false)->GetIdNumber(), 7);
+        EXPECT_EQ(m.FindById(9999, 0)->GetUniqueName(), "id_8");
+        zemIdType* custom = m.FindById(9500, 1);
+        EXPECT_NE(custom, flow[1]);
+        EXPECT_EQ(m.FindByName("flow[1]", false), custom);
+        EXPECT_EQ(m.FindByName("cust_11999", false)->GetIdNumber(), 11999);
+
+        m.RemoveCustomIds();
+        othersFound();
+        EXPECT_EQ(m.FindByName("cust_seven", false), m.GetNoneId());
+        EXPECT_EQ(m.FindById(9999, 0), m.GetNoneId());
+        EXPECT_EQ(m.FindById(10000, 0), m.GetNoneId());
+        EXPECT_EQ(m.FindByName("cust_11999", false), m.GetNoneId());
+    }
 }

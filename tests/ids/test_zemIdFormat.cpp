@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "common/zemCommon.h"
@@ -93,6 +96,66 @@ TEST_F(FormatFixture, FormatValue_NumbersSentinelAndPadding)
     // The id's own value when none is given.
     id->GetValue()->SetDouble(1.5);
     EXPECT_EQ(zemIdFormat::FormatValue(*id), "   1.50000");
+}
+
+TEST_F(FormatFixture, FormatValue_PlainNumbersAsPrintfMakesThem)
+{
+    // Every width, precision and value the quick conversion takes, and those
+    // on either side of its limits, against the C library itself.
+    auto printed = [](const char* format, auto... args) {
+        char text[512];
+        snprintf(text, sizeof text, format, args...);
+        return wxString(text);
+    };
+    const double values[] = {0.0, -0.0, 0.125, 0.5, 1.5, 2.5, -2.25, 0.1, 1.0 / 3, 1234567.891, -98765.4321,
+                             9.999999999999998e16, 1e17, -1e17, 1e20, 1e-7, -4.9e-324, 123456789012345678.0,
+                             INFINITY, -INFINITY, NAN};
+    const uint32_t widths[] = {0, 1, 10, 30, 64, 65, 200};
+    const uint32_t decimals[] = {0, 1, 2, 5, 17, 18, 40};
+    uint32_t number = 500;
+    for (uint32_t w : widths)
+        for (uint32_t d : decimals)
+        {
+            const uint32_t n = number;
+            number += 2;
+            zemIdType* dbl = Add(Row(n, "id_d" + std::to_string(n), 7, ZEM_TYPE_DOUBLE, w, d));
+            zemIdType* flt = Add(Row(n + 1, "id_f" + std::to_string(n), 6, ZEM_TYPE_FLOAT, w, d));
+            for (double v : values)
+            {
+                const zemIdValue asDouble = Double(v);
+                EXPECT_EQ(zemIdFormat::FormatValue(*dbl, &asDouble), printed("%*.*f", int(w), int(d), v))
+                    << w << " " << d << " " << v;
+                zemIdValue asFloat;
+                asFloat.SetFloat(float(v));
+                EXPECT_EQ(zemIdFormat::FormatValue(*flt, &asFloat), printed("%*.*f", int(w), int(d), double(float(v))))
+                    << w << " " << d << " " << v;
+            }
+        }
+    zemIdType* u32 = Add(Row(number, "id_u32", 2, ZEM_TYPE_ULONG));
+    zemIdType* s32 = Add(Row(number + 1, "id_s32", 5, ZEM_TYPE_LONG));
+    for (int64_t v : {int64_t(0), int64_t(-1), int64_t(7), int64_t(INT32_MIN), int64_t(INT32_MAX), int64_t(UINT32_MAX)})
+    {
+        u32->GetValue()->SetULong(uint32_t(v));
+        s32->GetValue()->SetLong(int32_t(v));
+        EXPECT_EQ(zemIdFormat::FormatValue(*u32), printed("%u", unsigned(uint32_t(v))));
+        EXPECT_EQ(zemIdFormat::FormatValue(*s32), printed("%d", int(int32_t(v))));
+    }
+    // Raw values: "%5.5f" and "%10u" / "%10d".
+    zemIdType* rawDouble = Add(Row(number + 2, "id_rd", 7, ZEM_TYPE_DOUBLE));
+    zemIdType* rawUnsigned = Add(Row(number + 3, "id_ru", 7, ZEM_TYPE_ULONG));
+    zemIdType* rawSigned = Add(Row(number + 4, "id_rs", 7, ZEM_TYPE_SHORT));
+    for (double v : values)
+    {
+        rawDouble->GetValue()->SetDouble(v);
+        EXPECT_EQ(zemIdFormat::FormatRawValue(*rawDouble), printed("%5.5f", v)) << v;
+    }
+    for (int64_t v : {int64_t(0), int64_t(-7), int64_t(12345678), int64_t(-32768), int64_t(UINT32_MAX)})
+    {
+        rawUnsigned->GetValue()->SetULong(uint32_t(v));
+        rawSigned->GetValue()->SetShort(int16_t(v));
+        EXPECT_EQ(zemIdFormat::FormatRawValue(*rawUnsigned), printed("%10u", unsigned(uint32_t(v))));
+        EXPECT_EQ(zemIdFormat::FormatRawValue(*rawSigned), printed("%10d", int(int16_t(v))));
+    }
 }
 
 TEST_F(FormatFixture, FormatValue_IntegersAddressesAndText)

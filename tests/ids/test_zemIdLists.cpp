@@ -250,6 +250,27 @@ TEST(zemIdSearchIndex, Search_ProgressAndSupport)
     EXPECT_EQ(index.GetQueryWords()[0].hits, 1);
 }
 
+TEST(zemIdSearchIndex, AddText_EachWordOfEverySeparatorOnce)
+{
+    zemTextUnit unit;
+    zemIdRows rows;
+    zemFCIdManager m(&unit);
+    m.AddId(rows.Row(1, "id_a"));
+    m.AddId(rows.Row(2, "id_b"));
+    zemIdSearchIndex index(&m);
+    const wxString smile = wxString::FromUTF8("\xF0\x9F\x98\x80");
+    index.AddText("x..<y>/z,_x " + smile + "q", m.FindById(1, 0));
+    index.AddText("y", m.FindById(2, 0));
+    const auto count = [&](const wxString& word) { return index.Search(word, nullptr, true).size(); };
+    EXPECT_EQ(count("x"), 1u);
+    EXPECT_EQ(count("y"), 2u);
+    EXPECT_EQ(count("z"), 1u);
+    EXPECT_EQ(count(smile + "q"), 1u);
+    EXPECT_EQ(count("q"), 0u);
+    index.Search("x", nullptr, true);
+    EXPECT_EQ(index.GetQueryWords()[0].hits, 1); // "x" twice in one text is one entry
+}
+
 TEST_F(ListsFixture, GoneLists_LeaveNoIdPointingAtTheirGroupItems)
 {
     // Ids kept the items of a freed group-item pool once their lists were gone.
@@ -284,4 +305,51 @@ TEST_F(ListsFixture, DictionaryLists_OneSharedSetWhoseCacheCustomIdsClear)
     EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 0u);
     EXPECT_EQ(m.GetSearchIndex(), nullptr);
     EXPECT_EQ(m.FindById(2, 0)->GetParentGroupItem(), nullptr);
+}
+
+TEST_F(ListsFixture, UnitDependants_OneSweepForEverySelectorUntilTheIdsChange)
+{
+    static const zemUnitRule onTen[] = {{1, 10}, {0, 0}};
+    static const zemUnitRule onTenAndEleven[] = {{1, 10}, {2, 11}, {1, 10}, {0, 0}};
+    static const zemUnitRule onTwelve[] = {{1, 12}, {0, 0}};
+    auto add = [this](uint32_t n, const std::string& name, uint32_t flags, const zemUnitRule* rules,
+                      uint32_t stride = 0) {
+        zemIdDefinition d = rows.Row(n, name, ZEM_TYPE_DOUBLE, 0, stride);
+        d.flagsLow = flags;
+        d.unitRules = rules;
+        m.AddId(d);
+    };
+    m.AddGroup("Units");
+    add(10, "id_unit", 0x1, nullptr);
+    add(11, "id_scale", 0x1, nullptr);
+    add(20, "id_follows", 0x1, onTen);
+    add(21, "id_not_listed", 0x2, onTen);
+    add(22, "id_follows_both", 0x1, onTenAndEleven);
+    m.EndGroup();
+    m.AddGroup("Per stream");
+    add(12, "id_stream_unit", 0x1, nullptr, 8);
+    add(23, "id_stream_follows", 0x1, onTwelve, 8);
+    m.RepeatGroup(2);
+
+    zemIdLists& lists = m.GetIdLists();
+    const zemIdFilter preset{0x1, 0, 0, 0};
+    auto dependants = [&](uint16_t selector, uint16_t element = 0) {
+        return Names(lists.GetUnitDependants(preset, m.FindById(selector, element)));
+    };
+    // Each id once, in dictionary order, whatever its rules repeat; a stream's
+    // ids follow the selector of their own stream.
+    EXPECT_EQ(dependants(10), (std::vector<wxString>{"id_follows", "id_follows_both"}));
+    EXPECT_EQ(dependants(11), (std::vector<wxString>{"id_follows_both"}));
+    EXPECT_EQ(dependants(12, 1), (std::vector<wxString>{"id_stream_follows[1]"}));
+    EXPECT_TRUE(dependants(20).empty());
+    EXPECT_EQ(Names(lists.GetUnitDependants({0x2, 0, 0, 0}, m.FindById(10, 0))),
+              (std::vector<wxString>{"id_not_listed"}));
+
+    // Ids registered or removed afterwards count without a word to the lists.
+    m.OpenCustomIdGroup("Custom IDs");
+    add(6102, "id_custom_follows", 0x1, onTen);
+    m.EndGroup();
+    EXPECT_EQ(dependants(10), (std::vector<wxString>{"id_follows", "id_follows_both", "id_custom_follows"}));
+    m.RemoveCustomIds();
+    EXPECT_EQ(dependants(10), (std::vector<wxString>{"id_follows", "id_follows_both"}));
 }

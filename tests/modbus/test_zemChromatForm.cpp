@@ -3,6 +3,7 @@
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "modbus/zemChromatForm.h"
+#include "zemDecimalCommaLocale.h"
 #include "zemModbusTestSupport.h"
 
 namespace
@@ -210,4 +211,22 @@ TEST_F(ChromatFormTest, Save_ALetterWithoutSplitIdsChangesNoId)
     EXPECT_EQ(m_unit.ids.GetNoneId()->GetValue()->GetDouble(), none);
     for (size_t i = 0; i < count; ++i)
         EXPECT_EQ(m_unit.ids.GetIdPool()[i].GetValue()->GetDouble(), before[i]) << i;
+}
+
+// Regression: the split percentages were shown with the locale's "%g" and
+// read back in the C locale, so under a decimal comma a stored 2.5 showed
+// "2,5" and the master could not be stored.
+TEST_F(ChromatFormTest, Percentages_OneNumberFormBothWaysUnderADecimalComma)
+{
+    const zemDecimalCommaLocale comma;
+    Id("_C3_percent")->SetDouble(2.5);
+    zemChromatForm form(zemChromatForm::GENERIC);
+    form.Load(*m_block, &m_unit.ids, 1);
+    EXPECT_EQ("2.5", form.components[1]);
+    EXPECT_EQ("", form.Check());
+    Id("_C3_percent")->SetDouble(0);
+    form.Save(*m_block, &m_unit.ids);
+    EXPECT_EQ(2.5, Id("_C3_percent")->GetDouble());
+    if (!comma.Active())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked in the C locale only";
 }

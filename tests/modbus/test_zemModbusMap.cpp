@@ -216,6 +216,33 @@ TEST_F(ModbusMapTest, Texts_OfRegisterLogAndStatusRows)
     EXPECT_TRUE(map->GetText(0, 2).EndsWith(" [Log: Unknown]"));
 }
 
+// A type code no unit sends used to open modal boxes for every row at every
+// load and refresh.
+TEST_F(ModbusMapTest, UnknownTypeCode_ShowsAsUnknownKeptAsItCameWithoutBoxes)
+{
+    zemMessageRecorder boxes;
+    zemModbusEntry odd = Record(10, 99, 2);
+    odd.member = 3;
+    zemModbusEntry plain = Record(20, 99, 2);
+    Load({odd, plain, Record(30, 1, 2)});
+    for (size_t row = 0; row < map->GetCount(); ++row)
+        for (int column = 0; column < zemModbusMap::COLUMN_COUNT; ++column)
+            map->GetText(row, column);
+    EXPECT_EQ(1u, zemModbusMap::GetRegisterCount(*map->GetRecord(0)));
+    EXPECT_EQ("Unknown", map->GetText(1, 3));
+    EXPECT_EQ("", map->Check()) << "the rows take one register each";
+    map->RebuildAddressMap();
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].message;
+
+    std::vector<zemModbusEntry*> saved = map->GetEntries();
+    ASSERT_EQ(3u, saved.size());
+    EXPECT_EQ(99, saved[0]->type);
+    EXPECT_EQ(3, saved[0]->member);
+    EXPECT_EQ(2, saved[0]->size);
+    for (zemModbusEntry* e : saved)
+        delete e;
+}
+
 TEST_F(ModbusMapTest, SaveAndLoad_SortedByAddressRowOrderRestored)
 {
     Load({Record(30, 4, 2), Record(10, 4, 2), Record(20, 4, 2)});
@@ -456,7 +483,9 @@ TEST_F(ModbusMapCommandTest, DuplicateRecords_CopiesForTheFollowingRecords)
         {{Record(10, 1, 8)}, "Nothing to do!"},
         // Regression: copies were made past address 65535 and past the log's end.
         {{logRow(65532, 2, 0), logRow(65534, 2, 0)}, "Unable to change some addresses: Address went over 65535."},
-        {{logRow(10, 2, 99)}, "Unable to change some addresses: Address went over 65535."},
+        // The group reads the log's last record: no address is at fault.
+        {{logRow(10, 2, 99)},
+         "Unable to change some entries: Log not found, Item part of a log, or log record is too high!"},
     };
     for (const auto& r : refusals)
     {
@@ -471,4 +500,12 @@ TEST_F(ModbusMapCommandTest, DuplicateRecords_CopiesForTheFollowingRecords)
     Load({logRow(10, 2, 97)});
     ASSERT_TRUE(map->CheckDuplicate({0}, group, message));
     EXPECT_EQ(group.maxCopies, 2u);
+    // A log the slots do not know bounds only the addresses.
+    Load({logRow(60000, 7, 5), logRow(60002, 7, 5)});
+    ASSERT_TRUE(map->CheckDuplicate({0, 1}, group, message)) << message;
+    EXPECT_EQ(group.maxCopies, (65536u - 60004u) / 4u);
+    map->Duplicate(group, 2);
+    ASSERT_EQ(map->GetCount(), 6u);
+    EXPECT_EQ(At(5).addr, 60010);
+    EXPECT_EQ(At(5).logRec, 7u);
 }

@@ -5,6 +5,7 @@
 #include "modbus/zemLuaCodeTools.h"
 #include "modbus/zemUltrasonicMaster.h"
 #include "report/zemReport.h"
+#include "setup/zemSetupBlockHelpers.h"
 #include "zemModbusTestSupport.h"
 
 namespace
@@ -333,4 +334,130 @@ TEST_F(ModbusMasterTest, Templates_CallOnlyTheScriptInterface)
             EXPECT_LT(c.GetValue(), 128u) << resource.first;
         EXPECT_EQ(zemLuacCheck(text, m_dir), "") << resource.first;
     }
+}
+
+// The image counts parameters in 16 bits; a file may hold any number.
+TEST_F(ModbusMasterTest, File_MoreParametersThanTheImageCountsAreRefused)
+{
+    for (uint32_t count : {65535u, 65536u})
+    {
+        SCOPED_TRACE(count);
+        const wxString path = m_dir.File(wxString::Format("many%u", count));
+        {
+            zemFileOutPtr out(CFileOut::Create());
+            ASSERT_TRUE(out->Open(path, 0));
+            out->WriteKey("_MASTER");
+            out->WriteKey("\n");
+            zemWriteLineString(*out, "MASTERTYPE", "HELD");
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                out->WriteKey("PARAMETER");
+                out->WriteString(wxString::Format("P%u", i));
+                out->WriteUInt8(0);
+                out->WriteString("v");
+                out->WriteKey("\n");
+            }
+            out->WriteKey("_MASTER_END");
+            out->WriteKey("\n");
+            out->WriteKey("_BLOCK_DATA_END");
+            ASSERT_TRUE(out->Close(false));
+        }
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        auto block = NewBlock();
+        if (count > 65535)
+            block->SetParameter("Keep", "me");
+        block->DoReadFile(*in);
+        wxString message, detail;
+        const bool error = m_setup.GetLastError(&message, &detail);
+        if (count > 65535)
+        {
+            ASSERT_TRUE(error);
+            EXPECT_EQ("More than 65535 parameters in a Modbus master: the master is not read.", message);
+            ASSERT_EQ(1u, block->GetParameters().size()) << "the description stays as it was";
+            EXPECT_EQ("me", block->GetParameter("Keep", ""));
+            EXPECT_EQ("", block->GetTypeKey());
+            continue;
+        }
+        EXPECT_FALSE(error) << message;
+        ASSERT_EQ(count, block->GetParameters().size());
+        EXPECT_EQ("HELD", block->GetTypeKey());
+        EXPECT_EQ("v", block->GetParameter("P65534", ""));
+        // Every parameter the description holds fits the image's count.
+        auto back = NewBlock();
+        block->ResetCachedSize();
+        const Bytes image = zemBlockImage(*block);
+        EXPECT_EQ(image.size(), block->GetCachedSize());
+        ASSERT_TRUE(back->ReadImage(image.data(), image.size()));
+        EXPECT_EQ(block->GetParameters().size(), back->GetParameters().size());
+        EXPECT_TRUE(back->IsEqual(block.get()));
+    }
+}
+
+// A value Lua 5.1 cannot read or a name that replaces a global the script
+// calls used to reach the unit, where the script then failed.
+TEST_F(ModbusMasterTest, Scripts_OnlyLuaNumbersAndNoNameTheScriptReliesOn)
+{
+    m_host.rights = 0x2000;
+    struct
+    {
+        const char* key;
+        const char* name;
+        uint8_t kind;
+        const char* value;
+        const char* header; // the parameter's line in the script; empty: none
+        bool valid;
+    } cases[] = {
+        {"ULTRASONIC_SINGLE", "TIMEOUT", 1, "+5", "TIMEOUT = nil", true},
+        {"ULTRASONIC_SINGLE", "TIMEOUT", 2, "-5.5", "TIMEOUT = -5.5", true},
+        {"ULTRASONIC_SINGLE", "TIMEOUT", 2, "1e+3", "TIMEOUT = 1e+3", true},
+        {"ULTRASONIC_SINGLE", "type", 0, "x", "", false},
+        {"ULTRASONIC_SINGLE", "tonumber", 1, "1", "", false},
+        {"ULTRASONIC_SINGLE", "zem", 1, "1", "", false},
+        {"ULTRASONIC_SINGLE", "ipairs", 1, "1", "", false},
+        // The template's own local function.
+        {"ULTRASONIC_SINGLE", "setting", 1, "1", "", false},
+        {"Daniels2251", "run", 1, "1", "", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString(c.key) + " " + c.name + " " + c.value);
+        auto block = NewBlock();
+        block->SetMasterType(c.key);
+        block->SetParameter(c.name, c.value);
+        zemModbusMasterBase& master = *block;
+        const_cast<std::vector<zemModbusMasterBase::Parameter>&>(master.GetParameters())[0].kind = c.kind;
+        block->UpdateScript();
+        const wxString script = block->GetScript();
+        EXPECT_EQ(zemLuacCheck(script, m_dir), "");
+        if (*c.header)
+        {
+            EXPECT_NE(wxString::npos, script.find("\n" + wxString(c.header) + "\n")) << script.Left(200);
+        }
+        if (!c.valid)
+        {
+            EXPECT_EQ(wxString::npos, script.find(wxString("\n") + c.name + " = ")) << "no global of that name";
+            EXPECT_FALSE(script.StartsWith(wxString(c.name) + " = "));
+        }
+        m_setup.ClearError();
+        EXPECT_EQ(c.valid, block->IsValid());
+        wxString message, detail;
+        EXPECT_EQ(!c.valid, m_setup.GetLastError(&message, &detail));
+        if (!c.valid)
+        {
+            EXPECT_EQ("The script of the Modbus master on port 1 cannot be sent.", message);
+            EXPECT_EQ(wxString::Format("The parameter \"%s\" has the name of a function that the script uses.", c.name),
+                      detail);
+        }
+    }
+    // A custom script that does not load is not sent either.
+    auto custom = NewBlock();
+    custom->SetMasterType("CUSTOM");
+    custom->SetUserCode("x = = 1\n");
+    m_setup.ClearError();
+    EXPECT_FALSE(custom->IsValid());
+    wxString message, detail;
+    ASSERT_TRUE(m_setup.GetLastError(&message, &detail));
+    EXPECT_TRUE(detail.StartsWith("Line ")) << detail;
+    EXPECT_NE(wxString::npos, detail.find("unexpected symbol near '='")) << detail;
 }

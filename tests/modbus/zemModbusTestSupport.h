@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -33,12 +32,6 @@ public:
             resources[wxString("lua/") + name] = text;
         }
     }
-    wxString GetResourceText(wxString entry) override
-    {
-        const auto found = resources.find(entry);
-        return found == resources.end() ? wxString() : found->second;
-    }
-    std::map<wxString, wxString> resources;
 };
 
 // A unit with a stream configuration.

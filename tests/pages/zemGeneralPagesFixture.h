@@ -7,6 +7,7 @@
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/zemIDTree.h"
 #include "zemReportRows.h"
 
 // A unit created offline, so its setup is the default one, with a record per
@@ -50,6 +51,24 @@ protected:
         std::unique_ptr<zemReport, void (*)(zemReport*)> report(zemReport::Create(), &zemReport::Delete);
         page->Print(report.get(), nullptr);
         return Rows(*report);
+    }
+
+    // The tree's first row is as wide as the tree, not its one column's first
+    // 100 pixels.
+    static void ExpectRowsSpanTheTree(wxWindow* page, zemIDTree* tree)
+    {
+        page->GetParent()->Layout();
+        tree->SetSize(wxSize(400, 300));
+        wxSizeEvent sized(tree->GetSize(), tree->GetId());
+        sized.SetEventObject(tree);
+        tree->GetEventHandler()->ProcessEvent(sized);
+        ASSERT_GT(tree->GetClientSize().x, 150);
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        ASSERT_TRUE(first.IsOk());
+        wxRect row;
+        ASSERT_TRUE(tree->GetBoundingRect(first, row));
+        EXPECT_GE(row.width, tree->GetClientSize().x - 30);
     }
 
     std::unique_ptr<zemPageTestUnit> t;

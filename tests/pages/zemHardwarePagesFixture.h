@@ -5,6 +5,7 @@
 #include "ids/zemFCIdManager.h"
 #include "pages/hardware/zemHardwarePageSupport.h"
 #include "setup/zemHardwareBlock.h"
+#include "setup/zemModbusMasterBase.h"
 #include "zemGeneralPagesFixture.h"
 
 // The General pages' fixture with the HARD block's stage at hand and a
@@ -14,6 +15,33 @@ class zemHardwarePagesFixture : public zemGeneralPagesFixture
 protected:
     zemHardwareStage& Stage() { return *zemFindHardwareBlock(t->unit)->GetStage(); }
     zemFCIdManager& Ids() { return *t->unit->GetIdManager(); }
+    // A Siemens Maxum II master polling id 9 after 42 seconds; its template
+    // (a small one of the test's own) names both, so the script carries them.
+    void MakeChromatMaster(zemModbusMasterBase& master)
+    {
+        t->host.resources["lua/mbma_chromat_siemens_maxum2.lua"] =
+            "function run()\n\tzem.sleep(1000 * CHROMAT_DELAY)\n\tpoll(CHROMAT_ID)\nend\n";
+        master.SetMasterType("SiemensMaxumII");
+        master.SetParameterInt("CHROMAT_ID", 9);
+        master.SetParameterInt("CHROMAT_DELAY", 42);
+        master.UpdateScript();
+    }
+    // The setup read from its own image, as from a unit: the first read gives
+    // every block the checksum it was read with; each later one replaces and
+    // frees the blocks whose bytes changed since, as a new read of a unit
+    // (and the one that follows an upload) does.
+    void ReadSetupBack()
+    {
+        uint32_t size = 0;
+        uint8_t* image = Current().BuildImage(&size);
+        ASSERT_NE(image, nullptr);
+        if (!m_readBack)
+            Current().DeleteAllBlocks();
+        m_readBack = true;
+        Current().ReadTheSetup(image, size, false);
+        free(image);
+        EXPECT_FALSE(Current().GetLastError(nullptr, nullptr));
+    }
     // A process value the choosers offer (flags word bits as given).
     zemIdType* AddChoosable(uint32_t number, const std::string& name, uint32_t flags)
     {
@@ -48,4 +76,7 @@ protected:
                 return true;
         return false;
     }
+
+private:
+    bool m_readBack = false;
 };

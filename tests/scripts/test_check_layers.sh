@@ -24,6 +24,18 @@ cases=(
   "flowcomputer/elsewhere/zemA.cpp|#include \"ids/zemB.h\"|flowcomputer/ids/zemB.h|flowcomputer/elsewhere/zemA.cpp"
   "tests/ids/test_zemA.cpp|#include \"pages/general/zemB.h\"|flowcomputer/pages/general/zemB.h|ok"
   "flowcomputer/setup/zemA.cpp|#include \"unit/zemNotThere.h\"|flowcomputer/unit/zemB.h|ok"
+  # Folders without windows take only the listed wxBase headers, in either form.
+  "flowcomputer/unit/zemA.cpp|#include <wx/window.h>|flowcomputer/ids/zemB.h|flowcomputer/unit/zemA.cpp:2"
+  "flowcomputer/sdcard/zemA.cpp|  #  include \"wx/textdlg.h\"|flowcomputer/ids/zemB.h|flowcomputer/sdcard/zemA.cpp:2"
+  "flowcomputer/modbus/inner/zemA.h|#include <wx/app.h>|flowcomputer/ids/zemB.h|flowcomputer/modbus/inner/zemA.h:2"
+  "flowcomputer/customcalc/zemA.cpp|#include <wx/clipbrd.h>|flowcomputer/ids/zemB.h|flowcomputer/customcalc/zemA.cpp:2"
+  "flowcomputer/ids/zemA.h|#include <wx/stringfoo.h>|flowcomputer/ids/zemB.h|flowcomputer/ids/zemA.h:2"
+  "flowcomputer/setup/zemA.cpp|#include <wx/string.h>|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/sdcard/zemA.cpp|#include <wx/zipstrm.h>|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/unit/zemA.cpp|// #include <wx/window.h> once lived here|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/customcalc/sheet/zemA.cpp|#include <wx/clipbrd.h>|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/ui/zemA.cpp|#include <wx/choicdlg.h>|flowcomputer/ids/zemB.h|ok"
+  "src/common/zemA.cpp|#include <wx/textdlg.h>|flowcomputer/ids/zemB.h|ok"
 )
 
 for entry in "${cases[@]}"; do

@@ -72,3 +72,72 @@ TEST(zemSDBackupFile, BadArchives_LeaveTheLoadedEntriesAsTheyWere)
     wxString why;
     EXPECT_TRUE(zemReadSDBackup(good, entries, why, 5000));
 }
+
+// Regression: every entry could inflate to some 2 GiB, so a few megabytes of
+// archive asked for many gigabytes, and names no reader takes were kept too.
+TEST(zemSDBackupFile, EntriesHoldOnlyWhatTheirKindHoldsOnACard)
+{
+    zemTempDir dir;
+    auto sized = [](size_t n) { return std::vector<uint8_t>(n, 0x33); };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, size_t>> entries;
+        size_t limit;
+        const char* refused; // the entry the error names; null: read
+        std::vector<std::string> loaded;
+    } cases[] = {
+        {"each kind at its size",
+         {{"FW_VERSION", 5},
+          {"LOG3MODULE", 221},
+          {"RWBUF39RAWMODULE", 116},
+          {"ALARM_DETAILS", 404780},
+          {"LOG59", 70000}},
+         ZEM_SD_BACKUP_ENTRY_LIMIT,
+         nullptr,
+         {"FW_VERSION", "LOG3MODULE", "RWBUF39RAWMODULE", "ALARM_DETAILS", "LOG59"}},
+        {"the alarm-detail area and a byte", {{"AUDIT", 10}, {"ALARM_DETAILS", 404781}}, ZEM_SD_BACKUP_ENTRY_LIMIT,
+         "ALARM_DETAILS", {}},
+        {"a log definition and a byte", {{"LOG3MODULE", 222}}, ZEM_SD_BACKUP_ENTRY_LIMIT, "LOG3MODULE", {}},
+        {"a raw buffer descriptor and a byte", {{"RWBUF0RAWMODULE", 117}}, ZEM_SD_BACKUP_ENTRY_LIMIT,
+         "RWBUF0RAWMODULE", {}},
+        {"names no reader takes are passed over",
+         {{"JUNK", 300000}, {"LOG60", 10}, {"LOG07", 10}, {"RWBUF40", 10}, {"AUDIT", 10}},
+         ZEM_SD_BACKUP_ENTRY_LIMIT,
+         nullptr,
+         {"AUDIT"}},
+        // The card's entries share the card; the setup blocks are no card bytes.
+        {"card entries past the card's size", {{"TRANSLATION", 9000}, {"LOG0", 6000}, {"RWBUF1", 6000}}, 10000,
+         "RWBUF1", {}},
+        {"card entries within it", {{"TRANSLATION", 9000}, {"LOG0", 6000}, {"POWER", 4000}}, 10000, nullptr,
+         {"TRANSLATION", "LOG0", "POWER"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint8_t>> bytes;
+        std::vector<zemSDBackupPart> parts;
+        for (const auto& e : c.entries)
+            bytes.push_back(sized(e.second));
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            parts.push_back({c.entries[i].first, bytes[i].data(), bytes[i].size()});
+        const wxString path = dir.File("b.T36_SDBK");
+        ASSERT_TRUE(zemWriteSDBackup(path, parts));
+        std::vector<zemSDBackupEntry> entries{{"KEPT", Bytes("x")}};
+        wxString why;
+        const bool read = zemReadSDBackup(path, entries, why, c.limit);
+        if (c.refused)
+        {
+            EXPECT_FALSE(read);
+            EXPECT_NE(wxNOT_FOUND, why.Find(wxString("entry ") + c.refused + " ")) << why;
+            ASSERT_EQ(1u, entries.size());
+            EXPECT_EQ("KEPT", entries[0].name);
+            continue;
+        }
+        ASSERT_TRUE(read) << why;
+        std::vector<std::string> names;
+        for (const zemSDBackupEntry& e : entries)
+            names.push_back(e.name);
+        EXPECT_EQ(c.loaded, names);
+    }
+}

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,10 @@ TEST_F(zemSDCardManagerTest, Card_GivesTheValidRecordsTheBufferAndTheAlarmDetail
     ASSERT_EQ(3u, alarms[0].size());
     EXPECT_EQ("0|" + zemIdFormat::FormatRawValue(*unit.ids.FindById(1, 0)).utf8_string(), alarms[2 - 2][2]);
     EXPECT_EQ("0|  ", alarms[0][1]) << "the separator";
+    // The time and date words are big-endian on the card, as all its numbers.
+    const zemLog* details = manager->GetAlarmDetailLogs()[0];
+    EXPECT_EQ("2026-02-01T09:12:00", details->GetRow(0)->GetTime().FormatISOCombined().utf8_string());
+    EXPECT_EQ("2026-02-01T09:13:00", details->GetRow(2)->GetTime().FormatISOCombined().utf8_string());
     EXPECT_EQ((std::vector<std::string>{"0"}), alarms[1]) << "an empty log has only its separator";
 }
 
@@ -246,8 +251,9 @@ TEST_F(zemSDCardManagerTest, Card_ALogOverModulesFiveNineAndTenDecodesRecordsSpl
 TEST_F(zemSDCardManagerTest, Card_DecodesTheAuditAndPowerRecordsWithinTheDecodeSize)
 {
     const std::vector<uint8_t> audit = zemCardSetup::AuditRecords();
-    const std::vector<uint8_t> lastRecord = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card removed"));
-    const uint32_t beforeLast = uint32_t(audit.size() - lastRecord.size());
+    const std::vector<uint8_t> first = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card inserted"));
+    const std::vector<uint8_t> second = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Meter sealed"));
+    const uint32_t beforeThird = uint32_t(first.size() + second.size());
     struct Case
     {
         const char* what;
@@ -255,22 +261,74 @@ TEST_F(zemSDCardManagerTest, Card_DecodesTheAuditAndPowerRecordsWithinTheDecodeS
         uint32_t auditDecodeSize;
         std::vector<wxString> audit, power;
     } cases[] = {
-        {"garbage and the damaged record skipped", false, 4096, {"Card inserted", "Meter sealed", "Card removed"}, {}},
+        // Not resynchronised on the next marker as a read from the unit is.
+        {"the damaged record ends the log", false, 4096, {"Card inserted", "Meter sealed", "Card removed"}, {}},
         {"the power log's record", true, 4096, {"Card inserted", "Meter sealed", "Card removed"}, {"Powered up"}},
         // Bytes in use beyond the object's decode size are kept, not decoded.
-        {"a record past the decode size", false, beforeLast, {"Card inserted", "Meter sealed"}, {}},
+        {"a record past the decode size", false, beforeThird, {"Card inserted", "Meter sealed"}, {}},
+        {"garbage at the start: no record", false, 4096, {}, {}},
     };
     for (const Case& c : cases)
     {
         zemCardImage card = cards.MakeCard(1, c.withPower);
         card.SetObject(zemSDCard::AUDIT_OBJECT, {0}, 4096, c.auditDecodeSize);
+        std::vector<uint8_t> bytes = audit;
+        if (c.audit.empty())
+        {
+            bytes.insert(bytes.begin(), {0x11, 0x22, 0x33});
+            bytes.resize(audit.size());
+            card.WriteObject(zemSDCard::AUDIT_OBJECT, 0, bytes);
+        }
         card.Seal();
         zemImageDrive drive(card);
         auto manager = Manager(&drive);
         ASSERT_TRUE(Run(*manager)) << c.what;
         EXPECT_EQ(c.audit, Lines(manager->GetAuditRecords())) << c.what;
         EXPECT_EQ(c.power, Lines(manager->GetPowerRecords())) << c.what;
-        EXPECT_EQ(audit, manager->GetAuditData()) << c.what << ": the backup keeps every byte in use";
+        EXPECT_EQ(bytes, manager->GetAuditData()) << c.what << ": the backup keeps every byte in use";
+    }
+}
+
+// Regression: each object was bounded only by its own chain, so objects whose
+// chains ran through the same modules each kept those bytes again.
+TEST_F(zemSDCardManagerTest, Card_AModuleIsReadForOneObjectOnly)
+{
+    const uint32_t logCapacity = zemCardSetup::LOG_RECORDS * zemCardSetup::RECORD_SIZE;
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemCardImage&)> share;
+        size_t logs;
+        std::vector<const char*> corrupted;
+    } cases[] = {
+        {"log 1 over log 0's module", [&](zemCardImage& c) { c.SetObject(zemSDCard::FIRST_LOG_OBJECT + 1, {2}, logCapacity); },
+         1, {"Log Module 1 corrupted."}},
+        {"buffer 1 over log 1's module", [](zemCardImage& c) { c.SetObject(zemSDCard::FIRST_RW_OBJECT + 1, {3}, 64); },
+         2, {"RW Buffer Module 1 corrupted."}},
+        {"a log over the audit log's module",
+         [&](zemCardImage& c) { c.SetObject(zemSDCard::FIRST_LOG_OBJECT + 1, {0}, logCapacity); }, 1,
+         {"Log Module 1 corrupted."}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemCardImage card = cards.MakeCard(2);
+        c.share(card);
+        card.Seal();
+        zemImageDrive drive(card);
+        auto manager = Manager(&drive);
+        ASSERT_TRUE(Run(*manager));
+        EXPECT_EQ(c.logs, manager->GetDecodedLogs().size());
+        const std::vector<wxString> statuses = Statuses(*manager);
+        for (const char* text : c.corrupted)
+            EXPECT_TRUE(Has(statuses, text)) << text;
+        size_t kept = manager->GetAuditData().size() + manager->GetPowerData().size();
+        for (uint32_t i = 0; i < zemSDCard::LOG_COUNT; ++i)
+            kept += manager->GetLogData(i).size();
+        for (uint32_t i = 0; i < zemSDCard::RW_COUNT; ++i)
+            kept += manager->GetBufferData(i).size();
+        EXPECT_LE(kept, size_t(6) << 20) << "no module's bytes are kept twice";
+        EXPECT_TRUE(manager->GetLogData(1).empty() || manager->GetBufferData(1).empty());
     }
 }
 

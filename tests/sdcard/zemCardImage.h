@@ -3,6 +3,7 @@
 // Builds SD card images as the unit writes them, in memory: the header plus
 // the bytes of the modules that hold data, everything else a hole of zeros.
 // The same image serves as an in-memory drive and as a sparse image file.
+// Copies share their modules until one of them writes a module.
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,7 +176,7 @@ public:
         std::memset(out, 0, count);
         Overlay(0, m_header, offset, count, out);
         for (const auto& m : m_modules)
-            Overlay(ModuleAddress(m.first), m.second, offset, count, out);
+            Overlay(ModuleAddress(m.first), *m.second, offset, count, out);
         return true;
     }
     // A sparse image file of the card.
@@ -186,7 +188,7 @@ public:
             for (const auto& m : m_modules)
             {
                 out.seekp(std::streamoff(ModuleAddress(m.first)));
-                out.write(reinterpret_cast<const char*>(m.second.data()), std::streamsize(m.second.size()));
+                out.write(reinterpret_cast<const char*>(m.second->data()), std::streamsize(m.second->size()));
             }
         }
         std::filesystem::resize_file(path, m_size);
@@ -200,12 +202,15 @@ private:
         const uint32_t crc = Crc(&m_header[at], countAt + 4);
         Put32(at + countAt + 4, valid ? crc : crc ^ 1);
     }
+    // The module's bytes, this image's own: a shared module is copied first.
     std::vector<uint8_t>& Module(uint32_t module)
     {
-        std::vector<uint8_t>& bytes = m_modules[module];
-        if (bytes.empty())
-            bytes.resize(zemSDCard::MODULE_SIZE, 0);
-        return bytes;
+        std::shared_ptr<std::vector<uint8_t>>& bytes = m_modules[module];
+        if (!bytes)
+            bytes = std::make_shared<std::vector<uint8_t>>(zemSDCard::MODULE_SIZE, 0);
+        else if (bytes.use_count() > 1)
+            bytes = std::make_shared<std::vector<uint8_t>>(*bytes);
+        return *bytes;
     }
     static void Overlay(uint64_t start, const std::vector<uint8_t>& bytes, uint64_t offset, uint32_t count,
                         uint8_t* out)
@@ -218,7 +223,7 @@ private:
 
     uint64_t m_size;
     std::vector<uint8_t> m_header;
-    std::map<uint32_t, std::vector<uint8_t>> m_modules;
+    std::map<uint32_t, std::shared_ptr<std::vector<uint8_t>>> m_modules;
     std::map<uint32_t, std::vector<uint16_t>> m_chains;
 };
 

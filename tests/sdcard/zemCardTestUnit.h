@@ -66,8 +66,9 @@ public:
         if ((date >> 24) == 0xFF || day == 0 || day > 31 || month == 0 || month > 12)
             return wxInvalidDateTime;
         return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1),
-                          int(2000 + ((date >> 16) & 0xFF)), wxDateTime::wxDateTime_t((time >> 16) % 24),
-                          wxDateTime::wxDateTime_t((time >> 8) % 60), wxDateTime::wxDateTime_t(time % 60));
+                          int(2000 + ((date >> 16) & 0xFF)), wxDateTime::wxDateTime_t(((time >> 16) & 0xFF) % 24),
+                          wxDateTime::wxDateTime_t(((time >> 8) & 0xFF) % 60),
+                          wxDateTime::wxDateTime_t((time & 0xFF) % 60));
     }
     void StoreDeviceValue(zemIdType* id, const uint8_t* raw) override
     {
@@ -251,14 +252,17 @@ struct zemCardSetup
     // a bad CRC, and a third text record.
     static std::vector<uint8_t> AuditRecords()
     {
-        std::vector<uint8_t> bytes{0x11, 0x22, 0x33};
+        // The unit writes its records end to end; the log ends at the
+        // damaged one, and what follows it is not read.
+        std::vector<uint8_t> bytes;
         auto add = [&](const std::vector<uint8_t>& r) { bytes.insert(bytes.end(), r.begin(), r.end()); };
         add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card inserted")));
         add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Meter sealed")));
+        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card removed")));
         std::vector<uint8_t> bad = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Damaged"));
         bad[30] ^= 0x01;
         add(bad);
-        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"Card removed")));
+        add(zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"ops", u"After the damage")));
         return bytes;
     }
 
@@ -273,14 +277,13 @@ struct zemCardSetup
         p[1] = uint8_t(v);
     }
     // An alarm-detail record of one value of the flow id.
+    // 09:mm:00.00 on 1 February 2026, in the words of the card's layout:
+    // time hh << 16 | mm << 8 | ss, date day | month << 8 | yy << 16 |
+    // hundredths << 24, each big-endian.
     void Record(uint8_t* r, int minute, double flow)
     {
-        r[4] = 0;
-        r[5] = uint8_t(minute);
-        r[6] = 9;
-        r[8] = 1;
-        r[9] = 2;
-        r[10] = 26;
+        Be32(r + 4, uint32_t(9) << 16 | uint32_t(minute) << 8 | 0);
+        Be32(r + 8, 1 | uint32_t(2) << 8 | uint32_t(26) << 16 | uint32_t(0) << 24);
         Be16(r + 12, 1);
         Be16(r + 14, unit.flow.GetIdNumber());
         Be16(r + 16, 0);

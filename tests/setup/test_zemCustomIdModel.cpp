@@ -1,4 +1,7 @@
 #include <memory>
+#include <string>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -138,17 +141,93 @@ TEST_F(CustomIdModelTest, Store_RecordsOfNestedGroupsAndAlarmMasks)
     ASSERT_TRUE(Dict().GetCustomIdGroup());
 }
 
-TEST_F(CustomIdModelTest, EmptySetup_StoresNothingUntilAnIdIsDefined_AndDeletingAllLeavesADummyText)
+namespace
 {
-    // Regression: only looking at the page added both blocks, so closing the
-    // setup asked to discard changes nobody made.
+// A block's device image as the setup writes it: header, payload, CRC filled in.
+std::vector<uint8_t> BlockImage(zemSetupData& setup, zemSetupBlock& block)
+{
+    block.ResetCachedSize();
+    std::vector<uint8_t> image(block.GetCachedSize(), 0);
+    block.WriteImage(image.data());
+    setup.ResolveFixups();
+    return image;
+}
+uint32_t BE32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+} // namespace
+
+TEST_F(CustomIdModelTest, EmptyTree_IntoASetupWithoutIdsBlock_AddsBothBlocksWithOnlyTheDummyText)
+{
+    // Storing an empty tree used to leave a setup without 'IDS ' block as it was.
     {
         zemCustomIdModel model(&setup, &Dict());
         EXPECT_TRUE(model.Extract().nodes.empty());
         ASSERT_TRUE(model.Store({}, nullptr));
-        EXPECT_FALSE(IdsBlock());
-        EXPECT_FALSE(TextBlock());
     }
+    ASSERT_TRUE(IdsBlock());
+    ASSERT_TRUE(TextBlock());
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    // 'IDS ': 16-byte header, u32 0 records, u32 0 alarms, u16 0 index entries.
+    const std::vector<uint8_t> ids = BlockImage(setup, *IdsBlock());
+    ASSERT_EQ(ids.size(), 26u);
+    EXPECT_EQ(std::string(ids.begin(), ids.begin() + 4), "IDS ");
+    EXPECT_EQ(BE32(ids, 4), 26u);
+    EXPECT_EQ(BE32(ids, 8), uint32_t(crc32(0, ids.data() + 16, 10)));
+    EXPECT_EQ(std::vector<uint8_t>(ids.begin() + 16, ids.end()), std::vector<uint8_t>(10, 0));
+
+    // 'TEXT': header, u32 count 1, then "dummy" in 40 big-endian UTF-16 units.
+    const std::vector<uint8_t> text = BlockImage(setup, *TextBlock());
+    ASSERT_EQ(text.size(), 100u);
+    EXPECT_EQ(std::string(text.begin(), text.begin() + 4), "TEXT");
+    EXPECT_EQ(BE32(text, 4), 100u);
+    EXPECT_EQ(BE32(text, 8), uint32_t(crc32(0, text.data() + 16, 84)));
+    EXPECT_EQ(BE32(text, 16), 1u);
+    std::vector<uint8_t> dummy(80, 0);
+    for (size_t i = 0; i < 5; ++i)
+        dummy[2 * i + 1] = uint8_t("dummy"[i]);
+    EXPECT_EQ(std::vector<uint8_t>(text.begin() + 20, text.end()), dummy);
+
+    // Read back, the image gives the same blocks.
+    auto back = std::unique_ptr<zemSetupBlock>(setup.CreateBlock(zemMakeTag("TEXT")));
+    ASSERT_TRUE(back->ReadImage(text.data(), text.size()));
+    EXPECT_TRUE(back->IsEqual(TextBlock()));
+    auto idsBack = std::unique_ptr<zemSetupBlock>(setup.CreateBlock(zemMakeTag("IDS ")));
+    ASSERT_TRUE(idsBack->ReadImage(ids.data(), ids.size()));
+    EXPECT_TRUE(idsBack->IsEqual(IdsBlock()));
+    EXPECT_TRUE(static_cast<zemCustomIdsBlock*>(idsBack.get())->Entries().empty());
+}
+
+TEST_F(CustomIdModelTest, AddMissing_PutsInTheEmptyBlocksAndTheFirstStoreNumbersByTheWorkingCopy)
+{
+    // The ids block added while the page is shown counts as none at the first
+    // store: the page's index copy numbers the ids, not the tree order.
+    zemCustomIdModel model(&setup, &Dict(), true);
+    ASSERT_TRUE(IdsBlock());
+    ASSERT_TRUE(TextBlock());
+    EXPECT_TRUE(IdsBlock()->Entries().empty());
+    EXPECT_EQ(TextBlock()->GetTextCount(), 1u);
+    EXPECT_EQ(TextBlock()->GetText(6717), "dummy");
+
+    PageTree tree(model);
+    tree.Id("cust_id_a", "A");
+    tree.Id("cust_id_b", "B");
+    model.WorkingCopy().Assign({1, 0}); // b was made first, then moved behind a
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    EXPECT_EQ(IdsBlock()->IndexList(), (std::vector<uint16_t>{1, 0}));
+    EXPECT_EQ(Dict().FindById(6102, 0)->GetUniqueName(), "cust_id_b");
+    EXPECT_EQ(Dict().FindById(6103, 0)->GetUniqueName(), "cust_id_a");
+
+    // From then on the setup holds an ids block with ids: tree order.
+    ASSERT_TRUE(model.Store(tree.nodes, nullptr));
+    EXPECT_EQ(IdsBlock()->IndexList(), (std::vector<uint16_t>{0, 1}));
+    EXPECT_EQ(Dict().FindById(6102, 0)->GetUniqueName(), "cust_id_a");
+}
+
+TEST_F(CustomIdModelTest, DeletingAllIds_LeavesAnEmptyIdsBlockAndADummyText)
+{
     {
         zemCustomIdModel model(&setup, &Dict());
         PageTree tree(model);
@@ -165,6 +244,26 @@ TEST_F(CustomIdModelTest, EmptySetup_StoresNothingUntilAnIdIsDefined_AndDeleting
     EXPECT_TRUE(IdsBlock()->Entries().empty());
     EXPECT_EQ(TextBlock()->GetTextCount(), 1u);
     EXPECT_EQ(TextBlock()->GetText(6717), "dummy");
+}
+
+TEST_F(CustomIdModelTest, EmptyTree_OnAFullSetup_LosesNothingAndSaysNothing)
+{
+    // Nothing the user made is dropped, so leaving the page stays quiet.
+    std::vector<zemSetupBlock*> filler;
+    while (true)
+    {
+        zemSetupBlock* block = setup.CreateBlock(zemMakeTag("STAT"));
+        if (!setup.AddBlock(block))
+        {
+            delete block;
+            break;
+        }
+    }
+    zemCustomIdModel model(&setup, &Dict());
+    wxString message;
+    EXPECT_TRUE(model.Store({}, &message));
+    EXPECT_TRUE(message.empty()) << message;
+    EXPECT_FALSE(IdsBlock());
 }
 
 TEST_F(CustomIdModelTest, ExtractAfterStore_GivesTheSameTree)

@@ -233,8 +233,11 @@ TEST_F(CustomIdsTest, Registration_NumbersOffsetsAndGroups)
         EXPECT_EQ(s.Dict().FindByName("counts[2]", false)->GetIdNumber(), 6105);
     }
 
-    // The registered ids are found by the dictionary's search; a recorded
-    // fill of the id lists does not outlive them.
+    // The registered ids are found by the dictionary's search, which its
+    // users build when they find none; a recorded fill of the id lists does
+    // not outlive them.
+    EXPECT_EQ(s.Dict().GetSearchIndex(), nullptr);
+    s.Dict().RebuildSearchIndex();
     ASSERT_NE(s.Dict().GetSearchIndex(), nullptr);
     EXPECT_EQ(s.Dict().GetSearchIndex()->Search("third", nullptr, false),
               (std::vector<zemIdType*>{s.Dict().FindByName("third", false)}));
@@ -361,6 +364,57 @@ TEST_F(CustomIdsTest, Registration_BoundsTheElementsOfArrays)
                       "not registered.");
     block->UnregisterCustomIds();
     EXPECT_EQ(s.Dict().GetIdPoolCount(), 0u);
+}
+
+TEST_F(CustomIdsTest, Registration_LeavesTheSearchIndexToItsUsers)
+{
+    // Regression: every read of a block rebuilt the word index of the whole
+    // dictionary; with one array of 65,535 elements a read under the
+    // sanitizers took half a minute.
+    // The payload by its layout: the entry count; one 154-byte entry with
+    // flags, type, a byte, the element count, its label text at 20 and its
+    // unique name (40 UTF-16 units) at 74; no alarms; an index list of one.
+    const uint16_t elements = 0xFFFF;
+    Bytes p;
+    zemPutBE(p, 1, 4);
+    zemPutBE(p, 0, 4);
+    zemPutBE(p, ZEM_TYPE_USHORT, 1);
+    zemPutBE(p, 0, 1);
+    zemPutBE(p, elements, 2);
+    p.resize(p.size() + 12, 0);
+    zemPutBE(p, 6718, 4);
+    p.resize(4 + 74, 0);
+    for (char c : std::string("wide"))
+        zemPutBE(p, uint8_t(c), 2);
+    p.resize(4 + 154, 0);
+    zemPutBE(p, 0, 4);
+    zemPutBE(p, 1, 2);
+    zemPutBE(p, 0, 2);
+    Bytes image;
+    for (char c : std::string("IDS "))
+        image.push_back(uint8_t(c));
+    zemPutBE(image, 16 + p.size(), 4);
+    zemPutBE(image, 0, 4);
+    zemPutBE(image, 0x00090000, 4);
+    image.insert(image.end(), p.begin(), p.end());
+
+    // An index built before the read does not survive it either.
+    CustomSetup s;
+    s.Dict().RebuildSearchIndex();
+    std::unique_ptr<zemCustomIdsBlock> block(s.New());
+    ASSERT_TRUE(block->ReadImage(image.data(), image.size()));
+    const wxString last = wxString::Format("wide[%d]", elements - 1);
+    zemIdType* id = s.Dict().FindByName(last, false);
+    ASSERT_FALSE(zemIdType::IsEmptyId(id));
+    EXPECT_EQ(id->GetIdNumber(), 6102);
+    EXPECT_EQ(id->GetElementIndex(), elements - 1);
+    EXPECT_EQ(id->GetOffset(), 2u * (elements - 1));
+    EXPECT_EQ(s.Dict().GetSearchIndex(), nullptr) << "the index was built at the read";
+
+    // The id window's way: none found, one built, the elements in it.
+    s.Dict().RebuildSearchIndex();
+    ASSERT_NE(s.Dict().GetSearchIndex(), nullptr);
+    EXPECT_EQ(s.Dict().GetSearchIndex()->Search(last, nullptr, false), (std::vector<zemIdType*>{id}));
 }
 
 TEST_F(CustomIdsTest, Registration_SaysASizeWarningOncePerRead)

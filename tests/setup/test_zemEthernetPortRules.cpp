@@ -33,11 +33,15 @@ TEST(zemEthernetPortRules, DecimalRange_WholeTextOnly)
     }
 }
 
-TEST(zemEthernetPortRules, StoredNumber_NoNumberKeepsTheStoredValue)
+TEST(zemEthernetPortRules, StoredNumber_NoNumberAndNoFitKeepTheStoredValue)
 {
+    // Regression: 65537 was stored as 1 and 256 as 0.
     EXPECT_EQ(zemStoredNumber("502", 0xFFFF, 7), 502u);
-    EXPECT_EQ(zemStoredNumber("65537", 0xFFFF, 7), 1u);
-    EXPECT_EQ(zemStoredNumber("256", 0xFF, 7), 0u);
+    EXPECT_EQ(zemStoredNumber("65535", 0xFFFF, 7), 65535u);
+    EXPECT_EQ(zemStoredNumber("0", 0xFF, 7), 0u);
+    EXPECT_EQ(zemStoredNumber("65537", 0xFFFF, 7), 7u);
+    EXPECT_EQ(zemStoredNumber("256", 0xFF, 7), 7u);
+    EXPECT_EQ(zemStoredNumber("-1", 0xFF, 7), 7u);
     EXPECT_EQ(zemStoredNumber("abc", 0xFFFF, 7), 7u);
     EXPECT_EQ(zemStoredNumber("", 0xFF, 9), 9u);
 }
@@ -66,14 +70,20 @@ TEST(zemEthernetPortRules, General_FirstBadFieldOnly)
         EXPECT_EQ(zemCheckEthernetGeneral(c.valid, c.port), c.message) << c.port;
 }
 
-TEST(zemEthernetPortRules, Slave_CheckedOnlyWhenEnabled)
+TEST(zemEthernetPortRules, Slave_DisabledNumbersNeedOnlyFitTheirFields)
 {
+    // Regression: a disabled setup took any text, and 99999 was stored as 34463.
     const struct
     {
         bool enabled;
         const char *port, *id, *message;
     } cases[] = {
-        {false, "0", "abc", ""},
+        {false, "0", "0", ""},
+        {false, "65535", "255", ""},
+        {false, "99999", "1", "Please enter a valid modbus slave port"},
+        {false, "abc", "1", "Please enter a valid modbus slave port"},
+        {false, "502", "256", "Please enter a valid modbus id"},
+        {false, "502", "", "Please enter a valid modbus id"},
         {true, "0", "1", "Please enter a valid modbus slave port"},
         {true, "65536", "1", "Please enter a valid modbus slave port"},
         {true, "502", "0", "Please enter a valid modbus id"},
@@ -82,7 +92,12 @@ TEST(zemEthernetPortRules, Slave_CheckedOnlyWhenEnabled)
         {true, "65535", "255", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(zemCheckModbusTcpSlave(c.enabled, c.port, c.id), c.message) << c.port << " " << c.id;
+    {
+        int field = -1;
+        EXPECT_EQ(zemCheckModbusTcpSlave(c.enabled, c.port, c.id, &field), c.message) << c.port << " " << c.id;
+        const wxString message = c.message;
+        EXPECT_EQ(message.empty() ? -1 : message.Contains("port") ? 0 : 1, field) << c.port << " " << c.id;
+    }
 }
 
 TEST(zemEthernetPortRules, Master_MessagesInOrder)
@@ -94,7 +109,12 @@ TEST(zemEthernetPortRules, Master_MessagesInOrder)
         bool address;
         const char* message;
     } cases[] = {
-        {false, "x", "x", "x", false, ""},
+        {false, "0", "0", "0", true, ""},
+        {false, "65535", "65535", "255", true, ""},
+        {false, "65537", "501", "5", true, "Please enter a valid modbus dest port"},
+        {false, "501", "x", "5", true, "Please enter a valid modbus src port"},
+        {false, "501", "501", "256", true, "Please enter a valid modbus master timeout"},
+        {false, "501", "501", "5", false, "Please enter a valid address (modbus master)"},
         {true, "501", "501", "0", true, ""},
         {true, "0", "501", "5", true, "Please enter a valid modbus dest port"},
         {true, "501", "65536", "5", true, "Please enter a valid modbus src port"},

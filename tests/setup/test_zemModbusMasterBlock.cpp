@@ -140,6 +140,36 @@ TEST_F(ModbusMasterBlockTest, File_AnyOrderMissingKeysAndACutSection)
     EXPECT_EQ(detail, "pFile->Switch returned -2 (zemModbusMasterBlock::DoReadFile)");
 }
 
+TEST_F(ModbusMasterBlockTest, File_TextsEndAtAZeroAsTheImageEndsThem)
+{
+    // Regression: a zero inside the key, a parameter or the script of a file
+    // stayed in the description; the image carried the text past it and read
+    // back shorter, so two names that differ only after a zero became one.
+    auto zero = [](const char* before, const char* after) { return wxString(before) + wxUniChar(0) + after; };
+    auto from = NewBlock();
+    from->SetDefaults();
+    from->SetMasterType(zero("OLD_MASTER_7", "x"));
+    from->SetUserCode(zero("function run()\nend\n", "junk"));
+    from->SetParameter(zero("RATE", "a"), "1.5");
+    from->SetParameter(zero("RATE", "b"), zero("2.5", "z"));
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        auto read = NewBlock();
+        ASSERT_TRUE(zemFileRoundTrip(*from, *read, m_dir.File(wxString::Format("zero%d", mode)), mode));
+        EXPECT_EQ(read->GetTypeKey(), "OLD_MASTER_7");
+        ASSERT_EQ(read->GetParameters().size(), 1u);
+        EXPECT_EQ(read->GetParameters()[0].name, "RATE");
+        EXPECT_EQ(read->GetParameters()[0].value, "2.5");
+        EXPECT_EQ(read->GetScript().Find(wxUniChar(0)), wxNOT_FOUND);
+
+        const Bytes image = zemBlockImage(*read);
+        auto again = NewBlock();
+        ASSERT_TRUE(again->ReadImage(image.data(), image.size()));
+        EXPECT_EQ(Payload(*again), Payload(*read));
+    }
+}
+
 TEST_F(ModbusMasterBlockTest, CompareAndCopy)
 {
     const std::vector<std::function<void(zemModbusMasterBlock&)>> changes = {

@@ -210,9 +210,19 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
     };
     const Case cases[] = {
         {"MBREC2," + good + "\"8\"\n", true},
-        {"MBREC2,\"65535\",\"id_count\",\"255\",\"TP_UINT32\",\"65535\",\"ORDER_12345678\",\"LATCH_NONE\",\"65535\","
+        {"MBREC2,\"65535\",\"id_count\",\"255\",\"TP_UINT32\",\"255\",\"ORDER_12345678\",\"LATCH_NONE\",\"65535\","
          "\"2147483647\",\"-2147483648\"\n",
          true},
+        // Member and size are bytes: a larger number used to be cut to 8 bits.
+        {"MBREC2,\"1\",\"id_count\",\"256\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
+         false},
+        {"MBREC2,\"1\",\"id_count\",\"9223372036854775807\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\","
+         "\"1\",\"0\"\n",
+         false},
+        {"MBREC2,\"1\",\"id_count\",\"0\",\"TP_UINT32\",\"256\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
+         false},
+        {"MBREC2,\"1\",\"id_count\",\"0\",\"TP_UINT32\",\"65535\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
+         false},
         {"MBREC2,\"65536\",\"id_count\",\"0\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\","
          "\"0\"\n",
          false},
@@ -241,6 +251,14 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
         // The older form has no mask.
         {"MBREC,\"9\",\"id_pressure\",\"0\",\"TP_DOUBLE\",\"8\",\"ORDER_87654321\",\"LATCH_READWRITE\",\"7\",\"-1\"\n",
          true},
+        // A backslash escape stands for its character in quoted and bare
+        // fields; an escaped quote ends no field. Regression: it made the
+        // whole file refused.
+        {"MBREC2,\"4\\\"2\",\"id_count\",\"0\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
+         false},
+        {"MBREC2,\"12\",\"id_q\\\"uote\",\"0\",\"TP_FLOAT\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
+         true},
+        {"MBREC2,13,id_q\\\"uote,0,TP_FLOAT,4,ORDER_12345678,LATCH_NONE,0,1,\\\"0\n", false},
         // Semicolons separate too, fields may go unquoted, and the last line
         // needs no line end.
         {"MBREC2;20;id_status;0;TP_UINT16;2;ORDER_12345678;LATCH_NONE;0;0;\"3\"", true},
@@ -266,6 +284,7 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_TRUE(boxes.Boxes()[0].message.StartsWith(wxString::Format("%u lines of the file were left out", dropped)))
         << boxes.Boxes()[0].message;
+    EXPECT_TRUE(boxes.Boxes()[0].message.EndsWith(" The first is line 3 of in.mbsl.")) << boxes.Boxes()[0].message;
 
     const std::vector<zemModbusEntry*>& r = m_map.GetRecords();
     EXPECT_EQ(r[0]->addr, 1);
@@ -286,10 +305,12 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
     EXPECT_EQ(r[4]->latch, 1);
     EXPECT_EQ(r[4]->flags, 0xFFFFFFFFu);
     EXPECT_EQ(r[4]->mask, 0u);
-    EXPECT_EQ(r[5]->addr, 20);
-    EXPECT_EQ(r[5]->id, zemIdReference(12, 0));
-    EXPECT_EQ(r[5]->type, 4);
-    EXPECT_EQ(r[5]->mask, 3u);
+    EXPECT_EQ(r[5]->addr, 12);
+    EXPECT_EQ(r[5]->id, zemIdReference(300, 0));
+    EXPECT_EQ(r[6]->addr, 20);
+    EXPECT_EQ(r[6]->id, zemIdReference(12, 0));
+    EXPECT_EQ(r[6]->type, 4);
+    EXPECT_EQ(r[6]->mask, 3u);
 }
 
 TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
@@ -299,22 +320,36 @@ TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
     EXPECT_EQ(m_map.GetRecords().size(), 1u);
 
     const wxString path = m_dir.File("empty.mbsl");
-    WriteText(path, "");
-    EXPECT_TRUE(m_map.ImportCsv(path));
-    EXPECT_TRUE(m_map.GetRecords().empty());
+    // Regression: a file without one record (empty, or any other file) used
+    // to empty the map without a word.
+    std::string noise;
+    for (int i = 0; i < 20000; ++i)
+        noise += char((i * 7919 + 13) % 251 + 1) == '"' ? 'q' : char((i * 7919 + 13) % 251 + 1);
+    for (const std::string& text : {std::string(), noise, std::string("MBREC3,1,2\nhello, world\n")})
+    {
+        zemMessageRecorder boxes;
+        WriteText(path, text);
+        zemModbusSlaveBase::ImportStatus status;
+        EXPECT_FALSE(m_map.ImportCsv(path, &status));
+        EXPECT_EQ(status.outcome, zemModbusSlaveBase::ImportStatus::NOT_A_MAP);
+        ASSERT_EQ(m_map.GetRecords().size(), 1u);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].message, "empty.mbsl is not a register map.");
+    }
 
     // Regression: a damaged file used to leave the map cut down to the lines
-    // before the damage; now the map stays as it was, with the reader's message.
-    m_map.Add(Sample());
+    // before the damage; now the map stays as it was, with the reader's
+    // message, which names the file and the line.
     struct Damaged
     {
         std::string text;
         const char* message;
     };
     const Damaged damaged[] = {
-        {std::string(kSampleLine) + kSampleLine + "MBREC2,\"5\",\"id_count\",\"0\",\"TP_UI", "Unexpected end of file"},
-        {std::string(kSampleLine) + "MBREC2,\"5\"x\n" + kSampleLine, "Expected , or ; but got x near 5"},
-        {std::string(kSampleLine) + "MBREC2,5,id_count", "Unexpected end of file"},
+        {std::string(kSampleLine) + kSampleLine + "MBREC2,\"5\",\"id_count\",\"0\",\"TP_UI",
+         "empty.mbsl, line 3: Unexpected end of file"},
+        {std::string(kSampleLine) + "MBREC2,\"5\"x\n" + kSampleLine, "empty.mbsl, line 2: Expected , or ; but got x near 5"},
+        {std::string(kSampleLine) + "MBREC2,5,id_count", "empty.mbsl, line 2: Unexpected end of file"},
     };
     for (const Damaged& d : damaged)
     {
@@ -526,4 +561,22 @@ TEST_F(ModbusMapTest, SetupFile_RecordsInAnyKeywordOrder)
         EXPECT_FALSE(cut.ReadFile(*in, &m_unit.ids));
         EXPECT_EQ(cut.addr, 13);
     }
+}
+
+// Regression: "map1" was written without ".mbsl", which the import's filter
+// then hid.
+TEST(ModbusMapExport, TheMapFilterAddsItsExtension)
+{
+    const struct
+    {
+        const char* typed;
+        bool mapFilter;
+        const char* written;
+    } cases[] = {
+        {"/tmp/map1", true, "/tmp/map1.mbsl"},   {"/tmp/map1.", true, "/tmp/map1.mbsl"},
+        {"/tmp/map1.csv", true, "/tmp/map1.csv"}, {"/tmp/map1", false, "/tmp/map1"},
+        {"/tmp/v1.2/map", true, "/tmp/v1.2/map.mbsl"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.written, zemModbusSlaveBase::ExportPath(c.typed, c.mapFilter)) << c.typed;
 }

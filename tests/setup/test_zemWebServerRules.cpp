@@ -46,8 +46,9 @@ TEST(zemWebServerRules, AccessLevels)
         const char* text;
         bool accepted;
         uint16_t level;
-    } cases[] = {{"7", true, 7},       {"abc", true, 0},     {"", true, 0},       {"-3", true, 0},
-                 {"65535", true, 65535}, {"65536", false, 0}, {"99999999999999999999", false, 0}};
+    } cases[] = {{"7", true, 7},           {"0", true, 0},       {"abc", false, 0},  {"", false, 0},
+                 {"-3", false, 0},         {"12abc", false, 0},  {" 7", false, 0},   {"65535", true, 65535},
+                 {"65536", false, 0},      {"99999999999999999999", false, 0}};
     for (const auto& c : cases)
     {
         uint16_t level = 99;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "comms/zemLibUsb.h"
 #include "zemFakeUsb.h"
+#include "zemSimSetup.h"
 #include "zemSimUnit.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -119,10 +121,29 @@ FAKE_EXPORT void zemFakeUsb_Reset()
     s.initCalls = 0;
 }
 
+// A program started by hand with ZEM_FAKE_USB_UNIT set finds one simulated
+// unit with an empty setup on the bus, as tests attach theirs.
+static void PlugOwnUnit(zemFakeUsbState& s)
+{
+    static std::unique_ptr<zemSimUnit> unit;
+    static std::unique_ptr<zemSimSetup> setup;
+    const char* wanted = std::getenv("ZEM_FAKE_USB_UNIT");
+    if (!wanted || !*wanted || unit || !s.devices.empty())
+        return;
+    unit.reset(new zemSimUnit);
+    unit->SetBusyPolls(2);
+    setup.reset(new zemSimSetup(*unit));
+    setup->StoreImage(zemSimSetup::EmptyImage());
+    zemFakeUsbDevice device;
+    device.unit = unit.get();
+    s.devices.push_back(device);
+}
+
 FAKE_EXPORT void usb_init()
 {
     Lock lock(State().mutex);
     ++State().initCalls;
+    PlugOwnUnit(State());
 }
 
 FAKE_EXPORT void usb_set_debug(int level)

@@ -60,6 +60,62 @@ const uint8_t kOutOfRange = 2;
 
 zemSimUnit::zemSimUnit() {}
 
+void zemSimUnit::FinishProfiling()
+{
+    Block* b = FindBlock(m_profilerBlock);
+    m_profilerBlock = 0;
+    if (!b || b->data.size() < 4)
+        return;
+    const uint32_t capacity = uint32_t(b->data.size() / 4);
+    uint64_t ticks = m_state.profilerTicks;
+    if (!ticks)
+        ticks = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                m_profilerStart)
+                             .count()) /
+                16;
+    ticks = std::min<uint64_t>(ticks, 0xFFFFFFFFu);
+    // The numbers of the thread table's records: a count, then a number and
+    // eight name bytes each.
+    std::vector<uint8_t> threads;
+    const std::vector<uint8_t>& table = m_state.threadTable;
+    for (size_t i = 0; !table.empty() && i < table[0] && 10 + 9 * i <= table.size(); ++i)
+        threads.push_back(table[1 + 9 * i]);
+    if (threads.empty())
+        threads.push_back(0);
+
+    // Written downwards from the last element, wrapping below element 0.
+    uint64_t written = 0;
+    auto put = [&](uint64_t tick, uint8_t kind, uint8_t thread, uint8_t value) {
+        const uint32_t element = capacity - 1 - uint32_t(written % capacity);
+        const uint16_t event = uint16_t(kind << 14 | (thread & 0x3F) << 8 | value);
+        const uint16_t stamp = uint16_t(tick);
+        uint8_t* p = b->data.data() + size_t(element) * 4;
+        p[0] = uint8_t(event >> 8);
+        p[1] = uint8_t(event);
+        p[2] = uint8_t(stamp >> 8);
+        p[3] = uint8_t(stamp);
+        ++written;
+    };
+    constexpr uint64_t PERIOD = 625; // 10 ms
+    const uint64_t slice = PERIOD / threads.size();
+    for (uint64_t start = 0; start + PERIOD <= ticks; start += PERIOD)
+    {
+        const uint64_t period = start / PERIOD;
+        if (period % 100 == 0)
+            put(start, 3, threads[0], 0);
+        for (size_t i = 0; i < threads.size(); ++i)
+        {
+            const uint64_t from = start + i * slice;
+            put(from, 1, threads[i], 0);
+            if (i == 0 && period % 50 == 25)
+                put(from + 1, 0, threads[0], uint8_t(period / 50));
+            put(from + std::max<uint64_t>(2, slice * 3 / 4), 2, threads[i], 0);
+        }
+    }
+    m_state.procMonInfo[0] = uint32_t(std::min<uint64_t>(written, capacity));
+    m_state.procMonInfo[1] = written ? capacity - 1 - uint32_t((written - 1) % capacity) : capacity - 1;
+}
+
 void zemSimUnit::SetAuditLog(bool power, const std::vector<uint8_t>& bytes)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -151,6 +207,12 @@ void zemSimUnit::SetNextAddress(uint32_t address)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_nextAddress = address;
+}
+
+void zemSimUnit::SetAllocationLimit(uint32_t bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_allocationLimit = bytes;
 }
 
 void zemSimUnit::SetBusyPolls(unsigned polls)
@@ -348,7 +410,7 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
     if (code == "MA")
     {
         const uint32_t size = Get32(q + 2);
-        if (size > (64u << 20))
+        if (size > m_allocationLimit)
         {
             r[2] = kOutOfRange;
             return out;
@@ -414,6 +476,8 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
     }
     else if (code == "MD")
     {
+        if (Get32(q + 2) == m_profilerBlock)
+            m_profilerBlock = 0; // freed while recording: nothing is left to write to
         if (!m_blocks.erase(Get32(q + 2)))
             r[2] = kNoBlock;
     }
@@ -422,12 +486,20 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         Block* b = FindBlock(Get32(q + 2));
         if (!b)
             r[2] = kNoBlock;
+        else if (code == "PS" && s.profiler)
+        {
+            m_profilerBlock = Get32(q + 2);
+            m_profilerStart = std::chrono::steady_clock::now();
+            Put32(r, 3, uint32_t(b->data.size() / 4));
+        }
         else if (code == "PS")
             Put32(r, 3, s.procMonCapacity);
         else
             std::copy(s.threadTable.begin(),
                       s.threadTable.begin() + std::min(s.threadTable.size(), b->data.size()), b->data.begin());
     }
+    else if (code == "PF")
+        FinishProfiling();
     else if (code == "PI")
     {
         Put32(r, 3, s.procMonInfo[0]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,6 +70,15 @@ public:
         std::vector<uint8_t> deviceMemory = std::vector<uint8_t>(65536, 0); // "Mw", "Mr", "ME"
         uint32_t procMonInfo[2] = {0, 0};
         uint32_t procMonCapacity = 0;
+        // With the profiler on, "PS" starts the unit's own recording into the
+        // block (its capacity the block's 4-byte elements) and "PF" leaves the
+        // samples in the ring and their count and newest element in
+        // procMonInfo. The threads of threadTable run in turn every 10 ms,
+        // the first one marks every 0.5 s and begins a cycle every second.
+        // The recording lasts from "PS" to "PF", or profilerTicks (16 us each)
+        // when that is set.
+        bool profiler = false;
+        uint32_t profilerTicks = 0;
         uint8_t activationStatus = 0;
         uint8_t battery = 0;
         uint8_t securitySwitches = 0;
@@ -136,6 +146,8 @@ public:
 
     // Memory model.
     void SetNextAddress(uint32_t address);
+    // An allocation ("MA") larger than this is refused; 64 MiB by default.
+    void SetAllocationLimit(uint32_t bytes);
     void SetBusyPolls(unsigned polls); // for blocks filled by later commands
     size_t BlockCount();
     bool HasBlock(uint32_t address);
@@ -162,15 +174,19 @@ public:
 
 private:
     Reply Answer(const std::vector<uint8_t>& request, bool& filledBlock, uint32_t& blockAddress);
+    void FinishProfiling();
     bool TakeFault(const std::string& code, Fault& fault);
 
     std::recursive_mutex m_mutex;
     State m_state;
     std::map<uint32_t, Block> m_blocks;
     uint32_t m_nextAddress = 0x00102000;
+    uint32_t m_allocationLimit = 64u << 20;
     unsigned m_busyPolls = 0;
     std::vector<Fault> m_faults;
     std::vector<std::vector<uint8_t>> m_requests;
     bool m_recording = true;
     std::map<std::string, Handler> m_handlers;
+    uint32_t m_profilerBlock = 0; // recording into this block; 0 when not
+    std::chrono::steady_clock::time_point m_profilerStart;
 };

@@ -37,6 +37,10 @@ int main(int argc, char** argv)
                                                                {"Network", 32768, 0, 32768, 100, 1}});
         unit.GetState().threadStacks = zemSimDebugLists::Threads(
             {{"main", 8192, 2048, 25}, {"RT clock", 4096, 1024, 25}, {"Modbus", 4096, 3584, 87.5}});
+        // The Process Monitor profiles the same threads.
+        unit.GetState().threadTable = {3,   1,   'm', 'a', 'i', 'n', 0,   0,   0,   0,   2,   'R', 'T', ' ',
+                                       'c', 'l', 'o', 'c', 'k', 3,   'M', 'o', 'd', 'b', 'u', 's', 0,   0};
+        unit.GetState().profiler = true;
     }
     unit.SetBusyPolls(2);
     zemSimSetup setup(unit);

@@ -14,6 +14,8 @@ public:
     wxString userName = "Mr. Nobody";
     wxString programDir;
     std::map<wxString, wxString> config;
+    // The resource archive's texts by entry name ("lua/...").
+    std::map<wxString, wxString> resources;
     int printed = 0;
 
     wxString GetProgramFilePath(wxString fileName) override { return programDir + "/" + fileName; }
@@ -22,7 +24,11 @@ public:
     zemUnitType* RegisterUnitType(wxString, wxString, unsigned short) override { return nullptr; }
     void AddResourceZip(wxString) override {}
     wxBitmap* GetResourceBitmap(wxString) override { return &m_bitmap; }
-    wxString GetResourceText(wxString) override { return wxString(); }
+    wxString GetResourceText(wxString entry) override
+    {
+        const auto found = resources.find(entry);
+        return found == resources.end() ? wxString() : found->second;
+    }
     void PrintReport(zemReport*) override { ++printed; }
     void PreviewReport(zemReport*) override {}
     bool SelectConnection(wxWindow*, zemUnit*) override { return false; }

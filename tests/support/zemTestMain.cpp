@@ -46,13 +46,15 @@ GLogWriterOutput FailOnGtkDiagnostic(GLogLevelFlags level, const GLogField* fiel
     }
     return g_log_writer_default(level, fields, count, data);
 }
+} // namespace
 
+// Outside the unnamed namespace, so that the wxGetApp() which
+// wxIMPLEMENT_APP_NO_MAIN defines for it may go unused.
 class zemTestApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
 };
-} // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(zemTestApp);
 

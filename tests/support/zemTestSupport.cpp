@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -125,6 +126,66 @@ void zemMessageRecorder::SetAnswer(int answer)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->answer = answer;
+}
+
+struct zemQuestionRecorder::State
+{
+    mutable std::mutex mutex;
+    std::vector<zemQuestion> asked;
+    std::deque<zemQuestion> replies;
+};
+
+zemQuestionRecorder::zemQuestionRecorder() : m_state(new State)
+{
+    State* state = m_state;
+    m_previous = zemSetQuestionHandler([state](zemQuestion& question) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->asked.push_back(question);
+        if (state->replies.empty())
+            return false;
+        question.text = state->replies.front().text;
+        question.selection = state->replies.front().selection;
+        state->replies.pop_front();
+        return true;
+    });
+}
+
+zemQuestionRecorder::~zemQuestionRecorder()
+{
+    zemSetQuestionHandler(m_previous);
+    delete m_state;
+}
+
+void zemQuestionRecorder::Reply(const wxString& text)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    zemQuestion reply;
+    reply.text = text;
+    m_state->replies.push_back(reply);
+}
+
+void zemQuestionRecorder::Reply(int row)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    zemQuestion reply;
+    reply.selection = row;
+    m_state->replies.push_back(reply);
+}
+
+std::vector<zemQuestion> zemQuestionRecorder::Asked() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->asked;
+}
+
+std::vector<wxString> zemQuestionRecorder::Shown() const
+{
+    std::vector<wxString> shown;
+    for (const zemQuestion& q : Asked())
+        shown.push_back(q.caption + "|" + q.message + "|" +
+                        (q.kind == zemQuestion::TEXT ? q.text
+                                                     : wxJoin(q.choices, ',') + wxString::Format("|%d", q.selection)));
+    return shown;
 }
 
 zemTempDir::zemTempDir()

@@ -77,6 +77,27 @@ private:
     zemMessageHandler m_previous;
 };
 
+// Installs itself as the question seam's handler for its lifetime: records
+// every question as it was put and answers with the next reply given (a
+// text, or a choice's row), or with Cancel once the replies have run out.
+class zemQuestionRecorder
+{
+public:
+    zemQuestionRecorder();
+    ~zemQuestionRecorder();
+    void Reply(const wxString& text);
+    void Reply(int row);
+    std::vector<zemQuestion> Asked() const;
+    // What the user is shown: "caption|message|offered text", or for a
+    // choice "caption|message|rows joined by commas|preselected row".
+    std::vector<wxString> Shown() const;
+
+private:
+    struct State;
+    State* m_state;
+    zemQuestionHandler m_previous;
+};
+
 // A fresh directory under the system's temporary folder, removed at the end.
 class zemTempDir
 {

@@ -1,6 +1,7 @@
 // The real program with the real plug-in against the simulated unit: the
 // second Ethernet port, missing from the unit's setup, edited on its page,
 // uploaded, read again and saved as PDF.
+#include <algorithm>
 #include <functional>
 
 #include <wx/checkbox.h>
@@ -267,4 +268,119 @@ TEST_F(zemEthernetPortEndToEnd, SecondPort_EditedUploadedReadAgainAndPrinted)
     // A slave prints once it has a register map.
     EXPECT_NE(std::string::npos, text.find("Modbus Slave Setup: Line A"));
     EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+}
+
+TEST_F(zemEthernetPortEndToEnd, DisabledSetups_ANumberThatDoesNotFitIsRefusedInItsField)
+{
+    // Regression: a disabled slave's port 99999 was stored as 34463 and a
+    // disabled master's time-out 256 as 0, without a word.
+    const std::vector<uint8_t> image = DefaultSetupImage();
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd);
+    wxTreeCtrl* tree = ShowPort2(setupWnd);
+    ASSERT_NE(nullptr, tree);
+    const struct
+    {
+        const char* folder;
+        size_t field; // among the Settings tab's text fields
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"Modbus Slave", 0, "99999", "Please enter a valid modbus slave port"},
+        {"Modbus Slave", 1, "256", "Please enter a valid modbus id"},
+        {"Modbus Master", 0, "256", "Please enter a valid modbus master timeout"},
+        {"Modbus Master", 6, "65536", "Please enter a valid modbus src port"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(ClickItem(tree, c.folder, "Setup 2")) << c.typed;
+        std::vector<wxCheckBox*> checks = All<wxCheckBox>(SettingsTab(tree));
+        ASSERT_EQ(checks.size(), 1u);
+        ASSERT_FALSE(checks[0]->GetValue());
+        std::vector<wxTextCtrl*> fields = All<wxTextCtrl>(SettingsTab(tree));
+        ASSERT_GT(fields.size(), c.field);
+        const wxString shown = fields[c.field]->GetValue();
+        fields[c.field]->ChangeValue(c.typed);
+        answers.messagesShown.clear();
+        EXPECT_FALSE(ClickItem(tree, c.folder, "Setup 1")) << c.typed;
+        EXPECT_EQ((std::vector<wxString>{c.message}), answers.messagesShown) << c.typed;
+        EXPECT_EQ(wxWindow::FindFocus(), fields[c.field]) << c.typed;
+        fields[c.field]->ChangeValue(shown);
+    }
+    // The largest numbers that fit are stored as shown.
+    ASSERT_TRUE(ClickItem(tree, "Modbus Slave", "Setup 2"));
+    std::vector<wxTextCtrl*> fields = All<wxTextCtrl>(SettingsTab(tree));
+    fields[0]->ChangeValue("65535");
+    ASSERT_TRUE(ClickItem(tree, "Modbus Master", "Setup 2"));
+    fields = All<wxTextCtrl>(SettingsTab(tree));
+    fields[0]->ChangeValue("255");
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    StoredSetup stored(setup->StoredImage());
+    zemEthernetBlock* second = Port(stored, 1);
+    ASSERT_NE(second, nullptr);
+    auto* slave = dynamic_cast<zemEthernetBlock::zemMbslBlock*>(second->FindInnerBlock("MBSL", 1));
+    ASSERT_NE(slave, nullptr);
+    EXPECT_FALSE(slave->IsEnabled());
+    EXPECT_EQ(65535, slave->GetPort());
+    auto* master = dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(second->FindInnerBlock("MBMA", 1));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(255, master->GetTimeout());
+}
+
+// Regression: when a read of the setup (here the one a tool makes) replaced
+// the port's block while its master was shown, leaving the item saved a type
+// page built for the new block and never loaded: the master's parameters were
+// cleared and the next upload sent a script regenerated without them.
+TEST_F(zemEthernetPortEndToEnd, Master_SetupReadAgainWhileShownKeepsTheUnitsParameters)
+{
+    // The plug-in reads its script templates from the archive beside it.
+    ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
+    auto withChromatograph = [](int chromatId) {
+        return DefaultSetupImage([chromatId](zemFlowComputer& unit) {
+            zemEthernetBlock* port = zemExistingEthernetPort(*unit.GetSetupData(), 1);
+            auto* master = port ? dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(port->FindInnerBlock("MBMA", 1)) : nullptr;
+            if (!master)
+                return;
+            master->SetMasterType("SiemensMaxumII");
+            master->SetParameterInt("CHROMAT_ID", chromatId);
+            master->SetParameterInt("CHROMAT_DELAY", 42);
+        });
+    };
+    const std::vector<uint8_t> first = withChromatograph(9), changed = withChromatograph(5);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(changed.empty());
+    setup->StoreImage(first);
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd);
+    wxTreeCtrl* tree = ShowPort2(setupWnd);
+    ASSERT_NE(nullptr, tree);
+    ASSERT_TRUE(ClickItem(tree, "Modbus Master", "Setup 2"));
+    wxTextCtrl* id = FieldAfter(Panel(tree), "Chromat ID:");
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ("9", id->GetValue());
+
+    // Another PC changes the unit's master; a tool reads the setup again.
+    setup->StoreImage(changed);
+    ASSERT_TRUE(RunUnitTool(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), "Read Audit Log"));
+    Settle();
+
+    // The user goes on to another item and uploads.
+    ASSERT_TRUE(ClickItem(tree, "Ethernet", "General"));
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    StoredSetup stored(setup->StoredImage());
+    zemEthernetBlock* port = Port(stored, 1);
+    ASSERT_NE(port, nullptr);
+    auto* master = dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(port->FindInnerBlock("MBMA", 1));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetTypeKey(), "SiemensMaxumII");
+    EXPECT_EQ(master->GetParameter("CHROMAT_ID", ""), "5");
+    EXPECT_EQ(master->GetParameter("CHROMAT_DELAY", ""), "42");
+    // The script as sent, before any reader rebuilds it.
+    const std::vector<uint8_t> image = setup->StoredImage();
+    for (const std::string line : {"CHROMAT_ID = 5\n", "CHROMAT_DELAY = 42\n"})
+        EXPECT_TRUE(std::search(image.begin(), image.end(), line.begin(), line.end()) != image.end()) << line;
 }

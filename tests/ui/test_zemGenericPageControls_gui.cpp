@@ -148,6 +148,35 @@ TEST_F(zemGenericPageControlsTest, NumEdit_LightCyanOnlyWhileNotSet)
     EXPECT_NE(painted(field), cyan);
 }
 
+TEST_F(zemGenericPageControlsTest, NumEdit_AReloadColoursTheFieldByTheValueItLoads)
+{
+    zemIdType* x = t->AddId(7108, "id_ctl_loaded", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);
+    x->GetValue()->SetDouble(5);
+    GenericPageRow* row = nullptr;
+    Host([&](zemTestGenericPage& p) { row = p.AddNumEdit(0, 0, x, "", "", 7, 0, 10, "%.14g"); });
+    auto* field = Of<Page::zemGenericNumEdit>(row);
+    const wxColour plain = field->GetBackgroundColour();
+    const wxColour red = Page::zemGenericNumEdit::WRONG_COLOUR, cyan = Page::zemGenericNumEdit::INVALID_COLOUR;
+    struct Case
+    {
+        double stored;
+        const char* shown;
+        wxColour colour;
+    };
+    // Each load starts from the colour the one before left.
+    const Case cases[] = {{11, "11", red},        {1e38, "--------", cyan}, {4.5, "4.5", plain},
+                          {-0.25, "-0.25", red},  {10, "10", plain},        {1e38, "--------", cyan},
+                          {12.5, "12.5", red},    {0, "0", plain}};
+    for (const Case& c : cases)
+    {
+        x->GetValue()->SetDouble(c.stored);
+        page->Extract();
+        EXPECT_EQ(field->GetText(), c.shown) << c.stored;
+        EXPECT_EQ(field->GetBackgroundColour(), c.colour) << c.stored;
+        EXPECT_EQ(field->IsInvalid(), c.stored == 1e38) << c.stored;
+    }
+}
+
 TEST_F(zemGenericPageControlsTest, ComboBox_ChoicesWithGapsAndGivenItems)
 {
     zemIdType* c = t->AddId(7104, "id_ctl_choice", ZEM_TYPE_ULONG, true, kChoices);
@@ -198,6 +227,40 @@ TEST_F(zemGenericPageControlsTest, Checkbox_OtherValuesShowUncheckedAndAClickSto
     // The dependent row is enabled; its value is not read again.
     EXPECT_TRUE(dependent->valueControl->IsEnabled());
     EXPECT_EQ(Of<wxTextCtrl>(dependent)->GetValue(), "33");
+}
+
+TEST_F(zemGenericPageControlsTest, Conditions_ARowEnabledOrDisabledIsDrawnAgain)
+{
+    zemIdType* f = t->AddId(7111, "id_ctl_switch", ZEM_TYPE_ULONG);
+    zemIdType* z = t->AddId(7112, "id_ctl_switched");
+    f->GetValue()->SetUInt(0);
+    GenericPageRow* row = nullptr;
+    Host([&](zemTestGenericPage& p) {
+        row = p.AddEnableCondition(p.AddNumEdit(0, 0, z, "Switched:", "bar", 7, Page::NO_LIMIT, Page::NO_LIMIT,
+                                                "%.14g"),
+                                   f, 1, 1, 0);
+    });
+    ASSERT_NE(row->firstWindow, nullptr);
+    ASSERT_NE(row->unitsWindow, nullptr);
+    t->frame->Show();
+    wxYield();
+    int painted = 0;
+    for (wxWindow* label : {row->firstWindow, row->unitsWindow})
+        label->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& e) {
+            ++painted;
+            e.Skip();
+        });
+    // The labels draw greyed text themselves: a new state must reach the screen.
+    for (uint32_t on : {1u, 0u})
+    {
+        painted = 0;
+        page->SetValue(f, on);
+        EXPECT_EQ(row->firstWindow->IsEnabled(), on == 1);
+        wxYield();
+        row->firstWindow->Update(); // paints what waits to be painted, nothing else
+        row->unitsWindow->Update();
+        EXPECT_EQ(painted, 2) << on;
+    }
 }
 
 TEST_F(zemGenericPageControlsTest, Conditions_AllAndAnyListsOnOneRow)

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <locale.h>
+
 #include <gtest/gtest.h>
 
 #include "ids/zemIdType.h"
@@ -125,10 +128,14 @@ TEST(zemNumberText, CheckText_LimitsAndNumbersAsTheUserTypesThem)
         {"inf", zemNumberText::NOT_A_NUMBER},
         {"0x10", zemNumberText::NOT_A_NUMBER},
         {"1e999", zemNumberText::NOT_A_NUMBER},
+        {"1e-400", zemNumberText::NOT_A_NUMBER},
+        {"1e-310", zemNumberText::NOT_A_NUMBER},
         {"5 ", zemNumberText::NOT_A_NUMBER},
+        {"12\u00B0", zemNumberText::NOT_A_NUMBER},
+        {"\u0663", zemNumberText::NOT_A_NUMBER},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(zemNumberText::CheckText(c.text, 0, 100), c.check) << c.text;
+        EXPECT_EQ(zemNumberText::CheckText(wxString::FromUTF8(c.text), 0, 100), c.check) << c.text;
     EXPECT_EQ(zemNumberText::CheckText("-1e30", zemNumberText::NO_LIMIT, zemNumberText::NO_LIMIT), zemNumberText::OK);
 }
 
@@ -147,9 +154,27 @@ TEST(zemNumberText, ReadAndFormat_LeadingPartAndTheInvalidValue)
     EXPECT_DOUBLE_EQ(zemNumberText::LeadingValue("12.5abc"), 12.5);
     EXPECT_DOUBLE_EQ(zemNumberText::LeadingValue("abc"), 0);
     EXPECT_DOUBLE_EQ(zemNumberText::LeadingValue("-3e2x"), -300);
+    EXPECT_DOUBLE_EQ(zemNumberText::LeadingValue(wxString::FromUTF8("12.5\u00B0C")), 12.5);
     EXPECT_EQ(zemNumberText::Format("%.14g", 1e38), "--------");
     EXPECT_EQ(zemNumberText::Format("%.14g", 0.1), "0.1");
     EXPECT_EQ(zemNumberText::Format("%.14g", 100.5), "100.5");
+}
+
+TEST(zemNumberText, Format_WritesWhatPrintfWritesInTheCLocale)
+{
+    const double values[] = {0.0, -0.0, 16.043, -0.00001234, 1.0 / 3, 123456789012345.0, 99999999999999.5,
+                             1e15, 5e-324, 1.7976931348623157e308, 1e37, -2.5e-8};
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t old = uselocale(c);
+    for (const char* format : {"%.14g", "%.6g", "%.17g", "%.0g", "%.3f", "%g", "%.14g kg"})
+        for (double v : values)
+        {
+            char expected[512];
+            std::snprintf(expected, sizeof expected, format, v);
+            EXPECT_EQ(zemNumberText::Format(format, v), wxString::FromAscii(expected)) << format << " " << v;
+        }
+    uselocale(old);
+    freelocale(c);
 }
 
 TEST(zemChoiceItems, ChoiceTexts_GapsCountAsPositions)

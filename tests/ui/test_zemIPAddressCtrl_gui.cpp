@@ -29,3 +29,18 @@ TEST_F(zemIPAddressCtrlGui, IPAddressCtrl_FieldsAndValue)
     EXPECT_TRUE(control->Validate());
     EXPECT_EQ(12u << 8, control->GetAddress());
 }
+
+TEST_F(zemIPAddressCtrlGui, IPAddressCtrl_EachFieldShowsThreeDigits)
+{
+    // Regression: fields of a fixed 30 pixels showed "19" of 192.
+    auto* control = new zemIPAddressCtrl(frame);
+    control->SetAddress(0xC0A8000A);
+    frame->Layout();
+    for (int i = 0; i < 4; ++i)
+    {
+        wxTextCtrl* field = control->GetField(i);
+        const int needed = field->GetSizeFromTextSize(field->GetTextExtent("888").x).x;
+        EXPECT_GE(field->GetSize().x, needed) << i;
+    }
+    EXPECT_GE(control->GetBestSize().x, 4 * control->GetField(0)->GetSize().x);
+}

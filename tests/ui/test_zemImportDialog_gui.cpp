@@ -22,6 +22,7 @@
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemLogBlock.h"
+#include "setup/zemLuaBase.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
@@ -452,6 +453,52 @@ TEST_F(zemImportPartTest, Language_CopiesTheBuiltInTextsOnlyUnderItsNewName)
     zemImportLanguage missing({setup, 99, wxString(), -1});
     ASSERT_TRUE(missing.AttachSource(&from, nullptr));
     EXPECT_FALSE(missing.Import());
+}
+
+// Regression: "Calculation Code" was no import part, so the dialog left it out.
+TEST_F(zemImportPartTest, CalculationCode_IsListedUnderGeneralAndCopiesTheUserCode)
+{
+    const uint32_t calc = zemMakeTag("CALC");
+    auto codeOf = [](zemSetupData* data) -> zemLuaBase* {
+        if (!data->FindBlock(calc))
+        {
+            EXPECT_TRUE(data->AddBlock(data->CreateBlock(calc)));
+        }
+        return dynamic_cast<zemLuaBase*>(data->FindBlock(calc));
+    };
+    zemSetupData* source = other->unit->GetSetupData();
+    codeOf(source)->SetUserCode("total = total + 1\n");
+    codeOf(setup)->SetUserCode("-- mine\n");
+    zemImportGeneral current(setup), loaded(source);
+    current.SetWindows(nullptr, tree);
+    loaded.SetWindows(nullptr, tree);
+    std::vector<zemImportBlock*> parts = current.AddToImportTree(root, true);
+    const size_t own = parts.size();
+    for (zemImportBlock* part : loaded.AddToImportTree(root, false))
+        parts.push_back(part);
+    zemImportBlock *onto = nullptr, *from = nullptr;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (parts[i]->GetClassName() == "zemCalcEditPage")
+            (i < own ? onto : from) = parts[i];
+    ASSERT_NE(nullptr, onto);
+    ASSERT_NE(nullptr, from);
+    EXPECT_EQ("Calculation Code", tree->GetItemText(onto->GetTreeItem()));
+    EXPECT_TRUE(onto->IsSameAs(from));
+    EXPECT_EQ(100, onto->GetPriority());
+    ASSERT_TRUE(onto->AttachSource(from, nullptr));
+    EXPECT_TRUE(onto->HasSource());
+    EXPECT_TRUE(onto->Import());
+    EXPECT_EQ("total = total + 1\n", codeOf(setup)->GetUserCode());
+
+    // A source without the block fails and leaves the current code alone.
+    codeOf(setup)->SetUserCode("-- mine\n");
+    zemSetupBlock* gone = source->FindBlock(calc);
+    source->RemoveBlock(gone);
+    delete gone;
+    EXPECT_FALSE(onto->Import());
+    EXPECT_EQ("-- mine\n", codeOf(setup)->GetUserCode());
+    for (zemImportBlock* part : parts)
+        delete part;
 }
 
 TEST_F(zemImportPartTest, Streams_AUnitWithoutStreamsTakesOneDroppedStream)

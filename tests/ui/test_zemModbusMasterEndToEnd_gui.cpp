@@ -145,21 +145,6 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
 
 namespace
 {
-// The field that follows the label in its window's children.
-wxTextCtrl* FieldAfter(wxWindow* root, const wxString& label)
-{
-    auto* text = FindChild<wxStaticText>(root, [&](wxStaticText* s) { return s->GetLabel() == label; });
-    if (!text)
-        return nullptr;
-    const wxWindowList& siblings = text->GetParent()->GetChildren();
-    for (auto it = siblings.begin(); it != siblings.end(); ++it)
-        if (*it == text)
-            for (++it; it != siblings.end(); ++it)
-                if (auto* field = dynamic_cast<wxTextCtrl*>(*it))
-                    return field;
-    return nullptr;
-}
-
 // Answers the mask dialog: the first hardware mask becomes 255.
 class MaskAnswer : public wxModalDialogHook
 {
@@ -238,4 +223,34 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     ASSERT_NE(nullptr, id);
     EXPECT_EQ("7", id->GetValue());
     masks.Unregister();
+}
+
+// Regression: a serial master read from the unit, edited and uploaded was
+// freed by the read that follows the upload, and the Hardware tab's port page
+// deleted it a second time when it made way for the tab's first page.
+TEST_F(zemModbusMasterEndToEnd, SerialMaster_ReadFromTheUnitEditedAndUploaded)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* master = static_cast<zemModbusMasterBlock*>(data->CreateBlock(zemMakeTag("MBMA")));
+        master->SetPort(1);
+        master->SetDefaults();
+        if (!data->AddBlock(master))
+            delete master;
+    });
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd);
+    wxComboBox* port = ComboWith(setupWnd, "Modbus Master");
+    ASSERT_NE(nullptr, port);
+    EXPECT_EQ("Modbus Master", port->GetStringSelection());
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "9600 bps"), "9600 bps"));
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+    StoredSetup stored(setup->StoredImage());
+    auto* master = dynamic_cast<zemModbusMasterBlock*>(zemCommsBlock::FindForPort(stored.Setup(), 1));
+    ASSERT_NE(nullptr, master);
+    EXPECT_EQ(9600u, master->GetBaudRate());
 }

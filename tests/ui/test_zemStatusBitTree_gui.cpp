@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -181,6 +183,33 @@ TEST_F(StatusBitTreeTest, Rows_OutlineImagesAndTheHiddenRoot)
     const size_t count = tree->GetCount();
     tree->BuildGroups();
     EXPECT_EQ(tree->GetCount(), count);
+}
+
+// A row for every bit of every status id: rows are measured as they come
+// into view. Measuring each as it was added made the tree the slowest part
+// of opening a page that shows it.
+TEST_F(StatusBitTreeTest, Rows_MeasuredAsTheyComeIntoView)
+{
+    auto* tree = Make<zemStatusBitTree>();
+    Show();
+    wxTreeItemId last = tree->GetRootItem();
+    while (tree->HasChildren(last))
+        last = tree->GetLastChild(last);
+    const wxString text = tree->GetItemText(last, 0);
+    ASSERT_FALSE(text.empty());
+    const zemTreeListRendererCache& cache = tree->GetRendererCache();
+    EXPECT_FALSE(cache.Contains(text, false)) << "the last row, in a closed folder, is not measured yet";
+
+    tree->EnsureVisible(last);
+    tree->ScrollTo(last);
+    const wxSize size = tree->GetMainWindow()->GetClientSize();
+    wxBitmap bitmap(std::max(1, size.x), std::max(1, size.y), 24);
+    {
+        wxMemoryDC dc(bitmap);
+        tree->GetMainWindow()->Render(dc);
+    }
+    EXPECT_TRUE(cache.Contains(text, false)) << "in view, it is measured";
+    EXPECT_GT(tree->GetItemHeight(last), 0);
 }
 
 TEST_F(StatusBitTreeTest, Menu_BitAndIdLinesAndTheFirstHundredReceivers)

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include "common/zemPageClassInfo.h"
@@ -37,6 +39,21 @@ template <class T> T* FindChild(wxWindow* root, const std::function<bool(T*)>& m
         if (T* deeper = FindChild<T>(child, match))
             return deeper;
     }
+    return nullptr;
+}
+
+// The text field that follows the label among its window's children.
+inline wxTextCtrl* FieldAfter(wxWindow* root, const wxString& label)
+{
+    auto* text = FindChild<wxStaticText>(root, [&](wxStaticText* s) { return s->GetLabel() == label; });
+    if (!text)
+        return nullptr;
+    const wxWindowList& siblings = text->GetParent()->GetChildren();
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        if (*it == text)
+            for (++it; it != siblings.end(); ++it)
+                if (auto* field = dynamic_cast<wxTextCtrl*>(*it))
+                    return field;
     return nullptr;
 }
 

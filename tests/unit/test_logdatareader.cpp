@@ -113,6 +113,35 @@ TEST_F(LogDataTest, ReadsTheOnlyLogWithoutAskingAndSkipsBadRecords)
     EXPECT_TRUE(Messages().empty());
 }
 
+// Regression: the log choice was a toolkit dialog opened here, which a test
+// could answer only through a dialog hook on a display.
+TEST_F(LogDataTest, OneOfSeveralLogsIsChosenThroughTheQuestionSeam)
+{
+    zemLogDefinition daily = setup.logs.front();
+    daily.logNumber = 4;
+    daily.name = "Daily";
+    setup.logs.insert(setup.logs.begin(), daily);
+    Serve({Record(1, 1, 1.5, 7)}, 1);
+    zemQuestionRecorder questions;
+    questions.Reply(1);
+
+    auto log = NewLog();
+    int selection = -1;
+    wxString title;
+    ASSERT_TRUE(zemReadLogData(*unit, setup, *log, selection, title, nullptr));
+    EXPECT_EQ(int(0x80000003u), selection);
+    EXPECT_EQ("Hourly", title);
+    EXPECT_EQ(1u, log->GetRowCount());
+    selection = -1;
+    auto cancelled = NewLog();
+    EXPECT_FALSE(zemReadLogData(*unit, setup, *cancelled, selection, title, nullptr)) << "no reply left: Cancel";
+    EXPECT_EQ(0u, cancelled->GetColumnCount());
+
+    const wxString shown = "Select Log...|Please select a log to read:|Daily,Hourly|0";
+    EXPECT_EQ((std::vector<wxString>{shown, shown}), questions.Shown());
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(LogDataTest, RecordsComeInChunksThatFillTheBlock)
 {
     // 102,400 / 30 = 3,413 records per chunk: 3,500 records take two.

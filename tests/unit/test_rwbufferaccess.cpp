@@ -3,6 +3,7 @@
 #include "common/zemTextCodec.h"
 #include "unit/zemRWBufferAccess.h"
 #include "views/zemRWBuffer.h"
+#include "zemAllocationWatch.h"
 #include "zemWindowDoubles.h"
 
 namespace
@@ -133,6 +134,20 @@ TEST_F(RWBufferTest, ReadFailuresAreReportedAndBounded)
     zemRWBuffer* raw = nullptr;
     EXPECT_FALSE(zemReadRWBuffer(*unit, 2, raw));
     EXPECT_EQ("Error reading buffer information!", host.errors.back());
+
+    // Regression: the PC made room for the contents the unit claimed before
+    // the unit had room for them: 200 MB the unit then refused to allocate.
+    if (zemAllocationWatch::Available())
+    {
+        ServeBuffer(0, 0, 24);
+        {
+            std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+            sim.GetState().rwBufferSize[2][1] = 200u << 20;
+        }
+        const size_t largest = zemAllocationWatch::Largest([&] { EXPECT_FALSE(zemReadRWBuffer(*unit, 2, raw)); });
+        EXPECT_EQ("Error allocating memory in the flow computer!", host.errors.back());
+        EXPECT_LT(largest, size_t(1) << 20);
+    }
 }
 
 TEST_F(RWBufferTest, RowCountsTheContentsCannotHoldAreRefused)
@@ -326,6 +341,26 @@ TEST_F(RWBufferTest, ListsBuffersOrFailsWithABox)
     EXPECT_EQ(0, number);
     ASSERT_EQ(2u, boxes.Boxes().size());
     EXPECT_EQ("No RW Buffers setup!", boxes.Boxes()[0].message);
+}
+
+// Regression: the buffer choice was a toolkit dialog opened here, which a
+// test could answer only through a dialog hook on a display.
+TEST_F(RWBufferTest, ABufferIsChosenByNumberThroughTheQuestionSeam)
+{
+    FixedBuffers setup;
+    setup.buffers = {{5, "Fifth"}, {0, "First"}, {5, "Again"}};
+    zemQuestionRecorder questions;
+    questions.Reply(2);
+    int number = -1;
+    wxString name;
+    ASSERT_TRUE(zemSelectRWBuffer(*unit, setup, number, name, nullptr));
+    EXPECT_EQ(5, number);
+    EXPECT_EQ("Again", name) << "equal numbers keep their setup order";
+    EXPECT_FALSE(zemSelectRWBuffer(*unit, setup, number, name, nullptr)) << "no reply left: Cancel";
+
+    const wxString shown = "Select buffer...|Choose a buffer to read:|01: First,06: Fifth,06: Again|0";
+    EXPECT_EQ((std::vector<wxString>{shown, shown}), questions.Shown());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(RWBufferTest, ChoosingBuffersToClearKeepsOnlyTheTickedOnes)

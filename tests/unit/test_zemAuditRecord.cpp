@@ -7,6 +7,7 @@
 
 #include "unit/zemAuditLogThread.h"
 #include "unit/zemAuditRecord.h"
+#include "zemAllocationWatch.h"
 #include "zemAuditTestUnit.h"
 #include "zemRecordingComms.h"
 #include "zemSimAuditLog.h"
@@ -182,6 +183,40 @@ TEST(zemAuditRecord, Parse_MarkerEmptySlotLimitAndEveryFlippedBit)
     // The CRC is zlib's over offset 4 to the CRC.
     const uLong crc = crc32(0L, good.data() + 4, uInt(good.size() - 8));
     EXPECT_EQ(uint8_t(crc), good.back());
+}
+
+TEST(zemAuditRecord, Parse_ADamagedRecordAllocatesNothingForTheValuesItClaims)
+{
+    ZEM_REQUIRE_ALLOCATION_WATCH();
+    AuditUnit u;
+    // 131,072 attached values of 8 bytes each: a megabyte of record whose
+    // last byte is wrong, as one damaged record in a large log is.
+    const uint32_t count = 1u << 17;
+    std::vector<uint8_t> values;
+    values.reserve(size_t(count) * 8);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const std::vector<uint8_t> v = FlowValue(float(i));
+        values.insert(values.end(), v.begin(), v.end());
+    }
+    std::vector<uint8_t> damaged = Record(1, 1, {}, count, values);
+    damaged.back() ^= 0x01;
+    const size_t largest = zemAllocationWatch::Largest([&] {
+        const uint8_t* p = damaged.data();
+        std::unique_ptr<zemAuditRecord> record;
+        EXPECT_EQ(zemAuditRecord::Outcome::None,
+                  zemAuditRecord::Parse(p, &u.unit, damaged.data() + damaged.size(), 0xFFFFFFFFu, record));
+    });
+    EXPECT_LT(largest, size_t(64 * 1024)) << "a block for the claimed values";
+
+    // Sealed again, the same bytes are a record with every value.
+    damaged.back() ^= 0x01;
+    const uint8_t* p = damaged.data();
+    std::unique_ptr<zemAuditRecord> record;
+    ASSERT_EQ(zemAuditRecord::Outcome::Record,
+              zemAuditRecord::Parse(p, &u.unit, damaged.data() + damaged.size(), 0xFFFFFFFFu, record));
+    ASSERT_EQ(count, record->values.size());
+    EXPECT_FLOAT_EQ(float(count - 1), record->values.back().value.GetFloat());
 }
 
 TEST(zemAuditRecord, FormatGeneralEventText_OneUnsignedConversionRestLiteral)

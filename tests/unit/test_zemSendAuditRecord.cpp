@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../ids/zemIdTestDictionary.h"
+#include "common/zemTextCodec.h"
 #include "unit/zemSendAuditRecord.h"
 #include "zemFakeMainCallback.h"
 #include "zemRecordingComms.h"
@@ -92,4 +93,85 @@ TEST(zemSendAuditRecord, IdChange_FromTheFactoryInTheIdsOwnForm)
     const std::vector<uint8_t> expected = {0, 0, 0, 4, 0, 0, 0, 12, 0, 120, 0, 0,
                                            0x3F, 0xC0, 0, 0, 0xC0, 0, 0, 0};
     EXPECT_EQ(expected, bytes);
+}
+
+TEST(zemSendAuditRecord, Text_TooLongForItsSixteenBitLengthIsCutWithANote)
+{
+    // The length field counts 2 x units + 2 bytes in 16 bits: 32,766 units
+    // is the most a string can have.
+    const wxString limit(wxUniChar('a'), 32766);
+    const wxString surrogates = wxString(wxUniChar('b'), 32765) + wxString::FromUTF8("\xF0\x9F\x98\x80");
+    struct Case
+    {
+        const char* what;
+        wxString user, text;
+        bool cut;
+    } cases[] = {
+        {"at the limit", "u", limit, false},
+        {"one unit more", "u", limit + "a", true},
+        {"far beyond", "u", wxString(wxUniChar('z'), 70000), true},
+        {"a pair across the limit", "u", surrogates, true},
+        {"a long user name", wxString(wxUniChar('n'), 40000), "t", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        zemSendAuditRecord_Text record(c.user, c.text);
+        std::vector<uint8_t> bytes(record.GetSize() + 8, 0);
+        record.Write(bytes.data(), 0);
+        ASSERT_EQ(bytes.size() - 8, (uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 | bytes[6] << 8 | bytes[7]));
+        // Walk the two strings by their own lengths: they must end exactly
+        // at the payload's end, each with its 0 unit.
+        size_t at = 8;
+        std::u16string strings[2];
+        for (std::u16string& units : strings)
+        {
+            ASSERT_LE(at + 2, bytes.size());
+            const size_t length = size_t(bytes[at]) << 8 | bytes[at + 1];
+            ASSERT_LE(at + 2 + length, bytes.size());
+            for (size_t i = 0; i + 2 < length; i += 2)
+                units.push_back(char16_t(bytes[at + 2 + i] << 8 | bytes[at + 3 + i]));
+            EXPECT_EQ(0, bytes[at + length] | bytes[at + length + 1]) << "the closing 0 unit";
+            at += 2 + length;
+        }
+        EXPECT_EQ(bytes.size(), at);
+        const wxString user = zemFromUtf16(strings[0]), text = zemFromUtf16(strings[1]);
+        const wxString& whole = c.user.length() > 1 ? c.user : c.text;
+        const wxString& sent = c.user.length() > 1 ? user : text;
+        if (!c.cut)
+        {
+            EXPECT_EQ(whole, sent);
+            continue;
+        }
+        EXPECT_LE((c.user.length() > 1 ? strings[0] : strings[1]).size(), 32766u);
+        EXPECT_TRUE(sent.EndsWith(wxString::Format("(cut from %u characters)", unsigned(whole.length()))))
+            << sent.Right(40);
+        const size_t note = sent.rfind("... (cut from ");
+        ASSERT_NE(wxString::npos, note);
+        EXPECT_TRUE(whole.StartsWith(sent.Left(note))) << "the start is kept";
+        EXPECT_GT(note, 32700u);
+        const char16_t last = (c.user.length() > 1 ? strings[0] : strings[1]).back();
+        EXPECT_FALSE(last >= 0xD800 && last < 0xDC00) << "no half of a pair";
+        for (char16_t u : (c.user.length() > 1 ? strings[0] : strings[1]))
+            ASSERT_FALSE(u >= 0xD800 && u < 0xE000) << "the pair across the limit is dropped whole";
+    }
+}
+
+TEST(zemSendAuditRecord, Send_MoreEntriesThanOneBatchCountsGoInSeveralBatches)
+{
+    // The unit's event count is 16-bit.
+    std::vector<std::unique_ptr<zemSendAuditRecord>> owned;
+    std::vector<zemSendAuditRecord*> entries;
+    for (uint32_t i = 0; i < 65537; ++i)
+    {
+        owned.emplace_back(new zemSendAuditRecord_Text("u", ""));
+        entries.push_back(owned.back().get());
+    }
+    zemRecordingComms comms;
+    EXPECT_TRUE(zemSendAuditRecords(&comms, entries));
+    // Each entry: 8-byte head and a payload of 2 x 1 + 8.
+    const std::string first = "MA(" + std::to_string(65535 * 18) + ") MW(0," + std::to_string(65535 * 18) +
+                              ") AE(65535) MQ MD";
+    EXPECT_EQ(first + " MA(36) MW(0,36) AE(2) MQ MD", Join(comms.log));
+    EXPECT_EQ(0u, comms.LiveBuffers());
 }

@@ -255,6 +255,30 @@ TEST_F(LogDataViewTest, Columns_AreWideEnoughForTheirLongestTextAndHeading)
     EXPECT_GE(grid->GetColSize(0), renderer.MeasureCell(dc, 0, 0).x);
 }
 
+TEST_F(LogDataViewTest, Columns_AHeadingIsMeasuredInTheFontOverrideOfItsOpen)
+{
+    // Headings' widths are kept for every view: a font override set between two
+    // opens of the same log must not leave the second with the first's width.
+    std::vector<int> headingWidths, margins;
+    for (const char* face : {"", "DejaVu Sans Mono", ""})
+    {
+        host.config["Appearance/FontOverride"] = face;
+        CLog* log = zemMakeLog(2, 3);
+        log->AddColumnName("A much longer heading than any value");
+        for (unsigned r = 0; r < log->GetRowCount(); ++r)
+            static_cast<CLogRow*>(log->GetRow(r))->AddText(2, "1");
+        SavingLogView* view = NewView(nullptr);
+        ASSERT_TRUE(view->SetLog(log));
+        zemLogDataGrid* grid = view->GetGrid();
+        headingWidths.push_back(zemLogDataGrid::ColumnLabelWidth(grid->GetColLabelValue(3)));
+        margins.push_back(grid->GetColSize(3) - headingWidths.back());
+        view->Destroy();
+    }
+    ASSERT_NE(headingWidths[0], headingWidths[1]) << "the two faces measure alike";
+    EXPECT_EQ(margins[1], margins[0]);
+    EXPECT_EQ(margins[2], margins[0]);
+}
+
 namespace
 {
 // The grid keeps a row's minimal height to itself.

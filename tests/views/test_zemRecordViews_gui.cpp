@@ -24,9 +24,9 @@
 #include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
-#include "unit/zemHostViews.h"
 #include "unit/zemRecordThreads.h"
 #include "views/zemAlarmViews.h"
+#include "views/zemHostViews.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemLogDataView.h"
 #include "zemFakeMainCallback.h"
@@ -56,6 +56,7 @@ public:
         frame->Layout();
     }
     bool AskSDCardOptions(wxWindow*, zemSDCardOptions&) override { return false; }
+    bool ConfirmDiscardAll() override { return true; }
 
     wxFrame* frame = nullptr;
     std::vector<zemTabPageWnd*> shown;

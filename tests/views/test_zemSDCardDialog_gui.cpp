@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/choice.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
@@ -222,6 +223,45 @@ TEST_F(zemSDCardDialogTest, BackupSourceShowsWhatTheChosenFileHolds)
     EXPECT_FALSE(options.fromCard);
     EXPECT_EQ(-1, options.selectedRow);
     EXPECT_EQ(dir.File("short.T36_SDBK"), options.backupToRead);
+}
+
+TEST_F(zemSDCardDialogTest, BackupSourceShowsAFileFieldWithItsButtonAndOKWantsAFile)
+{
+    // Regression: the backup panel kept its first place, so only its "..."
+    // showed over the source label, the chosen name was nowhere and OK
+    // without a file closed the dialog.
+    const wxString folder = dir.Path() + "/a folder with a rather long name for a backup";
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const wxString path = folder + "/plain.T36_SDBK";
+    zemWriteZip(path, {{"FW_VERSION", std::string("\x03\x00\x09\x00\x00", 5)}});
+    Chooser chooser;
+    chooser.answers = {path};
+    zemSDCardDialog dialog(parent);
+    ChooseSource(dialog, 1);
+
+    wxTextCtrl* field = dialog.GetBackupField();
+    wxWindow* button = dialog.FindWindow(zemSDCardDialog::ID_BACKUP_FILE);
+    ASSERT_NE(nullptr, button);
+    const wxRect source = dialog.GetSourceChoice()->GetRect();
+    const wxRect panel = dialog.GetBackupPanel()->GetRect();
+    EXPECT_GE(panel.y, source.GetBottom()) << "the panel sits below the source choice";
+    EXPECT_GE(field->GetSize().x, 200);
+    EXPECT_GT(field->GetSize().y, 0);
+    EXPECT_GT(button->GetPosition().x, field->GetRect().GetRight()) << "the button beside the field";
+    EXPECT_LE(panel.GetRight(), dialog.GetClientSize().x);
+
+    Click(dialog, wxID_OK);
+    EXPECT_NE(wxID_OK, dialog.GetReturnCode());
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("Error, no SD backup file selected.", boxes.Boxes()[0].message);
+
+    Click(dialog, zemSDCardDialog::ID_BACKUP_FILE);
+    const wxString shown = field->GetValue();
+    EXPECT_TRUE(shown.EndsWith("plain.T36_SDBK")) << shown;
+    EXPECT_LE(field->GetTextExtent(shown).x, field->GetClientSize().x) << shown;
+    Click(dialog, wxID_OK);
+    EXPECT_EQ(wxID_OK, dialog.GetReturnCode());
+    EXPECT_EQ(path, dialog.GetOptions().backupToRead);
 }
 
 TEST_F(zemSDCardDialogTest, ReferenceAndBackupOutputAreChosenThroughTheirButtons)

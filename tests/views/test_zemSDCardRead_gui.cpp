@@ -183,7 +183,7 @@ TEST_F(zemSDCardReadEndToEnd, ReadSDCard_ShowsTheCardsLogBufferAndAlarmDetailsAn
     EXPECT_TRUE(card1.titles[4].StartsWith("Alarm Details: (42) ") && card1.titles[4].EndsWith(")")) << card1.titles[4];
     ASSERT_EQ(2u, card1.recordLines.size());
     EXPECT_EQ((std::vector<wxString>{"Card inserted", "Meter sealed", "Card removed"}), card1.recordLines[0])
-        << "not the garbage or the damaged record";
+        << "nothing from the damaged record on";
     EXPECT_EQ((std::vector<wxString>{"Powered up"}), card1.recordLines[1]);
     EXPECT_EQ((std::vector<int>{zemAuditLogWnd::FLAG_FROM_CARD, zemAuditLogWnd::FLAG_FROM_CARD}), card1.recordFlags)
         << "no Reload for a card's logs";

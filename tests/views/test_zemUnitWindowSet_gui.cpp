@@ -427,3 +427,53 @@ TEST_F(zemUnitWindowSetTest, OpenViews_OneTabPerViewTheFirstActive)
     EXPECT_EQ(1, counts.unitReleases);
 
 }
+
+TEST_F(zemUnitWindowSetTest, ConfirmDiscardAll_AsksEachWindowOnceAndStopsAtAKeptOne)
+{
+    // Regression: the main window's Exit closed unit windows and offline
+    // windows with unsent edits, asking none of them.
+    struct Asking : zemUnitUsingPage
+    {
+        Asking(std::vector<std::string>& asked, const char* name, wxWindow* parent)
+            : zemUnitUsingPage(nullptr, parent), asked(asked), name(name)
+        {
+        }
+        bool ConfirmDiscard() override
+        {
+            asked.push_back(name);
+            return !keep;
+        }
+        std::vector<std::string>& asked;
+        std::string name;
+        bool keep = false;
+    };
+    std::vector<std::string> asked;
+    auto* window = new zemTabFrameDialog(zemUnitRef(), nullptr, wxID_ANY, "unit");
+    auto* tab = new Asking(asked, "tab", window);
+    window->AddPage("tab", tab, 0);
+    window->AddPage("undocked", new Asking(asked, "undocked", window), 0);
+    wxCommandEvent undock(wxEVT_TOOL, zemID_TOOL_UNDOCK);
+    window->GetEventHandler()->ProcessEvent(undock);
+    zemUndockedFrame* undocked = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<zemUndockedFrame*>(top))
+            if (frame->GetTabFrame() == window)
+                undocked = frame;
+    ASSERT_NE(nullptr, undocked);
+    auto* offlinePage = new Asking(asked, "offline", window); // the frame takes it over
+    auto* offline = new zemUndockedFrame(nullptr, offlinePage, "Edit Offline", zemTAB_SETUP | zemTAB_NO_UNDOCK, nullptr);
+
+    EXPECT_TRUE(zemGetUnitWindowSet()->ConfirmDiscardAll());
+    std::vector<std::string> once = asked;
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ((std::vector<std::string>{"offline", "tab", "undocked"}), once);
+
+    asked.clear();
+    offlinePage->keep = true;
+    EXPECT_FALSE(zemGetUnitWindowSet()->ConfirmDiscardAll());
+    EXPECT_EQ("offline", asked.back()) << "the kept window is the last asked";
+    offline->Close(true);
+    undocked->Close(true);
+    window->Close(true);
+    wxTheApp->ProcessIdle();
+}

@@ -172,6 +172,7 @@ void zemCustomCalc::CreateControls()
         m_idTree->SetDropTarget(target);
         m_logTree->SetDropTarget(target);
         m_statusTree->SetDropTarget(target);
+        m_sheetPage->SetDragSourceTrees(m_idTree, m_logTree, m_statusTree);
         // The tree's menu offers the grid too; bits reach the sheet by dragging.
         if (zemCustomCalcGrid* grid = m_sheetPage->GetGrid())
             m_statusTree->AddReciever(zemTranslate("Custom Calc"), grid, false, ~uint64_t(0), 0);

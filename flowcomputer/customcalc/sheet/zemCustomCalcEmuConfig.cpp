@@ -8,6 +8,7 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/panel.h>
@@ -1077,14 +1078,25 @@ void zemCustomCalcEmuConfig::ImportTSVFrom(const wxString& path, bool skipFirstR
     if (!m_table || m_shownBuffer < 0)
         return;
     wxFile file;
-    if (!file.Open(path))
+    if (!wxFileName::FileExists(path) || !file.Open(path))
+    {
+        zemMessageBox(zemTranslate("Unable to open file!"));
         return;
+    }
     const wxFileOffset length = file.Length();
-    if (length < 0 || length > MAX_TSV_BYTES)
+    if (length > MAX_TSV_BYTES)
+    {
+        zemMessageBox(wxString::Format(zemTranslate("The file is too large to import: an R/W buffer takes at most "
+                                                    "%u MB of tab separated text."),
+                                       unsigned(MAX_TSV_BYTES / (1024 * 1024))));
         return;
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (length > 0 && file.Read(bytes.data(), size_t(length)) != ssize_t(length))
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<wxFileOffset>(length, 0)));
+    if (length < 0 || (length > 0 && file.Read(bytes.data(), size_t(length)) != ssize_t(length)))
+    {
+        zemMessageBox(zemTranslate("Unable to open file!"));
         return;
+    }
     zemCustomCalcEmuConfigTable table(*m_table);
     R::ImportTsv(table, R::DecodeTsv(bytes), skipFirstRow, skipFirstColumn);
     m_grid->ForceRefresh();

@@ -46,6 +46,8 @@ public:
     bool ApplyEquation();
     // While set, the opener leaves the helper on its cell.
     bool IsLocked() const { return m_locked; }
+    // Closes as Cancel does: nothing is written.
+    void Dismiss() { Finish(); }
 
     const zemCustomCalcEquationModel& GetModel() const { return m_model; }
     wxComboBox* GetCategoryChoice() const { return m_category; }

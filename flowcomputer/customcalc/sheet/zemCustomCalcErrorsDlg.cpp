@@ -1,5 +1,7 @@
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 
+#include <algorithm>
+
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
@@ -24,7 +26,23 @@ zemCustomCalcErrorsDlg::zemCustomCalcErrorsDlg(wxWindow* parent, CellPicker pick
     SetSizer(sizer);
     m_list->InsertColumn(0, zemTranslate("Cell(s)"), wxLIST_FORMAT_CENTRE, 40);
     m_list->InsertColumn(1, zemTranslate("Error Message"), wxLIST_FORMAT_LEFT, 405);
+    FitColumns({}, {});
     Layout();
+}
+
+void zemCustomCalcErrorsDlg::FitColumns(const std::vector<wxString>& names, const std::vector<wxString>& messages)
+{
+    // Each column as wide as its heading and its widest text, so that
+    // nothing is cut; the list scrolls sideways for a long message.
+    const int margin = FromDIP(16);
+    auto widest = [this, margin](const wxString& heading, const std::vector<wxString>& texts, int least) {
+        int width = std::max(least, m_list->GetTextExtent(heading).x + 2 * margin);
+        for (const wxString& text : texts)
+            width = std::max(width, m_list->GetTextExtent(text).x + margin);
+        return width;
+    };
+    m_list->SetColumnWidth(0, widest(zemTranslate("Cell(s)"), names, 40));
+    m_list->SetColumnWidth(1, widest(zemTranslate("Error Message"), messages, 405));
 }
 
 void zemCustomCalcErrorsDlg::SetErrors(const std::vector<wxString>& names, const std::vector<wxString>& messages)
@@ -36,6 +54,7 @@ void zemCustomCalcErrorsDlg::SetErrors(const std::vector<wxString>& names, const
         if (i < messages.size())
             m_list->SetItem(line, 1, messages[i]);
     }
+    FitColumns(names, messages);
 }
 
 void zemCustomCalcErrorsDlg::ActivateLine(long line)

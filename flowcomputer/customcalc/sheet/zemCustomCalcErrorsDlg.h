@@ -30,6 +30,7 @@ public:
     void ActivateLine(long line);
 
 private:
+    void FitColumns(const std::vector<wxString>& names, const std::vector<wxString>& messages);
     void OnItemActivated(wxListEvent& event);
     void OnClose(wxCloseEvent& event);
 

@@ -148,6 +148,10 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
     for (const auto& type : scrolls)
         Bind(type, &zemCustomCalcGrid::OnScroll, this);
     Bind(wxEVT_GRID_SELECT_CELL, &zemCustomCalcGrid::OnSelectCell, this);
+    Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& event) {
+        event.Skip();
+        ShowSelectionTextLater();
+    });
     Bind(wxEVT_GRID_EDITOR_SHOWN, &zemCustomCalcGrid::OnEditorShown, this);
     Bind(wxEVT_GRID_EDITOR_CREATED, &zemCustomCalcGrid::OnEditorCreated, this);
     Bind(wxEVT_GRID_CELL_CHANGED, &zemCustomCalcGrid::OnCellChanged, this);
@@ -341,6 +345,25 @@ void zemCustomCalcGrid::SetHighlightBlock(int row, int column, int rows, int col
 
 void zemCustomCalcGrid::UpdateSelectedCells()
 {
+    m_selectedBlocks = CurrentBlocks();
+}
+
+void zemCustomCalcGrid::ShowSelectionTextLater()
+{
+    // Keys, and cursor moves made by the program, change the selection
+    // after the grid's events: the name box follows once they are done.
+    if (m_selectionTextPending)
+        return;
+    m_selectionTextPending = true;
+    CallAfter([this] {
+        m_selectionTextPending = false;
+        if (m_host)
+            m_host->SetSelectionText(SelectionText(CurrentBlocks()));
+    });
+}
+
+std::vector<zemCustomCalcRange> zemCustomCalcGrid::CurrentBlocks() const
+{
     Selection s;
     const wxGridCellCoordsArray cells = GetSelectedCells();
     for (size_t i = 0; i < cells.size(); ++i)
@@ -373,7 +396,7 @@ void zemCustomCalcGrid::UpdateSelectedCells()
     s.columnCount = GetNumberCols();
     s.cursorRow = GetGridCursorRow();
     s.cursorColumn = GetGridCursorCol();
-    m_selectedBlocks = SelectedBlocks(s);
+    return SelectedBlocks(s);
 }
 
 wxString zemCustomCalcGrid::GetSelectionText() const { return SelectionText(m_selectedBlocks); }
@@ -482,7 +505,9 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     const int column = event.GetCol();
     if (row < 0 || column < 0)
         return;
-    EnableEditing(CanChangeSheet());
+    ShowSelectionTextLater();
+    // An open helper edits the cell; the grid's own editor stays off.
+    EnableEditing(CanChangeSheet() && !FindEquationDialog());
     const zemCustomCalcCell* cell = CellAt(row, column);
     int kind = 0;
     if (cell && cell->kind == zemCustomCalcCell::KIND_LOG_DATA)
@@ -564,6 +589,14 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     event.Skip();
 }
 
+void zemCustomCalcGrid::ShowRWBufferPlaced()
+{
+    // The cursor now stands on the block's cells.
+    m_kindShown = 6;
+    if (m_host)
+        m_host->SetEquationButtonLabel(zemTranslate("RW Buf Setup"));
+}
+
 zemCustomCalcEquationDlg* zemCustomCalcGrid::FindEquationDialog() const
 {
     // The page opens the helper over itself.
@@ -609,7 +642,7 @@ void zemCustomCalcGrid::OnEditorText(wxCommandEvent& event)
 
 void zemCustomCalcGrid::OnEditorShown(wxGridEvent& event)
 {
-    if (!CanChangeSheet())
+    if (!CanChangeSheet() || FindEquationDialog())
     {
         event.Veto();
         return;
@@ -809,11 +842,13 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
             m_commands->SetupLogDataBlock(*this);
         return;
     case ID_INSERT_RW_BUFFER:
-        m_ownCommands->GetBlocks().InsertRWBuffer(row, column);
+        if (m_ownCommands->GetBlocks().InsertRWBuffer(row, column))
+            ShowRWBufferPlaced();
         RedrawVisibleCells();
         return;
     case ID_EDIT_RW_BUFFER:
-        m_ownCommands->GetBlocks().EditRWBuffer(row, column);
+        if (m_ownCommands->GetBlocks().EditRWBuffer(row, column))
+            ShowRWBufferPlaced();
         RedrawVisibleCells();
         return;
     case ID_INSERT_ROWS_OR_COLUMNS:
@@ -1508,7 +1543,8 @@ void zemCustomCalcGrid::OnTimer(wxTimerEvent&)
                 m_host->EnableSheetControls(true);
                 m_host->ShowFormulaEditBox(true);
                 Enable(true);
-                RedrawVisibleCells();
+                // The refreshes repaint every visible cell in one paint; a
+                // repaint at once before them drew the whole sheet twice.
                 GetParent()->Refresh();
             }
             ForceRefresh();

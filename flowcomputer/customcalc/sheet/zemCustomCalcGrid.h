@@ -129,6 +129,8 @@ public:
     const std::vector<wxString>& GetReferenceTexts() const { return m_referenceTexts; }
     const wxCursor& GetFillCursor() const { return m_fillCursor; }
     int GetCursorKindShown() const { return m_kindShown; }
+    // After an RW-buffer block was placed or changed at the cursor.
+    void ShowRWBufferPlaced();
 
     // Highlight block (drop and move previews, the fill extent).
     struct Block
@@ -147,8 +149,12 @@ public:
 
     // Selection.
     void UpdateSelectedCells();
+    std::vector<zemCustomCalcRange> CurrentBlocks() const;
     const std::vector<zemCustomCalcRange>& GetSelectedBlocks() const { return m_selectedBlocks; }
     wxString GetSelectionText() const;
+    // The page's cell name box shows the selection once the events of a
+    // change are done.
+    void ShowSelectionTextLater();
     void ExtendMouseSelection(int x, int y);
 
     // Edit box and the cell info line.
@@ -303,6 +309,7 @@ private:
     bool m_skipNextSelection = false;
     bool m_nested = false;
     int m_kindShown = 0;
+    bool m_selectionTextPending = false;
     int m_refRow = -1;
     int m_refColumn = -1;
     std::vector<wxString> m_referenceTexts;

@@ -5,6 +5,7 @@
 
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
+#include "customcalc/sheet/zemCustomCalcSystemClipboard.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcEdits.h"
@@ -102,6 +103,7 @@ zemCustomCalcGridSheetCommands::zemCustomCalcGridSheetCommands(zemCustomCalcGrid
     };
     m_clipboard.reset(new zemCustomCalcClipboard(grid.GetSheet()));
     m_clipboard->SetSeam(m_seam.get());
+    m_clipboard->SetPort(&zemCustomCalcSystemClipboard::Instance());
     m_clipboard->SetTestMode(&testMode, &grid.GetValidation());
     m_clipboard->SetView(m_host.get());
     m_clipboard->SetEmulatedRWBuffers(&testMode.EmulatedRWBuffers());

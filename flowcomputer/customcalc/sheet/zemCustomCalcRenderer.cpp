@@ -67,9 +67,17 @@ void zemCustomCalcCellRenderer::Draw(wxGrid&, wxGridCellAttr&, wxDC& dc, const w
     if (m_grid.IsSheetLocked())
     {
         Fill(dc, wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT), rect.x, rect.y, rect.width, rect.height);
-        // The notice stands at fixed places of the drawing area, not in the cell.
-        dc.DrawText(zemTranslate("Access to this page is password protected."), 10, 10);
-        dc.DrawText(zemTranslate("Select the page to enter the password."), 10, 28);
+        // The notice stands at fixed places of the drawing area, not in the
+        // cell. Only the cells under it draw it: another cell neither shows
+        // it nor paints over it, and laying the text out for each of them
+        // made every locked paint slow.
+        const wxString first = zemTranslate("Access to this page is password protected.");
+        const wxString second = zemTranslate("Select the page to enter the password.");
+        if (rect.Intersects(NoticeArea(dc, first, second)))
+        {
+            dc.DrawText(first, 10, 10);
+            dc.DrawText(second, 10, 28);
+        }
         return;
     }
     const bool offscreen = !m_direct && rect.width <= BITMAP_SIZE && rect.height <= BITMAP_SIZE;
@@ -85,6 +93,24 @@ void zemCustomCalcCellRenderer::Draw(wxGrid&, wxGridCellAttr&, wxDC& dc, const w
     DrawOn(m_memory, 0, 0, rect.width, rect.height, row, col, isSelected);
     m_memory.DestroyClippingRegion();
     dc.Blit(rect.x, rect.y, rect.width, rect.height, &m_memory, 0, 0);
+}
+
+wxRect zemCustomCalcCellRenderer::NoticeArea(wxDC& dc, const wxString& first, const wxString& second)
+{
+    const wxFont font = dc.GetFont();
+    if (!m_noticeArea.IsEmpty() && font == m_noticeFont && first == m_noticeTexts[0] && second == m_noticeTexts[1])
+        return m_noticeArea;
+    wxCoord w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    dc.GetTextExtent(first, &w1, &h1);
+    dc.GetTextExtent(second, &w2, &h2);
+    // A line's height of room on every side, for glyphs that reach past
+    // their extent.
+    const int room = std::max(h1, h2);
+    m_noticeArea = wxRect(10 - room, 10 - room, std::max(w1, w2) + 2 * room, 28 + h2 - 10 + 2 * room);
+    m_noticeFont = font;
+    m_noticeTexts[0] = first;
+    m_noticeTexts[1] = second;
+    return m_noticeArea;
 }
 
 void zemCustomCalcCellRenderer::DrawOn(wxDC& dc, int x, int y, int w, int h, int row, int col, bool isSelected)

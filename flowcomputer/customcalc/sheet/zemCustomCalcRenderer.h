@@ -34,6 +34,8 @@ public:
     bool IsDirectDrawing() const { return m_direct; }
 
 private:
+    // Where the locked sheet's two notice lines fall, kept for the font and texts last measured.
+    wxRect NoticeArea(wxDC& dc, const wxString& first, const wxString& second);
     void DrawOn(wxDC& dc, int x, int y, int w, int h, int row, int col, bool isSelected);
 
     zemCustomCalcGrid& m_grid;
@@ -41,4 +43,7 @@ private:
     std::unique_ptr<zemHtmlHelper> m_html;
     wxBitmap m_bitmap;
     wxMemoryDC m_memory;
+    wxRect m_noticeArea;
+    wxFont m_noticeFont;
+    wxString m_noticeTexts[2];
 };

@@ -42,7 +42,6 @@
 namespace
 {
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
-const char* const NOT_AVAILABLE = "This function is not available in this version.";
 
 std::function<wxDateTime()> g_clock;
 
@@ -287,6 +286,20 @@ zemCustomCalcViewState zemCustomCalcSetupPage::GridView() const
     return view;
 }
 
+void zemCustomCalcSetupPage::KeepGridSizes()
+{
+    // The sizes the grid shows; lines it has not yet come at the default size
+    // when the sheet grows. An undo of the first resize goes back to these.
+    std::vector<uint32_t>& widths = m_model->ColumnWidths();
+    for (size_t c = 0; c < widths.size(); ++c)
+        widths[c] = uint32_t(int(c) < m_grid->GetNumberCols() ? m_grid->GetColSize(int(c))
+                                                             : m_grid->GetDefaultColSize());
+    std::vector<uint32_t>& heights = m_model->RowHeights();
+    for (size_t r = 0; r < heights.size(); ++r)
+        heights[r] = uint32_t(int(r) < m_grid->GetNumberRows() ? m_grid->GetRowSize(int(r))
+                                                              : m_grid->GetDefaultRowSize());
+}
+
 void zemCustomCalcSetupPage::ResizeGrid(int rows, int columns)
 {
     if (m_grid->GetNumberRows() < rows)
@@ -427,7 +440,10 @@ void zemCustomCalcSetupPage::Store()
 {
     if (IsReadOnly())
         return;
+    m_programRefused = false;
     SwitchSheet();
+    if (m_programRefused)
+        return;
     if (m_sheets.Store(SetupData()) > 0)
         zemMessageBox(zemTranslate("The setup cannot hold every calculation page; the pages not stored stay on this "
                                    "page only."),
@@ -538,33 +554,29 @@ void zemCustomCalcSetupPage::StorePass()
 {
     if (!m_currentSheet)
         return;
-    // The sizes the grid shows, 0 for columns and rows it has not.
-    std::vector<uint32_t>& widths = m_model->ColumnWidths();
-    std::fill(widths.begin(), widths.end(), 0);
-    for (int c = 0; c < m_grid->GetNumberCols() && size_t(c) < widths.size(); ++c)
-        widths[size_t(c)] = uint32_t(m_grid->GetColSize(c));
-    std::vector<uint32_t>& heights = m_model->RowHeights();
-    std::fill(heights.begin(), heights.end(), 0);
-    for (int r = 0; r < m_grid->GetNumberRows() && size_t(r) < heights.size(); ++r)
-        heights[size_t(r)] = uint32_t(m_grid->GetRowSize(r));
+    KeepGridSizes();
     zemCustomCalcStoreSheet(*m_model, m_engine, *m_currentSheet, GridView(), uint32_t(m_grid->GetDefaultColSize()),
                             uint32_t(m_grid->GetDefaultRowSize()));
+}
+
+bool zemCustomCalcSetupPage::CompileRefused()
+{
+    RefreshErrorList();
+    SetStatusText(zemTranslate("Validation Failed, Error(s) found."));
+    if (m_currentIndex >= 0)
+        m_selector->SetSelection(m_currentIndex);
+    EndProgress();
+    return false;
 }
 
 bool zemCustomCalcSetupPage::CompilePass()
 {
     zemCustomCalcBlock* block = m_currentSheet;
     const std::vector<zemCustomCalcCell*> cells = UsedCells();
+    m_programRefused = false;
     m_engine->SetCodeStale(true);
     if (!m_engine->ValidateCells(cells) || !m_engine->CheckCellReferences(cells))
-    {
-        RefreshErrorList();
-        SetStatusText(zemTranslate("Validation Failed, Error(s) found."));
-        if (m_currentIndex >= 0)
-            m_selector->SetSelection(m_currentIndex);
-        EndProgress();
-        return false;
-    }
+        return CompileRefused();
     SetProgressText(zemTranslate("Compiling LUA script..."));
     m_engine->CompileAllCells();
     m_engine->RegenerateCellCode();
@@ -572,10 +584,23 @@ bool zemCustomCalcSetupPage::CompilePass()
     RefreshErrorList();
     m_model->SetEmulationMode(true);
     wxString script;
-    m_engine->BuildScript(&script);
+    m_engine->BuildStoredScript(script);
+    if (!m_engine->CheckScript(script))
+    {
+        m_programRefused = true;
+        m_model->SetEmulationMode(false);
+        if (!m_errors)
+        {
+            wxCommandEvent show;
+            OnErrorList(show);
+        }
+        return CompileRefused();
+    }
     if (block)
     {
         block->script = script;
+        block->emuIds = m_engine->EmulatedIds();
+        block->emuAlarms = m_engine->EmulatedAlarms();
         block->usedCells.clear();
         for (const zemCustomCalcCell& compiled : m_engine->GetCompiledCells())
         {
@@ -586,12 +611,15 @@ bool zemCustomCalcSetupPage::CompilePass()
         block->undoPosition = m_model->GetUndoHistory(block->undoHistory);
     }
     m_model->SetEmulationMode(false);
+    // Compiled: the row no longer says it is compiling.
+    SetStatusText(wxString());
     EndProgress();
     return true;
 }
 
 void zemCustomCalcSetupPage::EmptyGrid()
 {
+    CloseEquationDialog();
     m_model->Clear();
     m_grid->ForceRefresh();
 }
@@ -632,10 +660,16 @@ void zemCustomCalcSetupPage::LoadSheet(int index)
     {
         EmptyGrid();
         EnableSheetControls(false);
+        // No sheet, so nothing is password protected either.
+        m_grid->SetSheetLocked(false);
         m_grid->Disable();
+        m_grid->ForceRefresh();
         return;
     }
+    CloseEquationDialog();
     m_currentSheet = block;
+    if (m_emuConfig)
+        m_emuConfig->SetTitle(zemTranslate("Emulation Config: ") + block->name);
     zemCustomCalcViewState view;
     const zemCustomCalcLoadReport report = zemCustomCalcLoadSheet(*block, *m_model, m_engine, view);
     const zemCustomCalcGridSize size = zemCustomCalcGridSizeFor(m_model->GetUsedRows(), m_model->GetUsedColumns());
@@ -650,6 +684,7 @@ void zemCustomCalcSetupPage::LoadSheet(int index)
         if (pair.first < m_grid->GetNumberRows())
             m_grid->SetRowSize(pair.first, pair.second);
     m_grid->EndBatch();
+    KeepGridSizes();
     m_grid->SetGridCursor(std::min(view.cursorRow, m_grid->GetNumberRows() - 1),
                           std::min(view.cursorColumn, m_grid->GetNumberCols() - 1));
     m_grid->UpdateSelectedCells();
@@ -679,10 +714,16 @@ void zemCustomCalcSetupPage::OnNew(wxCommandEvent&)
                              zemTranslate("New Custom Calculation"), wxOK | wxCANCEL | wxCENTRE);
     if (dialog.ShowModal() != wxID_OK)
         return;
+    const wxString name = dialog.GetValue().Strip(wxString::both);
+    if (name.empty())
+    {
+        zemMessageBox(EmptyNameMessage(), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
     auto* sheet = dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(TAG_CCAL));
     if (!sheet)
         return;
-    zemCustomCalcInitNewSheet(*sheet, dialog.GetValue(), g_clock ? g_clock() : wxDateTime::Now());
+    zemCustomCalcInitNewSheet(*sheet, name, g_clock ? g_clock() : wxDateTime::Now());
     m_sheets.AppendNew(sheet);
     m_selector->Append(sheet->name);
     m_selector->SetSelection(int(m_selector->GetCount()) - 1);
@@ -700,13 +741,29 @@ void zemCustomCalcSetupPage::OnRename(wxCommandEvent&)
                              wxOK | wxCANCEL | wxCENTRE);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    m_currentSheet->name = dialog.GetValue();
+    const wxString name = dialog.GetValue().Strip(wxString::both);
+    if (name.empty())
+    {
+        zemMessageBox(EmptyNameMessage(), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
+    m_currentSheet->name = name;
     const int selected = m_selector->GetSelection();
     if (selected != wxNOT_FOUND)
     {
-        m_selector->SetString(selected, m_currentSheet->name);
+        // GTK empties the shown text when the chosen entry is replaced:
+        // choose it afresh.
+        m_selector->SetString(selected, name);
+        m_selector->SetSelection(wxNOT_FOUND);
         m_selector->SetSelection(selected);
     }
+    if (m_emuConfig)
+        m_emuConfig->SetTitle(zemTranslate("Emulation Config: ") + name);
+}
+
+wxString zemCustomCalcSetupPage::EmptyNameMessage()
+{
+    return zemTranslate("A calculation page needs a name.");
 }
 
 void zemCustomCalcSetupPage::OnDelete(wxCommandEvent&)
@@ -851,8 +908,12 @@ void zemCustomCalcSetupPage::OpenEquationDialog(zemCustomCalcGrid& grid)
                                                 grid.GetGridCursorRow(), grid.GetGridCursorCol());
     dialog->SetOnClosed([this]() {
         m_equationDlg = nullptr;
+        // The helper alone edits its cell while it is open.
+        if (m_formula)
+            m_formula->Enable();
         if (m_grid)
         {
+            m_grid->EnableEditing(m_grid->CanChangeSheet());
             m_grid->UpdateEditBox();
             m_grid->RedrawVisibleCells();
         }
@@ -862,7 +923,20 @@ void zemCustomCalcSetupPage::OpenEquationDialog(zemCustomCalcGrid& grid)
             m_grid->GetTestMode().BuildScript(nullptr, true);
     });
     m_equationDlg = dialog;
+    if (grid.IsCellEditControlEnabled())
+        grid.DisableCellEditControl();
+    grid.EnableEditing(false);
+    if (m_formula)
+        m_formula->Disable();
     dialog->Show();
+}
+
+void zemCustomCalcSetupPage::CloseEquationDialog()
+{
+    // The helper belongs to the sheet it was opened on; the grid's sheet
+    // record is reused by the next one.
+    if (m_equationDlg)
+        m_equationDlg->Dismiss();
 }
 
 void zemCustomCalcSetupPage::OpenFormatDialog(zemCustomCalcGrid& grid)
@@ -895,7 +969,8 @@ void zemCustomCalcSetupPage::OnEquation(wxCommandEvent&)
     }
     if (cursor && cursor->kind == zemCustomCalcCell::KIND_RW_BUFFER)
     {
-        m_grid->GetSheetCommands().GetBlocks().EditRWBuffer(cursor->row, cursor->column);
+        if (m_grid->GetSheetCommands().GetBlocks().EditRWBuffer(cursor->row, cursor->column))
+            m_grid->ShowRWBufferPlaced();
         m_grid->RedrawVisibleCells();
         return;
     }
@@ -912,6 +987,24 @@ void zemCustomCalcSetupPage::SetSelectionText(const wxString& text)
 {
     if (m_cellName)
         m_cellName->ChangeValue(text);
+}
+
+void zemCustomCalcSetupPage::SetDragSourceTrees(wxWindow* ids, wxWindow* logs, wxWindow* statusBits)
+{
+    m_idTree = ids;
+    m_logTree = logs;
+    m_statusTree = statusBits;
+}
+
+void zemCustomCalcSetupPage::FocusDragSourceTree(int dropMode)
+{
+    // The pointer left the sheet: the keyboard goes back to the tree the
+    // drag came from, so Escape and the keys reach it again.
+    wxWindow* tree = dropMode == zemCustomCalcGridRules::DROP_STATUS_BITS ? m_statusTree.get()
+                     : dropMode == zemCustomCalcGridRules::DROP_LOG_DATA  ? m_logTree.get()
+                                                                          : m_idTree.get();
+    if (tree && tree->IsShownOnScreen())
+        tree->SetFocus();
 }
 
 void zemCustomCalcSetupPage::ShowFormulaEditBox(bool show)
@@ -1010,6 +1103,8 @@ bool zemCustomCalcSetupPage::Validate()
     ClearCellErrors();
     for (zemCustomCalcEmuId& id : m_engine->EmulatedIds())
         id.referenceCount = 0;
+    // The blocks' links to their emulated logs and buffers, in edit mode too.
+    m_grid->GetSheetCommands().GetBlocks().RefreshEmulationLinks();
     const bool showHere = !m_progressShown;
     if (showHere)
     {
@@ -1030,14 +1125,15 @@ bool zemCustomCalcSetupPage::Validate()
         SetProgressText(zemTranslate("Validation Failed, Error(s) found."));
         result = false;
     }
-    if (result)
-        SetProgressText(zemTranslate("Compiling LUA Script..."));
+    // The cells compile whatever the checks found; the outcome is what the
+    // row says afterwards.
+    SetProgressText(zemTranslate("Compiling LUA Script..."));
     m_engine->CompileAllCells();
     m_engine->RegenerateCellCode();
     m_engine->UpdateAlarmStates();
     RefreshErrorList();
-    if (result)
-        SetProgressText(zemTranslate("Calculation sheet validated, no errors."));
+    SetProgressText(result ? zemTranslate("Calculation sheet validated, no errors.")
+                           : zemTranslate("Validation Failed, Error(s) found."));
     if (showHere)
         EndProgress();
     return result;
@@ -1165,6 +1261,9 @@ void zemCustomCalcSetupPage::OnEmulationConfig(wxCommandEvent&)
     if (!m_emuHost)
         m_emuHost.reset(new zemCustomCalcEmuConfigPageHost(*this));
     m_emuConfig = zemCustomCalcEmuConfig::Toggle(this, m_emuHost.get(), &m_emuConfigOpen, m_emuConfig.get());
+    // The window says which sheet it emulates.
+    if (m_emuConfig && m_currentSheet)
+        m_emuConfig->SetTitle(zemTranslate("Emulation Config: ") + m_currentSheet->name);
 }
 
 void zemCustomCalcSetupPage::OnReferenceCheckTimer(wxTimerEvent&)
@@ -1173,5 +1272,9 @@ void zemCustomCalcSetupPage::OnReferenceCheckTimer(wxTimerEvent&)
     if (!m_sheetLoaded)
         return;
     m_referenceTimer.Stop();
+    // A page shown read-only stores nothing: it asks about no block and
+    // repairs none.
+    if (m_readOnlyPage)
+        return;
     zemCustomCalcRunReferenceCheck(*this);
 }

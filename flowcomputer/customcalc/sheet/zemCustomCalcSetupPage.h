@@ -119,7 +119,11 @@ public:
     wxTextCtrl* GetFormulaEditBox() const override { return m_formula; }
     void ShowFormulaEditBox(bool show) override;
     void SetEquationButtonLabel(const wxString& label) override;
-    void FocusDragSourceTree(int) override {}
+    void FocusDragSourceTree(int dropMode) override;
+    // New and Rename refuse an empty name with this.
+    static wxString EmptyNameMessage();
+    // The trees that drag onto the sheet, by what they drag.
+    void SetDragSourceTrees(wxWindow* ids, wxWindow* logs, wxWindow* statusBits);
     int GetDropModeOfTree(const wxObject* tree) const override;
 
     // zemCustomCalcSheetNames
@@ -196,10 +200,14 @@ private:
     void EmulationRunOnce();
     void ShowTimeLabel(bool show);
     bool CompilePass();
+    // Ends a compile that found errors: the list and status say so; always false.
+    bool CompileRefused();
     void StorePass();
     std::vector<zemCustomCalcCell*> UsedCells() const;
     void EmptyGrid();
     void ResizeGrid(int rows, int columns);
+    void KeepGridSizes();
+    void CloseEquationDialog();
     zemCustomCalcViewState GridView() const;
     void PickCell(int row, int column);
     void OnErrorsClosed();
@@ -214,6 +222,7 @@ private:
     std::unique_ptr<zemCustomCalcEmuConfigPageHost> m_emuHost;
     wxWeakRef<zemCustomCalcEmuConfig> m_emuConfig;
     wxWeakRef<zemCustomCalcEquationDlg> m_equationDlg;
+    wxWeakRef<wxWindow> m_idTree, m_logTree, m_statusTree;
     // The Log Data and RW Buffer block dialogs of the grid's block commands.
     std::unique_ptr<zemCustomCalcBlockDialogWindows> m_blockDialogs;
     wxTimer m_runTimer;
@@ -228,6 +237,9 @@ private:
     uint32_t m_idDropOptions = 0;
     uint32_t m_statusDropOptions = 0;
     bool m_readOnlyPage = false;
+    // The last compile made a program that does not load: the setup keeps
+    // what it had.
+    bool m_programRefused = false;
 
     // The grid with the sheet model and engine it owns (taken from it, not
     // owned here), and the sheet's emulation data.

@@ -227,7 +227,25 @@ void zemCustomIdPage::Extract()
     zemFlowComputer* unit = GetUnit();
     if (!m_tree || !unit)
         return;
-    m_model = std::make_unique<zemCustomIdModel>(unit->GetSetupData(), unit->GetIdManager());
+    // A second Extract (after an Upload) shows the setup again: the tree it
+    // replaces goes first, so Store walks the only copy the user edits.
+    if (m_top.IsOk())
+    {
+        ShowSelection(NO_SELECTION, wxTreeItemId());
+        m_selection.clear();
+        m_target = m_current = wxTreeItemId();
+        m_tree->UnselectAll();
+        const wxTreeItemId old = m_top;
+        m_top = wxTreeItemId();
+        m_tree->Delete(old);
+        // Cut slots name places of the index the store has renumbered.
+        std::fill(m_cutSlots.begin(), m_cutSlots.end(), NONE);
+    }
+    // Leaving stores even an empty tree as both blocks: an editable page adds
+    // them while it is shown, so that a visit alone is no edit. A printed
+    // page is never left, so it adds nothing.
+    m_model = std::make_unique<zemCustomIdModel>(unit->GetSetupData(), unit->GetIdManager(),
+                                                 !IsReadOnly() && !IsPrinting());
     m_top = m_tree->AddFolder(zemTranslate("Custom IDs"));
     zemCustomIdModel::Tree tree = m_model->Extract();
     std::vector<wxTreeItemId> items(tree.nodes.size());

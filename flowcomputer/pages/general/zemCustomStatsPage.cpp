@@ -14,6 +14,7 @@
 #include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/general/zemVarStatsGridRenderer.h"
+#include "pages/zemPageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemCustomStatsRules.h"
 #include "setup/zemSetupData.h"
@@ -133,7 +134,12 @@ void zemCustomStatsPage::Extract()
 {
     zemFlowComputer* unit = GetUnit();
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
-    auto* block = setup ? dynamic_cast<zemCustomStatsBlock*>(setup->FindBlock(TAG_STAT)) : nullptr;
+    // Leaving stores even an empty list as a block: an editable page adds it
+    // while it is shown, so that a visit alone is no edit. A printed page is
+    // never left, so it adds nothing.
+    zemSetupBlock* found = IsReadOnly() || IsPrinting() ? (setup ? setup->FindBlock(TAG_STAT) : nullptr)
+                                                        : zemFindOrAddBlock(setup, TAG_STAT);
+    auto* block = dynamic_cast<zemCustomStatsBlock*>(found);
     m_items = block ? block->GetItems() : std::vector<zemCustomStatItem>();
     if (zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr)
     {
@@ -159,8 +165,6 @@ void zemCustomStatsPage::Store()
     if (!setup)
         return;
     auto* block = dynamic_cast<zemCustomStatsBlock*>(setup->FindBlock(TAG_STAT));
-    if (!block && m_items.empty())
-        return; // nothing defined and nothing stored: a page only looked at changes nothing
     if (!block)
     {
         block = static_cast<zemCustomStatsBlock*>(setup->CreateBlock(TAG_STAT));

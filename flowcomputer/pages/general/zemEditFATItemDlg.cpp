@@ -16,6 +16,7 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemTreeDataPtr.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "pages/zemPageSupport.h"
 #include "ui/zemGenericPageRules.h"
@@ -30,17 +31,17 @@ using PairData = zemTreeDataPtr<zemIdValuePair*>;
 
 // Millisecond entries and the hundredths they store.
 constexpr std::pair<const char*, int> kMilliseconds[] = {{"0", 0}, {"250", 25}, {"500", 50}, {"750", 75}};
-
-wxString ValueText(const zemIdValuePair& pair)
-{
-    return wxString::Format("%g", pair.value.GetDouble());
-}
 } // namespace
+
+wxString zemFatValueText(const zemIdValuePair& pair)
+{
+    return zemIdFormat::CFormat("%g", pair.value.GetDouble());
+}
 
 bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair)
 {
     const wxString name = pair.id ? pair.id->GetFullName() : wxString();
-    wxString answer = ValueText(pair);
+    wxString answer = zemFatValueText(pair);
     for (;;)
     {
         answer = wxGetTextFromUser(wxString::Format(zemTranslate("Enter value for %s:"), name),
@@ -81,7 +82,7 @@ void zemIdValueList::AddPair(zemIdValuePair* pair, bool copy)
     zemIdValuePair* added = m_pairs.back().get();
     const wxTreeItemId row = AppendItem(GetRootItem(), added->id ? added->id->GetFullName() : wxString(), -1, -1,
                                         new PairData(added));
-    SetItemText(row, 1, ValueText(*added));
+    SetItemText(row, 1, zemFatValueText(*added));
 }
 
 bool zemIdValueList::AddId(zemIdType* id)
@@ -114,7 +115,7 @@ void zemIdValueList::OnItemActivated(wxTreeEvent& event)
 {
     zemIdValuePair* pair = GetRowPair(event.GetItem());
     if (pair && EditValue(*pair))
-        SetItemText(event.GetItem(), 1, ValueText(*pair));
+        SetItemText(event.GetItem(), 1, zemFatValueText(*pair));
 }
 
 void zemIdValueList::OnKeyDown(wxTreeEvent& event)
@@ -147,7 +148,7 @@ void zemIdValueList::OnIdDrop(zemIdDragEvent& event)
 // ---------------------------------------------------------------------------
 
 zemEditFATItemDlg::zemEditFATItemDlg(wxWindow* parent, zemFlowComputer* unit, zemFatCheckItem* item)
-    : wxDialog(parent, wxID_ANY, zemTranslate("New/Edit item")), m_item(item), m_unit(unit)
+    : wxDialog(parent, wxID_ANY, zemTranslate("New/Edit item")), m_item(item)
 {
     auto* column = new wxFlexGridSizer(1, 5, 5);
     column->AddGrowableCol(0);
@@ -180,7 +181,7 @@ zemEditFATItemDlg::zemEditFATItemDlg(wxWindow* parent, zemFlowComputer* unit, ze
     lists->AddGrowableCol(0);
     lists->AddGrowableCol(1);
     lists->AddGrowableRow(0);
-    m_tree = new zemIDTree(this, ID_TREE, wxDefaultPosition, wxSize(250, 250), wxTR_HIDE_ROOT);
+    m_tree = new zemIDTree(this, ID_TREE, wxDefaultPosition, wxSize(250, 250), wxTR_HIDE_ROOT | zemTR_SPAN_COLUMN);
     m_list = new zemIdValueList(this, ID_VALUE_LIST, wxDefaultPosition, wxSize(250, 250));
     lists->Add(m_tree, 1, wxEXPAND);
     lists->Add(m_list, 1, wxEXPAND);

@@ -17,6 +17,9 @@ class zemFlowComputer;
 class zemIdDragEvent;
 class zemIDTree;
 
+// A pair's value as the page shows it and the prompt offers it: "%g" in the C
+// locale, the form the prompt reads back.
+wxString zemFatValueText(const zemIdValuePair& pair);
 // Asks for a pair's value ("Enter value for %s:") until it is a number; false
 // when the user leaves the answer empty or cancels.
 bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair);
@@ -73,7 +76,6 @@ public:
 
 private:
     zemFatCheckItem* m_item;
-    zemFlowComputer* m_unit;
     wxGenericCalendarCtrl* m_calendar = nullptr;
     wxComboBox* m_hour = nullptr;
     wxComboBox* m_minute = nullptr;

@@ -83,7 +83,7 @@ void zemFATCheckPage::RefreshItemRow(zemFatCheckItem* item)
     {
         const wxTreeItemId child = m_table->AppendItem(row, pair->id ? pair->id->GetFullName() : wxString(), -1, -1,
                                                        new RowData(item, ++position));
-        m_table->SetItemText(child, 1, wxString::Format("%g", pair->value.GetDouble()));
+        m_table->SetItemText(child, 1, zemFatValueText(*pair));
     }
 }
 

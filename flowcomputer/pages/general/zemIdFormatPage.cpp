@@ -120,7 +120,8 @@ zemIdFormatPage::zemIdFormatPage()
 
 void zemIdFormatPage::CreateControls()
 {
-    m_tree = new zemIDTree(this, ID_TREE, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT | wxTR_MULTIPLE);
+    m_tree = new zemIDTree(this, ID_TREE, wxDefaultPosition, wxDefaultSize,
+                           wxTR_HIDE_ROOT | wxTR_MULTIPLE | zemTR_SPAN_COLUMN);
     m_tree->SetDropTarget(this);
 
     auto* buttons = new wxFlexGridSizer(2, 5, 5);

@@ -69,7 +69,7 @@ void zemIdReportPage::CreateControls()
     top->Add(m_rename);
     top->Add(m_delete);
 
-    m_tree = new zemIDTree(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT);
+    m_tree = new zemIDTree(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT | zemTR_SPAN_COLUMN);
     m_list = new zemIDList(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_MULTIPLE | zemTR_SPAN_COLUMN, false, false, false);
     m_list->SetMaxBytes(MAX_ID_BYTES);

@@ -39,7 +39,8 @@ wxString zemMinMaxIDsPage::ChoicePage(zemIdType* id)
 void zemMinMaxIDsPage::CreateControls()
 {
     zemFCIdManager* ids = GetUnit() ? GetUnit()->GetIdManager() : nullptr;
-    m_tree = new zemIDTree(this, ID_TREE, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT | wxTR_MULTIPLE);
+    m_tree = new zemIDTree(this, ID_TREE, wxDefaultPosition, wxDefaultSize,
+                           wxTR_HIDE_ROOT | wxTR_MULTIPLE | zemTR_SPAN_COLUMN);
     m_tree->SetDropTarget(this);
 
     auto* grid = new wxFlexGridSizer(3, 5, 5);

@@ -1,5 +1,7 @@
 #include "pages/general/zemWatchDogPage.h"
 
+#include <memory>
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -42,7 +44,14 @@ void zemWatchDogPage::CreateControls()
 
 void zemWatchDogPage::Extract()
 {
-    auto* block = dynamic_cast<zemWatchDogBlock*>(zemFindOrAddBlock(GetUnit(), kTag));
+    // A read-only page shows a new block's values rather than add the block.
+    zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
+    std::unique_ptr<zemSetupBlock> scratch;
+    zemSetupBlock* stored =
+        IsReadOnly() ? (setup ? setup->FindBlock(kTag) : nullptr) : zemFindOrAddBlock(setup, kTag);
+    if (!stored && IsReadOnly() && setup)
+        scratch.reset(setup->CreateBlock(kTag));
+    auto* block = dynamic_cast<zemWatchDogBlock*>(stored ? stored : scratch.get());
     if (!block || !m_enabled)
         return;
     m_enabled->SetValue(block->GetEnabled() != 0);

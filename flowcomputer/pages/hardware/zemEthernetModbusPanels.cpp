@@ -39,6 +39,10 @@ public:
             return;
         m_page = new zemModbusMasterMainPage(this, m_unit, master, master->GetTypesWithoutUltrasonic());
         GetSizer()->Add(m_page, 1, wxEXPAND);
+        // Loaded at once: a new read can replace the item while the panel is
+        // shown, and the next save comes before any load; a type page saved
+        // unloaded has no type window and would clear the master's parameters.
+        m_page->LoadSettings();
         Layout();
     }
     void LoadSettings() override
@@ -217,8 +221,16 @@ bool zemEthernetModbusSettingsPage::Validate()
 {
     if (!m_slave)
         return true;
-    const wxString message = zemCheckModbusTcpSlave(m_enable->GetValue(), m_port->GetValue(), m_id->GetValue());
-    return message.empty() ? true : zemEthernetRefuse(this, message);
+    int field = 0;
+    const wxString message =
+        zemCheckModbusTcpSlave(m_enable->GetValue(), m_port->GetValue(), m_id->GetValue(), &field);
+    if (message.empty())
+        return true;
+    zemEthernetRefuse(this, message);
+    wxTextCtrl* bad = field == 0 ? m_port : m_id;
+    bad->SetFocus();
+    bad->SelectAll();
+    return false;
 }
 
 zemEthernetModbusMasterSettingsPage::zemEthernetModbusMasterSettingsPage(wxWindow* parent)
@@ -275,7 +287,7 @@ void zemEthernetModbusMasterSettingsPage::SaveSettings()
     m_master->SetServerPort(uint16_t(zemStoredNumber(m_serverPort->GetValue(), 0xFFFF, m_master->GetServerPort())));
     m_master->SetSourcePort(uint16_t(zemStoredNumber(m_sourcePort->GetValue(), 0xFFFF, m_master->GetSourcePort())));
     m_master->SetTimeout(uint8_t(zemStoredNumber(m_timeout->GetValue(), 0xFF, m_master->GetTimeout())));
-    // A disabled setup is saved unchecked: a bad address keeps the stored one.
+    // Saved before it is checked: a bad address keeps the stored one.
     if (m_server->Validate())
         m_master->SetServerAddress(m_server->GetAddress());
 }
@@ -284,8 +296,16 @@ bool zemEthernetModbusMasterSettingsPage::Validate()
 {
     if (!m_master)
         return true;
+    int field = 0;
     const wxString message = zemCheckModbusTcpMaster(m_enable->GetValue(), m_serverPort->GetValue(),
                                                      m_sourcePort->GetValue(), m_timeout->GetValue(),
-                                                     m_server->Validate());
-    return message.empty() ? true : zemEthernetRefuse(this, message);
+                                                     m_server->Validate(), &field);
+    if (message.empty())
+        return true;
+    zemEthernetRefuse(this, message);
+    wxWindow* const fields[] = {m_serverPort, m_sourcePort, m_timeout, m_server};
+    fields[field]->SetFocus();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(fields[field]))
+        text->SelectAll();
+    return false;
 }

@@ -1,5 +1,8 @@
 #include "pages/hardware/zemHartLoopPage.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -8,11 +11,13 @@
 #include <wx/wupdlock.h>
 
 #include "common/zemCommon.h"
+#include "common/zemHtmlHelper.h"
 #include "common/zemHtmlStaticText.h"
 #include "common/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "pages/hardware/zemHardwarePageSupport.h"
+#include "pages/zemPageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
 #include "ui/zemIDComboBox.h"
@@ -35,6 +40,37 @@ wxString OptionText(uint8_t value)
         if (option.value == value)
             return zemTranslate(option.text);
     return wxString();
+}
+
+// Widens the chooser (never narrows it) so that the longest name its tree
+// offers shows whole, as zemFitChoiceToItems does for plain choices.
+void FitToOfferedIds(zemIDComboBox& chooser)
+{
+    TreeCtrlComboPopup* popup = chooser.GetPopup();
+    zemHtmlHelper measure;
+    int widest = 0;
+    auto fit = [&](zemIdType* id) {
+        if (!id)
+            return;
+        measure.SetText(zemIdFormat::GetFullName(*id));
+        widest = std::max(widest, measure.GetBestSize().x);
+    };
+    std::vector<wxTreeItemId> pending{popup->GetRootItem()};
+    while (!pending.empty())
+    {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        if (!item.IsOk())
+            continue;
+        if (auto* data = dynamic_cast<zemIdTreeData*>(popup->GetItemData(item)))
+            fit(dynamic_cast<zemIdType*>(data->GetPtr()));
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = popup->GetFirstChild(item, cookie); child.IsOk();
+             child = popup->GetNextChild(item, cookie))
+            pending.push_back(child);
+    }
+    fit(chooser.GetChosenId());
+    zemWidenForText(&chooser, widest);
 }
 } // namespace
 
@@ -110,7 +146,11 @@ void zemHartLoopPage::Extract()
         return;
     m_loop = block->GetStage()->GetHartLoop();
     for (zemIDComboBox* chooser : m_values)
+    {
         zemFillHardwareIdChooser(*chooser, *GetUnit(), 0x100);
+        FitToOfferedIds(*chooser); // the few transmitter-value ids show whole
+    }
+    Layout();
     if (!m_loop)
         return;
     m_retries->SetValue(wxString::Format("%u", unsigned(m_loop->GetRetries())));

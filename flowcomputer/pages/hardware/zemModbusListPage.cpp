@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
@@ -24,7 +25,7 @@ constexpr uint32_t kNullEntry = 0x2;
 } // namespace
 
 zemModbusListPage::zemModbusListPage(wxWindow* parent, zemFlowComputer* unit, zemModbusSlaveBase* map, bool readOnly)
-    : zemAutoLayoutWnd(parent, wxID_ANY), m_unit(unit), m_map(map), m_readOnly(readOnly)
+    : zemAutoLayoutWnd(parent, wxID_ANY), m_map(map), m_readOnly(readOnly)
 {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     wxButton* import = new wxButton(this, ID_IMPORT, zemTranslate("Import from file"));
@@ -163,8 +164,15 @@ void zemModbusListPage::OnExport(wxCommandEvent&)
         return;
     wxFileDialog dialog(this, zemTranslate("Export to file..."), wxString(), wxString(), kWildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
-        ExportFile(dialog.GetPath());
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = zemModbusSlaveBase::ExportPath(dialog.GetPath(), dialog.GetFilterIndex() == 0);
+    // The dialog asked about the name as typed, not the completed one.
+    if (path != dialog.GetPath() && wxFileExists(path) &&
+        zemMessageBox(wxString::Format(zemTranslate("%s already exists.\nDo you want to replace it?"), path),
+                      zemTranslate("Export to file..."), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+    ExportFile(path);
 }
 
 void zemModbusListPage::OnClear(wxCommandEvent&)

@@ -47,7 +47,6 @@ private:
     void OnExport(wxCommandEvent& event);
     void OnClear(wxCommandEvent& event);
 
-    zemFlowComputer* m_unit;
     zemModbusSlaveBase* m_map;
     bool m_readOnly;
     zemModbusList* m_list = nullptr;

@@ -14,14 +14,15 @@
 #include "ui/zemIntervalControl.h"
 #include "unit/zemFlowComputer.h"
 
-zemUnknownMasterWindow::zemUnknownMasterWindow(wxWindow* parent, zemModbusMasterBase* master)
-    : zemAutoLayoutWnd(parent), m_master(master)
+zemUnknownMasterWindow::zemUnknownMasterWindow(wxWindow* parent, zemModbusMasterBase* /*master*/)
+    : zemAutoLayoutWnd(parent)
 {
 }
 
-zemModbusMasterUltrasonicSingleWindow::zemModbusMasterUltrasonicSingleWindow(wxWindow* parent, zemFlowComputer* unit,
+zemModbusMasterUltrasonicSingleWindow::zemModbusMasterUltrasonicSingleWindow(wxWindow* parent,
+                                                                             zemFlowComputer* /*unit*/,
                                                                              zemModbusMasterBase* master)
-    : zemAutoLayoutWnd(parent), m_master(master), m_unit(unit)
+    : zemAutoLayoutWnd(parent), m_master(master)
 {
     auto* grid = new wxFlexGridSizer(3, 5, 5);
     auto row = [&](const wxString& label, wxTextCtrl*& field, const wxString& after) {

@@ -17,9 +17,6 @@ public:
     void LoadSettings() override {}
     void SaveSettings() override {}
     bool Validate() override { return true; }
-
-private:
-    zemModbusMasterBase* m_master;
 };
 
 // Polling of one ultrasonic meter: delay, time-out, retries, Modbus id.
@@ -40,7 +37,6 @@ private:
     zemUltrasonicForm ReadFields() const;
 
     zemModbusMasterBase* m_master;
-    zemFlowComputer* m_unit;
     wxTextCtrl* m_modbusId = nullptr;
     wxTextCtrl* m_delay = nullptr;
     wxTextCtrl* m_timeout = nullptr;

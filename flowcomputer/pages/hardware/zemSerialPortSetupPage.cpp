@@ -11,6 +11,7 @@
 #include "common/zemCommon.h"
 #include "common/zemPageClassInfo.h"
 #include "common/zemValidatedPage.h"
+#include "pages/zemPageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemBoardBlock.h"
 #include "setup/zemSetupData.h"
@@ -76,8 +77,15 @@ zemCommsBlock* zemSerialPortSetupPage::FindPortBlock()
 {
     zemFlowComputer* unit = GetUnit();
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
-    m_portBlock = setup ? zemCommsBlock::FindForPort(*setup, uint8_t(m_port)) : nullptr;
-    return m_portBlock;
+    return setup ? zemCommsBlock::FindForPort(*setup, uint8_t(m_port)) : nullptr;
+}
+
+bool zemSerialPortSetupPage::FollowNewRead()
+{
+    if (!m_type || FindPortBlock() == m_portBlock)
+        return false;
+    Extract();
+    return true;
 }
 
 void zemSerialPortSetupPage::AddTypeChoice(const char* text, uint32_t tag)
@@ -89,15 +97,16 @@ void zemSerialPortSetupPage::AddTypeChoice(const char* text, uint32_t tag)
     scratch->SetPort(uint8_t(m_port));
     scratch->SetDefaults();
     const int item = m_type->Append(zemTranslate(text), scratch);
-    zemCommsBlock* block = scratch;
     if (m_current && IsSameTag(m_current->GetType(), tag))
     {
+        // The setup's own block: the setup frees it, also when a new read
+        // replaces it while the page is shown.
         delete scratch;
-        block = m_current;
-        m_type->SetClientData(unsigned(item), block);
+        m_type->SetClientData(unsigned(item), m_current);
         m_type->SetSelection(item);
+        return;
     }
-    m_working.push_back(block);
+    m_working.push_back(scratch);
 }
 
 void zemSerialPortSetupPage::Extract()
@@ -106,7 +115,7 @@ void zemSerialPortSetupPage::Extract()
         return;
     CloseConfigurationPage(false);
     ForgetBlocks();
-    m_current = FindPortBlock();
+    m_current = m_portBlock = FindPortBlock();
     m_type->Clear();
     m_type->Append(zemTranslate("None"), static_cast<void*>(nullptr));
     m_type->SetSelection(0);
@@ -114,6 +123,8 @@ void zemSerialPortSetupPage::Extract()
     if (m_port != 0)
         AddTypeChoice("Modbus Slave", kSlave);
     AddTypeChoice("Modbus Master", kMaster);
+    zemFitChoiceToItems(m_type);
+    Layout();
     wxCommandEvent event(wxEVT_COMBOBOX, ID_TYPE);
     OnTypeSelected(event);
 }
@@ -139,6 +150,10 @@ void zemSerialPortSetupPage::CloseConfigurationPage(bool save)
 void zemSerialPortSetupPage::OnTypeSelected(wxCommandEvent&)
 {
     wxWindowUpdateLocker frozen(this);
+    // The user's choice stands over the page loaded again.
+    const wxString chosen = m_type->GetStringSelection();
+    if (FollowNewRead())
+        m_type->SetStringSelection(chosen);
     CloseConfigurationPage(!IsReadOnly());
     const int selection = m_type->GetSelection();
     m_current = selection == wxNOT_FOUND ? nullptr
@@ -160,6 +175,7 @@ void zemSerialPortSetupPage::OnTypeSelected(wxCommandEvent&)
 
 bool zemSerialPortSetupPage::Validate()
 {
+    FollowNewRead();
     return !m_config || m_config->Validate();
 }
 
@@ -167,6 +183,7 @@ void zemSerialPortSetupPage::Store()
 {
     if (IsReadOnly() || !m_type)
         return;
+    FollowNewRead();
     if (m_config)
         m_config->SaveSettings();
     const int selection = m_type->GetSelection();
@@ -186,7 +203,7 @@ void zemSerialPortSetupPage::CommitSelection(zemCommsBlock* chosen)
         {
             setup->RemoveBlock(portBlock);
             m_released.push_back(portBlock);
-            m_portBlock = nullptr;
+            m_portBlock = FindPortBlock();
         }
         return;
     }

@@ -23,8 +23,8 @@ public:
 
     static zemBasePage* Create() { return new zemSerialPortSetupPage(); }
     zemSerialPortSetupPage();
-    // Deletes the scratch blocks and the blocks the setup let go; never a
-    // block the setup holds.
+    // Deletes the scratch blocks and the blocks Store took out of the setup;
+    // never a block the setup holds or has freed on a new read.
     ~zemSerialPortSetupPage() override;
 
     void CreateControls() override;
@@ -36,7 +36,7 @@ public:
     void DoLayout() override { Layout(); }
 
     void OnTypeSelected(wxCommandEvent& event);
-    // The first master on the port, else the first slave; remembered.
+    // The first master on the port, else the first slave.
     zemCommsBlock* FindPortBlock();
 
     int GetPort() const { return m_port; }
@@ -48,6 +48,10 @@ public:
 private:
     void AddTypeChoice(const char* text, uint32_t tag);
     void CommitSelection(zemCommsBlock* chosen);
+    // A read of the setup (a tool's too) can replace and free the port's
+    // block while the page is shown: the page then loads the new one before
+    // it checks, stores or switches. True when it did.
+    bool FollowNewRead();
     void CloseConfigurationPage(bool save);
     void ForgetBlocks();
 
@@ -56,8 +60,10 @@ private:
     wxFlexGridSizer* m_grid = nullptr;
     zemValidatedPage* m_config = nullptr;
     zemCommsBlock* m_current = nullptr;
+    // The page's own blocks of the types the port does not have.
     std::vector<zemCommsBlock*> m_working;
     // Blocks that left the setup on Store: they are the page's to delete.
     std::vector<zemSetupBlock*> m_released;
+    // The port's block in the setup as the page last loaded or stored it.
     zemCommsBlock* m_portBlock = nullptr;
 };

@@ -79,11 +79,23 @@ uint16_t zemNewSilvUserDlg::GetAccessLevel() const
 
 bool zemNewSilvUserDlg::Validate()
 {
+    wxTextCtrl* bad = nullptr;
     uint16_t level = 0;
-    if (zemParseWebAccessLevel(m_level->GetValue(), &level))
+    if (wxString(m_name->GetValue()).Trim().Trim(false).empty())
+    {
+        zemMessageBox(zemTranslate("Please enter a user name."), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
+        bad = m_name;
+    }
+    else if (!zemParseWebAccessLevel(m_level->GetValue(), &level))
+    {
+        zemMessageBox(zemTranslate("Please enter an access level from 0 to 65535."), wxMessageBoxCaptionStr,
+                      wxOK | wxCENTRE, this);
+        bad = m_level;
+    }
+    if (!bad)
         return true;
-    zemMessageBox(zemTranslate("Please enter an access level from 0 to 65535."), wxMessageBoxCaptionStr,
-                  wxOK | wxCENTRE, this);
+    bad->SetFocus();
+    bad->SelectAll();
     return false;
 }
 
@@ -144,8 +156,8 @@ void zemSilverlightPage::Extract()
 {
     zemFlowComputer* unit = GetUnit();
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
-    // A page built for printing adds nothing to the setup.
-    if (setup && !GetBlock() && !IsPrinting())
+    // A page built for printing or shown read-only adds nothing to the setup.
+    if (setup && !GetBlock() && !IsPrinting() && !IsReadOnly())
     {
         zemSetupBlock* made = setup->CreateBlock(kSilv);
         if (made && !setup->AddBlock(made))

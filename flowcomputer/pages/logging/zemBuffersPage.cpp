@@ -240,7 +240,8 @@ void zemBuffersPage::Extract()
     m_syncing = true;
     m_enable->SetValue(m_block != nullptr);
     const wxString name = shown->GetBufferName();
-    m_name->ChangeValue(name.empty() ? wxString::Format("buffer\\%u", unsigned(m_number + 1)) : name);
+    // The word and the number as the list shows it.
+    m_name->ChangeValue(name.empty() ? wxString::Format("buffer%u", unsigned(m_number + 1)) : name);
     m_read->ChangeValue(wxString::Format("%hu", shown->GetReadAccess()));
     m_write->ChangeValue(wxString::Format("%hu", shown->GetWriteAccess()));
     ShowCount(m_rowsList, shown->GetRows());
@@ -687,7 +688,8 @@ void zemBuffersPage::Print(zemReport* report, wxProgressDialog*)
             continue;
         report->BeginTable(white, 3);
         report->BeginRow(white);
-        cell(wxString::Format(zemTranslate("Buffer [%d] Name:"), int(buffer->GetBufferNumber())));
+        // Numbered as the page's list shows them, from 1.
+        cell(wxString::Format(zemTranslate("Buffer [%d] Name:"), int(buffer->GetBufferNumber()) + 1));
         cell(buffer->GetBufferName());
         cell(" ");
         report->EndRow();

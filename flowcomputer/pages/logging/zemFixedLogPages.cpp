@@ -118,6 +118,17 @@ zemSetupBlock* zemFixedLogPage::FindOrAddOwnBlock(zemSetupData* setup) const
     return nullptr;
 }
 
+zemSetupBlock* zemFixedLogPage::FindOrShowOwnBlock(std::unique_ptr<zemSetupBlock>& scratch)
+{
+    zemSetupData* setup = Setup();
+    if (!setup)
+        return nullptr;
+    if (zemSetupBlock* block = IsReadOnly() ? FindOwnBlock(setup) : FindOrAddOwnBlock(setup))
+        return block;
+    scratch.reset(setup->CreateBlock(m_tag));
+    return scratch.get();
+}
+
 zemSetupData* zemFixedLogPage::TargetSetup() const
 {
     return m_targetSetup ? m_targetSetup : Setup();
@@ -125,7 +136,7 @@ zemSetupData* zemFixedLogPage::TargetSetup() const
 
 void zemFixedLogPage::CreateControls()
 {
-    m_tree = new zemIDTree(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT);
+    m_tree = new zemIDTree(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT | zemTR_SPAN_COLUMN);
     m_list = new zemIDList(this, ID_LIST, wxDefaultPosition, wxDefaultSize,
                            wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_MULTIPLE | zemTR_SPAN_COLUMN, false, false, false);
     m_tree->AddReciever(zemTranslate("ID List"), m_list, false, ID_MASK, 0);
@@ -195,13 +206,34 @@ bool zemFixedLogPage::Validate()
 {
     if (!m_read)
         return true;
-    return zemValidateAccessLevels(m_read->GetValue(), m_write->GetValue(), m_readLevel, m_writeLevel);
+    if (zemValidateAccessLevels(m_read->GetValue(), m_write->GetValue(), m_readLevel, m_writeLevel))
+        return true;
+    uint16_t level = 0;
+    wxTextCtrl* bad = zemParseAccessLevel(m_read->GetValue(), level) ? m_write : m_read;
+    bad->SetFocus();
+    bad->SelectAll();
+    return false;
 }
 
 bool zemFixedLogPage::RefuseNewBlockWithoutRoom()
 {
+    return RefuseNewBlockWithoutRoom(!m_list->IsEmpty());
+}
+
+bool zemFixedLogPage::HoldsFixedLogSettings() const
+{
+    if (!m_list->IsEmpty())
+        return true;
     zemSetupData* setup = Setup();
-    if (!setup || FindOwnBlock(setup) || m_list->IsEmpty() || zemFreeBlockCount(*setup) > 0)
+    std::unique_ptr<zemSetupBlock> fresh(setup ? setup->CreateBlock(m_tag) : nullptr);
+    auto* block = dynamic_cast<zemFixedLogBlock*>(fresh.get());
+    return block && (block->m_readAccess != m_readLevel || block->m_writeAccess != m_writeLevel);
+}
+
+bool zemFixedLogPage::RefuseNewBlockWithoutRoom(bool holdsSettings)
+{
+    zemSetupData* setup = Setup();
+    if (!setup || FindOwnBlock(setup) || !holdsSettings || zemFreeBlockCount(*setup) > 0)
         return false;
     zemMessageBox(wxString::Format(zemTranslate("The setup has no room for the %s settings. Remove other setup "
                                                 "items first."),
@@ -277,13 +309,24 @@ void zemAuditLogPage::AddControlsAboveList(wxSizer* column)
 
 void zemAuditLogPage::Extract()
 {
-    auto* block = dynamic_cast<zemAuditBlock*>(FindOrAddOwnBlock(Setup()));
+    std::unique_ptr<zemSetupBlock> scratch;
+    auto* block = dynamic_cast<zemAuditBlock*>(FindOrShowOwnBlock(scratch));
     if (!block)
         return;
     for (const auto& c : kClasses)
         m_boxes[c.index]->SetValue((block->m_mask & c.bit) != 0);
     ShowLevels(block->m_readAccess, block->m_writeAccess);
     ShowIds(block->m_ids);
+}
+
+bool zemAuditLogPage::Validate()
+{
+    if (!zemFixedLogPage::Validate())
+        return false;
+    bool ticked = false;
+    for (wxCheckBox* box : m_boxes)
+        ticked = ticked || (box && box->GetValue());
+    return !RefuseNewBlockWithoutRoom(ticked || HoldsFixedLogSettings());
 }
 
 void zemAuditLogPage::Store()
@@ -334,11 +377,17 @@ zemPowerLogPage::zemPowerLogPage() : zemFixedLogPage(10, "0", "0", zemMakeTag("P
 
 void zemPowerLogPage::Extract()
 {
-    auto* block = dynamic_cast<zemPowerBlock*>(FindOrAddOwnBlock(Setup()));
+    std::unique_ptr<zemSetupBlock> scratch;
+    auto* block = dynamic_cast<zemPowerBlock*>(FindOrShowOwnBlock(scratch));
     if (!block)
         return;
     ShowLevels(block->m_readAccess, block->m_writeAccess);
     ShowIds(block->m_ids);
+}
+
+bool zemPowerLogPage::Validate()
+{
+    return zemFixedLogPage::Validate() && !RefuseNewBlockWithoutRoom(HoldsFixedLogSettings());
 }
 
 void zemPowerLogPage::Store()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ids/zemIdType.h"
@@ -71,8 +72,16 @@ protected:
     void ShowLevels(uint16_t read, uint16_t write);
     // The levels as typed; a level that is no number keeps `read` or `write`.
     void ReadLevels(uint16_t& read, uint16_t& write) const;
-    // Validate's refusal of a new block the setup has no room for.
+    // The block a page shows: its own, added when missing unless the page is
+    // read-only; when none is added, a new one held in `scratch`.
+    zemSetupBlock* FindOrShowOwnBlock(std::unique_ptr<zemSetupBlock>& scratch);
+    // Validate's refusal of a new block the setup has no room for, when the
+    // page holds something to store in it (by default: a listed id).
     bool RefuseNewBlockWithoutRoom();
+    bool RefuseNewBlockWithoutRoom(bool holdsSettings);
+    // Whether the levels typed (as Validate read them) or the list differ
+    // from what a new block holds.
+    bool HoldsFixedLogSettings() const;
     void PrintIdTable(zemReport* report);
 
     uint32_t m_tag;
@@ -101,6 +110,7 @@ public:
     zemAuditLogPage();
 
     void Extract() override;
+    bool Validate() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
     bool Import() override;
@@ -123,6 +133,7 @@ public:
     zemPowerLogPage();
 
     void Extract() override;
+    bool Validate() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
     bool Import() override;

@@ -10,10 +10,10 @@
 #include "pages/logging/zemLoggingPage.h"
 #include "ui/zemResourceBitmap.h"
 
-zemLogSetupList::zemLogSetupList(zemFlowComputer* unit, zemLoggingPage* page, wxWindow* parent,
+zemLogSetupList::zemLogSetupList(zemFlowComputer* /*unit*/, zemLoggingPage* page, wxWindow* parent,
                                  zemLogSetupPage* editor)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL), m_unit(unit),
-      m_page(page), m_editor(editor)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL), m_page(page),
+      m_editor(editor)
 {
     m_grid = new wxGrid(this, ID_GRID, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
     m_grid->CreateGrid(0, 0);
@@ -112,13 +112,14 @@ void zemLogSetupList::RedrawGrid()
 
 void zemLogSetupList::ShowRow(int row)
 {
-    if (row >= 0 && size_t(row) < m_order.size())
+    // The shown log is stored on the way: a field it cannot store keeps it.
+    if (row >= 0 && size_t(row) < m_order.size() && m_editor->ValidateFields())
         m_editor->SelectLog(m_order[size_t(row)], false);
 }
 
 void zemLogSetupList::SelectRow(int row, bool redraw, bool ctrl, bool shift)
 {
-    if (m_order.empty() || row < 0 || size_t(row) >= m_order.size())
+    if (m_order.empty() || row < 0 || size_t(row) >= m_order.size() || !m_editor->ValidateFields())
         return;
     // A Shift range starts at row 0 before any row was chosen.
     zemGridApplyClick(m_selection, m_anchor < 0 ? 0 : m_anchor, row, ctrl, shift);

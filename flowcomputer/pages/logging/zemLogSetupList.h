@@ -42,6 +42,7 @@ public:
 
     int GetRowCount() const { return int(m_order.size()); }
     const std::vector<int>& GetOrder() const { return m_order; }
+    using wxPanel::GetLabel;
     const wxString& GetLabel(int row) const { return m_labels[size_t(row)]; }
     bool IsRowSelected(int row) const { return m_selection.IsSelected(row); }
     // The row that shows a slot, or -1.
@@ -59,7 +60,6 @@ private:
     // A block of selected rows moves as one and stops at either end.
     void Move(bool up);
 
-    zemFlowComputer* m_unit;
     zemLoggingPage* m_page;
     zemLogSetupPage* m_editor;
     wxGrid* m_grid = nullptr;

@@ -32,7 +32,7 @@ zemLogSetupPage::zemLogSetupPage(zemFlowComputer* unit, zemLoggingPage* page)
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     zemFCIdManager* dictionary = unit ? unit->GetIdManager() : nullptr;
 
-    m_tree = new zemIDTree(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT);
+    m_tree = new zemIDTree(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HIDE_ROOT | zemTR_SPAN_COLUMN);
     m_ids = new zemIDList(this, ID_IDS, wxDefaultPosition, wxDefaultSize,
                           wxTR_HIDE_ROOT | wxTR_NO_LINES | wxTR_MULTIPLE | zemTR_SPAN_COLUMN, false, false, false);
     m_ids->SetMaxItems(MAX_IDS);
@@ -161,7 +161,8 @@ void zemLogSetupPage::StoreCurrent()
         log->setupName = m_name->GetValue();
         log->intervalType = m_interval->GetInterval();
         log->intervalOption = m_interval->GetOffset();
-        log->numberOfRecords = zemLeadingCount(m_records->GetValue());
+        // A count that is no number keeps what the log had; ValidateFields tells the user.
+        zemParseUnsigned32(m_records->GetValue(), log->numberOfRecords);
         log->ids = m_ids->GetIdReferences();
         log->onChangeId = zemIdReference(m_onChange->GetSelectedId());
         // A level that is no number keeps what the log had; Validate tells the user.
@@ -215,12 +216,26 @@ void zemLogSetupPage::SelectLog(int slot, bool quiet)
     UpdateEnableState();
 }
 
-bool zemLogSetupPage::ValidateAccess()
+bool zemLogSetupPage::ValidateFields()
 {
     if (m_current == -1 || m_ids->IsEmpty())
         return true;
+    wxTextCtrl* bad = nullptr;
+    uint32_t records = 0;
     uint16_t read = 0, write = 0;
-    return zemValidateAccessLevels(m_read->GetValue(), m_write->GetValue(), read, write);
+    if (!zemParseUnsigned32(m_records->GetValue(), records))
+    {
+        zemMessageBox(zemTranslate("Num. Records is not an integer."), zemTranslate("Non-integral record count"),
+                      wxOK | wxCENTRE);
+        bad = m_records;
+    }
+    else if (!zemValidateAccessLevels(m_read->GetValue(), m_write->GetValue(), read, write))
+        bad = zemParseAccessLevel(m_read->GetValue(), read) ? m_write : m_read;
+    if (!bad)
+        return true;
+    bad->SetFocus();
+    bad->SelectAll();
+    return false;
 }
 
 void zemLogSetupPage::SetReadOnly(bool readOnly)

@@ -64,8 +64,9 @@ public:
     uint64_t UpdateCycleTotal();
     void UpdateEnableState();
     void SetReadOnly(bool readOnly);
-    // The access texts of a shown log; a free slot has nothing to check.
-    bool ValidateAccess();
+    // The record count and access texts of a shown log, each refused with
+    // its own message and the focus in it; a free slot has nothing to check.
+    bool ValidateFields();
 
     zemIDTree* GetTree() const { return m_tree; }
     zemIDList* GetIdList() const { return m_ids; }

@@ -100,9 +100,9 @@ bool zemParseUnsigned32(const wxString& text, uint32_t& value)
 bool zemParseAccessLevel(const wxString& text, uint16_t& level)
 {
     uint32_t value = 0;
-    if (!zemParseUnsigned32(text, value))
+    if (!zemParseUnsigned32(text, value) || value > 0xFFFF)
         return false;
-    level = uint16_t(value & 0xFFFF);
+    level = uint16_t(value);
     return true;
 }
 

@@ -29,9 +29,8 @@ wxString zemCycleLimitText();
 // The printed text of an interval code and its option; empty where there is none.
 wxString zemLogIntervalText(uint8_t code, uint8_t option);
 
-// An access level as typed: unsigned decimal digits only, kept in 16 bits
-// (the low bits of a larger number). False for anything else, and for a
-// number too large for the parse.
+// An access level as typed: unsigned decimal digits only, at most 65535.
+// False for anything else: a larger number would be stored as another one.
 bool zemParseAccessLevel(const wxString& text, uint16_t& level);
 // Digits only, at most 32 bits; false leaves `value` as it is.
 bool zemParseUnsigned32(const wxString& text, uint32_t& value);

@@ -84,7 +84,7 @@ bool zemLoggingPage::Validate()
     zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
     if (!m_editor || !setup)
         return true;
-    if (!m_editor->ValidateAccess())
+    if (!m_editor->ValidateFields())
         return false;
     m_editor->SelectLog(-1, true);
     if (m_slots.CycleBytes(GetUnit()->GetIdManager()) > zemCYCLE_LOG_LIMIT)

@@ -107,7 +107,13 @@ void zemGPA2145Page::Fill(int which)
         return;
     }
     wxBusyInfo busy(zemTranslate("Applying..."), this);
-    zemApplyGpaEdition(edition, StreamOf(this), [this](uint32_t key, double value) { SetIdValue(key, value); });
+    ApplyEdition(which);
+}
+
+void zemGPA2145Page::ApplyEdition(int which)
+{
+    zemApplyGpaEdition(zemGpaEdition(which), StreamOf(this),
+                       [this](uint32_t key, double value) { SetIdValue(key, value); });
     Extract();
 }
 

@@ -17,6 +17,9 @@ public:
     void SetIdValue(uint32_t key, double value);
     void OnGPA2145_1989(wxCommandEvent& event);
     void OnGPA2145_2003(wxCommandEvent& event);
+    // What a button does under its busy message: the edition's values into
+    // the stream's ids, then every field reloaded.
+    void ApplyEdition(int edition);
 
 private:
     void BuildStandardTable();

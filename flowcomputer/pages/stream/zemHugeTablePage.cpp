@@ -315,10 +315,47 @@ bool zemHugeTablePage::Validate()
         if (!bad && !field->IsValid())
             bad = field;
     });
-    if (!bad)
-        return true;
-    zemMessageBox(zemTranslate("Please enter a valid number!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-    bad->SetFocus();
+    if (bad)
+        return Refuse(bad, zemTranslate("Please enter a valid number!"));
+    // The unit looks values up between the samples: each axis must rise.
+    const zemTableShape shape = Shape();
+    const struct
+    {
+        const std::vector<zemNumEditInvalid*>& fields;
+        int count;
+        wxString title;
+    } axes[] = {{m_rowFields, shape.RowCount(), GetRowAxisTitle()},
+                {m_columnFields, shape.ColumnCount(), GetColumnAxisTitle()}};
+    for (const auto& axis : axes)
+    {
+        std::vector<double> samples;
+        for (zemNumEditInvalid* field : axis.fields)
+            samples.push_back(field->GetValue());
+        const int falling = zemFirstSampleNotRising(samples, axis.count);
+        if (falling >= 0)
+            return Refuse(axis.fields[size_t(falling)],
+                          wxString::Format(zemTranslate("Each %s sample must be greater than the one before it!"),
+                                           axis.title));
+    }
+    double minimum = 0, maximum = 0;
+    GetCellLimits(minimum, maximum);
+    for (int i = 0; i < shape.RowCount(); ++i)
+        for (int j = 0; j < shape.ColumnCount(); ++j)
+        {
+            zemNumEditInvalid* cell = m_cells[size_t(i)][size_t(j)];
+            if (cell->IsInvalid())
+                continue;
+            const zemNumberText::Check check = zemNumberText::CheckText(cell->GetText(), minimum, maximum);
+            if (check != zemNumberText::OK)
+                return Refuse(cell, zemNumberText::Message(check, minimum, maximum));
+        }
+    return true;
+}
+
+bool zemHugeTablePage::Refuse(zemNumEditInvalid* field, const wxString& message)
+{
+    zemMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    field->SetFocus();
     return false;
 }
 

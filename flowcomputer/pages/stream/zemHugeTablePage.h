@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "pages/stream/zemHugeTableRules.h"
+#include "ui/zemGenericPageRules.h"
 #include "ui/zemPage.h"
 
 class wxComboBox;
@@ -92,6 +93,11 @@ public:
     virtual uint16_t GetRowValueId(int i) = 0;
     virtual uint16_t GetColumnValueId(int j) = 0;
     virtual uint16_t GetCellId(int i, int j) = 0;
+    // Inclusive bounds of a shown cell's value; 1e38 for none.
+    virtual void GetCellLimits(double& minimum, double& maximum)
+    {
+        minimum = maximum = zemNumberText::NO_LIMIT;
+    }
 
     int GetRowLimit() const { return m_rowLimit; }
     int GetColumnLimit() const { return m_columnLimit; }
@@ -110,6 +116,8 @@ private:
     static void SelectCount(wxComboBox* list, zemIdType* id, int limit);
     void StoreCount(wxComboBox* list, zemIdType* id);
     zemTableShape Shape() const;
+    // Shows the message, puts the focus into the field and refuses.
+    static bool Refuse(zemNumEditInvalid* field, const wxString& message);
     // Row-axis fields, column-axis fields, then cells (i outer, j inner), with their id numbers.
     void ForEachField(const std::function<void(zemNumEditInvalid*, uint16_t)>& visit);
     void OnCountSelected(wxCommandEvent& event);

@@ -91,6 +91,21 @@ bool zemTableShape::IsCorner(int i, int j) const
     return (i == 0 || i == m_rows - 1) && (j == 0 || j == m_columns - 1);
 }
 
+int zemFirstSampleNotRising(const std::vector<double>& samples, int count)
+{
+    const int n = std::min(count, int(samples.size()));
+    int previous = -1;
+    for (int k = 0; k < n; ++k)
+    {
+        if (samples[size_t(k)] == 1e38)
+            continue;
+        if (previous >= 0 && !(samples[size_t(k)] > samples[size_t(previous)]))
+            return k;
+        previous = k;
+    }
+    return -1;
+}
+
 std::vector<wxString> zemTitlePieces(const wxString& title, int pieces)
 {
     std::vector<wxString> out;

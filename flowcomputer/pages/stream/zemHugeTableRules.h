@@ -71,6 +71,11 @@ private:
     int m_columns;
 };
 
+// The first of the first `count` axis samples that is not above the sample
+// before it, -1 when they rise throughout; samples with no value (1e38) are
+// passed over.
+int zemFirstSampleNotRising(const std::vector<double>& samples, int count);
+
 // The title cut into `pieces` parts of ceil(length / pieces) characters,
 // one per printed row; rows past the end of the title get empty parts.
 std::vector<wxString> zemTitlePieces(const wxString& title, int pieces);

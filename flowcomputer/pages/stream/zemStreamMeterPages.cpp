@@ -28,9 +28,10 @@ struct StreamKeys
     uint32_t stream;
 };
 
-GenericPageRow* Field(zemGenericPage* page, int column, int row, uint32_t key)
+GenericPageRow* Field(zemGenericPage* page, int column, int row, uint32_t key, double minimum = kNone,
+                      double maximum = kNone)
 {
-    return page->AddNumEditByKey(column, row, key, wxString(), wxString(), kFieldFlags, kNone, kNone, "%.14g");
+    return page->AddNumEditByKey(column, row, key, wxString(), wxString(), kFieldFlags, minimum, maximum, "%.14g");
 }
 
 GenericPageRow* Choice(zemGenericPage* page, int column, int row, uint32_t key, int span = 2,
@@ -105,8 +106,9 @@ void zemFlowRateSettings::BuildPage()
 {
     const StreamKeys key(this);
     AddGroup(0, 0, 3, 1, zemTranslate("Limits"), kPlaced);
+    // QMax and QMin are flows; Hi Q and Lo Q percentages of QMax.
     for (int row = 0; row < 4; ++row)
-        Field(this, 0, row, key(kQMax + uint32_t(row)));
+        Field(this, 0, row, key(kQMax + uint32_t(row)), 0, row < 2 ? kNone : 100);
     EndGroup();
 
     AddGroup(0, 1, 7, 1, zemTranslate("Linear Correction"), kPlaced);

@@ -35,6 +35,13 @@ public:
     // id_spv_line_density_z_factor_table_x_samples, _y_samples, _x0.., _y0.., _x0y0..
     zemZTablePage() : zemTemperaturePressureTable({174, 175, 176, 186, 196}) {}
     static zemBasePage* Create() { return new zemZTablePage(); }
+    // Compressibility factors of a gas lie well inside these; 0 is what a
+    // corner without a value shows.
+    void GetCellLimits(double& minimum, double& maximum) override
+    {
+        minimum = 0;
+        maximum = 5;
+    }
 };
 
 // The line densities, used while a source is "Table".
@@ -44,4 +51,10 @@ public:
     // id_spv_line_density_table_x_samples, _y_samples, _x0.., _y0.., _x0y0..
     zemLineDensityTablePage() : zemTemperaturePressureTable({296, 297, 298, 308, 318}) {}
     static zemBasePage* Create() { return new zemLineDensityTablePage(); }
+    // A density is never negative.
+    void GetCellLimits(double& minimum, double& maximum) override
+    {
+        minimum = 0;
+        maximum = zemNumberText::NO_LIMIT;
+    }
 };

@@ -296,6 +296,16 @@ TEST_F(EmuConfigTest, RWBuffers_ExportedFileImportsBackWithBothSkips)
     values = {{7, 8}};
     dialog->ImportTSVFrom(path, true, true);
     EXPECT_EQ((std::vector<double>{1.5, 2.25}), values[0]);
+    {
+        // A file that cannot be read says so and changes nothing.
+        zemMessageRecorder boxes;
+        values = {{7, 8}};
+        dialog->ImportTSVFrom(dir.File("none.tsv"), true, true);
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ("Unable to open file!", boxes.Boxes()[0].message);
+        EXPECT_EQ((std::vector<double>{7, 8}), values[0]);
+        values = {{1.5, 2.25}};
+    }
 
     Press(zemCustomCalcEmuConfig::ID_RW_SET_USED);
     EXPECT_EQ(values, host.testMode.EmulatedRWBuffers()[0].usedValues);

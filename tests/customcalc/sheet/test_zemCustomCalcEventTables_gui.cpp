@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/clrpicker.h>
@@ -28,13 +30,16 @@
 #include "customcalc/sheet/zemCustomCalcFormatDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcGridTable.h"
+#include "customcalc/sheet/zemCustomCalcRWBufSetupDlg.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "setup/zemBuffersBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdDragEvent.h"
+#include "ui/zemStatusBitTree.h"
 #include "ui/zemStatusDragEvent.h"
 #include "zemCalcTestUnit.h"
 #include "zemTestSupport.h"
@@ -213,6 +218,29 @@ protected:
         event.Veto();
         grid->ProcessWindowEvent(event);
     }
+    // Brings the book page that holds the window to the front, as a user
+    // does before dragging from it.
+    static void Reveal(wxWindow* window)
+    {
+        for (wxWindow* child = window; child && child->GetParent(); child = child->GetParent())
+            if (auto* book = dynamic_cast<wxBookCtrlBase*>(child->GetParent()))
+            {
+                const int page = book->FindPage(child);
+                if (page != wxNOT_FOUND)
+                    book->SetSelection(size_t(page));
+            }
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+    // Whether the keyboard focus is on the window or inside it.
+    static bool FocusWithin(wxWindow* window)
+    {
+        wxTheApp->ProcessPendingEvents();
+        for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+            if (focus == window)
+                return true;
+        return false;
+    }
     wxString ClipboardText()
     {
         wxString text;
@@ -244,6 +272,7 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
     using C = zemCustomCalc;
     zemCustomCalcEquationDlg* helper = nullptr;
     int entries = 0;
+    int widthBefore = 0, heightBefore = 0;
     const Row rows[] = {
         // ---- The Custom Calculations page ----
         {"page", "check box 6002 Write ID Value",
@@ -392,6 +421,10 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
         {"grid", "column resized and row resized",
          [&] {
              const int before = Sheet().GetUndoPosition();
+             widthBefore = grid->GetColSize(4);
+             heightBefore = grid->GetRowSize(3);
+             ASSERT_GT(widthBefore, 0);
+             ASSERT_GT(heightBefore, 0);
              grid->SetColSize(4, 150);
              wxGridSizeEvent column(grid->GetId(), wxEVT_GRID_COL_SIZE, grid, 4);
              grid->ProcessWindowEvent(column);
@@ -405,8 +438,11 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
         {"grid", "key Ctrl+Z and Ctrl+Y",
          [&] {
              EXPECT_TRUE(Key('Z', wxMOD_CONTROL));
+             EXPECT_EQ(uint32_t(heightBefore), Sheet().RowHeights()[3]) << "the first resize goes back to the size before";
+             EXPECT_EQ(heightBefore, grid->GetRowSize(3));
              EXPECT_TRUE(Key('Z', wxMOD_CONTROL));
-             EXPECT_EQ(0u, Sheet().RowHeights()[3]);
+             EXPECT_EQ(uint32_t(widthBefore), Sheet().ColumnWidths()[4]);
+             EXPECT_EQ(widthBefore, grid->GetColSize(4));
              EXPECT_TRUE(Key('Z', wxMOD_CONTROL));
              EXPECT_EQ("a\nb", TextAt(0, 2));
              EXPECT_TRUE(Key('y', wxMOD_CONTROL));
@@ -697,6 +733,7 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
         // ---- Drags from the trees, scrolling and the timer ----
         {"grid", "id drag begin, over, leave, cancel",
          [&] {
+             Reveal(calc->GetIdTree());
              zemIdDragEvent drag;
              drag.SetIds(std::vector<zemIdType*>(2, nullptr));
              Drag(zemEVT_ID_DRAG_BEGIN, InsideCell(2, 1), drag);
@@ -707,6 +744,7 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
              EXPECT_EQ(3, grid->GetHighlightBlock().columns) << "one cell per ticked option";
              Drag(zemEVT_ID_DRAG_OUTSIDE, grid->ClientToScreen(wxPoint(-30, -30)), drag);
              EXPECT_EQ(0, grid->GetHighlightBlock().rows) << "left the grid: highlight removed";
+             EXPECT_TRUE(FocusWithin(calc->GetIdTree())) << "the keyboard goes back to the tree";
              Drag(zemEVT_ID_DRAG_OVER, InsideCell(2, 1), drag);
              Drag(zemEVT_ID_DRAG_CANCEL, InsideCell(2, 1), drag);
              EXPECT_EQ(0, grid->GetHighlightBlock().rows);
@@ -714,6 +752,7 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
          }},
         {"grid", "status drag begin, over, leave, cancel",
          [&] {
+             Reveal(calc->GetStatusTree());
              zemStatusDragEvent drag;
              drag.SetBits(std::vector<zemStatusMask*>(3, nullptr));
              Drag(zemEVT_STATUS_DRAG_BEGIN, InsideCell(2, 1), drag);
@@ -723,6 +762,7 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
              EXPECT_EQ(2, grid->GetHighlightBlock().columns) << "Name and Value";
              Drag(zemEVT_STATUS_DRAG_OUTSIDE, grid->ClientToScreen(wxPoint(-30, -30)), drag);
              EXPECT_EQ(0, grid->GetHighlightBlock().rows);
+             EXPECT_TRUE(FocusWithin(calc->GetStatusTree())) << "the keyboard goes back to the tree";
              Drag(zemEVT_STATUS_DRAG_CANCEL, InsideCell(2, 1), drag);
              EXPECT_EQ(zemCustomCalcGridRules::DROP_NONE, grid->GetDropMode());
          }},
@@ -769,4 +809,39 @@ TEST_F(zemCustomCalcEventTablesTest, ReadOnlyPage_GridRefusesChanges)
     EXPECT_TRUE(drag.IsAllowed());
     EXPECT_EQ(1, grid->GetHighlightBlock().rows);
     Drag(zemEVT_ID_DRAG_CANCEL, InsideCell(3, 1), drag);
+}
+
+// An RW buffer inserted from the cell menu leaves the cursor on
+// its block: the page's button offers the block's setup at once.
+TEST_F(zemCustomCalcEventTablesTest, RWBufferPlaced_ButtonReadsRWBufSetup)
+{
+    zemSetupData* setup = unit.Get()->GetSetupData();
+    auto* buffer = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(zemMakeTag("RWBF")));
+    ASSERT_NE(nullptr, buffer);
+    buffer->SetBufferName("Batch");
+    buffer->SetBufferNumber(0);
+    buffer->SetRows(3);
+    std::vector<zemBufferColumn> columns(2);
+    columns[0].name = "Col0";
+    columns[1].name = "Col1";
+    buffer->SetColumnList(columns);
+    buffer->SetColumns(2);
+    ASSERT_TRUE(setup->AddBlock(buffer));
+    wxButton* button = page->GetButton(zemCustomCalcSetupPage::ID_EQUATION);
+    ASSERT_NE(nullptr, button);
+    user.answer = [](wxDialog& dialog) {
+        auto* setupDialog = dynamic_cast<zemCustomCalcRWBufSetupDlg*>(&dialog);
+        return setupDialog && setupDialog->ValidateAndStore() ? int(wxID_OK) : int(wxID_CANCEL);
+    };
+    {
+        grid->SetGridCursor(20, 3);
+        Pump();
+        ASSERT_EQ("Equation", button->GetLabel());
+        Menu(zemCustomCalcGrid::ID_INSERT_RW_BUFFER);
+        const zemCustomCalcCell* anchor = Sheet().GetCell(20, 3);
+        ASSERT_NE(nullptr, anchor);
+        EXPECT_EQ(uint32_t(zemCustomCalcCell::KIND_RW_BUFFER), anchor->kind);
+        EXPECT_EQ("RW Buf Setup", button->GetLabel());
+        EXPECT_EQ(6, grid->GetCursorKindShown());
+    }
 }

@@ -102,3 +102,36 @@ TEST_F(zemCustomCalcGridEndToEnd, TypeSelectFillMoveUndo_WithEmulationValues)
     EXPECT_EQ("=A1*2", Text(0, 1));
     EXPECT_EQ(int(afterFill) - 1, grid->GetSheet().GetUndoPosition());
 }
+
+// A move of cells that never held anything clears nothing; the references
+// elsewhere stay, whatever edit came last.
+TEST_F(zemCustomCalcGridEndToEnd, MoveOfAnEmptyBlock_LeavesReferencesAlone)
+{
+    Type(0, 0, "4");
+    Type(0, 1, "=A1");
+    Type(1, 1, "=A1+A1");
+    Type(0, 0, "5"); // the newest entry: A1's edit
+    grid->SetEmulationMode(true);
+    grid->RecheckSheet();
+    const size_t entries = grid->GetSheet().GetUndoEntries().size();
+
+    Mouse(wxEVT_LEFT_DOWN, CellCentre(5, 5), true);
+    Mouse(wxEVT_MOTION, CellCentre(6, 6), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(6, 6));
+    Mouse(wxEVT_MOTION, CellCentre(5, 5), true);
+    ASSERT_TRUE(grid->IsMoveDragging());
+    Mouse(wxEVT_MOTION, CellCentre(7, 7), true);
+    Mouse(wxEVT_LEFT_UP, CellCentre(7, 7));
+
+    EXPECT_EQ("=A1", Text(0, 1));
+    EXPECT_EQ("=A1+A1", Text(1, 1));
+    EXPECT_EQ("5", Text(0, 0));
+    EXPECT_EQ("", Text(2, 2));
+    // Undone, the earlier edits stand as they were.
+    ASSERT_LE(entries, grid->GetSheet().GetUndoEntries().size());
+    wxKeyEvent undo = Key('Z', wxMOD_CONTROL);
+    if (grid->GetSheet().GetUndoEntries().size() > entries)
+        grid->OnKeyDown(undo);
+    EXPECT_EQ("=A1", Text(0, 1));
+    EXPECT_EQ("5", Text(0, 0));
+}

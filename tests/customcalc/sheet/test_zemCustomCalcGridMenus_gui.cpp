@@ -13,6 +13,8 @@
 #include <wx/textdlg.h>
 
 #include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "zemCustomCalcGridFixture.h"
 
@@ -621,4 +623,57 @@ TEST_F(zemCustomCalcGridMenusTest, ReadOnly_RefusesEveryChangeKeepsCopyAndExport
     ASSERT_TRUE(zemCustomCalcTsv::ReadTsvFile(out, written));
     EXPECT_TRUE(written.StartsWith("1\t=A1\t")) << written;
     wxRemoveFile(out);
+}
+
+// A file past the sheet's 1000 columns is refused with a word and the
+// sheet kept; a cell's overlong text comes in cut, and the cell can be
+// picked and shown afterwards.
+TEST_F(zemCustomCalcGridMenusTest, TsvImport_TooWideRefusedOverlongCellCut)
+{
+    UseSheetCommands();
+    Put(0, 0, "=B1+1");
+    wxString wide;
+    for (int row = 0; row < 1100; ++row)
+    {
+        for (int column = 0; column < 1004; ++column)
+            wide += "1\t";
+        wide += "1\n";
+    }
+    const wxString tooWide = TempPath("wide.tsv");
+    const wxString longCell = TempPath("long.tsv");
+    ASSERT_TRUE(zemCustomCalcTsv::WriteTsvFile(tooWide, wide));
+    ASSERT_TRUE(zemCustomCalcTsv::WriteTsvFile(longCell, "7\t" + wxString('z', 200000) + "\n"));
+    wxString path;
+    AnyDialog user([&](wxDialog& dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(&dialog);
+        if (!files)
+            return int(wxID_CANCEL);
+        SetFilePath(*files, path);
+        return int(wxID_OK);
+    });
+
+    path = tooWide;
+    grid->SetGridCursor(0, 0);
+    messages.clear();
+    choose = zemCustomCalcGrid::ID_IMPORT_TSV;
+    RightClick(0, 0);
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(zemCustomCalcClipboard::TooFarMessage(), messages[0]);
+    EXPECT_EQ("=B1+1", TextAt(0, 0));
+    EXPECT_EQ(1u, grid->GetSheet().GetUsedCount());
+    EXPECT_EQ(-1, grid->GetSheet().GetUndoPosition());
+
+    path = longCell;
+    grid->SetGridCursor(2, 0);
+    messages.clear();
+    RightClick(2, 0);
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(zemCustomCalcClipboard::TextsCutMessage(), messages[0]);
+    EXPECT_EQ("7", TextAt(2, 0));
+    EXPECT_EQ(wxString('z', 32766), TextAt(2, 1));
+    grid->SetGridCursor(2, 1);
+    EXPECT_EQ(EscapeCellText(TextAt(2, 1)), host.box->GetValue()) << "the picked cell shows in the box";
+    EXPECT_EQ("=B1+1", TextAt(0, 0));
+    wxRemoveFile(tooWide);
+    wxRemoveFile(longCell);
 }

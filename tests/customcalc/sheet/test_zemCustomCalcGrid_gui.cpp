@@ -189,34 +189,56 @@ TEST_F(zemCustomCalcGridTest, Move_ReleaseWhereItBeganChangesNothing)
     EXPECT_TRUE(grid->GetSheet().GetUndoEntries().empty());
 }
 
+// Regression: every locked cell drew both notice lines wherever it stood, so
+// each locked paint laid the texts out once per cell in view; the cells
+// under the notice draw it, a cell elsewhere neither shows nor covers it.
 TEST_F(zemCustomCalcGridTest, LockedSheet_Only3DLightAndTheNotice)
 {
+    Put(0, 0, "first");
     Put(3, 3, "visible text");
     grid->SetSheetLocked(true);
     wxBitmap bitmap(400, 200);
+    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
+    auto draw = [&](const wxRect& rect, int row, int column) {
+        wxMemoryDC dc(bitmap);
+        dc.SetTextForeground(*wxBLACK);
+        grid->GetRenderer().DrawCell(*grid, dc, rect, row, column, false);
+    };
+    auto plainLight = [&](const wxImage& image, const wxRect& rect) {
+        int other = 0;
+        for (int y = rect.y; y < rect.GetBottom(); ++y)
+            for (int x = rect.x; x < rect.GetRight(); ++x)
+                if (image.GetRed(x, y) != light.Red() || image.GetGreen(x, y) != light.Green() ||
+                    image.GetBlue(x, y) != light.Blue())
+                    ++other;
+        return other;
+    };
+    auto noticePixels = [](const wxImage& image) {
+        int notice = 0;
+        for (int y = 10; y < 45; ++y)
+            for (int x = 10; x < 190; ++x)
+                if (image.GetRed(x, y) < 128)
+                    ++notice;
+        return notice;
+    };
     {
         wxMemoryDC dc(bitmap);
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
-        dc.SetTextForeground(*wxBLACK);
-        grid->GetRenderer().DrawCell(*grid, dc, wxRect(200, 100, 100, 60), 3, 3, false);
     }
-    const wxImage image = bitmap.ConvertToImage();
-    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
-    int other = 0;
-    for (int y = 100; y < 160; ++y)
-        for (int x = 200; x < 300; ++x)
-            if (image.GetRed(x, y) != light.Red() || image.GetGreen(x, y) != light.Green() ||
-                image.GetBlue(x, y) != light.Blue())
-                ++other;
-    EXPECT_EQ(0, other) << "the cell is plain 3D-light, its text is not drawn";
-    int notice = 0;
-    for (int y = 10; y < 45; ++y)
-        for (int x = 10; x < 190; ++x)
-            if (image.GetRed(x, y) < 128)
-                ++notice;
-    EXPECT_GT(notice, 20) << "the two notice lines stand at the top left";
-    EXPECT_EQ(255, image.GetRed(5, 5));
+
+    const wxRect away(200, 100, 100, 60);
+    draw(away, 3, 3);
+    wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(0, plainLight(image, away)) << "the cell is plain 3D-light, its text is not drawn";
+    EXPECT_EQ(0, noticePixels(image)) << "a cell away from the notice leaves it alone";
+
+    const wxRect under(0, 0, 100, 60);
+    draw(under, 0, 0);
+    image = bitmap.ConvertToImage();
+    EXPECT_GT(noticePixels(image), 20) << "the two notice lines stand at the top left";
+    EXPECT_EQ(0, plainLight(image, away));
+    EXPECT_EQ(255, image.GetRed(350, 5));
 }
 
 TEST_F(zemCustomCalcGridTest, Editor_MistypedFormulaShowsItsMessageUntilFixed)

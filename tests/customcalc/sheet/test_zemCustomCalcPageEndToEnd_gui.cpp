@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/calctrl.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/file.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -33,23 +37,30 @@ extern "C"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcLogSetupDlg.h"
+#include "customcalc/sheet/zemCustomCalcRWBufSetupDlg.h"
+#include "customcalc/sheet/zemCustomCalcRWSelectDlg.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcGridRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/zemLogTree.h"
 #include "ui/zemSetupWindow.h"
+#include "unit/zemFlowComputer.h"
 #include "zemLuacCheck.h"
 
 namespace
 {
 using namespace zemSetupWindowDriver;
 using namespace zemSheetPageDriver;
-constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS;
 const char kId[] = "id_tpv_cycle_time";
 
@@ -113,6 +124,56 @@ std::string RunUnitProgram(const wxString& script, size_t cells, double idValue,
     return error;
 }
 
+// A setup whose only R/W buffer has 3 rows of 5 number columns, with a log
+// of the id that logs daily at 06:00 and holds 3 records.
+const char kDailyLog[] = "Daily Log";
+constexpr uint32_t kBufferRows = 3, kBufferColumns = 5;
+std::vector<uint8_t> ImageWithBufferAndDailyLog()
+{
+    return DefaultSetupImage([](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        for (zemSetupBlock* old : data->FindBlocks({zemMakeTag("RWBF")}))
+        {
+            data->RemoveBlock(old);
+            delete old;
+        }
+        auto* buffer = static_cast<zemBuffersBlock*>(data->CreateBlock(zemMakeTag("RWBF")));
+        buffer->SetBufferName("Tank Buffer");
+        buffer->SetBufferNumber(0);
+        buffer->SetRows(kBufferRows);
+        std::vector<zemBufferColumn> columns(kBufferColumns);
+        for (size_t c = 0; c < columns.size(); ++c)
+        {
+            columns[c].name = wxString::Format("Value %zu", c);
+            columns[c].type = 1; // a number of 8 bytes
+            columns[c].size = 8;
+        }
+        buffer->SetColumnList(columns);
+        buffer->SetColumns(kBufferColumns);
+        data->AddBlock(buffer);
+        auto* log = static_cast<zemLogBlock*>(data->CreateBlock(zemMakeTag("LOGS")));
+        log->setupName = kDailyLog;
+        log->numberOfRecords = 3;
+        log->intervalType = 15; // daily at the hour of the option
+        log->intervalOption = 6;
+        log->ids = {unit.GetIdManager()->GetReferenceByName(kId, true)};
+        data->AddBlock(log);
+    });
+}
+
+// Picks the entry of that text in the choice, as a user's pick does.
+void Choose(wxWindow* in, int id, const wxString& entry)
+{
+    auto* choice = static_cast<wxChoice*>(in->FindWindow(id));
+    ASSERT_NE(nullptr, choice) << id;
+    ASSERT_TRUE(choice->SetStringSelection(entry)) << entry;
+    wxCommandEvent chosen(wxEVT_CHOICE, id);
+    chosen.SetEventObject(choice);
+    chosen.SetInt(choice->GetSelection());
+    choice->GetEventHandler()->ProcessEvent(chosen);
+    Settle();
+}
+
 class zemCustomCalcPageEndToEnd : public zemProgramEndToEnd
 {
 protected:
@@ -122,6 +183,38 @@ protected:
         Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
         setupWnd = SetupWindow(window);
         return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
+    }
+    // Uploads without a word from the program; the sheets the unit then
+    // holds, read into `held`.
+    std::vector<zemCustomCalcBlock*> UploadAndReadSheets(zemSetupData& held)
+    {
+        Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+        EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+        EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        held.ReadTheSetup(stored.data(), stored.size(), false);
+        return SheetsOf(held);
+    }
+    // Logs on, connects to the unit holding the image, opens the Custom
+    // Calculations tab and makes a new sheet of that name.
+    void StartWithNewSheet(const std::vector<uint8_t>& image, const wxString& name)
+    {
+        ASSERT_FALSE(image.empty());
+        zemWriteTestUsers(dir.File("users.lst"), "admin", kRights);
+        setup->StoreImage(image);
+        window = StartAndConnect();
+        ASSERT_NE(nullptr, window);
+        page = ReadAndOpen();
+        ASSERT_NE(nullptr, page) << (Texts().empty() ? "" : Texts().back().utf8_string());
+        EXPECT_FALSE(page->IsReadOnly());
+        zemDialogAnswer<wxTextEntryDialog> names([&](wxTextEntryDialog& d) {
+            d.SetValue(name);
+            return wxID_OK;
+        });
+        Click(page, zemCustomCalcSetupPage::ID_NEW);
+        WaitOpened(page);
+        ASSERT_EQ((std::vector<wxString>{"New Custom Calculation..."}), names.titles);
+        ASSERT_TRUE(page->IsSheetShown());
     }
     static void Tick(wxWindow* in, int id, bool on)
     {
@@ -190,6 +283,9 @@ protected:
             return wxString();
         zemCustomCalcGridRules::CellContext context;
         context.emulation = grid->IsEmulationMode();
+        context.logBlocks = &grid->GetSheet().LogBlocks();
+        context.rwBlocks = &grid->GetSheet().RWBufBlocks();
+        context.emuBuffers = grid->GetEmulatedRWBuffers();
         return zemCustomCalcGridRules::CellContent(*cell, row, column, cell->text, context);
     }
     static double Number(const wxString& text)
@@ -246,24 +342,7 @@ protected:
 
 TEST_F(zemCustomCalcPageEndToEnd, NewSheet_TypedCheckedSteppedUploadedRunAndReadBack)
 {
-    const std::vector<uint8_t> image = DefaultSetupImage();
-    ASSERT_FALSE(image.empty());
-    zemWriteTestUsers(dir.File("users.lst"), "admin", kRights);
-    setup->StoreImage(image);
-    window = StartAndConnect();
-    ASSERT_NE(nullptr, window);
-    page = ReadAndOpen();
-    ASSERT_NE(nullptr, page) << (Texts().empty() ? "" : Texts().back().utf8_string());
-    EXPECT_FALSE(page->IsReadOnly());
-
-    zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
-        d.SetValue("Flow sheet");
-        return wxID_OK;
-    });
-    Click(page, zemCustomCalcSetupPage::ID_NEW);
-    WaitOpened(page);
-    ASSERT_EQ((std::vector<wxString>{"New Custom Calculation..."}), names.titles);
-    ASSERT_TRUE(page->IsSheetShown());
+    ASSERT_NO_FATAL_FAILURE(StartWithNewSheet(DefaultSetupImage(), "Flow sheet"));
 
     for (const Typed& t : kSheet)
         if (t.column < 4)
@@ -348,14 +427,9 @@ TEST_F(zemCustomCalcPageEndToEnd, NewSheet_TypedCheckedSteppedUploadedRunAndRead
     EXPECT_FALSE(page->GetGrid()->IsEmulationMode());
     EXPECT_EQ("=A1*2 ", Shown(0, 1)) << "out of emulation the formula shows";
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
-    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
     {
-        const std::vector<uint8_t> stored = setup->StoredImage();
         zemSetupData held(setupWnd->GetUnit());
-        held.ReadTheSetup(stored.data(), stored.size(), false);
-        const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+        const std::vector<zemCustomCalcBlock*> sheets = UploadAndReadSheets(held);
         ASSERT_EQ(1u, sheets.size());
         const zemCustomCalcBlock& sheet = *sheets[0];
         EXPECT_EQ("Flow sheet", sheet.name);
@@ -408,4 +482,233 @@ TEST_F(zemCustomCalcPageEndToEnd, NewSheet_TypedCheckedSteppedUploadedRunAndRead
         EXPECT_EQ(t.text, cell->text);
     }
     EXPECT_EQ("=A1*2 ", Shown(0, 1));
+}
+
+// A sheet typed into the grid that subtracts negative numbers, sums a list
+// of 300 cells, writes an emulated R/W buffer of 3 rows x 5 columns with
+// SETRWBUFCELL and reads it back, and sums a daily log's records: checked,
+// stepped, uploaded, read from the unit again and stepped once more, run by
+// run with the same values.
+TEST_F(zemCustomCalcPageEndToEnd, SheetOfSubtractionsAListCallABufferAndADailyLog_SameValuesReadBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNewSheet(ImageWithBufferAndDailyLog(), "Checks"));
+    zemCustomCalcGrid* grid = page->GetGrid();
+    zemCustomCalcSheet& sheet = page->GetSheetModel();
+    // The emulated clock set off the daily log's hour before the log is
+    // placed: a log placed on one of its own moments records it at once,
+    // while one read back from the unit does not, so the runs compared
+    // below would differ by a record with the hour the test ran at.
+    {
+        Tick(page, zemCustomCalcSetupPage::ID_EMULATION, true);
+        Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+        zemCustomCalcEmuConfig* config = EmulationConfig();
+        ASSERT_NE(nullptr, config);
+        Click(config, zemCustomCalcEmuConfig::ID_MISC);
+        ASSERT_NE(nullptr, config->GetCalendar());
+        config->GetCalendar()->SetDate(wxDateTime(5, wxDateTime::Mar, 2026));
+        config->GetTimeChoice(0)->SetSelection(14);
+        config->GetTimeChoice(1)->SetSelection(37);
+        config->GetTimeChoice(2)->SetSelection(0);
+        Click(config, zemCustomCalcEmuConfig::ID_SET_TIME);
+        Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+        ASSERT_EQ(nullptr, EmulationConfig());
+        Tick(page, zemCustomCalcSetupPage::ID_EMULATION, false);
+    }
+
+    // The buffer from the free cell's menu at F1: its name, the column
+    // index row and the buffer's rows below, the row index column and its
+    // five columns beside; buffer column 4, row 2 is K5.
+    zemDialogAnswer<zemCustomCalcRWSelectDlg> rwSelect([](zemCustomCalcRWSelectDlg&) { return wxID_OK; });
+    zemDialogAnswer<zemCustomCalcRWBufSetupDlg> rwSetup(
+        [](zemCustomCalcRWBufSetupDlg& d) { return d.ValidateAndStore() ? wxID_OK : wxID_CANCEL; });
+    ChooseFromCellMenu(grid, 0, 5, "Insert RW Buffer");
+    ASSERT_EQ(1u, rwSetup.titles.size());
+    ASSERT_EQ(1u, sheet.RWBufBlocks().size());
+    const zemCustomCalcRWBufBlock& rw = sheet.RWBufBlocks()[0];
+    EXPECT_EQ(zemCustomCalcRWBufBlock::LAYOUT_HORIZONTAL, rw.layout);
+    EXPECT_EQ(kBufferRows, rw.rowCount);
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3, 4}), rw.columnList);
+    for (int row = 0; row <= 5; ++row)
+        for (int column = 5; column <= 11; ++column)
+        {
+            const zemCustomCalcCell* cell = sheet.GetCell(row, column);
+            const bool inside = row <= 4 && column <= 10;
+            EXPECT_EQ(inside, cell && cell->kind == zemCustomCalcCell::KIND_RW_BUFFER) << row << "," << column;
+        }
+
+    // The log's id dragged from the Log Data tree onto F8: the date column
+    // and the id's column, the header and the log's 3 records below.
+    zemDialogAnswer<zemCustomCalcLogSetupDlg> logSetup(
+        [](zemCustomCalcLogSetupDlg& d) { return d.ValidateAndStore() ? wxID_OK : wxID_CANCEL; });
+    auto* calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
+    ASSERT_NE(nullptr, calc);
+    zemLogTree* logTree = calc->GetLogTree();
+    ASSERT_NE(nullptr, logTree);
+    const zemIdType* logged = setupWnd->GetUnit()->GetIdManager()->FindByName(kId, false);
+    ASSERT_NE(nullptr, logged);
+    const wxTreeItemId row = LogRow(logTree, logTree->GetRootItem(), kDailyLog, logged);
+    ASSERT_TRUE(row.IsOk());
+    logTree->SelectItem(row);
+    Drag(logTree, grid, 7, 5);
+    ASSERT_EQ(1u, logSetup.titles.size());
+    ASSERT_EQ(1u, sheet.LogBlocks().size());
+    EXPECT_EQ(7, sheet.LogBlocks()[0].anchorRow);
+    EXPECT_EQ(5, sheet.LogBlocks()[0].anchorColumn);
+    EXPECT_EQ(3u, sheet.LogBlocks()[0].recordCount);
+    EXPECT_EQ(0u, sheet.LogBlocks()[0].retrievalMode) << "the last records";
+    for (int r = 7; r <= 10; ++r)
+        for (int c = 5; c <= 6; ++c)
+        {
+            const zemCustomCalcCell* cell = sheet.GetCell(r, c);
+            EXPECT_TRUE(cell && cell->kind == zemCustomCalcCell::KIND_LOG_DATA) << r << "," << c;
+        }
+
+    const Typed typed[] = {
+        {0, 0, "10"},
+        {0, 1, "=A1 - -5"},
+        {0, 2, "=5--3"},
+        {1, 0, "=B1+C1"},
+        {0, 3, "=SUM(A1:A300)"}, // 10 + 23 + 298 ones
+        {0, 4, "SETRWBUFCELL(1, 4, 2, A2)"},
+        {1, 4, "=K5 * 2"},
+        {2, 4, "=SUM(G9:G11)"},
+        {3, 4, "=J4 + 1"},
+    };
+    for (const Typed& t : typed)
+        TypeInCell(t.row, t.column, t.text);
+    // The range may name no blank cell: ones down to A300, from a file of
+    // tab-separated text (UTF-16 little-endian, no byte-order mark)
+    // imported at A3 from the cell's menu.
+    const wxString ones = dir.File("ones.tsv");
+    {
+        std::string bytes;
+        for (int r = 2; r < 300; ++r)
+            bytes += std::string("1\0\n\0", 4);
+        wxFile file(ones, wxFile::write);
+        ASSERT_TRUE(file.IsOpened());
+        ASSERT_TRUE(file.Write(bytes.data(), bytes.size()));
+    }
+    zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+        d.SetPath(ones);
+        // GTK takes the path on its own time.
+        for (int i = 0; i < 50 && d.GetPath() != ones; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return wxID_OK;
+    });
+    Pick(2, 0);
+    ChooseFromCellMenu(grid, 2, 0, "Import TSV File");
+    ASSERT_EQ(1u, files.titles.size());
+    for (const Typed& t : typed)
+    {
+        const zemCustomCalcCell* cell = sheet.GetCell(t.row, t.column);
+        ASSERT_NE(nullptr, cell) << t.text;
+        EXPECT_EQ(t.text, cell->text);
+    }
+    ASSERT_NE(nullptr, sheet.GetCell(299, 0));
+    EXPECT_EQ("1", sheet.GetCell(299, 0)->text);
+    Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
+    EXPECT_EQ("Calculation sheet validated, no errors.", Status());
+    Click(page, zemCustomCalcSetupPage::ID_ERROR_LIST);
+    for (const wxString& e : ErrorRows())
+        ADD_FAILURE() << e.utf8_string();
+
+    // What a run shows: the values of the formulas, the written buffer cell
+    // as drawn, and the records the log holds.
+    const std::pair<int, int> read[] = {{0, 1}, {0, 2}, {1, 0}, {0, 3}, {1, 4}, {2, 4}, {3, 4}};
+    auto shown = [&] {
+        std::vector<wxString> values;
+        for (const auto& [r, c] : read)
+            values.push_back(Shown(r, c));
+        values.push_back(Shown(4, 10));
+        const std::vector<zemCustomCalcEmuLog>& logs = page->GetGrid()->GetTestMode().EmulatedLogs();
+        values.push_back(wxString::Format("%zu", logs.empty() ? size_t(0) : logs[0].records.size()));
+        return values;
+    };
+    // Emulation on; each run moves the clock a day on and makes the log's records.
+    auto emulateDays = [&](int days) {
+        std::vector<std::vector<wxString>> runs;
+        Tick(page, zemCustomCalcSetupPage::ID_EMULATION, true);
+        EXPECT_TRUE(page->GetGrid()->IsEmulationMode());
+        runs.push_back(shown());
+        for (int day = 0; day < days; ++day)
+        {
+            Click(page, zemCustomCalcSetupPage::ID_STEP);
+            runs.push_back(shown());
+        }
+        return runs;
+    };
+    Tick(page, zemCustomCalcSetupPage::ID_EMULATION, true);
+    Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+    zemCustomCalcEmuConfig* config = EmulationConfig();
+    ASSERT_NE(nullptr, config);
+    Click(config, zemCustomCalcEmuConfig::ID_MISC);
+    Tick(config, zemCustomCalcEmuConfig::ID_SPECIFIC_FREQUENCY, true);
+    Choose(config, zemCustomCalcEmuConfig::ID_FREQUENCY, "1 Day");
+    Tick(config, zemCustomCalcEmuConfig::ID_AUTO_GENERATE, true);
+    // An initial value typed into the buffer's grid: row 1, column 3 is J4.
+    Click(config, zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+    ASSERT_NE(nullptr, config->GetGrid());
+    config->GetGrid()->SetCellValue(1, 3, "7");
+    Click(config, zemCustomCalcEmuConfig::ID_RW_SET_USED);
+    Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+    ASSERT_EQ(nullptr, EmulationConfig());
+    Tick(page, zemCustomCalcSetupPage::ID_EMULATION, false);
+
+    const std::vector<std::vector<wxString>> before = emulateDays(3);
+    const std::vector<wxString>& last = before.back();
+    EXPECT_EQ("15.00000 ", last[0]) << "=A1 - -5";
+    EXPECT_EQ("8.00000 ", last[1]) << "=5--3";
+    EXPECT_EQ("23.00000 ", last[2]);
+    EXPECT_EQ("331.00000 ", last[3]) << "the list call over A1:A300";
+    EXPECT_EQ("46.00000 ", last[4]) << "the buffer cell SETRWBUFCELL wrote, read by a formula";
+    EXPECT_EQ("3.00000 ", last[5]) << "a record a day, each of the id's value 1";
+    EXPECT_EQ("8.00000 ", last[6]) << "the initial value typed into the emulation window, read by a formula";
+    EXPECT_EQ("23.00000", last[7]) << "the buffer cell as drawn";
+    EXPECT_EQ("3", last[8]);
+    // The emulation window shows the buffer as the program writes it: row 2, column 4.
+    Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+    config = EmulationConfig();
+    ASSERT_NE(nullptr, config);
+    Click(config, zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+    Choose(config, zemCustomCalcEmuConfig::ID_RW_VIEW, "Used Values");
+    wxGridTableBase* table = config->GetGrid() ? config->GetGrid()->GetTable() : nullptr;
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(int(kBufferRows), table->GetNumberRows());
+    EXPECT_EQ(int(kBufferColumns), table->GetNumberCols());
+    EXPECT_EQ("23.00000", table->GetValue(2, 4));
+    EXPECT_EQ("7.00000", table->GetValue(1, 3));
+    EXPECT_EQ("0.00000", table->GetValue(2, 3));
+    Click(page, zemCustomCalcSetupPage::ID_CONFIG);
+    Tick(page, zemCustomCalcSetupPage::ID_EMULATION, false);
+
+    {
+        zemSetupData held(setupWnd->GetUnit());
+        const std::vector<zemCustomCalcBlock*> sheets = UploadAndReadSheets(held);
+        ASSERT_EQ(1u, sheets.size());
+        EXPECT_EQ("", zemLuacCheck(sheets[0]->script, dir)) << sheets[0]->script;
+        EXPECT_EQ(1u, sheets[0]->rwBufBlocks.size());
+        EXPECT_EQ(1u, sheets[0]->logBlocks.size());
+    }
+
+    // Read from the unit again: the same cells, and the same values run by run.
+    Tool(window, zemID_TOOL_CLOSE_TAB);
+    ASSERT_EQ(nullptr, SetupWindow(window));
+    page = ReadAndOpen();
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    EXPECT_EQ("Checks", page->GetSelector()->GetStringSelection());
+    for (const Typed& t : typed)
+    {
+        const zemCustomCalcCell* cell = page->GetGrid()->CellAt(t.row, t.column);
+        ASSERT_NE(nullptr, cell) << t.text;
+        EXPECT_EQ(t.text, cell->text);
+    }
+    const std::vector<std::vector<wxString>> after = emulateDays(3);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t run = 0; run < before.size(); ++run)
+        EXPECT_EQ(before[run], after[run]) << "run " << run;
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 }

@@ -41,12 +41,13 @@ protected:
     }
     // The page as the Custom Calculations page builds it, extracted; its
     // reference-check timer runs the check once the sheet is shown.
-    void Open()
+    void Open(bool readOnly = false)
     {
         page = dynamic_cast<zemCustomCalcSetupPage*>(zemCustomCalcSetupPage::Create());
         page->SetUnit(unit.Get());
         page->CreatePageWindow(frame);
         page->CreateControls();
+        page->SetReadOnly(readOnly);
         page->Extract();
         page->SetSize(frame->GetClientSize());
         frame->Show();
@@ -148,4 +149,35 @@ TEST_F(PageReferenceCheckTest, CancelledDialogs_KeepTheOldBlocks)
     const zemCustomCalcCell* anchor = page->GetSheetModel().GetCell(1, 1);
     ASSERT_NE(nullptr, anchor);
     EXPECT_EQ(uint32_t(zemCustomCalcCell::KIND_LOG_DATA), anchor->kind);
+}
+
+// A page shown read-only stores nothing, so it asks about no block and
+// changes none: the stale blocks stay as the unit holds them.
+TEST_F(PageReferenceCheckTest, ReadOnlyPage_AsksNothingAndChangesNothing)
+{
+    zemMessageRecorder boxes(wxOK);
+    zemDialogAnswer<zemCustomCalcLogSelectDlg> select([](zemCustomCalcLogSelectDlg&) { return wxID_OK; });
+    zemDialogAnswer<zemCustomCalcLogSetupDlg> logSetup([](zemCustomCalcLogSetupDlg&) { return wxID_CANCEL; });
+    zemDialogAnswer<zemCustomCalcRWBufSetupDlg> rwSetup([](zemCustomCalcRWBufSetupDlg&) { return wxID_CANCEL; });
+    bool shown = false;
+    checked = [&] { return shown; };
+    Open(true);
+    for (int i = 0; i < 60; ++i) // the timer ticks every 100 ms
+    {
+        wxMilliSleep(10);
+        wxYield();
+    }
+    shown = true;
+    EXPECT_TRUE(select.titles.empty());
+    EXPECT_TRUE(logSetup.titles.empty());
+    EXPECT_TRUE(rwSetup.titles.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    const zemCustomCalcLogBlock* log = LiveLog();
+    ASSERT_NE(nullptr, log);
+    EXPECT_EQ(wxString(refs::MISSING_LOG), log->name);
+    const zemCustomCalcRWBufBlock* buffer = LiveBuffer();
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(refs::BLOCK_FIRST_ROW, buffer->firstRow);
+    EXPECT_EQ(1u, page->GetSheetModel().LogBlocks().size());
+    EXPECT_EQ(1u, page->GetSheetModel().RWBufBlocks().size());
 }

@@ -1,4 +1,6 @@
 // The sheet page in a frame over the setup of a unit the real plug-in makes.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -23,6 +25,8 @@
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "setup/zemBuffersBlock.h"
+#include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemIDTree.h"
 #include "setup/zemSetupTag.h"
@@ -173,6 +177,47 @@ TEST_F(zemCustomCalcSetupPageTest, NoSheets_OnlyNewIsUsable)
     EXPECT_FALSE(page->GetEmulationBox()->IsEnabled());
     EXPECT_TRUE(page->GetButton(zemCustomCalcSetupPage::ID_NEW)->IsEnabled());
     EXPECT_EQ(-1, page->GetCurrentIndex());
+}
+
+// Regression: the opening repainted every visible cell at once and the
+// refreshes of the page and the grid then painted the shown sheet again.
+TEST_F(zemCustomCalcSetupPageTest, Opening_PaintsTheShownSheetOnce)
+{
+    AddSheet("Shown", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    frame->Show();
+    page = dynamic_cast<zemCustomCalcSetupPage*>(zemCustomCalcSetupPage::Create());
+    page->SetUnit(unit.Get());
+    page->CreatePageWindow(frame);
+    page->CreateControls();
+    page->SetSize(frame->GetClientSize());
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessIdle();
+            wxMilliSleep(5);
+        }
+    };
+    // The page laid out and shown first: only the opening's paints count.
+    settle();
+    zemCustomCalcGrid* grid = page->GetGrid();
+    int unlocked = 0;
+    auto count = [&](wxPaintEvent& event) {
+        if (!grid->IsSheetLocked() && !page->IsOpeningPending())
+            ++unlocked;
+        event.Skip();
+    };
+    grid->GetGridWindow()->Bind(wxEVT_PAINT, count);
+    page->Extract();
+    for (int i = 0; i < 400 && page->IsOpeningPending(); ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    ASSERT_FALSE(page->IsOpeningPending());
+    settle();
+    grid->GetGridWindow()->Unbind(wxEVT_PAINT, count);
+    EXPECT_EQ(1, unlocked);
 }
 
 TEST_F(zemCustomCalcSetupPageTest, New_NamedAsTypedStoredOnlyByStore)
@@ -539,4 +584,291 @@ TEST_F(zemCustomCalcSetupPageTest, EquationAndFormatButtons_OpenTheHelperOnceAnd
     EXPECT_EQ(1, formats);
     EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
     EXPECT_EQ("5", page->GetSheetModel().GetCell(0, 0)->text);
+}
+
+// Undoing the first resize of a line gives back the size it showed: the
+// sheet's own stored size or the default, never 0 nor the other sheet's.
+TEST_F(zemCustomCalcSetupPageTest, FirstResizeUndone_GivesBackTheSizeShown)
+{
+    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5")});
+    first->columnWidths = {{2, 140}};
+    first->rowHeights = {{3, 40}};
+    AddSheet("Second");
+    Open();
+    zemCustomCalcGrid* grid = page->GetGrid();
+    const int width = grid->GetDefaultColSize(), height = grid->GetDefaultRowSize();
+    const struct
+    {
+        int sheet;
+        bool column;
+        int line;
+        int shown;
+    } cases[] = {
+        {0, true, 2, 140}, {0, true, 5, width}, {0, false, 3, 40}, {0, false, 6, height},
+        {1, true, 2, width}, {1, false, 3, height}, {1, true, 40, width},
+    };
+    for (const auto& c : cases)
+    {
+        if (page->GetCurrentIndex() != c.sheet)
+            Choose(c.sheet);
+        if (c.line >= grid->GetNumberCols())
+            grid->AppendCols(c.line + 1 - grid->GetNumberCols()); // grown as a drag near the edge does
+        ASSERT_EQ(c.shown, c.column ? grid->GetColSize(c.line) : grid->GetRowSize(c.line)) << c.sheet << c.line;
+        const int entries = page->GetSheetModel().GetUndoPosition();
+        if (c.column)
+        {
+            grid->SetColSize(c.line, 77);
+            wxGridSizeEvent resized(grid->GetId(), wxEVT_GRID_COL_SIZE, grid, c.line);
+            grid->ProcessWindowEvent(resized);
+        }
+        else
+        {
+            grid->SetRowSize(c.line, 33);
+            wxGridSizeEvent resized(grid->GetId(), wxEVT_GRID_ROW_SIZE, grid, c.line);
+            grid->ProcessWindowEvent(resized);
+        }
+        ASSERT_EQ(entries + 1, page->GetSheetModel().GetUndoPosition()) << c.sheet << c.line;
+        wxKeyEvent undo(wxEVT_KEY_DOWN);
+        undo.m_keyCode = 'Z';
+        undo.m_controlDown = true;
+        grid->OnKeyDown(undo);
+        Pump();
+        EXPECT_EQ(c.shown, c.column ? grid->GetColSize(c.line) : grid->GetRowSize(c.line)) << c.sheet << " " << c.line;
+        const auto& kept = c.column ? page->GetSheetModel().ColumnWidths() : page->GetSheetModel().RowHeights();
+        EXPECT_EQ(uint32_t(c.shown), kept[size_t(c.line)]) << c.sheet << " " << c.line;
+    }
+}
+
+// The helper edits one cell of one sheet: while it is open the formula box
+// and the in-cell editor are off, and a switch of sheets closes it without
+// writing into the sheet shown next.
+TEST_F(zemCustomCalcSetupPageTest, EquationHelper_OwnsItsCellAndClosesWithItsSheet)
+{
+    AddSheet("First", {Cell(0, 0, "5")});
+    AddSheet("Second", {Cell(0, 0, "7")});
+    Open();
+    zemCustomCalcGrid* grid = page->GetGrid();
+    auto textAt = [this](int row, int column) {
+        const zemCustomCalcCell* cell = page->GetSheetModel().GetCell(row, column);
+        return cell ? cell->text : wxString("(none)");
+    };
+    const struct
+    {
+        const char* name;
+        int row; // of the helper's cell, in column C
+        bool unlock;
+        std::function<void(zemCustomCalcEquationDlg*)> leave; // how the user leaves the helper
+        wxString first;                                       // the cell on the first sheet afterwards
+    } cases[] = {
+        {"OK writes into its own sheet", 2, false,
+         [](zemCustomCalcEquationDlg* helper) {
+             wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+             helper->OnOK(ok);
+         },
+         "=A1+2"},
+        {"a switch of sheets closes it unwritten", 3, false, [&](zemCustomCalcEquationDlg*) { Choose(1); }, "(none)"},
+        {"unlocked, a switch and a cursor move write nothing", 4, true,
+         [&](zemCustomCalcEquationDlg*) {
+             Choose(1);
+             grid->SetGridCursor(6, 2);
+             grid->SetGridCursor(7, 2);
+         },
+         "(none)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (page->GetCurrentIndex() != 0)
+            Choose(0);
+        grid->SetGridCursor(c.row, 2);
+        Press(zemCustomCalcSetupPage::ID_EQUATION);
+        zemCustomCalcEquationDlg* helper = page->GetEquationDialog();
+        ASSERT_NE(nullptr, helper);
+        EXPECT_FALSE(page->GetFormulaEditBox()->IsEnabled());
+        EXPECT_FALSE(grid->IsEditable());
+        if (c.unlock)
+        {
+            helper->GetLockBox()->SetValue(false);
+            wxCommandEvent lock(wxEVT_CHECKBOX, zemCustomCalcEquationDlg::ID_LOCK);
+            helper->OnLockCell(lock);
+        }
+        else
+        {
+            grid->SetGridCursor(0, 0);
+            grid->EnableCellEditControl();
+            EXPECT_FALSE(grid->IsCellEditControlShown()) << "no in-cell editing while the helper is open";
+            grid->SetGridCursor(c.row, 2);
+        }
+        helper->GetEquationBox()->SetValue("=A1+2");
+        c.leave(helper);
+        Pump();
+        EXPECT_EQ(nullptr, page->GetEquationDialog());
+        EXPECT_TRUE(page->GetFormulaEditBox()->IsEnabled());
+        EXPECT_TRUE(grid->IsEditable());
+        if (page->GetCurrentIndex() != 1)
+            Choose(1);
+        for (int row = 2; row < 8; ++row)
+            EXPECT_EQ("(none)", textAt(row, 2)) << "second sheet, row " << row;
+        EXPECT_EQ("7", textAt(0, 0));
+        Choose(0);
+        EXPECT_EQ(c.first, textAt(c.row, 2));
+        EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+    }
+}
+
+// "Validate Page" in edit mode links the sheet's blocks to their emulated
+// log and buffer, shows the outcome in the status row, and a compile on
+// leaving the sheet leaves no "Compiling" text behind.
+TEST_F(zemCustomCalcSetupPageTest, ValidatePage_LinksBlocksAndTellsTheOutcome)
+{
+    zemSetupData* setup = Held();
+    auto* log = dynamic_cast<zemLogBlock*>(setup->CreateBlock(zemMakeTag("LOGS")));
+    ASSERT_NE(nullptr, log);
+    log->setupName = "Hourly Log";
+    log->numberOfRecords = 24;
+    log->intervalType = 9;
+    ASSERT_TRUE(setup->AddBlock(log));
+    auto* buffer = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(zemMakeTag("RWBF")));
+    ASSERT_NE(nullptr, buffer);
+    buffer->SetBufferName("Batch");
+    buffer->SetBufferNumber(3);
+    buffer->SetRows(2);
+    std::vector<zemBufferColumn> columns(1);
+    columns[0].name = "Value";
+    buffer->SetColumnList(columns);
+    buffer->SetColumns(1);
+    ASSERT_TRUE(setup->AddBlock(buffer));
+
+    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5")});
+    zemCustomCalcLogBlock logBlock;
+    logBlock.name = "Hourly Log";
+    logBlock.rows = 6;
+    logBlock.columns = 1;
+    logBlock.anchorRow = 10;
+    logBlock.recordCount = 5;
+    first->logBlocks = {logBlock};
+    zemCustomCalcRWBufBlock bufferBlock;
+    bufferBlock.name = "Batch";
+    bufferBlock.bufferNumber = 3;
+    bufferBlock.rowCount = 2;
+    bufferBlock.columnList = {0};
+    bufferBlock.anchorRow = 20;
+    first->rwBufBlocks = {bufferBlock};
+    AddSheet("Second", {Cell(5, 5, "=1+")}); // the cursor's A1 is empty: no cell information
+    Open();
+    ASSERT_FALSE(page->IsEmulationMode());
+
+    Press(zemCustomCalcSetupPage::ID_VALIDATE);
+    zemCustomCalcTestMode& engine = page->GetGrid()->GetTestMode();
+    ASSERT_EQ(1u, engine.EmulatedLogs().size());
+    EXPECT_EQ("Hourly Log", engine.EmulatedLogs()[0].logSetupName);
+    EXPECT_EQ(1u, engine.EmulatedLogs()[0].referenceCount);
+    EXPECT_EQ(0, page->GetSheetModel().LogBlocks().at(0).emulatedLog);
+    ASSERT_EQ(1u, engine.EmulatedRWBuffers().size());
+    EXPECT_EQ(3, engine.EmulatedRWBuffers()[0].bufferNumber);
+    EXPECT_EQ(0, page->GetSheetModel().RWBufBlocks().at(0).emulatedBuffer);
+    EXPECT_EQ("Calculation sheet validated, no errors.", page->GetStatusTextCtrl()->GetLabel());
+
+    Choose(1); // the first sheet compiles on the way out
+    EXPECT_EQ(1, page->GetCurrentIndex());
+    EXPECT_EQ("", page->GetStatusTextCtrl()->GetLabel()) << "compiled, no text stays";
+    Press(zemCustomCalcSetupPage::ID_VALIDATE);
+    EXPECT_EQ("Validation Failed, Error(s) found.", page->GetStatusTextCtrl()->GetLabel());
+}
+
+// What a new user met on the page: an empty name taken, a blank selector
+// after Rename, an emulation window without its sheet's name, the password
+// notice with no sheet at all, and a stale cell name box.
+TEST_F(zemCustomCalcSetupPageTest, PageTexts_NamesNoticeAndCellNameBox)
+{
+    Open();
+    EXPECT_FALSE(page->GetGrid()->IsSheetLocked()) << "no sheet: nothing is password protected";
+    wxString typed;
+    zemDialogAnswer<wxTextEntryDialog> names([&](wxTextEntryDialog& d) {
+        d.SetValue(typed);
+        return wxID_OK;
+    });
+    for (const char* empty : {"", "   "})
+    {
+        typed = empty;
+        messages.clear();
+        Press(zemCustomCalcSetupPage::ID_NEW);
+        EXPECT_EQ(0u, page->GetSelector()->GetCount()) << "\"" << empty << "\"";
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ(zemCustomCalcSetupPage::EmptyNameMessage(), messages[0]);
+    }
+    typed = "Flow";
+    Press(zemCustomCalcSetupPage::ID_NEW);
+    ASSERT_EQ(1u, page->GetSelector()->GetCount());
+    typed = "";
+    messages.clear();
+    Press(zemCustomCalcSetupPage::ID_RENAME);
+    EXPECT_EQ("Flow", page->GetCurrentSheet()->name) << "an empty name is refused";
+    ASSERT_EQ(1u, messages.size());
+    typed = "Gas Flow";
+    Press(zemCustomCalcSetupPage::ID_RENAME);
+    EXPECT_EQ("Gas Flow", page->GetCurrentSheet()->name);
+    EXPECT_EQ("Gas Flow", page->GetSelector()->GetValue()) << "the selector shows the new name";
+
+    Press(zemCustomCalcSetupPage::ID_CONFIG);
+    wxDialog* emulation = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window))
+            if (dialog->GetParent() == page && dialog->IsShown() &&
+                dialog->GetTitle().StartsWith("Emulation Config: "))
+                emulation = dialog;
+    ASSERT_NE(nullptr, emulation);
+    EXPECT_EQ("Emulation Config: Gas Flow", emulation->GetTitle());
+    Press(zemCustomCalcSetupPage::ID_CONFIG);
+
+    zemCustomCalcGrid* grid = page->GetGrid();
+    const struct
+    {
+        std::function<void()> change;
+        wxString shown;
+    } moves[] = {
+        {[&] { grid->SetGridCursor(6, 0); }, "A7"},
+        {[&] { grid->SelectBlock(3, 0, 5, 0); }, "A4:A6"},
+        {[&] {
+             wxKeyEvent down(wxEVT_KEY_DOWN);
+             down.m_keyCode = WXK_DOWN;
+             grid->ProcessWindowEvent(down);
+         },
+         "A8"},
+        {[&] { grid->SetGridCursor(16, 5); }, "F17"},
+    };
+    for (const auto& m : moves)
+    {
+        m.change();
+        Pump();
+        EXPECT_EQ(m.shown, page->GetCellNameBox()->GetValue());
+    }
+}
+
+// The error list shows its heading and every message whole: each column
+// is at least as wide as the widest text in it.
+TEST_F(zemCustomCalcSetupPageTest, ErrorList_ColumnsFitHeadingAndMessages)
+{
+    AddSheet("Errors", {Cell(0, 0, "5")});
+    Open();
+    Type(11, 27, "=A1*");
+    Type(12, 27, "=SUM(A1;B1;C1;D1;E1;F1;G1;H1;I1;J1;K1;L1;M1;N1;O1;P1;Q1;R1;S1;T1;U1;V1;W1;X1;Y1;Z1)*(");
+    Press(zemCustomCalcSetupPage::ID_VALIDATE);
+    Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+    zemCustomCalcErrorsDlg* dialog = page->GetErrorsDialog();
+    ASSERT_NE(nullptr, dialog);
+    wxListCtrl* list = dialog->GetList();
+    ASSERT_GE(list->GetItemCount(), 2);
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(list->GetColumn(0, heading));
+    EXPECT_EQ("Cell(s)", heading.GetText());
+    EXPECT_GT(list->GetColumnWidth(0), list->GetTextExtent("Cell(s)").x) << "the heading is not cut";
+    for (int line = 0; line < list->GetItemCount(); ++line)
+        for (int column = 0; column < 2; ++column)
+        {
+            const wxString text = list->GetItemText(line, column);
+            EXPECT_GT(list->GetColumnWidth(column), list->GetTextExtent(text).x) << text.utf8_string();
+        }
+    Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
 }

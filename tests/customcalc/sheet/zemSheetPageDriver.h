@@ -5,17 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/treebase.h>
 #include <wx/utils.h>
 
 #include "../../ui/zemSetupWindowDriver.h"
+#include "common/zemTreeListCtrl.h"
 #include "customcalc/sheet/zemCustomCalc.h"
+#include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "ids/zemIdType.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/zemIdDragEvent.h"
 #include "ui/zemSetupWindow.h"
 
 // Reaching the sheet page of the real program's setup window, as a user does.
@@ -104,6 +111,93 @@ inline void Click(wxWindow* within, int id)
     click.SetEventObject(control);
     control->GetEventHandler()->ProcessEvent(click);
     zemSetupWindowDriver::Settle();
+}
+
+// The centre of a cell on the screen, scrolled into view first.
+inline wxPoint CellOnScreen(zemCustomCalcGrid* grid, int row, int column)
+{
+    grid->MakeCellVisible(row, column);
+    const wxRect rect = grid->CellToRect(row, column);
+    const wxPoint client = grid->CalcScrolledPosition(rect.GetPosition()) +
+                           wxPoint(grid->GetRowLabelSize() + rect.width / 2, grid->GetColLabelSize() + rect.height / 2);
+    return grid->ClientToScreen(client);
+}
+// The tree's drag of its selection, released over the cell, as the toolkit reports it.
+inline void Drag(zemTreeListCtrl* tree, zemCustomCalcGrid* grid, int row, int column)
+{
+    const wxPoint screen = CellOnScreen(grid, row, column);
+    wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, tree->GetId());
+    begin.SetEventObject(tree);
+    begin.SetPoint(wxPoint(5, 5));
+    begin.Veto();
+    tree->GetEventHandler()->ProcessEvent(begin);
+    ASSERT_TRUE(begin.IsAllowed()) << "the tree begins the drag";
+    wxTreeEvent end(wxEVT_TREE_END_DRAG, tree->GetId());
+    end.SetEventObject(tree);
+    end.SetPoint(tree->ScreenToClient(screen));
+    tree->GetEventHandler()->ProcessEvent(end);
+    wxTheApp->ProcessPendingEvents();
+    zemSetupWindowDriver::Settle();
+}
+// The row of the id in the folder of that log, or an invalid item.
+inline wxTreeItemId LogRow(zemTreeListCtrl* tree, const wxTreeItemId& under, const wxString& log,
+                           const zemIdType* id)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(under, cookie); item.IsOk();
+         item = tree->GetNextChild(under, cookie))
+    {
+        if (!tree->HasChildren(item))
+            continue;
+        if (tree->GetItemText(item) == log)
+        {
+            wxTreeItemIdValue rows;
+            for (wxTreeItemId row = tree->GetFirstChild(item, rows); row.IsOk();
+                 row = tree->GetNextChild(item, rows))
+                if (auto* data = dynamic_cast<zemIdTreeData*>(tree->GetItemData(row)))
+                    if (data->GetPtr() == id)
+                        return row;
+        }
+        const wxTreeItemId found = LogRow(tree, item, log, id);
+        if (found.IsOk())
+            return found;
+    }
+    return wxTreeItemId();
+}
+// Right-clicks the cell and chooses the item of that label from the
+// menu that comes up; the labels the menu showed.
+inline std::vector<wxString> ChooseFromCellMenu(zemCustomCalcGrid* grid, int row, int column,
+                                                const wxString& label)
+{
+    std::vector<wxString> labels;
+    grid->SetMenuShower([&](wxMenu& menu) {
+        int chosen = wxID_NONE;
+        for (wxMenuItem* item : menu.GetMenuItems())
+        {
+            labels.push_back(item->GetItemLabelText());
+            if (item->GetItemLabelText() == label && item->IsEnabled())
+                chosen = item->GetId();
+        }
+        if (chosen == wxID_NONE)
+            return;
+        wxCommandEvent command(wxEVT_MENU, chosen);
+        command.SetEventObject(&menu);
+        grid->ProcessWindowEvent(command);
+    });
+    grid->MakeCellVisible(row, column);
+    const wxRect rect = grid->CellToRect(row, column);
+    const wxPoint at = grid->CalcScrolledPosition(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    for (wxEventType type : {wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP})
+    {
+        wxMouseEvent click(type);
+        click.m_x = at.x;
+        click.m_y = at.y;
+        click.SetEventObject(grid->GetGridWindow());
+        grid->GetGridWindow()->GetEventHandler()->ProcessEvent(click);
+    }
+    grid->SetMenuShower({});
+    zemSetupWindowDriver::Settle();
+    return labels;
 }
 
 // The setup's sheets in their order.

@@ -10,6 +10,7 @@
 #include "ids/zemFCIdManager.h"
 #include "pages/general/zemCustomIdPage.h"
 #include "setup/zemCustomIdModel.h"
+#include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "ui/zemIDTree.h"
 #include "zemTestSupport.h"
@@ -242,5 +243,58 @@ TEST_F(zemCustomIdPageTest, Menu_OffersThePartsEntriesForTheTarget)
     EXPECT_EQ(menu->FindItem(zemCustomIdPage::ID_NEW_GROUP_INTO)->GetItemLabel(), "New Group\tCtrl+G");
     EXPECT_EQ(menu->FindItem(zemCustomIdPage::ID_PASTE_INTO), nullptr) << "no paste with an empty clipboard";
     EXPECT_NE(menu->FindItem(zemCustomIdPage::ID_DELETE), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(zemCustomIdPageTest, Visit_ToASetupWithoutItsBlocks_IsNoEdit)
+{
+    // Leaving an unedited page used to add both blocks after the setup window
+    // had taken the shown setup as unedited, so closing it asked to discard.
+    enum Mode
+    {
+        EDITABLE,
+        READ_ONLY,
+        PRINTING
+    };
+    for (Mode mode : {EDITABLE, READ_ONLY, PRINTING})
+    {
+        SCOPED_TRACE(mode);
+        t.reset(); // the host services of one unit at a time
+        t.reset(new zemPageTestUnit());
+        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
+        for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
+        {
+            zemSetupBlock* block = Current().FindBlock(tag);
+            ASSERT_NE(block, nullptr) << tag;
+            Current().RemoveBlock(block);
+            delete block;
+        }
+        records.emplace_back(CPageClassInfo::Create(85, &zemCustomIdPage::Create, "zemCustomIdPage", "Custom IDs",
+                                                    wxBitmap(), wxString(), 0, false));
+        auto* page = static_cast<zemCustomIdPage*>(zemCustomIdPage::Create());
+        if (mode == PRINTING)
+            page->SetPrinting();
+        zemHostPage(page, *t, records.back().get(), mode == READ_ONLY);
+        if (mode != EDITABLE)
+        {
+            EXPECT_EQ(Ids(), nullptr) << "a page that may not store adds nothing";
+            EXPECT_EQ(Find<zemCustomIdTextBlock>("TEXT"), nullptr);
+            continue;
+        }
+        const wxString shown = Current().GetContentDigest();
+        ASSERT_FALSE(shown.empty());
+        ASSERT_TRUE(page->Validate());
+        page->Store();
+        EXPECT_EQ(Current().GetContentDigest().utf8_string(), shown.utf8_string());
+        ASSERT_NE(Ids(), nullptr);
+        EXPECT_TRUE(Ids()->Entries().empty());
+        auto* texts = Find<zemCustomIdTextBlock>("TEXT");
+        ASSERT_NE(texts, nullptr);
+        EXPECT_EQ(texts->GetTextCount(), 1u);
+        EXPECT_EQ(texts->GetText(6717), "dummy");
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
 }
 } // namespace

@@ -18,6 +18,8 @@
 #include "ui/zemIDTree.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemCustomIdsBlock.h"
+#include "setup/zemCustomIdTextBlock.h"
+#include "ids/zemIdFormat.h"
 #include "ui/zemIDComboBox.h"
 #include "ui/zemIDFilterDlg.h"
 #include "ui/zemPageList.h"
@@ -255,5 +257,63 @@ TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_CustomIdsAndAStatisticOnThemComeBack
     ASSERT_NE(nullptr, stats);
     ASSERT_EQ(stats->GetItems().size(), 1u);
     EXPECT_EQ(stats->GetItems()[0].outputs[size_t(zemCustomStatItem::OutputIndex(2, 0))], zemIdReference(6102, 0));
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(zemCustomIdsAndStatsEndToEnd, Upload_WhileTheCustomIdPageIsShown_OneTreeKeepsEveryEdit)
+{
+    // After an Upload the page showed a second "Custom IDs" folder and stored
+    // only that copy: edits made in the first were dropped.
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemSeedCustomIds(*unit.GetSetupData(), *unit.GetIdManager(), {"first", "second"});
+    });
+    ASSERT_FALSE(image.empty());
+    setup->StoreImage(image);
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window);
+    auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    Press(menu, zemID_OPS_READ_SETUP);
+    zemSetupTabWnd* setupWnd = SetupWindow(window);
+    ASSERT_NE(nullptr, setupWnd) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    Settle();
+
+    auto* ids = ShowGeneralPage<zemCustomIdPage>(setupWnd, kCustomIdPage);
+    ASSERT_NE(nullptr, ids);
+    zemIDTree* tree = ids->GetTree();
+    // The folders and ids as the user sees them, from the top of the tree.
+    auto shown = [&] { return Children(tree, tree->GetRootItem()); };
+    auto rename = [&](size_t index, const char* label) {
+        const auto items = Children(tree, shown().front());
+        ASSERT_GT(items.size(), index);
+        SelectItem(ids, items[index]);
+        dynamic_cast<wxTextCtrl*>(ids->FindWindow(zemCustomIdPage::ID_DISPLAY_NAME))->SetValue(label);
+    };
+    ASSERT_EQ(shown().size(), 1u);
+    rename(0, "First edit");
+
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+    Settle();
+    ASSERT_EQ(ids, dynamic_cast<zemCustomIdPage*>(
+                       static_cast<zemSetupWindowPage*>(setupWnd->GetCurrentPage())->GetChildPage()));
+    ASSERT_EQ(shown().size(), 1u) << "one \"Custom IDs\" folder after the Upload";
+    EXPECT_EQ(ids->GetTopFolder(), shown().front());
+    const auto items = Children(tree, shown().front());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(tree->GetItemText(items[0]), "First edit");
+    rename(1, "Second edit");
+
+    // Leaving stores the one tree: both edits are in the setup and the dictionary.
+    ASSERT_NE(nullptr, ShowCustomStats(setupWnd));
+    zemFlowComputer* unit = setupWnd->GetUnit();
+    zemFCIdManager& dictionary = *unit->GetIdManager();
+    EXPECT_EQ(zemIdFormat::GetFullName(*dictionary.FindById(6102, 0)), "First edit");
+    EXPECT_EQ(zemIdFormat::GetFullName(*dictionary.FindById(6103, 0)), "Second edit");
+    auto* texts = dynamic_cast<zemCustomIdTextBlock*>(unit->GetSetupData()->FindBlock(zemMakeTag("TEXT")));
+    ASSERT_NE(nullptr, texts);
+    std::vector<wxString> stored;
+    for (uint32_t t = 6717; t < 6717 + texts->GetTextCount(); ++t)
+        stored.push_back(texts->GetText(t));
+    EXPECT_EQ(stored, (std::vector<wxString>{"dummy", "First edit", "Second edit"}));
     EXPECT_TRUE(Texts().empty());
 }

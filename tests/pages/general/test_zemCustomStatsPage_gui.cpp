@@ -1,3 +1,8 @@
+#include <memory>
+#include <string>
+
+#include <zlib.h>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -169,5 +174,81 @@ TEST_F(zemCustomStatsPageTest, ASetupOverTheLimit_KeepsEveryItemAndOnlyRefusesAd
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     page->Store();
     EXPECT_EQ(Block()->GetItems().size(), 45u);
+}
+} // namespace
+
+namespace
+{
+uint32_t BE32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+TEST_F(zemCustomStatsPageTest, Store_AnEmptyListWritesABlockWithACountOfZero)
+{
+    // Leaving the page with no items used to write no 'STAT' block.
+    ASSERT_EQ(Block(), nullptr);
+    auto* page = Open();
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    ASSERT_NE(Block(), nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    // 16-byte header {tag, size, CRC of the payload, unit version}, then u32 count 0.
+    auto image = [this] {
+        Block()->ResetCachedSize();
+        std::vector<uint8_t> bytes(Block()->GetCachedSize(), 0);
+        Block()->WriteImage(bytes.data());
+        Current().ResolveFixups();
+        return bytes;
+    };
+    std::vector<uint8_t> bytes = image();
+    ASSERT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "STAT");
+    EXPECT_EQ(BE32(bytes, 4), 20u);
+    EXPECT_EQ(BE32(bytes, 8), uint32_t(crc32(0, bytes.data() + 16, 4)));
+    EXPECT_EQ(BE32(bytes, 16), 0u);
+    std::unique_ptr<zemSetupBlock> back(Current().CreateBlock(zemMakeTag("STAT")));
+    ASSERT_TRUE(back->ReadImage(bytes.data(), bytes.size()));
+    EXPECT_TRUE(static_cast<zemCustomStatsBlock*>(back.get())->GetItems().empty());
+
+    // A block that held an item is cleared to a count of 0 when its last item goes.
+    Click(page, zemCustomStatsPage::ID_ADD);
+    page->Store();
+    EXPECT_EQ(BE32(image(), 16), 1u);
+    Click(page, zemCustomStatsPage::ID_DELETE);
+    page->Store();
+    bytes = image();
+    ASSERT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(BE32(bytes, 16), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(zemCustomStatsPageTest, Visit_ToASetupWithoutTheBlock_IsNoEdit)
+{
+    // The block an unedited page leaves behind is there once the page is
+    // shown, so the setup window's unedited mark still holds after leaving.
+    ASSERT_EQ(Block(), nullptr);
+    auto* page = Open();
+    const wxString shown = Current().GetContentDigest();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(Current().GetContentDigest().utf8_string(), shown.utf8_string());
+    ASSERT_NE(Block(), nullptr);
+    EXPECT_TRUE(Block()->GetItems().empty());
+}
+
+TEST_F(zemCustomStatsPageTest, Print_OfASetupWithoutTheBlock_AddsNothing)
+{
+    // Printing built the page editable, so it added the block it never stores.
+    records.emplace_back(CPageClassInfo::Create(104, &zemCustomStatsPage::Create, "zemCustomStatsPage",
+                                                "Custom Stats", wxBitmap(), wxString(), 0, false));
+    auto* page = static_cast<zemCustomStatsPage*>(zemCustomStatsPage::Create());
+    page->SetPrinting();
+    zemHostPage(page, *t, records.back().get());
+    EXPECT_EQ(Block(), nullptr);
 }
 } // namespace

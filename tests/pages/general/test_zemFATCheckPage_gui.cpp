@@ -13,6 +13,7 @@
 #include "pages/general/zemFATCheckPage.h"
 #include "pages/zemPageSupport.h"
 #include "ui/zemIdDragEvent.h"
+#include "zemDecimalCommaLocale.h"
 
 namespace
 {
@@ -211,6 +212,43 @@ TEST_F(zemFATCheckPageTest, PairRows_FollowADeletionAndEditTheRightPair)
     EXPECT_TRUE(page->GetItems().empty());
     page->Store();
     EXPECT_EQ(zemFindFatBlock(Current()), nullptr);
+}
+
+// Regression: a pair's value was shown with the locale's "%g" and read back in
+// the C locale, so under a decimal comma 2.5 showed "2,5" and OK on the
+// prompt as it came said "Invalid value!".
+TEST_F(zemFATCheckPageTest, PairValues_OneNumberFormBothWaysUnderADecimalComma)
+{
+    AddStoredItem(2);
+    zemFatItemList items = zemLoadFatItems(Current());
+    items[0]->values[1]->value.SetDouble(2.5);
+    zemStoreFatItems(Current(), items);
+    const zemDecimalCommaLocale comma;
+    auto* page = Open();
+    zemTreeListCtrl* table = page->GetTable();
+    const wxTreeItemId itemRow = page->GetItemRow(page->GetItems()[0].get());
+    EXPECT_EQ(table->GetItemText(Child(table, itemRow, 1), 1), "2.5");
+
+    table->SelectItem(Child(table, itemRow, 1));
+    FatAnswers user;
+    user.values = {"2.75"};
+    Press(page, zemFATCheckPage::ID_EDIT);
+    ASSERT_EQ(user.promptDefaults.size(), 1u);
+    EXPECT_EQ(user.promptDefaults[0], "2.5");
+    EXPECT_EQ(page->GetItems()[0]->values[1]->value.GetDouble(), 2.75);
+    EXPECT_EQ(table->GetItemText(Child(table, itemRow, 1), 1), "2.75");
+
+    // The item dialog's own list of pairs.
+    zemEditFATItemDlg dialog(t->frame, t->unit, page->GetItems()[0].get());
+    zemIdValueList* list = dialog.GetValueList();
+    std::vector<wxString> listed;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId row = list->GetFirstChild(list->GetRootItem(), cookie); row.IsOk();
+         row = list->GetNextChild(list->GetRootItem(), cookie))
+        listed.push_back(list->GetItemText(row, 1));
+    EXPECT_EQ(listed, (std::vector<wxString>{"1", "2.75"}));
+    if (!comma.Active())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked in the C locale only";
 }
 
 TEST_F(zemFATCheckPageTest, Print_ShowsAtLeastEightDetailRowsPerItem)

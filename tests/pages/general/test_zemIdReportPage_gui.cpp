@@ -201,3 +201,10 @@ TEST_F(zemIdReportPageTest, Import_ReplacesTheReportsKeepingTheSourceUidsAndOwnS
     EXPECT_EQ(Reports(), (std::vector<zemActiveDataReportBlock*>{kept}));
 }
 } // namespace
+
+TEST_F(zemIdReportPageTest, Tree_ItsRowsSpanTheWholeTree)
+{
+    // Regression: the one column kept its 100 pixels, "Temperature" read "Tem".
+    auto* page = Open();
+    ExpectRowsSpanTheTree(page, page->GetTree());
+}

@@ -77,14 +77,36 @@ TEST_F(zemCodePageTest, ExtractStore_TheCalculationBlockIsAddedAndEdited)
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(zemCodePageTest, Validate_TheFullScriptsLineIsReported)
+TEST_F(zemCodePageTest, Validate_TheEditorsOwnLineIsReportedAndSelected)
 {
+    // Regression: the message counted the whole script's lines ("Line 6" for
+    // the editor's line 3), the prefix and marker lines included.
+    const struct
+    {
+        const char* code;
+        int line;
+        const char* starts;
+    } cases[] = {
+        {"function run()\nend\nx y\n", 3, "Line 3:"},
+        {"a = 1\n\n\n\nb = = 2\n", 5, "Line 5:"},
+        // A missing "end" is found past the code: its last line is named, and
+        // the line the function began on is the editor's too.
+        {"function run()\n\tx = 1\n", 3, "Line 3:"},
+    };
     zemCalcEditPage* page = Open();
-    page->GetEditor()->SetText("function run()\nend\nx y\n");
-    EXPECT_FALSE(page->Validate());
-    ASSERT_EQ(shown.size(), 1u);
-    // "ids = {}", the marker's two lines, then the user's third line.
-    EXPECT_TRUE(shown[0].StartsWith("Line 6:")) << shown[0];
+    wxStyledTextCtrl* editor = page->GetEditor();
+    for (const auto& c : cases)
+    {
+        shown.clear();
+        editor->SetText(c.code);
+        editor->GotoPos(0);
+        EXPECT_FALSE(page->Validate()) << c.code;
+        ASSERT_EQ(shown.size(), 1u) << c.code;
+        EXPECT_TRUE(shown[0].StartsWith(c.starts)) << shown[0];
+        EXPECT_EQ(editor->GetCurrentLine(), c.line - 1) << c.code;
+        EXPECT_EQ(editor->GetSelectedText(), editor->GetLine(c.line - 1).Trim()) << c.code;
+    }
+    EXPECT_NE(shown[0].Find("at line 1)"), wxNOT_FOUND) << shown[0];
     EXPECT_EQ(dynamic_cast<zemLuaBase*>(Current().FindBlock(kCalc))->GetUserCode(), "") << "nothing stored";
 }
 

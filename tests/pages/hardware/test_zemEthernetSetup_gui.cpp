@@ -10,7 +10,9 @@
 #include "pages/hardware/zemEthernetPanels.h"
 #include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemModbusList.h"
+#include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemModbusMasterPage.h"
+#include "pages/hardware/zemModbusMasterWindows.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetHttpBlock.h"
 #include "setup/zemEthernetMbmaBlock.h"
@@ -67,6 +69,8 @@ protected:
     void SetUp() override
     {
         zemHardwarePagesFixture::SetUp();
+        // The type windows, as the plug-in installs them at its start.
+        zemInstallModbusMasterWindows();
         m_slaveList = zemSetEthernetSlaveListMaker(nullptr);
         m_masterType = zemSetEthernetMasterTypeMaker(nullptr);
         zemSetEthernetMasterTypeMaker(m_masterType);
@@ -255,20 +259,25 @@ TEST_F(zemEthernetSetupTest, Slave_Setup4DefaultsAndChecksWhenEnabled)
     EXPECT_EQ(settings->GetIdField()->GetValue(), "255");
     EXPECT_EQ(settings->GetNameField()->GetValue(), "Modbus TCP/IP 4");
 
-    // Disabled: any texts pass, and a text that is no number keeps the stored value.
+    // Disabled: the setup is still stored, so a text that is no number is refused
+    // in its field, while 0 (out of use) passes.
+    auto* slave = Inner<zemEthernetBlock::zemMbslBlock>(1, "MBSL", 3);
     settings->GetPortField()->ChangeValue("x");
+    EXPECT_FALSE(page->Validate());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].message, "Please enter a valid modbus slave port");
+    EXPECT_EQ(slave->GetPort(), 504) << "a refused text stores nothing";
+    settings->GetPortField()->ChangeValue("504");
     settings->GetIdField()->ChangeValue("0");
     EXPECT_TRUE(page->Validate());
-    auto* slave = Inner<zemEthernetBlock::zemMbslBlock>(1, "MBSL", 3);
-    EXPECT_EQ(slave->GetPort(), 504);
     EXPECT_EQ(slave->GetModbusId(), 0);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
 
     settings->GetEnable()->SetValue(true);
     settings->GetPortField()->ChangeValue("0");
     EXPECT_FALSE(page->Validate());
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].message, "Please enter a valid modbus slave port");
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].message, "Please enter a valid modbus slave port");
     EXPECT_FALSE(slave->IsEnabled()) << "a failed check stores nothing";
 }
 
@@ -513,5 +522,48 @@ TEST_F(zemEthernetSetupTest, Master_TypesWithoutTheUltrasonicMasterAndANewMaster
         EXPECT_EQ(Inner<zemEthernetBlock::zemMbmaBlock>(uint8_t(c.port), "MBMA", 0)->GetTypeKey(), "Daniels2251");
         EXPECT_TRUE(page->Validate());
     }
+}
+} // namespace
+
+namespace
+{
+// Regression: after a new read of the setup replaced the port's block while
+// the master was shown, the Master tab built a type page for the new item and
+// saved it unloaded, which cleared every parameter and regenerated the script.
+TEST_F(zemEthernetSetupTest, Master_SetupReadAgainWhileShownKeepsParametersAndScript)
+{
+    MakeChromatMaster(*Inner<zemEthernetBlock::zemMbmaBlock>(0, "MBMA", 1));
+    ReadSetupBack();
+
+    auto* page = Open(0);
+    ASSERT_TRUE(Click(page, Item(page, "Modbus Master", "Setup 2")));
+    auto* panel = Shown<zemEthernetModbusMasterPanel>(page);
+    ASSERT_NE(panel, nullptr);
+    auto* choice = dynamic_cast<wxWindow*>(panel->GetTabPages()[1])->FindWindow(zemModbusMasterMainPage::ID_TYPE);
+    auto* type = choice ? dynamic_cast<zemModbusMasterMainPage*>(choice->GetParent()) : nullptr;
+    ASSERT_NE(type, nullptr);
+    auto* window = dynamic_cast<zemChromatWindow*>(type->GetTypeWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetChromatIdField()->GetValue(), "9");
+    window->GetChromatIdField()->ChangeValue("10");
+
+    // The page is checked and stored, and the setup read again with the
+    // panel still shown.
+    const zemEthernetBlock* before = Port(0);
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    ReadSetupBack();
+    ASSERT_NE(Port(0), before) << "the changed block is replaced";
+    page->Extract();
+    auto* master = Inner<zemEthernetBlock::zemMbmaBlock>(0, "MBMA", 1);
+    const wxString script = master->GetScript();
+    EXPECT_NE(script.find("CHROMAT_ID = 10\n"), wxString::npos) << script;
+
+    // The user goes on to another item: the shown panel is checked and saved.
+    ASSERT_TRUE(Click(page, Item(page, "Ethernet", "General")));
+    EXPECT_EQ(master->GetTypeKey(), "SiemensMaxumII");
+    EXPECT_EQ(master->GetParameter("CHROMAT_ID", ""), "10");
+    EXPECT_EQ(master->GetParameter("CHROMAT_DELAY", ""), "42");
+    EXPECT_EQ(master->GetScript(), script);
 }
 } // namespace

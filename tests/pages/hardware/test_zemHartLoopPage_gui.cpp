@@ -3,6 +3,9 @@
 #include <wx/textctrl.h>
 
 #include "../zemHardwarePagesFixture.h"
+#include "common/zemHtmlHelper.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdLists.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "ui/zemIDComboBox.h"
 
@@ -187,4 +190,28 @@ TEST_F(zemHartLoopPageTest, Print_OptionNumbersAndEveryTransmitter)
     EXPECT_EQ(rows[4 + 18][0], "ID 1:");
     EXPECT_EQ(rows[4 + 21][0], "ID 4:");
 }
+
+// Regression: the value choosers kept their default width and cut the names of the ids they offer.
+TEST_F(zemHartLoopPageTest, ValueChoosers_ShowTheLongestOfferedNameWhole)
+{
+    zemHartLoopPage* page = Open();
+    zemIdFilter values;
+    values.includeLow = 0x100;
+    const std::vector<zemIdType*> offered = t->Ids().GetIdLists().CollectIds(values, wxString());
+    ASSERT_GE(offered.size(), 2u);
+    zemHtmlHelper measure;
+    int widest = 0;
+    for (zemIdType* id : offered)
+    {
+        measure.SetText(zemIdFormat::GetFullName(*id));
+        widest = std::max(widest, measure.GetBestSize().x);
+    }
+    for (int n = 0; n < 4; ++n)
+    {
+        zemIDComboBox* chooser = page->GetValueChooser(n);
+        EXPECT_GE(chooser->GetSize().x, chooser->GetSizeFromTextSize(widest).x) << n;
+        EXPECT_GE(chooser->GetMinSize().x, chooser->GetSizeFromTextSize(widest).x) << n;
+    }
+}
+
 } // namespace

@@ -219,3 +219,52 @@ TEST_F(zemModbusMasterPageTest, TypeChange_CarriesSharedValuesAndCustomStartsFro
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetEditor()->GetText(), zemLuaBase::ExtractUserCode(script));
 }
+
+namespace
+{
+// Regression: after a new read of the setup replaced the port's master while
+// the port page was shown, the page deleted the freed block a second time when
+// it was loaded again (or closed, as the Hardware tab does after an upload).
+TEST_F(zemModbusMasterPageTest, SetupReadAgain_ThePortPageLoadsTheNewMasterWhole)
+{
+    auto* block = static_cast<zemModbusMasterBlock*>(Current().CreateBlock(zemMakeTag("MBMA")));
+    block->SetPort(1);
+    block->SetDefaults();
+    MakeChromatMaster(*block);
+    ASSERT_TRUE(Current().AddBlock(block));
+    ReadSetupBack();
+    records.emplace_back(CPageClassInfo::Create(32, &zemSerialPortSetupPage::Create, "zemSerialPortSetupPage",
+                                                "Serial Port 2", wxBitmap(), wxString(), 1, false));
+    auto* page = static_cast<zemSerialPortSetupPage*>(zemSerialPortSetupPage::Create());
+    zemHostPage(page, *t, records.back().get());
+    auto shownWindow = [page] {
+        auto* master = dynamic_cast<zemModbusMasterPage*>(page->GetConfigurationPage());
+        return master ? dynamic_cast<zemChromatWindow*>(master->GetMainPage()->GetTypeWindow()) : nullptr;
+    };
+    ASSERT_NE(shownWindow(), nullptr);
+    EXPECT_EQ(shownWindow()->GetChromatIdField()->GetValue(), "9");
+    shownWindow()->GetChromatIdField()->ChangeValue("10");
+
+    // The page is checked and stored, the setup read again, the page loaded again.
+    const zemCommsBlock* before = zemCommsBlock::FindForPort(Current(), 1);
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    ReadSetupBack();
+    auto* master = dynamic_cast<zemModbusMasterBlock*>(zemCommsBlock::FindForPort(Current(), 1));
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(master, before) << "the changed block is replaced";
+    page->Extract();
+    ASSERT_NE(shownWindow(), nullptr);
+    EXPECT_EQ(shownWindow()->GetChromatIdField()->GetValue(), "10");
+    const wxString script = master->GetScript();
+    EXPECT_NE(script.find("CHROMAT_ID = 10\n"), wxString::npos) << script;
+
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(zemCommsBlock::FindForPort(Current(), 1), master);
+    EXPECT_EQ(master->GetTypeKey(), "SiemensMaxumII");
+    EXPECT_EQ(master->GetParameter("CHROMAT_ID", ""), "10");
+    EXPECT_EQ(master->GetParameter("CHROMAT_DELAY", ""), "42");
+    EXPECT_EQ(master->GetScript(), script);
+}
+} // namespace

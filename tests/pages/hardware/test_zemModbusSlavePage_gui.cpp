@@ -282,7 +282,7 @@ TEST_F(zemModbusSlavePageTest, ImportExportAndClear)
         zemWriteBytes(dir.File("cut.mbsl"), std::vector<uint8_t>(cut.begin(), cut.end()));
         EXPECT_FALSE(addresses->ImportFile(dir.File("cut.mbsl")));
         ASSERT_EQ(boxes.Boxes().size(), 2u);
-        EXPECT_EQ(boxes.Boxes()[1].message, "Unexpected end of file");
+        EXPECT_EQ(boxes.Boxes()[1].message, "cut.mbsl, line 2: Unexpected end of file");
         EXPECT_EQ(BlockAddresses(), (std::vector<int>{0, 1}));
         EXPECT_EQ(Addresses(*list), (std::vector<int>{0, 1}));
     }

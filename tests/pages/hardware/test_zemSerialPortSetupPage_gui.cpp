@@ -143,6 +143,19 @@ TEST_F(zemSerialPortSetupPageTest, Types_TheMeterPortHasNoSlave)
     }
 }
 
+TEST_F(zemSerialPortSetupPageTest, Types_TheListIsWideEnoughForEachType)
+{
+    // Regression: a fixed 120 pixels showed "Modbus M" and "Modbus Sl".
+    auto* page = Open(1);
+    wxComboBox* list = page->GetTypeChoice();
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+    {
+        const int text = list->GetTextExtent(list->GetString(i)).x;
+        EXPECT_GE(list->GetSize().x, list->GetSizeFromTextSize(text).x) << list->GetString(i);
+    }
+    page->DestroyPage();
+}
+
 TEST_F(zemSerialPortSetupPageTest, OwnMaster_EditedInPlace)
 {
     auto* master = AddPortBlock<zemModbusMasterBlock>(kMaster, 1, 9600);
@@ -246,5 +259,43 @@ TEST_F(zemSerialPortSetupPageTest, Print_AnEmptyPortIsNotConfigured)
     const auto rows = Printed(page);
     ASSERT_FALSE(rows.empty());
     EXPECT_NE(rows[0], (std::vector<wxString>{"Port 2: Not Configured"}));
+}
+} // namespace
+
+namespace
+{
+// Regression: when a read of the setup (a tool's reads it too) replaced the
+// port's block while the page was shown, the page stored into the freed block
+// and, on a type switch, saved its page into it.
+TEST_F(zemSerialPortSetupPageTest, SetupReadAgain_TheShownPageTakesTheNewBlock)
+{
+    AddPortBlock<zemModbusMasterBlock>(kMaster, 1, 9600);
+    ReadSetupBack();
+    auto* page = Open(1);
+    ASSERT_EQ(Baud(page)->GetValue(), "9600");
+    // The unit's copy of the block changes; a read brings it in.
+    auto readChanged = [this](uint32_t baud) {
+        static_cast<zemModbusMasterBlock*>(PortBlock(1))->SetBaudRate(baud);
+        const zemCommsBlock* before = PortBlock(1);
+        ReadSetupBack();
+        EXPECT_NE(PortBlock(1), before) << "the changed block is replaced";
+    };
+
+    readChanged(38400);
+    EXPECT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(Baud(page)->GetValue(), "38400");
+    auto* master = dynamic_cast<zemModbusMasterBlock*>(PortBlock(1));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetBaudRate(), 38400u) << "the shown 9600 of the old block is not written";
+
+    readChanged(1200);
+    Choose(page, "Modbus Slave");
+    Choose(page, "Modbus Master");
+    EXPECT_EQ(Baud(page)->GetValue(), "1200");
+    page->Store();
+    master = dynamic_cast<zemModbusMasterBlock*>(PortBlock(1));
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->GetBaudRate(), 1200u);
 }
 } // namespace

@@ -60,7 +60,8 @@ int Fill(zemNewSilvUserDlg& d, const wxString& name, const wxString& password, c
     d.GetNameField()->SetValue(name);
     d.GetPasswordField()->SetValue(password);
     d.GetLevelField()->SetValue(level);
-    return wxID_OK;
+    // As the OK button does: a refused entry keeps the dialog open, here it is left.
+    return d.Validate() ? wxID_OK : wxID_CANCEL;
 }
 
 class zemSilverlightPageTest : public zemHardwarePagesFixture
@@ -136,10 +137,28 @@ TEST_F(zemSilverlightPageTest, Users_AddedThroughTheDialogWithMaskedRows)
     EXPECT_EQ(Entries(page->GetUsers()), std::vector<wxString>({"name:administrator1 password: ******** access:  9"}))
         << "whole names when the page opens";
 
-    answers.user = [](zemNewSilvUserDlg& d) { return Fill(d, "bob", "hunter2", "abc"); };
+    // Regression: an empty name was stored, and the level "abc" as 0.
+    const struct
+    {
+        const char *name, *level, *message;
+    } refused[] = {{"", "7", "Please enter a user name."},
+                   {"  ", "7", "Please enter a user name."},
+                   {"bob", "abc", "Please enter an access level from 0 to 65535."},
+                   {"bob", "", "Please enter an access level from 0 to 65535."}};
+    for (const auto& c : refused)
+    {
+        answers.user = [&c](zemNewSilvUserDlg& d) { return Fill(d, c.name, "hunter2", c.level); };
+        Press(page, zemSilverlightPage::ID_ADD_USER);
+        EXPECT_EQ(Block().GetUserCount(), 1) << c.name << "/" << c.level;
+        ASSERT_FALSE(boxes.Boxes().empty());
+        EXPECT_EQ(boxes.Boxes().back().message, c.message);
+    }
+    const size_t refusals = boxes.Boxes().size();
+
+    answers.user = [](zemNewSilvUserDlg& d) { return Fill(d, "bob", "hunter2", "0"); };
     Press(page, zemSilverlightPage::ID_ADD_USER);
     ASSERT_EQ(Block().GetUserCount(), 2);
-    EXPECT_EQ(Block().GetUserAccessLevel(1), 0) << "\"abc\" stores level 0";
+    EXPECT_EQ(Block().GetUserAccessLevel(1), 0);
     EXPECT_EQ(Block().GetUserPassword(1), "hunter2");
     EXPECT_EQ(page->GetUsers()->GetString(1), "name:bob password: ******** access:  0");
 
@@ -158,7 +177,7 @@ TEST_F(zemSilverlightPageTest, Users_AddedThroughTheDialogWithMaskedRows)
     Press(page, zemSilverlightPage::ID_DELETE_USER);
     EXPECT_EQ(Block().GetUserCount(), 1);
     EXPECT_EQ(Entries(page->GetUsers()), std::vector<wxString>({"name:administra password: ******** access:  9"}));
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(refusals, boxes.Boxes().size());
 }
 
 TEST_F(zemSilverlightPageTest, Users_SixthRefusedWithoutADialog)
@@ -178,7 +197,7 @@ TEST_F(zemSilverlightPageTest, UserDialog_LevelOutside16BitsRefused)
 {
     zemMessageRecorder boxes;
     Open();
-    zemNewSilvUserDlg dialog(t->frame, wxString(), wxString(), 0);
+    zemNewSilvUserDlg dialog(t->frame, "ann", wxString(), 0);
     dialog.GetLevelField()->SetValue("65536");
     EXPECT_FALSE(dialog.Validate());
     ASSERT_EQ(boxes.Boxes().size(), 1u);

@@ -128,6 +128,8 @@ TEST(zemBufferRules, Check_LimitsAccessAndRawWidthInOrder)
         {Form("1x0"), zemBUFFER_SD_LIMIT + 1, 0, zemBufferCheck::ReadAccess},
         {Form("", "0"), 0, 0, zemBufferCheck::ReadAccess},
         {Form("100", "-1"), 0, 0, zemBufferCheck::WriteAccess},
+        {Form("70000", "0"), 0, 0, zemBufferCheck::ReadAccess}, // no longer taken as 4464
+        {Form("100", "65536"), 0, 0, zemBufferCheck::WriteAccess},
         {oddRaw, 0, 0, zemBufferCheck::RawWidth},
         {oddRaw, 0, zemBUFFER_RAM_LIMIT + 1, zemBufferCheck::RamTotal},
     };
@@ -139,7 +141,7 @@ TEST(zemBufferRules, Write_CountFollowsTheListAndOutOfRangeRowsComeBack)
 {
     zemLoggingTestUnit t;
     zemBuffersBlock* block = AddBuffer(t.Setup(), 3, false, 300, Columns(5));
-    zemBufferForm form = Form("70000", "7");
+    zemBufferForm form = Form("65535", "7");
     form.ram = true;
     form.timeIndex = true;
     form.rowsText = "300"; // the extra entry the rows list shows for it
@@ -148,7 +150,7 @@ TEST(zemBufferRules, Write_CountFollowsTheListAndOutOfRangeRowsComeBack)
     EXPECT_EQ(3u, block->GetColumns());
     EXPECT_EQ(3u, block->GetColumnList().size());
     EXPECT_EQ(300u, block->GetRows());
-    EXPECT_EQ(70000 & 0xFFFF, block->GetReadAccess());
+    EXPECT_EQ(65535, block->GetReadAccess());
     EXPECT_EQ(7, block->GetWriteAccess());
     EXPECT_TRUE(block->IsRamBased());
     EXPECT_TRUE(block->IsAutoTimeIndexCols());

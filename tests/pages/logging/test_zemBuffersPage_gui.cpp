@@ -68,7 +68,7 @@ TEST_F(zemBuffersPageTest, Enable_AddsAndRemovesTheBlockAtOnce)
     zemBuffersPage* page = Page();
     EXPECT_TRUE(Buffers().empty()) << "showing a number adds no block";
     EXPECT_FALSE(page->GetEnableBox()->GetValue());
-    EXPECT_EQ("buffer\\1", page->GetNameField()->GetValue());
+    EXPECT_EQ("buffer1", page->GetNameField()->GetValue());
     EXPECT_EQ("100", page->GetReadField()->GetValue());
     EXPECT_EQ("0", page->GetWriteField()->GetValue());
     EXPECT_EQ("5", page->GetRowsList()->GetValue());
@@ -283,7 +283,8 @@ TEST_F(zemBuffersPageTest, Renderer_SelectedRowsTintedTowardsTheHighlight)
     }
 }
 
-TEST_F(zemBuffersPageTest, Print_EveryBufferWithItsStoredNumber)
+// Regression: the report headed buffer 1 "Buffer [0]", the number stored rather than the one the page shows.
+TEST_F(zemBuffersPageTest, Print_EveryBufferWithTheNumberThePageShows)
 {
     AddBuffer(0, "First");
     zemBuffersBlock* third = AddBuffer(2, "Third");
@@ -297,8 +298,8 @@ TEST_F(zemBuffersPageTest, Print_EveryBufferWithItsStoredNumber)
         if (!row.empty() && row[0].StartsWith("Buffer ["))
             names.push_back(row);
     ASSERT_EQ(2u, names.size());
-    EXPECT_EQ((std::vector<wxString>{"Buffer [0] Name:", "First", " "}), names[0]);
-    EXPECT_EQ((std::vector<wxString>{"Buffer [2] Name:", "Third", " "}), names[1]);
+    EXPECT_EQ((std::vector<wxString>{"Buffer [1] Name:", "First", " "}), names[0]);
+    EXPECT_EQ((std::vector<wxString>{"Buffer [3] Name:", "Third", " "}), names[1]);
     const auto column = std::find_if(rows.begin(), rows.end(), [](const std::vector<wxString>& row) {
         return row.size() >= 2 && row[row.size() - 2] == "UINT32" && row.back() == "4 bytes";
     });

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
@@ -175,21 +177,24 @@ TEST_F(zemFixedLogPagesTest, AccessTexts_RefusedUnlessUnsignedDecimal)
     auto* page = HostPage<zemAlarmListPage>("zemAlarmListPage", "Alarm List");
     EXPECT_EQ("100", page->GetReadField()->GetValue());
     EXPECT_EQ("0", page->GetWriteField()->GetValue());
-    for (const char* text : {"abc", "1.5", "", "+5", "-1", " 5", "0x10"})
+    // 70000 used to be taken as 4464.
+    for (const char* text : {"abc", "1.5", "", "+5", "-1", " 5", "0x10", "70000"})
     {
         page->GetReadField()->ChangeValue(text);
         EXPECT_FALSE(page->Validate()) << text;
         EXPECT_EQ("Read access is not an integer.", boxes.Boxes().back().message);
         EXPECT_EQ("Non-integral read access", boxes.Boxes().back().caption);
+        EXPECT_EQ(wxWindow::FindFocus(), page->GetReadField()) << text;
     }
-    page->GetReadField()->ChangeValue("70000");
+    page->GetReadField()->ChangeValue("65535");
     page->GetWriteField()->ChangeValue("w");
     EXPECT_FALSE(page->Validate());
     EXPECT_EQ("Write access is not an integer.", boxes.Boxes().back().message);
     EXPECT_EQ("Non-integral write access", boxes.Boxes().back().caption);
+    EXPECT_EQ(wxWindow::FindFocus(), page->GetWriteField());
     page->GetWriteField()->ChangeValue("2");
     EXPECT_TRUE(page->Validate());
-    EXPECT_EQ(4464, page->GetReadLevel());
+    EXPECT_EQ(65535, page->GetReadLevel());
     EXPECT_EQ(2, page->GetWriteLevel());
 }
 
@@ -421,4 +426,70 @@ TEST_F(zemFixedLogPagesTest, Validate_RefusesANewBlockTheSetupHasNoRoomFor)
     ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ("Setup full", boxes.Boxes().back().caption);
 }
+
+// Regression: on a full setup the audit and power log pages could not add
+// their block, and Store dropped the ticks, ids and levels without a word.
+TEST_F(zemFixedLogPagesTest, Validate_AuditAndPowerLogsRefuseSettingsTheSetupHasNoRoomFor)
+{
+    const std::vector<zemIdType*> ids = Ids(9001, 1);
+    const struct
+    {
+        uint32_t tag;
+        const char* className;
+        const char* title;
+        std::function<void(zemFixedLogPage&)> edit;
+    } cases[] = {
+        {zemMakeTag("AUD "), "zemAuditLogPage", "Audit Log",
+         [](zemFixedLogPage& p) { static_cast<zemAuditLogPage&>(p).GetBox(3)->SetValue(true); }},
+        {zemMakeTag("AUD "), "zemAuditLogPage", "Audit Log",
+         [&](zemFixedLogPage& p) { p.GetIdList()->ReceiveIds(ids); }},
+        {zemMakeTag("AUD "), "zemAuditLogPage", "Audit Log",
+         [](zemFixedLogPage& p) { p.GetWriteField()->ChangeValue("5"); }},
+        {zemMakeTag("POW "), "zemPowerLogPage", "Power Log",
+         [&](zemFixedLogPage& p) { p.GetIdList()->ReceiveIds(ids); }},
+        {zemMakeTag("POW "), "zemPowerLogPage", "Power Log",
+         [](zemFixedLogPage& p) { p.GetReadField()->ChangeValue("7"); }},
+    };
+    Remove<zemAuditBlock>("AUD ");
+    Remove<zemPowerBlock>("POW ");
+    Host<zemAuditLogPage>(7, "zemAuditLogPage", "Audit Log", true);
+    Host<zemPowerLogPage>(8, "zemPowerLogPage", "Power Log", true);
+    EXPECT_EQ(nullptr, Current().FindBlock(zemMakeTag("AUD "))) << "a read-only page adds nothing";
+    EXPECT_EQ(nullptr, Current().FindBlock(zemMakeTag("POW "))) << "a read-only page adds nothing";
+    for (const auto& c : cases)
+    {
+        t->frame->DestroyChildren();
+        if (zemSetupBlock* block = Current().FindBlock(c.tag))
+        {
+            Current().RemoveBlock(block);
+            delete block;
+        }
+        while (zemFreeBlockCount(Current()) > 0)
+        {
+            zemSetupBlock* block = Current().CreateBlock(zemMakeTag("LOGS"));
+            dynamic_cast<zemLogBlock*>(block)->reference = 100;
+            ASSERT_TRUE(Current().AddBlock(block));
+        }
+        zemMessageRecorder boxes;
+        zemFixedLogPage* page = c.tag == zemMakeTag("AUD ")
+                                    ? static_cast<zemFixedLogPage*>(HostPage<zemAuditLogPage>(c.className, c.title))
+                                    : HostPage<zemPowerLogPage>(c.className, c.title);
+        EXPECT_EQ(nullptr, Current().FindBlock(c.tag)) << c.title;
+        EXPECT_EQ("100", page->GetReadField()->GetValue()) << "a new block's levels";
+        EXPECT_TRUE(page->Validate()) << c.title << ": nothing to store yet";
+        c.edit(*page);
+        EXPECT_FALSE(page->Validate()) << c.title;
+        ASSERT_EQ(1u, boxes.Boxes().size()) << c.title;
+        EXPECT_EQ("Setup full", boxes.Boxes()[0].caption);
+        EXPECT_EQ(wxString("The setup has no room for the ") + c.title + " settings. Remove other setup items first.",
+                  boxes.Boxes()[0].message);
+    }
+}
 } // namespace
+
+TEST_F(zemFixedLogPagesTest, Tree_ItsRowsSpanTheWholeTree)
+{
+    // Regression: the one column kept its 100 pixels, "Pressure" read "Pres".
+    auto* page = HostPage<zemAlarmListPage>("zemAlarmListPage", "Alarm List");
+    ExpectRowsSpanTheTree(page, page->GetTree());
+}

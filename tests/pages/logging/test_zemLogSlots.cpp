@@ -97,14 +97,14 @@ TEST(zemLogSlots, IntervalTexts_ByCodeAndOption)
         EXPECT_EQ(c.text, zemLogIntervalText(c.code, c.option)) << int(c.code) << "/" << int(c.option);
 }
 
-TEST(zemLogSlots, AccessLevels_UnsignedDecimalOnlyKeptInSixteenBits)
+TEST(zemLogSlots, AccessLevels_UnsignedDecimalOnlyUpTo65535)
 {
     const struct
     {
         const char* text;
         bool accepted;
         uint16_t level;
-    } cases[] = {{"0", true, 0},     {"100", true, 100}, {"70000", true, 4464}, {"65535", true, 65535},
+    } cases[] = {{"0", true, 0},     {"100", true, 100}, {"70000", false, 0}, {"65535", true, 65535},
                  {"", false, 0},     {"abc", false, 0},  {"1.5", false, 0},     {"+5", false, 0},
                  {"-1", false, 0},   {" 5", false, 0},   {"5 ", false, 0},      {"0x10", false, 0},
                  {"99999999999999999999", false, 0}};
@@ -119,13 +119,15 @@ TEST(zemLogSlots, AccessLevels_UnsignedDecimalOnlyKeptInSixteenBits)
     uint16_t read = 1, write = 2;
     EXPECT_FALSE(zemValidateAccessLevels("abc", "0", read, write));
     EXPECT_FALSE(zemValidateAccessLevels("5", "", read, write));
-    EXPECT_TRUE(zemValidateAccessLevels("70000", "7", read, write));
-    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_FALSE(zemValidateAccessLevels("70000", "7", read, write)); // would be stored as 4464
+    EXPECT_TRUE(zemValidateAccessLevels("65535", "7", read, write));
+    ASSERT_EQ(3u, boxes.Boxes().size());
     EXPECT_EQ("Read access is not an integer.", boxes.Boxes()[0].message);
     EXPECT_EQ("Non-integral read access", boxes.Boxes()[0].caption);
     EXPECT_EQ("Write access is not an integer.", boxes.Boxes()[1].message);
     EXPECT_EQ("Non-integral write access", boxes.Boxes()[1].caption);
-    EXPECT_EQ(4464, read);
+    EXPECT_EQ("Read access is not an integer.", boxes.Boxes()[2].message);
+    EXPECT_EQ(65535, read);
     EXPECT_EQ(7, write);
 }
 

@@ -209,32 +209,58 @@ TEST_F(zemLoggingPageTest, CycleLogs_OverTheLimitAreShownRedAndRefused)
 }
 
 // Regression: an access text that was no number was stored as level 0.
-TEST_F(zemLoggingPageTest, AccessLevels_NoNumberIsRefusedAndNeverStored)
+TEST_F(zemLoggingPageTest, Fields_ATextTheLogCannotHoldIsRefusedInItsFieldAndNeverStored)
 {
-    AddLog(0, "Hourly flow", LoggableIds(9001, 1))->readAccess = 300;
+    // Regression: Num. Records "abc" stored 0 records and a read access of
+    // 70000 stored 4464, also when the user only chose another row.
+    AddLog(0, "Hourly flow", LoggableIds(9001, 1), 50)->readAccess = 300;
     zemMessageRecorder boxes;
     zemLoggingPage* page = HostPage();
     zemLogSetupPage* editor = page->GetEditor();
-    for (const char* text : {"abc", "", "-1", "1.5"})
+    wxTextCtrl* records = editor->GetRecordsField();
+    wxTextCtrl* read = editor->GetReadField();
+    wxTextCtrl* write = editor->GetWriteField();
+    const char* const recordsNo[] = {"Num. Records is not an integer.", "Non-integral record count"};
+    const char* const readNo[] = {"Read access is not an integer.", "Non-integral read access"};
+    const char* const writeNo[] = {"Write access is not an integer.", "Non-integral write access"};
+    const struct
     {
-        editor->GetReadField()->ChangeValue(text);
-        EXPECT_FALSE(page->Validate()) << text;
-        EXPECT_EQ("Read access is not an integer.", boxes.Boxes().back().message) << text;
-        EXPECT_EQ("Non-integral read access", boxes.Boxes().back().caption) << text;
+        wxTextCtrl* field;
+        const char* text;
+        const char* const* box;
+    } cases[] = {
+        {records, "abc", recordsNo}, {records, "", recordsNo},   {records, "12abc", recordsNo},
+        {records, "-1", recordsNo},  {records, "4294967296", recordsNo},
+        {read, "abc", readNo},       {read, "", readNo},         {read, "-1", readNo},
+        {read, "1.5", readNo},       {read, "70000", readNo},    {write, "x", writeNo},
+        {write, "65536", writeNo},
+    };
+    for (const auto& c : cases)
+    {
+        records->ChangeValue("50");
+        read->ChangeValue("300");
+        write->ChangeValue("0");
+        c.field->ChangeValue(c.text);
+        const size_t before = boxes.Boxes().size();
+        EXPECT_FALSE(page->Validate()) << c.text;
+        ASSERT_EQ(before + 1, boxes.Boxes().size()) << c.text;
+        EXPECT_EQ(c.box[0], boxes.Boxes().back().message) << c.text;
+        EXPECT_EQ(c.box[1], boxes.Boxes().back().caption) << c.text;
+        EXPECT_EQ(wxWindow::FindFocus(), c.field) << c.text;
+        // Another row is refused as well: the log keeps what it had.
+        page->GetList()->SelectRow(1, true, false, false);
+        EXPECT_EQ(0, editor->GetCurrentSlot()) << c.text;
+        EXPECT_EQ(c.text, c.field->GetValue());
+        EXPECT_EQ(50u, page->GetSlots().Get(0)->numberOfRecords) << c.text;
+        EXPECT_EQ(300, page->GetSlots().Get(0)->readAccess) << c.text;
     }
-    editor->GetReadField()->ChangeValue("70000");
-    editor->GetWriteField()->ChangeValue("x");
-    EXPECT_FALSE(page->Validate());
-    EXPECT_EQ("Write access is not an integer.", boxes.Boxes().back().message);
-    // Left for another row all the same, the log keeps its levels.
-    page->GetList()->SelectRow(1, true, false, false);
-    EXPECT_EQ(4464, page->GetSlots().Get(0)->readAccess);
-    EXPECT_EQ(0, page->GetSlots().Get(0)->writeAccess);
-    page->GetList()->SelectRow(0, true, false, false);
-    editor->GetWriteField()->ChangeValue("5");
+    records->ChangeValue("4294967295");
+    read->ChangeValue("65535");
+    write->ChangeValue("5");
     EXPECT_TRUE(page->Validate());
     page->Store();
-    EXPECT_EQ(4464, LogNamed("Hourly flow")->readAccess);
+    EXPECT_EQ(4294967295u, LogNamed("Hourly flow")->numberOfRecords);
+    EXPECT_EQ(65535, LogNamed("Hourly flow")->readAccess);
     EXPECT_EQ(5, LogNamed("Hourly flow")->writeAccess);
 }
 
@@ -351,3 +377,11 @@ TEST_F(zemLoggingPageTest, Extract_AgainLoadsTheSetupWithoutTheEditorsEdits)
     EXPECT_EQ("Changed", page->GetList()->GetLabel(0));
 }
 } // namespace
+
+TEST_F(zemLoggingPageTest, Tree_ItsRowsSpanTheWholeTree)
+{
+    // Regression: the one column kept its 100 pixels, "Temperature" read "Tem".
+    Loggable(9001);
+    zemLoggingPage* page = HostPage();
+    ExpectRowsSpanTheTree(page, page->GetEditor()->GetTree());
+}

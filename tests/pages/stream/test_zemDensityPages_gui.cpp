@@ -240,4 +240,35 @@ TEST_F(zemDensityFolderTest, LineDensity_SwitchesTheTablesWhileItStaysShown)
         EXPECT_EQ(folder->GetPageTree()->GetItemPage(folder->GetPageTree()->GetSelection()), info);
     }
 }
+// Regression: a read-only page switched the tables with the choices it shows but cannot store.
+TEST_F(zemDensityFolderTest, LineDensity_ReadOnlyLeavesTheTablesAsStored)
+{
+    SetSources(163, {2, 0, 0}); // Calculated using AGA8
+    Id(171)->GetValue()->SetUShort(1);
+    zemStreamPageList* folder = OpenFolder();
+    ASSERT_NE(folder, nullptr);
+    zemPageClassInfo* info = folder->FindPageInfo(0x01000015);
+    ASSERT_NE(info, nullptr);
+    folder->SelectPage(info);
+    auto* page = dynamic_cast<zemDensityPage*>(folder->GetChildPage());
+    ASSERT_NE(page, nullptr);
+    page->SetReadOnly(true);
+    const uint32_t zTable = 0x0100001C, densityTable = 0x0100004D;
+    const struct
+    {
+        uint16_t id;
+        int item;
+    } steps[] = {{171, 8}, {164, 5}, {163, 5}};
+    for (const auto& step : steps)
+    {
+        page = dynamic_cast<zemDensityPage*>(folder->GetChildPage());
+        ASSERT_NE(page, nullptr);
+        Choose(RowOf(page, Id(step.id)), step.item);
+        wxYield();
+        EXPECT_FALSE(Listed(folder, zTable)) << step.id << "=" << step.item;
+        EXPECT_FALSE(Listed(folder, densityTable)) << step.id << "=" << step.item;
+    }
+    EXPECT_EQ(Id(171)->GetValue()->GetUShort(), 1);
+    EXPECT_EQ(Id(164)->GetValue()->GetUShort(), 0);
+}
 } // namespace

@@ -548,4 +548,24 @@ TEST_F(zemGasSourceSwitchTest, HeatingValue_StoredRelativeDensityKeepsTheEntry)
     Choose(RowOf(page, Id(440)), 0);
     EXPECT_FALSE(GpaListed());
 }
+
+// Regression: a read-only page still switched the entry with the choice it shows but cannot store.
+TEST_F(zemGasSourceSwitchTest, ReadOnly_AChoiceLeavesTheEntryAsStored)
+{
+    ASSERT_NE(folder, nullptr);
+    const struct
+    {
+        int page;
+        uint16_t select;
+    } cases[] = {{0x10, 428}, {0x10, 430}, {0x11, 439}, {0x11, 441}};
+    for (const auto& c : cases)
+    {
+        zemGenericPage* page = Open(c.page);
+        ASSERT_NE(page, nullptr);
+        page->SetReadOnly(true);
+        Choose(RowOf(page, Id(c.select)), 7); // GPA 2172:1996, not stored
+        EXPECT_FALSE(GpaListed()) << c.select;
+        EXPECT_EQ(Id(c.select)->GetValue()->GetUShort(), 0) << c.select;
+    }
+}
 } // namespace

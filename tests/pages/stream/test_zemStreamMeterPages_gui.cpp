@@ -64,6 +64,48 @@ TEST_F(zemStreamMeterPagesTest, FlowRate_TheCorrectionListShowsItsPoints)
     }
 }
 
+TEST_F(zemStreamMeterPagesTest, FlowRate_LimitsOutsideTheirRangeAreRefusedInTheirField)
+{
+    // Regression: Hi Q 150 % was stored without a word.
+    const struct
+    {
+        uint16_t id;
+        const char* typed;
+        const char* message; // empty: taken
+    } cases[] = {
+        {125, "150", "Please enter a value less than or equal to 100!"},
+        {126, "-5", "Please enter a value greater than or equal to 0!"},
+        {123, "-1", "Please enter a value greater than or equal to 0!"},
+        {124, "-0.1", "Please enter a value greater than or equal to 0!"},
+        {125, "100", ""},
+        {126, "0", ""},
+        {123, "25000", ""},
+    };
+    for (const auto& c : cases)
+    {
+        zemFlowRateSettings* page = FlowPage();
+        GenericPageRow* row = RowOf(page, Id(c.id));
+        ASSERT_NE(row, nullptr) << c.id;
+        auto* field = dynamic_cast<wxTextCtrl*>(row->valueControl);
+        ASSERT_NE(field, nullptr) << c.id;
+        field->ChangeValue(c.typed);
+        zemMessageRecorder boxes;
+        const std::string message = c.message;
+        EXPECT_EQ(message.empty(), page->Validate()) << c.id << " " << c.typed;
+        if (message.empty())
+        {
+            EXPECT_TRUE(boxes.Boxes().empty()) << c.id << " " << c.typed;
+        }
+        else
+        {
+            ASSERT_EQ(boxes.Boxes().size(), 1u) << c.id << " " << c.typed;
+            EXPECT_EQ(boxes.Boxes()[0].message, c.message) << c.id << " " << c.typed;
+            EXPECT_EQ(wxWindow::FindFocus(), field) << c.id << " " << c.typed;
+        }
+        page->DestroyPage();
+    }
+}
+
 TEST_F(zemStreamMeterPagesTest, FlowRate_CalculateWritesTheDialogsPointsBack)
 {
     Id(123)->GetValue()->SetDouble(1000);

@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
@@ -47,6 +50,46 @@ TEST_F(zemStreamSimplePagesTest, Units_GaugeEnablesTheAtmosphereAndAPressureUnit
     EXPECT_NEAR(Id(1164)->GetValue()->GetDouble(), 1.01325, 1e-12);
 }
 
+// Where every window of the page sits, in window-tree order.
+void CollectPlacement(wxWindow* window, std::vector<wxRect>& out)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        out.push_back(child->IsShown() ? child->GetRect() : wxRect());
+        CollectPlacement(child, out);
+    }
+}
+
+std::vector<wxRect> Placement(wxWindow* page)
+{
+    std::vector<wxRect> out;
+    CollectPlacement(page, out);
+    return out;
+}
+
+TEST_F(zemStreamSimplePagesTest, Units_AChangeLeavesEveryWindowWhereAWholeLayoutPutsIt)
+{
+    Id(1162)->GetValue()->SetUShort(0);
+    Id(1163)->GetValue()->SetUShort(1);
+    auto* page = Host<zemUnitsPage>(0x0100000C, "zemUnitsPage", "Units");
+    GenericPageRow* atmos = RowOf(page, Id(1164));
+    ASSERT_NE(atmos, nullptr);
+    ASSERT_NE(atmos->unitsWindow, nullptr);
+    // Every pressure unit (texts wider and narrower), back, then absolute and gauge.
+    const std::pair<uint16_t, int> steps[] = {{1162, 1}, {1162, 2}, {1162, 3}, {1162, 4}, {1162, 5},
+                                              {1162, 0}, {1163, 0}, {1163, 1}, {1162, 2}};
+    for (const auto& step : steps)
+    {
+        Choose(RowOf(page, Id(step.first)), step.second);
+        const std::vector<wxRect> placed = Placement(page);
+        EXPECT_GE(atmos->unitsWindow->GetSize().x, atmos->unitsWindow->GetBestSize().x)
+            << step.first << " " << step.second;
+        t->frame->Layout();
+        page->Layout();
+        EXPECT_EQ(Placement(page), placed) << step.first << " " << step.second;
+    }
+}
+
 TEST_F(zemStreamSimplePagesTest, Units_ALockedPageConvertsAndStoresNothing)
 {
     Id(1162)->GetValue()->SetUShort(0);
@@ -79,7 +122,17 @@ TEST_F(zemStreamSimplePagesTest, Constants_SixFieldsStoreTheirValues)
     ASSERT_TRUE(page->Validate());
     page->Store();
     EXPECT_EQ(Id(1159)->GetValue()->GetDouble(), 9.80665);
-    EXPECT_EQ(PrintedRows(page).size(), 6u);
+    const std::vector<std::vector<wxString>> printed = PrintedRows(page);
+    ASSERT_EQ(printed.size(), 6u);
+    // Regression: the gas constant read "Mpa" and gravity "m/s".
+    const wxString units[2] = {"MPa m<sup>3</sup>/kmol.K", "m/s<sup>2</sup>"};
+    for (int r = 4; r < 6; ++r)
+    {
+        ASSERT_NE(page->GetRows()[size_t(r)]->unitsWindow, nullptr) << r;
+        EXPECT_EQ(page->GetRows()[size_t(r)]->unitsWindow->GetLabel(), units[r - 4]) << r;
+        EXPECT_EQ(printed[size_t(r)].back(), units[r - 4]) << r;
+    }
+    EXPECT_EQ(page->GetRows()[2]->unitsWindow->GetLabel(), "kg/kmol") << "the id's own unit elsewhere";
 }
 
 // "Not set" shows as dashes and is stored as not set again.

@@ -117,12 +117,12 @@ TEST_F(zemZTablePagesTest, CellTwoFiveIsBoundToItsIdOnBothPages)
         EXPECT_EQ(page->GetCell(2, 5)->GetToolTipText(), Id(c.cell)->GetDisplayName());
         page->GetCell(2, 5)->ChangeValue("0.875");
         page->GetRowAxisField(2)->ChangeValue("15");
-        page->GetColumnAxisField(5)->ChangeValue("40.5");
+        page->GetColumnAxisField(5)->ChangeValue("4.5"); // between its neighbours: the axis rises
         ASSERT_TRUE(page->Validate());
         page->Store();
         EXPECT_EQ(Id(c.cell)->GetValue()->GetDouble(), 0.875) << c.cell;
         EXPECT_EQ(Id(c.row)->GetValue()->GetDouble(), 15) << c.row;
-        EXPECT_EQ(Id(c.column)->GetValue()->GetDouble(), 40.5) << c.column;
+        EXPECT_EQ(Id(c.column)->GetValue()->GetDouble(), 4.5) << c.column;
         page->DestroyPage();
     }
 }
@@ -207,6 +207,59 @@ TEST_F(zemZTablePagesTest, BadTextIsRefusedFocusedAndNothingIsStored)
     }
     page->GetCell(1, 2)->ChangeValue("1.2");
     EXPECT_TRUE(page->Validate());
+}
+
+TEST_F(zemZTablePagesTest, AxesMustRiseAndCellsStayInsideTheirLimits)
+{
+    // Regression: a pressure axis 0, 100, 200, 50 and a Z factor of 5000 were
+    // stored without a word.
+    SetCounts(174, 2, 3);
+    Id(296)->GetValue()->SetInt(2);
+    Id(297)->GetValue()->SetInt(3);
+    const struct
+    {
+        bool density;
+        bool rowAxis; // else the column axis, or a cell when index < 0
+        int index;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {false, false, 3, "50", "Each Pressure sample must be greater than the one before it!"},
+        {false, false, 1, "0", "Each Pressure sample must be greater than the one before it!"},
+        {false, true, 2, "-20", "Each Temperature sample must be greater than the one before it!"},
+        {false, true, -1, "5000", "Please enter a value less than or equal to 5!"},
+        {false, true, -1, "-0.5", "Please enter a value greater than or equal to 0!"},
+        {true, true, -1, "-1", "Please enter a value greater than or equal to 0!"},
+        {true, false, 2, "-3", "Each Pressure sample must be greater than the one before it!"},
+    };
+    for (const auto& c : cases)
+    {
+        zemHugeTablePage* page =
+            c.density
+                ? static_cast<zemHugeTablePage*>(Host<zemLineDensityTablePage>(0x0100004D, "zemLineDensityTablePage"))
+                : ZTable();
+        for (int i = 0; i < 3; ++i)
+            page->GetRowAxisField(i)->ChangeValue(wxString::Format("%d", -10 + 10 * i));
+        for (int j = 0; j < 4; ++j)
+            page->GetColumnAxisField(j)->ChangeValue(wxString::Format("%d", 100 * j));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                page->GetCell(i, j)->ChangeValue("0.9");
+        // A hidden field is never compared: the table shows three by four.
+        page->GetRowAxisField(5)->ChangeValue("-1000");
+        page->GetCell(6, 6)->ChangeValue("9000");
+        ASSERT_TRUE(page->Validate()) << c.typed;
+        Field* field = c.index < 0 ? page->GetCell(1, 2)
+                       : c.rowAxis ? page->GetRowAxisField(c.index)
+                                   : page->GetColumnAxisField(c.index);
+        field->ChangeValue(c.typed);
+        zemMessageRecorder boxes;
+        EXPECT_FALSE(page->Validate()) << c.typed;
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.typed;
+        EXPECT_EQ(boxes.Boxes()[0].message, c.message) << c.typed;
+        EXPECT_EQ(wxWindow::FindFocus(), field) << c.typed;
+        page->DestroyPage();
+    }
 }
 
 TEST_F(zemZTablePagesTest, AClickOnANoValueCellRestoresItsText)

@@ -1,4 +1,4 @@
-#include "unit/zemHostViews.h"
+#include "views/zemHostViews.h"
 
 #include <wx/window.h>
 

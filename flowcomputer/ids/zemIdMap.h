@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class zemIdType;
+
+// A map from keys to the dictionary's ids, built for thousands of entries
+// added in one run: the entries lie in one array in the order they came, and
+// a power-of-two table of slots, at most half in use, holds each entry's hash
+// and place. Slots are probed linearly and a removal shifts the run behind it
+// back, so no slot is ever left marked as deleted. A build allocates two
+// blocks however many ids it registers. Made for the dictionary's two key
+// kinds only (zemIdMap.cpp).
+template <typename Key, typename Hash, typename Equal>
+class zemIdMap
+{
+public:
+    void Reserve(size_t count);
+    // Null when the key has no entry.
+    zemIdType* Find(const Key& key) const;
+    // Adds the entry unless the key has one (the first keeps it).
+    void Add(const Key& key, zemIdType* id) { Put(key, id, false); }
+    // Adds the entry, or gives the key's entry this id.
+    void Set(const Key& key, zemIdType* id) { Put(key, id, true); }
+    // Removes the key's entry when it holds `id`.
+    void Remove(const Key& key, const zemIdType* id);
+    // Empties the map and gives back its memory.
+    void Clear();
+    size_t Count() const { return m_entries.size(); }
+
+private:
+    struct Entry
+    {
+        Key key;
+        zemIdType* id;
+    };
+    struct Slot
+    {
+        uint32_t hash = 0;
+        uint32_t entry = 0; // the entry's index + 1; 0 for a free slot
+    };
+
+    static size_t SlotsFor(size_t count);
+    static uint32_t HashOf(const Key& key);
+    size_t Home(uint32_t hash) const;
+    // The slot of the key's entry, or SIZE_MAX.
+    size_t Locate(const Key& key, uint32_t hash) const;
+    void Put(const Key& key, zemIdType* id, bool replace);
+    void Rehash(size_t slots);
+
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;
+    unsigned m_shift = 0;
+};
