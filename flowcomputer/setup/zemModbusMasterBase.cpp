@@ -243,10 +243,16 @@ wxString zemModbusMasterBase::CheckScript()
     {
         const std::set<wxString> functions = zemLuaFunctionNames(m_current->GenerateScript());
         for (const Parameter& p : m_parameters)
+        {
             if (zemIsLuaIdentifier(p.name) && (zemIsLuaReservedName(p.name) || functions.count(p.name)))
                 return wxString::Format(zemTranslate("The parameter \"%s\" has the name of a function that the "
                                                      "script uses."),
                                         p.name);
+            // The script would get nil in its place: the value the user set would be lost.
+            if (p.kind != 0 && !p.value.empty() && !zemIsLuaNumberText(p.value))
+                return wxString::Format(zemTranslate("The parameter \"%s\" is not a number: \"%s\"."), p.name,
+                                        p.value);
+        }
     }
     return zemLuaLoadMessage(m_script);
 }

@@ -408,7 +408,8 @@ TEST_F(ModbusMasterTest, Scripts_OnlyLuaNumbersAndNoNameTheScriptReliesOn)
         const char* header; // the parameter's line in the script; empty: none
         bool valid;
     } cases[] = {
-        {"ULTRASONIC_SINGLE", "TIMEOUT", 1, "+5", "TIMEOUT = nil", true},
+        {"ULTRASONIC_SINGLE", "TIMEOUT", 1, "+5", "TIMEOUT = nil", false},
+        {"ULTRASONIC_SINGLE", "TIMEOUT", 1, "", "TIMEOUT = nil", true},
         {"ULTRASONIC_SINGLE", "TIMEOUT", 2, "-5.5", "TIMEOUT = -5.5", true},
         {"ULTRASONIC_SINGLE", "TIMEOUT", 2, "1e+3", "TIMEOUT = 1e+3", true},
         {"ULTRASONIC_SINGLE", "type", 0, "x", "", false},
@@ -434,7 +435,8 @@ TEST_F(ModbusMasterTest, Scripts_OnlyLuaNumbersAndNoNameTheScriptReliesOn)
         {
             EXPECT_NE(wxString::npos, script.find("\n" + wxString(c.header) + "\n")) << script.Left(200);
         }
-        if (!c.valid)
+        const bool misnamed = !c.valid && !*c.header;
+        if (misnamed)
         {
             EXPECT_EQ(wxString::npos, script.find(wxString("\n") + c.name + " = ")) << "no global of that name";
             EXPECT_FALSE(script.StartsWith(wxString(c.name) + " = "));
@@ -446,7 +448,9 @@ TEST_F(ModbusMasterTest, Scripts_OnlyLuaNumbersAndNoNameTheScriptReliesOn)
         if (!c.valid)
         {
             EXPECT_EQ("The script of the Modbus master on port 1 cannot be sent.", message);
-            EXPECT_EQ(wxString::Format("The parameter \"%s\" has the name of a function that the script uses.", c.name),
+            EXPECT_EQ(misnamed ? wxString::Format("The parameter \"%s\" has the name of a function that the script uses.",
+                                                  c.name)
+                               : wxString::Format("The parameter \"%s\" is not a number: \"%s\".", c.name, c.value),
                       detail);
         }
     }

@@ -187,7 +187,7 @@ TEST_F(zemSetupWindowEndToEnd, Locked_EveryPageOfEveryTabShowsReadOnlyAndLeavesT
     sim.GetState().securitySwitches = 0x0C; // both switches: every page is locked
     zemConnectedDialog* window = nullptr;
     // A buffer stored without a name, as a unit may hold it: a page that
-    // stores while it loads writes the name it shows ("buffer1") into it.
+    // stores while it loads writes the name it shows ("buffer\\1") into it.
     zemSetupTabWnd* setupWnd = ReadWholeSetup(window, [](zemFlowComputer& unit) {
         zemSetupData* data = unit.GetSetupData();
         auto* buffer = dynamic_cast<zemBuffersBlock*>(data->CreateBlock(zemMakeTag("RWBF")));

@@ -240,8 +240,8 @@ void zemBuffersPage::Extract()
     m_syncing = true;
     m_enable->SetValue(m_block != nullptr);
     const wxString name = shown->GetBufferName();
-    // The word and the number as the list shows it.
-    m_name->ChangeValue(name.empty() ? wxString::Format("buffer%u", unsigned(m_number + 1)) : name);
+    // The word, a backslash and the number as the list shows it.
+    m_name->ChangeValue(name.empty() ? wxString::Format("buffer\\%u", unsigned(m_number + 1)) : name);
     m_read->ChangeValue(wxString::Format("%hu", shown->GetReadAccess()));
     m_write->ChangeValue(wxString::Format("%hu", shown->GetWriteAccess()));
     ShowCount(m_rowsList, shown->GetRows());

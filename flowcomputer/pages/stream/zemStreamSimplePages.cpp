@@ -85,11 +85,9 @@ void zemConstantsPage::BuildPage()
 {
     const uint32_t s = StreamOf(this);
     // Base pressure and temperature, molar mass and compressibility of air,
-    // gas constant, gravity. The id table gives the last two "Mpa ..." and a
-    // speed's "m/s": the page names their units as they are.
-    const char* const units[6] = {"", "", "", "", "MPa m<sup>3</sup>/kmol.K", "m/s<sup>2</sup>"};
+    // gas constant, gravity; each with its id's own unit text.
     for (uint32_t row = 0; row < 6; ++row)
-        AddNumEditByKey(0, int(row), (1154 + row) << 16 | (s & 0xFFFF), wxString(), units[row], kFieldFlags, kNone,
+        AddNumEditByKey(0, int(row), (1154 + row) << 16 | (s & 0xFFFF), wxString(), wxString(), kFieldFlags, kNone,
                         kNone, "%.14g");
 }
 

@@ -68,7 +68,7 @@ TEST_F(zemBuffersPageTest, Enable_AddsAndRemovesTheBlockAtOnce)
     zemBuffersPage* page = Page();
     EXPECT_TRUE(Buffers().empty()) << "showing a number adds no block";
     EXPECT_FALSE(page->GetEnableBox()->GetValue());
-    EXPECT_EQ("buffer1", page->GetNameField()->GetValue());
+    EXPECT_EQ("buffer\\1", page->GetNameField()->GetValue());
     EXPECT_EQ("100", page->GetReadField()->GetValue());
     EXPECT_EQ("0", page->GetWriteField()->GetValue());
     EXPECT_EQ("5", page->GetRowsList()->GetValue());

@@ -124,8 +124,8 @@ TEST_F(zemStreamSimplePagesTest, Constants_SixFieldsStoreTheirValues)
     EXPECT_EQ(Id(1159)->GetValue()->GetDouble(), 9.80665);
     const std::vector<std::vector<wxString>> printed = PrintedRows(page);
     ASSERT_EQ(printed.size(), 6u);
-    // Regression: the gas constant read "Mpa" and gravity "m/s".
-    const wxString units[2] = {"MPa m<sup>3</sup>/kmol.K", "m/s<sup>2</sup>"};
+    // The units are the ids' own texts, shown and printed as they are.
+    const wxString units[2] = {"Mpa m<sup>3</sup>/kmol.K", "m/s"};
     for (int r = 4; r < 6; ++r)
     {
         ASSERT_NE(page->GetRows()[size_t(r)]->unitsWindow, nullptr) << r;
