@@ -750,11 +750,11 @@ void zemCustomCalcBlocks::LinkLogData()
             const double current = value ? value->GetDouble() : 0.0;
             log.columnIds.push_back(setup->ids[i].GetIdNumber());
             log.columnNames.push_back(id ? id->GetFullName() : wxString());
+            // Read settings keep the generator they were read with: the
+            // stored seed waits for "Reset All".
             if (stored)
             {
-                zemCustomCalcEmuValueSettings& s = log.columnSettings[i];
-                s.generator.Seed(s.seed);
-                log.columnValues.push_back(s.startValue);
+                log.columnValues.push_back(log.columnSettings[i].startValue);
                 continue;
             }
             zemCustomCalcEmuValueSettings s;

@@ -204,6 +204,38 @@ TEST_F(zemCustomCalcBlocksTest, SyncRWBuffers_TwoBlocksOfOneBufferShareIt)
     EXPECT_EQ(0xFFFF, sheet.RWBufBlocks()[0].emulatedBuffer);
 }
 
+// A log read with the sheet keeps its column settings when its block is
+// linked, generators included: the stored seeds wait for "Reset All".
+TEST_F(zemCustomCalcBlocksTest, SyncLogData_AReadLogKeepsItsColumnSettingsAndFreshGenerators)
+{
+    zemCustomCalcEmuLog read;
+    read.logSetupName = "Minute Log";
+    read.columnSettings.resize(3);
+    for (size_t c = 0; c < 3; ++c)
+    {
+        read.columnSettings[c].isStatic = false;
+        read.columnSettings[c].seed = 12345u + uint32_t(c);
+        read.columnSettings[c].startValue = 10.0 * double(c + 1);
+    }
+    logs.push_back(read);
+    sheet.LogBlocks().push_back(MinuteBlock(0, 0, 3, 2));
+    sheet.SetEmulationMode(true);
+    blocks.RefreshEmulationLinks();
+    ASSERT_EQ(1u, logs.size());
+    EXPECT_EQ(0, sheet.LogBlocks()[0].emulatedLog);
+    ASSERT_EQ(3u, logs[0].columnSettings.size());
+    ASSERT_EQ(3u, logs[0].columnValues.size());
+    EXPECT_EQ(idNames, logs[0].columnNames);
+    for (size_t c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(12345u + c, logs[0].columnSettings[c].seed) << c;
+        EXPECT_EQ(1u, logs[0].columnSettings[c].generator.GetSeed()) << c;
+        EXPECT_EQ(10.0 * double(c + 1), logs[0].columnValues[c]) << c;
+    }
+    EXPECT_EQ(2u, logs[0].interval);
+    EXPECT_EQ(100u, logs[0].maxRecords);
+}
+
 TEST_F(zemCustomCalcBlocksTest, SyncRWBuffers_BufferLargerThanAnyUnit_IsEmulatedWithoutValues)
 {
     // Rows x columns come from the setup; a setup from a file may claim billions.
