@@ -156,7 +156,7 @@ wxString BenchFile(bool onDisk)
 // form those of the binary file inside it. Each iteration runs the floor too:
 // zlib compress plus uncompress of the binary bytes, so both see the same
 // machine. vs_zlib is the floor's processor time over ours (the speed
-// relative to zlib's; goal at least 0.7), x_zlib its inverse; vs_zlib_wall
+// relative to zlib's; goal at least 0.8), x_zlib its inverse; vs_zlib_wall
 // the same on the wall clock, which includes the syncs of the save.
 void BM_TypedFileWriteRead(benchmark::State& state)
 {

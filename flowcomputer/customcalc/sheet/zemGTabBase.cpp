@@ -85,6 +85,9 @@ void zemGTabBase::SetValue(int row, int col, const wxString& text)
     if (!zemCustomCalcValidation::IsValue(trimmed))
         return;
     const double number = zemCustomCalcValidation::ToValue(trimmed);
+    // Too large for a value: kept out as "inf" is.
+    if (!std::isfinite(number))
+        return;
     *value = IsFloatType(type) ? number : std::trunc(number);
 }
 

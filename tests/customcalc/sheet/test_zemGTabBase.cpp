@@ -70,7 +70,9 @@ TEST(zemGTabBase, SetValue_StoresIntoTheShownSetByType)
     EXPECT_EQ(2.25, buffer.initialValues[0][0]);
     table.SetValue(0, 2, "9"); // raw data: ignored
     EXPECT_EQ(3.0, buffer.initialValues[2][0]);
-    for (const char* bad : {"abc", "nan", "inf", "1,5", ""})
+    // A number too large for a value is refused as "inf" is: it would be
+    // shown and exported as a text no import takes back.
+    for (const char* bad : {"abc", "nan", "inf", "1,5", "", "1e325", "-1e400"})
     {
         table.SetValue(1, 0, bad);
         EXPECT_EQ(4.0, buffer.initialValues[0][1]) << bad;
