@@ -624,6 +624,83 @@ TEST_F(zemSDCardManagerTest, Backup_ShortEntriesCountAsMissing)
     }
 }
 
+// Regression: an object entry was bounded only by the largest card, so a
+// backup of a few megabytes with logs swollen by zeros was inflated to some
+// 2 GiB before it was refused. Its definition, later in the archive, now
+// bounds it: a log by its records at the largest id type, a buffer by its
+// descriptor and definition, each in whole modules.
+TEST_F(zemSDCardManagerTest, Backup_ObjectEntriesHoldOnlyWhatTheirDefinitionsHoldOnACard)
+{
+    const zemCardImage card = cards.MakeCard(2);
+    zemImageDrive drive(card);
+    auto fromCard = Manager(&drive);
+    ASSERT_TRUE(Run(*fromCard));
+    const wxString good = dir.File("good.T36_SDBK");
+    ASSERT_TRUE(fromCard->WriteBackupFile(good));
+    std::vector<zemSDBackupEntry> entries;
+    wxString why;
+    ASSERT_TRUE(zemReadSDBackup(good, entries, why));
+
+    const size_t MiB = zemCardLayout::MODULE_SIZE;
+    struct Case
+    {
+        const char* what;
+        std::string entry; // grown to `size` bytes, or added when the backup has none
+        size_t size;
+        const char* refused; // null: loaded
+    } cases[] = {
+        // 10 records of 2 ids: well within one module.
+        {"a log at its definition's module", "LOG0", MiB, nullptr},
+        {"a log past it", "LOG1", MiB + 1, "LOG1"},
+        {"a buffer with its definition past its module", "RWBUF0", MiB + 1, "RWBUF0"},
+        {"a buffer with its descriptor past its module", "RWBUF1", MiB + 1, "RWBUF1"},
+        // No reader takes these: they are passed over, not kept.
+        {"a log without definition", "LOG5", 3 * MiB, nullptr},
+        {"a buffer without descriptor", "RWBUF7", 3 * MiB, nullptr},
+        // No entry defines the audit log's size: the card bounds it.
+        {"the audit log", "AUDIT", 3 * MiB, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<zemSDBackupEntry> changed = entries;
+        auto at =
+            std::find_if(changed.begin(), changed.end(), [&](const zemSDBackupEntry& e) { return e.name == c.entry; });
+        if (at == changed.end())
+            at = changed.insert(changed.begin() + 1, zemSDBackupEntry{c.entry, {}});
+        at->data.assign(c.size, 0x5A);
+        std::vector<zemSDBackupPart> parts;
+        for (const zemSDBackupEntry& e : changed)
+            parts.push_back({e.name, e.data.data(), e.data.size()});
+        const wxString path = dir.File("changed.T36_SDBK");
+        ASSERT_TRUE(zemWriteSDBackup(path, parts));
+
+        auto manager = Manager(nullptr, true, good);
+        ASSERT_TRUE(manager->ReadBackupFile(good));
+        ASSERT_NE(nullptr, manager->GetBackupEntry("LOG1"));
+        const std::vector<uint8_t> log1 = manager->GetBackupEntry("LOG1")->data;
+        Statuses(*manager);
+        const bool read = manager->ReadBackupFile(path);
+        std::vector<wxString> messages = Statuses(*manager);
+        if (c.refused)
+        {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const wxString& m) {
+                return m.Contains(wxString("entry ") + c.refused + " ");
+            })) << "the refusal names the entry";
+            ASSERT_NE(nullptr, manager->GetBackupEntry("LOG1")) << "the loaded list is left as it was";
+            EXPECT_EQ(log1, manager->GetBackupEntry("LOG1")->data);
+            continue;
+        }
+        ASSERT_TRUE(read) << (messages.empty() ? wxString() : messages.back());
+        const zemSDBackupEntry* kept = manager->GetBackupEntry(c.entry.c_str());
+        const bool takenByAReader = c.entry != "LOG5" && c.entry != "RWBUF7";
+        ASSERT_EQ(takenByAReader, kept != nullptr);
+        if (kept)
+            EXPECT_EQ(c.size, kept->data.size());
+    }
+}
+
 TEST_F(zemSDCardManagerTest, Backup_TheFirstTranslationIsTheOneLoaded)
 {
     auto language = [&](const wxString& name) {
