@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <wx/log.h>
 #include <wx/stream.h>
@@ -84,9 +85,33 @@ bool zemSDBackupEntryFromCard(const std::string& name)
            name != "CUSTOMIDS" && name != "CUSTOMID_TEXT";
 }
 
-bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entries, wxString& error, size_t limit)
+bool zemSDBackupEntryIsDefinition(const std::string& name)
 {
-    wxLogNull quiet; // outside input: the caller reports
+    using namespace zemSDCard;
+    return Indexed(name, "LOG", "MODULE", LOG_COUNT) || Indexed(name, "RWBUF", "MODULE", RW_COUNT) ||
+           Indexed(name, "RWBUF", "RAWMODULE", RW_COUNT);
+}
+
+namespace
+{
+bool IsObjectEntry(const std::string& name)
+{
+    using namespace zemSDCard;
+    return name == "AUDIT" || name == "POWER" || Indexed(name, "LOG", "", LOG_COUNT) ||
+           Indexed(name, "RWBUF", "", RW_COUNT);
+}
+
+// How far an entry may inflate: 0 passes it over.
+struct Room
+{
+    size_t most = 0;
+    bool byDefinition = false; // bounded by its definition, not by its kind
+};
+
+// Reads the entries that `roomFor` gives room, in archive order, into `loaded`.
+bool ReadArchive(const wxString& path, const std::function<Room(const std::string&)>& roomFor, size_t limit,
+                 std::vector<zemSDBackupEntry>& loaded, wxString& error)
+{
     wxFFileInputStream file(path, "rb");
     if (!file.IsOk())
     {
@@ -101,17 +126,17 @@ bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entrie
         error = "not a ZIP archive";
         return false;
     }
+    // On a file the archive's central directory gives the entries, and an
+    // entry passed over is seeked past, not inflated.
     wxZipInputStream zip(file, wxConvLocal);
-    std::vector<zemSDBackupEntry> loaded;
     std::vector<uint8_t> chunk(65536);
     size_t fromCard = 0;
     for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
     {
         zemSDBackupEntry e;
         e.name = std::string(entry->GetInternalName().ToAscii());
-        // A name no reader takes is passed over: its bytes are never kept.
-        const size_t most = zemSDBackupEntryLimit(e.name);
-        if (!most)
+        const Room room = roomFor(e.name);
+        if (!room.most)
             continue;
         const bool card = zemSDBackupEntryFromCard(e.name);
         // The claimed size is only a hint; the bytes that inflate count.
@@ -121,9 +146,13 @@ bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entrie
             const size_t got = zip.LastRead();
             if (got == 0)
                 break;
-            if (e.data.size() + got > most)
+            if (e.data.size() + got > room.most)
             {
-                error = wxString::Format("entry %s is larger than the %zu bytes it can hold", e.name, most);
+                error = room.byDefinition
+                            ? wxString::Format("entry %s is larger than the %zu bytes its definition in the "
+                                               "backup holds on a card",
+                                               e.name, room.most)
+                            : wxString::Format("entry %s is larger than the %zu bytes it can hold", e.name, room.most);
                 return false;
             }
             if (card && fromCard + e.data.size() + got > limit)
@@ -148,6 +177,39 @@ bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entrie
         error = "the archive is damaged";
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entries, wxString& error, size_t limit,
+                     const zemSDBackupObjectLimit& objectLimit)
+{
+    wxLogNull quiet; // outside input: the caller reports
+    // First the definitions, wherever they stand in the archive: a backup
+    // written from a card has each log's and buffer's data before its
+    // definition.
+    std::vector<zemSDBackupEntry> definitions;
+    if (objectLimit &&
+        !ReadArchive(
+            path,
+            [](const std::string& name) {
+                return zemSDBackupEntryIsDefinition(name) ? Room{zemSDBackupEntryLimit(name), false} : Room{};
+            },
+            limit, definitions, error))
+        return false;
+    std::vector<zemSDBackupEntry> loaded;
+    const auto roomFor = [&](const std::string& name) {
+        Room room{zemSDBackupEntryLimit(name), false};
+        if (room.most && objectLimit && IsObjectEntry(name))
+        {
+            const size_t defined = objectLimit(name, definitions);
+            if (defined < room.most)
+                room = Room{defined, true};
+        }
+        return room;
+    };
+    if (!ReadArchive(path, roomFor, limit, loaded, error))
+        return false;
     entries.swap(loaded);
     return true;
 }

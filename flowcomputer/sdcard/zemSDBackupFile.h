@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,26 @@ size_t zemSDBackupEntryLimit(const std::string& name);
 // against the card's size.
 bool zemSDBackupEntryFromCard(const std::string& name);
 
+// The entries that define an object of the card: LOG%dMODULE, RWBUF%dMODULE
+// and RWBUF%dRAWMODULE.
+bool zemSDBackupEntryIsDefinition(const std::string& name);
+
+// The most bytes an object entry (LOG%d, RWBUF%d, AUDIT, POWER) may hold by
+// what the backup's own definitions (the definition entries in archive order)
+// say the object holds on a card: 0 when no definition makes a reader take
+// the entry, which is then passed over; SIZE_MAX when none bounds it.
+using zemSDBackupObjectLimit =
+    std::function<size_t(const std::string& name, const std::vector<zemSDBackupEntry>& definitions)>;
+
 // Reads every entry of a known name in archive order; others are passed
-// over. On failure (not openable, no archive, an entry that does not
-// inflate, one larger than its kind holds, or card entries beyond `limit`
-// bytes together) `entries` is left as it was and `error` names the entry.
+// over. With `objectLimit` the definition entries are read first, so that
+// every object entry is bounded by its definition before it inflates. On
+// failure (not openable, no archive, an entry that does not inflate, one
+// larger than its kind or its definition holds, or card entries beyond
+// `limit` bytes together) `entries` is left as it was and `error` names the
+// entry.
 bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entries, wxString& error,
-                     size_t limit = ZEM_SD_BACKUP_ENTRY_LIMIT);
+                     size_t limit = ZEM_SD_BACKUP_ENTRY_LIMIT, const zemSDBackupObjectLimit& objectLimit = nullptr);
 
 // Writes the parts in order (deflate, default level) through a temporary
 // file; a failed write leaves whatever was at `path` in place.

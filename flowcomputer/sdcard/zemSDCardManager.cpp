@@ -1,6 +1,7 @@
 #include "sdcard/zemSDCardManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "common/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
+#include "ids/zemIdValue.h"
 #include "report/zemTabPageWnd.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemCustomIdsBlock.h"
@@ -786,11 +788,72 @@ void zemSDCardManager::HandOverViews()
     });
 }
 
+size_t zemSDCardManager::BackupObjectLimit(const std::string& name, const std::vector<zemSDBackupEntry>& definitions)
+{
+    zemSetupData* setup = m_unit->GetSetupData();
+    // An object takes whole modules of a card.
+    auto wholeModules = [](uint64_t bytes) {
+        return size_t(std::min<uint64_t>((bytes + MODULE_MASK) & ~uint64_t(MODULE_MASK), SIZE_MAX));
+    };
+    for (uint32_t i = 0; i < LOG_COUNT; ++i)
+    {
+        if (name != Name("LOG%d", i))
+            continue;
+        // The log reader takes the data only with its definition.
+        const zemSDBackupEntry* module = zemFindBackupEntry(definitions, Name("LOG%dMODULE", i).c_str());
+        std::unique_ptr<zemSetupBlock> made(setup ? setup->CreateBlock(zemMakeTag("LOGS")) : nullptr);
+        auto* block = dynamic_cast<zemLogBlock*>(made.get());
+        if (!module || module->data.size() < LOG_DEFINITION_SIZE || !block)
+            return 0;
+        block->ReadPayload(module->data.data(), LOG_DEFINITION_SIZE);
+        // A record: number, time, date and CRC, then a value per id. Each id
+        // counts at the largest type: a reference backup's custom ids are
+        // not known to the dictionary yet.
+        uint32_t largest = 0;
+        for (uint16_t type = 0; type < 256; ++type)
+            largest = std::max(largest, zemIdTypeSize(type));
+        const uint64_t record = 16 + uint64_t(largest) * block->ids.size();
+        return wholeModules(record * block->numberOfRecords);
+    }
+    for (uint32_t i = 0; i < RW_COUNT; ++i)
+    {
+        if (name != Name("RWBUF%d", i))
+            continue;
+        // The descriptor's data with a heading per column, as a definition's
+        // memory size counts them; a definition's own memory size.
+        uint64_t most = 0;
+        bool defined = false;
+        for (const char* kind : {"RWBUF%dMODULE", "RWBUF%dRAWMODULE"})
+        {
+            const zemSDBackupEntry* module = zemFindBackupEntry(definitions, Name(kind, i).c_str());
+            if (!module || module->data.size() < RW_DESCRIPTOR_SIZE)
+                continue;
+            defined = true;
+            const zemSDBufferDescriptor d = zemParseBufferDescriptor(module->data.data());
+            std::unique_ptr<zemSetupBlock> made(setup ? setup->CreateBlock(zemMakeTag("RWBF")) : nullptr);
+            auto* block = dynamic_cast<zemBuffersBlock*>(made.get());
+            if (!block)
+                return SIZE_MAX;
+            block->SetRows(0);
+            block->SetColumns(1);
+            most = std::max(most, uint64_t(block->GetMemorySize()) * d.columns + d.dataSize);
+            if (module->data.size() > RW_DESCRIPTOR_SIZE &&
+                block->ReadImage(module->data.data() + RW_DESCRIPTOR_SIZE, module->data.size() - RW_DESCRIPTOR_SIZE))
+                most = std::max<uint64_t>(most, block->GetMemorySize());
+        }
+        return defined ? wholeModules(most) : 0;
+    }
+    return SIZE_MAX; // the audit and power logs: no entry defines them
+}
+
 bool zemSDCardManager::ReadBackupFile(const wxString& path)
 {
     Status(zemTranslate("Reading SD Backup file..."));
     wxString why;
-    if (!zemReadSDBackup(path, m_entries, why))
+    if (!zemReadSDBackup(path, m_entries, why, ZEM_SD_BACKUP_ENTRY_LIMIT,
+                         [this](const std::string& name, const std::vector<zemSDBackupEntry>& definitions) {
+                             return BackupObjectLimit(name, definitions);
+                         }))
     {
         AddMessage(ZEM_MSG_ERR, why);
         return false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -98,6 +99,9 @@ protected:
     ExitCode Work() override;
 
 private:
+    // The most bytes an object entry of a backup may hold by its definition
+    // in the backup (zemSDBackupObjectLimit).
+    size_t BackupObjectLimit(const std::string& name, const std::vector<zemSDBackupEntry>& definitions);
     bool ReadRecordLog(bool fromBackup, uint32_t object, uint32_t status, const char* entry,
                        std::vector<uint8_t>& data);
     // Decodes the first `size` bytes of `data` into `records`; false on a cancel.

@@ -1,21 +1,26 @@
 // Reading R/W buffers from a card image file beside plain sequential preads
-// of the same byte ranges, and a data log beside a plain read of its bytes.
+// of the same byte ranges, a data log beside a plain read of its bytes, and
+// refusing a swollen backup beside loading a plain one.
 // ZEM_BENCH_SDCARD_MIB sets the card size of the first (256 MiB by default;
 // 2048 for the figure of a 2 GiB card).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <wx/filename.h>
 
 #include "../sdcard/zemCardTestUnit.h"
+#include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
 #include "zemBenchMemory.h"
+#include "zemBenchPeakHeap.h"
 
 namespace
 {
@@ -109,8 +114,8 @@ static void BM_SDCardRead(benchmark::State& state)
         consecutive.push_back(uint16_t(m));
     for (uint32_t m = modules / 2; m < modules; m += 2)
         everyOther.push_back(uint16_t(m));
-    card.SetObject(zemSDCard::FIRST_RW_OBJECT, consecutive, uint32_t(consecutive.size()) << 20);
-    card.SetObject(zemSDCard::FIRST_RW_OBJECT + 1, everyOther, uint32_t(everyOther.size()) << 20);
+    card.SetObject(zemCardLayout::FIRST_RW_OBJECT, consecutive, uint32_t(consecutive.size()) << 20);
+    card.SetObject(zemCardLayout::FIRST_RW_OBJECT + 1, everyOther, uint32_t(everyOther.size()) << 20);
     card.SetBufferDescriptor(0, zemCardImage::BufferDescriptor(0, u"Consecutive", 0, false, 1, 1, 4));
     card.SetBufferDescriptor(1, zemCardImage::BufferDescriptor(1, u"Every other", 0, false, 1, 1, 4));
     card.Seal();
@@ -126,7 +131,7 @@ static void BM_SDCardRead(benchmark::State& state)
     std::vector<Range> ranges;
     std::vector<uint32_t> capacities;
     const zemSDModuleInfo info = zemMakeModuleInfo(cardSize);
-    for (uint32_t object : {zemSDCard::FIRST_RW_OBJECT, zemSDCard::FIRST_RW_OBJECT + 1})
+    for (uint32_t object : {zemCardLayout::FIRST_RW_OBJECT, zemCardLayout::FIRST_RW_OBJECT + 1})
     {
         const uint32_t capacity = zemReadObject(card.Header().data(), object).capacity;
         capacities.push_back(capacity);
@@ -147,8 +152,8 @@ static void BM_SDCardRead(benchmark::State& state)
     bool ok = true;
     // The header and the objects' ranges read with plain preads.
     auto plainRead = [&]() {
-        std::vector<uint8_t> header(zemSDCard::HEADER_SIZE);
-        ok = ok && drive.Read(0, zemSDCard::HEADER_SIZE, header.data());
+        std::vector<uint8_t> header(zemCardLayout::HEADER_SIZE);
+        ok = ok && drive.Read(0, zemCardLayout::HEADER_SIZE, header.data());
         std::vector<std::vector<uint8_t>> objects;
         for (uint32_t capacity : capacities)
             objects.emplace_back(capacity);
@@ -202,7 +207,7 @@ static void BM_SDCardReadLog(benchmark::State& state)
     std::vector<uint16_t> modules;
     for (uint32_t m = 0; m < logModules; ++m)
         modules.push_back(uint16_t(m));
-    card.SetObject(zemSDCard::FIRST_LOG_OBJECT, modules, records * recordSize);
+    card.SetObject(zemCardLayout::FIRST_LOG_OBJECT, modules, records * recordSize);
     std::vector<uint8_t> bytes;
     bytes.reserve(size_t(records) * recordSize);
     for (uint32_t r = 0; r < records; ++r)
@@ -210,7 +215,7 @@ static void BM_SDCardReadLog(benchmark::State& state)
         const std::vector<uint8_t> record = zemLogRecord(r + 1, int(r % 60), 0.5 * r, uint16_t(r));
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    card.WriteObject(zemSDCard::FIRST_LOG_OBJECT, 0, bytes);
+    card.WriteObject(zemCardLayout::FIRST_LOG_OBJECT, 0, bytes);
     card.SetLogDescriptor(0, setup.LogDefinition("Big log", records));
     card.SetLogStatus(0, records);
     card.Seal();
@@ -219,8 +224,8 @@ static void BM_SDCardReadLog(benchmark::State& state)
     FileDrive drive(path, cardSize);
     bool ok = true;
     auto plainRead = [&]() {
-        std::vector<uint8_t> header(zemSDCard::HEADER_SIZE), data(bytes.size());
-        ok = ok && drive.Read(0, zemSDCard::HEADER_SIZE, header.data());
+        std::vector<uint8_t> header(zemCardLayout::HEADER_SIZE), data(bytes.size());
+        ok = ok && drive.Read(0, zemCardLayout::HEADER_SIZE, header.data());
         ok = ok && drive.Read(zemCardImage::ModuleAddress(0), uint32_t(data.size()), data.data());
         benchmark::DoNotOptimize(data.data());
     };
@@ -248,3 +253,85 @@ static void BM_SDCardReadLog(benchmark::State& state)
     state.counters["ns_per_record"] = records ? readerTime / n / double(records) * 1e9 : 0;
 }
 BENCHMARK(BM_SDCardReadLog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A backup whose eight data logs were swollen to ZEM_BENCH_SDBACKUP_MIB MiB
+// of zeros each (64 by default; 384 for the figure of an archive of some
+// 3 MB), so that the archive stays a few megabytes: loading it is refused,
+// and what that refusal costs in time and peak heap is set beside loading
+// the backup as the card reader wrote it.
+static void BM_SDBackupSwollenLogs(benchmark::State& state)
+{
+    const char* mib = std::getenv("ZEM_BENCH_SDBACKUP_MIB");
+    const size_t swollen = size_t(mib ? std::atoi(mib) : 64) << 20;
+    zemCardTestUnit unit;
+    zemCardSetup setup(unit);
+    const zemCardImage card = setup.MakeCard(8);
+    zemImageDrive drive(card);
+    const std::string stem = "/tmp/bench_sdbackup." + std::to_string(getpid());
+    const wxString sample = stem + ".T36_SDBK", hostile = stem + ".swollen.T36_SDBK";
+    bool ok = true;
+    {
+        zemSDCardJobArgs args;
+        args.drive = &drive;
+        args.firmware = zemVersionNumber(unit.version);
+        zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
+        ok = manager.ReadHeader();
+        if (ok)
+            manager.PrepareData();
+        ok = ok && manager.WriteBackupFile(sample);
+        for (zemProgressMessage* m : manager.TakeMessages())
+            delete m;
+    }
+    std::vector<zemSDBackupEntry> entries;
+    wxString why;
+    ok = ok && zemReadSDBackup(sample, entries, why);
+    {
+        const std::vector<uint8_t> zeros(swollen, 0);
+        std::vector<zemSDBackupPart> parts;
+        for (const zemSDBackupEntry& e : entries)
+        {
+            const bool log = e.name.size() == 4 && e.name.compare(0, 3, "LOG") == 0;
+            parts.push_back({e.name, log ? zeros.data() : e.data.data(), log ? zeros.size() : e.data.size()});
+        }
+        ok = ok && zemWriteSDBackup(hostile, parts);
+    }
+
+    // One load: seconds and the highest heap above the start.
+    auto load = [&](const wxString& path, double& seconds, double& peak) {
+        zemSDCardJobArgs args;
+        args.firmware = zemVersionNumber(unit.version);
+        args.fromBackupFile = true;
+        zemPeakHeapMark mark;
+        const auto start = std::chrono::steady_clock::now();
+        bool read;
+        {
+            zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
+            read = manager.ReadBackupFile(path);
+            for (zemProgressMessage* m : manager.TakeMessages())
+                delete m;
+        }
+        seconds = SecondsSince(start);
+        peak = double(mark.Peak());
+        return read;
+    };
+    double hostileSeconds = 0, hostilePeak = 0, sampleSeconds = 0, samplePeak = 0;
+    for (auto _ : state)
+    {
+        ok = ok && load(sample, sampleSeconds, samplePeak);
+        ok = ok && !load(hostile, hostileSeconds, hostilePeak);
+        state.SetIterationTime(hostileSeconds);
+    }
+    state.counters["archive_MB"] = double(wxFileName::GetSize(hostile).GetValue()) / 1e6;
+    std::remove(sample.utf8_string().c_str());
+    std::remove(hostile.utf8_string().c_str());
+    if (!ok)
+        state.SkipWithError("the backup was not written, or the swollen one was not refused");
+    state.counters["refused_s"] = hostileSeconds;
+    state.counters["refused_peak_MB"] = hostilePeak / 1e6;
+    state.counters["sample_s"] = sampleSeconds;
+    state.counters["sample_peak_MB"] = samplePeak / 1e6;
+    // Refusing the swollen backup beside loading the sample (goal: near 1).
+    state.counters["x_sample_time"] = sampleSeconds > 0 ? hostileSeconds / sampleSeconds : 0;
+    state.counters["x_sample_peak"] = samplePeak > 0 ? hostilePeak / samplePeak : 0;
+}
+BENCHMARK(BM_SDBackupSwollenLogs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

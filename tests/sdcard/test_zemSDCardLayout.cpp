@@ -2,6 +2,7 @@
 
 #include "sdcard/zemSDCardLayout.h"
 #include "unit/zemDeviceBytes.h"
+#include "unit/zemRecordThreads.h"
 #include "zemCardImage.h"
 
 namespace
@@ -135,12 +136,12 @@ TEST(zemSDCardLayout, ResolveModuleChain_RefusesWhatCannotBeRead)
     // A first module or a link past the link table is no module, even on the largest card.
     zemCardImage card(uint64_t(1) << 32);
     card.SetObject(2, {}, 3 * MiB);
-    card.Put16(zemSDCard::OBJECT_DESCRIPTORS + 14 * 2 + 2, 2002);
+    card.Put16(zemCardImage::Object(2) + zemCardLayout::OBJECT_FIRST_MODULE, 2002);
     zemSDChunkRequest request;
     request.object = 2;
     EXPECT_FALSE(ResolveModuleChain(request, card.Header().data(), zemMakeModuleInfo(card.Size())));
     card.SetObject(2, {2001}, 3 * MiB);
-    card.Put16(zemSDCard::LINK_TABLE + 6 * 2001 + 4, 2002);
+    card.Put16(zemCardImage::Link(2001), 2002);
     request.offset = MiB;
     EXPECT_FALSE(ResolveModuleChain(request, card.Header().data(), zemMakeModuleInfo(card.Size())));
     request.offset = 0;
@@ -268,4 +269,55 @@ TEST(zemSDCardLayout, ChainBytes_CountWhatTheLinksReallyHold)
         card.SetObject(8, c.modules, c.capacity);
         EXPECT_EQ(c.bytes, zemObjectChainBytes(card.Header().data(), zemMakeModuleInfo(card.Size()), 8)) << c.name;
     }
+}
+
+// The reading tests check most of these through the cards they read; a
+// header read too long, or a link table the reader thinks larger, would not
+// show there.
+TEST(zemSDCardLayout, Constants_AreTheCardsOwnNumbers)
+{
+    namespace card = zemCardLayout;
+    struct Case
+    {
+        const char* what;
+        uint32_t reader, layout;
+    } cases[] = {
+        {"header size", zemSDCard::HEADER_SIZE, card::HEADER_SIZE},
+        {"module base", zemSDCard::MODULE_BASE, card::MODULE_BASE},
+        {"module size", zemSDCard::MODULE_SIZE, card::MODULE_SIZE},
+        {"links", zemSDCard::MAX_MODULES, card::LINK_COUNT},
+        {"last module", zemSDCard::NO_MODULE, card::LAST_MODULE},
+        {"link table", zemSDCard::LINK_TABLE, card::LINK_TABLE},
+        {"link size", zemSDCard::LINK_SIZE, card::LINK_SIZE},
+        {"object descriptors", zemSDCard::OBJECT_DESCRIPTORS, card::OBJECT_DESCRIPTORS},
+        {"object descriptor size", zemSDCard::OBJECT_DESCRIPTOR_SIZE, card::OBJECT_DESCRIPTOR_SIZE},
+        {"objects", zemSDCard::OBJECT_COUNT, card::OBJECT_COUNT},
+        {"header CRC", zemSDCard::HEADER_CRC, card::HEADER_CRC},
+        {"log descriptors", zemSDCard::LOG_DESCRIPTORS, card::LOG_DESCRIPTORS},
+        {"log descriptor size", zemSDCard::LOG_DESCRIPTOR_SIZE, card::LOG_DESCRIPTOR_SIZE},
+        {"log definition", zemSDCard::LOG_DEFINITION, card::LOG_DEFINITION},
+        {"log definition size", zemSDCard::LOG_DEFINITION_SIZE, card::LOG_DEFINITION_SIZE},
+        {"logs", zemSDCard::LOG_COUNT, card::LOG_COUNT},
+        {"R/W descriptors", zemSDCard::RW_DESCRIPTORS, card::RW_DESCRIPTORS},
+        {"R/W descriptor size", zemSDCard::RW_DESCRIPTOR_SIZE, card::RW_DESCRIPTOR_SIZE},
+        {"R/W buffers", zemSDCard::RW_COUNT, card::RW_COUNT},
+        {"alarm details", zemSDCard::ALARM_DETAILS, card::ALARM_DETAILS},
+        {"alarm-detail log size", zemSDCard::ALARM_DETAILS_LOG_SIZE, card::ALARM_DETAILS_LOG_SIZE},
+        {"alarm-detail logs", zemSDCard::ALARM_DETAILS_COUNT, card::ALARM_DETAILS_COUNT},
+        {"alarm-detail area", zemSDCard::ALARM_DETAILS_SIZE, card::ALARM_DETAILS_SIZE},
+        {"status records", zemSDCard::STATUS_RECORDS, card::STATUS_RECORDS},
+        {"status record size", zemSDCard::STATUS_RECORD_SIZE, card::STATUS_RECORD_SIZE},
+        {"status copy B", zemSDCard::STATUS_COPY_B, card::STATUS_COPY_B},
+        {"audit status", zemSDCard::AUDIT_STATUS, card::AUDIT_STATUS},
+        {"power status", zemSDCard::POWER_STATUS, card::POWER_STATUS},
+        {"audit object", zemSDCard::AUDIT_OBJECT, card::AUDIT_OBJECT},
+        {"power object", zemSDCard::POWER_OBJECT, card::POWER_OBJECT},
+        {"first log object", zemSDCard::FIRST_LOG_OBJECT, card::FIRST_LOG_OBJECT},
+        {"first R/W object", zemSDCard::FIRST_RW_OBJECT, card::FIRST_RW_OBJECT},
+        // The alarm-detail decoder the card reader shares with the unit's read.
+        {"alarm-detail log size of the decoder", kAlarmDetailsLogSize, card::ALARM_DETAILS_LOG_SIZE},
+        {"alarm-detail record size", kAlarmDetailsRecordSize, card::DETAILS_RECORD_SIZE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.layout, c.reader) << c.what;
 }

@@ -1,6 +1,6 @@
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <wx/wfstream.h>
@@ -146,7 +146,20 @@ TEST_F(zemSDCardManagerTest, Card_GivesTheValidRecordsTheBufferAndTheAlarmDetail
     EXPECT_EQ("No data", manager->GetAlarmDetailTitles()[1]);
     const auto alarms = AlarmRows(*manager);
     ASSERT_EQ(3u, alarms[0].size());
-    EXPECT_EQ("0|" + zemIdFormat::FormatRawValue(*unit.ids.FindById(1, 0)).utf8_string(), alarms[2 - 2][2]);
+    // Each record's value, from its slot, as the flow id shows it.
+    auto shown = [&](double value) {
+        uint8_t slot[8];
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        for (int i = 0; i < 8; ++i)
+            slot[i] = uint8_t(bits >> (56 - 8 * i));
+        zemIdType* flowId = unit.ids.FindById(1, 0);
+        unit.StoreDeviceValue(flowId, slot);
+        return "0|" + zemIdFormat::FormatRawValue(*flowId).utf8_string();
+    };
+    EXPECT_EQ(shown(2.25), alarms[0][0]);
+    EXPECT_EQ(shown(3.75), alarms[0][2]);
+    EXPECT_NE(alarms[0][0], alarms[0][2]);
     EXPECT_EQ("0|  ", alarms[0][1]) << "the separator";
     // The time and date words are big-endian on the card, as all its numbers.
     const zemLog* details = manager->GetAlarmDetailLogs()[0];
@@ -172,16 +185,18 @@ TEST_F(zemSDCardManagerTest, CardVariants_EndTheRunOrSkipWhatIsBad)
         {"revision differs", [](zemCardImage& c) { c.Put32(0, 0x02030107), c.Seal(); }, 0x02030100, "", "", 7},
         {"build differs", [](zemCardImage& c) { c.Put32(0, 0x02030200), c.Seal(); }, 0x02030100,
          "Error unknown SD Card version (2.3.2.0)", "", 0},
-        {"log 5 bad CRC", [](zemCardImage& c) { c.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 5 + 222, 0x1234); },
+        {"log 5 bad CRC",
+         [](zemCardImage& c) { c.Put32(zemCardImage::LogDescriptor(5) + zemCardLayout::LOG_CRC, 0x1234); },
          zemCardTestUnit::VERSION, "", "Log Module 5 corrupted.", 6},
-        {"log 3 zero CRC", [](zemCardImage& c) { c.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 3 + 222, 0); },
+        {"log 3 zero CRC", [](zemCardImage& c) { c.Put32(zemCardImage::LogDescriptor(3) + zemCardLayout::LOG_CRC, 0); },
          zemCardTestUnit::VERSION, "", "", 6},
         {"log 2 both copies bad", [](zemCardImage& c) { c.SetLogStatus(2, 4, false, false); }, zemCardTestUnit::VERSION,
          "", "", 6},
         // Used to allocate what the descriptor claimed; now bounded by the chain.
         {"log 4 claims more than its chain",
          [](zemCardImage& c) {
-             c.Put32(zemSDCard::OBJECT_DESCRIPTORS + 14 * 6 + 4, 0xF0000000);
+             c.Put32(zemCardImage::Object(zemCardLayout::FIRST_LOG_OBJECT + 4) + zemCardLayout::OBJECT_CAPACITY,
+                     0xF0000000);
              c.Seal();
          },
          zemCardTestUnit::VERSION, "", "Log Module 4 corrupted.", 6},
@@ -211,7 +226,7 @@ TEST_F(zemSDCardManagerTest, CardVariants_EndTheRunOrSkipWhatIsBad)
 TEST_F(zemSDCardManagerTest, Card_LogSixFollowsLogFourWhenLogFiveIsCorrupted)
 {
     zemCardImage card = cards.MakeCard(7);
-    card.Put32(zemSDCard::LOG_DESCRIPTORS + 226 * 5 + 222, 0xBAD);
+    card.Put32(zemCardImage::LogDescriptor(5) + zemCardLayout::LOG_CRC, 0xBAD);
     zemImageDrive drive(card);
     auto manager = Manager(&drive);
     ASSERT_TRUE(Run(*manager));
@@ -226,12 +241,12 @@ TEST_F(zemSDCardManagerTest, Card_ALogOverModulesFiveNineAndTenDecodesRecordsSpl
 {
     const uint32_t records = 100000;
     zemCardImage card(zemCardImage::SizeFor(11));
-    card.SetObject(zemSDCard::FIRST_LOG_OBJECT, {5, 9, 10}, records * 26);
+    card.SetObject(zemCardLayout::FIRST_LOG_OBJECT, {5, 9, 10}, records * 26);
     // Record 40,329 starts 22 bytes before the end of module 5.
     const uint32_t split = (1u << 20) / 26;
-    card.WriteObject(zemSDCard::FIRST_LOG_OBJECT, 0, zemLogRecord(1, 1, 1.0, 1));
-    card.WriteObject(zemSDCard::FIRST_LOG_OBJECT, split * 26, zemLogRecord(2, 2, 2.0, 2));
-    card.WriteObject(zemSDCard::FIRST_LOG_OBJECT, (records - 1) * 26, zemLogRecord(3, 3, 3.0, 3));
+    card.WriteObject(zemCardLayout::FIRST_LOG_OBJECT, 0, zemLogRecord(1, 1, 1.0, 1));
+    card.WriteObject(zemCardLayout::FIRST_LOG_OBJECT, split * 26, zemLogRecord(2, 2, 2.0, 2));
+    card.WriteObject(zemCardLayout::FIRST_LOG_OBJECT, (records - 1) * 26, zemLogRecord(3, 3, 3.0, 3));
     card.SetLogDescriptor(0, cards.LogDefinition("Long", records));
     card.SetLogStatus(0, records);
     card.Seal();
@@ -271,13 +286,13 @@ TEST_F(zemSDCardManagerTest, Card_DecodesTheAuditAndPowerRecordsWithinTheDecodeS
     for (const Case& c : cases)
     {
         zemCardImage card = cards.MakeCard(1, c.withPower);
-        card.SetObject(zemSDCard::AUDIT_OBJECT, {0}, 4096, c.auditDecodeSize);
+        card.SetObject(zemCardLayout::AUDIT_OBJECT, {0}, 4096, c.auditDecodeSize);
         std::vector<uint8_t> bytes = audit;
         if (c.audit.empty())
         {
             bytes.insert(bytes.begin(), {0x11, 0x22, 0x33});
             bytes.resize(audit.size());
-            card.WriteObject(zemSDCard::AUDIT_OBJECT, 0, bytes);
+            card.WriteObject(zemCardLayout::AUDIT_OBJECT, 0, bytes);
         }
         card.Seal();
         zemImageDrive drive(card);
@@ -301,12 +316,17 @@ TEST_F(zemSDCardManagerTest, Card_AModuleIsReadForOneObjectOnly)
         size_t logs;
         std::vector<const char*> corrupted;
     } cases[] = {
-        {"log 1 over log 0's module", [&](zemCardImage& c) { c.SetObject(zemSDCard::FIRST_LOG_OBJECT + 1, {2}, logCapacity); },
-         1, {"Log Module 1 corrupted."}},
-        {"buffer 1 over log 1's module", [](zemCardImage& c) { c.SetObject(zemSDCard::FIRST_RW_OBJECT + 1, {3}, 64); },
-         2, {"RW Buffer Module 1 corrupted."}},
+        {"log 1 over log 0's module",
+         [&](zemCardImage& c) { c.SetObject(zemCardLayout::FIRST_LOG_OBJECT + 1, {2}, logCapacity); },
+         1,
+         {"Log Module 1 corrupted."}},
+        {"buffer 1 over log 1's module",
+         [](zemCardImage& c) { c.SetObject(zemCardLayout::FIRST_RW_OBJECT + 1, {3}, 64); },
+         2,
+         {"RW Buffer Module 1 corrupted."}},
         {"a log over the audit log's module",
-         [&](zemCardImage& c) { c.SetObject(zemSDCard::FIRST_LOG_OBJECT + 1, {0}, logCapacity); }, 1,
+         [&](zemCardImage& c) { c.SetObject(zemCardLayout::FIRST_LOG_OBJECT + 1, {0}, logCapacity); },
+         1,
          {"Log Module 1 corrupted."}},
     };
     for (const Case& c : cases)
@@ -323,12 +343,84 @@ TEST_F(zemSDCardManagerTest, Card_AModuleIsReadForOneObjectOnly)
         for (const char* text : c.corrupted)
             EXPECT_TRUE(Has(statuses, text)) << text;
         size_t kept = manager->GetAuditData().size() + manager->GetPowerData().size();
-        for (uint32_t i = 0; i < zemSDCard::LOG_COUNT; ++i)
+        for (uint32_t i = 0; i < zemCardLayout::LOG_COUNT; ++i)
             kept += manager->GetLogData(i).size();
-        for (uint32_t i = 0; i < zemSDCard::RW_COUNT; ++i)
+        for (uint32_t i = 0; i < zemCardLayout::RW_COUNT; ++i)
             kept += manager->GetBufferData(i).size();
         EXPECT_LE(kept, size_t(6) << 20) << "no module's bytes are kept twice";
         EXPECT_TRUE(manager->GetLogData(1).empty() || manager->GetBufferData(1).empty());
+    }
+}
+
+// A chain that runs back into its own object must neither hang the reader
+// nor let it read a module twice: the object ends where its chain loops, or
+// is corrupted when it claims more than that.
+TEST_F(zemSDCardManagerTest, Card_AChainThatLoopsInsideItsObjectEndsThereOrIsCorrupted)
+{
+    const uint32_t MiB = zemCardLayout::MODULE_SIZE, recordSize = zemCardSetup::RECORD_SIZE;
+    struct Case
+    {
+        const char* what;
+        uint32_t object; // a log's or, without definition, a buffer's
+        std::vector<uint16_t> chain;
+        uint32_t records, inUse; // a log's; a buffer's capacity is records bytes
+        size_t kept;             // bytes kept; 0: corrupted
+    } cases[] = {
+        {"a module linked to itself, the records within it",
+         zemCardLayout::FIRST_LOG_OBJECT,
+         {2, 2},
+         100000,
+         4,
+         4 * recordSize},
+        {"a module linked to itself, the records past it", zemCardLayout::FIRST_LOG_OBJECT, {2, 2}, 100000, 50000, 0},
+        {"back to the first module, the records before the loop",
+         zemCardLayout::FIRST_LOG_OBJECT,
+         {2, 3, 2},
+         100000,
+         80000,
+         80000 * recordSize},
+        {"back into the middle, the records past the loop",
+         zemCardLayout::FIRST_LOG_OBJECT,
+         {2, 3, 4, 3},
+         200000,
+         200000,
+         0},
+        {"a buffer's whole capacity past the loop", zemCardLayout::FIRST_RW_OBJECT, {4, 5, 4}, 2 * MiB + 1, 0, 0},
+        {"a buffer's whole capacity before the loop", zemCardLayout::FIRST_RW_OBJECT, {4, 5, 4}, 2 * MiB, 0, 2 * MiB},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint64_t size = zemCardImage::SizeFor(6);
+        zemCardImage card(size, unit.version);
+        const bool log = c.object == zemCardLayout::FIRST_LOG_OBJECT;
+        if (log)
+        {
+            card.SetObject(c.object, c.chain, c.records * recordSize);
+            card.WriteObject(c.object, 0, zemCardSetup::LogRecords(0));
+            card.SetLogDescriptor(0, cards.LogDefinition("Loop", c.records));
+            card.SetLogStatus(0, c.inUse);
+        }
+        else
+        {
+            card.SetObject(c.object, c.chain, c.records);
+            card.SetBufferDescriptor(0, zemCardImage::BufferDescriptor(0, u"Unknown", 0, false, 1, 1, 4));
+        }
+        card.Seal();
+        zemImageDrive drive(card);
+        auto manager = Manager(&drive);
+        ASSERT_TRUE(manager->ReadHeader());
+        ASSERT_TRUE(log ? manager->ReadLogs(false) : manager->ReadRWBuffers(false)) << manager->GetErrorText();
+        const std::vector<uint8_t>& kept = log ? manager->GetLogData(0) : manager->GetBufferData(0);
+        EXPECT_EQ(c.kept, kept.size());
+        EXPECT_LE(kept.size(), size);
+        EXPECT_EQ(c.kept == 0,
+                  Has(Statuses(*manager), log ? "Log Module 0 corrupted." : "RW Buffer Module 0 corrupted."));
+        if (log && c.kept)
+        {
+            ASSERT_EQ(1u, manager->GetDecodedLogs().size());
+            EXPECT_EQ(2u, manager->GetDecodedLogs()[0].log->GetRowCount()) << "the valid records at the start";
+        }
     }
 }
 
@@ -378,9 +470,9 @@ TEST_F(zemSDCardManagerTest, AlarmDetails_CountsBeyondTheSeriesAreCutAndReported
 {
     zemCardImage card = cards.MakeCard(1);
     // Log 9's second series claiming 31 records would read past the area.
-    cards.Be32(card.AlarmDetails(9) + 20228, 31);
-    cards.Be32(card.AlarmDetails(8) + 4, 0xFFFFFFFF);
-    cards.Be16(card.AlarmDetails(8) + 8 + 12, 56);
+    cards.Be32(card.AlarmDetails(9) + zemCardLayout::DETAILS_SECOND_COUNT, 31);
+    cards.Be32(card.AlarmDetails(8) + zemCardLayout::DETAILS_FIRST_COUNT, 0xFFFFFFFF);
+    cards.Be16(card.AlarmDetails(8) + zemCardLayout::DETAILS_FIRST + zemCardLayout::RECORD_VALUE_COUNT, 56);
     card.Seal();
     zemImageDrive drive(card);
     auto manager = Manager(&drive);
@@ -529,6 +621,83 @@ TEST_F(zemSDCardManagerTest, Backup_ShortEntriesCountAsMissing)
             buffers += e.buffer != nullptr;
         EXPECT_EQ(c.buffers, buffers) << c.entry;
         EXPECT_EQ(c.alarmLogs, manager->GetAlarmDetailLogs().size()) << c.entry;
+    }
+}
+
+// Regression: an object entry was bounded only by the largest card, so a
+// backup of a few megabytes with logs swollen by zeros was inflated to some
+// 2 GiB before it was refused. Its definition, later in the archive, now
+// bounds it: a log by its records at the largest id type, a buffer by its
+// descriptor and definition, each in whole modules.
+TEST_F(zemSDCardManagerTest, Backup_ObjectEntriesHoldOnlyWhatTheirDefinitionsHoldOnACard)
+{
+    const zemCardImage card = cards.MakeCard(2);
+    zemImageDrive drive(card);
+    auto fromCard = Manager(&drive);
+    ASSERT_TRUE(Run(*fromCard));
+    const wxString good = dir.File("good.T36_SDBK");
+    ASSERT_TRUE(fromCard->WriteBackupFile(good));
+    std::vector<zemSDBackupEntry> entries;
+    wxString why;
+    ASSERT_TRUE(zemReadSDBackup(good, entries, why));
+
+    const size_t MiB = zemCardLayout::MODULE_SIZE;
+    struct Case
+    {
+        const char* what;
+        std::string entry; // grown to `size` bytes, or added when the backup has none
+        size_t size;
+        const char* refused; // null: loaded
+    } cases[] = {
+        // 10 records of 2 ids: well within one module.
+        {"a log at its definition's module", "LOG0", MiB, nullptr},
+        {"a log past it", "LOG1", MiB + 1, "LOG1"},
+        {"a buffer with its definition past its module", "RWBUF0", MiB + 1, "RWBUF0"},
+        {"a buffer with its descriptor past its module", "RWBUF1", MiB + 1, "RWBUF1"},
+        // No reader takes these: they are passed over, not kept.
+        {"a log without definition", "LOG5", 3 * MiB, nullptr},
+        {"a buffer without descriptor", "RWBUF7", 3 * MiB, nullptr},
+        // No entry defines the audit log's size: the card bounds it.
+        {"the audit log", "AUDIT", 3 * MiB, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<zemSDBackupEntry> changed = entries;
+        auto at =
+            std::find_if(changed.begin(), changed.end(), [&](const zemSDBackupEntry& e) { return e.name == c.entry; });
+        if (at == changed.end())
+            at = changed.insert(changed.begin() + 1, zemSDBackupEntry{c.entry, {}});
+        at->data.assign(c.size, 0x5A);
+        std::vector<zemSDBackupPart> parts;
+        for (const zemSDBackupEntry& e : changed)
+            parts.push_back({e.name, e.data.data(), e.data.size()});
+        const wxString path = dir.File("changed.T36_SDBK");
+        ASSERT_TRUE(zemWriteSDBackup(path, parts));
+
+        auto manager = Manager(nullptr, true, good);
+        ASSERT_TRUE(manager->ReadBackupFile(good));
+        ASSERT_NE(nullptr, manager->GetBackupEntry("LOG1"));
+        const std::vector<uint8_t> log1 = manager->GetBackupEntry("LOG1")->data;
+        Statuses(*manager);
+        const bool read = manager->ReadBackupFile(path);
+        std::vector<wxString> messages = Statuses(*manager);
+        if (c.refused)
+        {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const wxString& m) {
+                return m.Contains(wxString("entry ") + c.refused + " ");
+            })) << "the refusal names the entry";
+            ASSERT_NE(nullptr, manager->GetBackupEntry("LOG1")) << "the loaded list is left as it was";
+            EXPECT_EQ(log1, manager->GetBackupEntry("LOG1")->data);
+            continue;
+        }
+        ASSERT_TRUE(read) << (messages.empty() ? wxString() : messages.back());
+        const zemSDBackupEntry* kept = manager->GetBackupEntry(c.entry.c_str());
+        const bool takenByAReader = c.entry != "LOG5" && c.entry != "RWBUF7";
+        ASSERT_EQ(takenByAReader, kept != nullptr);
+        if (kept)
+            EXPECT_EQ(c.size, kept->data.size());
     }
 }
 

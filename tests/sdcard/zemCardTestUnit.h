@@ -172,7 +172,7 @@ struct zemCardSetup
         block.ids = {unit.flow, unit.state};
         std::vector<uint8_t> image = zemBlockImage(unit.setup, block);
         std::vector<uint8_t> definition(image.begin() + 16, image.end());
-        definition.resize(217, 0);
+        definition.resize(zemCardLayout::LOG_DEFINITION_SIZE, 0);
         return definition;
     }
 
@@ -197,26 +197,26 @@ struct zemCardSetup
         const uint32_t modules = 3 + logs + 1;
         zemCardImage card(zemCardImage::SizeFor(modules), version);
         audit = AuditRecords();
-        card.SetObject(zemSDCard::AUDIT_OBJECT, {0}, 4096, 4096);
-        card.WriteObject(zemSDCard::AUDIT_OBJECT, 0, audit);
-        card.SetRecordLogStatus(60, uint32_t(audit.size()), true, 0, false);
-        card.SetObject(zemSDCard::POWER_OBJECT, {1}, 4096, 4096);
+        card.SetObject(zemCardLayout::AUDIT_OBJECT, {0}, 4096, 4096);
+        card.WriteObject(zemCardLayout::AUDIT_OBJECT, 0, audit);
+        card.SetRecordLogStatus(zemCardLayout::AUDIT_STATUS, uint32_t(audit.size()), true, 0, false);
+        card.SetObject(zemCardLayout::POWER_OBJECT, {1}, 4096, 4096);
         if (withPower)
         {
             power = zemSimAudit::Record(5, 0, zemSimAudit::TextPayload(u"", u"Powered up"));
-            card.WriteObject(zemSDCard::POWER_OBJECT, 0, power);
+            card.WriteObject(zemCardLayout::POWER_OBJECT, 0, power);
         }
-        card.SetRecordLogStatus(61, uint32_t(power.size()), true, 0, false);
+        card.SetRecordLogStatus(zemCardLayout::POWER_STATUS, uint32_t(power.size()), true, 0, false);
         for (uint32_t i = 0; i < logs; ++i)
         {
-            card.SetObject(zemSDCard::FIRST_LOG_OBJECT + i, {uint16_t(2 + i)}, LOG_RECORDS * RECORD_SIZE);
-            card.WriteObject(zemSDCard::FIRST_LOG_OBJECT + i, 0, LogRecords(i));
+            card.SetObject(zemCardLayout::FIRST_LOG_OBJECT + i, {uint16_t(2 + i)}, LOG_RECORDS * RECORD_SIZE);
+            card.WriteObject(zemCardLayout::FIRST_LOG_OBJECT + i, 0, LogRecords(i));
             card.SetLogDescriptor(i, LogDefinition(wxString::Format("Log %u", i)));
             card.SetLogStatus(i, 4, i % 2 == 0, true);
         }
         // Buffer 0: two UINT32/double columns, three rows.
         const uint16_t bufferModule = uint16_t(2 + logs);
-        card.SetObject(zemSDCard::FIRST_RW_OBJECT, {bufferModule}, buffer->GetMemorySize());
+        card.SetObject(zemCardLayout::FIRST_RW_OBJECT, {bufferModule}, buffer->GetMemorySize());
         bufferBytes.assign(buffer->GetMemorySize(), 0);
         for (uint32_t r = 0; r < 3; ++r)
         {
@@ -227,23 +227,24 @@ struct zemCardSetup
             for (int i = 0; i < 8; ++i)
                 bufferBytes[12 * r + 4 + i] = uint8_t(bits >> (56 - 8 * i));
         }
-        card.WriteObject(zemSDCard::FIRST_RW_OBJECT, 0, bufferBytes);
+        card.WriteObject(zemCardLayout::FIRST_RW_OBJECT, 0, bufferBytes);
         card.SetBufferDescriptor(
             0, zemCardImage::BufferDescriptor(0, u"Flow table", 0, false, 3, 2, buffer->CalcBufferSize()));
         // An unmatched buffer in slot 1 that names slot 1.
-        card.SetObject(zemSDCard::FIRST_RW_OBJECT + 1, {uint16_t(bufferModule + 1)}, 64);
+        card.SetObject(zemCardLayout::FIRST_RW_OBJECT + 1, {uint16_t(bufferModule + 1)}, 64);
         card.SetBufferDescriptor(1, zemCardImage::BufferDescriptor(1, u"Other", 0, false, 2, 2, 16));
 
         // Alarm details: log 0 fired on id_state, one record on each side.
+        using namespace zemCardLayout;
         uint8_t* a = card.AlarmDetails(0);
-        Be32(a, 42);
-        Be32(a + 4, 1);
-        Record(a + 8, 12, 2.25);
-        Be32(a + 20228, 1);
-        Record(a + 20232, 13, 3.75);
-        Be32(a + 40452, 77);
-        Be16(a + 40460, unit.state.GetIdNumber());
-        Be16(a + 40462, 0);
+        Be32(a + DETAILS_NUMBER, 42);
+        Be32(a + DETAILS_FIRST_COUNT, 1);
+        Record(a + DETAILS_FIRST, 12, 2.25);
+        Be32(a + DETAILS_SECOND_COUNT, 1);
+        Record(a + DETAILS_SECOND, 13, 3.75);
+        Be32(a + DETAILS_TEXT, 77);
+        Be16(a + DETAILS_TRIGGER, unit.state.GetIdNumber());
+        Be16(a + DETAILS_TRIGGER_ELEMENT, 0);
         card.Seal();
         return card;
     }
@@ -282,15 +283,16 @@ struct zemCardSetup
     // hundredths << 24, each big-endian.
     void Record(uint8_t* r, int minute, double flow)
     {
-        Be32(r + 4, uint32_t(9) << 16 | uint32_t(minute) << 8 | 0);
-        Be32(r + 8, 1 | uint32_t(2) << 8 | uint32_t(26) << 16 | uint32_t(0) << 24);
-        Be16(r + 12, 1);
-        Be16(r + 14, unit.flow.GetIdNumber());
-        Be16(r + 16, 0);
+        using namespace zemCardLayout;
+        Be32(r + RECORD_TIME, uint32_t(9) << 16 | uint32_t(minute) << 8 | 0);
+        Be32(r + RECORD_DATE, 1 | uint32_t(2) << 8 | uint32_t(26) << 16 | uint32_t(0) << 24);
+        Be16(r + RECORD_VALUE_COUNT, 1);
+        Be16(r + RECORD_IDS, unit.flow.GetIdNumber()); // then its element, 0
+        Be16(r + RECORD_IDS + 2, 0);
         uint64_t bits;
         std::memcpy(&bits, &flow, 8);
         for (int i = 0; i < 8; ++i)
-            r[234 + i] = uint8_t(bits >> (56 - 8 * i));
+            r[RECORD_VALUES + i] = uint8_t(bits >> (56 - 8 * i));
     }
 
     zemCardTestUnit& unit;
