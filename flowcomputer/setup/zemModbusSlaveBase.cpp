@@ -493,6 +493,8 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
     std::vector<std::unique_ptr<zemModbusEntry>> read;
     zemFCIdManager* ids = GetIdManager();
     bool damaged = false;
+    // Damage before any record head is no damaged map: nothing says it is one.
+    bool sawHead = false;
     wxString problem;
     long firstDropped = -1;
     while (!AtEnd(file))
@@ -509,6 +511,7 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
         const bool older = head == "MBREC";
         if (!older && head != "MBREC2")
             continue;
+        sawHead = true;
         const int count = older ? 9 : 10;
         wxString fields[10];
         for (int i = 0; i < count && !damaged; ++i)
@@ -565,7 +568,7 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
     const long stoppedAt = ftell(file);
     fclose(file);
     const wxString name = wxFileName(path).GetFullName();
-    if (damaged)
+    if (damaged && sawHead)
     {
         result.outcome = ImportStatus::DAMAGED;
         result.dropped = 0;

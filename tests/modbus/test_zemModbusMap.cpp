@@ -450,6 +450,7 @@ TEST_F(ModbusMapCommandTest, DuplicateRecords_CopiesForTheFollowingRecords)
 {
     AddLog(2, "Hourly", 100);
     AddLog(3, "Daily", 100);
+    AddLog(4, "Empty", 0);
     auto logRow = [](uint16_t addr, uint8_t ref, uint32_t rec) {
         zemModbusEntry r = Record(addr, 1, 4, zemModbusEntry::LOG_RECORD);
         r.logRef = ref;
@@ -485,6 +486,9 @@ TEST_F(ModbusMapCommandTest, DuplicateRecords_CopiesForTheFollowingRecords)
         {{logRow(65532, 2, 0), logRow(65534, 2, 0)}, "Unable to change some addresses: Address went over 65535."},
         // The group reads the log's last record: no address is at fault.
         {{logRow(10, 2, 99)},
+         "Unable to change some entries: Log not found, Item part of a log, or log record is too high!"},
+        // A log the slots know that keeps no record has none to copy for.
+        {{logRow(10, 4, 0), logRow(12, 4, 0)},
          "Unable to change some entries: Log not found, Item part of a log, or log record is too high!"},
     };
     for (const auto& r : refusals)

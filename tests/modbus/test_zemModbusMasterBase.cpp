@@ -5,6 +5,7 @@
 #include "modbus/zemLuaCodeTools.h"
 #include "modbus/zemUltrasonicMaster.h"
 #include "report/zemReport.h"
+#include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "zemModbusTestSupport.h"
 
@@ -464,4 +465,70 @@ TEST_F(ModbusMasterTest, Scripts_OnlyLuaNumbersAndNoNameTheScriptReliesOn)
     ASSERT_TRUE(m_setup.GetLastError(&message, &detail));
     EXPECT_TRUE(detail.StartsWith("Line ")) << detail;
     EXPECT_NE(wxString::npos, detail.find("unexpected symbol near '='")) << detail;
+}
+
+// The Ethernet port's two masters are uploaded in the port's block: the setup's
+// check before upload refuses the port as it refuses a serial master.
+TEST_F(ModbusMasterTest, Scripts_EthernetMastersAreCheckedBeforeUploadAsSerialOnes)
+{
+    m_host.rights = 0x2000;
+    struct
+    {
+        int master; // which of the port's two
+        const char* key;
+        const char* name;   // a parameter set to 1; null for none
+        const char* code;   // the custom script; null for the template's
+        const char* detail; // empty: the port may be sent
+    } cases[] = {
+        {0, "ULTRASONIC_SINGLE", "TIMEOUT", nullptr, ""},
+        {1, "Daniels2251", "NUM_STREAMS", nullptr, ""},
+        {1, "CUSTOM", nullptr, "function run()\nend\n", ""},
+        {0, "ULTRASONIC_SINGLE", "tonumber", nullptr,
+         "The parameter \"tonumber\" has the name of a function that the script uses."},
+        {1, "ULTRASONIC_SINGLE", "zem", nullptr,
+         "The parameter \"zem\" has the name of a function that the script uses."},
+        // The template's own local function.
+        {1, "ULTRASONIC_SINGLE", "setting", nullptr,
+         "The parameter \"setting\" has the name of a function that the script uses."},
+        {0, "Daniels2251", "run", nullptr, "The parameter \"run\" has the name of a function that the script uses."},
+        {0, "CUSTOM", nullptr, "x = = 1\n", "unexpected symbol near '='"},
+        {1, "CUSTOM", nullptr, "function run()\n", "'end' expected"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("master %d %s %s", c.master, c.key, c.name ? c.name : c.code));
+        zemSetupData setup(&m_unit);
+        auto* port = static_cast<zemEthernetBlock*>(setup.CreateBlock(zemMakeTag("NET1")));
+        ASSERT_NE(port, nullptr);
+        ASSERT_TRUE(setup.AddBlock(port));
+        auto* master = dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(port->FindInnerBlock("MBMA", c.master));
+        ASSERT_NE(master, nullptr);
+        master->SetEnabled(true);
+        master->SetMasterType(c.key);
+        ASSERT_EQ(c.key, master->GetTypeKey());
+        if (c.name)
+            master->SetParameterInt(c.name, 1);
+        if (c.code)
+            master->SetUserCode(c.code);
+        const bool valid = !*c.detail;
+        EXPECT_EQ(valid, setup.Validate());
+        wxString message, detail;
+        ASSERT_EQ(!valid, setup.GetLastError(&message, &detail)) << message << ": " << detail;
+        if (valid)
+        {
+            EXPECT_EQ(zemLuacCheck(master->GetScript(), m_dir), "");
+            continue;
+        }
+        EXPECT_EQ("The script of an Ethernet Modbus master cannot be sent.", message);
+        if (c.code)
+        {
+            EXPECT_TRUE(detail.StartsWith("Line ")) << detail;
+            EXPECT_NE(wxString::npos, detail.find(c.detail)) << detail;
+        }
+        else
+        {
+            EXPECT_EQ(c.detail, detail);
+            EXPECT_EQ(wxString::npos, master->GetScript().find(wxString("\n") + c.name + " = ")) << "no global";
+        }
+    }
 }

@@ -325,7 +325,10 @@ TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
     std::string noise;
     for (int i = 0; i < 20000; ++i)
         noise += char((i * 7919 + 13) % 251 + 1) == '"' ? 'q' : char((i * 7919 + 13) % 251 + 1);
-    for (const std::string& text : {std::string(), noise, std::string("MBREC3,1,2\nhello, world\n")})
+    // A spreadsheet's CSV with every field quoted: the reader stops at its
+    // first line end, before any record head.
+    for (const std::string& text : {std::string(), noise, std::string("MBREC3,1,2\nhello, world\n"),
+                                    std::string("\"Name\",\"Value\"\n\"Smith\",\"5\"\n")})
     {
         zemMessageRecorder boxes;
         WriteText(path, text);
@@ -350,6 +353,8 @@ TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
          "empty.mbsl, line 3: Unexpected end of file"},
         {std::string(kSampleLine) + "MBREC2,\"5\"x\n" + kSampleLine, "empty.mbsl, line 2: Expected , or ; but got x near 5"},
         {std::string(kSampleLine) + "MBREC2,5,id_count", "empty.mbsl, line 2: Unexpected end of file"},
+        // Damage in the first record: its head says the file is a map.
+        {"MBREC2,\"5\"x\n" + std::string(kSampleLine), "empty.mbsl, line 1: Expected , or ; but got x near 5"},
     };
     for (const Damaged& d : damaged)
     {

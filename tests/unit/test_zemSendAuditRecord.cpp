@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../ids/zemIdTestDictionary.h"
 #include "common/zemTextCodec.h"
 #include "unit/zemSendAuditRecord.h"
@@ -155,6 +157,55 @@ TEST(zemSendAuditRecord, Text_TooLongForItsSixteenBitLengthIsCutWithANote)
         for (char16_t u : (c.user.length() > 1 ? strings[0] : strings[1]))
             ASSERT_FALSE(u >= 0xD800 && u < 0xE000) << "the pair across the limit is dropped whole";
     }
+}
+
+// The note moves the cut below the limit: the pair has to straddle the cut
+// itself for the back-off to matter.
+TEST(zemSendAuditRecord, Text_APairAcrossTheCutItselfIsDroppedWhole)
+{
+    // Every text here has 37,735 characters: the note "... (cut from 37735
+    // characters)" has 31 units, so the text is cut after unit 32,735.
+    const size_t characters = 37735;
+    const std::u16string note = u"... (cut from 37735 characters)";
+    const size_t cut = 32766 - note.size();
+    const std::u16string pair = u"\U0001F600";
+    ASSERT_EQ(2u, pair.size());
+    const struct
+    {
+        const char* what;
+        size_t before; // units before the pair
+        std::u16string kept;
+    } cases[] = {
+        {"the pair across the cut", cut - 1, std::u16string(cut - 1, u'a')},
+        {"the pair ending at the cut", cut - 2, std::u16string(cut - 2, u'a') + pair},
+        {"the pair just after the cut", cut, std::u16string(cut, u'a')},
+    };
+    for (const auto& c : cases)
+        for (bool inUserName : {false, true})
+        {
+            SCOPED_TRACE(wxString(c.what) + (inUserName ? " (user name)" : " (text)"));
+            const wxString text = wxString(wxUniChar('a'), c.before) + zemFromUtf16(pair) +
+                                  wxString(wxUniChar('b'), characters - 1 - c.before);
+            ASSERT_EQ(characters, text.length());
+            zemSendAuditRecord_Text record(inUserName ? text : wxString("u"), inUserName ? wxString("t") : text);
+            std::vector<uint8_t> bytes(record.GetSize() + 8, 0);
+            record.Write(bytes.data(), 0);
+            // The units as sent, by the string's own length field.
+            size_t at = 8;
+            if (!inUserName)
+                at += 2 + (size_t(bytes[at]) << 8 | bytes[at + 1]);
+            const size_t length = size_t(bytes[at]) << 8 | bytes[at + 1];
+            ASSERT_LE(at + 2 + length, bytes.size());
+            std::u16string sent;
+            for (size_t i = 0; i + 2 < length; i += 2)
+                sent.push_back(char16_t(bytes[at + 2 + i] << 8 | bytes[at + 3 + i]));
+            EXPECT_LE(sent.size(), 32766u);
+            ASSERT_EQ(c.kept.size() + note.size(), sent.size());
+            const std::u16string expected = c.kept + note;
+            EXPECT_TRUE(sent == expected)
+                << "first difference at unit "
+                << std::mismatch(sent.begin(), sent.end(), expected.begin()).first - sent.begin();
+        }
 }
 
 TEST(zemSendAuditRecord, Send_MoreEntriesThanOneBatchCountsGoInSeveralBatches)

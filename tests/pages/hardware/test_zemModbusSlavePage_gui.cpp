@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/notebook.h>
 #include <wx/listbase.h>
 #include <wx/menu.h>
@@ -314,6 +317,125 @@ TEST_F(zemModbusSlavePageTest, ImportExportAndClear)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].message, "Modbus setup must have some records!");
     EXPECT_EQ(block->GetRecords().size(), 3u);
+}
+
+namespace
+{
+// Answers the page's file dialogs with a path and a filter as a user picks them.
+struct FileAnswer
+{
+    wxString path;
+    int filter = 0;
+    int shown = 0;
+    zemDialogAnswer<wxFileDialog> hook{[this](wxFileDialog& files) {
+        ++shown;
+        // The filter first: GTK may rename the typed file when it changes.
+        files.SetFilterIndex(filter);
+        files.SetPath(path);
+        // GTK's chooser takes the path in a few turns of its loop.
+        for (int i = 0; i < 50 && files.GetPath() != path; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        EXPECT_EQ(path, files.GetPath());
+        EXPECT_EQ(filter, files.GetFilterIndex());
+        return int(wxID_OK);
+    }};
+};
+
+void Press(wxWindow* page, int id)
+{
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(page);
+    page->GetEventHandler()->ProcessEvent(click);
+}
+} // namespace
+
+// Regression: a file that was no register map emptied the map without a
+// word, and an export named without an extension was hidden by the import's
+// filter.
+TEST_F(zemModbusSlavePageTest, ImportAndExportButtons_RefuseWhatIsNoMapAndCompleteTheName)
+{
+    zemModbusSlavePage* page = Open({Row(0), Row(1)});
+    zemModbusListPage* addresses = page->GetAddressesPage();
+    zemModbusList* list = addresses->GetList();
+    // A row added on the page and not stored yet.
+    list->GetMap().InsertId(2, t->unit->GetIdManager()->FindById(SHORT_ID, 0));
+    list->RefreshRows(zemModbusList::REFRESH_REBUILD);
+
+    // Bytes of every value, quotes and separators among them, and a
+    // spreadsheet's own CSV.
+    std::vector<uint8_t> noise(20000);
+    uint32_t seed = 99;
+    for (uint8_t& b : noise)
+    {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 16);
+    }
+    ASSERT_NE(noise.end(), std::find(noise.begin(), noise.end(), '"'));
+    zemWriteBytes(dir.File("random.mbsl"), noise);
+    const std::string sheet = "\"Name\",\"Value\"\n\"Smith\",\"5\"\n";
+    zemWriteBytes(dir.File("sheet.csv"), std::vector<uint8_t>(sheet.begin(), sheet.end()));
+    for (const char* name : {"random.mbsl", "sheet.csv"})
+    {
+        SCOPED_TRACE(name);
+        FileAnswer files;
+        files.path = dir.File(name);
+        files.filter = wxString(name).EndsWith(".mbsl") ? 0 : 1;
+        zemMessageRecorder boxes;
+        Press(addresses, zemModbusListPage::ID_IMPORT);
+        EXPECT_EQ(1, files.shown);
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ(wxString(name) + " is not a register map.", boxes.Boxes()[0].message);
+        EXPECT_EQ(BlockAddresses(), (std::vector<int>{0, 1}));
+        EXPECT_EQ(Addresses(*list), (std::vector<int>{0, 1, 2})) << "the page's own rows are kept";
+    }
+
+    // Export: the map filter completes a name typed without an extension,
+    // "All Files" writes the name as typed.
+    {
+        FileAnswer files;
+        files.path = dir.File("map1");
+        zemMessageRecorder boxes;
+        Press(addresses, zemModbusListPage::ID_EXPORT);
+        EXPECT_EQ(1, files.shown);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_TRUE(wxFileExists(dir.File("map1.mbsl")));
+        EXPECT_FALSE(wxFileExists(dir.File("map1")));
+        files.path = dir.File("map2");
+        files.filter = 1;
+        Press(addresses, zemModbusListPage::ID_EXPORT);
+        EXPECT_TRUE(wxFileExists(dir.File("map2")));
+        EXPECT_FALSE(wxFileExists(dir.File("map2.mbsl")));
+        EXPECT_EQ(zemReadBytes(dir.File("map1.mbsl")), zemReadBytes(dir.File("map2")));
+    }
+    EXPECT_EQ(BlockAddresses(), (std::vector<int>{0, 1, 2})) << "an export stores the page's rows";
+
+    // The completed name was not the one the dialog asked about: the page asks.
+    const std::vector<unsigned char> written = zemReadBytes(dir.File("map1.mbsl"));
+    list->SetEntries({});
+    list->GetMap().InsertId(0, t->unit->GetIdManager()->FindById(SHORT_ID, 0));
+    list->RefreshRows(zemModbusList::REFRESH_REBUILD);
+    for (int answer : {wxNO, wxYES})
+    {
+        FileAnswer files;
+        files.path = dir.File("map1");
+        zemMessageRecorder boxes(answer);
+        Press(addresses, zemModbusListPage::ID_EXPORT);
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ(dir.File("map1.mbsl") + " already exists.\nDo you want to replace it?", boxes.Boxes()[0].message);
+        EXPECT_EQ(answer == wxNO, written == zemReadBytes(dir.File("map1.mbsl"))) << answer;
+    }
+
+    // The completed file is one the import's own filter shows.
+    list->SetEntries({});
+    FileAnswer files;
+    files.path = dir.File("map1.mbsl");
+    zemMessageRecorder boxes;
+    Press(addresses, zemModbusListPage::ID_IMPORT);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(Addresses(*list), (std::vector<int>{0}));
 }
 
 TEST_F(zemModbusSlavePageTest, ReadOnly_NoDropImportOrClearAndNothingStored)
