@@ -17,6 +17,7 @@
 #include "pages/stream/zemStreamPageFactories.h"
 #include "sdcard/zemSDCardManager.h"
 #include "ui/zemIdListWnd.h"
+#include "ui/zemSDCardViews.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerCreator.h"
 
@@ -58,6 +59,7 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemInstallUiWindows();
         zemInstallProcessMonitorWindow();
         zemInstallSDCardManager();
+        zemInstallSDCardViews();
         zemInstallDiagnosticsWindows();
         zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
                                                                   kTypeId)

@@ -4,7 +4,8 @@
 # those below. Includes are resolved as the compiler does: the including
 # file's folder first, then -I src and -I flowcomputer. Tests may include
 # anything, so tests/ is not read. Files in the folders without windows may
-# include of wxWidgets only the wxBase headers listed below.
+# include of wxWidgets only the wxBase headers listed below, and may not reach
+# any other through our own headers either: such a chain is named hop by hop.
 #
 # usage: check_layers.sh [source-root]     (default: this repository)
 set -euo pipefail
@@ -34,9 +35,10 @@ top=$((${#FLOORS[@]} - 1))
 WINDOW_FREE=(flowcomputer/ids flowcomputer/setup flowcomputer/unit flowcomputer/modbus flowcomputer/sdcard
   flowcomputer/customcalc)
 WINDOWED_WITHIN=(flowcomputer/customcalc/sheet)
-# The wxWidgets headers those folders may include, below wx/.
+# The wxWidgets headers those folders may include or reach, below wx/.
 WX_ALLOWED=(
   string.h arrstr.h tokenzr.h strconv.h hashmap.h regex.h buffer.h # strings
+  dynarray.h # containers
   datetime.h longlong.h stopwatch.h # dates and times
   stream.h mstream.h wfstream.h txtstrm.h sstream.h zstream.h datstrm.h # streams
   file.h ffile.h filename.h filefn.h dir.h # files
@@ -45,22 +47,29 @@ WX_ALLOWED=(
   zipstrm.h archive.h # zip
   log.h debug.h # logging and checks
   colour.h gdicmn.h # the colours, stock ones too, that the report builders take
+  image.h icon.h # pictures a report and the host's services carry as values
 )
 declare -A wx_allowed
 for header in "${WX_ALLOWED[@]}"; do wx_allowed[$header]=1; done
 
+declare -A free_memo
 # True when a folder relative to the root is one without windows.
 window_free() {
   local dir=$1 name best="" free=1
+  if [[ -n ${free_memo[$dir]+set} ]]; then
+    ((free_memo[$dir]))
+    return
+  fi
   for name in "${WINDOW_FREE[@]}" "${WINDOWED_WITHIN[@]}"; do
     if [[ $dir == "$name" || $dir == "$name"/* ]] && ((${#name} > ${#best})); then
       best=$name
     fi
   done
-  [[ -n $best ]] || return 1
+  [[ -n $best ]] || free=0
   for name in "${WINDOWED_WITHIN[@]}"; do
     [[ $best == "$name" ]] && free=0
   done
+  free_memo[$dir]=$free
   ((free))
 }
 
@@ -110,28 +119,49 @@ report() {
   problems=$((problems + 1))
 }
 
+# The include graph, as far as the chains need it: per file its quoted
+# includes found in the tree ("line<TAB>spelling<TAB>target" rows), and the
+# first wx header it includes that is not listed ("line<TAB>header").
+declare -A edges bad_wx
+declare -A resolved
+
 cd "$root"
+files=$(find src flowcomputer -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c' -o -name '*.inc' \) 2>/dev/null | LC_ALL=C sort)
+
+# A file whose folder has no floor is named, include or not.
 while IFS= read -r file; do
+  [[ -n $file ]] || continue
+  floor_of "${file%/*}"
+  ((floor >= 0)) || report "$file: its folder has no floor in scripts/check_layers.sh"
+done <<<"$files"
+
+# Only the include lines are read: grep finds them in one pass over the tree.
+tab=$'\t'
+while IFS= read -r entry; do
+  file=${entry%%:*}
+  rest=${entry#*:}
+  number=${rest%%:*}
+  line=${rest#*:}
   dir=${file%/*}
   floor_of "$dir"
   own=$floor
   own_folder=$floor_folder
-  if ((own < 0)); then
-    report "$file: its folder has no floor in scripts/check_layers.sh"
+  ((own >= 0)) || continue # named above
+  if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\<\"]wx/([^\>\"]+)[\>\"] ]]; then
+    header=${BASH_REMATCH[1]}
+    if [[ -z ${wx_allowed[$header]+set} ]]; then
+      [[ -n ${bad_wx[$file]+set} ]] || bad_wx[$file]="$number$tab$header"
+      window_free "$dir" &&
+        report "$file:$number: includes <wx/$header>, not a listed wxBase header, in a folder without windows"
+    fi
     continue
   fi
-  windowless=0
-  window_free "$dir" && windowless=1
-  number=0
-  while IFS= read -r line || [[ -n $line ]]; do
-    number=$((number + 1))
-    if ((windowless)) && [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\<\"]wx/([^\>\"]+)[\>\"] ]]; then
-      [[ -n ${wx_allowed[${BASH_REMATCH[1]}]+set} ]] ||
-        report "$file:$number: includes <wx/${BASH_REMATCH[1]}>, not a listed wxBase header, in a folder without windows"
-      continue
-    fi
-    [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
-    header=${BASH_REMATCH[1]}
+  [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
+  header=${BASH_REMATCH[1]}
+  key="$dir$tab$header"
+  if [[ -n ${resolved[$key]+set} ]]; then
+    target=${resolved[$key]}
+  else
     target=""
     for base in "$dir" src flowcomputer; do
       normalise "$base/$header"
@@ -140,13 +170,86 @@ while IFS= read -r file; do
         break
       fi
     done
-    [[ -n $target ]] || continue # not in the tree: a system or generated header
-    floor_of "${target%/*}"
-    if ((floor < 0 || floor > own)); then
-      report "$file:$number: includes \"$header\" from a higher floor ($floor_folder above $own_folder)"
+    resolved[$key]=$target
+  fi
+  [[ -n $target ]] || continue # not in the tree: a system or generated header
+  edges[$file]+="$number$tab$header$tab$target"$'\n'
+  floor_of "${target%/*}"
+  if ((floor < 0 || floor > own)); then
+    report "$file:$number: includes \"$header\" from a higher floor ($floor_folder above $own_folder)"
+  fi
+done < <(
+  if [[ -n $files ]]; then
+    xargs -d '\n' grep -HnE '^[[:space:]]*#[[:space:]]*include' <<<"$files" 2>/dev/null || true
+  fi
+)
+
+# Sets `chain` to the hops by which a file reaches a wx header that is not
+# listed ('path:line "spelling" > ... > path:line <wx/X>'), empty when it
+# reaches none. Headers that include each other: a file met again while it
+# is still being followed adds nothing, and a file whose answer hung on such
+# a file ("low", the shallowest one met) is answered again when reached anew.
+declare -A reach_memo busy
+depth=0
+low=1000000
+reach() {
+  local file=$1 hops rows number spelling target mine outer
+  if [[ -n ${reach_memo[$file]+set} ]]; then
+    chain=${reach_memo[$file]}
+    return
+  fi
+  if [[ -n ${busy[$file]+set} ]]; then
+    ((busy[$file] < low)) && low=${busy[$file]}
+    chain=""
+    return
+  fi
+  if [[ -n ${bad_wx[$file]+set} ]]; then
+    chain="$file:${bad_wx[$file]%%"$tab"*} <wx/${bad_wx[$file]#*"$tab"}>"
+    reach_memo[$file]=$chain
+    return
+  fi
+  depth=$((depth + 1))
+  mine=$depth
+  busy[$file]=$mine
+  outer=$low
+  low=1000000
+  hops=""
+  rows=${edges[$file]-}
+  while IFS="$tab" read -r number spelling target; do
+    [[ -n $target ]] || continue
+    reach "$target"
+    if [[ -n $chain ]]; then
+      hops="$file:$number \"$spelling\" > $chain"
+      break
     fi
-  done <"$file"
-done < <(find src flowcomputer -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c' -o -name '*.inc' \) 2>/dev/null | LC_ALL=C sort)
+  done <<<"$rows"
+  unset "busy[$file]"
+  depth=$((depth - 1))
+  if [[ -n $hops ]] || ((low >= mine)); then
+    reach_memo[$file]=$hops
+    low=$outer
+  elif ((outer < low)); then
+    low=$outer
+  fi
+  chain=$hops
+}
+
+# A window-free file is named for each include of one of our headers outside
+# those folders that leads to a window header; one inside them is named on
+# its own, so a fault is named once, where it enters the folders.
+while IFS= read -r file; do
+  [[ -n ${edges[$file]+set} ]] || continue
+  window_free "${file%/*}" || continue
+  while IFS="$tab" read -r number spelling target; do
+    [[ -n $target ]] || continue
+    window_free "${target%/*}" && continue
+    reach "$target"
+    if [[ -n $chain ]]; then
+      brought=${chain##*<wx/}
+      report "$file:$number: includes \"$spelling\", which brings <wx/${brought%>}>, not a listed wxBase header, into a folder without windows: $chain"
+    fi
+  done <<<"${edges[$file]}"
+done <<<"$files"
 
 if ((problems)); then
   echo "layering check: $problems include(s) break the floors or bring windows where there are none" >&2

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <utility>
 
 #include "common/CLog.h"
@@ -13,7 +12,6 @@
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdValue.h"
-#include "report/zemTabPageWnd.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemLogBlock.h"
@@ -24,7 +22,6 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRecordThreads.h"
-#include "views/zemHostViews.h"
 #include "views/zemRWBuffer.h"
 
 using namespace zemSDCard;
@@ -87,15 +84,18 @@ zemSDCardManager::~zemSDCardManager()
         delete block;
     // Windows prepared for a run that never handed them over (the unit
     // deletes the manager on the GUI thread).
-    for (zemTabPageWnd* window : {m_windows.auditLog, m_windows.powerLog})
-        if (window)
-            window->Destroy();
-    for (wxWindow*& view : m_windows.dataLogs)
-        DestroyView(view);
-    for (wxWindow*& view : m_windows.rwBuffers)
-        DestroyView(view);
-    for (wxWindow*& view : m_windows.alarmDetails)
-        DestroyView(view);
+    if (HasViews())
+        if (const std::shared_ptr<zemSDCardViews> views = zemGetFlowComputerWindows().sdCardViews)
+            views->Close(m_windows);
+}
+
+bool zemSDCardManager::HasViews() const
+{
+    auto any = [](const auto& slots) {
+        return std::any_of(slots.begin(), slots.end(), [](const wxWindow* view) { return view != nullptr; });
+    };
+    return m_windows.auditLog || m_windows.powerLog || any(m_windows.dataLogs) || any(m_windows.rwBuffers) ||
+           any(m_windows.alarmDetails);
 }
 
 void zemSDCardManager::Status(const wxString& text)
@@ -711,80 +711,38 @@ void zemSDCardManager::PrepareData()
     HandOverViews();
 }
 
-void zemSDCardManager::DestroyView(wxWindow*& view)
-{
-    if (view)
-        view->Destroy();
-    view = nullptr;
-}
-
 void zemSDCardManager::HandOverViews()
 {
     zemCallOnGuiThread([this]() {
-        // A log window with records gets its label and the records (its own
-        // from then on) and joins the views to show; the others go.
-        const std::pair<zemTabPageWnd**, zemAuditLogRecords*> logs[] = {{&m_windows.auditLog, &m_auditRecords},
-                                                                        {&m_windows.powerLog, &m_powerRecords}};
-        for (const auto& [window, records] : logs)
-        {
-            auto* shown = dynamic_cast<zemAuditRecordView*>(*window);
-            if (*window && shown && !records->empty() && m_args.views)
-            {
-                (*window)->SetLabel(zemTranslate(window == &m_windows.auditLog ? "Audit Log" : "Power Log"));
-                shown->ShowRecords(std::move(*records));
-                records->clear();
-                m_args.views->push_back(*window);
-            }
-            else if (*window)
-                (*window)->Destroy();
-            *window = nullptr;
-            AddPos(1);
-        }
-        // A view with something to show gets its label and the data (which
-        // it owns from then on) and joins the views to show; the others go.
-        auto give = [this](wxWindow*& view, bool has, const wxString& label, const std::function<bool()>& hand) {
-            if (!view)
-                return;
-            if (!has)
-            {
-                DestroyView(view);
-                return;
-            }
-            view->SetLabel(label);
-            auto* page = dynamic_cast<zemTabPageWnd*>(view);
-            const bool handed = hand();
-            if (handed && page && m_args.views)
-                m_args.views->push_back(page);
-            else
-                DestroyView(view);
-            view = nullptr;
-            AddPos(1);
+        // What each view is to show; the views take it from where it is kept.
+        zemSDCardViewData data;
+        data.auditLog = {zemTranslate("Audit Log"), &m_auditRecords};
+        data.powerLog = {zemTranslate("Power Log"), &m_powerRecords};
+        for (size_t v = 0; v < data.dataLogs.size() && v < m_logs.size(); ++v)
+            if (m_logs[v].log)
+                data.dataLogs[v] = {m_logs[v].definition->setupName, &m_logs[v].log};
+        for (size_t v = 0; v < data.rwBuffers.size() && v < m_buffers.size(); ++v)
+            if (m_buffers[v].definition && m_buffers[v].buffer)
+                data.rwBuffers[v] = {m_buffers[v].definition->GetBufferName(), &m_buffers[v].buffer};
+        for (size_t v = 0; v < data.alarmDetails.size() && v < m_alarmLogs.size(); ++v)
+            if (m_alarmLogs[v] && m_alarmLogs[v]->GetRowCount() > 1)
+                data.alarmDetails[v] = {m_alarmTitles[v], &m_alarmLogs[v]};
+
+        // A step for each log window, and for each view with something to show.
+        int steps = 2;
+        auto count = [&steps](const auto& views, const auto& items) {
+            for (size_t v = 0; v < views.size(); ++v)
+                if (views[v] && items[v].data)
+                    ++steps;
         };
-        for (size_t v = 0; v < m_windows.dataLogs.size(); ++v)
-        {
-            zemSDDecodedLog* d = v < m_logs.size() && m_logs[v].log ? &m_logs[v] : nullptr;
-            give(m_windows.dataLogs[v], d, d ? d->definition->setupName : wxString(), [&]() {
-                wxWindow* view = m_windows.dataLogs[v];
-                return zemHandLogToView(view, std::exchange(d->log, nullptr));
-            });
-        }
-        for (size_t v = 0; v < m_windows.rwBuffers.size(); ++v)
-        {
-            zemSDBufferEntry* e =
-                v < m_buffers.size() && m_buffers[v].definition && m_buffers[v].buffer ? &m_buffers[v] : nullptr;
-            give(m_windows.rwBuffers[v], e, e ? e->definition->GetBufferName() : wxString(), [&]() {
-                wxWindow* view = m_windows.rwBuffers[v];
-                return zemHandBufferToView(view, std::exchange(e->buffer, nullptr));
-            });
-        }
-        for (size_t v = 0; v < m_windows.alarmDetails.size(); ++v)
-        {
-            const bool has = v < m_alarmLogs.size() && m_alarmLogs[v] && m_alarmLogs[v]->GetRowCount() > 1;
-            give(m_windows.alarmDetails[v], has, has ? m_alarmTitles[v] : wxString(), [&]() {
-                wxWindow* view = m_windows.alarmDetails[v];
-                return zemHandLogToView(view, std::exchange(m_alarmLogs[v], nullptr));
-            });
-        }
+        count(m_windows.dataLogs, data.dataLogs);
+        count(m_windows.rwBuffers, data.rwBuffers);
+        count(m_windows.alarmDetails, data.alarmDetails);
+
+        if (HasViews())
+            if (const std::shared_ptr<zemSDCardViews> views = zemGetFlowComputerWindows().sdCardViews)
+                views->HandOver(m_windows, data, m_args.views);
+        AddPos(steps);
     });
 }
 

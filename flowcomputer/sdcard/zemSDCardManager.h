@@ -127,8 +127,10 @@ private:
     void Corrupted(const char* item, uint32_t index);
     void Status(const wxString& text);
     void ReplaceFromBackup(const char* entry, uint32_t tag);
+    // Asks the views prepared for the run to take what they show, and to
+    // close otherwise; on the GUI thread.
     void HandOverViews();
-    void DestroyView(wxWindow*& view);
+    bool HasViews() const;
 
     zemSDCardJobArgs m_args;
     std::unique_ptr<zemSDCardUnit> m_unit;

@@ -4,7 +4,7 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUserRights.h"
-#include "report/zemTabPageWnd.h"
+#include "report/zemTabPage.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemRecordUnit.h"
 
@@ -61,12 +61,5 @@ zemTabPageWnd* zemReadDataReports(zemRecordUnit& unit, zemDataReportSource& setu
     zemTabPageWnd* window = chosen.report
                                 ? windows.idListOverReport(windowUnit, parent, chosen.report->name, chosen.report->ids)
                                 : windows.idListOverArea(windowUnit, parent, chosen.kind);
-    if (!window)
-        return nullptr;
-    if (!window->Reload())
-    {
-        window->Destroy();
-        return nullptr;
-    }
-    return window;
+    return zemLoadPageOrDestroy(window);
 }

@@ -9,14 +9,17 @@
 
 #include "common/zemProgressThread.h"
 #include "common/zemVersionNumber.h"
+#include "unit/zemAuditRecord.h"
 
 class wxWindow;
 class zemComms;
 class zemDrive;
 class zemFlowComputer;
 class zemIdType;
+class zemLog;
 class zemLogBlock;
 class zemMultiSelectChooser;
+class zemRWBuffer;
 class zemTabPageWnd;
 
 // Windows prepared for the SD-card manager before its run; a slot stays
@@ -34,9 +37,50 @@ struct zemSDCardWindows
     std::array<wxWindow*, ALARM_DETAILS_VIEWS> alarmDetails{};
 };
 
+// What an SD-card read gives the views prepared for it, slot by slot as in
+// zemSDCardWindows. A view takes its data from the place named here, which
+// is emptied then; what no view takes stays where it is.
+struct zemSDCardViewData
+{
+    // A log window's label and records; it shows them only when there are some.
+    struct Records
+    {
+        wxString label;
+        zemAuditLogRecords* records = nullptr;
+    };
+    // A view's label and where its log or buffer is kept; none when the view
+    // has nothing to show.
+    template <typename Data>
+    struct Item
+    {
+        wxString label;
+        Data** data = nullptr;
+    };
+
+    Records auditLog, powerLog;
+    std::array<Item<zemLog>, zemSDCardWindows::DATA_LOG_VIEWS> dataLogs{};
+    std::array<Item<zemRWBuffer>, zemSDCardWindows::RW_BUFFER_VIEWS> rwBuffers{};
+    std::array<Item<zemLog>, zemSDCardWindows::ALARM_DETAILS_VIEWS> alarmDetails{};
+};
+
+// The window work of an SD-card read, which the manager (without windows)
+// asks of the views prepared for it. Both calls empty every slot. GUI thread only.
+class zemSDCardViews
+{
+public:
+    virtual ~zemSDCardViews() = default;
+    // Closes the views left in the slots.
+    virtual void Close(zemSDCardWindows& windows) = 0;
+    // A view with something to show gets its label and its data and joins
+    // `shown` (the host's list); the others close. A log window takes its
+    // records only when there are some and a list to join; any other view
+    // given data takes it even without a list, and closes when not shown.
+    virtual void HandOver(zemSDCardWindows& windows, zemSDCardViewData& data, std::vector<zemTabPageWnd*>* shown) = 0;
+};
+
 // What the unit needs of the SD-card manager: a worker it runs under the
-// progress window. The manager releases the prepared windows it did not
-// hand over to the host's views list.
+// progress window. The manager has the prepared windows it did not hand
+// over to the host's views list closed (zemSDCardViews).
 class zemSDCardJob : public zemProgressThread
 {
 public:
@@ -92,6 +136,8 @@ struct zemFlowComputerWindows
     std::function<void(zemComms* channel, zemFlowComputer* unit, wxWindow* parent)> calibration;
     // A new SD-card manager; the unit deletes it after the run.
     std::function<zemSDCardJob*(const zemSDCardJobArgs& args)> sdCardManager;
+    // The window work the SD-card manager asks for.
+    std::shared_ptr<zemSDCardViews> sdCardViews;
 };
 
 // One set for the plug-in; installing an empty set clears it (tests do).

@@ -6,7 +6,7 @@
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUserRights.h"
 #include "comms/zemComms.h"
-#include "report/zemTabPageWnd.h"
+#include "report/zemTabPage.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRecordUnit.h"
 
@@ -106,13 +106,7 @@ zemTabPageWnd* zemLoadToolPage(const std::function<zemTabPageWnd*()>& make)
         Show("This function is not available in this version.");
         return nullptr;
     }
-    zemTabPageWnd* page = make();
-    if (page && !page->Reload())
-    {
-        page->Destroy();
-        return nullptr;
-    }
-    return page;
+    return zemLoadPageOrDestroy(make());
 }
 
 zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTabPageWnd*()>& make)

@@ -6,6 +6,7 @@
 #include <wx/choicdlg.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/thread.h>
 #include <wx/toplevel.h>

@@ -3,10 +3,14 @@
 #include <functional>
 
 #include <wx/arrstr.h>
-#include <wx/msgdlg.h>
 #include <wx/string.h>
 
 class wxWindow;
+
+// The toolkit's default caption, declared as <wx/msgdlg.h> declares it: that
+// header brings the dialog and window classes into every user of the seam.
+// The styles (wxOK, wxICON_*, ...) come with <wx/string.h> from <wx/defs.h>.
+extern WXDLLIMPEXP_DATA_CORE(const char) wxMessageBoxCaptionStr[];
 
 // Every message box of the system goes through here. Called on a worker
 // thread, the box is shown by the GUI thread and the worker waits for the

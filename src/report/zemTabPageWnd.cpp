@@ -1,5 +1,7 @@
 #include "report/zemTabPageWnd.h"
 
+#include "report/zemTabPage.h"
+
 #include <wx/filedlg.h>
 
 #include "common/zemClock.h"
@@ -130,4 +132,14 @@ void zemTabPageWnd::OnChildFocus(wxChildFocusEvent& event)
 {
     m_lastFocus = event.GetWindow();
     event.Skip();
+}
+
+zemTabPageWnd* zemLoadPageOrDestroy(zemTabPageWnd* page)
+{
+    if (page && !page->Reload())
+    {
+        page->Destroy();
+        return nullptr;
+    }
+    return page;
 }

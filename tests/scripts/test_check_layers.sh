@@ -32,11 +32,69 @@ cases=(
   "flowcomputer/ids/zemA.h|#include <wx/stringfoo.h>|flowcomputer/ids/zemB.h|flowcomputer/ids/zemA.h:2"
   "flowcomputer/setup/zemA.cpp|#include <wx/string.h>|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/sdcard/zemA.cpp|#include <wx/zipstrm.h>|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/unit/zemA.cpp|#include <wx/dynarray.h>|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/unit/zemA.cpp|// #include <wx/window.h> once lived here|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/customcalc/sheet/zemA.cpp|#include <wx/clipbrd.h>|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/ui/zemA.cpp|#include <wx/choicdlg.h>|flowcomputer/ids/zemB.h|ok"
   "src/common/zemA.cpp|#include <wx/textdlg.h>|flowcomputer/ids/zemB.h|ok"
 )
+
+# Chains through our own headers. Each case: the expected result ("ok", or
+# what the check must name, several parts joined by "&&"), then pairs of a
+# file and its lines after "#pragma once" (a "\n" starts another line).
+chains=(
+  # A window header reached through a header of a lower floor is named with the hops.
+  "flowcomputer/unit/zemA.cpp:2: includes \"report/zemB.h\"&&src/report/zemB.h:2 <wx/window.h>|flowcomputer/unit/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include <wx/window.h>"
+  "flowcomputer/sdcard/zemA.cpp:2&&src/report/zemB.h:2 \"zemC.h\" > src/report/zemC.h:2 \"common/zemD.h\" > src/common/zemD.h:2 <wx/msgdlg.h>|flowcomputer/sdcard/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include \"zemC.h\"|src/report/zemC.h|#include \"common/zemD.h\"|src/common/zemD.h|#include <wx/msgdlg.h>"
+  "flowcomputer/customcalc/zemA.h:3: includes \"report/zemB.h\"&&src/report/zemB.h:3 <wx/event.h>|flowcomputer/customcalc/zemA.h|#include \"common/zemOk.h\"\n#include \"report/zemB.h\"|src/common/zemOk.h|#include <wx/string.h>|src/report/zemB.h|#include <wx/string.h>\n#include <wx/event.h>"
+  "flowcomputer/modbus/zemA.cpp:2&&src/common/zemB.h:2 <wx/dialog.h>|flowcomputer/modbus/zemA.cpp|#include \"common/zemB.h\"|src/common/zemB.h|#include \"wx/dialog.h\""
+  # Listed headers pass along a chain too.
+  "ok|flowcomputer/unit/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include \"common/zemC.h\"\n#include <wx/image.h>|src/common/zemC.h|#include <wx/datetime.h>\n// #include <wx/window.h>"
+  # Named once, where it enters the folders without windows.
+  "flowcomputer/unit/zemB.h:2: includes \"report/zemC.h\"&&src/report/zemC.h:2 <wx/window.h>&&: 1 include(s)|flowcomputer/unit/zemA.cpp|#include \"zemB.h\"|flowcomputer/unit/zemB.h|#include \"report/zemC.h\"|src/report/zemC.h|#include <wx/window.h>"
+  # Each file that reaches it is named, also after the first.
+  "flowcomputer/setup/zemC.cpp:2&&flowcomputer/unit/zemA.cpp:2&&: 2 include(s)|flowcomputer/unit/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include <wx/window.h>|flowcomputer/setup/zemC.cpp|#include \"report/zemB.h\""
+  # Windowed floors may reach windows.
+  "ok|flowcomputer/ui/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include <wx/window.h>"
+  "ok|flowcomputer/customcalc/sheet/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include <wx/window.h>"
+  # Headers that include each other end the walk, with or without a window on the way.
+  "ok|flowcomputer/unit/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include \"zemC.h\"|src/report/zemC.h|#include \"zemB.h\""
+  "flowcomputer/unit/zemA.cpp:2&&src/report/zemB.h:2 \"zemC.h\" > src/report/zemC.h:3 <wx/frame.h>|flowcomputer/unit/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include \"zemC.h\"|src/report/zemC.h|#include \"zemB.h\"\n#include <wx/frame.h>"
+  # A header first met inside such a loop is still followed in full when reached on its own.
+  "flowcomputer/unit/zemZ.cpp:2&&src/report/zemC.h:2 \"zemB.h\" > src/report/zemB.h:3 \"zemD.h\" > src/report/zemD.h:2 <wx/frame.h>&&: 2 include(s)|flowcomputer/setup/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include \"zemC.h\"\n#include \"zemD.h\"|src/report/zemC.h|#include \"zemB.h\"|src/report/zemD.h|#include <wx/frame.h>|flowcomputer/unit/zemZ.cpp|#include \"report/zemC.h\""
+)
+
+for entry in "${chains[@]}"; do
+  IFS='|' read -r -a parts <<<"$entry"
+  expected=${parts[0]}
+  tree=$(mktemp -d)
+  mkdir -p "$tree/src/common" "$tree/flowcomputer"
+  for ((i = 1; i < ${#parts[@]}; i += 2)); do
+    mkdir -p "$(dirname "$tree/${parts[i]}")"
+    printf '#pragma once\n%b\n' "${parts[i + 1]}" >"$tree/${parts[i]}"
+  done
+  output=$(bash "$check" "$tree" 2>&1)
+  status=$?
+  if [[ $expected == ok ]]; then
+    if ((status != 0)); then
+      echo "FAIL: chain from ${parts[1]} should pass: $output"
+      failures=$((failures + 1))
+    fi
+  else
+    missing=""
+    rest=$expected
+    while [[ -n $rest ]]; do
+      part=${rest%%&&*}
+      [[ $rest == *"&&"* ]] && rest=${rest#*&&} || rest=""
+      [[ $output == *"$part"* ]] || missing+=" [$part]"
+    done
+    if ((status == 0)) || [[ -n $missing ]]; then
+      echo "FAIL: chain from ${parts[1]} should fail naming$missing; got status $status: $output"
+      failures=$((failures + 1))
+    fi
+  fi
+  rm -rf "$tree"
+done
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r file include target expected <<<"$entry"
@@ -68,4 +126,4 @@ if ((failures)); then
   echo "$failures case(s) failed"
   exit 1
 fi
-echo "all ${#cases[@]} planted trees and the source tree checked"
+echo "all $((${#cases[@]} + ${#chains[@]})) planted trees and the source tree checked"
