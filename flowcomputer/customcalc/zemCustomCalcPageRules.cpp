@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcBlock.h"
@@ -216,81 +215,6 @@ void zemCustomCalcStoreSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* e
         block.cells.push_back(std::move(cell));
     }
     block.undoPosition = sheet.GetUndoHistory(block.undoHistory);
-}
-
-struct zemCustomCalcBlockContent::Kept
-{
-    int32_t viewState[4];
-    decltype(zemCustomCalcBlock::columnWidths) columnWidths;
-    decltype(zemCustomCalcBlock::rowHeights) rowHeights;
-    decltype(zemCustomCalcBlock::emuIds) emuIds;
-    decltype(zemCustomCalcBlock::emuAlarms) emuAlarms;
-    decltype(zemCustomCalcBlock::emuLogs) emuLogs;
-    decltype(zemCustomCalcBlock::emuRWBuffers) emuRWBuffers;
-    decltype(zemCustomCalcBlock::emuTimeDate) emuTimeDate;
-    bool stepTimeAfterRun;
-    bool useSpecificFrequency;
-    uint32_t specificFrequency;
-    uint32_t specificFrequencyUnit;
-    bool generateLogRecords;
-    decltype(zemCustomCalcBlock::rwBufBlocks) rwBufBlocks;
-    decltype(zemCustomCalcBlock::logBlocks) logBlocks;
-    decltype(zemCustomCalcBlock::cells) cells;
-    decltype(zemCustomCalcBlock::undoHistory) undoHistory;
-    int32_t undoPosition;
-    decltype(zemCustomCalcBlock::usedCells) usedCells;
-    wxString script;
-};
-
-zemCustomCalcBlockContent::zemCustomCalcBlockContent(const zemCustomCalcBlock& b)
-    : m_kept(new Kept{{b.viewState[0], b.viewState[1], b.viewState[2], b.viewState[3]},
-                      b.columnWidths,
-                      b.rowHeights,
-                      b.emuIds,
-                      b.emuAlarms,
-                      b.emuLogs,
-                      b.emuRWBuffers,
-                      b.emuTimeDate,
-                      b.stepTimeAfterRun,
-                      b.useSpecificFrequency,
-                      b.specificFrequency,
-                      b.specificFrequencyUnit,
-                      b.generateLogRecords,
-                      b.rwBufBlocks,
-                      b.logBlocks,
-                      b.cells,
-                      b.undoHistory,
-                      b.undoPosition,
-                      b.usedCells,
-                      b.script})
-{
-}
-
-zemCustomCalcBlockContent::~zemCustomCalcBlockContent() = default;
-
-void zemCustomCalcBlockContent::PutBack(zemCustomCalcBlock& b) const
-{
-    const Kept& k = *m_kept;
-    std::copy(std::begin(k.viewState), std::end(k.viewState), std::begin(b.viewState));
-    b.columnWidths = k.columnWidths;
-    b.rowHeights = k.rowHeights;
-    b.emuIds = k.emuIds;
-    b.emuAlarms = k.emuAlarms;
-    b.emuLogs = k.emuLogs;
-    b.emuRWBuffers = k.emuRWBuffers;
-    b.emuTimeDate = k.emuTimeDate;
-    b.stepTimeAfterRun = k.stepTimeAfterRun;
-    b.useSpecificFrequency = k.useSpecificFrequency;
-    b.specificFrequency = k.specificFrequency;
-    b.specificFrequencyUnit = k.specificFrequencyUnit;
-    b.generateLogRecords = k.generateLogRecords;
-    b.rwBufBlocks = k.rwBufBlocks;
-    b.logBlocks = k.logBlocks;
-    b.cells = k.cells;
-    b.undoHistory = k.undoHistory;
-    b.undoPosition = k.undoPosition;
-    b.usedCells = k.usedCells;
-    b.script = k.script;
 }
 
 wxString zemCustomCalcLoadReport::Text() const

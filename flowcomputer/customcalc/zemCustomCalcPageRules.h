@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <wx/datetime.h>
@@ -77,24 +76,6 @@ struct zemCustomCalcViewState
 // red text cell rather than at an index the block lists do not hold.
 void zemCustomCalcStoreSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* engine, zemCustomCalcBlock& block,
                              const zemCustomCalcViewState& view, uint32_t defaultWidth, uint32_t defaultHeight);
-
-// What the store pass and the compile pass write into a sheet's block, kept
-// before they run. A compile that refuses puts it back: the block then holds
-// the cells, lists and program it had, which belong together, and never new
-// cells and lists beside the program of the old ones.
-class zemCustomCalcBlockContent
-{
-public:
-    explicit zemCustomCalcBlockContent(const zemCustomCalcBlock& block);
-    ~zemCustomCalcBlockContent();
-    zemCustomCalcBlockContent(const zemCustomCalcBlockContent&) = delete;
-    zemCustomCalcBlockContent& operator=(const zemCustomCalcBlockContent&) = delete;
-    void PutBack(zemCustomCalcBlock& block) const;
-
-private:
-    struct Kept;
-    std::unique_ptr<Kept> m_kept;
-};
 
 // What a load found wrong in the block; each kind is reported once.
 struct zemCustomCalcLoadReport

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 #include "common/zemMD5.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
@@ -431,70 +429,6 @@ TEST_F(zemCustomCalcStoreLoadTest, StorePass_DropsEmulatedIdsNoFormulaUses)
     EXPECT_EQ(2u, engine.EmulatedIds().size());
     EXPECT_EQ(1u, engine.EmulatedAlarms().size());
     delete block;
-}
-
-// A compile that refuses puts back what the store pass (and a compile)
-// wrote: the block is then as it was, beside a twin never stored into.
-TEST_F(zemCustomCalcStoreLoadTest, BlockContent_PutBackUndoesEverythingTheStorePassWrote)
-{
-    auto fill = [this](zemCustomCalcBlock& b) {
-        b.cells = {Cell(0, 0, zemCustomCalcCell::KIND_NUMBER, 0, "5")};
-        b.columnWidths = {{2, 140}};
-        b.rowHeights = {{3, 40}};
-        b.logBlocks.resize(1);
-        b.logBlocks[0].name = "log";
-        b.rwBufBlocks.resize(1);
-        b.rwBufBlocks[0].name = "buffer";
-        zemCustomCalcEmuId id;
-        id.idNumber = 10;
-        id.referenceCount = 1;
-        b.emuIds = {id};
-        zemCustomCalcEmuAlarm alarm;
-        alarm.idNumber = 11;
-        alarm.mask = 4;
-        alarm.referenceCount = 1;
-        b.emuAlarms = {alarm};
-        b.emuLogs.resize(1);
-        b.emuLogs[0].logSetupName = "log";
-        b.emuLogs[0].referenceCount = 1;
-        b.emuTimeDate.hours = 7;
-        b.stepTimeAfterRun = true;
-        b.specificFrequency = 9;
-        b.generateLogRecords = true;
-        b.script = "kept = 1\n";
-        b.usedCells = {0};
-        b.undoHistory.resize(2);
-        b.undoPosition = 1;
-        b.viewState[0] = 6;
-    };
-    std::unique_ptr<zemCustomCalcBlock> block(NewSheet(Held(), "s")), twin(NewSheet(Held(), "s"));
-    ASSERT_TRUE(block && twin);
-    twin->sheetId = block->sheetId;
-    fill(*block);
-    fill(*twin);
-    ASSERT_TRUE(block->IsEqual(twin.get()));
-
-    zemCustomCalcSheet sheet;
-    ASSERT_TRUE(sheet.PutCell(Cell(4, 4, zemCustomCalcCell::KIND_NUMBER, 0, "9")));
-    sheet.ColumnWidths()[5] = 99;
-    zemCustomCalcTestMode engine(&sheet);
-    zemCustomCalcEmuData emu(&engine);
-    engine.SetEmuData(&emu);
-    const zemCustomCalcBlockContent kept(*block);
-    zemCustomCalcStoreSheet(sheet, &engine, *block, {1, 2, 3, 4}, 80, 20);
-    block->script = "new = 1\n";
-    block->usedCells = {5};
-    ASSERT_FALSE(block->IsEqual(twin.get()));
-
-    kept.PutBack(*block);
-    EXPECT_TRUE(block->IsEqual(twin.get()));
-    EXPECT_EQ("kept = 1\n", block->script);
-    EXPECT_EQ((std::vector<uint16_t>{0}), block->usedCells);
-    EXPECT_EQ(7, block->emuTimeDate.hours);
-    EXPECT_EQ(2u, block->undoHistory.size());
-    EXPECT_EQ(1, block->undoPosition);
-    EXPECT_EQ(6, block->viewState[0]);
-    EXPECT_EQ(0, block->viewState[3]);
 }
 
 TEST_F(zemCustomCalcStoreLoadTest, Load_AccessCellsPastTheirBlocksAndCellsOffTheSheetAreReportedOnce)

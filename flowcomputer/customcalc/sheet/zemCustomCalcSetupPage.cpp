@@ -533,15 +533,13 @@ bool zemCustomCalcSetupPage::SwitchSheet()
         {
             BeginProgress(6 * int(m_model->GetUsedCount()));
             SetProgressText(zemTranslate("Validating Sheet..."));
-            // A refused compile leaves the block as it was: the grid keeps
-            // the edits, the block the cells and lists of its own program.
-            const zemCustomCalcBlockContent kept(*m_currentSheet);
-            StorePass();
+            // Compiled first: a refused compile leaves the block as it was
+            // (the grid keeps the edits), and the cells stored are those the
+            // checks have just classified, which the block's writer scans
+            // for the ids and alarms the program reads.
             if (!CompilePass())
-            {
-                kept.PutBack(*m_currentSheet);
                 return false;
-            }
+            StorePass();
         }
     }
     if (chosen != wxNOT_FOUND && (chosen != m_currentIndex || !m_sheetLoaded))

@@ -1078,7 +1078,11 @@ TEST_F(zemCustomCalcSetupPageTest, ProgramThatDoesNotLoad_TheSetupWindowStaysOnT
 // edited to read id c and C1 to test D1's bit, and the page stores (by
 // Store, then by a switch of sheets after the edits are put back): the
 // block's image, read back, carries at every cc_idval and cc_alarmval
-// position its program reads the id or bit the cell names.
+// position its program reads the id or bit the cell names. B1 and D1 come
+// as a plain formula's kind, as a block made elsewhere may hold them: the
+// cells stored were once copied before the checks classified them, and
+// the block's writer, which scans only input and output formulas, then
+// dropped b from the list the program reads.
 TEST_F(zemCustomCalcSetupPageTest, EditedIdsAndAlarms_TheStoredImageCarriesTheListsOfItsProgram)
 {
     const std::vector<zemIdType*> ids = NamedIds(unit.Get()->GetIdManager(), 3);
