@@ -1,6 +1,7 @@
 #include "customcalc/zemCompileScriptThread.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "common/zemClock.h"
@@ -114,6 +115,17 @@ wxThread::ExitCode zemCompileScriptThread::Work()
         block.script = program;
         block.emuIds = testMode.EmulatedIds();
         block.emuAlarms = testMode.EmulatedAlarms();
+        // The cells the new program covers, as positions in the block's cells.
+        std::unordered_map<uint32_t, size_t> positions;
+        for (size_t i = 0; i < block.cells.size(); ++i)
+            positions.emplace(uint32_t(block.cells[i].row) * 1000u + block.cells[i].column, i);
+        block.usedCells.clear();
+        for (const zemCustomCalcCell& compiled : testMode.GetCompiledCells())
+        {
+            const auto at = positions.find(uint32_t(compiled.row) * 1000u + compiled.column);
+            if (at != positions.end())
+                block.usedCells.push_back(uint16_t(at->second & 0xFFFF));
+        }
     }
     else
         for (const zemCustomCalcTestMode::CellError& error : testMode.GetCellErrors())

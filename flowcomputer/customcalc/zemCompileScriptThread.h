@@ -8,9 +8,10 @@ class zemFlowComputer;
 // Generates a calculation sheet's program again (a sheet read from a file of
 // another firmware version) on a worker: the block's cells go into an
 // off-screen sheet, are validated and compiled, and the program replaces the
-// block's script. Validation errors are reported one per cell; the program is
+// block's script, with the id and alarm lists and the covered cells it was
+// made from. Validation errors are reported one per cell; the program is
 // stored whatever they were, unless it does not load in the interpreter, when
-// the block keeps its script. No window is made or touched.
+// the block keeps its script and lists. No window is made or touched.
 //
 // The creator sets the unit and block, runs the thread under the progress
 // window and deletes it afterwards, whatever the run did.

@@ -61,6 +61,8 @@ public:
     // unit's firmware; another major or minor version needs a new program.
     void SetFileVersion(zemVersionNumber file, zemVersionNumber firmware);
     bool NeedsRegeneration() const { return m_needsRegeneration; }
+    // A program was made for this unit's firmware and stored (the sheet page's compile).
+    void SetProgramRegenerated() { m_needsRegeneration = false; }
     // Runs the script compile thread under the host's progress window; true
     // when the program was generated again (the sheet then fits the unit).
     bool RegenerateScript();

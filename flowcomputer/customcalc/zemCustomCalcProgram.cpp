@@ -1,16 +1,36 @@
 // Program assembly of zemCustomCalcTestMode: statements in dependency order
 // inside the fixed frame the unit runs.
 #include <algorithm>
+#include <utility>
 
+#include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
+
+namespace
+{
+zemCustomCalcStatementHook& StatementHook()
+{
+    static zemCustomCalcStatementHook hook;
+    return hook;
+}
+} // namespace
+
+zemCustomCalcStatementHook zemSetCustomCalcStatementHook(zemCustomCalcStatementHook hook)
+{
+    zemCustomCalcStatementHook before = std::move(StatementHook());
+    StatementHook() = std::move(hook);
+    return before;
+}
 
 void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry)
 {
     wxString statement;
     if (m_validation && m_sheet)
         statement = m_validation->GenerateCellCode(entry, *m_sheet);
+    if (StatementHook())
+        StatementHook()(entry, statement);
     entry.text.swap(statement);
 }
 

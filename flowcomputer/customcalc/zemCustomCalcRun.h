@@ -4,7 +4,10 @@
 #include <functional>
 #include <istream>
 
+#include <wx/string.h>
+
 struct lua_State;
+class zemCustomCalcCell;
 
 // The reader record through which a program's text reaches the interpreter.
 struct TSTStreamInfo
@@ -30,3 +33,10 @@ int zemCustomCalcProtectedCall(lua_State* L, int nargs, int nresults);
 // there). An empty hook removes it; returns the one installed before.
 using zemCustomCalcRunStateHook = std::function<void(lua_State*)>;
 zemCustomCalcRunStateHook zemSetCustomCalcRunStateHook(zemCustomCalcRunStateHook hook);
+
+// Called on every statement test mode makes, with the compiled cell (its
+// formula) and the statement made for it, before the statement is kept
+// (tests make one that does not load). An empty hook removes it; returns
+// the one installed before.
+using zemCustomCalcStatementHook = std::function<void(const zemCustomCalcCell& cell, wxString& statement)>;
+zemCustomCalcStatementHook zemSetCustomCalcStatementHook(zemCustomCalcStatementHook hook);

@@ -29,6 +29,7 @@
 #include "ui/zemPageList.h"
 #include "ui/zemPrintSelectDialog.h"
 #include "ui/zemPrintable.h"
+#include "ui/zemRefusingStorePage.h"
 #include "ui/zemSetupSummaryPage.h"
 #include "ui/zemSetupUpload.h"
 #include "ui/zemToolTable.h"
@@ -206,7 +207,9 @@ bool zemSetupTabWnd::LeaveCurrentPage()
     if (!m_currentPage->Validate())
         return false;
     m_currentPage->Store();
-    return true;
+    // A store that kept the setup as it was keeps the user on the page too.
+    auto* refusing = dynamic_cast<zemRefusingStorePage*>(m_currentPage.get());
+    return !refusing || !refusing->StoreRefused();
 }
 
 void zemSetupTabWnd::DeleteRoots()
@@ -296,7 +299,9 @@ void zemSetupTabWnd::OnTabChanging(wxBookCtrlEvent& event)
     }
     if (m_building || event.GetOldSelection() == wxNOT_FOUND)
         return;
-    if (IsEditable() && !m_currentPage->Validate())
+    // Stored before the tab changes, so that a store the page refuses can
+    // still keep the user on it.
+    if (!LeaveCurrentPage())
         event.Veto();
 }
 
@@ -309,8 +314,6 @@ void zemSetupTabWnd::OnTabChanged(wxBookCtrlEvent& event)
     }
     if (m_building)
         return;
-    if (event.GetOldSelection() != wxNOT_FOUND && IsEditable())
-        m_currentPage->Store();
     const int selection = event.GetSelection();
     if (selection == wxNOT_FOUND || selection >= (int)m_roots.size())
         return;

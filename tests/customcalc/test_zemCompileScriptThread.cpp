@@ -10,6 +10,7 @@
 #include "common/zemFileOut.h"
 #include "customcalc/zemCompileScriptThread.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
@@ -281,6 +282,53 @@ TEST_F(CompileScriptThreadTest, EditedIds_TheImageCarriesTheListsOfItsProgram)
         EXPECT_EQ(r.id->GetElementIndex(), read->emuIds[size_t(position) - 1].element) << r.cell;
     }
     EXPECT_EQ(2u, read->emuIds.size()) << "the id no formula reads is dropped";
+    EXPECT_EQ((std::vector<uint16_t>{0, 1}), read->usedCells) << "the cells the program covers";
+}
+
+// A program that does not load (B1's statement is broken here) is not
+// stored: the block keeps its script, lists and covered cells, the run
+// names the cell, and the sheet is still refused for sending.
+TEST_F(CompileScriptThreadTest, ProgramThatDoesNotLoad_TheBlockKeepsItsProgramAndIsNotSent)
+{
+    zemTestClock clock;
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Broken", {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(0, 1, "=A1 * 2")});
+    ASSERT_NE(nullptr, block);
+    zemIdType* listed = unit.Get()->GetIdManager()->FindByName("id_calc_alarm", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(listed));
+    zemCustomCalcEmuId kept;
+    kept.idNumber = listed->GetIdNumber();
+    kept.element = listed->GetElementIndex();
+    kept.referenceCount = 1;
+    block->emuIds = {kept};
+    block->usedCells = {7};
+    block->SetFileVersion(zemVersionNumber(0x00080000), zemVersionNumber(0x00090000));
+    bool regenerated = true;
+    {
+        const zemCustomCalcStatementHook before =
+            zemSetCustomCalcStatementHook([](const zemCustomCalcCell& cell, wxString& statement) {
+                if (cell.row == 0 && cell.column == 1)
+                    statement += " end";
+            });
+        zemScopedMainCallback installed(&host);
+        regenerated = block->RegenerateScript();
+        zemSetCustomCalcStatementHook(before);
+    }
+    EXPECT_FALSE(regenerated);
+    EXPECT_EQ("old = 1\n", block->script);
+    ASSERT_EQ(1u, block->emuIds.size());
+    EXPECT_EQ(kept.idNumber, block->emuIds[0].idNumber);
+    EXPECT_EQ((std::vector<uint16_t>{7}), block->usedCells);
+    const std::vector<wxString> errors = Lines(ZEM_MSG_ERR);
+    ASSERT_EQ(1u, errors.size()) << host.Dump();
+    EXPECT_TRUE(errors[0].StartsWith("B1: Error: The cell's Lua statement does not load: ")) << errors[0];
+
+    EXPECT_TRUE(block->NeedsRegeneration());
+    zemSetupData* setup = unit.Get()->GetSetupData();
+    EXPECT_FALSE(setup->Validate()) << "the upload's check refuses the setup";
+    wxString title, text;
+    ASSERT_TRUE(setup->GetLastError(&title, &text));
+    EXPECT_EQ("Calculations cannot be sent to the unit", title);
 }
 
 // A1 sets bit 0x1 of a custom alarm and B1 tests bit 0x4 of it. The program

@@ -291,6 +291,11 @@ bool zemCustomCalc::Validate()
     return !m_sheetPage || m_sheetPage->Validate();
 }
 
+bool zemCustomCalc::StoreRefused() const
+{
+    return m_sheetPage && m_sheetPage->StoreRefused();
+}
+
 void zemCustomCalc::Print(zemReport* report, wxProgressDialog* progress)
 {
     if (m_sheetPage)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ui/zemPage.h"
+#include "ui/zemRefusingStorePage.h"
 
 class wxCheckBox;
 class wxComboBox;
@@ -22,7 +23,7 @@ class zemStatusBitTree;
 // The "Custom Calculations" page: a resizable pane of three trees (ids, log
 // fields, status bits) to drag from, beside the one hosted sheet page,
 // to which the setup window's page operations are forwarded.
-class zemCustomCalc : public zemBasePage
+class zemCustomCalc : public zemBasePage, public zemRefusingStorePage
 {
 public:
     enum
@@ -46,6 +47,7 @@ public:
     void Extract() override;
     void Store() override;
     bool Validate() override;
+    bool StoreRefused() const override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
     bool CanPrint() override { return true; }
     void SetPrinting() override;

@@ -438,12 +438,14 @@ void zemCustomCalcSetupPage::Extract()
 
 void zemCustomCalcSetupPage::Store()
 {
+    m_storeRefused = false;
     if (IsReadOnly())
         return;
-    m_programRefused = false;
-    SwitchSheet();
-    if (m_programRefused)
+    if (!SwitchSheet())
+    {
+        m_storeRefused = true;
         return;
+    }
     if (m_sheets.Store(SetupData()) > 0)
         zemMessageBox(zemTranslate("The setup cannot hold every calculation page; the pages not stored stay on this "
                                    "page only."),
@@ -531,9 +533,13 @@ bool zemCustomCalcSetupPage::SwitchSheet()
         {
             BeginProgress(6 * int(m_model->GetUsedCount()));
             SetProgressText(zemTranslate("Validating Sheet..."));
-            StorePass();
+            // Compiled first: a refused compile leaves the block as it was
+            // (the grid keeps the edits), and the cells stored are those the
+            // checks have just classified, which the block's writer scans
+            // for the ids and alarms the program reads.
             if (!CompilePass())
                 return false;
+            StorePass();
         }
     }
     if (chosen != wxNOT_FOUND && (chosen != m_currentIndex || !m_sheetLoaded))
@@ -573,7 +579,8 @@ bool zemCustomCalcSetupPage::CompilePass()
 {
     zemCustomCalcBlock* block = m_currentSheet;
     const std::vector<zemCustomCalcCell*> cells = UsedCells();
-    m_programRefused = false;
+    // Every check runs again below: the list then holds each error once.
+    ClearCellErrors();
     m_engine->SetCodeStale(true);
     if (!m_engine->ValidateCells(cells) || !m_engine->CheckCellReferences(cells))
         return CompileRefused();
@@ -585,20 +592,16 @@ bool zemCustomCalcSetupPage::CompilePass()
     m_model->SetEmulationMode(true);
     wxString script;
     m_engine->BuildStoredScript(script);
-    if (!m_engine->CheckScript(script))
+    if (!CheckProgram(script))
     {
-        m_programRefused = true;
         m_model->SetEmulationMode(false);
-        if (!m_errors)
-        {
-            wxCommandEvent show;
-            OnErrorList(show);
-        }
         return CompileRefused();
     }
     if (block)
     {
         block->script = script;
+        // Made here for this unit: a sheet read for another firmware may be sent now.
+        block->SetProgramRegenerated();
         block->emuIds = m_engine->EmulatedIds();
         block->emuAlarms = m_engine->EmulatedAlarms();
         block->usedCells.clear();
@@ -615,6 +618,20 @@ bool zemCustomCalcSetupPage::CompilePass()
     SetStatusText(wxString());
     EndProgress();
     return true;
+}
+
+bool zemCustomCalcSetupPage::CheckProgram(const wxString& script)
+{
+    if (m_engine->CheckScript(script))
+        return true;
+    if (!m_errors)
+    {
+        wxCommandEvent show;
+        OnErrorList(show);
+    }
+    else
+        RefreshErrorList();
+    return false;
 }
 
 void zemCustomCalcSetupPage::EmptyGrid()
@@ -998,12 +1015,11 @@ void zemCustomCalcSetupPage::SetDragSourceTrees(wxWindow* ids, wxWindow* logs, w
 
 void zemCustomCalcSetupPage::FocusDragSourceTree(int dropMode)
 {
-    // The pointer left the sheet: the keyboard goes back to the tree the
-    // drag came from, so Escape and the keys reach it again.
-    wxWindow* tree = dropMode == zemCustomCalcGridRules::DROP_STATUS_BITS ? m_statusTree.get()
-                     : dropMode == zemCustomCalcGridRules::DROP_LOG_DATA  ? m_logTree.get()
-                                                                          : m_idTree.get();
-    if (tree && tree->IsShownOnScreen())
+    // The pointer left the sheet: the keyboard goes back to the trees, the
+    // Variables tree for ids and Log Data items alike, the Status Bits tree
+    // for status bits.
+    wxWindow* tree = dropMode == zemCustomCalcGridRules::DROP_STATUS_BITS ? m_statusTree.get() : m_idTree.get();
+    if (tree)
         tree->SetFocus();
 }
 
@@ -1024,6 +1040,8 @@ void zemCustomCalcSetupPage::SetEquationButtonLabel(const wxString& label)
 
 void zemCustomCalcSetupPage::SetStatusText(const wxString& text)
 {
+    if (m_statusObserver)
+        m_statusObserver(text);
     if (!m_statusText)
         return;
     m_statusText->SetLabel(text);
@@ -1132,6 +1150,19 @@ bool zemCustomCalcSetupPage::Validate()
     m_engine->RegenerateCellCode();
     m_engine->UpdateAlarmStates();
     RefreshErrorList();
+    if (result)
+    {
+        // Checked cells can still make a program that does not load; the
+        // page is then not left, stored or sent, as for a cell in error.
+        const bool emulation = m_model->IsEmulationMode();
+        m_model->SetEmulationMode(true);
+        wxString script;
+        m_engine->BuildScript(&script);
+        m_model->SetEmulationMode(emulation);
+        result = CheckProgram(script);
+    }
+    // A check that failed says so at the end too: with the errors dialog
+    // closed the row is all that tells the user why the page stays.
     SetProgressText(result ? zemTranslate("Calculation sheet validated, no errors.")
                            : zemTranslate("Validation Failed, Error(s) found."));
     if (showHere)

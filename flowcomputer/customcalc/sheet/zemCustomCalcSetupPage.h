@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/timer.h>
@@ -13,6 +14,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ui/zemPage.h"
+#include "ui/zemRefusingStorePage.h"
 
 class zemCustomCalcEmuConfig;
 class zemCustomCalcBlockDialogWindows;
@@ -38,7 +40,8 @@ class zemCustomCalcSheet;
 // emulation run controls. It edits the setup's own 'CCAL' blocks; sheets
 // made by New are its own until stored.
 class zemCustomCalcSetupPage : public zemBasePage, public zemCustomCalcGridHost, public zemCustomCalcSheetNames,
-                               public zemCustomCalcTestModeView, public zemCustomCalcGridDialogs
+                               public zemCustomCalcTestModeView, public zemCustomCalcGridDialogs,
+                               public zemRefusingStorePage
 {
 public:
     enum
@@ -72,12 +75,19 @@ public:
 
     // The page's clock for New (tests set a fixed one); none: the PC's.
     static void SetClock(std::function<wxDateTime()> clock);
+    // Told every text the status row shows, in turn (tests follow a check's steps).
+    void SetStatusObserver(std::function<void(const wxString&)> observer) { m_statusObserver = std::move(observer); }
 
     // zemPage
     void CreateControls() override;
     void Extract() override;
+    // Refused (StoreRefused) when the shown sheet does not compile or its
+    // program does not load: nothing reaches the setup then.
     void Store() override;
+    // Also false when the checked cells make a program that does not load;
+    // the errors dialog then opens on the cells at fault.
     bool Validate() override;
+    bool StoreRefused() const override { return m_storeRefused; }
     void SetReadOnly(bool readOnly) override;
     bool CanPrint() override { return true; }
     // The settings of every sheet, a protected sheet's cells behind its password.
@@ -202,6 +212,9 @@ private:
     bool CompilePass();
     // Ends a compile that found errors: the list and status say so; always false.
     bool CompileRefused();
+    // Whether the program loads in the interpreter the unit runs; when it
+    // does not, the errors dialog opens on what the check found.
+    bool CheckProgram(const wxString& script);
     void StorePass();
     std::vector<zemCustomCalcCell*> UsedCells() const;
     void EmptyGrid();
@@ -234,12 +247,13 @@ private:
     int32_t m_currentIndex = -1;
     zemCustomCalcSheetList m_sheets;
     wxString m_focusText;
+    std::function<void(const wxString&)> m_statusObserver;
     uint32_t m_idDropOptions = 0;
     uint32_t m_statusDropOptions = 0;
     bool m_readOnlyPage = false;
-    // The last compile made a program that does not load: the setup keeps
-    // what it had.
-    bool m_programRefused = false;
+    // The last Store compiled nothing into the setup: the sheet's block
+    // keeps what it had.
+    bool m_storeRefused = false;
 
     // The grid with the sheet model and engine it owns (taken from it, not
     // owned here), and the sheet's emulation data.

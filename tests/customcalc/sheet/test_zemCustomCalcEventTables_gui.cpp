@@ -39,6 +39,7 @@
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdDragEvent.h"
+#include "ui/zemLogTree.h"
 #include "ui/zemStatusBitTree.h"
 #include "ui/zemStatusDragEvent.h"
 #include "zemCalcTestUnit.h"
@@ -209,11 +210,12 @@ protected:
         const wxPoint at(grid->GetRowLabelSize() + cell.x + 5, grid->GetColLabelSize() + cell.y + 5);
         return grid->ClientToScreen(grid->CalcScrolledPosition(at));
     }
-    template <class E> void Drag(wxEventType type, const wxPoint& screen, E& event)
+    // From the Variables tree unless another tree is named.
+    template <class E> void Drag(wxEventType type, const wxPoint& screen, E& event, wxWindow* from = nullptr)
     {
         event.SetEventType(type);
         event.SetPosition(screen);
-        event.SetEventObject(calc->GetIdTree());
+        event.SetEventObject(from ? from : static_cast<wxWindow*>(calc->GetIdTree()));
         // The grid must accept each drag itself.
         event.Veto();
         grid->ProcessWindowEvent(event);
@@ -749,6 +751,25 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
              Drag(zemEVT_ID_DRAG_CANCEL, InsideCell(2, 1), drag);
              EXPECT_EQ(0, grid->GetHighlightBlock().rows);
              EXPECT_EQ(zemCustomCalcGridRules::DROP_NONE, grid->GetDropMode());
+         }},
+        {"grid", "Log Data drag begin, over, leave, cancel",
+         [&] {
+             Reveal(calc->GetLogTree());
+             zemIdDragEvent drag;
+             drag.SetIds(std::vector<zemIdType*>(2, nullptr));
+             wxWindow* logs = calc->GetLogTree();
+             Drag(zemEVT_ID_DRAG_BEGIN, InsideCell(2, 1), drag, logs);
+             Drag(zemEVT_ID_DRAG_OVER, InsideCell(2, 1), drag, logs);
+             EXPECT_TRUE(drag.IsAllowed());
+             EXPECT_EQ(zemCustomCalcGridRules::DROP_LOG_DATA, grid->GetDropMode());
+             EXPECT_EQ(6, grid->GetHighlightBlock().rows) << "a Log Data block is 6 rows high";
+             EXPECT_EQ(3, grid->GetHighlightBlock().columns) << "the items and one column more";
+             Drag(zemEVT_ID_DRAG_OUTSIDE, grid->ClientToScreen(wxPoint(-30, -30)), drag, logs);
+             EXPECT_EQ(0, grid->GetHighlightBlock().rows);
+             EXPECT_TRUE(FocusWithin(calc->GetIdTree())) << "the keyboard goes to the Variables tree";
+             Drag(zemEVT_ID_DRAG_CANCEL, InsideCell(2, 1), drag, logs);
+             EXPECT_EQ(zemCustomCalcGridRules::DROP_NONE, grid->GetDropMode());
+             Reveal(calc->GetIdTree());
          }},
         {"grid", "status drag begin, over, leave, cancel",
          [&] {

@@ -1,5 +1,6 @@
 // The sheet page in a frame over the setup of a unit the real plug-in makes.
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,14 @@
 #include <wx/frame.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/notebook.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
 #include "../../ui/zemDialogAnswer.h"
+#include "../../ui/zemSetupWindowDriver.h"
 #include "common/zemMD5.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
@@ -24,13 +28,18 @@
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemIDTree.h"
 #include "setup/zemSetupTag.h"
+#include "ui/zemSetupWindow.h"
 #include "zemCalcTestUnit.h"
+#include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -45,6 +54,63 @@ zemCustomCalcCell Cell(uint16_t row, uint16_t column, const wxString& text)
     cell.text = text;
     cell.kind = text.StartsWith("=") ? zemCustomCalcCell::KIND_FORMULA : zemCustomCalcCell::KIND_NUMBER;
     return cell;
+}
+
+// While it lives, the statement made for every cell of that formula does
+// not load: cells that pass their checks and a program that does not.
+class BrokenStatements
+{
+public:
+    explicit BrokenStatements(const wxString& formula)
+        : m_before(zemSetCustomCalcStatementHook([formula](const zemCustomCalcCell& cell, wxString& statement) {
+              if (cell.text == formula)
+                  statement += " end";
+          }))
+    {
+    }
+    ~BrokenStatements() { zemSetCustomCalcStatementHook(std::move(m_before)); }
+    BrokenStatements(const BrokenStatements&) = delete;
+    BrokenStatements& operator=(const BrokenStatements&) = delete;
+
+private:
+    zemCustomCalcStatementHook m_before;
+};
+
+// Host services with every right that count the upload's first step.
+class CountingHost : public zemFakeMainCallback
+{
+public:
+    CountingHost() { rights = 0xFFFFFFFFu; }
+    bool SelectConnection(wxWindow*, zemUnit*) override
+    {
+        ++connectionsAsked;
+        return false;
+    }
+    int connectionsAsked = 0;
+};
+
+// Named ids of the unit's dictionary that names find again.
+std::vector<zemIdType*> NamedIds(zemFCIdManager* ids, size_t count)
+{
+    std::vector<zemIdType*> named;
+    for (uint16_t number = 1; number < 2000 && named.size() < count; ++number)
+    {
+        zemIdType* id = ids->FindById(number, 0);
+        if (!zemIdType::IsEmptyId(id) && !id->GetUniqueName().empty() &&
+            ids->FindByName(id->GetUniqueName(), true) == id)
+            named.push_back(id);
+    }
+    return named;
+}
+
+// The 1-based list position the program text reads right after `before`; 0 when none.
+long PositionAfter(const wxString& script, const wxString& before)
+{
+    const size_t at = script.find(before);
+    long position = 0;
+    if (at == wxString::npos || !script.Mid(at + before.length()).BeforeFirst(']').ToLong(&position))
+        return 0;
+    return position;
 }
 
 class zemCustomCalcSetupPageTest : public testing::Test
@@ -283,7 +349,10 @@ TEST_F(zemCustomCalcSetupPageTest, FailingCompilePass_KeepsScriptAndUsedCellsAnd
     EXPECT_EQ(0, page->GetSelector()->GetSelection());
     EXPECT_EQ("kept = 1\n", first->script);
     EXPECT_EQ((std::vector<uint16_t>{7}), first->usedCells);
-    EXPECT_EQ(2u, first->cells.size()) << "the cells were written back all the same";
+    // The block keeps the cells of its own program; the grid keeps the edit.
+    EXPECT_EQ(1u, first->cells.size()) << "no cell beside the program of the old ones";
+    ASSERT_NE(nullptr, page->GetSheetModel().GetCell(0, 1));
+    EXPECT_EQ("=A1*", page->GetSheetModel().GetCell(0, 1)->text);
     EXPECT_EQ("Validation Failed, Error(s) found.", page->GetStatusTextCtrl()->GetLabel());
 
     // Corrected, the switch goes on and the program is written.
@@ -871,4 +940,285 @@ TEST_F(zemCustomCalcSetupPageTest, ErrorList_ColumnsFitHeadingAndMessages)
             EXPECT_GT(list->GetColumnWidth(column), list->GetTextExtent(text).x) << text.utf8_string();
         }
     Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+}
+
+// Cells that pass their checks can still make a program that does not
+// load (B1's statement is broken here). Validate, the switch and Store
+// refuse it, the errors dialog opens on B1, and the block keeps the cells,
+// lists and program that belong together; mended, the store goes through.
+TEST_F(zemCustomCalcSetupPageTest, ProgramThatDoesNotLoad_RefusedAndTheBlockKeepsItsOwnProgram)
+{
+    zemCustomCalcBlock* first = AddSheet("First", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    AddSheet("Second");
+    first->script = "kept = 1\n";
+    first->usedCells = {7};
+    zemIdType* id = unit.Get()->GetIdManager()->FindByName("id_calc_alarm", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(id));
+    zemCustomCalcEmuId listed;
+    listed.idNumber = id->GetIdNumber();
+    listed.element = id->GetElementIndex();
+    listed.referenceCount = 1;
+    first->emuIds = {listed};
+    Open();
+    ASSERT_EQ(first, page->GetCurrentSheet());
+    auto unchanged = [&](const char* how) {
+        EXPECT_EQ("kept = 1\n", first->script) << how;
+        EXPECT_EQ((std::vector<uint16_t>{7}), first->usedCells) << how;
+        ASSERT_EQ(2u, first->cells.size()) << how;
+        EXPECT_EQ("=A1*2", first->cells[1].text) << how;
+        ASSERT_EQ(1u, first->emuIds.size()) << how;
+        EXPECT_EQ(listed.idNumber, first->emuIds[0].idNumber) << how;
+    };
+    {
+        BrokenStatements broken("=A1*3");
+        Type(0, 1, "=A1*3");
+        EXPECT_FALSE(page->Validate());
+        EXPECT_EQ("Validation Failed, Error(s) found.", page->GetStatusTextCtrl()->GetLabel());
+        zemCustomCalcErrorsDlg* errors = page->GetErrorsDialog();
+        ASSERT_NE(nullptr, errors) << "the errors dialog opens on its own";
+        ASSERT_EQ(1, errors->GetList()->GetItemCount());
+        EXPECT_EQ("B1", errors->GetList()->GetItemText(0, 0));
+        EXPECT_TRUE(errors->GetList()->GetItemText(0, 1).StartsWith("Error: The cell's Lua statement does not load: "))
+            << errors->GetList()->GetItemText(0, 1);
+        Press(zemCustomCalcSetupPage::ID_ERROR_LIST); // closed by the user
+
+        page->Store();
+        EXPECT_TRUE(page->StoreRefused());
+        unchanged("Store");
+        ASSERT_NE(nullptr, page->GetErrorsDialog()) << "opened again by the refused store";
+        EXPECT_EQ(1, page->GetErrorsDialog()->GetList()->GetItemCount()) << "B1 once";
+        Choose(1);
+        EXPECT_EQ(first, page->GetCurrentSheet()) << "the switch is refused";
+        EXPECT_EQ(0, page->GetSelector()->GetSelection());
+        unchanged("switch");
+        ASSERT_NE(nullptr, page->GetSheetModel().GetCell(0, 1));
+        EXPECT_EQ("=A1*3", page->GetSheetModel().GetCell(0, 1)->text) << "the grid keeps the edit";
+    }
+    EXPECT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_FALSE(page->StoreRefused());
+    ASSERT_EQ(2u, first->cells.size());
+    EXPECT_EQ("=A1*3", first->cells[1].text);
+    EXPECT_NE("kept = 1\n", first->script);
+    EXPECT_NE(wxString::npos, first->script.find("_lua_entry")) << first->script;
+    EXPECT_TRUE(first->emuIds.empty()) << "no formula reads the id";
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+}
+
+// The same sheet in the setup window: Upload, Save, another tab and Close
+// Tab all keep the user on the page, nothing is sent or saved, and the
+// setup's block keeps its program and cells.
+TEST_F(zemCustomCalcSetupPageTest, ProgramThatDoesNotLoad_TheSetupWindowStaysOnThePageAndSendsNothing)
+{
+    zemRegisterCustomCalcPageFactories();
+    CountingHost host;
+    zemScopedMainCallback installed(&host);
+    zemCustomCalcBlock* sheet = AddSheet("Sheet", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    sheet->script = "kept = 1\n";
+    auto* window = new zemFlowComputerSetupWnd(unit.Get(), zemSetupTabWnd::MODE_OFFLINE, frame);
+    window->SetSize(frame->GetClientSize());
+    wxNotebook* tabs = window->GetNotebook();
+    ASSERT_TRUE(zemSetupWindowDriver::ClickTab(tabs, "Custom Calculations"));
+    const int shown = tabs->GetSelection();
+    auto* calc = dynamic_cast<zemCustomCalc*>(window->GetCurrentPage());
+    ASSERT_NE(nullptr, calc);
+    page = calc->GetSheetPage();
+    ASSERT_NE(nullptr, page);
+    Pump();
+    ASSERT_TRUE(page->IsSheetShown());
+    {
+        BrokenStatements broken("=A1*3");
+        Type(0, 1, "=A1*3");
+        zemDialogAnswer<wxFileDialog> saveAs([](wxFileDialog&) { return wxID_CANCEL; });
+        const struct
+        {
+            const char* how;
+            std::function<void()> act;
+        } leaves[] = {
+            {"Upload",
+             [&] {
+                 wxCommandEvent none;
+                 window->Upload(none);
+             }},
+            {"Save",
+             [&] {
+                 wxCommandEvent none;
+                 window->SaveAs(none);
+             }},
+            {"another tab", [&] { EXPECT_FALSE(zemSetupWindowDriver::ClickTab(tabs, "General")); }},
+            {"Close Tab",
+             [&] {
+                 answerYesNo = wxNO;
+                 EXPECT_FALSE(window->ConfirmDiscard());
+             }},
+        };
+        for (const auto& leave : leaves)
+        {
+            SCOPED_TRACE(leave.how);
+            if (page->GetErrorsDialog())
+                Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+            leave.act();
+            Pump();
+            EXPECT_EQ(calc, window->GetCurrentPage()) << "the user stays on the page";
+            EXPECT_EQ(shown, tabs->GetSelection());
+            EXPECT_NE(nullptr, page->GetErrorsDialog());
+            EXPECT_EQ("kept = 1\n", sheet->script);
+            ASSERT_EQ(2u, sheet->cells.size());
+            EXPECT_EQ("=A1*2", sheet->cells[1].text);
+        }
+        EXPECT_EQ(0, host.connectionsAsked) << "nothing was sent";
+        EXPECT_TRUE(saveAs.titles.empty()) << "nothing was saved";
+    }
+    page = nullptr; // the window's
+    window->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+// A1 reads id a and B1 id b, C1 and D1 test two bits of an alarm; A1 is
+// edited to read id c and C1 to test D1's bit, and the page stores (by
+// Store, then by a switch of sheets after the edits are put back): the
+// block's image, read back, carries at every cc_idval and cc_alarmval
+// position its program reads the id or bit the cell names. B1 and D1 come
+// as a plain formula's kind, as a block made elsewhere may hold them: the
+// cells stored were once copied before the checks classified them, and
+// the block's writer, which scans only input and output formulas, then
+// dropped b from the list the program reads.
+TEST_F(zemCustomCalcSetupPageTest, EditedIdsAndAlarms_TheStoredImageCarriesTheListsOfItsProgram)
+{
+    const std::vector<zemIdType*> ids = NamedIds(unit.Get()->GetIdManager(), 3);
+    ASSERT_EQ(3u, ids.size());
+    zemIdType* alarm = unit.Get()->GetIdManager()->FindByName("id_calc_alarm", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(alarm));
+    auto reads = [](zemIdType* id) { return "=GETIDVAL(" + id->GetUniqueName() + ")"; };
+    auto tests = [](const char* bit) { return wxString("=ISALARMSET(id_calc_alarm, \"") + bit + "\")"; };
+    zemCustomCalcBlock* sheet = AddSheet("Ids", {Cell(0, 0, reads(ids[0])), Cell(0, 1, reads(ids[1])),
+                                                 Cell(0, 2, tests("Hi flow")), Cell(0, 3, tests("Lo flow"))});
+    AddSheet("Other");
+    // The lists as the sheet's last store left them.
+    for (zemIdType* id : {ids[0], ids[1]})
+    {
+        zemCustomCalcEmuId entry;
+        entry.idNumber = id->GetIdNumber();
+        entry.element = id->GetElementIndex();
+        entry.referenceCount = 1;
+        sheet->emuIds.push_back(entry);
+    }
+    for (uint32_t mask : {0x1u, 0x4u})
+    {
+        zemCustomCalcEmuAlarm entry;
+        entry.idNumber = alarm->GetIdNumber();
+        entry.mask = mask;
+        entry.referenceCount = 1;
+        sheet->emuAlarms.push_back(entry);
+    }
+    Open();
+    const struct
+    {
+        const char* how;
+        zemIdType* a1;
+        const char* c1;
+        uint32_t c1Mask;
+        std::function<void()> store;
+    } cases[] = {
+        {"Store", ids[2], "Lo flow", 0x4, [&] { page->Store(); }},
+        {"switch", ids[0], "Hi flow", 0x1,
+         [&] {
+             Choose(1);
+             Choose(0);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        Type(0, 0, reads(c.a1));
+        Type(0, 2, tests(c.c1));
+        c.store();
+        ASSERT_EQ(reads(c.a1), sheet->cells.at(0).text);
+
+        sheet->ResetCachedSize();
+        std::vector<uint8_t> image(sheet->GetCachedSize());
+        sheet->WriteImage(image.data());
+        std::unique_ptr<zemCustomCalcBlock> read(dynamic_cast<zemCustomCalcBlock*>(Held()->CreateBlock(TAG_CCAL)));
+        ASSERT_TRUE(read && read->ReadImage(image.data(), image.size()));
+        // A1 to D1 are the first four compiled cells.
+        const struct
+        {
+            const char* before;
+            zemIdType* id;
+        } idReads[] = {{"cc_tab[1] = cc_idval[", c.a1}, {"cc_tab[2] = cc_idval[", ids[1]}};
+        for (const auto& r : idReads)
+        {
+            const long position = PositionAfter(read->script, r.before);
+            ASSERT_GE(position, 1) << r.before << "\n" << read->script;
+            ASSERT_LE(size_t(position), read->emuIds.size()) << read->script;
+            EXPECT_EQ(r.id->GetIdNumber(), read->emuIds[size_t(position) - 1].idNumber) << r.before;
+            EXPECT_EQ(r.id->GetElementIndex(), read->emuIds[size_t(position) - 1].element) << r.before;
+        }
+        EXPECT_EQ(2u, read->emuIds.size()) << "the id no formula reads is dropped";
+        const struct
+        {
+            const char* before;
+            uint32_t mask;
+        } alarmReads[] = {{"cc_tab[3] = cc_alarmval[", c.c1Mask}, {"cc_tab[4] = cc_alarmval[", 0x4}};
+        for (const auto& r : alarmReads)
+        {
+            const long position = PositionAfter(read->script, r.before);
+            ASSERT_GE(position, 1) << r.before << "\n" << read->script;
+            ASSERT_LE(size_t(position), read->emuAlarms.size()) << read->script;
+            EXPECT_EQ(alarm->GetIdNumber(), read->emuAlarms[size_t(position) - 1].idNumber) << r.before;
+            EXPECT_EQ(r.mask, read->emuAlarms[size_t(position) - 1].mask) << r.before;
+        }
+        EXPECT_EQ(c.c1Mask == 0x4 ? 1u : 2u, read->emuAlarms.size()) << "one entry per bit tested";
+    }
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+}
+
+// The status row follows a check's steps in their order; a check that
+// failed ends on the failure, so that the row says why the page is not left.
+TEST_F(zemCustomCalcSetupPageTest, ValidatePage_TheRowShowsEachStepAndEndsOnTheOutcome)
+{
+    AddSheet("Steps", {Cell(0, 0, "5")});
+    Open();
+    const wxString validating = "Validating Sheet...", failed = "Validation Failed, Error(s) found.",
+                   compiling = "Compiling LUA Script...", passed = "Calculation sheet validated, no errors.";
+    const struct
+    {
+        const char* formula;
+        std::vector<wxString> steps;
+    } cases[] = {
+        {"=A1*2", {validating, compiling, passed}},
+        {"=A1*", {validating, failed, compiling, failed}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.formula);
+        Type(0, 1, c.formula);
+        std::vector<wxString> shown;
+        page->SetStatusObserver([&](const wxString& text) { shown.push_back(text); });
+        Press(zemCustomCalcSetupPage::ID_VALIDATE);
+        page->SetStatusObserver({});
+        EXPECT_EQ(c.steps, shown);
+        EXPECT_EQ(c.steps.back(), page->GetStatusTextCtrl()->GetLabel()) << "kept when the progress bar goes";
+    }
+}
+
+// A sheet read for another firmware whose program could not be made again
+// is refused for sending until the page compiles one for this unit.
+TEST_F(zemCustomCalcSetupPageTest, SheetOfAnotherFirmware_SentOnceThePageCompiledItsProgram)
+{
+    zemCustomCalcBlock* sheet = AddSheet("Old", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    sheet->script = "old = 1\n";
+    sheet->SetFileVersion(zemVersionNumber(0x00080000), zemVersionNumber(0x00090000));
+    ASSERT_FALSE(sheet->IsValid());
+    Open();
+    {
+        BrokenStatements broken("=A1*2");
+        page->Store();
+        EXPECT_TRUE(page->StoreRefused());
+        EXPECT_FALSE(sheet->IsValid()) << "no program was made";
+    }
+    page->Store();
+    EXPECT_FALSE(page->StoreRefused());
+    EXPECT_NE("old = 1\n", sheet->script);
+    EXPECT_TRUE(sheet->IsValid());
 }
