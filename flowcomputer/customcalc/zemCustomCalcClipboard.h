@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,7 +13,7 @@ class zemClipboardPort;
 class zemCustomCalcBlocks;
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
-class zemCustomCalcTestModeView;
+class zemCustomCalcSheetView;
 class zemCustomCalcValidation;
 class zemFlowComputer;
 struct zemCustomCalcEmuRWBuffer;
@@ -69,8 +68,8 @@ public:
 // The parts of the sheet editor that clearing and pasting need but do not
 // own: the clearing of single cells and whole blocks, the overwrite rule,
 // the ties of blocks to the setup and the emulated logs and buffers, and
-// the grid's re-check and repaint. The grid implements it over the block
-// code of the sheet.
+// the emulation-mode re-check. The grid implements it over the block code
+// of the sheet.
 class zemCustomCalcEditSeam
 {
 public:
@@ -92,20 +91,18 @@ public:
     // After the block lists changed.
     virtual void SyncBlocks() = 0;
     // The emulation-mode re-check after an editing command (progress text
-    // given), or the repaint of the visible cells outside emulation mode.
+    // given).
     virtual void Recheck(const wxString& progressText) = 0;
-    virtual void Repaint() = 0;
-    virtual void UpdateEditBox() = 0;
 };
 
-// The seam over the sheet's own block code and the unit's setup; the grid
-// hands in its repaint, its edit-box refresh and the page's error clearing.
+// The seam over the sheet's own block code and the unit's setup; the view
+// (the grid) shows the re-check's progress, repaint and error clearing.
 class zemCustomCalcBlocksEditSeam : public zemCustomCalcEditSeam
 {
 public:
     // None is owned; the unit and the test mode may be null.
     zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks, zemFlowComputer* unit,
-                                zemCustomCalcTestMode* testMode, zemCustomCalcTestModeView* view = nullptr);
+                                zemCustomCalcTestMode* testMode, zemCustomCalcSheetView* view = nullptr);
 
     void ClearCell(zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry, std::vector<uint32_t>& logBlocks,
                    std::vector<uint32_t>& rwBufBlocks, bool contents) override;
@@ -115,19 +112,13 @@ public:
     bool FindBufferSetup(const wxString& name, uint16_t& number, uint32_t& columns, uint32_t& rows) override;
     void SyncBlocks() override;
     void Recheck(const wxString& progressText) override;
-    void Repaint() override;
-    void UpdateEditBox() override;
-
-    std::function<void()> repaint;
-    std::function<void()> updateEditBox;
-    std::function<void()> clearErrors;
 
 private:
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcBlocks& m_blocks;
     zemFlowComputer* m_unit;
     zemCustomCalcTestMode* m_testMode;
-    zemCustomCalcTestModeView* m_view;
+    zemCustomCalcSheetView* m_view;
 };
 
 // The copy, clear and paste commands of one sheet, without a window: the
@@ -147,7 +138,7 @@ public:
         m_testMode = testMode;
         m_validation = validation;
     }
-    void SetView(zemCustomCalcTestModeView* view) { m_view = view; }
+    void SetView(zemCustomCalcSheetView* view) { m_view = view; }
     void SetEmulatedRWBuffers(const std::vector<zemCustomCalcEmuRWBuffer>* buffers) { m_buffers = buffers; }
 
     // Gathers the selection into the copy list (positions relative to the
@@ -222,7 +213,7 @@ private:
     zemClipboardPort* m_port = nullptr;
     zemCustomCalcTestMode* m_testMode = nullptr;
     zemCustomCalcValidation* m_validation = nullptr;
-    zemCustomCalcTestModeView* m_view = nullptr;
+    zemCustomCalcSheetView* m_view = nullptr;
     const std::vector<zemCustomCalcEmuRWBuffer>* m_buffers = nullptr;
     bool m_nested = false;
     // Undo position of the entry a move's clear recorded, -1 for none.

@@ -226,6 +226,20 @@ void zemCustomCalcGrid::RefreshErrorList()
         m_host->RefreshErrorList();
 }
 
+void zemCustomCalcGrid::ClearErrorList(zemCustomCalcTestMode& testMode)
+{
+    if (m_host)
+        m_host->ClearErrorList(testMode);
+    else
+        testMode.ClearCellErrors();
+}
+
+void zemCustomCalcGrid::ShowCellInfo(const wxString& text)
+{
+    if (m_host)
+        m_host->ShowCellInfo(text);
+}
+
 bool zemCustomCalcGrid::IsEmulationRunning() const { return m_host && m_host->IsEmulationRunning(); }
 
 void zemCustomCalcGrid::SetStatusText(const wxString& text)
@@ -329,6 +343,37 @@ void zemCustomCalcGrid::RedrawVisibleCells()
         return;
     GetGridWindow()->Refresh(false);
     GetGridWindow()->Update();
+}
+
+void zemCustomCalcGrid::SetColumnWidth(int column, int width)
+{
+    if (column < GetNumberCols())
+        SetColSize(column, width);
+}
+
+void zemCustomCalcGrid::SetRowHeight(int row, int height)
+{
+    if (row < GetNumberRows())
+        SetRowSize(row, height);
+}
+
+void zemCustomCalcGrid::AddToSelection(int row, int column)
+{
+    if (row < GetNumberRows() && column < GetNumberCols())
+        SelectBlock(row, column, row, column, true);
+}
+
+void zemCustomCalcGrid::SetCursorCell(int row, int column)
+{
+    if (row < GetNumberRows() && column < GetNumberCols())
+        SetGridCursor(row, column);
+}
+
+void zemCustomCalcGrid::SyncBlocks()
+{
+    zemCustomCalcBlocks& blocks = m_ownCommands->GetBlocks();
+    blocks.SyncLogData();
+    blocks.SyncRWBuffers();
 }
 
 void zemCustomCalcGrid::SetHighlightBlock(int row, int column, int rows, int columns, bool repaint)
@@ -568,13 +613,13 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     if (m_host)
     {
         if (kind == 6 || !cell)
-            m_host->SetCellInfo(wxString());
+            m_host->ShowCellInfo(wxString());
         else
         {
             auto* record = const_cast<zemCustomCalcCell*>(cell);
             if (record->status == 0)
                 m_testMode->UpdateCell(record, true);
-            m_host->SetCellInfo(m_testMode->GetCellInfo(record));
+            m_host->ShowCellInfo(m_testMode->GetCellInfo(record));
         }
     }
     if (row != m_refRow || column != m_refColumn)
@@ -629,14 +674,14 @@ void zemCustomCalcGrid::OnEditorText(wxCommandEvent& event)
     if (m_validation->ValidateCell(&scratch, message))
     {
         if (m_host)
-            m_host->SetCellInfo(wxString());
+            m_host->ShowCellInfo(wxString());
         return;
     }
     m_testMode->AddCellError(scratch.column, scratch.row, message);
     if (m_host)
     {
         m_host->RefreshErrorList();
-        m_host->SetCellInfo(message);
+        m_host->ShowCellInfo(message);
     }
 }
 
@@ -682,7 +727,7 @@ void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool reru
         return;
     m_testMode->UpdateCell(cell, true);
     if (m_host)
-        m_host->SetCellInfo(m_testMode->GetCellInfo(cell));
+        m_host->ShowCellInfo(m_testMode->GetCellInfo(cell));
     const uint8_t errors = zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
                            zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
     if (rerun && !m_nested && !(cell->status & errors))
@@ -694,13 +739,7 @@ void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool reru
 
 void zemCustomCalcGrid::RecheckSheet()
 {
-    zemCustomCalcRecheckSheet(*m_sheet, m_testMode.get(), [this]() { RedrawVisibleCells(); },
-                              [this]() {
-                                  if (m_host)
-                                      m_host->ClearTestErrors();
-                                  else
-                                      m_testMode->ClearCellErrors();
-                              });
+    zemCustomCalcRecheckSheet(*m_sheet, m_testMode.get(), this);
     if (IsEmulationMode())
         RedrawVisibleCells();
 }
@@ -1802,7 +1841,7 @@ void zemCustomCalcGrid::OnIdDrop(zemIdDragEvent& event)
     {
         const zemCustomCalcDrops::IdDropResult result = drops.DropIds(row, column, ids, m_idOptions);
         if (result.formulaRow >= 0 && m_host && IsEmulationMode())
-            m_host->SetCellInfo(m_testMode->GetCellInfo(m_sheet->GetCell(result.formulaRow, result.formulaColumn)));
+            m_host->ShowCellInfo(m_testMode->GetCellInfo(m_sheet->GetCell(result.formulaRow, result.formulaColumn)));
     }
     DragEnd();
     event.Allow();

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "customcalc/zemCustomCalcSheetView.h"
+
 class wxObject;
 class wxTextCtrl;
 class wxWindow;
@@ -12,11 +14,12 @@ class zemCustomCalcGrid;
 class zemCustomCalcSheetNames;
 
 // What the visible sheet grid asks of the page that holds it: the opening
-// of a sheet with its password, the emulation state, the progress bar and
-// the controls beside the grid. The sheet page implements it; tests give
-// the grid a small implementation of their own. Append only: the page and
-// the grid are built on separate branches.
-class zemCustomCalcGridHost
+// of a sheet with its password, the emulation state and the controls beside
+// the grid; as a view, the progress bar, the cell info line, the error list
+// and the halt, which the grid passes on. The sheet page implements it;
+// tests give the grid a small implementation of their own. Append only: the
+// page and the grid are built on separate branches.
+class zemCustomCalcGridHost : public zemCustomCalcSheetView
 {
 public:
     virtual ~zemCustomCalcGridHost() = default;
@@ -47,26 +50,10 @@ public:
     // Emulation.
     // Running and not paused.
     virtual bool IsEmulationRunning() const = 0;
-    // After a run error of the sheet program: halts while emulation mode stays on.
-    virtual void HaltEmulation() = 0;
     virtual void PauseEmulation() = 0;
-    // Empties the test mode's cell errors of the shown sheet.
-    virtual void ClearTestErrors() = 0;
-    // Refills the error list when it is shown.
-    virtual void RefreshErrorList() = 0;
-
-    // Progress bar of the status row.
-    virtual void BeginProgress(int range) = 0;
-    virtual void StepProgress(int count) = 0;
-    virtual void SetProgress(int position) = 0;
-    virtual void SetProgressText(const wxString& text) = 0;
-    virtual void EndProgress() = 0;
-    virtual bool IsProgressShown() const = 0;
 
     // Controls beside the grid.
     virtual void SetStatusText(const wxString& text) = 0;
-    // The cell information line (validation messages, cell info).
-    virtual void SetCellInfo(const wxString& text) = 0;
     // The selection-text box (cell name box).
     virtual void SetSelectionText(const wxString& text) = 0;
     // The formula edit box: a multi-line rich text control that the grid

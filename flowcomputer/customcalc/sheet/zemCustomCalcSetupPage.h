@@ -38,7 +38,7 @@ class zemCustomCalcSheet;
 // emulation run controls. It edits the setup's own 'CCAL' blocks; sheets
 // made by New are its own until stored.
 class zemCustomCalcSetupPage : public zemBasePage, public zemCustomCalcGridHost, public zemCustomCalcSheetNames,
-                               public zemCustomCalcTestModeView, public zemCustomCalcGridDialogs
+                               public zemCustomCalcGridDialogs
 {
 public:
     enum
@@ -105,7 +105,7 @@ public:
     bool IsEmulationRunning() const override { return m_run.IsEmulationRunning(); }
     void HaltEmulation() override { PauseEmulation(); }
     void PauseEmulation() override;
-    void ClearTestErrors() override { ClearCellErrors(); }
+    void ClearErrorList(zemCustomCalcTestMode&) override { ClearCellErrors(); }
     void RefreshErrorList() override;
     void BeginProgress(int range) override;
     void StepProgress(int count) override;
@@ -114,7 +114,7 @@ public:
     void EndProgress() override;
     bool IsProgressShown() const override { return m_progressShown; }
     void SetStatusText(const wxString& text) override;
-    void SetCellInfo(const wxString& text) override { SetStatusText(text); }
+    void ShowCellInfo(const wxString& text) override { SetStatusText(text); }
     void SetSelectionText(const wxString& text) override;
     wxTextCtrl* GetFormulaEditBox() const override { return m_formula; }
     void ShowFormulaEditBox(bool show) override;
@@ -130,7 +130,7 @@ public:
     int GetSheetCount() const override { return m_sheets.GetCount(); }
     wxString GetSheetName(int index) const override;
 
-    // zemCustomCalcTestModeView
+    // zemCustomCalcSheetView: the engine's redraws
     void RedrawCell(int, int) override {}
     void RedrawVisibleCells() override;
 

@@ -44,7 +44,7 @@ public:
     bool IsEmulationRunning() const override { return false; }
     void HaltEmulation() override {}
     void PauseEmulation() override {}
-    void ClearTestErrors() override { ++errorsCleared; }
+    void ClearErrorList(zemCustomCalcTestMode&) override { ++errorsCleared; }
     void RefreshErrorList() override { ++errorListRefreshed; }
     void BeginProgress(int) override {}
     void StepProgress(int) override {}
@@ -53,7 +53,7 @@ public:
     void EndProgress() override {}
     bool IsProgressShown() const override { return false; }
     void SetStatusText(const wxString& text) override { status = text; }
-    void SetCellInfo(const wxString& text) override { info = text; }
+    void ShowCellInfo(const wxString& text) override { info = text; }
     void SetSelectionText(const wxString& text) override { selection = text; }
     wxTextCtrl* GetFormulaEditBox() const override { return box; }
     void ShowFormulaEditBox(bool show) override { boxShown = show; }
