@@ -14,6 +14,7 @@
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcReferenceMove.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
@@ -780,7 +781,8 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         const zemCustomCalcCell* at = m_sheet.GetCell(targets[i].first, targets[i].second);
         if (at && IsAccess(at->kind))
         {
-            if (zemMessageBox(OverwriteQuestion(), zemTranslate("Confirm..."), wxYES_NO | wxICON_QUESTION) != wxYES)
+            if (!zemCustomCalcSheetQuestions::Of(m_questions)
+                     .ConfirmOverwrite(OverwriteQuestion(), wxYES_NO | wxICON_QUESTION))
             {
                 EndProgress();
                 return false;

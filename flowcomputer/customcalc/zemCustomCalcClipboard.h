@@ -12,6 +12,7 @@
 class zemClipboardPort;
 class zemCustomCalcBlocks;
 class zemCustomCalcSheet;
+class zemCustomCalcSheetQuestions;
 class zemCustomCalcTestMode;
 class zemCustomCalcSheetView;
 class zemCustomCalcValidation;
@@ -122,8 +123,9 @@ private:
 };
 
 // The copy, clear and paste commands of one sheet, without a window: the
-// grid hands in its selection and cursor; questions and warnings go through
-// the message seam.
+// grid hands in its selection and cursor; the overwrite question goes
+// through the sheet's questions, the others and warnings through the
+// message seam.
 class zemCustomCalcClipboard
 {
 public:
@@ -139,6 +141,7 @@ public:
         m_validation = validation;
     }
     void SetView(zemCustomCalcSheetView* view) { m_view = view; }
+    void SetQuestions(zemCustomCalcSheetQuestions* questions) { m_questions = questions; }
     void SetEmulatedRWBuffers(const std::vector<zemCustomCalcEmuRWBuffer>* buffers) { m_buffers = buffers; }
 
     // Gathers the selection into the copy list (positions relative to the
@@ -214,6 +217,7 @@ private:
     zemCustomCalcTestMode* m_testMode = nullptr;
     zemCustomCalcValidation* m_validation = nullptr;
     zemCustomCalcSheetView* m_view = nullptr;
+    zemCustomCalcSheetQuestions* m_questions = nullptr;
     const std::vector<zemCustomCalcEmuRWBuffer>* m_buffers = nullptr;
     bool m_nested = false;
     // Undo position of the entry a move's clear recorded, -1 for none.

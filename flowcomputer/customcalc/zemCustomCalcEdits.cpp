@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -34,6 +35,11 @@ bool zemCustomCalcSheetQuestions::AskCount(const wxString& title, const wxString
     return true;
 }
 
+bool zemCustomCalcSheetQuestions::ConfirmOverwrite(const wxString& question, long style)
+{
+    return zemMessageBox(question, zemTranslate("Confirm..."), style) == wxYES;
+}
+
 void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode)
 {
     testMode.SetCodeStale(true);
@@ -47,10 +53,15 @@ zemCustomCalcSheetView& zemCustomCalcEditTarget::View() const
     return view ? *view : quiet;
 }
 
-zemCustomCalcSheetQuestions& zemCustomCalcEditTarget::Questions() const
+zemCustomCalcSheetQuestions& zemCustomCalcSheetQuestions::Of(zemCustomCalcSheetQuestions* questions)
 {
     static zemCustomCalcSheetQuestions stock;
     return questions ? *questions : stock;
+}
+
+zemCustomCalcSheetQuestions& zemCustomCalcEditTarget::Questions() const
+{
+    return zemCustomCalcSheetQuestions::Of(questions);
 }
 
 bool CommitCellEdit(const zemCustomCalcEditTarget& target, int row, int column, const wxString& edited,

@@ -26,6 +26,7 @@
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSettingsRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "customcalc/zemCustomCalcValidation.h"
@@ -367,6 +368,13 @@ void zemCustomCalcGrid::SetCursorCell(int row, int column)
 {
     if (row < GetNumberRows() && column < GetNumberCols())
         SetGridCursor(row, column);
+}
+
+void zemCustomCalcGrid::SetQuestions(zemCustomCalcSheetQuestions* questions)
+{
+    m_questions = questions;
+    m_ownCommands->GetBlocks().SetQuestions(questions);
+    m_ownCommands->GetClipboard().SetQuestions(questions);
 }
 
 void zemCustomCalcGrid::SyncBlocks()
@@ -782,13 +790,13 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
         m_commands->CopySelection(*this, true);
         return;
     case 'E':
-        if (m_dialogs && !IsAccessCell(cursor))
+        if (m_questions && !IsAccessCell(cursor))
             OpenEquationDialog();
-        if (m_dialogs)
+        if (m_questions)
             return;
         break;
     case 'F':
-        if (!m_dialogs)
+        if (!m_questions)
             break;
         ShowFormatDialog();
         return;
@@ -998,14 +1006,14 @@ void zemCustomCalcGrid::OnLabelRightClick(wxGridEvent& event)
 void zemCustomCalcGrid::OpenEquationDialog()
 {
     // The dialogs keep one helper at a time.
-    if (m_dialogs && CanChangeSheet())
-        m_dialogs->OpenEquationDialog(*this);
+    if (m_questions && CanChangeSheet())
+        m_questions->OpenEquationDialog();
 }
 
 void zemCustomCalcGrid::ShowFormatDialog()
 {
-    if (m_dialogs && CanChangeSheet())
-        m_dialogs->OpenFormatDialog(*this);
+    if (m_questions && CanChangeSheet())
+        m_questions->OpenFormatDialog();
 }
 
 void zemCustomCalcGrid::ImportTsvFile()
@@ -1570,7 +1578,7 @@ void zemCustomCalcGrid::OnTimer(wxTimerEvent&)
         // The locked sheet paints as a plain 3D-light cover.
         GetGridWindow()->Refresh(false);
         GetGridWindow()->Update();
-        if (m_host->CheckPassword(false, nullptr))
+        if (zemCustomCalcSheetQuestions::Of(m_questions).CheckPassword(false, nullptr))
         {
             RevealCells();
             m_host->LoadSheet(m_host->GetCurrentIndex());

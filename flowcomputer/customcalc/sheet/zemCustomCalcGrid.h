@@ -18,11 +18,11 @@ class wxTextCtrl;
 class zemCustomCalcCellRenderer;
 class zemCustomCalcEquationDlg;
 class zemCustomCalcGridCommands;
-class zemCustomCalcGridDialogs;
 class zemCustomCalcGridHost;
 class zemCustomCalcGridSheetCommands;
 class zemCustomCalcGridTable;
 class zemCustomCalcSheet;
+class zemCustomCalcSheetQuestions;
 class zemCustomCalcTestMode;
 class zemCustomCalcValidation;
 class zemFlowComputer;
@@ -90,10 +90,13 @@ public:
 
     // The grid's own commands over the sheet's command code.
     zemCustomCalcGridSheetCommands& GetSheetCommands() { return *m_ownCommands; }
-    // Seams: not owned; the commands default to the grid's own, the dialogs may stay null.
+    // Seams: not owned; the commands default to the grid's own. The
+    // questions may stay null: then the grid has no equation or format
+    // dialog and its commands ask the stock questions.
     void SetCommands(zemCustomCalcGridCommands* commands) { m_commands = commands; }
     zemCustomCalcGridCommands* GetCommands() const { return m_commands; }
-    void SetDialogs(zemCustomCalcGridDialogs* dialogs) { m_dialogs = dialogs; }
+    void SetQuestions(zemCustomCalcSheetQuestions* questions);
+    zemCustomCalcSheetQuestions* GetQuestions() const { return m_questions; }
     // The test mode's emulated RW buffers, which access cells show in emulation.
     void SetEmulatedRWBuffers(const std::vector<zemCustomCalcEmuRWBuffer>* buffers) { m_emuBuffers = buffers; }
     const std::vector<zemCustomCalcEmuRWBuffer>* GetEmulatedRWBuffers() const { return m_emuBuffers; }
@@ -247,7 +250,7 @@ public:
     int GetClickedLabelRow() const { return m_labelRow; }
     int GetClickedLabelColumn() const { return m_labelColumn; }
     // The equation helper (Ctrl+E, "Equation") and Format Cells (Ctrl+F,
-    // "Format"), through the registered dialogs.
+    // "Format"), through the questions.
     void OpenEquationDialog();
     void ShowFormatDialog();
     // The open equation helper of the page holding the grid, null when none.
@@ -306,7 +309,7 @@ private:
     zemCustomCalcGridTable* m_table = nullptr;       // owned by wxGrid
     zemCustomCalcCellRenderer* m_renderer = nullptr; // owned by wxGrid
     zemCustomCalcGridCommands* m_commands = nullptr;
-    zemCustomCalcGridDialogs* m_dialogs = nullptr;
+    zemCustomCalcSheetQuestions* m_questions = nullptr;
     const std::vector<zemCustomCalcEmuRWBuffer>* m_emuBuffers = nullptr;
     wxCursor m_fillCursor;
     wxTimer m_timer;

@@ -75,6 +75,7 @@ zemCustomCalcEditTarget TargetOf(zemCustomCalcGrid& grid)
     target.testMode = &grid.GetTestMode();
     target.validation = &grid.GetValidation();
     target.view = &grid;
+    target.questions = grid.GetQuestions();
     return target;
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcLogBlocks.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ui/zemPage.h"
@@ -30,6 +31,7 @@ class zemCustomCalcEmuData;
 class zemCustomCalcErrorsDlg;
 class zemCustomCalcBlocks;
 class zemCustomCalcGrid;
+class zemLogBlock;
 class zemCustomCalcSheet;
 
 // The page that holds every calculation sheet of the setup and shows one
@@ -38,7 +40,7 @@ class zemCustomCalcSheet;
 // emulation run controls. It edits the setup's own 'CCAL' blocks; sheets
 // made by New are its own until stored.
 class zemCustomCalcSetupPage : public zemBasePage, public zemCustomCalcGridHost, public zemCustomCalcSheetNames,
-                               public zemCustomCalcGridDialogs
+                               public zemCustomCalcSheetQuestions
 {
 public:
     enum
@@ -94,7 +96,6 @@ public:
     void SetOpeningPending(bool pending) override { m_loadPending = pending; }
     bool IsSheetShown() const override { return m_sheetLoaded; }
     void SetSheetShown(bool shown) override { m_sheetLoaded = shown; }
-    bool CheckPassword(bool forPrinting, wxWindow* windowToClose) override;
     void LoadSheet(int index) override;
     int GetCurrentIndex() const override { return m_currentIndex; }
     const int32_t* GetCurrentIndexAddress() const override { return &m_currentIndex; }
@@ -151,8 +152,17 @@ public:
     bool IsEmulationMode() const;
     // The equation helper (one at a time) and "Format Cells", for the page's
     // buttons and the grid's Ctrl+E and Ctrl+F.
-    void OpenEquationDialog(zemCustomCalcGrid& grid) override;
-    void OpenFormatDialog(zemCustomCalcGrid& grid) override;
+    void OpenEquationDialog(zemCustomCalcGrid& grid);
+    void OpenFormatDialog(zemCustomCalcGrid& grid);
+
+    // zemCustomCalcSheetQuestions: the grid's dialogs over the grid, the
+    // block dialogs through the page's block dialog windows.
+    wxWindow* GetDialogParent() override;
+    bool EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block, int index) override;
+    bool EditRWBufBlock(zemCustomCalcRWBufBlock& block, int index) override;
+    void OpenEquationDialog() override { OpenEquationDialog(*m_grid); }
+    void OpenFormatDialog() override { OpenFormatDialog(*m_grid); }
+    bool CheckPassword(bool forPrinting, wxWindow* windowToClose) override;
     zemCustomCalcEquationDlg* GetEquationDialog() const { return m_equationDlg.get(); }
     wxTimer& GetRunTimer() { return m_runTimer; }
     zemCustomCalcErrorsDlg* GetErrorsDialog() const { return m_errors; }

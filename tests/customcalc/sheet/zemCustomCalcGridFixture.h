@@ -14,6 +14,7 @@
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "setup/zemSetupData.h"
@@ -22,7 +23,7 @@
 #include "zemCalcTestUnit.h"
 #include "zemTestSupport.h"
 
-class zemTestGridHost : public zemCustomCalcGridHost
+class zemTestGridHost : public zemCustomCalcGridHost, public zemCustomCalcSheetQuestions
 {
 public:
     bool IsOpeningPending() const override { return openingPending; }
@@ -127,6 +128,7 @@ protected:
         grid = new zemCustomCalcGrid(frame, &host, unit);
         grid->CreateSheet();
         grid->SetCommands(&commands);
+        grid->SetQuestions(&host);
         grid->SetSheetLocked(false);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(host.box, 0, wxEXPAND);
