@@ -156,10 +156,12 @@ void zemCustomCalcClearRWBufferBlockCells(zemCustomCalcSheet& sheet, const std::
     ResetAreas(sheet, areas, entry);
 }
 
-void zemCustomCalcSheetView::ClearErrorList(zemCustomCalcTestMode& testMode) { testMode.ClearCellErrors(); }
+void zemCustomCalcSheetView::ClearErrorList(zemCustomCalcTestMode& testMode)
+{
+    testMode.ClearCellErrors();
+}
 
-bool zemCustomCalcRecheckSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode,
-                               zemCustomCalcSheetView* view)
+bool zemCustomCalcRecheckSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode, zemCustomCalcSheetView* view)
 {
     if (!testMode || !sheet.IsEmulationMode())
     {

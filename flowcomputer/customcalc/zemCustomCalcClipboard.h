@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcSelection.h"
 
 class zemClipboardPort;
 class zemCustomCalcBlocks;
@@ -18,22 +19,6 @@ class zemCustomCalcSheetView;
 class zemCustomCalcValidation;
 class zemFlowComputer;
 struct zemCustomCalcEmuRWBuffer;
-
-// What the grid has selected, as the copy and clear commands visit it.
-struct zemCustomCalcSelection
-{
-    std::vector<std::pair<int, int>> cells; // row, column
-    std::vector<zemCustomCalcRange> blocks; // top-left to bottom-right
-    std::vector<int> columns;               // whole columns
-    std::vector<int> rows;                  // whole rows
-    int cursorRow = 0;
-    int cursorColumn = 0;
-    // The grid's size, which whole rows and columns run over.
-    int gridRows = 100;
-    int gridColumns = 26;
-
-    bool IsEmpty() const { return cells.empty() && blocks.empty() && columns.empty() && rows.empty(); }
-};
 
 // Copied cells in the sheet's own clipboard format, "ZEM_CCCAL_CELLS":
 // little-endian; a u32 cell count and the cell records, then the Log Data

@@ -129,7 +129,8 @@ long AskCount(const zemCustomCalcEditTarget& target, bool insert, const Directio
     const char* title = insert ? (direction.rows ? "Insert Rows..." : "Insert Columns...")
                                : (direction.rows ? "Delete Rows..." : "Delete Columns...");
     wxString answer;
-    if (!questions.AskCount(zemTranslate(title), zemTranslate(insert ? "Number to insert:" : "Number to delete:"), answer))
+    if (!questions.AskCount(zemTranslate(title), zemTranslate(insert ? "Number to insert:" : "Number to delete:"),
+                            answer))
         return 0;
     long count = 0;
     if (!answer.ToLong(&count, 10) || count < 1)

@@ -415,9 +415,9 @@ void zemCustomCalcGrid::ShowSelectionTextLater()
     });
 }
 
-std::vector<zemCustomCalcRange> zemCustomCalcGrid::CurrentBlocks() const
+zemCustomCalcSelection zemCustomCalcGrid::GetSheetSelection() const
 {
-    Selection s;
+    zemCustomCalcSelection s;
     const wxGridCellCoordsArray cells = GetSelectedCells();
     for (size_t i = 0; i < cells.size(); ++i)
         s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
@@ -442,14 +442,18 @@ std::vector<zemCustomCalcRange> zemCustomCalcGrid::CurrentBlocks() const
         if (IsWholeLineBlock(tl.first, tl.second, br.first, br.second, s.rows, s.columns, GetNumberRows(),
                              GetNumberCols()))
             continue;
-        s.blockTopLeft.push_back(tl);
-        s.blockBottomRight.push_back(br);
+        s.blocks.push_back({tl.first, tl.second, br.first, br.second});
     }
-    s.rowCount = GetNumberRows();
-    s.columnCount = GetNumberCols();
+    s.gridRows = GetNumberRows();
+    s.gridColumns = GetNumberCols();
     s.cursorRow = GetGridCursorRow();
     s.cursorColumn = GetGridCursorCol();
-    return SelectedBlocks(s);
+    return s;
+}
+
+std::vector<zemCustomCalcRange> zemCustomCalcGrid::CurrentBlocks() const
+{
+    return SelectedBlocks(GetSheetSelection());
 }
 
 wxString zemCustomCalcGrid::GetSelectionText() const { return SelectionText(m_selectedBlocks); }

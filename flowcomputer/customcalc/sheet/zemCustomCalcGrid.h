@@ -10,6 +10,7 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcGridRules.h"
+#include "customcalc/zemCustomCalcSelection.h"
 #include "customcalc/zemCustomCalcSheetView.h"
 #include "ui/zemStatusDragEvent.h"
 
@@ -153,6 +154,8 @@ public:
 
     // Selection.
     void UpdateSelectedCells();
+    // The selection as the grid's lists give it now.
+    zemCustomCalcSelection GetSheetSelection() const;
     std::vector<zemCustomCalcRange> CurrentBlocks() const;
     const std::vector<zemCustomCalcRange>& GetSelectedBlocks() const { return m_selectedBlocks; }
     wxString GetSelectionText() const;

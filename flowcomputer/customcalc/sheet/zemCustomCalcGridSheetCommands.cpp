@@ -34,35 +34,9 @@ zemCustomCalcGridSheetCommands::~zemCustomCalcGridSheetCommands() = default;
 
 zemCustomCalcSelection zemCustomCalcGridSheetCommands::SelectionOf(zemCustomCalcGrid& grid)
 {
-    zemCustomCalcSelection s;
-    const wxGridCellCoordsArray cells = grid.GetSelectedCells();
-    for (size_t i = 0; i < cells.size(); ++i)
-        s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
-    const wxArrayInt rows = grid.GetSelectedRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        s.rows.push_back(rows[i]);
-    const wxArrayInt columns = grid.GetSelectedCols();
-    for (size_t i = 0; i < columns.size(); ++i)
-        s.columns.push_back(columns[i]);
-    const wxGridCellCoordsArray topLeft = grid.GetSelectionBlockTopLeft();
-    const wxGridCellCoordsArray bottomRight = grid.GetSelectionBlockBottomRight();
-    for (size_t i = 0; i < topLeft.size(); ++i)
-    {
-        const wxGridCellCoords& br = i < bottomRight.size() ? bottomRight[i] : topLeft[i];
-        // The toolkit lists a single selected cell among the blocks as well,
-        // and whole rows and columns too.
-        const std::pair<int, int> single(br.GetRow(), br.GetCol());
-        if (br == topLeft[i] && std::find(s.cells.begin(), s.cells.end(), single) != s.cells.end())
-            continue;
-        if (IsWholeLineBlock(topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol(), s.rows, s.columns,
-                             grid.GetNumberRows(), grid.GetNumberCols()))
-            continue;
-        s.blocks.push_back({topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol()});
-    }
-    s.cursorRow = std::max(0, grid.GetGridCursorRow());
-    s.cursorColumn = std::max(0, grid.GetGridCursorCol());
-    s.gridRows = grid.GetNumberRows();
-    s.gridColumns = grid.GetNumberCols();
+    zemCustomCalcSelection s = grid.GetSheetSelection();
+    s.cursorRow = std::max(0, s.cursorRow);
+    s.cursorColumn = std::max(0, s.cursorColumn);
     return s;
 }
 

@@ -623,7 +623,10 @@ void zemCustomCalcSetupPage::EmptyGrid()
     m_grid->ForceRefresh();
 }
 
-wxWindow* zemCustomCalcSetupPage::GetDialogParent() { return m_grid; }
+wxWindow* zemCustomCalcSetupPage::GetDialogParent()
+{
+    return m_grid;
+}
 
 bool zemCustomCalcSetupPage::EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block, int index)
 {
