@@ -6,10 +6,10 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcBlockDialogs.h"
 #include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
@@ -180,7 +180,8 @@ bool zemCustomCalcBlocks::ScanOverwrite(const zemCustomCalcRange& area, bool ask
                 continue;
             if (ask)
             {
-                if (zemMessageBox(zemTranslate(OVERWRITE_QUESTION), zemTranslate("Confirm..."), wxYES_NO) != wxYES)
+                if (!zemCustomCalcSheetQuestions::Of(m_questions)
+                         .ConfirmOverwrite(zemTranslate(OVERWRITE_QUESTION), wxYES_NO))
                 {
                     // Nothing was marked before the question.
                     return false;
@@ -415,7 +416,7 @@ std::vector<zemCustomCalcCell> zemCustomCalcBlocks::LayoutRWBufBlock(const zemCu
 
 bool zemCustomCalcBlocks::SetupRWBufferBlock(zemCustomCalcRWBufBlock block, int index, bool force)
 {
-    if (!m_dialogs || !m_dialogs->EditRWBufBlock(block, index))
+    if (!m_questions || !m_questions->EditRWBufBlock(block, index))
         return false;
     std::vector<zemCustomCalcRWBufBlock>& list = m_sheet.RWBufBlocks();
     const bool editing = index >= 0 && size_t(index) < list.size();
@@ -579,7 +580,7 @@ zemCustomCalcBlocks::LogSetupResult zemCustomCalcBlocks::SetupLogDataBlock(const
                       zemTranslate("Message"), wxOK);
         return LogSetupResult::NoLogSetup;
     }
-    if (!m_dialogs || !m_dialogs->EditLogBlock(*setup, work, index))
+    if (!m_questions || !m_questions->EditLogBlock(*setup, work, index))
         return LogSetupResult::Unchanged;
     if (index >= 0 && work == unedited)
         return LogSetupResult::Unchanged;

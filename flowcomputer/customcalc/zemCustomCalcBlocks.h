@@ -9,7 +9,7 @@
 #include "customcalc/zemCustomCalcRecords.h"
 
 class zemBuffersBlock;
-class zemCustomCalcBlockDialogs;
+class zemCustomCalcSheetQuestions;
 class zemCustomCalcEmuData;
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
@@ -62,8 +62,8 @@ struct zemCustomCalcStatusBit
 // The Log Data and RW-buffer blocks of one sheet: their layout, the rule
 // for overwriting their access cells, their links to the emulated logs and
 // buffers, and the commands that place them. Window-free: the configuration
-// dialogs come through zemCustomCalcBlockDialogs, questions and errors
-// through the message seam.
+// dialogs and the overwrite question come through the sheet's questions,
+// errors through the message seam.
 class zemCustomCalcBlocks
 {
 public:
@@ -82,10 +82,11 @@ public:
     zemCustomCalcBlocks(zemCustomCalcSheet& sheet, zemFlowComputer* unit);
 
     // None of these is owned. Without a test mode nothing is emulated and
-    // no re-check runs; without dialogs no block is placed.
+    // no re-check runs; without questions no block is placed (and the
+    // stock overwrite question asks).
     // The test mode's emulated logs and buffers become the ones linked.
     void SetTestMode(zemCustomCalcTestMode* testMode);
-    void SetDialogs(zemCustomCalcBlockDialogs* dialogs) { m_dialogs = dialogs; }
+    void SetQuestions(zemCustomCalcSheetQuestions* questions) { m_questions = questions; }
     // The emulated logs and buffers the synchronisations link blocks to.
     void SetEmulatedLogs(std::vector<zemCustomCalcEmuLog>* logs) { m_emuLogs = logs; }
     void SetEmulatedRWBuffers(std::vector<zemCustomCalcEmuRWBuffer>* buffers) { m_emuBuffers = buffers; }
@@ -163,7 +164,7 @@ private:
     zemCustomCalcSheet& m_sheet;
     zemFlowComputer* m_unit;
     zemCustomCalcTestMode* m_testMode = nullptr;
-    zemCustomCalcBlockDialogs* m_dialogs = nullptr;
+    zemCustomCalcSheetQuestions* m_questions = nullptr;
     std::vector<zemCustomCalcEmuLog>* m_emuLogs = nullptr;
     std::vector<zemCustomCalcEmuRWBuffer>* m_emuBuffers = nullptr;
     zemCustomCalcEmuData* m_emuData = nullptr;

@@ -5,6 +5,7 @@
 
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 
 namespace
@@ -155,17 +156,21 @@ void zemCustomCalcClearRWBufferBlockCells(zemCustomCalcSheet& sheet, const std::
     ResetAreas(sheet, areas, entry);
 }
 
-bool zemCustomCalcRecheckSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode,
-                               const std::function<void()>& repaint, const std::function<void()>& clearErrors)
+void zemCustomCalcSheetView::ClearErrorList(zemCustomCalcTestMode& testMode)
+{
+    testMode.ClearCellErrors();
+}
+
+bool zemCustomCalcRecheckSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode, zemCustomCalcSheetView* view)
 {
     if (!testMode || !sheet.IsEmulationMode())
     {
-        if (repaint)
-            repaint();
+        if (view)
+            view->RedrawVisibleCells();
         return false;
     }
-    if (clearErrors)
-        clearErrors();
+    if (view)
+        view->ClearErrorList(*testMode);
     else
         testMode->ClearCellErrors();
     std::vector<zemCustomCalcCell*> used;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "customcalc/zemCustomCalcCell.h"
 
 class zemCustomCalcSheet;
+class zemCustomCalcSheetView;
 class zemCustomCalcTestMode;
 struct zemCustomCalcBlockList;
 
@@ -38,9 +38,8 @@ void zemCustomCalcClearRWBufferBlockCells(zemCustomCalcSheet& sheet, const std::
 
 // The re-check after an editing command changed cells: in emulation mode
 // the cell errors are cleared, all used cells validated, reference-checked
-// and compiled, and the sheet runs once; otherwise only `repaint` is called
-// (the visible cells). `clearErrors`, when given, is the page's own clearing
-// of the error list (it replaces the test mode's). Returns whether it ran.
+// and compiled, and the sheet runs once; otherwise only the view's visible
+// cells are redrawn. With a view its own clearing of the error list
+// replaces the test mode's. Returns whether it ran.
 bool zemCustomCalcRecheckSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode,
-                               const std::function<void()>& repaint = {},
-                               const std::function<void()>& clearErrors = {});
+                               zemCustomCalcSheetView* view = nullptr);

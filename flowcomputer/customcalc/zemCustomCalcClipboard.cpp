@@ -14,6 +14,8 @@
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcReferenceMove.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "customcalc/zemCustomCalcUndo.h"
@@ -662,18 +664,18 @@ bool zemCustomCalcClipboard::ClearCells(const zemCustomCalcSelection& selection,
     // A move's clear (nested) names the cells the move takes along.
     if (wasNested)
         m_moveClearPosition = recorded ? m_sheet.GetUndoPosition() : -1;
-    if (m_seam)
-        m_seam->UpdateEditBox();
+    if (m_seam && m_view)
+        m_view->UpdateEditBox();
     if (!wasNested)
     {
         m_nested = false;
         if (m_seam && m_sheet.IsEmulationMode())
             m_seam->Recheck(zemTranslate("Validating Sheet..."));
-        else if (m_seam)
-            m_seam->Repaint();
+        else if (m_seam && m_view)
+            m_view->RedrawVisibleCells();
     }
-    else if (m_seam)
-        m_seam->Repaint();
+    else if (m_seam && m_view)
+        m_view->RedrawVisibleCells();
     return found;
 }
 
@@ -779,7 +781,8 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
         const zemCustomCalcCell* at = m_sheet.GetCell(targets[i].first, targets[i].second);
         if (at && IsAccess(at->kind))
         {
-            if (zemMessageBox(OverwriteQuestion(), zemTranslate("Confirm..."), wxYES_NO | wxICON_QUESTION) != wxYES)
+            if (!zemCustomCalcSheetQuestions::Of(m_questions)
+                     .ConfirmOverwrite(OverwriteQuestion(), wxYES_NO | wxICON_QUESTION))
             {
                 EndProgress();
                 return false;
@@ -1013,8 +1016,8 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
     if (!missingLogs.empty() || !missingBuffers.empty())
         zemMessageBox(MissingSetupWarning(missingBuffers, missingLogs), zemTranslate("Message"), wxOK);
 
-    if (!n && !m_sheet.IsEmulationMode() && m_seam)
-        m_seam->Repaint();
+    if (!n && !m_sheet.IsEmulationMode() && m_seam && m_view)
+        m_view->RedrawVisibleCells();
     m_copyList.clear();
     m_copyListOwn = false;
     if (!(entry.before.empty() && entry.after.empty()))
@@ -1023,8 +1026,8 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
     {
         if (m_sheet.IsEmulationMode())
             m_seam->Recheck(zemTranslate("Validating Cells..."));
-        else
-            m_seam->Repaint();
+        else if (m_view)
+            m_view->RedrawVisibleCells();
     }
     EndProgress();
     return true;
@@ -1086,7 +1089,7 @@ bool zemCustomCalcClipboard::ExportTsv(const wxString& path, const wxString& tex
 
 zemCustomCalcBlocksEditSeam::zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks,
                                                          zemFlowComputer* unit, zemCustomCalcTestMode* testMode,
-                                                         zemCustomCalcTestModeView* view)
+                                                         zemCustomCalcSheetView* view)
     : m_sheet(sheet), m_blocks(blocks), m_unit(unit), m_testMode(testMode), m_view(view)
 {
 }
@@ -1153,17 +1156,5 @@ void zemCustomCalcBlocksEditSeam::Recheck(const wxString& progressText)
 {
     if (m_view && m_view->IsProgressShown())
         m_view->SetProgressText(progressText);
-    zemCustomCalcRecheckSheet(m_sheet, m_testMode, repaint, clearErrors);
-}
-
-void zemCustomCalcBlocksEditSeam::Repaint()
-{
-    if (repaint)
-        repaint();
-}
-
-void zemCustomCalcBlocksEditSeam::UpdateEditBox()
-{
-    if (updateEditBox)
-        updateEditBox();
+    zemCustomCalcRecheckSheet(m_sheet, m_testMode, m_view);
 }

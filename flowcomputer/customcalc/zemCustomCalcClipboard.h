@@ -2,38 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
 
 #include <wx/string.h>
 
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcSelection.h"
 
 class zemClipboardPort;
 class zemCustomCalcBlocks;
 class zemCustomCalcSheet;
+class zemCustomCalcSheetQuestions;
 class zemCustomCalcTestMode;
-class zemCustomCalcTestModeView;
+class zemCustomCalcSheetView;
 class zemCustomCalcValidation;
 class zemFlowComputer;
 struct zemCustomCalcEmuRWBuffer;
-
-// What the grid has selected, as the copy and clear commands visit it.
-struct zemCustomCalcSelection
-{
-    std::vector<std::pair<int, int>> cells; // row, column
-    std::vector<zemCustomCalcRange> blocks; // top-left to bottom-right
-    std::vector<int> columns;               // whole columns
-    std::vector<int> rows;                  // whole rows
-    int cursorRow = 0;
-    int cursorColumn = 0;
-    // The grid's size, which whole rows and columns run over.
-    int gridRows = 100;
-    int gridColumns = 26;
-
-    bool IsEmpty() const { return cells.empty() && blocks.empty() && columns.empty() && rows.empty(); }
-};
 
 // Copied cells in the sheet's own clipboard format, "ZEM_CCCAL_CELLS":
 // little-endian; a u32 cell count and the cell records, then the Log Data
@@ -69,8 +54,8 @@ public:
 // The parts of the sheet editor that clearing and pasting need but do not
 // own: the clearing of single cells and whole blocks, the overwrite rule,
 // the ties of blocks to the setup and the emulated logs and buffers, and
-// the grid's re-check and repaint. The grid implements it over the block
-// code of the sheet.
+// the emulation-mode re-check. The grid implements it over the block code
+// of the sheet.
 class zemCustomCalcEditSeam
 {
 public:
@@ -92,20 +77,18 @@ public:
     // After the block lists changed.
     virtual void SyncBlocks() = 0;
     // The emulation-mode re-check after an editing command (progress text
-    // given), or the repaint of the visible cells outside emulation mode.
+    // given).
     virtual void Recheck(const wxString& progressText) = 0;
-    virtual void Repaint() = 0;
-    virtual void UpdateEditBox() = 0;
 };
 
-// The seam over the sheet's own block code and the unit's setup; the grid
-// hands in its repaint, its edit-box refresh and the page's error clearing.
+// The seam over the sheet's own block code and the unit's setup; the view
+// (the grid) shows the re-check's progress, repaint and error clearing.
 class zemCustomCalcBlocksEditSeam : public zemCustomCalcEditSeam
 {
 public:
     // None is owned; the unit and the test mode may be null.
     zemCustomCalcBlocksEditSeam(zemCustomCalcSheet& sheet, zemCustomCalcBlocks& blocks, zemFlowComputer* unit,
-                                zemCustomCalcTestMode* testMode, zemCustomCalcTestModeView* view = nullptr);
+                                zemCustomCalcTestMode* testMode, zemCustomCalcSheetView* view = nullptr);
 
     void ClearCell(zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry, std::vector<uint32_t>& logBlocks,
                    std::vector<uint32_t>& rwBufBlocks, bool contents) override;
@@ -115,24 +98,19 @@ public:
     bool FindBufferSetup(const wxString& name, uint16_t& number, uint32_t& columns, uint32_t& rows) override;
     void SyncBlocks() override;
     void Recheck(const wxString& progressText) override;
-    void Repaint() override;
-    void UpdateEditBox() override;
-
-    std::function<void()> repaint;
-    std::function<void()> updateEditBox;
-    std::function<void()> clearErrors;
 
 private:
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcBlocks& m_blocks;
     zemFlowComputer* m_unit;
     zemCustomCalcTestMode* m_testMode;
-    zemCustomCalcTestModeView* m_view;
+    zemCustomCalcSheetView* m_view;
 };
 
 // The copy, clear and paste commands of one sheet, without a window: the
-// grid hands in its selection and cursor; questions and warnings go through
-// the message seam.
+// grid hands in its selection and cursor; the overwrite question goes
+// through the sheet's questions, the others and warnings through the
+// message seam.
 class zemCustomCalcClipboard
 {
 public:
@@ -147,7 +125,8 @@ public:
         m_testMode = testMode;
         m_validation = validation;
     }
-    void SetView(zemCustomCalcTestModeView* view) { m_view = view; }
+    void SetView(zemCustomCalcSheetView* view) { m_view = view; }
+    void SetQuestions(zemCustomCalcSheetQuestions* questions) { m_questions = questions; }
     void SetEmulatedRWBuffers(const std::vector<zemCustomCalcEmuRWBuffer>* buffers) { m_buffers = buffers; }
 
     // Gathers the selection into the copy list (positions relative to the
@@ -222,7 +201,8 @@ private:
     zemClipboardPort* m_port = nullptr;
     zemCustomCalcTestMode* m_testMode = nullptr;
     zemCustomCalcValidation* m_validation = nullptr;
-    zemCustomCalcTestModeView* m_view = nullptr;
+    zemCustomCalcSheetView* m_view = nullptr;
+    zemCustomCalcSheetQuestions* m_questions = nullptr;
     const std::vector<zemCustomCalcEmuRWBuffer>* m_buffers = nullptr;
     bool m_nested = false;
     // Undo position of the entry a move's clear recorded, -1 for none.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 
 wxString EscapeCellText(const wxString& text)
@@ -23,13 +26,18 @@ wxString UnescapeCellText(const wxString& text)
     return out;
 }
 
-bool zemCustomCalcEditHost::AskCount(const wxString& title, const wxString& prompt, wxString& answer)
+bool zemCustomCalcSheetQuestions::AskCount(const wxString& title, const wxString& prompt, wxString& answer)
 {
     wxString value = "1";
     if (!zemAskText(prompt, title, value, GetDialogParent()))
         return false;
     answer = value;
     return true;
+}
+
+bool zemCustomCalcSheetQuestions::ConfirmOverwrite(const wxString& question, long style)
+{
+    return zemMessageBox(question, zemTranslate("Confirm..."), style) == wxYES;
 }
 
 void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode)
@@ -39,10 +47,21 @@ void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode)
     testMode.ClearPendingOutputs();
 }
 
-zemCustomCalcEditHost& zemCustomCalcEditTarget::Host() const
+zemCustomCalcSheetView& zemCustomCalcEditTarget::View() const
 {
-    static zemCustomCalcEditHost quiet;
-    return host ? *host : quiet;
+    static zemCustomCalcSheetView quiet;
+    return view ? *view : quiet;
+}
+
+zemCustomCalcSheetQuestions& zemCustomCalcSheetQuestions::Of(zemCustomCalcSheetQuestions* questions)
+{
+    static zemCustomCalcSheetQuestions stock;
+    return questions ? *questions : stock;
+}
+
+zemCustomCalcSheetQuestions& zemCustomCalcEditTarget::Questions() const
+{
+    return zemCustomCalcSheetQuestions::Of(questions);
 }
 
 bool CommitCellEdit(const zemCustomCalcEditTarget& target, int row, int column, const wxString& edited,
@@ -60,7 +79,7 @@ bool CommitCellEdit(const zemCustomCalcEditTarget& target, int row, int column, 
     entry.before.back().text = before;
     cell->text = text;
     cell->status = 0;
-    zemCustomCalcEditHost& host = target.Host();
+    zemCustomCalcSheetView& view = target.View();
     if (target.testMode)
         target.testMode->UpdateCell(cell, true);
     // The copy after is taken once the test mode has given the cell the
@@ -72,7 +91,7 @@ bool CommitCellEdit(const zemCustomCalcEditTarget& target, int row, int column, 
     }
     if (target.testMode)
     {
-        host.ShowCellInfo(target.testMode->GetCellInfo(cell));
+        view.ShowCellInfo(target.testMode->GetCellInfo(cell));
         if (sheet->IsEmulationMode())
             zemCustomCalcRunSheet(*target.testMode);
     }

@@ -182,27 +182,22 @@ wxString CellName(int row, int column)
     return zemCustomCalcTestMode::CellName(row, column);
 }
 
-std::vector<zemCustomCalcRange> SelectedBlocks(const Selection& s)
+std::vector<zemCustomCalcRange> SelectedBlocks(const zemCustomCalcSelection& s)
 {
     std::vector<zemCustomCalcRange> list;
-    const bool any = !s.cells.empty() || !s.blockTopLeft.empty() || !s.rows.empty() || !s.columns.empty();
-    if (!any)
+    if (s.IsEmpty())
     {
         list.push_back({s.cursorRow, s.cursorColumn, s.cursorRow, s.cursorColumn});
         return list;
     }
     for (size_t i = s.cells.size(); i-- > 0;)
         list.push_back({s.cells[i].first, s.cells[i].second, s.cells[i].first, s.cells[i].second});
-    for (size_t i = s.blockTopLeft.size(); i-- > 0;)
-    {
-        const auto& tl = s.blockTopLeft[i];
-        const auto& br = i < s.blockBottomRight.size() ? s.blockBottomRight[i] : tl;
-        list.push_back({tl.first, tl.second, br.first, br.second});
-    }
+    for (size_t i = s.blocks.size(); i-- > 0;)
+        list.push_back(s.blocks[i]);
     for (size_t i = s.rows.size(); i-- > 0;)
-        list.push_back({s.rows[i], 0, s.rows[i], s.columnCount - 1});
+        list.push_back({s.rows[i], 0, s.rows[i], s.gridColumns - 1});
     for (size_t i = s.columns.size(); i-- > 0;)
-        list.push_back({0, s.columns[i], s.rowCount - 1, s.columns[i]});
+        list.push_back({0, s.columns[i], s.gridRows - 1, s.columns[i]});
     return list;
 }
 

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcSelection.h"
 
 class zemCustomCalcValidation;
 struct zemCustomCalcEmuRWBuffer;
@@ -38,22 +39,9 @@ wxString EscapeText(const wxString& text);
 // Cell names and the text of a selection.
 wxString CellName(int row, int column);
 
-// The grid's selection as its lists give it.
-struct Selection
-{
-    std::vector<std::pair<int, int>> cells; // row, column
-    std::vector<std::pair<int, int>> blockTopLeft;
-    std::vector<std::pair<int, int>> blockBottomRight;
-    std::vector<int> rows;
-    std::vector<int> columns;
-    int rowCount = 0;
-    int columnCount = 0;
-    int cursorRow = 0;
-    int cursorColumn = 0;
-};
 // Single cells, blocks, whole rows and whole columns, each group from its
 // last element to its first; the cursor cell alone when nothing is selected.
-std::vector<zemCustomCalcRange> SelectedBlocks(const Selection& selection);
+std::vector<zemCustomCalcRange> SelectedBlocks(const zemCustomCalcSelection& selection);
 // From the last entry to the first: "B3" or "A1:C4", joined by ";".
 wxString SelectionText(const std::vector<zemCustomCalcRange>& blocks);
 

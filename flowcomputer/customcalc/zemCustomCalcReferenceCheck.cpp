@@ -4,6 +4,7 @@
 
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcBlockDialogRules.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 
 namespace
 {
@@ -146,11 +147,12 @@ wxString zemCustomCalcReferenceCheck::GetRWBufModifiedMessage(const wxString& na
 }
 
 std::vector<zemCustomCalcReferenceCheck::Report>
-zemCustomCalcReferenceCheck::Run(zemCustomCalcReferenceCheckHost& host,
+zemCustomCalcReferenceCheck::Run(zemCustomCalcReferenceCheckHost& host, zemCustomCalcSheetQuestions& questions,
                                  const std::vector<zemCustomCalcLogSetupInfo>& logs,
                                  const std::vector<zemCustomCalcBufferInfo>& buffers)
 {
     m_host = &host;
+    m_questions = &questions;
     m_logs = &logs;
     m_buffers = &buffers;
     m_reports.clear();
@@ -172,6 +174,7 @@ zemCustomCalcReferenceCheck::Run(zemCustomCalcReferenceCheckHost& host,
             host.ClearUndoHistory();
     }
     m_host = nullptr;
+    m_questions = nullptr;
     return m_reports;
 }
 
@@ -211,7 +214,7 @@ void zemCustomCalcReferenceCheck::CheckLogBlock(SheetState& state, int index, co
     if (found == m_logs->end())
     {
         m_host->RemoveEmulatedLogs(record.name);
-        const int answer = m_host->AskMissingLog(record.name);
+        const int answer = m_questions->AskMissingLog(record.name);
         if (answer <= 0 || size_t(answer) > m_logs->size())
         {
             m_host->ClearSelection();
@@ -252,7 +255,7 @@ void zemCustomCalcReferenceCheck::CheckRWBufBlock(SheetState& state, int index, 
     {
         m_host->RemoveEmulatedBuffers(record.name);
         const bool canReplace = !m_buffers->empty();
-        const int answer = m_host->AskMissingBuffer(record.name, canReplace);
+        const int answer = m_questions->AskMissingBuffer(record.name, canReplace);
         if (answer != 1 || !canReplace)
         {
             m_host->ClearSelection();

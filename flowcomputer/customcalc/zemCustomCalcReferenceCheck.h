@@ -8,6 +8,7 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 
+class zemCustomCalcSheetQuestions;
 class zemSetupData;
 
 // What the check needs of one 'LOGS' log setup.
@@ -51,10 +52,6 @@ public:
     // Drops the test mode's emulated logs or buffers of that name.
     virtual void RemoveEmulatedLogs(const wxString& name) = 0;
     virtual void RemoveEmulatedBuffers(const wxString& name) = 0;
-    // The missing-reference dialogs: 0 deletes; for logs n >= 1 names the
-    // log setup n - 1 of the list the check was given; for buffers 1 replaces.
-    virtual int AskMissingLog(const wxString& name) = 0;
-    virtual int AskMissingBuffer(const wxString& name, bool canReplace) = 0;
     virtual void ShowMessage(const wxString& message) = 0;
     // Clears the selected area in the most complete mode (its blocks go).
     virtual void ClearSelection() = 0;
@@ -116,8 +113,10 @@ public:
     static wxString GetLogModifiedMessage(const wxString& name);
     static wxString GetRWBufModifiedMessage(const wxString& name);
 
-    // Goes through every sheet of the host against the setups given.
-    std::vector<Report> Run(zemCustomCalcReferenceCheckHost& host, const std::vector<zemCustomCalcLogSetupInfo>& logs,
+    // Goes through every sheet of the host against the setups given; the
+    // missing-reference questions are asked through `questions`.
+    std::vector<Report> Run(zemCustomCalcReferenceCheckHost& host, zemCustomCalcSheetQuestions& questions,
+                            const std::vector<zemCustomCalcLogSetupInfo>& logs,
                             const std::vector<zemCustomCalcBufferInfo>& buffers);
 
 private:
@@ -134,6 +133,7 @@ private:
     void Note(const SheetState& state, bool rwBuffer, int index, Outcome outcome);
 
     zemCustomCalcReferenceCheckHost* m_host = nullptr;
+    zemCustomCalcSheetQuestions* m_questions = nullptr;
     const std::vector<zemCustomCalcLogSetupInfo>* m_logs = nullptr;
     const std::vector<zemCustomCalcBufferInfo>* m_buffers = nullptr;
     std::vector<Report> m_reports;

@@ -6,6 +6,7 @@
 
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 
@@ -237,7 +238,7 @@ bool SameRange(const ReferenceToken& ref, const zemCustomCalcRange& range)
 
 zemCustomCalcReferenceMove::zemCustomCalcReferenceMove(zemCustomCalcSheet& sheet, zemCustomCalcTestMode& testMode,
                                                        zemCustomCalcValidation& validation,
-                                                       zemCustomCalcTestModeView* view)
+                                                       zemCustomCalcSheetView* view)
     : m_sheet(sheet), m_testMode(testMode), m_validation(validation), m_view(view)
 {
 }

@@ -9,7 +9,7 @@
 
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
-class zemCustomCalcTestModeView;
+class zemCustomCalcSheetView;
 class zemCustomCalcValidation;
 
 // Makes the formulas of a sheet follow cells that changed place: a block
@@ -20,7 +20,7 @@ class zemCustomCalcReferenceMove
 public:
     // None is owned; the view may be null (no progress shown).
     zemCustomCalcReferenceMove(zemCustomCalcSheet& sheet, zemCustomCalcTestMode& testMode,
-                               zemCustomCalcValidation& validation, zemCustomCalcTestModeView* view);
+                               zemCustomCalcValidation& validation, zemCustomCalcSheetView* view);
 
     // One move of the cells in `moved` (records holding their old row and
     // column) by the offsets. `newRecords` are the records the move wrote at
@@ -58,5 +58,5 @@ private:
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcTestMode& m_testMode;
     zemCustomCalcValidation& m_validation;
-    zemCustomCalcTestModeView* m_view;
+    zemCustomCalcSheetView* m_view;
 };

@@ -9,6 +9,8 @@
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcReferenceMove.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 
 namespace
@@ -123,11 +125,12 @@ struct BlockPlan
 // (then the refusal was shown).
 long AskCount(const zemCustomCalcEditTarget& target, bool insert, const Direction& direction)
 {
-    zemCustomCalcEditHost& host = target.Host();
+    zemCustomCalcSheetQuestions& questions = target.Questions();
     const char* title = insert ? (direction.rows ? "Insert Rows..." : "Insert Columns...")
                                : (direction.rows ? "Delete Rows..." : "Delete Columns...");
     wxString answer;
-    if (!host.AskCount(zemTranslate(title), zemTranslate(insert ? "Number to insert:" : "Number to delete:"), answer))
+    if (!questions.AskCount(zemTranslate(title), zemTranslate(insert ? "Number to insert:" : "Number to delete:"),
+                            answer))
         return 0;
     long count = 0;
     if (!answer.ToLong(&count, 10) || count < 1)
@@ -138,7 +141,7 @@ long AskCount(const zemCustomCalcEditTarget& target, bool insert, const Directio
 void RefuseCount(const zemCustomCalcEditTarget& target, bool insert)
 {
     zemMessageBox(zemTranslate(insert ? "Invalid number entered. Insert cancelled." : "Invalid number entered. Delete cancelled."),
-                  wxMessageBoxCaptionStr, wxOK | wxCENTRE, target.Host().GetDialogParent());
+                  wxMessageBoxCaptionStr, wxOK | wxCENTRE, target.Questions().GetDialogParent());
 }
 
 std::vector<zemCustomCalcCell*> UsedCells(zemCustomCalcSheet& sheet)
@@ -193,12 +196,12 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
                 zemCustomCalcUndoEntry& entry, BlockPlan& plan)
 {
     zemCustomCalcSheet& sheet = *target.sheet;
-    zemCustomCalcEditHost& host = target.Host();
-    host.BeginProgress(int(std::min<size_t>(movedBefore.size(), INT32_MAX)));
+    zemCustomCalcSheetView& view = target.View();
+    view.BeginProgress(int(std::min<size_t>(movedBefore.size(), INT32_MAX)));
     zemCustomCalcUndoEntry rewritten;
     const bool checked = !movedBefore.empty();
     if (checked)
-        zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &host)
+        zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &view)
             .UpdateReferencesAfterMove(movedBefore, movedAfter, direction.rows ? 0 : by, direction.rows ? by : 0,
                                        rewritten);
     const std::vector<zemCustomCalcCell*> again =
@@ -223,18 +226,18 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     plan.Apply(direction, by, entry);
     sheet.AddUndoEntry(std::move(entry));
 
-    host.SetProgressText(zemTranslate("Validating Cells..."));
+    view.SetProgressText(zemTranslate("Validating Cells..."));
     target.testMode->ValidateCells(again);
     if (sheet.IsEmulationMode())
     {
-        host.SyncBlocks();
+        view.SyncBlocks();
         const std::vector<zemCustomCalcCell*> cells = UsedCells(sheet);
         target.testMode->CheckCellReferences(cells);
         target.testMode->CompileAllCells();
         zemCustomCalcRunSheet(*target.testMode);
     }
-    host.EndProgress();
-    host.RedrawVisibleCells();
+    view.EndProgress();
+    view.RedrawVisibleCells();
 }
 
 bool Ready(const zemCustomCalcEditTarget& target, int clickedRow, int clickedColumn, Direction& direction, int& line)
@@ -371,7 +374,7 @@ bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
     if (warn &&
         zemMessageBox(zemTranslate("Warning: Shifted cells will overwrite one or more immovable Log/RW Buffer "
                                    "blocks.\nIf you continue, these Log/RW Buffer blocks will be deleted. Continue?"),
-                      zemTranslate("Warning"), wxYES_NO | wxCENTRE, target.Host().GetDialogParent()) != wxYES)
+                      zemTranslate("Warning"), wxYES_NO | wxCENTRE, target.Questions().GetDialogParent()) != wxYES)
         return false;
 
     zemCustomCalcUndoEntry entry;

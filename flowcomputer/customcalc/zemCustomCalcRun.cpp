@@ -16,6 +16,7 @@
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcLibrary.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "modbus/zemLuaCodeTools.h"
 

@@ -5,6 +5,7 @@
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSettingsRules.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
@@ -101,7 +102,7 @@ void SettingsRows(zemReport& report, const zemCustomCalcBlock& sheet, zemFCIdMan
 
 zemReport* zemWriteCustomCalcSettings(zemReport* report, const wxString& pageTitle,
                                       const std::vector<zemCustomCalcBlock*>& sheets, zemFCIdManager* ids,
-                                      zemCustomCalcPrintGate& gate, wxWindow* progress)
+                                      zemCustomCalcSheetQuestions& gate, wxWindow* progress)
 {
     if (!report)
     {

@@ -7,6 +7,7 @@
 
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"

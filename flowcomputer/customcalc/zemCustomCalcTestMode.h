@@ -17,27 +17,9 @@
 
 class zemCustomCalcEmuData;
 class zemCustomCalcSheet;
+class zemCustomCalcSheetView;
 class zemCustomCalcValidation;
 class zemFlowComputer;
-
-// What the test mode shows through the visible grid: progress, redraws and
-// the page's error list. The off-screen sheet of the script compile thread
-// has none.
-class zemCustomCalcTestModeView
-{
-public:
-    virtual ~zemCustomCalcTestModeView() = default;
-    virtual void BeginProgress(int range) = 0;
-    virtual void StepProgress(int count) = 0;
-    virtual void SetProgressText(const wxString& text) = 0;
-    virtual void EndProgress() = 0;
-    virtual bool IsProgressShown() const = 0;
-    virtual void RefreshErrorList() = 0;
-    virtual void RedrawCell(int row, int column) = 0;
-    // A run failed: the page stops its run timer (emulation mode stays on).
-    virtual void HaltEmulation() {}
-    virtual void RedrawVisibleCells() {}
-};
 
 // Outputs that the library records while a program runs in test mode; they
 // are applied after the run.
@@ -109,7 +91,7 @@ public:
     void SetEmuData(zemCustomCalcEmuData* emuData) { m_emuData = emuData; }
     zemCustomCalcEmuData* GetEmuData() const { return m_emuData; }
     void SetValidation(zemCustomCalcValidation* validation) { m_validation = validation; }
-    void SetView(zemCustomCalcTestModeView* view) { m_view = view; }
+    void SetView(zemCustomCalcSheetView* view) { m_view = view; }
 
     // Compiling.
     void CompileAllCells();
@@ -270,7 +252,7 @@ private:
     zemCustomCalcSheet* m_sheet = nullptr;
     zemFlowComputer* m_unit = nullptr;
     zemCustomCalcValidation* m_validation = nullptr;
-    zemCustomCalcTestModeView* m_view = nullptr;
+    zemCustomCalcSheetView* m_view = nullptr;
     bool m_codeStale = false;
     std::vector<zemCustomCalcCell> m_compiled;
     std::vector<std::vector<uint32_t>> m_dependencies;

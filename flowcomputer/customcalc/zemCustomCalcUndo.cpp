@@ -7,6 +7,7 @@
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 
 namespace
 {
@@ -89,12 +90,12 @@ void SetSize(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry
     if (entry.kind == zemCustomCalcUndoEntry::KIND_COLUMN_WIDTH && record.column < zemCustomCalcSheet::COLUMNS)
     {
         target.sheet->ColumnWidths()[record.column] = record.row;
-        target.Host().SetColumnWidth(record.column, record.row);
+        target.View().SetColumnWidth(record.column, record.row);
     }
     else if (entry.kind == zemCustomCalcUndoEntry::KIND_ROW_HEIGHT && record.row < zemCustomCalcSheet::ROWS)
     {
         target.sheet->RowHeights()[record.row] = record.column;
-        target.Host().SetRowHeight(record.row, record.column);
+        target.View().SetRowHeight(record.row, record.column);
     }
 }
 
@@ -102,11 +103,11 @@ void SetSize(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry
 bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry& entry, bool undo, bool chained)
 {
     zemCustomCalcSheet& sheet = *target.sheet;
-    zemCustomCalcEditHost& host = target.Host();
+    zemCustomCalcSheetView& view = target.View();
     if (entry.kind == zemCustomCalcUndoEntry::KIND_COLUMN_WIDTH || entry.kind == zemCustomCalcUndoEntry::KIND_ROW_HEIGHT)
     {
         SetSize(target, entry, undo);
-        host.RedrawVisibleCells();
+        view.RedrawVisibleCells();
         return false;
     }
     const std::vector<zemCustomCalcCell>& restore = undo ? entry.before : entry.after;
@@ -121,33 +122,33 @@ bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry&
             *mark = 0;
         RestoreCell(sheet, cell);
         if (chained)
-            host.RedrawCell(cell.row, cell.column);
+            view.RedrawCell(cell.row, cell.column);
         else
-            host.AddToSelection(cell.row, cell.column);
+            view.AddToSelection(cell.row, cell.column);
     }
     ApplyBlockChanges(sheet, entry, undo);
     if (entry.kind == zemCustomCalcUndoEntry::KIND_REWRITTEN && !entry.before.empty())
     {
-        host.SetCursorCell(entry.before.front().row, entry.before.front().column);
-        host.UpdateEditBox();
+        view.SetCursorCell(entry.before.front().row, entry.before.front().column);
+        view.UpdateEditBox();
     }
     return !restore.empty();
 }
 
 void AfterReplay(const zemCustomCalcEditTarget& target, bool restored, bool rowsOrColumns)
 {
-    zemCustomCalcEditHost& host = target.Host();
+    zemCustomCalcSheetView& view = target.View();
     if (restored && target.sheet->IsEmulationMode() && target.testMode)
     {
         // Six steps a cell: validation, references, compiling and the run.
-        host.BeginProgress(int(std::min<size_t>(6 * target.sheet->GetUsedCount(), INT32_MAX)));
-        host.SetProgressText(zemTranslate("Validating Cells..."));
-        host.SyncBlocks();
+        view.BeginProgress(int(std::min<size_t>(6 * target.sheet->GetUsedCount(), INT32_MAX)));
+        view.SetProgressText(zemTranslate("Validating Cells..."));
+        view.SyncBlocks();
         zemCustomCalcRecheckSheet(*target.sheet, target.testMode);
-        host.EndProgress();
+        view.EndProgress();
     }
     else if (rowsOrColumns)
-        host.RedrawVisibleCells();
+        view.RedrawVisibleCells();
 }
 template <class Block> void AddBlockChanges(const std::vector<Block>& blocks, uint8_t type,
                                             const std::vector<zemCustomCalcBlockStates::State>& before,
@@ -200,7 +201,7 @@ bool Undo(const zemCustomCalcEditTarget& target)
     zemCustomCalcSheet* sheet = target.sheet;
     if (!sheet || sheet->GetUndoPosition() < 0)
         return false;
-    target.Host().ClearSelection();
+    target.View().ClearSelection();
     bool restored = false, rowsOrColumns = false;
     while (sheet->GetUndoPosition() >= 0)
     {
@@ -223,7 +224,7 @@ bool Redo(const zemCustomCalcEditTarget& target)
     zemCustomCalcSheet* sheet = target.sheet;
     if (!sheet || sheet->GetUndoPosition() + 1 >= int(sheet->GetUndoEntries().size()))
         return false;
-    target.Host().ClearSelection();
+    target.View().ClearSelection();
     bool restored = false, rowsOrColumns = false;
     while (sheet->GetUndoPosition() + 1 < int(sheet->GetUndoEntries().size()))
     {

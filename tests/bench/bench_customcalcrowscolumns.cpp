@@ -6,6 +6,7 @@
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcRowsColumns.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcUndo.h"
 #include "customcalc/zemCustomCalcValidation.h"
@@ -15,7 +16,7 @@ namespace
 {
 constexpr int CELLS = 50000;
 
-class OneRow : public zemCustomCalcEditHost
+class OneRow : public zemCustomCalcSheetQuestions
 {
 public:
     bool AskCount(const wxString&, const wxString&, wxString& answer) override
@@ -43,7 +44,7 @@ struct FormulaSheet
         target.sheet = &sheet;
         target.testMode = &testMode;
         target.validation = &validation;
-        target.host = &host;
+        target.questions = &host;
     }
 
     zemCustomCalcSheet sheet;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "customcalc/zemCustomCalcClear.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcBlocksFixture.h"
@@ -133,20 +134,26 @@ TEST_F(zemCustomCalcClearTest, Recheck_OutsideEmulationOnlyRepaints)
     validation.SetUnit(unit.Get());
     testMode.SetUnit(unit.Get());
     testMode.SetValidation(&validation);
-    int repaints = 0;
-    EXPECT_FALSE(zemCustomCalcRecheckSheet(sheet, &testMode, [&] { ++repaints; }));
-    EXPECT_EQ(1, repaints);
+    struct View : zemCustomCalcSheetView
+    {
+        void RedrawVisibleCells() override { ++repaints; }
+        void ClearErrorList(zemCustomCalcTestMode& errors) override
+        {
+            ++cleared;
+            errors.ClearCellErrors();
+        }
+        int repaints = 0;
+        int cleared = 0;
+    } view;
+    EXPECT_FALSE(zemCustomCalcRecheckSheet(sheet, &testMode, &view));
+    EXPECT_EQ(1, view.repaints);
 
     sheet.SetEmulationMode(true);
     sheet.PutCell(Formatted(0, 1, "=1+2"));
     testMode.AddCellError(5, 5, "stale");
-    int cleared = 0;
-    EXPECT_TRUE(zemCustomCalcRecheckSheet(sheet, &testMode, [&] { ++repaints; }, [&] {
-        ++cleared;
-        testMode.ClearCellErrors();
-    }));
-    EXPECT_EQ(1, repaints);
-    EXPECT_EQ(1, cleared);
+    EXPECT_TRUE(zemCustomCalcRecheckSheet(sheet, &testMode, &view));
+    EXPECT_EQ(1, view.repaints);
+    EXPECT_EQ(1, view.cleared);
     EXPECT_TRUE(testMode.GetCellErrors().empty());
     EXPECT_EQ(1u, testMode.GetCompiledCells().size());
 }

@@ -30,16 +30,16 @@ zemCustomCalcCell Cell(uint32_t kind, const wxString& text, uint8_t status = 0, 
 
 TEST(zemCustomCalcGridRules, SelectedBlocks_WholeRowCursorAndGroupOrder)
 {
-    Selection row;
+    zemCustomCalcSelection row;
     row.rows = {2};
-    row.rowCount = 100;
-    row.columnCount = 26;
+    row.gridRows = 100;
+    row.gridColumns = 26;
     const auto rowBlocks = SelectedBlocks(row);
     ASSERT_EQ(1u, rowBlocks.size());
     EXPECT_EQ((zemCustomCalcRange{2, 0, 2, 25}), rowBlocks[0]);
     EXPECT_EQ("A3:Z3", SelectionText(rowBlocks));
 
-    Selection none;
+    zemCustomCalcSelection none;
     none.cursorRow = 1;
     none.cursorColumn = 1;
     const auto cursor = SelectedBlocks(none);
@@ -47,14 +47,13 @@ TEST(zemCustomCalcGridRules, SelectedBlocks_WholeRowCursorAndGroupOrder)
     EXPECT_EQ((zemCustomCalcRange{1, 1, 1, 1}), cursor[0]);
     EXPECT_EQ("B2", SelectionText(cursor));
 
-    // Columns first, then rows, blocks and single cells; a block without its
-    // bottom-right corner is its top-left cell.
-    Selection mixed;
-    mixed.rowCount = 10;
-    mixed.columnCount = 5;
+    // Columns first, then rows, blocks and single cells; a block of one cell
+    // names that cell.
+    zemCustomCalcSelection mixed;
+    mixed.gridRows = 10;
+    mixed.gridColumns = 5;
     mixed.cells = {{4, 3}};
-    mixed.blockTopLeft = {{0, 0}, {7, 4}};
-    mixed.blockBottomRight = {{1, 1}};
+    mixed.blocks = {{0, 0, 1, 1}, {7, 4, 7, 4}};
     mixed.columns = {2};
     EXPECT_EQ("C1:C10;A1:B2;E8;D5", SelectionText(SelectedBlocks(mixed)));
     EXPECT_EQ("B1", SelectionText({{0, 1, 0, 1}, {-1, 0, 2, 2}}));

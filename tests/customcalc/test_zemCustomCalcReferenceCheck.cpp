@@ -48,7 +48,7 @@ protected:
     std::vector<zemCustomCalcReferenceCheck::Report> Run()
     {
         zemCustomCalcReferenceCheck check;
-        return check.Run(host, logs, buffers);
+        return check.Run(host, host, logs, buffers);
     }
 
     zemReferenceCheckHost host;
@@ -290,7 +290,7 @@ TEST(zemCustomCalcReferenceCheck, SimulatedUnitSetup_MissingLogAndRWBlockPastIts
             host.logAnswer = int(i) + 1;
     ASSERT_NE(0, host.logAnswer);
     zemCustomCalcReferenceCheck check;
-    const auto reports = check.Run(host, logs, buffers);
+    const auto reports = check.Run(host, host, logs, buffers);
     ASSERT_EQ(2u, reports.size());
     EXPECT_NE(host.trace.end(), std::find(host.trace.begin(), host.trace.end(),
                                           wxString("ask log ") + refs::MISSING_LOG));

@@ -60,8 +60,9 @@ TEST_F(RowsColumns, InsertedRowsMoveCellsAndTheirReferences)
 // own, which a test could answer only through a dialog hook on a display.
 TEST_F(RowsColumns, StockCountQuestionIsPutThroughTheQuestionSeam)
 {
-    zemCustomCalcEditHost stock;
-    target.host = &stock;
+    zemCustomCalcSheetQuestions stock;
+    target.view = nullptr;
+    target.questions = &stock;
     Put("C3", "5");
     zemQuestionRecorder questions;
     questions.Reply("2");

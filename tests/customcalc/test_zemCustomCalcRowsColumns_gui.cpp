@@ -12,8 +12,9 @@ using RowsColumnsDialog = zemSheetEditFixture;
 
 TEST_F(RowsColumnsDialog, CountComesFromTheTextEntryDialog)
 {
-    zemCustomCalcEditHost dialogs; // the stock question
-    target.host = &dialogs;
+    zemCustomCalcSheetQuestions dialogs; // the stock question
+    target.view = nullptr;
+    target.questions = &dialogs;
     Put("C3", "5");
     {
         wxString offered;

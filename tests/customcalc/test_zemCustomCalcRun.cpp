@@ -13,6 +13,7 @@
 #include "customcalc/zemCustomCalcLibrary.h"
 #include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ids/zemFCIdManager.h"
@@ -30,16 +31,9 @@ extern "C"
 
 namespace
 {
-class View : public zemCustomCalcTestModeView
+class View : public zemCustomCalcSheetView
 {
 public:
-    void BeginProgress(int) override {}
-    void StepProgress(int) override {}
-    void SetProgressText(const wxString&) override {}
-    void EndProgress() override {}
-    bool IsProgressShown() const override { return false; }
-    void RefreshErrorList() override {}
-    void RedrawCell(int, int) override {}
     void HaltEmulation() override { ++halts; }
     void RedrawVisibleCells() override { ++redraws; }
     int halts = 0;

@@ -7,6 +7,7 @@
 
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSettingsReport.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "report/zemReport.h"
@@ -48,7 +49,7 @@ std::vector<std::vector<wxString>> Rows(const zemReport& report)
 using Texts = std::vector<wxString>;
 
 // Answers the password questions from a list and remembers them.
-class RecordingGate : public zemCustomCalcPrintGate
+class RecordingGate : public zemCustomCalcSheetQuestions
 {
 public:
     explicit RecordingGate(std::vector<bool> answers = {}) : m_answers(std::move(answers)) {}

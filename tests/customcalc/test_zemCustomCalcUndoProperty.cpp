@@ -45,7 +45,8 @@ protected:
         target.sheet = &sheet;
         target.testMode = &testMode;
         target.validation = &validation;
-        target.host = &host;
+        target.view = &host;
+        target.questions = &host;
         zemFCIdManager* manager = unit.Get()->GetIdManager();
         if (const zemLogBlock* log = blocks.FindLogSetup("Minute Log"))
             for (const zemIdReference& reference : log->ids)
@@ -334,7 +335,7 @@ protected:
 
     zemCustomCalcTestMode testMode{&sheet};
     zemCustomCalcValidation validation{&testMode};
-    zemRecordingEditHost host;
+    zemRecordingSheetHost host;
     zemCustomCalcEditTarget target;
     zemCustomCalcBlocksEditSeam seam{sheet, blocks, unit.Get(), &testMode};
     zemCustomCalcClipboard clipboard{sheet};

@@ -6,14 +6,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "customcalc/zemCustomCalcBlockDialogs.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "setup/zemBuffersBlock.h"
 #include "zemCalcTestUnit.h"
 #include "zemTestSupport.h"
 
-class zemCalcTestDialogs : public zemCustomCalcBlockDialogs
+class zemCalcTestDialogs : public zemCustomCalcSheetQuestions
 {
 public:
     bool EditLogBlock(const zemLogBlock& setup, zemCustomCalcLogBlock& block, int index) override
@@ -57,7 +57,7 @@ protected:
             }
             setup->AddBlock(log);
         }
-        blocks.SetDialogs(&dialogs);
+        blocks.SetQuestions(&dialogs);
         blocks.SetEmulatedRWBuffers(&buffers);
         blocks.SetEmulatedLogs(&logs);
     }

@@ -52,8 +52,6 @@ public:
     }
     void SyncBlocks() override { ++syncs; }
     void Recheck(const wxString& text) override { rechecks.push_back(text); }
-    void Repaint() override { ++repaints; }
-    void UpdateEditBox() override {}
 
     struct LogSetup
     {
@@ -70,7 +68,6 @@ public:
     std::map<wxString, LogSetup> logs;
     std::map<wxString, BufferSetup> buffers;
     int syncs = 0;
-    int repaints = 0;
     std::vector<wxString> rechecks;
 
 };

@@ -9,8 +9,9 @@
 #include <wx/string.h>
 
 #include "customcalc/zemCustomCalcReferenceCheck.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 
-class zemReferenceCheckHost : public zemCustomCalcReferenceCheckHost
+class zemReferenceCheckHost : public zemCustomCalcReferenceCheckHost, public zemCustomCalcSheetQuestions
 {
 public:
     struct Sheet

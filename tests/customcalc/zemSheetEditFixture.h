@@ -15,11 +15,13 @@
 #include "common/zemMessageSeam.h"
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
 
-class zemRecordingEditHost : public zemCustomCalcEditHost
+class zemRecordingSheetHost : public zemCustomCalcSheetView, public zemCustomCalcSheetQuestions
 {
 public:
     bool AskCount(const wxString& title, const wxString& prompt, wxString& answer) override
@@ -138,7 +140,8 @@ protected:
         target.sheet = &sheet;
         target.testMode = &testMode;
         target.validation = &validation;
-        target.host = &host;
+        target.view = &host;
+        target.questions = &host;
     }
 
     static std::pair<int, int> At(const char* name)
@@ -192,6 +195,6 @@ protected:
     zemCustomCalcSheet sheet;
     zemCustomCalcTestMode testMode{&sheet};
     zemCustomCalcValidation validation{&testMode};
-    zemRecordingEditHost host;
+    zemRecordingSheetHost host;
     zemCustomCalcEditTarget target;
 };

@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     zemCustomCalcReferenceCheck check;
     const std::vector<zemCustomCalcBufferInfo> none;
-    check.Run(host, logs, noBuffers ? none : buffers);
+    check.Run(host, host, logs, noBuffers ? none : buffers);
     for (const zemCustomCalcLogBlock& placed : host.placedLogs)
     {
         const auto log = std::find_if(logs.begin(), logs.end(),

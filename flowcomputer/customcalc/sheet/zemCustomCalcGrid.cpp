@@ -26,6 +26,7 @@
 #include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSettingsRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "customcalc/zemCustomCalcValidation.h"
@@ -226,6 +227,20 @@ void zemCustomCalcGrid::RefreshErrorList()
         m_host->RefreshErrorList();
 }
 
+void zemCustomCalcGrid::ClearErrorList(zemCustomCalcTestMode& testMode)
+{
+    if (m_host)
+        m_host->ClearErrorList(testMode);
+    else
+        testMode.ClearCellErrors();
+}
+
+void zemCustomCalcGrid::ShowCellInfo(const wxString& text)
+{
+    if (m_host)
+        m_host->ShowCellInfo(text);
+}
+
 bool zemCustomCalcGrid::IsEmulationRunning() const { return m_host && m_host->IsEmulationRunning(); }
 
 void zemCustomCalcGrid::SetStatusText(const wxString& text)
@@ -331,6 +346,44 @@ void zemCustomCalcGrid::RedrawVisibleCells()
     GetGridWindow()->Update();
 }
 
+void zemCustomCalcGrid::SetColumnWidth(int column, int width)
+{
+    if (column < GetNumberCols())
+        SetColSize(column, width);
+}
+
+void zemCustomCalcGrid::SetRowHeight(int row, int height)
+{
+    if (row < GetNumberRows())
+        SetRowSize(row, height);
+}
+
+void zemCustomCalcGrid::AddToSelection(int row, int column)
+{
+    if (row < GetNumberRows() && column < GetNumberCols())
+        SelectBlock(row, column, row, column, true);
+}
+
+void zemCustomCalcGrid::SetCursorCell(int row, int column)
+{
+    if (row < GetNumberRows() && column < GetNumberCols())
+        SetGridCursor(row, column);
+}
+
+void zemCustomCalcGrid::SetQuestions(zemCustomCalcSheetQuestions* questions)
+{
+    m_questions = questions;
+    m_ownCommands->GetBlocks().SetQuestions(questions);
+    m_ownCommands->GetClipboard().SetQuestions(questions);
+}
+
+void zemCustomCalcGrid::SyncBlocks()
+{
+    zemCustomCalcBlocks& blocks = m_ownCommands->GetBlocks();
+    blocks.SyncLogData();
+    blocks.SyncRWBuffers();
+}
+
 void zemCustomCalcGrid::SetHighlightBlock(int row, int column, int rows, int columns, bool repaint)
 {
     if (m_highlight.row == row && m_highlight.column == column && m_highlight.rows == rows &&
@@ -362,9 +415,9 @@ void zemCustomCalcGrid::ShowSelectionTextLater()
     });
 }
 
-std::vector<zemCustomCalcRange> zemCustomCalcGrid::CurrentBlocks() const
+zemCustomCalcSelection zemCustomCalcGrid::GetSheetSelection() const
 {
-    Selection s;
+    zemCustomCalcSelection s;
     const wxGridCellCoordsArray cells = GetSelectedCells();
     for (size_t i = 0; i < cells.size(); ++i)
         s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
@@ -389,14 +442,18 @@ std::vector<zemCustomCalcRange> zemCustomCalcGrid::CurrentBlocks() const
         if (IsWholeLineBlock(tl.first, tl.second, br.first, br.second, s.rows, s.columns, GetNumberRows(),
                              GetNumberCols()))
             continue;
-        s.blockTopLeft.push_back(tl);
-        s.blockBottomRight.push_back(br);
+        s.blocks.push_back({tl.first, tl.second, br.first, br.second});
     }
-    s.rowCount = GetNumberRows();
-    s.columnCount = GetNumberCols();
+    s.gridRows = GetNumberRows();
+    s.gridColumns = GetNumberCols();
     s.cursorRow = GetGridCursorRow();
     s.cursorColumn = GetGridCursorCol();
-    return SelectedBlocks(s);
+    return s;
+}
+
+std::vector<zemCustomCalcRange> zemCustomCalcGrid::CurrentBlocks() const
+{
+    return SelectedBlocks(GetSheetSelection());
 }
 
 wxString zemCustomCalcGrid::GetSelectionText() const { return SelectionText(m_selectedBlocks); }
@@ -568,13 +625,13 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     if (m_host)
     {
         if (kind == 6 || !cell)
-            m_host->SetCellInfo(wxString());
+            m_host->ShowCellInfo(wxString());
         else
         {
             auto* record = const_cast<zemCustomCalcCell*>(cell);
             if (record->status == 0)
                 m_testMode->UpdateCell(record, true);
-            m_host->SetCellInfo(m_testMode->GetCellInfo(record));
+            m_host->ShowCellInfo(m_testMode->GetCellInfo(record));
         }
     }
     if (row != m_refRow || column != m_refColumn)
@@ -629,14 +686,14 @@ void zemCustomCalcGrid::OnEditorText(wxCommandEvent& event)
     if (m_validation->ValidateCell(&scratch, message))
     {
         if (m_host)
-            m_host->SetCellInfo(wxString());
+            m_host->ShowCellInfo(wxString());
         return;
     }
     m_testMode->AddCellError(scratch.column, scratch.row, message);
     if (m_host)
     {
         m_host->RefreshErrorList();
-        m_host->SetCellInfo(message);
+        m_host->ShowCellInfo(message);
     }
 }
 
@@ -682,7 +739,7 @@ void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool reru
         return;
     m_testMode->UpdateCell(cell, true);
     if (m_host)
-        m_host->SetCellInfo(m_testMode->GetCellInfo(cell));
+        m_host->ShowCellInfo(m_testMode->GetCellInfo(cell));
     const uint8_t errors = zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
                            zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
     if (rerun && !m_nested && !(cell->status & errors))
@@ -694,13 +751,7 @@ void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool reru
 
 void zemCustomCalcGrid::RecheckSheet()
 {
-    zemCustomCalcRecheckSheet(*m_sheet, m_testMode.get(), [this]() { RedrawVisibleCells(); },
-                              [this]() {
-                                  if (m_host)
-                                      m_host->ClearTestErrors();
-                                  else
-                                      m_testMode->ClearCellErrors();
-                              });
+    zemCustomCalcRecheckSheet(*m_sheet, m_testMode.get(), this);
     if (IsEmulationMode())
         RedrawVisibleCells();
 }
@@ -743,13 +794,13 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
         m_commands->CopySelection(*this, true);
         return;
     case 'E':
-        if (m_dialogs && !IsAccessCell(cursor))
+        if (m_questions && !IsAccessCell(cursor))
             OpenEquationDialog();
-        if (m_dialogs)
+        if (m_questions)
             return;
         break;
     case 'F':
-        if (!m_dialogs)
+        if (!m_questions)
             break;
         ShowFormatDialog();
         return;
@@ -959,14 +1010,14 @@ void zemCustomCalcGrid::OnLabelRightClick(wxGridEvent& event)
 void zemCustomCalcGrid::OpenEquationDialog()
 {
     // The dialogs keep one helper at a time.
-    if (m_dialogs && CanChangeSheet())
-        m_dialogs->OpenEquationDialog(*this);
+    if (m_questions && CanChangeSheet())
+        m_questions->OpenEquationDialog();
 }
 
 void zemCustomCalcGrid::ShowFormatDialog()
 {
-    if (m_dialogs && CanChangeSheet())
-        m_dialogs->OpenFormatDialog(*this);
+    if (m_questions && CanChangeSheet())
+        m_questions->OpenFormatDialog();
 }
 
 void zemCustomCalcGrid::ImportTsvFile()
@@ -1531,7 +1582,7 @@ void zemCustomCalcGrid::OnTimer(wxTimerEvent&)
         // The locked sheet paints as a plain 3D-light cover.
         GetGridWindow()->Refresh(false);
         GetGridWindow()->Update();
-        if (m_host->CheckPassword(false, nullptr))
+        if (zemCustomCalcSheetQuestions::Of(m_questions).CheckPassword(false, nullptr))
         {
             RevealCells();
             m_host->LoadSheet(m_host->GetCurrentIndex());
@@ -1802,7 +1853,7 @@ void zemCustomCalcGrid::OnIdDrop(zemIdDragEvent& event)
     {
         const zemCustomCalcDrops::IdDropResult result = drops.DropIds(row, column, ids, m_idOptions);
         if (result.formulaRow >= 0 && m_host && IsEmulationMode())
-            m_host->SetCellInfo(m_testMode->GetCellInfo(m_sheet->GetCell(result.formulaRow, result.formulaColumn)));
+            m_host->ShowCellInfo(m_testMode->GetCellInfo(m_sheet->GetCell(result.formulaRow, result.formulaColumn)));
     }
     DragEnd();
     event.Allow();

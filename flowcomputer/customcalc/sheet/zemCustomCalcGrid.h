@@ -10,6 +10,8 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcGridRules.h"
+#include "customcalc/zemCustomCalcSelection.h"
+#include "customcalc/zemCustomCalcSheetView.h"
 #include "ui/zemStatusDragEvent.h"
 
 class wxMenu;
@@ -17,11 +19,11 @@ class wxTextCtrl;
 class zemCustomCalcCellRenderer;
 class zemCustomCalcEquationDlg;
 class zemCustomCalcGridCommands;
-class zemCustomCalcGridDialogs;
 class zemCustomCalcGridHost;
 class zemCustomCalcGridSheetCommands;
 class zemCustomCalcGridTable;
 class zemCustomCalcSheet;
+class zemCustomCalcSheetQuestions;
 class zemCustomCalcTestMode;
 class zemCustomCalcValidation;
 class zemFlowComputer;
@@ -36,8 +38,8 @@ bool IsWholeLineBlock(int top, int left, int bottom, int right, const std::vecto
 // The visible calculation sheet: a wxGrid over one sheet model, whose
 // cells its renderer draws straight from the records. It owns the sheet,
 // its test mode and its validator, and reaches the page beside it through
-// zemCustomCalcGridHost. GUI thread only.
-class zemCustomCalcGrid : public wxGrid, public zemStatusReciever
+// zemCustomCalcGridHost. It is its commands' view. GUI thread only.
+class zemCustomCalcGrid : public wxGrid, public zemStatusReciever, public zemCustomCalcSheetView
 {
 public:
     static constexpr int ID_GRID = 6009;
@@ -89,10 +91,13 @@ public:
 
     // The grid's own commands over the sheet's command code.
     zemCustomCalcGridSheetCommands& GetSheetCommands() { return *m_ownCommands; }
-    // Seams: not owned; the commands default to the grid's own, the dialogs may stay null.
+    // Seams: not owned; the commands default to the grid's own. The
+    // questions may stay null: then the grid has no equation or format
+    // dialog and its commands ask the stock questions.
     void SetCommands(zemCustomCalcGridCommands* commands) { m_commands = commands; }
     zemCustomCalcGridCommands* GetCommands() const { return m_commands; }
-    void SetDialogs(zemCustomCalcGridDialogs* dialogs) { m_dialogs = dialogs; }
+    void SetQuestions(zemCustomCalcSheetQuestions* questions);
+    zemCustomCalcSheetQuestions* GetQuestions() const { return m_questions; }
     // The test mode's emulated RW buffers, which access cells show in emulation.
     void SetEmulatedRWBuffers(const std::vector<zemCustomCalcEmuRWBuffer>* buffers) { m_emuBuffers = buffers; }
     const std::vector<zemCustomCalcEmuRWBuffer>* GetEmulatedRWBuffers() const { return m_emuBuffers; }
@@ -149,6 +154,8 @@ public:
 
     // Selection.
     void UpdateSelectedCells();
+    // The selection as the grid's lists give it now.
+    zemCustomCalcSelection GetSheetSelection() const;
     std::vector<zemCustomCalcRange> CurrentBlocks() const;
     const std::vector<zemCustomCalcRange>& GetSelectedBlocks() const { return m_selectedBlocks; }
     wxString GetSelectionText() const;
@@ -158,7 +165,8 @@ public:
     void ExtendMouseSelection(int x, int y);
 
     // Edit box and the cell info line.
-    void UpdateEditBox();
+    void UpdateEditBox() override;
+    void ShowCellInfo(const wxString& text) override;
     void ShowCellInEditBox(wxTextCtrl* box, int row, int column);
     void ColourEditBoxText(wxTextCtrl* box, const wxString& text);
     wxString MarkUpReferences(const wxString& text);
@@ -169,8 +177,16 @@ public:
     void RecheckSheet();
 
     // Repaints through the window's own paint (Refresh and Update).
-    void RedrawCell(int row, int column);
-    void RedrawVisibleCells();
+    void RedrawCell(int row, int column) override;
+    void RedrawVisibleCells() override;
+    // The view's sizes and selection, on the grid's own rows and columns.
+    void SetColumnWidth(int column, int width) override;
+    void SetRowHeight(int row, int height) override;
+    void ClearSelection() override { wxGrid::ClearSelection(); }
+    void AddToSelection(int row, int column) override;
+    void SetCursorCell(int row, int column) override;
+    // The grid's own block lists follow the emulated logs and buffers.
+    void SyncBlocks() override;
 
     // The sheet's records as the grid shows them, nothing when hidden.
     const zemCustomCalcCell* CellAt(int row, int column) const;
@@ -203,19 +219,21 @@ public:
     void SetSkipNextSelection(bool skip) { m_skipNextSelection = skip; }
 
     // What the grid passes on to its page. Without a page (the off-screen
-    // sheet) the progress bar does nothing and is never shown.
-    void RefreshErrorList();
+    // sheet) the progress bar does nothing and is never shown, and the test
+    // mode empties its own error list.
+    void RefreshErrorList() override;
+    void ClearErrorList(zemCustomCalcTestMode& testMode) override;
     bool IsEmulationRunning() const;
     void SetStatusText(const wxString& text);
-    void HaltEmulation();
+    void HaltEmulation() override;
     // From the shown sheet's settings: on an event, `onFrequency` is false
     // and the interval is left as it was.
     void GetRunFrequency(bool& onFrequency, uint8_t& intervalType, uint8_t& intervalOption) const;
-    void BeginProgress(int range);
-    void StepProgress(int count);
-    void SetProgressText(const wxString& text);
-    void EndProgress();
-    bool IsProgressShown() const;
+    void BeginProgress(int range) override;
+    void StepProgress(int count) override;
+    void SetProgressText(const wxString& text) override;
+    void EndProgress() override;
+    bool IsProgressShown() const override;
     // Status bits reach the sheet by dragging; those handed over otherwise are taken and dropped.
     bool ReceiveStatusBits(std::vector<zemStatusMask*> bits, wxWindow* source) override;
 
@@ -235,7 +253,7 @@ public:
     int GetClickedLabelRow() const { return m_labelRow; }
     int GetClickedLabelColumn() const { return m_labelColumn; }
     // The equation helper (Ctrl+E, "Equation") and Format Cells (Ctrl+F,
-    // "Format"), through the registered dialogs.
+    // "Format"), through the questions.
     void OpenEquationDialog();
     void ShowFormatDialog();
     // The open equation helper of the page holding the grid, null when none.
@@ -294,7 +312,7 @@ private:
     zemCustomCalcGridTable* m_table = nullptr;       // owned by wxGrid
     zemCustomCalcCellRenderer* m_renderer = nullptr; // owned by wxGrid
     zemCustomCalcGridCommands* m_commands = nullptr;
-    zemCustomCalcGridDialogs* m_dialogs = nullptr;
+    zemCustomCalcSheetQuestions* m_questions = nullptr;
     const std::vector<zemCustomCalcEmuRWBuffer>* m_emuBuffers = nullptr;
     wxCursor m_fillCursor;
     wxTimer m_timer;

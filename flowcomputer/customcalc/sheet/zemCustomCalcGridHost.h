@@ -4,19 +4,20 @@
 
 #include <wx/string.h>
 
+#include "customcalc/zemCustomCalcSheetView.h"
+
 class wxObject;
 class wxTextCtrl;
-class wxWindow;
 class zemCustomCalcBlock;
-class zemCustomCalcGrid;
 class zemCustomCalcSheetNames;
 
 // What the visible sheet grid asks of the page that holds it: the opening
-// of a sheet with its password, the emulation state, the progress bar and
-// the controls beside the grid. The sheet page implements it; tests give
-// the grid a small implementation of their own. Append only: the page and
-// the grid are built on separate branches.
-class zemCustomCalcGridHost
+// of a sheet, the emulation state and the controls beside the grid; as a
+// view, the progress bar, the cell info line, the error list and the halt,
+// which the grid passes on. The sheet page implements it; tests give the
+// grid a small implementation of their own. Append only: the page and the
+// grid are built on separate branches.
+class zemCustomCalcGridHost : public zemCustomCalcSheetView
 {
 public:
     virtual ~zemCustomCalcGridHost() = default;
@@ -28,8 +29,6 @@ public:
     // Set once the sheet was opened, cleared when its password was refused.
     virtual bool IsSheetShown() const = 0;
     virtual void SetSheetShown(bool shown) = 0;
-    // True when the current sheet has no password or the user enters it.
-    virtual bool CheckPassword(bool forPrinting, wxWindow* windowToClose) = 0;
     // Loads the sheet at that index (cells, blocks, undo history, name) into the grid.
     virtual void LoadSheet(int index) = 0;
     // Index of the current sheet, -1 when none; the validator reads it through its address.
@@ -47,26 +46,10 @@ public:
     // Emulation.
     // Running and not paused.
     virtual bool IsEmulationRunning() const = 0;
-    // After a run error of the sheet program: halts while emulation mode stays on.
-    virtual void HaltEmulation() = 0;
     virtual void PauseEmulation() = 0;
-    // Empties the test mode's cell errors of the shown sheet.
-    virtual void ClearTestErrors() = 0;
-    // Refills the error list when it is shown.
-    virtual void RefreshErrorList() = 0;
-
-    // Progress bar of the status row.
-    virtual void BeginProgress(int range) = 0;
-    virtual void StepProgress(int count) = 0;
-    virtual void SetProgress(int position) = 0;
-    virtual void SetProgressText(const wxString& text) = 0;
-    virtual void EndProgress() = 0;
-    virtual bool IsProgressShown() const = 0;
 
     // Controls beside the grid.
     virtual void SetStatusText(const wxString& text) = 0;
-    // The cell information line (validation messages, cell info).
-    virtual void SetCellInfo(const wxString& text) = 0;
     // The selection-text box (cell name box).
     virtual void SetSelectionText(const wxString& text) = 0;
     // The formula edit box: a multi-line rich text control that the grid
@@ -86,16 +69,4 @@ public:
         (void)tree;
         return 2;
     }
-};
-
-// The dialogs the grid opens by its keys and menus (equation helper and
-// format cells); registered by whoever builds them. Append only.
-class zemCustomCalcGridDialogs
-{
-public:
-    virtual ~zemCustomCalcGridDialogs() = default;
-    // The equation helper, shown without blocking, for the grid's cursor cell.
-    virtual void OpenEquationDialog(zemCustomCalcGrid& grid) = 0;
-    // The "Format Cells" dialog, modal, for the grid's selection.
-    virtual void OpenFormatDialog(zemCustomCalcGrid& grid) = 0;
 };

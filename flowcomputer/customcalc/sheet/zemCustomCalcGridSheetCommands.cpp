@@ -16,96 +16,17 @@
 #include "customcalc/zemCustomCalcUndo.h"
 #include "customcalc/zemCustomCalcValidation.h"
 
-// What the commands show go to the grid and its page.
-class zemCustomCalcGridSheetCommands::EditHost : public zemCustomCalcEditHost
-{
-public:
-    explicit EditHost(zemCustomCalcGrid& grid) : m_grid(grid) {}
-
-    wxWindow* GetDialogParent() override { return &m_grid; }
-    void BeginProgress(int range) override
-    {
-        if (auto* host = m_grid.GetHost())
-            host->BeginProgress(range);
-    }
-    void StepProgress(int count) override
-    {
-        if (auto* host = m_grid.GetHost())
-            host->StepProgress(count);
-    }
-    void SetProgressText(const wxString& text) override
-    {
-        if (auto* host = m_grid.GetHost())
-            host->SetProgressText(text);
-    }
-    void EndProgress() override
-    {
-        if (auto* host = m_grid.GetHost())
-            host->EndProgress();
-    }
-    bool IsProgressShown() const override { return m_grid.GetHost() && m_grid.GetHost()->IsProgressShown(); }
-    void RefreshErrorList() override
-    {
-        if (auto* host = m_grid.GetHost())
-            host->RefreshErrorList();
-    }
-    void RedrawCell(int row, int column) override { m_grid.RedrawCell(row, column); }
-    void SetColumnWidth(int column, int width) override
-    {
-        if (column < m_grid.GetNumberCols())
-            m_grid.SetColSize(column, width);
-    }
-    void SetRowHeight(int row, int height) override
-    {
-        if (row < m_grid.GetNumberRows())
-            m_grid.SetRowSize(row, height);
-    }
-    void ClearSelection() override { m_grid.ClearSelection(); }
-    void AddToSelection(int row, int column) override
-    {
-        if (row < m_grid.GetNumberRows() && column < m_grid.GetNumberCols())
-            m_grid.SelectBlock(row, column, row, column, true);
-    }
-    void SetCursorCell(int row, int column) override
-    {
-        if (row < m_grid.GetNumberRows() && column < m_grid.GetNumberCols())
-            m_grid.SetGridCursor(row, column);
-    }
-    void UpdateEditBox() override { m_grid.UpdateEditBox(); }
-    void ShowCellInfo(const wxString& text) override
-    {
-        if (auto* host = m_grid.GetHost())
-            host->SetCellInfo(text);
-    }
-    void RedrawVisibleCells() override { m_grid.RedrawVisibleCells(); }
-    void SyncBlocks() override
-    {
-        zemCustomCalcBlocks& blocks = m_grid.GetSheetCommands().GetBlocks();
-        blocks.SyncLogData();
-        blocks.SyncRWBuffers();
-    }
-
-private:
-    zemCustomCalcGrid& m_grid;
-};
-
 zemCustomCalcGridSheetCommands::zemCustomCalcGridSheetCommands(zemCustomCalcGrid& grid)
-    : m_grid(grid), m_host(new EditHost(grid)), m_blocks(new zemCustomCalcBlocks(grid.GetSheet(), grid.GetUnit()))
+    : m_grid(grid), m_blocks(new zemCustomCalcBlocks(grid.GetSheet(), grid.GetUnit()))
 {
     zemCustomCalcTestMode& testMode = grid.GetTestMode();
     m_blocks->SetTestMode(&testMode);
-    m_seam.reset(new zemCustomCalcBlocksEditSeam(grid.GetSheet(), *m_blocks, grid.GetUnit(), &testMode, m_host.get()));
-    m_seam->repaint = [&grid]() { grid.RedrawVisibleCells(); };
-    m_seam->updateEditBox = [&grid]() { grid.UpdateEditBox(); };
-    m_seam->clearErrors = [&grid]() {
-        if (auto* host = grid.GetHost())
-            host->ClearTestErrors();
-    };
+    m_seam.reset(new zemCustomCalcBlocksEditSeam(grid.GetSheet(), *m_blocks, grid.GetUnit(), &testMode, &grid));
     m_clipboard.reset(new zemCustomCalcClipboard(grid.GetSheet()));
     m_clipboard->SetSeam(m_seam.get());
     m_clipboard->SetPort(&zemCustomCalcSystemClipboard::Instance());
     m_clipboard->SetTestMode(&testMode, &grid.GetValidation());
-    m_clipboard->SetView(m_host.get());
+    m_clipboard->SetView(&grid);
     m_clipboard->SetEmulatedRWBuffers(&testMode.EmulatedRWBuffers());
 }
 
@@ -113,47 +34,22 @@ zemCustomCalcGridSheetCommands::~zemCustomCalcGridSheetCommands() = default;
 
 zemCustomCalcSelection zemCustomCalcGridSheetCommands::SelectionOf(zemCustomCalcGrid& grid)
 {
-    zemCustomCalcSelection s;
-    const wxGridCellCoordsArray cells = grid.GetSelectedCells();
-    for (size_t i = 0; i < cells.size(); ++i)
-        s.cells.emplace_back(cells[i].GetRow(), cells[i].GetCol());
-    const wxArrayInt rows = grid.GetSelectedRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        s.rows.push_back(rows[i]);
-    const wxArrayInt columns = grid.GetSelectedCols();
-    for (size_t i = 0; i < columns.size(); ++i)
-        s.columns.push_back(columns[i]);
-    const wxGridCellCoordsArray topLeft = grid.GetSelectionBlockTopLeft();
-    const wxGridCellCoordsArray bottomRight = grid.GetSelectionBlockBottomRight();
-    for (size_t i = 0; i < topLeft.size(); ++i)
-    {
-        const wxGridCellCoords& br = i < bottomRight.size() ? bottomRight[i] : topLeft[i];
-        // The toolkit lists a single selected cell among the blocks as well,
-        // and whole rows and columns too.
-        const std::pair<int, int> single(br.GetRow(), br.GetCol());
-        if (br == topLeft[i] && std::find(s.cells.begin(), s.cells.end(), single) != s.cells.end())
-            continue;
-        if (IsWholeLineBlock(topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol(), s.rows, s.columns,
-                             grid.GetNumberRows(), grid.GetNumberCols()))
-            continue;
-        s.blocks.push_back({topLeft[i].GetRow(), topLeft[i].GetCol(), br.GetRow(), br.GetCol()});
-    }
-    s.cursorRow = std::max(0, grid.GetGridCursorRow());
-    s.cursorColumn = std::max(0, grid.GetGridCursorCol());
-    s.gridRows = grid.GetNumberRows();
-    s.gridColumns = grid.GetNumberCols();
+    zemCustomCalcSelection s = grid.GetSheetSelection();
+    s.cursorRow = std::max(0, s.cursorRow);
+    s.cursorColumn = std::max(0, s.cursorColumn);
     return s;
 }
 
 namespace
 {
-zemCustomCalcEditTarget TargetOf(zemCustomCalcGrid& grid, zemCustomCalcEditHost* host)
+zemCustomCalcEditTarget TargetOf(zemCustomCalcGrid& grid)
 {
     zemCustomCalcEditTarget target;
     target.sheet = &grid.GetSheet();
     target.testMode = &grid.GetTestMode();
     target.validation = &grid.GetValidation();
-    target.host = host;
+    target.view = &grid;
+    target.questions = grid.GetQuestions();
     return target;
 }
 } // namespace
@@ -188,14 +84,14 @@ bool zemCustomCalcGridSheetCommands::PasteCells(zemCustomCalcGrid& grid, bool us
 
 void zemCustomCalcGridSheetCommands::Undo(zemCustomCalcGrid& grid)
 {
-    ::Undo(TargetOf(grid, m_host.get()));
+    ::Undo(TargetOf(grid));
     grid.RedrawVisibleCells();
     grid.UpdateEditBox();
 }
 
 void zemCustomCalcGridSheetCommands::Redo(zemCustomCalcGrid& grid)
 {
-    ::Redo(TargetOf(grid, m_host.get()));
+    ::Redo(TargetOf(grid));
     grid.RedrawVisibleCells();
     grid.UpdateEditBox();
 }
@@ -203,7 +99,7 @@ void zemCustomCalcGridSheetCommands::Redo(zemCustomCalcGrid& grid)
 void zemCustomCalcGridSheetCommands::CommitEdit(zemCustomCalcGrid& grid, int row, int column, const wxString& before,
                                                 const wxString& text)
 {
-    CommitCellEdit(TargetOf(grid, m_host.get()), row, column, text, before);
+    CommitCellEdit(TargetOf(grid), row, column, text, before);
     grid.RedrawCell(row, column);
     grid.UpdateEditBox();
 }
@@ -224,7 +120,7 @@ void zemCustomCalcGridSheetCommands::SetupLogDataBlock(zemCustomCalcGrid& grid)
 
 bool zemCustomCalcGridSheetCommands::InsertRowsOrColumns(zemCustomCalcGrid& grid, int row, int column)
 {
-    const bool changed = ::InsertRowsOrColumns(TargetOf(grid, m_host.get()), row, column);
+    const bool changed = ::InsertRowsOrColumns(TargetOf(grid), row, column);
     if (changed)
     {
         grid.RedrawVisibleCells();
@@ -235,7 +131,7 @@ bool zemCustomCalcGridSheetCommands::InsertRowsOrColumns(zemCustomCalcGrid& grid
 
 bool zemCustomCalcGridSheetCommands::DeleteRowsOrColumns(zemCustomCalcGrid& grid, int row, int column)
 {
-    const bool changed = ::DeleteRowsOrColumns(TargetOf(grid, m_host.get()), row, column);
+    const bool changed = ::DeleteRowsOrColumns(TargetOf(grid), row, column);
     if (changed)
     {
         grid.RedrawVisibleCells();
@@ -255,10 +151,10 @@ bool zemCustomCalcGridSheetCommands::ImportTsv(zemCustomCalcGrid& grid, const wx
 
 bool zemCustomCalcGridSheetCommands::CommitColumnWidth(zemCustomCalcGrid& grid, int column, int width)
 {
-    return ::CommitColumnWidth(TargetOf(grid, m_host.get()), column, width);
+    return ::CommitColumnWidth(TargetOf(grid), column, width);
 }
 
 bool zemCustomCalcGridSheetCommands::CommitRowHeight(zemCustomCalcGrid& grid, int row, int height)
 {
-    return ::CommitRowHeight(TargetOf(grid, m_host.get()), row, height);
+    return ::CommitRowHeight(TargetOf(grid), row, height);
 }

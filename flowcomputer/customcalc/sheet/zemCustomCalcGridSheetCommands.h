@@ -7,7 +7,6 @@
 class zemCustomCalcBlocks;
 class zemCustomCalcBlocksEditSeam;
 class zemCustomCalcClipboard;
-class zemCustomCalcEditHost;
 class zemCustomCalcGrid;
 struct zemCustomCalcSelection;
 
@@ -48,10 +47,7 @@ public:
     static zemCustomCalcSelection SelectionOf(zemCustomCalcGrid& grid);
 
 private:
-    class EditHost;
-
     zemCustomCalcGrid& m_grid;
-    std::unique_ptr<EditHost> m_host;
     std::unique_ptr<zemCustomCalcBlocks> m_blocks;
     std::unique_ptr<zemCustomCalcBlocksEditSeam> m_seam;
     std::unique_ptr<zemCustomCalcClipboard> m_clipboard;

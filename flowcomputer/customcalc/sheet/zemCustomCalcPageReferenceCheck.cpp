@@ -13,6 +13,7 @@
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
@@ -23,10 +24,10 @@ namespace
 {
 // The block dialogs for a repair: the replaced block's cells count as the
 // block's own, so its replacement does not ask about overwriting it.
-class RepairDialogs : public zemCustomCalcBlockDialogs
+class RepairDialogs : public zemCustomCalcSheetQuestions
 {
 public:
-    RepairDialogs(zemCustomCalcBlockDialogs& dialogs, int replacedIndex)
+    RepairDialogs(zemCustomCalcBlockDialogWindows& dialogs, int replacedIndex)
         : m_dialogs(dialogs), m_replacedIndex(replacedIndex)
     {
     }
@@ -40,7 +41,7 @@ public:
     }
 
 private:
-    zemCustomCalcBlockDialogs& m_dialogs;
+    zemCustomCalcBlockDialogWindows& m_dialogs;
     int m_replacedIndex;
 };
 
@@ -69,7 +70,7 @@ std::vector<zemCustomCalcReferenceCheck::Report> zemCustomCalcPageReferenceCheck
     std::vector<zemCustomCalcBufferInfo> buffers;
     zemCustomCalcReferenceCheck::CollectSetups(unit ? unit->GetSetupData() : nullptr, logs, buffers);
     zemCustomCalcReferenceCheck check;
-    return check.Run(*this, logs, buffers);
+    return check.Run(*this, *this, logs, buffers);
 }
 
 int zemCustomCalcPageReferenceCheck::GetSheetCount() const
@@ -200,7 +201,7 @@ bool zemCustomCalcPageReferenceCheck::PlaceLogBlock(zemCustomCalcLogBlock& recor
     RepairDialogs dialogs(windows, replacedIndex);
     zemCustomCalcBlocks blocks(m_page.GetSheetModel(), m_page.GetUnit());
     blocks.SetTestMode(&m_page.GetEngine());
-    blocks.SetDialogs(&dialogs);
+    blocks.SetQuestions(&dialogs);
     // Placing over the old block's cells removes it, and only on OK.
     const bool placed = blocks.SetupLogDataBlock(&record, record.anchorRow, record.anchorColumn) ==
                         zemCustomCalcBlocks::LogSetupResult::Changed;
@@ -216,7 +217,7 @@ bool zemCustomCalcPageReferenceCheck::PlaceRWBufBlock(zemCustomCalcRWBufBlock& r
     RepairDialogs dialogs(windows, replacedIndex);
     zemCustomCalcBlocks blocks(m_page.GetSheetModel(), m_page.GetUnit());
     blocks.SetTestMode(&m_page.GetEngine());
-    blocks.SetDialogs(&dialogs);
+    blocks.SetQuestions(&dialogs);
     const bool placed = blocks.SetupRWBufferBlock(record, -1, true);
     if (grid)
         grid->ForceRefresh();

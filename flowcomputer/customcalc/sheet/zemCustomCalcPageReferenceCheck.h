@@ -3,14 +3,16 @@
 #include <vector>
 
 #include "customcalc/zemCustomCalcReferenceCheck.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 
 class zemCustomCalcSetupPage;
 class zemLogBlock;
 
 // The reference check on the sheet page: the page's sheets and switch, its
 // grid for showing a block, the sheet's block commands for the repairs and
-// the block dialogs. Built for one run of the check.
-class zemCustomCalcPageReferenceCheck : public zemCustomCalcReferenceCheckHost
+// the block dialogs; it asks the missing-reference questions over the page.
+// Built for one run of the check.
+class zemCustomCalcPageReferenceCheck : public zemCustomCalcReferenceCheckHost, public zemCustomCalcSheetQuestions
 {
 public:
     explicit zemCustomCalcPageReferenceCheck(zemCustomCalcSetupPage& page);

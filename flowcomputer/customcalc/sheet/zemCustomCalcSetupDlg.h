@@ -7,8 +7,8 @@
 
 #include <wx/dialog.h>
 
-#include "customcalc/zemCustomCalcSettingsReport.h"
 #include "customcalc/zemCustomCalcSettingsRules.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 
 class wxBoxSizer;
 class wxCheckBox;
@@ -126,9 +126,10 @@ public:
     static bool Matches(const zemCustomCalcBlock& sheet, const wxString& password);
 };
 
-// The print gate as a page without state of its own answers it: the prompt
-// over `parent`. `onSheet` hears of each protected sheet before it is asked.
-class zemCustomCalcPromptGate : public zemCustomCalcPrintGate
+// The print question as a page without state of its own answers it: the
+// prompt over `parent`. `onSheet` hears of each protected sheet before it is
+// asked.
+class zemCustomCalcPromptGate : public zemCustomCalcSheetQuestions
 {
 public:
     explicit zemCustomCalcPromptGate(wxWindow* parent, std::function<void(size_t)> onSheet = {})

@@ -243,13 +243,12 @@ void zemCustomCalcSetupPage::CreateControls()
     page->Add(second, 0, wxEXPAND);
 
     m_grid = new zemCustomCalcGrid(this, this, GetUnit(), ID_GRID);
-    m_grid->SetDialogs(this);
+    m_grid->SetQuestions(this);
     zemCustomCalcGrid* grid = m_grid;
     m_blockDialogs.reset(new zemCustomCalcBlockDialogWindows(
         this, m_grid->GetSheet(), GetUnit(), [grid](int row, int column, int rows, int columns, bool redraw) {
             grid->SetHighlightBlock(row, column, rows, columns, redraw);
         }));
-    m_grid->GetSheetCommands().GetBlocks().SetDialogs(m_blockDialogs.get());
     page->Add(m_grid, 1, wxEXPAND | wxTOP, 5);
 
     m_statusRow = new wxFlexGridSizer(1, 7, 3, 3);
@@ -639,6 +638,21 @@ void zemCustomCalcSetupPage::EmptyGrid()
     CloseEquationDialog();
     m_model->Clear();
     m_grid->ForceRefresh();
+}
+
+wxWindow* zemCustomCalcSetupPage::GetDialogParent()
+{
+    return m_grid;
+}
+
+bool zemCustomCalcSetupPage::EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block, int index)
+{
+    return m_blockDialogs && m_blockDialogs->EditLogBlock(logSetup, block, index);
+}
+
+bool zemCustomCalcSetupPage::EditRWBufBlock(zemCustomCalcRWBufBlock& block, int index)
+{
+    return m_blockDialogs && m_blockDialogs->EditRWBufBlock(block, index);
 }
 
 bool zemCustomCalcSetupPage::CheckPassword(bool forPrinting, wxWindow* windowToClose)

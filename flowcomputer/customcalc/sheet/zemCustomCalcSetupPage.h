@@ -11,6 +11,7 @@
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcLogBlocks.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "ui/zemPage.h"
@@ -32,6 +33,7 @@ class zemCustomCalcEmuData;
 class zemCustomCalcErrorsDlg;
 class zemCustomCalcBlocks;
 class zemCustomCalcGrid;
+class zemLogBlock;
 class zemCustomCalcSheet;
 
 // The page that holds every calculation sheet of the setup and shows one
@@ -40,8 +42,7 @@ class zemCustomCalcSheet;
 // emulation run controls. It edits the setup's own 'CCAL' blocks; sheets
 // made by New are its own until stored.
 class zemCustomCalcSetupPage : public zemBasePage, public zemCustomCalcGridHost, public zemCustomCalcSheetNames,
-                               public zemCustomCalcTestModeView, public zemCustomCalcGridDialogs,
-                               public zemRefusingStorePage
+                               public zemCustomCalcSheetQuestions, public zemRefusingStorePage
 {
 public:
     enum
@@ -104,7 +105,6 @@ public:
     void SetOpeningPending(bool pending) override { m_loadPending = pending; }
     bool IsSheetShown() const override { return m_sheetLoaded; }
     void SetSheetShown(bool shown) override { m_sheetLoaded = shown; }
-    bool CheckPassword(bool forPrinting, wxWindow* windowToClose) override;
     void LoadSheet(int index) override;
     int GetCurrentIndex() const override { return m_currentIndex; }
     const int32_t* GetCurrentIndexAddress() const override { return &m_currentIndex; }
@@ -115,7 +115,7 @@ public:
     bool IsEmulationRunning() const override { return m_run.IsEmulationRunning(); }
     void HaltEmulation() override { PauseEmulation(); }
     void PauseEmulation() override;
-    void ClearTestErrors() override { ClearCellErrors(); }
+    void ClearErrorList(zemCustomCalcTestMode&) override { ClearCellErrors(); }
     void RefreshErrorList() override;
     void BeginProgress(int range) override;
     void StepProgress(int count) override;
@@ -124,7 +124,7 @@ public:
     void EndProgress() override;
     bool IsProgressShown() const override { return m_progressShown; }
     void SetStatusText(const wxString& text) override;
-    void SetCellInfo(const wxString& text) override { SetStatusText(text); }
+    void ShowCellInfo(const wxString& text) override { SetStatusText(text); }
     void SetSelectionText(const wxString& text) override;
     wxTextCtrl* GetFormulaEditBox() const override { return m_formula; }
     void ShowFormulaEditBox(bool show) override;
@@ -140,7 +140,7 @@ public:
     int GetSheetCount() const override { return m_sheets.GetCount(); }
     wxString GetSheetName(int index) const override;
 
-    // zemCustomCalcTestModeView
+    // zemCustomCalcSheetView: the engine's redraws
     void RedrawCell(int, int) override {}
     void RedrawVisibleCells() override;
 
@@ -161,8 +161,17 @@ public:
     bool IsEmulationMode() const;
     // The equation helper (one at a time) and "Format Cells", for the page's
     // buttons and the grid's Ctrl+E and Ctrl+F.
-    void OpenEquationDialog(zemCustomCalcGrid& grid) override;
-    void OpenFormatDialog(zemCustomCalcGrid& grid) override;
+    void OpenEquationDialog(zemCustomCalcGrid& grid);
+    void OpenFormatDialog(zemCustomCalcGrid& grid);
+
+    // zemCustomCalcSheetQuestions: the grid's dialogs over the grid, the
+    // block dialogs through the page's block dialog windows.
+    wxWindow* GetDialogParent() override;
+    bool EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block, int index) override;
+    bool EditRWBufBlock(zemCustomCalcRWBufBlock& block, int index) override;
+    void OpenEquationDialog() override { OpenEquationDialog(*m_grid); }
+    void OpenFormatDialog() override { OpenFormatDialog(*m_grid); }
+    bool CheckPassword(bool forPrinting, wxWindow* windowToClose) override;
     zemCustomCalcEquationDlg* GetEquationDialog() const { return m_equationDlg.get(); }
     wxTimer& GetRunTimer() { return m_runTimer; }
     zemCustomCalcErrorsDlg* GetErrorsDialog() const { return m_errors; }

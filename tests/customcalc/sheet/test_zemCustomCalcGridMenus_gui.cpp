@@ -65,11 +65,11 @@ const Item* Find(const std::vector<Item>& items, int id)
 }
 
 // The dialogs the grid opens, counted.
-class CountingDialogs : public zemCustomCalcGridDialogs
+class CountingDialogs : public zemCustomCalcSheetQuestions
 {
 public:
-    void OpenEquationDialog(zemCustomCalcGrid&) override { ++equations; }
-    void OpenFormatDialog(zemCustomCalcGrid&) override { ++formats; }
+    void OpenEquationDialog() override { ++equations; }
+    void OpenFormatDialog() override { ++formats; }
     int equations = 0;
     int formats = 0;
 };
@@ -122,7 +122,7 @@ protected:
     void SetUp() override
     {
         zemCustomCalcGridFixture::SetUp();
-        grid->SetDialogs(&dialogs);
+        grid->SetQuestions(&dialogs);
         grid->SetMenuShower([this](wxMenu& menu) {
             ++menusShown;
             shown = ItemsOf(menu);

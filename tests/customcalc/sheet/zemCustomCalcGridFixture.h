@@ -14,6 +14,7 @@
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "setup/zemSetupData.h"
@@ -22,7 +23,7 @@
 #include "zemCalcTestUnit.h"
 #include "zemTestSupport.h"
 
-class zemTestGridHost : public zemCustomCalcGridHost
+class zemTestGridHost : public zemCustomCalcGridHost, public zemCustomCalcSheetQuestions
 {
 public:
     bool IsOpeningPending() const override { return openingPending; }
@@ -44,7 +45,7 @@ public:
     bool IsEmulationRunning() const override { return false; }
     void HaltEmulation() override {}
     void PauseEmulation() override {}
-    void ClearTestErrors() override { ++errorsCleared; }
+    void ClearErrorList(zemCustomCalcTestMode&) override { ++errorsCleared; }
     void RefreshErrorList() override { ++errorListRefreshed; }
     void BeginProgress(int) override {}
     void StepProgress(int) override {}
@@ -53,7 +54,7 @@ public:
     void EndProgress() override {}
     bool IsProgressShown() const override { return false; }
     void SetStatusText(const wxString& text) override { status = text; }
-    void SetCellInfo(const wxString& text) override { info = text; }
+    void ShowCellInfo(const wxString& text) override { info = text; }
     void SetSelectionText(const wxString& text) override { selection = text; }
     wxTextCtrl* GetFormulaEditBox() const override { return box; }
     void ShowFormulaEditBox(bool show) override { boxShown = show; }
@@ -127,6 +128,7 @@ protected:
         grid = new zemCustomCalcGrid(frame, &host, unit);
         grid->CreateSheet();
         grid->SetCommands(&commands);
+        grid->SetQuestions(&host);
         grid->SetSheetLocked(false);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(host.box, 0, wxEXPAND);
