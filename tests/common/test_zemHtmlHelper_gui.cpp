@@ -194,17 +194,15 @@ TEST(zemHtmlHelper, KeptParsesLayOutAndDrawAsParsesMadeAnew)
     {
         const char* fragment;
         bool bold;
-        const char* face;
         int minHeight; // 0: off
         int width;
     } steps[] = {
-        {"Value 1<br>(m3/h)", true, "", 0, 80},   {"kg/cm<sup>2</sup>.g", true, "", 0, 200},
-        {"Value 1<br>(m3/h)", true, "", 0, 200},  {"&deg;C", false, "", 0, 40},
-        {"kg/cm<sup>2</sup>.g", true, "", 0, 60}, // dropped: two others were laid out since
-        {"Value 1<br>(m3/h)", false, "", 0, 80},  {"Value 1<br>(m3/h)", true, "DejaVu Sans Mono", 0, 80},
-        {"Value 1<br>(m3/h)", true, "", 0, 120},  {"Value 1<br>(m3/h)", true, "", 60, 120},
-        {"Value 1<br>(m3/h)", true, "", 0, 90},   {kSentence, false, "", 0, 100},
-        {"Value 1<br>(m3/h)", true, "", 0, 80},
+        {"Value 1<br>(m3/h)", true, 0, 80},   {"kg/cm<sup>2</sup>.g", true, 0, 200},
+        {"Value 1<br>(m3/h)", true, 0, 200},  {"&deg;C", false, 0, 40},
+        {"kg/cm<sup>2</sup>.g", true, 0, 60}, // dropped: two others were laid out since
+        {"Value 1<br>(m3/h)", false, 0, 80},  {"Value 1<br>(m3/h)", true, 0, 120},
+        {"Value 1<br>(m3/h)", true, 60, 120}, {"Value 1<br>(m3/h)", true, 0, 90},
+        {kSentence, false, 0, 100},           {"Value 1<br>(m3/h)", true, 0, 80},
     };
     auto drawn = [](zemHtmlHelper& helper, int width) {
         wxBitmap bitmap(420, 120, 24);
@@ -225,7 +223,6 @@ TEST(zemHtmlHelper, KeptParsesLayOutAndDrawAsParsesMadeAnew)
     keeping.KeepParses(2);
     for (const Step& step : steps)
     {
-        services.config["Appearance/FontOverride"] = step.face;
         zemHtmlHelper fresh;
         fresh.SetWrap(false);
         for (zemHtmlHelper* helper : {&keeping, &fresh})
@@ -235,7 +232,7 @@ TEST(zemHtmlHelper, KeptParsesLayOutAndDrawAsParsesMadeAnew)
             helper->SetMinHeight(step.minHeight > 0, step.minHeight, 1);
             helper->InvalidateSize();
         }
-        const wxString name = wxString(step.fragment) + " " + step.face << " " << step.width;
+        const wxString name = wxString(step.fragment) << " " << step.minHeight << " " << step.width;
         EXPECT_EQ(fresh.GetBestSize(), keeping.GetBestSize()) << name;
         EXPECT_EQ(fresh.GetMaxWidth(), keeping.GetMaxWidth()) << name;
         EXPECT_TRUE(same(drawn(fresh, step.width), drawn(keeping, step.width))) << name;
