@@ -99,6 +99,7 @@ zemHtmlHelper::zemHtmlHelper() : m_colour(wxSystemSettings::GetColour(wxSYS_COLO
 
 zemHtmlHelper::~zemHtmlHelper()
 {
+    DropKeptParses();
     delete m_cell;
     delete m_parser;
     delete m_dc;
@@ -165,13 +166,45 @@ void zemHtmlHelper::KeepTextSizes()
         return;
     m_keepTextSizes = true;
     // The next parse measures with the keeping device context.
+    DropKeptParses();
     delete m_cell;
     m_cell = nullptr;
+    m_cellKey.clear();
     delete m_parser;
     m_parser = nullptr;
     delete m_dc;
     m_dc = nullptr;
     Changed();
+}
+
+void zemHtmlHelper::KeepParses(size_t count)
+{
+    m_keepParses = count;
+    while (m_keptParses.size() > count)
+    {
+        delete m_keptParses.front().cell;
+        m_keptParses.erase(m_keptParses.begin());
+    }
+}
+
+wxHtmlContainerCell* zemHtmlHelper::TakeKeptParse(const wxString& key)
+{
+    for (size_t i = m_keptParses.size(); i-- > 0;)
+        if (m_keptParses[i].key == key)
+        {
+            wxHtmlContainerCell* cell = m_keptParses[i].cell;
+            m_cellWidth = m_keptParses[i].cellWidth;
+            m_keptParses.erase(m_keptParses.begin() + std::ptrdiff_t(i));
+            return cell;
+        }
+    return nullptr;
+}
+
+void zemHtmlHelper::DropKeptParses()
+{
+    for (const KeptParse& kept : m_keptParses)
+        delete kept.cell;
+    m_keptParses.clear();
 }
 
 void zemHtmlHelper::SetMinHeight(bool enable, int height, int align)
@@ -243,6 +276,29 @@ void zemHtmlHelper::Parse()
     m_bestWidth = -1;
     m_bestHeight = -1;
     m_parsed = true;
+    const wxString markup = BuildMarkup();
+    if (m_keepParses > 0)
+    {
+        // The minimum height is set on the cells at their parse.
+        wxString key = markup;
+        key << '\n' << (m_minHeightOn ? 1 : 0) << ' ' << m_minHeight << ' ' << m_minHeightAlign;
+        if (m_cell && !m_cellKey.empty())
+        {
+            m_keptParses.push_back(KeptParse{m_cellKey, m_cell, m_cellWidth});
+            m_cell = nullptr;
+            KeepParses(m_keepParses);
+        }
+        m_cellKey = key;
+        if (wxHtmlContainerCell* kept = TakeKeptParse(key))
+        {
+            delete m_cell;
+            m_cell = kept;
+            GetBestSize();
+            return;
+        }
+    }
+    else
+        m_cellKey.clear();
     delete m_cell;
     m_cell = nullptr;
     m_cellWidth = -1;
@@ -256,7 +312,7 @@ void zemHtmlHelper::Parse()
         m_parser->SetStandardFonts(-1, wxString(), wxString());
     }
 
-    m_cell = static_cast<wxHtmlContainerCell*>(m_parser->Parse(BuildMarkup()));
+    m_cell = static_cast<wxHtmlContainerCell*>(m_parser->Parse(markup));
     if (m_cell && m_minHeightOn)
         m_cell->SetMinHeight(m_minHeight, m_minHeightAlign);
     GetBestSize();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <wx/colour.h>
 #include <wx/filesys.h>
 #include <wx/gdicmn.h>
@@ -36,6 +38,11 @@ public:
     // share their words (a grid's headings, a page's labels). The sizes are
     // those measured anew.
     void KeepTextSizes();
+    // Keeps the parses of the last `count` fragments laid out, by their
+    // markup, for a helper that takes turns among a few texts (a grid's
+    // headings): going back to one lays out the cells it parsed before. 0
+    // keeps none. A kept parse is what a new parse of the markup gives.
+    void KeepParses(size_t count);
 
     // Minimum height of the fragment; align: 1 centre, 4 top, 8 bottom. Keeps the cached size.
     void SetMinHeight(bool enable, int height, int align);
@@ -74,6 +81,9 @@ private:
     void Changed();
     // Lays the cell tree out at the width (widened when wrapping is off); returns its height.
     int LayoutCells(int width);
+    // The parse kept for `key`, taken out of the store; null when none.
+    wxHtmlContainerCell* TakeKeptParse(const wxString& key);
+    void DropKeptParses();
 
     bool m_minHeightOn = false;
     int m_minHeight = 0;
@@ -95,4 +105,16 @@ private:
     bool m_wrap = true;
     // Width the cells are really laid out at now; -1 after a parse.
     int m_cellWidth = -1;
+
+    // What m_cell was parsed from (the markup and the minimum height), while parses are kept.
+    wxString m_cellKey;
+    struct KeptParse
+    {
+        wxString key;
+        wxHtmlContainerCell* cell;
+        int cellWidth;
+    };
+    // Most recently laid out last.
+    std::vector<KeptParse> m_keptParses;
+    size_t m_keepParses = 0;
 };

@@ -191,6 +191,11 @@ int zemLogDataGrid::NaturalWidth(const wxString& label)
     html.SetWrap(false);
     html.SetBold(true);
     html.SetText(label);
+    // Set as DrawColLabel sets it: measuring and drawing then share one
+    // markup, so a heading measured is not measured again at its paint.
+    int hAlign = wxALIGN_CENTRE, vAlign = wxALIGN_CENTRE;
+    GetColLabelAlignment(&hAlign, &vAlign);
+    html.SetAlignment(hAlign);
     // One store for every log grid, by the markup laid out (it holds the font
     // override): a log opened again, or beside another, has the same headings.
     static std::unordered_map<wxString, int, wxStringHash, wxStringEqual> widths;
@@ -209,6 +214,9 @@ int zemLogDataGrid::NaturalWidth(const wxString& label)
 zemHtmlHelper& zemLogDataGrid::LabelHtml()
 {
     m_labelHtml.KeepTextSizes(); // the headings share most of their words
+    // Every paint draws the headings in turn through the one helper: each
+    // keeps its parse instead of being parsed again.
+    m_labelHtml.KeepParses(size_t(std::max(1, GetNumberCols())));
     return m_labelHtml;
 }
 

@@ -7,6 +7,7 @@
 // sheet_ratio_to_bare leaves the page's building out.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,14 @@ double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The GUI thread's processor time: the wait's share that is spent idle.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 } // namespace
 
 static void BM_CustomCalcTabOpen(benchmark::State& state)
@@ -85,9 +94,11 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
     t.frame->Show();
 
     bool shown = true;
-    // Where the time of an opening goes: building the page and its trees,
-    // the grid's load of the sheet, the paint.
-    double building = 0, loading = 0, painting = 0;
+    // Where the time of an opening goes: building the page and its trees;
+    // the wait for the grid's timer tick (the events of the showing are
+    // handled meanwhile); the grid's load of the sheet, until its paint
+    // begins; the paint and what it leaves for idle time.
+    double building = 0, waiting = 0, waitingIdle = 0, loading = 0, painting = 0;
     // The tab as the setup window shows it; the grid once it painted the sheet.
     auto open = [&]() {
         auto* container = new zemPageContainer(t.frame, false, false);
@@ -106,19 +117,50 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
         // may come while the opening's events are handled; one forced after
         // it would count the sheet twice, where the bare grid paints once.
         bool sheetPainted = false;
+        std::chrono::steady_clock::time_point paintBegan;
         auto seen = [&](wxPaintEvent& event) {
-            sheetPainted = sheetPainted || (!grid->IsSheetLocked() && !sheets->IsOpeningPending());
+            if (!sheetPainted && !grid->IsSheetLocked() && !sheets->IsOpeningPending())
+            {
+                sheetPainted = true;
+                paintBegan = std::chrono::steady_clock::now();
+            }
             event.Skip();
         };
         grid->GetGridWindow()->Bind(wxEVT_PAINT, seen);
+        // The grid loads the sheet at the first tick of its timer after the
+        // opening began; until then it waits.
+        std::chrono::steady_clock::time_point tick;
+        bool ticked = false;
+        double busyUntilTick = 0;
+        auto onTick = [&](wxTimerEvent& event) {
+            if (!ticked && sheets->IsOpeningPending())
+            {
+                ticked = true;
+                tick = std::chrono::steady_clock::now();
+                busyUntilTick = ThreadSeconds();
+            }
+            event.Skip();
+        };
+        grid->Bind(wxEVT_TIMER, onTick, zemCustomCalcGrid::ID_TIMER);
         phase = std::chrono::steady_clock::now();
+        const double busyAtPhase = ThreadSeconds();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (sheets->IsOpeningPending() && std::chrono::steady_clock::now() < until)
         {
             wxTheApp->Yield(true);
             wxMilliSleep(1);
         }
-        loading += Seconds(phase);
+        const double loadPhase = Seconds(phase);
+        const double wait = ticked ? std::max(0.0, std::chrono::duration<double>(tick - phase).count()) : 0.0;
+        const double paintedMeanwhile =
+            sheetPainted
+                ? std::max(0.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - paintBegan).count())
+                : 0.0;
+        waiting += wait;
+        waitingIdle += ticked ? std::max(0.0, wait - (busyUntilTick - busyAtPhase)) : 0.0;
+        loading += std::max(0.0, loadPhase - wait - paintedMeanwhile);
+        painting += std::min(loadPhase - wait, paintedMeanwhile);
+        grid->Unbind(wxEVT_TIMER, onTick, zemCustomCalcGrid::ID_TIMER);
         phase = std::chrono::steady_clock::now();
         bool painted = sheetPainted;
         if (painted)
@@ -155,7 +197,7 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
     // One opening of each first pays for fonts and the dictionary's caches.
     close(open());
     close(openBare());
-    building = loading = painting = 0;
+    building = waiting = waitingIdle = loading = painting = 0;
 
     double ours = 0, bare = 0;
     for (auto _ : state)
@@ -179,10 +221,12 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
     state.counters["ours_ms"] = 1000 * ours / n;
     state.counters["bare_ms"] = 1000 * bare / n;
     state.counters["build_ms"] = 1000 * building / n;
+    state.counters["wait_ms"] = 1000 * waiting / n;
+    state.counters["wait_idle_ms"] = 1000 * waitingIdle / n;
     state.counters["load_ms"] = 1000 * loading / n;
     state.counters["paint_ms"] = 1000 * painting / n;
     state.counters["ratio_to_bare"] = bare > 0 ? ours / bare : 0;
     // The sheet's part alone (load and paint, without the page and its trees).
-    state.counters["sheet_ratio_to_bare"] = bare > 0 ? (loading + painting) / bare : 0;
+    state.counters["sheet_ratio_to_bare"] = bare > 0 ? (waiting + loading + painting) / bare : 0;
 }
 BENCHMARK(BM_CustomCalcTabOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

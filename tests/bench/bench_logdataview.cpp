@@ -11,11 +11,14 @@
 #include "views/zemLogDataGrid.h"
 #include "views/zemLogDataView.h"
 #include "zemBenchMemory.h"
+#include "zemBenchPaint.h"
 
-// Opening a log data view over 100,000 records of 20 columns: the grid draws
-// its cells from the log, so the view should add memory by rows, not by
-// rows x columns strings, and open within twice the time of a bare wxGrid
-// over a virtual table of the same size.
+// Opening a log data view over 100,000 records of 20 columns until it has
+// painted: the grid draws its cells from the log, so the view should add
+// memory by rows, not by rows x columns strings, and open within twice the
+// time of a bare wxGrid over a virtual table of the same size, painted too.
+// A window made and destroyed between two event loops is never mapped, so
+// Update alone paints nothing: each side waits for its paint.
 namespace
 {
 constexpr int kRecords = 100000;
@@ -84,14 +87,17 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         auto* view = new zemLogDataView(nullptr, frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize(), 0,
                                         wxPanelNameStr, zemLogDataView::FLAG_EXTERNAL_LOG);
         view->SetLog(small);
-        view->Update();
+        zemPaintNow(view->GetGrid()->GetGridWindow());
         view->Destroy();
         auto* grid = new wxGrid(frame, wxID_ANY);
         grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
-        grid->Update();
+        zemPaintNow(grid->GetGridWindow());
         grid->Destroy();
     }
     double viewTime = 0, bareTime = 0, viewBytes = 0, bareBytes = 0, logBytes = 0;
+    // Each side's time until its paint begins (the grid made, filled and sized).
+    double viewBuild = 0, bareBuild = 0;
+    bool painted = true;
     for (auto _ : state)
     {
         size_t before = zemHeapInUse();
@@ -105,7 +111,8 @@ static void BM_LogDataViewOpen(benchmark::State& state)
                                         wxPanelNameStr, zemLogDataView::FLAG_EXTERNAL_LOG);
         view->SetLog(log);
         view->Show();
-        view->Update();
+        viewBuild += Seconds(start);
+        painted = zemPaintNow(view->GetGrid()->GetGridWindow()) && painted;
         viewTime += Seconds(start);
         viewBytes = double(zemHeapInUse() - before);
         view->Destroy(); // releases the log
@@ -116,16 +123,25 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
         grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
         grid->EnableEditing(false);
-        grid->Update();
+        bareBuild += Seconds(start);
+        painted = zemPaintNow(grid->GetGridWindow()) && painted;
         bareTime += Seconds(start);
         bareBytes = double(zemHeapInUse() - before);
         grid->Destroy();
     }
     frame->Destroy();
+    if (!painted)
+        state.SkipWithError("a grid did not paint");
     const double n = double(state.iterations());
     state.counters["view_ms"] = 1000 * viewTime / n;
     state.counters["bare_ms"] = 1000 * bareTime / n;
     state.counters["time_ratio"] = bareTime > 0 ? viewTime / bareTime : 0;
+    state.counters["view_build_ms"] = 1000 * viewBuild / n;
+    state.counters["bare_build_ms"] = 1000 * bareBuild / n;
+    state.counters["view_paint_ms"] = 1000 * (viewTime - viewBuild) / n;
+    state.counters["bare_paint_ms"] = 1000 * (bareTime - bareBuild) / n;
+    // The part before the paints alone: the view's sizing against a grid of default sizes.
+    state.counters["build_ratio"] = bareBuild > 0 ? viewBuild / bareBuild : 0;
     state.counters["view_added_bytes"] = benchmark::Counter(viewBytes, benchmark::Counter::kDefaults,
                                                             benchmark::Counter::kIs1024);
     state.counters["bare_added_bytes"] = benchmark::Counter(bareBytes, benchmark::Counter::kDefaults,

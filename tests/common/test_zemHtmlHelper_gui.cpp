@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,64 @@ TEST(zemHtmlHelper, KeptTextSizesLayOutAsSizesMeasuredAnew)
                 fresh.Layout(60);
                 EXPECT_EQ(keeping[k].GetBestSize(), fresh.GetBestSize()) << fragment << " " << b << " at 60";
             }
+}
+
+TEST(zemHtmlHelper, KeptParsesLayOutAndDrawAsParsesMadeAnew)
+{
+    ZEM_REQUIRE_GUI();
+    zemFakeMainCallback services;
+    zemScopedMainCallback scope(&services);
+    // One helper keeping two parses goes back and forth among fragments and
+    // settings; at each step it must measure and draw what a fresh helper
+    // does: a parse is kept only for the very markup and minimum height.
+    struct Step
+    {
+        const char* fragment;
+        bool bold;
+        int minHeight; // 0: off
+        int width;
+    } steps[] = {
+        {"Value 1<br>(m3/h)", true, 0, 80},   {"kg/cm<sup>2</sup>.g", true, 0, 200},
+        {"Value 1<br>(m3/h)", true, 0, 200},  {"&deg;C", false, 0, 40},
+        {"kg/cm<sup>2</sup>.g", true, 0, 60}, // dropped: two others were laid out since
+        {"Value 1<br>(m3/h)", false, 0, 80},  {"Value 1<br>(m3/h)", true, 0, 120},
+        {"Value 1<br>(m3/h)", true, 60, 120}, {"Value 1<br>(m3/h)", true, 0, 90},
+        {kSentence, false, 0, 100},           {"Value 1<br>(m3/h)", true, 0, 80},
+    };
+    auto drawn = [](zemHtmlHelper& helper, int width) {
+        wxBitmap bitmap(420, 120, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(kBackground));
+            dc.Clear();
+            helper.Draw(dc, 3, 2, width);
+        }
+        return bitmap.ConvertToImage();
+    };
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    zemHtmlHelper keeping;
+    keeping.SetWrap(false);
+    keeping.KeepTextSizes();
+    keeping.KeepParses(2);
+    for (const Step& step : steps)
+    {
+        zemHtmlHelper fresh;
+        fresh.SetWrap(false);
+        for (zemHtmlHelper* helper : {&keeping, &fresh})
+        {
+            helper->SetText(step.fragment);
+            helper->SetBold(step.bold);
+            helper->SetMinHeight(step.minHeight > 0, step.minHeight, 1);
+            helper->InvalidateSize();
+        }
+        const wxString name = wxString(step.fragment) << " " << step.minHeight << " " << step.width;
+        EXPECT_EQ(fresh.GetBestSize(), keeping.GetBestSize()) << name;
+        EXPECT_EQ(fresh.GetMaxWidth(), keeping.GetMaxWidth()) << name;
+        EXPECT_TRUE(same(drawn(fresh, step.width), drawn(keeping, step.width))) << name;
+        EXPECT_EQ(fresh.GetBestSize(), keeping.GetBestSize()) << name << " after drawing";
+    }
 }
 
 TEST(zemHtmlHelper, ConstantHeightGivesWidthFour)

@@ -279,6 +279,49 @@ TEST_F(LogDataViewTest, Columns_AHeadingIsMeasuredInTheFontOverrideOfItsOpen)
     EXPECT_EQ(margins[2], margins[0]);
 }
 
+TEST_F(LogDataViewTest, Headings_DrawnAgainFromTheirKeptParsesLookAsDrawnFirst)
+{
+    // One helper draws every heading in turn and keeps each one's parse;
+    // its layout width is the column's, whatever the heading before it had.
+    CLog* log = MixedLog();
+    log->AddColumnName("A much longer heading<br>than any value");
+    SavingLogView* view = NewView(nullptr);
+    ASSERT_TRUE(view->SetLog(log));
+    zemLogDataGrid* grid = view->GetGrid();
+    const int columns = grid->GetNumberCols();
+    int width = 0;
+    for (int c = 0; c < columns; ++c)
+        width += grid->GetColSize(c);
+    auto drawn = [&](bool backwards) {
+        wxBitmap bitmap(width, grid->GetColLabelSize(), 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            for (int i = 0; i < columns; ++i)
+                grid->DrawColLabel(dc, backwards ? columns - 1 - i : i);
+        }
+        return bitmap.ConvertToImage();
+    };
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    const wxImage first = drawn(false);
+    EXPECT_TRUE(same(first, drawn(false)));
+    drawn(true);
+    EXPECT_TRUE(same(first, drawn(false)));
+    // A fresh view's first drawing, parsed anew.
+    SavingLogView* other = NewView(nullptr);
+    CLog* copy = MixedLog();
+    copy->AddColumnName("A much longer heading<br>than any value");
+    ASSERT_TRUE(other->SetLog(copy));
+    view->Destroy();
+    grid = other->GetGrid();
+    EXPECT_TRUE(same(first, drawn(false)));
+    other->Destroy();
+}
+
 namespace
 {
 // The grid keeps a row's minimal height to itself.

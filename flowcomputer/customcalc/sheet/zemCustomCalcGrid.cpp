@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -142,6 +143,7 @@ zemCustomCalcGrid::zemCustomCalcGrid(wxWindow* parent, zemCustomCalcGridHost* ho
     Bind(wxEVT_MENU, &zemCustomCalcGrid::OnMenuCommand, this, ID_CUT, ID_DELETE_ROWS_OR_COLUMNS);
 
     ConnectGridWindowMouse();
+    GetGridWindow()->Bind(wxEVT_PAINT, &zemCustomCalcGrid::OnGridWindowPaint, this);
     Bind(wxEVT_KEY_DOWN, &zemCustomCalcGrid::OnKeyDown, this);
     const wxEventTypeTag<wxScrollWinEvent> scrolls[] = {
         wxEVT_SCROLLWIN_TOP,    wxEVT_SCROLLWIN_BOTTOM,   wxEVT_SCROLLWIN_LINEUP,     wxEVT_SCROLLWIN_LINEDOWN,
@@ -195,6 +197,38 @@ void zemCustomCalcGrid::ConnectGridWindowMouse()
     for (const auto& type : kMouseTypes)
         GetGridWindow()->Bind(type, &zemCustomCalcGrid::OnGridWindowMouse, wxID_ANY, wxID_ANY,
                               new zemCustomCalcGridPtrClass(this));
+}
+
+// Every locked cell is the same plain cover: drawn cell by cell, the cells in
+// view cost a renderer call, an attribute and a fill each, at every locked
+// paint of an opening. The rest is what the toolkit's own paint does.
+void zemCustomCalcGrid::OnGridWindowPaint(wxPaintEvent& event)
+{
+    if (!m_locked || GetNumberRows() <= 0 || GetNumberCols() <= 0)
+    {
+        event.Skip();
+        return;
+    }
+    wxPaintDC dc(GetGridWindow());
+    PrepareDCFor(dc, m_gridWin);
+    const wxRegion& update = GetGridWindow()->GetUpdateRegion();
+    const wxRect box = update.GetBox();
+    int left = 0, top = 0;
+    CalcGridWindowUnscrolledPosition(box.x, box.y, &left, &top, m_gridWin);
+    wxRect area(left, top, box.width, box.height);
+    // Without grid lines the cells tile the sheet's extent.
+    area.Intersect(
+        wxRect(0, 0, GetColRight(GetColAt(GetNumberCols() - 1)), GetRowBottom(GetRowAt(GetNumberRows() - 1))));
+    if (!area.IsEmpty())
+        m_renderer->DrawCover(dc, area);
+    DrawGridSpace(dc, m_gridWin);
+    DrawAllGridWindowLines(dc, update, m_gridWin);
+    if (m_currentCellCoords == wxGridNoCellCoords)
+        m_currentCellCoords.Set(0, 0);
+    wxGridCellCoordsArray cursor;
+    if (area.Intersects(CellToRect(m_currentCellCoords)))
+        cursor.Add(m_currentCellCoords);
+    DrawHighlight(dc, cursor);
 }
 
 void zemCustomCalcGrid::SetReadOnly(bool readOnly)

@@ -294,6 +294,8 @@ public:
 
 private:
     void ConnectGridWindowMouse();
+    // While locked, paints the cells in the update as one cover.
+    void OnGridWindowPaint(wxPaintEvent& event);
     void PopUp(wxMenu* menu);
     bool IsVisibleCell(int row, int column);
     wxRect CellClientRect(int row, int column);

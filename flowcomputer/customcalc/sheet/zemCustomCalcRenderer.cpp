@@ -29,6 +29,9 @@ zemCustomCalcCellRenderer::zemCustomCalcCellRenderer(zemCustomCalcGrid& grid)
     : m_grid(grid), m_html(new zemHtmlHelper), m_bitmap(BITMAP_SIZE, BITMAP_SIZE)
 {
     m_html->SetWrap(false);
+    // Each parse measures the font's "H" and every word: a sheet's cells
+    // share their fonts, most numbers and names, and many words.
+    m_html->KeepTextSizes();
     m_memory.SelectObject(m_bitmap);
 }
 
@@ -66,18 +69,7 @@ void zemCustomCalcCellRenderer::Draw(wxGrid&, wxGridCellAttr&, wxDC& dc, const w
 {
     if (m_grid.IsSheetLocked())
     {
-        Fill(dc, wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT), rect.x, rect.y, rect.width, rect.height);
-        // The notice stands at fixed places of the drawing area, not in the
-        // cell. Only the cells under it draw it: another cell neither shows
-        // it nor paints over it, and laying the text out for each of them
-        // made every locked paint slow.
-        const wxString first = zemTranslate("Access to this page is password protected.");
-        const wxString second = zemTranslate("Select the page to enter the password.");
-        if (rect.Intersects(NoticeArea(dc, first, second)))
-        {
-            dc.DrawText(first, 10, 10);
-            dc.DrawText(second, 10, 28);
-        }
+        DrawCover(dc, rect);
         return;
     }
     const bool offscreen = !m_direct && rect.width <= BITMAP_SIZE && rect.height <= BITMAP_SIZE;
@@ -93,6 +85,22 @@ void zemCustomCalcCellRenderer::Draw(wxGrid&, wxGridCellAttr&, wxDC& dc, const w
     DrawOn(m_memory, 0, 0, rect.width, rect.height, row, col, isSelected);
     m_memory.DestroyClippingRegion();
     dc.Blit(rect.x, rect.y, rect.width, rect.height, &m_memory, 0, 0);
+}
+
+void zemCustomCalcCellRenderer::DrawCover(wxDC& dc, const wxRect& area)
+{
+    Fill(dc, wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT), area.x, area.y, area.width, area.height);
+    // The notice stands at fixed places of the drawing area, not in a cell.
+    // Only a cover that meets it draws it: another neither shows it nor
+    // paints over it, and laying the text out for each cell made every
+    // locked paint slow.
+    const wxString first = zemTranslate("Access to this page is password protected.");
+    const wxString second = zemTranslate("Select the page to enter the password.");
+    if (area.Intersects(NoticeArea(dc, first, second)))
+    {
+        dc.DrawText(first, 10, 10);
+        dc.DrawText(second, 10, 28);
+    }
 }
 
 wxRect zemCustomCalcCellRenderer::NoticeArea(wxDC& dc, const wxString& first, const wxString& second)

@@ -29,6 +29,9 @@ public:
 
     // Draws one cell with the attributes of cell (0, 0).
     void DrawCell(wxGrid& grid, wxDC& dc, const wxRect& rect, int row, int col, bool isSelected);
+    // The locked sheet's plain 3D-light cover over `area` (cells in the
+    // grid's unscrolled coordinates), with the notice where the area meets it.
+    void DrawCover(wxDC& dc, const wxRect& area);
 
     void SetDirectDrawing(bool direct) { m_direct = direct; }
     bool IsDirectDrawing() const { return m_direct; }

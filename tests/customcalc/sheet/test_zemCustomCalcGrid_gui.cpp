@@ -241,6 +241,112 @@ TEST_F(zemCustomCalcGridTest, LockedSheet_Only3DLightAndTheNotice)
     EXPECT_EQ(255, image.GetRed(350, 5));
 }
 
+TEST_F(zemCustomCalcGridTest, LockedSheet_OneCoverLooksAsItsCellsDrawnOneByOne)
+{
+    Put(0, 1, "first");
+    grid->SetSheetLocked(true);
+    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
+    // Cells of 60 x 40 tiling the top left of the sheet, and a block away from the notice.
+    auto drawn = [&](const wxRect& block, bool oneCover) {
+        wxBitmap bitmap(400, 240);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetTextForeground(*wxBLACK);
+            if (oneCover)
+                grid->GetRenderer().DrawCover(dc, block);
+            else
+                for (int y = block.y; y < block.GetBottom(); y += 40)
+                    for (int x = block.x; x < block.GetRight(); x += 60)
+                        grid->GetRenderer().DrawCell(*grid, dc, wxRect(x, y, 60, 40), y / 40, x / 60, false);
+        }
+        return bitmap.ConvertToImage();
+    };
+    auto differing = [](const wxImage& a, const wxImage& b, const wxRect& skip) {
+        int n = 0;
+        for (int y = 0; y < a.GetHeight(); ++y)
+            for (int x = 0; x < a.GetWidth(); ++x)
+                if (!skip.Contains(x, y) && (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                                             a.GetBlue(x, y) != b.GetBlue(x, y)))
+                    ++n;
+        return n;
+    };
+    auto dark = [](const wxImage& image) {
+        int n = 0;
+        for (int y = 10; y < 45; ++y)
+            for (int x = 10; x < 190; ++x)
+                if (image.GetRed(x, y) < 128)
+                    ++n;
+        return n;
+    };
+    const wxRect top(0, 0, 360, 120), away(120, 160, 240, 80);
+    const wxImage cells = drawn(top, false), cover = drawn(top, true);
+    // Each cell under the notice draws its lines again over the others: the
+    // text's edges may differ, nothing else.
+    EXPECT_EQ(0, differing(cells, cover, wxRect(0, 0, 360, 60)));
+    EXPECT_GT(dark(cover), 20) << "the notice";
+    EXPECT_EQ(light, wxColour(cover.GetRed(300, 100), cover.GetGreen(300, 100), cover.GetBlue(300, 100)));
+    EXPECT_EQ(*wxWHITE, wxColour(cover.GetRed(380, 100), cover.GetGreen(380, 100), cover.GetBlue(380, 100)))
+        << "nothing outside the area";
+    const wxImage awayCells = drawn(away, false), awayCover = drawn(away, true);
+    EXPECT_EQ(0, differing(awayCells, awayCover, wxRect()));
+    EXPECT_EQ(0, dark(awayCover)) << "an area away from the notice leaves it alone";
+}
+
+namespace
+{
+// The grid's renderer, counting the cells drawn through it.
+class CountingRenderer : public wxGridCellRenderer
+{
+public:
+    explicit CountingRenderer(wxGridCellRenderer& inner) : m_inner(inner) { m_inner.IncRef(); }
+    ~CountingRenderer() override { m_inner.DecRef(); }
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override
+    {
+        ++draws;
+        m_inner.Draw(grid, attr, dc, rect, row, col, isSelected);
+    }
+    wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override
+    {
+        return m_inner.GetBestSize(grid, attr, dc, row, col);
+    }
+    wxGridCellRenderer* Clone() const override
+    {
+        auto* self = const_cast<CountingRenderer*>(this);
+        self->IncRef();
+        return self;
+    }
+
+    int draws = 0;
+
+private:
+    wxGridCellRenderer& m_inner;
+};
+} // namespace
+
+// Regression: every locked paint went through the renderer for each cell in
+// view, each filling its own rectangle of the same plain cover.
+TEST_F(zemCustomCalcGridTest, LockedSheet_PaintsItsCoverWithoutDrawingTheCells)
+{
+    Put(0, 0, "5");
+    auto* counting = new CountingRenderer(grid->GetRenderer());
+    grid->SetDefaultRenderer(counting);
+    auto paint = [&] {
+        counting->draws = 0;
+        grid->GetGridWindow()->Refresh();
+        grid->GetGridWindow()->Update();
+        Settle();
+        return counting->draws;
+    };
+    EXPECT_GT(paint(), 20) << "an unlocked paint draws the cells in view";
+    grid->SetSheetLocked(true);
+    EXPECT_EQ(0, paint());
+    grid->SetSheetLocked(false);
+    EXPECT_GT(paint(), 20);
+}
+
 TEST_F(zemCustomCalcGridTest, Editor_MistypedFormulaShowsItsMessageUntilFixed)
 {
     grid->SetGridCursor(2, 1);
