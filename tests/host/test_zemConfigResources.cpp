@@ -6,6 +6,7 @@
 #include <wx/mstream.h>
 
 #include "host/zemConfigResources.h"
+#include "zemTestPaths.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ const ShippedImage kImages[] = {
 wxImage Shipped(const ShippedImage& entry)
 {
     std::vector<unsigned char> bytes;
-    if (ReadZipEntry(wxString(ZEM_PLUGIN_DIR) + "/" + entry.archive, entry.name, bytes) != ZEM_ZIP_FOUND)
+    if (ReadZipEntry(zemTestPluginDir() + "/" + entry.archive, entry.name, bytes) != ZEM_ZIP_FOUND)
         return wxImage();
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     return wxImage(stream, wxBITMAP_TYPE_ANY);

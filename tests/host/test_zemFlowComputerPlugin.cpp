@@ -33,6 +33,7 @@
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
 #include "zemTestSupport.h"
+#include "zemTestPaths.h"
 
 namespace
 {
@@ -108,7 +109,7 @@ protected:
     void SetUp() override
     {
         ::chmod(dir.Path().fn_str(), 0700);
-        ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so",
+        ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.so",
                                dir.Path() + "/zemConfig-varQ-FC.so"));
         ::chmod((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), 0700);
     }

@@ -9,6 +9,7 @@
 #include "host/zemPluginLoader.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
+#include "zemTestPaths.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ protected:
     {
         const wxString target = root + "/" + relative;
         wxFileName::Mkdir(wxFileName(target).GetPath(), 0700, wxPATH_MKDIR_FULL);
-        ASSERT_TRUE(wxCopyFile(wxString(ZEM_TEST_MODULE_DIR) + "/" + module, target));
+        ASSERT_TRUE(wxCopyFile(zemTestModuleDir() + "/" + module, target));
     }
 
     void Load(wxPluginEnumerator& loader) { LoadFrom(loader, dir.Path()); }
@@ -138,7 +139,7 @@ TEST_F(PluginLoaderTest, LinksOutOfTheProgramFolderAreNotFollowed)
     zemTempDir outside;
     ::chmod(outside.Path().fn_str(), 0700);
     const wxString foreign = outside.Path() + "/zemConfig-varQ-TestGood.so";
-    ASSERT_TRUE(wxCopyFile(wxString(ZEM_TEST_MODULE_DIR) + "/zemConfig-varQ-TestGood.so", foreign));
+    ASSERT_TRUE(wxCopyFile(zemTestModuleDir() + "/zemConfig-varQ-TestGood.so", foreign));
     ASSERT_EQ(0, ::symlink(outside.Path().fn_str(), (dir.Path() + "/linked").fn_str()));
     ASSERT_EQ(0, ::symlink(foreign.fn_str(), (dir.Path() + "/zemConfig-varQ-TestLink.so").fn_str()));
     ASSERT_EQ(0, ::symlink(".", (dir.Path() + "/loop").fn_str())); // inside, back up

@@ -13,6 +13,7 @@
 #include "setup/zemPresetDataBlock.h"
 #include "zemFakeMainCallback.h"
 #include "zemLuacCheck.h"
+#include "zemTestPaths.h"
 
 // Host whose resource archive holds the shipped script templates (read from
 // the source tree) unless a test takes them away.
@@ -21,7 +22,7 @@ class zemTemplateHost : public zemFakeMainCallback
 public:
     zemTemplateHost()
     {
-        const wxString dir = ZEM_LUA_TEMPLATE_DIR "/";
+        const wxString dir = zemTestLuaTemplateDir() + "/";
         for (const char* name : {"mbma_ultrasonic_general.lua", "mbma_ultrasonic_veltranox_t36.lua",
                                  "mbma_chromat_daniels_2251.lua", "mbma_chromat_daniels_2350.lua",
                                  "mbma_chromat_daniels_2551.lua", "mbma_chromat_abb_8200.lua",

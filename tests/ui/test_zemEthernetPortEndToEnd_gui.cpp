@@ -23,6 +23,7 @@
 #include "setup/zemEthernetTcpIpBlocks.h"
 #include "ui/zemIDTree.h"
 #include "zemHardwareEndToEnd.h"
+#include "zemTestPaths.h"
 
 namespace
 {
@@ -337,7 +338,7 @@ TEST_F(zemEthernetPortEndToEnd, DisabledSetups_ANumberThatDoesNotFitIsRefusedInI
 TEST_F(zemEthernetPortEndToEnd, Master_SetupReadAgainWhileShownKeepsTheUnitsParameters)
 {
     // The plug-in reads its script templates from the archive beside it.
-    ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
+    ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
     auto withChromatograph = [](int chromatId) {
         return DefaultSetupImage([chromatId](zemFlowComputer& unit) {
             zemEthernetBlock* port = zemExistingEthernetPort(*unit.GetSetupData(), 1);

@@ -22,6 +22,7 @@
 #include "views/zemTabFrameDialog.h"
 #include "zemChoiceAnswer.h"
 #include "zemTestProgram.h"
+#include "zemTestPaths.h"
 
 namespace
 {
@@ -370,7 +371,7 @@ TEST(zemIdListWndEndToEnd, ReadDataReports_ShowsTheUnitsActiveValues)
     ZEM_REQUIRE_GUI();
     zemQuickClock clock;
     zemTempDir dir;
-    ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so", dir.Path() + "/zemConfig-varQ-FC.so"));
+    ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.so", dir.Path() + "/zemConfig-varQ-FC.so"));
     zemSimUnit sim;
     sim.SetBusyPolls(2);
     zemSimSetup setup(sim);

@@ -20,6 +20,7 @@
 #include "views/zemTabFrameDialog.h"
 #include "zemProgramSearch.h"
 #include "zemSetupWindowDriver.h"
+#include "zemTestPaths.h"
 
 namespace
 {
@@ -171,7 +172,7 @@ TEST_F(zemModbusMasterEndToEnd, Chromatograph_KeptAcrossATypeSwitchMasksEditedUp
     MaskAnswer masks;
     masks.Register();
     // The plug-in reads its script templates from the archive beside it.
-    ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
+    ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.zip", dir.Path() + "/zemConfig-varQ-FC.zip"));
     zemSetupTabWnd* setupWnd = ReadSetup();
     ASSERT_NE(nullptr, setupWnd);
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));

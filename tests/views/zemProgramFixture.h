@@ -33,6 +33,7 @@
 #include "zemSimUnit.h"
 #include "zemTestProgram.h"
 #include "zemTestSupport.h"
+#include "zemTestPaths.h"
 
 // Plays the user: logs on as the super user, reads the meter routing
 // dialog's state before pressing Done and takes the first entry of a choice.
@@ -116,7 +117,7 @@ protected:
     {
         ZEM_REQUIRE_GUI();
         ::chmod(dir.Path().fn_str(), 0700);
-        ASSERT_TRUE(wxCopyFile(wxString(ZEM_PLUGIN_DIR) + "/zemConfig-varQ-FC.so",
+        ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.so",
                                dir.Path() + "/zemConfig-varQ-FC.so"));
         program.reset(new zemTestProgram(dir));
         app = program->Get();

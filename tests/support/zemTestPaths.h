@@ -1,0 +1,10 @@
+#pragma once
+
+#include <wx/string.h>
+
+// Folders of this build and of the checkout. Only zemTestPaths.cpp is compiled
+// with them, so no other test object depends on where the tree lies and a
+// clone in another folder reuses the compiler cache.
+wxString zemTestPluginDir();
+wxString zemTestModuleDir();
+wxString zemTestLuaTemplateDir();
