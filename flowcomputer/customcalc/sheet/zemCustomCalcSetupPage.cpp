@@ -1032,8 +1032,10 @@ void zemCustomCalcSetupPage::FocusDragSourceTree(int dropMode)
     // The pointer left the sheet: the keyboard goes back to the trees, the
     // Variables tree for ids and Log Data items alike, the Status Bits tree
     // for status bits.
+    // A tree on a hidden page of its notebook takes no focus: the page the
+    // drag came from stays in front.
     wxWindow* tree = dropMode == zemCustomCalcGridRules::DROP_STATUS_BITS ? m_statusTree.get() : m_idTree.get();
-    if (tree)
+    if (tree && tree->IsShownOnScreen())
         tree->SetFocus();
 }
 

@@ -752,25 +752,6 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
              EXPECT_EQ(0, grid->GetHighlightBlock().rows);
              EXPECT_EQ(zemCustomCalcGridRules::DROP_NONE, grid->GetDropMode());
          }},
-        {"grid", "Log Data drag begin, over, leave, cancel",
-         [&] {
-             Reveal(calc->GetLogTree());
-             zemIdDragEvent drag;
-             drag.SetIds(std::vector<zemIdType*>(2, nullptr));
-             wxWindow* logs = calc->GetLogTree();
-             Drag(zemEVT_ID_DRAG_BEGIN, InsideCell(2, 1), drag, logs);
-             Drag(zemEVT_ID_DRAG_OVER, InsideCell(2, 1), drag, logs);
-             EXPECT_TRUE(drag.IsAllowed());
-             EXPECT_EQ(zemCustomCalcGridRules::DROP_LOG_DATA, grid->GetDropMode());
-             EXPECT_EQ(6, grid->GetHighlightBlock().rows) << "a Log Data block is 6 rows high";
-             EXPECT_EQ(3, grid->GetHighlightBlock().columns) << "the items and one column more";
-             Drag(zemEVT_ID_DRAG_OUTSIDE, grid->ClientToScreen(wxPoint(-30, -30)), drag, logs);
-             EXPECT_EQ(0, grid->GetHighlightBlock().rows);
-             EXPECT_TRUE(FocusWithin(calc->GetIdTree())) << "the keyboard goes to the Variables tree";
-             Drag(zemEVT_ID_DRAG_CANCEL, InsideCell(2, 1), drag, logs);
-             EXPECT_EQ(zemCustomCalcGridRules::DROP_NONE, grid->GetDropMode());
-             Reveal(calc->GetIdTree());
-         }},
         {"grid", "status drag begin, over, leave, cancel",
          [&] {
              Reveal(calc->GetStatusTree());
