@@ -15,6 +15,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 #include "zemFakeMainCallback.h"
+#include "zemTestPaths.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ public:
     wxString GetResourceText(wxString entry) override
     {
         wxString text;
-        wxFFile(wxString(ZEM_LUA_TEMPLATE_DIR) + "/" + entry.AfterFirst('/')).ReadAll(&text, wxConvISO8859_1);
+        wxFFile(zemTestLuaTemplateDir() + "/" + entry.AfterFirst('/')).ReadAll(&text, wxConvISO8859_1);
         return text;
     }
 };

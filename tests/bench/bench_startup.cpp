@@ -19,6 +19,7 @@
 #include "common/zemFileOut.h"
 #include "common/zemMD5.h"
 #include "common/zemUserRights.h"
+#include "zemTestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +64,7 @@ struct Installation
         dir = mkdtemp(name) ? fs::path(name) : fs::path();
         if (dir.empty())
             return;
-        const fs::path bin = fs::path(ZEM_PROGRAM).parent_path();
+        const fs::path bin = fs::path(zemTestProgramFile()).parent_path();
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bin))
         {
             const fs::path to = dir / fs::relative(entry.path(), bin);
@@ -160,12 +161,12 @@ void BM_StartUpToMainWindow(benchmark::State& state)
             XCloseDisplay(display);
         return;
     }
-    const std::string program = (install.dir / fs::path(ZEM_PROGRAM).filename()).string();
+    const std::string program = (install.dir / fs::path(zemTestProgramFile()).filename()).string();
     const std::string home = (install.dir / "home").string();
     double ours = 0, bare = 0;
     for (auto _ : state)
     {
-        const double b = StartUntilShown(display, ZEM_BARE_FRAME, {}, home, "Bare frame");
+        const double b = StartUntilShown(display, zemTestBareFrameFile(), {}, home, "Bare frame");
         const double p = StartUntilShown(display, program, {"-u", kUser, "-p", install.digestHex}, home,
                                          "VELTRANOX T36 Diagnostics");
         if (b < 0 || p < 0)

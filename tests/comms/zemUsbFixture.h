@@ -10,6 +10,7 @@
 #include "comms/CWin32UsbDevice.h"
 #include "zemFakeUsb.h"
 #include "zemSimUnit.h"
+#include "zemTestPaths.h"
 
 // The USB bus service over the fake libusb, with one simulated unit plugged in.
 // The fixture holds its own reference to the fake library, so the library's
@@ -19,8 +20,8 @@ class zemUsbFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        setenv("ZEM_LIBUSB", ZEM_FAKE_USB, 1);
-        m_library = dlopen(ZEM_FAKE_USB, RTLD_NOW | RTLD_LOCAL);
+        setenv("ZEM_LIBUSB", zemTestFakeUsbLibrary(), 1);
+        m_library = dlopen(zemTestFakeUsbLibrary(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_library, nullptr) << dlerror();
         fake = reinterpret_cast<zemFakeUsbStateFn>(dlsym(m_library, "zemFakeUsb_State"))();
         m_reset = reinterpret_cast<void (*)()>(dlsym(m_library, "zemFakeUsb_Reset"));

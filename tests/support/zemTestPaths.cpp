@@ -14,3 +14,22 @@ wxString zemTestLuaTemplateDir()
 {
     return ZEM_LUA_TEMPLATE_DIR;
 }
+
+#ifdef ZEM_FAKE_USB
+const char* zemTestFakeUsbLibrary()
+{
+    return ZEM_FAKE_USB;
+}
+#endif
+
+#ifdef ZEM_PROGRAM
+const char* zemTestProgramFile()
+{
+    return ZEM_PROGRAM;
+}
+
+const char* zemTestBareFrameFile()
+{
+    return ZEM_BARE_FRAME;
+}
+#endif

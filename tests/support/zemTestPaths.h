@@ -8,3 +8,8 @@
 wxString zemTestPluginDir();
 wxString zemTestModuleDir();
 wxString zemTestLuaTemplateDir();
+// The fake libusb of this build.
+const char* zemTestFakeUsbLibrary();
+// The program and the bare frame the start-up benchmark starts.
+const char* zemTestProgramFile();
+const char* zemTestBareFrameFile();

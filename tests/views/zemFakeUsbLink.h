@@ -5,6 +5,7 @@
 
 #include "zemFakeUsb.h"
 #include "zemSimUnit.h"
+#include "zemTestPaths.h"
 
 // The fake libusb in place of the real one, with one simulated unit as its
 // only device. Attach before the program starts; the program binds the
@@ -16,8 +17,8 @@ public:
 
     bool Attach(zemSimUnit& sim)
     {
-        setenv("ZEM_LIBUSB", ZEM_FAKE_USB, 1);
-        m_library = dlopen(ZEM_FAKE_USB, RTLD_NOW | RTLD_LOCAL);
+        setenv("ZEM_LIBUSB", zemTestFakeUsbLibrary(), 1);
+        m_library = dlopen(zemTestFakeUsbLibrary(), RTLD_NOW | RTLD_LOCAL);
         if (!m_library)
             return false;
         m_reset = reinterpret_cast<void (*)()>(dlsym(m_library, "zemFakeUsb_Reset"));
