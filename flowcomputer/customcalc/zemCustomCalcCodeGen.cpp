@@ -541,17 +541,54 @@ public:
         bool operatorMark = false;
     };
 
+    // The texts and frames of one statement. A sheet's statements are made
+    // one after the other by the thousand: the first generator on a thread
+    // takes the storage the one before it left (texts emptied, one frame),
+    // so they are not allocated anew for every cell.
+    struct Storage
+    {
+        wxString token;
+        wxString self;
+        wxString pending;
+        std::vector<std::unique_ptr<Frame>> tops;
+        bool inUse = false;
+    };
+
     // check: the statement gets its invalid-value guards; names: the cells
     // it reads are listed (GetCellNames).
-    CodeGen(zemCustomCalcValidation& v, const zemCustomCalcCell& cell, bool check, bool names = false)
-        : v(v), formula(cell.text), check(check), names(names)
+    CodeGen(zemCustomCalcValidation& v, const zemCustomCalcCell& cell, const wxString& formula, bool check,
+            bool names = false)
+        : v(v), formula(formula), store(Take(own)), token(store.token), self(store.self), check(check), names(names),
+          pending(store.pending), tops(store.tops)
     {
-        self = Numbered(L"cc_tab[", cell.compiledIndex + 1ll, L"]");
+        AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
         // Room for the usual statement, so it is not grown piece by piece.
         pending.reserve(2 * formula.length() + 32);
-        tops.emplace_back(new Frame());
+        if (tops.empty())
+            tops.emplace_back(new Frame());
         current = tops.back().get();
+        // The first frame ends as the statement: sized once too.
+        current->text.reserve(2 * formula.length() + 32);
     }
+    ~CodeGen()
+    {
+        // Left as the next generator takes it: empty texts, one empty frame.
+        token.clear();
+        self.clear();
+        pending.clear();
+        tops.resize(1);
+        Frame& top = *tops[0];
+        top.depth = 0;
+        top.text.clear();
+        top.guards.clear();
+        top.children.clear();
+        top.parent = nullptr;
+        top.target.clear();
+        top.operatorMark = false;
+        store.inUse = false;
+    }
+    CodeGen(const CodeGen&) = delete;
+    CodeGen& operator=(const CodeGen&) = delete;
 
     wxString Run();
     // The cell every branch assigns, empty for an output statement.
@@ -690,7 +727,7 @@ private:
         return v.GetNextToken(formula, copy, false, true);
     }
     void ScanConditionGroups();
-    void Cells(const wxString& token, bool single);
+    void Cells(const zemCustomCalcRange& r, bool single);
     void Quote();
     void ClosingBracket();
     void FunctionWithValue(const wxString& name);
@@ -698,20 +735,31 @@ private:
     void Comparison(const wxString& token, bool comparisonAllowed);
     wxString Assemble();
 
+    // The thread's storage, or `own` while another generator holds it.
+    static Storage& Take(Storage& own)
+    {
+        thread_local Storage shared;
+        Storage& store = shared.inUse ? own : shared;
+        store.inUse = true;
+        return store;
+    }
+
     zemCustomCalcValidation& v;
     const wxString& formula;
+    Storage own;
+    Storage& store;
     int position = 0;
-    wxString token;
-    wxString self;
+    wxString& token;
+    wxString& self;
     bool check;
     bool names;
     uint32_t allowed = GEN_ALLOWED;
-    wxString pending;
+    wxString& pending;
     std::vector<wxString> recent;
     bool operatorFlag = false;
     int counter = 0;
     int subvalues = 1;
-    std::vector<std::unique_ptr<Frame>> tops; // finished ones first, the current last
+    std::vector<std::unique_ptr<Frame>>& tops; // finished ones first, the current last
     Frame* current = nullptr;
     bool first = true;
     bool ifSeen = false, elseSeen = false, elseIfPending = false, inCondition = false;
@@ -723,30 +771,27 @@ private:
     std::vector<int> tableCloses;     // nesting at which a table call closes
 };
 
-void zemCustomCalcValidation::CodeGen::Cells(const wxString& token, bool single)
+void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool single)
 {
-    v.m_references.clear();
-    v.ParseCellReference(token);
-    for (const zemCustomCalcRange& r : v.m_references)
-        for (int column = r.firstColumn; column <= r.lastColumn; ++column)
-            for (int row = r.firstRow; row <= r.lastRow; ++row)
+    for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+        for (int row = r.firstRow; row <= r.lastRow; ++row)
+        {
+            const wchar_t* const separator = row == r.lastRow && column == r.lastColumn ? L" " : L", ";
+            // The cells of a range are never guard operands: the list
+            // calls that take ranges skip invalid values themselves.
+            if (!single || (!check && !names))
             {
-                const wchar_t* const separator = row == r.lastRow && column == r.lastColumn ? L" " : L", ";
-                // The cells of a range are never guard operands: the list
-                // calls that take ranges skip invalid values themselves.
-                if (!single || (!check && !names))
-                {
-                    v.AppendCellTarget(pending, row, column);
-                    pending += separator;
-                    continue;
-                }
-                const wxString name = v.CellTarget(row, column);
-                pending += name;
+                v.AppendCellTarget(pending, row, column);
                 pending += separator;
-                NoteOperand(name);
-                if (names)
-                    cellNames.push_back(name);
+                continue;
             }
+            const wxString name = v.CellTarget(row, column);
+            pending += name;
+            pending += separator;
+            NoteOperand(name);
+            if (names)
+                cellNames.push_back(name);
+        }
 }
 
 void zemCustomCalcValidation::CodeGen::Quote()
@@ -1045,9 +1090,15 @@ wxString zemCustomCalcValidation::CodeGen::Run()
             NoteOperand(token);
             break;
         case CCT_SINGLE_CELL:
-        case CCT_CELL_RANGE:
-            Cells(token, kind == CCT_SINGLE_CELL);
+        case CCT_CELL_RANGE: {
+            // The token check has just parsed the reference: its rectangle
+            // is the last of the list, left alone there as a parse of its
+            // own would leave it.
+            const zemCustomCalcRange r = v.m_references.back();
+            v.m_references.assign(1, r);
+            Cells(r, kind == CCT_SINGLE_CELL);
             break;
+        }
         case CCT_OPEN:
             ++nesting;
             if (!inCondition)
@@ -1255,6 +1306,12 @@ bool zemCustomCalcValidation::StatementLoads(const wxString& statement)
 
 wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet)
 {
+    return GenerateCellCode(cell, cell.text, sheet);
+}
+
+wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
+                                                   const zemCustomCalcSheet& sheet)
+{
     if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA || cell.kind == zemCustomCalcCell::KIND_RW_BUFFER)
         return wxString();
     m_checkInvalidValues = sheet.GetCheckInvalidValues();
@@ -1273,7 +1330,7 @@ wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell
         for (const zemCustomCalcEmuAlarm& alarm : m_testMode->EmulatedAlarms())
             alarmCounts.push_back(alarm.referenceCount);
     }
-    CodeGen guarded(*this, cell, m_checkInvalidValues);
+    CodeGen guarded(*this, cell, formula, m_checkInvalidValues);
     wxString text = guarded.Run();
     SeparateMinusSigns(text);
     if (m_checkInvalidValues && !StatementLoads(text))
@@ -1290,7 +1347,7 @@ wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell
             for (size_t i = 0; i < alarms; ++i)
                 m_testMode->EmulatedAlarms()[i].referenceCount = alarmCounts[i];
         }
-        CodeGen plain(*this, cell, false, true);
+        CodeGen plain(*this, cell, formula, false, true);
         wxString statement = plain.Run();
         SeparateMinusSigns(statement);
         const wxString target = plain.GetTarget();

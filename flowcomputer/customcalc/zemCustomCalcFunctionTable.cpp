@@ -1,5 +1,6 @@
 #include "customcalc/zemCustomCalcFunctionTable.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -48,20 +49,19 @@ const char* const kGroups[zemCustomCalcFunctionTable::GROUP_COUNT] = {
 std::mutex g_tableLock;
 std::shared_ptr<const zemCustomCalcFunctionTable> g_functions;
 std::shared_ptr<const zemCustomCalcLogPeriodTable> g_periods;
+// The current table for readers: every check of every token asks for it,
+// and a lock per question cost more than the question.
+std::atomic<const zemCustomCalcFunctionTable*> g_currentFunctions{nullptr};
 } // namespace
 
 // The built tables are never freed while the process runs: readers keep
 // plain references to them, also across a rebuild in tests.
 const zemCustomCalcFunctionTable& zemCustomCalcFunctionTable::Get()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_tableLock);
-        if (g_functions)
-            return *g_functions;
-    }
+    if (const zemCustomCalcFunctionTable* table = g_currentFunctions.load(std::memory_order_acquire))
+        return *table;
     Build();
-    std::lock_guard<std::mutex> lock(g_tableLock);
-    return *g_functions;
+    return *g_currentFunctions.load(std::memory_order_acquire);
 }
 
 void zemCustomCalcFunctionTable::Build()
@@ -89,6 +89,7 @@ void zemCustomCalcFunctionTable::Build()
     if (g_functions)
         kept.push_back(g_functions);
     g_functions = table;
+    g_currentFunctions.store(table.get(), std::memory_order_release);
 }
 
 wxString zemCustomCalcFunctionTable::GetGroupName(int category)

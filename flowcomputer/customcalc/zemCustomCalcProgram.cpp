@@ -1,8 +1,11 @@
 // Program assembly of zemCustomCalcTestMode: statements in dependency order
 // inside the fixed frame the unit runs.
 #include <algorithm>
+#include <cwchar>
+#include <string>
 #include <utility>
 
+#include "common/zemTextCodec.h"
 #include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
@@ -26,12 +29,35 @@ zemCustomCalcStatementHook zemSetCustomCalcStatementHook(zemCustomCalcStatementH
 
 void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry)
 {
+    MakeStatement(entry, entry.text);
+}
+
+void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry, const wxString& formula)
+{
     wxString statement;
     if (m_validation && m_sheet)
-        statement = m_validation->GenerateCellCode(entry, *m_sheet);
+        statement = m_validation->GenerateCellCode(entry, formula, *m_sheet);
     if (StatementHook())
-        StatementHook()(entry, statement);
+    {
+        // The hook reads the formula from the cell it is given.
+        if (&formula == &entry.text)
+            StatementHook()(entry, statement);
+        else
+        {
+            zemCustomCalcCell named = entry;
+            named.text = formula;
+            StatementHook()(named, statement);
+        }
+    }
     entry.text.swap(statement);
+}
+
+void zemCustomCalcTestMode::RemakeStatement(zemCustomCalcCell& entry)
+{
+    // The entry may already hold an older statement: start from the
+    // formula, read where the sheet keeps it rather than copied over.
+    const zemCustomCalcCell* cell = m_sheet ? m_sheet->GetCell(entry.row, entry.column) : nullptr;
+    MakeStatement(entry, cell ? cell->text : entry.text);
 }
 
 int zemCustomCalcTestMode::RegenerateCellCode()
@@ -43,16 +69,44 @@ int zemCustomCalcTestMode::RegenerateCellCode()
     for (zemCustomCalcCell& entry : m_compiled)
     {
         Step(perCell);
-        // The entry may already hold an older statement: start from the formula.
-        if (const zemCustomCalcCell* cell = m_sheet->GetCell(entry.row, entry.column))
-            entry.text = cell->text;
-        MakeStatement(entry);
+        RemakeStatement(entry);
     }
     return int(m_compiled.size());
 }
 
 namespace
 {
+// The program as wide text.
+struct ProgramText
+{
+    void reserve(size_t n) { text.reserve(n); }
+    void Add(const wchar_t* piece) { text += piece; }
+    void Add(const wxString& piece) { text += piece; }
+    wxString text;
+};
+
+// The program as the Windows-1252 bytes the interpreter loads, each
+// character converted as zemToCp1252 converts it (one character at a time
+// gives the same bytes: the mapping has no state).
+struct ProgramBytes
+{
+    void reserve(size_t n) { bytes.reserve(n); }
+    void Add(const wchar_t* piece) { Add(piece, std::wcslen(piece)); }
+    void Add(const wxString& piece) { Add(piece.wx_str(), piece.length()); }
+    void Add(const wchar_t* piece, size_t n)
+    {
+        const size_t at = bytes.size();
+        bytes.resize(at + n);
+        char* out = &bytes[at];
+        for (size_t k = 0; k < n; ++k)
+        {
+            const char32_t c = char32_t(piece[k]);
+            out[k] = c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? char(c) : zemToCp1252(wxString(piece[k]))[0];
+        }
+    }
+    std::string bytes;
+};
+
 // The cells the passes place, and where: the passes visit the unplaced
 // cells in list order again and again; a cell is placed in the first pass in
 // which each cell it reads is placed before it is visited. That pass is
@@ -141,9 +195,7 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
         for (zemCustomCalcCell& entry : m_compiled)
         {
             Step(10);
-            if (const zemCustomCalcCell* cell = m_sheet->GetCell(entry.row, entry.column))
-                entry.text = cell->text;
-            MakeStatement(entry);
+            RemakeStatement(entry);
         }
         m_codeStale = false;
     }
@@ -222,37 +274,48 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
     // Cells that never become placeable (a circle) get no statement.
     Step(10 * int(n - order.size()));
 
-    const wchar_t* const locals = L"  local cc_tab = gl_cc_tab\n"
-                                  L"  local cc_idval = gl_ccidval\n"
-                                  L"  local cc_alarmval = gl_ccalarmval\n";
-    wxString program;
-    program.reserve(length + 512);
-    auto statements = [&](Function f) {
-        for (size_t k = 0; k < order.size(); ++k)
-            if (to[k] == f)
-            {
-                program.append(2, L' ');
-                program += m_compiled[order[k].index].text;
-            }
+    // A run loads Windows-1252 bytes: they are written at once, in one
+    // pass, in place of the wide text and a conversion of all of it.
+    auto write = [&](auto& program) {
+        const wchar_t* const locals = L"  local cc_tab = gl_cc_tab\n"
+                                      L"  local cc_idval = gl_ccidval\n"
+                                      L"  local cc_alarmval = gl_ccalarmval\n";
+        program.reserve(length + 512);
+        auto statements = [&](Function f) {
+            for (size_t k = 0; k < order.size(); ++k)
+                if (to[k] == f)
+                {
+                    program.Add(L"  ");
+                    program.Add(m_compiled[order[k].index].text);
+                }
+        };
+        program.Add(L"local function do_init()\n");
+        program.Add(locals);
+        statements(INIT);
+        program.Add(L"end\n\nlocal function do_main_processing()\n");
+        program.Add(locals);
+        statements(MAIN);
+        program.Add(L"end\n\nlocal function do_outputs()\n");
+        program.Add(locals);
+        statements(OUTPUTS);
+        program.Add(L"end\n"
+                    L"\nfunction _lua_entry()\n"
+                    L"\tdo_init()\n"
+                    L"\tdo_main_processing()\n"
+                    L"\tdo_outputs()\n"
+                    L"  collectgarbage(\"collect\")\n"
+                    L"end\n\n");
     };
-    program << L"local function do_init()\n" << locals;
-    statements(INIT);
-    program << L"end\n\n" << L"local function do_main_processing()\n" << locals;
-    statements(MAIN);
-    program << L"end\n" << L"\nlocal function do_outputs()\n" << locals;
-    statements(OUTPUTS);
-    program << L"end\n"
-               L"\nfunction _lua_entry()\n"
-               L"\tdo_init()\n"
-               L"\tdo_main_processing()\n"
-               L"\tdo_outputs()\n"
-               L"  collectgarbage(\"collect\")\n"
-               L"end\n\n";
     if (run)
     {
-        RunScript(program);
+        ProgramBytes program;
+        write(program);
+        RunProgram(program.bytes);
         ApplyCellColours();
+        return;
     }
-    else if (programText)
-        programText->swap(program);
+    ProgramText program;
+    write(program);
+    if (programText)
+        programText->swap(program.text);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "common/zemCommon.h"
@@ -35,17 +36,24 @@ bool IsFormula(uint32_t kind)
 
 // Sheet positions to list indexes, the first index given for a position
 // kept; positions off the sheet are never held. Few positions go into a
-// sorted list; many (rows moved) into a table of every sheet position,
-// which costs less than sorting them.
+// sorted list. Many (rows moved) are held by the record the sheet keeps
+// where the offsets take them, one slot per used cell (the records stand
+// at their new places, and a place holds one record): no sort and no table
+// of every sheet position. A position whose place holds no record goes
+// into the sorted list.
 class PositionIndex
 {
 public:
     static constexpr uint32_t NONE = UINT32_MAX;
 
-    explicit PositionIndex(size_t expected)
+    PositionIndex(size_t expected, const zemCustomCalcSheet& sheet, int32_t rowOffset, int32_t columnOffset)
+        : m_sheet(sheet), m_rowOffset(rowOffset), m_columnOffset(columnOffset)
     {
         if (expected > TABLE_FROM)
-            m_table.assign(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, NONE);
+        {
+            m_slots.assign(sheet.GetUsedCount(), NONE);
+            m_held.reserve(expected);
+        }
         else
             m_entries.reserve(expected);
     }
@@ -53,19 +61,18 @@ public:
     {
         if (!zemCustomCalcCell::IsOnSheet(row, column))
             return;
-        if (m_table.empty())
+        const size_t slot = Slot(row, column);
+        if (slot >= m_slots.size())
             m_entries.push_back({Key(row, column), index});
-        else if (m_table[size_t(Key(row, column))] == NONE)
+        else if (m_slots[slot] == NONE)
         {
-            m_table[size_t(Key(row, column))] = index;
-            m_entries.push_back({Key(row, column), index});
+            m_slots[slot] = index;
+            m_held.push_back(Key(row, column));
         }
     }
     // Once every position is added, before the first Find.
     void Seal()
     {
-        if (!m_table.empty())
-            return;
         std::sort(m_entries.begin(), m_entries.end());
         m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
                                     [](const Entry& a, const Entry& b) { return a.key == b.key; }),
@@ -75,18 +82,21 @@ public:
     {
         if (!zemCustomCalcCell::IsOnSheet(row, column))
             return NONE;
+        const size_t slot = Slot(row, column);
+        if (slot < m_slots.size())
+            return m_slots[slot];
         const int32_t key = Key(row, column);
-        if (!m_table.empty())
-            return m_table[size_t(key)];
         const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), Entry{key, 0});
         return it == m_entries.end() || it->key != key ? NONE : it->index;
     }
-    bool Empty() const { return m_entries.empty(); }
+    bool Empty() const { return m_entries.empty() && m_held.empty(); }
     // Calls `f(row, column)` for every position held.
     template <class F> void ForEach(F f) const
     {
         for (const Entry& entry : m_entries)
             f(entry.key / zemCustomCalcCell::SHEET_COLUMNS, entry.key % zemCustomCalcCell::SHEET_COLUMNS);
+        for (int32_t key : m_held)
+            f(key / zemCustomCalcCell::SHEET_COLUMNS, key % zemCustomCalcCell::SHEET_COLUMNS);
     }
 
 private:
@@ -97,8 +107,22 @@ private:
         uint32_t index;
         bool operator<(const Entry& o) const { return key != o.key ? key < o.key : index < o.index; }
     };
+    // The used-cell index of the record at the position's place; past the
+    // slots when there are none or the place holds no record.
+    size_t Slot(int32_t row, int32_t column) const
+    {
+        if (m_slots.empty())
+            return 0;
+        const zemCustomCalcCell* record = m_sheet.GetCell(row + m_rowOffset, column + m_columnOffset);
+        return record ? m_sheet.GetUsedIndex(record) : m_slots.size();
+    }
+
+    const zemCustomCalcSheet& m_sheet;
+    int32_t m_rowOffset;
+    int32_t m_columnOffset;
     std::vector<Entry> m_entries;
-    std::vector<uint32_t> m_table;
+    std::vector<uint32_t> m_slots;
+    std::vector<int32_t> m_held;
 };
 
 // One corner as written: its place and its absolute marks.
@@ -121,11 +145,11 @@ bool ReadCorner(const wxString& text, int& position, Corner& corner)
     return corner.row >= 0 && corner.column >= 0;
 }
 
-wxString CornerText(const Corner& corner)
+// The corner as written, into out (room for 40); returns the length.
+size_t WriteCorner(const Corner& corner, wchar_t* out)
 {
     // Built in place, digits and letters by hand: a formatted number costs
     // more than the rest of the rewrite.
-    wchar_t out[40];
     size_t n = 0;
     if (corner.absoluteColumn)
         out[n++] = L'$';
@@ -150,7 +174,13 @@ wxString CornerText(const Corner& corner)
         digits[d++] = wchar_t(L'0' + row % 10);
     while (d > 0)
         out[n++] = digits[--d];
-    return wxString(out, n);
+    return n;
+}
+
+wxString CornerText(const Corner& corner)
+{
+    wchar_t out[40];
+    return wxString(out, WriteCorner(corner, out));
 }
 
 // A reference token of a formula: where it stands and what it says.
@@ -168,16 +198,19 @@ struct ReferenceToken
 // minus is an operator, and comparison signs split a token. The walk stops
 // at the reference numbered `last` when that one is a single cell (only a
 // range needs the rest of the text, for its repeats).
-std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, size_t last)
+// The list goes into out, whose storage a caller that rewrites reference
+// after reference reuses, as it does the token's.
+void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, size_t last,
+                     std::vector<ReferenceToken>& out, wxString& token)
 {
-    std::vector<ReferenceToken> out;
+    out.clear();
     std::vector<zemCustomCalcRange>& scratch = validation.GetReferenceList();
     const size_t scratchSize = scratch.size();
     const int n = int(text.length());
     int position = 0;
     while (position != zemCustomCalcValidation::END)
     {
-        const wxString token = validation.GetNextToken(text, position, true, true);
+        validation.GetNextToken(text, position, true, true, token);
         if (token.empty())
             break;
         const int end = position == zemCustomCalcValidation::END ? n : position;
@@ -217,13 +250,12 @@ std::vector<ReferenceToken> ReferenceTokens(zemCustomCalcValidation& validation,
                         ref.last = ref.first;
                     out.push_back(ref);
                     if (out.size() == last + 1 && !ref.range)
-                        return out;
+                        return;
                 }
             }
             pieceStart = i + 1;
         }
     }
-    return out;
 }
 
 // Whether the token denotes the range; corners may be written either way round.
@@ -311,7 +343,11 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     if (n < 0 || !zemCustomCalcCell::IsOnSheet(newFirstRow, newFirstColumn) ||
         !zemCustomCalcCell::IsOnSheet(newLastRow, newLastColumn))
         return 0;
-    const std::vector<ReferenceToken> refs = ReferenceTokens(validation, cell.text, size_t(n));
+    // One rewrite follows another by the thousand (rows moved): the list
+    // and the token keep their storage from one to the next.
+    thread_local std::vector<ReferenceToken> refs;
+    thread_local wxString token;
+    ReferenceTokens(validation, cell.text, size_t(n), refs, token);
     if (size_t(n) >= refs.size() || !SameRange(refs[size_t(n)], oldRange))
         return 0;
     wxString& text = cell.text;
@@ -322,7 +358,8 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
         Corner corner = nth.first;
         corner.row = newFirstRow;
         corner.column = newFirstColumn;
-        text.replace(size_t(nth.start), size_t(nth.length), CornerText(corner));
+        wchar_t written[40];
+        text.replace(size_t(nth.start), size_t(nth.length), written, WriteCorner(corner, written));
         if (rewritten)
             rewritten->push_back(n);
         return 1;
@@ -385,7 +422,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
     // a sum table of moved positions that tells at once whether every cell
     // of a range moved. This keeps the update linear in the references.
     // Text cells are numbered out, as if not in the list.
-    PositionIndex movedAt(moved.size());
+    PositionIndex movedAt(moved.size(), m_sheet, rowOffset, columnOffset);
     uint32_t movers = 0;
     for (const zemCustomCalcCell& cell : moved)
     {
@@ -464,7 +501,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
         triggers.swap(sorted);
     }
 
-    PositionIndex newAt(newRecords.size());
+    PositionIndex newAt(newRecords.size(), m_sheet, 0, 0);
     for (size_t i = 0; i < newRecords.size(); ++i)
         newAt.Add(newRecords[i].row, newRecords[i].column, uint32_t(i));
     newAt.Seal();
@@ -496,9 +533,10 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
         const zemCustomCalcRange shifted{r.firstRow + rowOffset, r.firstColumn + columnOffset, r.lastRow + rowOffset,
                                          r.lastColumn + columnOffset};
         const uint32_t self = newAt.Find(y.row, y.column);
-        zemCustomCalcCell before;
+        // A cell that did not move gets its copy before, taken only for it
+        // and given back when nothing was rewritten.
         if (self == PositionIndex::NONE)
-            before = y;
+            undo.before.push_back(y);
         changed.clear();
         done[mark + t.reference] = true;
         // Only a range reads the marks: its repeats that moved already stay.
@@ -507,7 +545,11 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
             marks.assign(done.begin() + std::ptrdiff_t(mark), done.begin() + std::ptrdiff_t(firstMark[t.user + 1]));
         if (!RewriteReference(m_validation, y, r, shifted.firstRow, shifted.firstColumn, shifted.lastRow,
                               shifted.lastColumn, int(t.reference), range ? &marks : nullptr, &changed))
+        {
+            if (self == PositionIndex::NONE)
+                undo.before.pop_back();
             continue;
+        }
         for (int k : changed)
             if (size_t(k) < y.references.size())
             {
@@ -517,10 +559,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
         if (self != PositionIndex::NONE)
             newRecords[self].Assign(y);
         else
-        {
-            undo.before.push_back(std::move(before));
             undo.after.push_back(y);
-        }
     }
     if (progress && movers > stepped)
         m_view->StepProgress(int(movers - stepped));

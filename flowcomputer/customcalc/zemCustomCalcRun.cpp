@@ -140,6 +140,13 @@ bool zemCustomCalcTestMode::CheckScript(const wxString& programText)
 
 void zemCustomCalcTestMode::RunScript(const wxString& programText)
 {
+    // Program texts are Windows-1252 bytes, as the unit keeps them.
+    std::string bytes = zemToCp1252(programText);
+    RunProgram(bytes);
+}
+
+void zemCustomCalcTestMode::RunProgram(std::string& bytes)
+{
     std::unique_ptr<lua_State, StateCloser> state(luaL_newstate());
     lua_State* L = state.get();
     if (!L)
@@ -161,10 +168,8 @@ void zemCustomCalcTestMode::RunScript(const wxString& programText)
         zemMessageBox("LUA Error:\n" + message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     };
 
-    // Program texts are Windows-1252 bytes, as the unit keeps them. The
-    // stream reads them where they are: a string stream would copy the
-    // whole program once more.
-    std::string bytes = zemToCp1252(programText);
+    // The stream reads the bytes where they are: a string stream would
+    // copy the whole program once more.
     BytesBuffer view(bytes);
     std::istream stream(&view);
     char buffer[TSTStreamInfo::BUFFER_SIZE];

@@ -1,12 +1,21 @@
 #include "customcalc/zemCustomCalcSheet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
 zemCustomCalcSheet::zemCustomCalcSheet() : m_columnWidths(COLUMNS, 0), m_rowHeights(ROWS, 0) {}
 
 zemCustomCalcSheet::~zemCustomCalcSheet() = default;
+
+namespace
+{
+bool ByAddress(const std::pair<const zemCustomCalcCell*, size_t>& a, const std::pair<const zemCustomCalcCell*, size_t>& b)
+{
+    return std::less<const zemCustomCalcCell*>()(a.first, b.first);
+}
+} // namespace
 
 const zemCustomCalcCell& zemCustomCalcSheet::DefaultCell()
 {
@@ -17,7 +26,12 @@ const zemCustomCalcCell& zemCustomCalcSheet::DefaultCell()
 zemCustomCalcCell* zemCustomCalcSheet::AppendRecord()
 {
     if (m_used == m_chunks.size() * CHUNK)
+    {
         m_chunks.emplace_back(new zemCustomCalcCell[CHUNK]);
+        const std::pair<const zemCustomCalcCell*, size_t> added(m_chunks.back().get(), m_chunks.size() - 1);
+        m_chunksByAddress.insert(std::upper_bound(m_chunksByAddress.begin(), m_chunksByAddress.end(), added, ByAddress),
+                                 added);
+    }
     zemCustomCalcCell* record = &m_chunks[m_used / CHUNK][m_used % CHUNK];
     ++m_used;
     *record = zemCustomCalcCell();
@@ -53,14 +67,15 @@ bool zemCustomCalcSheet::PutCell(const zemCustomCalcCell& cell)
 
 size_t zemCustomCalcSheet::GetUsedIndex(const zemCustomCalcCell* cell) const
 {
-    for (size_t chunk = 0; chunk < m_chunks.size(); ++chunk)
-    {
-        const zemCustomCalcCell* first = m_chunks[chunk].get();
-        const size_t count = std::min(CHUNK, m_used - chunk * CHUNK);
-        if (std::less_equal<const zemCustomCalcCell*>()(first, cell) && std::less<const zemCustomCalcCell*>()(cell, first + count))
-            return chunk * CHUNK + size_t(cell - first);
-    }
-    return m_used;
+    auto it = std::upper_bound(m_chunksByAddress.begin(), m_chunksByAddress.end(),
+                               std::pair<const zemCustomCalcCell*, size_t>(cell, SIZE_MAX), ByAddress);
+    if (it == m_chunksByAddress.begin())
+        return m_used;
+    --it;
+    if (!std::less<const zemCustomCalcCell*>()(cell, it->first + CHUNK))
+        return m_used;
+    const size_t index = it->second * CHUNK + size_t(cell - it->first);
+    return index < m_used ? index : m_used;
 }
 
 void zemCustomCalcSheet::NoteUsedExtent(int row, int column)
@@ -101,6 +116,12 @@ void zemCustomCalcSheet::RemoveRecords(const std::vector<bool>& remove)
     m_used = out;
     // Whole chunks past the end go, so memory follows the cells used.
     m_chunks.resize((m_used + CHUNK - 1) / CHUNK);
+    const size_t chunks = m_chunks.size();
+    m_chunksByAddress.erase(std::remove_if(m_chunksByAddress.begin(), m_chunksByAddress.end(),
+                                           [chunks](const std::pair<const zemCustomCalcCell*, size_t>& c) {
+                                               return c.second >= chunks;
+                                           }),
+                            m_chunksByAddress.end());
     RebuildTable();
 }
 
@@ -109,6 +130,7 @@ void zemCustomCalcSheet::Clear()
     for (auto& line : m_table)
         line.reset();
     m_chunks.clear();
+    m_chunksByAddress.clear();
     m_used = 0;
     m_usedRows = m_usedColumns = -1;
     m_logBlocks.clear();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "customcalc/zemCustomCalcCell.h"
@@ -101,6 +102,9 @@ private:
     zemCustomCalcCell* AppendRecord();
 
     std::vector<std::unique_ptr<zemCustomCalcCell[]>> m_chunks;
+    // Each chunk's first record and number, by address: GetUsedIndex
+    // bisects it, so callers need no index of every record.
+    std::vector<std::pair<const zemCustomCalcCell*, size_t>> m_chunksByAddress;
     size_t m_used = 0;
     std::unique_ptr<zemCustomCalcCell*[]> m_table[ROWS];
     int m_usedRows = -1;

@@ -152,50 +152,8 @@ void DriftValue(const zemCustomCalcEmuValueSettings& s, double& value, double st
         value = limited(value + step);
 }
 
-// Used-cell indexes by record address. The records lie in runs of
-// consecutive addresses (the sheet's chunks): the runs are found once and
-// searched by bisection, so no map of every record is built.
-class UsedIndex
-{
-public:
-    explicit UsedIndex(const zemCustomCalcSheet& sheet) : m_count(sheet.GetUsedCount())
-    {
-        for (size_t i = 0; i < m_count; ++i)
-        {
-            const zemCustomCalcCell* cell = &sheet.GetUsedCell(i);
-            if (m_runs.empty() || cell != m_runs.back().first + m_runs.back().count)
-                m_runs.push_back({cell, i, 0});
-            ++m_runs.back().count;
-        }
-        std::sort(m_runs.begin(), m_runs.end(),
-                  [](const Run& a, const Run& b) { return std::less<const zemCustomCalcCell*>()(a.first, b.first); });
-    }
-    // The used count when the record is none of the sheet's.
-    size_t Of(const zemCustomCalcCell* cell) const
-    {
-        auto it = std::upper_bound(m_runs.begin(), m_runs.end(), cell, [](const zemCustomCalcCell* c, const Run& r) {
-            return std::less<const zemCustomCalcCell*>()(c, r.first);
-        });
-        if (it == m_runs.begin())
-            return m_count;
-        --it;
-        return std::less<const zemCustomCalcCell*>()(cell, it->first + it->count) ? it->index + size_t(cell - it->first)
-                                                                                  : m_count;
-    }
-
-private:
-    struct Run
-    {
-        const zemCustomCalcCell* first;
-        size_t index;
-        size_t count;
-    };
-    size_t m_count;
-    std::vector<Run> m_runs;
-};
-
 // Per record of the used-cell list: whether it lies on a circle of references.
-std::vector<bool> CellsOnCircles(const zemCustomCalcSheet& sheet, const UsedIndex& used)
+std::vector<bool> CellsOnCircles(const zemCustomCalcSheet& sheet)
 {
     const size_t n = sheet.GetUsedCount();
     std::vector<bool> onCircle(n, false);
@@ -213,7 +171,7 @@ std::vector<bool> CellsOnCircles(const zemCustomCalcSheet& sheet, const UsedInde
                 for (int row = r.firstRow; row <= r.lastRow; ++row)
                     if (const zemCustomCalcCell* target = sheet.GetCell(row, column))
                     {
-                        const size_t t = used.Of(target);
+                        const size_t t = sheet.GetUsedIndex(target);
                         if (t >= n)
                             continue;
                         if (t == i)
@@ -649,10 +607,9 @@ bool zemCustomCalcTestMode::CheckCellReferences(const std::vector<zemCustomCalcC
     // used to pass without a message.
     if (!m_sheet)
         return true;
-    const UsedIndex used(*m_sheet);
-    const std::vector<bool> onCircle = CellsOnCircles(*m_sheet, used);
+    const std::vector<bool> onCircle = CellsOnCircles(*m_sheet);
     auto isOnCircle = [&](const zemCustomCalcCell* cell) {
-        const size_t index = used.Of(cell);
+        const size_t index = m_sheet->GetUsedIndex(cell);
         return index < onCircle.size() && onCircle[index];
     };
     bool circular = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -225,11 +226,17 @@ public:
     const std::vector<zemCustomCalcColourRequest>& SavedColours() const { return m_savedColours; }
 
 private:
+    // RunScript on the program's Windows-1252 bytes.
+    void RunProgram(std::string& bytes);
     void Enter(zemCustomCalcCell& cell);
     // Status, flag and compiled index of a cell entered at that index.
     static void MarkEntered(zemCustomCalcCell& cell, size_t index);
     // The entry's formula replaced by its statement (empty without a validator).
     void MakeStatement(zemCustomCalcCell& entry);
+    void MakeStatement(zemCustomCalcCell& entry, const wxString& formula);
+    // The statement made from the sheet's formula at the entry's place (the
+    // entry's own text where the sheet has no record there).
+    void RemakeStatement(zemCustomCalcCell& entry);
     bool IsCompilable(const zemCustomCalcCell& cell, const std::vector<zemCustomCalcLogBlock>& logBlocks,
                       const std::vector<zemCustomCalcRWBufBlock>& rwBufBlocks) const;
     void Step(int count);

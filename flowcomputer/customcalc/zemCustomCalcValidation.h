@@ -176,6 +176,9 @@ public:
     // sheet (empty for Log Data and RW-buffer cells). The formula must have
     // passed validation and the reference checks.
     wxString GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet);
+    // The same from a formula held elsewhere (the sheet's record of a
+    // compiled entry), in place of the cell's own text.
+    wxString GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula, const zemCustomCalcSheet& sheet);
     // Per-function generators: called with the position behind the name.
     wxString GenerateIdValue(const wxString& formula, int& position);
     wxString GenerateAlarmState(const wxString& formula, int& position);

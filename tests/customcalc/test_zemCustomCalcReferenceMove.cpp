@@ -305,3 +305,28 @@ TEST_F(ReferenceMove, SameTextsAsThePlainWalk)
             EXPECT_EQ(sheet.GetCell(10 + i, 6)->text, formulas[size_t(i)].text) << "round " << round;
     }
 }
+
+// Many moved cells are found through the records at their new places, few
+// through a sorted list; a cell that lands off the sheet has no record
+// there. Either way the references follow as they do for a few cells.
+TEST_F(ReferenceMove, ManyMovedCellsAndOnesOffTheSheetFollowAsFewDo)
+{
+    auto name = [](int row, int column) { return zemCustomCalcTestMode::CellName(row, column); };
+    for (const int columns : {5, 1000}) // 25 and 5,000 cells moved
+    {
+        SCOPED_TRACE(columns);
+        sheet.Clear();
+        for (int row = 994; row < 999; ++row)
+            for (int column = 0; column < columns; ++column)
+                Put(name(row, column).c_str(), "1");
+        // The last row moves off the sheet: what reads it stays as it is.
+        const wxString offSheet = name(998, columns - 1);
+        Put("A1", "=A995+" + offSheet + "+SUM(A995:B996)");
+        Put("B1", "=" + name(996, columns - 1) + "*2");
+        Move(("A995:" + offSheet).c_str(), 2, 0);
+        EXPECT_EQ(Text("A1"), "=A997+" + offSheet + "+SUM(A997:B998)");
+        EXPECT_EQ(Text("B1"), "=" + name(998, columns - 1) + "*2");
+        EXPECT_EQ(Text("A997"), "1");
+        EXPECT_EQ(Text("A995"), "");
+    }
+}

@@ -673,3 +673,26 @@ TEST_F(Run, EmulatedLogs_AClockMovedFarAheadMakesOnlyWhatTheLogHolds)
                 << r.recordNumber;
     }
 }
+
+// A run loads the program as Windows-1252 bytes written as the program is
+// built: the same bytes as the wide program converted whole, characters
+// the code page lacks included.
+TEST_F(Run, ProgramBytes_AsTheWholeProgramConverted)
+{
+    Put(0, 0, L"SEND_AUDIT_MSG(\"Gr\u00fc\u00dfe \u20ac \u0109\")");
+    Put(1, 0, "5");
+    Put(2, 0, "=A2 * 2");
+    Compile();
+    wxString program;
+    testMode.BuildScript(&program);
+    testMode.RunScript(program);
+    const std::vector<wxString> fromText = testMode.AuditTexts();
+    testMode.DiscardAuditMessages();
+    sheet.GetCell(2, 0)->value = 0;
+    testMode.BuildScript(nullptr, true);
+    EXPECT_EQ(testMode.AuditTexts(), fromText);
+    ASSERT_EQ(fromText.size(), 1u);
+    EXPECT_EQ(fromText[0], L"Gr\u00fc\u00dfe \u20ac ?");
+    EXPECT_EQ(Value(2, 0), 10);
+    EXPECT_TRUE(messages.empty());
+}

@@ -113,6 +113,47 @@ TEST(zemCustomCalcSheet, Records_KeepTheirAddressesOver100000Appends)
     EXPECT_EQ(sheet.GetCell(0, 0), nullptr);
 }
 
+// Every record maps back to its used-cell index across many chunks, after
+// records are removed (chunks dropped) and after a clear; addresses that
+// are no record of the sheet give the used count.
+TEST(zemCustomCalcSheet, GetUsedIndex_FindsEveryRecordAfterAppendsRemovalsAndClear)
+{
+    zemCustomCalcSheet sheet;
+    zemCustomCalcSheet other;
+    const zemCustomCalcCell* foreign = other.CreateCell(0, 0);
+    const zemCustomCalcCell outside;
+    auto checkAll = [&]() {
+        const size_t n = sheet.GetUsedCount();
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(i, sheet.GetUsedIndex(&sheet.GetUsedCell(i))) << i;
+        EXPECT_EQ(n, sheet.GetUsedIndex(foreign));
+        EXPECT_EQ(n, sheet.GetUsedIndex(&outside));
+        EXPECT_EQ(n, sheet.GetUsedIndex(nullptr));
+    };
+    for (int i = 0; i < 5000; ++i)
+        sheet.CreateCell(i / 100, i % 100);
+    checkAll();
+    // A slot of a chunk that holds no record yet is none of the sheet's.
+    const zemCustomCalcCell* last = &sheet.GetUsedCell(sheet.GetUsedCount() - 1);
+    EXPECT_EQ(sheet.GetUsedCount(), sheet.GetUsedIndex(last + 1));
+
+    std::vector<bool> remove(sheet.GetUsedCount(), false);
+    for (size_t i = 1200; i < remove.size(); ++i)
+        remove[i] = i % 7 != 0;
+    remove[3] = true;
+    sheet.RemoveRecords(remove);
+    EXPECT_EQ(1199u + (5000u - 1200u + 6u) / 7u, sheet.GetUsedCount());
+    checkAll();
+    for (int i = 0; i < 3000; ++i)
+        sheet.CreateCell(200 + i / 100, i % 100);
+    checkAll();
+
+    sheet.Clear();
+    checkAll();
+    sheet.CreateCell(5, 5);
+    checkAll();
+}
+
 TEST(zemCustomCalcCell, ClearAssignAndIsSameAs)
 {
     zemCustomCalcCell cell;
