@@ -256,6 +256,50 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
             expectedList[expectedCount++] = {text, function};
     };
 
+    // Most tokens are one character. None of those is a cell, a range or a
+    // number but a digit, so where a column label is not asked for (it
+    // decides at once), an allowed kind here is the one the checks below
+    // return first.
+    if (token.length() == 1 && !(allowed & CCT_COLUMN_LABEL))
+    {
+        const wchar_t c = token.wx_str()[0];
+        uint32_t kind = 0;
+        switch (c)
+        {
+        case '(':
+            kind = CCT_OPEN;
+            break;
+        case ')':
+            kind = CCT_CLOSE;
+            break;
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+            kind = CCT_OPERATOR;
+            break;
+        case ';':
+            kind = CCT_SEMICOLON;
+            break;
+        case ',':
+            kind = CCT_COMMA;
+            break;
+        case '<':
+        case '>':
+            kind = CCT_COMPARISON;
+            break;
+        case '=':
+            kind = (allowed & CCT_COMPARISON) ? CCT_COMPARISON : CCT_ASSIGNMENT;
+            break;
+        default:
+            if (c >= '0' && c <= '9')
+                kind = CCT_NUMBER;
+            break;
+        }
+        if (kind & allowed)
+            return kind;
+    }
+
     // 1. Cells.
     if (allowed & (CCT_SINGLE_CELL | CCT_CELL_RANGE))
     {

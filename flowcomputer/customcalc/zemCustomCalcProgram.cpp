@@ -98,6 +98,17 @@ struct ProgramBytes
         const size_t at = bytes.size();
         bytes.resize(at + n);
         char* out = &bytes[at];
+        // Statements are plain ASCII nearly always: such a piece is
+        // narrowed in one loop without a test per character.
+        wchar_t any = 0;
+        for (size_t k = 0; k < n; ++k)
+            any |= piece[k];
+        if (uint32_t(any) < 0x80)
+        {
+            for (size_t k = 0; k < n; ++k)
+                out[k] = char(piece[k]);
+            return;
+        }
         for (size_t k = 0; k < n; ++k)
         {
             const char32_t c = char32_t(piece[k]);

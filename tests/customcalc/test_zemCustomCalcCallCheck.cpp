@@ -61,6 +61,50 @@ TEST_F(CallCheck, CheckToken_KindsAndTheirMessages)
     }
 }
 
+// One-character tokens, the most common ones, under the sets the checks
+// use: the first kind in the checking order wins, a column label decides
+// at once, and a refused one gets its message and no reference.
+TEST_F(CallCheck, CheckToken_OneCharacterTokens)
+{
+    const struct
+    {
+        const char* token;
+        uint32_t allowed;
+        uint32_t kind;
+    } cases[] = {
+        {"(", CCT_OPERAND, CCT_OPEN},
+        {")", CCT_OPERAND, CCT_CLOSE},
+        {")", CCT_OPERAND_NO_CLOSE, 0},
+        {"7", CCT_SINGLE_CELL | CCT_CELL_RANGE | CCT_NUMBER, CCT_NUMBER},
+        {"7", CCT_SINGLE_CELL, 0},
+        {"7", CCT_COLUMN_RANGE | CCT_NUMBER, CCT_NUMBER},
+        {"-", CCT_NUMBER | CCT_OPERATOR, CCT_OPERATOR},
+        {"-", CCT_NUMBER, 0},
+        {"/", CCT_OPERATOR | CCT_SEMICOLON | CCT_CLOSE, CCT_OPERATOR},
+        {";", CCT_OPERATOR | CCT_SEMICOLON | CCT_CLOSE, CCT_SEMICOLON},
+        {";", CCT_COMMA, 0},
+        {",", CCT_SEMICOLON | CCT_COMMA, CCT_COMMA},
+        {"<", CCT_COMPARISON | CCT_OPERATOR, CCT_COMPARISON},
+        {">", CCT_ASSIGNMENT, 0},
+        {"=", CCT_COMPARISON | CCT_ASSIGNMENT, CCT_COMPARISON},
+        {"=", CCT_ASSIGNMENT | CCT_COMMA, CCT_ASSIGNMENT},
+        {"=", CCT_OPERATOR, 0},
+        {"(", CCT_COLUMN_LABEL | CCT_OPEN, CCT_OPEN},
+        {"+", CCT_COLUMN_LABEL | CCT_OPERATOR, 0},
+        {"7", CCT_COLUMN_LABEL | CCT_NUMBER, CCT_NUMBER},
+        {"C", CCT_COLUMN_LABEL | CCT_OPERATOR, CCT_COLUMN_LABEL},
+        {"A", CCT_OPERAND, 0},
+    };
+    for (const auto& c : cases)
+    {
+        validation.GetReferenceList().clear();
+        wxString message;
+        EXPECT_EQ(c.kind, validation.CheckToken(c.token, c.allowed, message)) << c.token << " " << c.allowed;
+        EXPECT_EQ(c.kind == 0, !message.empty()) << c.token << " " << c.allowed << ": " << message;
+        EXPECT_TRUE(validation.GetReferenceList().empty()) << c.token;
+    }
+}
+
 TEST_F(CallCheck, CheckToken_AlarmMasksAgainstTheCurrentAlarmId)
 {
     wxString message;
