@@ -530,7 +530,11 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
     bool argumentSeen = false;
 
     allowed = CCT_OPEN;
-    wxString token;
+    // Nested calls run one nesting level deeper: each level keeps its token
+    // storage from cell to cell.
+    while (m_callTokens.size() <= size_t(m_nesting))
+        m_callTokens.emplace_back();
+    wxString& token = m_callTokens[size_t(m_nesting)];
     for (;;)
     {
         GetNextToken(formula, position, (allowed & CCT_OPERATOR) != 0, true, token);

@@ -86,7 +86,10 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
     }
 
     int position = 0;
-    wxString token = GetNextToken(text, position, false, true);
+    // The token's storage is the validator's: a cell's tokens would
+    // otherwise take an allocation for each cell.
+    wxString& token = m_cellToken;
+    GetNextToken(text, position, false, true, token);
     uint32_t allowed = 0;
     bool operandExpected = false;
     if (!IsToken(token, L"="))

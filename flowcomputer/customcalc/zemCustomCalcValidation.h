@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include <wx/string.h>
@@ -237,6 +238,9 @@ private:
     zemIdType* m_currentAlarmId = nullptr;
     bool m_checkInvalidValues = true;
     int m_nesting = 0;
+    // Token storage of ValidateCell and of CheckFunctionCall per nesting level.
+    wxString m_cellToken;
+    std::deque<wxString> m_callTokens;
     const zemCustomCalcSheet* m_genSheet = nullptr;
     // Checks generated statements for loading; made when first needed.
     struct lua_State* m_lua = nullptr;
