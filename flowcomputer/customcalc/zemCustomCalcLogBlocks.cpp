@@ -62,53 +62,108 @@ void zemCustomCalcLogBlocks::Install(zemCustomCalcBlocks* blocks)
 
 namespace
 {
+// Two digits of each number below 100, as the two wide characters they are.
+struct DigitPairs
+{
+    wchar_t pair[100][2];
+    constexpr DigitPairs() : pair()
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            pair[i][0] = wchar_t(L'0' + i / 10);
+            pair[i][1] = wchar_t(L'0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigits;
+} // namespace
+
 // "(%02d/%02d/%02d) %02d:%02d.%02d" of a packed date/time (seconds, minutes,
 // hours, spare, day, month, year - 2000, hundredths) by hand, into the row's
-// own text: a block writes every row it fills, and the general formatter and
-// a new string per row cost more than copying the records. A text of the
-// same length (every refill of a row) is written over in place. Two digits
-// come from one table entry; a byte of 100 or more (the fields are not
-// checked) takes three.
-void FormatInto(wxString& out, const uint8_t packed[8])
+// own text: a block writes every row it fills, and the general formatter, a
+// new string, a copy through the string library's replace or a store per
+// character through the string's iterator cost more than copying the
+// records. Rows of one fill mostly share their date, so the date part is
+// composed once per distinct date, and the time digits come from a table.
+// A text of the same length (every refill of a row) is written over in place.
+class zemCustomCalcLogBlocks::TimeText
 {
-    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                "8081828384858687888990919293949596979899";
-    const uint8_t fields[6] = {packed[4], packed[5], packed[6], packed[2], packed[1], packed[0]};
-    size_t length = 7; // brackets, blank and separators, then the digits
-    for (uint8_t f : fields)
-        length += f >= 100 ? 3 : 2;
-    if (out.length() != length)
-        out.assign(length, wxUniChar(' '));
-    wxString::iterator at = out.begin();
-    auto put = [&at](unsigned value, wchar_t after) {
+public:
+    void Into(wxString& out, const uint8_t packed[8])
+    {
+        if (m_dateLength == 0 || packed[4] != m_day || packed[5] != m_month || packed[6] != m_year)
+            ComposeDate(packed);
+        const uint8_t hours = packed[2], minutes = packed[1], seconds = packed[0];
+        const size_t length =
+            m_dateLength + 2 + (hours >= 100 ? 3 : 2) + (minutes >= 100 ? 3 : 2) + (seconds >= 100 ? 3 : 2);
+        if (out.length() != length)
+            out.assign(length, wxUniChar(' '));
+#if wxUSE_UNICODE_WCHAR
+        // The string's characters, written over directly. Taking its writable
+        // begin first makes the buffer this string's alone (a string library
+        // that shares buffers between copies copies it then). Every text is
+        // longer than the date buffer, so that is copied whole and the time
+        // follows the date's real length.
+        static_assert(sizeof m_date / sizeof m_date[0] < 7 + 6 * 2, "the shortest text holds the date buffer");
+        out.begin();
+        wchar_t* at = const_cast<wchar_t*>(out.wx_str());
+        std::memcpy(at, m_date, sizeof m_date);
+        at += m_dateLength;
+#else
+        wxString::iterator at = out.begin();
+        for (size_t i = 0; i < m_dateLength; ++i)
+            *at++ = m_date[i];
+#endif
+        at = Put(at, hours);
+        *at++ = L':';
+        at = Put(at, minutes);
+        *at++ = L'.';
+        Put(at, seconds);
+    }
+
+private:
+    // A field of at least two digits; a byte of 100 or more (the fields are
+    // not checked) takes three.
+    template <typename Out> static Out Put(Out at, unsigned value)
+    {
         if (value >= 100)
         {
             *at++ = wchar_t(L'0' + value / 100);
             value %= 100;
         }
-        *at++ = wchar_t(pairs[2 * value]);
-        *at++ = wchar_t(pairs[2 * value + 1]);
-        if (after)
-            *at++ = after;
-    };
-    *at++ = L'(';
-    put(fields[0], L'/');
-    put(fields[1], L'/');
-    put(fields[2], L')');
-    *at++ = L' ';
-    put(fields[3], L':');
-    put(fields[4], L'.');
-    put(fields[5], 0);
-}
-} // namespace
+        *at++ = kDigits.pair[value][0];
+        *at++ = kDigits.pair[value][1];
+        return at;
+    }
+    void ComposeDate(const uint8_t packed[8])
+    {
+        m_day = packed[4];
+        m_month = packed[5];
+        m_year = packed[6];
+        wchar_t* at = m_date;
+        *at++ = L'(';
+        at = Put(at, m_day);
+        *at++ = L'/';
+        at = Put(at, m_month);
+        *at++ = L'/';
+        at = Put(at, m_year);
+        *at++ = L')';
+        *at++ = L' ';
+        m_dateLength = size_t(at - m_date);
+    }
+
+    // Brackets, separators and blank, and three fields of at most three digits.
+    wchar_t m_date[5 + 3 * 3] = {};
+    size_t m_dateLength = 0; // 0: no date composed yet
+    uint8_t m_day = 0, m_month = 0, m_year = 0;
+};
 
 wxString zemCustomCalcLogBlocks::FormatRecordTime(const TimeDate& td)
 {
     uint8_t packed[8];
     zemCustomCalcEmuData::ToBytes(td, packed);
     wxString text;
-    FormatInto(text, packed);
+    TimeText().Into(text, packed);
     return text;
 }
 
@@ -171,16 +226,21 @@ void zemCustomCalcLogBlocks::NoteSeen(const zemCustomCalcLogBlock& block, const 
 }
 
 void zemCustomCalcLogBlocks::WriteRow(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block,
-                                      const zemCustomCalcEmuLogRecord& record) const
+                                      const zemCustomCalcEmuLogRecord& record, TimeText& text) const
 {
     // The record's two words are the packed date/time, low byte first:
     // the time word, then the date word.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(row.dateTime, &record.time, 4);
+    std::memcpy(row.dateTime + 4, &record.date, 4);
+#else
     for (int i = 0; i < 4; ++i)
     {
         row.dateTime[i] = uint8_t(record.time >> (8 * i));
         row.dateTime[4 + i] = uint8_t(record.date >> (8 * i));
     }
-    FormatInto(row.text, row.dateTime);
+#endif
+    text.Into(row.text, row.dateTime);
     // Sized once and written through a pointer: a refill reuses the storage.
     row.values.resize((block.addIdentifierColumn ? 1 : 0) + block.ids.size());
     uint64_t* value = row.values.data();
@@ -195,7 +255,9 @@ void zemCustomCalcLogBlocks::WriteRow(zemCustomCalcLogBlock::Row& row, const zem
 void zemCustomCalcLogBlocks::WritePlaceholder(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block) const
 {
     std::fill(std::begin(row.dateTime), std::end(row.dateTime), uint8_t(0));
-    row.text = PLACEHOLDER_TEXT;
+    // Converted once: a C text is converted through the locale at every assignment.
+    static const wxString placeholder(PLACEHOLDER_TEXT);
+    row.text = placeholder;
     // The area is on the sheet, so this is below 1000.
     const size_t values = block.columns > 1 ? std::min<size_t>(block.columns - 1, zemCustomCalcCell::SHEET_COLUMNS) : 0;
     row.values.assign(values, Bits(zemCustomCalcCell::INVALID_VALUE));
@@ -321,8 +383,9 @@ void zemCustomCalcLogBlocks::FillByCount(const zemCustomCalcEmuLog& log, zemCust
     // Rows are written in place, so a refill reuses their storage.
     block.retrieved.resize(n);
     const size_t filled = std::min(count, n);
+    TimeText text;
     for (size_t i = 0; i < filled; ++i)
-        WriteRow(block.retrieved[i], block, log.records[first + i]);
+        WriteRow(block.retrieved[i], block, log.records[first + i], text);
     for (size_t i = filled; i < n; ++i)
         WritePlaceholder(block.retrieved[i], block);
     block.ringStart = 0;
@@ -340,6 +403,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
     TimeDate expected = start;
     size_t row = 0;
     size_t i = 0;
+    TimeText text;
     while (row < n && i < count)
     {
         const zemCustomCalcEmuLogRecord& record = log.records[first + i];
@@ -347,7 +411,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
         const uint32_t e = Minutes(expected);
         if (m == e)
         {
-            WriteRow(block.retrieved[row], block, record);
+            WriteRow(block.retrieved[row], block, record, text);
             filled[row++] = true;
             expected = Next(log, expected, 1);
             ++i;
@@ -360,7 +424,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
                 const int64_t at = CountLogPeriods(log, start, zemCustomCalcEmuData::RecordTime(record), int64_t(n));
                 if (at < int64_t(n))
                 {
-                    WriteRow(block.retrieved[size_t(at)], block, record);
+                    WriteRow(block.retrieved[size_t(at)], block, record, text);
                     filled[size_t(at)] = true;
                 }
             }
@@ -470,10 +534,11 @@ void zemCustomCalcLogBlocks::UpdateLogBlock(zemCustomCalcLogBlock& block)
     const size_t added = records.size() - at;
     size_t filled = seen.filled;
     size_t lastRow = seen.lastRow;
+    TimeText text;
     if (block.retrievalMode == MODE_FIRST)
     {
         for (size_t i = 0; i < added && filled < n; ++i, ++filled)
-            WriteRow(block.retrieved[filled], block, records[at + i]);
+            WriteRow(block.retrieved[filled], block, records[at + i], text);
         NoteSeen(block, *log, filled, filled ? filled - 1 : 0);
         return;
     }
@@ -498,7 +563,7 @@ void zemCustomCalcLogBlocks::UpdateLogBlock(zemCustomCalcLogBlock& block)
         }
         else
             ++filled;
-        WriteRow(block.retrieved[row], block, records[at + i]);
+        WriteRow(block.retrieved[row], block, records[at + i], text);
         lastRow = row;
     }
     NoteSeen(block, *log, filled, lastRow);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,66 @@ TEST_F(zemCustomCalcLogBlocksTest, Refill_RowsCarryThePackedTimeAndTextsOfAnyLen
         EXPECT_EQ(c.text, block.retrieved[0].text.utf8_string());
         EXPECT_EQ("(--/--/--) --:--.--", block.retrieved[1].text);
     }
+}
+
+// Rows of one fill share the parts of their texts that they can: every row's
+// text must still be the printf pattern of its own record, whatever the rows
+// before it held, in a fill, a refill over longer or shorter texts and the
+// rows an update adds.
+TEST_F(zemCustomCalcLogBlocksTest, RowTexts_AreThePatternOfEachRecordAcrossDateChanges)
+{
+    const auto make = [](int year, int month, int day, int hour, int minute, int second) {
+        TimeDate td;
+        td.year = uint8_t(year);
+        td.month = uint8_t(month);
+        td.day = uint8_t(day);
+        td.hours = uint8_t(hour);
+        td.minutes = uint8_t(minute);
+        td.seconds = uint8_t(second);
+        return td;
+    };
+    const auto pattern = [](const TimeDate& td) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%02d/%02d/%02d) %02d:%02d.%02d", td.day, td.month, td.year, td.hours,
+                      td.minutes, td.seconds);
+        return std::string(text);
+    };
+    // Same date, then each date field alone changing, three-digit fields in
+    // the date and the time, and back to a date seen before.
+    const std::vector<TimeDate> first = {
+        make(12, 3, 1, 23, 59, 58), make(12, 3, 1, 23, 59, 59), make(12, 3, 2, 0, 0, 0),   make(12, 4, 2, 0, 0, 1),
+        make(13, 4, 2, 7, 5, 9),    make(13, 4, 255, 7, 5, 9),  make(13, 4, 2, 100, 5, 9), make(13, 200, 2, 7, 255, 9),
+        make(12, 3, 1, 23, 59, 58), make(99, 12, 31, 9, 8, 7),
+    };
+    // A refill over the same rows: other lengths at other positions.
+    const std::vector<TimeDate> second = {
+        make(13, 4, 255, 1, 2, 3), make(1, 1, 1, 1, 1, 1),      make(1, 1, 1, 1, 1, 2), make(0, 0, 0, 0, 0, 0),
+        make(250, 3, 1, 10, 0, 0), make(250, 3, 1, 10, 0, 150), make(5, 6, 7, 8, 9, 10), make(5, 6, 7, 8, 9, 11),
+        make(5, 6, 8, 8, 9, 11),   make(12, 3, 1, 23, 59, 58),
+    };
+    zemCustomCalcLogBlock& block = AddBlock(zemCustomCalcLogBlocks::MODE_LAST, 10);
+    for (const std::vector<TimeDate>* times : {&first, &second})
+    {
+        Log().records.clear();
+        for (const TimeDate& td : *times)
+            AddRecord(td);
+        logBlocks.FillLogBlock(block);
+        ASSERT_EQ(times->size(), block.retrieved.size());
+        for (size_t i = 0; i < times->size(); ++i)
+        {
+            EXPECT_EQ(pattern((*times)[i]), block.retrieved[i].text.utf8_string()) << "row " << i;
+            EXPECT_EQ(pattern((*times)[i]), Text((*times)[i])) << "row " << i;
+        }
+    }
+    // The rows an update writes, two new records with a date change between them.
+    const std::vector<TimeDate> added = {make(12, 3, 9, 1, 2, 3), make(12, 3, 10, 1, 2, 3)};
+    for (const TimeDate& td : added)
+        AddRecord(td);
+    logBlocks.RefreshLogBlock(block);
+    const std::vector<std::string> shown = Shown(block);
+    ASSERT_EQ(10u, shown.size());
+    EXPECT_EQ(pattern(added[0]), shown[8].substr(0, shown[8].find(' ', 11)));
+    EXPECT_EQ(pattern(added[1]), shown[9].substr(0, shown[9].find(' ', 11)));
 }
 
 TEST_F(zemCustomCalcLogBlocksTest, IdentifierColumn_HoldsTheRecordNumber)
