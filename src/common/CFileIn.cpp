@@ -992,7 +992,7 @@ bool CFileIn::ReadBool(bool& value)
     return true;
 }
 
-bool CFileIn::IsKey(uint32_t index, const wxString& expected) const
+inline bool CFileIn::IsKey(uint32_t index, const wxString& expected) const
 {
     const size_t length = expected.length();
     if (index < KeyCount())
@@ -1041,20 +1041,33 @@ bool CFileIn::AnyKeyIs(const wxString& expected)
     return ReadKeyIndex(index) && IsKey(index, expected);
 }
 
-// The value reads below are called directly, not through the interface.
+// The value reads below are called directly, not through the interface. A
+// binary number is taken here, without a call into the reader of its kind:
+// the two calls per value cost about as much as the value.
+#define ZEM_READ_KEY_FIXED(Name, Type, Read)                  \
+    bool CFileIn::Name(const wxString& key, Type& value)      \
+    {                                                         \
+        if (!KeyIs(key))                                      \
+            return false;                                     \
+        if (m_open && m_mode != 0)                            \
+            return ReadFixed<sizeof(Type)>(&value);           \
+        return CFileIn::Read(value);                          \
+    }
+
 bool CFileIn::ReadKeyString(const wxString& key, wxString& text) { return KeyIs(key) && CFileIn::ReadString(text); }
 bool CFileIn::ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t length)
 {
     return KeyIs(key) && CFileIn::ReadBuffer(bytes, length);
 }
-bool CFileIn::ReadKeyDouble(const wxString& key, double& value) { return KeyIs(key) && CFileIn::ReadDouble(value); }
-bool CFileIn::ReadKeyFloat(const wxString& key, float& value) { return KeyIs(key) && CFileIn::ReadFloat(value); }
-bool CFileIn::ReadKeyUInt64(const wxString& key, uint64_t& value) { return KeyIs(key) && CFileIn::ReadUInt64(value); }
-bool CFileIn::ReadKeyUInt32(const wxString& key, uint32_t& value) { return KeyIs(key) && CFileIn::ReadUInt32(value); }
-bool CFileIn::ReadKeyUInt16(const wxString& key, uint16_t& value) { return KeyIs(key) && CFileIn::ReadUInt16(value); }
-bool CFileIn::ReadKeyUInt8(const wxString& key, uint8_t& value) { return KeyIs(key) && CFileIn::ReadUInt8(value); }
-bool CFileIn::ReadKeyInt64(const wxString& key, int64_t& value) { return KeyIs(key) && CFileIn::ReadInt64(value); }
-bool CFileIn::ReadKeyInt32(const wxString& key, int32_t& value) { return KeyIs(key) && CFileIn::ReadInt32(value); }
-bool CFileIn::ReadKeyInt16(const wxString& key, int16_t& value) { return KeyIs(key) && CFileIn::ReadInt16(value); }
-bool CFileIn::ReadKeyInt8(const wxString& key, int8_t& value) { return KeyIs(key) && CFileIn::ReadInt8(value); }
+ZEM_READ_KEY_FIXED(ReadKeyDouble, double, ReadDouble)
+ZEM_READ_KEY_FIXED(ReadKeyFloat, float, ReadFloat)
+ZEM_READ_KEY_FIXED(ReadKeyUInt64, uint64_t, ReadUInt64)
+ZEM_READ_KEY_FIXED(ReadKeyUInt32, uint32_t, ReadUInt32)
+ZEM_READ_KEY_FIXED(ReadKeyUInt16, uint16_t, ReadUInt16)
+ZEM_READ_KEY_FIXED(ReadKeyUInt8, uint8_t, ReadUInt8)
+ZEM_READ_KEY_FIXED(ReadKeyInt64, int64_t, ReadInt64)
+ZEM_READ_KEY_FIXED(ReadKeyInt32, int32_t, ReadInt32)
+ZEM_READ_KEY_FIXED(ReadKeyInt16, int16_t, ReadInt16)
+ZEM_READ_KEY_FIXED(ReadKeyInt8, int8_t, ReadInt8)
+#undef ZEM_READ_KEY_FIXED
 bool CFileIn::ReadKeyBool(const wxString& key, bool& value) { return KeyIs(key) && CFileIn::ReadBool(value); }
