@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -12,12 +13,13 @@ void zemFCIdManager::RegisterBuiltInIds()
 {
     // Constant rows replayed in one run: nothing is built per unit but the
     // dictionary itself.
-    // The table is constant data of the program: ids keep its texts by pointer.
-    m_tableTexts = true;
-    // Whether a text holds a surrogate is the same for every build: it is
-    // looked at once in the program, not at each registration.
+    // Whether a text holds a surrogate, or is empty but not null, is the
+    // same for every build: it is looked at once in the program, not at each
+    // registration, which then does not read the texts at all.
     static const bool plain = [] {
         auto plainText = [](const char16_t* text) {
+            if (text && !*text)
+                return false;
             for (; text && *text; ++text)
                 if (*text >= 0xD800 && *text <= 0xDFFF)
                     return false;
@@ -32,10 +34,28 @@ void zemFCIdManager::RegisterBuiltInIds()
                 return false;
         return true;
     }();
+    // The names' hashes are the same for every build too: each is the hash
+    // of the name as registration keeps it.
+    static const std::vector<uint32_t> nameHashes = [] {
+        std::vector<uint32_t> hashes;
+        hashes.reserve(sizeof kBuiltInIds / sizeof kBuiltInIds[0]);
+        for (const zemIdDefinition& row : kBuiltInIds)
+        {
+            zemIdText name;
+            name.SetTable(row.uniqueName);
+            hashes.push_back(uint32_t(zemIdTextHash()(name)));
+        }
+        return hashes;
+    }();
     m_plainTable = plain;
-    Register(kBuiltInSteps, sizeof kBuiltInSteps / sizeof kBuiltInSteps[0]);
+    m_hashedRows = kBuiltInIds;
+    m_rowNameHashes = nameHashes.data();
+    m_hashedRowCount = nameHashes.size();
+    RegisterTable(kBuiltInSteps, sizeof kBuiltInSteps / sizeof kBuiltInSteps[0]);
+    m_hashedRowCount = 0;
+    m_rowNameHashes = nullptr;
+    m_hashedRows = nullptr;
     m_plainTable = false;
-    m_tableTexts = false;
 }
 
 size_t zemBuiltInIdTableBytes()

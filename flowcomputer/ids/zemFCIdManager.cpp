@@ -1,5 +1,6 @@
 #include "ids/zemFCIdManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <string>
@@ -19,6 +20,8 @@ wxString FromU16(const char16_t* text)
 }
 
 constexpr size_t kMapReserve = 6700;
+// How far ahead registration fetches the maps' slots of a row.
+constexpr size_t kSlotsAhead = 8;
 
 uint32_t WholeKey(uint32_t idNumber)
 {
@@ -70,6 +73,7 @@ zemFCIdManager::~zemFCIdManager()
     m_noneId.reset();
     m_overflow.clear();
     m_root.reset();
+    m_tableGroups.reset();
 }
 
 zemIdType* zemFCIdManager::LookUpKey(uint32_t key) const
@@ -192,8 +196,9 @@ void zemFCIdManager::TrimReleasedPool()
 
 void zemFCIdManager::PoolDelete::operator()(zemIdType* ids) const
 {
+    // Every entry is a zemIdType itself.
     for (size_t i = *constructed; i-- > 0;)
-        ids[i].~zemIdType();
+        ids[i].zemIdType::~zemIdType();
     *constructed = 0;
     ::operator delete(static_cast<void*>(ids), std::align_val_t(alignof(zemIdType)));
 }
@@ -219,7 +224,8 @@ zemIdType* zemFCIdManager::AllocateId()
         // Taken back entries were emptied and stay constructed.
         if (m_poolUsed == m_poolConstructed)
         {
-            new (m_pool.get() + m_poolUsed) zemIdType();
+            // Every member has its initial value: the object is not zeroed first.
+            new (m_pool.get() + m_poolUsed) zemIdType;
             ++m_poolConstructed;
         }
         return m_pool.get() + m_poolUsed++;
@@ -242,20 +248,56 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
     zemIdType* id = static_cast<zemIdType*>(entry);
     // "name[n]", put together without a format string or a conversion of
     // narrow digits.
-    wxString name = id->m_baseName.Get();
     char digits[8];
     const auto end = std::to_chars(digits, digits + sizeof digits, int(element)).ptr;
-    wchar_t suffix[10];
-    size_t n = 0;
-    suffix[n++] = L'[';
-    for (const char* d = digits; d < end; ++d)
-        suffix[n++] = wchar_t(*d);
-    suffix[n++] = L']';
-    name.append(suffix, n);
-    id->m_uniqueName = name;
+    const size_t digitCount = size_t(end - digits);
+    const char16_t* base = id->m_baseName.TableText();
+    if (m_tableTexts && base)
+    {
+        // A table's element names stay as long as the dictionary: they are
+        // written once into its own blocks and kept by pointer, also as the
+        // name map's keys.
+        const size_t length = std::char_traits<char16_t>::length(base);
+        char16_t* text = KeepText(length + digitCount + 3);
+        std::copy(base, base + length, text);
+        char16_t* at = text + length;
+        *at++ = u'[';
+        for (const char* d = digits; d < end; ++d)
+            *at++ = char16_t(*d);
+        *at++ = u']';
+        *at = 0;
+        id->m_uniqueName.SetPlainTable(text);
+    }
+    else
+    {
+        wxString name = id->m_baseName.Get();
+        wchar_t suffix[10];
+        size_t n = 0;
+        suffix[n++] = L'[';
+        for (const char* d = digits; d < end; ++d)
+            suffix[n++] = wchar_t(*d);
+        suffix[n++] = L']';
+        name.append(suffix, n);
+        id->m_uniqueName = name;
+    }
     id->m_offset += uint32_t(element) * id->m_stride;
     m_idMap.Set(ElementKey(id->m_idNumber, element), id);
     m_nameMap.Set(id->m_uniqueName, id);
+}
+
+char16_t* zemFCIdManager::KeepText(size_t units)
+{
+    constexpr size_t kBlock = 4096;
+    if (m_textBlocks.empty() || m_textBlockFree < units)
+    {
+        const size_t size = std::max(kBlock, units);
+        m_textBlocks.emplace_back(new char16_t[size]);
+        m_textBlockFree = size;
+        m_textBlockEnd = m_textBlocks.back().get() + size;
+    }
+    char16_t* text = m_textBlockEnd - m_textBlockFree;
+    m_textBlockFree -= units;
+    return text;
 }
 
 wxString zemFCIdManager::GetText(uint32_t textId) const
@@ -404,9 +446,9 @@ void zemFCIdManager::AddGroup(const wxString& name)
     OpenGroup(new zemGroupId(name, this));
 }
 
-void zemFCIdManager::OpenGroup(zemGroupId* group)
+void zemFCIdManager::OpenGroup(zemGroupId* group, bool owned)
 {
-    m_current->AddChild(group, true);
+    m_current->AddChild(group, owned);
     m_groupStack.push_back(m_current);
     m_current = group;
 }
@@ -414,12 +456,17 @@ void zemFCIdManager::OpenGroup(zemGroupId* group)
 void zemFCIdManager::AddId(const zemIdDefinition& def)
 {
     zemIdType* id = NewId(def);
+    EnterId(id, m_nameMap.HashOf(id->m_uniqueName));
+}
+
+void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
+{
     id->m_elementFlag = 0;
     id->m_elementIndex = 0;
     m_current->AddChild(id, false);
     // The first id under a number or name keeps it.
     m_idMap.Add(WholeKey(id->m_idNumber), id);
-    m_nameMap.Add(id->m_uniqueName, id);
+    m_nameMap.Add(id->m_uniqueName, id, nameHash);
 }
 
 void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& def)
@@ -455,21 +502,65 @@ void zemFCIdManager::RepeatGroup(int32_t count)
         // Copies start from element 0, so each gets its own name and offset.
         for (int32_t i = 1; i < count; ++i)
         {
-            zemBaseIdType* copy = group->Clone();
+            bool owned = true;
+            zemBaseIdType* copy = m_tableTexts ? CopyTableGroup(*group, owned) : group->Clone();
             ExpandElement(copy, uint16_t(i));
-            parent->AddChild(copy, true);
+            parent->AddChild(copy, owned);
         }
     }
     EndGroup();
+}
+
+zemGroupId* zemFCIdManager::NewTableGroup(bool& owned)
+{
+    owned = m_tableGroupsUsed >= m_tableGroupCount;
+    if (owned)
+        return new zemGroupId(wxString(), this);
+    zemGroupId* group = &m_tableGroups[m_tableGroupsUsed++];
+    group->m_manager = this;
+    return group;
+}
+
+zemGroupId* zemFCIdManager::CopyTableGroup(const zemGroupId& group, bool& owned)
+{
+    // What zemGroupId::Clone makes, with the groups taken from the block.
+    zemGroupId* copy = NewTableGroup(owned);
+    copy->m_name = group.m_name;
+    copy->m_elementFlag = group.m_elementFlag;
+    copy->m_elementIndex = group.m_elementIndex;
+    const std::vector<zemBaseIdType*>& children = group.Children();
+    copy->ReserveChildren(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        if (!children[i]->IsGroup())
+        {
+            copy->AddChild(children[i]->Clone(), group.OwnsChild(i));
+            continue;
+        }
+        bool childOwned = true;
+        zemGroupId* sub = CopyTableGroup(static_cast<const zemGroupId&>(*children[i]), childOwned);
+        copy->AddChild(sub, childOwned);
+    }
+    return copy;
 }
 
 void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
 {
     // Each group's children are counted first, so its lists are made once at
     // their size instead of growing child by child.
+    // A table's groups, copies included, are counted too: they are made in
+    // one block. `groups` holds the groups under each open group.
     std::vector<uint32_t> children(count, 0);
+    size_t tableGroups = 0;
     {
         std::vector<size_t> open;
+        std::vector<size_t> groups;
+        auto close = [&](size_t made) {
+            open.pop_back();
+            groups.pop_back();
+            if (!groups.empty())
+                groups.back() += made;
+        };
         for (size_t i = 0; i < count; ++i)
             switch (steps[i].op)
             {
@@ -477,6 +568,8 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
                 if (!open.empty())
                     ++children[open.back()];
                 open.push_back(i);
+                groups.push_back(1);
+                ++tableGroups;
                 break;
             case zemRegistrationOp::AddId:
                 if (!open.empty() && steps[i].id)
@@ -486,15 +579,25 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
                 if (open.size() > 1 && steps[i].count > 1)
                     children[open[open.size() - 2]] += uint32_t(steps[i].count - 1);
                 if (!open.empty())
-                    open.pop_back();
+                {
+                    const size_t made = groups.back() * size_t(std::max(steps[i].count, 1));
+                    tableGroups += made - groups.back();
+                    close(made);
+                }
                 break;
             case zemRegistrationOp::EndGroup:
                 if (!open.empty())
-                    open.pop_back();
+                    close(groups.back());
                 break;
             case zemRegistrationOp::FinishRegistration:
                 break;
             }
+    }
+    if (m_tableTexts && !m_tableGroups && tableGroups > 0)
+    {
+        m_tableGroups.reset(new zemGroupId[tableGroups]);
+        m_tableGroupCount = tableGroups;
+        m_tableGroupsUsed = 0;
     }
     for (size_t i = 0; i < count; ++i)
     {
@@ -504,16 +607,31 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
         case zemRegistrationOp::AddGroup:
             if (m_tableTexts)
             {
-                zemGroupId* group = new zemGroupId(wxString(), this);
+                bool owned = true;
+                zemGroupId* group = NewTableGroup(owned);
                 SetRowText(group->m_name, s.groupName);
-                OpenGroup(group);
+                OpenGroup(group, owned);
             }
             else
                 AddGroup(FromU16(s.groupName));
             m_current->ReserveChildren(children[i]);
             break;
         case zemRegistrationOp::AddId:
-            if (s.id)
+            if (!s.id)
+                break;
+            if (IsHashedRow(s.id))
+            {
+                // Both maps' slots lie at random places: the slots of a row
+                // a few steps ahead are fetched while this one registers.
+                const size_t ahead = i + kSlotsAhead;
+                if (ahead < count && steps[ahead].op == zemRegistrationOp::AddId && IsHashedRow(steps[ahead].id))
+                {
+                    m_idMap.Prefetch(m_idMap.HashOf(WholeKey(steps[ahead].id->idNumber)));
+                    m_nameMap.Prefetch(m_rowNameHashes[steps[ahead].id - m_hashedRows]);
+                }
+                EnterId(NewId(*s.id), m_rowNameHashes[s.id - m_hashedRows]);
+            }
+            else
                 AddId(*s.id);
             break;
         case zemRegistrationOp::EndGroup:
@@ -527,6 +645,13 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
             break;
         }
     }
+}
+
+void zemFCIdManager::RegisterTable(const zemRegistrationStep* steps, size_t count)
+{
+    m_tableTexts = true;
+    Register(steps, count);
+    m_tableTexts = false;
 }
 
 namespace

@@ -105,6 +105,9 @@ public:
     void RepeatGroup(int32_t count);
     void FinishRegistration() {}
     void Register(const zemRegistrationStep* steps, size_t count);
+    // The same for a table that lasts as long as the program: its texts are
+    // kept by pointer and its groups made in one block. Once per dictionary.
+    void RegisterTable(const zemRegistrationStep* steps, size_t count);
     // The unit's 6,101 built-in ids in their groups; once, right after
     // construction and before any lookup.
     void RegisterBuiltInIds();
@@ -140,10 +143,22 @@ private:
     void IdsChanged();
     void TrimReleasedPool();
     zemIdType* NewId(const zemIdDefinition& def);
+    // Puts a new id of a row under the current group and in the maps; the
+    // hash is that of its unique name.
+    void EnterId(zemIdType* id, uint32_t nameHash);
+    bool IsHashedRow(const zemIdDefinition* row) const
+    {
+        return m_hashedRowCount && row >= m_hashedRows && row < m_hashedRows + m_hashedRowCount;
+    }
     void WarnAboutSize(const zemIdText& uniqueName, uint32_t type, uint32_t elementSize);
     // A text of a row: kept by pointer while the built-in table registers.
     void SetRowText(zemIdText& target, const char16_t* text) const;
-    void OpenGroup(zemGroupId* group);
+    void OpenGroup(zemGroupId* group, bool owned = true);
+    // A group of the table registering: from the block counted for it, else
+    // one of its own (then owned is true).
+    zemGroupId* NewTableGroup(bool& owned);
+    // A repeated group's copy whose groups come from that block too.
+    zemGroupId* CopyTableGroup(const zemGroupId& group, bool& owned);
     zemIdType* LookUpKey(uint32_t key) const;
     void ReleaseRegisteredId(zemIdType* id);
 
@@ -154,6 +169,11 @@ private:
     zemGroupId* m_current;
     std::vector<zemGroupId*> m_groupStack;
     std::unique_ptr<zemGroupId> m_root;
+    // The groups of the built-in table in one block; their parents do not
+    // own them.
+    std::unique_ptr<zemGroupId[]> m_tableGroups;
+    size_t m_tableGroupCount = 0;
+    size_t m_tableGroupsUsed = 0;
     // Storage for POOL_SIZE ids, each constructed when first taken: a build
     // touches only the memory of the ids it registers.
     struct PoolDelete
@@ -167,6 +187,13 @@ private:
     size_t m_poolCapacity = 0;
     std::vector<bool> m_poolReleased; // entries removed while later ones were in use
     std::vector<std::unique_ptr<zemIdType>> m_overflow;
+    // Room for `units` characters that stay until the dictionary goes.
+    char16_t* KeepText(size_t units);
+    // Texts the dictionary makes for a table (its element names), in blocks
+    // that never move; they go after the maps that use them as keys.
+    std::vector<std::unique_ptr<char16_t[]>> m_textBlocks;
+    char16_t* m_textBlockEnd = nullptr;
+    size_t m_textBlockFree = 0;
     std::unique_ptr<zemIdType> m_noneId;
     std::unique_ptr<zemIdType> m_nullId;
     zemIdNameRetry m_retry = nullptr;
@@ -174,6 +201,11 @@ private:
     bool m_sizeWarningsOnce = false;
     bool m_sizeWarned = false; // the batch has said its size warning
     bool m_tableTexts = false; // the rows registering are the built-in table's
-    bool m_plainTable = false;  // and none of its texts holds a surrogate
+    bool m_plainTable = false;  // and none of its texts holds a surrogate or is empty but not null
+    // The rows of the table registering and the hashes of their unique
+    // names, worked out once in the process.
+    const zemIdDefinition* m_hashedRows = nullptr;
+    const uint32_t* m_rowNameHashes = nullptr;
+    size_t m_hashedRowCount = 0;
     std::unique_ptr<zemIdLists> m_lists;
 };

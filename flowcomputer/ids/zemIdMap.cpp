@@ -26,13 +26,6 @@ template <typename Key, typename Hash, typename Equal> uint32_t zemIdMap<Key, Ha
     return uint32_t(Hash()(key));
 }
 
-// The top bits of a multiplicative mix: keys that differ in their low bits
-// only (id numbers, element indexes) spread over the table.
-template <typename Key, typename Hash, typename Equal> size_t zemIdMap<Key, Hash, Equal>::Home(uint32_t hash) const
-{
-    return size_t(uint32_t(hash * 0x9E3779B1u) >> m_shift);
-}
-
 template <typename Key, typename Hash, typename Equal>
 size_t zemIdMap<Key, Hash, Equal>::Locate(const Key& key, uint32_t hash) const
 {
@@ -56,9 +49,8 @@ template <typename Key, typename Hash, typename Equal> zemIdType* zemIdMap<Key, 
 }
 
 template <typename Key, typename Hash, typename Equal>
-void zemIdMap<Key, Hash, Equal>::Put(const Key& key, zemIdType* id, bool replace)
+void zemIdMap<Key, Hash, Equal>::Put(const Key& key, zemIdType* id, bool replace, uint32_t hash)
 {
-    const uint32_t hash = HashOf(key);
     const size_t found = Locate(key, hash);
     if (found != SIZE_MAX)
     {

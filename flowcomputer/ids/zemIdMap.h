@@ -24,6 +24,18 @@ public:
     void Add(const Key& key, zemIdType* id) { Put(key, id, false); }
     // Adds the entry, or gives the key's entry this id.
     void Set(const Key& key, zemIdType* id) { Put(key, id, true); }
+    // The same two with the key's hash worked out before: what Hash gives
+    // for the key, cut to 32 bits (constant tables hash their keys once).
+    void Add(const Key& key, zemIdType* id, uint32_t hash) { Put(key, id, false, hash); }
+    void Set(const Key& key, zemIdType* id, uint32_t hash) { Put(key, id, true, hash); }
+    static uint32_t HashOf(const Key& key);
+    // Asks the processor for the home slot of a key of this hash, to be
+    // added or looked up soon.
+    void Prefetch(uint32_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[Home(hash)], 1);
+    }
     // Removes the key's entry when it holds `id`.
     void Remove(const Key& key, const zemIdType* id);
     // Empties the map and gives back its memory.
@@ -43,11 +55,13 @@ private:
     };
 
     static size_t SlotsFor(size_t count);
-    static uint32_t HashOf(const Key& key);
-    size_t Home(uint32_t hash) const;
+    // The top bits of a multiplicative mix: keys that differ in their low
+    // bits only (id numbers, element indexes) spread over the table.
+    size_t Home(uint32_t hash) const { return size_t(uint32_t(hash * 0x9E3779B1u) >> m_shift); }
     // The slot of the key's entry, or SIZE_MAX.
     size_t Locate(const Key& key, uint32_t hash) const;
-    void Put(const Key& key, zemIdType* id, bool replace);
+    void Put(const Key& key, zemIdType* id, bool replace) { Put(key, id, replace, HashOf(key)); }
+    void Put(const Key& key, zemIdType* id, bool replace, uint32_t hash);
     void Rehash(size_t slots);
 
     std::vector<Entry> m_entries;

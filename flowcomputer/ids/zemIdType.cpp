@@ -347,9 +347,9 @@ zemGroupId::zemGroupId(const wxString& name, zemFCIdManager* manager)
 
 zemGroupId::~zemGroupId()
 {
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
-        if (it->first)
-            delete it->second;
+    for (size_t i = m_owned.size(); i-- > 0;)
+        if (m_owned[i])
+            delete m_children[i];
 }
 
 zemBaseIdType* zemGroupId::Clone() const
@@ -358,21 +358,27 @@ zemBaseIdType* zemGroupId::Clone() const
     copy->m_name = m_name;
     copy->m_elementFlag = m_elementFlag;
     copy->m_elementIndex = m_elementIndex;
-    copy->ReserveChildren(m_entries.size());
-    for (const auto& entry : m_entries)
-        copy->AddChild(entry.second->Clone(), entry.first);
+    copy->ReserveChildren(m_children.size());
+    // A group's copy is always a new object of its own.
+    for (size_t i = 0; i < m_children.size(); ++i)
+        copy->AddChild(m_children[i]->Clone(), OwnsChild(i) || m_children[i]->IsGroup());
     return copy;
 }
 
 void zemGroupId::AddChild(zemBaseIdType* child, bool owned)
 {
-    m_entries.emplace_back(owned, child);
     m_children.push_back(child);
+    if (owned)
+    {
+        if (m_owned.capacity() < m_children.capacity())
+            m_owned.reserve(m_children.capacity());
+        m_owned.resize(m_children.size(), false);
+        m_owned.back() = true;
+    }
 }
 
 void zemGroupId::ReserveChildren(size_t count)
 {
-    m_entries.reserve(count);
     m_children.reserve(count);
 }
 
@@ -380,19 +386,20 @@ void zemGroupId::ShrinkChildren()
 {
     if (m_children.size() * 2 >= m_children.capacity())
         return;
-    m_entries.shrink_to_fit();
     m_children.shrink_to_fit();
+    m_owned.shrink_to_fit();
 }
 
 bool zemGroupId::RemoveChild(zemBaseIdType* child)
 {
-    for (size_t i = m_entries.size(); i-- > 0;)
+    for (size_t i = m_children.size(); i-- > 0;)
     {
-        if (m_entries[i].second != child)
+        if (m_children[i] != child)
             continue;
-        const bool owned = m_entries[i].first;
-        m_entries.erase(m_entries.begin() + long(i));
-        m_children.erase(std::find(m_children.begin(), m_children.end(), child));
+        const bool owned = OwnsChild(i);
+        m_children.erase(m_children.begin() + long(i));
+        if (i < m_owned.size())
+            m_owned.erase(m_owned.begin() + long(i));
         if (owned)
             delete child;
         return true;

@@ -72,8 +72,9 @@ struct zemIdDefinition
     uint32_t elementSize;
 };
 
-// A text of an id or group in eight bytes: a constant text of the built-in
-// table kept by pointer, or a copy of its own. Copies copy the text.
+// A text of an id or group in eight bytes: a constant text kept by pointer
+// (the built-in table's, or an element name its dictionary keeps for as long
+// as it lives), or a copy of its own. Copies copy the text.
 class zemIdText
 {
 public:
@@ -97,12 +98,13 @@ public:
     // A text that lasts as long as the program. One holding surrogates is
     // copied instead, so the units of a kept text are its characters.
     void SetTable(const char16_t* text);
-    // The same for a text already known to hold no surrogate.
+    // The same for a text already known to hold no surrogate and to be null
+    // when empty: the text itself is not read.
     void SetPlainTable(const char16_t* text)
     {
         if (m_bits)
             Clear();
-        m_bits = reinterpret_cast<uintptr_t>(text && *text ? text : nullptr);
+        m_bits = reinterpret_cast<uintptr_t>(text);
     }
     void Clear();
     bool empty() const { return m_bits == 0; }
@@ -308,6 +310,8 @@ public:
     bool IsGroup() const override { return true; }
     std::vector<zemBaseIdType*> GetChildren() const { return m_children; }
     const std::vector<zemBaseIdType*>& Children() const { return m_children; }
+    // Whether the group deletes its child at `index` when it goes.
+    bool OwnsChild(size_t index) const { return index < m_owned.size() && m_owned[index]; }
     void AddChild(zemBaseIdType* child, bool owned);
     // Room for `count` children, so a copy filled child by child allocates once.
     void ReserveChildren(size_t count);
@@ -318,8 +322,9 @@ public:
     bool RemoveChild(zemBaseIdType* child);
 
 private:
-    std::vector<std::pair<bool, zemBaseIdType*>> m_entries;
     std::vector<zemBaseIdType*> m_children;
+    // Whether each child is owned; empty while none is (groups of ids only).
+    std::vector<bool> m_owned;
 };
 
 // An id kept outside the dictionary: {id number, element index}, {0, 0} for

@@ -41,9 +41,26 @@ enum ConditionKind
 
 } // namespace
 
+wxSize zemContainerGrid::CalcMin()
+{
+    // The cell sizes it leaves behind stay the ones it left the first time
+    // until the items are placed, which grows them.
+    if (m_kept)
+        return m_minimum;
+    m_minimum = wxGridBagSizer::CalcMin();
+    m_kept = m_keep;
+    return m_minimum;
+}
+
+void zemContainerGrid::RepositionChildren(const wxSize& minSize)
+{
+    ForgetMinimum();
+    wxGridBagSizer::RepositionChildren(minSize);
+}
+
 wxGridBagSizer* zemContainerWnd::NewGrid()
 {
-    wxGridBagSizer* grid = new wxGridBagSizer(2, 5);
+    wxGridBagSizer* grid = new zemContainerGrid(2, 5);
     grid->AddGrowableCol(0, 0);
     return grid;
 }
@@ -1022,6 +1039,19 @@ void zemGenericPage::LayoutAround(const std::vector<wxWindow*>& changed)
     for (wxWindow* window : changed)
         if (std::find(containers.begin(), containers.end(), window->GetParent()) == containers.end())
             containers.push_back(window->GetParent());
+    // Their grids keep the minimum the test below works out for the layout
+    // that follows it: nothing changes in between.
+    std::vector<zemContainerGrid*> grids;
+    for (wxWindow* container : containers)
+        if (auto* grid = container ? dynamic_cast<zemContainerGrid*>(container->GetSizer()) : nullptr)
+        {
+            grid->KeepMinimum();
+            grids.push_back(grid);
+        }
+    auto forget = [&grids]() {
+        for (zemContainerGrid* grid : grids)
+            grid->ForgetMinimum();
+    };
     // A container whose minimum is what its holder last laid out keeps its
     // place and size: its own grid is all that moves. Any other change is
     // the whole page's.
@@ -1031,12 +1061,14 @@ void zemGenericPage::LayoutAround(const std::vector<wxWindow*>& changed)
         wxSizerItem* item = holder ? holder->GetItem(container) : nullptr;
         if (!item || !container->GetSizer() || item->GetMinSize() != container->GetEffectiveMinSize())
         {
+            forget();
             SendSizeEventToParent();
             return;
         }
     }
     for (wxWindow* container : containers)
         container->Layout();
+    forget();
 }
 
 GenericPageRow* zemGenericPage::OwnRow(zemIdType* id)

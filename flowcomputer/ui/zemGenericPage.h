@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/gbsizer.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -43,6 +44,26 @@ void zemSetIdChooserMaker(zemIdChooserMaker maker);
 
 // A plain child window with keyboard navigation among its children, the
 // container generic pages build their rows in.
+// The grid of a container. While a change is laid out, the minimum worked
+// out to see whether the container keeps its size serves the container's
+// own layout right after, instead of being worked out again.
+class zemContainerGrid : public wxGridBagSizer
+{
+public:
+    zemContainerGrid(int vgap, int hgap) : wxGridBagSizer(vgap, hgap) {}
+    wxSize CalcMin() override;
+    void RepositionChildren(const wxSize& minSize) override;
+    // The next minimum worked out is given again until the grid places its
+    // items, or until it is forgotten.
+    void KeepMinimum() { m_keep = true; }
+    void ForgetMinimum() { m_keep = m_kept = false; }
+
+private:
+    bool m_keep = false;
+    bool m_kept = false;
+    wxSize m_minimum;
+};
+
 class zemContainerWnd : public wxNavigationEnabled<wxWindow>
 {
 public:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,6 +193,88 @@ TEST(zemFCIdManager, RepeatGroup_CopiesNestedGroupsAndRegistersFromSteps)
     m.AddGroup("Again");
     m.EndGroup();
     EXPECT_EQ(m.GetRootGroup()->Children().size(), 3u);
+}
+
+// One line per entry of the tree, in tree order: what a registration made.
+void Describe(const zemGroupId& g, const std::string& indent, std::vector<std::string>& out)
+{
+    for (const zemBaseIdType* c : g.Children())
+    {
+        if (c->IsGroup())
+        {
+            out.push_back(indent + "group " + c->GetFullName().ToStdString());
+            Describe(static_cast<const zemGroupId&>(*c), indent + "  ", out);
+            continue;
+        }
+        const zemIdType& id = static_cast<const zemIdType&>(*c);
+        out.push_back(indent + id.GetUniqueName().ToStdString() + " base " + id.GetBaseName().ToStdString() + " #" +
+                      std::to_string(id.GetIdNumber()) + "." + std::to_string(id.GetElementIndex()) +
+                      (id.IsElement() ? " element" : "") + " at " + std::to_string(id.GetOffset()));
+    }
+}
+
+TEST(zemFCIdManager, RegisterTable_MakesWhatRegisterMakes)
+{
+    // A constant table's groups come from one block counted before: nested
+    // repeats, counts 0 and 1, and groups after a repeat give the same tree,
+    // names, offsets and keys as a registration that makes each group anew.
+    zemIdRows rows;
+    const zemIdDefinition flow = rows.Row(30, "flow", ZEM_TYPE_DOUBLE, 0, 100);
+    const zemIdDefinition path = rows.Row(31, "path", ZEM_TYPE_DOUBLE, 8, 10);
+    const zemIdDefinition gain = rows.Row(32, "gain", ZEM_TYPE_USHORT, 16, 2);
+    const zemIdDefinition once = rows.Row(33, "once", ZEM_TYPE_DOUBLE, 24, 4);
+    const zemIdDefinition none = rows.Row(34, "none", ZEM_TYPE_DOUBLE, 32, 4);
+    const zemIdDefinition last = rows.Row(35, "last", ZEM_TYPE_DOUBLE, 900);
+    const zemRegistrationStep steps[] = {
+        {zemRegistrationOp::AddGroup, u"Streams", nullptr, 0},
+        {zemRegistrationOp::AddGroup, u"Stream", nullptr, 0},
+        {zemRegistrationOp::AddId, nullptr, &flow, 0},
+        {zemRegistrationOp::AddGroup, u"Path", nullptr, 0},
+        {zemRegistrationOp::AddId, nullptr, &path, 0},
+        {zemRegistrationOp::AddGroup, u"Gains", nullptr, 0},
+        {zemRegistrationOp::AddId, nullptr, &gain, 0},
+        {zemRegistrationOp::EndGroup, nullptr, nullptr, 0},
+        {zemRegistrationOp::RepeatGroup, nullptr, nullptr, 3},
+        {zemRegistrationOp::AddGroup, u"Once", nullptr, 0},
+        {zemRegistrationOp::AddId, nullptr, &once, 0},
+        {zemRegistrationOp::RepeatGroup, nullptr, nullptr, 1},
+        {zemRegistrationOp::AddGroup, u"None", nullptr, 0},
+        {zemRegistrationOp::AddId, nullptr, &none, 0},
+        {zemRegistrationOp::RepeatGroup, nullptr, nullptr, 0},
+        {zemRegistrationOp::RepeatGroup, nullptr, nullptr, 2},
+        {zemRegistrationOp::AddGroup, u"After", nullptr, 0},
+        {zemRegistrationOp::AddId, nullptr, &last, 0},
+        {zemRegistrationOp::EndGroup, nullptr, nullptr, 0},
+        {zemRegistrationOp::EndGroup, nullptr, nullptr, 0},
+        {zemRegistrationOp::FinishRegistration, nullptr, nullptr, 0},
+    };
+    const size_t count = sizeof steps / sizeof steps[0];
+    zemFCIdManager plain, table;
+    plain.Register(steps, count);
+    table.RegisterTable(steps, count);
+
+    std::vector<std::string> made, expected;
+    Describe(*plain.GetRootGroup(), "", expected);
+    Describe(*table.GetRootGroup(), "", made);
+    EXPECT_EQ(made, expected);
+    // Streams, 2 x (Stream, 3 Paths, their 3 Gains, Once, None), After.
+    const auto groups = std::count_if(made.begin(), made.end(),
+                                      [](const std::string& line) { return line.find("group ") != std::string::npos; });
+    EXPECT_EQ(groups, 20);
+    EXPECT_EQ(table.GetIdPoolCount(), plain.GetIdPoolCount());
+    for (uint16_t number = 30; number <= 35; ++number)
+        for (uint16_t element = 0; element < 4; ++element)
+        {
+            EXPECT_EQ(table.FindById(number, element)->GetUniqueName(), plain.FindById(number, element)->GetUniqueName())
+                << number << "." << element;
+            const wxString name = plain.FindById(number, element)->GetUniqueName();
+            EXPECT_EQ(table.FindByName(name, false), table.FindById(number, element)) << name;
+        }
+    // Custom ids open their groups under the root of either as before.
+    table.OpenCustomIdGroup("Custom IDs");
+    table.AddId(rows.Row(40, "cust"));
+    table.RemoveCustomIds();
+    EXPECT_EQ(table.GetRootGroup()->Children().size(), 1u);
 }
 
 TEST(zemFCIdManager, AddId_FirstOfANumberOrNameKeepsIt)
