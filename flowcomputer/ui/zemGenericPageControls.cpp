@@ -457,8 +457,14 @@ void zemGenericPage::zemGenericComboBox::Extract()
     std::vector<zemChoiceItem> items;
     for (unsigned int i = 0; i < GetCount(); ++i)
         items.push_back({0, int32_t(intptr_t(GetClientData(i)))});
+    // A selection the list already shows is not made again (a choice made
+    // in the list refreshes its own row).
     if (!items.empty())
-        SetSelection(zemChoiceItems::SelectionFor(items, v));
+    {
+        const int selection = zemChoiceItems::SelectionFor(items, v);
+        if (GetSelection() != selection)
+            SetSelection(selection);
+    }
     m_remembered = v;
 }
 

@@ -261,14 +261,25 @@ TEST(zemFCIdManager, RegisterTable_MakesWhatRegisterMakes)
     const auto groups = std::count_if(made.begin(), made.end(),
                                       [](const std::string& line) { return line.find("group ") != std::string::npos; });
     EXPECT_EQ(groups, 20);
-    EXPECT_EQ(table.GetIdPoolCount(), plain.GetIdPoolCount());
+    // Both take their ids from the pool in the same order: every key and
+    // every name an id had finds the entry of the same place in each.
+    ASSERT_EQ(table.GetIdPoolCount(), plain.GetIdPoolCount());
+    auto place = [](zemFCIdManager& m, zemIdType* id) {
+        return zemIdType::IsEmptyId(id) ? -1 : long(id - m.GetIdPool());
+    };
     for (uint16_t number = 30; number <= 35; ++number)
         for (uint16_t element = 0; element < 4; ++element)
-        {
-            EXPECT_EQ(table.FindById(number, element)->GetUniqueName(), plain.FindById(number, element)->GetUniqueName())
+            EXPECT_EQ(place(table, table.FindById(number, element)), place(plain, plain.FindById(number, element)))
                 << number << "." << element;
-            const wxString name = plain.FindById(number, element)->GetUniqueName();
-            EXPECT_EQ(table.FindByName(name, false), table.FindById(number, element)) << name;
+    for (size_t i = 0; i < plain.GetIdPoolCount(); ++i)
+        for (const wxString& name : {plain.GetIdPool()[i].GetUniqueName(), plain.GetIdPool()[i].GetBaseName()})
+            EXPECT_EQ(place(table, table.FindByName(name, false)), place(plain, plain.FindByName(name, false))) << name;
+    // Names an element had before an outer repeat renamed it stay too.
+    for (const char* base : {"flow", "path", "gain", "once", "none", "last"})
+        for (int n = 0; n < 4; ++n)
+        {
+            const wxString name = wxString::Format("%s[%d]", base, n);
+            EXPECT_EQ(place(table, table.FindByName(name, false)), place(plain, plain.FindByName(name, false))) << name;
         }
     // Custom ids open their groups under the root of either as before.
     table.OpenCustomIdGroup("Custom IDs");
