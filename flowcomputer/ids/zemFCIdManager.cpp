@@ -622,12 +622,13 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
             if (IsHashedRow(s.id))
             {
                 // Both maps' slots lie at random places: the slots of a row
-                // a few steps ahead are fetched while this one registers.
-                const size_t ahead = i + kSlotsAhead;
-                if (ahead < count && steps[ahead].op == zemRegistrationOp::AddId && IsHashedRow(steps[ahead].id))
+                // a few rows ahead (tables list their rows in order) are
+                // fetched while this one registers.
+                const size_t ahead = size_t(s.id - m_hashedRows) + kSlotsAhead;
+                if (ahead < m_hashedRowCount)
                 {
-                    m_idMap.Prefetch(m_idMap.HashOf(WholeKey(steps[ahead].id->idNumber)));
-                    m_nameMap.Prefetch(m_rowNameHashes[steps[ahead].id - m_hashedRows]);
+                    m_idMap.Prefetch(m_idMap.HashOf(WholeKey(m_hashedRows[ahead].idNumber)));
+                    m_nameMap.Prefetch(m_rowNameHashes[ahead]);
                 }
                 EnterId(NewId(*s.id), m_rowNameHashes[s.id - m_hashedRows]);
             }

@@ -60,7 +60,11 @@ void zemIdMap<Key, Hash, Equal>::Put(const Key& key, zemIdType* id, bool replace
     }
     if (SlotsFor(m_entries.size() + 1) > m_slots.size())
         Rehash(SlotsFor(m_entries.size() + 1));
-    m_entries.push_back(Entry{key, id});
+    // Written in place: an entry built aside and copied in stalls on the
+    // read of its two halves.
+    m_entries.emplace_back();
+    m_entries.back().key = key;
+    m_entries.back().id = id;
     const size_t mask = m_slots.size() - 1;
     size_t at = Home(hash);
     while (m_slots[at].entry)
