@@ -74,6 +74,35 @@ zemFCIdManager::~zemFCIdManager()
     m_overflow.clear();
     m_root.reset();
     m_tableGroups.reset();
+    for (ElementBlock& block : m_elementBlocks)
+        DropBlock(block);
+    m_elementBlocks.clear();
+}
+
+void zemFCIdManager::RawDelete::operator()(void* storage) const
+{
+    ::operator delete(storage, std::align_val_t(alignof(zemIdType)));
+}
+
+void zemFCIdManager::DropBlock(ElementBlock& block)
+{
+    for (size_t i = block.idCount; i-- > 0;)
+        block.Ids()[i].zemIdType::~zemIdType();
+    m_blockIdCount -= block.idCount;
+    block.idCount = 0;
+    if (block.nameRoom > m_spare.nameRoom)
+    {
+        m_spare.names = std::move(block.names);
+        m_spare.nameRoom = block.nameRoom;
+    }
+    if (block.idRoom > m_spare.idRoom)
+    {
+        m_spare.storage = std::move(block.storage);
+        m_spare.idRoom = block.idRoom;
+    }
+    block.names.reset();
+    block.storage.reset();
+    block.nameRoom = block.idRoom = 0;
 }
 
 zemIdType* zemFCIdManager::LookUpKey(uint32_t key) const
@@ -209,16 +238,19 @@ void zemFCIdManager::IdsChanged()
         m_lists->ForgetUnitDependants();
 }
 
+void zemFCIdManager::MakePool()
+{
+    m_pool.reset(
+        static_cast<zemIdType*>(::operator new(POOL_SIZE * sizeof(zemIdType), std::align_val_t(alignof(zemIdType)))));
+    m_poolUsed = 0;
+    m_poolCapacity = POOL_SIZE;
+}
+
 zemIdType* zemFCIdManager::AllocateId()
 {
     IdsChanged();
     if (!m_pool)
-    {
-        m_pool.reset(static_cast<zemIdType*>(
-            ::operator new(POOL_SIZE * sizeof(zemIdType), std::align_val_t(alignof(zemIdType)))));
-        m_poolUsed = 0;
-        m_poolCapacity = POOL_SIZE;
-    }
+        MakePool();
     if (m_poolUsed < m_poolCapacity)
     {
         // Taken back entries were emptied and stay constructed.
@@ -412,23 +444,28 @@ zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
     zemIdType* id = AllocateId();
     id->m_name.Clear();
     SetRowText(id->m_displayName, d.displayName);
-    id->m_manager = this;
-    id->m_idNumber = uint16_t(d.idNumber);
     SetRowText(id->m_uniqueName, d.uniqueName);
     id->m_baseName = id->m_uniqueName;
-    id->m_textId = d.labelTextId;
-    id->m_type = uint16_t(d.type);
     SetRowText(id->m_dimensionName, d.dimensionName);
     SetRowText(id->m_dataArea, d.dataArea);
-    WarnAboutSize(id->m_uniqueName, d.type, d.elementSize);
-    id->m_stride = d.streamStride;
-    id->m_elementCount = d.elementCount;
-    id->m_offset = d.offset;
-    id->m_display = {d.displayFormat, d.displayWord2, d.fieldWidth,  d.decimals,
-                     d.unitTextId,    d.unitTable,    d.choiceTexts, d.unitRules};
-    id->m_edit = {{d.editWord1, d.editWord2, d.editWord3, d.editWord4}};
-    id->m_flags = uint64_t(d.flagsHigh) << 32 | d.flagsLow;
+    FillRow(*id, d);
     return id;
+}
+
+void zemFCIdManager::FillRow(zemIdType& id, const zemIdDefinition& d)
+{
+    id.m_manager = this;
+    id.m_idNumber = uint16_t(d.idNumber);
+    id.m_textId = d.labelTextId;
+    id.m_type = uint16_t(d.type);
+    WarnAboutSize(id.m_uniqueName, d.type, d.elementSize);
+    id.m_stride = d.streamStride;
+    id.m_elementCount = d.elementCount;
+    id.m_offset = d.offset;
+    id.m_display = {d.displayFormat, d.displayWord2, d.fieldWidth,  d.decimals,
+                    d.unitTextId,    d.unitTable,    d.choiceTexts, d.unitRules};
+    id.m_edit = {{d.editWord1, d.editWord2, d.editWord3, d.editWord4}};
+    id.m_flags = uint64_t(d.flagsHigh) << 32 | d.flagsLow;
 }
 
 void zemFCIdManager::SetRowText(zemIdText& target, const char16_t* text) const
@@ -478,6 +515,132 @@ void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& 
     id->m_offset += id->m_elementIndex * id->m_stride;
     m_idMap.Set(ElementKey(id->m_idNumber, id->m_elementIndex), id);
     m_nameMap.Set(id->m_uniqueName, id);
+}
+
+namespace
+{
+size_t DigitsOf(uint32_t n)
+{
+    size_t digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+// Writes "[n]" at `at` and gives the place after it.
+char16_t* WriteIndex(char16_t* at, uint32_t n)
+{
+    *at++ = u'[';
+    const size_t digits = DigitsOf(n);
+    for (size_t i = digits; i-- > 0; n /= 10)
+        at[i] = char16_t(u'0' + n % 10);
+    at += digits;
+    *at++ = u']';
+    return at;
+}
+} // namespace
+
+bool zemFCIdManager::RegisteringCustomIds() const
+{
+    return m_customGroup && (m_current == m_customGroup ||
+                             std::find(m_groupStack.begin(), m_groupStack.end(), m_customGroup) != m_groupStack.end());
+}
+
+void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
+{
+    const char16_t* base = def.uniqueName ? def.uniqueName : u"";
+    const size_t length = std::char_traits<char16_t>::length(base);
+    if (std::any_of(base, base + length, [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }))
+    {
+        // Such names are not kept as table texts: each element gets its own.
+        std::u16string name(base, length);
+        zemIdDefinition row = def;
+        char16_t index[16];
+        for (uint32_t e = 0; e < count; ++e)
+        {
+            name.resize(length);
+            name.append(index, WriteIndex(index, e));
+            row.uniqueName = name.c_str();
+            AddElementId(e, row);
+        }
+        return;
+    }
+    if (count == 0)
+        return;
+    IdsChanged();
+    ElementBlock block;
+    block.custom = RegisteringCustomIds();
+    size_t units = 0;
+    for (uint32_t e = 0; e < count; ++e)
+        units += length + DigitsOf(e) + 3;
+    if (m_spare.nameRoom >= units)
+    {
+        block.names = std::move(m_spare.names);
+        block.nameRoom = m_spare.nameRoom;
+        m_spare.nameRoom = 0;
+    }
+    else
+    {
+        block.names.reset(new char16_t[units]);
+        block.nameRoom = units;
+    }
+    // The pool's room is taken first, as one element at a time would take it.
+    if (!m_pool)
+        MakePool();
+    const uint32_t pooled = uint32_t(std::min<size_t>(count, m_poolCapacity - m_poolUsed));
+    const size_t outside = count - pooled;
+    if (outside > 0 && m_spare.idRoom >= outside)
+    {
+        block.storage = std::move(m_spare.storage);
+        block.idRoom = m_spare.idRoom;
+        m_spare.idRoom = 0;
+    }
+    else if (outside > 0)
+    {
+        block.storage.reset(::operator new(outside * sizeof(zemIdType), std::align_val_t(alignof(zemIdType))));
+        block.idRoom = outside;
+    }
+    // Texts every element shares, converted once; most are empty.
+    auto SetShared = [](zemIdText& target, const wxString& text) {
+        if (text.empty())
+            target.Clear();
+        else
+            target = text;
+    };
+    const wxString displayName = FromU16(def.displayName);
+    const wxString dimensionName = FromU16(def.dimensionName);
+    const wxString dataArea = FromU16(def.dataArea);
+    char16_t* name = block.names.get();
+    for (uint32_t e = 0; e < count; ++e)
+    {
+        zemIdType* id;
+        if (e < pooled)
+            id = AllocateId();
+        else
+        {
+            id = new (block.Ids() + block.idCount++) zemIdType;
+            ++m_blockIdCount;
+            id->m_inBlock = 1;
+        }
+        std::copy(base, base + length, name);
+        char16_t* end = WriteIndex(name + length, e);
+        *end = 0;
+        id->m_name.Clear();
+        SetShared(id->m_displayName, displayName);
+        id->m_uniqueName.SetPlainTable(name);
+        id->m_baseName.SetPlainTable(name);
+        SetShared(id->m_dimensionName, dimensionName);
+        SetShared(id->m_dataArea, dataArea);
+        name = end + 1;
+        FillRow(*id, def);
+        id->m_elementFlag = 1;
+        id->m_elementIndex = uint16_t(e);
+        m_current->AddChild(id, false);
+        id->m_offset += id->m_elementIndex * id->m_stride;
+        m_idMap.Set(ElementKey(id->m_idNumber, id->m_elementIndex), id);
+        m_nameMap.Set(id->m_uniqueName, id);
+    }
+    m_elementBlocks.push_back(std::move(block));
 }
 
 void zemFCIdManager::EndGroup()
@@ -681,17 +844,21 @@ void zemFCIdManager::OpenCustomIdGroup(const wxString& name)
     m_customGroup = m_current;
 }
 
-void zemFCIdManager::ReleaseRegisteredId(zemIdType* id)
+void zemFCIdManager::FreeRegisteredId(zemIdType* id)
 {
-    IdsChanged();
-    const uint32_t key = id->IsElement() ? ElementKey(id->m_idNumber, id->m_elementIndex) : WholeKey(id->m_idNumber);
-    m_idMap.Remove(key, id);
-    m_nameMap.Remove(id->m_uniqueName, id);
+    // An array's block goes as a whole once its ids are out.
+    if (id->m_inBlock)
+        return;
     if (m_pool && m_poolUsed > 0 && id == m_pool.get() + m_poolUsed - 1)
     {
         *id = zemIdType();
         --m_poolUsed;
         TrimReleasedPool();
+        return;
+    }
+    if (!m_overflow.empty() && m_overflow.back().get() == id)
+    {
+        m_overflow.pop_back();
         return;
     }
     if (EraseOwned(m_overflow, id))
@@ -716,8 +883,36 @@ void zemFCIdManager::RemoveCustomIds()
     m_customGroup = nullptr;
     m_groupStack.resize(1);
     m_current = m_root.get();
+    IdsChanged();
+    // Both maps drop the entries of every id that goes in one pass each:
+    // what removing each id's current keys one by one would leave, since
+    // the maps hold custom ids under those keys only.
+    for (zemIdType* id : ids)
+        id->m_leaving = 1;
+    auto leaves = [](const zemIdType* id) { return id->m_leaving != 0; };
+    m_idMap.RemoveWhere(leaves);
+    m_nameMap.RemoveWhere(leaves);
+    // The last registered first, so the pool shrinks back.
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        ReleaseRegisteredId(*it);
+    {
+        (*it)->m_leaving = 0;
+        FreeRegisteredId(*it);
+    }
+    // The custom arrays' names and blocks go after the keys and ids that
+    // used them.
+    size_t kept = 0;
+    for (ElementBlock& block : m_elementBlocks)
+    {
+        if (block.custom)
+        {
+            DropBlock(block);
+            continue;
+        }
+        if (&m_elementBlocks[kept] != &block)
+            m_elementBlocks[kept] = std::move(block);
+        ++kept;
+    }
+    m_elementBlocks.resize(kept);
 }
 
 zemIdLists& zemFCIdManager::GetIdLists()

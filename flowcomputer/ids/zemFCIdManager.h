@@ -93,7 +93,7 @@ public:
 
     zemIdType* GetIdPool() const { return m_pool.get(); }
     size_t GetIdPoolCount() const { return m_poolUsed; }
-    size_t GetOverflowCount() const { return m_overflow.size(); }
+    size_t GetOverflowCount() const { return m_overflow.size() + m_blockIdCount; }
     zemGroupId* GetRootGroup() const { return m_root.get(); }
 
     // Registration. Groups open under the current group and close with one
@@ -101,6 +101,13 @@ public:
     void AddGroup(const wxString& name);
     void AddId(const zemIdDefinition& def);
     void AddElementId(uint32_t elementIndex, const zemIdDefinition& def);
+    // Elements 0 .. count-1 of one array, as AddElementId(e, row) would
+    // register them with the row's unique name followed by "[e]". The
+    // names are made in one block and the ids the pool has no room for in
+    // another; both stay until the custom ids are removed (for an array
+    // registered into them) or the dictionary goes. Copies of these ids
+    // refer to the names: they must not outlive them.
+    void AddElementIds(const zemIdDefinition& def, uint32_t count);
     void EndGroup();
     void RepeatGroup(int32_t count);
     void FinishRegistration() {}
@@ -160,7 +167,14 @@ private:
     // A repeated group's copy whose groups come from that block too.
     zemGroupId* CopyTableGroup(const zemGroupId& group, bool& owned);
     zemIdType* LookUpKey(uint32_t key) const;
-    void ReleaseRegisteredId(zemIdType* id);
+    // The pool's storage, made at the first id.
+    void MakePool();
+    // Gives back the storage of an id the maps no longer hold.
+    void FreeRegisteredId(zemIdType* id);
+    // Whether ids registered now go with the custom ids.
+    bool RegisteringCustomIds() const;
+    // The fields of a row but its texts.
+    void FillRow(zemIdType& id, const zemIdDefinition& def);
 
     zemIdMap<uint32_t, std::hash<uint32_t>, std::equal_to<uint32_t>> m_idMap;
     // Keys refer to the table's texts where the names are those.
@@ -187,6 +201,31 @@ private:
     size_t m_poolCapacity = 0;
     std::vector<bool> m_poolReleased; // entries removed while later ones were in use
     std::vector<std::unique_ptr<zemIdType>> m_overflow;
+    // What AddElementIds made for one array: the names of its elements and
+    // the elements past the pool's room.
+    struct RawDelete
+    {
+        void operator()(void* storage) const;
+    };
+    struct ElementBlock
+    {
+        std::unique_ptr<char16_t[]> names;
+        size_t nameRoom = 0;
+        // Room for idRoom ids, the first idCount of them constructed.
+        std::unique_ptr<void, RawDelete> storage;
+        size_t idRoom = 0;
+        size_t idCount = 0;
+        bool custom = false;
+        zemIdType* Ids() const { return static_cast<zemIdType*>(storage.get()); }
+    };
+    // Destroys the block's ids; its storage is kept as the spare when it is
+    // larger than the spare's.
+    void DropBlock(ElementBlock& block);
+    std::vector<ElementBlock> m_elementBlocks;
+    size_t m_blockIdCount = 0;
+    // The storage of the largest custom array given back, kept for the next
+    // (a setup read again registers the same arrays): no ids in it.
+    ElementBlock m_spare;
     // Room for `units` characters that stay until the dictionary goes.
     char16_t* KeepText(size_t units);
     // Texts the dictionary makes for a table (its element names), in blocks

@@ -51,24 +51,38 @@ template <typename Key, typename Hash, typename Equal> zemIdType* zemIdMap<Key, 
 template <typename Key, typename Hash, typename Equal>
 void zemIdMap<Key, Hash, Equal>::Put(const Key& key, zemIdType* id, bool replace, uint32_t hash)
 {
-    const size_t found = Locate(key, hash);
-    if (found != SIZE_MAX)
+    // One probe finds the key's slot or the free slot that ends its run,
+    // where a new entry goes.
+    size_t at = 0;
+    if (!m_slots.empty())
     {
-        if (replace)
-            m_entries[m_slots[found].entry - 1].id = id;
-        return;
+        const size_t mask = m_slots.size() - 1;
+        for (at = Home(hash); m_slots[at].entry; at = (at + 1) & mask)
+        {
+            const Slot& slot = m_slots[at];
+            if (slot.hash == hash && Equal()(m_entries[slot.entry - 1].key, key))
+            {
+                if (replace)
+                    m_entries[slot.entry - 1].id = id;
+                return;
+            }
+        }
     }
-    if (SlotsFor(m_entries.size() + 1) > m_slots.size())
+    // The slots are a power of two, at least 16: more than half of them in
+    // use is what SlotsFor grows.
+    if (2 * (m_entries.size() + 1) > m_slots.size())
+    {
         Rehash(SlotsFor(m_entries.size() + 1));
+        const size_t mask = m_slots.size() - 1;
+        for (at = Home(hash); m_slots[at].entry; at = (at + 1) & mask)
+        {
+        }
+    }
     // Written in place: an entry built aside and copied in stalls on the
     // read of its two halves.
     m_entries.emplace_back();
     m_entries.back().key = key;
     m_entries.back().id = id;
-    const size_t mask = m_slots.size() - 1;
-    size_t at = Home(hash);
-    while (m_slots[at].entry)
-        at = (at + 1) & mask;
     m_slots[at] = Slot{hash, uint32_t(m_entries.size())};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class zemIdType;
@@ -38,6 +40,10 @@ public:
     }
     // Removes the key's entry when it holds `id`.
     void Remove(const Key& key, const zemIdType* id);
+    // Removes every entry whose id `leaves(id)` is true: many in one pass
+    // over the slots that lays out the rest again from their hashes (no key
+    // is hashed again, the entries keep their order), a few one by one.
+    template <typename Leaves> size_t RemoveWhere(Leaves leaves);
     // Empties the map and gives back its memory.
     void Clear();
     size_t Count() const { return m_entries.size(); }
@@ -68,3 +74,50 @@ private:
     std::vector<Slot> m_slots;
     unsigned m_shift = 0;
 };
+
+template <typename Key, typename Hash, typename Equal>
+template <typename Leaves>
+size_t zemIdMap<Key, Hash, Equal>::RemoveWhere(Leaves leaves)
+{
+    size_t removed = 0;
+    for (const Entry& entry : m_entries)
+        removed += leaves(entry.id) ? 1 : 0;
+    if (removed == 0)
+        return 0;
+    // A table that grew for many ids keeps its size: a few entries leave it
+    // one at a time, from the last down (each removal moves the last entry,
+    // already looked at, into the gap), where laying out all of its slots
+    // again would cost more.
+    if (removed * 16 < m_slots.size())
+    {
+        for (size_t i = m_entries.size(); i-- > 0;)
+            if (i < m_entries.size() && leaves(m_entries[i].id))
+                Remove(m_entries[i].key, m_entries[i].id);
+        return removed;
+    }
+    // The slots that stay, then put in the order of their entries.
+    std::vector<Slot> kept;
+    kept.reserve(m_entries.size() - removed);
+    for (const Slot& slot : m_slots)
+        if (slot.entry && !leaves(m_entries[slot.entry - 1].id))
+            kept.push_back(slot);
+    std::sort(kept.begin(), kept.end(), [](const Slot& a, const Slot& b) { return a.entry < b.entry; });
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const size_t from = kept[i].entry - 1;
+        if (from != i)
+            m_entries[i] = std::move(m_entries[from]);
+        kept[i].entry = uint32_t(i + 1);
+    }
+    m_entries.erase(m_entries.begin() + long(kept.size()), m_entries.end());
+    std::fill(m_slots.begin(), m_slots.end(), Slot());
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : kept)
+    {
+        size_t at = Home(slot.hash);
+        while (m_slots[at].entry)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+    return removed;
+}

@@ -194,7 +194,11 @@ protected:
     friend class zemFCIdManager;
     zemIdText m_name;
     uint8_t m_elementFlag = 0;
+    // Marks of the dictionary, in bytes the layout leaves free: the id is
+    // being taken out, or it lies in a block of an array's elements.
+    uint8_t m_leaving = 0;
     uint16_t m_elementIndex = 0;
+    uint8_t m_inBlock = 0;
     zemFCIdManager* m_manager = nullptr;
 };
 

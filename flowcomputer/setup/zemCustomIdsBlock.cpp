@@ -647,18 +647,11 @@ void zemCustomIdsBlock::RegisterCustomIds()
             const uint32_t start = offset;
             def.streamStride = size;
             def.offset = start;
-            // "name[e]", built without formatting: an array has up to 65,536 elements.
-            std::u16string elementName = zemToUtf16(name) + u'[';
-            const size_t stem = elementName.size();
-            for (uint32_t e = 0; e < elements; ++e)
-            {
-                elementName.resize(stem);
-                for (const char digit : std::to_string(e))
-                    elementName += char16_t(digit);
-                elementName += u']';
-                def.uniqueName = elementName.c_str();
-                manager->AddElementId(e, def);
-            }
+            // Elements "name[e]", up to 65,535 of them, registered as one
+            // block.
+            const std::u16string base = zemToUtf16(name);
+            def.uniqueName = base.c_str();
+            manager->AddElementIds(def, elements);
             offset = start + elements * size;
         }
         else

@@ -643,3 +643,132 @@ TEST(zemFCIdManager, Maps_KeepEveryOtherIdThroughGrowthAndRemovals)
         EXPECT_EQ(m.FindByName("cust_11999", false), m.GetNoneId());
     }
 }
+
+namespace
+{
+// What a lookup found, in words that do not depend on where the id lives.
+std::string Found(zemFCIdManager& m, zemIdType* id)
+{
+    if (id == m.GetNoneId())
+        return "none";
+    return std::string(id->GetUniqueName().ToUTF8()) + " base " + std::string(id->GetBaseName().ToUTF8()) + " #" +
+           std::to_string(id->GetIdNumber()) + "." + std::to_string(id->GetElementIndex()) +
+           (id->IsElement() ? " element" : "") + " at " + std::to_string(id->GetOffset()) + " of " +
+           std::to_string(id->GetElementCount()) + " " + id->GetDisplayName().ToStdString() + " " +
+           id->GetDataArea().ToStdString() + " " + id->GetDimensionName().ToStdString();
+}
+} // namespace
+
+TEST(zemFCIdManager, AddElementIds_FindsWhatOneElementAtATimeFinds)
+{
+    // Arrays registered as one block against the same arrays registered
+    // element by element: an array past the pool's room, one whose names
+    // the next array takes again, one with a character outside the BMP,
+    // one under a built-in id's number, and a built-in id named like an
+    // element. Every element is found alike by id and by name, none is
+    // after the custom ids go, the others are again, and twice over.
+    zemIdRows rows;
+    const std::u16string wide = u"\U0001F600w";
+    const wxString wideName(L"\U0001F600w");
+    struct Array
+    {
+        uint32_t number;
+        std::string name;
+        uint32_t count, offset;
+    };
+    // The pseudo id comes after the second. The third is large enough in
+    // the first round for the maps to lay out their slots again when it
+    // goes, and small enough in the second for its entries to go one by one.
+    Array arrays[] = {{6103, "arr", 3, 900}, {6104, "", 4, 0}, {6102, "arr", 2000, 100}, {11, "dup", 2, 8}};
+    zemFCIdManager one, block;
+    for (zemFCIdManager* m : {&one, &block})
+    {
+        // Entries taken before leave the pool room for part of the large
+        // array only.
+        for (size_t i = 0; i + 100 < zemFCIdManager::POOL_SIZE; ++i)
+            m->AllocateId();
+        m->AddGroup("Built");
+        m->AddId(rows.Row(10, "keep"));
+        m->AddId(rows.Row(11, "arr[3]"));
+        m->EndGroup();
+    }
+    const size_t builtIn = one.GetIdPoolCount();
+    auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(block.GetIdPoolCount(), one.GetIdPoolCount());
+        EXPECT_EQ(block.GetOverflowCount(), one.GetOverflowCount());
+        std::vector<std::string> made, expected;
+        Describe(*block.GetRootGroup(), "", made);
+        Describe(*one.GetRootGroup(), "", expected);
+        EXPECT_EQ(made, expected);
+        size_t differ = 0;
+        for (const Array& a : arrays)
+            for (uint32_t e = 0; e <= a.count; ++e)
+            {
+                const wxString name =
+                    (a.name.empty() ? wideName : wxString(a.name)) + wxString::Format("[%u]", e);
+                differ += Found(block, block.FindById(uint16_t(a.number), uint16_t(e))) !=
+                          Found(one, one.FindById(uint16_t(a.number), uint16_t(e)));
+                differ += Found(block, block.FindByName(name, false)) != Found(one, one.FindByName(name, false));
+            }
+        EXPECT_EQ(differ, 0u);
+        for (const char* name : {"keep", "arr[3]", "scalar", "arr"})
+            EXPECT_EQ(Found(block, block.FindByName(name, false)), Found(one, one.FindByName(name, false))) << name;
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        arrays[2].count = round == 0 ? 2000 : 300;
+        const size_t pool = block.GetIdPoolCount();
+        for (zemFCIdManager* m : {&one, &block})
+        {
+            m->OpenCustomIdGroup("Custom IDs");
+            m->AddGroup("Arrays");
+            for (const Array& a : arrays)
+            {
+                // A pseudo id amid them keeps the pool entries below it taken.
+                if (&a == &arrays[2])
+                    m->CreatePseudoId("Date", "log.date", 0);
+                zemIdDefinition row = rows.Row(a.number, a.name, ZEM_TYPE_DOUBLE, a.offset, 8, a.count);
+                if (a.name.empty())
+                    row.uniqueName = wide.c_str();
+                if (m == &block)
+                {
+                    m->AddElementIds(row, a.count);
+                    continue;
+                }
+                const std::u16string base = row.uniqueName;
+                for (uint32_t e = 0; e < a.count; ++e)
+                {
+                    const std::string index = "[" + std::to_string(e) + "]";
+                    const std::u16string name = base + std::u16string(index.begin(), index.end());
+                    row.uniqueName = name.c_str();
+                    m->AddElementId(e, row);
+                }
+            }
+            m->EndGroup();
+            m->AddId(rows.Row(6105, "scalar"));
+        }
+        compare("registered");
+        EXPECT_GT(block.GetOverflowCount(), arrays[2].count - 100);
+        EXPECT_EQ(block.FindById(6102, 299)->GetUniqueName(), "arr[299]");
+        EXPECT_EQ(block.FindByName("arr[299]", false), block.FindById(6102, 299));
+        EXPECT_EQ(block.FindByName("arr[1]", false)->GetIdNumber(), 6102);
+        EXPECT_EQ(block.FindByName(wideName + "[3]", false), block.FindById(6104, 3));
+        EXPECT_EQ(block.FindByName("arr[3]", false)->GetIdNumber(), 6102);
+        EXPECT_EQ(block.FindById(11, 1)->GetUniqueName(), "dup[1]");
+
+        one.RemoveCustomIds();
+        block.RemoveCustomIds();
+        compare("removed");
+        EXPECT_EQ(block.FindById(6102, 0), block.GetNoneId());
+        EXPECT_EQ(block.FindByName("arr[299]", false), block.GetNoneId());
+        EXPECT_EQ(block.FindById(11, 1)->GetUniqueName(), "arr[3]");
+        EXPECT_EQ(block.FindByName("keep", false)->GetIdNumber(), 10);
+        // The entries above the pseudo id are given back, those below it
+        // stay taken.
+        EXPECT_EQ(block.GetIdPoolCount(), pool + 3 + 4 + 1);
+        one.RemoveId("log.date");
+        block.RemoveId("log.date");
+    }
+    EXPECT_GT(block.GetIdPoolCount(), builtIn);
+}
