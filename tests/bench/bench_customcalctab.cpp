@@ -16,7 +16,6 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-#include "../ui/zemPageTestSupport.h"
 #include "common/zemPageClassInfo.h"
 #include "common/zemPageContainer.h"
 #include "customcalc/sheet/zemCustomCalc.h"
@@ -28,6 +27,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "zemBenchPaint.h"
+#include "zemPageTestSupport.h"
 
 namespace
 {

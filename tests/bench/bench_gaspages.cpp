@@ -15,12 +15,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "../ui/zemPageTestSupport.h"
 #include "ids/zemGasComponents.h"
 #include "pages/stream/zemGPA2145Page.h"
 #include "pages/stream/zemGasDataPage.h"
 #include "setup/zemGpa2145Editions.h"
 #include "ui/zemGenericPageRules.h"
+#include "zemPageTestSupport.h"
 
 namespace
 {

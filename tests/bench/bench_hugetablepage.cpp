@@ -12,12 +12,12 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "../ui/zemPageTestSupport.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemZTablePages.h"
 #include "ui/zemGenericPageRules.h"
+#include "zemPageTestSupport.h"
 
 namespace
 {

@@ -16,11 +16,11 @@
 #include <benchmark/benchmark.h>
 #include <wx/filename.h>
 
-#include "../sdcard/zemCardTestUnit.h"
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
 #include "zemBenchMemory.h"
 #include "zemBenchPeakHeap.h"
+#include "zemCardTestUnit.h"
 
 namespace
 {

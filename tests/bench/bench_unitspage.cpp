@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 
-#include "../ui/zemPageTestSupport.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemUnitConversion.h"
 #include "pages/stream/zemStreamSimplePages.h"
+#include "zemPageTestSupport.h"
 
 namespace
 {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "zemLuacCheck.h"
-#include "../setup/zemDictionaryTestUnit.h"
-#include "../setup/zemSetupTestSupport.h"
 #include "customcalc/zemCalcBlock.h"
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemKeptBlock.h"
+#include "zemDictionaryTestUnit.h"
+#include "zemLuacCheck.h"
+#include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
 namespace

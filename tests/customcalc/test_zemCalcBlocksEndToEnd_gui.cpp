@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../ui/zemSetupWindowDriver.h"
-#include "../views/zemFakeUsbLink.h"
-#include "../views/zemProgramFixture.h"
 #include "common/zemFileIn.h"
 #include "customcalc/zemCalcBlock.h"
 #include "customcalc/zemCustomCalcBlock.h"
@@ -20,7 +17,10 @@
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemFakeUsbLink.h"
 #include "zemLuacCheck.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
 
 namespace
 {

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../setup/zemDictionaryTestUnit.h"
-#include "../setup/zemSetupTestSupport.h"
 #include "common/zemMD5.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemKeptBlock.h"
 #include "unit/zemSetupTransfer.h"
+#include "zemDictionaryTestUnit.h"
 #include "zemFakeMainCallback.h"
+#include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
 namespace

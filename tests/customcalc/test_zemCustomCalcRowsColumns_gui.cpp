@@ -4,8 +4,8 @@
 
 #include <wx/textdlg.h>
 
-#include "../ui/zemDialogAnswer.h"
 #include "customcalc/zemCustomCalcRowsColumns.h"
+#include "zemDialogAnswer.h"
 #include "zemSheetEditFixture.h"
 
 using RowsColumnsDialog = zemSheetEditFixture;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../unit/zemAuditTestUnit.h"
 #include "common/zemCommon.h"
 #include "diagnostics/zemAuditLogCellRenderer.h"
+#include "zemAuditTestUnit.h"
 
 using namespace zemSimAudit;
 

@@ -5,8 +5,6 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "../views/zemProgramFixture.h"
-#include "../ui/zemSetupWindowDriver.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUnitMenuEntry.h"
 #include "diagnostics/zemAuditLogCellRenderer.h"
@@ -16,6 +14,8 @@
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
 #include "zemSimAuditLog.h"
 
 namespace

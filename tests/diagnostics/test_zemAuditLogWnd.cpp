@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../unit/zemAuditTestUnit.h"
 #include "common/zemCommon.h"
 #include "diagnostics/zemAuditLogWnd.h"
 #include "report/zemReport.h"
+#include "zemAuditTestUnit.h"
 
 using namespace zemSimAudit;
 

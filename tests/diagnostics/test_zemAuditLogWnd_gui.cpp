@@ -7,9 +7,9 @@
 #include <wx/rawbmp.h>
 #include <wx/toolbar.h>
 
-#include "../unit/zemAuditTestUnit.h"
 #include "diagnostics/zemAuditLogCellRenderer.h"
 #include "diagnostics/zemAuditLogWnd.h"
+#include "zemAuditTestUnit.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 

@@ -6,7 +6,6 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 
-#include "../unit/zemRecordingComms.h"
 #include "diagnostics/zemCalibrationDlg.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "diagnostics/zemDACCalibrationPage.h"
@@ -14,6 +13,7 @@
 #include "diagnostics/zemUpDownControl.h"
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
+#include "zemRecordingComms.h"
 #include "zemTestSupport.h"
 
 namespace

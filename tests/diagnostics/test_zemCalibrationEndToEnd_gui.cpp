@@ -12,9 +12,6 @@
 #include <wx/button.h>
 #include <wx/modalhook.h>
 
-#include "../views/zemFakeUsbLink.h"
-#include "../views/zemProgramFixture.h"
-#include "../ui/zemSetupWindowDriver.h"
 #include "common/zemUnitMenuEntry.h"
 #include "comms/CUsbInterface.h"
 #include "diagnostics/zemAuditLogWnd.h"
@@ -22,6 +19,9 @@
 #include "diagnostics/zemDACCalibrationPage.h"
 #include "diagnostics/zemHARTCalibrationPage.h"
 #include "diagnostics/zemUpDownControl.h"
+#include "zemFakeUsbLink.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
 
 namespace
 {

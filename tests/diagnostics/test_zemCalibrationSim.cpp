@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../unit/zemRecordFixture.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "unit/zemMemMap.h"
+#include "zemRecordFixture.h"
 
 namespace
 {

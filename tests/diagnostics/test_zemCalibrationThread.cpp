@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../unit/zemRecordingComms.h"
 #include "diagnostics/zemCalibrationMaps.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "unit/zemMemMap.h"
 #include "zemFakeMainCallback.h"
+#include "zemRecordingComms.h"
 
 namespace
 {

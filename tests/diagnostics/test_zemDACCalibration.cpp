@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../ids/zemIdTestDictionary.h"
 #include "diagnostics/zemCalibrationMaps.h"
 #include "diagnostics/zemDACCalibration.h"
 #include "diagnostics/zemHARTCalibration.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemGenericIO.h"
 #include "unit/zemMemMap.h"
+#include "zemIdTestDictionary.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../sim/zemSimDebugLists.h"
 #include "diagnostics/zemDebugRecords.h"
+#include "zemSimDebugLists.h"
 
 namespace
 {

@@ -7,13 +7,13 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "../sim/zemSimDebugLists.h"
-#include "../ui/zemSetupWindowDriver.h"
-#include "../views/zemProgramFixture.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemTreeListCtrl.h"
 #include "diagnostics/zemDebugListWnd.h"
 #include "diagnostics/zemScriptDebugWnd.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
+#include "zemSimDebugLists.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
-#include "../views/zemProgramFixture.h"
 #include "diagnostics/zemProcessMonGraph.h"
 #include "diagnostics/zemProcessMonitorWnd.h"
+#include "zemProgramFixture.h"
 
 namespace
 {

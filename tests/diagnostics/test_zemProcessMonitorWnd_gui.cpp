@@ -4,11 +4,11 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
-#include "../unit/zemRecordFixture.h"
 #include "diagnostics/zemProcessMonGraph.h"
 #include "diagnostics/zemProcessMonitorWnd.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
+#include "zemRecordFixture.h"
 
 namespace
 {

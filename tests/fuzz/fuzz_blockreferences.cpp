@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../customcalc/zemReferenceCheckHost.h"
 #include "customcalc/zemCustomCalcBlockDialogRules.h"
 #include "customcalc/zemCustomCalcReferenceCheck.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "zemReferenceCheckHost.h"
 
 namespace
 {

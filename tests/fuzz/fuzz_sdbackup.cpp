@@ -15,10 +15,10 @@
 #include <vector>
 #include <wx/init.h>
 
-#include "../sdcard/zemCardTestUnit.h"
 #include "common/zemMessageSeam.h"
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
+#include "zemCardTestUnit.h"
 #include "zemFuzzPatch.h"
 
 namespace

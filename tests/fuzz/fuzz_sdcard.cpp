@@ -9,9 +9,9 @@
 
 #include <wx/init.h>
 
-#include "../sdcard/zemCardTestUnit.h"
 #include "common/zemMessageSeam.h"
 #include "sdcard/zemSDCardManager.h"
+#include "zemCardTestUnit.h"
 #include "zemFuzzPatch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -12,7 +12,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
-#include "../ids/zemIdTestDictionary.h"
+#include "zemIdTestDictionary.h"
 #include "zemTestSupport.h"
 
 namespace

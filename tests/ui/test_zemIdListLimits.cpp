@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../ids/zemIdFormatFixture.h"
 #include "ui/zemIdListLimits.h"
+#include "zemIdFormatFixture.h"
 
 TEST(zemIdListLimits, Refusal_ItemAndByteLimits)
 {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../ids/zemIdFormatFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ui/zemIdTreeFilter.h"
+#include "zemIdFormatFixture.h"
 
 namespace
 {

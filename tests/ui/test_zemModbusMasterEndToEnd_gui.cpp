@@ -13,11 +13,11 @@
 #include <wx/notebook.h>
 #include <wx/stc/stc.h>
 
-#include "../modbus/zemModbusTestSupport.h"
-#include "../views/zemProgramFixture.h"
 #include "common/zemPageClassInfo.h"
 #include "ui/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemModbusTestSupport.h"
+#include "zemProgramFixture.h"
 #include "zemProgramSearch.h"
 #include "zemSetupWindowDriver.h"
 #include "zemTestPaths.h"

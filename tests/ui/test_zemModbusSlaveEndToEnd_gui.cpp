@@ -10,7 +10,6 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "../views/zemProgramFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemStatusBits.h"
 #include "pages/hardware/zemIOPage.h"
@@ -28,6 +27,7 @@
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemProgramFixture.h"
 
 namespace
 {

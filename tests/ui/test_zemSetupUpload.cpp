@@ -3,12 +3,12 @@
 
 #include <wx/app.h>
 
-#include "../unit/zemRecordingComms.h"
-#include "../unit/zemSetupTransferFixture.h"
 #include "common/zemUserRights.h"
 #include "ui/zemSetupUpload.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemSendAuditRecord.h"
+#include "zemRecordingComms.h"
+#include "zemSetupTransferFixture.h"
 
 namespace
 {

@@ -7,7 +7,6 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "../views/zemProgramFixture.h"
 #include "pages/zemButtonFolderPage.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemSetupData.h"
@@ -16,6 +15,7 @@
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"
 
 namespace

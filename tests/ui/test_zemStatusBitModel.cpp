@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../ids/zemIdFormatFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "ui/zemStatusBitModel.h"
+#include "zemIdFormatFixture.h"
 
 namespace
 {

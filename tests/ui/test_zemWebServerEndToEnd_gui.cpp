@@ -11,11 +11,11 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "../setup/zemPackageTestSupport.h"
 #include "common/zemPageClassInfo.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSilverlightBlock.h"
 #include "zemHardwareEndToEnd.h"
+#include "zemPackageTestSupport.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // setup window and a page of the "Hardware" tab shown.
 #include <wx/notebook.h>
 
-#include "../views/zemProgramFixture.h"
+#include "zemProgramFixture.h"
 #include "zemProgramSearch.h"
 #include "zemSetupWindowDriver.h"
 

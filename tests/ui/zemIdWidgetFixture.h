@@ -7,10 +7,10 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "../ids/zemIdFormatFixture.h"
 #include "common/zemTreeListCtrl.h"
 #include "ids/zemFCIdManager.h"
 #include "zemFakeMainCallback.h"
+#include "zemIdFormatFixture.h"
 #include "zemTestSupport.h"
 
 // A small dictionary of our own for the id widgets:

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "../unit/zemRecordFixture.h"
 #include "ids/zemIdLists.h"
 #include "ui/zemGetDataThread.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
+#include "zemRecordFixture.h"
 #include "zemSimSetup.h"
 
 // A flow computer with the real dictionary, reading its values from the

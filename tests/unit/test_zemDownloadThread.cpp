@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 
-#include "../ids/zemIdTestDictionary.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
+#include "zemIdTestDictionary.h"
 
 #include "unit/zemDownloadThread.h"
 #include "unit/zemSendAuditRecord.h"

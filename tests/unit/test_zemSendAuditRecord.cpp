@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "../ids/zemIdTestDictionary.h"
 #include "common/zemTextCodec.h"
 #include "unit/zemSendAuditRecord.h"
 #include "zemFakeMainCallback.h"
+#include "zemIdTestDictionary.h"
 #include "zemRecordingComms.h"
 
 namespace

@@ -1,5 +1,5 @@
-#include "../comms/zemUsbFixture.h"
 #include "zemSetupTransferFixture.h"
+#include "zemUsbFixture.h"
 
 // The whole road over the fake libusb: read, change, write, read back.
 class zemSetupTransferUsbTest : public zemUsbFixture

@@ -12,12 +12,11 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
-#include "../sdcard/zemCardTestUnit.h"
 #include "common/zemFileOut.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUnitType.h"
-#include "diagnostics/zemAuditLogWnd.h"
 #include "comms/zemUnitManager.h"
+#include "diagnostics/zemAuditLogWnd.h"
 #include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
 #include "setup/zemBuffersBlock.h"
@@ -29,6 +28,7 @@
 #include "views/zemTabFrameDialog.h"
 #include "zemCardFixture.h"
 #include "zemCardOptionsAnswers.h"
+#include "zemCardTestUnit.h"
 #include "zemChoiceAnswer.h"
 #include "zemProgramFixture.h"
 

@@ -20,7 +20,7 @@
 #include "setup/zemLogBlock.h"
 #include "ui/zemIDList.h"
 #include "zemCalcTestUnit.h"
-#include "../../ui/zemDialogAnswer.h"
+#include "zemDialogAnswer.h"
 #include "zemTestSupport.h"
 
 namespace

@@ -9,7 +9,6 @@
 #include <wx/treebase.h>
 #include <wx/utils.h>
 
-#include "../../ui/zemDialogAnswer.h"
 #include "common/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
@@ -27,6 +26,7 @@
 #include "ui/zemStatusBitModel.h"
 #include "ui/zemStatusBitTree.h"
 #include "zemCalcTestUnit.h"
+#include "zemDialogAnswer.h"
 #include "zemTestSupport.h"
 
 namespace

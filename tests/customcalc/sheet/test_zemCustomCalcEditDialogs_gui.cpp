@@ -10,13 +10,13 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include "../../ui/zemDialogAnswer.h"
 #include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcFormatDlg.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemDialogAnswer.h"
 #include "zemTestSupport.h"
 
 namespace

@@ -14,10 +14,6 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "../../ui/zemSetupWindowDriver.h"
-#include "../../views/zemFakeUsbLink.h"
-#include "../../views/zemProgramFixture.h"
-#include "zemSheetPageDriver.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
@@ -30,7 +26,11 @@
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemFakeUsbLink.h"
 #include "zemLuacCheck.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
+#include "zemSheetPageDriver.h"
 
 namespace
 {

@@ -14,15 +14,11 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "../../ui/zemDialogAnswer.h"
-#include "../../ui/zemSetupWindowDriver.h"
-#include "../../views/zemProgramFixture.h"
-#include "zemSheetPageDriver.h"
 #include "common/zemMD5.h"
 #include "common/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalc.h"
-#include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -30,7 +26,11 @@
 #include "setup/zemSetupTag.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "zemDialogAnswer.h"
 #include "zemLuacCheck.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
+#include "zemSheetPageDriver.h"
 #include "zemTestProgram.h"
 
 namespace

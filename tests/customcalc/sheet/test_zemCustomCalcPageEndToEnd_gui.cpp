@@ -29,10 +29,6 @@ extern "C"
 #include <lualib.h>
 }
 
-#include "../../ui/zemDialogAnswer.h"
-#include "../../ui/zemSetupWindowDriver.h"
-#include "../../views/zemProgramFixture.h"
-#include "zemSheetPageDriver.h"
 #include "common/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
@@ -55,7 +51,11 @@ extern "C"
 #include "ui/zemLogTree.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "zemDialogAnswer.h"
 #include "zemLuacCheck.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
+#include "zemSheetPageDriver.h"
 
 namespace
 {

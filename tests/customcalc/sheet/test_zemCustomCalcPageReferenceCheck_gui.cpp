@@ -7,7 +7,6 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
-#include "../../ui/zemDialogAnswer.h"
 #include "customcalc/sheet/zemCustomCalcLogSelectDlg.h"
 #include "customcalc/sheet/zemCustomCalcLogSetupDlg.h"
 #include "customcalc/sheet/zemCustomCalcPageReferenceCheck.h"
@@ -15,6 +14,7 @@
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcTestUnit.h"
+#include "zemDialogAnswer.h"
 #include "zemSimSheetReferences.h"
 #include "zemTestSupport.h"
 

@@ -23,10 +23,6 @@
 #include <wx/treebase.h>
 #include <wx/utils.h>
 
-#include "../../ui/zemDialogAnswer.h"
-#include "../../ui/zemSetupWindowDriver.h"
-#include "../../views/zemProgramFixture.h"
-#include "zemSheetPageDriver.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalc.h"
@@ -47,6 +43,10 @@
 #include "ui/zemLogTree.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "zemDialogAnswer.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
+#include "zemSheetPageDriver.h"
 #include "zemSimSheetReferences.h"
 #include "zemTestProgram.h"
 

@@ -13,10 +13,6 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "../../ui/zemDialogAnswer.h"
-#include "../../ui/zemSetupWindowDriver.h"
-#include "../../views/zemProgramFixture.h"
-#include "zemSheetPageDriver.h"
 #include "common/zemMD5.h"
 #include "common/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalc.h"
@@ -29,6 +25,10 @@
 #include "ui/zemIDComboBox.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
+#include "zemDialogAnswer.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
+#include "zemSheetPageDriver.h"
 #include "zemTestProgram.h"
 
 namespace

@@ -11,7 +11,6 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "../../ui/zemDialogAnswer.h"
 #include "common/zemMD5.h"
 #include "customcalc/sheet/zemCustomCalcSetupDlg.h"
 #include "customcalc/zemCustomCalcBlock.h"
@@ -20,6 +19,7 @@
 #include "ui/zemIDComboBox.h"
 #include "ui/zemIntervalControl.h"
 #include "zemCalcTestUnit.h"
+#include "zemDialogAnswer.h"
 #include "zemTestSupport.h"
 
 namespace

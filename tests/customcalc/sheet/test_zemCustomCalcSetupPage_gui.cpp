@@ -15,8 +15,6 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "../../ui/zemDialogAnswer.h"
-#include "../../ui/zemSetupWindowDriver.h"
 #include "common/zemMD5.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
@@ -35,11 +33,13 @@
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemIDTree.h"
 #include "setup/zemSetupTag.h"
+#include "ui/zemIDTree.h"
 #include "ui/zemSetupWindow.h"
 #include "zemCalcTestUnit.h"
+#include "zemDialogAnswer.h"
 #include "zemFakeMainCallback.h"
+#include "zemSetupWindowDriver.h"
 #include "zemTestSupport.h"
 
 namespace

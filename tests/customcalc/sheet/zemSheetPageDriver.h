@@ -13,7 +13,6 @@
 #include <wx/treebase.h>
 #include <wx/utils.h>
 
-#include "../../ui/zemSetupWindowDriver.h"
 #include "common/zemTreeListCtrl.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
@@ -24,6 +23,7 @@
 #include "setup/zemSetupTag.h"
 #include "ui/zemIdDragEvent.h"
 #include "ui/zemSetupWindow.h"
+#include "zemSetupWindowDriver.h"
 
 // Reaching the sheet page of the real program's setup window, as a user does.
 namespace zemSheetPageDriver

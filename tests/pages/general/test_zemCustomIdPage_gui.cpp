@@ -6,13 +6,13 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/general/zemCustomIdPage.h"
 #include "setup/zemCustomIdModel.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "ui/zemIDTree.h"
+#include "zemGeneralPagesFixture.h"
 #include "zemTestSupport.h"
 
 namespace

@@ -7,9 +7,9 @@
 #include <wx/button.h>
 #include <wx/notebook.h>
 
-#include "../../ui/zemSetupWindowDriver.h"
-#include "../../views/zemProgramFixture.h"
-#include "../../setup/zemCustomIdSeed.h"
+#include "zemCustomIdSeed.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 

@@ -10,12 +10,12 @@
 #include <wx/grid.h>
 #include <wx/rawbmp.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemCustomStatsPage.h"
 #include "pages/general/zemVarStatsGridRenderer.h"
-#include "../../setup/zemCustomIdSeed.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "ui/zemIDComboBox.h"
+#include "zemCustomIdSeed.h"
+#include "zemGeneralPagesFixture.h"
 #include "zemTestSupport.h"
 
 namespace

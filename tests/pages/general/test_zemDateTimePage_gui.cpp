@@ -5,11 +5,11 @@
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemDateTimePage.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemDateTimeBlock.h"
 #include "setup/zemPresetDataBlock.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

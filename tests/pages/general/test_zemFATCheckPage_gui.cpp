@@ -8,12 +8,12 @@
 
 #include <functional>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemEditFATItemDlg.h"
 #include "pages/general/zemFATCheckPage.h"
 #include "pages/zemPageSupport.h"
 #include "ui/zemIdDragEvent.h"
 #include "zemDecimalCommaLocale.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemGeneralPageFactories.h"
 #include "ui/zemPageList.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "common/zemTreeListCtrl.h"
 #include "ids/zemIdFormat.h"
 #include "pages/general/zemIdFormatPage.h"
 #include "ui/zemIdDragEvent.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

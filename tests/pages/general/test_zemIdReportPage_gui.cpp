@@ -4,11 +4,11 @@
 #include <wx/modalhook.h>
 #include <wx/textdlg.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemIdReportPage.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "ui/zemIDList.h"
 #include "ui/zemIDTree.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -4,13 +4,13 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "ids/zemTextTable.h"
 #include "pages/general/zemLanguagePage.h"
 #include "pages/general/zemLanguagePageList.h"
 #include "setup/zemDefaultSetup.h"
 #include "setup/zemTextBlock.h"
 #include "setup/zemTranslationCsv.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -2,12 +2,12 @@
 #include <wx/button.h>
 #include <wx/html/htmlwin.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "common/zemHtmlStaticText.h"
 #include "pages/general/zemMinMaxIDsPage.h"
 #include "setup/zemPresetDataBlock.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIdDragEvent.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <wx/ctrlsub.h>
 #include <wx/gbsizer.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "common/zemHtmlHelper.h"
 #include "pages/general/zemSimpleGeneralPages.h"
 #include "setup/zemPresetDataBlock.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

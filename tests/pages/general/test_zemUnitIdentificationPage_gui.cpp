@@ -2,10 +2,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemUnitIdentificationPage.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemUnitNameBlock.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

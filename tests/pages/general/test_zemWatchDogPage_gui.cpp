@@ -2,10 +2,10 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemWatchDogPage.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemUnitNameBlock.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

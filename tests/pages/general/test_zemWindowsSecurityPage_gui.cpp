@@ -2,9 +2,9 @@
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/general/zemWindowsSecurityPage.h"
 #include "setup/zemWindowsSecuityBlock.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

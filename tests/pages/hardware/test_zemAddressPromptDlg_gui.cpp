@@ -2,8 +2,8 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
-#include "../../ui/zemDialogAnswer.h"
 #include "pages/hardware/zemAddressPromptDlg.h"
+#include "zemDialogAnswer.h"
 #include "zemTestSupport.h"
 
 TEST(zemAddressPromptDlg, RefusesWhatIsNoNumberInTheRangeAndKeepsTheText)

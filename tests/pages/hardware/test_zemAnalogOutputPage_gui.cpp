@@ -3,9 +3,9 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "../zemHardwarePagesFixture.h"
 #include "pages/hardware/zemAnalogOutputPage.h"
 #include "ui/zemIDComboBox.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

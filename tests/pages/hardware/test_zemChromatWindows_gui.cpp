@@ -4,11 +4,11 @@
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
-#include "../zemHardwarePagesFixture.h"
 #include "common/zemMessageSeam.h"
 #include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "setup/zemModbusMasterBlock.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "common/zemPageClassInfo.h"
 #include "pages/zemCodePage.h"
 #include "setup/zemLuaBase.h"
-#include "../zemGeneralPagesFixture.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

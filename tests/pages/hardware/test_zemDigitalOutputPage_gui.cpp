@@ -3,7 +3,6 @@
 #include <wx/combobox.h>
 #include <wx/panel.h>
 
-#include "../zemHardwarePagesFixture.h"
 #include "ids/zemStatusBits.h"
 #include "pages/hardware/zemDigitalOutputPage.h"
 #include "ui/zemGenericPage.h"
@@ -12,6 +11,7 @@
 #include "ui/zemStatusBitPicker.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerWindows.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

@@ -4,13 +4,12 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "../zemHardwarePagesFixture.h"
+#include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemEthernetModbusListPage.h"
 #include "pages/hardware/zemEthernetModbusPanels.h"
 #include "pages/hardware/zemEthernetPanels.h"
 #include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemModbusList.h"
-#include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "setup/zemEthernetBlock.h"
@@ -21,6 +20,7 @@
 #include "setup/zemEthernetTcpIpBlocks.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemIPAddressCtrl.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

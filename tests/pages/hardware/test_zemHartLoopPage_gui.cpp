@@ -2,12 +2,12 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "../zemHardwarePagesFixture.h"
 #include "common/zemHtmlHelper.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdLists.h"
 #include "pages/hardware/zemHartLoopPage.h"
 #include "ui/zemIDComboBox.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

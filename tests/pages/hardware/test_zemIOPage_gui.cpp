@@ -2,7 +2,6 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include "../zemHardwarePagesFixture.h"
 #include "pages/hardware/zemAnalogOutputPage.h"
 #include "pages/hardware/zemEthernetSetup.h"
 #include "pages/hardware/zemHardwarePageFactories.h"
@@ -13,6 +12,7 @@
 #include "pages/zemPageSupport.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/zemPageList.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

@@ -4,12 +4,12 @@
 #include <wx/notebook.h>
 #include <wx/stc/stc.h>
 
-#include "../zemHardwarePagesFixture.h"
 #include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "setup/zemModbusMasterBlock.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

@@ -10,10 +10,8 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
-#include "../zemHardwarePagesFixture.h"
 #include "common/zemValidatedPage.h"
 #include "ids/zemStatusBits.h"
-#include "../../ui/zemDialogAnswer.h"
 #include "pages/hardware/zemAddressPromptDlg.h"
 #include "pages/hardware/zemModbusList.h"
 #include "pages/hardware/zemModbusListPage.h"
@@ -23,6 +21,8 @@
 #include "setup/zemModbusSlaveBlock.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemLogTree.h"
+#include "zemDialogAnswer.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

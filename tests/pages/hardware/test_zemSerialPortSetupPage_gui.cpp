@@ -3,11 +3,11 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "../zemHardwarePagesFixture.h"
 #include "common/zemValidatedPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {

@@ -9,11 +9,11 @@
 #include <wx/modalhook.h>
 #include <wx/textdlg.h>
 
-#include "../../setup/zemPackageTestSupport.h"
-#include "../zemHardwarePagesFixture.h"
 #include "pages/hardware/zemSilverlightPage.h"
 #include "setup/zemSilverlightBlock.h"
 #include "setup/zemWebServerRules.h"
+#include "zemHardwarePagesFixture.h"
+#include "zemPackageTestSupport.h"
 
 namespace
 {

@@ -11,8 +11,6 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include "../../views/zemProgramFixture.h"
-#include "../../ui/zemSetupWindowDriver.h"
 #include "pages/logging/zemBuffersPage.h"
 #include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLogSetupList.h"
@@ -22,13 +20,15 @@
 #include "setup/zemAlarmLogBlocks.h"
 #include "setup/zemAuditBlock.h"
 #include "setup/zemLogBlock.h"
-#include "unit/zemFlowComputer.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemIDList.h"
 #include "ui/zemIDTree.h"
-#include "ui/zemStatusBitTree.h"
 #include "ui/zemSetupWindow.h"
+#include "ui/zemStatusBitTree.h"
+#include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
 #include "zemTriggerBits.h"
 
 namespace

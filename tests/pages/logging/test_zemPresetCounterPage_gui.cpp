@@ -4,16 +4,16 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "../../ui/zemDialogAnswer.h"
-#include "../zemGeneralPagesFixture.h"
 #include "common/zemPageContainer.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
 #include "pages/logging/zemPresetCounterPage.h"
-#include "ids/zemIdFormat.h"
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemDefaultSetup.h"
 #include "ui/zemImportParts.h"
+#include "zemDialogAnswer.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "../zemGeneralPagesFixture.h"
 #include "pages/logging/zemLoggingPageFactories.h"
 #include "setup/zemLogBlock.h"
+#include "zemGeneralPagesFixture.h"
 #include "zemLoggingTestUnit.h"
 
 // The offline unit of the page tests with loggable ids of its own: 8-byte

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "../../ids/zemIdTestDictionary.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
+#include "zemIdTestDictionary.h"
 
 // The setup's 'LOGS' blocks, and the one of a name (null when none).
 inline std::vector<zemLogBlock*> zemLogBlocks(zemSetupData& setup)

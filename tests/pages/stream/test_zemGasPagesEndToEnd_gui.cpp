@@ -8,12 +8,12 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "../../views/zemProgramFixture.h"
 #include "ids/zemIdType.h"
 #include "ui/zemGenericPage.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemProgramFixture.h"
 #include "zemSimSample.h"
 
 namespace

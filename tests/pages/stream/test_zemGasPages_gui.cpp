@@ -7,7 +7,6 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemGasComponents.h"
 #include "ids/zemIdType.h"
@@ -18,6 +17,7 @@
 #include "pages/stream/zemStreamPageFactories.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -10,7 +10,6 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "../../views/zemProgramFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
@@ -25,7 +24,8 @@
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
-#include "../../ui/zemSetupWindowDriver.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
 
 namespace
 {

@@ -3,12 +3,12 @@
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
-#include "../../ui/zemDialogAnswer.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemStreamMeterPages.h"
 #include "ui/zemLinearCorrDlg.h"
+#include "zemDialogAnswer.h"
 #include "zemStreamPagesFixture.h"
 
 namespace

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "../zemGeneralPagesFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
@@ -12,6 +11,7 @@
 #include "ui/zemPrintSelectDialog.h"
 #include "ui/zemPrintable.h"
 #include "ui/zemSetupWindow.h"
+#include "zemGeneralPagesFixture.h"
 
 namespace
 {

@@ -5,8 +5,6 @@
 #include <wx/filedlg.h>
 #include <wx/notebook.h>
 
-#include "../../ui/zemSetupWindowDriver.h"
-#include "../../views/zemProgramFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
@@ -17,6 +15,8 @@
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
 #include "zemStreamPagesFixture.h"
 
 namespace

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 
-#include "../zemGeneralPagesFixture.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ui/zemGenericPage.h"
+#include "zemGeneralPagesFixture.h"
 
 // Picks an item of a choice list as a user does, so the list's own handling runs.
 template <class List> void zemChooseItem(List* list, int item)

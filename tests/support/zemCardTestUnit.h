@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "../ids/zemIdFormatFixture.h"
-#include "../ids/zemIdTestDictionary.h"
-#include "../sim/zemSimAuditLog.h"
 #include "common/zemLog.h"
 #include "ids/zemFCIdManager.h"
 #include "sdcard/zemSDCardManager.h"
@@ -22,6 +19,9 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemRecordUnit.h"
 #include "zemCardImage.h"
+#include "zemIdFormatFixture.h"
+#include "zemIdTestDictionary.h"
+#include "zemSimAuditLog.h"
 
 class zemCardTestUnit : public zemRecordUnit, public zemSetupUnit, public zemSDCardUnit
 {

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 #include <wx/socket.h>
 
-#include "../ids/zemIdFormatFixture.h"
 #include "common/zemEventItem.h"
 #include "common/zemUnitInterfaces.h"
 #include "comms/zemNetworkComms.h"
 #include "unit/zemRecordThreads.h"
 #include "unit/zemRecordUnit.h"
 #include "zemFakeMainCallback.h"
+#include "zemIdFormatFixture.h"
 #include "zemRunningCallback.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"

@@ -7,12 +7,12 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "../ids/zemIdTestDictionary.h"
 #include "common/zemPageClassInfo.h"
 #include "ids/zemIdLists.h"
 #include "ui/zemGenericPage.h"
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
+#include "zemIdTestDictionary.h"
 #include "zemTestSupport.h"
 
 // Host services that remember the help topics asked for.

@@ -7,12 +7,12 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
-#include "../setup/zemSetupDictionary.h"
 #include "common/zemTextCodec.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemPresetDataBlock.h"
 #include "zemFakeMainCallback.h"
 #include "zemLuacCheck.h"
+#include "zemSetupDictionary.h"
 #include "zemTestPaths.h"
 
 // Host whose resource archive holds the shipped script templates (read from

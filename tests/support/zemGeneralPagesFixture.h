@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "../ui/zemPageTestSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemIDTree.h"
+#include "zemPageTestSupport.h"
 #include "zemReportRows.h"
 
 // A unit created offline, so its setup is the default one, with a record per

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 #include <wx/socket.h>
 
-#include "../setup/zemSetupTestSupport.h"
 #include "common/zemProgressThread.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemSystemInfoBlock.h"
 #include "unit/zemSetupTransfer.h"
 #include "zemFakeMainCallback.h"
 #include "zemRunningCallback.h"
+#include "zemSetupTestSupport.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"

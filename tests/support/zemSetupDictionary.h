@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "../ids/zemIdTestDictionary.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "ids/zemFCIdManager.h"
+#include "zemIdTestDictionary.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
