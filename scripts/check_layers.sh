@@ -24,6 +24,7 @@ FLOORS=(
   "flowcomputer/setup"
   "flowcomputer/unit"
   "flowcomputer/modbus flowcomputer/sdcard flowcomputer/customcalc"
+  "flowcomputer/customcalc/edit"
   "flowcomputer/ui"
   "flowcomputer/pages flowcomputer/customcalc/sheet flowcomputer/diagnostics"
   "flowcomputer"
@@ -33,7 +34,7 @@ top=$((${#FLOORS[@]} - 1))
 # Folders without windows, with their subfolders; the longest listed name
 # wins, so the sheet's window floor inside customcalc is left out.
 WINDOW_FREE=(flowcomputer/ids flowcomputer/setup flowcomputer/unit flowcomputer/modbus flowcomputer/sdcard
-  flowcomputer/customcalc)
+  flowcomputer/customcalc flowcomputer/customcalc/edit)
 WINDOWED_WITHIN=(flowcomputer/customcalc/sheet)
 # The wxWidgets headers those folders may include or reach, below wx/.
 WX_ALLOWED=(

@@ -6,8 +6,8 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcClear.h"
 #include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcRecheck.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
@@ -62,6 +62,34 @@ zemCustomCalcCell AccessCell(uint32_t kind, uint32_t index, int row, int column)
 const char* const OVERWRITE_QUESTION = "This action will overwrite some Log Data/RW Buffer Access Cells.\n"
                                        "The Log Data Setup these cells belong to will be deleted in its entirety.\n"
                                        "Are you sure you want to continue?";
+
+int PositionKey(int row, int column)
+{
+    return row * zemCustomCalcCell::SHEET_COLUMNS + column;
+}
+
+void ResetAreas(zemCustomCalcSheet& sheet, const std::vector<zemCustomCalcBlockArea>& areas,
+                zemCustomCalcUndoEntry& entry)
+{
+    std::unordered_set<int> written;
+    for (const zemCustomCalcCell& cell : entry.after)
+        written.insert(PositionKey(cell.row, cell.column));
+    for (const zemCustomCalcBlockArea& area : areas)
+    {
+        const zemCustomCalcRange r = area.OnSheet();
+        for (int row = r.firstRow; row <= r.lastRow; ++row)
+            for (int c = r.firstColumn; c <= r.lastColumn; ++c)
+            {
+                zemCustomCalcCell* cell = sheet.GetCell(row, c);
+                // A position without a record reads as the default already.
+                if (!cell || !written.insert(PositionKey(row, c)).second)
+                    continue;
+                entry.before.push_back(*cell);
+                zemCustomCalcResetCell(*cell);
+                entry.after.push_back(*cell);
+            }
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------- geometry
@@ -114,6 +142,26 @@ bool zemCustomCalcBlockList::HasLog(uint32_t index) const
 bool zemCustomCalcBlockList::HasRWBuf(uint32_t index) const
 {
     return std::find(rwBufBlocks.begin(), rwBufBlocks.end(), index) != rwBufBlocks.end();
+}
+
+void zemCustomCalcClearLogBlockCells(zemCustomCalcSheet& sheet, const std::vector<uint32_t>& blocks,
+                                     zemCustomCalcUndoEntry& entry)
+{
+    std::vector<zemCustomCalcBlockArea> areas;
+    for (uint32_t i : blocks)
+        if (i < sheet.LogBlocks().size())
+            areas.push_back(zemCustomCalcBlockArea::Of(sheet.LogBlocks()[i]));
+    ResetAreas(sheet, areas, entry);
+}
+
+void zemCustomCalcClearRWBufferBlockCells(zemCustomCalcSheet& sheet, const std::vector<uint32_t>& blocks,
+                                          zemCustomCalcUndoEntry& entry)
+{
+    std::vector<zemCustomCalcBlockArea> areas;
+    for (uint32_t i : blocks)
+        if (i < sheet.RWBufBlocks().size())
+            areas.push_back(zemCustomCalcBlockArea::Of(sheet.RWBufBlocks()[i]));
+    ResetAreas(sheet, areas, entry);
 }
 
 // ---------------------------------------------------------------- blocks

@@ -51,6 +51,13 @@ struct zemCustomCalcBlockList
     bool Empty() const { return logBlocks.empty() && rwBufBlocks.empty(); }
 };
 
+// Resets every cell of the blocks' areas, except positions the entry has
+// already written. The callers set the deleted marks.
+void zemCustomCalcClearLogBlockCells(zemCustomCalcSheet& sheet, const std::vector<uint32_t>& blocks,
+                                     zemCustomCalcUndoEntry& entry);
+void zemCustomCalcClearRWBufferBlockCells(zemCustomCalcSheet& sheet, const std::vector<uint32_t>& blocks,
+                                          zemCustomCalcUndoEntry& entry);
+
 // One status bit dropped on the sheet.
 struct zemCustomCalcStatusBit
 {

@@ -114,3 +114,12 @@ void zemCustomCalcUndoEntry::KeepEachPositionOnce()
     KeepOneCopy(before, true);
     KeepOneCopy(after, false);
 }
+
+void zemCustomCalcResetCell(zemCustomCalcCell& cell)
+{
+    const uint16_t row = cell.row;
+    const uint16_t column = cell.column;
+    cell.Clear();
+    cell.row = row;
+    cell.column = column;
+}

@@ -138,6 +138,9 @@ struct zemCustomCalcUndoEntry
     std::vector<zemCustomCalcBlockChange> blocks;
 };
 
+// Back to the default cell at the same position.
+void zemCustomCalcResetCell(zemCustomCalcCell& cell);
+
 // A Log Data block placed on a sheet.
 struct zemCustomCalcLogBlock
 {

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "customcalc/zemCustomCalcEmuConfigRules.h"
+#include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "zemBenchPeakHeap.h"

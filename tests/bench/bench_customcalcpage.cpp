@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "customcalc/edit/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"

@@ -11,7 +11,7 @@
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"

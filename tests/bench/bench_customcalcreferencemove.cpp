@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "customcalc/zemCustomCalcReferenceMove.h"
+#include "customcalc/edit/zemCustomCalcReferenceMove.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"

@@ -3,12 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "customcalc/zemCustomCalcEdits.h"
-#include "customcalc/zemCustomCalcRowsColumns.h"
+#include "customcalc/edit/zemCustomCalcEdits.h"
+#include "customcalc/edit/zemCustomCalcRowsColumns.h"
+#include "customcalc/edit/zemCustomCalcUndo.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcUndo.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemBenchRewrite.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
-#include "customcalc/zemCustomCalcClear.h"
+#include "customcalc/edit/zemCustomCalcClear.h"
 #include "zemCalcBlocksFixture.h"
 
 namespace

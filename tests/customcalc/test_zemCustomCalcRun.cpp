@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "common/zemMessageSeam.h"
+#include "customcalc/edit/zemCustomCalcGridRules.h"
+#include "customcalc/edit/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcGridRules.h"
-#include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcLibrary.h"
 #include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcSheet.h"

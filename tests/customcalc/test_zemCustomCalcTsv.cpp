@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/zemTextCodec.h"
-#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/edit/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "zemClipboardFixture.h"
 #include "zemTestSupport.h"

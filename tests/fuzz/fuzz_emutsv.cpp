@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
-#include "customcalc/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/zemCustomCalcRecords.h"
 
 namespace R = zemEmuConfigRules;

@@ -9,8 +9,9 @@
 
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
+#include "customcalc/edit/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcBlocks.h"
-#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "customcalc/edit/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "setup/zemSetupData.h"

@@ -7,7 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 
-#include "customcalc/zemCustomCalcEmuConfigRules.h"
+#include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
 
 class wxButton;
 

@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "customcalc/zemCustomCalcEquationRules.h"
+#include "customcalc/edit/zemCustomCalcEquationRules.h"
 
 class wxCheckBox;
 class wxComboBox;

@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 
 #include "common/zemCommon.h"
-#include "customcalc/zemCustomCalcPageRules.h"
+#include "customcalc/edit/zemCustomCalcPageRules.h"
 
 wxBEGIN_EVENT_TABLE(zemCustomCalcErrorsDlg, wxDialog)
     EVT_CLOSE(zemCustomCalcErrorsDlg::OnClose)

@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "customcalc/zemCustomCalcFormatRules.h"
+#include "customcalc/edit/zemCustomCalcFormatRules.h"
 
 class wxCheckBox;
 class wxColourPickerCtrl;

@@ -8,8 +8,8 @@
 #include <wx/grid.h>
 #include <wx/timer.h>
 
+#include "customcalc/edit/zemCustomCalcGridRules.h"
 #include "customcalc/zemCustomCalcCell.h"
-#include "customcalc/zemCustomCalcGridRules.h"
 #include "customcalc/zemCustomCalcSelection.h"
 #include "customcalc/zemCustomCalcSheetView.h"
 #include "ui/zemStatusDragEvent.h"

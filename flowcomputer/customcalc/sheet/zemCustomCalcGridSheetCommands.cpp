@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "customcalc/edit/zemCustomCalcClipboard.h"
+#include "customcalc/edit/zemCustomCalcEdits.h"
+#include "customcalc/edit/zemCustomCalcFill.h"
+#include "customcalc/edit/zemCustomCalcRowsColumns.h"
+#include "customcalc/edit/zemCustomCalcUndo.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcSystemClipboard.h"
 #include "customcalc/zemCustomCalcBlocks.h"
-#include "customcalc/zemCustomCalcClipboard.h"
-#include "customcalc/zemCustomCalcEdits.h"
-#include "customcalc/zemCustomCalcFill.h"
-#include "customcalc/zemCustomCalcRowsColumns.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcUndo.h"
 #include "customcalc/zemCustomCalcValidation.h"
 
 zemCustomCalcGridSheetCommands::zemCustomCalcGridSheetCommands(zemCustomCalcGrid& grid)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "customcalc/edit/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcCell.h"
-#include "customcalc/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
 bool zemCustomCalcGridTable::IsEmptyCell(int row, int col)

@@ -6,8 +6,8 @@
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlHelper.h"
+#include "customcalc/edit/zemCustomCalcGridRules.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
-#include "customcalc/zemCustomCalcGridRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
 using namespace zemCustomCalcGridRules;

@@ -8,8 +8,8 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include "customcalc/edit/zemCustomCalcPageRules.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
-#include "customcalc/zemCustomCalcPageRules.h"
 #include "customcalc/zemCustomCalcLogBlocks.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcTestMode.h"

@@ -4,7 +4,7 @@
 
 #include <wx/clipbrd.h>
 
-#include "customcalc/zemCustomCalcClipboard.h"
+#include "customcalc/zemCustomCalcClipboardBuffer.h"
 
 wxDataFormat zemCC_DataObject::Format()
 {

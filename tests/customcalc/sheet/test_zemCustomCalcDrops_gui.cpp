@@ -10,12 +10,12 @@
 #include <wx/utils.h>
 
 #include "common/zemMessageSeam.h"
+#include "customcalc/edit/zemCustomCalcDrops.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcLogSetupDlg.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcDrops.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemIdFormat.h"
 #include "setup/zemLogBlock.h"

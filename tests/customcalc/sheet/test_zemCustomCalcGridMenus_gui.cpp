@@ -13,8 +13,8 @@
 #include <wx/textdlg.h>
 
 #include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcClipboard.h"
-#include "customcalc/zemCustomCalcEdits.h"
+#include "customcalc/edit/zemCustomCalcClipboard.h"
+#include "customcalc/edit/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "zemCustomCalcGridFixture.h"
 

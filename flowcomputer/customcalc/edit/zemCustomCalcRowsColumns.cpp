@@ -1,0 +1,426 @@
+#include "customcalc/edit/zemCustomCalcRowsColumns.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
+#include "customcalc/edit/zemCustomCalcReferenceMove.h"
+#include "customcalc/zemCustomCalcBlocks.h"
+#include "customcalc/zemCustomCalcCell.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetQuestions.h"
+#include "customcalc/zemCustomCalcSheetView.h"
+#include "customcalc/zemCustomCalcTestMode.h"
+
+namespace
+{
+// Which way the command works: along rows (cells move down or up) or along
+// columns (right or left).
+struct Direction
+{
+    bool rows = true;
+
+    int Along(const zemCustomCalcCell& cell) const { return rows ? cell.row : cell.column; }
+    void Shift(zemCustomCalcCell& cell, int by) const
+    {
+        if (rows)
+            cell.row = uint16_t(cell.row + by);
+        else
+            cell.column = uint16_t(cell.column + by);
+    }
+};
+
+// A block's extent along the direction and across it.
+struct Span
+{
+    int64_t first = 0;
+    int64_t extent = 0;
+    int64_t acrossFirst = 0;
+    int64_t acrossExtent = 0;
+
+    int64_t End() const { return first + extent; }
+    bool Straddles(int64_t line) const { return first < line && End() > line; }
+};
+
+Span SpanOf(const zemCustomCalcBlockArea& area, const Direction& direction)
+{
+    Span span;
+    span.first = direction.rows ? area.row : area.column;
+    span.extent = direction.rows ? area.rows : area.columns;
+    span.acrossFirst = direction.rows ? area.column : area.row;
+    span.acrossExtent = direction.rows ? area.columns : area.rows;
+    return span;
+}
+
+enum BlockState : uint8_t
+{
+    STAYING = 1,
+    MOVING = 2,
+    DELETING = 4,
+};
+
+// What happens to each block of the sheet during one command.
+struct BlockPlan
+{
+    explicit BlockPlan(zemCustomCalcSheet& sheet)
+        : sheet(sheet), log(sheet.LogBlocks().size(), 0), rwBuf(sheet.RWBufBlocks().size(), 0)
+    {
+    }
+
+    // The state of the cell's block; null for other cells and access cells
+    // naming no block, which move like any other cell.
+    uint8_t* StateOf(const zemCustomCalcCell& cell)
+    {
+        if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA && cell.blockIndex < log.size())
+            return &log[cell.blockIndex];
+        if (cell.kind == zemCustomCalcCell::KIND_RW_BUFFER && cell.blockIndex < rwBuf.size())
+            return &rwBuf[cell.blockIndex];
+        return nullptr;
+    }
+    Span SpanOfCell(const zemCustomCalcCell& cell, const Direction& direction) const
+    {
+        if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA)
+            return SpanOf(zemCustomCalcBlockArea::Of(sheet.LogBlocks()[cell.blockIndex]), direction);
+        return SpanOf(zemCustomCalcBlockArea::Of(sheet.RWBufBlocks()[cell.blockIndex]), direction);
+    }
+
+    // The anchors of moving blocks shift by `by`; blocks being deleted get
+    // the mark. Every change goes into the entry.
+    void Apply(const Direction& direction, int by, zemCustomCalcUndoEntry& entry)
+    {
+        auto apply = [&](auto& block, uint8_t state, uint8_t type, uint32_t index) {
+            if (!(state & (MOVING | DELETING)))
+                return;
+            zemCustomCalcBlockChange change;
+            change.type = type;
+            change.index = index;
+            change.oldRow = change.newRow = block.anchorRow;
+            change.oldColumn = change.newColumn = block.anchorColumn;
+            change.oldDeleted = block.deleted;
+            if (state & DELETING)
+                change.newDeleted = 1;
+            else
+            {
+                change.newDeleted = block.deleted;
+                (direction.rows ? change.newRow : change.newColumn) += uint16_t(by);
+            }
+            block.anchorRow = change.newRow;
+            block.anchorColumn = change.newColumn;
+            block.deleted = change.newDeleted;
+            entry.blocks.push_back(change);
+        };
+        for (size_t i = 0; i < log.size(); ++i)
+            apply(sheet.LogBlocks()[i], log[i], zemCustomCalcBlockChange::LOG_DATA, uint32_t(i));
+        for (size_t i = 0; i < rwBuf.size(); ++i)
+            apply(sheet.RWBufBlocks()[i], rwBuf[i], zemCustomCalcBlockChange::RW_BUFFER, uint32_t(i));
+    }
+
+    zemCustomCalcSheet& sheet;
+    std::vector<uint8_t> log;
+    std::vector<uint8_t> rwBuf;
+};
+
+// Asks for the count; 0 when the user cancelled or gave no usable number
+// (then the refusal was shown).
+long AskCount(const zemCustomCalcEditTarget& target, bool insert, const Direction& direction)
+{
+    zemCustomCalcSheetQuestions& questions = target.Questions();
+    const char* title = insert ? (direction.rows ? "Insert Rows..." : "Insert Columns...")
+                               : (direction.rows ? "Delete Rows..." : "Delete Columns...");
+    wxString answer;
+    if (!questions.AskCount(zemTranslate(title), zemTranslate(insert ? "Number to insert:" : "Number to delete:"),
+                            answer))
+        return 0;
+    long count = 0;
+    if (!answer.ToLong(&count, 10) || count < 1)
+        return -1;
+    return count;
+}
+
+void RefuseCount(const zemCustomCalcEditTarget& target, bool insert)
+{
+    zemMessageBox(zemTranslate(insert ? "Invalid number entered. Insert cancelled." : "Invalid number entered. Delete cancelled."),
+                  wxMessageBoxCaptionStr, wxOK | wxCENTRE, target.Questions().GetDialogParent());
+}
+
+std::vector<zemCustomCalcCell*> UsedCells(zemCustomCalcSheet& sheet)
+{
+    std::vector<zemCustomCalcCell*> cells;
+    cells.reserve(sheet.GetUsedCount());
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        cells.push_back(&sheet.GetUsedCell(i));
+    return cells;
+}
+
+bool IsFormula(uint32_t kind)
+{
+    return kind == zemCustomCalcCell::KIND_INPUT_FORMULA || kind == zemCustomCalcCell::KIND_OUTPUT_FORMULA ||
+           kind == zemCustomCalcCell::KIND_FORMULA;
+}
+
+// The reference update checked every cell at its new place, so only a
+// formula whose references it rewrote may check differently now. One that
+// had passed keeps its kind and its rewritten reference list, and passes
+// again unless a reference now names the cell itself; the others are
+// checked again.
+std::vector<zemCustomCalcCell*> CellsToCheckAgain(zemCustomCalcSheet& sheet,
+                                                  const std::vector<zemCustomCalcCell>& movedBefore,
+                                                  const std::vector<zemCustomCalcCell>& movedAfter,
+                                                  const std::vector<zemCustomCalcCell>& rewrittenAfter)
+{
+    std::vector<zemCustomCalcCell*> again;
+    auto consider = [&](const zemCustomCalcCell& record) {
+        zemCustomCalcCell* cell = sheet.GetCell(record.row, record.column);
+        if (!cell)
+            return;
+        const bool passed = cell->status == zemCustomCalcCell::STATUS_VALIDATED && IsFormula(cell->kind);
+        const bool self = std::any_of(cell->references.begin(), cell->references.end(),
+                                      [&](const zemCustomCalcRange& r) { return r.Contains(cell->row, cell->column); });
+        if (!passed || self)
+            again.push_back(cell);
+    };
+    for (size_t i = 0; i < movedBefore.size() && i < movedAfter.size(); ++i)
+        if (movedAfter[i].text != movedBefore[i].text)
+            consider(movedAfter[i]);
+    for (const zemCustomCalcCell& record : rewrittenAfter)
+        consider(record);
+    return again;
+}
+
+// Rewrites the references for the moved cells and finishes the one entry:
+// cells the command removed or emptied first, then the moved cells, then
+// the formulas that only had their references rewritten.
+void FinishMove(const zemCustomCalcEditTarget& target, const Direction& direction, int by,
+                std::vector<zemCustomCalcCell>&& movedBefore, std::vector<zemCustomCalcCell>&& movedAfter,
+                zemCustomCalcUndoEntry& entry, BlockPlan& plan)
+{
+    zemCustomCalcSheet& sheet = *target.sheet;
+    zemCustomCalcSheetView& view = target.View();
+    view.BeginProgress(int(std::min<size_t>(movedBefore.size(), INT32_MAX)));
+    zemCustomCalcUndoEntry rewritten;
+    const bool checked = !movedBefore.empty();
+    if (checked)
+        zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &view)
+            .UpdateReferencesAfterMove(movedBefore, movedAfter, direction.rows ? 0 : by, direction.rows ? by : 0,
+                                       rewritten);
+    const std::vector<zemCustomCalcCell*> again =
+        checked ? CellsToCheckAgain(sheet, movedBefore, movedAfter, rewritten.after) : UsedCells(sheet);
+
+    // Cells removed or emptied first, then the moved cells, then the
+    // formulas that only had their references rewritten.
+    entry.kind = zemCustomCalcUndoEntry::KIND_ROWS_OR_COLUMNS;
+    auto append = [](std::vector<zemCustomCalcCell>& to, std::vector<zemCustomCalcCell>&& from) {
+        if (to.empty())
+            to = std::move(from);
+        else
+        {
+            to.reserve(to.size() + from.size());
+            std::move(from.begin(), from.end(), std::back_inserter(to));
+        }
+    };
+    append(entry.before, std::move(movedBefore));
+    append(entry.after, std::move(movedAfter));
+    append(entry.before, std::move(rewritten.before));
+    append(entry.after, std::move(rewritten.after));
+    plan.Apply(direction, by, entry);
+    sheet.AddUndoEntry(std::move(entry));
+
+    view.SetProgressText(zemTranslate("Validating Cells..."));
+    target.testMode->ValidateCells(again);
+    if (sheet.IsEmulationMode())
+    {
+        view.SyncBlocks();
+        const std::vector<zemCustomCalcCell*> cells = UsedCells(sheet);
+        target.testMode->CheckCellReferences(cells);
+        target.testMode->CompileAllCells();
+        zemCustomCalcRunSheet(*target.testMode);
+    }
+    view.EndProgress();
+    view.RedrawVisibleCells();
+}
+
+bool Ready(const zemCustomCalcEditTarget& target, int clickedRow, int clickedColumn, Direction& direction, int& line)
+{
+    if (!target.sheet || !target.testMode || !target.validation)
+        return false;
+    direction.rows = clickedRow >= 0;
+    line = direction.rows ? clickedRow : clickedColumn;
+    return line >= 0 && line < zemCustomCalcSheet::ROWS;
+}
+} // namespace
+
+bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, int clickedColumn)
+{
+    Direction direction;
+    int line = 0;
+    if (!Ready(target, clickedRow, clickedColumn, direction, line))
+        return false;
+    const long count = AskCount(target, true, direction);
+    if (count == 0)
+        return false;
+    zemCustomCalcSheet& sheet = *target.sheet;
+    const int last = (direction.rows ? zemCustomCalcSheet::ROWS : zemCustomCalcSheet::COLUMNS) - 1;
+
+    // Which cells move, decided before anything changes.
+    BlockPlan plan(sheet);
+    std::vector<bool> moves(sheet.GetUsedCount(), false);
+    bool fits = count >= 1 && count <= last;
+    for (size_t i = 0; fits && i < sheet.GetUsedCount(); ++i)
+    {
+        const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        if (direction.Along(cell) < line)
+            continue;
+        if (uint8_t* state = plan.StateOf(cell))
+        {
+            if (*state & STAYING)
+                continue;
+            if (!(*state & MOVING))
+            {
+                const Span span = plan.SpanOfCell(cell, direction);
+                *state = span.first < line ? STAYING : MOVING;
+                if (*state & STAYING)
+                    continue;
+            }
+        }
+        moves[i] = true;
+        fits = direction.Along(cell) + count <= last;
+    }
+    if (!fits)
+    {
+        RefuseCount(target, true);
+        return false;
+    }
+
+    // Nothing beyond the line: nothing changes, and no entry is recorded.
+    if (std::find(moves.begin(), moves.end(), true) == moves.end())
+        return false;
+    const int by = int(count);
+    std::vector<zemCustomCalcCell> movedBefore, movedAfter;
+    const size_t moving = size_t(std::count(moves.begin(), moves.end(), true));
+    movedBefore.reserve(moving);
+    movedAfter.reserve(moving);
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+    {
+        if (!moves[i])
+            continue;
+        zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        movedBefore.push_back(cell);
+        direction.Shift(cell, by);
+        movedAfter.push_back(cell);
+    }
+    sheet.RebuildTable();
+    zemCustomCalcUndoEntry entry;
+    FinishMove(target, direction, by, std::move(movedBefore), std::move(movedAfter), entry, plan);
+    return true;
+}
+
+bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, int clickedColumn)
+{
+    Direction direction;
+    int line = 0;
+    if (!Ready(target, clickedRow, clickedColumn, direction, line))
+        return false;
+    const long answered = AskCount(target, false, direction);
+    if (answered == 0)
+        return false;
+    if (answered < 0)
+    {
+        RefuseCount(target, false);
+        return false;
+    }
+    zemCustomCalcSheet& sheet = *target.sheet;
+    const int size = direction.rows ? zemCustomCalcSheet::ROWS : zemCustomCalcSheet::COLUMNS;
+    const int across = direction.rows ? zemCustomCalcSheet::COLUMNS : zemCustomCalcSheet::ROWS;
+    // Lines past the sheet's end hold nothing to delete or move.
+    const int count = int(std::min<long>(answered, size - line));
+    const int64_t beyond = int64_t(line) + count;
+
+    // Blocks across either edge of the deleted lines cannot move; cells that
+    // would shift into one delete it, after a warning.
+    BlockPlan plan(sheet);
+    bool warn = false;
+    auto immovable = [&](auto& blocks, std::vector<uint8_t>& states) {
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            if (blocks[b].deleted)
+                continue;
+            const Span span = SpanOf(zemCustomCalcBlockArea::Of(blocks[b]), direction);
+            if (!span.Straddles(line) && !span.Straddles(beyond))
+                continue;
+            states[b] = STAYING;
+            const int64_t from = std::max(span.End(), beyond);
+            const int64_t to = std::min<int64_t>(span.End() + count, size);
+            const int64_t acrossTo = std::min<int64_t>(span.acrossFirst + span.acrossExtent, across);
+            for (int64_t p = from; p < to && !(states[b] & DELETING); ++p)
+                for (int64_t q = std::max<int64_t>(span.acrossFirst, 0); q < acrossTo; ++q)
+                {
+                    const int row = int(direction.rows ? p : q), column = int(direction.rows ? q : p);
+                    const zemCustomCalcCell* cell = sheet.GetCell(row, column);
+                    zemCustomCalcCell empty;
+                    empty.row = uint16_t(row);
+                    empty.column = uint16_t(column);
+                    if (cell && !cell->IsSameAs(empty))
+                    {
+                        states[b] |= DELETING;
+                        warn = true;
+                        break;
+                    }
+                }
+        }
+    };
+    immovable(sheet.RWBufBlocks(), plan.rwBuf);
+    immovable(sheet.LogBlocks(), plan.log);
+    if (warn &&
+        zemMessageBox(zemTranslate("Warning: Shifted cells will overwrite one or more immovable Log/RW Buffer "
+                                   "blocks.\nIf you continue, these Log/RW Buffer blocks will be deleted. Continue?"),
+                      zemTranslate("Warning"), wxYES_NO | wxCENTRE, target.Questions().GetDialogParent()) != wxYES)
+        return false;
+
+    zemCustomCalcUndoEntry entry;
+    std::vector<bool> remove(sheet.GetUsedCount(), false);
+    std::vector<zemCustomCalcCell> movedBefore, movedAfter;
+    movedBefore.reserve(sheet.GetUsedCount());
+    movedAfter.reserve(sheet.GetUsedCount());
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+    {
+        zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        const int at = direction.Along(cell);
+        uint8_t* state = plan.StateOf(cell);
+        const bool inRange = at >= line && at < beyond;
+        if ((state && (*state & DELETING)) || (inRange && !(state && (*state & STAYING))))
+        {
+            entry.before.push_back(cell);
+            zemCustomCalcCell empty;
+            empty.row = cell.row;
+            empty.column = cell.column;
+            entry.after.push_back(empty);
+            remove[i] = true;
+            if (state)
+                *state |= DELETING;
+            continue;
+        }
+        if (at < beyond || (state && (*state & STAYING)))
+            continue;
+        // An empty record holds nothing to move, and the check above lets
+        // it stand where a block stays: it goes.
+        zemCustomCalcCell empty;
+        empty.row = cell.row;
+        empty.column = cell.column;
+        if (!state && cell.IsSameAs(empty))
+        {
+            remove[i] = true;
+            continue;
+        }
+        if (state)
+            *state |= MOVING;
+        movedBefore.push_back(cell);
+        direction.Shift(cell, -count);
+        movedAfter.push_back(cell);
+    }
+    if (entry.before.empty() && movedBefore.empty())
+        return false;
+    sheet.RemoveRecords(remove);
+    FinishMove(target, direction, -count, std::move(movedBefore), std::move(movedAfter), entry, plan);
+    return true;
+}

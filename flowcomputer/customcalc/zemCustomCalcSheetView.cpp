@@ -1,0 +1,8 @@
+#include "customcalc/zemCustomCalcSheetView.h"
+
+#include "customcalc/zemCustomCalcTestMode.h"
+
+void zemCustomCalcSheetView::ClearErrorList(zemCustomCalcTestMode& testMode)
+{
+    testMode.ClearCellErrors();
+}
