@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "customcalc/edit/zemCustomCalcEquationRules.h"
+#include "customcalc/edit/zemCustomCalcEquationModel.h"
 
 class wxCheckBox;
 class wxComboBox;

@@ -17,7 +17,7 @@
 #include "customcalc/edit/zemCustomCalcClipboard.h"
 #include "customcalc/edit/zemCustomCalcDrops.h"
 #include "customcalc/edit/zemCustomCalcEdits.h"
-#include "customcalc/edit/zemCustomCalcEquationRules.h"
+#include "customcalc/edit/zemCustomCalcEquationModel.h"
 #include "customcalc/edit/zemCustomCalcFormatRules.h"
 #include "customcalc/edit/zemCustomCalcRowsColumns.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"

@@ -4,8 +4,8 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include "customcalc/sheet/zemCustomCalcCellRenderer.h"
 #include "customcalc/sheet/zemCustomCalcGridTable.h"
-#include "customcalc/sheet/zemCustomCalcRenderer.h"
 #include "zemCustomCalcGridFixture.h"
 
 namespace

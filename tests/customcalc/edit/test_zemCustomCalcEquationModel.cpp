@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "customcalc/edit/zemCustomCalcEquationRules.h"
+#include "customcalc/edit/zemCustomCalcEquationModel.h"
 #include "customcalc/zemCustomCalcFunctionTable.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"

@@ -1,4 +1,4 @@
-#include "customcalc/edit/zemCustomCalcEquationRules.h"
+#include "customcalc/edit/zemCustomCalcEquationModel.h"
 
 #include "customcalc/zemCustomCalcFunctionTable.h"
 #include "customcalc/zemCustomCalcSheet.h"

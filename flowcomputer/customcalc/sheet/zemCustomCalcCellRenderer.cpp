@@ -1,4 +1,4 @@
-#include "customcalc/sheet/zemCustomCalcRenderer.h"
+#include "customcalc/sheet/zemCustomCalcCellRenderer.h"
 
 #include <algorithm>
 
