@@ -147,8 +147,12 @@ struct zemCustomCalcLogBlock
     struct Row
     {
         uint8_t dateTime[8] = {};
-        wxString text;
+        // A row past the records: its text is the placeholder.
+        bool placeholder = false;
         std::vector<uint64_t> values;
+        // "(dd/mm/yy) hh:mm.ss" of the date/time, made when read: a fill
+        // writes far more rows than are shown or copied.
+        wxString Text() const;
     };
 
     bool operator==(const zemCustomCalcLogBlock& o) const;

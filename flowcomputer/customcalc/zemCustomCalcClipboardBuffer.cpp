@@ -243,7 +243,7 @@ wxString zemCustomCalcClipboardBuffer::AccessCellText(const zemCustomCalcSheet& 
             r -= n;
         const bool exists = r >= 0 && r < int64_t(b.retrieved.size());
         if (column == b.anchorColumn)
-            return exists ? b.retrieved[size_t(r)].text : wxString("(--/--/--) -");
+            return exists ? b.retrieved[size_t(r)].Text() : wxString("(--/--/--) -");
         const int64_t k = int64_t(column) - b.anchorColumn;
         if (!exists || k < 1 || int64_t(b.retrieved[size_t(r)].values.size()) < k)
             return "#Invalid";

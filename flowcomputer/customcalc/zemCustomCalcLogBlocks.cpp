@@ -76,17 +76,14 @@ struct DigitPairs
     }
 };
 constexpr DigitPairs kDigits;
-} // namespace
 
 // "(%02d/%02d/%02d) %02d:%02d.%02d" of a packed date/time (seconds, minutes,
-// hours, spare, day, month, year - 2000, hundredths) by hand, into the row's
-// own text: a block writes every row it fills, and the general formatter, a
-// new string, a copy through the string library's replace or a store per
-// character through the string's iterator cost more than copying the
-// records. Rows of one fill mostly share their date, so the date part is
-// composed once per distinct date, and the time digits come from a table.
-// A text of the same length (every refill of a row) is written over in place.
-class zemCustomCalcLogBlocks::TimeText
+// hours, spare, day, month, year - 2000, hundredths) by hand: the general
+// formatter, a copy through the string library's replace or a store per
+// character through the string's iterator cost more. One formatter used for
+// several texts composes the date part once per distinct date, and the time
+// digits come from a table. A text of the same length is written over in place.
+class TimeText
 {
 public:
     void Into(wxString& out, const uint8_t packed[8])
@@ -157,6 +154,7 @@ private:
     size_t m_dateLength = 0; // 0: no date composed yet
     uint8_t m_day = 0, m_month = 0, m_year = 0;
 };
+} // namespace
 
 wxString zemCustomCalcLogBlocks::FormatRecordTime(const TimeDate& td)
 {
@@ -164,6 +162,17 @@ wxString zemCustomCalcLogBlocks::FormatRecordTime(const TimeDate& td)
     zemCustomCalcEmuData::ToBytes(td, packed);
     wxString text;
     TimeText().Into(text, packed);
+    return text;
+}
+
+wxString zemCustomCalcLogBlock::Row::Text() const
+{
+    // Converted once: a C text is converted through the locale at every assignment.
+    static const wxString placeholderText(zemCustomCalcLogBlocks::PLACEHOLDER_TEXT);
+    if (placeholder)
+        return placeholderText;
+    wxString text;
+    TimeText().Into(text, dateTime);
     return text;
 }
 
@@ -226,7 +235,7 @@ void zemCustomCalcLogBlocks::NoteSeen(const zemCustomCalcLogBlock& block, const 
 }
 
 void zemCustomCalcLogBlocks::WriteRow(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block,
-                                      const zemCustomCalcEmuLogRecord& record, TimeText& text) const
+                                      const zemCustomCalcEmuLogRecord& record) const
 {
     // The record's two words are the packed date/time, low byte first:
     // the time word, then the date word.
@@ -240,7 +249,7 @@ void zemCustomCalcLogBlocks::WriteRow(zemCustomCalcLogBlock::Row& row, const zem
         row.dateTime[4 + i] = uint8_t(record.date >> (8 * i));
     }
 #endif
-    text.Into(row.text, row.dateTime);
+    row.placeholder = false;
     // Sized once and written through a pointer: a refill reuses the storage.
     row.values.resize((block.addIdentifierColumn ? 1 : 0) + block.ids.size());
     uint64_t* value = row.values.data();
@@ -255,9 +264,7 @@ void zemCustomCalcLogBlocks::WriteRow(zemCustomCalcLogBlock::Row& row, const zem
 void zemCustomCalcLogBlocks::WritePlaceholder(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block) const
 {
     std::fill(std::begin(row.dateTime), std::end(row.dateTime), uint8_t(0));
-    // Converted once: a C text is converted through the locale at every assignment.
-    static const wxString placeholder(PLACEHOLDER_TEXT);
-    row.text = placeholder;
+    row.placeholder = true;
     // The area is on the sheet, so this is below 1000.
     const size_t values = block.columns > 1 ? std::min<size_t>(block.columns - 1, zemCustomCalcCell::SHEET_COLUMNS) : 0;
     row.values.assign(values, Bits(zemCustomCalcCell::INVALID_VALUE));
@@ -383,9 +390,8 @@ void zemCustomCalcLogBlocks::FillByCount(const zemCustomCalcEmuLog& log, zemCust
     // Rows are written in place, so a refill reuses their storage.
     block.retrieved.resize(n);
     const size_t filled = std::min(count, n);
-    TimeText text;
     for (size_t i = 0; i < filled; ++i)
-        WriteRow(block.retrieved[i], block, log.records[first + i], text);
+        WriteRow(block.retrieved[i], block, log.records[first + i]);
     for (size_t i = filled; i < n; ++i)
         WritePlaceholder(block.retrieved[i], block);
     block.ringStart = 0;
@@ -403,7 +409,6 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
     TimeDate expected = start;
     size_t row = 0;
     size_t i = 0;
-    TimeText text;
     while (row < n && i < count)
     {
         const zemCustomCalcEmuLogRecord& record = log.records[first + i];
@@ -411,7 +416,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
         const uint32_t e = Minutes(expected);
         if (m == e)
         {
-            WriteRow(block.retrieved[row], block, record, text);
+            WriteRow(block.retrieved[row], block, record);
             filled[row++] = true;
             expected = Next(log, expected, 1);
             ++i;
@@ -424,7 +429,7 @@ void zemCustomCalcLogBlocks::FillByPeriod(const zemCustomCalcEmuLog& log, zemCus
                 const int64_t at = CountLogPeriods(log, start, zemCustomCalcEmuData::RecordTime(record), int64_t(n));
                 if (at < int64_t(n))
                 {
-                    WriteRow(block.retrieved[size_t(at)], block, record, text);
+                    WriteRow(block.retrieved[size_t(at)], block, record);
                     filled[size_t(at)] = true;
                 }
             }
@@ -534,11 +539,10 @@ void zemCustomCalcLogBlocks::UpdateLogBlock(zemCustomCalcLogBlock& block)
     const size_t added = records.size() - at;
     size_t filled = seen.filled;
     size_t lastRow = seen.lastRow;
-    TimeText text;
     if (block.retrievalMode == MODE_FIRST)
     {
         for (size_t i = 0; i < added && filled < n; ++i, ++filled)
-            WriteRow(block.retrieved[filled], block, records[at + i], text);
+            WriteRow(block.retrieved[filled], block, records[at + i]);
         NoteSeen(block, *log, filled, filled ? filled - 1 : 0);
         return;
     }
@@ -563,7 +567,7 @@ void zemCustomCalcLogBlocks::UpdateLogBlock(zemCustomCalcLogBlock& block)
         }
         else
             ++filled;
-        WriteRow(block.retrieved[row], block, records[at + i], text);
+        WriteRow(block.retrieved[row], block, records[at + i]);
         lastRow = row;
     }
     NoteSeen(block, *log, filled, lastRow);

@@ -84,15 +84,12 @@ private:
         int64_t periodStart = -1; // seconds since 2000, period modes
     };
 
-    // Builds the rows' date/time texts through one fill.
-    class TimeText;
-
     zemCustomCalcEmuLog* FindLog(zemCustomCalcLogBlock& block) const;
     size_t BlockIndex(const zemCustomCalcLogBlock& block) const;
     Seen& SeenOf(const zemCustomCalcLogBlock& block);
     void NoteSeen(const zemCustomCalcLogBlock& block, const zemCustomCalcEmuLog& log, size_t filled, size_t lastRow);
     void WriteRow(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block,
-                  const zemCustomCalcEmuLogRecord& record, TimeText& text) const;
+                  const zemCustomCalcEmuLogRecord& record) const;
     void WritePlaceholder(zemCustomCalcLogBlock::Row& row, const zemCustomCalcLogBlock& block) const;
     // Rows from the selected records [first, first + count) of the log.
     void FillByCount(const zemCustomCalcEmuLog& log, zemCustomCalcLogBlock& block, size_t first, size_t count);

@@ -92,6 +92,6 @@ TEST_F(zemCustomCalcBlocksEndToEnd, ThreeMinuteRuns_FillTheLogRowsAndTheRWCellFo
     }
     EXPECT_GE(log.records.size(), 3u);
     EXPECT_GT(sum->value, 0.0) << "the values count up";
-    EXPECT_NE(zemCustomCalcLogBlocks::PLACEHOLDER_TEXT, sheet.LogBlocks()[0].retrieved[0].text);
+    EXPECT_NE(zemCustomCalcLogBlocks::PLACEHOLDER_TEXT, sheet.LogBlocks()[0].retrieved[0].Text());
     EXPECT_EQ(7.5, testMode.EmulatedRWBuffers()[0].usedValues[0][0]);
 }

@@ -93,7 +93,7 @@ protected:
         for (size_t i = 0; i < n; ++i)
         {
             const zemCustomCalcLogBlock::Row& row = block.retrieved[(i + size_t(block.ringStart)) % n];
-            std::string line = row.text.utf8_string();
+            std::string line = row.Text().utf8_string();
             for (uint64_t v : row.values)
                 line += " " + std::to_string(v);
             rows.push_back(line);
@@ -117,9 +117,9 @@ TEST_F(zemCustomCalcLogBlocksTest, LastRecords_FewerThanRowsLeavePlaceholdersAnd
     logBlocks.RefreshLogBlock(block);
     EXPECT_EQ(0, block.emulatedLog);
     ASSERT_EQ(5u, block.retrieved.size());
-    EXPECT_EQ(Text(At(1, 10, 0)), block.retrieved[0].text.utf8_string());
-    EXPECT_EQ("(01/03/12) 10:02.00", block.retrieved[2].text.utf8_string());
-    EXPECT_EQ("(--/--/--) --:--.--", block.retrieved[3].text);
+    EXPECT_EQ(Text(At(1, 10, 0)), block.retrieved[0].Text().utf8_string());
+    EXPECT_EQ("(01/03/12) 10:02.00", block.retrieved[2].Text().utf8_string());
+    EXPECT_EQ("(--/--/--) --:--.--", block.retrieved[3].Text());
     EXPECT_EQ(2u, block.retrieved[4].values.size());
     // Value column 1 is the log's column 2, column 2 its column 0.
     EXPECT_EQ(12.0, Value(0, 1, 1));
@@ -157,15 +157,15 @@ TEST_F(zemCustomCalcLogBlocksTest, Refill_RowsCarryThePackedTimeAndTextsOfAnyLen
         // Packed: seconds, minutes, hours, spare, day, month, year - 2000, hundredths.
         const uint8_t packed[8] = {7, 45, 13, 0, c.day, 3, 12, 0};
         EXPECT_TRUE(std::equal(packed, packed + 8, block.retrieved[0].dateTime)) << c.text;
-        EXPECT_EQ(c.text, block.retrieved[0].text.utf8_string());
-        EXPECT_EQ("(--/--/--) --:--.--", block.retrieved[1].text);
+        EXPECT_EQ(c.text, block.retrieved[0].Text().utf8_string());
+        EXPECT_EQ("(--/--/--) --:--.--", block.retrieved[1].Text());
     }
 }
 
-// Rows of one fill share the parts of their texts that they can: every row's
-// text must still be the printf pattern of its own record, whatever the rows
-// before it held, in a fill, a refill over longer or shorter texts and the
-// rows an update adds.
+// Every row's text must be the printf pattern of its own record, or the
+// placeholder for a row past the records, whatever the rows before it held:
+// in a fill, refills over more or fewer records, and the rows an update adds
+// over placeholders and around the ring. An all-zero record is a record.
 TEST_F(zemCustomCalcLogBlocksTest, RowTexts_AreThePatternOfEachRecordAcrossDateChanges)
 {
     const auto make = [](int year, int month, int day, int hour, int minute, int second) {
@@ -197,29 +197,39 @@ TEST_F(zemCustomCalcLogBlocksTest, RowTexts_AreThePatternOfEachRecordAcrossDateC
         make(250, 3, 1, 10, 0, 0), make(250, 3, 1, 10, 0, 150), make(5, 6, 7, 8, 9, 10), make(5, 6, 7, 8, 9, 11),
         make(5, 6, 8, 8, 9, 11),   make(12, 3, 1, 23, 59, 58),
     };
-    zemCustomCalcLogBlock& block = AddBlock(zemCustomCalcLogBlocks::MODE_LAST, 10);
-    for (const std::vector<TimeDate>* times : {&first, &second})
+    // Rows that held records become placeholders, and back.
+    const std::vector<TimeDate> few = {make(0, 0, 0, 0, 0, 0), make(7, 7, 7, 7, 7, 7), make(7, 7, 8, 7, 7, 7)};
+    const size_t rows = 12;
+    zemCustomCalcLogBlock& block = AddBlock(zemCustomCalcLogBlocks::MODE_LAST, uint16_t(rows));
+    for (const std::vector<TimeDate>* times : {&first, &few, &second})
     {
         Log().records.clear();
         for (const TimeDate& td : *times)
             AddRecord(td);
         logBlocks.FillLogBlock(block);
-        ASSERT_EQ(times->size(), block.retrieved.size());
+        ASSERT_EQ(rows, block.retrieved.size());
         for (size_t i = 0; i < times->size(); ++i)
         {
-            EXPECT_EQ(pattern((*times)[i]), block.retrieved[i].text.utf8_string()) << "row " << i;
+            EXPECT_EQ(pattern((*times)[i]), block.retrieved[i].Text().utf8_string()) << "row " << i;
             EXPECT_EQ(pattern((*times)[i]), Text((*times)[i])) << "row " << i;
         }
+        for (size_t i = times->size(); i < rows; ++i)
+            EXPECT_EQ(zemCustomCalcLogBlocks::PLACEHOLDER_TEXT, block.retrieved[i].Text()) << "row " << i;
     }
-    // The rows an update writes, two new records with a date change between them.
-    const std::vector<TimeDate> added = {make(12, 3, 9, 1, 2, 3), make(12, 3, 10, 1, 2, 3)};
+    // The rows an update writes, with date changes between them: two over
+    // the placeholders, two around the ring.
+    const std::vector<TimeDate> added = {make(12, 3, 9, 1, 2, 3), make(12, 3, 10, 1, 2, 3), make(0, 0, 0, 0, 0, 0),
+                                         make(12, 3, 10, 1, 2, 4)};
     for (const TimeDate& td : added)
         AddRecord(td);
     logBlocks.RefreshLogBlock(block);
     const std::vector<std::string> shown = Shown(block);
-    ASSERT_EQ(10u, shown.size());
-    EXPECT_EQ(pattern(added[0]), shown[8].substr(0, shown[8].find(' ', 11)));
-    EXPECT_EQ(pattern(added[1]), shown[9].substr(0, shown[9].find(' ', 11)));
+    ASSERT_EQ(rows, shown.size());
+    for (size_t i = 0; i < added.size(); ++i)
+    {
+        const std::string& line = shown[rows - added.size() + i];
+        EXPECT_EQ(pattern(added[i]), line.substr(0, line.find(' ', 11))) << "added " << i;
+    }
 }
 
 TEST_F(zemCustomCalcLogBlocksTest, IdentifierColumn_HoldsTheRecordNumber)
@@ -320,7 +330,7 @@ TEST_F(zemCustomCalcLogBlocksTest, PeriodMode_AMissingMomentShowsAPlaceholder)
     const std::vector<std::string> texts = {Text(At(1, 10, 1)), Text(At(1, 10, 2)), "(--/--/--) --:--.--",
                                             Text(At(1, 10, 4)), Text(At(1, 10, 5))};
     for (size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(texts[i], block.retrieved[i].text.utf8_string()) << i;
+        EXPECT_EQ(texts[i], block.retrieved[i].Text().utf8_string()) << i;
     EXPECT_EQ(INVALID, Value(0, 3, 1));
     EXPECT_EQ(32.0, Value(0, 4, 1)) << "10:04 is the third record";
 }

@@ -74,7 +74,7 @@ wxString LogCellText(const zemCustomCalcCell& cell, int row, int column, const w
         r -= block.recordCount;
     const bool exists = r >= 0 && size_t(r) < block.retrieved.size();
     if (column == block.anchorColumn)
-        return exists ? block.retrieved[size_t(r)].text : wxString("(-/-/-) --:--.--");
+        return exists ? block.retrieved[size_t(r)].Text() : wxString("(-/-/-) --:--.--");
     const long k = long(column) - block.anchorColumn;
     if (!exists || k < 1 || block.retrieved[size_t(r)].values.size() < size_t(k))
         return "#Invalid";

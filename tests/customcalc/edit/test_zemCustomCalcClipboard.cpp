@@ -201,7 +201,8 @@ TEST_F(Clipboard, EmulationModeCopiesWhatTheCellShows)
     zemCustomCalcLogBlock& b = sheet.LogBlocks()[0];
     b.emulatedLog = 0;
     zemCustomCalcLogBlock::Row row;
-    row.text = "(01/02/12) 10:00.00";
+    const uint8_t packed[8] = {0, 0, 10, 0, 1, 2, 12, 0}; // (01/02/12) 10:00.00
+    std::memcpy(row.dateTime, packed, sizeof packed);
     const double invalid = zemCustomCalcCell::INVALID_VALUE;
     uint64_t bits;
     std::memcpy(&bits, &invalid, sizeof bits);

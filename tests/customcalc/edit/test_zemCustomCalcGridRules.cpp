@@ -165,7 +165,9 @@ TEST(zemCustomCalcGridRules, CellContent_LogDataBlockNewestFirst)
     for (int i = 0; i < 3; ++i)
     {
         zemCustomCalcLogBlock::Row row;
-        row.text = wxString::Format("row %d", i);
+        // Packed: seconds, minutes, hours, spare, day, month, year - 2000, hundredths.
+        const uint8_t packed[8] = {uint8_t(i), 30, 10, 0, 5, 6, 12, 0};
+        std::memcpy(row.dateTime, packed, sizeof packed);
         row.values = {Bits(7.9 + i), Bits(i == 1 ? 1e38 : 0.25 * i)};
         block.retrieved.push_back(row);
     }
@@ -174,9 +176,11 @@ TEST(zemCustomCalcGridRules, CellContent_LogDataBlockNewestFirst)
     on.logBlocks = &blocks;
     zemCustomCalcCell cell = Cell(5, "label");
     EXPECT_EQ("own", CellContent(cell, 4, 1, "own", on)) << "the anchor row keeps its labels";
-    EXPECT_EQ("row 2", CellContent(cell, 5, 1, "own", on));
-    EXPECT_EQ("row 1", CellContent(cell, 6, 1, "own", on));
-    EXPECT_EQ("row 0", CellContent(cell, 7, 1, "own", on));
+    EXPECT_EQ("(05/06/12) 10:30.02", CellContent(cell, 5, 1, "own", on));
+    EXPECT_EQ("(05/06/12) 10:30.01", CellContent(cell, 6, 1, "own", on));
+    EXPECT_EQ("(05/06/12) 10:30.00", CellContent(cell, 7, 1, "own", on));
+    block.retrieved[1].placeholder = true;
+    EXPECT_EQ("(--/--/--) --:--.--", CellContent(cell, 6, 1, "own", on)) << "a row past the records";
     EXPECT_EQ("0009", CellContent(cell, 5, 2, "own", on)) << "the identifier column, truncated";
     EXPECT_EQ("0.50000", CellContent(cell, 5, 3, "own", on));
     EXPECT_EQ("#Invalid", CellContent(cell, 6, 3, "own", on));

@@ -403,7 +403,7 @@ TEST_F(zemCustomCalcEmuConfigEndToEnd, EmulationConfig_DateTimeSetOneDayGenerate
     const zemCustomCalcLogBlock& filled = page->GetSheetModel().LogBlocks()[0];
     ASSERT_EQ(3u, filled.retrieved.size());
     for (const zemCustomCalcLogBlock::Row& row : filled.retrieved)
-        EXPECT_TRUE(row.text.StartsWith("(15/06/26) 10:")) << row.text;
+        EXPECT_TRUE(row.Text().StartsWith("(15/06/26) 10:")) << row.Text();
 
     Click(config, zemCustomCalcEmuConfig::ID_LUA_SCRIPT);
     ASSERT_NE(nullptr, config->GetScriptText());
