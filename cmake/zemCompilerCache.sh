@@ -33,8 +33,17 @@ for arg in "$@"; do
   previous=$arg
 done
 
-"$ccache" "$@" || exit $?
-[ "$header" = 1 ] && [ -n "$output" ] && [ -f "$output" ] || exit 0
+# A precompiled header records the absolute paths of the files it was made
+# from, so one made in another clone must never come out of the cache: the
+# objects using it would read that clone's headers, or fail once it is gone.
+# Headers are compiled afresh; the objects that use them are cached by the
+# checksum below.
+if [ "$header" = 1 ]; then
+  "$@" || exit $?
+else
+  exec "$ccache" "$@"
+fi
+[ -n "$output" ] && [ -f "$output" ] || exit 0
 
 # What the header was built from: the arguments, every file it read (name and
 # content), and the compiler.

@@ -77,92 +77,49 @@ struct DigitPairs
 };
 constexpr DigitPairs kDigits;
 
-// "(%02d/%02d/%02d) %02d:%02d.%02d" of a packed date/time (seconds, minutes,
-// hours, spare, day, month, year - 2000, hundredths) by hand: the general
-// formatter, a copy through the string library's replace or a store per
-// character through the string's iterator cost more. One formatter used for
-// several texts composes the date part once per distinct date, and the time
-// digits come from a table. A text of the same length is written over in place.
-class TimeText
+// A field of at least two digits; a byte of 100 or more (the fields are not
+// checked) takes three.
+wchar_t* PutField(wchar_t* at, unsigned value)
 {
-public:
-    void Into(wxString& out, const uint8_t packed[8])
+    if (value >= 100)
     {
-        if (m_dateLength == 0 || packed[4] != m_day || packed[5] != m_month || packed[6] != m_year)
-            ComposeDate(packed);
-        const uint8_t hours = packed[2], minutes = packed[1], seconds = packed[0];
-        const size_t length =
-            m_dateLength + 2 + (hours >= 100 ? 3 : 2) + (minutes >= 100 ? 3 : 2) + (seconds >= 100 ? 3 : 2);
-        if (out.length() != length)
-            out.assign(length, wxUniChar(' '));
-#if wxUSE_UNICODE_WCHAR
-        // The string's characters, written over directly. Taking its writable
-        // begin first makes the buffer this string's alone (a string library
-        // that shares buffers between copies copies it then). Every text is
-        // longer than the date buffer, so that is copied whole and the time
-        // follows the date's real length.
-        static_assert(sizeof m_date / sizeof m_date[0] < 7 + 6 * 2, "the shortest text holds the date buffer");
-        out.begin();
-        wchar_t* at = const_cast<wchar_t*>(out.wx_str());
-        std::memcpy(at, m_date, sizeof m_date);
-        at += m_dateLength;
-#else
-        wxString::iterator at = out.begin();
-        for (size_t i = 0; i < m_dateLength; ++i)
-            *at++ = m_date[i];
-#endif
-        at = Put(at, hours);
-        *at++ = L':';
-        at = Put(at, minutes);
-        *at++ = L'.';
-        Put(at, seconds);
+        *at++ = wchar_t(L'0' + value / 100);
+        value %= 100;
     }
+    *at++ = kDigits.pair[value][0];
+    *at++ = kDigits.pair[value][1];
+    return at;
+}
 
-private:
-    // A field of at least two digits; a byte of 100 or more (the fields are
-    // not checked) takes three.
-    template <typename Out> static Out Put(Out at, unsigned value)
-    {
-        if (value >= 100)
-        {
-            *at++ = wchar_t(L'0' + value / 100);
-            value %= 100;
-        }
-        *at++ = kDigits.pair[value][0];
-        *at++ = kDigits.pair[value][1];
-        return at;
-    }
-    void ComposeDate(const uint8_t packed[8])
-    {
-        m_day = packed[4];
-        m_month = packed[5];
-        m_year = packed[6];
-        wchar_t* at = m_date;
-        *at++ = L'(';
-        at = Put(at, m_day);
-        *at++ = L'/';
-        at = Put(at, m_month);
-        *at++ = L'/';
-        at = Put(at, m_year);
-        *at++ = L')';
-        *at++ = L' ';
-        m_dateLength = size_t(at - m_date);
-    }
-
-    // Brackets, separators and blank, and three fields of at most three digits.
-    wchar_t m_date[5 + 3 * 3] = {};
-    size_t m_dateLength = 0; // 0: no date composed yet
-    uint8_t m_day = 0, m_month = 0, m_year = 0;
-};
+// "(%02d/%02d/%02d) %02d:%02d.%02d" of a packed date/time (seconds, minutes,
+// hours, spare, day, month, year - 2000, hundredths), by hand: the general
+// formatter costs more than the rest of a cell's text.
+wxString TimeTextOf(const uint8_t packed[8])
+{
+    wchar_t text[7 + 6 * 3];
+    wchar_t* at = text;
+    *at++ = L'(';
+    at = PutField(at, packed[4]);
+    *at++ = L'/';
+    at = PutField(at, packed[5]);
+    *at++ = L'/';
+    at = PutField(at, packed[6]);
+    *at++ = L')';
+    *at++ = L' ';
+    at = PutField(at, packed[2]);
+    *at++ = L':';
+    at = PutField(at, packed[1]);
+    *at++ = L'.';
+    at = PutField(at, packed[0]);
+    return wxString(text, size_t(at - text));
+}
 } // namespace
 
 wxString zemCustomCalcLogBlocks::FormatRecordTime(const TimeDate& td)
 {
     uint8_t packed[8];
     zemCustomCalcEmuData::ToBytes(td, packed);
-    wxString text;
-    TimeText().Into(text, packed);
-    return text;
+    return TimeTextOf(packed);
 }
 
 wxString zemCustomCalcLogBlock::Row::Text() const
@@ -171,9 +128,7 @@ wxString zemCustomCalcLogBlock::Row::Text() const
     static const wxString placeholderText(zemCustomCalcLogBlocks::PLACEHOLDER_TEXT);
     if (placeholder)
         return placeholderText;
-    wxString text;
-    TimeText().Into(text, dateTime);
-    return text;
+    return TimeTextOf(dateTime);
 }
 
 zemCustomCalcEmuLog* zemCustomCalcLogBlocks::FindLog(zemCustomCalcLogBlock& block) const
