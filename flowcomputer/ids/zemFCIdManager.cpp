@@ -418,24 +418,13 @@ void zemFCIdManager::SetSizeWarningsOnce(bool once)
 void zemFCIdManager::InitIdType(zemIdType& t, const zemIdDefinition& d)
 {
     t.m_displayName = FromU16(d.displayName);
-    t.m_manager = this;
-    t.m_idNumber = uint16_t(d.idNumber);
     t.m_uniqueName = FromU16(d.uniqueName);
     t.m_baseName = t.m_uniqueName;
-    t.m_type = uint16_t(d.type);
-    t.m_textId = d.labelTextId;
     t.m_dimensionName = FromU16(d.dimensionName);
     t.m_dataArea = FromU16(d.dataArea);
-    WarnAboutSize(t.m_uniqueName, d.type, d.elementSize);
+    FillRow(t, d);
     t.m_elementFlag = 0;
     t.m_elementIndex = 0;
-    t.m_elementCount = d.elementCount;
-    t.m_stride = d.streamStride;
-    t.m_offset = d.offset;
-    t.m_display = {d.displayFormat, d.displayWord2, d.fieldWidth,  d.decimals,
-                   d.unitTextId,    d.unitTable,    d.choiceTexts, d.unitRules};
-    t.m_edit = {{d.editWord1, d.editWord2, d.editWord3, d.editWord4}};
-    t.m_flags = uint64_t(d.flagsHigh) << 32 | d.flagsLow;
     t.m_defaultDisplay = t.m_display;
 }
 
