@@ -660,16 +660,22 @@ bool CFileOut::PutBuffer(const unsigned char* bytes, uint32_t length)
     return true;
 }
 
+// The binary forms need no room for the text form: a value written there
+// costs about as much as making that room.
 bool CFileOut::PutDouble(double value)
 {
+    if (m_mode != 0)
+        return PutNumber(6, &value, 8, "", 0);
     char text[400];
-    return PutNumber(6, &value, 8, text, m_mode == 0 ? FixedText(value, text, sizeof(text)) : 0);
+    return PutNumber(6, &value, 8, text, FixedText(value, text, sizeof(text)));
 }
 
 bool CFileOut::PutFloat(float value)
 {
+    if (m_mode != 0)
+        return PutNumber(5, &value, 4, "", 0);
     char text[400];
-    return PutNumber(5, &value, 4, text, m_mode == 0 ? FixedText((double)value, text, sizeof(text)) : 0);
+    return PutNumber(5, &value, 4, text, FixedText((double)value, text, sizeof(text)));
 }
 
 bool CFileOut::PutBool(bool value)
@@ -698,21 +704,8 @@ bool CFileOut::WriteKeyBuffer(const wxString& key, const unsigned char* bytes, u
 {
     return PutKey(key) && PutBuffer(bytes, length);
 }
-// A binary number goes in here, without a call into the writer of its kind
-// (whose room for the text form is large): that call costs about as much as
-// the value.
-bool CFileOut::WriteKeyDouble(const wxString& key, double value)
-{
-    if (!PutKey(key))
-        return false;
-    return m_mode == 1 ? PutNumber(6, &value, 8, "", 0) : PutDouble(value);
-}
-bool CFileOut::WriteKeyFloat(const wxString& key, float value)
-{
-    if (!PutKey(key))
-        return false;
-    return m_mode == 1 ? PutNumber(5, &value, 4, "", 0) : PutFloat(value);
-}
+bool CFileOut::WriteKeyDouble(const wxString& key, double value) { return PutKey(key) && PutDouble(value); }
+bool CFileOut::WriteKeyFloat(const wxString& key, float value) { return PutKey(key) && PutFloat(value); }
 bool CFileOut::WriteKeyInt64(const wxString& key, int64_t value) { return PutKey(key) && PutInteger(6, value); }
 bool CFileOut::WriteKeyInt32(const wxString& key, int32_t value) { return PutKey(key) && PutInteger(5, value); }
 bool CFileOut::WriteKeyInt16(const wxString& key, int16_t value) { return PutKey(key) && PutInteger(4, value); }
@@ -721,15 +714,7 @@ bool CFileOut::WriteKeyUInt64(const wxString& key, uint64_t value) { return PutK
 bool CFileOut::WriteKeyUInt32(const wxString& key, uint32_t value) { return PutKey(key) && PutInteger(5, value); }
 bool CFileOut::WriteKeyUInt16(const wxString& key, uint16_t value) { return PutKey(key) && PutInteger(4, value); }
 bool CFileOut::WriteKeyUInt8(const wxString& key, uint8_t value) { return PutKey(key) && PutInteger(3, value); }
-bool CFileOut::WriteKeyBool(const wxString& key, bool value)
-{
-    if (!PutKey(key))
-        return false;
-    if (m_mode != 1)
-        return PutBool(value);
-    const unsigned char byte = value ? 1 : 0;
-    return PutNumber(3, &byte, 1, "", 0);
-}
+bool CFileOut::WriteKeyBool(const wxString& key, bool value) { return PutKey(key) && PutBool(value); }
 bool CFileOut::WriteKeyString(const wxString& key, const wxString& text) { return PutKey(key) && PutString(text); }
 
 // Completes the binary form in the body: the records are already in place
