@@ -14,6 +14,7 @@
 #include <wx/wupdlock.h>
 
 #include "common/zemCommon.h"
+#include "common/zemHtmlHelper.h"
 #include "common/zemHtmlStaticText.h"
 #include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
@@ -612,7 +613,10 @@ GenericPageRow* zemGenericPage::AddFieldRow(int column, int row, zemIdType* id, 
     }
     if (flags & FLAG_UNITS)
     {
-        r->unitsWindow = new zemHtmlStaticText(m_currentContainer, wxID_ANY, shownUnits);
+        auto* units = new zemHtmlStaticText(m_currentContainer, wxID_ANY, shownUnits);
+        // It takes turns among the units its selectors offer.
+        units->GetHelper().KeepParses(8);
+        r->unitsWindow = units;
         if (flags & FLAG_PLACE)
         {
             EnsureColumns(CurrentGrid(), c, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -194,6 +195,7 @@ wxHtmlContainerCell* zemHtmlHelper::TakeKeptParse(const wxString& key)
         {
             wxHtmlContainerCell* cell = m_keptParses[i].cell;
             m_cellWidth = m_keptParses[i].cellWidth;
+            m_searched = m_keptParses[i].searched;
             m_keptParses.erase(m_keptParses.begin() + std::ptrdiff_t(i));
             return cell;
         }
@@ -279,12 +281,15 @@ void zemHtmlHelper::Parse()
     const wxString markup = BuildMarkup();
     if (m_keepParses > 0)
     {
-        // The minimum height is set on the cells at their parse.
+        // The minimum height is set on the cells at their parse. A markup
+        // ends in '>', so one with the height after it is another key; the
+        // numbers are not formatted, as every label's parse builds a key.
         wxString key = markup;
-        key << '\n' << (m_minHeightOn ? 1 : 0) << ' ' << m_minHeight << ' ' << m_minHeightAlign;
+        if (m_minHeightOn)
+            key << '\n' << std::to_string(m_minHeight) << ' ' << std::to_string(m_minHeightAlign);
         if (m_cell && !m_cellKey.empty())
         {
-            m_keptParses.push_back(KeptParse{m_cellKey, m_cell, m_cellWidth});
+            m_keptParses.push_back(KeptParse{m_cellKey, m_cell, m_cellWidth, m_searched});
             m_cell = nullptr;
             KeepParses(m_keepParses);
         }
@@ -302,6 +307,7 @@ void zemHtmlHelper::Parse()
     delete m_cell;
     m_cell = nullptr;
     m_cellWidth = -1;
+    m_searched = wxSize(-1, -1);
 
     if (!m_parser)
     {
@@ -367,6 +373,15 @@ wxSize zemHtmlHelper::GetBestSize()
         return wxSize(m_bestWidth, m_bestHeight);
     }
 
+    // A label that takes turns among a few texts searches each one once.
+    if (m_keepParses > 0 && m_searched.x != -1)
+    {
+        m_layoutWidth = m_searched.x;
+        m_bestWidth = m_searched.x;
+        m_bestHeight = m_searched.y;
+        return m_searched;
+    }
+
     // The search sees the engine's own wrapping, whatever the wrap flag says.
     auto heightAt = [this](int w) {
         m_cell->Layout(w);
@@ -397,6 +412,8 @@ wxSize zemHtmlHelper::GetBestSize()
     m_layoutWidth = result;
     m_bestWidth = result;
     m_bestHeight = fullHeight;
+    if (m_keepParses > 0)
+        m_searched = wxSize(result, fullHeight);
     return wxSize(m_bestWidth, m_bestHeight);
 }
 

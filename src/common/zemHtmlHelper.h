@@ -41,7 +41,8 @@ public:
     // Keeps the parses of the last `count` fragments laid out, by their
     // markup, for a helper that takes turns among a few texts (a grid's
     // headings): going back to one lays out the cells it parsed before. 0
-    // keeps none. A kept parse is what a new parse of the markup gives.
+    // keeps none. A kept parse is what a new parse of the markup gives, and
+    // it keeps the best size its width search found.
     void KeepParses(size_t count);
 
     // Minimum height of the fragment; align: 1 centre, 4 top, 8 bottom. Keeps the cached size.
@@ -105,6 +106,8 @@ private:
     bool m_wrap = true;
     // Width the cells are really laid out at now; -1 after a parse.
     int m_cellWidth = -1;
+    // What the width search found for m_cell while parses are kept; -1 before one.
+    wxSize m_searched{-1, -1};
 
     // What m_cell was parsed from (the markup and the minimum height), while parses are kept.
     wxString m_cellKey;
@@ -113,6 +116,7 @@ private:
         wxString key;
         wxHtmlContainerCell* cell;
         int cellWidth;
+        wxSize searched;
     };
     // Most recently laid out last.
     std::vector<KeptParse> m_keptParses;
