@@ -26,21 +26,23 @@ void Fill(wxDC& dc, const wxColour& colour, int x, int y, int w, int h)
 } // namespace
 
 zemCustomCalcCellRenderer::zemCustomCalcCellRenderer(zemCustomCalcGrid& grid)
-    : m_grid(grid), m_html(new zemHtmlHelper), m_bitmap(BITMAP_SIZE, BITMAP_SIZE)
+    : m_grid(grid), m_html(new zemHtmlHelper)
 {
     m_html->SetWrap(false);
     // Each parse measures the font's "H" and every word: a sheet's cells
     // share their fonts, most numbers and names, and many words.
     m_html->KeepTextSizes();
-    m_memory.SelectObject(m_bitmap);
 }
 
 zemCustomCalcCellRenderer::~zemCustomCalcCellRenderer()
 {
-    m_memory.SetFont(wxNullFont);
-    m_memory.SetPen(wxNullPen);
-    m_memory.SetBrush(wxNullBrush);
-    m_memory.SelectObject(wxNullBitmap);
+    if (m_bitmap.IsOk())
+    {
+        m_memory.SetFont(wxNullFont);
+        m_memory.SetPen(wxNullPen);
+        m_memory.SetBrush(wxNullBrush);
+        m_memory.SelectObject(wxNullBitmap);
+    }
     m_html->SetWrap(false);
 }
 
@@ -78,6 +80,14 @@ void zemCustomCalcCellRenderer::Draw(wxGrid&, wxGridCellAttr&, wxDC& dc, const w
         wxDCClipper clip(dc, rect);
         DrawOn(dc, rect.x, rect.y, rect.width, rect.height, row, col, isSelected);
         return;
+    }
+    // Made at the first cell drawn through it: the grid's own paints draw
+    // straight onto the window, and the bitmap's 800 x 800 pixels cost the
+    // opening of a sheet a few milliseconds before its timer starts.
+    if (!m_bitmap.IsOk())
+    {
+        m_bitmap.Create(BITMAP_SIZE, BITMAP_SIZE);
+        m_memory.SelectObject(m_bitmap);
     }
     m_memory.SetFont(dc.GetFont());
     m_memory.DestroyClippingRegion();

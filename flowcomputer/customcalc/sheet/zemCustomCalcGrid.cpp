@@ -203,9 +203,12 @@ void zemCustomCalcGrid::ConnectGridWindowMouse()
 // Every locked cell is the same plain cover: drawn cell by cell, the cells in
 // view cost a renderer call, an attribute and a fill each, at every locked
 // paint of an opening. The rest is what the toolkit's own paint does.
+// Unlocked, the paint is the toolkit's own but for the cells: GTK paints a
+// window through a buffer of its own, so the renderer draws each cell
+// straight onto it instead of into its bitmap and copying every cell in view.
 void zemCustomCalcGrid::OnGridWindowPaint(wxPaintEvent& event)
 {
-    if (!m_locked || GetNumberRows() <= 0 || GetNumberCols() <= 0)
+    if (GetNumberRows() <= 0 || GetNumberCols() <= 0)
     {
         event.Skip();
         return;
@@ -213,6 +216,17 @@ void zemCustomCalcGrid::OnGridWindowPaint(wxPaintEvent& event)
     wxPaintDC dc(GetGridWindow());
     PrepareDCFor(dc, m_gridWin);
     const wxRegion& update = GetGridWindow()->GetUpdateRegion();
+    if (!m_locked)
+    {
+        const wxGridCellCoordsArray cells = CalcCellsExposed(update, m_gridWin);
+        m_renderer->SetDirectDrawing(true);
+        DrawGridCellArea(dc, cells);
+        m_renderer->SetDirectDrawing(false);
+        DrawGridSpace(dc, m_gridWin);
+        DrawAllGridWindowLines(dc, update, m_gridWin);
+        DrawHighlight(dc, cells);
+        return;
+    }
     const wxRect box = update.GetBox();
     int left = 0, top = 0;
     CalcGridWindowUnscrolledPosition(box.x, box.y, &left, &top, m_gridWin);
@@ -1614,9 +1628,14 @@ void zemCustomCalcGrid::OnTimer(wxTimerEvent&)
         m_host->ShowFormulaEditBox(false);
         Scroll(0, 0);
         m_locked = true;
-        // The locked sheet paints as a plain 3D-light cover.
+        // The locked sheet paints as a plain 3D-light cover, at once where a
+        // password is asked for over it. Without one the sheet is shown
+        // below in this same tick: a cover painted now would never be seen,
+        // and on GTK it is a paint of all the window has pending.
         GetGridWindow()->Refresh(false);
-        GetGridWindow()->Update();
+        const zemCustomCalcBlock* opened = m_host->GetCurrentSheet();
+        if (opened && opened->passwordEnabled)
+            GetGridWindow()->Update();
         if (zemCustomCalcSheetQuestions::Of(m_questions).CheckPassword(false, nullptr))
         {
             RevealCells();

@@ -1062,7 +1062,11 @@ void zemCustomCalcSetupPage::SetStatusText(const wxString& text)
         return;
     m_statusText->SetLabel(text);
     m_statusText->Refresh();
-    m_statusText->Update();
+    // Shown at once for the long checks. While the grid opens a sheet the
+    // page is repainted as a whole when it is done; on GTK a paint now would
+    // be one of everything the window has pending, before that one.
+    if (!m_loadPending)
+        m_statusText->Update();
 }
 
 void zemCustomCalcSetupPage::ClearCellErrors()
