@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 
 #include <wx/dcmemory.h>
@@ -6,6 +7,7 @@
 
 #include "customcalc/sheet/zemCustomCalcCellRenderer.h"
 #include "customcalc/sheet/zemCustomCalcGridTable.h"
+#include "customcalc/zemCustomCalcBlock.h"
 #include "zemCustomCalcGridFixture.h"
 
 namespace
@@ -306,6 +308,8 @@ public:
               bool isSelected) override
     {
         ++draws;
+        if (onDraw)
+            onDraw();
         m_inner.Draw(grid, attr, dc, rect, row, col, isSelected);
     }
     wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override
@@ -320,6 +324,7 @@ public:
     }
 
     int draws = 0;
+    std::function<void()> onDraw;
 
 private:
     wxGridCellRenderer& m_inner;
@@ -345,6 +350,108 @@ TEST_F(zemCustomCalcGridTest, LockedSheet_PaintsItsCoverWithoutDrawingTheCells)
     EXPECT_EQ(0, paint());
     grid->SetSheetLocked(false);
     EXPECT_GT(paint(), 20);
+}
+
+// The grid's own paint has the renderer draw straight onto the window; a cell
+// drawn so must look as one drawn through the renderer's bitmap and copied.
+TEST_F(zemCustomCalcGridTest, Paint_CellsDrawnStraightLookAsThroughTheBitmap)
+{
+    Put(0, 0, "12.5", zemCustomCalcCell::KIND_NUMBER);
+    zemCustomCalcCell* framed = Put(1, 1, "<b>bold</b> text");
+    framed->borderEdges = 0x01 | 0x04 | 0x08;
+    framed->borderWidth = 3;
+    framed->cellColour[0] = 200;
+    framed->textColour[2] = 180;
+    framed->formatFlags = 0x03 | 0x0C;
+    Put(2, 0, "=A1*2", zemCustomCalcCell::KIND_FORMULA)->formatFlags = 0x02 | 0x08;
+    grid->SetGridCursor(2, 0);
+    zemCustomCalcCellRenderer& renderer = grid->GetRenderer();
+    auto drawn = [&](bool direct, int row, int column) {
+        wxBitmap bitmap(160, 80);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            renderer.SetDirectDrawing(direct);
+            renderer.DrawCell(*grid, dc, wxRect(30, 10, 100, 50), row, column, row == 1);
+            renderer.SetDirectDrawing(false);
+        }
+        return bitmap.ConvertToImage();
+    };
+    for (const wxGridCellCoords& cell : {wxGridCellCoords(0, 0), wxGridCellCoords(1, 1), wxGridCellCoords(2, 0)})
+    {
+        const wxImage copied = drawn(false, cell.GetRow(), cell.GetCol());
+        const wxImage straight = drawn(true, cell.GetRow(), cell.GetCol());
+        int differing = 0, written = 0;
+        for (int y = 0; y < copied.GetHeight(); ++y)
+            for (int x = 0; x < copied.GetWidth(); ++x)
+            {
+                const bool same = copied.GetRed(x, y) == straight.GetRed(x, y) &&
+                                  copied.GetGreen(x, y) == straight.GetGreen(x, y) &&
+                                  copied.GetBlue(x, y) == straight.GetBlue(x, y);
+                // The round joins of a border blend with what lies under the
+                // cell: the surface drawn on, where the bitmap held the cell
+                // drawn before it.
+                const bool corner = (x - 30 < 2 || 129 - x < 2) && (y - 10 < 2 || 59 - y < 2);
+                differing += same || corner ? 0 : 1;
+                const bool outside = x < 30 || x >= 130 || y < 10 || y >= 60;
+                if (outside && (straight.GetRed(x, y) != 255 || straight.GetBlue(x, y) != 255))
+                    ++written;
+            }
+        EXPECT_EQ(0, differing) << "cell " << cell.GetRow() << "," << cell.GetCol();
+        EXPECT_EQ(0, written) << "nothing outside the cell, cell " << cell.GetRow() << "," << cell.GetCol();
+    }
+
+    // A paint of the window draws every cell straight, and leaves the
+    // renderer drawing through its bitmap for everyone else.
+    auto* counting = new CountingRenderer(renderer);
+    grid->SetDefaultRenderer(counting);
+    int straight = 0;
+    counting->onDraw = [&] { straight += renderer.IsDirectDrawing() ? 1 : 0; };
+    grid->GetGridWindow()->Refresh();
+    grid->GetGridWindow()->Update();
+    Settle();
+    EXPECT_GT(counting->draws, 20);
+    EXPECT_EQ(counting->draws, straight);
+    EXPECT_FALSE(renderer.IsDirectDrawing());
+}
+
+// The cover shows while a password is asked for over the sheet; a sheet
+// without one is shown in the same tick, and a cover painted at once for it
+// was a paint of everything the window had pending, never seen.
+TEST_F(zemCustomCalcGridTest, Opening_CoverPaintedAtOnceOnlyBeforeAPasswordQuestion)
+{
+    Put(0, 0, "5");
+    for (const bool protectedSheet : {true, false})
+    {
+        zemCustomCalcBlock block(unit->GetSetupData());
+        block.passwordEnabled = protectedSheet;
+        host.sheet = &block;
+        host.openingPending = true;
+        host.sheetShown = false;
+        host.loaded.clear();
+        int covers = 0, coversWhenAsked = -1;
+        auto count = [&](wxPaintEvent& event) {
+            if (grid->IsSheetLocked())
+                ++covers;
+            event.Skip();
+        };
+        grid->GetGridWindow()->Bind(wxEVT_PAINT, count);
+        host.onPasswordAsked = [&] { coversWhenAsked = covers; };
+        wxTimer timer;
+        wxTimerEvent tick(timer);
+        grid->OnTimer(tick);
+        Settle();
+        grid->GetGridWindow()->Unbind(wxEVT_PAINT, count);
+        host.onPasswordAsked = nullptr;
+        host.sheet = nullptr;
+        EXPECT_EQ((std::vector<int>{0}), host.loaded);
+        EXPECT_FALSE(grid->IsSheetLocked());
+        if (protectedSheet)
+            EXPECT_GE(coversWhenAsked, 1) << "the cover is on the window before the question";
+        else
+            EXPECT_EQ(0, covers) << "without a question nothing paints the cover";
+    }
 }
 
 TEST_F(zemCustomCalcGridTest, Editor_MistypedFormulaShowsItsMessageUntilFixed)

@@ -2,6 +2,8 @@
 
 // A visible sheet grid in a frame, with a page of its own (the host) and
 // recording editing commands.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -33,12 +35,14 @@ public:
     bool CheckPassword(bool, wxWindow*) override
     {
         ++passwordAsked;
+        if (onPasswordAsked)
+            onPasswordAsked();
         return passwordAccepted;
     }
     void LoadSheet(int index) override { loaded.push_back(index); }
     int GetCurrentIndex() const override { return current; }
     const int32_t* GetCurrentIndexAddress() const override { return &current; }
-    zemCustomCalcBlock* GetCurrentSheet() const override { return nullptr; }
+    zemCustomCalcBlock* GetCurrentSheet() const override { return sheet; }
     const zemCustomCalcSheetNames* GetSheetNames() const override { return nullptr; }
     void EnableSheetControls(bool enable) override { controlsEnabled = enable; }
     void EnableSheetChooser(bool enable) override { chooserEnabled = enable; }
@@ -65,6 +69,8 @@ public:
     bool sheetShown = true;
     bool passwordAccepted = true;
     int passwordAsked = 0;
+    std::function<void()> onPasswordAsked;
+    zemCustomCalcBlock* sheet = nullptr;
     std::vector<int> loaded;
     int32_t current = 0;
     bool controlsEnabled = true;
