@@ -44,6 +44,7 @@ private:
     zemCustomCalcGrid& m_grid;
     bool m_direct = false;
     std::unique_ptr<zemHtmlHelper> m_html;
+    // Made at the first cell drawn through it, and kept selected in m_memory.
     wxBitmap m_bitmap;
     wxMemoryDC m_memory;
     wxRect m_noticeArea;
