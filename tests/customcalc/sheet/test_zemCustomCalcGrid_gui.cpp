@@ -422,6 +422,22 @@ TEST_F(zemCustomCalcGridTest, Paint_CellsDrawnStraightLookAsThroughTheBitmap)
 TEST_F(zemCustomCalcGridTest, Opening_CoverPaintedAtOnceOnlyBeforeAPasswordQuestion)
 {
     Put(0, 0, "5");
+    // A paint is forced only onto a window on screen: on a loaded machine the
+    // frame can still be on its way there after the fixture settled.
+    bool painted = false;
+    auto first = [&](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    grid->GetGridWindow()->Bind(wxEVT_PAINT, first);
+    grid->GetGridWindow()->Refresh();
+    for (int i = 0; i < 200 && !painted; ++i)
+    {
+        Settle();
+        wxMilliSleep(10);
+    }
+    grid->GetGridWindow()->Unbind(wxEVT_PAINT, first);
+    ASSERT_TRUE(painted);
     for (const bool protectedSheet : {true, false})
     {
         zemCustomCalcBlock block(unit->GetSetupData());
