@@ -33,6 +33,31 @@ uint32_t ElementKey(uint32_t idNumber, uint32_t element)
     return zemFCIdManager::ELEMENT_KEY | WholeKey(idNumber) | (element & 0xFFFF);
 }
 
+// Whether text is "base[n]" as element names are written (no leading zero,
+// n up to 65,535): the length of base and n.
+template <typename Ch> bool SplitElementName(const Ch* text, size_t length, size_t& baseLength, uint32_t& index)
+{
+    if (length < 3 || text[length - 1] != Ch(']'))
+        return false;
+    size_t at = length - 1;
+    uint32_t value = 0;
+    uint32_t scale = 1;
+    while (at > 0 && text[at - 1] >= Ch('0') && text[at - 1] <= Ch('9'))
+    {
+        if (length - at > 5)
+            return false;
+        --at;
+        value += uint32_t(text[at] - Ch('0')) * scale;
+        scale *= 10;
+    }
+    const size_t digits = length - 1 - at;
+    if (digits == 0 || at == 0 || text[at - 1] != Ch('[') || (digits > 1 && text[at] == Ch('0')) || value > 0xFFFF)
+        return false;
+    baseLength = at - 1;
+    index = value;
+    return true;
+}
+
 void Warn(const char* format, const wxString& uniqueName)
 {
     // Untranslated on purpose: these speak to developers.
@@ -116,6 +141,10 @@ zemIdType* zemFCIdManager::FindById(uint16_t idNumber, uint16_t element) const
         return GetNoneId();
     if (zemIdType* id = LookUpKey(ElementKey(idNumber, element)))
         return id;
+    // An array kept apart was registered before any element key of its
+    // number in the map, which so comes first.
+    if (zemIdType* id = FindArrayElement(idNumber, element))
+        return id;
     if (zemIdType* id = LookUpKey(WholeKey(idNumber)))
         return id;
     return GetNoneId();
@@ -126,6 +155,8 @@ zemIdType* zemFCIdManager::FindByName(const wxString& uniqueName, bool retry)
     if (uniqueName.empty())
         return GetNoneId();
     if (zemIdType* id = m_nameMap.Find(zemIdText::Borrow(uniqueName)))
+        return id;
+    if (zemIdType* id = FindArrayElement(uniqueName))
         return id;
     if (retry && m_retry)
     {
@@ -315,6 +346,11 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
     id->m_offset += uint32_t(element) * id->m_stride;
     m_idMap.Set(ElementKey(id->m_idNumber, element), id);
     m_nameMap.Set(id->m_uniqueName, id);
+    if (m_mapElementKeys)
+    {
+        NoteMapElementKey(id->m_idNumber);
+        NoteMapName(id->m_uniqueName);
+    }
 }
 
 char16_t* zemFCIdManager::KeepText(size_t units)
@@ -492,7 +528,13 @@ void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
     m_current->AddChild(id, false);
     // The first id under a number or name keeps it.
     m_idMap.Add(WholeKey(id->m_idNumber), id);
+    // An element of an array kept apart holds its name, as its map entry
+    // would have.
+    if (!m_customArrays.empty() && FindArrayElement(id->m_uniqueName))
+        return;
     m_nameMap.Add(id->m_uniqueName, id, nameHash);
+    if (m_mapElementKeys)
+        NoteMapName(id->m_uniqueName);
 }
 
 void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& def)
@@ -504,6 +546,11 @@ void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& 
     id->m_offset += id->m_elementIndex * id->m_stride;
     m_idMap.Set(ElementKey(id->m_idNumber, id->m_elementIndex), id);
     m_nameMap.Set(id->m_uniqueName, id);
+    if (m_mapElementKeys)
+    {
+        NoteMapElementKey(id->m_idNumber);
+        NoteMapName(id->m_uniqueName);
+    }
 }
 
 namespace
@@ -599,6 +646,11 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
     const wxString displayName = FromU16(def.displayName);
     const wxString dimensionName = FromU16(def.dimensionName);
     const wxString dataArea = FromU16(def.dataArea);
+    // A custom array is found from itself unless the maps hold keys its
+    // entries would have replaced: registering it then hashes no element.
+    const uint16_t number = uint16_t(def.idNumber);
+    const bool apart = block.custom && count <= 0x10000 && !MapsHoldElementsOf(number, base, length);
+    zemIdType* pooledIds = pooled > 0 ? m_pool.get() + m_poolUsed : nullptr;
     char16_t* name = block.names.get();
     for (uint32_t e = 0; e < count; ++e)
     {
@@ -624,12 +676,147 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
         FillRow(*id, def);
         id->m_elementFlag = 1;
         id->m_elementIndex = uint16_t(e);
-        m_current->AddChild(id, false);
         id->m_offset += id->m_elementIndex * id->m_stride;
+        if (apart)
+        {
+            id->m_apart = 1;
+            continue;
+        }
         m_idMap.Set(ElementKey(id->m_idNumber, id->m_elementIndex), id);
         m_nameMap.Set(id->m_uniqueName, id);
     }
+    // The pool's entries and the block's each lie in one run.
+    m_current->AddIds(pooledIds, pooled);
+    m_current->AddIds(block.Ids(), block.idCount);
+    if (apart)
+        KeepArrayApart(number, base, length, count, pooledIds, pooled, block.Ids());
+    else if (m_mapElementKeys)
+    {
+        NoteMapElementKey(number);
+        NoteMapBase(std::u16string(base, length));
+    }
     m_elementBlocks.push_back(std::move(block));
+}
+
+void zemFCIdManager::KeepArrayApart(uint16_t number, const char16_t* base, size_t length, uint32_t count,
+                                    zemIdType* pooledIds, uint32_t pooled, zemIdType* blockIds)
+{
+    const uint32_t index = uint32_t(m_customArrays.size()) + 1;
+    auto LongerOnly = [this, count](uint32_t older, uint32_t CustomArray::*next) {
+        while (older && m_customArrays[older - 1].count <= count)
+            older = m_customArrays[older - 1].*next;
+        return older;
+    };
+    uint32_t& byNumber = m_arrayByNumber[number];
+    uint32_t& byName = m_arrayByName[std::u16string(base, length)];
+    CustomArray array{count, pooled, pooledIds, blockIds, 0, 0};
+    array.olderByNumber = LongerOnly(byNumber, &CustomArray::olderByNumber);
+    array.olderByName = LongerOnly(byName, &CustomArray::olderByName);
+    byNumber = index;
+    byName = index;
+    m_customArrays.push_back(array);
+}
+
+zemIdType* zemFCIdManager::FindArrayElement(uint16_t number, uint32_t element) const
+{
+    if (m_customArrays.empty())
+        return nullptr;
+    const auto it = m_arrayByNumber.find(number);
+    for (uint32_t at = it == m_arrayByNumber.end() ? 0 : it->second; at; at = m_customArrays[at - 1].olderByNumber)
+        if (element < m_customArrays[at - 1].count)
+            return m_customArrays[at - 1].Element(element);
+    return nullptr;
+}
+
+zemIdType* zemFCIdManager::FindArrayElement(const char16_t* base, size_t length, uint32_t element) const
+{
+    const auto it = m_arrayByName.find(std::u16string(base, length));
+    for (uint32_t at = it == m_arrayByName.end() ? 0 : it->second; at; at = m_customArrays[at - 1].olderByName)
+        if (element < m_customArrays[at - 1].count)
+            return m_customArrays[at - 1].Element(element);
+    return nullptr;
+}
+
+zemIdType* zemFCIdManager::FindArrayElement(const wxString& name) const
+{
+    if (m_customArrays.empty())
+        return nullptr;
+    const wchar_t* text = name.wc_str();
+    size_t baseLength = 0;
+    uint32_t element = 0;
+    if (!SplitElementName(text, name.length(), baseLength, element))
+        return nullptr;
+    // The names of arrays kept apart hold no surrogates: their characters
+    // are their units.
+    std::u16string base(baseLength, u'\0');
+    for (size_t i = 0; i < baseLength; ++i)
+    {
+        if (uint32_t(text[i]) > 0xFFFF || (text[i] >= 0xD800 && text[i] <= 0xDFFF))
+            return nullptr;
+        base[i] = char16_t(text[i]);
+    }
+    return FindArrayElement(base.data(), base.size(), element);
+}
+
+zemIdType* zemFCIdManager::FindArrayElement(const zemIdText& name) const
+{
+    if (const char16_t* text = name.TableText())
+    {
+        size_t baseLength = 0;
+        uint32_t element = 0;
+        if (!SplitElementName(text, std::char_traits<char16_t>::length(text), baseLength, element))
+            return nullptr;
+        return FindArrayElement(text, baseLength, element);
+    }
+    if (const wxString* own = name.OwnText())
+        return FindArrayElement(*own);
+    return nullptr;
+}
+
+bool zemFCIdManager::MapsHoldElementsOf(uint16_t number, const char16_t* base, size_t length)
+{
+    if (!m_mapElementKeys)
+    {
+        m_mapElementKeys.reset(new MapElementKeys);
+        m_idMap.ForEachKey([this](uint32_t key) {
+            if (key & ELEMENT_KEY)
+                m_mapElementKeys->numbers[(key >> 16) & 0xFFFF] = true;
+        });
+        m_nameMap.ForEachKey([this](const zemIdText& key) { NoteMapName(key); });
+        m_mapElementKeys->grew = false;
+    }
+    return m_mapElementKeys->numbers[number] || m_mapElementKeys->bases.count(std::u16string(base, length)) != 0;
+}
+
+void zemFCIdManager::NoteMapElementKey(uint16_t number)
+{
+    if (!m_mapElementKeys->numbers[number])
+    {
+        m_mapElementKeys->numbers[number] = true;
+        m_mapElementKeys->grew = true;
+    }
+}
+
+void zemFCIdManager::NoteMapName(const zemIdText& name)
+{
+    size_t baseLength = 0;
+    uint32_t element = 0;
+    if (const char16_t* text = name.TableText())
+    {
+        if (SplitElementName(text, std::char_traits<char16_t>::length(text), baseLength, element))
+            NoteMapBase(std::u16string(text, baseLength));
+    }
+    else if (const wxString* own = name.OwnText())
+    {
+        if (SplitElementName(own->wc_str(), own->length(), baseLength, element))
+            NoteMapBase(zemToUtf16(own->Left(baseLength)));
+    }
+}
+
+void zemFCIdManager::NoteMapBase(std::u16string base)
+{
+    if (m_mapElementKeys->bases.insert(std::move(base)).second)
+        m_mapElementKeys->grew = true;
 }
 
 void zemFCIdManager::EndGroup()
@@ -873,20 +1060,48 @@ void zemFCIdManager::RemoveCustomIds()
     m_groupStack.resize(1);
     m_current = m_root.get();
     IdsChanged();
-    // Both maps drop the entries of every id that goes in one pass each:
-    // what removing each id's current keys one by one would leave, since
-    // the maps hold custom ids under those keys only.
-    for (zemIdType* id : ids)
-        id->m_leaving = 1;
-    auto leaves = [](const zemIdType* id) { return id->m_leaving != 0; };
-    m_idMap.RemoveWhere(leaves);
-    m_nameMap.RemoveWhere(leaves);
+    // The arrays kept apart take their elements' lookups with them.
+    m_customArrays.clear();
+    m_arrayByNumber.clear();
+    m_arrayByName.clear();
+    size_t inMaps = 0;
+    bool renamed = false;
+    for (const zemIdType* id : ids)
+        if (!id->m_apart)
+        {
+            ++inMaps;
+            renamed = renamed || id->m_elementFlag;
+        }
+    if (!renamed && inMaps * 4 <= m_idMap.Count())
+    {
+        // A few ids registered as they are: the maps hold them under their
+        // number and name only.
+        for (zemIdType* id : ids)
+            if (!id->m_apart)
+            {
+                m_idMap.Remove(WholeKey(id->m_idNumber), id);
+                m_nameMap.Remove(id->m_uniqueName, id);
+            }
+    }
+    else if (inMaps > 0)
+    {
+        // Both maps drop every entry of an id that goes in one pass each,
+        // under whatever keys it was entered.
+        for (zemIdType* id : ids)
+            id->m_leaving = id->m_apart ? 0 : 1;
+        auto leaves = [](const zemIdType* id) { return id->m_leaving != 0; };
+        m_idMap.RemoveWhere(leaves);
+        m_nameMap.RemoveWhere(leaves);
+    }
     // The last registered first, so the pool shrinks back.
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
     {
         (*it)->m_leaving = 0;
+        (*it)->m_apart = 0;
         FreeRegisteredId(*it);
     }
+    if (m_mapElementKeys && m_mapElementKeys->grew)
+        m_mapElementKeys.reset();
     // The custom arrays' names and blocks go after the keys and ids that
     // used them.
     size_t kept = 0;

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/hashmap.h>
@@ -247,4 +250,44 @@ private:
     const uint32_t* m_rowNameHashes = nullptr;
     size_t m_hashedRowCount = 0;
     std::unique_ptr<zemIdLists> m_lists;
+
+    // Custom arrays whose elements are found from the array: registering
+    // and removing them hashes no element. Each lookup chain runs from the
+    // latest array of a number or base name to older ones, keeping only
+    // arrays longer than every later one (the others are hidden by them).
+    struct CustomArray
+    {
+        uint32_t count;
+        uint32_t pooled; // elements below this lie in the pool from pooledIds
+        zemIdType* pooledIds;
+        zemIdType* blockIds; // the rest
+        uint32_t olderByNumber; // index + 1, 0 for none
+        uint32_t olderByName;
+        zemIdType* Element(uint32_t e) const { return e < pooled ? pooledIds + e : blockIds + (e - pooled); }
+    };
+    std::vector<CustomArray> m_customArrays;
+    std::unordered_map<uint16_t, uint32_t> m_arrayByNumber; // latest index + 1
+    std::unordered_map<std::u16string, uint32_t> m_arrayByName;
+    void KeepArrayApart(uint16_t number, const char16_t* base, size_t length, uint32_t count, zemIdType* pooledIds,
+                        uint32_t pooled, zemIdType* blockIds);
+    // Null when no array kept apart has that element.
+    zemIdType* FindArrayElement(uint16_t number, uint32_t element) const;
+    zemIdType* FindArrayElement(const char16_t* base, size_t length, uint32_t element) const;
+    zemIdType* FindArrayElement(const wxString& name) const;
+    zemIdType* FindArrayElement(const zemIdText& name) const;
+    // What the maps hold that an array kept apart would hide, as its entries
+    // replaced them: the numbers with element keys and the bases of names
+    // "base[n]". Made at the first such array, then kept up to date as a
+    // superset; remade after custom ids that added to it went.
+    struct MapElementKeys
+    {
+        std::vector<bool> numbers = std::vector<bool>(0x10000, false);
+        std::unordered_set<std::u16string> bases;
+        bool grew = false;
+    };
+    std::unique_ptr<MapElementKeys> m_mapElementKeys;
+    bool MapsHoldElementsOf(uint16_t number, const char16_t* base, size_t length);
+    void NoteMapElementKey(uint16_t number);
+    void NoteMapName(const zemIdText& name);
+    void NoteMapBase(std::u16string base);
 };

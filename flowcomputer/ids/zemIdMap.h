@@ -44,6 +44,11 @@ public:
     // over the slots that lays out the rest again from their hashes (no key
     // is hashed again, the entries keep their order), a few one by one.
     template <typename Leaves> size_t RemoveWhere(Leaves leaves);
+    template <typename Visit> void ForEachKey(Visit visit) const
+    {
+        for (const Entry& entry : m_entries)
+            visit(entry.key);
+    }
     // Empties the map and gives back its memory.
     void Clear();
     size_t Count() const { return m_entries.size(); }

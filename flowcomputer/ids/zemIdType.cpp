@@ -377,6 +377,14 @@ void zemGroupId::AddChild(zemBaseIdType* child, bool owned)
     }
 }
 
+void zemGroupId::AddIds(zemIdType* first, size_t count)
+{
+    const size_t at = m_children.size();
+    m_children.resize(at + count);
+    for (size_t i = 0; i < count; ++i)
+        m_children[at + i] = first + i;
+}
+
 void zemGroupId::ReserveChildren(size_t count)
 {
     m_children.reserve(count);

@@ -195,10 +195,12 @@ protected:
     zemIdText m_name;
     uint8_t m_elementFlag = 0;
     // Marks of the dictionary, in bytes the layout leaves free: the id is
-    // being taken out, or it lies in a block of an array's elements.
+    // being taken out, it lies in a block of an array's elements, or it is
+    // an element of a custom array found from the array, not from the maps.
     uint8_t m_leaving = 0;
     uint16_t m_elementIndex = 0;
     uint8_t m_inBlock = 0;
+    uint8_t m_apart = 0;
     zemFCIdManager* m_manager = nullptr;
 };
 
@@ -317,6 +319,8 @@ public:
     // Whether the group deletes its child at `index` when it goes.
     bool OwnsChild(size_t index) const { return index < m_owned.size() && m_owned[index]; }
     void AddChild(zemBaseIdType* child, bool owned);
+    // Appends the ids first .. first + count - 1 of one array, not owned.
+    void AddIds(zemIdType* first, size_t count);
     // Room for `count` children, so a copy filled child by child allocates once.
     void ReserveChildren(size_t count);
     // Gives back room a filtered copy did not use.

@@ -772,3 +772,156 @@ TEST(zemFCIdManager, AddElementIds_FindsWhatOneElementAtATimeFinds)
     }
     EXPECT_GT(block.GetIdPoolCount(), builtIn);
 }
+
+TEST(zemFCIdManager, CustomIds_ReRegisteredFindWhatEachElementEnteredAloneFinds)
+{
+    // Custom ids registered, taken out and registered again in rounds that
+    // overlap the earlier ones (same names and numbers, other sizes), in a
+    // dictionary whose arrays come as one block against one whose elements
+    // come one at a time. Every lookup by name and by (id, element) finds
+    // alike, the built-in ids stay findable, and nothing of a round is found
+    // after it.
+    struct Custom
+    {
+        uint32_t number;
+        const char* name;
+        uint32_t count; // 0: a scalar
+    };
+    // Arrays sharing a number (a later shorter one hides part of an earlier
+    // one), a scalar named like an element inside an array and one past it,
+    // an array under a built-in array's number and name, a built-in name
+    // "tail[1]" that an array's element takes, and a round of many scalars.
+    const std::vector<std::vector<Custom>> rounds = {
+        {{6102, "s", 0},
+         {6103, "arr", 5},
+         {6103, "arr2", 3},
+         {6104, "big", 300},
+         {6105, "arr[7]", 0},
+         {6106, "arr[2]", 0},
+         {6107, "arr", 2}},
+        {{6103, "arr", 2}, {6104, "big", 10}, {6102, "s", 4}, {6108, "arr[1]", 0}, {6109, "tail", 3}},
+        {{300, "flow", 2}, {6110, "x", 1}, {6111, "", 2}, {6112, "y", 0}, {6112, "y", 6}},
+        {},
+        {{6103, "arr", 40}, {6120, "many", 0}},
+    };
+    constexpr uint32_t kBuiltIn = 200;
+    zemIdRows rows;
+    zemFCIdManager block, one;
+    for (zemFCIdManager* m : {&block, &one})
+    {
+        m->AddGroup("Built");
+        for (uint32_t n = 1; n <= kBuiltIn; ++n)
+            m->AddId(rows.Row(n, "id_" + std::to_string(n)));
+        m->AddId(rows.Row(kBuiltIn + 1, "tail[1]"));
+        m->EndGroup();
+        m->AddGroup("Streams");
+        m->AddId(rows.Row(300, "flow", ZEM_TYPE_DOUBLE, 0, 8));
+        m->RepeatGroup(3);
+    }
+    // Every name and key a round could have made, before and after it.
+    std::vector<std::pair<uint32_t, std::string>> keys;
+    for (const auto& round : rounds)
+        for (const Custom& c : round)
+            for (uint32_t e = 0; e <= std::max(c.count, 8u); ++e)
+                keys.emplace_back(c.number, std::string(c.name) + "[" + std::to_string(e) + "]");
+    for (uint32_t n : {1u, 300u, kBuiltIn, kBuiltIn + 1})
+        keys.emplace_back(n, "id_" + std::to_string(n));
+    for (const char* name : {"s", "arr", "big", "tail", "tail[1]", "flow", "flow[1]", "flow[2]", "y", "many_7"})
+        keys.emplace_back(0, name);
+    auto compare = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        std::vector<std::string> made, expected;
+        Describe(*block.GetRootGroup(), "", made);
+        Describe(*one.GetRootGroup(), "", expected);
+        EXPECT_EQ(made, expected);
+        size_t differ = 0;
+        for (const auto& [number, name] : keys)
+        {
+            for (uint32_t e = 0; e <= 8 && number; ++e)
+                differ += Found(block, block.FindById(uint16_t(number), uint16_t(e))) !=
+                          Found(one, one.FindById(uint16_t(number), uint16_t(e)));
+            differ += Found(block, block.FindByName(name, false)) != Found(one, one.FindByName(name, false));
+        }
+        EXPECT_EQ(differ, 0u);
+    };
+    auto builtInsFound = [&](zemFCIdManager& m) {
+        size_t misses = 0;
+        for (uint32_t n = 1; n <= kBuiltIn; ++n)
+        {
+            const std::string name = "id_" + std::to_string(n);
+            misses += m.FindById(uint16_t(n), 0)->GetUniqueName() != name;
+            misses += m.FindByName(name, false)->GetIdNumber() != n;
+        }
+        return misses;
+    };
+    for (size_t r = 0; r < rounds.size(); ++r)
+    {
+        const size_t pool = block.GetIdPoolCount();
+        for (zemFCIdManager* m : {&block, &one})
+        {
+            m->OpenCustomIdGroup("Custom IDs");
+            for (const Custom& c : rounds[r])
+            {
+                if (c.count == 0 && std::string(c.name) == "many")
+                {
+                    // Enough scalars for the maps to drop them in one pass.
+                    for (uint32_t i = 0; i < 100; ++i)
+                        m->AddId(rows.Row(c.number + i, "many_" + std::to_string(i)));
+                    continue;
+                }
+                if (c.count == 0)
+                {
+                    m->AddId(rows.Row(c.number, c.name));
+                    continue;
+                }
+                zemIdDefinition row = rows.Row(c.number, c.name, ZEM_TYPE_DOUBLE, 64, 8, c.count);
+                if (m == &block)
+                {
+                    m->AddElementIds(row, c.count);
+                    continue;
+                }
+                for (uint32_t e = 0; e < c.count; ++e)
+                {
+                    row.uniqueName = rows.Keep(std::string(c.name) + "[" + std::to_string(e) + "]");
+                    m->AddElementId(e, row);
+                }
+            }
+            m->EndGroup();
+        }
+        const std::string round = "round " + std::to_string(r);
+        compare(round + " registered");
+        EXPECT_EQ(builtInsFound(block), 0u);
+        EXPECT_EQ(block.GetIdPoolCount(), one.GetIdPoolCount());
+        block.RemoveCustomIds();
+        one.RemoveCustomIds();
+        compare(round + " removed");
+        EXPECT_EQ(builtInsFound(block), 0u);
+        EXPECT_EQ(block.GetIdPoolCount(), pool);
+        for (const Custom& c : rounds[r])
+            if (c.number > 6000)
+                EXPECT_EQ(block.FindById(uint16_t(c.number), 0), block.GetNoneId()) << round << " " << c.name;
+    }
+    // What the rounds pin beside the comparison, in the block dictionary.
+    block.OpenCustomIdGroup("Custom IDs");
+    block.AddElementIds(rows.Row(6103, "arr", ZEM_TYPE_DOUBLE, 64, 8, 5), 5);
+    block.AddElementIds(rows.Row(6103, "arr2", ZEM_TYPE_DOUBLE, 64, 8, 3), 3);
+    block.AddId(rows.Row(6106, "arr[2]"));
+    block.AddId(rows.Row(6105, "arr[7]"));
+    block.AddElementIds(rows.Row(6109, "tail", ZEM_TYPE_DOUBLE, 64, 8, 3), 3);
+    block.EndGroup();
+    EXPECT_EQ(block.FindById(6103, 1)->GetUniqueName(), "arr2[1]");
+    EXPECT_EQ(block.FindById(6103, 4)->GetUniqueName(), "arr[4]");
+    EXPECT_EQ(block.FindById(6103, 4)->GetOffset(), 64u + 4 * 8);
+    EXPECT_EQ(block.FindById(6103, 5), block.GetNoneId());
+    EXPECT_EQ(block.FindByName("arr[2]", false)->GetIdNumber(), 6103) << "an element keeps its name from a scalar";
+    EXPECT_EQ(block.FindByName("arr[7]", false)->GetIdNumber(), 6105);
+    EXPECT_EQ(block.FindByName("arr[02]", false), block.GetNoneId());
+    EXPECT_EQ(block.FindById(6106, 0)->GetUniqueName(), "arr[2]");
+    EXPECT_EQ(block.FindByName("tail[1]", false)->GetIdNumber(), 6109);
+    EXPECT_EQ(block.FindByName("flow[2]", false)->GetIdNumber(), 300);
+    EXPECT_EQ(zemIdType::SelectElement(block.FindById(6103, 0), 4), block.FindById(6103, 4));
+    block.RemoveCustomIds();
+    EXPECT_EQ(block.FindByName("arr[0]", false), block.GetNoneId());
+    EXPECT_EQ(block.FindById(6103, 0), block.GetNoneId());
+    EXPECT_EQ(block.FindByName("id_7", false)->GetIdNumber(), 7);
+}
