@@ -147,6 +147,11 @@ zemIdType* zemFCIdManager::FindById(uint16_t idNumber, uint16_t element) const
         return id;
     if (zemIdType* id = LookUpKey(WholeKey(idNumber)))
         return id;
+    // The whole key of a number from 0x8000 is the element 0 key of the
+    // number 0x8000 below it.
+    if (idNumber & 0x8000)
+        if (zemIdType* id = FindArrayElement(idNumber, 0))
+            return id;
     return GetNoneId();
 }
 
@@ -527,7 +532,10 @@ void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
     id->m_elementIndex = 0;
     m_current->AddChild(id, false);
     // The first id under a number or name keeps it.
-    m_idMap.Add(WholeKey(id->m_idNumber), id);
+    if (!(id->m_idNumber & 0x8000) || !FindArrayElement(id->m_idNumber, 0))
+        m_idMap.Add(WholeKey(id->m_idNumber), id);
+    if (m_mapElementKeys && (id->m_idNumber & 0x8000))
+        NoteMapElementKey(id->m_idNumber);
     // An element of an array kept apart holds its name, as its map entry
     // would have.
     if (!m_customArrays.empty() && FindArrayElement(id->m_uniqueName))
@@ -707,7 +715,7 @@ void zemFCIdManager::KeepArrayApart(uint16_t number, const char16_t* base, size_
             older = m_customArrays[older - 1].*next;
         return older;
     };
-    uint32_t& byNumber = m_arrayByNumber[number];
+    uint32_t& byNumber = m_arrayByNumber[number & 0x7FFF];
     uint32_t& byName = m_arrayByName[std::u16string(base, length)];
     CustomArray array{count, pooled, pooledIds, blockIds, 0, 0};
     array.olderByNumber = LongerOnly(byNumber, &CustomArray::olderByNumber);
@@ -721,7 +729,8 @@ zemIdType* zemFCIdManager::FindArrayElement(uint16_t number, uint32_t element) c
 {
     if (m_customArrays.empty())
         return nullptr;
-    const auto it = m_arrayByNumber.find(number);
+    // Element keys hold 15 bits of the number.
+    const auto it = m_arrayByNumber.find(number & 0x7FFF);
     for (uint32_t at = it == m_arrayByNumber.end() ? 0 : it->second; at; at = m_customArrays[at - 1].olderByNumber)
         if (element < m_customArrays[at - 1].count)
             return m_customArrays[at - 1].Element(element);
@@ -779,8 +788,14 @@ bool zemFCIdManager::MapsHoldElementsOf(uint16_t number, const char16_t* base, s
     {
         m_mapElementKeys.reset(new MapElementKeys);
         m_idMap.ForEachKey([this](uint32_t key) {
+            // The element bit is the top bit of the number too: both
+            // numbers it can stand for are taken.
             if (key & ELEMENT_KEY)
-                m_mapElementKeys->numbers[(key >> 16) & 0xFFFF] = true;
+            {
+                const uint32_t number = (key >> 16) & 0x7FFF;
+                m_mapElementKeys->numbers[number] = true;
+                m_mapElementKeys->numbers[number | 0x8000] = true;
+            }
         });
         m_nameMap.ForEachKey([this](const zemIdText& key) { NoteMapName(key); });
         m_mapElementKeys->grew = false;
@@ -790,11 +805,12 @@ bool zemFCIdManager::MapsHoldElementsOf(uint16_t number, const char16_t* base, s
 
 void zemFCIdManager::NoteMapElementKey(uint16_t number)
 {
-    if (!m_mapElementKeys->numbers[number])
-    {
-        m_mapElementKeys->numbers[number] = true;
-        m_mapElementKeys->grew = true;
-    }
+    for (const uint16_t n : {uint16_t(number & 0x7FFF), uint16_t(number | 0x8000)})
+        if (!m_mapElementKeys->numbers[n])
+        {
+            m_mapElementKeys->numbers[n] = true;
+            m_mapElementKeys->grew = true;
+        }
 }
 
 void zemFCIdManager::NoteMapName(const zemIdText& name)

@@ -789,8 +789,11 @@ TEST(zemFCIdManager, CustomIds_ReRegisteredFindWhatEachElementEnteredAloneFinds)
     };
     // Arrays sharing a number (a later shorter one hides part of an earlier
     // one), a scalar named like an element inside an array and one past it,
-    // an array under a built-in array's number and name, a built-in name
-    // "tail[1]" that an array's element takes, and a round of many scalars.
+    // arrays under a built-in array's number with its name and another, a
+    // built-in name "tail[1]" that an array's element takes, numbers that
+    // differ in their top bit only (element keys hold 15 bits of a number,
+    // and a whole key from 0x8000 is an element key), and a round of many
+    // scalars.
     const std::vector<std::vector<Custom>> rounds = {
         {{6102, "s", 0},
          {6103, "arr", 5},
@@ -799,8 +802,16 @@ TEST(zemFCIdManager, CustomIds_ReRegisteredFindWhatEachElementEnteredAloneFinds)
          {6105, "arr[7]", 0},
          {6106, "arr[2]", 0},
          {6107, "arr", 2}},
-        {{6103, "arr", 2}, {6104, "big", 10}, {6102, "s", 4}, {6108, "arr[1]", 0}, {6109, "tail", 3}},
-        {{300, "flow", 2}, {6110, "x", 1}, {6111, "", 2}, {6112, "y", 0}, {6112, "y", 6}},
+        {{6103, "arr", 2}, {6104, "big", 10}, {6102, "s", 4}, {6108, "arr[1]", 0}, {6109, "tail", 3}, {300, "other", 2}},
+        {{300, "flow", 2},
+         {6110, "x", 1},
+         {6111, "", 2},
+         {6112, "y", 0},
+         {6112, "y", 6},
+         {6200, "low", 3},
+         {6200 + 0x8000, "high", 0},
+         {6201 + 0x8000, "upper", 2},
+         {6201, "lower", 3}},
         {},
         {{6103, "arr", 40}, {6120, "many", 0}},
     };
