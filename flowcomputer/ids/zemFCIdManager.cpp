@@ -614,9 +614,11 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
     IdsChanged();
     ElementBlock block;
     block.custom = RegisteringCustomIds();
-    size_t units = 0;
-    for (uint32_t e = 0; e < count; ++e)
-        units += length + DigitsOf(e) + 3;
+    // Each name is base, "[", the digits of its index, "]" and its end: one
+    // digit for every index and one more for each index from 10, 100, ...
+    size_t units = size_t(count) * (length + 4);
+    for (uint64_t power = 10; power < count; power *= 10)
+        units += size_t(count - power);
     if (m_spare.nameRoom >= units)
     {
         block.names = std::move(m_spare.names);
@@ -660,6 +662,9 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
     const bool apart = block.custom && count <= 0x10000 && !MapsHoldElementsOf(number, base, length);
     zemIdType* pooledIds = pooled > 0 ? m_pool.get() + m_poolUsed : nullptr;
     char16_t* name = block.names.get();
+    // The decimal digits of e, counted up with it.
+    char16_t digits[12] = {u'0'};
+    size_t digitCount = 1;
     for (uint32_t e = 0; e < count; ++e)
     {
         zemIdType* id;
@@ -671,9 +676,21 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
             ++m_blockIdCount;
             id->m_inBlock = 1;
         }
-        std::copy(base, base + length, name);
-        char16_t* end = WriteIndex(name + length, e);
+        char16_t* end = std::copy(base, base + length, name);
+        *end++ = u'[';
+        end = std::copy(digits, digits + digitCount, end);
+        *end++ = u']';
         *end = 0;
+        size_t carry = digitCount;
+        while (carry > 0 && digits[carry - 1] == u'9')
+            digits[--carry] = u'0';
+        if (carry == 0)
+        {
+            digits[digitCount++] = u'0';
+            digits[0] = u'1';
+        }
+        else
+            ++digits[carry - 1];
         id->m_name.Clear();
         SetShared(id->m_displayName, displayName);
         id->m_uniqueName.SetPlainTable(name);
@@ -1043,7 +1060,9 @@ void zemFCIdManager::FreeRegisteredId(zemIdType* id)
         return;
     if (m_pool && m_poolUsed > 0 && id == m_pool.get() + m_poolUsed - 1)
     {
-        *id = zemIdType();
+        // Made anew in place: every entry of the pool is a zemIdType itself.
+        id->zemIdType::~zemIdType();
+        new (id) zemIdType;
         --m_poolUsed;
         TrimReleasedPool();
         return;
