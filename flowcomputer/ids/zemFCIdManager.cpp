@@ -1088,7 +1088,10 @@ void zemFCIdManager::RemoveCustomIds()
         m_lists->ClearIdListCache();
         m_lists->DropSearchIndex();
     }
+    // Room for every id there is, so a large array's elements are
+    // collected without growing the list again and again.
     std::vector<zemIdType*> ids;
+    ids.reserve(m_poolUsed + m_overflow.size() + m_blockIdCount);
     CollectGroupIds(*m_customGroup, ids);
     m_root->RemoveChild(m_customGroup);
     m_customGroup = nullptr;
