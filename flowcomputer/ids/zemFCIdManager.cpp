@@ -526,23 +526,36 @@ void zemFCIdManager::AddId(const zemIdDefinition& def)
     EnterId(id, m_nameMap.HashOf(id->m_uniqueName));
 }
 
-void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
+// Inlined into the table's registration loop, as before arrays were kept
+// apart; only this file calls it.
+__attribute__((always_inline)) inline void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
 {
     id->m_elementFlag = 0;
     id->m_elementIndex = 0;
     m_current->AddChild(id, false);
-    // The first id under a number or name keeps it.
-    if (!(id->m_idNumber & 0x8000) || !FindArrayElement(id->m_idNumber, 0))
-        m_idMap.Add(WholeKey(id->m_idNumber), id);
-    if (m_mapElementKeys && (id->m_idNumber & 0x8000))
-        NoteMapElementKey(id->m_idNumber);
-    // An element of an array kept apart holds its name, as its map entry
-    // would have.
-    if (!m_customArrays.empty() && FindArrayElement(id->m_uniqueName))
+    if (__builtin_expect(!m_customArrays.empty() || m_mapElementKeys, 0))
+    {
+        // Out of line, so that a table's build keeps its own short path.
+        auto besideArrays = [this, id, nameHash]() __attribute__((noinline))
+        {
+            if (!(id->m_idNumber & 0x8000) || !FindArrayElement(id->m_idNumber, 0))
+                m_idMap.Add(WholeKey(id->m_idNumber), id);
+            if (m_mapElementKeys && (id->m_idNumber & 0x8000))
+                NoteMapElementKey(id->m_idNumber);
+            // An element of an array kept apart holds its name, as its map
+            // entry would have.
+            if (FindArrayElement(id->m_uniqueName))
+                return;
+            m_nameMap.Add(id->m_uniqueName, id, nameHash);
+            if (m_mapElementKeys)
+                NoteMapName(id->m_uniqueName);
+        };
+        besideArrays();
         return;
+    }
+    // The first id under a number or name keeps it.
+    m_idMap.Add(WholeKey(id->m_idNumber), id);
     m_nameMap.Add(id->m_uniqueName, id, nameHash);
-    if (m_mapElementKeys)
-        NoteMapName(id->m_uniqueName);
 }
 
 void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& def)
