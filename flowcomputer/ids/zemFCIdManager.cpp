@@ -526,8 +526,7 @@ void zemFCIdManager::AddId(const zemIdDefinition& def)
     EnterId(id, m_nameMap.HashOf(id->m_uniqueName));
 }
 
-// Inlined into the table's registration loop, as before arrays were kept
-// apart; only this file calls it.
+// Inlined into the table's registration loop; only this file calls it.
 __attribute__((always_inline)) inline void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
 {
     id->m_elementFlag = 0;
