@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 zemCustomCalcSheet::zemCustomCalcSheet() : m_columnWidths(COLUMNS, 0), m_rowHeights(ROWS, 0) {}
@@ -38,14 +39,27 @@ zemCustomCalcCell* zemCustomCalcSheet::AppendRecord()
     return record;
 }
 
+zemCustomCalcCell*& zemCustomCalcSheet::Entry(int row, int column)
+{
+    std::unique_ptr<zemCustomCalcCell*[]>& line = m_table[size_t(row)];
+    uint16_t& size = m_lineSize[size_t(row)];
+    if (size_t(column) >= size)
+    {
+        // Doubling, so a row filled from the left is copied a few times only.
+        const size_t grown = std::min<size_t>(COLUMNS, std::max<size_t>({size_t(column) + 1, 2u * size, 16u}));
+        std::unique_ptr<zemCustomCalcCell*[]> wider(new zemCustomCalcCell*[grown]());
+        std::copy(line.get(), line.get() + size, wider.get());
+        line = std::move(wider);
+        size = uint16_t(grown);
+    }
+    return line[size_t(column)];
+}
+
 zemCustomCalcCell* zemCustomCalcSheet::CreateCell(int row, int column)
 {
     if (!zemCustomCalcCell::IsOnSheet(row, column))
         return nullptr;
-    auto& line = m_table[size_t(row)];
-    if (!line)
-        line.reset(new zemCustomCalcCell*[COLUMNS]());
-    zemCustomCalcCell*& entry = line[size_t(column)];
+    zemCustomCalcCell*& entry = Entry(row, column);
     if (!entry)
     {
         entry = AppendRecord();
@@ -88,15 +102,13 @@ void zemCustomCalcSheet::RebuildTable()
 {
     for (auto& line : m_table)
         line.reset();
+    std::fill(std::begin(m_lineSize), std::end(m_lineSize), uint16_t(0));
     for (size_t i = 0; i < m_used; ++i)
     {
         zemCustomCalcCell& cell = GetUsedCell(i);
         if (!zemCustomCalcCell::IsOnSheet(cell.row, cell.column))
             continue;
-        auto& line = m_table[cell.row];
-        if (!line)
-            line.reset(new zemCustomCalcCell*[COLUMNS]());
-        line[cell.column] = &cell;
+        Entry(cell.row, cell.column) = &cell;
     }
 }
 
@@ -129,6 +141,7 @@ void zemCustomCalcSheet::Clear()
 {
     for (auto& line : m_table)
         line.reset();
+    std::fill(std::begin(m_lineSize), std::end(m_lineSize), uint16_t(0));
     m_chunks.clear();
     m_chunksByAddress.clear();
     m_used = 0;
@@ -176,9 +189,8 @@ void zemCustomCalcSheet::SetUndoHistory(const std::vector<zemCustomCalcUndoEntry
 
 size_t zemCustomCalcSheet::GetStorageBytes() const
 {
-    size_t bytes = m_chunks.size() * CHUNK * sizeof(zemCustomCalcCell) + sizeof(m_table);
-    for (const auto& line : m_table)
-        if (line)
-            bytes += COLUMNS * sizeof(zemCustomCalcCell*);
+    size_t bytes = m_chunks.size() * CHUNK * sizeof(zemCustomCalcCell) + sizeof(m_table) + sizeof(m_lineSize);
+    for (const uint16_t size : m_lineSize)
+        bytes += size * sizeof(zemCustomCalcCell*);
     return bytes;
 }

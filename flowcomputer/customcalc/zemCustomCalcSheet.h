@@ -14,7 +14,9 @@
 //
 // Records live in fixed-size chunks, so their addresses never move while
 // cells are added, and memory grows with the cells used; the position table
-// keeps one row of pointers per row that has a record.
+// keeps, per row that has a record, pointers up to about its last column
+// that has one: a whole row of pointers for every used row made a sheet of a
+// few columns hold and clear megabytes.
 class zemCustomCalcSheet
 {
 public:
@@ -32,8 +34,7 @@ public:
     {
         if (!zemCustomCalcCell::IsOnSheet(row, column))
             return nullptr;
-        const auto& line = m_table[size_t(row)];
-        return line ? line[size_t(column)] : nullptr;
+        return size_t(column) < m_lineSize[size_t(row)] ? m_table[size_t(row)][size_t(column)] : nullptr;
     }
     // What a position without a record reads as.
     static const zemCustomCalcCell& DefaultCell();
@@ -98,6 +99,8 @@ public:
 
 private:
     static constexpr size_t CHUNK = 1024;
+    // The table entry of a position on the sheet; its row grows to reach it.
+    zemCustomCalcCell*& Entry(int row, int column);
 
     zemCustomCalcCell* AppendRecord();
 
@@ -107,6 +110,7 @@ private:
     std::vector<std::pair<const zemCustomCalcCell*, size_t>> m_chunksByAddress;
     size_t m_used = 0;
     std::unique_ptr<zemCustomCalcCell*[]> m_table[ROWS];
+    uint16_t m_lineSize[ROWS] = {}; // entries each row of the table holds
     int m_usedRows = -1;
     int m_usedColumns = -1;
     std::vector<uint32_t> m_columnWidths;
