@@ -24,9 +24,36 @@ extern "C"
 
 namespace
 {
+// Characters classed by a table: the tokenizers test every character of
+// every formula, in validation and again in statement generation.
+enum : uint8_t
+{
+    CHAR_WHITE = 1,
+    CHAR_DELIMITER = 2,
+};
+
+struct CharClasses
+{
+    constexpr CharClasses()
+    {
+        for (char c : {' ', '\n', '\r', '\t', '\f'})
+            of[size_t(c)] = CHAR_WHITE;
+        for (char c : {',', ';', ')', '"', '=', '+', '*', '/', '('})
+            of[size_t(c)] = CHAR_DELIMITER;
+    }
+    uint8_t of[128] = {};
+};
+
+constexpr CharClasses CHAR_CLASSES;
+
+uint8_t ClassOf(wchar_t c)
+{
+    return uint32_t(c) < 128 ? CHAR_CLASSES.of[uint32_t(c)] : 0;
+}
+
 bool IsWhite(wchar_t c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+    return ClassOf(c) == CHAR_WHITE;
 }
 
 bool IsDigit(wchar_t c)
@@ -37,11 +64,6 @@ bool IsDigit(wchar_t c)
 bool IsLetter(wchar_t c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsSeparatorOrDelimiter(wchar_t c)
-{
-    return c == ',' || c == ';' || c == ')' || c == '"' || c == '=' || c == '+' || c == '*' || c == '/' || c == '(';
 }
 
 // The token as plain ASCII; false when it holds anything else.
@@ -341,9 +363,10 @@ void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& positio
     while (position < n)
     {
         const wchar_t c = text[position];
-        if (IsWhite(c))
+        const uint8_t kind = ClassOf(c);
+        if (kind == CHAR_WHITE)
             break;
-        const bool delimiter = IsSeparatorOrDelimiter(c) || (c == '-' && minusIsOperator);
+        const bool delimiter = kind == CHAR_DELIMITER || (c == '-' && minusIsOperator);
         if (delimiter)
         {
             if (position == start)
