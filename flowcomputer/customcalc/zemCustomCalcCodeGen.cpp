@@ -556,8 +556,9 @@ public:
 
     // check: the statement gets its invalid-value guards; names: the cells
     // it reads are listed (GetCellNames).
+    // storage: a text whose room the first frame takes (emptied).
     CodeGen(zemCustomCalcValidation& v, const zemCustomCalcCell& cell, const wxString& formula, bool check,
-            bool names = false)
+            bool names = false, wxString* storage = nullptr)
         : v(v), formula(formula), store(Take(own)), token(store.token), self(store.self), check(check), names(names),
           pending(store.pending), tops(store.tops)
     {
@@ -567,6 +568,11 @@ public:
         if (tops.empty())
             tops.emplace_back(new Frame());
         current = tops.back().get();
+        if (storage)
+        {
+            current->text.swap(*storage);
+            current->text.clear();
+        }
         // The first frame ends as the statement: sized once too.
         current->text.reserve(2 * formula.length() + 32);
     }
@@ -889,8 +895,12 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     const bool table = function >= 0 && (zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
                        zemCustomCalcValidation::CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
     v.GetNextToken(formula, position, false, true); // "("
-    wxString head = L"CCALC.";
-    head << name << (table ? L"(unpack({" : L"(");
+    // The call's head is written where it goes, not made as a text first.
+    auto appendHead = [&](wxString& out) {
+        out += L"CCALC.";
+        out += name;
+        out += table ? L"(unpack({" : L"(";
+    };
     if (table)
         tableCloses.push_back(nesting);
     ++nesting;
@@ -901,12 +911,14 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
         current = OpenSubvalue(current, current->depth + counter);
         current->depth = 1;
         counter = 0;
-        current->text += head;
+        appendHead(current->text);
         return;
     }
     const int before = counter;
-    pending += head;
-    NoteOperand(head);
+    const size_t at = pending.length();
+    appendHead(pending);
+    if (check)
+        NoteOperand(pending.Mid(at));
     FlushPending(current, current->depth + counter, RULE_A);
     counter = before + 1;
 }
@@ -1312,8 +1324,19 @@ wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell
 wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
                                                    const zemCustomCalcSheet& sheet)
 {
+    wxString statement;
+    GenerateCellCode(cell, formula, sheet, statement);
+    return statement;
+}
+
+void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
+                                               const zemCustomCalcSheet& sheet, wxString& statement)
+{
     if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA || cell.kind == zemCustomCalcCell::KIND_RW_BUFFER)
-        return wxString();
+    {
+        statement.clear();
+        return;
+    }
     m_checkInvalidValues = sheet.GetCheckInvalidValues();
     m_genSheet = &sheet;
     // The emulated lists must count each statement once, whichever form it takes.
@@ -1330,8 +1353,14 @@ wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell
         for (const zemCustomCalcEmuAlarm& alarm : m_testMode->EmulatedAlarms())
             alarmCounts.push_back(alarm.referenceCount);
     }
-    CodeGen guarded(*this, cell, formula, m_checkInvalidValues);
-    wxString text = guarded.Run();
+    // The formula may be the very text the statement goes to.
+    CodeGen guarded(*this, cell, formula, m_checkInvalidValues, false, &formula == &statement ? nullptr : &statement);
+    wxString& text = statement;
+    {
+        // wxString has no move: the result is swapped in, not copied.
+        wxString made = guarded.Run();
+        text.swap(made);
+    }
     SeparateMinusSigns(text);
     if (m_checkInvalidValues && !StatementLoads(text))
     {
@@ -1348,19 +1377,18 @@ wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell
                 m_testMode->EmulatedAlarms()[i].referenceCount = alarmCounts[i];
         }
         CodeGen plain(*this, cell, formula, false, true);
-        wxString statement = plain.Run();
-        SeparateMinusSigns(statement);
+        wxString plainStatement = plain.Run();
+        SeparateMinusSigns(plainStatement);
         const wxString target = plain.GetTarget();
         if (target.empty() || plain.GetCellNames().empty())
-            text = statement + L"\n";
+            text = plainStatement + L"\n";
         else
         {
             text = L"if CCALC.HasInvalidVal(";
             for (size_t i = 0; i < plain.GetCellNames().size(); ++i)
                 text += (i ? L"," : L"") + plain.GetCellNames()[i];
-            text += L") then\n\t" + target + L" = 1e38\nelse\n\t" + statement + L"end\n\n";
+            text += L") then\n\t" + target + L" = 1e38\nelse\n\t" + plainStatement + L"end\n\n";
         }
     }
     m_genSheet = nullptr;
-    return text;
 }

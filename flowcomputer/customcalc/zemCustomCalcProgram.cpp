@@ -1,6 +1,7 @@
 // Program assembly of zemCustomCalcTestMode: statements in dependency order
 // inside the fixed frame the unit runs.
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -34,9 +35,14 @@ void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry)
 
 void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry, const wxString& formula)
 {
+    // Made in the entry's own storage where the formula is held elsewhere.
     wxString statement;
+    if (&formula != &entry.text)
+        statement.swap(entry.text);
     if (m_validation && m_sheet)
-        statement = m_validation->GenerateCellCode(entry, formula, *m_sheet);
+        m_validation->GenerateCellCode(entry, formula, *m_sheet, statement);
+    else
+        statement.clear();
     if (StatementHook())
     {
         // The hook reads the formula from the cell it is given.
@@ -241,23 +247,27 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
     }
     PlacePhase(m_dependencies, rest, std::vector<int>(n, 0), placedFirst, secondPhase);
 
-    struct Slot
-    {
-        int phase;
-        int pass;
-        size_t index;
-    };
-    std::vector<Slot> order;
+    // Placed cells by phase, pass and list position: a counting sort over
+    // the passes, which keeps list order within each (a comparison sort of
+    // every cell cost more than placing them).
+    int lastPass = 0;
     for (size_t c = 0; c < n; ++c)
-    {
-        if (firstPhase[c])
-            order.push_back({1, firstPhase[c], c});
-        else if (secondPhase[c])
-            order.push_back({2, secondPhase[c], c});
-    }
-    std::sort(order.begin(), order.end(), [](const Slot& a, const Slot& b) {
-        return a.phase != b.phase ? a.phase < b.phase : a.pass != b.pass ? a.pass < b.pass : a.index < b.index;
-    });
+        lastPass = std::max(lastPass, std::max(firstPhase[c], secondPhase[c]));
+    const size_t passes = size_t(lastPass) + 1;
+    constexpr size_t UNPLACED = SIZE_MAX;
+    auto bucket = [&](size_t c) {
+        return firstPhase[c] ? size_t(firstPhase[c]) : secondPhase[c] ? passes + size_t(secondPhase[c]) : UNPLACED;
+    };
+    std::vector<uint32_t> start(2 * passes + 1, 0);
+    for (size_t c = 0; c < n; ++c)
+        if (bucket(c) != UNPLACED)
+            ++start[bucket(c) + 1];
+    for (size_t b = 0; b + 1 < start.size(); ++b)
+        start[b + 1] += start[b];
+    std::vector<uint32_t> order(start.back());
+    for (size_t c = 0; c < n; ++c)
+        if (bucket(c) != UNPLACED)
+            order[start[bucket(c)]++] = uint32_t(c);
     // Which function each placed statement goes to (data cells: none). The
     // program is one text sized once, each function's statements appended
     // in order (a narrow "  " would be converted, and a sum copied, once
@@ -273,11 +283,11 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
     size_t length = 0;
     for (size_t k = 0; k < order.size(); ++k)
     {
-        const zemCustomCalcCell& e = m_compiled[order[k].index];
+        const zemCustomCalcCell& e = m_compiled[order[k]];
         if (e.kind == zemCustomCalcCell::KIND_OUTPUT_FORMULA)
             to[k] = OUTPUTS;
         else if (e.kind != zemCustomCalcCell::KIND_LOG_DATA && e.kind != zemCustomCalcCell::KIND_RW_BUFFER)
-            to[k] = m_dependencies[order[k].index].empty() ? INIT : MAIN;
+            to[k] = m_dependencies[order[k]].empty() ? INIT : MAIN;
         if (to[k] != NONE)
             length += e.text.length() + 2;
         Step(10);
@@ -297,7 +307,7 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
                 if (to[k] == f)
                 {
                     program.Add(L"  ");
-                    program.Add(m_compiled[order[k].index].text);
+                    program.Add(m_compiled[order[k]].text);
                 }
         };
         program.Add(L"local function do_init()\n");

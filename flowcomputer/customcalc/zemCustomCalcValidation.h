@@ -180,6 +180,11 @@ public:
     // The same from a formula held elsewhere (the sheet's record of a
     // compiled entry), in place of the cell's own text.
     wxString GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula, const zemCustomCalcSheet& sheet);
+    // The same into statement, whose storage the statement is written in
+    // (a sheet's statements are remade by the thousand: each entry's text
+    // takes its new statement without an allocation).
+    void GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula, const zemCustomCalcSheet& sheet,
+                          wxString& statement);
     // Per-function generators: called with the position behind the name.
     wxString GenerateIdValue(const wxString& formula, int& position);
     wxString GenerateAlarmState(const wxString& formula, int& position);
