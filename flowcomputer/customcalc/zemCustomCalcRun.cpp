@@ -208,21 +208,31 @@ void zemCustomCalcTestMode::RunProgram(std::string& bytes)
         SetGlobal(L, "gl_ccalarmval");
     }
     lua_newtable(L);
+    // Entries come column by column as a rule: the column's table stays on
+    // the stack while the next entry is in the same column.
+    int column = -1;
     for (size_t i = 0; i < m_compiled.size(); ++i)
     {
         const zemCustomCalcCell& entry = m_compiled[i];
-        lua_rawgeti(L, -1, entry.column + 1);
-        if (!lua_istable(L, -1))
+        if (entry.column != column)
         {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushvalue(L, -1);
-            lua_rawseti(L, -3, entry.column + 1);
+            if (column >= 0)
+                lua_pop(L, 1);
+            column = entry.column;
+            lua_rawgeti(L, -1, column + 1);
+            if (!lua_istable(L, -1))
+            {
+                lua_pop(L, 1);
+                lua_newtable(L);
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, -3, column + 1);
+            }
         }
         lua_pushnumber(L, lua_Number(i + 1));
         lua_rawseti(L, -2, entry.row + 1);
-        lua_pop(L, 1);
     }
+    if (column >= 0)
+        lua_pop(L, 1);
     SetGlobal(L, "lookup_tab");
     lua_createtable(L, int(m_compiled.size()), 0);
     for (size_t i = 0; i < m_compiled.size(); ++i)
