@@ -173,6 +173,34 @@ TEST_F(CodeGen, WorkedExamples_InvalidValueCheckOff)
     }
 }
 
+TEST_F(CodeGen, StatementIntoStorage_SameAsReturnedEvenWhenItIsTheFormula)
+{
+    // The statement may be written into the very text that holds the
+    // formula: the formula must be read before its storage is reused.
+    zemCustomCalcTestMode testMode;
+    zemCustomCalcValidation validation(&testMode);
+    validation.SetUnit(unit.Get());
+    for (bool check : {false, true})
+        for (const char* typed : {"=A1 + 1", "=SUM(A1; A2) * 2", "IF (A1 > B2) THEN =A1 ELSE =B2"})
+        {
+            sheet.SetCheckInvalidValues(check);
+            zemCustomCalcCell cell;
+            cell.row = 49;
+            cell.column = 25;
+            cell.text = typed;
+            wxString message;
+            ASSERT_TRUE(validation.ValidateCell(&cell, message)) << typed << ": " << message;
+            cell.compiledIndex = 7;
+            const wxString returned = validation.GenerateCellCode(cell, sheet);
+            ASSERT_FALSE(returned.empty()) << typed;
+            wxString storage = "an older, much longer statement that leaves room behind it";
+            validation.GenerateCellCode(cell, cell.text, sheet, storage);
+            EXPECT_EQ(storage, returned) << typed;
+            validation.GenerateCellCode(cell, cell.text, sheet, cell.text);
+            EXPECT_EQ(cell.text, returned) << typed;
+        }
+}
+
 TEST_F(CodeGen, WorkedExamples_InvalidValueCheckOn)
 {
     for (const Golden& g : kCheckOn)

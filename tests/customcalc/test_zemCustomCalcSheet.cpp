@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "customcalc/zemCustomCalcSheet.h"
@@ -89,6 +91,42 @@ TEST(zemCustomCalcSheet, PutCell_ReplacesInPlaceAndRebuildFindsMovedRecords)
     sheet.RebuildTable();
     EXPECT_EQ(sheet.GetCell(1, 1), nullptr);
     EXPECT_EQ(sheet.GetCell(7, 1), b2);
+}
+
+TEST(zemCustomCalcSheet, Rows_GrowToTheirLastColumnAndKeepWhatTheyHeld)
+{
+    // A row's table grows as cells further right are made: each grow must
+    // keep the entries already there, in any order of columns.
+    zemCustomCalcSheet sheet;
+    const int columns[] = {3, 0, 15, 16, 700, 17, 999, 64, 998};
+    std::vector<zemCustomCalcCell*> made;
+    for (int column : columns)
+        made.push_back(sheet.CreateCell(5, column));
+    for (size_t k = 0; k < made.size(); ++k)
+    {
+        ASSERT_NE(made[k], nullptr);
+        EXPECT_EQ(sheet.GetCell(5, columns[k]), made[k]) << columns[k];
+        EXPECT_EQ(made[k]->column, columns[k]);
+    }
+    for (int column : {1, 14, 18, 63, 65, 699, 701, 997})
+        EXPECT_EQ(sheet.GetCell(5, column), nullptr) << column;
+    EXPECT_EQ(sheet.GetCell(4, 3), nullptr);
+    EXPECT_EQ(sheet.GetCell(6, 999), nullptr);
+
+    // Rebuilt from the records, and cleared, the table says the same.
+    sheet.RebuildTable();
+    for (size_t k = 0; k < made.size(); ++k)
+        EXPECT_EQ(sheet.GetCell(5, columns[k]), made[k]) << columns[k];
+    sheet.Clear();
+    for (int column : columns)
+        EXPECT_EQ(sheet.GetCell(5, column), nullptr) << column;
+    EXPECT_LT(sheet.GetStorageBytes(), 16u * 1024);
+
+    // A row holds about as many entries as its last column needs.
+    zemCustomCalcSheet narrow, wide;
+    narrow.CreateCell(0, 9);
+    wide.CreateCell(0, 999);
+    EXPECT_LT(narrow.GetStorageBytes() + 900 * sizeof(zemCustomCalcCell*), wide.GetStorageBytes());
 }
 
 TEST(zemCustomCalcSheet, Records_KeepTheirAddressesOver100000Appends)
