@@ -405,7 +405,8 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
 void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved,
                                                            std::vector<zemCustomCalcCell>& newRecords,
                                                            int32_t columnOffset, int32_t rowOffset,
-                                                           zemCustomCalcUndoEntry& undo)
+                                                           zemCustomCalcUndoEntry& undo,
+                                                           std::vector<uint32_t>* refreshed)
 {
     if (m_view)
         m_view->SetProgressText(zemTranslate("Validating Cells..."));
@@ -518,6 +519,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
     std::vector<bool> done(firstMark.back(), false);
     std::vector<bool> marks;
     std::vector<int> changed;
+    std::vector<bool> refreshedMark(refreshed ? newRecords.size() : 0, false);
     for (const Trigger& t : triggers)
     {
         if (progress && t.mover > stepped)
@@ -557,10 +559,18 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
                 y.references[size_t(k)] = shifted;
             }
         if (self != PositionIndex::NONE)
+        {
             newRecords[self].Assign(y);
+            if (refreshed)
+                refreshedMark[self] = true;
+        }
         else
             undo.after.push_back(y);
     }
     if (progress && movers > stepped)
         m_view->StepProgress(int(movers - stepped));
+    if (refreshed)
+        for (size_t i = 0; i < refreshedMark.size(); ++i)
+            if (refreshedMark[i])
+                refreshed->push_back(uint32_t(i));
 }

@@ -30,8 +30,12 @@ public:
     // before and after copies in the undo entry, moved ones refresh their
     // record in `newRecords`. Text cells and emptied positions in `moved`
     // count as not moved, so ranges that hold one stay where they are.
+    // `refreshed`, when given, receives the indexes of `newRecords` that a
+    // rewrite refreshed, ascending and each once (the only ones whose texts
+    // changed).
     void UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved, std::vector<zemCustomCalcCell>& newRecords,
-                                   int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo);
+                                   int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo,
+                                   std::vector<uint32_t>* refreshed = nullptr);
 
     // Rewrites the n-th reference of the cell's text (counted from 0 in
     // formula order) when it denotes the old range; a range written the

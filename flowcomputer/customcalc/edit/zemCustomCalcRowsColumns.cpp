@@ -165,8 +165,8 @@ bool IsFormula(uint32_t kind)
 // again unless a reference now names the cell itself; the others are
 // checked again.
 std::vector<zemCustomCalcCell*> CellsToCheckAgain(zemCustomCalcSheet& sheet,
-                                                  const std::vector<zemCustomCalcCell>& movedBefore,
                                                   const std::vector<zemCustomCalcCell>& movedAfter,
+                                                  const std::vector<uint32_t>& movedRewritten,
                                                   const std::vector<zemCustomCalcCell>& rewrittenAfter)
 {
     std::vector<zemCustomCalcCell*> again;
@@ -180,9 +180,10 @@ std::vector<zemCustomCalcCell*> CellsToCheckAgain(zemCustomCalcSheet& sheet,
         if (!passed || self)
             again.push_back(cell);
     };
-    for (size_t i = 0; i < movedBefore.size() && i < movedAfter.size(); ++i)
-        if (movedAfter[i].text != movedBefore[i].text)
-            consider(movedAfter[i]);
+    // A rewrite always changes the text, and nothing else does: the moved
+    // records it refreshed are those whose texts differ from their old ones.
+    for (uint32_t i : movedRewritten)
+        consider(movedAfter[i]);
     for (const zemCustomCalcCell& record : rewrittenAfter)
         consider(record);
     return again;
@@ -199,13 +200,14 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     zemCustomCalcSheetView& view = target.View();
     view.BeginProgress(int(std::min<size_t>(movedBefore.size(), INT32_MAX)));
     zemCustomCalcUndoEntry rewritten;
+    std::vector<uint32_t> movedRewritten;
     const bool checked = !movedBefore.empty();
     if (checked)
         zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &view)
             .UpdateReferencesAfterMove(movedBefore, movedAfter, direction.rows ? 0 : by, direction.rows ? by : 0,
-                                       rewritten);
+                                       rewritten, &movedRewritten);
     const std::vector<zemCustomCalcCell*> again =
-        checked ? CellsToCheckAgain(sheet, movedBefore, movedAfter, rewritten.after) : UsedCells(sheet);
+        checked ? CellsToCheckAgain(sheet, movedAfter, movedRewritten, rewritten.after) : UsedCells(sheet);
 
     // Cells removed or emptied first, then the moved cells, then the
     // formulas that only had their references rewritten.

@@ -43,7 +43,8 @@ protected:
     {
         const zemCustomCalcRange r = At(range);
         undo = zemCustomCalcUndoEntry();
-        std::vector<zemCustomCalcCell> moved;
+        moved.clear();
+        refreshed.clear();
         for (int row = r.firstRow; row <= r.lastRow; ++row)
             for (int column = r.firstColumn; column <= r.lastColumn; ++column)
             {
@@ -63,13 +64,15 @@ protected:
             undo.after.push_back(copy);
         }
         zemCustomCalcReferenceMove(sheet, testMode, validation, nullptr)
-            .UpdateReferencesAfterMove(moved, undo.after, columns, rows, undo);
+            .UpdateReferencesAfterMove(moved, undo.after, columns, rows, undo, &refreshed);
     }
 
     zemCustomCalcSheet sheet;
     zemCustomCalcTestMode testMode{&sheet};
     zemCustomCalcValidation validation{&testMode};
     zemCustomCalcUndoEntry undo;
+    std::vector<zemCustomCalcCell> moved;
+    std::vector<uint32_t> refreshed;
 };
 } // namespace
 
@@ -328,5 +331,36 @@ TEST_F(ReferenceMove, ManyMovedCellsAndOnesOffTheSheetFollowAsFewDo)
         EXPECT_EQ(Text("B1"), "=" + name(998, columns - 1) + "*2");
         EXPECT_EQ(Text("A997"), "1");
         EXPECT_EQ(Text("A995"), "");
+    }
+}
+
+// The commands re-check only the moved records named as refreshed, so the
+// list must name exactly those whose texts changed, in order and once each,
+// for few moved cells as for many (a formula rewritten twice included).
+TEST_F(ReferenceMove, RefreshedRecordsAreTheMovedOnesWhoseTextsChanged)
+{
+    for (const int columns : {4, 1000}) // 20 and 5,000 cells moved
+    {
+        SCOPED_TRACE(columns);
+        sheet.Clear();
+        for (int row = 1; row < 6; ++row)
+            for (int column = 0; column < columns; ++column)
+                Put(zemCustomCalcTestMode::CellName(row, column).c_str(), "1");
+        Put("A2", "=B2+C2");      // moves, both references follow
+        Put("B2", "=A20*2");      // moves, reads a cell that stays
+        Put("C2", "=SUM(A2:B2)"); // moves, the range follows
+        Put("A20", "=D2");        // stays, its reference follows
+        const std::string last = zemCustomCalcTestMode::CellName(5, columns - 1).ToStdString();
+        Move(("A2:" + last).c_str(), 3, 0);
+        std::vector<uint32_t> changed;
+        for (size_t i = 0; i < moved.size(); ++i)
+            if (undo.after[i].text != moved[i].text)
+                changed.push_back(uint32_t(i));
+        EXPECT_EQ(refreshed, changed);
+        EXPECT_EQ(refreshed, (std::vector<uint32_t>{0, 2}));
+        EXPECT_EQ(Text("A5"), "=B5+C5");
+        EXPECT_EQ(Text("B5"), "=A20*2");
+        EXPECT_EQ(Text("C5"), "=SUM(A5:B5)");
+        EXPECT_EQ(Text("A20"), "=D5");
     }
 }
