@@ -81,6 +81,21 @@ bool zemCustomCalcSheet::PutCell(const zemCustomCalcCell& cell)
 
 size_t zemCustomCalcSheet::GetUsedIndex(const zemCustomCalcCell* cell) const
 {
+    // Callers ask record after record in list order (a row inserted above
+    // 50,000 cells asks 200,000 times): the chunk of the last answer and the
+    // one after it come before the bisection.
+    const size_t hint = m_lastChunk.load(std::memory_order_relaxed);
+    for (size_t k = hint; k < hint + 2 && k < m_chunks.size(); ++k)
+    {
+        const zemCustomCalcCell* first = m_chunks[k].get();
+        if (!std::less<const zemCustomCalcCell*>()(cell, first) &&
+            std::less<const zemCustomCalcCell*>()(cell, first + CHUNK))
+        {
+            m_lastChunk.store(k, std::memory_order_relaxed);
+            const size_t index = k * CHUNK + size_t(cell - first);
+            return index < m_used ? index : m_used;
+        }
+    }
     auto it = std::upper_bound(m_chunksByAddress.begin(), m_chunksByAddress.end(),
                                std::pair<const zemCustomCalcCell*, size_t>(cell, SIZE_MAX), ByAddress);
     if (it == m_chunksByAddress.begin())
@@ -88,6 +103,7 @@ size_t zemCustomCalcSheet::GetUsedIndex(const zemCustomCalcCell* cell) const
     --it;
     if (!std::less<const zemCustomCalcCell*>()(cell, it->first + CHUNK))
         return m_used;
+    m_lastChunk.store(it->second, std::memory_order_relaxed);
     const size_t index = it->second * CHUNK + size_t(cell - it->first);
     return index < m_used ? index : m_used;
 }

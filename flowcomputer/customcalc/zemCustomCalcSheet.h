@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -108,6 +109,8 @@ private:
     // Each chunk's first record and number, by address: GetUsedIndex
     // bisects it, so callers need no index of every record.
     std::vector<std::pair<const zemCustomCalcCell*, size_t>> m_chunksByAddress;
+    // The chunk GetUsedIndex found last; only a hint, checked before use.
+    mutable std::atomic<size_t> m_lastChunk{0};
     size_t m_used = 0;
     std::unique_ptr<zemCustomCalcCell*[]> m_table[ROWS];
     uint16_t m_lineSize[ROWS] = {}; // entries each row of the table holds
