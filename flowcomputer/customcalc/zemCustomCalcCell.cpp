@@ -64,25 +64,33 @@ void KeepOneCopy(std::vector<zemCustomCalcCell>& cells, bool keepFirst)
         return;
     std::vector<bool> drop(cells.size(), false);
     bool any = false;
-    const bool onSheet = cells.size() > 64 && std::all_of(cells.begin(), cells.end(), [](const zemCustomCalcCell& c) {
-                             return zemCustomCalcCell::IsOnSheet(c.row, c.column);
-                         });
+    bool onSheet = cells.size() > 64;
     if (onSheet)
     {
         // Long lists (rows moved, large pastes): one mark per sheet position,
-        // walked from the end whose copy stays.
+        // walked from the end whose copy stays. A position off the sheet
+        // sends the list to the sorted way; one walk over the records, as
+        // they are many.
         std::vector<bool> seen(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, false);
-        for (size_t k = 0; k < cells.size(); ++k)
+        for (size_t k = 0; k < cells.size() && onSheet; ++k)
         {
             const size_t i = keepFirst ? k : cells.size() - 1 - k;
+            onSheet = zemCustomCalcCell::IsOnSheet(cells[i].row, cells[i].column);
             const size_t key = size_t(cells[i].row) * zemCustomCalcCell::SHEET_COLUMNS + cells[i].column;
+            if (!onSheet)
+                break;
             if (seen[key])
                 drop[i] = any = true;
             else
                 seen[key] = true;
         }
+        if (!onSheet)
+        {
+            drop.assign(cells.size(), false);
+            any = false;
+        }
     }
-    else
+    if (!onSheet)
     {
         std::vector<std::pair<uint32_t, uint32_t>> keys(cells.size());
         for (size_t i = 0; i < cells.size(); ++i)

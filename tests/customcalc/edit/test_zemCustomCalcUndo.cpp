@@ -169,6 +169,50 @@ TEST_F(UndoRedo, EachPositionIsRestoredFromItsFirstCopyAndRedoneFromItsLast)
     EXPECT_EQ(Text("C1"), "=A6+A7");
 }
 
+// Long lists go through one mark per sheet position unless a record lies
+// off the sheet (read from a file), wherever in the list it stands; both
+// ways keep the first copy before and the last after, in list order.
+TEST(UndoEntryCopies, LongListsKeepTheFirstCopyBeforeAndTheLastAfter)
+{
+    const struct Case
+    {
+        const char* name;
+        int offSheetAt; // index of a record at row 1000, -1 for none
+    } cases[] = {{"every record on the sheet", -1}, {"the first off it", 0}, {"the last off it", 199}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        zemCustomCalcUndoEntry entry;
+        // 200 records at 100 positions: copy k and copy k + 100 share one.
+        for (int k = 0; k < 200; ++k)
+        {
+            zemCustomCalcCell cell;
+            cell.row = uint16_t(k == c.offSheetAt ? 1000 : (k % 100) / 10);
+            cell.column = uint16_t(k % 10);
+            cell.text = wxString::Format("%d", k);
+            entry.before.push_back(cell);
+            entry.after.push_back(cell);
+        }
+        entry.KeepEachPositionOnce();
+        std::vector<wxString> before, after, wantBefore, wantAfter;
+        for (const zemCustomCalcCell& cell : entry.before)
+            before.push_back(cell.text);
+        for (const zemCustomCalcCell& cell : entry.after)
+            after.push_back(cell.text);
+        for (int k = 0; k < 200; ++k)
+        {
+            // The off-sheet record has a position of its own; its twin is alone too.
+            const bool twinOff = c.offSheetAt >= 0 && (k + 100) % 200 == c.offSheetAt;
+            if (k < 100 || k == c.offSheetAt || twinOff)
+                wantBefore.push_back(wxString::Format("%d", k));
+            if (k >= 100 || k == c.offSheetAt || twinOff)
+                wantAfter.push_back(wxString::Format("%d", k));
+        }
+        EXPECT_EQ(before, wantBefore);
+        EXPECT_EQ(after, wantAfter);
+    }
+}
+
 TEST_F(UndoRedo, EmulationModeChecksTheSheetAgainAfterRestoring)
 {
     sheet.SetEmulationMode(true);
