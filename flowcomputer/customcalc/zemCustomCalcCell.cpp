@@ -72,13 +72,15 @@ void KeepOneCopy(std::vector<zemCustomCalcCell>& cells, bool keepFirst)
         // sends the list to the sorted way; one walk over the records, as
         // they are many.
         std::vector<bool> seen(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, false);
-        for (size_t k = 0; k < cells.size() && onSheet; ++k)
+        for (size_t k = 0; k < cells.size(); ++k)
         {
             const size_t i = keepFirst ? k : cells.size() - 1 - k;
-            onSheet = zemCustomCalcCell::IsOnSheet(cells[i].row, cells[i].column);
-            const size_t key = size_t(cells[i].row) * zemCustomCalcCell::SHEET_COLUMNS + cells[i].column;
-            if (!onSheet)
+            if (!zemCustomCalcCell::IsOnSheet(cells[i].row, cells[i].column))
+            {
+                onSheet = false;
                 break;
+            }
+            const size_t key = size_t(cells[i].row) * zemCustomCalcCell::SHEET_COLUMNS + cells[i].column;
             if (seen[key])
                 drop[i] = any = true;
             else
