@@ -42,6 +42,15 @@ public:
     {
     }
 
+    // The engine sets a font at every parse and at every font tag, and a
+    // graphics font costs more than a measure from the store: the measuring
+    // context gets the font only when a size is measured anew.
+    void SetFont(const wxFont& font) override
+    {
+        m_font = font;
+        m_fontPending = true;
+    }
+
     void DoGetTextExtent(const wxString& text, wxCoord* x, wxCoord* y, wxCoord* descent, wxCoord* externalLeading,
                          const wxFont* font) const override
     {
@@ -52,6 +61,11 @@ public:
         {
             if (sizes.size() >= 4096)
                 sizes.clear(); // words of fragments laid out long ago
+            if (m_fontPending)
+            {
+                const_cast<KeptSizesDCImpl*>(this)->wxGCDCImpl::SetFont(m_font);
+                m_fontPending = false;
+            }
             KeptSize size;
             wxGCDCImpl::DoGetTextExtent(text, &size.x, &size.y, &size.descent, &size.leading, font);
             known = sizes.emplace(key, size).first;
@@ -85,6 +99,7 @@ private:
     }
 
     mutable std::vector<std::pair<wxFont, wxString>> m_fontKeys;
+    mutable bool m_fontPending = false;
 };
 
 class KeptSizesDC : public wxDC
@@ -233,7 +248,17 @@ int zemHtmlHelper::GetMaxWidth() const
     return m_cell->GetMaxTotalWidth();
 }
 
-wxString zemHtmlHelper::GetFontFaceAttribute()
+namespace
+{
+// The open FontFaceScopes and the attribute the outermost one read.
+int g_faceScopes = 0;
+wxString& ScopedFaceAttribute()
+{
+    static wxString attribute;
+    return attribute;
+}
+
+wxString ReadFontFaceAttribute()
 {
     zemMainCallback* services = zemGetMainCallback();
     if (!services)
@@ -245,14 +270,39 @@ wxString zemHtmlHelper::GetFontFaceAttribute()
     face.Replace("\"", "&quot;");
     return " face=\"" + face + "\"";
 }
+} // namespace
+
+zemHtmlHelper::FontFaceScope::FontFaceScope()
+{
+    if (g_faceScopes++ == 0)
+        ScopedFaceAttribute() = ReadFontFaceAttribute();
+}
+
+zemHtmlHelper::FontFaceScope::~FontFaceScope()
+{
+    if (--g_faceScopes == 0)
+        ScopedFaceAttribute().clear();
+}
+
+wxString zemHtmlHelper::GetFontFaceAttribute()
+{
+    return g_faceScopes > 0 ? ScopedFaceAttribute() : ReadFontFaceAttribute();
+}
 
 wxString zemHtmlHelper::BuildMarkup() const
 {
-    // "#RRGGBB" without a format: every label's parse builds its markup.
-    wxString colour = "#000000";
+    return BuildMarkup(GetFontFaceAttribute());
+}
+
+wxString zemHtmlHelper::BuildMarkup(const wxString& faceAttribute) const
+{
+    // "#RRGGBB" without a format, and wide pieces appended in place: every
+    // label's and cell's parse builds its markup, and a narrow piece is
+    // converted at every use.
+    wchar_t colour[] = L"#000000";
     if (m_colour.IsOk())
     {
-        static const char hex[] = "0123456789ABCDEF";
+        static const wchar_t hex[] = L"0123456789ABCDEF";
         const unsigned char channels[] = {m_colour.Red(), m_colour.Green(), m_colour.Blue()};
         for (size_t i = 0; i < 3; ++i)
         {
@@ -260,16 +310,27 @@ wxString zemHtmlHelper::BuildMarkup() const
             colour[2 + 2 * i] = hex[channels[i] & 15];
         }
     }
-
-    wxString markup = "<font" + GetFontFaceAttribute() + " size=-1 color=" + colour + ">" + m_text + "</font>";
+    const wchar_t* align = L"left";
     if (m_alignment & wxALIGN_RIGHT)
-        markup = "<div align=right>" + markup + " </div>";
+        align = L"right";
     else if (m_alignment & (wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL))
-        markup = "<div align=center>" + markup + " </div>";
-    else
-        markup = "<div align=left>" + markup + " </div>";
+        align = L"center";
+
+    wxString markup;
+    markup.reserve(64 + faceAttribute.length() + m_text.length());
     if (m_bold)
-        markup = "<B>" + markup + "</B>";
+        markup += L"<B>";
+    markup += L"<div align=";
+    markup += align;
+    markup += L"><font";
+    markup += faceAttribute;
+    markup += L" size=-1 color=";
+    markup += colour;
+    markup += L'>';
+    markup += m_text;
+    markup += L"</font> </div>";
+    if (m_bold)
+        markup += L"</B>";
     return markup;
 }
 
@@ -278,7 +339,8 @@ void zemHtmlHelper::Parse()
     m_bestWidth = -1;
     m_bestHeight = -1;
     m_parsed = true;
-    const wxString markup = BuildMarkup();
+    m_face = GetFontFaceAttribute();
+    const wxString markup = BuildMarkup(m_face);
     if (m_keepParses > 0)
     {
         // The minimum height is set on the cells at their parse. A markup
@@ -419,6 +481,10 @@ wxSize zemHtmlHelper::GetBestSize()
 
 void zemHtmlHelper::Draw(wxDC& dc, int x, int y, int width)
 {
+    // A paint that reads the override anew draws a fragment parsed before
+    // in the face it reads.
+    if (m_parsed && g_faceScopes > 0 && ScopedFaceAttribute() != m_face)
+        Changed();
     if (!m_parsed)
         Parse();
     if (!m_cell)

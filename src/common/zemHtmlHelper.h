@@ -62,8 +62,21 @@ public:
 
     // The markup that Parse hands to the HTML engine.
     wxString BuildMarkup() const;
-    // " face=\"<FontOverride>\"" or empty; the setting is read at every call.
+    // " face=\"<FontOverride>\"" or empty; the setting is read at every call
+    // outside a FontFaceScope.
     static wxString GetFontFaceAttribute();
+
+    // While one lives, GetFontFaceAttribute answers with the setting as read
+    // when the outermost one began: a paint of many fragments reads it once,
+    // and the next paint sees a changed setting.
+    class FontFaceScope
+    {
+    public:
+        FontFaceScope();
+        ~FontFaceScope();
+        FontFaceScope(const FontFaceScope&) = delete;
+        FontFaceScope& operator=(const FontFaceScope&) = delete;
+    };
 
     // wxHtmlWindowInterface: the helper belongs to no window.
     void SetHTMLWindowTitle(const wxString& title) override;
@@ -80,6 +93,7 @@ public:
 
 private:
     void Changed();
+    wxString BuildMarkup(const wxString& faceAttribute) const;
     // Lays the cell tree out at the width (widened when wrapping is off); returns its height.
     int LayoutCells(int width);
     // The parse kept for `key`, taken out of the store; null when none.
@@ -98,6 +112,8 @@ private:
     int m_bestHeight = -1;
     wxColour m_colour;
     wxString m_text;
+    // The face attribute of the last parse.
+    wxString m_face;
     bool m_keepBestSize = true;
     bool m_bold = false;
     int m_layoutWidth = -1;

@@ -104,6 +104,33 @@ TEST(zemHtmlHelper, FontOverrideIsReadAtEveryParse)
     EXPECT_EQ(" face=\"A&quot; color=red x=&quot;\"", zemHtmlHelper::GetFontFaceAttribute());
 }
 
+TEST(zemHtmlHelper, FontFaceScope_HoldsTheSettingUntilTheOutermostEnds)
+{
+    ZEM_REQUIRE_GUI();
+    zemFakeMainCallback services;
+    zemScopedMainCallback scope(&services);
+    services.config["Appearance/FontOverride"] = "A";
+    zemHtmlHelper helper;
+    helper.SetText("T");
+    helper.SetColour(*wxBLACK);
+    {
+        zemHtmlHelper::FontFaceScope paint;
+        services.config["Appearance/FontOverride"] = "B";
+        EXPECT_EQ("<div align=left><font face=\"A\" size=-1 color=#000000>T</font> </div>", helper.BuildMarkup());
+        {
+            zemHtmlHelper::FontFaceScope inner;
+            EXPECT_EQ(" face=\"A\"", zemHtmlHelper::GetFontFaceAttribute());
+        }
+        EXPECT_EQ(" face=\"A\"", zemHtmlHelper::GetFontFaceAttribute()) << "an inner end keeps the outer reading";
+    }
+    EXPECT_EQ(" face=\"B\"", zemHtmlHelper::GetFontFaceAttribute()) << "a change shows once the scope ends";
+    services.config["Appearance/FontOverride"] = "";
+    {
+        zemHtmlHelper::FontFaceScope paint;
+        EXPECT_EQ("<div align=left><font size=-1 color=#000000>T</font> </div>", helper.BuildMarkup());
+    }
+}
+
 TEST(zemHtmlHelper, EqualValuesKeepTheCacheNewValuesDropIt)
 {
     ZEM_REQUIRE_GUI();

@@ -46,6 +46,15 @@ zemCustomCalcCellRenderer::~zemCustomCalcCellRenderer()
     m_html->SetWrap(false);
 }
 
+void zemCustomCalcCellRenderer::SetDirectDrawing(bool direct)
+{
+    m_direct = direct;
+    if (!direct)
+        m_paintFace.reset();
+    else if (!m_paintFace)
+        m_paintFace.reset(new zemHtmlHelper::FontFaceScope);
+}
+
 wxSize zemCustomCalcCellRenderer::GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int, int)
 {
     return wxSize(50, 50);

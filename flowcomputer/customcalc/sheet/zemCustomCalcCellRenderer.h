@@ -6,8 +6,9 @@
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
 
+#include "common/zemHtmlHelper.h"
+
 class zemCustomCalcGrid;
-class zemHtmlHelper;
 
 // Draws every cell of a sheet grid from the sheet's records: colours,
 // borders, the text as an HTML fragment (values in emulation), the cursor
@@ -33,7 +34,9 @@ public:
     // grid's unscrolled coordinates), with the notice where the area meets it.
     void DrawCover(wxDC& dc, const wxRect& area);
 
-    void SetDirectDrawing(bool direct) { m_direct = direct; }
+    // Direct drawing spans the grid's paint of the cells in view, which
+    // reads the font override once for all of them.
+    void SetDirectDrawing(bool direct);
     bool IsDirectDrawing() const { return m_direct; }
 
 private:
@@ -44,6 +47,7 @@ private:
     zemCustomCalcGrid& m_grid;
     bool m_direct = false;
     std::unique_ptr<zemHtmlHelper> m_html;
+    std::unique_ptr<zemHtmlHelper::FontFaceScope> m_paintFace;
     // Made at the first cell drawn through it, and kept selected in m_memory.
     wxBitmap m_bitmap;
     wxMemoryDC m_memory;

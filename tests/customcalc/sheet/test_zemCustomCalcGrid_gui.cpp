@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -9,6 +10,7 @@
 #include "customcalc/sheet/zemCustomCalcGridTable.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "zemCustomCalcGridFixture.h"
+#include "zemFakeMainCallback.h"
 
 namespace
 {
@@ -414,6 +416,39 @@ TEST_F(zemCustomCalcGridTest, Paint_CellsDrawnStraightLookAsThroughTheBitmap)
     EXPECT_GT(counting->draws, 20);
     EXPECT_EQ(counting->draws, straight);
     EXPECT_FALSE(renderer.IsDirectDrawing());
+}
+
+TEST_F(zemCustomCalcGridTest, Paint_AChangedFontOverrideShowsAtTheNextPaint)
+{
+    // A paint reads the override once for all its cells; the paint after a
+    // change must not draw in the face read before it.
+    // Regression: a cell drawn again with the same text kept its earlier parse, and the face in it.
+    Put(0, 0, "override 12.5");
+    zemFakeMainCallback services;
+    zemScopedMainCallback scope(&services);
+    zemCustomCalcCellRenderer& renderer = grid->GetRenderer();
+    auto painted = [&](const char* face) {
+        services.config["Appearance/FontOverride"] = face;
+        wxBitmap bitmap(160, 40);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            renderer.SetDirectDrawing(true);
+            renderer.DrawCell(*grid, dc, wxRect(0, 0, 150, 30), 0, 0, false);
+            renderer.SetDirectDrawing(false);
+        }
+        return bitmap.ConvertToImage();
+    };
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+               std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    const wxImage plain = painted("");
+    const wxImage mono = painted("DejaVu Sans Mono");
+    EXPECT_FALSE(same(plain, mono)) << "the override's face shows at the paint after the change";
+    EXPECT_TRUE(same(plain, painted(""))) << "and the default face at the paint after it is cleared";
+    EXPECT_TRUE(same(mono, painted("DejaVu Sans Mono")));
 }
 
 // The cover shows while a password is asked for over the sheet; a sheet
