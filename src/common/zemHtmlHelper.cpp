@@ -31,24 +31,61 @@ std::unordered_map<wxString, KeptSize, wxStringHash, wxStringEqual>& KeptSizes()
     return sizes;
 }
 
-// Measures as the memory DC does (cairo and Pango both) and keeps what it
-// measured: the HTML engine measures every word of every fragment, and one
-// measure costs more than parsing the fragment.
+// Measures from the store, as a memory DC does (cairo and Pango both), and
+// keeps what it measured: the HTML engine measures every word of every
+// fragment, and one measure costs more than parsing the fragment. The
+// engine also sets a font at every parse, font tag and word (a colour
+// belongs to the font of a graphics context), and a graphics font costs
+// more than a measure from the store: the context gets the font and colour
+// only when a size is measured anew or a word is drawn.
 class KeptSizesDCImpl : public wxGCDCImpl
 {
 public:
+    // Measures in a context of its own.
     explicit KeptSizesDCImpl(wxDC* owner)
         : wxGCDCImpl(owner, wxGraphicsRenderer::GetDefaultRenderer()->CreateMeasuringContext())
     {
     }
 
-    // The engine sets a font at every parse and at every font tag, and a
-    // graphics font costs more than a measure from the store: the measuring
-    // context gets the font only when a size is measured anew.
+    // Draws on the context of `target`, starting from its state; the
+    // context stays the target's.
+    KeptSizesDCImpl(wxDC* owner, wxDC& target) : wxGCDCImpl(owner), m_borrowed(true)
+    {
+        m_graphicContext = target.GetGraphicsContext();
+        m_ok = m_graphicContext != nullptr;
+        m_font = target.GetFont();
+        m_textForegroundColour = target.GetTextForeground();
+        m_textBackgroundColour = target.GetTextBackground();
+        m_backgroundMode = target.GetBackgroundMode();
+        m_pen = target.GetPen();
+        m_brush = target.GetBrush();
+        m_backgroundBrush = target.GetBackground();
+    }
+
+    ~KeptSizesDCImpl() override
+    {
+        if (m_borrowed)
+            m_graphicContext = nullptr;
+    }
+
     void SetFont(const wxFont& font) override
     {
         m_font = font;
         m_fontPending = true;
+    }
+
+    void SetTextForeground(const wxColour& colour) override
+    {
+        if (!colour.IsOk())
+            return;
+        m_textForegroundColour = colour;
+        m_fontPending = true;
+    }
+
+    void DoDrawText(const wxString& text, wxCoord x, wxCoord y) override
+    {
+        ApplyFont();
+        wxGCDCImpl::DoDrawText(text, x, y);
     }
 
     void DoGetTextExtent(const wxString& text, wxCoord* x, wxCoord* y, wxCoord* descent, wxCoord* externalLeading,
@@ -61,11 +98,7 @@ public:
         {
             if (sizes.size() >= 4096)
                 sizes.clear(); // words of fragments laid out long ago
-            if (m_fontPending)
-            {
-                const_cast<KeptSizesDCImpl*>(this)->wxGCDCImpl::SetFont(m_font);
-                m_fontPending = false;
-            }
+            const_cast<KeptSizesDCImpl*>(this)->ApplyFont();
             KeptSize size;
             wxGCDCImpl::DoGetTextExtent(text, &size.x, &size.y, &size.descent, &size.leading, font);
             known = sizes.emplace(key, size).first;
@@ -81,7 +114,34 @@ public:
             *externalLeading = size.leading;
     }
 
+    // Leaves `target` as if it had been drawn on: its own state, and its
+    // context's font matching it.
+    void HandBack(wxDC& target) const
+    {
+        if (m_textForegroundColour != target.GetTextForeground())
+            target.SetTextForeground(m_textForegroundColour);
+        if (m_fontApplied || !(m_font == target.GetFont()))
+            target.SetFont(m_font);
+        if (!(m_pen == target.GetPen()))
+            target.SetPen(m_pen);
+        if (!(m_brush == target.GetBrush()))
+            target.SetBrush(m_brush);
+        target.SetTextBackground(m_textBackgroundColour);
+        target.SetBackgroundMode(m_backgroundMode);
+        if (!(m_backgroundBrush == target.GetBackground()))
+            target.SetBackground(m_backgroundBrush);
+    }
+
 private:
+    void ApplyFont()
+    {
+        if (!m_fontPending)
+            return;
+        m_graphicContext->SetFont(m_font, m_textForegroundColour);
+        m_fontPending = false;
+        m_fontApplied = true;
+    }
+
     // The font's part of a key. Describing a font costs more than measuring
     // from the store, and a parse measures in a few fonts only; a font held
     // here keeps its data, so the same data is the same font.
@@ -99,13 +159,18 @@ private:
     }
 
     mutable std::vector<std::pair<wxFont, wxString>> m_fontKeys;
-    mutable bool m_fontPending = false;
+    bool m_borrowed = false;
+    bool m_fontPending = false;
+    // Whether the context got a font from here since the start.
+    bool m_fontApplied = false;
 };
 
 class KeptSizesDC : public wxDC
 {
 public:
     KeptSizesDC() : wxDC(new KeptSizesDCImpl(this)) {}
+    explicit KeptSizesDC(wxDC& target) : wxDC(new KeptSizesDCImpl(this, target)) {}
+    void HandBack(wxDC& target) const { static_cast<const KeptSizesDCImpl*>(GetImpl())->HandBack(target); }
 };
 } // namespace
 
@@ -493,25 +558,36 @@ void zemHtmlHelper::Draw(wxDC& dc, int x, int y, int width)
     wxDefaultHtmlRenderingStyle style;
     wxHtmlRenderingInfo info;
     info.SetStyle(&style);
-
+    int bandTop = 0, bandBottom = INT_MAX;
     if (m_keepBestSize)
     {
         m_layoutWidth = width;
         LayoutCells(width);
-        m_cell->Draw(dc, x, y, 0, INT_MAX, info);
-        return;
-    }
-
-    if (width != m_layoutWidth)
-    {
-        m_bestHeight = LayoutCells(width);
-        m_bestWidth = width;
-        m_layoutWidth = width;
     }
     else
-        LayoutCells(width);
-    const int bandHeight = m_bestHeight >= 0 ? m_bestHeight : m_cell->GetHeight();
-    m_cell->Draw(dc, x, y, y, y + bandHeight, info);
+    {
+        if (width != m_layoutWidth)
+        {
+            m_bestHeight = LayoutCells(width);
+            m_bestWidth = width;
+            m_layoutWidth = width;
+        }
+        else
+            LayoutCells(width);
+        bandTop = y;
+        bandBottom = y + (m_bestHeight >= 0 ? m_bestHeight : m_cell->GetHeight());
+    }
+
+    // Drawn on the same context, a word's size comes from the store where
+    // the parse measured it, and a font goes to the context only for a word.
+    if (m_keepTextSizes && dc.GetGraphicsContext())
+    {
+        KeptSizesDC drawing(dc);
+        m_cell->Draw(drawing, x, y, bandTop, bandBottom, info);
+        drawing.HandBack(dc);
+    }
+    else
+        m_cell->Draw(dc, x, y, bandTop, bandBottom, info);
 }
 
 void zemHtmlHelper::SetHTMLWindowTitle(const wxString&)

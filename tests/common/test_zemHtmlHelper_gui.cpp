@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -264,6 +265,66 @@ TEST(zemHtmlHelper, KeptParsesLayOutAndDrawAsParsesMadeAnew)
         EXPECT_EQ(fresh.GetMaxWidth(), keeping.GetMaxWidth()) << name;
         EXPECT_TRUE(same(drawn(fresh, step.width), drawn(keeping, step.width))) << name;
         EXPECT_EQ(fresh.GetBestSize(), keeping.GetBestSize()) << name << " after drawing";
+    }
+}
+
+TEST(zemHtmlHelper, KeptTextSizesDrawAndLeaveTheDCAsDrawingStraight)
+{
+    ZEM_REQUIRE_GUI();
+    // A keeping helper draws through a DC of its own on the target's context;
+    // what it draws, and what the target draws next in the state it is left
+    // in, must be what a helper drawing on the target itself gives.
+    struct Case
+    {
+        const char* fragment;
+        wxColour colour;
+        int alignment;
+    } cases[] = {
+        {"12.5", *wxBLACK, 0},
+        {"<b>bold</b> and <i>italic</i> words", wxColour(0, 0, 200), 0x200},
+        {"=A1*<font color=#FF0000>B2</font>", wxColour(20, 120, 20), 0x900},
+        {"Value 1<br>(m3/h)", *wxBLACK, 0},
+    };
+    auto drawn = [](zemHtmlHelper& helper) {
+        wxBitmap bitmap(300, 90, 24);
+        wxFont font, after;
+        wxColour ink;
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(kBackground));
+            dc.Clear();
+            dc.SetFont(wxFontInfo(14).Family(wxFONTFAMILY_TELETYPE));
+            dc.SetTextForeground(wxColour(200, 100, 0));
+            dc.SetPen(wxPen(wxColour(0, 150, 150), 3));
+            dc.SetBrush(wxBrush(wxColour(250, 250, 0)));
+            helper.Draw(dc, 3, 2, 200);
+            font = dc.GetFont();
+            ink = dc.GetTextForeground();
+            dc.DrawText("Wg after", 10, 50);
+            dc.DrawRectangle(200, 50, 30, 20);
+        }
+        return std::make_tuple(bitmap.ConvertToImage(), font, ink);
+    };
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    for (const Case& c : cases)
+    {
+        zemHtmlHelper keeping, straight;
+        keeping.KeepTextSizes();
+        for (zemHtmlHelper* helper : {&keeping, &straight})
+        {
+            helper->SetWrap(false);
+            helper->SetColour(c.colour);
+            helper->SetAlignment(c.alignment);
+            helper->SetText(c.fragment);
+        }
+        const auto kept = drawn(keeping);
+        const auto fresh = drawn(straight);
+        EXPECT_TRUE(same(std::get<0>(fresh), std::get<0>(kept))) << c.fragment;
+        EXPECT_TRUE(std::get<1>(fresh) == std::get<1>(kept)) << c.fragment;
+        EXPECT_EQ(std::get<2>(fresh), std::get<2>(kept)) << c.fragment;
+        EXPECT_TRUE(HasColour(std::get<0>(kept), wxColour(250, 250, 0))) << "the rectangle after it is drawn";
     }
 }
 
