@@ -48,11 +48,18 @@ public:
     }
 
     // Draws on the context of `target`, starting from its state; the
-    // context stays the target's.
-    KeptSizesDCImpl(wxDC* owner, wxDC& target) : wxGCDCImpl(owner), m_borrowed(true)
+    // context stays the target's, and none is made for this one.
+    KeptSizesDCImpl(wxDC* owner, wxDC& target) : wxGCDCImpl(owner, 0), m_borrowed(true)
     {
         m_graphicContext = target.GetGraphicsContext();
         m_ok = m_graphicContext != nullptr;
+        // Drawing works in the context's own transform; these only place
+        // the bounding box, which nobody reads from this DC.
+        if (m_ok)
+        {
+            m_matrixCurrent = m_graphicContext->CreateMatrix();
+            m_matrixCurrentInv = m_graphicContext->CreateMatrix();
+        }
         m_font = target.GetFont();
         m_textForegroundColour = target.GetTextForeground();
         m_textBackgroundColour = target.GetTextBackground();
