@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -421,12 +422,20 @@ wxString zemFCIdManager::TypeName(uint16_t type)
     return zemTranslate("Unknown");
 }
 
+namespace
+{
+// Most rows are sound: their name is made only for a warning.
+bool IsSoundSize(uint32_t type, uint32_t elementSize)
+{
+    return elementSize == zemIdTypeSize(uint16_t(type)) && elementSize >= 2;
+}
+} // namespace
+
 void zemFCIdManager::WarnAboutSize(const zemIdText& name, uint32_t type, uint32_t elementSize)
 {
-    const uint32_t typeSize = zemIdTypeSize(uint16_t(type));
-    // Most rows are sound: their name is made only for a warning.
-    if (elementSize == typeSize && elementSize >= 2)
+    if (IsSoundSize(type, elementSize))
         return;
+    const uint32_t typeSize = zemIdTypeSize(uint16_t(type));
     if (m_sizeWarningsOnce && m_sizeWarned)
         return;
     const wxString uniqueName = name.Get();
@@ -484,11 +493,16 @@ zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
 
 void zemFCIdManager::FillRow(zemIdType& id, const zemIdDefinition& d)
 {
+    WarnAboutSize(id.m_uniqueName, d.type, d.elementSize);
+    FillFields(id, d);
+}
+
+void zemFCIdManager::FillFields(zemIdType& id, const zemIdDefinition& d)
+{
     id.m_manager = this;
     id.m_idNumber = uint16_t(d.idNumber);
     id.m_textId = d.labelTextId;
     id.m_type = uint16_t(d.type);
-    WarnAboutSize(id.m_uniqueName, d.type, d.elementSize);
     id.m_stride = d.streamStride;
     id.m_elementCount = d.elementCount;
     id.m_offset = d.offset;
@@ -658,70 +672,72 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
         block.storage.reset(::operator new(outside * sizeof(zemIdType), std::align_val_t(alignof(zemIdType))));
         block.idRoom = outside;
     }
-    // Texts every element shares, converted once; most are empty.
-    auto SetShared = [](zemIdText& target, const wxString& text) {
-        if (text.empty())
-            target.Clear();
-        else
-            target = text;
-    };
-    const wxString displayName = FromU16(def.displayName);
-    const wxString dimensionName = FromU16(def.dimensionName);
-    const wxString dataArea = FromU16(def.dataArea);
     // A custom array is found from itself unless the maps hold keys its
     // entries would have replaced: registering it then hashes no element.
     const uint16_t number = uint16_t(def.idNumber);
     const bool apart = block.custom && count <= 0x10000 && !MapsHoldElementsOf(number, base, length);
-    zemIdType* pooledIds = pooled > 0 ? m_pool.get() + m_poolUsed : nullptr;
+    // The fields every element shares, filled once.
+    zemIdType row;
+    FillFields(row, def);
+    // "base[e]" written once per digit count and copied for each element;
+    // the '[' before the digits ends a carry.
+    std::u16string text(base, length);
+    char16_t index[16];
     char16_t* name = block.names.get();
-    // The decimal digits of e, counted up with it.
-    char16_t digits[12] = {u'0'};
-    size_t digitCount = 1;
-    for (uint32_t e = 0; e < count; ++e)
-    {
-        zemIdType* id;
-        if (e < pooled)
-            id = AllocateId();
-        else
+    auto MakeElements = [&](uint32_t from, uint32_t to, zemIdType* at, uint8_t inBlock) {
+        for (uint32_t e = from; e < to;)
         {
-            id = new (block.Ids() + block.idCount++) zemIdType;
-            ++m_blockIdCount;
-            id->m_inBlock = 1;
+            uint64_t power = 10;
+            while (power <= e)
+                power *= 10;
+            const uint32_t bandEnd = uint32_t(std::min<uint64_t>(power, to));
+            text.resize(length);
+            text.append(index, WriteIndex(index, e));
+            const size_t units = text.size() + 1;
+            char16_t* lastDigit = &text[text.size() - 2];
+            for (; e < bandEnd; ++e)
+            {
+                std::memcpy(name, text.c_str(), units * sizeof(char16_t));
+                new (at++) zemIdType(row, name, uint16_t(e), inBlock, apart);
+                name += units;
+                char16_t* digit = lastDigit;
+                while (*digit == u'9')
+                    *digit-- = u'0';
+                ++*digit;
+            }
         }
-        char16_t* end = std::copy(base, base + length, name);
-        *end++ = u'[';
-        end = std::copy(digits, digits + digitCount, end);
-        *end++ = u']';
-        *end = 0;
-        size_t carry = digitCount;
-        while (carry > 0 && digits[carry - 1] == u'9')
-            digits[--carry] = u'0';
-        if (carry == 0)
+    };
+    // Entries past the pool's used ones are constructed and empty, or were
+    // never constructed: either way they are made anew in place.
+    zemIdType* pooledIds = pooled > 0 ? m_pool.get() + m_poolUsed : nullptr;
+    MakeElements(0, pooled, pooledIds, 0);
+    m_poolUsed += pooled;
+    m_poolConstructed = std::max(m_poolConstructed, m_poolUsed);
+    MakeElements(pooled, count, block.Ids(), 1);
+    block.idCount = outside;
+    m_blockIdCount += outside;
+    auto Element = [&](uint32_t e) { return e < pooled ? pooledIds + e : block.Ids() + (e - pooled); };
+    // Texts every element shares; most are empty, as a new id's are.
+    const wxString displayName = FromU16(def.displayName);
+    const wxString dimensionName = FromU16(def.dimensionName);
+    const wxString dataArea = FromU16(def.dataArea);
+    for (auto [shared, member] : {std::make_pair(&displayName, &zemIdType::m_displayName),
+                                  std::make_pair(&dimensionName, &zemIdType::m_dimensionName),
+                                  std::make_pair(&dataArea, &zemIdType::m_dataArea)})
+        if (!shared->empty())
+            for (uint32_t e = 0; e < count; ++e)
+                Element(e)->*member = *shared;
+    // A sound row says nothing; a batch says its first doubtful id only.
+    if (!IsSoundSize(def.type, def.elementSize))
+        for (uint32_t e = 0; e < count && !(m_sizeWarningsOnce && m_sizeWarned); ++e)
+            WarnAboutSize(Element(e)->m_uniqueName, def.type, def.elementSize);
+    if (!apart)
+        for (uint32_t e = 0; e < count; ++e)
         {
-            digits[digitCount++] = u'0';
-            digits[0] = u'1';
+            zemIdType* id = Element(e);
+            m_idMap.Set(ElementKey(id->m_idNumber, id->m_elementIndex), id);
+            m_nameMap.Set(id->m_uniqueName, id);
         }
-        else
-            ++digits[carry - 1];
-        id->m_name.Clear();
-        SetShared(id->m_displayName, displayName);
-        id->m_uniqueName.SetPlainTable(name);
-        id->m_baseName.SetPlainTable(name);
-        SetShared(id->m_dimensionName, dimensionName);
-        SetShared(id->m_dataArea, dataArea);
-        name = end + 1;
-        FillRow(*id, def);
-        id->m_elementFlag = 1;
-        id->m_elementIndex = uint16_t(e);
-        id->m_offset += id->m_elementIndex * id->m_stride;
-        if (apart)
-        {
-            id->m_apart = 1;
-            continue;
-        }
-        m_idMap.Set(ElementKey(id->m_idNumber, id->m_elementIndex), id);
-        m_nameMap.Set(id->m_uniqueName, id);
-    }
     // The pool's entries and the block's each lie in one run.
     m_current->AddIds(pooledIds, pooled);
     m_current->AddIds(block.Ids(), block.idCount);

@@ -176,8 +176,10 @@ private:
     void FreeRegisteredId(zemIdType* id);
     // Whether ids registered now go with the custom ids.
     bool RegisteringCustomIds() const;
-    // The fields of a row but its texts.
+    // The fields of a row but its texts, after its size warning.
     void FillRow(zemIdType& id, const zemIdDefinition& def);
+    // The same without the warning.
+    void FillFields(zemIdType& id, const zemIdDefinition& def);
 
     zemIdMap<uint32_t, std::hash<uint32_t>, std::equal_to<uint32_t>> m_idMap;
     // Keys refer to the table's texts where the names are those.

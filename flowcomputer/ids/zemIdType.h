@@ -79,6 +79,8 @@ class zemIdText
 {
 public:
     zemIdText() = default;
+    // A kept text as SetPlainTable takes it.
+    explicit zemIdText(const char16_t* plainTableText) : m_bits(reinterpret_cast<uintptr_t>(plainTableText)) {}
     zemIdText(const zemIdText& other) { CopyFrom(other); }
     zemIdText(zemIdText&& other) noexcept;
     zemIdText& operator=(const zemIdText& other);
@@ -256,6 +258,19 @@ public:
 protected:
     friend class zemFCIdManager;
     void CopyDescriptionFrom(const zemIdType& other);
+    // Element `element` of an array whose shared fields `row` holds, named
+    // by a kept text; its other members start as a new id's do.
+    zemIdType(const zemIdType& row, const char16_t* name, uint16_t element, uint8_t inBlock, uint8_t apart)
+        : m_idNumber(row.m_idNumber), m_type(row.m_type), m_textId(row.m_textId), m_elementCount(row.m_elementCount),
+          m_stride(row.m_stride), m_offset(row.m_offset + element * row.m_stride), m_uniqueName(name), m_baseName(name),
+          m_display(row.m_display), m_edit(row.m_edit), m_flags(row.m_flags)
+    {
+        m_elementFlag = 1;
+        m_elementIndex = element;
+        m_inBlock = inBlock;
+        m_apart = apart;
+        m_manager = row.m_manager;
+    }
 
     // A dictionary holds thousands of ids: the fields are laid out small.
     uint16_t m_idNumber = 0;
