@@ -1057,15 +1057,30 @@ void zemFCIdManager::RegisterTable(const zemRegistrationStep* steps, size_t coun
 
 namespace
 {
-void CollectGroupIds(const zemGroupId& group, std::vector<zemIdType*>& out)
+// Writes the group's ids from `out` on; null unless each group's children
+// fit before `end`.
+zemIdType** CollectGroupIds(const zemGroupId& group, zemIdType** out, zemIdType** end)
 {
+    if (size_t(end - out) < group.Children().size())
+        return nullptr;
     for (zemBaseIdType* child : group.Children())
     {
-        if (child->IsGroup())
-            CollectGroupIds(static_cast<const zemGroupId&>(*child), out);
-        else
-            out.push_back(static_cast<zemIdType*>(child));
+        if (!child->IsGroup())
+            *out++ = static_cast<zemIdType*>(child);
+        else if (!(out = CollectGroupIds(static_cast<const zemGroupId&>(*child), out, end)))
+            return nullptr;
     }
+    return out;
+}
+
+// The group's ids and groups below it: room enough for CollectGroupIds.
+size_t CountGroupEntries(const zemGroupId& group)
+{
+    size_t count = group.Children().size();
+    for (const zemBaseIdType* child : group.Children())
+        if (child->IsGroup())
+            count += CountGroupEntries(static_cast<const zemGroupId&>(*child));
+    return count;
 }
 } // namespace
 
@@ -1116,11 +1131,30 @@ void zemFCIdManager::RemoveCustomIds()
         m_lists->ClearIdListCache();
         m_lists->DropSearchIndex();
     }
-    // Room for every id there is, so a large array's elements are
-    // collected without growing the list again and again.
-    std::vector<zemIdType*> ids;
-    ids.reserve(m_poolUsed + m_overflow.size() + m_blockIdCount);
-    CollectGroupIds(*m_customGroup, ids);
+    // Room for every id there is, kept for the next removal: a large
+    // array's elements are collected without growing or clearing a list.
+    auto MakeRoom = [this](size_t room) {
+        if (m_leavingRoom >= room)
+            return;
+        m_leavingIds.reset(new zemIdType*[room]);
+        m_leavingRoom = room;
+    };
+    MakeRoom(m_poolUsed + m_overflow.size() + m_blockIdCount);
+    zemIdType** last = CollectGroupIds(*m_customGroup, m_leavingIds.get(), m_leavingIds.get() + m_leavingRoom);
+    if (!last)
+    {
+        // Many groups of few ids: counted first.
+        MakeRoom(CountGroupEntries(*m_customGroup));
+        last = CollectGroupIds(*m_customGroup, m_leavingIds.get(), m_leavingIds.get() + m_leavingRoom);
+    }
+    struct Span
+    {
+        zemIdType** first;
+        zemIdType** last;
+        zemIdType** begin() const { return first; }
+        zemIdType** end() const { return last; }
+    };
+    const Span ids{m_leavingIds.get(), last};
     m_root->RemoveChild(m_customGroup);
     m_customGroup = nullptr;
     m_groupStack.resize(1);
@@ -1160,11 +1194,12 @@ void zemFCIdManager::RemoveCustomIds()
         m_nameMap.RemoveWhere(leaves);
     }
     // The last registered first, so the pool shrinks back.
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+    for (zemIdType** it = ids.last; it != ids.first;)
     {
-        (*it)->m_leaving = 0;
-        (*it)->m_apart = 0;
-        FreeRegisteredId(*it);
+        zemIdType* id = *--it;
+        id->m_leaving = 0;
+        id->m_apart = 0;
+        FreeRegisteredId(id);
     }
     if (m_mapElementKeys && m_mapElementKeys->grew)
         m_mapElementKeys.reset();

@@ -223,6 +223,10 @@ private:
         bool custom = false;
         zemIdType* Ids() const { return static_cast<zemIdType*>(storage.get()); }
     };
+    // The list RemoveCustomIds collects the leaving ids into, kept at the
+    // largest size it needed.
+    std::unique_ptr<zemIdType*[]> m_leavingIds;
+    size_t m_leavingRoom = 0;
     // Destroys the block's ids; its storage is kept as the spare when it is
     // larger than the spare's.
     void DropBlock(ElementBlock& block);

@@ -936,3 +936,31 @@ TEST(zemFCIdManager, CustomIds_ReRegisteredFindWhatEachElementEnteredAloneFinds)
     EXPECT_EQ(block.FindById(6103, 0), block.GetNoneId());
     EXPECT_EQ(block.FindByName("id_7", false)->GetIdNumber(), 7);
 }
+
+TEST(zemFCIdManager, RemoveCustomIds_ManyGroupsOfFewIdsAllGo)
+{
+    // The custom group holds more groups than the dictionary holds ids, so
+    // the leaving ids are counted before they are collected.
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.OpenCustomIdGroup("Custom IDs");
+    for (int g = 0; g < 40; ++g)
+    {
+        m.AddGroup(wxString::Format("g%d", g));
+        if (g % 10 == 9)
+        {
+            m.AddGroup("inner");
+            m.AddId(rows.Row(uint32_t(6200 + g), "id_" + std::to_string(g)));
+            m.EndGroup();
+        }
+        m.EndGroup();
+    }
+    m.AddElementIds(rows.Row(6300, "arr", ZEM_TYPE_DOUBLE, 0, 8, 2), 2);
+    ASSERT_EQ(m.GetIdPoolCount(), 6u);
+    EXPECT_EQ(m.FindByName("id_19", false)->GetIdNumber(), 6219);
+    m.RemoveCustomIds();
+    EXPECT_EQ(m.GetIdPoolCount(), 0u);
+    EXPECT_EQ(m.FindByName("id_19", false), m.GetNoneId());
+    EXPECT_EQ(m.FindById(6300, 1), m.GetNoneId());
+    EXPECT_TRUE(m.GetRootGroup()->Children().empty());
+}
