@@ -56,6 +56,38 @@ bool zemCustomCalcRWBufBlock::operator==(const zemCustomCalcRWBufBlock& o) const
 
 namespace
 {
+// Marks the copies to drop with one mark per sheet position, walked from
+// the end whose copy stays; false, with the marks unfinished, at a record
+// off the sheet.
+bool MarkCopiesByPosition(const std::vector<zemCustomCalcCell>& cells, bool keepFirst, std::vector<bool>& drop)
+{
+    std::vector<bool> seen(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, false);
+    for (size_t k = 0; k < cells.size(); ++k)
+    {
+        const size_t i = keepFirst ? k : cells.size() - 1 - k;
+        if (!zemCustomCalcCell::IsOnSheet(cells[i].row, cells[i].column))
+            return false;
+        const size_t key = size_t(cells[i].row) * zemCustomCalcCell::SHEET_COLUMNS + cells[i].column;
+        if (seen[key])
+            drop[i] = true;
+        else
+            seen[key] = true;
+    }
+    return true;
+}
+
+// The same by sorting the positions, for any list.
+void MarkCopiesSorted(const std::vector<zemCustomCalcCell>& cells, bool keepFirst, std::vector<bool>& drop)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> keys(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        keys[i] = {uint32_t(cells[i].row) << 16 | cells[i].column, uint32_t(i)};
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].first == keys[i - 1].first)
+            drop[keepFirst ? keys[i].second : keys[i - 1].second] = true;
+}
+
 // Drops the copies of each position but one, keeping the list's order: the
 // first copy when `keepFirst`, else the last.
 void KeepOneCopy(std::vector<zemCustomCalcCell>& cells, bool keepFirst)
@@ -63,50 +95,13 @@ void KeepOneCopy(std::vector<zemCustomCalcCell>& cells, bool keepFirst)
     if (cells.size() < 2)
         return;
     std::vector<bool> drop(cells.size(), false);
-    bool any = false;
-    bool onSheet = cells.size() > 64;
-    if (onSheet)
+    // Long lists (rows moved, large pastes) are marked by position in one
+    // walk over the records; a record off the sheet sends them to the sort.
+    if (cells.size() <= 64 || !MarkCopiesByPosition(cells, keepFirst, drop))
     {
-        // Long lists (rows moved, large pastes): one mark per sheet position,
-        // walked from the end whose copy stays. A position off the sheet
-        // sends the list to the sorted way; one walk over the records, as
-        // they are many.
-        std::vector<bool> seen(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, false);
-        for (size_t k = 0; k < cells.size(); ++k)
-        {
-            const size_t i = keepFirst ? k : cells.size() - 1 - k;
-            if (!zemCustomCalcCell::IsOnSheet(cells[i].row, cells[i].column))
-            {
-                onSheet = false;
-                break;
-            }
-            const size_t key = size_t(cells[i].row) * zemCustomCalcCell::SHEET_COLUMNS + cells[i].column;
-            if (seen[key])
-                drop[i] = any = true;
-            else
-                seen[key] = true;
-        }
-        if (!onSheet)
-        {
-            drop.assign(cells.size(), false);
-            any = false;
-        }
+        drop.assign(cells.size(), false);
+        MarkCopiesSorted(cells, keepFirst, drop);
     }
-    if (!onSheet)
-    {
-        std::vector<std::pair<uint32_t, uint32_t>> keys(cells.size());
-        for (size_t i = 0; i < cells.size(); ++i)
-            keys[i] = {uint32_t(cells[i].row) << 16 | cells[i].column, uint32_t(i)};
-        std::sort(keys.begin(), keys.end());
-        for (size_t i = 1; i < keys.size(); ++i)
-            if (keys[i].first == keys[i - 1].first)
-            {
-                drop[keepFirst ? keys[i].second : keys[i - 1].second] = true;
-                any = true;
-            }
-    }
-    if (!any)
-        return;
     size_t out = 0;
     for (size_t i = 0; i < cells.size(); ++i)
         if (!drop[i])

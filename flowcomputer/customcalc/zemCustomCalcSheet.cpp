@@ -55,6 +55,13 @@ zemCustomCalcCell*& zemCustomCalcSheet::Entry(int row, int column)
     return line[size_t(column)];
 }
 
+void zemCustomCalcSheet::ClearTable()
+{
+    for (auto& line : m_table)
+        line.reset();
+    std::fill(std::begin(m_lineSize), std::end(m_lineSize), uint16_t(0));
+}
+
 zemCustomCalcCell* zemCustomCalcSheet::CreateCell(int row, int column)
 {
     if (!zemCustomCalcCell::IsOnSheet(row, column))
@@ -116,9 +123,7 @@ void zemCustomCalcSheet::NoteUsedExtent(int row, int column)
 
 void zemCustomCalcSheet::RebuildTable()
 {
-    for (auto& line : m_table)
-        line.reset();
-    std::fill(std::begin(m_lineSize), std::end(m_lineSize), uint16_t(0));
+    ClearTable();
     for (size_t i = 0; i < m_used; ++i)
     {
         zemCustomCalcCell& cell = GetUsedCell(i);
@@ -155,9 +160,7 @@ void zemCustomCalcSheet::RemoveRecords(const std::vector<bool>& remove)
 
 void zemCustomCalcSheet::Clear()
 {
-    for (auto& line : m_table)
-        line.reset();
-    std::fill(std::begin(m_lineSize), std::end(m_lineSize), uint16_t(0));
+    ClearTable();
     m_chunks.clear();
     m_chunksByAddress.clear();
     m_used = 0;

@@ -102,6 +102,8 @@ private:
     static constexpr size_t CHUNK = 1024;
     // The table entry of a position on the sheet; its row grows to reach it.
     zemCustomCalcCell*& Entry(int row, int column);
+    // Empties the position table and gives back its rows.
+    void ClearTable();
 
     zemCustomCalcCell* AppendRecord();
 

@@ -59,6 +59,31 @@ template <typename Ch> bool SplitElementName(const Ch* text, size_t length, size
     return true;
 }
 
+// The same of a name held as a text, its base as UTF-16 (element names
+// with a base outside the BMP are never kept as table texts).
+bool SplitElementName(const wxString& name, std::u16string& base, uint32_t& index)
+{
+    size_t baseLength = 0;
+    if (!SplitElementName(name.wc_str(), name.length(), baseLength, index))
+        return false;
+    base = zemToUtf16(name.Left(baseLength));
+    return true;
+}
+
+bool SplitElementName(const zemIdText& name, std::u16string& base, uint32_t& index)
+{
+    if (const char16_t* text = name.TableText())
+    {
+        size_t baseLength = 0;
+        if (!SplitElementName(text, std::char_traits<char16_t>::length(text), baseLength, index))
+            return false;
+        base.assign(text, baseLength);
+        return true;
+    }
+    const wxString* own = name.OwnText();
+    return own && SplitElementName(*own, base, index);
+}
+
 void Warn(const char* format, const wxString& uniqueName)
 {
     // Untranslated on purpose: these speak to developers.
@@ -793,38 +818,20 @@ zemIdType* zemFCIdManager::FindArrayElement(const char16_t* base, size_t length,
 
 zemIdType* zemFCIdManager::FindArrayElement(const wxString& name) const
 {
-    if (m_customArrays.empty())
-        return nullptr;
-    const wchar_t* text = name.wc_str();
-    size_t baseLength = 0;
+    std::u16string base;
     uint32_t element = 0;
-    if (!SplitElementName(text, name.length(), baseLength, element))
+    if (m_customArrays.empty() || !SplitElementName(name, base, element))
         return nullptr;
-    // The names of arrays kept apart hold no surrogates: their characters
-    // are their units.
-    std::u16string base(baseLength, u'\0');
-    for (size_t i = 0; i < baseLength; ++i)
-    {
-        if (uint32_t(text[i]) > 0xFFFF || (text[i] >= 0xD800 && text[i] <= 0xDFFF))
-            return nullptr;
-        base[i] = char16_t(text[i]);
-    }
     return FindArrayElement(base.data(), base.size(), element);
 }
 
 zemIdType* zemFCIdManager::FindArrayElement(const zemIdText& name) const
 {
-    if (const char16_t* text = name.TableText())
-    {
-        size_t baseLength = 0;
-        uint32_t element = 0;
-        if (!SplitElementName(text, std::char_traits<char16_t>::length(text), baseLength, element))
-            return nullptr;
-        return FindArrayElement(text, baseLength, element);
-    }
-    if (const wxString* own = name.OwnText())
-        return FindArrayElement(*own);
-    return nullptr;
+    std::u16string base;
+    uint32_t element = 0;
+    if (m_customArrays.empty() || !SplitElementName(name, base, element))
+        return nullptr;
+    return FindArrayElement(base.data(), base.size(), element);
 }
 
 bool zemFCIdManager::MapsHoldElementsOf(uint16_t number, const char16_t* base, size_t length)
@@ -833,14 +840,8 @@ bool zemFCIdManager::MapsHoldElementsOf(uint16_t number, const char16_t* base, s
     {
         m_mapElementKeys.reset(new MapElementKeys);
         m_idMap.ForEachKey([this](uint32_t key) {
-            // The element bit is the top bit of the number too: both
-            // numbers it can stand for are taken.
             if (key & ELEMENT_KEY)
-            {
-                const uint32_t number = (key >> 16) & 0x7FFF;
-                m_mapElementKeys->numbers[number] = true;
-                m_mapElementKeys->numbers[number | 0x8000] = true;
-            }
+                NoteMapElementKey(uint16_t(key >> 16));
         });
         m_nameMap.ForEachKey([this](const zemIdText& key) { NoteMapName(key); });
         m_mapElementKeys->grew = false;
@@ -850,6 +851,8 @@ bool zemFCIdManager::MapsHoldElementsOf(uint16_t number, const char16_t* base, s
 
 void zemFCIdManager::NoteMapElementKey(uint16_t number)
 {
+    // The element bit is the top bit of the number too: both numbers an
+    // element key can stand for are taken.
     for (const uint16_t n : {uint16_t(number & 0x7FFF), uint16_t(number | 0x8000)})
         if (!m_mapElementKeys->numbers[n])
         {
@@ -860,18 +863,10 @@ void zemFCIdManager::NoteMapElementKey(uint16_t number)
 
 void zemFCIdManager::NoteMapName(const zemIdText& name)
 {
-    size_t baseLength = 0;
+    std::u16string base;
     uint32_t element = 0;
-    if (const char16_t* text = name.TableText())
-    {
-        if (SplitElementName(text, std::char_traits<char16_t>::length(text), baseLength, element))
-            NoteMapBase(std::u16string(text, baseLength));
-    }
-    else if (const wxString* own = name.OwnText())
-    {
-        if (SplitElementName(own->wc_str(), own->length(), baseLength, element))
-            NoteMapBase(zemToUtf16(own->Left(baseLength)));
-    }
+    if (SplitElementName(name, base, element))
+        NoteMapBase(std::move(base));
 }
 
 void zemFCIdManager::NoteMapBase(std::u16string base)
