@@ -401,6 +401,9 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
                 return result;
             }
         case CCT_ASSIGNMENT:
+            // The value is still to come, whatever the branch before it
+            // completed.
+            complete = false;
             allowed = CCT_OPERAND_NO_CLOSE;
             break;
         case CCT_FUNCTION_VALUE:

@@ -130,6 +130,10 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatNoProgramCouldRun)
          "Error, expected  \"'=', or a Function Call with NO return value\", but found \"(\"."},
         {"IF (A1 > 1) THEN =1 ELSE (5)",
          "Error, expected  \"IF, '=', or a Function Call with NO return value\", but found \"(\"."},
+        // An ELSE branch's "=" with no value passed as the THEN branch had
+        // completed the statement.
+        {"IF (A1 > 1) THEN =1 ELSE =", "Error: IF Statement incomplete."},
+        {"IF (A1 > 1) THEN SETIDVAL(id_tpv_cycle_time, 2) ELSE = ", "Error: IF Statement incomplete."},
         {"=SUM( A1:J750; 1 )", "Error: More than 7500 values in one function call. In function call (SUM)."},
         {"=A1 + MAX( 2; A1:ALL1000 )", "Error: More than 7500 values in one function call. In function call (MAX)."},
         // A ";" outside a call was taken and written as a list separator.
