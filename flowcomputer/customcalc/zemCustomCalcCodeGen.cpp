@@ -119,6 +119,31 @@ void AppendNumbered(wxString& out, const wchar_t* prefix, long long n, const wch
     out.append(text, at);
 }
 
+// "cc_tab[n]" appended: every cell a statement reads or writes is named so,
+// and the name is made back to front in one buffer, appended once.
+void AppendCellName(wxString& out, long long n)
+{
+    if (n < 0)
+    {
+        AppendNumbered(out, L"cc_tab[", n, L"]");
+        return;
+    }
+    static constexpr wchar_t PREFIX[] = L"cc_tab[";
+    constexpr size_t PREFIX_LENGTH = sizeof PREFIX / sizeof PREFIX[0] - 1;
+    wchar_t text[32];
+    wchar_t* const end = text + sizeof text / sizeof text[0];
+    wchar_t* p = end;
+    *--p = L']';
+    unsigned long long v = (unsigned long long)n;
+    do
+        *--p = wchar_t(L'0' + v % 10);
+    while (v /= 10);
+    p -= PREFIX_LENGTH;
+    for (size_t k = 0; k < PREFIX_LENGTH; ++k)
+        p[k] = PREFIX[k];
+    out.append(p, size_t(end - p));
+}
+
 wxString Numbered(const wchar_t* prefix, long long n, const wchar_t* suffix = L"")
 {
     wxString out;
@@ -175,7 +200,7 @@ void zemCustomCalcValidation::AppendCellTarget(wxString& out, int row, int colum
     if (!cell || !cell->inCompiledList)
         out += L"1e38";
     else
-        AppendNumbered(out, L"cc_tab[", cell->compiledIndex + 1ll, L"]");
+        AppendCellName(out, cell->compiledIndex + 1ll);
 }
 
 void zemCustomCalcValidation::ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element)
@@ -562,7 +587,7 @@ public:
         : v(v), formula(formula), store(Take(own)), token(store.token), self(store.self), check(check), names(names),
           pending(store.pending), tops(store.tops)
     {
-        AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
+        AppendCellName(self, cell.compiledIndex + 1ll);
         // Room for the usual statement, so it is not grown piece by piece.
         pending.reserve(2 * formula.length() + 32);
         if (tops.empty())

@@ -96,14 +96,17 @@ struct ProgramText
 // gives the same bytes: the mapping has no state).
 struct ProgramBytes
 {
-    void reserve(size_t n) { bytes.reserve(n); }
+    // Written up to `used` in storage sized at once: a resize for each of
+    // the thousands of pieces cost more than narrowing them.
+    void reserve(size_t n) { bytes.resize(n); }
     void Add(const wchar_t* piece) { Add(piece, std::wcslen(piece)); }
     void Add(const wxString& piece) { Add(piece.wx_str(), piece.length()); }
     void Add(const wchar_t* piece, size_t n)
     {
-        const size_t at = bytes.size();
-        bytes.resize(at + n);
-        char* out = &bytes[at];
+        if (used + n > bytes.size())
+            bytes.resize(std::max(2 * bytes.size(), used + n));
+        char* out = &bytes[used];
+        used += n;
         // Statements are plain ASCII nearly always: such a piece is
         // narrowed in one loop without a test per character.
         wchar_t any = 0;
@@ -121,7 +124,13 @@ struct ProgramBytes
             out[k] = c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? char(c) : zemToCp1252(wxString(piece[k]))[0];
         }
     }
+    std::string& Text()
+    {
+        bytes.resize(used);
+        return bytes;
+    }
     std::string bytes;
+    size_t used = 0;
 };
 
 // The cells the passes place, and where: the passes visit the unplaced
@@ -331,7 +340,7 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
     {
         ProgramBytes program;
         write(program);
-        RunProgram(program.bytes);
+        RunProgram(program.Text());
         ApplyCellColours();
         return;
     }
