@@ -197,6 +197,32 @@ ReferenceParse ParseRectangle(const wxString& token)
     int64_t columns[2] = {-1, -1}, numbers[2] = {0, 0};
     const wchar_t* text = token.wx_str();
     const size_t n = token.length();
+    // Nearly every reference is letters then digits ("B12"): counted in two
+    // short loops; anything else takes the general walk from the start.
+    {
+        size_t i = 0;
+        int64_t column = -1, number = 0;
+        for (; i < n && IsLetter(text[i]); ++i)
+        {
+            const int64_t letter = text[i] >= 'a' ? text[i] - 'a' : text[i] - 'A';
+            column = column < 0 ? letter : std::min(column * 26 + 26 + letter, FAR_OFF);
+        }
+        const size_t letters = i;
+        for (; i < n && IsDigit(text[i]); ++i)
+            number = std::min(number * 10 + (text[i] - '0'), FAR_OFF);
+        if (letters > 0 && i > letters && i == n)
+        {
+            const int64_t row = number - 1;
+            if (column >= zemCustomCalcCell::SHEET_COLUMNS || row < 0 || row >= zemCustomCalcCell::SHEET_ROWS)
+                out.result = zemCustomCalcValidation::OUT_OF_SHEET;
+            else
+            {
+                out.range = {int32_t(row), int32_t(column), int32_t(row), int32_t(column)};
+                out.result = zemCustomCalcValidation::SINGLE_CELL;
+            }
+            return out;
+        }
+    }
     for (size_t i = 0; i < n; ++i)
     {
         const wchar_t c = text[i];
