@@ -408,6 +408,64 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
                                                            zemCustomCalcUndoEntry& undo,
                                                            std::vector<uint32_t>* refreshed)
 {
+    std::vector<bool> refreshedMark(refreshed ? newRecords.size() : 0, false);
+    Update(
+        moved, newRecords.size(),
+        [&](size_t i, int32_t& row, int32_t& column) {
+            row = newRecords[i].row;
+            column = newRecords[i].column;
+        },
+        [&](uint32_t self, const zemCustomCalcCell& y) {
+            newRecords[self].Assign(y);
+            if (refreshed)
+                refreshedMark[self] = true;
+        },
+        columnOffset, rowOffset, undo);
+    if (refreshed)
+        for (size_t i = 0; i < refreshedMark.size(); ++i)
+            if (refreshedMark[i])
+                refreshed->push_back(uint32_t(i));
+}
+
+void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(const std::vector<zemCustomCalcCell>& moved,
+                                                            int32_t columnOffset, int32_t rowOffset,
+                                                            zemCustomCalcUndoEntry& undo,
+                                                            std::vector<zemCustomCalcCell>& newRecords,
+                                                            std::vector<uint32_t>& refreshed)
+{
+    // The record each rewrite refreshed last; its copy is taken once, when
+    // no rewrite can follow, and a copy into the cold list per rewrite is saved.
+    std::vector<const zemCustomCalcCell*> refreshedFrom(moved.size(), nullptr);
+    Update(
+        moved, moved.size(),
+        [&](size_t i, int32_t& row, int32_t& column) {
+            row = int32_t(moved[i].row) + rowOffset;
+            column = int32_t(moved[i].column) + columnOffset;
+        },
+        [&](uint32_t self, const zemCustomCalcCell& y) { refreshedFrom[self] = &y; },
+        columnOffset, rowOffset, undo);
+    newRecords.reserve(newRecords.size() + moved.size());
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        if (refreshedFrom[i])
+        {
+            // As assigned over the record written at the new place: its value stays.
+            newRecords.push_back(*refreshedFrom[i]);
+            newRecords.back().value = moved[i].value;
+            refreshed.push_back(uint32_t(i));
+            continue;
+        }
+        newRecords.push_back(moved[i]);
+        newRecords.back().row = uint16_t(int32_t(moved[i].row) + rowOffset);
+        newRecords.back().column = uint16_t(int32_t(moved[i].column) + columnOffset);
+    }
+}
+
+template <class NewPlace, class Refresh>
+void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& moved, size_t newCount, NewPlace newPlace,
+                                        Refresh refresh, int32_t columnOffset, int32_t rowOffset,
+                                        zemCustomCalcUndoEntry& undo)
+{
     if (m_view)
         m_view->SetProgressText(zemTranslate("Validating Cells..."));
     std::vector<zemCustomCalcCell*> used;
@@ -502,9 +560,13 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
         triggers.swap(sorted);
     }
 
-    PositionIndex newAt(newRecords.size(), m_sheet, 0, 0);
-    for (size_t i = 0; i < newRecords.size(); ++i)
-        newAt.Add(newRecords[i].row, newRecords[i].column, uint32_t(i));
+    PositionIndex newAt(newCount, m_sheet, 0, 0);
+    for (size_t i = 0; i < newCount; ++i)
+    {
+        int32_t row = 0, column = 0;
+        newPlace(i, row, column);
+        newAt.Add(row, column, uint32_t(i));
+    }
     newAt.Seal();
 
     // Room for the copies, so growing the lists never copies cells.
@@ -519,7 +581,6 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
     std::vector<bool> done(firstMark.back(), false);
     std::vector<bool> marks;
     std::vector<int> changed;
-    std::vector<bool> refreshedMark(refreshed ? newRecords.size() : 0, false);
     for (const Trigger& t : triggers)
     {
         if (progress && t.mover > stepped)
@@ -559,18 +620,10 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
                 y.references[size_t(k)] = shifted;
             }
         if (self != PositionIndex::NONE)
-        {
-            newRecords[self].Assign(y);
-            if (refreshed)
-                refreshedMark[self] = true;
-        }
+            refresh(self, y);
         else
             undo.after.push_back(y);
     }
     if (progress && movers > stepped)
         m_view->StepProgress(int(movers - stepped));
-    if (refreshed)
-        for (size_t i = 0; i < refreshedMark.size(); ++i)
-            if (refreshedMark[i])
-                refreshed->push_back(uint32_t(i));
 }

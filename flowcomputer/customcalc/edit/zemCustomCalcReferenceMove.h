@@ -37,6 +37,15 @@ public:
                                    int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo,
                                    std::vector<uint32_t>* refreshed = nullptr);
 
+    // The same for rows or columns shifted: every record of `moved` stands
+    // at its place moved by the offsets. `newRecords` receives, in the order
+    // of `moved`, the record written at each new place: the sheet's record
+    // where a rewrite refreshed it (its index goes to `refreshed`), else the
+    // moved record at its new place.
+    void UpdateReferencesAfterShift(const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset,
+                                    int32_t rowOffset, zemCustomCalcUndoEntry& undo,
+                                    std::vector<zemCustomCalcCell>& newRecords, std::vector<uint32_t>& refreshed);
+
     // Rewrites the n-th reference of the cell's text (counted from 0 in
     // formula order) when it denotes the old range; a range written the
     // same way again later in the text changes with it. Whole reference
@@ -59,6 +68,13 @@ public:
     static void ParseRowPart(const wxString& text, int& position, bool& absolute, int32_t& row);
 
 private:
+    // The update for `newCount` records at new places: newPlace(i, row,
+    // column) gives the place of the i-th, refresh(i, cell) tells that a
+    // rewrite changed the cell standing at the i-th.
+    template <class NewPlace, class Refresh>
+    void Update(const std::vector<zemCustomCalcCell>& moved, size_t newCount, NewPlace newPlace, Refresh refresh,
+                int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo);
+
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcTestMode& m_testMode;
     zemCustomCalcValidation& m_validation;

@@ -193,19 +193,19 @@ std::vector<zemCustomCalcCell*> CellsToCheckAgain(zemCustomCalcSheet& sheet,
 // cells the command removed or emptied first, then the moved cells, then
 // the formulas that only had their references rewritten.
 void FinishMove(const zemCustomCalcEditTarget& target, const Direction& direction, int by,
-                std::vector<zemCustomCalcCell>&& movedBefore, std::vector<zemCustomCalcCell>&& movedAfter,
-                zemCustomCalcUndoEntry& entry, BlockPlan& plan)
+                std::vector<zemCustomCalcCell>&& movedBefore, zemCustomCalcUndoEntry& entry, BlockPlan& plan)
 {
     zemCustomCalcSheet& sheet = *target.sheet;
     zemCustomCalcSheetView& view = target.View();
     view.BeginProgress(int(std::min<size_t>(movedBefore.size(), INT32_MAX)));
     zemCustomCalcUndoEntry rewritten;
     std::vector<uint32_t> movedRewritten;
+    std::vector<zemCustomCalcCell> movedAfter;
     const bool checked = !movedBefore.empty();
     if (checked)
         zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &view)
-            .UpdateReferencesAfterMove(movedBefore, movedAfter, direction.rows ? 0 : by, direction.rows ? by : 0,
-                                       rewritten, &movedRewritten);
+            .UpdateReferencesAfterShift(movedBefore, direction.rows ? 0 : by, direction.rows ? by : 0, rewritten,
+                                        movedAfter, movedRewritten);
     const std::vector<zemCustomCalcCell*> again =
         checked ? CellsToCheckAgain(sheet, movedAfter, movedRewritten, rewritten.after) : UsedCells(sheet);
 
@@ -298,10 +298,9 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
     if (std::find(moves.begin(), moves.end(), true) == moves.end())
         return false;
     const int by = int(count);
-    std::vector<zemCustomCalcCell> movedBefore, movedAfter;
-    const size_t moving = size_t(std::count(moves.begin(), moves.end(), true));
-    movedBefore.reserve(moving);
-    movedAfter.reserve(moving);
+    // The copies at the new places are taken once the references follow.
+    std::vector<zemCustomCalcCell> movedBefore;
+    movedBefore.reserve(size_t(std::count(moves.begin(), moves.end(), true)));
     for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
     {
         if (!moves[i])
@@ -309,11 +308,10 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
         zemCustomCalcCell& cell = sheet.GetUsedCell(i);
         movedBefore.push_back(cell);
         direction.Shift(cell, by);
-        movedAfter.push_back(cell);
     }
     sheet.RebuildTable();
     zemCustomCalcUndoEntry entry;
-    FinishMove(target, direction, by, std::move(movedBefore), std::move(movedAfter), entry, plan);
+    FinishMove(target, direction, by, std::move(movedBefore), entry, plan);
     return true;
 }
 
@@ -381,9 +379,8 @@ bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
 
     zemCustomCalcUndoEntry entry;
     std::vector<bool> remove(sheet.GetUsedCount(), false);
-    std::vector<zemCustomCalcCell> movedBefore, movedAfter;
+    std::vector<zemCustomCalcCell> movedBefore;
     movedBefore.reserve(sheet.GetUsedCount());
-    movedAfter.reserve(sheet.GetUsedCount());
     for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
     {
         zemCustomCalcCell& cell = sheet.GetUsedCell(i);
@@ -418,11 +415,10 @@ bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
             *state |= MOVING;
         movedBefore.push_back(cell);
         direction.Shift(cell, -count);
-        movedAfter.push_back(cell);
     }
     if (entry.before.empty() && movedBefore.empty())
         return false;
     sheet.RemoveRecords(remove);
-    FinishMove(target, direction, -count, std::move(movedBefore), std::move(movedAfter), entry, plan);
+    FinishMove(target, direction, -count, std::move(movedBefore), entry, plan);
     return true;
 }

@@ -332,3 +332,80 @@ TEST_F(RowsColumns, ManyMovedCellsFollowAsFewDo)
         EXPECT_EQ(StoredForm(), inserted);
     }
 }
+
+// The entry's copies at the new places are the records as the command
+// wrote them: a rewritten formula as its rewrite left it (checked at its new
+// place), any other moved cell as it was moved, before that check (so a mark
+// the check would clear stays), every field alike.
+TEST_F(RowsColumns, EntryHoldsEachCellAsTheCommandWroteIt)
+{
+    const struct Case
+    {
+        const char* name;
+        bool insert;
+        int row;
+        int by; // rows the cells below move
+        std::vector<std::pair<const char*, const char*>> cells;
+        std::vector<std::pair<const char*, const char*>> texts; // afterwards
+    } cases[] = {
+        {"one row inserted above",
+         true,
+         4,
+         1,
+         {{"A5", "=1"}, {"A6", "=A5+2"}, {"A7", "7"}, {"A2", "=A6*2"}},
+         {{"A7", "=A6+2"}, {"A2", "=A7*2"}}},
+        {"an empty row deleted above",
+         false,
+         2,
+         -1,
+         {{"A4", "=1"}, {"A6", "=A4+2"}, {"A7", "7"}, {"A2", "=A6*2"}},
+         {{"A5", "=A3+2"}, {"A2", "=A5*2"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sheet.Clear();
+        for (const auto& [name, text] : c.cells)
+            Put(name, text);
+        std::vector<zemCustomCalcCell> was;
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        {
+            zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+            cell.status |= zemCustomCalcCell::STATUS_COMPILED;
+            cell.compiledIndex = uint32_t(10 + i);
+            cell.inCompiledList = true;
+            cell.value = 100.0 + double(i);
+            was.push_back(cell);
+        }
+        ASSERT_TRUE(c.insert ? InsertRows(c.row, "1") : DeleteRows(c.row, "1"));
+        for (const auto& [name, text] : c.texts)
+            EXPECT_EQ(Text(name), text) << name;
+        ASSERT_EQ(sheet.GetUndoEntries().size(), 1u);
+        const zemCustomCalcUndoEntry& entry = sheet.GetUndoEntries()[0];
+        ASSERT_EQ(entry.after.size(), was.size());
+        for (const zemCustomCalcCell& old : was)
+        {
+            const int row = old.row >= c.row ? old.row + c.by : old.row;
+            SCOPED_TRACE(zemCustomCalcTestMode::CellName(row, old.column));
+            const zemCustomCalcCell* now = sheet.GetCell(row, old.column);
+            ASSERT_NE(now, nullptr);
+            zemCustomCalcCell expected = old;
+            expected.row = uint16_t(row);
+            if (now->text != old.text)
+                expected = *now;
+            const auto copy = std::find_if(entry.after.begin(), entry.after.end(), [&](const zemCustomCalcCell& a) {
+                return a.row == row && a.column == old.column;
+            });
+            ASSERT_NE(copy, entry.after.end());
+            EXPECT_TRUE(*copy == expected);
+            EXPECT_EQ(copy->status, expected.status);
+            EXPECT_EQ(copy->references.size(), expected.references.size());
+            for (size_t k = 0; k < copy->references.size() && k < expected.references.size(); ++k)
+                EXPECT_TRUE(copy->references[k] == expected.references[k]) << k;
+            EXPECT_EQ(copy->compiledIndex, expected.compiledIndex);
+            EXPECT_EQ(copy->inCompiledList, expected.inCompiledList);
+            EXPECT_EQ(copy->value, old.value);
+            EXPECT_EQ(copy->usesCellVal, expected.usesCellVal);
+        }
+    }
+}
