@@ -13,12 +13,12 @@
 
 namespace
 {
-bool IsLetter(wxUniChar c)
+bool IsLetter(wchar_t c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDigit(wxUniChar c)
+bool IsDigit(wchar_t c)
 {
     return c >= '0' && c <= '9';
 }
@@ -134,14 +134,80 @@ struct Corner
     bool absoluteColumn = false;
 };
 
-bool ReadCorner(const wxString& text, int& position, Corner& corner)
+// The halves of a reference as ParseColumnPart and ParseRowPart read them,
+// on the n characters at text: every rewrite reads a corner or two.
+void ColumnPart(const wchar_t* text, int n, int& position, bool& absolute, int32_t& column)
+{
+    absolute = false;
+    column = -1;
+    if (position < 0)
+        return;
+    // Counted as ColumnFromLetters counts: bijective base 26, saturating
+    // at INT32_MAX (eight letters stay within 64 bits).
+    int64_t value = 0;
+    int letters = 0;
+    while (position < n)
+    {
+        const wchar_t c = text[position];
+        if (c == '$' && letters == 0 && !absolute)
+            absolute = true;
+        else if (IsLetter(c) && letters < 8)
+        {
+            const int64_t letter = c >= 'a' ? c - 'a' : c - 'A';
+            value = letters++ == 0 ? letter : std::min<int64_t>(value * 26 + 26 + letter, INT32_MAX);
+        }
+        else
+            break;
+        ++position;
+    }
+    if (letters > 0)
+        column = int32_t(value);
+}
+
+void RowPart(const wchar_t* text, int n, int& position, bool& absolute, int32_t& row)
+{
+    absolute = false;
+    row = -1;
+    if (position < 0)
+        return;
+    int64_t number = 0;
+    bool digits = false;
+    while (true)
+    {
+        if (position >= n)
+        {
+            position = -1;
+            break;
+        }
+        const wchar_t c = text[position];
+        if (c == '$' && !digits && !absolute)
+            absolute = true;
+        else if (c == '$')
+            break;
+        else if (IsDigit(c))
+        {
+            digits = true;
+            number = std::min<int64_t>(number * 10 + (c - '0'), INT32_MAX);
+        }
+        else
+        {
+            ++position;
+            break;
+        }
+        ++position;
+    }
+    if (digits)
+        row = int32_t(number - 1);
+}
+
+bool ReadCorner(const wchar_t* text, int n, int& position, Corner& corner)
 {
     if (position < 0)
         return false;
-    zemCustomCalcReferenceMove::ParseColumnPart(text, position, corner.absoluteColumn, corner.column);
+    ColumnPart(text, n, position, corner.absoluteColumn, corner.column);
     if (position < 0)
         return false;
-    zemCustomCalcReferenceMove::ParseRowPart(text, position, corner.absoluteRow, corner.row);
+    RowPart(text, n, position, corner.absoluteRow, corner.row);
     return corner.row >= 0 && corner.column >= 0;
 }
 
@@ -204,8 +270,6 @@ void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, 
                      std::vector<ReferenceToken>& out, wxString& token)
 {
     out.clear();
-    std::vector<zemCustomCalcRange>& scratch = validation.GetReferenceList();
-    const size_t scratchSize = scratch.size();
     const int n = int(text.length());
     int position = 0;
     while (position != zemCustomCalcValidation::END)
@@ -225,27 +289,28 @@ void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, 
         }
         int pieceStart = 0;
         const int length = int(token.length());
+        const wchar_t* chars = token.wx_str();
         for (int i = 0; i <= length; ++i)
         {
-            if (i < length && token[size_t(i)] != '<' && token[size_t(i)] != '>' && token[size_t(i)] != '!')
+            if (i < length && chars[i] != '<' && chars[i] != '>' && chars[i] != '!')
                 continue;
             if (i > pieceStart)
             {
                 wxString part;
                 const wxString& piece = pieceStart == 0 && i == length
                                             ? token
-                                            : (part = wxString(token.wc_str() + pieceStart, size_t(i - pieceStart)));
-                const int result = validation.ParseCellReference(piece);
-                scratch.resize(scratchSize);
+                                            : (part = wxString(chars + pieceStart, size_t(i - pieceStart)));
+                const int result = zemCustomCalcValidation::ParseReference(piece);
                 if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
                 {
                     ReferenceToken ref{start + pieceStart, i - pieceStart, result == zemCustomCalcValidation::CELL_RANGE,
                                        {}, {}};
                     // The row part of the first corner moves past the ":".
                     int at = 0;
-                    ReadCorner(piece, at, ref.first);
+                    const int pieceLength = int(piece.length());
+                    ReadCorner(piece.wx_str(), pieceLength, at, ref.first);
                     if (ref.range)
-                        ReadCorner(piece, at, ref.last);
+                        ReadCorner(piece.wx_str(), pieceLength, at, ref.last);
                     else
                         ref.last = ref.first;
                     out.push_back(ref);
@@ -277,62 +342,12 @@ zemCustomCalcReferenceMove::zemCustomCalcReferenceMove(zemCustomCalcSheet& sheet
 
 void zemCustomCalcReferenceMove::ParseColumnPart(const wxString& text, int& position, bool& absolute, int32_t& column)
 {
-    absolute = false;
-    column = -1;
-    const int n = int(text.length());
-    if (position < 0)
-        return;
-    wxString letters;
-    while (position < n)
-    {
-        const wxUniChar c = text[size_t(position)];
-        if (c == '$' && letters.empty() && !absolute)
-            absolute = true;
-        else if (IsLetter(c) && letters.length() < 8)
-            letters += c;
-        else
-            break;
-        ++position;
-    }
-    if (!letters.empty())
-        column = zemCustomCalcValidation::ColumnFromLetters(letters);
+    ColumnPart(text.wx_str(), int(text.length()), position, absolute, column);
 }
 
 void zemCustomCalcReferenceMove::ParseRowPart(const wxString& text, int& position, bool& absolute, int32_t& row)
 {
-    absolute = false;
-    row = -1;
-    const int n = int(text.length());
-    if (position < 0)
-        return;
-    int64_t number = 0;
-    bool digits = false;
-    while (true)
-    {
-        if (position >= n)
-        {
-            position = -1;
-            break;
-        }
-        const wxUniChar c = text[size_t(position)];
-        if (c == '$' && !digits && !absolute)
-            absolute = true;
-        else if (c == '$')
-            break;
-        else if (IsDigit(c))
-        {
-            digits = true;
-            number = std::min<int64_t>(number * 10 + (c.GetValue() - '0'), INT32_MAX);
-        }
-        else
-        {
-            ++position;
-            break;
-        }
-        ++position;
-    }
-    if (digits)
-        row = int32_t(number - 1);
+    RowPart(text.wx_str(), int(text.length()), position, absolute, row);
 }
 
 int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& validation, zemCustomCalcCell& cell,
