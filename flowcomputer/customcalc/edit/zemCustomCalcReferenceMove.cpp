@@ -59,9 +59,13 @@ public:
     }
     void Add(int32_t row, int32_t column, uint32_t index)
     {
-        if (!zemCustomCalcCell::IsOnSheet(row, column))
-            return;
-        const size_t slot = Slot(row, column);
+        if (zemCustomCalcCell::IsOnSheet(row, column))
+            AddAt(Slot(row, column), row, column, index);
+    }
+    // The same for a position on the sheet whose slot is known: two
+    // indexes whose offsets take their positions to one place share it.
+    void AddAt(size_t slot, int32_t row, int32_t column, uint32_t index)
+    {
         if (slot >= m_slots.size())
             m_entries.push_back({Key(row, column), index});
         else if (m_slots[slot] == NONE)
@@ -99,14 +103,6 @@ public:
             f(key / zemCustomCalcCell::SHEET_COLUMNS, key % zemCustomCalcCell::SHEET_COLUMNS);
     }
 
-private:
-    static constexpr size_t TABLE_FROM = 4096;
-    struct Entry
-    {
-        int32_t key;
-        uint32_t index;
-        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : index < o.index; }
-    };
     // The used-cell index of the record at the position's place; past the
     // slots when there are none or the place holds no record.
     size_t Slot(int32_t row, int32_t column) const
@@ -117,6 +113,14 @@ private:
         return record ? m_sheet.GetUsedIndex(record) : m_slots.size();
     }
 
+private:
+    static constexpr size_t TABLE_FROM = 4096;
+    struct Entry
+    {
+        int32_t key;
+        uint32_t index;
+        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : index < o.index; }
+    };
     const zemCustomCalcSheet& m_sheet;
     int32_t m_rowOffset;
     int32_t m_columnOffset;
@@ -425,11 +429,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
 {
     std::vector<bool> refreshedMark(refreshed ? newRecords.size() : 0, false);
     Update(
-        moved, newRecords.size(),
-        [&](size_t i, int32_t& row, int32_t& column) {
-            row = newRecords[i].row;
-            column = newRecords[i].column;
-        },
+        moved, &newRecords,
         [&](uint32_t self, const zemCustomCalcCell& y) {
             newRecords[self].Assign(y);
             if (refreshed)
@@ -452,12 +452,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(const std::vector<ze
     // no rewrite can follow, and a copy into the cold list per rewrite is saved.
     std::vector<const zemCustomCalcCell*> refreshedFrom(moved.size(), nullptr);
     Update(
-        moved, moved.size(),
-        [&](size_t i, int32_t& row, int32_t& column) {
-            row = int32_t(moved[i].row) + rowOffset;
-            column = int32_t(moved[i].column) + columnOffset;
-        },
-        [&](uint32_t self, const zemCustomCalcCell& y) { refreshedFrom[self] = &y; },
+        moved, nullptr, [&](uint32_t self, const zemCustomCalcCell& y) { refreshedFrom[self] = &y; },
         columnOffset, rowOffset, undo);
     newRecords.reserve(newRecords.size() + moved.size());
     for (size_t i = 0; i < moved.size(); ++i)
@@ -476,10 +471,10 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(const std::vector<ze
     }
 }
 
-template <class NewPlace, class Refresh>
-void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& moved, size_t newCount, NewPlace newPlace,
-                                        Refresh refresh, int32_t columnOffset, int32_t rowOffset,
-                                        zemCustomCalcUndoEntry& undo)
+template <class Refresh>
+void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& moved,
+                                        const std::vector<zemCustomCalcCell>* newRecords, Refresh refresh,
+                                        int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo)
 {
     if (m_view)
         m_view->SetProgressText(zemTranslate("Validating Cells..."));
@@ -496,15 +491,37 @@ void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& mo
     // a sum table of moved positions that tells at once whether every cell
     // of a range moved. This keeps the update linear in the references.
     // Text cells are numbered out, as if not in the list.
+    // The records at the new places by position, too. Shifted records stand
+    // where the offsets take them, so one look-up places a record in both.
+    const size_t newCount = newRecords ? newRecords->size() : moved.size();
     PositionIndex movedAt(moved.size(), m_sheet, rowOffset, columnOffset);
+    PositionIndex newAt(newCount, m_sheet, 0, 0);
     uint32_t movers = 0;
-    for (const zemCustomCalcCell& cell : moved)
+    for (size_t i = 0; i < moved.size(); ++i)
     {
-        if (cell.kind == zemCustomCalcCell::KIND_TEXT)
+        const zemCustomCalcCell& cell = moved[i];
+        if (newRecords)
+        {
+            if (cell.kind != zemCustomCalcCell::KIND_TEXT)
+                movedAt.Add(cell.row, cell.column, movers++);
             continue;
-        movedAt.Add(cell.row, cell.column, movers++);
+        }
+        const int32_t newRow = int32_t(cell.row) + rowOffset, newColumn = int32_t(cell.column) + columnOffset;
+        const bool newOnSheet = zemCustomCalcCell::IsOnSheet(newRow, newColumn);
+        const bool moverOnSheet = cell.kind != zemCustomCalcCell::KIND_TEXT && zemCustomCalcCell::IsOnSheet(cell.row, cell.column);
+        const size_t slot = newOnSheet || moverOnSheet ? newAt.Slot(newRow, newColumn) : 0;
+        if (newOnSheet)
+            newAt.AddAt(slot, newRow, newColumn, uint32_t(i));
+        if (moverOnSheet)
+            movedAt.AddAt(slot, cell.row, cell.column, movers);
+        if (cell.kind != zemCustomCalcCell::KIND_TEXT)
+            ++movers;
     }
+    if (newRecords)
+        for (size_t i = 0; i < newCount; ++i)
+            newAt.Add((*newRecords)[i].row, (*newRecords)[i].column, uint32_t(i));
     movedAt.Seal();
+    newAt.Seal();
     constexpr int W = zemCustomCalcCell::SHEET_COLUMNS + 1;
     std::vector<uint32_t> sums;
     auto buildSums = [&]() {
@@ -575,14 +592,6 @@ void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& mo
         triggers.swap(sorted);
     }
 
-    PositionIndex newAt(newCount, m_sheet, 0, 0);
-    for (size_t i = 0; i < newCount; ++i)
-    {
-        int32_t row = 0, column = 0;
-        newPlace(i, row, column);
-        newAt.Add(row, column, uint32_t(i));
-    }
-    newAt.Seal();
 
     // Room for the copies, so growing the lists never copies cells.
     undo.before.reserve(undo.before.size() + triggers.size());

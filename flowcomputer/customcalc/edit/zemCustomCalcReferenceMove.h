@@ -68,12 +68,12 @@ public:
     static void ParseRowPart(const wxString& text, int& position, bool& absolute, int32_t& row);
 
 private:
-    // The update for `newCount` records at new places: newPlace(i, row,
-    // column) gives the place of the i-th, refresh(i, cell) tells that a
-    // rewrite changed the cell standing at the i-th.
-    template <class NewPlace, class Refresh>
-    void Update(const std::vector<zemCustomCalcCell>& moved, size_t newCount, NewPlace newPlace, Refresh refresh,
-                int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo);
+    // The update for the records at the new places, `newRecords` or, when
+    // null, those of `moved` moved by the offsets; refresh(i, cell) tells
+    // that a rewrite changed the cell standing at the i-th new place.
+    template <class Refresh>
+    void Update(const std::vector<zemCustomCalcCell>& moved, const std::vector<zemCustomCalcCell>* newRecords,
+                Refresh refresh, int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo);
 
     zemCustomCalcSheet& m_sheet;
     zemCustomCalcTestMode& m_testMode;
