@@ -446,7 +446,8 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(const std::vector<ze
                                                             int32_t columnOffset, int32_t rowOffset,
                                                             zemCustomCalcUndoEntry& undo,
                                                             std::vector<zemCustomCalcCell>& newRecords,
-                                                            std::vector<uint32_t>& refreshed)
+                                                            std::vector<uint32_t>& refreshed,
+                                                            const std::function<void(const zemCustomCalcCell&)>& onRefreshed)
 {
     // The record each rewrite refreshed last; its copy is taken once, when
     // no rewrite can follow, and a copy into the cold list per rewrite is saved.
@@ -463,6 +464,8 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(const std::vector<ze
             newRecords.push_back(*refreshedFrom[i]);
             newRecords.back().value = moved[i].value;
             refreshed.push_back(uint32_t(i));
+            if (onRefreshed)
+                onRefreshed(newRecords.back());
             continue;
         }
         newRecords.push_back(moved[i]);

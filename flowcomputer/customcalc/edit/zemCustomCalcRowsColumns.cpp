@@ -163,30 +163,20 @@ bool IsFormula(uint32_t kind)
 // formula whose references it rewrote may check differently now. One that
 // had passed keeps its kind and its rewritten reference list, and passes
 // again unless a reference now names the cell itself; the others are
-// checked again.
-std::vector<zemCustomCalcCell*> CellsToCheckAgain(zemCustomCalcSheet& sheet,
-                                                  const std::vector<zemCustomCalcCell>& movedAfter,
-                                                  const std::vector<uint32_t>& movedRewritten,
-                                                  const std::vector<zemCustomCalcCell>& rewrittenAfter)
+// checked again. A rewrite always changes the text, and nothing else does:
+// the moved records it refreshed are those whose texts differ from their
+// old ones.
+void ConsiderCheckingAgain(zemCustomCalcSheet& sheet, const zemCustomCalcCell& record,
+                           std::vector<zemCustomCalcCell*>& again)
 {
-    std::vector<zemCustomCalcCell*> again;
-    auto consider = [&](const zemCustomCalcCell& record) {
-        zemCustomCalcCell* cell = sheet.GetCell(record.row, record.column);
-        if (!cell)
-            return;
-        const bool passed = cell->status == zemCustomCalcCell::STATUS_VALIDATED && IsFormula(cell->kind);
-        const bool self = std::any_of(cell->references.begin(), cell->references.end(),
-                                      [&](const zemCustomCalcRange& r) { return r.Contains(cell->row, cell->column); });
-        if (!passed || self)
-            again.push_back(cell);
-    };
-    // A rewrite always changes the text, and nothing else does: the moved
-    // records it refreshed are those whose texts differ from their old ones.
-    for (uint32_t i : movedRewritten)
-        consider(movedAfter[i]);
-    for (const zemCustomCalcCell& record : rewrittenAfter)
-        consider(record);
-    return again;
+    zemCustomCalcCell* cell = sheet.GetCell(record.row, record.column);
+    if (!cell)
+        return;
+    const bool passed = cell->status == zemCustomCalcCell::STATUS_VALIDATED && IsFormula(cell->kind);
+    const bool self = std::any_of(cell->references.begin(), cell->references.end(),
+                                  [&](const zemCustomCalcRange& r) { return r.Contains(cell->row, cell->column); });
+    if (!passed || self)
+        again.push_back(cell);
 }
 
 // Rewrites the references for the moved cells and finishes the one entry:
@@ -201,13 +191,21 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     zemCustomCalcUndoEntry rewritten;
     std::vector<uint32_t> movedRewritten;
     std::vector<zemCustomCalcCell> movedAfter;
-    const bool checked = !movedBefore.empty();
-    if (checked)
+    std::vector<zemCustomCalcCell*> again;
+    if (!movedBefore.empty())
+    {
+        // The moved records first, as each refreshed one is copied, then the
+        // formulas that only had their references rewritten.
         zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &view)
             .UpdateReferencesAfterShift(movedBefore, direction.rows ? 0 : by, direction.rows ? by : 0, rewritten,
-                                        movedAfter, movedRewritten);
-    const std::vector<zemCustomCalcCell*> again =
-        checked ? CellsToCheckAgain(sheet, movedAfter, movedRewritten, rewritten.after) : UsedCells(sheet);
+                                        movedAfter, movedRewritten, [&](const zemCustomCalcCell& record) {
+                                            ConsiderCheckingAgain(sheet, record, again);
+                                        });
+        for (const zemCustomCalcCell& record : rewritten.after)
+            ConsiderCheckingAgain(sheet, record, again);
+    }
+    else
+        again = UsedCells(sheet);
 
     // Cells removed or emptied first, then the moved cells, then the
     // formulas that only had their references rewritten.
