@@ -183,6 +183,13 @@ void zemCustomCalcSheet::AddUndoEntry(zemCustomCalcUndoEntry&& entry)
     m_undoPosition = int(m_undo.size()) - 1;
 }
 
+void zemCustomCalcSheet::AddUndoEntryHoldingEachPositionOnce(zemCustomCalcUndoEntry&& entry)
+{
+    m_undo.resize(size_t(m_undoPosition + 1));
+    m_undo.push_back(std::move(entry));
+    m_undoPosition = int(m_undo.size()) - 1;
+}
+
 void zemCustomCalcSheet::SetUndoPosition(int position)
 {
     m_undoPosition = std::max(-1, std::min(position, int(m_undo.size()) - 1));

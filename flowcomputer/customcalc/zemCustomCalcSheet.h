@@ -78,6 +78,10 @@ public:
     // position once per list and names it.
     void AddUndoEntry(const zemCustomCalcUndoEntry& entry);
     void AddUndoEntry(zemCustomCalcUndoEntry&& entry);
+    // The same for an entry whose lists hold each position once already, as
+    // its maker saw while the records were at hand: a walk over every copy
+    // of a large entry is saved.
+    void AddUndoEntryHoldingEachPositionOnce(zemCustomCalcUndoEntry&& entry);
     void ClearUndoHistory();
     // A copy of the history; returns the undo position.
     int GetUndoHistory(std::vector<zemCustomCalcUndoEntry>& list) const;

@@ -182,8 +182,11 @@ void ConsiderCheckingAgain(zemCustomCalcSheet& sheet, const zemCustomCalcCell& r
 // Rewrites the references for the moved cells and finishes the one entry:
 // cells the command removed or emptied first, then the moved cells, then
 // the formulas that only had their references rewritten.
+// `movedOnce` tells that the moved records stood at distinct places on the
+// sheet (so their copies before and after hold each position once).
 void FinishMove(const zemCustomCalcEditTarget& target, const Direction& direction, int by,
-                std::vector<zemCustomCalcCell>&& movedBefore, zemCustomCalcUndoEntry& entry, BlockPlan& plan)
+                std::vector<zemCustomCalcCell>&& movedBefore, bool movedOnce, zemCustomCalcUndoEntry& entry,
+                BlockPlan& plan)
 {
     zemCustomCalcSheet& sheet = *target.sheet;
     zemCustomCalcSheetView& view = target.View();
@@ -210,6 +213,8 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     // Cells removed or emptied first, then the moved cells, then the
     // formulas that only had their references rewritten.
     entry.kind = zemCustomCalcUndoEntry::KIND_ROWS_OR_COLUMNS;
+    const bool eachPositionOnce = movedOnce && entry.before.empty() && entry.after.empty() && rewritten.before.empty() &&
+                                  rewritten.after.empty();
     auto append = [](std::vector<zemCustomCalcCell>& to, std::vector<zemCustomCalcCell>&& from) {
         if (to.empty())
             to = std::move(from);
@@ -224,7 +229,10 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     append(entry.before, std::move(rewritten.before));
     append(entry.after, std::move(rewritten.after));
     plan.Apply(direction, by, entry);
-    sheet.AddUndoEntry(std::move(entry));
+    if (eachPositionOnce)
+        sheet.AddUndoEntryHoldingEachPositionOnce(std::move(entry));
+    else
+        sheet.AddUndoEntry(std::move(entry));
 
     view.SetProgressText(zemTranslate("Validating Cells..."));
     target.testMode->ValidateCells(again);
@@ -297,19 +305,30 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
         return false;
     const int by = int(count);
     // The copies at the new places are taken once the references follow.
+    // Whether the moved records stand at distinct places is seen here,
+    // where each is at hand, by one mark per sheet position.
     std::vector<zemCustomCalcCell> movedBefore;
     movedBefore.reserve(size_t(std::count(moves.begin(), moves.end(), true)));
+    std::vector<bool> seen(size_t(zemCustomCalcSheet::ROWS) * zemCustomCalcSheet::COLUMNS, false);
+    bool movedOnce = true;
     for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
     {
         if (!moves[i])
             continue;
         zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        if (movedOnce)
+        {
+            const size_t key = size_t(cell.row) * zemCustomCalcSheet::COLUMNS + cell.column;
+            movedOnce = zemCustomCalcCell::IsOnSheet(cell.row, cell.column) && !seen[key];
+            if (movedOnce)
+                seen[key] = true;
+        }
         movedBefore.push_back(cell);
         direction.Shift(cell, by);
     }
     sheet.RebuildTable();
     zemCustomCalcUndoEntry entry;
-    FinishMove(target, direction, by, std::move(movedBefore), entry, plan);
+    FinishMove(target, direction, by, std::move(movedBefore), movedOnce, entry, plan);
     return true;
 }
 
@@ -417,6 +436,6 @@ bool DeleteRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
     if (entry.before.empty() && movedBefore.empty())
         return false;
     sheet.RemoveRecords(remove);
-    FinishMove(target, direction, -count, std::move(movedBefore), entry, plan);
+    FinishMove(target, direction, -count, std::move(movedBefore), false, entry, plan);
     return true;
 }
