@@ -269,9 +269,9 @@ struct ReferenceToken
 // at the reference numbered `last` when that one is a single cell (only a
 // range needs the rest of the text, for its repeats).
 // The list goes into out, whose storage a caller that rewrites reference
-// after reference reuses, as it does the token's.
+// after reference reuses, as it does the token's and the piece's.
 void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, size_t last,
-                     std::vector<ReferenceToken>& out, wxString& token)
+                     std::vector<ReferenceToken>& out, wxString& token, wxString& part)
 {
     out.clear();
     const int n = int(text.length());
@@ -300,10 +300,9 @@ void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, 
                 continue;
             if (i > pieceStart)
             {
-                wxString part;
                 const wxString& piece = pieceStart == 0 && i == length
                                             ? token
-                                            : (part = wxString(chars + pieceStart, size_t(i - pieceStart)));
+                                            : part.assign(chars + pieceStart, size_t(i - pieceStart));
                 const int result = zemCustomCalcValidation::ParseReference(piece);
                 if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
                 {
@@ -365,8 +364,8 @@ int zemCustomCalcReferenceMove::RewriteReference(zemCustomCalcValidation& valida
     // One rewrite follows another by the thousand (rows moved): the list
     // and the token keep their storage from one to the next.
     thread_local std::vector<ReferenceToken> refs;
-    thread_local wxString token;
-    ReferenceTokens(validation, cell.text, size_t(n), refs, token);
+    thread_local wxString token, part;
+    ReferenceTokens(validation, cell.text, size_t(n), refs, token, part);
     if (size_t(n) >= refs.size() || !SameRange(refs[size_t(n)], oldRange))
         return 0;
     wxString& text = cell.text;
