@@ -223,6 +223,9 @@ TEST(ReferenceMoveRewrite, CountsReferencesAndLeavesOthers)
         {"=-A1", "A1", "B1", "B1", 0, "=-B1"},
         {"=A3:A1", "A1:A3", "B2", "B4", 0, "=B4:B2"},        // corners written the other way round
         {"=A1:A3+A1:A3", "A1:A3", "A2", "A4", 1, "=A2:A4+A2:A4"},
+        {"=A2>A1", "A1", "C3", "C3", 1, "=A2>C3"},           // a comparison sign splits a token
+        {"=AB12>A1", "AB12", "C3", "C3", 0, "=C3>A1"},
+        {"=A1>AB12<A1", "AB12", "B7", "B7", 1, "=A1>B7<A1"},
     };
     for (const Case& c : cases)
     {
