@@ -300,9 +300,8 @@ void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, 
                 continue;
             if (i > pieceStart)
             {
-                const wxString& piece = pieceStart == 0 && i == length
-                                            ? token
-                                            : part.assign(chars + pieceStart, size_t(i - pieceStart));
+                const wxString& piece =
+                    pieceStart == 0 && i == length ? token : part.assign(chars + pieceStart, size_t(i - pieceStart));
                 const int result = zemCustomCalcValidation::ParseReference(piece);
                 if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
                 {
@@ -441,19 +440,17 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
                 refreshed->push_back(uint32_t(i));
 }
 
-void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(const std::vector<zemCustomCalcCell>& moved,
-                                                            int32_t columnOffset, int32_t rowOffset,
-                                                            zemCustomCalcUndoEntry& undo,
-                                                            std::vector<zemCustomCalcCell>& newRecords,
-                                                            std::vector<uint32_t>& refreshed,
-                                                            const std::function<void(const zemCustomCalcCell&)>& onRefreshed)
+void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(
+    const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo,
+    std::vector<zemCustomCalcCell>& newRecords, std::vector<uint32_t>& refreshed,
+    const std::function<void(const zemCustomCalcCell&)>& onRefreshed)
 {
     // The record each rewrite refreshed last; its copy is taken once, when
     // no rewrite can follow, and a copy into the cold list per rewrite is saved.
     std::vector<const zemCustomCalcCell*> refreshedFrom(moved.size(), nullptr);
     Update(
-        moved, nullptr, [&](uint32_t self, const zemCustomCalcCell& y) { refreshedFrom[self] = &y; },
-        columnOffset, rowOffset, undo);
+        moved, nullptr, [&](uint32_t self, const zemCustomCalcCell& y) { refreshedFrom[self] = &y; }, columnOffset,
+        rowOffset, undo);
     newRecords.reserve(newRecords.size() + moved.size());
     for (size_t i = 0; i < moved.size(); ++i)
     {
@@ -510,7 +507,8 @@ void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& mo
         }
         const int32_t newRow = int32_t(cell.row) + rowOffset, newColumn = int32_t(cell.column) + columnOffset;
         const bool newOnSheet = zemCustomCalcCell::IsOnSheet(newRow, newColumn);
-        const bool moverOnSheet = cell.kind != zemCustomCalcCell::KIND_TEXT && zemCustomCalcCell::IsOnSheet(cell.row, cell.column);
+        const bool moverOnSheet =
+            cell.kind != zemCustomCalcCell::KIND_TEXT && zemCustomCalcCell::IsOnSheet(cell.row, cell.column);
         const size_t slot = newOnSheet || moverOnSheet ? newAt.Slot(newRow, newColumn) : 0;
         if (newOnSheet)
             newAt.AddAt(slot, newRow, newColumn, uint32_t(i));
@@ -593,7 +591,6 @@ void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& mo
             sorted[firstOf[t.mover]++] = t;
         triggers.swap(sorted);
     }
-
 
     // Room for the copies, so growing the lists never copies cells.
     undo.before.reserve(undo.before.size() + triggers.size());

@@ -200,10 +200,9 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
         // The moved records first, as each refreshed one is copied, then the
         // formulas that only had their references rewritten.
         zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &view)
-            .UpdateReferencesAfterShift(movedBefore, direction.rows ? 0 : by, direction.rows ? by : 0, rewritten,
-                                        movedAfter, movedRewritten, [&](const zemCustomCalcCell& record) {
-                                            ConsiderCheckingAgain(sheet, record, again);
-                                        });
+            .UpdateReferencesAfterShift(
+                movedBefore, direction.rows ? 0 : by, direction.rows ? by : 0, rewritten, movedAfter, movedRewritten,
+                [&](const zemCustomCalcCell& record) { ConsiderCheckingAgain(sheet, record, again); });
         for (const zemCustomCalcCell& record : rewritten.after)
             ConsiderCheckingAgain(sheet, record, again);
     }
@@ -213,8 +212,8 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     // Cells removed or emptied first, then the moved cells, then the
     // formulas that only had their references rewritten.
     entry.kind = zemCustomCalcUndoEntry::KIND_ROWS_OR_COLUMNS;
-    const bool eachPositionOnce = movedOnce && entry.before.empty() && entry.after.empty() && rewritten.before.empty() &&
-                                  rewritten.after.empty();
+    const bool eachPositionOnce =
+        movedOnce && entry.before.empty() && entry.after.empty() && rewritten.before.empty() && rewritten.after.empty();
     auto append = [](std::vector<zemCustomCalcCell>& to, std::vector<zemCustomCalcCell>&& from) {
         if (to.empty())
             to = std::move(from);
