@@ -476,13 +476,21 @@ bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
     zemGetPackKey(key);
     zemXXTEA(words.data(), -(int)(padded / 4), key);
 
+    // The zlib header as inflate takes it: deflate, a window of at most
+    // 32 KiB, the check bits, no preset dictionary. The stream behind it is
+    // inflated raw and its adler32 trailer checked here by the faster sum.
+    const unsigned char* zlib = reinterpret_cast<const unsigned char*>(words.data());
+    if (packedLen < 6 || (zlib[0] & 0x0F) != Z_DEFLATED || (zlib[0] >> 4) > 7 ||
+        (unsigned(zlib[0]) << 8 | zlib[1]) % 31 != 0 || (zlib[1] & 0x20) != 0)
+        return false;
+
     // One inflate state serves every file of this reader.
     if (!m_inflate)
     {
         m_inflate = new (std::nothrow) ZStream();
         if (!m_inflate)
             return Fail("not enough memory to unpack the file");
-        if (inflateInit(&m_inflate->z) != Z_OK)
+        if (inflateInit2(&m_inflate->z, -MAX_WBITS) != Z_OK)
         {
             delete m_inflate;
             m_inflate = nullptr;
@@ -492,8 +500,8 @@ bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
     else if (inflateReset(&m_inflate->z) != Z_OK)
         return false;
     z_stream& z = m_inflate->z;
-    z.next_in = reinterpret_cast<unsigned char*>(words.data());
-    z.avail_in = (uInt)packedLen;
+    z.next_in = const_cast<unsigned char*>(zlib + 2);
+    z.avail_in = (uInt)packedLen - 2;
     // Memory follows what really inflates, a chunk at a time. The file's
     // bytes are all read: the buffer takes the plain data.
     std::vector<unsigned char>& plain = m_buf;
@@ -514,7 +522,15 @@ bool CFileIn::Inflate(uint64_t packedLen, uint64_t padded, uint64_t plainLen)
         if (rc == Z_BUF_ERROR && got == 0)
             break; // input ended inside the stream
     }
-    const bool complete = rc == Z_STREAM_END && z.avail_in == 0 && have == plainLen;
+    // Raw inflate stops at the end of the deflate data: the trailer and
+    // nothing else must follow.
+    bool complete = rc == Z_STREAM_END && z.avail_in == 4 && have == plainLen;
+    if (complete)
+    {
+        const unsigned char* t = z.next_in;
+        const uint32_t stored = uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3];
+        complete = stored == zemAdler32(1, plain.data(), have);
+    }
     // A large file's cipher text is not worth keeping for the next one.
     if (words.size() > kReadChunk)
         std::vector<uint32_t>().swap(words);

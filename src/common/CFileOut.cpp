@@ -775,13 +775,15 @@ bool CFileOut::Pack(size_t& packedLen)
         return false;
     // One deflate state serves every file of this writer: setting it up
     // anew costs as much as a small file's compression. The stream is the
-    // one compress2 makes at the default level.
+    // one compress2 makes at the default level; zlib's header and adler32
+    // trailer are added here, the checksum by the faster sum.
     if (!m_deflate)
     {
         m_deflate = new (std::nothrow) ZStream();
         if (!m_deflate)
             return false;
-        if (deflateInit(&m_deflate->z, Z_DEFAULT_COMPRESSION) != Z_OK)
+        if (deflateInit2(&m_deflate->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+            Z_OK)
         {
             delete m_deflate;
             m_deflate = nullptr;
@@ -795,11 +797,15 @@ bool CFileOut::Pack(size_t& packedLen)
     if (m_words.size() < need)
         m_words.resize(need); // kept for the next file, like the body
     unsigned char* data = reinterpret_cast<unsigned char*>(m_words.data() + headWords);
-    // As compress2 feeds it: at most what a uInt holds at a time.
+    // The header of a 32 KiB window at the default level.
+    data[0] = 0x78;
+    data[1] = 0x9C;
+    // As compress2 feeds it: at most what a uInt holds at a time, the room
+    // that compress2's stream leaves for its own header and trailer.
     z_stream& z = m_deflate->z;
     const uLong most = uInt(-1);
-    uLong outLeft = bound, inLeft = plainLen;
-    z.next_out = data;
+    uLong outLeft = bound - 6, inLeft = plainLen;
+    z.next_out = data + 2;
     z.avail_out = 0;
     z.next_in = const_cast<unsigned char*>(m_body.data());
     z.avail_in = 0;
@@ -818,9 +824,15 @@ bool CFileOut::Pack(size_t& packedLen)
         }
         rc = deflate(&z, inLeft ? Z_NO_FLUSH : Z_FINISH);
     } while (rc == Z_OK);
-    const uLong length = z.total_out;
-    if (rc != Z_STREAM_END || length > 0xFFFFFFF0u)
+    if (rc != Z_STREAM_END || z.total_out > 0xFFFFFFF0u - 6)
         return false;
+    const uLong length = z.total_out + 6;
+    const uint32_t adler = zemAdler32(1, m_body.data(), plainLen);
+    unsigned char* trailer = data + length - 4;
+    trailer[0] = (unsigned char)(adler >> 24);
+    trailer[1] = (unsigned char)(adler >> 16);
+    trailer[2] = (unsigned char)(adler >> 8);
+    trailer[3] = (unsigned char)adler;
     const size_t padded = (length + 3) & ~size_t(3);
     memset(data + length, 0, padded - length);
     // Little-endian host: the words are the bytes as they stand.

@@ -1,5 +1,6 @@
 #include "common/zemFileCrc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #if defined(__x86_64__)
@@ -64,8 +65,70 @@ bool HasClmul()
     static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
     return has;
 }
+
+constexpr uint32_t kAdlerBase = 65521;
+// The most bytes whose sums cannot overflow 32 bits before the modulo, as
+// zlib counts them.
+constexpr size_t kAdlerMost = 5552;
+
+// Whole blocks of 32 bytes (n a multiple of 32): the byte sums by SAD, the
+// weighted sums by multiply-add with weights 32 down to 1; s1 of earlier
+// blocks reaches s2 through a running sum shifted by the block size.
+__attribute__((target("ssse3"))) uint32_t FoldAdler(uint32_t adler, const unsigned char* p, size_t n)
+{
+    uint32_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+    const __m128i high = _mm_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17);
+    const __m128i low = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    while (n)
+    {
+        size_t blocks = std::min(n, kAdlerMost & ~size_t(31)) / 32;
+        n -= blocks * 32;
+        __m128i prior = _mm_cvtsi32_si128(int(s1 * uint32_t(blocks)));
+        __m128i sum1 = zero, sum2 = _mm_cvtsi32_si128(int(s2));
+        do
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            prior = _mm_add_epi32(prior, sum1);
+            sum1 = _mm_add_epi32(sum1, _mm_add_epi32(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_maddubs_epi16(a, high), ones));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_maddubs_epi16(b, low), ones));
+            p += 32;
+        } while (--blocks);
+        sum2 = _mm_add_epi32(sum2, _mm_slli_epi32(prior, 5));
+        sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(sum1, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(sum1, _MM_SHUFFLE(1, 0, 3, 2)));
+        sum2 = _mm_add_epi32(sum2, _mm_shuffle_epi32(sum2, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum2 = _mm_add_epi32(sum2, _mm_shuffle_epi32(sum2, _MM_SHUFFLE(1, 0, 3, 2)));
+        s1 = (s1 + uint32_t(_mm_cvtsi128_si32(sum1))) % kAdlerBase;
+        s2 = uint32_t(_mm_cvtsi128_si32(sum2)) % kAdlerBase;
+    }
+    return s1 | s2 << 16;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
 } // namespace
 #endif
+
+uint32_t zemAdler32(uint32_t adler, const unsigned char* bytes, size_t n)
+{
+#if defined(__x86_64__)
+    if (n >= 64 && HasSsse3())
+    {
+        const size_t folded = n & ~size_t(31);
+        adler = FoldAdler(adler, bytes, folded);
+        bytes += folded;
+        n -= folded;
+    }
+#endif
+    return uint32_t(adler32_z(adler, bytes, n));
+}
 
 uint32_t zemCrc32(uint32_t crc, const unsigned char* bytes, size_t n)
 {

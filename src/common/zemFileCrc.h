@@ -32,6 +32,9 @@ uint64_t zemFileCrcCovers(uint64_t n);
 // zlib's crc32 of n bytes continued from crc, by carry-less multiplication
 // where the processor has it: the same value, several times faster.
 uint32_t zemCrc32(uint32_t crc, const unsigned char* bytes, size_t n);
+// zlib's adler32 of n bytes continued from adler, sixteen bytes a step where
+// the processor can: the same value, several times faster.
+uint32_t zemAdler32(uint32_t adler, const unsigned char* bytes, size_t n);
 
 // XXTEA (Corrected Block TEA), reference form: n > 1 enciphers n words,
 // n < -1 deciphers -n words, -1, 0 and 1 leave the data alone.

@@ -190,6 +190,24 @@ TEST(zemFileCrc, Crc32IsZlibsForEveryLengthStartAndAlignment)
         EXPECT_EQ(zemFileCrcCovers(c[0]), c[1]) << c[0];
 }
 
+TEST(zemFileCrc, Adler32IsZlibsForEveryLengthStartAndAlignment)
+{
+    // Lengths on each side of the 32-byte step and of zlib's 5552-byte run
+    // between two modulos; all-0xFF bytes make the largest sums.
+    Bytes mixed(3 * 5552 + 200), full(mixed.size(), 0xFF);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i] = (unsigned char)((i * 2654435761u) >> 13);
+    const size_t lengths[] = {0, 1, 31, 32, 33, 63, 64, 65, 95, 96, 5520, 5551, 5552, 5553, 5584, 11104, 16656, 16700};
+    const uint32_t starts[] = {1, 0, 0xFFF0FFF0u, 0x1234ABCDu};
+    for (const Bytes* data : {&mixed, &full})
+        for (size_t n : lengths)
+            for (size_t offset : {0, 1, 7, 15})
+                for (uint32_t start : starts)
+                    EXPECT_EQ(zemAdler32(start, data->data() + offset, n),
+                              (uint32_t)adler32_z(start, data->data() + offset, n))
+                        << n << " at " << offset << " from " << start << (data == &full ? " of 0xFF" : "");
+}
+
 TEST(zemXXTEA, ReferenceBehaviour)
 {
     const uint32_t key[4] = {1, 2, 3, 4};
@@ -791,6 +809,141 @@ TEST_F(TypedFileTest, Packed_KeyIsAConfigurationSetting)
     uLongf got = N;
     ASSERT_EQ(uncompress(inflated.data(), &got, (const Bytef*)words.data(), L), Z_OK);
     EXPECT_EQ(inflated, plain);
+}
+
+namespace
+{
+// A packed file laid out from its numbers: magic, the zlib stream's length,
+// the plain length, then the stream padded to words and enciphered with the
+// default key.
+Bytes PackedFile(const Bytes& zlibStream, size_t plainLen)
+{
+    const size_t padded = (zlibStream.size() + 3) & ~size_t(3);
+    std::vector<uint32_t> words(padded / 4, 0);
+    memcpy(words.data(), zlibStream.data(), zlibStream.size());
+    uint32_t key[4];
+    EXPECT_TRUE(zemParsePackKey(ZEM_PACK_KEY_DEFAULT, key));
+    zemXXTEA(words.data(), (int)words.size(), key);
+    Bytes f;
+    Append(f, ZEM_PACKED_MAGIC);
+    AppendLE(f, (uint32_t)zlibStream.size());
+    AppendLE(f, (uint32_t)plainLen);
+    f.insert(f.end(), (const unsigned char*)words.data(), (const unsigned char*)words.data() + padded);
+    return f;
+}
+
+Bytes Compress2(const Bytes& plain)
+{
+    Bytes z(compressBound(plain.size()));
+    uLongf n = z.size();
+    EXPECT_EQ(compress2(z.data(), &n, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION), Z_OK);
+    z.resize(n);
+    return z;
+}
+} // namespace
+
+TEST_F(TypedFileTest, Packed_BytesAreCompress2OfTheBinaryForm)
+{
+    // Small, and several of the reader's 256 KiB chunks and zlib's blocks.
+    for (int records : {3, 120000})
+    {
+        auto write = [&](const char* name, bool packed) {
+            auto out = NewWriter();
+            out->SetTyped(true);
+            EXPECT_TRUE(out->Open(File(name), 1));
+            const unsigned char bytes[5] = {9, 8, 7, 6, 5};
+            for (int i = 0; i < records; ++i)
+            {
+                const wxString key = wxString::Format("K%d", i % 300);
+                out->WriteKeyUInt32(key, (uint32_t)(i * 7919u));
+                out->WriteKeyString(key, wxString::Format("text %d", i % 977));
+                out->WriteKeyBuffer(key, bytes, 1 + i % 5);
+            }
+            static_cast<CFileOut*>(out.get())->packed = packed;
+            EXPECT_TRUE(out->Close(false));
+            return zemReadBytes(File(name));
+        };
+        const Bytes plain = write("plain", false);
+        const Bytes packedFile = write("packed", true);
+        ASSERT_EQ(packedFile, PackedFile(Compress2(plain), plain.size())) << records;
+        auto in = NewReader();
+        ASSERT_TRUE(in->OpenFile(File("packed")));
+        for (int i = 0; i < records; ++i)
+        {
+            const wxString key = wxString::Format("K%d", i % 300);
+            uint32_t u = 0;
+            wxString text;
+            unsigned char bytes[5] = {};
+            ASSERT_TRUE(in->ReadKeyUInt32(key, u) && in->ReadKeyString(key, text) &&
+                        in->ReadKeyBuffer(key, bytes, 1 + i % 5))
+                << i;
+            ASSERT_EQ(u, (uint32_t)(i * 7919u));
+            ASSERT_EQ(text, wxString::Format("text %d", i % 977));
+            ASSERT_EQ(bytes[i % 5], 9 - i % 5);
+        }
+    }
+}
+
+TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
+{
+    auto out = NewWriter();
+    out->SetTyped(true);
+    ASSERT_TRUE(out->Open(File("b"), 1));
+    for (int i = 0; i < 2000; ++i)
+        out->WriteKeyUInt32(wxString::Format("K%d", i % 40), (uint32_t)i);
+    ASSERT_TRUE(out->Close(false));
+    const Bytes plain = zemReadBytes(File("b"));
+    const Bytes good = Compress2(plain);
+    // Header bytes with their check bits made to hold again where asked.
+    auto withHeader = [&](unsigned char cmf, unsigned char flg, bool fixCheck) {
+        Bytes z = good;
+        z[0] = cmf;
+        z[1] = flg;
+        if (fixCheck)
+            z[1] = (unsigned char)((flg & 0xE0) | (31 - (cmf * 256 + (flg & 0xE0)) % 31) % 31);
+        return z;
+    };
+    // zlib also takes bytes after a stream; the file's length must be the stream's.
+    struct Case
+    {
+        const char* what;
+        Bytes stream;
+        bool bytesAfter = false;
+    };
+    Bytes badAdler = good, shortTrailer = good, extra = good, noTrailer = good;
+    badAdler.back() ^= 1;
+    shortTrailer.pop_back();
+    extra.push_back(0);
+    noTrailer.resize(good.size() - 4);
+    const Case cases[] = {
+        {"as written", good},
+        {"adler32 off by one bit", badAdler},
+        {"trailer cut short", shortTrailer},
+        {"no trailer", noTrailer},
+        {"a byte after the trailer", extra, true},
+        {"header check wrong", withHeader(0x78, 0x9D, false)},
+        {"smaller window declared", withHeader(0x68, 0x80, true)},
+        {"smallest window declared", withHeader(0x08, 0x00, true)},
+        {"window above 32 KiB", withHeader(0x88, 0x80, true)},
+        {"method other than deflate", withHeader(0x77, 0x80, true)},
+        {"preset dictionary", withHeader(0x78, 0xA0, true)},
+        {"other level bits", withHeader(0x78, 0xC0, true)},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes back(plain.size());
+        uLongf n = back.size();
+        const bool zlibTakes = uncompress(back.data(), &n, c.stream.data(), c.stream.size()) == Z_OK &&
+                               n == plain.size() && back == plain && !c.bytesAfter;
+        zemWriteBytes(File("p"), PackedFile(c.stream, plain.size()));
+        auto in = NewReader();
+        EXPECT_EQ(in->OpenFile(File("p")), zlibTakes) << c.what;
+        if (zlibTakes)
+        {
+            uint32_t v = 1;
+            EXPECT_TRUE(in->ReadKeyUInt32("K0", v) && v == 0) << c.what;
+        }
+    }
 }
 
 TEST_F(TypedFileTest, Reader_KeyWidthOtherThanOneTwoOrFourIsDamage)
