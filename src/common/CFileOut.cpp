@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <unistd.h>
 
 #include <zlib.h>
@@ -454,6 +455,45 @@ inline bool CFileOut::PutKey(const wxString& key)
     return PutAnyKey(key);
 }
 
+// A key and a number in one step for the common case of PutKey, with one
+// check of the room for both; every other case takes the two steps.
+template <typename T> inline bool CFileOut::PutKeyNumber(const wxString& key, unsigned char tag, T value)
+{
+    if (m_mode == 1 && m_open && m_lastKey != kNoKey)
+    {
+        const uint32_t guess = m_keys[m_lastKey].next;
+        const size_t length = key.length();
+        if (guess != kNoKey && m_keys[guess].length == length && m_records.size() < m_records.capacity() &&
+            m_body.size() - m_bodyLen >= 6 + sizeof(T) && m_bodyLen <= kMaxRecordAt &&
+            zemSameKeyChars(m_keyChars.data() + m_keys[guess].start, key.wx_str(), length))
+        {
+            const size_t at = m_bodyLen;
+            const bool typed = m_typed;
+            m_records.push_back(uint32_t(at));
+            unsigned char* const start = m_body.data() + at;
+            unsigned char* p = start;
+            if (typed)
+                *p++ = 1;
+            p = PutIndex(p, guess, m_width);
+            if (typed)
+                *p++ = tag;
+            // Little-endian host: the payload is the value's own bytes.
+            memcpy(p, &value, sizeof(T));
+            m_bodyLen = at + size_t(p - start) + sizeof(T);
+            m_lastKey = guess;
+            return true;
+        }
+    }
+    if (!PutKey(key))
+        return false;
+    if constexpr (std::is_same_v<T, double>)
+        return PutDouble(value);
+    else if constexpr (std::is_same_v<T, float>)
+        return PutFloat(value);
+    else
+        return PutInteger(tag, value);
+}
+
 bool CFileOut::PutAnyKey(const wxString& key)
 {
     if (!m_open)
@@ -704,17 +744,23 @@ bool CFileOut::WriteKeyBuffer(const wxString& key, const unsigned char* bytes, u
 {
     return PutKey(key) && PutBuffer(bytes, length);
 }
-bool CFileOut::WriteKeyDouble(const wxString& key, double value) { return PutKey(key) && PutDouble(value); }
-bool CFileOut::WriteKeyFloat(const wxString& key, float value) { return PutKey(key) && PutFloat(value); }
-bool CFileOut::WriteKeyInt64(const wxString& key, int64_t value) { return PutKey(key) && PutInteger(6, value); }
-bool CFileOut::WriteKeyInt32(const wxString& key, int32_t value) { return PutKey(key) && PutInteger(5, value); }
-bool CFileOut::WriteKeyInt16(const wxString& key, int16_t value) { return PutKey(key) && PutInteger(4, value); }
-bool CFileOut::WriteKeyInt8(const wxString& key, int8_t value) { return PutKey(key) && PutInteger(3, value); }
-bool CFileOut::WriteKeyUInt64(const wxString& key, uint64_t value) { return PutKey(key) && PutInteger(6, value); }
-bool CFileOut::WriteKeyUInt32(const wxString& key, uint32_t value) { return PutKey(key) && PutInteger(5, value); }
-bool CFileOut::WriteKeyUInt16(const wxString& key, uint16_t value) { return PutKey(key) && PutInteger(4, value); }
-bool CFileOut::WriteKeyUInt8(const wxString& key, uint8_t value) { return PutKey(key) && PutInteger(3, value); }
-bool CFileOut::WriteKeyBool(const wxString& key, bool value) { return PutKey(key) && PutBool(value); }
+bool CFileOut::WriteKeyDouble(const wxString& key, double value) { return PutKeyNumber(key, 6, value); }
+bool CFileOut::WriteKeyFloat(const wxString& key, float value) { return PutKeyNumber(key, 5, value); }
+bool CFileOut::WriteKeyInt64(const wxString& key, int64_t value) { return PutKeyNumber(key, 6, value); }
+bool CFileOut::WriteKeyInt32(const wxString& key, int32_t value) { return PutKeyNumber(key, 5, value); }
+bool CFileOut::WriteKeyInt16(const wxString& key, int16_t value) { return PutKeyNumber(key, 4, value); }
+bool CFileOut::WriteKeyInt8(const wxString& key, int8_t value) { return PutKeyNumber(key, 3, value); }
+bool CFileOut::WriteKeyUInt64(const wxString& key, uint64_t value) { return PutKeyNumber(key, 6, value); }
+bool CFileOut::WriteKeyUInt32(const wxString& key, uint32_t value) { return PutKeyNumber(key, 5, value); }
+bool CFileOut::WriteKeyUInt16(const wxString& key, uint16_t value) { return PutKeyNumber(key, 4, value); }
+bool CFileOut::WriteKeyUInt8(const wxString& key, uint8_t value) { return PutKeyNumber(key, 3, value); }
+bool CFileOut::WriteKeyBool(const wxString& key, bool value)
+{
+    // Stored as one byte, 1 or 0.
+    if (m_mode == 1)
+        return PutKeyNumber(key, 3, uint8_t(value ? 1 : 0));
+    return PutKey(key) && PutBool(value);
+}
 bool CFileOut::WriteKeyString(const wxString& key, const wxString& text) { return PutKey(key) && PutString(text); }
 
 // Completes the binary form in the body: the records are already in place

@@ -125,6 +125,7 @@ private:
     bool PutText(const std::string& text);
     bool PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text, size_t textLength);
     template <typename T> bool PutInteger(unsigned char tag, T value);
+    template <typename T> bool PutKeyNumber(const wxString& key, unsigned char tag, T value);
     bool PutKey(const wxString& key);
     bool PutAnyKey(const wxString& key);
     uint32_t FindKey(const wchar_t* text, size_t length, uint32_t hash) const;

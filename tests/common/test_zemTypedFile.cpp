@@ -946,6 +946,87 @@ TEST_F(TypedFileTest, Packed_ReaderTakesTheZlibStreamsThatZlibTakes)
     }
 }
 
+TEST_F(TypedFileTest, Binary_NumbersAfterRepeatedKeysKeepTheirLayout)
+{
+    // Keys A, B, A, B, A: from the third record on the writer knows the key
+    // that comes next. Each kind's records laid out from the format: key
+    // tag 1, index, value tag, the value's bytes little-endian.
+    struct Kind
+    {
+        const char* name;
+        unsigned char tag;
+        std::function<bool(zemFileOut*, const wxString&, int)> write;
+        std::function<Bytes(int)> bytes;
+    };
+    auto le = [](uint64_t v, int n) {
+        Bytes b;
+        AppendLE(b, uint32_t(v), n < 4 ? n : 4);
+        if (n == 8)
+            AppendLE(b, uint32_t(v >> 32));
+        return b;
+    };
+    auto bitsOf = [](auto v) {
+        uint64_t u = 0;
+        memcpy(&u, &v, sizeof(v));
+        return u;
+    };
+    const Kind kinds[] = {
+        {"UInt8", 3, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyUInt8(k, uint8_t(200 + i)); },
+         [&](int i) { return le(200 + i, 1); }},
+        {"Int8", 3, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyInt8(k, int8_t(-i)); },
+         [&](int i) { return le(uint8_t(-i), 1); }},
+        {"Bool", 3, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyBool(k, i % 2 == 0); },
+         [&](int i) { return le(i % 2 == 0, 1); }},
+        {"UInt16", 4, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyUInt16(k, uint16_t(0xA1B2 + i)); },
+         [&](int i) { return le(0xA1B2 + i, 2); }},
+        {"Int16", 4, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyInt16(k, int16_t(-300 - i)); },
+         [&](int i) { return le(uint16_t(-300 - i), 2); }},
+        {"UInt32", 5, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyUInt32(k, 0xA1B2C3D4u + i); },
+         [&](int i) { return le(0xA1B2C3D4u + i, 4); }},
+        {"Int32", 5, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyInt32(k, -70000 - i); },
+         [&](int i) { return le(uint32_t(-70000 - i), 4); }},
+        {"Float", 5, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyFloat(k, 1.5f + i); },
+         [&](int i) { return le(bitsOf(1.5f + i), 4); }},
+        {"UInt64", 6, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyUInt64(k, 0x0102030405060708ull + i); },
+         [&](int i) { return le(0x0102030405060708ull + i, 8); }},
+        {"Int64", 6, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyInt64(k, -5000000000ll - i); },
+         [&](int i) { return le(uint64_t(-5000000000ll - i), 8); }},
+        {"Double", 6, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyDouble(k, -0.1 * i); },
+         [&](int i) { return le(bitsOf(-0.1 * i), 8); }},
+    };
+    for (const Kind& kind : kinds)
+        for (bool typed : {false, true})
+        {
+            auto out = NewWriter();
+            out->SetTyped(typed);
+            ASSERT_TRUE(out->Open(File("n"), 1));
+            Bytes records;
+            for (int i = 0; i < 5; ++i)
+            {
+                ASSERT_TRUE(kind.write(out.get(), i % 2 ? "B" : "A", i)) << kind.name;
+                if (typed)
+                    records.push_back(1);
+                records.push_back((unsigned char)(i % 2));
+                if (typed)
+                    records.push_back(kind.tag);
+                const Bytes v = kind.bytes(i);
+                records.insert(records.end(), v.begin(), v.end());
+            }
+            ASSERT_TRUE(out->Close(false));
+            const uint32_t keyTable = uint32_t(26 + records.size());
+            Bytes f = BinaryHeader(keyTable, 2, (unsigned char)(typed ? 0x81 : 0x01), keyTable + 12);
+            f.insert(f.end(), records.begin(), records.end());
+            for (char k : {'A', 'B'})
+            {
+                AppendLE(f, 1);
+                f.push_back((unsigned char)k);
+                f.push_back(0);
+            }
+            AppendLE(f, ZlibCrc(f, f.size()));
+            EXPECT_EQ(zemReadBytes(File("n")), f) << kind.name << (typed ? " typed" : " untyped");
+        }
+}
+
 TEST_F(TypedFileTest, Reader_KeyWidthOtherThanOneTwoOrFourIsDamage)
 {
     // Regression: any other width read key 0 for ever without consuming a byte.
