@@ -1057,17 +1057,46 @@ bool CFileIn::AnyKeyIs(const wxString& expected)
     return ReadKeyIndex(index) && IsKey(index, expected);
 }
 
+// A binary key and the number after it when both lie in the buffer, read
+// with one look at what lies ahead: 1 read, 0 another key (which is then
+// consumed, as KeyIs does), -1 for the other cases, with nothing consumed.
+template <size_t N> inline int CFileIn::ReadKeyFixed(const wxString& key, void* value)
+{
+    if (!m_open || m_mode != 1 || (m_width != 1 && m_width != 2 && m_width != 4))
+        return -1;
+    const size_t head = m_typed ? 1 : 0;
+    const size_t width = size_t(m_width);
+    if (Ahead() < 2 * head + width + N)
+        return -1;
+    const unsigned char* p = Here();
+    if (head && (p[0] != 1 || p[1 + width] == 7 || p[1 + width] == 8))
+        return -1;
+    p += head;
+    const uint32_t index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : GetLE32(p);
+    if (!IsKey(index, key))
+    {
+        m_pos += head + width;
+        return 0;
+    }
+    memcpy(value, p + width + head, N);
+    m_pos += 2 * head + width + N;
+    return 1;
+}
+
 // The value reads below are called directly, not through the interface. A
 // binary number is taken here, without a call into the reader of its kind:
 // the two calls per value cost about as much as the value.
-#define ZEM_READ_KEY_FIXED(Name, Type, Read)                  \
-    bool CFileIn::Name(const wxString& key, Type& value)      \
-    {                                                         \
-        if (!KeyIs(key))                                      \
-            return false;                                     \
-        if (m_open && m_mode != 0)                            \
-            return ReadFixed<sizeof(Type)>(&value);           \
-        return CFileIn::Read(value);                          \
+#define ZEM_READ_KEY_FIXED(Name, Type, Read)                       \
+    bool CFileIn::Name(const wxString& key, Type& value)           \
+    {                                                              \
+        const int quick = ReadKeyFixed<sizeof(Type)>(key, &value); \
+        if (quick >= 0)                                            \
+            return quick != 0;                                     \
+        if (!KeyIs(key))                                           \
+            return false;                                          \
+        if (m_open && m_mode != 0)                                 \
+            return ReadFixed<sizeof(Type)>(&value);                \
+        return CFileIn::Read(value);                               \
     }
 
 bool CFileIn::ReadKeyString(const wxString& key, wxString& text) { return KeyIs(key) && CFileIn::ReadString(text); }
@@ -1086,4 +1115,13 @@ ZEM_READ_KEY_FIXED(ReadKeyInt32, int32_t, ReadInt32)
 ZEM_READ_KEY_FIXED(ReadKeyInt16, int16_t, ReadInt16)
 ZEM_READ_KEY_FIXED(ReadKeyInt8, int8_t, ReadInt8)
 #undef ZEM_READ_KEY_FIXED
-bool CFileIn::ReadKeyBool(const wxString& key, bool& value) { return KeyIs(key) && CFileIn::ReadBool(value); }
+bool CFileIn::ReadKeyBool(const wxString& key, bool& value)
+{
+    unsigned char byte;
+    const int quick = ReadKeyFixed<1>(key, &byte);
+    if (quick > 0)
+        value = byte != 0;
+    if (quick >= 0)
+        return quick != 0;
+    return KeyIs(key) && CFileIn::ReadBool(value);
+}

@@ -125,6 +125,7 @@ private:
     bool ReadTextToken(std::string& bytes);
     bool ReadTextInteger(uint64_t& value);
     template <size_t N> bool ReadFixed(void* value);
+    template <size_t N> int ReadKeyFixed(const wxString& key, void* value);
     bool ReadKeyIndex(uint32_t& index);
     bool ReadTextKey(std::string& textKey);
     bool Recognise(bool insidePacked);

@@ -1027,6 +1027,52 @@ TEST_F(TypedFileTest, Binary_NumbersAfterRepeatedKeysKeepTheirLayout)
         }
 }
 
+TEST_F(TypedFileTest, Reader_KeyedNumbersAfterOtherKeysAndBufferTags)
+{
+    // Typed records laid out from the format: A u32, B u16, A with a
+    // 4-byte buffer read as a number, B bool byte 2, A double.
+    Bytes records = {1, 0, 5, 0x44, 0x33, 0x22, 0x11, 1, 1, 4, 0x66, 0x55, 1, 0, 7, 4, 0, 0xAA, 0xBB, 0xCC, 0xDD,
+                     1, 1, 3, 2, 1, 0, 6};
+    const double d = -2.75;
+    records.insert(records.end(), (const unsigned char*)&d, (const unsigned char*)&d + 8);
+    const uint32_t keyTable = uint32_t(26 + records.size());
+    Bytes f = BinaryHeader(keyTable, 2, 0x81, keyTable + 12);
+    f.insert(f.end(), records.begin(), records.end());
+    for (char k : {'A', 'B'})
+    {
+        AppendLE(f, 1);
+        f.push_back((unsigned char)k);
+        f.push_back(0);
+    }
+    AppendLE(f, ZlibCrc(f, f.size()));
+    zemWriteBytes(File("r"), f);
+    auto in = NewReader();
+    ASSERT_TRUE(in->OpenFile(File("r")));
+    uint32_t u32 = 0;
+    uint16_t u16 = 0;
+    bool b = false;
+    double got = 0;
+    EXPECT_TRUE(in->ReadKeyUInt32("A", u32));
+    EXPECT_EQ(u32, 0x11223344u);
+    EXPECT_EQ(in->Tell(), 33);
+    // Another key than asked: its tag and index are consumed, its value is not.
+    EXPECT_FALSE(in->ReadKeyUInt16("A", u16));
+    EXPECT_EQ(in->Tell(), 35);
+    EXPECT_TRUE(in->ReadUInt16(u16));
+    EXPECT_EQ(u16, 0x5566);
+    EXPECT_TRUE(in->ReadKeyUInt32("A", u32));
+    EXPECT_EQ(u32, 0xDDCCBBAAu);
+    EXPECT_EQ(in->Tell(), 47);
+    EXPECT_TRUE(in->ReadKeyBool("B", b));
+    EXPECT_TRUE(b);
+    EXPECT_FALSE(in->ReadKeyDouble("B", got));
+    EXPECT_EQ(in->Tell(), 53);
+    EXPECT_TRUE(in->ReadDouble(got));
+    EXPECT_EQ(got, d);
+    uint8_t u8 = 0;
+    EXPECT_FALSE(in->ReadKeyUInt8("A", u8)); // past the records
+}
+
 TEST_F(TypedFileTest, Reader_KeyWidthOtherThanOneTwoOrFourIsDamage)
 {
     // Regression: any other width read key 0 for ever without consuming a byte.
