@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/zemFileCrc.h"
 #include "common/zemTextCodec.h"
@@ -58,7 +61,22 @@ bool AssignUtf16LE(const unsigned char* bytes, size_t count, wxString& text)
     wchar_t units[256];
     if (count > sizeof(units) / sizeof(units[0]))
         return false;
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4, "characters are 32-bit");
+    // Eight units a step while none is a surrogate: widened to 32 bits.
+    const __m128i mask = _mm_set1_epi16(int16_t(0xF800)), surrogate = _mm_set1_epi16(int16_t(0xD800));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(u, mask), surrogate)))
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi16(u, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 4), _mm_unpackhi_epi16(u, zero));
+    }
+#endif
+    for (; i < count; ++i)
     {
         const unsigned u = unsigned(bytes[2 * i]) | unsigned(bytes[2 * i + 1]) << 8;
         if (u >= 0xD800 && u <= 0xDFFF)

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/zemFileCrc.h"
 #include "common/zemSaveFile.h"
@@ -602,6 +605,24 @@ bool CFileOut::PutString(const wxString& text)
     p += 2;
     const wchar_t* chars = text.wx_str();
     size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4, "characters are 32-bit");
+    // Eight characters a step while all lie below the surrogates: moved
+    // into the signed range, packed to 16 bits, moved back.
+    const __m128i flip = _mm_set1_epi32(int(0x80000000u)), below = _mm_set1_epi32(int(0x8000D800u));
+    const __m128i half = _mm_set1_epi32(0x8000), back = _mm_set1_epi16(int16_t(0x8000));
+    for (; i + 8 <= n; i += 8, p += 16)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 4));
+        const __m128i ok = _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(a, flip), below),
+                                         _mm_cmplt_epi32(_mm_xor_si128(b, flip), below));
+        if (_mm_movemask_epi8(ok) != 0xFFFF)
+            break;
+        const __m128i units = _mm_packs_epi32(_mm_sub_epi32(a, half), _mm_sub_epi32(b, half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_xor_si128(units, back));
+    }
+#endif
     for (; i < n && uint32_t(chars[i]) < 0xD800; ++i)
     {
         *p++ = (unsigned char)chars[i];

@@ -1198,6 +1198,65 @@ std::u16string Utf16(const wxString& s)
 }
 } // namespace
 
+// Texts of every length up to past four steps of eight characters, with a
+// character at the edges of the quick ranges at every place: the bytes are
+// the UTF-16LE units counted here (U+FFFD for what UTF-16 cannot hold), and
+// they read back as written.
+TEST_F(TypedFileTest, Binary_TextsOfEveryLengthWithEdgeCharactersAnywhere)
+{
+    const uint32_t edges[] = {0x41,   0xFF,   0x7FFF, 0x8000, 0xD7FF,  0xD800,   0xDBFF,  0xDC00,
+                              0xDFFF, 0xE000, 0xFFFD, 0xFFFF, 0x1F600, 0x10FFFF, 0x110000};
+    auto stored = [](uint32_t c) { return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? 0xFFFD : c; };
+    struct Text
+    {
+        wxString written, read;
+    };
+    std::vector<Text> texts;
+    for (size_t n = 0; n <= 34; ++n)
+        for (uint32_t edge : edges)
+            for (size_t at = 0; at <= n; ++at)
+            {
+                Text t;
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const uint32_t c = i == at ? edge : 0x20 + uint32_t((i * 37 + n) % 0x5F);
+                    t.written += wxUniChar(c);
+                    t.read += wxUniChar(stored(c));
+                }
+                texts.push_back(t);
+            }
+    auto out = NewWriter();
+    out->SetTyped(true);
+    ASSERT_TRUE(out->Open(File("t"), 1));
+    Bytes records;
+    for (const Text& t : texts)
+    {
+        ASSERT_TRUE(out->WriteKeyString("S", t.written));
+        const std::u16string u = Utf16(t.read);
+        records.insert(records.end(), {1, 0, 2});
+        AppendLE(records, uint32_t(u.size()), 2);
+        for (char16_t c : u)
+            AppendLE(records, c, 2);
+    }
+    ASSERT_TRUE(out->Close(false));
+    const uint32_t keyTable = uint32_t(26 + records.size());
+    Bytes f = BinaryHeader(keyTable, 1, 0x81, keyTable + 6);
+    f.insert(f.end(), records.begin(), records.end());
+    AppendLE(f, 1);
+    f.insert(f.end(), {'S', 0});
+    // The file CRC skips one byte after every 1,024.
+    AppendLE(f, ZlibCrc(f, f.size() - f.size() / 1025));
+    ASSERT_EQ(zemReadBytes(File("t")), f);
+    auto in = NewReader();
+    ASSERT_TRUE(in->OpenFile(File("t")));
+    wxString got;
+    for (const Text& t : texts)
+    {
+        ASSERT_TRUE(in->ReadKeyString("S", got));
+        ASSERT_TRUE(got == t.read) << Utf16(got).size() << " units for " << Utf16(t.read).size();
+    }
+}
+
 // The writer finds keys by the one that followed last time and by a hash
 // table; the table of distinct keys and every stored index must come out as
 // a plain first-use search would give them, whatever the order of writing.
