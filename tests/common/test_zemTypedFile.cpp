@@ -232,6 +232,79 @@ TEST(zemXXTEA, ReferenceBehaviour)
 
 namespace
 {
+// XXTEA as published (Wheeler and Needham's corrected block TEA).
+#define REF_MX (((z >> 5 ^ y << 2) + (y >> 3 ^ z << 4)) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z)))
+void ReferenceXXTEA(uint32_t* v, int n, const uint32_t key[4])
+{
+    uint32_t y, z, sum;
+    unsigned p, rounds, e;
+    if (n > 1)
+    {
+        rounds = 6 + 52 / n;
+        sum = 0;
+        z = v[n - 1];
+        do
+        {
+            sum += 0x9E3779B9u;
+            e = (sum >> 2) & 3;
+            for (p = 0; p < (unsigned)n - 1; p++)
+            {
+                y = v[p + 1];
+                z = v[p] += REF_MX;
+            }
+            y = v[0];
+            z = v[n - 1] += REF_MX;
+        } while (--rounds);
+    }
+    else if (n < -1)
+    {
+        n = -n;
+        rounds = 6 + 52 / n;
+        sum = rounds * 0x9E3779B9u;
+        y = v[0];
+        do
+        {
+            e = (sum >> 2) & 3;
+            for (p = n - 1; p > 0; p--)
+            {
+                z = v[p - 1];
+                y = v[p] -= REF_MX;
+            }
+            z = v[n - 1];
+            y = v[0] -= REF_MX;
+            sum -= 0x9E3779B9u;
+        } while (--rounds);
+    }
+}
+#undef REF_MX
+} // namespace
+
+// Every count of words on each side of the steps of four, both ways.
+TEST(zemXXTEA, SameWordsAsThePublishedForm)
+{
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u + (seed >> 11); };
+    std::vector<int> counts;
+    for (int n = 2; n <= 40; ++n)
+        counts.push_back(n);
+    for (int n : {52000, 52001, 52002, 52003})
+        counts.push_back(n);
+    for (int n : counts)
+        for (int sign : {1, -1})
+        {
+            const uint32_t key[4] = {next(), next(), next(), next()};
+            std::vector<uint32_t> words(size_t(n) + 1);
+            for (uint32_t& w : words)
+                w = next();
+            std::vector<uint32_t> expected = words;
+            ReferenceXXTEA(expected.data(), sign * n, key);
+            zemXXTEA(words.data(), sign * n, key);
+            ASSERT_EQ(words, expected) << sign * n; // the word past the end stays too
+        }
+}
+
+namespace
+{
 struct Form
 {
     const char* name;
