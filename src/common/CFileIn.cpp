@@ -1117,7 +1117,42 @@ template <size_t N> inline int CFileIn::ReadKeyFixed(const wxString& key, void* 
         return CFileIn::Read(value);                               \
     }
 
-bool CFileIn::ReadKeyString(const wxString& key, wxString& text) { return KeyIs(key) && CFileIn::ReadString(text); }
+bool CFileIn::ReadKeyString(const wxString& key, wxString& text)
+{
+    // A binary key and the count after it in the buffer: read with one look,
+    // as ReadKeyFixed reads numbers.
+    if (m_open && m_mode == 1 && (m_width == 1 || m_width == 2 || m_width == 4))
+    {
+        const size_t head = m_typed ? 1 : 0;
+        const size_t width = size_t(m_width);
+        const size_t ahead = Ahead();
+        // Here() means something only inside the buffer.
+        const unsigned char* p = ahead ? Here() : nullptr;
+        if (ahead >= 2 * head + width + 2 && (!head || (p[0] == 1 && p[1 + width] != 7 && p[1 + width] != 8)))
+        {
+            const unsigned char* k = p + head;
+            const uint32_t index = width == 1 ? k[0] : width == 2 ? uint32_t(k[0] | k[1] << 8) : GetLE32(k);
+            if (!IsKey(index, key))
+            {
+                m_pos += head + width;
+                return false;
+            }
+            const size_t before = 2 * head + width + 2;
+            const unsigned char* count = p + before - 2;
+            const size_t units = size_t(count[0] | count[1] << 8);
+            if (ahead - before < units * 2)
+            {
+                m_pos += head + width;
+                return CFileIn::ReadString(text);
+            }
+            if (!AssignUtf16LE(count + 2, units, text))
+                text = zemReadUtf16LE(count + 2, units);
+            m_pos += before + units * 2;
+            return true;
+        }
+    }
+    return KeyIs(key) && CFileIn::ReadString(text);
+}
 bool CFileIn::ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t length)
 {
     return KeyIs(key) && CFileIn::ReadBuffer(bytes, length);

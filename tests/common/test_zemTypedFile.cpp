@@ -1108,6 +1108,9 @@ TEST_F(TypedFileTest, Reader_KeyedNumbersAfterOtherKeysAndBufferTags)
                      1, 1, 3, 2, 1, 0, 6};
     const double d = -2.75;
     records.insert(records.end(), (const unsigned char*)&d, (const unsigned char*)&d + 8);
+    // Then texts: B "hi", A "ok", and B "hi" behind a buffer tag.
+    records.insert(records.end(), {1, 1, 2, 2, 0, 'h', 0, 'i', 0, 1, 0, 2, 2, 0, 'o', 0, 'k', 0,
+                                   1, 1, 7, 6, 0, 2, 0, 'h', 0, 'i', 0});
     const uint32_t keyTable = uint32_t(26 + records.size());
     Bytes f = BinaryHeader(keyTable, 2, 0x81, keyTable + 12);
     f.insert(f.end(), records.begin(), records.end());
@@ -1142,6 +1145,15 @@ TEST_F(TypedFileTest, Reader_KeyedNumbersAfterOtherKeysAndBufferTags)
     EXPECT_EQ(in->Tell(), 53);
     EXPECT_TRUE(in->ReadDouble(got));
     EXPECT_EQ(got, d);
+    wxString text;
+    EXPECT_TRUE(in->ReadKeyString("B", text));
+    EXPECT_EQ(text, "hi");
+    EXPECT_FALSE(in->ReadKeyString("B", text));
+    EXPECT_EQ(in->Tell(), 73);
+    EXPECT_TRUE(in->ReadString(text));
+    EXPECT_EQ(text, "ok");
+    EXPECT_TRUE(in->ReadKeyString("B", text));
+    EXPECT_EQ(text, "hi");
     uint8_t u8 = 0;
     EXPECT_FALSE(in->ReadKeyUInt8("A", u8)); // past the records
 }
