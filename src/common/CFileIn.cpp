@@ -1155,6 +1155,32 @@ bool CFileIn::ReadKeyString(const wxString& key, wxString& text)
 }
 bool CFileIn::ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t length)
 {
+    // A binary key and the bytes after it in the buffer: read with one look.
+    if (m_open && m_mode == 1 && (m_width == 1 || m_width == 2 || m_width == 4))
+    {
+        const size_t head = m_typed ? 1 : 0;
+        const size_t width = size_t(m_width);
+        const size_t ahead = Ahead();
+        // Here() means something only inside the buffer.
+        const unsigned char* p = ahead ? Here() : nullptr;
+        if (ahead > head + width && (!head || p[0] == 1))
+        {
+            const unsigned char* k = p + head;
+            const uint32_t index = width == 1 ? k[0] : width == 2 ? uint32_t(k[0] | k[1] << 8) : GetLE32(k);
+            m_pos += head + width;
+            if (!IsKey(index, key))
+                return false;
+            const unsigned char* value = k + width;
+            const size_t rest = ahead - head - width;
+            const size_t tags = !head ? 0 : value[0] == 7 ? 3 : value[0] == 8 ? 5 : 1;
+            if (rest < tags || rest - tags < length)
+                return CFileIn::ReadBuffer(bytes, length);
+            if (length)
+                memcpy(bytes, value + tags, length);
+            m_pos += tags + length;
+            return true;
+        }
+    }
     return KeyIs(key) && CFileIn::ReadBuffer(bytes, length);
 }
 ZEM_READ_KEY_FIXED(ReadKeyDouble, double, ReadDouble)

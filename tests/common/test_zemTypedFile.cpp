@@ -1111,6 +1111,8 @@ TEST_F(TypedFileTest, Reader_KeyedNumbersAfterOtherKeysAndBufferTags)
     // Then texts: B "hi", A "ok", and B "hi" behind a buffer tag.
     records.insert(records.end(), {1, 1, 2, 2, 0, 'h', 0, 'i', 0, 1, 0, 2, 2, 0, 'o', 0, 'k', 0,
                                    1, 1, 7, 6, 0, 2, 0, 'h', 0, 'i', 0});
+    // Then bytes: A behind a 4-byte length, B behind a two-byte tag.
+    records.insert(records.end(), {1, 0, 8, 2, 0, 0, 0, 0x11, 0x22, 1, 1, 4, 0x33, 0x44});
     const uint32_t keyTable = uint32_t(26 + records.size());
     Bytes f = BinaryHeader(keyTable, 2, 0x81, keyTable + 12);
     f.insert(f.end(), records.begin(), records.end());
@@ -1154,6 +1156,13 @@ TEST_F(TypedFileTest, Reader_KeyedNumbersAfterOtherKeysAndBufferTags)
     EXPECT_EQ(text, "ok");
     EXPECT_TRUE(in->ReadKeyString("B", text));
     EXPECT_EQ(text, "hi");
+    unsigned char two[2] = {};
+    EXPECT_TRUE(in->ReadKeyBuffer("A", two, 2));
+    EXPECT_EQ(two[0] << 8 | two[1], 0x1122);
+    EXPECT_FALSE(in->ReadKeyBuffer("A", two, 2));
+    EXPECT_EQ(in->Tell(), 102);
+    EXPECT_TRUE(in->ReadBuffer(two, 2));
+    EXPECT_EQ(two[0] << 8 | two[1], 0x3344);
     uint8_t u8 = 0;
     EXPECT_FALSE(in->ReadKeyUInt8("A", u8)); // past the records
 }
