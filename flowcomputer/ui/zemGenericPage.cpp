@@ -42,6 +42,60 @@ enum ConditionKind
 
 } // namespace
 
+namespace
+{
+unsigned g_bestSizePass = 0;
+int g_bestSizeDepth = 0;
+} // namespace
+
+zemKeptBestSize::Pass::Pass()
+{
+    // Pass 0 is none, so a new window never takes it for the current one.
+    if (g_bestSizeDepth++ == 0 && ++g_bestSizePass == 0)
+        ++g_bestSizePass;
+}
+
+zemKeptBestSize::Pass::~Pass()
+{
+    --g_bestSizeDepth;
+}
+
+unsigned zemKeptBestSize::Pass::Current()
+{
+    return g_bestSizePass;
+}
+
+namespace
+{
+const std::vector<wxWindow*>* g_layingAround = nullptr;
+} // namespace
+
+zemKeptPlace::Around::Around(const std::vector<wxWindow*>& touched) : m_outer(g_layingAround)
+{
+    g_layingAround = &touched;
+}
+
+zemKeptPlace::Around::~Around()
+{
+    g_layingAround = m_outer;
+}
+
+bool zemKeptPlace::Repeats(const wxWindow* window, int x, int y, int width, int height, int flags)
+{
+    const bool same =
+        m_placed && x == m_x && y == m_y && width == m_width && height == m_height && flags == m_flags;
+    if (same && g_layingAround &&
+        std::find(g_layingAround->begin(), g_layingAround->end(), window) == g_layingAround->end())
+        return true;
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+    m_flags = flags;
+    m_placed = true;
+    return false;
+}
+
 wxSize zemContainerGrid::CalcMin()
 {
     // The cell sizes it leaves behind stay the ones it left the first time
@@ -112,6 +166,17 @@ zemContainerWnd::zemContainerWnd(wxWindow* parent, wxWindowID id, const wxPoint&
     Create(parent, id, pos, size, style, wxPanelNameStr);
     SetBackgroundColour(ThemeBackground(parent));
     Bind(wxEVT_CHILD_FOCUS, &zemContainerWnd::OnChildFocus, this);
+}
+
+wxSize zemContainerWnd::DoGetBestSize() const
+{
+    return m_best.Get([this]() { return wxNavigationEnabled<wxWindow>::DoGetBestSize(); });
+}
+
+void zemContainerWnd::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    if (!m_place.Repeats(this, x, y, width, height, sizeFlags))
+        wxNavigationEnabled<wxWindow>::DoSetSize(x, y, width, height, sizeFlags);
 }
 
 void zemContainerWnd::OnChildFocus(wxChildFocusEvent& event)
@@ -1070,8 +1135,13 @@ void zemGenericPage::LayoutAround(const std::vector<wxWindow*>& changed)
             return;
         }
     }
-    for (wxWindow* container : containers)
-        container->Layout();
+    {
+        std::vector<wxWindow*> touched = changed;
+        touched.insert(touched.end(), containers.begin(), containers.end());
+        zemKeptPlace::Around around(touched);
+        for (wxWindow* container : containers)
+            container->Layout();
+    }
     forget();
 }
 

@@ -42,8 +42,6 @@ using zemIdChooserMaker = std::function<zemIdChooser*(wxWindow* parent, wxWindow
 // Installed by the id widgets; without one, id-chooser rows are not built.
 void zemSetIdChooserMaker(zemIdChooserMaker maker);
 
-// A plain child window with keyboard navigation among its children, the
-// container generic pages build their rows in.
 // The grid of a container. While a change is laid out, the minimum worked
 // out to see whether the container keeps its size serves the container's
 // own layout right after, instead of being worked out again.
@@ -64,6 +62,67 @@ private:
     wxSize m_minimum;
 };
 
+// While one outer minimum is worked out nothing changes, yet a grid asks an
+// item for its minimum once more for each row and column it checks, and a
+// window with a sizer works its minimum out anew each time. A window that
+// keeps its best size for the pass it was asked in answers the rest from it.
+class zemKeptBestSize
+{
+public:
+    // The best size of `compute` for the outermost pass this call is part of.
+    template <typename Compute>
+    wxSize Get(Compute compute) const
+    {
+        Pass pass;
+        if (m_pass != Pass::Current())
+        {
+            m_size = compute();
+            m_pass = Pass::Current();
+        }
+        return m_size;
+    }
+
+private:
+    class Pass
+    {
+    public:
+        Pass();
+        ~Pass();
+        static unsigned Current();
+    };
+    mutable unsigned m_pass = 0;
+    mutable wxSize m_size;
+};
+
+// A change laid out around the windows it touched places every other
+// container of their grids where it already is, with nothing inside it
+// changed; the size event a placing sends would lay it all out again.
+class zemKeptPlace
+{
+public:
+    // While one is alive, a container placed as it was last time is left as
+    // it is, unless it is one of `touched`.
+    class Around
+    {
+    public:
+        explicit Around(const std::vector<wxWindow*>& touched);
+        ~Around();
+        Around(const Around&) = delete;
+        Around& operator=(const Around&) = delete;
+
+    private:
+        const std::vector<wxWindow*>* m_outer;
+    };
+    // True when the placing may be left out; otherwise it is remembered.
+    bool Repeats(const wxWindow* window, int x, int y, int width, int height, int flags);
+
+private:
+    int m_x = 0, m_y = 0, m_width = 0, m_height = 0, m_flags = 0;
+    bool m_placed = false;
+};
+
+// A plain child window with keyboard navigation among its children, the
+// container generic pages build their rows in.
 class zemContainerWnd : public wxNavigationEnabled<wxWindow>
 {
 public:
@@ -74,6 +133,14 @@ public:
     static wxColour ThemeBackground(wxWindow* window);
     // The grid every container lays its rows out in (gaps 2 and 5, column 0 growing).
     static wxGridBagSizer* NewGrid();
+
+protected:
+    wxSize DoGetBestSize() const override;
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
+private:
+    zemKeptBestSize m_best;
+    zemKeptPlace m_place;
 };
 
 // A picture cell; flags 0x10 and 0x20 stretch it to its cell.
@@ -179,9 +246,16 @@ public:
         wxString GetText() override { return IsExpanded() ? "[X]" : "[ ]"; }
         double GetValue() override { return IsExpanded() ? m_expandedValue : m_collapsedValue; }
 
+    protected:
+        wxSize DoGetBestSize() const override;
+        void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
     private:
         void ShowPictures(const char* picture);
         void LayoutPage();
+
+        zemKeptBestSize m_best;
+        zemKeptPlace m_place;
 
         zemContainerWnd* m_inner = nullptr;
         zemContainerWnd* m_content = nullptr;

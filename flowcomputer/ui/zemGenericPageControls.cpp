@@ -115,6 +115,17 @@ zemGenericPage::zemGenericRolldownPanel::zemGenericRolldownPanel(wxWindow* paren
     wxPanel::Layout();
 }
 
+wxSize zemGenericPage::zemGenericRolldownPanel::DoGetBestSize() const
+{
+    return m_best.Get([this]() { return wxPanel::DoGetBestSize(); });
+}
+
+void zemGenericPage::zemGenericRolldownPanel::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    if (!m_place.Repeats(this, x, y, width, height, sizeFlags))
+        wxPanel::DoSetSize(x, y, width, height, sizeFlags);
+}
+
 bool zemGenericPage::zemGenericRolldownPanel::IsExpanded() const
 {
     return m_content->IsShown();
