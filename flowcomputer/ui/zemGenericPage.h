@@ -106,6 +106,7 @@ public:
     {
     public:
         explicit Around(const std::vector<wxWindow*>& touched);
+        explicit Around(std::vector<wxWindow*>&&) = delete; // it keeps no copy
         ~Around();
         Around(const Around&) = delete;
         Around& operator=(const Around&) = delete;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <wx/gbsizer.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/weakref.h>
 
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdFormat.h"
+#include "ids/zemIdLists.h"
 #include "report/zemTabPageWnd.h"
 #include "zemPageTestSupport.h"
 
@@ -538,4 +542,124 @@ TEST_F(zemGenericPageControlsTest, ComboBox_UnitSelectionStoresItsDependantsUnle
         EXPECT_DOUBLE_EQ(other->GetValue()->GetDouble(), 3) << readOnly;
         EXPECT_EQ(selector->GetValue()->GetInt(), readOnly ? 0 : 1) << readOnly;
     }
+}
+
+// Where every window of a page sits, in window-tree order.
+void CollectPlacement(wxWindow* window, std::vector<wxRect>& out)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        out.push_back(child->IsShown() ? child->GetRect() : wxRect());
+        CollectPlacement(child, out);
+    }
+}
+
+TEST_F(zemGenericPageControlsTest, Layout_AUnitChangeAroundOpenPanelsShowsEveryDependantAsAWholeLayoutPlacesIt)
+{
+    t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
+    zemFCIdManager& ids = *t->unit->GetIdManager();
+    zemIdType* unit = ids.FindById(1162, 0); // pressure unit
+    zemIdType* atmos = ids.FindById(1164, 0);
+    zemIdFilter filter;
+    filter.includeLow = 1;
+    zemIdType* deeper = nullptr;
+    for (zemIdType* id : ids.GetIdLists().GetUnitDependants(filter, unit))
+        if (id != atmos && !deeper)
+            deeper = id;
+    ASSERT_NE(deeper, nullptr);
+    unit->GetValue()->SetUShort(0);
+    atmos->GetValue()->SetDouble(1.01325);
+    deeper->GetValue()->SetDouble(2.5);
+    GenericPageRow *choice = nullptr, *outer = nullptr, *inner = nullptr, *after = nullptr, *a = nullptr,
+                   *d = nullptr;
+    Host([&](zemTestGenericPage& p) {
+        outer = p.AddRolldownPanelByName(0, 0, 3, 1, "Outer", "", 1, 0, 4);
+        choice = p.AddComboBox(0, 0, unit, "", 6, 1, nullptr, wxID_ANY);
+        p.AddComboBox(2, 0, ids.FindById(1163, 0), "", 4, 1, nullptr, wxID_ANY); // wider than any unit
+        a = p.AddNumEdit(0, 1, atmos, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g");
+        // Placed as it was when the unit's text changes beside it, laid out again when its own does.
+        inner = p.AddRolldownPanelByName(0, 2, 3, 1, "Inner", "", 1, 0, 4);
+        d = p.AddNumEdit(0, 0, deeper, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g");
+        p.EndRolldownPanel();
+        p.EndRolldownPanel();
+        after = p.AddRolldownPanelByName(0, 1, 3, 1, "After", "", 1, 0, 4);
+        p.AddNumEdit(0, 0, ids.FindById(1154, 0), "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g");
+        p.EndRolldownPanel();
+    });
+    for (GenericPageRow* panel : {outer, inner, after})
+        Of<Page::zemGenericRolldownPanel>(panel)->Expand();
+    t->frame->Layout();
+    page->Layout();
+    // Every pressure unit (texts wider and narrower), then back.
+    for (int item : {1, 2, 3, 4, 5, 0, 2})
+    {
+        auto* list = Of<Page::zemGenericComboBox>(choice);
+        list->SetSelection(item);
+        wxCommandEvent selected(wxEVT_COMBOBOX, list->GetId());
+        selected.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(selected);
+        for (GenericPageRow* row : {a, d})
+        {
+            EXPECT_EQ(Of<wxTextCtrl>(row)->GetValue(), zemNumberText::Format("%.14g", row->id->GetValue()->GetDouble()))
+                << item;
+            EXPECT_EQ(page->GetUnitsText(row->id), zemIdFormat::GetUnitText(*row->id)) << item;
+        }
+        std::vector<wxRect> placed;
+        CollectPlacement(page, placed);
+        t->frame->Layout();
+        page->Layout();
+        std::vector<wxRect> whole;
+        CollectPlacement(page, whole);
+        EXPECT_EQ(placed, whole) << item;
+    }
+}
+
+TEST_F(zemGenericPageControlsTest, Layout_ANestedContainerIsMeasuredAnewForEachOuterMinimum)
+{
+    auto* outer = new zemContainerWnd(t->frame);
+    outer->SetSizer(zemContainerWnd::NewGrid());
+    auto* inner = new zemContainerWnd(outer);
+    inner->SetSizer(zemContainerWnd::NewGrid());
+    auto* label = new wxStaticText(inner, wxID_ANY, "a");
+    static_cast<wxGridBagSizer*>(inner->GetSizer())->Add(label, wxGBPosition(0, 0));
+    auto* grid = static_cast<wxGridBagSizer*>(outer->GetSizer());
+    grid->Add(inner, wxGBPosition(0, 0), wxGBSpan(1, 2)); // asked once more per column it spans
+    grid->Add(new wxStaticText(outer, wxID_ANY, "b"), wxGBPosition(1, 1));
+    const wxSize before = outer->GetBestSize();
+    label->SetLabel("a label wider than the one before");
+    const wxSize after = outer->GetBestSize();
+    EXPECT_GT(after.x, before.x);
+    EXPECT_GE(after.x, label->GetBestSize().x);
+    outer->Destroy();
+}
+
+TEST_F(zemGenericPageControlsTest, Layout_AroundAChangeAContainerPlacedElsewhereIsPlacedAndLaidOut)
+{
+    auto* container = new zemContainerWnd(t->frame);
+    auto* touched = new zemContainerWnd(t->frame);
+    std::vector<wxSize> sized;
+    for (zemContainerWnd* window : {container, touched})
+        window->Bind(wxEVT_SIZE, [&sized](wxSizeEvent& e) {
+            sized.push_back(e.GetSize());
+            e.Skip();
+        });
+    const wxRect first(4, 5, 60, 30), moved(4, 9, 70, 30), again(8, 9, 80, 40);
+    container->SetSize(first);
+    touched->SetSize(first);
+    sized.clear();
+    {
+        const std::vector<wxWindow*> touchedList{touched};
+        zemKeptPlace::Around around(touchedList);
+        container->SetSize(first);
+        EXPECT_EQ(container->GetRect(), first);
+        container->SetSize(moved);
+        EXPECT_EQ(container->GetRect(), moved);
+        touched->SetSize(again);
+        EXPECT_EQ(touched->GetRect(), again);
+        EXPECT_EQ(sized, (std::vector<wxSize>{moved.GetSize(), again.GetSize()}));
+    }
+    container->SetSize(first); // outside such a layout as always
+    EXPECT_EQ(container->GetRect(), first);
+    container->Destroy();
+    touched->Destroy();
 }
