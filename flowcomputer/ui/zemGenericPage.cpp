@@ -1071,12 +1071,16 @@ void zemGenericPage::RefreshControls(zemIdType* id)
         return;
     // Only a text that changes is laid out anew (a unit's text is markup),
     // and only around the windows that changed size or were shown or hidden.
+    // A text that needs no other room is drawn where it is: with every
+    // minimum as before, the grid would place every window as before.
     std::vector<wxWindow*> changed;
     auto relabel = [&changed](wxWindow* window, const wxString& text) {
         if (window->GetLabel() == text)
             return;
+        const wxSize before = window->GetEffectiveMinSize();
         window->SetLabel(text);
-        changed.push_back(window);
+        if (window->GetEffectiveMinSize() != before)
+            changed.push_back(window);
     };
     for (GenericPageRow* row : FindControls(id))
     {

@@ -90,6 +90,35 @@ TEST_F(zemStreamSimplePagesTest, Units_AChangeLeavesEveryWindowWhereAWholeLayout
     }
 }
 
+TEST_F(zemStreamSimplePagesTest, Units_AUnitTextNeedingNoOtherRoomIsDrawnAgainWhereItIs)
+{
+    Id(1162)->GetValue()->SetUShort(0); // bar
+    Id(1163)->GetValue()->SetUShort(1);
+    Id(1164)->GetValue()->SetDouble(1.01325);
+    auto* page = Host<zemUnitsPage>(0x0100000C, "zemUnitsPage", "Units");
+    GenericPageRow* atmos = RowOf(page, Id(1164));
+    ASSERT_NE(atmos, nullptr);
+    wxWindow* units = atmos->unitsWindow;
+    ASSERT_NE(units, nullptr);
+    t->frame->Show();
+    wxYield();
+    const wxRect placed = units->GetRect();
+    const wxSize room = units->GetEffectiveMinSize();
+    int painted = 0;
+    units->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& e) {
+        ++painted;
+        e.Skip();
+    });
+    Choose(RowOf(page, Id(1162)), 1); // kPa
+    ASSERT_EQ(units->GetEffectiveMinSize(), room); // the case: no other room needed
+    EXPECT_EQ(page->GetUnitsText(Id(1164)), "kPa");
+    EXPECT_EQ(FieldText(atmos), "101.325");
+    EXPECT_EQ(units->GetRect(), placed);
+    wxYield();
+    units->Update();
+    EXPECT_GE(painted, 1);
+}
+
 TEST_F(zemStreamSimplePagesTest, Units_ALockedPageConvertsAndStoresNothing)
 {
     Id(1162)->GetValue()->SetUShort(0);
