@@ -1077,9 +1077,10 @@ void zemGenericPage::RefreshControls(zemIdType* id)
     auto relabel = [&changed](wxWindow* window, const wxString& text) {
         if (window->GetLabel() == text)
             return;
-        const wxSize before = window->GetEffectiveMinSize();
+        const wxSize room = window->GetEffectiveMinSize(), size = window->GetSize();
         window->SetLabel(text);
-        if (window->GetEffectiveMinSize() != before)
+        // A label that sizes itself to its text is placed again.
+        if (window->GetEffectiveMinSize() != room || window->GetSize() != size)
             changed.push_back(window);
     };
     for (GenericPageRow* row : FindControls(id))
