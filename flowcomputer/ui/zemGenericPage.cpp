@@ -82,8 +82,7 @@ zemKeptPlace::Around::~Around()
 
 bool zemKeptPlace::Repeats(const wxWindow* window, int x, int y, int width, int height, int flags)
 {
-    const bool same =
-        m_placed && x == m_x && y == m_y && width == m_width && height == m_height && flags == m_flags;
+    const bool same = m_placed && x == m_x && y == m_y && width == m_width && height == m_height && flags == m_flags;
     if (same && g_layingAround &&
         std::find(g_layingAround->begin(), g_layingAround->end(), window) == g_layingAround->end())
         return true;

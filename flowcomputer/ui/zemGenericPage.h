@@ -70,8 +70,7 @@ class zemKeptBestSize
 {
 public:
     // The best size of `compute` for the outermost pass this call is part of.
-    template <typename Compute>
-    wxSize Get(Compute compute) const
+    template <typename Compute> wxSize Get(Compute compute) const
     {
         Pass pass;
         if (m_pass != Pass::Current())

@@ -570,8 +570,7 @@ TEST_F(zemGenericPageControlsTest, Layout_AUnitChangeAroundOpenPanelsShowsEveryD
     unit->GetValue()->SetUShort(0);
     atmos->GetValue()->SetDouble(1.01325);
     deeper->GetValue()->SetDouble(2.5);
-    GenericPageRow *choice = nullptr, *outer = nullptr, *inner = nullptr, *after = nullptr, *a = nullptr,
-                   *d = nullptr;
+    GenericPageRow *choice = nullptr, *outer = nullptr, *inner = nullptr, *after = nullptr, *a = nullptr, *d = nullptr;
     Host([&](zemTestGenericPage& p) {
         outer = p.AddRolldownPanelByName(0, 0, 3, 1, "Outer", "", 1, 0, 4);
         choice = p.AddComboBox(0, 0, unit, "", 6, 1, nullptr, wxID_ANY);

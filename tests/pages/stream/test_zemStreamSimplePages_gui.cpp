@@ -109,7 +109,7 @@ TEST_F(zemStreamSimplePagesTest, Units_AUnitTextNeedingNoOtherRoomIsDrawnAgainWh
         ++painted;
         e.Skip();
     });
-    Choose(RowOf(page, Id(1162)), 1); // kPa
+    Choose(RowOf(page, Id(1162)), 1);              // kPa
     ASSERT_EQ(units->GetEffectiveMinSize(), room); // the case: no other room needed
     EXPECT_EQ(page->GetUnitsText(Id(1164)), "kPa");
     EXPECT_EQ(FieldText(atmos), "101.325");
