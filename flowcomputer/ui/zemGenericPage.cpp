@@ -82,7 +82,10 @@ zemKeptPlace::Around::~Around()
 
 bool zemKeptPlace::Repeats(const wxWindow* window, int x, int y, int width, int height, int flags)
 {
-    const bool same = m_placed && x == m_x && y == m_y && width == m_width && height == m_height && flags == m_flags;
+    // Only where the window still stands as it was placed: a size the
+    // toolkit gave it meanwhile is put right.
+    const bool same = m_placed && x == m_x && y == m_y && width == m_width && height == m_height && flags == m_flags &&
+                      window->GetRect() == wxRect(x, y, width, height);
     if (same && g_layingAround &&
         std::find(g_layingAround->begin(), g_layingAround->end(), window) == g_layingAround->end())
         return true;
