@@ -30,6 +30,7 @@ enum : uint8_t
 {
     CHAR_WHITE = 1,
     CHAR_DELIMITER = 2,
+    CHAR_MINUS = 4,
 };
 
 struct CharClasses
@@ -40,6 +41,7 @@ struct CharClasses
             of[size_t(c)] = CHAR_WHITE;
         for (char c : {',', ';', ')', '"', '=', '+', '*', '/', '('})
             of[size_t(c)] = CHAR_DELIMITER;
+        of[size_t('-')] = CHAR_MINUS;
     }
     uint8_t of[128] = {};
 };
@@ -386,8 +388,13 @@ void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& positio
     // The token's extent first, then the token made once.
     const int n = int(formula.length());
     const int start = position;
-    while (position < n)
+    for (;;)
     {
+        // Most characters end nothing: passed over by one look each.
+        while (position < n && ClassOf(text[position]) == 0)
+            ++position;
+        if (position >= n)
+            break;
         const wchar_t c = text[position];
         const uint8_t kind = ClassOf(c);
         if (kind == CHAR_WHITE)
