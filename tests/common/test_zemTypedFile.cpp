@@ -83,6 +83,18 @@ Bytes BinaryHeader(uint32_t keyTable, uint32_t keys, unsigned char width, uint32
     AppendLE(b, crcAt);
     return b;
 }
+
+// The key table of the keys "A" and "B" behind the records, then the CRC.
+void AppendKeysAAndBAndCrc(Bytes& f)
+{
+    for (char k : {'A', 'B'})
+    {
+        AppendLE(f, 1);
+        f.push_back((unsigned char)k);
+        f.push_back(0);
+    }
+    AppendLE(f, ZlibCrc(f, f.size()));
+}
 } // namespace
 
 TEST_F(TypedFileTest, Binary_GoldenFiles)
@@ -1089,13 +1101,7 @@ TEST_F(TypedFileTest, Binary_NumbersAfterRepeatedKeysKeepTheirLayout)
             const uint32_t keyTable = uint32_t(26 + records.size());
             Bytes f = BinaryHeader(keyTable, 2, (unsigned char)(typed ? 0x81 : 0x01), keyTable + 12);
             f.insert(f.end(), records.begin(), records.end());
-            for (char k : {'A', 'B'})
-            {
-                AppendLE(f, 1);
-                f.push_back((unsigned char)k);
-                f.push_back(0);
-            }
-            AppendLE(f, ZlibCrc(f, f.size()));
+            AppendKeysAAndBAndCrc(f);
             EXPECT_EQ(zemReadBytes(File("n")), f) << kind.name << (typed ? " typed" : " untyped");
         }
 }
@@ -1116,13 +1122,7 @@ TEST_F(TypedFileTest, Reader_KeyedNumbersAfterOtherKeysAndBufferTags)
     const uint32_t keyTable = uint32_t(26 + records.size());
     Bytes f = BinaryHeader(keyTable, 2, 0x81, keyTable + 12);
     f.insert(f.end(), records.begin(), records.end());
-    for (char k : {'A', 'B'})
-    {
-        AppendLE(f, 1);
-        f.push_back((unsigned char)k);
-        f.push_back(0);
-    }
-    AppendLE(f, ZlibCrc(f, f.size()));
+    AppendKeysAAndBAndCrc(f);
     zemWriteBytes(File("r"), f);
     auto in = NewReader();
     ASSERT_TRUE(in->OpenFile(File("r")));
