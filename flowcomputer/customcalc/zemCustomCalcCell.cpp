@@ -61,17 +61,14 @@ namespace
 // off the sheet.
 bool MarkCopiesByPosition(const std::vector<zemCustomCalcCell>& cells, bool keepFirst, std::vector<bool>& drop)
 {
-    std::vector<bool> seen(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, false);
+    zemCustomCalcPositionMarks seen;
     for (size_t k = 0; k < cells.size(); ++k)
     {
         const size_t i = keepFirst ? k : cells.size() - 1 - k;
         if (!zemCustomCalcCell::IsOnSheet(cells[i].row, cells[i].column))
             return false;
-        const size_t key = size_t(cells[i].row) * zemCustomCalcCell::SHEET_COLUMNS + cells[i].column;
-        if (seen[key])
+        if (!seen.Mark(cells[i].row, cells[i].column))
             drop[i] = true;
-        else
-            seen[key] = true;
     }
     return true;
 }

@@ -90,6 +90,29 @@ public:
     bool inCompiledList = false;
 };
 
+// One mark per sheet position, for telling in one walk whether records
+// stand at distinct places.
+class zemCustomCalcPositionMarks
+{
+public:
+    zemCustomCalcPositionMarks()
+        : m_marks(size_t(zemCustomCalcCell::SHEET_ROWS) * zemCustomCalcCell::SHEET_COLUMNS, false)
+    {
+    }
+    // Marks a position on the sheet; false when it was marked already.
+    bool Mark(int row, int column)
+    {
+        const size_t key = size_t(row) * zemCustomCalcCell::SHEET_COLUMNS + size_t(column);
+        if (m_marks[key])
+            return false;
+        m_marks[key] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> m_marks;
+};
+
 // A Log Data or RW-buffer block whose anchor or deleted mark an editing
 // command changed: undo gives it the old state back, redo the new one.
 struct zemCustomCalcBlockChange

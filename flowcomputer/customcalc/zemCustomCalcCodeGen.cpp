@@ -1,5 +1,6 @@
 // Statement generation of zemCustomCalcValidation: the Lua text of one
 // compiled cell, with its optional invalid-value guards.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -97,54 +98,28 @@ void SeparateMinusSigns(wxString& statement)
 
 // prefix, the number, suffix appended to out: the names of cells, values
 // and temporaries come by the thousand, and the general formatter (or a
-// string grown piece by piece) costs more than the rest of a statement.
-void AppendNumbered(wxString& out, const wchar_t* prefix, long long n, const wchar_t* suffix = L"")
+// string grown piece by piece) costs more than the rest of a statement. The
+// name is made back to front in one buffer and appended once.
+template <size_t P, size_t S>
+void AppendNumbered(wxString& out, const wchar_t (&prefix)[P], long long n, const wchar_t (&suffix)[S])
 {
-    wchar_t text[64];
-    size_t at = 0;
-    while (*prefix && at < 32)
-        text[at++] = *prefix++;
-    wchar_t digits[24];
-    size_t count = 0;
-    unsigned long long v = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
-    do
-        digits[count++] = wchar_t(L'0' + v % 10);
-    while (v /= 10);
-    if (n < 0)
-        text[at++] = L'-';
-    while (count)
-        text[at++] = digits[--count];
-    while (*suffix && at < 64)
-        text[at++] = *suffix++;
-    out.append(text, at);
-}
-
-// "cc_tab[n]" appended: every cell a statement reads or writes is named so,
-// and the name is made back to front in one buffer, appended once.
-void AppendCellName(wxString& out, long long n)
-{
-    if (n < 0)
-    {
-        AppendNumbered(out, L"cc_tab[", n, L"]");
-        return;
-    }
-    static constexpr wchar_t PREFIX[] = L"cc_tab[";
-    constexpr size_t PREFIX_LENGTH = sizeof PREFIX / sizeof PREFIX[0] - 1;
-    wchar_t text[32];
+    wchar_t text[P + S + 24];
     wchar_t* const end = text + sizeof text / sizeof text[0];
-    wchar_t* p = end;
-    *--p = L']';
-    unsigned long long v = (unsigned long long)n;
+    wchar_t* p = end - (S - 1);
+    std::copy(suffix, suffix + S - 1, p);
+    unsigned long long v = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
     do
         *--p = wchar_t(L'0' + v % 10);
     while (v /= 10);
-    p -= PREFIX_LENGTH;
-    for (size_t k = 0; k < PREFIX_LENGTH; ++k)
-        p[k] = PREFIX[k];
+    if (n < 0)
+        *--p = L'-';
+    p -= P - 1;
+    std::copy(prefix, prefix + P - 1, p);
     out.append(p, size_t(end - p));
 }
 
-wxString Numbered(const wchar_t* prefix, long long n, const wchar_t* suffix = L"")
+template <size_t P, size_t S = 1>
+wxString Numbered(const wchar_t (&prefix)[P], long long n, const wchar_t (&suffix)[S] = L"")
 {
     wxString out;
     AppendNumbered(out, prefix, n, suffix);
@@ -200,7 +175,7 @@ void zemCustomCalcValidation::AppendCellTarget(wxString& out, int row, int colum
     if (!cell || !cell->inCompiledList)
         out += L"1e38";
     else
-        AppendCellName(out, cell->compiledIndex + 1ll);
+        AppendNumbered(out, L"cc_tab[", cell->compiledIndex + 1ll, L"]");
 }
 
 void zemCustomCalcValidation::ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element)
@@ -587,7 +562,7 @@ public:
         : v(v), formula(formula), store(Take(own)), token(store.token), self(store.self), check(check), names(names),
           pending(store.pending), tops(store.tops)
     {
-        AppendCellName(self, cell.compiledIndex + 1ll);
+        AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
         // Room for the usual statement, so it is not grown piece by piece.
         pending.reserve(2 * formula.length() + 32);
         if (tops.empty())

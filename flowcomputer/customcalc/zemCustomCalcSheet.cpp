@@ -177,10 +177,8 @@ void zemCustomCalcSheet::AddUndoEntry(const zemCustomCalcUndoEntry& entry)
 
 void zemCustomCalcSheet::AddUndoEntry(zemCustomCalcUndoEntry&& entry)
 {
-    m_undo.resize(size_t(m_undoPosition + 1));
-    m_undo.push_back(std::move(entry));
-    m_undo.back().KeepEachPositionOnce();
-    m_undoPosition = int(m_undo.size()) - 1;
+    entry.KeepEachPositionOnce();
+    AddUndoEntryHoldingEachPositionOnce(std::move(entry));
 }
 
 void zemCustomCalcSheet::AddUndoEntryHoldingEachPositionOnce(zemCustomCalcUndoEntry&& entry)

@@ -205,10 +205,7 @@ ReferenceParse ParseRectangle(const wxString& token)
         size_t i = 0;
         int64_t column = -1, number = 0;
         for (; i < n && IsLetter(text[i]); ++i)
-        {
-            const int64_t letter = text[i] >= 'a' ? text[i] - 'a' : text[i] - 'A';
-            column = column < 0 ? letter : std::min(column * 26 + 26 + letter, FAR_OFF);
-        }
+            column = zemCustomCalcValidation::AddColumnLetter(column, text[i]);
         const size_t letters = i;
         for (; i < n && IsDigit(text[i]); ++i)
             number = std::min(number * 10 + (text[i] - '0'), FAR_OFF);
@@ -256,9 +253,7 @@ ReferenceParse ParseRectangle(const wxString& token)
         {
             if (inDigits)
                 return out;
-            const int64_t letter = c >= 'a' ? c - 'a' : c - 'A';
-            int64_t& column = columns[corner];
-            column = column < 0 ? letter : std::min(column * 26 + 26 + letter, FAR_OFF);
+            columns[corner] = zemCustomCalcValidation::AddColumnLetter(columns[corner], c);
             lettersExpected = false;
         }
         else if (IsDigit(c))
@@ -512,24 +507,15 @@ double zemCustomCalcValidation::ToValue(const wxString& token)
 
 int32_t zemCustomCalcValidation::ColumnFromLetters(const wxString& letters)
 {
-    int64_t result = 0;
-    bool firstLetter = true;
-    for (wxUniChar c : letters)
+    const wchar_t* text = letters.wx_str();
+    int64_t result = -1;
+    for (size_t i = 0; i < letters.length(); ++i)
     {
-        int64_t letter;
-        if (c >= 'A' && c <= 'Z')
-            letter = c.GetValue() - 'A';
-        else if (c >= 'a' && c <= 'z')
-            letter = c.GetValue() - 'a';
-        else
+        if (!IsLetter(text[i]))
             return -1;
-        if (firstLetter)
-            result = letter;
-        else if (result < INT32_MAX)
-            result = std::min<int64_t>(result * 26 + 26 + letter, INT32_MAX);
-        firstLetter = false;
+        result = AddColumnLetter(result, text[i]);
     }
-    return int32_t(result);
+    return letters.empty() ? 0 : int32_t(result);
 }
 
 bool zemCustomCalcValidation::IsColumnLabel(const wxString& token)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -133,6 +134,13 @@ public:
     // Column letters; -1 when a character is no letter. Labels too long for
     // 32 bits give INT32_MAX, never a column of the sheet.
     static int32_t ColumnFromLetters(const wxString& letters);
+    // The column a label reaches with one more letter (A-Z or a-z), from -1
+    // before its first: every reader of column letters counts this way.
+    static int64_t AddColumnLetter(int64_t column, wchar_t letter)
+    {
+        const int64_t value = letter >= 'a' ? letter - 'a' : letter - 'A';
+        return column < 0 ? value : std::min<int64_t>(column * 26 + 26 + value, INT32_MAX);
+    }
     static bool IsColumnLabel(const wxString& token);
     // Results 1 and 2 append the rectangle to the reference list.
     int ParseCellReference(const wxString& token);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
@@ -379,49 +378,12 @@ void zemGroupId::AddChild(zemBaseIdType* child, bool owned)
     }
 }
 
-namespace
-{
-// The addresses of consecutive ids, so that a vector appends them without
-// zeroing its new room first.
-struct IdAddresses
-{
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = zemBaseIdType*;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = zemBaseIdType*;
-
-    zemIdType* at;
-    zemBaseIdType* operator*() const { return at; }
-    zemBaseIdType* operator[](difference_type n) const { return at + n; }
-    IdAddresses& operator++()
-    {
-        ++at;
-        return *this;
-    }
-    IdAddresses& operator--()
-    {
-        --at;
-        return *this;
-    }
-    IdAddresses operator++(int) { return {at++}; }
-    IdAddresses& operator+=(difference_type n)
-    {
-        at += n;
-        return *this;
-    }
-    IdAddresses operator+(difference_type n) const { return {at + n}; }
-    difference_type operator-(const IdAddresses& o) const { return at - o.at; }
-    bool operator==(const IdAddresses& o) const { return at == o.at; }
-    bool operator!=(const IdAddresses& o) const { return at != o.at; }
-    bool operator<(const IdAddresses& o) const { return at < o.at; }
-};
-} // namespace
-
 void zemGroupId::AddIds(zemIdType* first, size_t count)
 {
-    if (count > 0)
-        m_children.insert(m_children.end(), IdAddresses{first}, IdAddresses{first + count});
+    const size_t at = m_children.size();
+    m_children.resize(at + count);
+    for (size_t k = 0; k < count; ++k)
+        m_children[at + k] = first + k;
 }
 
 void zemGroupId::ReserveChildren(size_t count)

@@ -146,9 +146,8 @@ void ColumnPart(const wchar_t* text, int n, int& position, bool& absolute, int32
     column = -1;
     if (position < 0)
         return;
-    // Counted as ColumnFromLetters counts: bijective base 26, saturating
-    // at INT32_MAX (eight letters stay within 64 bits).
-    int64_t value = 0;
+    // At most eight letters, counted as column labels are.
+    int64_t value = -1;
     int letters = 0;
     while (position < n)
     {
@@ -157,8 +156,8 @@ void ColumnPart(const wchar_t* text, int n, int& position, bool& absolute, int32
             absolute = true;
         else if (IsLetter(c) && letters < 8)
         {
-            const int64_t letter = c >= 'a' ? c - 'a' : c - 'A';
-            value = letters++ == 0 ? letter : std::min<int64_t>(value * 26 + 26 + letter, INT32_MAX);
+            value = zemCustomCalcValidation::AddColumnLetter(value, c);
+            ++letters;
         }
         else
             break;

@@ -308,20 +308,14 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
     // where each is at hand, by one mark per sheet position.
     std::vector<zemCustomCalcCell> movedBefore;
     movedBefore.reserve(size_t(std::count(moves.begin(), moves.end(), true)));
-    std::vector<bool> seen(size_t(zemCustomCalcSheet::ROWS) * zemCustomCalcSheet::COLUMNS, false);
+    zemCustomCalcPositionMarks seen;
     bool movedOnce = true;
     for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
     {
         if (!moves[i])
             continue;
         zemCustomCalcCell& cell = sheet.GetUsedCell(i);
-        if (movedOnce)
-        {
-            const size_t key = size_t(cell.row) * zemCustomCalcSheet::COLUMNS + cell.column;
-            movedOnce = zemCustomCalcCell::IsOnSheet(cell.row, cell.column) && !seen[key];
-            if (movedOnce)
-                seen[key] = true;
-        }
+        movedOnce = movedOnce && zemCustomCalcCell::IsOnSheet(cell.row, cell.column) && seen.Mark(cell.row, cell.column);
         movedBefore.push_back(cell);
         direction.Shift(cell, by);
     }
