@@ -89,6 +89,18 @@ double BareRewrite(zemCustomCalcSheet& sheet, zemCustomCalcValidation& validatio
     benchmark::DoNotOptimize(texts.data());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+// The check every insertion makes first, of every used cell where it
+// stands, so that each reference list matches its text.
+double ValidateAll(zemCustomCalcSheet& sheet, zemCustomCalcTestMode& testMode)
+{
+    std::vector<zemCustomCalcCell*> cells;
+    cells.reserve(sheet.GetUsedCount());
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+        cells.push_back(&sheet.GetUsedCell(i));
+    const auto start = std::chrono::steady_clock::now();
+    testMode.ValidateCells(cells);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 } // namespace
 
 // One row inserted at the top of 50,000 formula cells (every cell moves and
@@ -96,11 +108,13 @@ double BareRewrite(zemCustomCalcSheet& sheet, zemCustomCalcValidation& validatio
 // the bare move of the same records; x_bare is ours over the bare pass
 // (goal at most 2). The bare move rewrites no text: insert_x_move_and_rewrite
 // sets the insertion beside the bare move and a plain rewrite of the 49,000
-// moved references, what bounds the figure from below.
+// moved references, what bounds the figure from below;
+// insert_x_move_and_validate sets it beside the bare move and the check of
+// every cell that an insertion makes before it rewrites anything.
 static void BM_CustomCalcInsertRowAtTop(benchmark::State& state)
 {
     FormulaSheet fixture;
-    double insert = 0, undo = 0, bareInsert = 0, bareUndo = 0, bareRewrite = 0;
+    double insert = 0, undo = 0, bareInsert = 0, bareUndo = 0, bareRewrite = 0, validateAll = 0;
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
@@ -115,6 +129,7 @@ static void BM_CustomCalcInsertRowAtTop(benchmark::State& state)
         bareInsert += BareMove(fixture.sheet, 1);
         bareUndo += BareMove(fixture.sheet, -1);
         bareRewrite += BareRewrite(fixture.sheet, fixture.validation);
+        validateAll += ValidateAll(fixture.sheet, fixture.testMode);
         fixture.sheet.ClearUndoHistory();
     }
     const double n = double(state.iterations());
@@ -125,5 +140,8 @@ static void BM_CustomCalcInsertRowAtTop(benchmark::State& state)
     state.counters["rewrite_bare_ms"] = 1000 * bareRewrite / n;
     state.counters["insert_x_move_and_rewrite"] =
         bareInsert + bareRewrite > 0 ? insert / (bareInsert + bareRewrite) : 0;
+    state.counters["validate_all_ms"] = 1000 * validateAll / n;
+    state.counters["insert_x_move_and_validate"] =
+        bareInsert + validateAll > 0 ? insert / (bareInsert + validateAll) : 0;
 }
 BENCHMARK(BM_CustomCalcInsertRowAtTop)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -110,18 +110,54 @@ int LoadAndCall(lua_State* L, const std::string& text)
         return -1;
     return lua_pcall(L, 0, 0, 0);
 }
+
+// The bare interpreter calls on a sheet's program text: a state, the
+// library, the value table, the chunk and _lua_entry. Seconds taken.
+double BareProgramRun(const std::string& text)
+{
+    const auto start = std::chrono::steady_clock::now();
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    zemRegisterCCALC(L);
+    lua_settop(L, 0);
+    lua_createtable(L, CELLS, 0);
+    for (int i = 1; i <= CELLS; ++i)
+    {
+        lua_pushnumber(L, 1e38);
+        lua_rawseti(L, -2, i);
+    }
+    lua_setglobal(L, "gl_cc_tab");
+    benchmark::DoNotOptimize(LoadAndCall(L, text));
+    lua_getglobal(L, "_lua_entry");
+    benchmark::DoNotOptimize(lua_pcall(L, 0, 0, 0));
+    lua_close(L);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string ProgramText(zemCustomCalcTestMode& testMode)
+{
+    wxString program;
+    testMode.BuildScript(&program);
+    return std::string(program.utf8_str());
+}
 } // namespace
 
 // Compiling and running 10,000 cells from their texts beside the interpreter
 // loading and running hand-written Lua for the same cells; x_bare is our
-// time over that (goal at most 3).
+// time over that (goal at most 3). The program our cells make has the
+// shape the unit runs (a call per sum, its functions and guards):
+// interpreter_x_bare is the bare interpreter on that text over the
+// hand-written run, the part of x_bare no checking or generating can cut.
 static void BM_CustomCalcCompileAndRunSheet(benchmark::State& state)
 {
     RunSheet& s = TheRunSheet();
     const std::string bare = HandWritten();
-    double ours = 0, baseline = 0;
+    s.CompileAndRun();
+    const std::string program = ProgramText(s.testMode);
+    double ours = 0, baseline = 0, interpreter = 0;
     for (auto _ : state)
     {
+        interpreter += BareProgramRun(program);
         auto start = std::chrono::steady_clock::now();
         lua_State* L = luaL_newstate();
         luaL_openlibs(L);
@@ -134,6 +170,7 @@ static void BM_CustomCalcCompileAndRunSheet(benchmark::State& state)
         ours += std::chrono::duration<double>(end - middle).count();
     }
     state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
+    state.counters["interpreter_x_bare"] = baseline > 0 ? interpreter / baseline : 0;
     state.counters["errors"] = s.errors;
     state.counters["cell_errors"] = double(s.testMode.GetCellErrors().size());
 }
@@ -146,33 +183,14 @@ static void BM_CustomCalcEmulationRun(benchmark::State& state)
 {
     RunSheet& s = TheRunSheet();
     s.CompileAndRun();
-    wxString program;
-    s.testMode.BuildScript(&program);
-    const std::string text(program.utf8_str());
+    const std::string text = ProgramText(s.testMode);
     double ours = 0, baseline = 0;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        lua_State* L = luaL_newstate();
-        luaL_openlibs(L);
-        zemRegisterCCALC(L);
-        lua_settop(L, 0);
-        lua_createtable(L, CELLS, 0);
-        for (int i = 1; i <= CELLS; ++i)
-        {
-            lua_pushnumber(L, 1e38);
-            lua_rawseti(L, -2, i);
-        }
-        lua_setglobal(L, "gl_cc_tab");
-        benchmark::DoNotOptimize(LoadAndCall(L, text));
-        lua_getglobal(L, "_lua_entry");
-        benchmark::DoNotOptimize(lua_pcall(L, 0, 0, 0));
-        lua_close(L);
-        auto middle = std::chrono::steady_clock::now();
+        baseline += BareProgramRun(text);
+        const auto start = std::chrono::steady_clock::now();
         s.testMode.RunEmulationStep();
-        auto end = std::chrono::steady_clock::now();
-        baseline += std::chrono::duration<double>(middle - start).count();
-        ours += std::chrono::duration<double>(end - middle).count();
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
     state.counters["errors"] = s.errors;
