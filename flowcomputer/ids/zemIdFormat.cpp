@@ -102,6 +102,46 @@ bool Padded(const char* digits, size_t n, int width, wxString& out)
     return true;
 }
 
+// "%.*f" of a finite value with up to 9 decimals by whole numbers, where
+// that gives printf's digits. Below 2^52 every half is a double, and
+// rounding the product v * 10^decimals never crosses a double, so the
+// rounded product lies on the same side of each half as the exact one; only
+// a product that rounded onto a half is left to the exact conversion (it
+// may be a tie, which printf rounds to even). Returns the length made, 0
+// when left.
+size_t FixedByWholeNumber(double v, int decimals, char* out)
+{
+    static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals < 0 || decimals > 9)
+        return 0;
+    const double scaled = std::fabs(v) * scales[decimals];
+    if (!(scaled < 4503599627370496.0))
+        return 0;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole; // exact
+    if (fraction == 0.5)
+        return 0;
+    const uint64_t rounded = uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
+    char digits[24];
+    const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, rounded).ptr - digits);
+    // At least one digit before the point.
+    const size_t length = std::max(n, size_t(decimals) + 1);
+    char padded[24];
+    std::fill(padded, padded + (length - n), '0');
+    std::copy(digits, digits + n, padded + (length - n));
+    char* at = out;
+    if (std::signbit(v))
+        *at++ = '-';
+    const size_t before = length - size_t(decimals);
+    at = std::copy(padded, padded + before, at);
+    if (decimals > 0)
+    {
+        *at++ = '.';
+        at = std::copy(padded + before, padded + length, at);
+    }
+    return size_t(at - out);
+}
+
 // "%*.*f"
 wxString Fixed(double v, int width, int decimals)
 {
@@ -109,8 +149,11 @@ wxString Fixed(double v, int width, int decimals)
     if (std::isfinite(v) && std::fabs(v) < 1e17 && decimals >= 0 && decimals <= 17)
     {
         char digits[40];
-        const auto made = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
         wxString out;
+        const size_t quick = FixedByWholeNumber(v, decimals, digits);
+        if (quick && Padded(digits, quick, width, out))
+            return out;
+        const auto made = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
         if (made.ec == std::errc() && Padded(digits, size_t(made.ptr - digits), width, out))
             return out;
     }

@@ -89,6 +89,7 @@ double BareRewrite(zemCustomCalcSheet& sheet, zemCustomCalcValidation& validatio
     benchmark::DoNotOptimize(texts.data());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
 // The check every insertion makes first, of every used cell where it
 // stands, so that each reference list matches its text.
 double ValidateAll(zemCustomCalcSheet& sheet, zemCustomCalcTestMode& testMode)

@@ -145,9 +145,10 @@ std::string ProgramText(zemCustomCalcTestMode& testMode)
 // Compiling and running 10,000 cells from their texts beside the interpreter
 // loading and running hand-written Lua for the same cells; x_bare is our
 // time over that (goal at most 3). The program our cells make has the
-// shape the unit runs (a call per sum, its functions and guards):
-// interpreter_x_bare is the bare interpreter on that text over the
-// hand-written run, the part of x_bare no checking or generating can cut.
+// shape the unit runs (a call per sum, cells by their list index, the
+// run-time tables): interpreter_x_bare is the bare interpreter on that text
+// over the hand-written run, the part of x_bare no checking or generating
+// can cut.
 static void BM_CustomCalcCompileAndRunSheet(benchmark::State& state)
 {
     RunSheet& s = TheRunSheet();

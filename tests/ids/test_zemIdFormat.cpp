@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,46 @@ TEST_F(FormatFixture, FormatValue_PlainNumbersAsPrintfMakesThem)
         rawSigned->GetValue()->SetShort(int16_t(v));
         EXPECT_EQ(zemIdFormat::FormatRawValue(*rawUnsigned), printed("%10u", unsigned(uint32_t(v))));
         EXPECT_EQ(zemIdFormat::FormatRawValue(*rawSigned), printed("%10d", int(int16_t(v))));
+    }
+}
+
+TEST_F(FormatFixture, FormatValue_FixedDecimalsAsPrintfMakesThemAroundEveryRoundingEdge)
+{
+    // Values a log holds (measurements of every size) and the ones where a
+    // quick rounding would go wrong: exact ties, their neighbours, halves of
+    // the last shown place that a double cannot hold, and the largest
+    // whole numbers a double holds exactly.
+    uint64_t state = 88172645463325252ull;
+    auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    uint32_t number = 700;
+    for (uint32_t d = 0; d <= 10; ++d)
+    {
+        zemIdType* id = Add(Row(number++, "id_fixed" + std::to_string(d), 7, ZEM_TYPE_DOUBLE, 0, d));
+        const double scale = std::pow(10.0, double(d));
+        std::vector<double> values;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const double magnitude = std::pow(10.0, double(int(next() % 30) - 12));
+            const double v = magnitude * double(next() % 1000000) / 1000000.0;
+            const double tie = (double(next() % 100000000) + 0.5) / scale;
+            values.insert(values.end(), {v, -v, tie, -tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)});
+        }
+        for (double big : {4503599627370495.0, 4503599627370496.0, 4503599627370497.0, 9007199254740993.0})
+            values.insert(values.end(), {big / scale, -big / scale, std::nextafter(big / scale, 0.0)});
+        for (double v : {0.0, -0.0, 1e-300, -1e-300, 0.5, 1.5, 2.5, 0.125, 0.375, 1.005, 2.675, 1e16, 99999.99999})
+            values.push_back(v);
+        for (double v : values)
+        {
+            char text[512];
+            snprintf(text, sizeof text, "%.*f", int(d), v);
+            const zemIdValue value = Double(v);
+            ASSERT_EQ(zemIdFormat::FormatValue(*id, &value), wxString(text)) << d << " " << v;
+        }
     }
 }
 
