@@ -34,20 +34,36 @@ struct LogReadError : std::runtime_error
 {
     explicit LogReadError(const char* text) : std::runtime_error(text) {}
 };
+
+// The record's length; each column's size goes to sizes when given.
+uint32_t RecordSize(const std::vector<zemIdType*>& ids, std::vector<uint32_t>* sizes)
+{
+    if (sizes)
+        sizes->resize(ids.size());
+    uint64_t size = 16;
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const uint32_t column = ids[i]->GetSize();
+        if (sizes)
+            (*sizes)[i] = column;
+        size += column;
+    }
+    return size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+}
 } // namespace
 
 uint32_t zemLogRecordSize(const std::vector<zemIdType*>& ids)
 {
-    uint64_t size = 16;
-    for (const zemIdType* id : ids)
-        size += id->GetSize();
-    return size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+    return RecordSize(ids, nullptr);
 }
 
 const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, zemLog& log,
                                   const std::vector<zemIdType*>& ids)
 {
-    const uint32_t size = zemLogRecordSize(ids);
+    // Each column's size is asked once a record: the record's length needs
+    // them all before its first value is read.
+    thread_local std::vector<uint32_t> sizes;
+    const uint32_t size = RecordSize(ids, &sizes);
     const uint32_t crcAt = size - 4;
     const uint32_t number = Be32(record);
     const bool empty = number == kNoRecord || record[11] == 0xFF;
@@ -65,10 +81,10 @@ const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, ze
         zemIdType* id = ids[i];
         zemIdValue v;
         v.Clear();
-        v.Read(id->GetType(), value, id->GetSize(), manager);
+        v.Read(id->GetType(), value, sizes[i], manager);
         wxString text = zemIdFormat::FormatValue(*id, &v);
         row->TakeText(text);
-        value += id->GetSize();
+        value += sizes[i];
     }
     log.AddRow(row);
     return record + size;
