@@ -145,11 +145,13 @@ size_t FixedByWholeNumber(double v, int decimals, char* out)
 // "%*.*f"
 wxString Fixed(double v, int width, int decimals)
 {
+    // One text returned on every path: wxString has no move, and a second
+    // one would be copied.
+    wxString out;
     // Values with at most 17 digits before the point and 17 after it.
     if (std::isfinite(v) && std::fabs(v) < 1e17 && decimals >= 0 && decimals <= 17)
     {
         char digits[40];
-        wxString out;
         const size_t quick = FixedByWholeNumber(v, decimals, digits);
         if (quick && Padded(digits, quick, width, out))
             return out;
@@ -157,7 +159,8 @@ wxString Fixed(double v, int width, int decimals)
         if (made.ec == std::errc() && Padded(digits, size_t(made.ptr - digits), width, out))
             return out;
     }
-    return zemIdFormat::CFormat("%*.*f", width, decimals, v);
+    out = zemIdFormat::CFormat("%*.*f", width, decimals, v);
+    return out;
 }
 
 // "%*u" of an unsigned value, "%*d" of a signed one.
