@@ -596,7 +596,8 @@ public:
     CodeGen(const CodeGen&) = delete;
     CodeGen& operator=(const CodeGen&) = delete;
 
-    wxString Run();
+    // The statement into `out`, whose former text goes.
+    void Run(wxString& out);
     // The cell every branch assigns, empty for an output statement.
     wxString GetTarget() const { return tops.back()->target; }
     const std::vector<wxString>& GetCellNames() const { return cellNames; }
@@ -1071,7 +1072,7 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
     }
 }
 
-wxString zemCustomCalcValidation::CodeGen::Run()
+void zemCustomCalcValidation::CodeGen::Run(wxString& out)
 {
     position = 0;
     do
@@ -1257,13 +1258,18 @@ wxString zemCustomCalcValidation::CodeGen::Run()
         pending += L"\n  end";
     }
     current = CloseFrame(current, counter);
-    wxString out;
     if (check)
-        out = Assemble();
+    {
+        wxString made = Assemble();
+        out.swap(made);
+    }
     else
+    {
+        // Handed over without a copy; the frame takes the old text's room.
         out.swap(tops.back()->text);
+        tops.back()->text.clear();
+    }
     out += L'\n';
-    return out;
 }
 
 wxString zemCustomCalcValidation::CodeGen::Assemble()
@@ -1356,11 +1362,7 @@ void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, co
     // The formula may be the very text the statement goes to.
     CodeGen guarded(*this, cell, formula, m_checkInvalidValues, false, &formula == &statement ? nullptr : &statement);
     wxString& text = statement;
-    {
-        // wxString has no move: the result is swapped in, not copied.
-        wxString made = guarded.Run();
-        text.swap(made);
-    }
+    guarded.Run(text);
     SeparateMinusSigns(text);
     if (m_checkInvalidValues && !StatementLoads(text))
     {
@@ -1377,7 +1379,8 @@ void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, co
                 m_testMode->EmulatedAlarms()[i].referenceCount = alarmCounts[i];
         }
         CodeGen plain(*this, cell, formula, false, true);
-        wxString plainStatement = plain.Run();
+        wxString plainStatement;
+        plain.Run(plainStatement);
         SeparateMinusSigns(plainStatement);
         const wxString target = plain.GetTarget();
         if (target.empty() || plain.GetCellNames().empty())

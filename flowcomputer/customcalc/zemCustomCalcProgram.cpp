@@ -35,26 +35,28 @@ void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry)
 
 void zemCustomCalcTestMode::MakeStatement(zemCustomCalcCell& entry, const wxString& formula)
 {
-    // Made in the entry's own storage where the formula is held elsewhere.
-    wxString statement;
     if (&formula != &entry.text)
-        statement.swap(entry.text);
-    if (m_validation && m_sheet)
-        m_validation->GenerateCellCode(entry, formula, *m_sheet, statement);
-    else
-        statement.clear();
-    if (StatementHook())
     {
-        // The hook reads the formula from the cell it is given.
-        if (&formula == &entry.text)
-            StatementHook()(entry, statement);
+        // Made straight into the entry's own text, the formula being held
+        // elsewhere: each handing over of a text costs a swap.
+        if (m_validation && m_sheet)
+            m_validation->GenerateCellCode(entry, formula, *m_sheet, entry.text);
         else
+            entry.text.clear();
+        if (StatementHook())
         {
+            // The hook reads the formula from the cell it is given.
             zemCustomCalcCell named = entry;
             named.text = formula;
-            StatementHook()(named, statement);
+            StatementHook()(named, entry.text);
         }
+        return;
     }
+    wxString statement;
+    if (m_validation && m_sheet)
+        m_validation->GenerateCellCode(entry, formula, *m_sheet, statement);
+    if (StatementHook())
+        StatementHook()(entry, statement);
     entry.text.swap(statement);
 }
 
