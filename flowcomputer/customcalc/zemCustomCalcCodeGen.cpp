@@ -563,8 +563,12 @@ public:
           pending(store.pending), tops(store.tops)
     {
         AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
-        // Room for the usual statement, so it is not grown piece by piece.
-        pending.reserve(2 * formula.length() + 32);
+        // Room for the usual statement, so it is not grown piece by piece;
+        // asked only when the room kept from the cell before is too small
+        // (a reserve is a library call even when it has nothing to do).
+        const size_t room = 2 * formula.length() + 32;
+        if (pending.capacity() < room)
+            pending.reserve(room);
         if (tops.empty())
             tops.emplace_back(new Frame());
         current = tops.back().get();
@@ -574,7 +578,8 @@ public:
             current->text.clear();
         }
         // The first frame ends as the statement: sized once too.
-        current->text.reserve(2 * formula.length() + 32);
+        if (current->text.capacity() < room)
+            current->text.reserve(room);
     }
     ~CodeGen()
     {
