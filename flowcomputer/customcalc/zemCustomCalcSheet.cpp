@@ -33,9 +33,10 @@ zemCustomCalcCell* zemCustomCalcSheet::AppendRecord()
         m_chunksByAddress.insert(std::upper_bound(m_chunksByAddress.begin(), m_chunksByAddress.end(), added, ByAddress),
                                  added);
     }
+    // Records past the used ones are default cells already: a new chunk is
+    // made of them, and RemoveRecords resets the ones it leaves behind.
     zemCustomCalcCell* record = &m_chunks[m_used / CHUNK][m_used % CHUNK];
     ++m_used;
-    *record = zemCustomCalcCell();
     return record;
 }
 

@@ -192,6 +192,60 @@ TEST(zemCustomCalcSheet, GetUsedIndex_FindsEveryRecordAfterAppendsRemovalsAndCle
     checkAll();
 }
 
+TEST(zemCustomCalcSheet, CreateCell_HandsOutDefaultRecordsAfterRemovalsAndClear)
+{
+    // A record handed out is a default cell at its position, whatever an
+    // earlier record at the same place in storage held.
+    zemCustomCalcSheet sheet;
+    auto fill = [&sheet](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            zemCustomCalcCell* cell = sheet.CreateCell(i % 100, i / 100);
+            cell->kind = zemCustomCalcCell::KIND_FORMULA;
+            cell->text = "=SUM(A1; B2)";
+            cell->status = zemCustomCalcCell::STATUS_VALIDATED;
+            cell->references.push_back({0, 0, 1, 1});
+            cell->usesCellVal = true;
+            cell->compiledIndex = uint32_t(i);
+            cell->value = 4.5;
+            cell->inCompiledList = true;
+            cell->formatFlags = 0x22;
+            cell->blockIndex = 3;
+        }
+    };
+    auto expectDefault = [](const zemCustomCalcCell* cell, int row, int column) {
+        ASSERT_NE(cell, nullptr);
+        const zemCustomCalcCell& d = zemCustomCalcSheet::DefaultCell();
+        EXPECT_EQ(cell->row, row);
+        EXPECT_EQ(cell->column, column);
+        EXPECT_EQ(cell->kind, d.kind);
+        EXPECT_TRUE(cell->text.empty());
+        EXPECT_EQ(cell->status, 0);
+        EXPECT_TRUE(cell->references.empty());
+        EXPECT_FALSE(cell->usesCellVal);
+        EXPECT_EQ(cell->compiledIndex, 0u);
+        EXPECT_EQ(cell->value, d.value);
+        EXPECT_FALSE(cell->inCompiledList);
+        EXPECT_EQ(cell->formatFlags, d.formatFlags);
+        EXPECT_EQ(cell->blockIndex, 0u);
+    };
+    // Past a chunk's end, so removal leaves records behind in a kept chunk.
+    fill(2500);
+    std::vector<bool> remove(2500, false);
+    for (size_t i = 0; i < remove.size(); ++i)
+        remove[i] = i % 3 == 0 || i >= 1500;
+    sheet.RemoveRecords(remove);
+    const size_t kept = sheet.GetUsedCount();
+    for (int i = 0; i < 1200; ++i)
+        expectDefault(sheet.CreateCell(500 + i % 100, i / 100), 500 + i % 100, i / 100);
+    EXPECT_EQ(sheet.GetUsedCount(), kept + 1200);
+
+    fill(2500);
+    sheet.Clear();
+    for (int i = 0; i < 2500; ++i)
+        expectDefault(sheet.CreateCell(i % 100, i / 100), i % 100, i / 100);
+}
+
 TEST(zemCustomCalcCell, ClearAssignAndIsSameAs)
 {
     zemCustomCalcCell cell;
