@@ -417,7 +417,14 @@ void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& positio
         }
         ++position;
     }
-    token.append(text + start, size_t(position - start));
+    // A token is a few characters nearly always: added one by one (inline)
+    // they cost less than the library's general append.
+    const size_t length = size_t(position - start);
+    if (length <= 8)
+        for (size_t k = 0; k < length; ++k)
+            token += text[size_t(start) + k];
+    else
+        token.append(text + start, length);
 }
 
 wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& position, bool minusIsOperator)
