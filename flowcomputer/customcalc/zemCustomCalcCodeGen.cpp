@@ -126,6 +126,31 @@ wxString Numbered(const wchar_t (&prefix)[P], long long n, const wchar_t (&suffi
     return out;
 }
 
+// Short pieces (operators, brackets, separators, most tokens) go in one
+// character at a time, inline: the library's general append costs more
+// than copying a few characters.
+void AppendShort(wxString& out, const wchar_t* piece, size_t n)
+{
+    if (n > 8)
+    {
+        out.append(piece, n);
+        return;
+    }
+    for (size_t k = 0; k < n; ++k)
+        out += piece[k];
+}
+
+void AppendShort(wxString& out, const wxString& piece)
+{
+    AppendShort(out, piece.wx_str(), piece.length());
+}
+
+template <size_t N>
+void AppendShort(wxString& out, const wchar_t (&piece)[N])
+{
+    AppendShort(out, piece, N - 1);
+}
+
 bool IsNumericConstant(const wxString& text)
 {
     using V = zemCustomCalcValidation;
@@ -788,18 +813,24 @@ void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool s
     for (int column = r.firstColumn; column <= r.lastColumn; ++column)
         for (int row = r.firstRow; row <= r.lastRow; ++row)
         {
-            const wchar_t* const separator = row == r.lastRow && column == r.lastColumn ? L" " : L", ";
+            const bool last = row == r.lastRow && column == r.lastColumn;
+            auto separate = [this, last] {
+                if (last)
+                    pending += L' ';
+                else
+                    AppendShort(pending, L", ");
+            };
             // The cells of a range are never guard operands: the list
             // calls that take ranges skip invalid values themselves.
             if (!single || (!check && !names))
             {
                 v.AppendCellTarget(pending, row, column);
-                pending += separator;
+                separate();
                 continue;
             }
             const wxString name = v.CellTarget(row, column);
             pending += name;
-            pending += separator;
+            separate();
             NoteOperand(name);
             if (names)
                 cellNames.push_back(name);
@@ -841,7 +872,7 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
             int scratch = 0;
             current = CloseFrame(ReferenceSubvalue(current), scratch);
         }
-        pending += close;
+        AppendShort(pending, close);
         if (d > 0)
         {
             --counter;
@@ -857,7 +888,7 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
     }
     if (operatorFlag && counter == 1)
     {
-        pending += close;
+        AppendShort(pending, close);
         counter = 0;
         current = CloseFrame(ReferenceSubvalue(current), counter);
         return;
@@ -870,7 +901,7 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
         if (current->depth + counter - 1 >= 0)
             break;
     }
-    pending += close;
+    AppendShort(pending, close);
     --counter;
 }
 
@@ -903,9 +934,12 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     v.GetNextToken(formula, position, false, true); // "("
     // The call's head is written where it goes, not made as a text first.
     auto appendHead = [&](wxString& out) {
-        out += L"CCALC.";
-        out += name;
-        out += table ? L"(unpack({" : L"(";
+        AppendShort(out, L"CCALC.");
+        AppendShort(out, name);
+        if (table)
+            AppendShort(out, L"(unpack({");
+        else
+            out += L'(';
     };
     if (table)
         tableCloses.push_back(nesting);
@@ -1095,7 +1129,10 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
                 pending += L"\"";
             }
             else
-                pending << token << L' ';
+            {
+                AppendShort(pending, token);
+                pending += L' ';
+            }
             break;
         case CCT_NUMBER:
             if (first)
@@ -1104,7 +1141,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
                 current->target = self;
             }
             else
-                pending += token;
+                AppendShort(pending, token);
             NoteOperand(token);
             break;
         case CCT_SINGLE_CELL:
@@ -1121,7 +1158,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             ++nesting;
             if (!inCondition)
             {
-                pending += L"(";
+                pending += L'(';
                 ++counter;
             }
             else
@@ -1129,7 +1166,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
                 const int g = clauseIndex < groups.size() ? groups[clauseIndex] : 0;
                 if (openedInClause < g)
                 {
-                    pending += L"(";
+                    pending += L'(';
                     ++counter;
                     ++openedInClause;
                     FlushPending(current, counter, RULE_B);
@@ -1137,13 +1174,13 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
                 else if (openedInClause == g)
                 {
                     current = openedInClause == 0 ? OpenSubvalue(current, counter) : ReferenceSubvalue(current);
-                    pending += L"(";
+                    pending += L'(';
                     ++counter;
                     ++openedInClause;
                 }
                 else
                 {
-                    pending += L"(";
+                    pending += L'(';
                     ++counter;
                 }
             }
@@ -1152,7 +1189,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             ClosingBracket();
             break;
         case CCT_OPERATOR:
-            pending += token;
+            AppendShort(pending, token);
             operatorFlag = true;
             break;
         case CCT_SEMICOLON:
@@ -1161,12 +1198,12 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             {
                 current = CloseFrame(ReferenceSubvalue(current), counter);
                 counter = 0;
-                pending += L", ";
+                AppendShort(pending, L", ");
                 FlushPending(current, current->depth, RULE_B);
             }
             else
             {
-                pending += L", ";
+                AppendShort(pending, L", ");
                 FlushPending(current, current->depth + counter, RULE_B);
                 counter = 0;
             }
@@ -1246,7 +1283,8 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             Quote();
             break;
         case CCT_ASSIGNMENT:
-            pending << self << L" = ";
+            pending += self;
+            AppendShort(pending, L" = ");
             current->target = self;
             break;
         default:
