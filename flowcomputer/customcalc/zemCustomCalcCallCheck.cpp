@@ -240,7 +240,7 @@ uint32_t zemCustomCalcValidation::GetParameterKinds(int function, int n)
     return 0;
 }
 
-uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t allowed, wxString& message)
+uint32_t zemCustomCalcValidation::CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message)
 {
     // What was expected, put into words only when nothing matched: most
     // tokens match, and the words cost more than the checks.
@@ -262,40 +262,7 @@ uint32_t zemCustomCalcValidation::CheckToken(const wxString& token, uint32_t all
     // return first.
     if (token.length() == 1 && !(allowed & CCT_COLUMN_LABEL))
     {
-        const wchar_t c = token.wx_str()[0];
-        uint32_t kind = 0;
-        switch (c)
-        {
-        case '(':
-            kind = CCT_OPEN;
-            break;
-        case ')':
-            kind = CCT_CLOSE;
-            break;
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-            kind = CCT_OPERATOR;
-            break;
-        case ';':
-            kind = CCT_SEMICOLON;
-            break;
-        case ',':
-            kind = CCT_COMMA;
-            break;
-        case '<':
-        case '>':
-            kind = CCT_COMPARISON;
-            break;
-        case '=':
-            kind = (allowed & CCT_COMPARISON) ? CCT_COMPARISON : CCT_ASSIGNMENT;
-            break;
-        default:
-            if (c >= '0' && c <= '9')
-                kind = CCT_NUMBER;
-            break;
-        }
+        const uint32_t kind = SingleCharacterKind(token.wx_str()[0], allowed);
         if (kind & allowed)
             return kind;
     }

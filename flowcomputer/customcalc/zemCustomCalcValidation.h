@@ -151,8 +151,47 @@ public:
 
     std::vector<zemCustomCalcRange>& GetReferenceList() { return m_references; }
 
-    // Token kinds and function calls.
-    uint32_t CheckToken(const wxString& token, uint32_t allowed, wxString& message);
+    // Token kinds and function calls. A one-character token that is allowed
+    // (most tokens of every formula) is decided here, without a call.
+    uint32_t CheckToken(const wxString& token, uint32_t allowed, wxString& message)
+    {
+        if (token.length() == 1 && !(allowed & CCT_COLUMN_LABEL))
+        {
+            const uint32_t kind = SingleCharacterKind(token.wx_str()[0], allowed);
+            if (kind & allowed)
+                return kind;
+        }
+        return CheckTokenKind(token, allowed, message);
+    }
+    // The kind a token of this one character has first where it is allowed;
+    // 0 for a character no check of one character decides.
+    static uint32_t SingleCharacterKind(wchar_t c, uint32_t allowed)
+    {
+        switch (c)
+        {
+        case '(':
+            return CCT_OPEN;
+        case ')':
+            return CCT_CLOSE;
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+            return CCT_OPERATOR;
+        case ';':
+            return CCT_SEMICOLON;
+        case ',':
+            return CCT_COMMA;
+        case '<':
+        case '>':
+            return CCT_COMPARISON;
+        case '=':
+            return (allowed & CCT_COMPARISON) ? CCT_COMPARISON : CCT_ASSIGNMENT;
+        default:
+            return c >= '0' && c <= '9' ? CCT_NUMBER : 0;
+        }
+    }
+    uint32_t CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message);
     bool CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed,
                            wxString& message);
     static int GetParameterCount(int function);
