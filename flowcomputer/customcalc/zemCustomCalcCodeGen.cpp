@@ -2,6 +2,7 @@
 // compiled cell, with its optional invalid-value guards.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "customcalc/zemCustomCalcFunctionTable.h"
@@ -572,11 +573,14 @@ public:
     // so they are not allocated anew for every cell.
     struct Storage
     {
+        // Declared, so an optional one can be made inside this class.
+        Storage() : inUse(false) {}
+
         wxString token;
         wxString self;
         wxString pending;
         std::vector<std::unique_ptr<Frame>> tops;
-        bool inUse = false;
+        bool inUse;
     };
 
     // check: the statement gets its invalid-value guards; names: the cells
@@ -772,18 +776,19 @@ private:
     void Comparison(const wxString& token, bool comparisonAllowed);
     wxString Assemble();
 
-    // The thread's storage, or `own` while another generator holds it.
-    static Storage& Take(Storage& own)
+    // The thread's storage, or `own` while another generator holds it
+    // (made only then: most generators never need it).
+    static Storage& Take(std::optional<Storage>& own)
     {
         thread_local Storage shared;
-        Storage& store = shared.inUse ? own : shared;
+        Storage& store = shared.inUse ? own.emplace() : shared;
         store.inUse = true;
         return store;
     }
 
     zemCustomCalcValidation& v;
     const wxString& formula;
-    Storage own;
+    std::optional<Storage> own;
     Storage& store;
     int position = 0;
     wxString& token;
