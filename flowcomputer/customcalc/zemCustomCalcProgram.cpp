@@ -143,9 +143,10 @@ struct ProgramBytes
 // instead of repeating the passes (quadratic on chains listed backwards).
 // pass: 0 for a cell not placed in the phase. fixed cells have their pass
 // already (outputs and data cells: the first); earlier cells were placed in
-// an earlier phase, before this phase's first pass.
-void PlacePhase(const std::vector<std::vector<uint32_t>>& dependencies, const std::vector<bool>& eligible,
-                const std::vector<int>& fixed, const std::vector<bool>& earlier, std::vector<int>& pass)
+// an earlier phase, before this phase's first pass. The marks are bytes, not
+// bits: every dependency of every cell reads them.
+void PlacePhase(const std::vector<std::vector<uint32_t>>& dependencies, const std::vector<uint8_t>& eligible,
+                const std::vector<int>& fixed, const std::vector<uint8_t>& earlier, std::vector<int>& pass)
 {
     const size_t n = dependencies.size();
     pass = fixed;
@@ -239,7 +240,7 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
     // Phase 1: outputs and data cells in the first pass, the others unless
     // they call CELLVAL. Phase 2, after a pass that placed nothing: the rest.
     std::vector<int> immediate(n, 0), firstPhase, secondPhase;
-    std::vector<bool> eligible(n, false), noneEarlier(n, false);
+    std::vector<uint8_t> eligible(n, 0), noneEarlier(n, 0);
     for (size_t c = 0; c < n; ++c)
     {
         const zemCustomCalcCell& e = m_compiled[c];
@@ -250,7 +251,7 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
             eligible[c] = !e.usesCellVal;
     }
     PlacePhase(m_dependencies, eligible, immediate, noneEarlier, firstPhase);
-    std::vector<bool> rest(n, false), placedFirst(n, false);
+    std::vector<uint8_t> rest(n, 0), placedFirst(n, 0);
     for (size_t c = 0; c < n; ++c)
     {
         placedFirst[c] = firstPhase[c] != 0;
