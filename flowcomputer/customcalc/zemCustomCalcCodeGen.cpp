@@ -146,8 +146,7 @@ void AppendShort(wxString& out, const wxString& piece)
     AppendShort(out, piece.wx_str(), piece.length());
 }
 
-template <size_t N>
-void AppendShort(wxString& out, const wchar_t (&piece)[N])
+template <size_t N> void AppendShort(wxString& out, const wchar_t (&piece)[N])
 {
     AppendShort(out, piece, N - 1);
 }
