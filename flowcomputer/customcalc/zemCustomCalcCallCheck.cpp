@@ -256,17 +256,6 @@ uint32_t zemCustomCalcValidation::CheckTokenKind(const wxString& token, uint32_t
             expectedList[expectedCount++] = {text, function};
     };
 
-    // Most tokens are one character. None of those is a cell, a range or a
-    // number but a digit, so where a column label is not asked for (it
-    // decides at once), an allowed kind here is the one the checks below
-    // return first.
-    if (token.length() == 1 && !(allowed & CCT_COLUMN_LABEL))
-    {
-        const uint32_t kind = SingleCharacterKind(token.wx_str()[0], allowed);
-        if (kind & allowed)
-            return kind;
-    }
-
     // 1. Cells.
     if (allowed & (CCT_SINGLE_CELL | CCT_CELL_RANGE))
     {

@@ -151,8 +151,11 @@ public:
 
     std::vector<zemCustomCalcRange>& GetReferenceList() { return m_references; }
 
-    // Token kinds and function calls. A one-character token that is allowed
-    // (most tokens of every formula) is decided here, without a call.
+    // Token kinds and function calls. Most tokens are one character. None of
+    // those is a cell, a range or a number but a digit, so where a column
+    // label is not asked for (it decides at once), an allowed kind of one
+    // character is the one the full check returns first: decided here,
+    // without a call.
     uint32_t CheckToken(const wxString& token, uint32_t allowed, wxString& message)
     {
         if (token.length() == 1 && !(allowed & CCT_COLUMN_LABEL))
@@ -191,7 +194,6 @@ public:
             return c >= '0' && c <= '9' ? CCT_NUMBER : 0;
         }
     }
-    uint32_t CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message);
     bool CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed,
                            wxString& message);
     static int GetParameterCount(int function);
@@ -256,6 +258,8 @@ public:
     static bool CallValuesExceed(const wxString& formula, int position, size_t limit);
 
 private:
+    // Every check of a token past the one-character ones CheckToken makes.
+    uint32_t CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message);
     class CodeGen;
     friend class CodeGen;
     // The cc_tab name of the cell at a position ("cc_tab[n]").
