@@ -201,28 +201,21 @@ ReferenceParse ParseRectangle(const wxString& token)
     const size_t n = token.length();
     // Nearly every reference is letters then digits ("B12"): counted in two
     // short loops; anything else takes the general walk from the start.
+    size_t at = 0;
+    for (; at < n && IsLetter(text[at]); ++at)
+        columns[0] = zemCustomCalcValidation::AddColumnLetter(columns[0], text[at]);
+    const size_t letters = at;
+    for (; at < n && IsDigit(text[at]); ++at)
+        numbers[0] = std::min(numbers[0] * 10 + (text[at] - '0'), FAR_OFF);
+    const bool plain = letters > 0 && at > letters && at == n;
+    if (!plain)
     {
-        size_t i = 0;
-        int64_t column = -1, number = 0;
-        for (; i < n && IsLetter(text[i]); ++i)
-            column = zemCustomCalcValidation::AddColumnLetter(column, text[i]);
-        const size_t letters = i;
-        for (; i < n && IsDigit(text[i]); ++i)
-            number = std::min(number * 10 + (text[i] - '0'), FAR_OFF);
-        if (letters > 0 && i > letters && i == n)
-        {
-            const int64_t row = number - 1;
-            if (column >= zemCustomCalcCell::SHEET_COLUMNS || row < 0 || row >= zemCustomCalcCell::SHEET_ROWS)
-                out.result = zemCustomCalcValidation::OUT_OF_SHEET;
-            else
-            {
-                out.range = {int32_t(row), int32_t(column), int32_t(row), int32_t(column)};
-                out.result = zemCustomCalcValidation::SINGLE_CELL;
-            }
-            return out;
-        }
+        columns[0] = -1;
+        numbers[0] = 0;
     }
-    for (size_t i = 0; i < n; ++i)
+    inDigits = plain;
+    // A plain one goes straight to the classification below.
+    for (size_t i = plain ? n : 0; i < n; ++i)
     {
         const wchar_t c = text[i];
         const int corner = colonSeen ? 1 : 0;

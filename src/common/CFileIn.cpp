@@ -621,6 +621,23 @@ bool CFileIn::ReadTextKey(std::string& textKey)
     return m_open;
 }
 
+inline uint32_t CFileIn::KeyIndexAt(const unsigned char* key) const
+{
+    return m_width == 1 ? key[0] : m_width == 2 ? uint32_t(key[0] | key[1] << 8) : m_width == 4 ? GetLE32(key) : 0;
+}
+
+inline const unsigned char* CFileIn::BinaryKeyAhead(size_t after) const
+{
+    if (!m_open || m_mode != 1 || (m_width != 1 && m_width != 2 && m_width != 4))
+        return nullptr;
+    const size_t head = m_typed ? 1 : 0;
+    // Here() means something only inside the buffer.
+    if (Ahead() < head + size_t(m_width) + after)
+        return nullptr;
+    const unsigned char* p = Here();
+    return !head || p[0] == 1 ? p : nullptr;
+}
+
 // The next key's index in the binary form.
 bool CFileIn::ReadKeyIndex(uint32_t& index)
 {
@@ -634,8 +651,7 @@ bool CFileIn::ReadKeyIndex(uint32_t& index)
     const size_t ahead = Ahead();
     if (ahead && ahead >= head + width && (!head || Here()[0] == 1))
     {
-        const unsigned char* p = Here() + head;
-        index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : width == 4 ? GetLE32(p) : 0;
+        index = KeyIndexAt(Here() + head);
         m_pos += head + width;
         return true;
     }
@@ -1041,17 +1057,11 @@ inline bool CFileIn::IsKey(uint32_t index, const wxString& expected) const
 // The common case inline: a binary key that lies in the buffer.
 inline bool CFileIn::KeyIs(const wxString& expected)
 {
-    if (m_mode == 1 && (m_width == 1 || m_width == 2 || m_width == 4))
+    if (const unsigned char* p = BinaryKeyAhead(0))
     {
         const size_t head = m_typed ? 1 : 0;
-        const size_t width = size_t(m_width);
-        if (Ahead() >= head + width && (!head || Here()[0] == 1))
-        {
-            const unsigned char* p = Here() + head;
-            const uint32_t index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : GetLE32(p);
-            m_pos += head + width;
-            return IsKey(index, expected);
-        }
+        m_pos += head + size_t(m_width);
+        return IsKey(KeyIndexAt(p + head), expected);
     }
     return AnyKeyIs(expected);
 }
@@ -1080,18 +1090,13 @@ bool CFileIn::AnyKeyIs(const wxString& expected)
 // consumed, as KeyIs does), -1 for the other cases, with nothing consumed.
 template <size_t N> inline int CFileIn::ReadKeyFixed(const wxString& key, void* value)
 {
-    if (!m_open || m_mode != 1 || (m_width != 1 && m_width != 2 && m_width != 4))
-        return -1;
     const size_t head = m_typed ? 1 : 0;
+    const unsigned char* p = BinaryKeyAhead(head + N);
     const size_t width = size_t(m_width);
-    if (Ahead() < 2 * head + width + N)
-        return -1;
-    const unsigned char* p = Here();
-    if (head && (p[0] != 1 || p[1 + width] == 7 || p[1 + width] == 8))
+    if (!p || (head && (p[1 + width] == 7 || p[1 + width] == 8)))
         return -1;
     p += head;
-    const uint32_t index = width == 1 ? p[0] : width == 2 ? uint32_t(p[0] | p[1] << 8) : GetLE32(p);
-    if (!IsKey(index, key))
+    if (!IsKey(KeyIndexAt(p), key))
     {
         m_pos += head + width;
         return 0;
@@ -1121,65 +1126,50 @@ bool CFileIn::ReadKeyString(const wxString& key, wxString& text)
 {
     // A binary key and the count after it in the buffer: read with one look,
     // as ReadKeyFixed reads numbers.
-    if (m_open && m_mode == 1 && (m_width == 1 || m_width == 2 || m_width == 4))
+    const size_t head = m_typed ? 1 : 0;
+    const size_t width = size_t(m_width);
+    const unsigned char* p = BinaryKeyAhead(head + 2);
+    if (p && (!head || (p[1 + width] != 7 && p[1 + width] != 8)))
     {
-        const size_t head = m_typed ? 1 : 0;
-        const size_t width = size_t(m_width);
-        const size_t ahead = Ahead();
-        // Here() means something only inside the buffer.
-        const unsigned char* p = ahead ? Here() : nullptr;
-        if (ahead >= 2 * head + width + 2 && (!head || (p[0] == 1 && p[1 + width] != 7 && p[1 + width] != 8)))
+        if (!IsKey(KeyIndexAt(p + head), key))
         {
-            const unsigned char* k = p + head;
-            const uint32_t index = width == 1 ? k[0] : width == 2 ? uint32_t(k[0] | k[1] << 8) : GetLE32(k);
-            if (!IsKey(index, key))
-            {
-                m_pos += head + width;
-                return false;
-            }
-            const size_t before = 2 * head + width + 2;
-            const unsigned char* count = p + before - 2;
-            const size_t units = size_t(count[0] | count[1] << 8);
-            if (ahead - before < units * 2)
-            {
-                m_pos += head + width;
-                return CFileIn::ReadString(text);
-            }
-            if (!AssignUtf16LE(count + 2, units, text))
-                text = zemReadUtf16LE(count + 2, units);
-            m_pos += before + units * 2;
-            return true;
+            m_pos += head + width;
+            return false;
         }
+        const size_t before = 2 * head + width + 2;
+        const unsigned char* count = p + before - 2;
+        const size_t units = size_t(count[0] | count[1] << 8);
+        if (Ahead() - before < units * 2)
+        {
+            m_pos += head + width;
+            return CFileIn::ReadString(text);
+        }
+        if (!AssignUtf16LE(count + 2, units, text))
+            text = zemReadUtf16LE(count + 2, units);
+        m_pos += before + units * 2;
+        return true;
     }
     return KeyIs(key) && CFileIn::ReadString(text);
 }
 bool CFileIn::ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t length)
 {
     // A binary key and the bytes after it in the buffer: read with one look.
-    if (m_open && m_mode == 1 && (m_width == 1 || m_width == 2 || m_width == 4))
+    if (const unsigned char* p = BinaryKeyAhead(1))
     {
         const size_t head = m_typed ? 1 : 0;
         const size_t width = size_t(m_width);
-        const size_t ahead = Ahead();
-        // Here() means something only inside the buffer.
-        const unsigned char* p = ahead ? Here() : nullptr;
-        if (ahead > head + width && (!head || p[0] == 1))
-        {
-            const unsigned char* k = p + head;
-            const uint32_t index = width == 1 ? k[0] : width == 2 ? uint32_t(k[0] | k[1] << 8) : GetLE32(k);
-            m_pos += head + width;
-            if (!IsKey(index, key))
-                return false;
-            const unsigned char* value = k + width;
-            const size_t rest = ahead - head - width;
-            const size_t tags = !head ? 0 : value[0] == 7 ? 3 : value[0] == 8 ? 5 : 1;
-            if (rest < tags || rest - tags < length)
-                return CFileIn::ReadBuffer(bytes, length);
-            if (length)
-                memcpy(bytes, value + tags, length);
-            m_pos += tags + length;
-            return true;
-        }
+        const size_t rest = Ahead() - head - width;
+        m_pos += head + width;
+        if (!IsKey(KeyIndexAt(p + head), key))
+            return false;
+        const unsigned char* value = p + head + width;
+        const size_t tags = !head ? 0 : value[0] == 7 ? 3 : value[0] == 8 ? 5 : 1;
+        if (rest < tags || rest - tags < length)
+            return CFileIn::ReadBuffer(bytes, length);
+        if (length)
+            memcpy(bytes, value + tags, length);
+        m_pos += tags + length;
+        return true;
     }
     return KeyIs(key) && CFileIn::ReadBuffer(bytes, length);
 }

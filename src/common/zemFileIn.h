@@ -145,6 +145,11 @@ private:
         return m_end - m_pos < inBuffer ? size_t(m_end - m_pos) : inBuffer;
     }
     const unsigned char* Here() const { return m_buf.data() + (m_pos - m_bufStart); }
+    // A binary key index, stored in the file's index width (1, 2 or 4 bytes).
+    uint32_t KeyIndexAt(const unsigned char* key) const;
+    // Where the next binary key starts (its tag, when typed) if it and `after`
+    // bytes beyond it lie in the buffer; else null.
+    const unsigned char* BinaryKeyAhead(size_t after) const;
     size_t KeyCount() const { return m_keyStarts.empty() ? 0 : m_keyStarts.size() - 1; }
     void ClearKeys();
 

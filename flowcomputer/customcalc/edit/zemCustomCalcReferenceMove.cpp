@@ -441,7 +441,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
 
 void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(
     const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo,
-    std::vector<zemCustomCalcCell>& newRecords, std::vector<uint32_t>& refreshed,
+    std::vector<zemCustomCalcCell>& newRecords,
     const std::function<void(const zemCustomCalcCell&)>& onRefreshed)
 {
     // The record each rewrite refreshed last; its copy is taken once, when
@@ -458,7 +458,6 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(
             // As assigned over the record written at the new place: its value stays.
             newRecords.push_back(*refreshedFrom[i]);
             newRecords.back().value = moved[i].value;
-            refreshed.push_back(uint32_t(i));
             if (onRefreshed)
                 onRefreshed(newRecords.back());
             continue;

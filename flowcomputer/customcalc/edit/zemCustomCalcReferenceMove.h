@@ -41,12 +41,12 @@ public:
     // The same for rows or columns shifted: every record of `moved` stands
     // at its place moved by the offsets. `newRecords` receives, in the order
     // of `moved`, the record written at each new place: the sheet's record
-    // where a rewrite refreshed it (its index goes to `refreshed`), else the
-    // moved record at its new place. `onRefreshed`, when given, sees each
-    // refreshed record as it is copied, while its cell is at hand.
+    // where a rewrite refreshed it, else the moved record at its new place.
+    // `onRefreshed`, when given, sees each refreshed record as it is copied,
+    // while its cell is at hand.
     void UpdateReferencesAfterShift(const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset,
                                     int32_t rowOffset, zemCustomCalcUndoEntry& undo,
-                                    std::vector<zemCustomCalcCell>& newRecords, std::vector<uint32_t>& refreshed,
+                                    std::vector<zemCustomCalcCell>& newRecords,
                                     const std::function<void(const zemCustomCalcCell&)>& onRefreshed = {});
 
     // Rewrites the n-th reference of the cell's text (counted from 0 in

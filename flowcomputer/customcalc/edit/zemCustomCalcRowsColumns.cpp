@@ -192,7 +192,6 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
     zemCustomCalcSheetView& view = target.View();
     view.BeginProgress(int(std::min<size_t>(movedBefore.size(), INT32_MAX)));
     zemCustomCalcUndoEntry rewritten;
-    std::vector<uint32_t> movedRewritten;
     std::vector<zemCustomCalcCell> movedAfter;
     std::vector<zemCustomCalcCell*> again;
     if (!movedBefore.empty())
@@ -201,7 +200,7 @@ void FinishMove(const zemCustomCalcEditTarget& target, const Direction& directio
         // formulas that only had their references rewritten.
         zemCustomCalcReferenceMove(sheet, *target.testMode, *target.validation, &view)
             .UpdateReferencesAfterShift(
-                movedBefore, direction.rows ? 0 : by, direction.rows ? by : 0, rewritten, movedAfter, movedRewritten,
+                movedBefore, direction.rows ? 0 : by, direction.rows ? by : 0, rewritten, movedAfter,
                 [&](const zemCustomCalcCell& record) { ConsiderCheckingAgain(sheet, record, again); });
         for (const zemCustomCalcCell& record : rewritten.after)
             ConsiderCheckingAgain(sheet, record, again);
