@@ -1,7 +1,89 @@
 #include "customcalc/zemCustomCalcCell.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+void zemCustomCalcRangeList::reserve(size_t count)
+{
+    if (count <= m_capacity)
+        return;
+    const size_t capacity = std::max<size_t>(count, size_t(m_capacity) * 2);
+    zemCustomCalcRange* grown = new zemCustomCalcRange[capacity];
+    std::copy(data(), data() + m_size, grown);
+    Release();
+    m_heap = grown;
+    m_capacity = uint32_t(capacity);
+}
+
+void zemCustomCalcRangeList::resize(size_t count)
+{
+    reserve(count);
+    std::fill(data() + std::min<size_t>(m_size, count), data() + count, zemCustomCalcRange());
+    m_size = uint32_t(count);
+}
+
+void zemCustomCalcRangeList::push_back(const zemCustomCalcRange& range)
+{
+    // The range may be one of ours: taken before the list can move.
+    const zemCustomCalcRange copy = range;
+    reserve(size_t(m_size) + 1);
+    data()[m_size++] = copy;
+}
+
+void zemCustomCalcRangeList::assign(size_t count, const zemCustomCalcRange& range)
+{
+    const zemCustomCalcRange copy = range;
+    m_size = 0;
+    reserve(count);
+    std::fill(data(), data() + count, copy);
+    m_size = uint32_t(count);
+}
+
+bool zemCustomCalcRangeList::operator==(const zemCustomCalcRangeList& other) const
+{
+    return m_size == other.m_size && std::equal(begin(), end(), other.begin());
+}
+
+void zemCustomCalcRangeList::Assign(const zemCustomCalcRange* ranges, size_t count)
+{
+    if (count > m_capacity)
+    {
+        // Made before the old storage goes: the ranges may lie in it.
+        zemCustomCalcRange* grown = new zemCustomCalcRange[count];
+        std::copy(ranges, ranges + count, grown);
+        Release();
+        m_heap = grown;
+        m_capacity = uint32_t(count);
+    }
+    else
+        std::copy(ranges, ranges + count, data());
+    m_size = uint32_t(count);
+}
+
+void zemCustomCalcRangeList::Take(zemCustomCalcRangeList& other) noexcept
+{
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    if (other.OnHeap())
+    {
+        m_heap = other.m_heap;
+        other.m_heap = nullptr;
+        other.m_capacity = INLINE;
+    }
+    else
+        std::copy(other.m_inline, other.m_inline + other.m_size, m_inline);
+    other.m_size = 0;
+}
+
+// Back to the record's own room; the size is the caller's.
+void zemCustomCalcRangeList::Release() noexcept
+{
+    if (OnHeap())
+        delete[] m_heap;
+    m_heap = nullptr;
+    m_capacity = INLINE;
+}
 
 void zemCustomCalcCell::Clear()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include <wx/string.h>
@@ -22,6 +24,88 @@ struct zemCustomCalcRange
         return firstRow == o.firstRow && firstColumn == o.firstColumn && lastRow == o.lastRow &&
                lastColumn == o.lastColumn;
     }
+};
+
+// A cell's references in formula order. Most formulas name one or two
+// ranges: those are held in the record itself, so checking a sheet and
+// copying its cells (undo entries, the compiled list) make no heap block
+// for them; longer lists go to the heap.
+class zemCustomCalcRangeList
+{
+public:
+    using value_type = zemCustomCalcRange;
+    using iterator = zemCustomCalcRange*;
+    using const_iterator = const zemCustomCalcRange*;
+    using size_type = size_t;
+
+    zemCustomCalcRangeList() noexcept {}
+    zemCustomCalcRangeList(std::initializer_list<zemCustomCalcRange> ranges) { Assign(ranges.begin(), ranges.size()); }
+    zemCustomCalcRangeList(const zemCustomCalcRangeList& other) { Assign(other.data(), other.size()); }
+    zemCustomCalcRangeList(zemCustomCalcRangeList&& other) noexcept { Take(other); }
+    ~zemCustomCalcRangeList() { Release(); }
+
+    zemCustomCalcRangeList& operator=(const zemCustomCalcRangeList& other)
+    {
+        if (this != &other)
+            Assign(other.data(), other.size());
+        return *this;
+    }
+    zemCustomCalcRangeList& operator=(zemCustomCalcRangeList&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Release();
+            Take(other);
+        }
+        return *this;
+    }
+    zemCustomCalcRangeList& operator=(const std::vector<zemCustomCalcRange>& ranges)
+    {
+        Assign(ranges.data(), ranges.size());
+        return *this;
+    }
+    zemCustomCalcRangeList& operator=(std::initializer_list<zemCustomCalcRange> ranges)
+    {
+        Assign(ranges.begin(), ranges.size());
+        return *this;
+    }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    zemCustomCalcRange* data() { return OnHeap() ? m_heap : m_inline; }
+    const zemCustomCalcRange* data() const { return OnHeap() ? m_heap : m_inline; }
+    iterator begin() { return data(); }
+    iterator end() { return data() + m_size; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + m_size; }
+    zemCustomCalcRange& operator[](size_t i) { return data()[i]; }
+    const zemCustomCalcRange& operator[](size_t i) const { return data()[i]; }
+    zemCustomCalcRange& back() { return data()[m_size - 1]; }
+    const zemCustomCalcRange& back() const { return data()[m_size - 1]; }
+
+    void clear() { m_size = 0; }
+    void reserve(size_t count);
+    void resize(size_t count);
+    void push_back(const zemCustomCalcRange& range);
+    void assign(size_t count, const zemCustomCalcRange& range);
+
+    bool operator==(const zemCustomCalcRangeList& other) const;
+    bool operator!=(const zemCustomCalcRangeList& other) const { return !(*this == other); }
+
+private:
+    static constexpr uint32_t INLINE = 2;
+
+    bool OnHeap() const { return m_capacity > INLINE; }
+    void Assign(const zemCustomCalcRange* ranges, size_t count);
+    void Take(zemCustomCalcRangeList& other) noexcept;
+    void Release() noexcept;
+
+    uint32_t m_size = 0;
+    uint32_t m_capacity = INLINE;
+    union {
+        zemCustomCalcRange* m_heap = nullptr;
+        zemCustomCalcRange m_inline[INLINE];
+    };
 };
 
 // One cell of a calculation sheet.
@@ -83,11 +167,11 @@ public:
     uint8_t borderColour[3] = {0, 0, 0};
     uint32_t blockIndex = 0;
     uint8_t status = 0;
-    std::vector<zemCustomCalcRange> references;
     bool usesCellVal = false;
+    bool inCompiledList = false;
+    zemCustomCalcRangeList references;
     uint32_t compiledIndex = 0;
     double value = INVALID_VALUE;
-    bool inCompiledList = false;
 };
 
 // One mark per sheet position, for telling in one walk whether records

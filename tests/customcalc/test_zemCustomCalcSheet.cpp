@@ -287,6 +287,100 @@ TEST(zemCustomCalcCell, ClearAssignAndIsSameAs)
     EXPECT_FALSE(a.IsSameAs(b));
 }
 
+namespace
+{
+std::vector<zemCustomCalcRange> Ranges(int count, int from = 0)
+{
+    std::vector<zemCustomCalcRange> ranges;
+    for (int i = 0; i < count; ++i)
+        ranges.push_back({from + i, 2 * i, from + i + 1, 2 * i + 3});
+    return ranges;
+}
+
+zemCustomCalcRangeList ListOf(const std::vector<zemCustomCalcRange>& ranges)
+{
+    zemCustomCalcRangeList list;
+    for (const zemCustomCalcRange& r : ranges)
+        list.push_back(r);
+    return list;
+}
+
+::testing::AssertionResult Holds(const zemCustomCalcRangeList& list, const std::vector<zemCustomCalcRange>& expected)
+{
+    if (list.size() != expected.size() || list.empty() != expected.empty())
+        return ::testing::AssertionFailure() << "size " << list.size() << ", expected " << expected.size();
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (!(list[i] == expected[i]) || !(list.begin()[i] == expected[i]))
+            return ::testing::AssertionFailure() << "range " << i << " differs";
+    if (!expected.empty() && !(list.back() == expected.back()))
+        return ::testing::AssertionFailure() << "back differs";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// Lists held in the record and on the heap, every way one becomes another:
+// each must read as the plain list it was made from.
+TEST(zemCustomCalcRangeList, CopiesMovesAndGrowthAcrossTheRecordsOwnRoom)
+{
+    for (int from = 0; from <= 5; ++from)
+        for (int to = 0; to <= 5; ++to)
+        {
+            SCOPED_TRACE(testing::Message() << from << " ranges over " << to);
+            const std::vector<zemCustomCalcRange> source = Ranges(from), target = Ranges(to, 100);
+            const zemCustomCalcRangeList original = ListOf(source);
+            ASSERT_TRUE(Holds(original, source));
+
+            zemCustomCalcRangeList copied = ListOf(target);
+            copied = original;
+            EXPECT_TRUE(Holds(copied, source));
+            EXPECT_TRUE(copied == original);
+
+            zemCustomCalcRangeList moved = ListOf(target);
+            zemCustomCalcRangeList giver = original;
+            moved = std::move(giver);
+            EXPECT_TRUE(Holds(moved, source));
+            EXPECT_TRUE(giver.empty());
+            giver.push_back({7, 7, 7, 7}); // a moved-from list is usable
+            EXPECT_TRUE(Holds(giver, {{7, 7, 7, 7}}));
+
+            zemCustomCalcRangeList built(std::move(moved));
+            EXPECT_TRUE(Holds(built, source));
+
+            zemCustomCalcRangeList fromVector = ListOf(target);
+            fromVector = source;
+            EXPECT_TRUE(Holds(fromVector, source));
+
+            // Growing and shrinking keep the ranges before the cut.
+            zemCustomCalcRangeList resized = original;
+            resized.resize(size_t(to));
+            std::vector<zemCustomCalcRange> expected = source;
+            expected.resize(size_t(to));
+            EXPECT_TRUE(Holds(resized, expected));
+
+            zemCustomCalcRangeList filled = ListOf(target);
+            filled.assign(size_t(from), {1, 2, 3, 4});
+            EXPECT_TRUE(Holds(filled, std::vector<zemCustomCalcRange>(size_t(from), {1, 2, 3, 4})));
+
+            EXPECT_EQ(ListOf(target) == original, from == to && from == 0);
+        }
+
+    // A list's own ranges given back to it, as the room moves to the heap.
+    for (int count = 1; count <= 4; ++count)
+    {
+        SCOPED_TRACE(count);
+        zemCustomCalcRangeList list = ListOf(Ranges(count));
+        std::vector<zemCustomCalcRange> expected = Ranges(count);
+        list.push_back(list[0]);
+        expected.push_back(expected[0]);
+        EXPECT_TRUE(Holds(list, expected));
+        list.assign(3, list.back());
+        EXPECT_TRUE(Holds(list, std::vector<zemCustomCalcRange>(3, expected.back())));
+        zemCustomCalcRangeList& same = list;
+        list = same;
+        EXPECT_TRUE(Holds(list, std::vector<zemCustomCalcRange>(3, expected.back())));
+    }
+}
+
 TEST(zemCustomCalcSheet, AddUndoEntry_DropsTheRedoTail)
 {
     zemCustomCalcSheet sheet;

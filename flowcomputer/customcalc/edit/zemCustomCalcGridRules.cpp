@@ -502,7 +502,7 @@ CellColours ColoursOf(const zemCustomCalcCell& cell, bool selected, Rgb gridLine
     return c;
 }
 
-int ReferenceEdges(const std::vector<zemCustomCalcRange>& references, int row, int column, Rgb& colour)
+int ReferenceEdges(const zemCustomCalcRangeList& references, int row, int column, Rgb& colour)
 {
     std::vector<zemCustomCalcRange> seen;
     for (const zemCustomCalcRange& range : references)

@@ -170,5 +170,5 @@ constexpr int EDGE_LEFT = 1;
 constexpr int EDGE_RIGHT = 2;
 constexpr int EDGE_TOP = 4;
 constexpr int EDGE_BOTTOM = 8;
-int ReferenceEdges(const std::vector<zemCustomCalcRange>& references, int row, int column, Rgb& colour);
+int ReferenceEdges(const zemCustomCalcRangeList& references, int row, int column, Rgb& colour);
 } // namespace zemCustomCalcGridRules

@@ -229,7 +229,7 @@ TEST(zemCustomCalcGridRules, CellContent_RWBufferByColumnType)
 
 TEST(zemCustomCalcGridRules, ReferenceEdges_OuterEdgesOfFirstRangeHolding)
 {
-    const std::vector<zemCustomCalcRange> refs = {{0, 0, 1, 1}, {2, 2, 2, 2}, {0, 0, 1, 1}};
+    const zemCustomCalcRangeList refs = {{0, 0, 1, 1}, {2, 2, 2, 2}, {0, 0, 1, 1}};
     Rgb colour;
     EXPECT_EQ(EDGE_LEFT | EDGE_TOP, ReferenceEdges(refs, 0, 0, colour));
     EXPECT_EQ(GetReferenceColour(0), colour);
