@@ -48,42 +48,43 @@ uint64_t StreamSize(FILE* stream)
     return (uint64_t)st.st_size;
 }
 
+#if defined(__GNUC__)
+#define ZEM_OUT_OF_LINE __attribute__((noinline))
+#else
+#define ZEM_OUT_OF_LINE
+#endif
+
 // Bytes read from the file at a time.
 constexpr size_t kReadChunk = 256 * 1024;
 
 // zlib cannot inflate more than about 1032 bytes from one compressed byte.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-// A short text without surrogates goes straight into the caller's string,
-// whose memory it reuses; false leaves the others to the codec.
+// A text without surrogates goes straight into the caller's string, whose
+// memory it reuses; false leaves the others to the codec. The characters are
+// stored in place: staged in a buffer of their own, they would be read back
+// by the string's copy in wider loads than they were stored in, which the
+// processor cannot forward from its pending stores.
 bool AssignUtf16LE(const unsigned char* bytes, size_t count, wxString& text)
 {
-    wchar_t units[256];
-    if (count > sizeof(units) / sizeof(units[0]))
-        return false;
     size_t i = 0;
 #if defined(__SSE2__)
-    static_assert(sizeof(wchar_t) == 4, "characters are 32-bit");
-    // Eight units a step while none is a surrogate: widened to 32 bits.
+    // Eight units a step.
     const __m128i mask = _mm_set1_epi16(int16_t(0xF800)), surrogate = _mm_set1_epi16(int16_t(0xD800));
-    const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= count; i += 8)
     {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(u, mask), surrogate)))
             return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi16(u, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 4), _mm_unpackhi_epi16(u, zero));
     }
 #endif
     for (; i < count; ++i)
-    {
-        const unsigned u = unsigned(bytes[2 * i]) | unsigned(bytes[2 * i + 1]) << 8;
-        if (u >= 0xD800 && u <= 0xDFFF)
+        if ((bytes[2 * i + 1] & 0xF8) == 0xD8)
             return false;
-        units[i] = wchar_t(u);
-    }
-    text.assign(units, count);
+    text.resize(count);
+    wxString::iterator out = text.begin();
+    for (i = 0; i < count; ++i, ++out)
+        *out = wchar_t(unsigned(bytes[2 * i]) | unsigned(bytes[2 * i + 1]) << 8);
     return true;
 }
 
@@ -1106,20 +1107,28 @@ template <size_t N> inline int CFileIn::ReadKeyFixed(const wxString& key, void* 
     return 1;
 }
 
+// Every other case of a key and its number. Kept out of line: inlined, it
+// would make every quick read save and restore the registers it needs.
+template <typename T>
+ZEM_OUT_OF_LINE bool CFileIn::ReadKeyNumber(const wxString& key, T& value, bool (CFileIn::*read)(T&))
+{
+    if (!KeyIs(key))
+        return false;
+    if (m_open && m_mode != 0)
+        return ReadFixed<sizeof(T)>(&value);
+    return (this->*read)(value);
+}
+
 // The value reads below are called directly, not through the interface. A
 // binary number is taken here, without a call into the reader of its kind:
 // the two calls per value cost about as much as the value.
-#define ZEM_READ_KEY_FIXED(Name, Type, Read)                       \
-    bool CFileIn::Name(const wxString& key, Type& value)           \
-    {                                                              \
-        const int quick = ReadKeyFixed<sizeof(Type)>(key, &value); \
-        if (quick >= 0)                                            \
-            return quick != 0;                                     \
-        if (!KeyIs(key))                                           \
-            return false;                                          \
-        if (m_open && m_mode != 0)                                 \
-            return ReadFixed<sizeof(Type)>(&value);                \
-        return CFileIn::Read(value);                               \
+#define ZEM_READ_KEY_FIXED(Name, Type, Read)                                                                           \
+    bool CFileIn::Name(const wxString& key, Type& value)                                                               \
+    {                                                                                                                  \
+        const int quick = ReadKeyFixed<sizeof(Type)>(key, &value);                                                     \
+        if (quick >= 0)                                                                                                \
+            return quick != 0;                                                                                         \
+        return ReadKeyNumber<Type>(key, value, &CFileIn::Read);                                                        \
     }
 
 bool CFileIn::ReadKeyString(const wxString& key, wxString& text)
@@ -1184,6 +1193,11 @@ ZEM_READ_KEY_FIXED(ReadKeyInt32, int32_t, ReadInt32)
 ZEM_READ_KEY_FIXED(ReadKeyInt16, int16_t, ReadInt16)
 ZEM_READ_KEY_FIXED(ReadKeyInt8, int8_t, ReadInt8)
 #undef ZEM_READ_KEY_FIXED
+ZEM_OUT_OF_LINE bool CFileIn::ReadKeyBoolSlow(const wxString& key, bool& value)
+{
+    return KeyIs(key) && CFileIn::ReadBool(value);
+}
+
 bool CFileIn::ReadKeyBool(const wxString& key, bool& value)
 {
     unsigned char byte;
@@ -1192,5 +1206,5 @@ bool CFileIn::ReadKeyBool(const wxString& key, bool& value)
         value = byte != 0;
     if (quick >= 0)
         return quick != 0;
-    return KeyIs(key) && CFileIn::ReadBool(value);
+    return ReadKeyBoolSlow(key, value);
 }

@@ -95,6 +95,12 @@ uint32_t HashKey(const wchar_t* text, size_t length)
     return h ^ (h >> 13);
 }
 
+#if defined(__GNUC__)
+#define ZEM_OUT_OF_LINE __attribute__((noinline))
+#else
+#define ZEM_OUT_OF_LINE
+#endif
+
 // Where a record may begin at the latest: offsets in a binary file are 32-bit.
 constexpr size_t kMaxRecordAt = 0xFFFFFFF0u;
 
@@ -206,7 +212,7 @@ void CFileOut::Abandon()
     m_keyChars.clear();
     m_slots.clear();
     m_lastKey = kNoKey;
-    m_records.clear();
+    m_recordCount = 0;
     m_width = 1;
     // The buffers keep their memory for the next file: fresh pages cost more
     // than the copying that fills them.
@@ -393,7 +399,7 @@ bool CFileOut::Widen(int width)
     const size_t head = m_typed ? 1 : 0;
     try
     {
-        const size_t grow = m_records.size() * size_t(width - m_width);
+        const size_t grow = m_recordCount * size_t(width - m_width);
         if (m_bodyLen + grow > kMaxRecordAt)
         {
             Fail();
@@ -402,13 +408,13 @@ bool CFileOut::Widen(int width)
         m_scratch.resize(std::max(m_body.size(), m_bodyLen + grow));
         unsigned char* out = m_scratch.data();
         const unsigned char* body = m_body.data();
-        const size_t first = m_records.empty() ? m_bodyLen : m_records[0];
+        const size_t first = m_recordCount ? m_records[0] : m_bodyLen;
         memcpy(out, body, first);
         size_t to = first;
-        for (size_t i = 0; i < m_records.size(); ++i)
+        for (size_t i = 0; i < m_recordCount; ++i)
         {
             const size_t begin = m_records[i];
-            const size_t end = i + 1 < m_records.size() ? m_records[i + 1] : m_bodyLen;
+            const size_t end = i + 1 < m_recordCount ? m_records[i + 1] : m_bodyLen;
             const unsigned char* rec = body + begin;
             uint32_t index = 0;
             for (int k = m_width - 1; k >= 0; --k)
@@ -434,60 +440,61 @@ bool CFileOut::Widen(int width)
 }
 
 // The common case inline: the key that followed the previous one last time
-// comes again, and its record fits the room there is.
+// comes again, and its record and `after` more bytes fit the room there is.
+// Returns where the value goes, or null with nothing written. A key is only
+// remembered in binary mode while the file is open.
+inline unsigned char* CFileOut::QuickKey(const wxString& key, size_t after)
+{
+    const uint32_t last = m_lastKey;
+    if (last == kNoKey)
+        return nullptr;
+    const uint32_t guess = m_keys[last].next;
+    if (guess == kNoKey)
+        return nullptr;
+    const Key& next = m_keys[guess];
+    const size_t length = key.length();
+    const size_t at = m_bodyLen;
+    if (next.length != length || m_recordCount == m_records.size() || at > kMaxRecordAt ||
+        m_body.size() - at < 5 + after || !zemSameKeyChars(m_keyChars.data() + next.start, key.wx_str(), length))
+        return nullptr;
+    m_records[m_recordCount++] = uint32_t(at);
+    unsigned char* p = m_body.data() + at;
+    if (m_typed)
+        *p++ = 1;
+    m_lastKey = guess;
+    return PutIndex(p, guess, m_width);
+}
+
 inline bool CFileOut::PutKey(const wxString& key)
 {
-    if (m_mode == 1 && m_open && m_lastKey != kNoKey)
+    if (unsigned char* p = QuickKey(key, 0))
     {
-        const uint32_t guess = m_keys[m_lastKey].next;
-        const size_t length = key.length();
-        if (guess != kNoKey && m_keys[guess].length == length && m_records.size() < m_records.capacity() &&
-            m_body.size() - m_bodyLen >= 5 && m_bodyLen <= kMaxRecordAt &&
-            zemSameKeyChars(m_keyChars.data() + m_keys[guess].start, key.wx_str(), length))
-        {
-            m_records.push_back(uint32_t(m_bodyLen));
-            unsigned char* p = m_body.data() + m_bodyLen;
-            if (m_typed)
-                *p++ = 1;
-            PutIndex(p, guess, m_width);
-            m_bodyLen += size_t(m_width) + (m_typed ? 1 : 0);
-            m_lastKey = guess;
-            return true;
-        }
+        m_bodyLen = size_t(p - m_body.data());
+        return true;
     }
     return PutAnyKey(key);
 }
 
-// A key and a number in one step for the common case of PutKey, with one
-// check of the room for both; every other case takes the two steps.
+// A key and a number in one step for the common case of QuickKey; every
+// other case takes the two steps, out of line.
 template <typename T> inline bool CFileOut::PutKeyNumber(const wxString& key, unsigned char tag, T value)
 {
-    if (m_mode == 1 && m_open && m_lastKey != kNoKey)
-    {
-        const uint32_t guess = m_keys[m_lastKey].next;
-        const size_t length = key.length();
-        if (guess != kNoKey && m_keys[guess].length == length && m_records.size() < m_records.capacity() &&
-            m_body.size() - m_bodyLen >= 6 + sizeof(T) && m_bodyLen <= kMaxRecordAt &&
-            zemSameKeyChars(m_keyChars.data() + m_keys[guess].start, key.wx_str(), length))
-        {
-            const size_t at = m_bodyLen;
-            const bool typed = m_typed;
-            m_records.push_back(uint32_t(at));
-            unsigned char* const start = m_body.data() + at;
-            unsigned char* p = start;
-            if (typed)
-                *p++ = 1;
-            p = PutIndex(p, guess, m_width);
-            if (typed)
-                *p++ = tag;
-            // Little-endian host: the payload is the value's own bytes.
-            memcpy(p, &value, sizeof(T));
-            m_bodyLen = at + size_t(p - start) + sizeof(T);
-            m_lastKey = guess;
-            return true;
-        }
-    }
-    if (!PutKey(key))
+    unsigned char* p = QuickKey(key, 1 + sizeof(T));
+    if (!p)
+        return PutKeyNumberSlow(key, tag, value);
+    if (m_typed)
+        *p++ = tag;
+    // Little-endian host: the payload is the value's own bytes.
+    memcpy(p, &value, sizeof(T));
+    m_bodyLen = size_t(p - m_body.data()) + sizeof(T);
+    return true;
+}
+
+// Kept out of line: inlined, it would make every quick record save and
+// restore the registers the slow one needs.
+template <typename T> ZEM_OUT_OF_LINE bool CFileOut::PutKeyNumberSlow(const wxString& key, unsigned char tag, T value)
+{
+    if (!PutAnyKey(key))
         return false;
     if constexpr (std::is_same_v<T, double>)
         return PutDouble(value);
@@ -557,15 +564,20 @@ bool CFileOut::PutAnyKey(const wxString& key)
         Fail();
         return false;
     }
-    try
+    if (m_recordCount == m_records.size())
     {
-        m_records.push_back(uint32_t(m_bodyLen));
+        // Grown ahead in large steps, so the quick path only checks a count.
+        try
+        {
+            m_records.resize(std::max<size_t>(4096, m_records.size() * 2));
+        }
+        catch (const std::bad_alloc&)
+        {
+            Fail();
+            return false;
+        }
     }
-    catch (const std::bad_alloc&)
-    {
-        Fail();
-        return false;
-    }
+    m_records[m_recordCount++] = uint32_t(m_bodyLen);
     unsigned char* p = Room(5);
     if (!p)
         return false;
@@ -763,6 +775,27 @@ bool CFileOut::WriteBool(bool value) { return PutBool(value); }
 
 bool CFileOut::WriteKeyBuffer(const wxString& key, const unsigned char* bytes, uint32_t length)
 {
+    // A short buffer of the quick path is written here, without another
+    // look at the mode and the room.
+    if (length <= 64)
+        if (unsigned char* p = QuickKey(key, 3 + size_t(length)))
+        {
+            if (m_typed)
+            {
+                static constexpr unsigned char kTags[9] = {7, 3, 4, 7, 5, 7, 7, 7, 6};
+                const unsigned char tag = length <= 8 ? kTags[length] : 7;
+                *p++ = tag;
+                if (tag == 7)
+                {
+                    *p++ = (unsigned char)length;
+                    *p++ = (unsigned char)(length >> 8);
+                }
+            }
+            if (length)
+                memcpy(p, bytes, length);
+            m_bodyLen = size_t(p - m_body.data()) + length;
+            return true;
+        }
     return PutKey(key) && PutBuffer(bytes, length);
 }
 bool CFileOut::WriteKeyDouble(const wxString& key, double value) { return PutKeyNumber(key, 6, value); }
@@ -789,13 +822,13 @@ bool CFileOut::WriteKeyString(const wxString& key, const wxString& text) { retur
 bool CFileOut::Assemble()
 {
     // Bytes written before the first key are not part of a file with keys.
-    if (!m_records.empty() && m_records[0] > ZEM_BINARY_HEADER_END)
+    if (m_recordCount && m_records[0] > ZEM_BINARY_HEADER_END)
     {
         const size_t gap = m_records[0] - ZEM_BINARY_HEADER_END;
         memmove(m_body.data() + ZEM_BINARY_HEADER_END, m_body.data() + m_records[0], m_bodyLen - m_records[0]);
         m_bodyLen -= gap;
-        for (uint32_t& at : m_records)
-            at -= gap;
+        for (size_t i = 0; i < m_recordCount; ++i)
+            m_records[i] -= uint32_t(gap);
     }
     std::vector<unsigned char>& table = m_scratch;
     table.clear();

@@ -46,20 +46,33 @@ bool zemParsePackKey(const wxString& hex, uint32_t key[4]);
 // set and the setting parses, else the built-in default.
 void zemGetPackKey(uint32_t key[4]);
 
-// Keys are a few characters long: compared in place, two at a time, without
-// a library call. Both runs hold at least n characters.
+// Keys are a few characters long: compared in place as the first and the last
+// block of their bytes (which overlap for short keys), without a library call
+// or a loop per character. Both runs hold at least n characters.
 inline bool zemSameKeyChars(const wchar_t* a, const wchar_t* b, size_t n)
 {
-    size_t i = 0;
-    for (; i + 2 <= n; i += 2)
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    const size_t bytes = n * sizeof(wchar_t);
+    const auto same8 = [x, y](size_t at) {
+        uint64_t u, v;
+        memcpy(&u, x + at, 8);
+        memcpy(&v, y + at, 8);
+        return u ^ v;
+    };
+    if (bytes >= 16)
     {
-        uint64_t x, y;
-        memcpy(&x, a + i, sizeof x);
-        memcpy(&y, b + i, sizeof y);
-        if (x != y)
-            return false;
+        for (size_t at = 0; at + 16 < bytes; at += 16)
+            if (same8(at) | same8(at + 8))
+                return false;
+        return !(same8(bytes - 16) | same8(bytes - 8));
     }
-    return i == n || a[i] == b[i];
+    if (bytes >= 8)
+        return !(same8(0) | same8(bytes - 8));
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // A new, empty file in the system's temporary folder, name prefix "zem",

@@ -126,6 +126,8 @@ private:
     bool ReadTextInteger(uint64_t& value);
     template <size_t N> bool ReadFixed(void* value);
     template <size_t N> int ReadKeyFixed(const wxString& key, void* value);
+    template <typename T> bool ReadKeyNumber(const wxString& key, T& value, bool (CFileIn::*read)(T&));
+    bool ReadKeyBoolSlow(const wxString& key, bool& value);
     bool ReadKeyIndex(uint32_t& index);
     bool ReadTextKey(std::string& textKey);
     bool Recognise(bool insidePacked);

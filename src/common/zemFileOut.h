@@ -126,6 +126,8 @@ private:
     bool PutNumber(unsigned char tag, const void* bytes, size_t n, const char* text, size_t textLength);
     template <typename T> bool PutInteger(unsigned char tag, T value);
     template <typename T> bool PutKeyNumber(const wxString& key, unsigned char tag, T value);
+    template <typename T> bool PutKeyNumberSlow(const wxString& key, unsigned char tag, T value);
+    unsigned char* QuickKey(const wxString& key, size_t after);
     bool PutKey(const wxString& key);
     bool PutAnyKey(const wxString& key);
     uint32_t FindKey(const wchar_t* text, size_t length, uint32_t hash) const;
@@ -159,7 +161,9 @@ private:
     std::vector<uint32_t> m_words; // the packed form
     struct ZStream;
     ZStream* m_deflate = nullptr;    // kept from one packed file to the next
-    std::vector<uint32_t> m_records; // where each key's record begins in m_body
+    // Where each key's record begins in m_body: the first m_recordCount.
+    std::vector<uint32_t> m_records;
+    size_t m_recordCount = 0;
     // The key table in first-use order: a key's index is its position. The
     // characters of all keys lie one after the other in m_keyChars.
     struct Key

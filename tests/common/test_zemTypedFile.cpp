@@ -574,6 +574,58 @@ TEST_F(TypedFileTest, Binary_BufferTagsAndUntypedPayloads)
     EXPECT_EQ(Bytes(b.begin() + 26, b.begin() + 32), (Bytes{0x34, 0x12, 1, 0, 'A', 0}));
 }
 
+// Repeated keys take the writer's quick path, a first key the full one: a
+// buffer gets the same tag, length field and payload either way, for every
+// length around the tags of the fixed sizes and the quick path's limit.
+TEST_F(TypedFileTest, Binary_BufferTagsSameOnRepeatedKeys)
+{
+    for (uint32_t len = 0; len <= 70; ++len)
+    {
+        const Bytes data = Pattern(len);
+        auto out = NewWriter();
+        out->SetTyped(true);
+        ASSERT_TRUE(out->Open(File("q"), 1));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(out->WriteKeyBuffer(i % 2 ? "B" : "A", data.data(), len));
+        ASSERT_TRUE(out->Close(false));
+        const Bytes b = zemReadBytes(File("q"));
+        Bytes head;
+        if (len == 1 || len == 2 || len == 4 || len == 8)
+            head = {(unsigned char)(len == 1 ? 3 : len == 2 ? 4 : len == 4 ? 5 : 6)};
+        else
+            head = {7, (unsigned char)len, 0};
+        Bytes expected;
+        for (int i = 0; i < 4; ++i)
+        {
+            expected.push_back(1);
+            expected.push_back((unsigned char)(i % 2));
+            expected.insert(expected.end(), head.begin(), head.end());
+            expected.insert(expected.end(), data.begin(), data.end());
+        }
+        ASSERT_GE(b.size(), 26 + expected.size());
+        EXPECT_EQ(Bytes(b.begin() + 26, b.begin() + 26 + expected.size()), expected) << len;
+    }
+}
+
+// Keys are compared by blocks of bytes that overlap for most lengths: a
+// difference in any one character, at every length, makes them differ.
+TEST(zemFileCrc, SameKeyCharsSeesADifferenceAnywhere)
+{
+    for (size_t n = 0; n <= 40; ++n)
+    {
+        std::vector<wchar_t> a(n + 1, L'k'), b(n + 1, L'k');
+        a[n] = L'x'; // past the compared run
+        EXPECT_TRUE(zemSameKeyChars(a.data(), b.data(), n)) << n;
+        for (size_t at = 0; at < n; ++at)
+        {
+            b[at] = wchar_t(L'k' ^ 0x10000);
+            EXPECT_FALSE(zemSameKeyChars(a.data(), b.data(), n)) << n << " " << at;
+            EXPECT_FALSE(zemSameKeyChars(b.data(), a.data(), n)) << n << " " << at;
+            b[at] = L'k';
+        }
+    }
+}
+
 TEST_F(TypedFileTest, Binary_CrcCoversOnlyItsBytes)
 {
     // One buffer record "B": the header, key tag and index, the buffer's tag
