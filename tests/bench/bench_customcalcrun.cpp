@@ -175,7 +175,9 @@ static void BM_CustomCalcCompileAndRunSheet(benchmark::State& state)
     state.counters["errors"] = s.errors;
     state.counters["cell_errors"] = double(s.testMode.GetCellErrors().size());
 }
-BENCHMARK(BM_CustomCalcCompileAndRunSheet)->Unit(benchmark::kMillisecond);
+// Five runs whatever the minimum time: with the one or two that 50 ms allows,
+// a single pause of the machine sets the figure.
+BENCHMARK(BM_CustomCalcCompileAndRunSheet)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // One emulation run with the program current beside the bare interpreter
 // calls on its text: a state, the library, the value table, the chunk and
