@@ -29,7 +29,8 @@ struct zemCustomCalcRange
 // A cell's references in formula order. Most formulas name one or two
 // ranges: those are held in the record itself, so checking a sheet and
 // copying its cells (undo entries, the compiled list) make no heap block
-// for them; longer lists go to the heap.
+// for them; longer lists go to the heap. It has a vector's operations, so
+// it reads and iterates like the other lists.
 class zemCustomCalcRangeList
 {
 public:
