@@ -127,30 +127,6 @@ wxString Numbered(const wchar_t (&prefix)[P], long long n, const wchar_t (&suffi
     return out;
 }
 
-// Short pieces (operators, brackets, separators, most tokens) go in one
-// character at a time, inline: the library's general append costs more
-// than copying a few characters.
-void AppendShort(wxString& out, const wchar_t* piece, size_t n)
-{
-    if (n > 8)
-    {
-        out.append(piece, n);
-        return;
-    }
-    for (size_t k = 0; k < n; ++k)
-        out += piece[k];
-}
-
-void AppendShort(wxString& out, const wxString& piece)
-{
-    AppendShort(out, piece.wx_str(), piece.length());
-}
-
-template <size_t N> void AppendShort(wxString& out, const wchar_t (&piece)[N])
-{
-    AppendShort(out, piece, N - 1);
-}
-
 bool IsNumericConstant(const wxString& text)
 {
     using V = zemCustomCalcValidation;
@@ -822,7 +798,7 @@ void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool s
                 if (last)
                     pending += L' ';
                 else
-                    AppendShort(pending, L", ");
+                    zemAppendShort(pending, L", ");
             };
             // The cells of a range are never guard operands: the list
             // calls that take ranges skip invalid values themselves.
@@ -876,7 +852,7 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
             int scratch = 0;
             current = CloseFrame(ReferenceSubvalue(current), scratch);
         }
-        AppendShort(pending, close);
+        zemAppendShort(pending, close);
         if (d > 0)
         {
             --counter;
@@ -892,7 +868,7 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
     }
     if (operatorFlag && counter == 1)
     {
-        AppendShort(pending, close);
+        zemAppendShort(pending, close);
         counter = 0;
         current = CloseFrame(ReferenceSubvalue(current), counter);
         return;
@@ -905,7 +881,7 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
         if (current->depth + counter - 1 >= 0)
             break;
     }
-    AppendShort(pending, close);
+    zemAppendShort(pending, close);
     --counter;
 }
 
@@ -938,10 +914,10 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     v.GetNextToken(formula, position, false, true); // "("
     // The call's head is written where it goes, not made as a text first.
     auto appendHead = [&](wxString& out) {
-        AppendShort(out, L"CCALC.");
-        AppendShort(out, name);
+        zemAppendShort(out, L"CCALC.");
+        zemAppendShort(out, name);
         if (table)
-            AppendShort(out, L"(unpack({");
+            zemAppendShort(out, L"(unpack({");
         else
             out += L'(';
     };
@@ -1134,7 +1110,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             }
             else
             {
-                AppendShort(pending, token);
+                zemAppendShort(pending, token);
                 pending += L' ';
             }
             break;
@@ -1145,7 +1121,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
                 current->target = self;
             }
             else
-                AppendShort(pending, token);
+                zemAppendShort(pending, token);
             NoteOperand(token);
             break;
         case CCT_SINGLE_CELL:
@@ -1193,7 +1169,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             ClosingBracket();
             break;
         case CCT_OPERATOR:
-            AppendShort(pending, token);
+            zemAppendShort(pending, token);
             operatorFlag = true;
             break;
         case CCT_SEMICOLON:
@@ -1202,12 +1178,12 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             {
                 current = CloseFrame(ReferenceSubvalue(current), counter);
                 counter = 0;
-                AppendShort(pending, L", ");
+                zemAppendShort(pending, L", ");
                 FlushPending(current, current->depth, RULE_B);
             }
             else
             {
-                AppendShort(pending, L", ");
+                zemAppendShort(pending, L", ");
                 FlushPending(current, current->depth + counter, RULE_B);
                 counter = 0;
             }
@@ -1288,7 +1264,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             break;
         case CCT_ASSIGNMENT:
             pending += self;
-            AppendShort(pending, L" = ");
+            zemAppendShort(pending, L" = ");
             current->target = self;
             break;
         default:

@@ -410,14 +410,8 @@ void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& positio
         }
         ++position;
     }
-    // A token is a few characters nearly always: added one by one (inline)
-    // they cost less than the library's general append.
-    const size_t length = size_t(position - start);
-    if (length <= 8)
-        for (size_t k = 0; k < length; ++k)
-            token += text[size_t(start) + k];
-    else
-        token.append(text + start, length);
+    // A token is a few characters nearly always.
+    zemAppendShort(token, text + start, size_t(position - start));
 }
 
 wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& position, bool minusIsOperator)

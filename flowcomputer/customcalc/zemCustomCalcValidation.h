@@ -9,6 +9,30 @@
 
 #include "customcalc/zemCustomCalcCell.h"
 
+// Short pieces (tokens, operators, brackets, separators) go in one character
+// at a time, inline: the library's general append costs more than copying a
+// few characters.
+inline void zemAppendShort(wxString& out, const wchar_t* piece, size_t n)
+{
+    if (n > 8)
+    {
+        out.append(piece, n);
+        return;
+    }
+    for (size_t k = 0; k < n; ++k)
+        out += piece[k];
+}
+
+inline void zemAppendShort(wxString& out, const wxString& piece)
+{
+    zemAppendShort(out, piece.wx_str(), piece.length());
+}
+
+template <size_t N> void zemAppendShort(wxString& out, const wchar_t (&piece)[N])
+{
+    zemAppendShort(out, piece, N - 1);
+}
+
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
 class zemFlowComputer;
@@ -194,8 +218,7 @@ public:
             return c >= '0' && c <= '9' ? CCT_NUMBER : 0;
         }
     }
-    bool CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed,
-                           wxString& message);
+    bool CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed, wxString& message);
     static int GetParameterCount(int function);
     static void GetOptionalParameterCounts(int function, std::vector<int>& counts);
     static uint32_t GetArgumentSeparator(int function);
@@ -217,8 +240,8 @@ public:
     // The same; without describe a valid cell leaves the message alone (the
     // sheet's checks keep only the messages of failures).
     bool ValidateCell(zemCustomCalcCell* cell, wxString& message, bool describe);
-    bool CheckIfStatement(const wxString& text, int& position, uint32_t& allowed, wxString& message,
-                          bool& inputSeen, bool& outputSeen);
+    bool CheckIfStatement(const wxString& text, int& position, uint32_t& allowed, wxString& message, bool& inputSeen,
+                          bool& outputSeen);
     bool CheckSelfReference(const zemCustomCalcCell* cell, wxString& message) const;
     bool IsStatementFunction(const wxString& token) const;
 

@@ -48,12 +48,6 @@ uint64_t StreamSize(FILE* stream)
     return (uint64_t)st.st_size;
 }
 
-#if defined(__GNUC__)
-#define ZEM_OUT_OF_LINE __attribute__((noinline))
-#else
-#define ZEM_OUT_OF_LINE
-#endif
-
 // Bytes read from the file at a time.
 constexpr size_t kReadChunk = 256 * 1024;
 
@@ -1107,8 +1101,7 @@ template <size_t N> inline int CFileIn::ReadKeyFixed(const wxString& key, void* 
     return 1;
 }
 
-// Every other case of a key and its number. Kept out of line: inlined, it
-// would make every quick read save and restore the registers it needs.
+// Every other case of a key and its number.
 template <typename T>
 ZEM_OUT_OF_LINE bool CFileIn::ReadKeyNumber(const wxString& key, T& value, bool (CFileIn::*read)(T&))
 {

@@ -95,12 +95,6 @@ uint32_t HashKey(const wchar_t* text, size_t length)
     return h ^ (h >> 13);
 }
 
-#if defined(__GNUC__)
-#define ZEM_OUT_OF_LINE __attribute__((noinline))
-#else
-#define ZEM_OUT_OF_LINE
-#endif
-
 // Where a record may begin at the latest: offsets in a binary file are 32-bit.
 constexpr size_t kMaxRecordAt = 0xFFFFFFF0u;
 
@@ -490,8 +484,7 @@ template <typename T> inline bool CFileOut::PutKeyNumber(const wxString& key, un
     return true;
 }
 
-// Kept out of line: inlined, it would make every quick record save and
-// restore the registers the slow one needs.
+// Every other case of a key and its number: both steps.
 template <typename T> ZEM_OUT_OF_LINE bool CFileOut::PutKeyNumberSlow(const wxString& key, unsigned char tag, T value)
 {
     if (!PutAnyKey(key))

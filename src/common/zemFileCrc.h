@@ -46,6 +46,15 @@ bool zemParsePackKey(const wxString& hex, uint32_t key[4]);
 // set and the setting parses, else the built-in default.
 void zemGetPackKey(uint32_t key[4]);
 
+// The rare cases of the readers' and writers' quick paths are kept out of
+// line: inlined, they would make every quick record save and restore the
+// registers they need.
+#if defined(__GNUC__)
+#define ZEM_OUT_OF_LINE __attribute__((noinline))
+#else
+#define ZEM_OUT_OF_LINE
+#endif
+
 // Keys are a few characters long: compared in place as the first and the last
 // block of their bytes (which overlap for short keys), without a library call
 // or a loop per character. Both runs hold at least n characters.
