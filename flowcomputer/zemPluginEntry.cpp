@@ -61,9 +61,8 @@ extern "C" ZEM_EXPORT zemPluginInfo* zemInit(zemPluginInfo* info, zemMainCallbac
         zemInstallSDCardManager();
         zemInstallSDCardViews();
         zemInstallDiagnosticsWindows();
-        zemUnitType* type = services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer",
-                                                                  kTypeId)
-                                     : nullptr;
+        zemUnitType* type =
+            services ? services->RegisterUnitType(zemTranslate("VELTRANOX T36"), "zemFlowComputer", kTypeId) : nullptr;
         if (type)
         {
             std::unique_ptr<zemFlowComputerCreator> creator(new zemFlowComputerCreator());

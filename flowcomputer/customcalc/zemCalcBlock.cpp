@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <vector>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include <wx/log.h>
 
@@ -23,10 +23,16 @@ namespace
 constexpr uint32_t TAG_CALC = zemMakeTag("CALC");
 constexpr uint32_t TAG_ADDD = zemMakeTag("ADDD");
 
-wxDateTime RealNow() { return wxDateTime::Now(); }
+wxDateTime RealNow()
+{
+    return wxDateTime::Now();
+}
 std::atomic<zemCalcBlock::Clock> s_clock{&RealNow};
 
-zemSetupBlock* CreateCalc(zemSetupData* owner) { return new zemCalcBlock(owner); }
+zemSetupBlock* CreateCalc(zemSetupData* owner)
+{
+    return new zemCalcBlock(owner);
+}
 
 struct Registrar
 {
@@ -244,8 +250,9 @@ wxString zemCalcBlock::GetFatCheckText()
         text << (item->resume ? "\t\tis_end = true,\n" : "\t\tis_end = false,\n");
         text << "\t\tcheck_time = {\n";
         const std::pair<bool, const char*> checks[] = {
-            {item->checkHour, "hour"},         {item->checkMinute, "minute"}, {item->checkSecond, "second"},
-            {item->checkMillisecond, "millisecond"}, {item->checkDay, "day"}, {item->checkMonth, "month"},
+            {item->checkHour, "hour"},     {item->checkMinute, "minute"},
+            {item->checkSecond, "second"}, {item->checkMillisecond, "millisecond"},
+            {item->checkDay, "day"},       {item->checkMonth, "month"},
             {item->checkYear, "year"}};
         for (const auto& check : checks)
             if (check.first)
@@ -262,17 +269,16 @@ wxString zemCalcBlock::GetFatCheckText()
                 m_rejected.push_back(name);
                 continue;
             }
-            text << "\t\t\t{" << " id = ids." << name << ","
-                 << wxString::Format(" index = %d,", int(pair->id->GetElementIndex())) << " value = "
-                 << FormatG(pair->value.GetDouble()) << " },\n";
+            text << "\t\t\t{"
+                 << " id = ids." << name << "," << wxString::Format(" index = %d,", int(pair->id->GetElementIndex()))
+                 << " value = " << FormatG(pair->value.GetDouble()) << " },\n";
         }
         text << "\t\t},\n";
         text << "\t},\n";
     }
     text << Lines(FAT_FUNCTION_LINES, sizeof(FAT_FUNCTION_LINES) / sizeof(FAT_FUNCTION_LINES[0]));
     if (!m_rejected.empty())
-        wxLogWarning("FAT check ids left out of the calculation code (no Lua name): %s",
-                     wxJoin(m_rejected, ' ', 0));
+        wxLogWarning("FAT check ids left out of the calculation code (no Lua name): %s", wxJoin(m_rejected, ' ', 0));
     return text;
 }
 
@@ -314,8 +320,7 @@ void zemCalcBlock::DoReadFile(zemFileIn& file)
             if (!changed)
                 SetDefaults();
             return;
-        case 1:
-        {
+        case 1: {
             wxString script;
             if (!file.ReadString(script))
                 return;
@@ -326,8 +331,7 @@ void zemCalcBlock::DoReadFile(zemFileIn& file)
             if (!file.ReadBool(changed))
                 return;
             break;
-        case 3:
-        {
+        case 3: {
             // A section the byte keeper wrote: the unit's image of the script.
             uint32_t count = 0;
             if (!file.ReadUInt32(count) || count > zemRemainingFileBytes(file))
@@ -337,16 +341,18 @@ void zemCalcBlock::DoReadFile(zemFileIn& file)
                 return;
             if (count >= 4)
             {
-                const uint32_t length = uint32_t(payload[0]) << 24 | uint32_t(payload[1]) << 16 |
-                                        uint32_t(payload[2]) << 8 | payload[3];
+                const uint32_t length =
+                    uint32_t(payload[0]) << 24 | uint32_t(payload[1]) << 16 | uint32_t(payload[2]) << 8 | payload[3];
                 const size_t take = std::min<size_t>(length, count - 4);
                 SetScript(zemFromCp1252(reinterpret_cast<const char*>(payload.data()) + 4, take));
                 changed = true;
             }
             break;
         }
-        case -2: return;
-        default: break;
+        case -2:
+            return;
+        default:
+            break;
         }
     }
 }

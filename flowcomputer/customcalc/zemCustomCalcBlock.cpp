@@ -11,8 +11,8 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
-#include "common/zemMainCallback.h"
 #include "common/zemMD5.h"
+#include "common/zemMainCallback.h"
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
 #include "customcalc/zemCompileScriptThread.h"
@@ -67,7 +67,10 @@ std::atomic<uint32_t> s_seeds{10};
 std::mutex s_saltLock;
 wxString s_salt = zemCustomCalcBlock::DEFAULT_SALT;
 
-zemSetupBlock* CreateSheet(zemSetupData* owner) { return new zemCustomCalcBlock(owner); }
+zemSetupBlock* CreateSheet(zemSetupData* owner)
+{
+    return new zemCustomCalcBlock(owner);
+}
 
 struct Registrar
 {
@@ -363,8 +366,9 @@ void zemCustomCalcBlock::Scan(const zemCustomCalcCell& cell, std::vector<zemCust
                 fresh.referenceCount = 1;
                 fresh.settings.seed = SEED_BASE + seeds++;
                 fresh.settings.generator.Seed(fresh.settings.seed);
-                auto it = std::find_if(ids.begin(), ids.end(), [&](const zemCustomCalcEmuId& e)
-                                       { return e.idNumber == number && e.element == element; });
+                auto it = std::find_if(ids.begin(), ids.end(), [&](const zemCustomCalcEmuId& e) {
+                    return e.idNumber == number && e.element == element;
+                });
                 if (it != ids.end())
                     ++it->referenceCount;
                 else
@@ -381,8 +385,9 @@ void zemCustomCalcBlock::Scan(const zemCustomCalcCell& cell, std::vector<zemCust
             // reads that entry's cc_alarmval position (SETALARM and ISALARMSET
             // on one bit share it), and an entry of its own with mask 0 would
             // leave that one uncounted, pruned, and every later position moved.
-            auto it = std::find_if(alarms.begin(), alarms.end(), [&](const zemCustomCalcEmuAlarm& e)
-                                   { return e.idNumber == number && e.element == element && e.mask == mask; });
+            auto it = std::find_if(alarms.begin(), alarms.end(), [&](const zemCustomCalcEmuAlarm& e) {
+                return e.idNumber == number && e.element == element && e.mask == mask;
+            });
             if (it != alarms.end())
                 ++it->referenceCount;
             else
@@ -474,8 +479,7 @@ void zemCustomCalcBlock::DoWrite()
     }
     m_pending.clear();
     const uint32_t start = GetOffset();
-    auto patch = [&](uint32_t at)
-    {
+    auto patch = [&](uint32_t at) {
         const uint32_t here = GetOffset();
         SetOffset(at);
         WriteU32(here - start);
@@ -916,7 +920,8 @@ bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
 zemAuditRecordList zemCustomCalcBlock::GetAuditRecords(zemSetupAuditFactory& factory)
 {
     zemAuditRecordList records;
-    if (zemSendAuditRecord* record = factory.MakeTextRecord(wxString(), zemTranslate("Custom Calculation module changed.")))
+    if (zemSendAuditRecord* record =
+            factory.MakeTextRecord(wxString(), zemTranslate("Custom Calculation module changed.")))
         records.push_back(record);
     return records;
 }
@@ -1155,7 +1160,8 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
     }
     f.WriteKey("EMU_SETUP_END");
 
-    for (const auto& [key, list] : {std::make_pair("NUMCOLWIDTHS", &columnWidths), std::make_pair("NUMROWHEIGHTS", &rowHeights)})
+    for (const auto& [key, list] :
+         {std::make_pair("NUMCOLWIDTHS", &columnWidths), std::make_pair("NUMROWHEIGHTS", &rowHeights)})
     {
         f.WriteKey(key);
         f.WriteUInt32(uint32_t(list->size()));
@@ -1199,10 +1205,9 @@ const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBloc
 
 int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "RUNTYPE",  "INTRVLTYPE", "INTRVLOPT",
-                                       "EVT_ID",          "LOGIC_SEL", "VALORID_SEL", "COMP_VAL",
-                                       "COMP_ID",         "RUNMODE",   "CHECKINVALIDS", "CALC_SETUP_END",
-                                       nullptr};
+    static const char* const keys[] = {"_BLOCK_DATA_END", "RUNTYPE",        "INTRVLTYPE", "INTRVLOPT", "EVT_ID",
+                                       "LOGIC_SEL",       "VALORID_SEL",    "COMP_VAL",   "COMP_ID",   "RUNMODE",
+                                       "CHECKINVALIDS",   "CALC_SETUP_END", nullptr};
     for (;;)
     {
         wxString text;
@@ -1212,25 +1217,44 @@ int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
         case -2:
             ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
             return -1;
-        case 0: return 0;
-        case 1: ok = f.ReadUInt8(runType); break;
-        case 2: ok = f.ReadUInt8(intervalType); break;
-        case 3: ok = f.ReadUInt8(intervalOption); break;
+        case 0:
+            return 0;
+        case 1:
+            ok = f.ReadUInt8(runType);
+            break;
+        case 2:
+            ok = f.ReadUInt8(intervalType);
+            break;
+        case 3:
+            ok = f.ReadUInt8(intervalOption);
+            break;
         case 4:
             ok = f.ReadString(text);
             eventId = ByName(text);
             break;
-        case 5: ok = f.ReadUInt8(logicSelection); break;
-        case 6: ok = f.ReadUInt8(valueOrIdSelection); break;
-        case 7: ok = f.ReadDouble(comparisonValue); break;
+        case 5:
+            ok = f.ReadUInt8(logicSelection);
+            break;
+        case 6:
+            ok = f.ReadUInt8(valueOrIdSelection);
+            break;
+        case 7:
+            ok = f.ReadDouble(comparisonValue);
+            break;
         case 8:
             ok = f.ReadString(text);
             comparisonId = ByName(text);
             break;
-        case 9: ok = f.ReadUInt8(runMode); break;
-        case 10: ok = f.ReadUInt8(checkInvalids); break;
-        case 11: return 1;
-        default: break;
+        case 9:
+            ok = f.ReadUInt8(runMode);
+            break;
+        case 10:
+            ok = f.ReadUInt8(checkInvalids);
+            break;
+        case 11:
+            return 1;
+        default:
+            break;
         }
         if (!ok)
             return -1;
@@ -1239,10 +1263,9 @@ int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
 
 int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "EMU_TIMEDATE", "AUTOUPDATE_TD",  "USESPEC_FREQ",
-                                       "EMU_FREQ",        "EMU_FREQ_TYPE", "AUTOGENLOGRECS", "EMUIDS",
-                                       "EMUALARMS",       "EMULOGS",       "EMURWBUFS",      "EMU_SETUP_END",
-                                       nullptr};
+    static const char* const keys[] = {"_BLOCK_DATA_END", "EMU_TIMEDATE",   "AUTOUPDATE_TD", "USESPEC_FREQ", "EMU_FREQ",
+                                       "EMU_FREQ_TYPE",   "AUTOGENLOGRECS", "EMUIDS",        "EMUALARMS",    "EMULOGS",
+                                       "EMURWBUFS",       "EMU_SETUP_END",  nullptr};
     for (;;)
     {
         bool ok = true;
@@ -1252,25 +1275,32 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
         case -2:
             ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
             return -1;
-        case 0: return 0;
-        case 1:
-        {
+        case 0:
+            return 0;
+        case 1: {
             uint32_t minutes = 0;
             ok = f.ReadUInt32(minutes);
             emuTimeDate = zemCustomCalcTimeDateOf(minutes);
             break;
         }
-        case 2: ok = f.ReadBool(stepTimeAfterRun); break;
-        case 3: ok = f.ReadBool(useSpecificFrequency); break;
-        case 4: ok = f.ReadUInt32(specificFrequency); break;
-        case 5:
-        {
+        case 2:
+            ok = f.ReadBool(stepTimeAfterRun);
+            break;
+        case 3:
+            ok = f.ReadBool(useSpecificFrequency);
+            break;
+        case 4:
+            ok = f.ReadUInt32(specificFrequency);
+            break;
+        case 5: {
             uint8_t unit = 0;
             ok = f.ReadUInt8(unit);
             specificFrequencyUnit = unit;
             break;
         }
-        case 6: ok = f.ReadBool(generateLogRecords); break;
+        case 6:
+            ok = f.ReadBool(generateLogRecords);
+            break;
         case 7:
             ok = ReadCount(f, count, 2);
             for (uint32_t i = 0; ok && i < count; ++i)
@@ -1340,8 +1370,10 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
                     emuRWBuffers.push_back(std::move(buf));
             }
             break;
-        case 11: return 1;
-        default: break;
+        case 11:
+            return 1;
+        default:
+            break;
         }
         if (!ok)
             return -1;
@@ -1350,10 +1382,21 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
 
 void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "UNIQUEID",  "SETUPNAME",  "NUMCOLWIDTHS",
-                                       "NUMROWHEIGHTS",   "LOGBLOCKS", "RWBUFBLOCKS", "CELLS",
-                                       "CALC_SETUP",      "EMU_SETUP", "SCRIPT",      "USEDCELLS",
-                                       "CELLDATA",        zemKeptBlock::PAYLOAD_KEY,  nullptr};
+    static const char* const keys[] = {"_BLOCK_DATA_END",
+                                       "UNIQUEID",
+                                       "SETUPNAME",
+                                       "NUMCOLWIDTHS",
+                                       "NUMROWHEIGHTS",
+                                       "LOGBLOCKS",
+                                       "RWBUFBLOCKS",
+                                       "CELLS",
+                                       "CALC_SETUP",
+                                       "EMU_SETUP",
+                                       "SCRIPT",
+                                       "USEDCELLS",
+                                       "CELLDATA",
+                                       zemKeptBlock::PAYLOAD_KEY,
+                                       nullptr};
     bool sawDigest = false;
     for (;;)
     {
@@ -1376,10 +1419,11 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             ok = f.ReadUInt32(sheetId);
             RaiseSheetIdCounter(sheetId);
             break;
-        case 2: ok = zemReadImageText(f, name); break;
+        case 2:
+            ok = zemReadImageText(f, name);
+            break;
         case 3:
-        case 4:
-        {
+        case 4: {
             auto& list = key == 3 ? columnWidths : rowHeights;
             list.clear();
             ok = ReadCount(f, count, 2);
@@ -1399,40 +1443,34 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             ok = ReadFileRecords(f, 10, rwBufBlocks,
                                  [](FileIn& in, zemCustomCalcRWBufBlock& b) { zemCustomCalcRWBufBlockFields(in, b); });
             break;
-        case 7:
-        {
+        case 7: {
             for (zemCustomCalcEmuId& e : emuIds)
                 e.referenceCount = 0;
             for (zemCustomCalcEmuAlarm& a : emuAlarms)
                 a.referenceCount = 0;
             const size_t idCount = emuIds.size(), alarmCount = emuAlarms.size();
-            ok = ReadFileRecords(f, 20, cells,
-                                 [this](FileIn& in, zemCustomCalcCell& c)
-                                 {
-                                     zemCustomCalcCellFields(in, c);
-                                     if (in.ok && IsScanned(c))
-                                         ScanFormulaIds(c);
-                                 });
+            ok = ReadFileRecords(f, 20, cells, [this](FileIn& in, zemCustomCalcCell& c) {
+                zemCustomCalcCellFields(in, c);
+                if (in.ok && IsScanned(c))
+                    ScanFormulaIds(c);
+            });
             if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
                 MarkRepaired();
             break;
         }
-        case 8:
-        {
+        case 8: {
             const int r = ReadSetupSection(f);
             if (r <= 0)
                 return;
             break;
         }
-        case 9:
-        {
+        case 9: {
             const int r = ReadEmuSection(f);
             if (r <= 0)
                 return;
             break;
         }
-        case 10:
-        {
+        case 10: {
             ok = ReadCount(f, count, 1);
             std::string bytes;
             for (uint32_t i = 0; ok && i < count; ++i)
@@ -1454,8 +1492,7 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
                 usedCells.push_back(v);
             }
             break;
-        case 12:
-        {
+        case 12: {
             ok = f.ReadBuffer(digest, 16);
             uint8_t plain[16];
             ComputeNoPasswordDigest(plain);
@@ -1463,8 +1500,7 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             sawDigest = true;
             break;
         }
-        case 13:
-        {
+        case 13: {
             // A section the byte keeper wrote: the unit's image it held.
             std::vector<uint8_t> payload;
             ok = ReadCount(f, count, 1);
@@ -1480,7 +1516,8 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
         if (!ok)
         {
@@ -1519,7 +1556,8 @@ bool zemCustomCalcBlock::RegenerateScript()
     auto thread = std::make_unique<zemCompileScriptThread>();
     thread->SetUnit(unit);
     thread->SetBlock(this);
-    host->RunWithProgress(nullptr, wxString::Format(zemTranslate("Recompiling Custom Calculation (%ls)..."), name.wc_str()),
+    host->RunWithProgress(nullptr,
+                          wxString::Format(zemTranslate("Recompiling Custom Calculation (%ls)..."), name.wc_str()),
                           thread.get(), REGENERATION_PROGRESS_STYLE);
     if (!thread->HasRun() || !thread->HasStored())
         return false;

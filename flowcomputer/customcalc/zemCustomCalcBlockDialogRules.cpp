@@ -27,14 +27,13 @@ const char* const SORTING_TEXT =
     "others ignored.";
 
 const char* const WEEKDAYS[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const MONTH_DAYS[] = {"1st",  "2nd",      "3rd",          "4th",         "5th",  "6th",  "7th",  "8th",
-                                  "9th",  "10th",     "11th",         "12th",        "13th", "14th", "15th", "16th",
-                                  "17th", "18th",     "19th",         "20th",        "21st", "22nd", "23rd", "24th",
-                                  "25th", "26th",     "27th",         "28th",        "Last Day", "Last Day - 1",
-                                  "Last Day - 2"};
-const char* const INTERVALS[] = {"None",       "Every Cycle", "Minute",   "2 Minutes", "5 Minutes",
+const char* const MONTH_DAYS[] = {"1st",  "2nd",  "3rd",  "4th",  "5th",      "6th",          "7th",         "8th",
+                                  "9th",  "10th", "11th", "12th", "13th",     "14th",         "15th",        "16th",
+                                  "17th", "18th", "19th", "20th", "21st",     "22nd",         "23rd",        "24th",
+                                  "25th", "26th", "27th", "28th", "Last Day", "Last Day - 1", "Last Day - 2"};
+const char* const INTERVALS[] = {"None",       "Every Cycle", "Minute",     "2 Minutes",  "5 Minutes",
                                  "10 Minutes", "15 Minutes",  "20 Minutes", "30 Minutes", "Hour",
-                                 "2 Hours",    "4 Hours",     "6 Hours",  "8 Hours",   "12 Hours"};
+                                 "2 Hours",    "4 Hours",     "6 Hours",    "8 Hours",    "12 Hours"};
 } // namespace
 
 // ---- shared
@@ -54,9 +53,8 @@ bool zemCustomCalcBlockRules::OverwritesAccessCells(const zemCustomCalcSheet& sh
                                                     const zemCustomCalcBlockExtent& extent)
 {
     // Cut at the sheet's edge before adding, so no sum can wrap.
-    const uint64_t lastRow = anchorRow + std::min<uint64_t>(extent.rows, SHEET_ROWS) > SHEET_ROWS
-                                 ? SHEET_ROWS
-                                 : anchorRow + extent.rows;
+    const uint64_t lastRow =
+        anchorRow + std::min<uint64_t>(extent.rows, SHEET_ROWS) > SHEET_ROWS ? SHEET_ROWS : anchorRow + extent.rows;
     const uint64_t lastColumn = anchorColumn + std::min<uint64_t>(extent.columns, SHEET_COLUMNS) > SHEET_COLUMNS
                                     ? SHEET_COLUMNS
                                     : anchorColumn + extent.columns;
@@ -244,8 +242,7 @@ wxString zemCustomCalcLogBlockRules::GetLogFrequencyText(uint32_t intervalType, 
         if (intervalOption >= 1 && intervalOption <= 7)
             return zemTranslate(wxString("Weekly on ") + WEEKDAYS[intervalOption - 1]);
         return wxString();
-    case 17:
-    {
+    case 17: {
         if (intervalOption == 29)
             return zemTranslate("Monthly on the last day");
         if (intervalOption == 30)
@@ -278,8 +275,7 @@ wxString zemCustomCalcLogBlockRules::GetFitMessage()
 
 // ---- RW-buffer block
 
-zemCustomCalcBlockExtent zemCustomCalcRWBlockRules::GetExtent(const zemCustomCalcRWBufBlock& block,
-                                                              uint32_t bufferRows)
+zemCustomCalcBlockExtent zemCustomCalcRWBlockRules::GetExtent(const zemCustomCalcRWBufBlock& block, uint32_t bufferRows)
 {
     const uint64_t rows = block.addAllRows ? bufferRows : block.rowCount;
     const uint64_t alongRows = rows + 1 + (block.columnIndexRow ? 1 : 0);

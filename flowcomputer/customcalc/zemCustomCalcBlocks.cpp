@@ -37,9 +37,9 @@ constexpr uint8_t EDGE_BOTTOM = 0x08;
 constexpr uint8_t EDGE_INNER_HORIZONTAL = 0x10;
 constexpr uint8_t EDGE_INNER_VERTICAL = 0x20;
 
-constexpr uint8_t FORMAT_HEADER = 0x4F;     // bold, centred, middle
-constexpr uint8_t FORMAT_TIME = 0x4E;       // bold, right, middle
-constexpr uint8_t FORMAT_VALUE = 0x0F;      // centred, middle
+constexpr uint8_t FORMAT_HEADER = 0x4F; // bold, centred, middle
+constexpr uint8_t FORMAT_TIME = 0x4E;   // bold, right, middle
+constexpr uint8_t FORMAT_VALUE = 0x0F;  // centred, middle
 
 void SetColour(uint8_t target[3], const uint8_t colour[3])
 {
@@ -375,8 +375,7 @@ void zemCustomCalcBlocks::LinkRWBuffers()
 // ---------------------------------------------------------------- RW-buffer blocks
 
 std::vector<zemCustomCalcCell> zemCustomCalcBlocks::LayoutRWBufBlock(const zemCustomCalcRWBufBlock& block,
-                                                                     uint32_t index,
-                                                                     const zemBuffersBlock* setup) const
+                                                                     uint32_t index, const zemBuffersBlock* setup) const
 {
     std::vector<zemCustomCalcCell> cells;
     const bool vertical = block.layout == zemCustomCalcRWBufBlock::LAYOUT_VERTICAL;
@@ -388,7 +387,8 @@ std::vector<zemCustomCalcCell> zemCustomCalcBlocks::LayoutRWBufBlock(const zemCu
         const int64_t listPos = block.rowIndexColumn ? place - 1 : place;
         return listPos >= 0 && listPos < int64_t(block.columnList.size()) ? block.columnList[size_t(listPos)] : -1;
     };
-    cells.reserve(size_t(onSheet.lastRow - onSheet.firstRow + 1) * size_t(onSheet.lastColumn - onSheet.firstColumn + 1));
+    cells.reserve(size_t(onSheet.lastRow - onSheet.firstRow + 1) *
+                  size_t(onSheet.lastColumn - onSheet.firstColumn + 1));
     for (int column = onSheet.firstColumn; column <= onSheet.lastColumn; ++column)
     {
         for (int row = onSheet.firstRow; row <= onSheet.lastRow; ++row)
@@ -417,7 +417,8 @@ std::vector<zemCustomCalcCell> zemCustomCalcBlocks::LayoutRWBufBlock(const zemCu
             else if (indexColumn)
             {
                 // The row counter: the first row shown, then one per line.
-                cell.text = wxString::Format("%lld", (long long)(block.firstRow + r - 1 - (block.columnIndexRow ? 1 : 0)));
+                cell.text =
+                    wxString::Format("%lld", (long long)(block.firstRow + r - 1 - (block.columnIndexRow ? 1 : 0)));
                 SetColour(cell.cellColour, INDEX_COLOUR);
                 cell.formatFlags = FORMAT_HEADER;
             }
@@ -548,8 +549,8 @@ bool zemCustomCalcBlocks::EditRWBuffer(int row, int column)
 
 // ---------------------------------------------------------------- Log Data blocks
 
-std::vector<zemCustomCalcCell> zemCustomCalcBlocks::LayoutLogBlock(const zemCustomCalcLogBlock& block,
-                                                                   uint32_t index, const zemLogBlock* setup) const
+std::vector<zemCustomCalcCell> zemCustomCalcBlocks::LayoutLogBlock(const zemCustomCalcLogBlock& block, uint32_t index,
+                                                                   const zemLogBlock* setup) const
 {
     std::vector<zemCustomCalcCell> cells;
     const zemCustomCalcBlockArea area = zemCustomCalcBlockArea::Of(block);
@@ -583,8 +584,9 @@ std::vector<zemCustomCalcCell> zemCustomCalcBlocks::LayoutLogBlock(const zemCust
             }
             else
             {
-                cell.text = c == 0 ? wxString("(--/--/--) --:--.--")
-                                   : identifier ? wxString::Format("%04d", int(r)) : wxString("---");
+                cell.text = c == 0       ? wxString("(--/--/--) --:--.--")
+                            : identifier ? wxString::Format("%04d", int(r))
+                                         : wxString("---");
                 cell.formatFlags = c == 0 ? FORMAT_TIME : FORMAT_VALUE;
                 SetColour(cell.cellColour, WHITE);
             }
@@ -604,8 +606,8 @@ std::vector<zemCustomCalcCell> zemCustomCalcBlocks::LayoutLogBlock(const zemCust
     return cells;
 }
 
-zemCustomCalcBlocks::LogSetupResult zemCustomCalcBlocks::SetupLogDataBlock(const zemCustomCalcLogBlock* given,
-                                                                           int row, int column)
+zemCustomCalcBlocks::LogSetupResult zemCustomCalcBlocks::SetupLogDataBlock(const zemCustomCalcLogBlock* given, int row,
+                                                                           int column)
 {
     std::vector<zemCustomCalcLogBlock>& list = m_sheet.LogBlocks();
     zemCustomCalcLogBlock work;
@@ -708,8 +710,8 @@ zemCustomCalcBlocks::DropResult zemCustomCalcBlocks::DropStatusBits(int row, int
             zemCustomCalcCell before = old ? *old : zemCustomCalcSheet::DefaultCell();
             before.row = uint16_t(r);
             before.column = uint16_t(c);
-            const bool fresh = !old || old->kind == zemCustomCalcCell::KIND_LOG_DATA ||
-                               old->kind == zemCustomCalcCell::KIND_RW_BUFFER;
+            const bool fresh =
+                !old || old->kind == zemCustomCalcCell::KIND_LOG_DATA || old->kind == zemCustomCalcCell::KIND_RW_BUFFER;
             zemCustomCalcCell* cell = m_sheet.CreateCell(r, c);
             if (fresh)
                 zemCustomCalcResetCell(*cell);

@@ -134,9 +134,9 @@ public:
     enum class LogSetupResult
     {
         Changed,
-        Unchanged,   // cancelled, or OK without a change
-        NotLogCell,  // the cursor cell is no Log Data cell
-        NoLogSetup,  // the error was shown; the caller ends its drag
+        Unchanged,  // cancelled, or OK without a change
+        NotLogCell, // the cursor cell is no Log Data cell
+        NoLogSetup, // the error was shown; the caller ends its drag
     };
     // "Log Setup": with `block` null edits the block of the cell at row,
     // column; otherwise places `block` (a dropped log).

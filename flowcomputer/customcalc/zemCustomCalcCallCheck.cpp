@@ -435,8 +435,7 @@ uint32_t zemCustomCalcValidation::CheckTokenKind(const wxString& token, uint32_t
     return 0;
 }
 
-bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& position, wxString& text,
-                                             wxString& message)
+bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& position, wxString& text, wxString& message)
 {
     const int start = position;
     for (;;)
@@ -455,8 +454,8 @@ bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& posit
     return true;
 }
 
-bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& position, int function,
-                                                uint32_t& allowed, wxString& message)
+bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed,
+                                                wxString& message)
 {
     if (function < 0 || function >= zemCustomCalcFunctionTable::ENTRY_COUNT)
     {
@@ -610,8 +609,8 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
                 uint32_t mask = 0;
                 if (!ToUnsignedMask(token, mask) || !IsStatusMask(m_currentAlarmId, mask))
                 {
-                    message = wxString::Format("%s (ID \"%s\") Mask \"%s\".",
-                                               zemTranslate("Error: Bad Alarm ID Mask"), CurrentAlarmName(), token);
+                    message = wxString::Format("%s (ID \"%s\") Mask \"%s\".", zemTranslate("Error: Bad Alarm ID Mask"),
+                                               CurrentAlarmName(), token);
                     return false;
                 }
             }
@@ -659,8 +658,8 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             // closing bracket and, while the caller still needs arguments,
             // the caller's separator and the start of a value.
             allowed |= CCT_CLOSE;
-            const uint32_t more = separator | CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_OPERATOR |
-                                  CCT_FUNCTION_VALUE;
+            const uint32_t more =
+                separator | CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_OPERATOR | CCT_FUNCTION_VALUE;
             if (count >= 0 && n < count)
                 allowed |= more;
             else if (count == -2 && isAccepted(n))

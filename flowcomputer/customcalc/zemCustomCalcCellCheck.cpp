@@ -150,8 +150,9 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         if (CheckSelfReference(cell, selfMessage))
         {
             message = selfMessage;
-            cell->status = atEnd ? zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR
-                                 : zemCustomCalcCell::STATUS_VALIDATION_ERROR;
+            cell->status = atEnd
+                               ? zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR
+                               : zemCustomCalcCell::STATUS_VALIDATION_ERROR;
             return false;
         }
         if (!atEnd && operandExpected)

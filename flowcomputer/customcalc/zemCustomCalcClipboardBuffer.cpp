@@ -309,9 +309,9 @@ std::vector<uint8_t> zemCustomCalcClipboardBuffer::BuildBuffer(const zemCustomCa
     size_t size = 12;
     for (const zemCustomCalcCell& cell : cells)
     {
-        texts.push_back(IsAccess(cell.kind) ? AccessCellText(sheet, buffers, cell, cell.row + rowOffset,
-                                                             cell.column + columnOffset)
-                                            : cell.text);
+        texts.push_back(IsAccess(cell.kind)
+                            ? AccessCellText(sheet, buffers, cell, cell.row + rowOffset, cell.column + columnOffset)
+                            : cell.text);
         size += 28 + 2 * Units(texts.back()).size();
     }
     for (const zemCustomCalcLogBlock& b : blocks.logs)
@@ -423,4 +423,3 @@ bool zemCustomCalcClipboardBuffer::ParseBuffer(const uint8_t* data, size_t size,
     rwBufsOut.insert(rwBufsOut.end(), rwBufs.begin(), rwBufs.end());
     return true;
 }
-

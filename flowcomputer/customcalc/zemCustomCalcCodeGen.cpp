@@ -308,8 +308,8 @@ bool zemCustomCalcValidation::CallValuesExceed(const wxString& formula, int posi
     return 2 * separators + 1 > limit && CountCallValues(formula, position) > limit;
 }
 
-uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& position, uint16_t idNumber,
-                                           uint16_t element, bool& unterminated)
+uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& position, uint16_t idNumber, uint16_t element,
+                                           bool& unterminated)
 {
     unterminated = false;
     const wxString token = GetNextToken(formula, position, false, true);
@@ -346,8 +346,8 @@ wxString zemCustomCalcValidation::GenerateIdValue(const wxString& formula, int& 
     return Numbered(L"cc_idval[", index, L"] ");
 }
 
-bool zemCustomCalcValidation::ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber,
-                                        uint16_t& element, uint32_t& mask)
+bool zemCustomCalcValidation::ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber, uint16_t& element,
+                                        uint32_t& mask)
 {
     GetNextToken(formula, position, false, true); // "("
     const wxString name = GetNextToken(formula, position, false, true);
@@ -784,8 +784,8 @@ private:
     int openedInClause = 0;
     std::vector<int> groups;
     std::vector<wxString> cellNames; // every single cell written, ranges aside
-    int nesting = 0;                  // brackets open in the text written
-    std::vector<int> tableCloses;     // nesting at which a table call closes
+    int nesting = 0;                 // brackets open in the text written
+    std::vector<int> tableCloses;    // nesting at which a table call closes
 };
 
 void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool single)
@@ -1017,8 +1017,8 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
     for (int guard = 0; guard <= int(formula.length()) + 1; ++guard)
     {
         const bool minus = (kinds & CCT_OPERATOR) != 0;
-        const wxString token = (kinds & CCT_COMPARISON) ? v.GetNextTerm(formula, scan, minus)
-                                                        : v.GetNextToken(formula, scan, minus, true);
+        const wxString token =
+            (kinds & CCT_COMPARISON) ? v.GetNextTerm(formula, scan, minus) : v.GetNextToken(formula, scan, minus, true);
         if (token.empty())
             break;
         const uint32_t kind = v.CheckToken(token, kinds, message);

@@ -15,9 +15,15 @@ namespace
 constexpr int LAST_YEAR = 255;
 constexpr int64_t SECONDS_PER_DAY = 86400;
 
-bool IsLeap(int year) { return year % 4 == 0; }
+bool IsLeap(int year)
+{
+    return year % 4 == 0;
+}
 
-int DaysBeforeYear(int year) { return year * 365 + (year + 3) / 4; }
+int DaysBeforeYear(int year)
+{
+    return year * 365 + (year + 3) / 4;
+}
 
 int DaysBeforeMonth(int month, int year)
 {
@@ -257,7 +263,7 @@ namespace
 // whole multiples of one period since 2000; 0 for the calendar types.
 int64_t RegularPeriodSeconds(int type)
 {
-    static const int64_t SECONDS[15] = {0,    1,    60,    120,   300,   600,   900,  1200,
+    static const int64_t SECONDS[15] = {0,    1,    60,   120,   300,   600,   900,  1200,
                                         1800, 3600, 7200, 14400, 21600, 28800, 43200};
     return type >= 1 && type <= 14 ? SECONDS[type] : 0;
 }
@@ -307,8 +313,8 @@ size_t zemCustomCalcEmuData::GenerateLogRecords(zemCustomCalcEmuLog& log, uint8_
             added += size_t(skipped);
             // The columns' values move on as if every record were made.
             for (size_t c = 0; c < log.columnSettings.size(); ++c)
-                m_work.steps += zemCustomCalcTestMode::NextIdValues(log.columnSettings[c], log.columnValues[c],
-                                                                    uint64_t(skipped));
+                m_work.steps +=
+                    zemCustomCalcTestMode::NextIdValues(log.columnSettings[c], log.columnValues[c], uint64_t(skipped));
             const int64_t seconds = (from + skipped) * period;
             last = AddSeconds(FromMinutes(uint32_t(seconds / 60)), seconds % 60);
         }
@@ -510,8 +516,8 @@ int zemCustomCalcEmuData::TargetDay(int option, int month, int year)
 
 zemCustomCalcTimeDate zemCustomCalcEmuData::RecordTime(const zemCustomCalcEmuLogRecord& record)
 {
-    const uint8_t bytes[8] = {uint8_t(record.time),       uint8_t(record.time >> 8),  uint8_t(record.time >> 16),
-                              uint8_t(record.time >> 24), uint8_t(record.date),       uint8_t(record.date >> 8),
+    const uint8_t bytes[8] = {uint8_t(record.time),       uint8_t(record.time >> 8), uint8_t(record.time >> 16),
+                              uint8_t(record.time >> 24), uint8_t(record.date),      uint8_t(record.date >> 8),
                               uint8_t(record.date >> 16), uint8_t(record.date >> 24)};
     return FromBytes(bytes);
 }

@@ -22,9 +22,9 @@ struct zemCustomCalcEmuValueSettings
     // Every stored field; the generator state is not compared.
     bool operator==(const zemCustomCalcEmuValueSettings& o) const
     {
-        return isStatic == o.isStatic && startValue == o.startValue && integer == o.integer &&
-               stepMode == o.stepMode && limitMode == o.limitMode && seed == o.seed && upperLimit == o.upperLimit &&
-               lowerLimit == o.lowerLimit && stepHigh == o.stepHigh && stepLow == o.stepLow;
+        return isStatic == o.isStatic && startValue == o.startValue && integer == o.integer && stepMode == o.stepMode &&
+               limitMode == o.limitMode && seed == o.seed && upperLimit == o.upperLimit && lowerLimit == o.lowerLimit &&
+               stepHigh == o.stepHigh && stepLow == o.stepLow;
     }
     bool operator!=(const zemCustomCalcEmuValueSettings& o) const { return !(*this == o); }
 

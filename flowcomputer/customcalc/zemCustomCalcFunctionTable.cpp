@@ -34,10 +34,10 @@ struct PeriodRow
 };
 
 const PeriodRow kPeriods[] = {
-    {"1 Minute", 60, 0},    {"2 Minutes", 120, 0},  {"5 Minutes", 300, 0},     {"10 Minutes", 600, 0},
-    {"15 Minutes", 900, 0}, {"20 Minutes", 1200, 0}, {"30 Minutes", 1800, 0},  {"1 Hour", 3600, 0},
-    {"2 Hours", 7200, 0},   {"4 Hours", 14400, 0},  {"8 Hours", 28800, 0},     {"12 Hours", 43200, 0},
-    {"1 Day", 86400, 0},    {"1 Week", 604800, 0},  {"1 Month", 1, 1},         {"6 Months", 6, 1},
+    {"1 Minute", 60, 0},    {"2 Minutes", 120, 0},   {"5 Minutes", 300, 0},   {"10 Minutes", 600, 0},
+    {"15 Minutes", 900, 0}, {"20 Minutes", 1200, 0}, {"30 Minutes", 1800, 0}, {"1 Hour", 3600, 0},
+    {"2 Hours", 7200, 0},   {"4 Hours", 14400, 0},   {"8 Hours", 28800, 0},   {"12 Hours", 43200, 0},
+    {"1 Day", 86400, 0},    {"1 Week", 604800, 0},   {"1 Month", 1, 1},       {"6 Months", 6, 1},
     {"1 Year", 12, 1},
 };
 static_assert(sizeof kPeriods / sizeof kPeriods[0] == zemCustomCalcLogPeriodTable::ROW_COUNT,

@@ -37,7 +37,10 @@ bool CountIs(lua_State* L, std::initializer_list<int> accepted)
     return std::find(accepted.begin(), accepted.end(), n) != accepted.end();
 }
 
-double Arg(lua_State* L, int index) { return double(luaL_checknumber(L, index)); }
+double Arg(lua_State* L, int index)
+{
+    return double(luaL_checknumber(L, index));
+}
 
 int Push(lua_State* L, double value)
 {
@@ -237,31 +240,103 @@ template <double (*F)(double)> int OneValue(lua_State* L, const char* name)
     return Push(L, x == INVALID ? INVALID : F(x));
 }
 
-double Abs(double x) { return x >= 0 ? x : 0 - x; }
-double Sqrt(double x) { return std::sqrt(x); }
-double Exp(double x) { return std::exp(x); }
-double Sin(double x) { return std::sin(x); }
-double Asin(double x) { return std::asin(x); }
-double Sinh(double x) { return std::sinh(x); }
-double Cos(double x) { return std::cos(x); }
-double Acos(double x) { return std::acos(x); }
-double Cosh(double x) { return std::cosh(x); }
-double Tan(double x) { return std::tan(x); }
-double Atan(double x) { return std::atan(x); }
-double Tanh(double x) { return std::tanh(x); }
+double Abs(double x)
+{
+    return x >= 0 ? x : 0 - x;
+}
+double Sqrt(double x)
+{
+    return std::sqrt(x);
+}
+double Exp(double x)
+{
+    return std::exp(x);
+}
+double Sin(double x)
+{
+    return std::sin(x);
+}
+double Asin(double x)
+{
+    return std::asin(x);
+}
+double Sinh(double x)
+{
+    return std::sinh(x);
+}
+double Cos(double x)
+{
+    return std::cos(x);
+}
+double Acos(double x)
+{
+    return std::acos(x);
+}
+double Cosh(double x)
+{
+    return std::cosh(x);
+}
+double Tan(double x)
+{
+    return std::tan(x);
+}
+double Atan(double x)
+{
+    return std::atan(x);
+}
+double Tanh(double x)
+{
+    return std::tanh(x);
+}
 
-int AbsFn(lua_State* L) { return OneValue<Abs>(L, "ABS"); }
-int SqrtFn(lua_State* L) { return OneValue<Sqrt>(L, "SQRT"); }
-int ExpFn(lua_State* L) { return OneValue<Exp>(L, "EXP"); }
-int SinFn(lua_State* L) { return OneValue<Sin>(L, "SIN"); }
-int AsinFn(lua_State* L) { return OneValue<Asin>(L, "ASIN"); }
-int SinhFn(lua_State* L) { return OneValue<Sinh>(L, "SINH"); }
-int CosFn(lua_State* L) { return OneValue<Cos>(L, "COS"); }
-int AcosFn(lua_State* L) { return OneValue<Acos>(L, "ACOS"); }
-int CoshFn(lua_State* L) { return OneValue<Cosh>(L, "COSH"); }
-int TanFn(lua_State* L) { return OneValue<Tan>(L, "TAN"); }
-int AtanFn(lua_State* L) { return OneValue<Atan>(L, "ATAN"); }
-int TanhFn(lua_State* L) { return OneValue<Tanh>(L, "TANH"); }
+int AbsFn(lua_State* L)
+{
+    return OneValue<Abs>(L, "ABS");
+}
+int SqrtFn(lua_State* L)
+{
+    return OneValue<Sqrt>(L, "SQRT");
+}
+int ExpFn(lua_State* L)
+{
+    return OneValue<Exp>(L, "EXP");
+}
+int SinFn(lua_State* L)
+{
+    return OneValue<Sin>(L, "SIN");
+}
+int AsinFn(lua_State* L)
+{
+    return OneValue<Asin>(L, "ASIN");
+}
+int SinhFn(lua_State* L)
+{
+    return OneValue<Sinh>(L, "SINH");
+}
+int CosFn(lua_State* L)
+{
+    return OneValue<Cos>(L, "COS");
+}
+int AcosFn(lua_State* L)
+{
+    return OneValue<Acos>(L, "ACOS");
+}
+int CoshFn(lua_State* L)
+{
+    return OneValue<Cosh>(L, "COSH");
+}
+int TanFn(lua_State* L)
+{
+    return OneValue<Tan>(L, "TAN");
+}
+int AtanFn(lua_State* L)
+{
+    return OneValue<Atan>(L, "ATAN");
+}
+int TanhFn(lua_State* L)
+{
+    return OneValue<Tanh>(L, "TANH");
+}
 
 // Truncated to 32-bit integers; a divisor of 0, INT_MIN by -1 (both trap
 // on amd64) and operands no 32-bit integer holds give 1e38.
@@ -274,8 +349,14 @@ double Mod(double a, double b)
         return INVALID;
     return double(ia % ib);
 }
-double Fmod(double a, double b) { return std::fmod(a, b); }
-double Power(double a, double b) { return std::pow(a, b); }
+double Fmod(double a, double b)
+{
+    return std::fmod(a, b);
+}
+double Power(double a, double b)
+{
+    return std::pow(a, b);
+}
 
 template <double (*F)(double, double)> int TwoValues(lua_State* L, const char* name)
 {
@@ -285,9 +366,18 @@ template <double (*F)(double, double)> int TwoValues(lua_State* L, const char* n
     return Push(L, a == INVALID || b == INVALID ? INVALID : F(a, b));
 }
 
-int ModFn(lua_State* L) { return TwoValues<Mod>(L, "MOD"); }
-int FmodFn(lua_State* L) { return TwoValues<Fmod>(L, "FMOD"); }
-int PowerFn(lua_State* L) { return TwoValues<Power>(L, "POWER"); }
+int ModFn(lua_State* L)
+{
+    return TwoValues<Mod>(L, "MOD");
+}
+int FmodFn(lua_State* L)
+{
+    return TwoValues<Fmod>(L, "FMOD");
+}
+int PowerFn(lua_State* L)
+{
+    return TwoValues<Power>(L, "POWER");
+}
 
 // ---- cells of the program ----
 
@@ -317,8 +407,7 @@ int ReadRange(lua_State* L, Range& range)
         c2 = c1;
     if (r2 == INVALID)
         r2 = r1;
-    if (!Truncated(c1, range.c1) || !Truncated(r1, range.r1) || !Truncated(c2, range.c2) ||
-        !Truncated(r2, range.r2))
+    if (!Truncated(c1, range.c1) || !Truncated(r1, range.r1) || !Truncated(c2, range.c2) || !Truncated(r2, range.r2))
         return 0;
     if (range.c1 > range.c2 || range.r1 > range.r2)
     {
@@ -339,7 +428,8 @@ int64_t Search(lua_State* L, double value, bool alongColumn, int64_t fixed, int6
     double bestDiff = 0;
     for (int64_t i = std::max<int64_t>(from, 1); i <= std::min<int64_t>(to, 1000); ++i)
     {
-        const double index = alongColumn ? ProgramIndex(L, double(fixed), double(i)) : ProgramIndex(L, double(i), double(fixed));
+        const double index =
+            alongColumn ? ProgramIndex(L, double(fixed), double(i)) : ProgramIndex(L, double(i), double(fixed));
         if (index == INVALID)
             continue;
         const double v = CellValueAt(L, index);
@@ -630,13 +720,20 @@ template <int Field> int TimeFn(lua_State* L)
         return Push(L, INVALID);
     switch (Field)
     {
-    case 0: return Push(L, td.hours);
-    case 1: return Push(L, td.minutes);
-    case 2: return Push(L, td.seconds);
-    case 3: return Push(L, td.day);
-    case 4: return Push(L, td.month);
-    case 5: return Push(L, td.year + 2000.0);
-    default: return Push(L, double(zemCustomCalcEmuData::SecondsSince1900(td)));
+    case 0:
+        return Push(L, td.hours);
+    case 1:
+        return Push(L, td.minutes);
+    case 2:
+        return Push(L, td.seconds);
+    case 3:
+        return Push(L, td.day);
+    case 4:
+        return Push(L, td.month);
+    case 5:
+        return Push(L, td.year + 2000.0);
+    default:
+        return Push(L, double(zemCustomCalcEmuData::SecondsSince1900(td)));
     }
 }
 
@@ -716,8 +813,14 @@ int CellColour(lua_State* L, const char* name, uint8_t target)
     return 0;
 }
 
-int SetCellBgColFn(lua_State* L) { return CellColour(L, "SETCELLBGCOL", 0); }
-int SetCellTxtColFn(lua_State* L) { return CellColour(L, "SETCELLTXTCOL", 1); }
+int SetCellBgColFn(lua_State* L)
+{
+    return CellColour(L, "SETCELLBGCOL", 0);
+}
+int SetCellTxtColFn(lua_State* L)
+{
+    return CellColour(L, "SETCELLTXTCOL", 1);
+}
 
 // Program texts are Windows-1252 bytes.
 wxString TextArg(lua_State* L, int index)

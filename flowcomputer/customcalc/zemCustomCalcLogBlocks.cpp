@@ -166,8 +166,8 @@ zemCustomCalcLogBlocks::Seen& zemCustomCalcLogBlocks::SeenOf(const zemCustomCalc
     return m_seen[index];
 }
 
-void zemCustomCalcLogBlocks::NoteSeen(const zemCustomCalcLogBlock& block, const zemCustomCalcEmuLog& log,
-                                      size_t filled, size_t lastRow)
+void zemCustomCalcLogBlocks::NoteSeen(const zemCustomCalcLogBlock& block, const zemCustomCalcEmuLog& log, size_t filled,
+                                      size_t lastRow)
 {
     Seen& seen = SeenOf(block);
     seen = Seen();
@@ -225,8 +225,7 @@ void zemCustomCalcLogBlocks::WritePlaceholder(zemCustomCalcLogBlock::Row& row, c
     row.values.assign(values, Bits(zemCustomCalcCell::INVALID_VALUE));
 }
 
-zemCustomCalcTimeDate zemCustomCalcLogBlocks::Next(const zemCustomCalcEmuLog& log, const TimeDate& td,
-                                                   int count) const
+zemCustomCalcTimeDate zemCustomCalcLogBlocks::Next(const zemCustomCalcEmuLog& log, const TimeDate& td, int count) const
 {
     return m_emuData.NextLogTime(td, int(log.interval), log.intervalOption, count);
 }
@@ -269,8 +268,8 @@ std::pair<size_t, size_t> zemCustomCalcLogBlocks::FindRecordsInPeriod(const zemC
     size_t count = std::min(n, left);
     if (count == n && n > 0 && Minutes(records[first + n - 1]) < e)
     {
-        const int64_t more = CountLogPeriods(log, zemCustomCalcEmuData::RecordTime(records[first + n - 1]), end,
-                                             int64_t(left - count));
+        const int64_t more =
+            CountLogPeriods(log, zemCustomCalcEmuData::RecordTime(records[first + n - 1]), end, int64_t(left - count));
         count += size_t(more);
     }
     return {first, std::min(count, left)};
@@ -474,8 +473,7 @@ void zemCustomCalcLogBlocks::UpdateLogBlock(zemCustomCalcLogBlock& block)
         return;
     }
     const size_t n = block.recordCount;
-    if (IsPeriodMode(block) || n == 0 || seen.count == 0 ||
-        block.retrieved.size() != n)
+    if (IsPeriodMode(block) || n == 0 || seen.count == 0 || block.retrieved.size() != n)
     {
         // A period's rows are one bisection and N rows away: the same as a fill.
         FillLogBlock(block);
@@ -565,7 +563,8 @@ double zemCustomCalcLogBlocks::GetLogDataCellValue(const zemCustomCalcCell& cell
     const zemCustomCalcLogBlock& block = m_sheet.LogBlocks()[cell.blockIndex];
     const int64_t r = int64_t(cell.row) - block.anchorRow;
     const int64_t c = int64_t(cell.column) - block.anchorColumn;
-    if (r < 1 || c < 1 || size_t(r) > block.retrieved.size() || size_t(c) > block.retrieved[size_t(r - 1)].values.size())
+    if (r < 1 || c < 1 || size_t(r) > block.retrieved.size() ||
+        size_t(c) > block.retrieved[size_t(r - 1)].values.size())
         return invalid;
     const int64_t n = block.recordCount;
     int64_t p = block.recordOrder == 1 ? n - r : r - 1;

@@ -79,8 +79,8 @@ private:
         uint32_t firstNumber = 0;
         uint32_t firstDate = 0;
         uint32_t firstTime = 0;
-        size_t filled = 0;  // rows holding records (modes 0 and 1)
-        size_t lastRow = 0; // the row written last
+        size_t filled = 0;        // rows holding records (modes 0 and 1)
+        size_t lastRow = 0;       // the row written last
         int64_t periodStart = -1; // seconds since 2000, period modes
     };
 

@@ -6,7 +6,10 @@ namespace
 {
 const uint8_t DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool IsLeap(uint32_t year) { return year % 4 == 0; }
+bool IsLeap(uint32_t year)
+{
+    return year % 4 == 0;
+}
 
 uint32_t DaysInMonth(uint32_t year, uint32_t month)
 {

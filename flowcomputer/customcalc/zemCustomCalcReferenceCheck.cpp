@@ -11,14 +11,14 @@ namespace
 constexpr int64_t LAST_ROW = zemCustomCalcCell::SHEET_ROWS - 1;
 constexpr int64_t LAST_COLUMN = zemCustomCalcCell::SHEET_COLUMNS - 1;
 
-zemCustomCalcRange Area(uint32_t anchorRow, uint32_t anchorColumn, const zemCustomCalcBlockExtent& extent,
-                        int* farRow, int* farColumn)
+zemCustomCalcRange Area(uint32_t anchorRow, uint32_t anchorColumn, const zemCustomCalcBlockExtent& extent, int* farRow,
+                        int* farColumn)
 {
     // Counts from a file can reach past the sheet; the area stops at its edge.
-    const int64_t lastRow = std::min<int64_t>(int64_t(anchorRow) + int64_t(std::max<uint64_t>(extent.rows, 1)) - 1,
-                                              LAST_ROW);
-    const int64_t lastColumn = std::min<int64_t>(
-        int64_t(anchorColumn) + int64_t(std::max<uint64_t>(extent.columns, 1)) - 1, LAST_COLUMN);
+    const int64_t lastRow =
+        std::min<int64_t>(int64_t(anchorRow) + int64_t(std::max<uint64_t>(extent.rows, 1)) - 1, LAST_ROW);
+    const int64_t lastColumn =
+        std::min<int64_t>(int64_t(anchorColumn) + int64_t(std::max<uint64_t>(extent.columns, 1)) - 1, LAST_COLUMN);
     if (farRow)
         *farRow = int(std::min<int64_t>(lastRow + 1, LAST_ROW));
     if (farColumn)
@@ -146,10 +146,9 @@ wxString zemCustomCalcReferenceCheck::GetRWBufModifiedMessage(const wxString& na
         name);
 }
 
-std::vector<zemCustomCalcReferenceCheck::Report>
-zemCustomCalcReferenceCheck::Run(zemCustomCalcReferenceCheckHost& host, zemCustomCalcSheetQuestions& questions,
-                                 const std::vector<zemCustomCalcLogSetupInfo>& logs,
-                                 const std::vector<zemCustomCalcBufferInfo>& buffers)
+std::vector<zemCustomCalcReferenceCheck::Report> zemCustomCalcReferenceCheck::Run(
+    zemCustomCalcReferenceCheckHost& host, zemCustomCalcSheetQuestions& questions,
+    const std::vector<zemCustomCalcLogSetupInfo>& logs, const std::vector<zemCustomCalcBufferInfo>& buffers)
 {
     m_host = &host;
     m_questions = &questions;

@@ -7,8 +7,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 
-void zemCustomCalcReferenceCheck::CollectSetups(const zemSetupData* setup,
-                                                std::vector<zemCustomCalcLogSetupInfo>& logs,
+void zemCustomCalcReferenceCheck::CollectSetups(const zemSetupData* setup, std::vector<zemCustomCalcLogSetupInfo>& logs,
                                                 std::vector<zemCustomCalcBufferInfo>& buffers)
 {
     logs.clear();
@@ -20,6 +19,6 @@ void zemCustomCalcReferenceCheck::CollectSetups(const zemSetupData* setup,
             logs.push_back({log->setupName, log->numberOfRecords, log->ids.size()});
     for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("RWBF")}))
         if (auto* buffer = dynamic_cast<zemBuffersBlock*>(block))
-            buffers.push_back({buffer->GetBufferName(), buffer->GetBufferNumber(), buffer->GetRows(),
-                               buffer->GetColumns()});
+            buffers.push_back(
+                {buffer->GetBufferName(), buffer->GetBufferNumber(), buffer->GetRows(), buffer->GetColumns()});
 }

@@ -12,7 +12,8 @@ zemCustomCalcSheet::~zemCustomCalcSheet() = default;
 
 namespace
 {
-bool ByAddress(const std::pair<const zemCustomCalcCell*, size_t>& a, const std::pair<const zemCustomCalcCell*, size_t>& b)
+bool ByAddress(const std::pair<const zemCustomCalcCell*, size_t>& a,
+               const std::pair<const zemCustomCalcCell*, size_t>& b)
 {
     return std::less<const zemCustomCalcCell*>()(a.first, b.first);
 }
@@ -151,11 +152,10 @@ void zemCustomCalcSheet::RemoveRecords(const std::vector<bool>& remove)
     // Whole chunks past the end go, so memory follows the cells used.
     m_chunks.resize((m_used + CHUNK - 1) / CHUNK);
     const size_t chunks = m_chunks.size();
-    m_chunksByAddress.erase(std::remove_if(m_chunksByAddress.begin(), m_chunksByAddress.end(),
-                                           [chunks](const std::pair<const zemCustomCalcCell*, size_t>& c) {
-                                               return c.second >= chunks;
-                                           }),
-                            m_chunksByAddress.end());
+    m_chunksByAddress.erase(
+        std::remove_if(m_chunksByAddress.begin(), m_chunksByAddress.end(),
+                       [chunks](const std::pair<const zemCustomCalcCell*, size_t>& c) { return c.second >= chunks; }),
+        m_chunksByAddress.end());
     RebuildTable();
 }
 

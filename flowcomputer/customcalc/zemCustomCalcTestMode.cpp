@@ -133,8 +133,8 @@ void DriftValue(const zemCustomCalcEmuValueSettings& s, double& value, double st
             }
             increment = step + span;
             if (increment > 0)
-                steps = lower <= upper ? std::ceil((lower - next) / increment)
-                                       : std::floor((upper - next) / increment) + 1;
+                steps =
+                    lower <= upper ? std::ceil((lower - next) / increment) : std::floor((upper - next) / increment) + 1;
         }
         else if (step > 0)
             steps = std::floor((upper - next) / step) + 1;
@@ -458,7 +458,8 @@ bool zemCustomCalcTestMode::ValidateCells(const std::vector<zemCustomCalcCell*>&
 
 bool zemCustomCalcTestMode::CheckReferences(zemCustomCalcCell* cell, wxString& message)
 {
-    cell->status &= uint8_t(~(zemCustomCalcCell::STATUS_REFERENCES_VERIFIED | zemCustomCalcCell::STATUS_REFERENCE_ERROR));
+    cell->status &=
+        uint8_t(~(zemCustomCalcCell::STATUS_REFERENCES_VERIFIED | zemCustomCalcCell::STATUS_REFERENCE_ERROR));
     auto fail = [&](const char* text, int row, int column) {
         message = wxString::Format("%s (%s)", zemTranslate(text), CellName(row, column));
         cell->status |= zemCustomCalcCell::STATUS_REFERENCE_ERROR;
@@ -477,9 +478,9 @@ bool zemCustomCalcTestMode::CheckReferences(zemCustomCalcCell* cell, wxString& m
                 const zemCustomCalcCell* target = m_sheet ? m_sheet->GetCell(row, column) : nullptr;
                 if (!target)
                     return fail("Error: Referencing Blank Cell", row, column);
-                if (target->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR |
-                                      zemCustomCalcCell::STATUS_REFERENCE_ERROR |
-                                      zemCustomCalcCell::STATUS_CIRCULAR_ERROR))
+                if (target->status &
+                    (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
+                     zemCustomCalcCell::STATUS_CIRCULAR_ERROR))
                     return fail("Error: Referencing Bad Cell", row, column);
                 switch (target->kind)
                 {
@@ -804,9 +805,10 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
     if (!cell || !m_sheet)
         return false;
     cell->status &= uint8_t(~zemCustomCalcCell::STATUS_COMPILED);
-    m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
-                                  [cell](const CellError& e) { return e.row == cell->row && e.column == cell->column; }),
-                   m_errors.end());
+    m_errors.erase(
+        std::remove_if(m_errors.begin(), m_errors.end(),
+                       [cell](const CellError& e) { return e.row == cell->row && e.column == cell->column; }),
+        m_errors.end());
     const bool emulation = m_sheet->IsEmulationMode();
     if (cell->status == 0 || (cell->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR) ||
         !(cell->status & zemCustomCalcCell::STATUS_VALIDATED))
@@ -838,8 +840,10 @@ bool zemCustomCalcTestMode::CompileCell(zemCustomCalcCell* cell, bool propagate)
             m_dependencies.emplace_back();
         }
     }
-    const bool formula = cell->kind >= zemCustomCalcCell::KIND_INPUT_FORMULA && cell->kind <= zemCustomCalcCell::KIND_FORMULA;
-    if (!(cell->status & zemCustomCalcCell::STATUS_NOT_CIRCULAR) || (cell->status & zemCustomCalcCell::STATUS_CIRCULAR_ERROR))
+    const bool formula =
+        cell->kind >= zemCustomCalcCell::KIND_INPUT_FORMULA && cell->kind <= zemCustomCalcCell::KIND_FORMULA;
+    if (!(cell->status & zemCustomCalcCell::STATUS_NOT_CIRCULAR) ||
+        (cell->status & zemCustomCalcCell::STATUS_CIRCULAR_ERROR))
     {
         // Input formulas too (see CheckCellReferences).
         if ((cell->kind == zemCustomCalcCell::KIND_FORMULA || cell->kind == zemCustomCalcCell::KIND_INPUT_FORMULA) &&
@@ -896,11 +900,10 @@ void zemCustomCalcTestMode::RemoveCompiledCell(zemCustomCalcCell* cell)
     if (!cell || !m_sheet)
         return;
     if (cell->text.empty())
-        m_errors.erase(std::remove_if(m_errors.begin(), m_errors.end(),
-                                      [cell](const CellError& e) {
-                                          return e.row == cell->row && e.column == cell->column;
-                                      }),
-                       m_errors.end());
+        m_errors.erase(
+            std::remove_if(m_errors.begin(), m_errors.end(),
+                           [cell](const CellError& e) { return e.row == cell->row && e.column == cell->column; }),
+            m_errors.end());
     if (!cell->inCompiledList)
     {
         RecompileDependents(cell, true);
@@ -1011,7 +1014,8 @@ void zemCustomCalcTestMode::RecompileOne(zemCustomCalcCell* cell, bool all)
         zemCustomCalcCell* dependent = m_sheet->GetCell(position.first, position.second);
         if (!dependent)
             continue;
-        if (!all && !(dependent->status & (zemCustomCalcCell::STATUS_REFERENCE_ERROR | zemCustomCalcCell::STATUS_CIRCULAR_ERROR)))
+        if (!all && !(dependent->status &
+                      (zemCustomCalcCell::STATUS_REFERENCE_ERROR | zemCustomCalcCell::STATUS_CIRCULAR_ERROR)))
             continue;
         const bool wasValid = (dependent->status & zemCustomCalcCell::STATUS_VALIDATED) &&
                               !(dependent->status & zemCustomCalcCell::STATUS_VALIDATION_ERROR);

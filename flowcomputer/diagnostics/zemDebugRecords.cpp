@@ -83,7 +83,11 @@ std::vector<zemThreadStackRecord> zemDecodeThreadStacks(const uint8_t* area, siz
 
 std::vector<wxString> zemMemoryPoolColumns(const zemMemoryPoolRecord& r)
 {
-    return {r.name,     Unsigned(r.total), Unsigned(r.used), Unsigned(r.available), wxString::FromCDouble(r.percentageUsed),
+    return {r.name,
+            Unsigned(r.total),
+            Unsigned(r.used),
+            Unsigned(r.available),
+            wxString::FromCDouble(r.percentageUsed),
             Unsigned(r.fragments)};
 }
 

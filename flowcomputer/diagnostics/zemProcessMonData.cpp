@@ -75,8 +75,7 @@ void zemProcessRecording::AddData(uint16_t stamp, uint8_t kind, uint8_t number, 
     };
     switch (kind)
     {
-    case KIND_CYCLE:
-    {
+    case KIND_CYCLE: {
         auto cycle = std::make_unique<zemCycleTime>();
         cycle->previous = m_currentCycle;
         cycle->time = m_running;
@@ -89,15 +88,13 @@ void zemProcessRecording::AddData(uint16_t stamp, uint8_t kind, uint8_t number, 
         thread.lastStart = std::max(thread.lastStart, m_running);
         thread.current = newActivity(m_running);
         break;
-    case KIND_STOP:
-    {
+    case KIND_STOP: {
         zemProcessThreadActivity* activity = thread.current ? thread.current : newActivity(zemProcessTimeUnset);
         activity->end = m_running;
         thread.current = nullptr;
         break;
     }
-    case KIND_MARKER:
-    {
+    case KIND_MARKER: {
         // A marker outside a running period gets a period of its own, not made current.
         zemProcessThreadActivity* activity = thread.current ? thread.current : newActivity(zemProcessTimeUnset);
         activity->markers.push_back({activity, m_currentCycle, m_running, value});
@@ -163,9 +160,9 @@ void zemProcessRecording::LoadBuiltIn()
         SOAP,
         SCRIPT
     };
-    const zemMapStringToInt names = {{"main", MAIN},   {"RT clock", RT_CLOCK}, {"drivers", DRIVERS}, {"usb", USB},
-                                     {"usb dma", USB_DMA}, {"usb isr", USB_ISR}, {"dfi", DFI},        {"z", Z},
-                                     {"SOAP", SOAP},   {"script", SCRIPT}};
+    const zemMapStringToInt names = {{"main", MAIN},       {"RT clock", RT_CLOCK}, {"drivers", DRIVERS}, {"usb", USB},
+                                     {"usb dma", USB_DMA}, {"usb isr", USB_ISR},   {"dfi", DFI},         {"z", Z},
+                                     {"SOAP", SOAP},       {"script", SCRIPT}};
     // About 6 s: the RT clock every 10 ms, main 50 ms in every 150 ms, SOAP
     // every 200 ms, a script cycle each second with its markers, some usb.
     constexpr uint32_t LENGTH = 377979;

@@ -26,8 +26,7 @@ int Px(double x)
 }
 
 // One bitmap per paint, copied in one block, so nothing flickers.
-template <typename Draw>
-void PaintBuffered(wxWindow* window, const Draw& draw)
+template <typename Draw> void PaintBuffered(wxWindow* window, const Draw& draw)
 {
     wxPaintDC paint(window);
     const wxSize size = window->GetClientSize();
@@ -49,15 +48,14 @@ zemProcessMonGraph::zemProcessMonGraph(wxWindow* parent, wxWindowID id, const wx
     Bind(wxEVT_ERASE_BACKGROUND, &zemProcessMonGraph::OnEraseBackground, this);
     Bind(wxEVT_PAINT, &zemProcessMonGraph::OnPaint, this);
     Bind(wxEVT_SIZE, &zemProcessMonGraph::OnSize, this);
-    for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-                             wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-                             wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
-        Bind(wxEventTypeTag<wxScrollWinEvent>(type), &zemProcessMonGraph::OnScroll, this);
     for (wxEventType type :
-         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,
-          wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK,
-          wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK, wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
-          wxEVT_MOUSEWHEEL})
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(wxEventTypeTag<wxScrollWinEvent>(type), &zemProcessMonGraph::OnScroll, this);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
+                             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,
+                             wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK, wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK,
+                             wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
         Bind(wxEventTypeTag<wxMouseEvent>(type), &zemProcessMonGraph::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &zemProcessMonGraph::OnMouseCaptureLost, this);
     m_labelFont = GraphFont(0.9);
@@ -494,8 +492,8 @@ void zemProcessMonGraph::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
     Refresh(false);
 }
 
-zemProcessMonPanel::zemProcessMonPanel(wxWindow* parent, zemProcessMonGraph* graph, wxWindowID id,
-                                       const wxPoint& pos, const wxSize& size)
+zemProcessMonPanel::zemProcessMonPanel(wxWindow* parent, zemProcessMonGraph* graph, wxWindowID id, const wxPoint& pos,
+                                       const wxSize& size)
     : wxControl(parent, id, pos, size, wxNO_BORDER), m_graph(graph)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);

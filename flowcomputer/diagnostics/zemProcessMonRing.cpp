@@ -28,8 +28,7 @@ std::vector<uint32_t> FeedOrder(uint32_t capacity, uint32_t count, uint32_t inde
     return order;
 }
 
-void Feed(zemProcessRecording& recording, const uint8_t* samples, uint32_t capacity, uint32_t count,
-          uint32_t index)
+void Feed(zemProcessRecording& recording, const uint8_t* samples, uint32_t capacity, uint32_t count, uint32_t index)
 {
     for (uint32_t i : FeedOrder(capacity, count, index))
     {

@@ -136,12 +136,23 @@ bool zemProcessMonView::Scroll(bool vertical, ScrollKind kind, int eventPosition
     long long position = bar.position;
     switch (kind)
     {
-    case SCROLL_LINE_UP: position -= line; break;
-    case SCROLL_LINE_DOWN: position += line; break;
-    case SCROLL_PAGE_UP: position -= page; break;
-    case SCROLL_PAGE_DOWN: position += page; break;
-    case SCROLL_THUMB: position = eventPosition; break;
-    case SCROLL_OTHER: break;
+    case SCROLL_LINE_UP:
+        position -= line;
+        break;
+    case SCROLL_LINE_DOWN:
+        position += line;
+        break;
+    case SCROLL_PAGE_UP:
+        position -= page;
+        break;
+    case SCROLL_PAGE_DOWN:
+        position += page;
+        break;
+    case SCROLL_THUMB:
+        position = eventPosition;
+        break;
+    case SCROLL_OTHER:
+        break;
     }
     if (position < 1)
         position = 0;

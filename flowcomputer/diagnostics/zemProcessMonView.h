@@ -31,8 +31,16 @@ public:
     };
 
     // The client area and what the recording holds.
-    void SetClient(int width, int height) { m_width = width; m_height = height; }
-    void SetContent(uint32_t latest, int lanes) { m_latest = latest; m_lanes = lanes; }
+    void SetClient(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+    }
+    void SetContent(uint32_t latest, int lanes)
+    {
+        m_latest = latest;
+        m_lanes = lanes;
+    }
 
     // The range a paint shows; the first paint with a recording fixes the
     // scale so that the whole recording fits. Returns true when it did.

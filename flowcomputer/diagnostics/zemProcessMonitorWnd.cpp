@@ -7,10 +7,10 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "comms/zemComms.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
+#include "comms/zemComms.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "zemProcessMonGraph.h"
@@ -35,8 +35,8 @@ zemProcessMonitorWnd::ChannelGuard::~ChannelGuard()
 }
 
 zemProcessMonitorWnd::zemProcessMonitorWnd(zemUnit* unit, wxWindow* parent)
-    : zemTabPageWnd(unit, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr),
-      m_threads(101), m_timer(this, ID_TIMER)
+    : zemTabPageWnd(unit, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr), m_threads(101),
+      m_timer(this, ID_TIMER)
 {
     m_start = new wxButton(this, ID_START, zemTranslate("Start"));
     m_finish = new wxButton(this, ID_FINISH, zemTranslate("Finish"));
@@ -50,8 +50,8 @@ zemProcessMonitorWnd::zemProcessMonitorWnd(zemUnit* unit, wxWindow* parent)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(m_start);
     row->Add(m_finish, 0, wxLEFT, 10);
-    row->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
-             wxLEFT | wxEXPAND, 10);
+    row->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0, wxLEFT | wxEXPAND,
+             10);
     row->Add(zoomIn, 0, wxLEFT, 10);
     row->Add(zoomOut, 0, wxLEFT, 10);
     row->Add(clear, 0, wxLEFT, 10);
@@ -181,8 +181,7 @@ void zemProcessMonitorWnd::OnFinish(wxCommandEvent&)
     guard.channel->ProcMonFinish();
     uint32_t count = 0, index = 0;
     // The figures come from the unit: nothing is read outside the block.
-    if (!handle || !guard.channel->ProcMonInfo(&count, &index) ||
-        !zemProcessMonRing::IsSound(m_capacity, count, index))
+    if (!handle || !guard.channel->ProcMonInfo(&count, &index) || !zemProcessMonRing::IsSound(m_capacity, count, index))
     {
         if (handle)
             guard.channel->Deallocate(handle.get());

@@ -72,8 +72,8 @@ zemScriptDebugWnd::zemScriptDebugWnd(zemFlowComputer* unit, wxWindow* parent)
     Layout();
     // Courier New where the system has it; the monospace family otherwise.
     const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    m_view->SetFont(wxFont(gui.GetPointSize(), wxFONTFAMILY_TELETYPE, gui.GetStyle(), gui.GetWeight(), false,
-                           "Courier New"));
+    m_view->SetFont(
+        wxFont(gui.GetPointSize(), wxFONTFAMILY_TELETYPE, gui.GetStyle(), gui.GetWeight(), false, "Courier New"));
     Bind(wxEVT_SIZE, &zemScriptDebugWnd::OnSize, this);
 }
 

@@ -574,7 +574,7 @@ __attribute__((always_inline)) inline void zemFCIdManager::EnterId(zemIdType* id
     if (__builtin_expect(!m_customArrays.empty() || m_mapElementKeys, 0))
     {
         // Out of line, so that a table's build keeps its own short path.
-        auto besideArrays = [this, id, nameHash]() __attribute__((noinline))
+        auto besideArrays = [ this, id, nameHash ]() __attribute__((noinline))
         {
             if (!(id->m_idNumber & 0x8000) || !FindArrayElement(id->m_idNumber, 0))
                 m_idMap.Add(WholeKey(id->m_idNumber), id);

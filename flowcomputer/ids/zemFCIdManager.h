@@ -249,7 +249,7 @@ private:
     bool m_sizeWarningsOnce = false;
     bool m_sizeWarned = false; // the batch has said its size warning
     bool m_tableTexts = false; // the rows registering are the built-in table's
-    bool m_plainTable = false;  // and none of its texts holds a surrogate or is empty but not null
+    bool m_plainTable = false; // and none of its texts holds a surrogate or is empty but not null
     // The rows of the table registering and the hashes of their unique
     // names, worked out once in the process.
     const zemIdDefinition* m_hashedRows = nullptr;
@@ -266,7 +266,7 @@ private:
         uint32_t count;
         uint32_t pooled; // elements below this lie in the pool from pooledIds
         zemIdType* pooledIds;
-        zemIdType* blockIds; // the rest
+        zemIdType* blockIds;    // the rest
         uint32_t olderByNumber; // index + 1, 0 for none
         uint32_t olderByName;
         zemIdType* Element(uint32_t e) const { return e < pooled ? pooledIds + e : blockIds + (e - pooled); }

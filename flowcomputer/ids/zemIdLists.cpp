@@ -25,8 +25,7 @@ zemGroupId* CopyGroup(const zemBaseIdType& group, zemFCIdManager* manager)
     return copy;
 }
 
-void Collect(const zemGroupId& group, const zemIdFilter& filter, const wxString& dataArea,
-             std::vector<zemIdType*>& out)
+void Collect(const zemGroupId& group, const zemIdFilter& filter, const wxString& dataArea, std::vector<zemIdType*>& out)
 {
     for (zemBaseIdType* child : group.Children())
     {

@@ -15,8 +15,7 @@ class zemIdType;
 // back, so no slot is ever left marked as deleted. A build allocates two
 // blocks however many ids it registers. Made for the dictionary's two key
 // kinds only (zemIdMap.cpp).
-template <typename Key, typename Hash, typename Equal>
-class zemIdMap
+template <typename Key, typename Hash, typename Equal> class zemIdMap
 {
 public:
     void Reserve(size_t count);

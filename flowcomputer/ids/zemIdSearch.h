@@ -90,7 +90,7 @@ private:
     std::vector<SH_word*> m_words;
     std::vector<zemIdType*> m_results;
     std::vector<QueryWord> m_queryWords;
-    std::vector<int32_t> m_counts; // by pool position, all zero between searches
+    std::vector<int32_t> m_counts;                 // by pool position, all zero between searches
     std::vector<std::pair<size_t, size_t>> m_seen; // AddText's words of one text, kept for its capacity
     wxString m_separators;
 };

@@ -681,6 +681,5 @@ bool zemTypedFileIdWriter::WriteUInt8(uint8_t value)
 
 bool zemTypedFileIdWriter::WriteBuffer(const void* data, size_t size)
 {
-    return m_out && size <= 0xFFFFFFFFu &&
-           m_out->WriteBuffer(static_cast<const unsigned char*>(data), (uint32_t)size);
+    return m_out && size <= 0xFFFFFFFFu && m_out->WriteBuffer(static_cast<const unsigned char*>(data), (uint32_t)size);
 }

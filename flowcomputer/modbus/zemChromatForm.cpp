@@ -12,9 +12,9 @@
 #include "setup/zemLuaText.h"
 #include "setup/zemModbusMasterBase.h"
 
-const char* const zemChromatForm::COMPONENT_SUFFIXES[COMPONENTS] = {
-    "_C2_percent", "_C3_percent", "_C4_percent", "_C5_percent", "_C6_percent",
-    "_C7_percent", "_C8_percent", "_C9_percent", "_C10_percent"};
+const char* const zemChromatForm::COMPONENT_SUFFIXES[COMPONENTS] = {"_C2_percent", "_C3_percent", "_C4_percent",
+                                                                    "_C5_percent", "_C6_percent", "_C7_percent",
+                                                                    "_C8_percent", "_C9_percent", "_C10_percent"};
 const char* const zemChromatForm::COMPONENT_NAMES[COMPONENTS] = {"C2H6",   "C3H8",   "NC4H10", "NC5H12", "NC6H14",
                                                                  "NC7H16", "NC8H18", "NC9H20", "NC10H22"};
 
@@ -24,10 +24,10 @@ constexpr uint32_t ALL_BITS = 0xFFFFFFFFu;
 
 // Whole texts, one per component, so that a catalogue can carry each.
 const char* const PERCENTAGE_MESSAGES[zemChromatForm::COMPONENTS] = {
-    "C2H6 percentage must be between 0 and 100",    "C3H8 percentage must be between 0 and 100",
-    "NC4H10 percentage must be between 0 and 100",  "NC5H12 percentage must be between 0 and 100",
-    "NC6H14 percentage must be between 0 and 100",  "NC7H16 percentage must be between 0 and 100",
-    "NC8H18 percentage must be between 0 and 100",  "NC9H20 percentage must be between 0 and 100",
+    "C2H6 percentage must be between 0 and 100",   "C3H8 percentage must be between 0 and 100",
+    "NC4H10 percentage must be between 0 and 100", "NC5H12 percentage must be between 0 and 100",
+    "NC6H14 percentage must be between 0 and 100", "NC7H16 percentage must be between 0 and 100",
+    "NC8H18 percentage must be between 0 and 100", "NC9H20 percentage must be between 0 and 100",
     "NC10H22 percentage must be between 0 and 100"};
 
 bool ReadLong(const wxString& text, long& value)

@@ -127,8 +127,8 @@ void zemChromatMaster::PrintSettings(zemReport& report)
     table.Row(zemTranslate("Chromat Config:"), {text("CHROMAT_CONFIG")});
     table.Row(zemTranslate("Chromat ID:"), {text("CHROMAT_ID")});
     const long interval = number("CHROMAT_TIME");
-    table.Row(zemTranslate("Read Interval:"), {g_intervalNamer ? g_intervalNamer(uint32_t(interval))
-                                                               : wxString::Format("%ld", interval)});
+    table.Row(zemTranslate("Read Interval:"),
+              {g_intervalNamer ? g_intervalNamer(uint32_t(interval)) : wxString::Format("%ld", interval)});
     table.Row(zemTranslate("Chromat Delay:"), {text("CHROMAT_DELAY"), seconds});
     table.Row(zemTranslate("Interpacket Delay:"), {text("INTERPACKET_DELAY"), milliseconds});
     table.Row(zemTranslate("Timeout:"), {text("TIMEOUT"), milliseconds});
@@ -151,8 +151,8 @@ void zemChromatMaster::PrintSettings(zemReport& report)
     if (m.HasParameter("SPLIT_TYPE"))
     {
         const long v = number("SPLIT_TYPE");
-        table.Row(zemTranslate("Split Type:"), {v >= 0 && v <= 7 ? wxString::Format(zemTranslate("C%d+"), int(v + 2))
-                                                                 : zemTranslate("Unknown")});
+        table.Row(zemTranslate("Split Type:"),
+                  {v >= 0 && v <= 7 ? wxString::Format(zemTranslate("C%d+"), int(v + 2)) : zemTranslate("Unknown")});
     }
     zemFCIdManager* ids = GetIdManager();
     const wxString letter = text("CHROMAT_CONFIG");

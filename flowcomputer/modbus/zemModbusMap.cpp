@@ -299,8 +299,7 @@ wxString zemModbusMap::GetText(size_t row, int column) const
         return " ";
     case 1:
         return wxString::Format("%u", unsigned(record->addr));
-    case 2:
-    {
+    case 2: {
         const zemIdType* id = ResolveId(*record);
         wxString text = id ? zemIdFormat::GetLabelWithUnit(*id, "%s (%s)") : wxString();
         if (bit)
@@ -324,8 +323,7 @@ wxString zemModbusMap::GetText(size_t row, int column) const
             text += zemIdTypeMember::FindTypeMember(id->GetType(), record->member).suffix;
         return text;
     }
-    case 3:
-    {
+    case 3: {
         if (bit)
             return zemTranslate("Bit");
         if (zemIdTypeSize(record->type) == 0)
@@ -335,8 +333,7 @@ wxString zemModbusMap::GetText(size_t row, int column) const
     }
     case 4:
         return bit ? zemTranslate("1 bit") : wxString::Format("%u", unsigned(record->size));
-    case 5:
-    {
+    case 5: {
         if (bit)
             return "-";
         static const char* const longOrders[] = {"12345678", "34127856", "56781234", "78563412",
@@ -354,8 +351,7 @@ wxString zemModbusMap::GetText(size_t row, int column) const
         if (record->latch == 1)
             return wxString::Format("%u", unsigned(record->latchAddr));
         return zemTranslate("Unknown");
-    case 7:
-    {
+    case 7: {
         static const char* const access[] = {"Read only", "Read/Write", "Read/Write to dataflash", "Unknown"};
         return zemTranslate(access[record->flags & zemModbusEntry::ACCESS_MASK]);
     }
@@ -389,8 +385,7 @@ std::vector<size_t> zemModbusMap::CollectRows(Scope scope, int current, const st
             rows.push_back(size_t(current));
         break;
     case SCOPE_BLOCK:
-    case SCOPE_REST_OF_BLOCK:
-    {
+    case SCOPE_REST_OF_BLOCK: {
         if (current < 0 || size_t(current) >= count)
             break;
         size_t first = size_t(current);
@@ -448,8 +443,7 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
         bool stop = false;
         switch (kind)
         {
-        case KIND_TYPE:
-        {
+        case KIND_TYPE: {
             if (bit)
             {
                 ++refused;
@@ -465,8 +459,7 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
             FixOrder(*record, GetValueSize(*record));
             break;
         }
-        case KIND_SIZE:
-        {
+        case KIND_SIZE: {
             if (bit)
             {
                 ++refused;
@@ -484,8 +477,7 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
                 record->order = 0;
             break;
         }
-        case KIND_ORDER:
-        {
+        case KIND_ORDER: {
             if (bit)
             {
                 ++refused;
@@ -517,8 +509,7 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
             record->size = uint8_t(zemIdTypeSize(record->type));
             FixOrder(*record, GetValueSize(*record));
             break;
-        case KIND_ADDRESS:
-        {
+        case KIND_ADDRESS: {
             const uint32_t registers = GetRegisterCount(*record);
             if (running + registers - 1 > 65535)
             {
@@ -530,8 +521,7 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
             running += registers;
             break;
         }
-        case KIND_ACCESS:
-        {
+        case KIND_ACCESS: {
             const uint64_t flags = id ? id->GetFlags() : 0;
             const bool writable = (flags >> 63) & 1;
             if ((value != 0 && !writable) || (value == 2 && !(flags & 1)))
@@ -540,22 +530,19 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
                 record->flags = (record->flags & ~zemModbusEntry::ACCESS_MASK) | (uint32_t(value) & 0x3);
             break;
         }
-        case KIND_ID_INDEX:
-        {
+        case KIND_ID_INDEX: {
             if (!id || id->GetElementCount() < 2)
                 break;
-            const zemIdType* indexed =
-                value >= 0 && value < int64_t(id->GetElementCount()) && ids
-                    ? ids->FindById(id->GetIdNumber(), uint16_t(value))
-                    : nullptr;
+            const zemIdType* indexed = value >= 0 && value < int64_t(id->GetElementCount()) && ids
+                                           ? ids->FindById(id->GetIdNumber(), uint16_t(value))
+                                           : nullptr;
             if (zemIdType::IsEmptyId(indexed))
                 ++refused;
             else
                 record->id = indexed->GetReference();
             break;
         }
-        case KIND_LOG_RECORD:
-        {
+        case KIND_LOG_RECORD: {
             const zemLogDataInfo* log = IsLogRow(*record) ? GetLog(record->logRef) : nullptr;
             // A log of no records has no last record to fall back to.
             if (!log || log->numberOfRecords == 0)
@@ -593,8 +580,7 @@ wxString zemModbusMap::ChangeType(const std::vector<size_t>& rows, Kind kind, in
     return messages[kind][0] ? zemTranslate(messages[kind]) : wxString();
 }
 
-bool zemModbusMap::CheckDuplicate(const std::vector<size_t>& selected, DuplicateGroup& group,
-                                  wxString& message) const
+bool zemModbusMap::CheckDuplicate(const std::vector<size_t>& selected, DuplicateGroup& group, wxString& message) const
 {
     group = DuplicateGroup();
     for (size_t row : CollectRows(SCOPE_SELECTION, -1, selected))
@@ -645,7 +631,7 @@ bool zemModbusMap::CheckDuplicate(const std::vector<size_t>& selected, Duplicate
     const uint32_t span = group.high - group.low;
     const uint32_t byAddress = span ? (65536 - std::min<uint32_t>(group.high, 65536)) / span : 0;
     const zemLogDataInfo* log = GetLog(group.logRef);
-    const uint32_t byRecord = !log ? 0xFFFFFFFFu - group.logRec
+    const uint32_t byRecord = !log                                  ? 0xFFFFFFFFu - group.logRec
                               : log->numberOfRecords > group.logRec ? log->numberOfRecords - 1 - group.logRec
                                                                     : 0;
     group.maxCopies = std::min(byAddress, byRecord);

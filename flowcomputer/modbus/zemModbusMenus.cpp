@@ -17,22 +17,14 @@ struct TypeEntry
 };
 // Menu order; the first nine are offered in every menu.
 const TypeEntry kTypes[] = {
-    {0, "Default", nullptr, -1, true},
-    {1, "Unsigned Character", "8 bit", 3, false},
-    {2, "Unsigned Short", "16 bit", 4, false},
-    {3, "Unsigned Long", "32 bit", 5, true},
-    {4, "Signed Character", "8 bit", 6, false},
-    {5, "Signed Short", "16 bit", 7, false},
-    {6, "Signed Long", "32 bit", 8, true},
-    {7, "Float", "32 bit", 2, false},
-    {8, "Double", "64 bit", 1, false},
-    {12, "ID", "32 bit", 12, false},
-    {14, "IP Address", "32 bit", 14, false},
-    {15, "MAC Address", "48 bit", 15, false},
-    {9, "Time", "64 bit", 10, false},
-    {10, "MeterIP", "96 bit", 11, false},
-    {11, "XMtr", "96 bit", 9, false},
-    {13, "LiquidIP", "224 bit", 13, false},
+    {0, "Default", nullptr, -1, true},          {1, "Unsigned Character", "8 bit", 3, false},
+    {2, "Unsigned Short", "16 bit", 4, false},  {3, "Unsigned Long", "32 bit", 5, true},
+    {4, "Signed Character", "8 bit", 6, false}, {5, "Signed Short", "16 bit", 7, false},
+    {6, "Signed Long", "32 bit", 8, true},      {7, "Float", "32 bit", 2, false},
+    {8, "Double", "64 bit", 1, false},          {12, "ID", "32 bit", 12, false},
+    {14, "IP Address", "32 bit", 14, false},    {15, "MAC Address", "48 bit", 15, false},
+    {9, "Time", "64 bit", 10, false},           {10, "MeterIP", "96 bit", 11, false},
+    {11, "XMtr", "96 bit", 9, false},           {13, "LiquidIP", "224 bit", 13, false},
 };
 const int kSizes[] = {-1, 1, 2, 4, 8, 10, 12, 28};
 const struct
@@ -146,9 +138,8 @@ zemModbusMenu TypeMenu(int offset, const zemModbusEntry* row, uint16_t naturalTy
             break;
         if (i == 9)
             menu.push_back(Separator());
-        const wxString label = entry.width
-                                   ? zemTranslate(entry.name) + " (" + zemTranslate(entry.width) + ")"
-                                   : zemTranslate(entry.name);
+        const wxString label =
+            entry.width ? zemTranslate(entry.name) + " (" + zemTranslate(entry.width) + ")" : zemTranslate(entry.name);
         zemModbusMenuEntry e = Entry(ID_TYPE + 4 * entry.t + offset, label, entry.code >= 0);
         if (oneRow && entry.code >= 0)
         {

@@ -19,7 +19,8 @@ struct Registrar
     Registrar()
     {
         zemRegisterMasterTypeMaker(
-            1, [](zemModbusMasterBase* master) -> zemModbusMasterType* { return new zemUltrasonicSingleMaster(master); },
+            1,
+            [](zemModbusMasterBase* master) -> zemModbusMasterType* { return new zemUltrasonicSingleMaster(master); },
             0);
     }
 } s_registrar;

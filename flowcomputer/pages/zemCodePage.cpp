@@ -38,13 +38,26 @@ wxColour NamedColour(const char* name)
 }
 
 const StyleRow kLuaStyleTable[] = {
-    {0, "BLACK", false},           {1, "FOREST GREEN", false},   {2, "FOREST GREEN", false},
-    {3, "FOREST GREEN", false},    {4, "SIENNA", false},         {6, "BROWN", false},
-    {7, "BROWN", false},           {8, "BROWN", false},          {12, "BROWN", false},
-    {10, "BLACK", true},           {5, "BLUE", true},            {13, "DARK BLUE", false},
-    {14, "CORNFLOWER BLUE", false}, {15, "CYAN", false},         {9, "BLACK", false},
-    {11, "BLACK", false},          {16, "BLACK", false},         {17, "BLACK", false},
-    {18, "BLACK", false},          {19, "BLACK", false},
+    {0, "BLACK", false},
+    {1, "FOREST GREEN", false},
+    {2, "FOREST GREEN", false},
+    {3, "FOREST GREEN", false},
+    {4, "SIENNA", false},
+    {6, "BROWN", false},
+    {7, "BROWN", false},
+    {8, "BROWN", false},
+    {12, "BROWN", false},
+    {10, "BLACK", true},
+    {5, "BLUE", true},
+    {13, "DARK BLUE", false},
+    {14, "CORNFLOWER BLUE", false},
+    {15, "CYAN", false},
+    {9, "BLACK", false},
+    {11, "BLACK", false},
+    {16, "BLACK", false},
+    {17, "BLACK", false},
+    {18, "BLACK", false},
+    {19, "BLACK", false},
 };
 
 const char* const kKeywords[] = {
@@ -204,18 +217,17 @@ void zemCodePage::AutoComplete(wxStyledTextEvent& event)
     // Positions of the editor count bytes; the rules count characters.
     const wxString before = m_editor->GetTextRange(0, m_editor->GetCurrentPos());
     zemFlowComputer* unit = GetUnit();
-    const zemCompletion completion =
-        zemCompleteAfterDot(before, long(before.length()), [unit]() {
-            std::vector<wxString> names;
-            zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
-            if (!ids)
-                return names;
-            zemIdFilter all;
-            all.includeLow = all.includeHigh = 0xFFFFFFFF;
-            for (zemIdType* id : ids->GetIdLists().CollectIds(all, wxString()))
-                names.push_back(id->GetUniqueName());
+    const zemCompletion completion = zemCompleteAfterDot(before, long(before.length()), [unit]() {
+        std::vector<wxString> names;
+        zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
+        if (!ids)
             return names;
-        });
+        zemIdFilter all;
+        all.includeLow = all.includeHigh = 0xFFFFFFFF;
+        for (zemIdType* id : ids->GetIdLists().CollectIds(all, wxString()))
+            names.push_back(id->GetUniqueName());
+        return names;
+    });
     if (completion.count)
         m_editor->AutoCompShow(completion.entered, completion.list);
 }

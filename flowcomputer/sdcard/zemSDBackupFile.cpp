@@ -81,8 +81,8 @@ size_t zemSDBackupEntryLimit(const std::string& name)
 
 bool zemSDBackupEntryFromCard(const std::string& name)
 {
-    return zemSDBackupEntryLimit(name) != 0 && name != "FW_VERSION" && name != "TRANSLATION" &&
-           name != "CUSTOMIDS" && name != "CUSTOMID_TEXT";
+    return zemSDBackupEntryLimit(name) != 0 && name != "FW_VERSION" && name != "TRANSLATION" && name != "CUSTOMIDS" &&
+           name != "CUSTOMID_TEXT";
 }
 
 bool zemSDBackupEntryIsDefinition(const std::string& name)
@@ -157,8 +157,8 @@ bool ReadArchive(const wxString& path, const std::function<Room(const std::strin
             }
             if (card && fromCard + e.data.size() + got > limit)
             {
-                error = wxString::Format("entry %s takes the card's entries past the %zu bytes a card holds",
-                                         e.name, limit);
+                error = wxString::Format("entry %s takes the card's entries past the %zu bytes a card holds", e.name,
+                                         limit);
                 return false;
             }
             e.data.insert(e.data.end(), chunk.begin(), chunk.begin() + got);

@@ -238,8 +238,7 @@ uint64_t zemSDCardManager::ObjectBytes(uint32_t object) const
 bool zemSDCardManager::Claim(uint32_t object, const std::vector<uint32_t>& modules)
 {
     for (uint32_t module : modules)
-        if (module >= m_moduleOwner.size() ||
-            (m_moduleOwner[module] >= 0 && m_moduleOwner[module] != int16_t(object)))
+        if (module >= m_moduleOwner.size() || (m_moduleOwner[module] >= 0 && m_moduleOwner[module] != int16_t(object)))
             return false;
     for (uint32_t module : modules)
         m_moduleOwner[module] = int16_t(object);

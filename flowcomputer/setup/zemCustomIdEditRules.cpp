@@ -38,7 +38,8 @@ zemCustomIdFieldCheck CheckDisplayName(const wxString& typed)
         return check;
     check.corrected = true;
     check.text = CutUtf16(typed, MAX_DISPLAY_NAME);
-    check.message = wxString::Format("Display name is too long, truncating to %u characters.", unsigned(MAX_DISPLAY_NAME));
+    check.message =
+        wxString::Format("Display name is too long, truncating to %u characters.", unsigned(MAX_DISPLAY_NAME));
     check.caption = "Too long";
     return check;
 }
@@ -51,7 +52,8 @@ zemCustomIdFieldCheck CheckUniqueName(const wxString& typed)
     {
         check.corrected = true;
         check.text = typed.Left(MAX_UNIQUE_PART);
-        check.message = wxString::Format("id name is too long, truncating to %u characters.", unsigned(MAX_UNIQUE_PART));
+        check.message =
+            wxString::Format("id name is too long, truncating to %u characters.", unsigned(MAX_UNIQUE_PART));
         check.caption = "Too long";
         return check;
     }

@@ -10,7 +10,7 @@
 // back; only typed text is checked, names read from files stay as they are.
 struct zemCustomIdFieldCheck
 {
-    wxString text;    // the field's text after the correction
+    wxString text; // the field's text after the correction
     bool corrected = false;
     wxString message; // empty when there is nothing to say
     wxString caption;

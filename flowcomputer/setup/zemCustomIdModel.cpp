@@ -269,7 +269,8 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
             if (nodes.empty())
                 return true;
             if (message)
-                *message = zemTranslate("The setup has no room for the custom id texts. Remove other setup items first.");
+                *message =
+                    zemTranslate("The setup has no room for the custom id texts. Remove other setup items first.");
             return false;
         }
         addedTexts = true;

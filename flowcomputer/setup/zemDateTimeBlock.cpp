@@ -18,7 +18,8 @@ struct Registrar
 {
     Registrar()
     {
-        zemRegisterSetupBlock(TAG_TIME, [](zemSetupData* owner) -> zemSetupBlock* { return new zemDateTimeBlock(owner); });
+        zemRegisterSetupBlock(TAG_TIME,
+                              [](zemSetupData* owner) -> zemSetupBlock* { return new zemDateTimeBlock(owner); });
     }
 } s_registrar;
 
@@ -118,14 +119,13 @@ void zemDateTimeBlock::DoWriteFile(zemFileOut& file)
 
 void zemDateTimeBlock::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "DATETIME",     "SOURCE",       "CONTRACTTIME",
-                                       "AUTOSUMMERWINTER", "SUMMER_MONTH", "SUMMER_DATE",  "SUMMER_DAY",
-                                       "SUMMER_HOUR",     "WINTER_MONTH", "WINTER_DATE",  "WINTER_DAY",
-                                       "WINTER_HOUR",     "DATETIME_FORMAT", nullptr};
-    uint8_t* const fields[] = {nullptr,          nullptr,        &m_source,      nullptr,
-                               &m_autoSummerWinter, &m_summer.month, &m_summer.date, &m_summer.day,
-                               &m_summer.hour,   &m_winter.month, &m_winter.date, &m_winter.day,
-                               &m_winter.hour,   &m_format};
+    static const char* const keys[] = {"_BLOCK_DATA_END",  "DATETIME",        "SOURCE",      "CONTRACTTIME",
+                                       "AUTOSUMMERWINTER", "SUMMER_MONTH",    "SUMMER_DATE", "SUMMER_DAY",
+                                       "SUMMER_HOUR",      "WINTER_MONTH",    "WINTER_DATE", "WINTER_DAY",
+                                       "WINTER_HOUR",      "DATETIME_FORMAT", nullptr};
+    uint8_t* const fields[] = {nullptr,         nullptr,        &m_source,      nullptr,        &m_autoSummerWinter,
+                               &m_summer.month, &m_summer.date, &m_summer.day,  &m_summer.hour, &m_winter.month,
+                               &m_winter.date,  &m_winter.day,  &m_winter.hour, &m_format};
     for (;;)
     {
         const int key = zemReadKeyChoice(file, keys);
@@ -153,7 +153,8 @@ void zemDateTimeBlock::DoReadFile(zemFileIn& file)
             break;
         }
         case -2:
-            ReportError(zemTranslate("Internal File Error"), "pFile->Switch returned -2 (zemDateTimeBlock::DoReadFile)");
+            ReportError(zemTranslate("Internal File Error"),
+                        "pFile->Switch returned -2 (zemDateTimeBlock::DoReadFile)");
             return;
         default:
             if (key > 0 && key < int(sizeof(fields) / sizeof(fields[0])) && fields[key])

@@ -15,7 +15,8 @@ struct Registrar
 {
     Registrar()
     {
-        zemRegisterSetupBlock(TAG_HARD, [](zemSetupData* owner) -> zemSetupBlock* { return new zemHardwareBlock(owner); });
+        zemRegisterSetupBlock(TAG_HARD,
+                              [](zemSetupData* owner) -> zemSetupBlock* { return new zemHardwareBlock(owner); });
     }
 } s_registrar;
 
@@ -87,7 +88,8 @@ void zemHardwareBlock::DoReadFile(zemFileIn& file)
             m_stage.ReadFile(file, GetIdManager());
             break;
         case -2:
-            ReportError(zemTranslate("Internal File Error"), "pFile->Switch returned -2 (zemHardwareBlock::DoReadFile)");
+            ReportError(zemTranslate("Internal File Error"),
+                        "pFile->Switch returned -2 (zemHardwareBlock::DoReadFile)");
             return;
         default:
             break;

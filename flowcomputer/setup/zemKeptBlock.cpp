@@ -89,12 +89,22 @@ void zemKeptBlock::DoWriteFile(zemFileOut& file)
     {
         switch (item.kind)
         {
-        case Item::KEY: file.WriteKey(item.text); break;
-        case Item::LINE_BREAK: file.WriteKey("\n"); break;
-        case Item::TAB: file.WriteKey("\t"); break;
+        case Item::KEY:
+            file.WriteKey(item.text);
+            break;
+        case Item::LINE_BREAK:
+            file.WriteKey("\n");
+            break;
+        case Item::TAB:
+            file.WriteKey("\t");
+            break;
         case Item::TEXT:
-        case Item::STRING: file.WriteString(item.text); break;
-        case Item::BOOL: file.WriteBool(item.text == "TRUE"); break;
+        case Item::STRING:
+            file.WriteString(item.text);
+            break;
+        case Item::BOOL:
+            file.WriteBool(item.text == "TRUE");
+            break;
         case Item::BYTES:
             // The text form has no type tags: a fixed-width value is written
             // as the unsigned number of its width.
@@ -103,10 +113,18 @@ void zemKeptBlock::DoWriteFile(zemFileOut& file)
                 const uint64_t value = GetLE(item.bytes);
                 switch (item.bytes.size())
                 {
-                case 1: file.WriteUInt8(uint8_t(value)); break;
-                case 2: file.WriteUInt16(uint16_t(value)); break;
-                case 4: file.WriteUInt32(uint32_t(value)); break;
-                default: file.WriteUInt64(value); break;
+                case 1:
+                    file.WriteUInt8(uint8_t(value));
+                    break;
+                case 2:
+                    file.WriteUInt16(uint16_t(value));
+                    break;
+                case 4:
+                    file.WriteUInt32(uint32_t(value));
+                    break;
+                default:
+                    file.WriteUInt64(value);
+                    break;
                 }
             }
             else
@@ -317,7 +335,8 @@ bool zemKeptBlock::IsValid()
     if (m_hasPayload)
         return true;
     ReportError(zemTranslate("Calculations cannot be sent to the unit"),
-                GetName() + " was not read from a unit; this version can send calculations only as the unit gave them.");
+                GetName() +
+                    " was not read from a unit; this version can send calculations only as the unit gave them.");
     return false;
 }
 

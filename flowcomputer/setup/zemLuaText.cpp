@@ -66,9 +66,9 @@ bool zemIsLuaNumberText(const wxString& text)
 
 bool zemIsLuaIdentifier(const wxString& text)
 {
-    static const char* const keywords[] = {"and",   "break", "do",     "else", "elseif", "end",   "false",
-                                           "for",   "function", "if",  "in",   "local",  "nil",   "not",
-                                           "or",    "repeat", "return", "then", "true",  "until", "while"};
+    static const char* const keywords[] = {"and", "break",    "do",     "else", "elseif", "end",   "false",
+                                           "for", "function", "if",     "in",   "local",  "nil",   "not",
+                                           "or",  "repeat",   "return", "then", "true",   "until", "while"};
     if (text.empty() || (text[0] >= '0' && text[0] <= '9'))
         return false;
     for (wxUniChar c : text)
@@ -87,10 +87,10 @@ bool zemIsLuaReservedName(const wxString& name)
 {
     static const std::set<wxString> names = {
         // Lua 5.1's base library and library tables.
-        "_G", "_VERSION", "assert", "collectgarbage", "dofile", "error", "gcinfo", "getfenv", "getmetatable",
-        "ipairs", "load", "loadfile", "loadstring", "module", "newproxy", "next", "pairs", "pcall", "print",
-        "rawequal", "rawget", "rawset", "require", "select", "setfenv", "setmetatable", "tonumber", "tostring",
-        "type", "unpack", "xpcall", "coroutine", "debug", "io", "math", "os", "package", "string", "table",
+        "_G", "_VERSION", "assert", "collectgarbage", "dofile", "error", "gcinfo", "getfenv", "getmetatable", "ipairs",
+        "load", "loadfile", "loadstring", "module", "newproxy", "next", "pairs", "pcall", "print", "rawequal", "rawget",
+        "rawset", "require", "select", "setfenv", "setmetatable", "tonumber", "tostring", "type", "unpack", "xpcall",
+        "coroutine", "debug", "io", "math", "os", "package", "string", "table",
         // The unit's interface and the entry points every script gets.
         "zem", "ids", "init", "run", "cleanup", "_lua_init", "_lua_entry", "_lua_cleanup"};
     return names.count(name) != 0;

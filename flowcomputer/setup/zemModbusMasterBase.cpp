@@ -7,8 +7,8 @@
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
-#include "common/zemTextCodec.h"
 #include "common/zemMainCallback.h"
+#include "common/zemTextCodec.h"
 #include "common/zemUserRights.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemLuaText.h"
@@ -250,8 +250,7 @@ wxString zemModbusMasterBase::CheckScript()
                                         p.name);
             // The script would get nil in its place: the value the user set would be lost.
             if (p.kind != 0 && !p.value.empty() && !zemIsLuaNumberText(p.value))
-                return wxString::Format(zemTranslate("The parameter \"%s\" is not a number: \"%s\"."), p.name,
-                                        p.value);
+                return wxString::Format(zemTranslate("The parameter \"%s\" is not a number: \"%s\"."), p.name, p.value);
         }
     }
     return zemLuaLoadMessage(m_script);

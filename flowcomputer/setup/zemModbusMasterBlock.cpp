@@ -124,11 +124,12 @@ void zemModbusMasterBlock::GetErrorText(zemProgressMonitor* monitor, uint32_t co
     zemSetupBlock::GetErrorText(monitor, code);
     if (!monitor)
         return;
-    static const char* const reasons[] = {
-        " -> Size incorrect",    " -> Hardware block not configured", " -> Bad port number",
-        " -> Port failed (Module)", " -> Lua port active",            " -> Lua none free",
-        " -> Lua memory fail",   " -> Lua pool fail",                 " -> Lua thread mem fail",
-        " -> Lua thread fail",   " -> Lua script fail",               " -> Port failed (Resource)"};
+    static const char* const reasons[] = {" -> Size incorrect",      " -> Hardware block not configured",
+                                          " -> Bad port number",     " -> Port failed (Module)",
+                                          " -> Lua port active",     " -> Lua none free",
+                                          " -> Lua memory fail",     " -> Lua pool fail",
+                                          " -> Lua thread mem fail", " -> Lua thread fail",
+                                          " -> Lua script fail",     " -> Port failed (Resource)"};
     const uint32_t bits = code >> 9;
     for (size_t i = 0; i < sizeof(reasons) / sizeof(reasons[0]); ++i)
         if (bits & (1u << i))
@@ -187,8 +188,8 @@ bool zemModbusMasterBlock::IsValid()
     const wxString problem = CheckScript();
     if (problem.empty())
         return zemCommsBlock::IsValid();
-    ReportError(wxString::Format(zemTranslate("The script of the Modbus master on port %d cannot be sent."),
-                                 int(m_port) + 1),
-                problem);
+    ReportError(
+        wxString::Format(zemTranslate("The script of the Modbus master on port %d cannot be sent."), int(m_port) + 1),
+        problem);
     return false;
 }

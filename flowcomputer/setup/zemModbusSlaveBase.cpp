@@ -580,19 +580,18 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
     if (read.empty())
     {
         result.outcome = ImportStatus::NOT_A_MAP;
-        zemMessageBox(wxString::Format(zemTranslate("%s is not a register map."), name), wxMessageBoxCaptionStr,
-                      wxOK);
+        zemMessageBox(wxString::Format(zemTranslate("%s is not a register map."), name), wxMessageBoxCaptionStr, wxOK);
         return false;
     }
     DeleteRecords();
     for (std::unique_ptr<zemModbusEntry>& record : read)
         m_records.push_back(record.release());
     if (result.dropped)
-        zemMessageBox(wxString::Format(zemTranslate("%u lines of the file were left out: an unknown id or a field "
-                                                    "that is not valid."),
-                                       unsigned(result.dropped)) +
-                          " " + wxString::Format(zemTranslate("The first is line %u of %s."),
-                                                 LineAt(path, firstDropped), name),
-                      wxMessageBoxCaptionStr, wxOK);
+        zemMessageBox(
+            wxString::Format(zemTranslate("%u lines of the file were left out: an unknown id or a field "
+                                          "that is not valid."),
+                             unsigned(result.dropped)) +
+                " " + wxString::Format(zemTranslate("The first is line %u of %s."), LineAt(path, firstDropped), name),
+            wxMessageBoxCaptionStr, wxOK);
     return true;
 }

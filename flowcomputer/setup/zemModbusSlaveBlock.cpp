@@ -124,8 +124,8 @@ bool zemModbusSlaveBlock::IsEqual(zemSetupBlock* other)
 zemAuditRecordList zemModbusSlaveBlock::GetAuditRecords(zemSetupAuditFactory& factory)
 {
     zemAuditRecordList records;
-    if (zemSendAuditRecord* record =
-            factory.MakeTextRecord(wxString(), wxString::Format(zemTranslate("Modbus Setup: %s changed."), m_setupName)))
+    if (zemSendAuditRecord* record = factory.MakeTextRecord(
+            wxString(), wxString::Format(zemTranslate("Modbus Setup: %s changed."), m_setupName)))
         records.push_back(record);
     return records;
 }
@@ -135,10 +135,9 @@ void zemModbusSlaveBlock::GetErrorText(zemProgressMonitor* monitor, uint32_t cod
     zemSetupBlock::GetErrorText(monitor, code);
     if (!monitor)
         return;
-    static const char* const reasons[] = {" -> Size incorrect",          " -> Hardware block not configured",
-                                          " -> Bad port number",         " -> Zero records",
-                                          " -> Invalid ID",              " -> Port Failed (Module)",
-                                          " -> Port Failed (Resource)"};
+    static const char* const reasons[] = {
+        " -> Size incorrect", " -> Hardware block not configured", " -> Bad port number",       " -> Zero records",
+        " -> Invalid ID",     " -> Port Failed (Module)",          " -> Port Failed (Resource)"};
     const uint32_t bits = code >> 9;
     for (size_t i = 0; i < sizeof(reasons) / sizeof(reasons[0]); ++i)
         if (bits & (1u << i))

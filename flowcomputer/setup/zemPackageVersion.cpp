@@ -144,8 +144,7 @@ bool FindVersionData(const Bytes& b, uint64_t& offset, uint32_t& length)
     uint32_t dirCount = 0, resourceRva = 0, resourceSize = 0;
     if (!b.U32(countAt, dirCount) || dirCount < 3 || countAt + 4 + 3 * 8 > optional + optionalSize)
         return false;
-    if (!b.U32(countAt + 4 + 2 * 8, resourceRva) || !b.U32(countAt + 4 + 2 * 8 + 4, resourceSize) ||
-        resourceRva == 0)
+    if (!b.U32(countAt + 4 + 2 * 8, resourceRva) || !b.U32(countAt + 4 + 2 * 8 + 4, resourceSize) || resourceRva == 0)
         return false;
     std::vector<Section> sections;
     const uint64_t table = optional + optionalSize;
@@ -321,7 +320,8 @@ wxString zemPackageVersionReport(const std::vector<zemServedFile>& files)
         const zemPackageEntry found = zemExtractPackageEntry(file.data, file.size, "tlx.diagnostics.dll", assembly);
         if (found == zemPackageEntry::Missing)
         {
-            report += wxString::Format("\n%s: Error, could not find \"TLX.Diagnostics.dll\" in archive.\n", file.webPath);
+            report +=
+                wxString::Format("\n%s: Error, could not find \"TLX.Diagnostics.dll\" in archive.\n", file.webPath);
             continue;
         }
         wxString name, version;

@@ -27,8 +27,8 @@ struct GasPropertyTable
 {
     GasPropertyTable()
     {
-        const char* const prefix[] = {"id_spv_gas_Mr_",   "id_spv_gas_Gid_",  "id_spv_gas_Hvid_",
-                                      "id_spv_gas_Hmid_", "id_spv_gas_hvid_", "id_spv_gas_hmid_",
+        const char* const prefix[] = {"id_spv_gas_Mr_",        "id_spv_gas_Gid_",  "id_spv_gas_Hvid_",
+                                      "id_spv_gas_Hmid_",      "id_spv_gas_hvid_", "id_spv_gas_hmid_",
                                       "id_spv_gas_GPA2145_bi_"};
         // Reserved, so the names' texts stay where the rows point.
         names.reserve(zemGPA_ID_COUNT);

@@ -177,8 +177,8 @@ void zemTextBlock::DoWriteFile(zemFileOut& file)
 
 void zemTextBlock::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "LANGUAGENAME", "TEXTID", "TEXTIDTXT", "HIDDEN", "USED",
-                                       nullptr};
+    static const char* const keys[] = {"_BLOCK_DATA_END", "LANGUAGENAME", "TEXTID", "TEXTIDTXT",
+                                       "HIDDEN",          "USED",         nullptr};
     m_texts.clear();
     for (;;)
     {

@@ -26,7 +26,8 @@ struct Escape
     wchar_t character;
     wchar_t sign;
 };
-constexpr Escape ESCAPES[] = {{L'\\', L'\\'}, {L'"', L'"'}, {L'\'', L'\''}, {L'\n', L'n'}, {L'\r', L'r'}, {L'\t', L't'}};
+constexpr Escape ESCAPES[] = {{L'\\', L'\\'}, {L'"', L'"'},  {L'\'', L'\''},
+                              {L'\n', L'n'},  {L'\r', L'r'}, {L'\t', L't'}};
 
 // Bytes of an 8-bit file, Windows-1252.
 class ByteSource

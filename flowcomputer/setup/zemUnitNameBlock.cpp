@@ -21,13 +21,16 @@ struct Registrar
 {
     Registrar()
     {
-        zemRegisterSetupBlock(TAG_NAME, [](zemSetupData* owner) -> zemSetupBlock* { return new zemUnitNameBlock(owner); });
-        zemRegisterSetupBlock(TAG_WDOG, [](zemSetupData* owner) -> zemSetupBlock* { return new zemWatchDogBlock(owner); });
+        zemRegisterSetupBlock(TAG_NAME,
+                              [](zemSetupData* owner) -> zemSetupBlock* { return new zemUnitNameBlock(owner); });
+        zemRegisterSetupBlock(TAG_WDOG,
+                              [](zemSetupData* owner) -> zemSetupBlock* { return new zemWatchDogBlock(owner); });
     }
 } s_registrar;
 } // namespace
 
-zemUnitNameBlock::zemUnitNameBlock(zemSetupData* owner) : zemSetupBlock(owner), m_unitName(zemTranslate("VELTRANOX T36"))
+zemUnitNameBlock::zemUnitNameBlock(zemSetupData* owner)
+    : zemSetupBlock(owner), m_unitName(zemTranslate("VELTRANOX T36"))
 {
 }
 
@@ -69,7 +72,8 @@ void zemUnitNameBlock::DoReadFile(zemFileIn& file)
             file.ReadString(m_unitName);
             break;
         case -2:
-            ReportError(zemTranslate("Internal File Error"), "pFile->Switch returned -2 (zemUnitNameBlock::DoReadFile)");
+            ReportError(zemTranslate("Internal File Error"),
+                        "pFile->Switch returned -2 (zemUnitNameBlock::DoReadFile)");
             return;
         default:
             break;
@@ -139,7 +143,8 @@ void zemWatchDogBlock::DoReadFile(zemFileIn& file)
             file.ReadUInt8(m_timeout);
             break;
         case -2:
-            ReportError(zemTranslate("Internal File Error"), "pFile->Switch returned -2 (zemWatchDogBlock::DoReadFile)");
+            ReportError(zemTranslate("Internal File Error"),
+                        "pFile->Switch returned -2 (zemWatchDogBlock::DoReadFile)");
             return;
         default:
             break;
@@ -158,8 +163,9 @@ zemAuditRecordList zemWatchDogBlock::GetAuditRecords(zemSetupAuditFactory& facto
     zemAuditRecordList records;
     const wxString state = m_enabled ? zemTranslate("Enabled") : zemTranslate("Disabled");
     AddRecord(records, factory, wxString::Format(zemTranslate("Watchdog status changed to \"%s\"."), state));
-    AddRecord(records, factory, wxString::Format(zemTranslate("Watchdog timeout changed to \"%s\"."),
-                                                 wxString::Format("%d", int(m_timeout))));
+    AddRecord(
+        records, factory,
+        wxString::Format(zemTranslate("Watchdog timeout changed to \"%s\"."), wxString::Format("%d", int(m_timeout))));
     return records;
 }
 

@@ -88,8 +88,8 @@ void zemPrintWebServer(zemReport& report, const zemSilverlightBlock& block)
         std::vector<std::vector<wxString>> rows = {
             {zemTranslate("User name"), zemTranslate("Password"), zemTranslate("Access Level")}};
         for (int i = 0; i < block.GetUserCount(); ++i)
-            rows.push_back({block.GetUserName(i), "********",
-                            wxString::Format("%d", int(block.GetUserAccessLevel(i)))});
+            rows.push_back(
+                {block.GetUserName(i), "********", wxString::Format("%d", int(block.GetUserAccessLevel(i)))});
         Table(report, rows);
     }
     Table(report, {{zemTranslate("Files:"), "", "", ""}});

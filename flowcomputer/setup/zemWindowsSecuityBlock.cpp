@@ -139,7 +139,8 @@ bool zemWindowsSecuityBlock::IsEqual(zemSetupBlock* other)
 zemAuditRecordList zemWindowsSecuityBlock::GetAuditRecords(zemSetupAuditFactory& factory)
 {
     zemAuditRecordList records;
-    if (zemSendAuditRecord* record = factory.MakeTextRecord(wxString(), zemTranslate("Configuration security changed.")))
+    if (zemSendAuditRecord* record =
+            factory.MakeTextRecord(wxString(), zemTranslate("Configuration security changed.")))
         records.push_back(record);
     return records;
 }

@@ -33,8 +33,7 @@ bool zemParseIpAddressField(const wxString& text, uint32_t* value)
     return true;
 }
 
-zemIPAddressCtrl::zemIPAddressCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                   long style)
+zemIPAddressCtrl::zemIPAddressCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : zemAutoLayoutWnd(parent, id, pos, size, style)
 {
     auto* sizer = new wxFlexGridSizer(7, 0, 0);

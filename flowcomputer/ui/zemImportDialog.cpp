@@ -201,8 +201,7 @@ zemNewImportDialog::~zemNewImportDialog()
 void zemNewImportDialog::CreateBlocks(zemTreeListCtrl* tree, const wxTreeItemId& parent, zemSetupData* setup,
                                       std::vector<zemImportBlock*>& parts, bool inCurrentTree)
 {
-    zemImportBlock* groups[] = {new zemImportLogging(setup), new zemImportGeneral(setup),
-                                new zemImportStreams(setup)};
+    zemImportBlock* groups[] = {new zemImportLogging(setup), new zemImportGeneral(setup), new zemImportStreams(setup)};
     for (zemImportBlock* group : groups)
     {
         group->SetWindows(this, tree);
@@ -244,8 +243,8 @@ bool zemNewImportDialog::LoadFile(const wxString& path)
     zemFileInPtr file(CFileIn::Create());
     if (!file || !file->OpenFile(path))
     {
-        zemMessageBox(wxString::Format(zemTranslate("Error loading %s"), path), wxMessageBoxCaptionStr,
-                      wxOK | wxCENTRE, this);
+        zemMessageBox(wxString::Format(zemTranslate("Error loading %s"), path), wxMessageBoxCaptionStr, wxOK | wxCENTRE,
+                      this);
         return false;
     }
     auto* setup = new zemSetupData(m_unit);

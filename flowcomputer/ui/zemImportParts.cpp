@@ -92,8 +92,8 @@ bool IsStreamBarred(zemSetupData* setup, int stream)
 
 wxComboBox* zemImportIndexChoice(wxWindow* parent, int shift)
 {
-    auto* choice = new wxComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                  wxCB_READONLY);
+    auto* choice =
+        new wxComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     choice->Append(zemTranslate("No Change"), reinterpret_cast<void*>(intptr_t(-1 + shift)));
     for (int i = 1; i <= 16; ++i)
         choice->Append(wxString::Format(zemTranslate("%d"), i), reinterpret_cast<void*>(intptr_t(i - 1 + shift)));
@@ -266,8 +266,7 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
         zemPageClassInfo* info = CPageClassInfo::Create(
             int(zemStreamPageNumber(s, page.code)), zemFindPageFactory(page.className), page.className,
             zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, false);
-        for (zemImportBlock* part :
-             AddPage(info, m_own.setup, HasSource() ? m_source.setup : nullptr, inCurrentTree))
+        for (zemImportBlock* part : AddPage(info, m_own.setup, HasSource() ? m_source.setup : nullptr, inCurrentTree))
             parts.push_back(part);
     }
     return parts;
@@ -565,7 +564,7 @@ std::vector<zemImportBlock*> zemImportLanguage::AddToImportTree(const wxTreeItem
     const std::vector<zemTextBlock*> languages = zemImportLanguages(m_effective->setup);
     const int index = m_effective->index;
     AppendEntry(parent, index >= 0 && size_t(index) < languages.size() ? languages[size_t(index)]->GetLanguageName()
-                                                                        : zemTranslate("Undefined!"));
+                                                                       : zemTranslate("Undefined!"));
     return {};
 }
 

@@ -11,9 +11,9 @@ wxDEFINE_EVENT(zemEVT_INTERVAL_CHANGED, wxCommandEvent);
 namespace
 {
 const char* const INTERVAL_TEXTS[zemIntervalCodes::INTERVAL_COUNT] = {
-    "Off",     "Every Cycle", "Minute",  "2 Minutes", "5 Minutes", "10 Minutes", "15 Minutes",
-    "20 Minutes", "30 Minutes", "Hour",  "2 Hours",   "4 Hours",   "6 Hours",    "8 Hours",
-    "12 Hours", "Day",        "Week",    "Month",     "Quarterly", "Year"};
+    "Off",        "Every Cycle", "Minute", "2 Minutes", "5 Minutes", "10 Minutes", "15 Minutes",
+    "20 Minutes", "30 Minutes",  "Hour",   "2 Hours",   "4 Hours",   "6 Hours",    "8 Hours",
+    "12 Hours",   "Day",         "Week",   "Month",     "Quarterly", "Year"};
 
 uint8_t CodeAt(const wxComboBox* choice)
 {
@@ -112,8 +112,8 @@ zemIntervalControl::zemIntervalControl(wxWindow* parent, wxWindowID id, uint32_t
     m_grid = new wxFlexGridSizer(3, 5, 5);
     m_grid->AddGrowableCol(0, 1);
     m_grid->AddGrowableCol(2, 1);
-    m_intervals = new wxComboBox(this, ID_INTERVAL, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                 wxCB_READONLY);
+    m_intervals =
+        new wxComboBox(this, ID_INTERVAL, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     m_grid->Add(m_intervals, 1, wxEXPAND);
     Bind(wxEVT_COMBOBOX, &zemIntervalControl::OnIntervalSelected, this, ID_INTERVAL);
     Bind(wxEVT_COMBOBOX, &zemIntervalControl::OnOffsetSelected, this, ID_OFFSET);
@@ -195,11 +195,10 @@ void zemIntervalControl::UpdateOffsetControls()
     }
     if (!m_offsets)
     {
-        m_label = new wxStaticText(this, wxID_ANY, zemTranslate("at"), wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_RIGHT);
+        m_label = new wxStaticText(this, wxID_ANY, zemTranslate("at"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
         m_grid->Add(m_label, 0, 0);
-        m_offsets = new wxComboBox(this, ID_OFFSET, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                   wxCB_READONLY);
+        m_offsets =
+            new wxComboBox(this, ID_OFFSET, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
         m_grid->Add(m_offsets, 1, 0);
         m_label->Enable(IsThisEnabled());
         m_offsets->Enable(IsThisEnabled());

@@ -26,9 +26,8 @@ enum Pseudo
 zemLogTree::zemLogTree(zemFlowComputer* unit, wxWindow* parent, wxWindowID id, bool alarmLog, bool auditLog,
                        bool dataLogs, bool showTimeStamp, bool showIdentifier, const wxPoint& pos, const wxSize& size,
                        long style)
-    : zemIDTree(parent, id, pos, size, style | wxTR_HIDE_ROOT),
-      m_dictionary(unit ? unit->GetIdManager() : nullptr), m_showTimeStamp(showTimeStamp),
-      m_showIdentifier(showIdentifier)
+    : zemIDTree(parent, id, pos, size, style | wxTR_HIDE_ROOT), m_dictionary(unit ? unit->GetIdManager() : nullptr),
+      m_showTimeStamp(showTimeStamp), m_showIdentifier(showIdentifier)
 {
     SetUnit(unit);
     if (!m_dictionary)
@@ -37,11 +36,10 @@ zemLogTree::zemLogTree(zemFlowComputer* unit, wxWindow* parent, wxWindowID id, b
     {
         const char* label;
         const char* name;
-    } fields[PSEUDO_IDS] = {{"Time / Date", "log.date_time"}, {"Ident", "log.ident"},
-                            {"Time On", "alarmlog.on_time"},  {"Time Off", "alarmlog.off_time"},
-                            {"Type", "alarmlog.type"},        {"State", "alarmlog.state"},
-                            {"Description", "alarmlog.name"}, {"Time", "auditlog.time"},
-                            {"Description", "auditlog.name"}};
+    } fields[PSEUDO_IDS] = {
+        {"Time / Date", "log.date_time"},  {"Ident", "log.ident"},    {"Time On", "alarmlog.on_time"},
+        {"Time Off", "alarmlog.off_time"}, {"Type", "alarmlog.type"}, {"State", "alarmlog.state"},
+        {"Description", "alarmlog.name"},  {"Time", "auditlog.time"}, {"Description", "auditlog.name"}};
     for (size_t i = 0; i < PSEUDO_IDS; ++i)
         m_pseudo[i] = m_dictionary->CreatePseudoId(zemTranslate(fields[i].label), fields[i].name, 0);
 

@@ -310,10 +310,9 @@ void zemSetupWindowPage::CreateControls()
     m_sash->SetExtraBorderSize(0);
     m_container = new zemPageContainer(this, true, true);
     // No header and one column across the whole width: titles are read whole.
-    m_tree = new zemPageTreeCtrl(GetUnit(), m_sash, ID_TREE, wxDefaultPosition, wxDefaultSize,
-                                 wxSUNKEN_BORDER | wxTR_HIDE_ROOT | wxTR_NO_LINES | zemTR_HIDE_HEADER |
-                                     zemTR_SPAN_COLUMN,
-                                 m_pageList);
+    m_tree = new zemPageTreeCtrl(
+        GetUnit(), m_sash, ID_TREE, wxDefaultPosition, wxDefaultSize,
+        wxSUNKEN_BORDER | wxTR_HIDE_ROOT | wxTR_NO_LINES | zemTR_HIDE_HEADER | zemTR_SPAN_COLUMN, m_pageList);
     m_sash->SetDefaultSize(wxSize(std::max(200, m_tree->GetBestWidth()), 1000));
 }
 

@@ -99,7 +99,8 @@ void zemPrintCheckTree::OnMouseEvent(wxMouseEvent& event)
 
 zemPrintSelectDialog::zemPrintSelectDialog(wxWindow* parent, std::vector<zemPrintable*> parts, zemFlowComputer* unit,
                                            bool save)
-    : wxDialog(parent, wxID_ANY, save ? zemTranslate("Select parts to save...") : zemTranslate("Select parts to print..."),
+    : wxDialog(parent, wxID_ANY,
+               save ? zemTranslate("Select parts to save...") : zemTranslate("Select parts to print..."),
                wxDefaultPosition, wxSize(300, 500), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     CenterDialogOnParent(this);

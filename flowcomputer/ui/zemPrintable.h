@@ -112,5 +112,4 @@ public:
 
 // Writes the selected parts of `shown` in order: heading, content, and a page
 // break after every part without sub-parts. `progress` may be null.
-void zemWritePrintableParts(zemReport* report, const std::vector<zemPrintable*>& shown,
-                            wxProgressDialog* progress);
+void zemWritePrintableParts(zemReport* report, const std::vector<zemPrintable*>& shown, wxProgressDialog* progress);

@@ -11,16 +11,14 @@
 
 namespace
 {
-template <typename Window>
-void DestroyView(Window*& view)
+template <typename Window> void DestroyView(Window*& view)
 {
     if (view)
         view->Destroy();
     view = nullptr;
 }
 
-template <typename Views>
-void DestroyViews(Views& views)
+template <typename Views> void DestroyViews(Views& views)
 {
     for (wxWindow*& view : views)
         DestroyView(view);

@@ -93,8 +93,7 @@ wxStaticText* zemSerialSettings::AddWordSizeLabel()
 
 wxComboBox* zemSerialSettings::AddCombo(const std::vector<Entry>& entries, wxComboBox*& kept)
 {
-    kept = new wxComboBox(m_parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                          wxCB_READONLY);
+    kept = new wxComboBox(m_parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     {
         wxWindowUpdateLocker frozen(kept);
         for (const Entry& entry : entries)

@@ -36,8 +36,7 @@ zemSetupUsage zemComputeSetupUsage(zemFlowComputer* unit)
     zemSetupUsage usage;
     const bool offline = unit->IsOffline();
     usage.logCapacity = offline ? zemFlowComputer::OFFLINE_LOGGING_SIZE : unit->GetLoggingSize();
-    const uint64_t allocation =
-        offline ? zemFlowComputer::OFFLINE_LOGGING_BLOCK_SIZE : unit->GetLoggingBlockSize();
+    const uint64_t allocation = offline ? zemFlowComputer::OFFLINE_LOGGING_BLOCK_SIZE : unit->GetLoggingBlockSize();
     zemSetupData* setup = unit->GetSetupData();
     if (!setup)
         return usage;

@@ -32,9 +32,9 @@ void zemSetupSummaryPage::CreateControls()
     auto* grid = new wxFlexGridSizer(3, 3, 0, 0);
     grid->AddGrowableCol(1, 1);
     auto addRow = [&](const wxString& label, wxGauge*& gauge, zemHtmlStaticText*& text) {
-        grid->Add(new zemHtmlStaticText(this, wxID_ANY, zemTranslate(label), wxDefaultPosition, wxDefaultSize,
-                                        wxALIGN_RIGHT),
-                  0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+        grid->Add(
+            new zemHtmlStaticText(this, wxID_ANY, zemTranslate(label), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+            0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
         gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
         grid->Add(gauge, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
         text = new zemHtmlStaticText(this, wxID_ANY, wxString());
@@ -44,8 +44,8 @@ void zemSetupSummaryPage::CreateControls()
     addRow("Log Usage:", m_logGauge, m_logText);
 
     auto* detail = new wxBoxSizer(wxVERTICAL);
-    detail->Add(new zemHtmlStaticText(this, wxID_ANY, zemTranslate("Detailed Information:")), 0,
-                wxEXPAND | wxBOTTOM, 2);
+    detail->Add(new zemHtmlStaticText(this, wxID_ANY, zemTranslate("Detailed Information:")), 0, wxEXPAND | wxBOTTOM,
+                2);
     m_details = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(100, 100), wxLC_REPORT | wxSUNKEN_BORDER);
     // Squeezed below this, the list's scroll bars get a negative size.
     m_details->SetMinSize(wxSize(100, 100));

@@ -7,12 +7,12 @@
 #include <wx/busyinfo.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/progdlg.h>
-#include <wx/wupdlock.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/wupdlock.h>
 
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
@@ -229,10 +229,10 @@ void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll, zemPrint
         delete part;
         return;
     }
-    const bool select = m_restoring ? record->GetClassName() == m_rememberedClass &&
-                                          record->GetPageNumber() == m_rememberedPage &&
-                                          record->GetValue() == m_rememberedValue
-                                    : !m_currentRecord;
+    const bool select = m_restoring
+                            ? record->GetClassName() == m_rememberedClass &&
+                                  record->GetPageNumber() == m_rememberedPage && record->GetValue() == m_rememberedValue
+                            : !m_currentRecord;
     auto* container = new zemPageContainer(m_notebook, false, scroll);
     m_roots.push_back(record);
     m_parts.push_back(part);
@@ -575,8 +575,7 @@ zemFlowComputerSetupWnd::zemFlowComputerSetupWnd(zemFlowComputer* unit, int mode
 
 void zemFlowComputerSetupWnd::BuildPageTree()
 {
-    auto record = [](int number, zemPageFactory factory, const wxString& className, const wxString& title,
-                     int value) {
+    auto record = [](int number, zemPageFactory factory, const wxString& className, const wxString& title, int value) {
         return CPageClassInfo::Create(number, factory, className, title, wxBitmap(), wxString(), value, false);
     };
     auto named = [](const char* className) { return zemFindPageFactory(className); };
@@ -589,8 +588,8 @@ void zemFlowComputerSetupWnd::BuildPageTree()
     AddRootPage(record(4, named("zemLoggingTab"), "zemLoggingTab", zemTranslate("Logging"), 0), true,
                 new zemPrintableSetupPageList);
     if (rights & RIGHT_CUSTOM_CALCULATIONS)
-        AddRootPage(record(8, named("zemCustomCalc"), "zemCustomCalc", zemTranslate("Custom Calculations"), 0),
-                    false, new zemPrintableSetupPage);
+        AddRootPage(record(8, named("zemCustomCalc"), "zemCustomCalc", zemTranslate("Custom Calculations"), 0), false,
+                    new zemPrintableSetupPage);
     AddRootPage(record(0, &zemGeneralPage::Create, "zemGeneralPage", zemTranslate("General"), 0), false,
                 new zemPrintableSetupPageList);
     const int streams = GetUnit() ? GetUnit()->GetStreamCount() : 0;

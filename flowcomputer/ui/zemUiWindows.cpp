@@ -24,9 +24,8 @@ wxDragImage* MakeHtmlDragImage(const wxString& html)
 
 void zemInstallUiWindows()
 {
-    zemSetIdChooserMaker([](wxWindow* parent, wxWindowID id) -> zemIdChooser* {
-        return new zemIDComboChooser(parent, id);
-    });
+    zemSetIdChooserMaker(
+        [](wxWindow* parent, wxWindowID id) -> zemIdChooser* { return new zemIDComboChooser(parent, id); });
     zemIDTree::SetHtmlDragImageMaker(&MakeHtmlDragImage);
     zemStatusBitTree::SetHtmlDragImageMaker(&MakeHtmlDragImage);
     zemSetAlarmBitPickerMaker(&zemStatusBitPicker::Make);

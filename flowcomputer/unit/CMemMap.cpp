@@ -72,16 +72,46 @@ protected:
 };
 
 template <class T> T FormOf(const zemDataItemValue& v);
-template <> int8_t FormOf(const zemDataItemValue& v) { return v.s8; }
-template <> int16_t FormOf(const zemDataItemValue& v) { return v.s16; }
-template <> int32_t FormOf(const zemDataItemValue& v) { return v.s32; }
-template <> int64_t FormOf(const zemDataItemValue& v) { return v.s64; }
-template <> uint8_t FormOf(const zemDataItemValue& v) { return v.u8; }
-template <> uint16_t FormOf(const zemDataItemValue& v) { return v.u16; }
-template <> uint32_t FormOf(const zemDataItemValue& v) { return v.u32; }
-template <> uint64_t FormOf(const zemDataItemValue& v) { return v.u64; }
-template <> float FormOf(const zemDataItemValue& v) { return v.f; }
-template <> double FormOf(const zemDataItemValue& v) { return v.d; }
+template <> int8_t FormOf(const zemDataItemValue& v)
+{
+    return v.s8;
+}
+template <> int16_t FormOf(const zemDataItemValue& v)
+{
+    return v.s16;
+}
+template <> int32_t FormOf(const zemDataItemValue& v)
+{
+    return v.s32;
+}
+template <> int64_t FormOf(const zemDataItemValue& v)
+{
+    return v.s64;
+}
+template <> uint8_t FormOf(const zemDataItemValue& v)
+{
+    return v.u8;
+}
+template <> uint16_t FormOf(const zemDataItemValue& v)
+{
+    return v.u16;
+}
+template <> uint32_t FormOf(const zemDataItemValue& v)
+{
+    return v.u32;
+}
+template <> uint64_t FormOf(const zemDataItemValue& v)
+{
+    return v.u64;
+}
+template <> float FormOf(const zemDataItemValue& v)
+{
+    return v.f;
+}
+template <> double FormOf(const zemDataItemValue& v)
+{
+    return v.d;
+}
 
 template <class T> class CSimpleDataItem : public CItemBase
 {
@@ -130,7 +160,8 @@ private:
 class CStructureDataItem : public CItemBase
 {
 public:
-    CStructureDataItem(CMemMap* owner, const wxString& name, const wxString& description, bool occupies, zemMemMap* subMap)
+    CStructureDataItem(CMemMap* owner, const wxString& name, const wxString& description, bool occupies,
+                       zemMemMap* subMap)
         : CItemBase(owner, name, description, occupies), m_subMap(subMap)
     {
     }

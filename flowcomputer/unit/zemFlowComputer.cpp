@@ -146,9 +146,8 @@ bool zemFlowComputer::SaveConfigFile(zemFileOut* file)
     const wxString className = m_unitType ? m_unitType->GetClassName() : wxString(kClassName);
     const uint64_t code = m_machineType ? m_machineType->GetCode() : 0;
     // A failed header write fails the save, so no half file counts as saved.
-    if (!file->WriteKey(className) || !file->WriteKey("\n") || !file->WriteKey("VERSION") ||
-        !m_version.Write(file) || !file->WriteKey("\n") || !file->WriteKey("TYPE") || !file->WriteUInt64(code) ||
-        !file->WriteKey("\n"))
+    if (!file->WriteKey(className) || !file->WriteKey("\n") || !file->WriteKey("VERSION") || !m_version.Write(file) ||
+        !file->WriteKey("\n") || !file->WriteKey("TYPE") || !file->WriteUInt64(code) || !file->WriteKey("\n"))
         return false;
     return m_setupData->WriteFile(*file);
 }
@@ -231,8 +230,7 @@ const unsigned char* zemFlowComputer::GetSerialNumber(zemComms* comms)
 wxString zemFlowComputer::GetSerialNumberText()
 {
     const unsigned char* s = GetSystemInfo(false, nullptr)->GetRaw8("hardware.ssn_disp");
-    return wxString::Format("%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", s[0], s[1], s[2], s[3], s[4], s[5], s[6],
-                            s[7]);
+    return wxString::Format("%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
 }
 
 wxString zemFlowComputer::GetUnitName()

@@ -8,8 +8,8 @@ void zemFlowComputerCreator::Release()
     delete this;
 }
 
-zemUnitInfo* zemFlowComputerCreator::CreateUnitInfo(zemConnectionMethod* method, zemUnitType* unitType,
-                                                    zemComms* comms, zemVersionNumber firmware, uint32_t flag)
+zemUnitInfo* zemFlowComputerCreator::CreateUnitInfo(zemConnectionMethod* method, zemUnitType* unitType, zemComms* comms,
+                                                    zemVersionNumber firmware, uint32_t flag)
 {
     return new zemFlowComputerUnitInfo(method, unitType, comms, firmware, flag);
 }

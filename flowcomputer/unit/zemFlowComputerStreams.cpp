@@ -214,8 +214,8 @@ wxDateTime zemFlowComputer::DecodeDateTime(uint32_t time, uint32_t date)
     const unsigned second = time & 0xFF;
     const unsigned millisecond = 10 * (date >> 24);
     if (month < 1 || month > 12 || day < 1 ||
-        day > unsigned(wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year)) || hour > 23 ||
-        minute > 59 || second > 59 || millisecond > 999)
+        day > unsigned(wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year)) || hour > 23 || minute > 59 ||
+        second > 59 || millisecond > 999)
         return wxDateTime();
     return t_localTime.Convert(year, month, day, hour, minute, second, millisecond);
 }
@@ -227,16 +227,14 @@ void zemFlowComputer::SetIdValueFromDevice(zemIdType* id, const uint8_t* raw)
     zemIdValue* value = id->GetValue();
     switch (id->GetType() & 0xFFFF)
     {
-    case ZEM_TYPE_DOUBLE:
-    {
+    case ZEM_TYPE_DOUBLE: {
         const uint64_t bits = BigEndian(raw, 8);
         double d;
         std::memcpy(&d, &bits, 8);
         value->SetDouble(d);
         break;
     }
-    case ZEM_TYPE_FLOAT:
-    {
+    case ZEM_TYPE_FLOAT: {
         const uint32_t bits = uint32_t(BigEndian(raw, 4));
         float f;
         std::memcpy(&f, &bits, 4);

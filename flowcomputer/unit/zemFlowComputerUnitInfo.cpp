@@ -3,8 +3,8 @@
 #include "common/zemCommon.h"
 #include "comms/zemComms.h"
 
-zemFlowComputerUnitInfo::zemFlowComputerUnitInfo(zemConnectionMethod* method, zemUnitType* unitType,
-                                                 zemComms* comms, zemVersionNumber firmware, uint32_t flag)
+zemFlowComputerUnitInfo::zemFlowComputerUnitInfo(zemConnectionMethod* method, zemUnitType* unitType, zemComms* comms,
+                                                 zemVersionNumber firmware, uint32_t flag)
     : m_method(method), m_unitType(unitType), m_comms(comms ? comms->Clone() : nullptr), m_version(firmware),
       m_flag(flag)
 {

@@ -50,8 +50,7 @@ struct zemSDCardViewData
     };
     // A view's label and where its log or buffer is kept; none when the view
     // has nothing to show.
-    template <typename Data>
-    struct Item
+    template <typename Data> struct Item
     {
         wxString label;
         Data** data = nullptr;
@@ -126,10 +125,10 @@ struct zemFlowComputerWindows
     std::shared_ptr<zemMultiSelectChooser> multiSelect;
     // The audit and power log pages; source 0 reads the connected unit,
     // 1 takes its data from the SD-card manager.
-    std::function<zemTabPageWnd*(zemFlowComputer* unit, wxWindow* parent, int source)> auditLog, powerLog;
+    std::function<zemTabPageWnd*(zemFlowComputer*unit, wxWindow*parent, int source)> auditLog, powerLog;
     // The debugging pages: script debug, threads, memory pools and the
     // process monitor.
-    std::function<zemTabPageWnd*(zemFlowComputer* unit, wxWindow* parent)> scriptDebug, threadDebug, memoryDebug,
+    std::function<zemTabPageWnd*(zemFlowComputer*unit, wxWindow*parent)> scriptDebug, threadDebug, memoryDebug,
         processMonitor;
     // Runs the calibration dialog over an open channel; the dialog is shown
     // only when it could read the unit's calibration data.

@@ -78,8 +78,8 @@ void zemGetSetupThread::Run()
     const uint32_t checksum = info->GetUInt32("software.preset.datachsm");
     const bool reuse = std::memcmp(trailer, "FOOT", 4) == 0 && std::memcmp(trailer, cache->trailerTag, 4) == 0 &&
                        std::memcmp(trailer + 4, cache->trailerCrc, 4) == 0 &&
-                       std::memcmp(header, cache->header, 20) == 0 && cache->hasImage &&
-                       cache->image.size() == size && checksum == cache->presetChecksum;
+                       std::memcmp(header, cache->header, 20) == 0 && cache->hasImage && cache->image.size() == size &&
+                       checksum == cache->presetChecksum;
     if (reuse)
         std::memcpy(image.data(), cache->image.data(), size);
     else
@@ -94,8 +94,7 @@ void zemGetSetupThread::Run()
         cache->Store(std::vector<uint8_t>(image), checksum);
     }
 
-    m_unit->SetSetupSizes(limit, info->GetUInt32("software.logging.size"),
-                          info->GetUInt32("software.logging.blksize"));
+    m_unit->SetSetupSizes(limit, info->GetUInt32("software.logging.size"), info->GetUInt32("software.logging.blksize"));
 
     zemSetupData* setup = m_unit->GetSetupData();
     // The error of an earlier operation must not be taken for this read's.

@@ -91,10 +91,9 @@ const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, ze
 }
 
 zemReadLogDataThead::zemReadLogDataThead(zemRecordUnit& unit, std::vector<zemIdType*> ids, uint32_t recordSize,
-                                         uint32_t recordCount, zemLog& log, uint8_t logNumber,
-                                         zemMemoryHandle* block)
-    : zemRecordThread(unit), m_ids(std::move(ids)), m_recordSize(recordSize), m_recordCount(recordCount),
-      m_log(log), m_logNumber(logNumber), m_block(block)
+                                         uint32_t recordCount, zemLog& log, uint8_t logNumber, zemMemoryHandle* block)
+    : zemRecordThread(unit), m_ids(std::move(ids)), m_recordSize(recordSize), m_recordCount(recordCount), m_log(log),
+      m_logNumber(logNumber), m_block(block)
 {
 }
 
@@ -170,8 +169,8 @@ void Probe(zemComms& channel, zemMemoryHandle* block, uint8_t log, uint32_t reco
 }
 } // namespace
 
-bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& log, int& selection,
-                    wxString& title, wxWindow* parent)
+bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& log, int& selection, wxString& title,
+                    wxWindow* parent)
 {
     zemComms* channel = nullptr;
     zemMemoryHandle* block = nullptr;

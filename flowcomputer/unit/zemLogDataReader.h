@@ -57,5 +57,5 @@ private:
 // Chooses a log (asking when several exist and none was chosen), adds its
 // columns and rows to `log` and sets `title` to the log's name. `selection`
 // is -1 at first and 0x80000000 | log number after a choice.
-bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& log, int& selection,
-                    wxString& title, wxWindow* parent);
+bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& log, int& selection, wxString& title,
+                    wxWindow* parent);

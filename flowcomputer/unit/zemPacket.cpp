@@ -10,8 +10,8 @@ int32_t zemPacket::zemPacketEntry::Execute(zemComms* channel, zemMemoryHandle* h
     switch (kind)
     {
     case KIND_READ:
-        return result(channel->MemRead(handle, bufferOffset, size, static_cast<uint8_t*>(data),
-                                       owner->GetByteCounter()));
+        return result(
+            channel->MemRead(handle, bufferOffset, size, static_cast<uint8_t*>(data), owner->GetByteCounter()));
     case KIND_WRITE:
         return result(channel->MemWrite(handle, bufferOffset, size, copy.data(), owner->GetByteCounter()));
     case KIND_COPY_READ:

@@ -43,8 +43,8 @@ public:
         uint32_t deviceAddress = 0;
         uint32_t bufferOffset = 0;
         uint32_t size = 0;
-        void* data = nullptr;         // read destination, user data or nested batch; not owned
-        std::vector<uint8_t> copy;    // the bytes a write sends, taken when it is added
+        void* data = nullptr;      // read destination, user data or nested batch; not owned
+        std::vector<uint8_t> copy; // the bytes a write sends, taken when it is added
         zemPacket* owner;
     };
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "comms/zemComms.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemTextCodec.h"
+#include "comms/zemComms.h"
 #include "unit/zemRecordUnit.h"
 #include "unit/zemUnitTools.h"
 #include "views/zemRWBuffer.h"
@@ -103,8 +103,8 @@ bool zemReadRWBuffersThread::Run()
     // least a byte, rows x columns stays within the bytes held.
     if (rows && (rowSize == 0 || rowSize != width))
         return Fail(zemTranslate("Error reading buffer information!"));
-    m_result = new zemRWBuffer(m_number, ReadName(description.data() + 2), contents, rows, columns, rowSize,
-                               uint8_t(type));
+    m_result =
+        new zemRWBuffer(m_number, ReadName(description.data() + 2), contents, rows, columns, rowSize, uint8_t(type));
     m_result->SetColumns(records);
     ReleaseBlock();
 
@@ -165,8 +165,9 @@ bool zemWriteRWBufferThread::WriteRows()
     if (!m_channel->GetDateTime(&when))
         return Fail(zemTranslate("Error reading Time/Date from the flow computer"));
     const wxDateTime::Tm tm = when.GetTm();
-    const uint8_t header[8] = {uint8_t(tm.sec),  uint8_t(tm.min),     uint8_t(tm.hour),       uint8_t(when.GetWeekDay()),
-                               uint8_t(tm.mday), uint8_t(tm.mon + 1), uint8_t(tm.year % 100), 0};
+    const uint8_t header[8] = {
+        uint8_t(tm.sec),  uint8_t(tm.min),     uint8_t(tm.hour),       uint8_t(when.GetWeekDay()),
+        uint8_t(tm.mday), uint8_t(tm.mon + 1), uint8_t(tm.year % 100), 0};
 
     const uint32_t rowSize = m_changes.GetRowSize();
     uint8_t* data = m_changes.GetData();
@@ -234,8 +235,7 @@ bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent,
     names.Clear();
     std::vector<uint16_t> ticked;
     wxArrayString tickedNames;
-    if (!chooser.Choose(parent, zemTranslate("Select RW Buffers to Clear..."), numbers, offered, ticked,
-                        tickedNames))
+    if (!chooser.Choose(parent, zemTranslate("Select RW Buffers to Clear..."), numbers, offered, ticked, tickedNames))
         return false;
     numbers = ticked;
     names = tickedNames;
@@ -258,8 +258,9 @@ bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, 
         return false;
     }
     // By number; equal numbers keep their setup order.
-    std::stable_sort(buffers.begin(), buffers.end(),
-                     [](const zemRWBufferDefinition& a, const zemRWBufferDefinition& b) { return a.number < b.number; });
+    std::stable_sort(
+        buffers.begin(), buffers.end(),
+        [](const zemRWBufferDefinition& a, const zemRWBufferDefinition& b) { return a.number < b.number; });
     wxArrayString entries;
     for (const zemRWBufferDefinition& b : buffers)
         entries.Add(wxString::Format("%02d: %s", int(b.number) + 1, b.name));

@@ -417,7 +417,8 @@ zemLog* zemDecodeAlarmDetailsLog(zemRecordUnit& unit, const uint8_t* base, bool*
 
 zemIdType* zemAlarmDetailsTrigger(zemRecordUnit& unit, const uint8_t* base)
 {
-    zemIdType* trigger = unit.GetIdManager()->FindById(zemBe16(base + kDetailsTrigger), zemBe16(base + kDetailsTrigger + 2));
+    zemIdType* trigger =
+        unit.GetIdManager()->FindById(zemBe16(base + kDetailsTrigger), zemBe16(base + kDetailsTrigger + 2));
     return IsMissing(trigger) ? nullptr : trigger;
 }
 

@@ -78,8 +78,7 @@ void zemSendAuditRecord_Text::Write(uint8_t* buffer, uint32_t position)
     PutText(p, zemToUtf16(m_text));
 }
 
-zemSendAuditRecord_IdChange::zemSendAuditRecord_IdChange(zemIdType* id, double oldValue, double newValue)
-    : m_id(id)
+zemSendAuditRecord_IdChange::zemSendAuditRecord_IdChange(zemIdType* id, double oldValue, double newValue) : m_id(id)
 {
     m_old.SetDouble(oldValue);
     m_new.SetDouble(newValue);
@@ -139,8 +138,7 @@ bool zemSendAuditRecords(zemComms* channel, std::vector<zemSendAuditRecord*> ent
     {
         uint64_t total = 0;
         size_t end = first;
-        while (end < entries.size() && end - first < 0xFFFF &&
-               total + entries[end]->GetSize() + 8 <= 0xFFFFFFFFu)
+        while (end < entries.size() && end - first < 0xFFFF && total + entries[end]->GetSize() + 8 <= 0xFFFFFFFFu)
             total += uint64_t(entries[end++]->GetSize()) + 8;
         if ((end == first && !entries.empty()) || !SendBatch(channel, entries, first, end, uint32_t(total)))
             return false;

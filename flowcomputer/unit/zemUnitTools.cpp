@@ -158,8 +158,7 @@ void zemShowBatteryStatus(zemRecordUnit& unit)
     CloseChannel(channel);
 }
 
-void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser,
-                  wxWindow* parent)
+void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser, wxWindow* parent)
 {
     uint8_t switches = 0;
     zemComms* channel = OpenChannelAndReadSwitches(unit, switches);

@@ -62,5 +62,4 @@ enum : uint16_t
 
 // Lets the user choose records to erase and clears them, unless the unit's
 // switches put it in full security mode.
-void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser,
-                  wxWindow* parent);
+void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser, wxWindow* parent);

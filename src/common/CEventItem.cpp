@@ -8,8 +8,7 @@
 
 #include "common/CLog.h"
 
-zemAlarmValue::zemAlarmValue(uint16_t idNumber, uint16_t elementIndex, uint16_t typeCode,
-                             const wxString& name)
+zemAlarmValue::zemAlarmValue(uint16_t idNumber, uint16_t elementIndex, uint16_t typeCode, const wxString& name)
     : m_name(name), m_typeCode(typeCode), m_idNumber(idNumber), m_elementIndex(elementIndex)
 {
 }
@@ -35,12 +34,30 @@ void zemAlarmValue::SetWhole(int64_t value)
     m_double = static_cast<double>(value);
 }
 
-void zemAlarmValue::SetInt8(int8_t value) { SetWhole(value); }
-void zemAlarmValue::SetInt16(int16_t value) { SetWhole(value); }
-void zemAlarmValue::SetInt32(int32_t value) { SetWhole(value); }
-void zemAlarmValue::SetUInt8(uint8_t value) { SetWhole(value); }
-void zemAlarmValue::SetUInt16(uint16_t value) { SetWhole(value); }
-void zemAlarmValue::SetUInt32(uint32_t value) { SetWhole(value); }
+void zemAlarmValue::SetInt8(int8_t value)
+{
+    SetWhole(value);
+}
+void zemAlarmValue::SetInt16(int16_t value)
+{
+    SetWhole(value);
+}
+void zemAlarmValue::SetInt32(int32_t value)
+{
+    SetWhole(value);
+}
+void zemAlarmValue::SetUInt8(uint8_t value)
+{
+    SetWhole(value);
+}
+void zemAlarmValue::SetUInt16(uint16_t value)
+{
+    SetWhole(value);
+}
+void zemAlarmValue::SetUInt32(uint32_t value)
+{
+    SetWhole(value);
+}
 
 namespace
 {
@@ -60,8 +77,7 @@ int64_t TruncateToInt64(double value)
 float RoundToFloat(double value)
 {
     if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
-        return value > 0 ? std::numeric_limits<float>::infinity()
-                         : -std::numeric_limits<float>::infinity();
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
 } // namespace
@@ -123,11 +139,9 @@ void CEventItem::Release()
 }
 
 CAlarmItem* CAlarmItem::CreateCleared(uint32_t number, const wxDateTime& activationTime,
-                                      const wxDateTime& deactivationTime,
-                                      const wxString& groupText, const wxString& text,
-                                      uint32_t alarmClass, zemAlarmValueList activationValues,
-                                      zemAlarmValueList deactivationValues, uint32_t onRef,
-                                      uint32_t offRef)
+                                      const wxDateTime& deactivationTime, const wxString& groupText,
+                                      const wxString& text, uint32_t alarmClass, zemAlarmValueList activationValues,
+                                      zemAlarmValueList deactivationValues, uint32_t onRef, uint32_t offRef)
 {
     try
     {
@@ -152,24 +166,19 @@ CAlarmItem* CAlarmItem::CreateCleared(uint32_t number, const wxDateTime& activat
     }
 }
 
-CAlarmItem* CAlarmItem::Create(uint32_t number, const wxDateTime& activationTime,
-                               const wxDateTime& deactivationTime, const wxString& groupText,
-                               const wxString& text, uint32_t alarmClass,
-                               zemAlarmValueList activationValues,
-                               zemAlarmValueList deactivationValues, uint32_t onRef,
+CAlarmItem* CAlarmItem::Create(uint32_t number, const wxDateTime& activationTime, const wxDateTime& deactivationTime,
+                               const wxString& groupText, const wxString& text, uint32_t alarmClass,
+                               zemAlarmValueList activationValues, zemAlarmValueList deactivationValues, uint32_t onRef,
                                uint32_t offRef)
 {
     return CreateCleared(number, activationTime, deactivationTime, groupText, text, alarmClass,
-                         std::move(activationValues), std::move(deactivationValues), onRef,
-                         offRef);
+                         std::move(activationValues), std::move(deactivationValues), onRef, offRef);
 }
 
-CAlarmItem* CAlarmItem::CreateActive(uint32_t number, const wxDateTime& activationTime,
-                                     uint32_t state, const wxString& groupText,
-                                     const wxString& text, uint32_t alarmClass,
-                                     zemAlarmValueList activationValues,
-                                     zemAlarmValueList deactivationValues, uint32_t onRef,
-                                     uint32_t offRef)
+CAlarmItem* CAlarmItem::CreateActive(uint32_t number, const wxDateTime& activationTime, uint32_t state,
+                                     const wxString& groupText, const wxString& text, uint32_t alarmClass,
+                                     zemAlarmValueList activationValues, zemAlarmValueList deactivationValues,
+                                     uint32_t onRef, uint32_t offRef)
 {
     try
     {

@@ -31,24 +31,19 @@ public:
     // An alarm that came and went: state 0, flag 1. Null when memory is exhausted.
     static CAlarmItem* CreateCleared(uint32_t number, const wxDateTime& activationTime,
                                      const wxDateTime& deactivationTime, const wxString& groupText,
-                                     const wxString& text, uint32_t alarmClass,
-                                     zemAlarmValueList activationValues,
-                                     zemAlarmValueList deactivationValues, uint32_t onRef,
-                                     uint32_t offRef);
+                                     const wxString& text, uint32_t alarmClass, zemAlarmValueList activationValues,
+                                     zemAlarmValueList deactivationValues, uint32_t onRef, uint32_t offRef);
     // The same as CreateCleared.
-    static CAlarmItem* Create(uint32_t number, const wxDateTime& activationTime,
-                              const wxDateTime& deactivationTime, const wxString& groupText,
-                              const wxString& text, uint32_t alarmClass,
-                              zemAlarmValueList activationValues,
-                              zemAlarmValueList deactivationValues, uint32_t onRef, uint32_t offRef);
+    static CAlarmItem* Create(uint32_t number, const wxDateTime& activationTime, const wxDateTime& deactivationTime,
+                              const wxString& groupText, const wxString& text, uint32_t alarmClass,
+                              zemAlarmValueList activationValues, zemAlarmValueList deactivationValues, uint32_t onRef,
+                              uint32_t offRef);
     // An alarm without a deactivation (state 1 while still active): the
     // deactivation time stays invalid, flag 0. Null when memory is exhausted.
-    static CAlarmItem* CreateActive(uint32_t number, const wxDateTime& activationTime,
-                                    uint32_t state, const wxString& groupText,
-                                    const wxString& text, uint32_t alarmClass,
-                                    zemAlarmValueList activationValues,
-                                    zemAlarmValueList deactivationValues, uint32_t onRef,
-                                    uint32_t offRef);
+    static CAlarmItem* CreateActive(uint32_t number, const wxDateTime& activationTime, uint32_t state,
+                                    const wxString& groupText, const wxString& text, uint32_t alarmClass,
+                                    zemAlarmValueList activationValues, zemAlarmValueList deactivationValues,
+                                    uint32_t onRef, uint32_t offRef);
 
     void Release() override;
     uint32_t GetNumber() const override { return m_number; }

@@ -603,8 +603,7 @@ bool CFileIn::ReadTextKey(std::string& textKey)
         if (m_pos < m_end && InBuffer(1))
         {
             const unsigned char* run = &m_buf[m_pos - m_bufStart];
-            const size_t avail =
-                (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
+            const size_t avail = (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
             size_t k = 0;
             while (k < avail && IsKeyChar(run[k]))
                 ++k;
@@ -708,8 +707,7 @@ bool SameKey(std::wstring_view key, const char* candidate)
         if (c == 0 || c >= 0x80 || key[i] != wchar_t(c))
             return c >= 0x80 && wxString(key.data(), key.size()) == candidate;
     }
-    return candidate[n] == 0 ||
-           ((unsigned char)candidate[n] >= 0x80 && wxString(key.data(), key.size()) == candidate);
+    return candidate[n] == 0 || ((unsigned char)candidate[n] >= 0x80 && wxString(key.data(), key.size()) == candidate);
 }
 
 bool SameKey(const std::string& key, const char* candidate)
@@ -759,9 +757,9 @@ int CFileIn::ReadKeyChoice(const char* const* candidates)
     if (!ReadKeyIndex(index) || !m_open)
         return -2;
     if (index < KeyCount())
-        return ChooseKey(std::wstring_view(m_keyChars.data() + m_keyStarts[index],
-                                           m_keyStarts[index + 1] - m_keyStarts[index]),
-                         candidates);
+        return ChooseKey(
+            std::wstring_view(m_keyChars.data() + m_keyStarts[index], m_keyStarts[index + 1] - m_keyStarts[index]),
+            candidates);
     return ChooseKey(kOverflowKey, candidates);
 }
 
@@ -818,14 +816,29 @@ bool CFileIn::ReadTextToken(std::string& bytes)
         case EOF:
             Close();
             return false;
-        case '\\': bytes.push_back('\\'); break;
-        case 'n': bytes.push_back('\n'); break;
-        case 'r': bytes.push_back('\r'); break;
-        case 't': bytes.push_back('\t'); break;
-        case '"': bytes.push_back('"'); break;
-        case '\'': bytes.push_back('\''); break;
-        case '?': bytes.push_back('?'); break;
-        default: break; // unknown escapes are dropped with their backslash
+        case '\\':
+            bytes.push_back('\\');
+            break;
+        case 'n':
+            bytes.push_back('\n');
+            break;
+        case 'r':
+            bytes.push_back('\r');
+            break;
+        case 't':
+            bytes.push_back('\t');
+            break;
+        case '"':
+            bytes.push_back('"');
+            break;
+        case '\'':
+            bytes.push_back('\'');
+            break;
+        case '?':
+            bytes.push_back('?');
+            break;
+        default:
+            break; // unknown escapes are dropped with their backslash
         }
     }
 }
@@ -909,8 +922,7 @@ bool CFileIn::ReadTextInteger(uint64_t& value)
     --m_pos; // SkipBlanks took the byte from the buffer
     if (m_pos < m_end && InBuffer(1))
     {
-        const size_t avail =
-            (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
+        const size_t avail = (size_t)std::min<uint64_t>(m_bufLen - (m_pos - m_bufStart), m_end - m_pos);
         size_t used = 0;
         if (ParseQuotedInteger(&m_buf[m_pos - m_bufStart], avail, value, used))
         {
@@ -959,20 +971,20 @@ template <size_t N> bool CFileIn::ReadFixed(void* value)
     return ReadValueTag() && Get(value, N);
 }
 
-#define ZEM_READ_INTEGER(Name, Type)                        \
-    bool CFileIn::Name(Type& value)                         \
-    {                                                       \
-        if (!m_open)                                        \
-            return false;                                   \
-        if (m_mode == 0)                                    \
-        {                                                   \
-            uint64_t v;                                     \
-            if (!ReadTextInteger(v))                        \
-                return false;                               \
-            value = (Type)v;                                \
-            return true;                                    \
-        }                                                   \
-        return ReadFixed<sizeof(Type)>(&value);             \
+#define ZEM_READ_INTEGER(Name, Type)                                                                                   \
+    bool CFileIn::Name(Type& value)                                                                                    \
+    {                                                                                                                  \
+        if (!m_open)                                                                                                   \
+            return false;                                                                                              \
+        if (m_mode == 0)                                                                                               \
+        {                                                                                                              \
+            uint64_t v;                                                                                                \
+            if (!ReadTextInteger(v))                                                                                   \
+                return false;                                                                                          \
+            value = (Type)v;                                                                                           \
+            return true;                                                                                               \
+        }                                                                                                              \
+        return ReadFixed<sizeof(Type)>(&value);                                                                        \
     }
 
 ZEM_READ_INTEGER(ReadUInt64, uint64_t)

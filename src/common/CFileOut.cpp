@@ -51,12 +51,24 @@ std::string EscapeText(const wxString& text)
     {
         switch (c)
         {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
-        case '"': escaped += "\\\""; break;
-        default: escaped.push_back(c); break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '"':
+            escaped += "\\\"";
+            break;
+        default:
+            escaped.push_back(c);
+            break;
         }
     }
     return escaped;
@@ -338,8 +350,7 @@ uint32_t CFileOut::FindKey(const wchar_t* text, size_t length, uint32_t hash) co
         if (!slot)
             return kNoKey;
         const Key& key = m_keys[slot - 1];
-        if (key.hash == hash && key.length == length &&
-            zemSameKeyChars(m_keyChars.data() + key.start, text, length))
+        if (key.hash == hash && key.length == length && zemSameKeyChars(m_keyChars.data() + key.start, text, length))
             return slot - 1;
     }
 }
@@ -754,17 +765,50 @@ bool CFileOut::PutBool(bool value)
     return PutNumber(3, &byte, 1, "", 0);
 }
 
-bool CFileOut::WriteDouble(double value) { return PutDouble(value); }
-bool CFileOut::WriteFloat(float value) { return PutFloat(value); }
-bool CFileOut::WriteUInt64(uint64_t value) { return PutInteger(6, value); }
-bool CFileOut::WriteUInt32(uint32_t value) { return PutInteger(5, value); }
-bool CFileOut::WriteUInt16(uint16_t value) { return PutInteger(4, value); }
-bool CFileOut::WriteUInt8(uint8_t value) { return PutInteger(3, value); }
-bool CFileOut::WriteInt64(int64_t value) { return PutInteger(6, value); }
-bool CFileOut::WriteInt32(int32_t value) { return PutInteger(5, value); }
-bool CFileOut::WriteInt16(int16_t value) { return PutInteger(4, value); }
-bool CFileOut::WriteInt8(int8_t value) { return PutInteger(3, value); }
-bool CFileOut::WriteBool(bool value) { return PutBool(value); }
+bool CFileOut::WriteDouble(double value)
+{
+    return PutDouble(value);
+}
+bool CFileOut::WriteFloat(float value)
+{
+    return PutFloat(value);
+}
+bool CFileOut::WriteUInt64(uint64_t value)
+{
+    return PutInteger(6, value);
+}
+bool CFileOut::WriteUInt32(uint32_t value)
+{
+    return PutInteger(5, value);
+}
+bool CFileOut::WriteUInt16(uint16_t value)
+{
+    return PutInteger(4, value);
+}
+bool CFileOut::WriteUInt8(uint8_t value)
+{
+    return PutInteger(3, value);
+}
+bool CFileOut::WriteInt64(int64_t value)
+{
+    return PutInteger(6, value);
+}
+bool CFileOut::WriteInt32(int32_t value)
+{
+    return PutInteger(5, value);
+}
+bool CFileOut::WriteInt16(int16_t value)
+{
+    return PutInteger(4, value);
+}
+bool CFileOut::WriteInt8(int8_t value)
+{
+    return PutInteger(3, value);
+}
+bool CFileOut::WriteBool(bool value)
+{
+    return PutBool(value);
+}
 
 bool CFileOut::WriteKeyBuffer(const wxString& key, const unsigned char* bytes, uint32_t length)
 {
@@ -791,16 +835,46 @@ bool CFileOut::WriteKeyBuffer(const wxString& key, const unsigned char* bytes, u
         }
     return PutKey(key) && PutBuffer(bytes, length);
 }
-bool CFileOut::WriteKeyDouble(const wxString& key, double value) { return PutKeyNumber(key, 6, value); }
-bool CFileOut::WriteKeyFloat(const wxString& key, float value) { return PutKeyNumber(key, 5, value); }
-bool CFileOut::WriteKeyInt64(const wxString& key, int64_t value) { return PutKeyNumber(key, 6, value); }
-bool CFileOut::WriteKeyInt32(const wxString& key, int32_t value) { return PutKeyNumber(key, 5, value); }
-bool CFileOut::WriteKeyInt16(const wxString& key, int16_t value) { return PutKeyNumber(key, 4, value); }
-bool CFileOut::WriteKeyInt8(const wxString& key, int8_t value) { return PutKeyNumber(key, 3, value); }
-bool CFileOut::WriteKeyUInt64(const wxString& key, uint64_t value) { return PutKeyNumber(key, 6, value); }
-bool CFileOut::WriteKeyUInt32(const wxString& key, uint32_t value) { return PutKeyNumber(key, 5, value); }
-bool CFileOut::WriteKeyUInt16(const wxString& key, uint16_t value) { return PutKeyNumber(key, 4, value); }
-bool CFileOut::WriteKeyUInt8(const wxString& key, uint8_t value) { return PutKeyNumber(key, 3, value); }
+bool CFileOut::WriteKeyDouble(const wxString& key, double value)
+{
+    return PutKeyNumber(key, 6, value);
+}
+bool CFileOut::WriteKeyFloat(const wxString& key, float value)
+{
+    return PutKeyNumber(key, 5, value);
+}
+bool CFileOut::WriteKeyInt64(const wxString& key, int64_t value)
+{
+    return PutKeyNumber(key, 6, value);
+}
+bool CFileOut::WriteKeyInt32(const wxString& key, int32_t value)
+{
+    return PutKeyNumber(key, 5, value);
+}
+bool CFileOut::WriteKeyInt16(const wxString& key, int16_t value)
+{
+    return PutKeyNumber(key, 4, value);
+}
+bool CFileOut::WriteKeyInt8(const wxString& key, int8_t value)
+{
+    return PutKeyNumber(key, 3, value);
+}
+bool CFileOut::WriteKeyUInt64(const wxString& key, uint64_t value)
+{
+    return PutKeyNumber(key, 6, value);
+}
+bool CFileOut::WriteKeyUInt32(const wxString& key, uint32_t value)
+{
+    return PutKeyNumber(key, 5, value);
+}
+bool CFileOut::WriteKeyUInt16(const wxString& key, uint16_t value)
+{
+    return PutKeyNumber(key, 4, value);
+}
+bool CFileOut::WriteKeyUInt8(const wxString& key, uint8_t value)
+{
+    return PutKeyNumber(key, 3, value);
+}
 bool CFileOut::WriteKeyBool(const wxString& key, bool value)
 {
     // Stored as one byte, 1 or 0.
@@ -808,7 +882,10 @@ bool CFileOut::WriteKeyBool(const wxString& key, bool value)
         return PutKeyNumber(key, 3, uint8_t(value ? 1 : 0));
     return PutKey(key) && PutBool(value);
 }
-bool CFileOut::WriteKeyString(const wxString& key, const wxString& text) { return PutKey(key) && PutString(text); }
+bool CFileOut::WriteKeyString(const wxString& key, const wxString& text)
+{
+    return PutKey(key) && PutString(text);
+}
 
 // Completes the binary form in the body: the records are already in place
 // behind the header room, in the final index width.
@@ -875,8 +952,7 @@ bool CFileOut::Pack(size_t& packedLen)
         m_deflate = new (std::nothrow) ZStream();
         if (!m_deflate)
             return false;
-        if (deflateInit2(&m_deflate->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK)
+        if (deflateInit2(&m_deflate->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         {
             delete m_deflate;
             m_deflate = nullptr;

@@ -1,7 +1,6 @@
 #include "common/zemAutoLayoutWnd.h"
 
-zemAutoLayoutWnd::zemAutoLayoutWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                   long style)
+zemAutoLayoutWnd::zemAutoLayoutWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxPanel(parent, id, pos, size, style | wxTAB_TRAVERSAL, wxPanelNameStr)
 {
     Bind(wxEVT_SIZE, &zemAutoLayoutWnd::OnSize, this);

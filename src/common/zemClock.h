@@ -9,8 +9,8 @@ class zemClock
 {
 public:
     virtual ~zemClock() {}
-    virtual wxDateTime Now() = 0;           // local time with milliseconds
-    virtual wxLongLong MonotonicMs() = 0;   // for measuring waits
+    virtual wxDateTime Now() = 0;         // local time with milliseconds
+    virtual wxLongLong MonotonicMs() = 0; // for measuring waits
     virtual void SleepMs(unsigned long ms) = 0;
 };
 

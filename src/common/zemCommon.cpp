@@ -14,8 +14,7 @@ namespace
 {
 zemMainCallback* g_mainCallback = nullptr;
 
-template <typename T>
-void SwapValue(T* v)
+template <typename T> void SwapValue(T* v)
 {
     zemSwapBytes(v, sizeof(T));
 }
@@ -50,15 +49,42 @@ void zemSwapBytes(void* data, unsigned n)
     std::reverse(bytes, bytes + n);
 }
 
-void zemSwapDouble(double* v) { SwapValue(v); }
-void zemSwapInt64(int64_t* v) { SwapValue(v); }
-void zemSwapUInt64(uint64_t* v) { SwapValue(v); }
-void zemSwapFloat(float* v) { SwapValue(v); }
-void zemSwapInt32(int32_t* v) { SwapValue(v); }
-void zemSwapUInt32(uint32_t* v) { SwapValue(v); }
-void zemSwapInt16(int16_t* v) { SwapValue(v); }
-void zemSwapUInt16(uint16_t* v) { SwapValue(v); }
-void zemSwapReserved16(uint16_t* v) { SwapValue(v); }
+void zemSwapDouble(double* v)
+{
+    SwapValue(v);
+}
+void zemSwapInt64(int64_t* v)
+{
+    SwapValue(v);
+}
+void zemSwapUInt64(uint64_t* v)
+{
+    SwapValue(v);
+}
+void zemSwapFloat(float* v)
+{
+    SwapValue(v);
+}
+void zemSwapInt32(int32_t* v)
+{
+    SwapValue(v);
+}
+void zemSwapUInt32(uint32_t* v)
+{
+    SwapValue(v);
+}
+void zemSwapInt16(int16_t* v)
+{
+    SwapValue(v);
+}
+void zemSwapUInt16(uint16_t* v)
+{
+    SwapValue(v);
+}
+void zemSwapReserved16(uint16_t* v)
+{
+    SwapValue(v);
+}
 
 wxString zemFormatDateTime(const wxDateTime& time, unsigned char orderCode)
 {
@@ -83,13 +109,26 @@ wxString zemFormatDateTime(const wxDateTime& time, unsigned char orderCode)
 
         switch (orderCode & 0x7F)
         {
-        case 0: dateText = "(" + dd + "/" + mm + "/" + yy + ")"; break;
-        case 1: dateText = "(" + dd + "/" + yy + "/" + mm + ")"; break;
-        case 2: dateText = "(" + mm + "/" + dd + "/" + yy + ")"; break;
-        case 3: dateText = "(" + mm + "/" + yy + "/" + dd + ")"; break;
-        case 4: dateText = "(" + yy + "/" + mm + "/" + dd + ")"; break;
-        case 5: dateText = "(" + yy + "/" + dd + "/" + mm + ")"; break;
-        default: break;
+        case 0:
+            dateText = "(" + dd + "/" + mm + "/" + yy + ")";
+            break;
+        case 1:
+            dateText = "(" + dd + "/" + yy + "/" + mm + ")";
+            break;
+        case 2:
+            dateText = "(" + mm + "/" + dd + "/" + yy + ")";
+            break;
+        case 3:
+            dateText = "(" + mm + "/" + yy + "/" + dd + ")";
+            break;
+        case 4:
+            dateText = "(" + yy + "/" + mm + "/" + dd + ")";
+            break;
+        case 5:
+            dateText = "(" + yy + "/" + dd + "/" + mm + ")";
+            break;
+        default:
+            break;
         }
     }
 

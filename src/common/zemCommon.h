@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include <wx/datetime.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
-#include <wx/datetime.h>
 
 class wxWindow;
 class wxConfigBase;

@@ -8,11 +8,11 @@
 #include <wx/string.h>
 
 // Magics of the three forms of a typed data file.
-constexpr char ZEM_TEXT_MAGIC[] = "ZEMTEXT";                          // 7 bytes
-constexpr char ZEM_BINARY_MAGIC[] = "ZEMBINARY";                      // 9 bytes
-constexpr char ZEM_PACKED_MAGIC[] = "XHE-NDJT-B-358-ZWZPD08_5386+";   // 28 bytes
-constexpr size_t ZEM_BINARY_HEADER_END = 26;  // first record of a binary file
-constexpr size_t ZEM_PACKED_HEADER_END = 36;  // first enciphered byte of a packed file
+constexpr char ZEM_TEXT_MAGIC[] = "ZEMTEXT";                        // 7 bytes
+constexpr char ZEM_BINARY_MAGIC[] = "ZEMBINARY";                    // 9 bytes
+constexpr char ZEM_PACKED_MAGIC[] = "XHE-NDJT-B-358-ZWZPD08_5386+"; // 28 bytes
+constexpr size_t ZEM_BINARY_HEADER_END = 26;                        // first record of a binary file
+constexpr size_t ZEM_PACKED_HEADER_END = 36;                        // first enciphered byte of a packed file
 
 // Configuration key of the packed form's 128-bit key (32 hex digits, the
 // first four words' big-endian hex one after the other), and its default.

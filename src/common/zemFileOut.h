@@ -160,7 +160,7 @@ private:
     std::vector<unsigned char> m_scratch;
     std::vector<uint32_t> m_words; // the packed form
     struct ZStream;
-    ZStream* m_deflate = nullptr;    // kept from one packed file to the next
+    ZStream* m_deflate = nullptr; // kept from one packed file to the next
     // Where each key's record begins in m_body: the first m_recordCount.
     std::vector<uint32_t> m_records;
     size_t m_recordCount = 0;

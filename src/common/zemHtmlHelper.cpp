@@ -181,9 +181,7 @@ public:
 };
 } // namespace
 
-zemHtmlHelper::zemHtmlHelper() : m_colour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT))
-{
-}
+zemHtmlHelper::zemHtmlHelper() : m_colour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)) {}
 
 zemHtmlHelper::~zemHtmlHelper()
 {
@@ -597,13 +595,9 @@ void zemHtmlHelper::Draw(wxDC& dc, int x, int y, int width)
         m_cell->Draw(dc, x, y, bandTop, bandBottom, info);
 }
 
-void zemHtmlHelper::SetHTMLWindowTitle(const wxString&)
-{
-}
+void zemHtmlHelper::SetHTMLWindowTitle(const wxString&) {}
 
-void zemHtmlHelper::OnHTMLLinkClicked(const wxHtmlLinkInfo&)
-{
-}
+void zemHtmlHelper::OnHTMLLinkClicked(const wxHtmlLinkInfo&) {}
 
 wxHtmlOpeningStatus zemHtmlHelper::OnHTMLOpeningURL(wxHtmlURLType, const wxString&, wxString*) const
 {
@@ -625,17 +619,11 @@ wxColour zemHtmlHelper::GetHTMLBackgroundColour() const
     return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
 }
 
-void zemHtmlHelper::SetHTMLBackgroundColour(const wxColour&)
-{
-}
+void zemHtmlHelper::SetHTMLBackgroundColour(const wxColour&) {}
 
-void zemHtmlHelper::SetHTMLBackgroundImage(const wxBitmapBundle&)
-{
-}
+void zemHtmlHelper::SetHTMLBackgroundImage(const wxBitmapBundle&) {}
 
-void zemHtmlHelper::SetHTMLStatusText(const wxString&)
-{
-}
+void zemHtmlHelper::SetHTMLStatusText(const wxString&) {}
 
 wxCursor zemHtmlHelper::GetHTMLCursor(HTMLCursor type) const
 {

@@ -81,8 +81,7 @@ public:
     // wxHtmlWindowInterface: the helper belongs to no window.
     void SetHTMLWindowTitle(const wxString& title) override;
     void OnHTMLLinkClicked(const wxHtmlLinkInfo& link) override;
-    wxHtmlOpeningStatus OnHTMLOpeningURL(wxHtmlURLType type, const wxString& url,
-                                         wxString* redirect) const override;
+    wxHtmlOpeningStatus OnHTMLOpeningURL(wxHtmlURLType type, const wxString& url, wxString* redirect) const override;
     wxPoint HTMLCoordsToWindow(wxHtmlCell* cell, const wxPoint& pos) const override;
     wxWindow* GetHTMLWindow() override;
     wxColour GetHTMLBackgroundColour() const override;

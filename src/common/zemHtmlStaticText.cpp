@@ -13,9 +13,8 @@ zemHtmlStaticText::zemHtmlStaticText() : m_helper(new zemHtmlHelper)
     m_helper->KeepTextSizes(); // a page's labels repeat their words and units
 }
 
-zemHtmlStaticText::zemHtmlStaticText(wxWindow* parent, wxWindowID id, const wxString& label,
-                                     const wxPoint& pos, const wxSize& size, long style,
-                                     const wxString& name)
+zemHtmlStaticText::zemHtmlStaticText(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                                     const wxSize& size, long style, const wxString& name)
     : m_helper(new zemHtmlHelper)
 {
     m_helper->KeepTextSizes();
@@ -27,9 +26,8 @@ zemHtmlStaticText::~zemHtmlStaticText()
     delete m_helper;
 }
 
-bool zemHtmlStaticText::Create(wxWindow* parent, wxWindowID id, const wxString& label,
-                               const wxPoint& pos, const wxSize& size, long style,
-                               const wxString& name)
+bool zemHtmlStaticText::Create(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                               const wxSize& size, long style, const wxString& name)
 {
     if (!wxGenericStaticText::Create(parent, id, wxString(), pos, size, style, name))
         return false;

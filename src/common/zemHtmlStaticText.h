@@ -12,14 +12,14 @@ class zemHtmlStaticText : public wxGenericStaticText
 {
 public:
     zemHtmlStaticText();
-    zemHtmlStaticText(wxWindow* parent, wxWindowID id, const wxString& label,
-                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                      long style = 0, const wxString& name = wxASCII_STR(wxStaticTextNameStr));
+    zemHtmlStaticText(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos = wxDefaultPosition,
+                      const wxSize& size = wxDefaultSize, long style = 0,
+                      const wxString& name = wxASCII_STR(wxStaticTextNameStr));
     ~zemHtmlStaticText() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& label,
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = 0, const wxString& name = wxASCII_STR(wxStaticTextNameStr));
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0,
+                const wxString& name = wxASCII_STR(wxStaticTextNameStr));
 
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override;

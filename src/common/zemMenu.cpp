@@ -15,18 +15,16 @@ struct Entity
 // HTML entities that labels use beyond those of the markup table, which
 // holds the ones reports know (zemMarkup.h).
 const Entity kHtmlEntities[] = {
-    {"quot", '"'},      {"apos", '\''},     {"nbsp", 0xA0},      {"sup1", 0xB9},     {"sup2", 0xB2},
-    {"sup3", 0xB3},     {"plusmn", 0xB1},    {"times", 0xD7},     {"divide", 0xF7},   {"copy", 0xA9},
-    {"reg", 0xAE},      {"trade", 0x2122},   {"euro", 0x20AC},    {"pound", 0xA3},    {"yen", 0xA5},
-    {"cent", 0xA2},     {"sect", 0xA7},      {"para", 0xB6},      {"middot", 0xB7},   {"frac12", 0xBD},
-    {"frac14", 0xBC},   {"frac34", 0xBE},    {"laquo", 0xAB},     {"raquo", 0xBB},    {"ordm", 0xBA},
-    {"ordf", 0xAA},     {"iquest", 0xBF},    {"iexcl", 0xA1},     {"auml", 0xE4},     {"ouml", 0xF6},
-    {"uuml", 0xFC},     {"Auml", 0xC4},      {"Ouml", 0xD6},      {"Uuml", 0xDC},     {"szlig", 0xDF},
-    {"eacute", 0xE9},   {"egrave", 0xE8},    {"aacute", 0xE1},    {"agrave", 0xE0},   {"hellip", 0x2026},
-    {"ndash", 0x2013},  {"mdash", 0x2014},   {"le", 0x2264},      {"ge", 0x2265},     {"ne", 0x2260},
-    {"asymp", 0x2248},  {"infin", 0x221E},   {"rarr", 0x2192},    {"larr", 0x2190},   {"uarr", 0x2191},
-    {"darr", 0x2193},   {"bull", 0x2022},    {"permil", 0x2030},  {"sum", 0x2211},    {"minus", 0x2212},
-    {"lsquo", 0x2018},  {"rsquo", 0x2019},   {"ldquo", 0x201C},   {"rdquo", 0x201D},
+    {"quot", '"'},     {"apos", '\''},    {"nbsp", 0xA0},    {"sup1", 0xB9},     {"sup2", 0xB2},     {"sup3", 0xB3},
+    {"plusmn", 0xB1},  {"times", 0xD7},   {"divide", 0xF7},  {"copy", 0xA9},     {"reg", 0xAE},      {"trade", 0x2122},
+    {"euro", 0x20AC},  {"pound", 0xA3},   {"yen", 0xA5},     {"cent", 0xA2},     {"sect", 0xA7},     {"para", 0xB6},
+    {"middot", 0xB7},  {"frac12", 0xBD},  {"frac14", 0xBC},  {"frac34", 0xBE},   {"laquo", 0xAB},    {"raquo", 0xBB},
+    {"ordm", 0xBA},    {"ordf", 0xAA},    {"iquest", 0xBF},  {"iexcl", 0xA1},    {"auml", 0xE4},     {"ouml", 0xF6},
+    {"uuml", 0xFC},    {"Auml", 0xC4},    {"Ouml", 0xD6},    {"Uuml", 0xDC},     {"szlig", 0xDF},    {"eacute", 0xE9},
+    {"egrave", 0xE8},  {"aacute", 0xE1},  {"agrave", 0xE0},  {"hellip", 0x2026}, {"ndash", 0x2013},  {"mdash", 0x2014},
+    {"le", 0x2264},    {"ge", 0x2265},    {"ne", 0x2260},    {"asymp", 0x2248},  {"infin", 0x221E},  {"rarr", 0x2192},
+    {"larr", 0x2190},  {"uarr", 0x2191},  {"darr", 0x2193},  {"bull", 0x2022},   {"permil", 0x2030}, {"sum", 0x2211},
+    {"minus", 0x2212}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C},  {"rdquo", 0x201D},
 };
 
 const size_t kMaxEntityLength = 10;
@@ -147,10 +145,9 @@ wxString zemMenuLabelToPlain(const wxString& markup)
     return plain;
 }
 
-zemMenuItem::zemMenuItem(wxMenu* parentMenu, int id, const wxString& label, const wxString& help,
-                         wxItemKind kind, wxMenu* subMenu)
-    : wxMenuItem(parentMenu, id, zemMenuLabelToPlain(label), help, kind, subMenu),
-      m_markupLabel(label)
+zemMenuItem::zemMenuItem(wxMenu* parentMenu, int id, const wxString& label, const wxString& help, wxItemKind kind,
+                         wxMenu* subMenu)
+    : wxMenuItem(parentMenu, id, zemMenuLabelToPlain(label), help, kind, subMenu), m_markupLabel(label)
 {
 }
 
@@ -168,8 +165,8 @@ zemMenuItem* zemMenu::Replace(wxMenuItem* item)
     if (replacement)
         return replacement;
     const wxString label = item->GetItemLabel();
-    replacement = new zemMenuItem(item->GetMenu() ? item->GetMenu() : this, item->GetId(), label,
-                                  item->GetHelp(), item->GetKind(), item->GetSubMenu());
+    replacement = new zemMenuItem(item->GetMenu() ? item->GetMenu() : this, item->GetId(), label, item->GetHelp(),
+                                  item->GetKind(), item->GetSubMenu());
     // The submenu now belongs to the replacing item.
     item->SetSubMenu(nullptr);
     delete item;

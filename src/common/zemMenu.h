@@ -14,8 +14,8 @@ wxString zemMenuLabelToPlain(const wxString& markup);
 class zemMenuItem : public wxMenuItem
 {
 public:
-    zemMenuItem(wxMenu* parentMenu, int id, const wxString& label, const wxString& help,
-                wxItemKind kind, wxMenu* subMenu);
+    zemMenuItem(wxMenu* parentMenu, int id, const wxString& label, const wxString& help, wxItemKind kind,
+                wxMenu* subMenu);
 
     void SetItemLabel(const wxString& label) override;
     // The label as given, markup included.

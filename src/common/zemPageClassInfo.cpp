@@ -2,9 +2,8 @@
 
 #include <wx/image.h>
 
-zemPageClassInfo* CPageClassInfo::Create(int pageNumber, zemPageFactory factory,
-                                         const wxString& className, const wxString& title,
-                                         const wxBitmap& icon, const wxString& text3, int value,
+zemPageClassInfo* CPageClassInfo::Create(int pageNumber, zemPageFactory factory, const wxString& className,
+                                         const wxString& title, const wxBitmap& icon, const wxString& text3, int value,
                                          bool initiallyUnchecked)
 {
     CPageClassInfo* record = new CPageClassInfo(pageNumber, factory, className, title, icon, text3, value);
@@ -12,9 +11,8 @@ zemPageClassInfo* CPageClassInfo::Create(int pageNumber, zemPageFactory factory,
     return record;
 }
 
-CPageClassInfo::CPageClassInfo(int pageNumber, zemPageFactory factory, const wxString& className,
-                               const wxString& title, const wxBitmap& icon, const wxString& text3,
-                               int value)
+CPageClassInfo::CPageClassInfo(int pageNumber, zemPageFactory factory, const wxString& className, const wxString& title,
+                               const wxBitmap& icon, const wxString& text3, int value)
     : m_title(title), m_className(className), m_text3(text3), m_icon(icon), m_factory(factory),
       m_pageNumber(pageNumber), m_value(value)
 {

@@ -17,25 +17,25 @@ typedef zemBasePage* (*zemPageFactory)();
 class ZEM_INTERFACE zemPageClassInfo
 {
 public:
-    virtual ~zemPageClassInfo() {}                                                 // 0
-    virtual void Release() = 0;                                                    // 1
-    virtual wxString GetTitle() = 0;                                               // 2
-    virtual wxString GetClassName() = 0;                                           // 3
-    virtual wxString GetText3() = 0;                                               // 4
-    virtual int GetValue() = 0;                                                    // 5
-    virtual int GetPageNumber() = 0;                                               // 6
-    virtual zemPageFactory GetFactory() = 0;                                       // 7
-    virtual zemPageClassInfo* GetParent() = 0;                                     // 8
+    virtual ~zemPageClassInfo() {}             // 0
+    virtual void Release() = 0;                // 1
+    virtual wxString GetTitle() = 0;           // 2
+    virtual wxString GetClassName() = 0;       // 3
+    virtual wxString GetText3() = 0;           // 4
+    virtual int GetValue() = 0;                // 5
+    virtual int GetPageNumber() = 0;           // 6
+    virtual zemPageFactory GetFactory() = 0;   // 7
+    virtual zemPageClassInfo* GetParent() = 0; // 8
     // The records stay owned by this one.
-    virtual std::vector<zemPageClassInfo*> GetChildren() = 0;                      // 9
+    virtual std::vector<zemPageClassInfo*> GetChildren() = 0; // 9
     // This record owns the child from now on.
-    virtual void AddChild(zemPageClassInfo* child) = 0;                            // 10
-    virtual wxBitmap GetBitmap(int width, int height) = 0;                         // 11
-    virtual bool IsChecked() = 0;                                                  // 12
-    virtual bool IsEnabled() = 0;                                                  // 13
+    virtual void AddChild(zemPageClassInfo* child) = 0;    // 10
+    virtual wxBitmap GetBitmap(int width, int height) = 0; // 11
+    virtual bool IsChecked() = 0;                          // 12
+    virtual bool IsEnabled() = 0;                          // 13
     // The pending state takes effect at Apply; apply also shows it at once.
-    virtual void SetChecked(bool value, bool apply) = 0;                           // 14
-    virtual void Apply() = 0;                                                      // 15
+    virtual void SetChecked(bool value, bool apply) = 0; // 14
+    virtual void Apply() = 0;                            // 15
 };
 
 class ZEM_INTERFACE CPageClassInfo : public zemPageClassInfo
@@ -43,9 +43,8 @@ class ZEM_INTERFACE CPageClassInfo : public zemPageClassInfo
 public:
     // The caller owns the record. Its pending and shown states are
     // !initiallyUnchecked; the applied state stays off until Apply.
-    static zemPageClassInfo* Create(int pageNumber, zemPageFactory factory,
-                                    const wxString& className, const wxString& title,
-                                    const wxBitmap& icon, const wxString& text3, int value,
+    static zemPageClassInfo* Create(int pageNumber, zemPageFactory factory, const wxString& className,
+                                    const wxString& title, const wxBitmap& icon, const wxString& text3, int value,
                                     bool initiallyUnchecked);
 
     // Releases every child record, last first.
@@ -68,8 +67,8 @@ public:
     void Apply() override;
 
 private:
-    CPageClassInfo(int pageNumber, zemPageFactory factory, const wxString& className,
-                   const wxString& title, const wxBitmap& icon, const wxString& text3, int value);
+    CPageClassInfo(int pageNumber, zemPageFactory factory, const wxString& className, const wxString& title,
+                   const wxBitmap& icon, const wxString& text3, int value);
 
     // A parent can only be set on our own records.
     void SetParent(zemPageClassInfo* parent) { m_parent = parent; }

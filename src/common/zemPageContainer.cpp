@@ -84,8 +84,7 @@ void zemPageContainer::OnChildFocus(wxChildFocusEvent& event)
 void zemPageContainer::SetFocus()
 {
     wxWindow* last = m_lastFocused;
-    if (last && IsDescendant(last) && last->IsShownOnScreen() && last->IsEnabled() &&
-        last->AcceptsFocus())
+    if (last && IsDescendant(last) && last->IsShownOnScreen() && last->IsEnabled() && last->AcceptsFocus())
     {
         last->SetFocus();
         return;

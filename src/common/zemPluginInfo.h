@@ -16,9 +16,10 @@ struct zemPluginInfo
 };
 
 // The two exports of every plug-in: interface version 2.
-extern "C" {
-typedef int (*zemApiVersionFunc)();
-typedef zemPluginInfo* (*zemInitFunc)(zemPluginInfo* info, zemMainCallback* services);
+extern "C"
+{
+    typedef int (*zemApiVersionFunc)();
+    typedef zemPluginInfo* (*zemInitFunc)(zemPluginInfo* info, zemMainCallback* services);
 }
 
 constexpr int ZEM_PLUGIN_API_VERSION = 2;

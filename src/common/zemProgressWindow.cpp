@@ -33,12 +33,18 @@ int ImageOfType(int type)
 {
     switch (type)
     {
-    case ZEM_MSG_OK: return 1;
-    case ZEM_MSG_NO: return 2;
-    case ZEM_MSG_INFO: return 3;
-    case ZEM_MSG_WARN: return 4;
-    case ZEM_MSG_ERR: return 5;
-    default: return 0;
+    case ZEM_MSG_OK:
+        return 1;
+    case ZEM_MSG_NO:
+        return 2;
+    case ZEM_MSG_INFO:
+        return 3;
+    case ZEM_MSG_WARN:
+        return 4;
+    case ZEM_MSG_ERR:
+        return 5;
+    default:
+        return 0;
     }
 }
 
@@ -63,25 +69,22 @@ bool zemRunProgressTask(wxWindow* parent, const wxString& title, zemProgressThre
     return result;
 }
 
-zemProgressWindow::zemProgressWindow(wxWindow* parent, wxWindowID id, const wxString& title,
-                                     zemProgressThread* worker, int style)
+zemProgressWindow::zemProgressWindow(wxWindow* parent, wxWindowID id, const wxString& title, zemProgressThread* worker,
+                                     int style)
     : wxDialog(parent, id, title, wxDefaultPosition, wxSize(kWidth, kHeight),
                wxCAPTION | wxRESIZE_BORDER | wxWANTS_CHARS),
-      m_timer(this, ZEM_ID_PROGRESS_TIMER),
-      m_worker(worker),
-      m_autoCloseOn((style & ZEM_PROGRESS_AUTO_CLOSE) != 0),
+      m_timer(this, ZEM_ID_PROGRESS_TIMER), m_worker(worker), m_autoCloseOn((style & ZEM_PROGRESS_AUTO_CLOSE) != 0),
       m_style(style)
 {
     m_status = zemTranslate("Initializing...");
 
     m_statusLabel = new zemHtmlStaticText(this, wxID_ANY, m_status);
     m_gauge = new wxGauge(this, wxID_ANY, 100);
-    m_percentLabel = new zemHtmlStaticText(this, wxID_ANY, "0.0%", wxDefaultPosition, wxDefaultSize,
-                                           wxALIGN_RIGHT);
+    m_percentLabel = new zemHtmlStaticText(this, wxID_ANY, "0.0%", wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     if (style & ZEM_PROGRESS_LIST)
     {
-        m_list = new wxListCtrl(this, ZEM_ID_PROGRESS_LIST, wxDefaultPosition, wxDefaultSize,
-                                wxLC_REPORT | wxBORDER_SUNKEN);
+        m_list =
+            new wxListCtrl(this, ZEM_ID_PROGRESS_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxBORDER_SUNKEN);
         // The compact window gives the list no room.
         m_list->SetMinSize(wxSize(-1, 0));
     }
@@ -106,8 +109,8 @@ zemProgressWindow::zemProgressWindow(wxWindow* parent, wxWindowID id, const wxSt
             child->Bind(wxEVT_RIGHT_DOWN, &zemProgressWindow::OnListRightClick, this);
 
         auto* images = new wxImageList(16, 16, true, 6);
-        const wxArtID art[] = {wxART_QUESTION, wxART_TICK_MARK, wxART_CROSS_MARK,
-                               wxART_INFORMATION, wxART_WARNING, wxART_ERROR};
+        const wxArtID art[] = {wxART_QUESTION,    wxART_TICK_MARK, wxART_CROSS_MARK,
+                               wxART_INFORMATION, wxART_WARNING,   wxART_ERROR};
         for (const wxArtID& id : art)
         {
             wxBitmap bitmap = wxArtProvider::GetBitmap(id, wxART_MESSAGE_BOX, wxSize(32, 32));
@@ -478,12 +481,24 @@ wxString zemProgressWindow::MessageLine(const zemProgressMessage& message)
     const char* label;
     switch (message.type)
     {
-    case ZEM_MSG_OK: label = "[OK  ]"; break;
-    case ZEM_MSG_NO: label = "[NO  ]"; break;
-    case ZEM_MSG_INFO: label = "[INFO]"; break;
-    case ZEM_MSG_WARN: label = "[WARN]"; break;
-    case ZEM_MSG_ERR: label = "[ERR ]"; break;
-    default: label = "[UNKN]"; break;
+    case ZEM_MSG_OK:
+        label = "[OK  ]";
+        break;
+    case ZEM_MSG_NO:
+        label = "[NO  ]";
+        break;
+    case ZEM_MSG_INFO:
+        label = "[INFO]";
+        break;
+    case ZEM_MSG_WARN:
+        label = "[WARN]";
+        break;
+    case ZEM_MSG_ERR:
+        label = "[ERR ]";
+        break;
+    default:
+        label = "[UNKN]";
+        break;
     }
     return wxString(label) + " " + TimeText(message.time) + " | " + message.text + "\r\n";
 }

@@ -19,13 +19,13 @@ class zemHtmlStaticText;
 // Style bits of zemRunProgressTask and zemProgressWindow.
 enum zemProgressStyle
 {
-    ZEM_PROGRESS_ABORT = 0x01,            // Abort button
+    ZEM_PROGRESS_ABORT = 0x01,             // Abort button
     ZEM_PROGRESS_SHOW_MESSAGES_BOX = 0x02, // "Show Messages" check box
-    ZEM_PROGRESS_AUTO_CLOSE_BOX = 0x04,   // "Auto close" check box
-    ZEM_PROGRESS_LIST = 0x08,             // message list
-    ZEM_PROGRESS_MESSAGES_SHOWN = 0x10,   // messages shown at start
-    ZEM_PROGRESS_AUTO_CLOSE = 0x20,       // auto close ticked at start
-    ZEM_PROGRESS_CLOSE_AT_END = 0x40      // close when the worker ends, whatever the outcome
+    ZEM_PROGRESS_AUTO_CLOSE_BOX = 0x04,    // "Auto close" check box
+    ZEM_PROGRESS_LIST = 0x08,              // message list
+    ZEM_PROGRESS_MESSAGES_SHOWN = 0x10,    // messages shown at start
+    ZEM_PROGRESS_AUTO_CLOSE = 0x20,        // auto close ticked at start
+    ZEM_PROGRESS_CLOSE_AT_END = 0x40       // close when the worker ends, whatever the outcome
 };
 
 enum
@@ -51,8 +51,7 @@ bool zemRunProgressTask(wxWindow* parent, const wxString& title, zemProgressThre
 class zemProgressWindow : public wxDialog
 {
 public:
-    zemProgressWindow(wxWindow* parent, wxWindowID id, const wxString& title,
-                      zemProgressThread* worker, int style);
+    zemProgressWindow(wxWindow* parent, wxWindowID id, const wxString& title, zemProgressThread* worker, int style);
     ~zemProgressWindow() override;
 
     // Starts the worker, shows the window modally and waits for the worker's end.

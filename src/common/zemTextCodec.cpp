@@ -4,10 +4,10 @@ namespace
 {
 // Windows-1252 bytes 0x80-0x9F; 0 marks the five undefined bytes, which map
 // to the C1 control of the same value, as Windows does.
-const char32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const char32_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void AppendCodePoint(std::u16string& out, char32_t cp)
 {
@@ -33,8 +33,7 @@ template <bool BigEndian> unsigned char* PutUnit(unsigned char* p, char16_t u)
 
 // Written in place: an exact reserve per text would copy a growing buffer
 // on every call.
-template <bool BigEndian>
-void AppendUnits(std::vector<unsigned char>& out, const wxString& text)
+template <bool BigEndian> void AppendUnits(std::vector<unsigned char>& out, const wxString& text)
 {
     const size_t at = out.size();
     out.resize(at + 4 * text.length()); // at most two units a character

@@ -10,7 +10,10 @@
 // (wchar_t is 32-bit here). Unpaired surrogates read as U+FFFD.
 std::u16string zemToUtf16(const wxString& text);
 wxString zemFromUtf16(const char16_t* units, size_t count);
-inline wxString zemFromUtf16(const std::u16string& text) { return zemFromUtf16(text.data(), text.size()); }
+inline wxString zemFromUtf16(const std::u16string& text)
+{
+    return zemFromUtf16(text.data(), text.size());
+}
 size_t zemUtf16Length(const wxString& text);
 
 // Appends the text's UTF-16 units (no terminator) in the given byte order.
@@ -24,7 +27,10 @@ wxString zemReadUtf16BE(const unsigned char* bytes, size_t count);
 // Windows-1252 both ways, "?" for what it cannot hold.
 std::string zemToCp1252(const wxString& text);
 wxString zemFromCp1252(const char* bytes, size_t count);
-inline wxString zemFromCp1252(const std::string& bytes) { return zemFromCp1252(bytes.data(), bytes.size()); }
+inline wxString zemFromCp1252(const std::string& bytes)
+{
+    return zemFromCp1252(bytes.data(), bytes.size());
+}
 
 // A text from a unit or a file made safe to stand in HTML: & < > " escaped.
 wxString zemEscapeHtmlText(const wxString& text);

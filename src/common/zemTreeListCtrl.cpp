@@ -105,7 +105,6 @@ template <class F> void ForEachItem(zemTreeListItem* from, F&& f)
 }
 } // namespace
 
-
 zemTreeListCtrl::zemTreeListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                  const wxValidator& validator, const wxString& name)
 {

@@ -295,7 +295,6 @@ private:
     wxTextCtrl* m_editor = nullptr;
     zemTreeListItem* m_editItem = nullptr;
     int m_editColumn = 0;
-
 };
 
 // The scrolled item area. Only the rows in view are painted.

@@ -20,8 +20,7 @@ zemUnitType::~zemUnitType()
     }
 }
 
-void zemUnitType::AddVersion(const wxString& name, const zemVersionNumber& version,
-                             zemUnitCreator* creator)
+void zemUnitType::AddVersion(const wxString& name, const zemVersionNumber& version, zemUnitCreator* creator)
 {
     zemUnitVersion* record = new zemUnitVersion;
     record->name = name;
@@ -56,8 +55,7 @@ zemUnitCreator* zemUnitType::FindCreator(const zemVersionNumber& version, bool f
     return nullptr;
 }
 
-zemUnitVersion* zemUnitType::SelectFileVersion(const wxArrayPtrVoid& versions,
-                                               const zemVersionNumber& fileVersion)
+zemUnitVersion* zemUnitType::SelectFileVersion(const wxArrayPtrVoid& versions, const zemVersionNumber& fileVersion)
 {
     zemUnitVersion* candidate = nullptr;
     for (size_t i = versions.GetCount(); i-- > 0;)

@@ -58,8 +58,7 @@ public:
     // of versions from the last to the first; an equal version wins and ends the
     // walk, else the compatible one nearest the front. Marks it selected and
     // returns it, or null when none fits.
-    static zemUnitVersion* SelectFileVersion(const wxArrayPtrVoid& versions,
-                                             const zemVersionNumber& fileVersion);
+    static zemUnitVersion* SelectFileVersion(const wxArrayPtrVoid& versions, const zemVersionNumber& fileVersion);
 
     // Identifies the unit on the channel by its firmware and asks the matching
     // creator (the first as fallback) for its unit information; null when the

@@ -9,8 +9,8 @@ enum zemUserRights : unsigned int
     ZEM_RIGHT_EDIT_SETUPS = 0x80,
     ZEM_RIGHT_CLEAR_DATA = 0x100,
     ZEM_RIGHT_CONNECT = 0x200,
-    ZEM_RIGHT_LOAD_SETUPS = 0x400,   // guards the main window's "Edit offline"
-    ZEM_RIGHT_EDIT_OFFLINE = 0x800,  // guards the main window's "Load setup"
+    ZEM_RIGHT_LOAD_SETUPS = 0x400,  // guards the main window's "Edit offline"
+    ZEM_RIGHT_EDIT_OFFLINE = 0x800, // guards the main window's "Load setup"
     ZEM_RIGHT_HIDDEN_SERVICE = 0x1000,
     ZEM_RIGHT_EDIT_SCRIPTS = 0x2000,
     ZEM_RIGHT_CALIBRATION = 0x4000,

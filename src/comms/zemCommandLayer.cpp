@@ -153,8 +153,8 @@ bool zemCommandLayer::NoArgs(const char* op, const char* code)
     return Run({op, r, 3, code[0]}, reply);
 }
 
-bool zemCommandLayer::ThreeValues(const char* op, const char* code, uint32_t* a, uint32_t* b,
-                                  uint32_t* c, uint32_t replyLength)
+bool zemCommandLayer::ThreeValues(const char* op, const char* code, uint32_t* a, uint32_t* b, uint32_t* c,
+                                  uint32_t replyLength)
 {
     uint8_t reply[kMaxReply];
     Request r(code);
@@ -179,8 +179,8 @@ zemMemoryHandle* zemCommandLayer::Allocate(uint32_t size)
     return new zemMemoryHandle{Get32(reply + 3), size, size};
 }
 
-bool zemCommandLayer::MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t length,
-                               const uint8_t* data, uint32_t* byteCounter)
+bool zemCommandLayer::MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t length, const uint8_t* data,
+                               uint32_t* byteCounter)
 {
     if (InvalidBlock("MemWrite", block))
         return false;
@@ -241,8 +241,7 @@ bool zemCommandLayer::MemRead(zemMemoryHandle* block, uint32_t offset, uint32_t 
     return true;
 }
 
-bool zemCommandLayer::CopyWrite(zemMemoryHandle* block, uint32_t deviceAddress, uint32_t offset,
-                                uint32_t size)
+bool zemCommandLayer::CopyWrite(zemMemoryHandle* block, uint32_t deviceAddress, uint32_t offset, uint32_t size)
 {
     if (InvalidBlock("CopyWrite", block))
         return false;
@@ -252,8 +251,7 @@ bool zemCommandLayer::CopyWrite(zemMemoryHandle* block, uint32_t deviceAddress, 
     return Run({"CopyWrite", r, 3, 'M'}, reply);
 }
 
-bool zemCommandLayer::CopyRead(zemMemoryHandle* block, uint32_t deviceAddress, uint32_t offset,
-                               uint32_t size)
+bool zemCommandLayer::CopyRead(zemMemoryHandle* block, uint32_t deviceAddress, uint32_t offset, uint32_t size)
 {
     if (InvalidBlock("CopyRead", block))
         return false;
@@ -364,8 +362,8 @@ bool zemCommandLayer::ProcMonFinish()
     return Run({"ProcMonFinish", r, 3, 'M'}, reply);
 }
 
-bool zemCommandLayer::MemReadElements(zemMemoryHandle* block, uint32_t firstElement,
-                                      uint32_t elementCount, uint8_t* data, uint32_t elementSize)
+bool zemCommandLayer::MemReadElements(zemMemoryHandle* block, uint32_t firstElement, uint32_t elementCount,
+                                      uint8_t* data, uint32_t elementSize)
 {
     return MemRead(block, firstElement * elementSize, elementCount * elementSize, data, nullptr);
 }
@@ -418,8 +416,7 @@ bool zemCommandLayer::ModuleActivateInfo(zemMemoryHandle* block)
     uint8_t reply[kMaxReply];
     Request r("RI");
     r.U32(block->deviceAddress);
-    return Run({"ModuleActivateInfo", r, m_transport.FrameDialect().moduleActivateInfoReplyLength, 'R'},
-               reply);
+    return Run({"ModuleActivateInfo", r, m_transport.FrameDialect().moduleActivateInfoReplyLength, 'R'}, reply);
 }
 
 bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progress)
@@ -516,16 +513,16 @@ bool zemCommandLayer::GetDateTime(wxDateTime* when)
     const int year = century + reply[9];
     // A unit's bad clock must not assert inside wxDateTime.
     if (month < 1 || month > 12 || day < 1 ||
-        day > unsigned(wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year)) || hour > 23 ||
-        min > 59 || sec > 59)
+        day > unsigned(wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year)) || hour > 23 || min > 59 ||
+        sec > 59)
     {
         m_lastError = Prefix("GetDateTime") + " error - invalid date and time";
         return false;
     }
     if (when)
-        *when = wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), year,
-                           wxDateTime::wxDateTime_t(hour), wxDateTime::wxDateTime_t(min),
-                           wxDateTime::wxDateTime_t(sec), 0);
+        *when =
+            wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), year,
+                       wxDateTime::wxDateTime_t(hour), wxDateTime::wxDateTime_t(min), wxDateTime::wxDateTime_t(sec), 0);
     return true;
 }
 
@@ -543,8 +540,8 @@ bool zemCommandLayer::GetLogInfo(uint8_t log, uint32_t* first, uint32_t* second)
     return true;
 }
 
-bool zemCommandLayer::GetLogData(zemMemoryHandle* block, uint32_t blockOffset, uint8_t log,
-                                 uint32_t firstRecord, uint32_t recordCount)
+bool zemCommandLayer::GetLogData(zemMemoryHandle* block, uint32_t blockOffset, uint8_t log, uint32_t firstRecord,
+                                 uint32_t recordCount)
 {
     if (InvalidBlock("GetLogData", block))
         return false;
@@ -567,8 +564,7 @@ bool zemCommandLayer::GetAuditLogInfo(uint32_t* size, uint32_t* second, uint32_t
     return ThreeValues("GetAuditLogInfo", "As", size, second, third, 15);
 }
 
-bool zemCommandLayer::GetAuditLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset,
-                                      uint32_t length)
+bool zemCommandLayer::GetAuditLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset, uint32_t length)
 {
     if (InvalidBlock("GetAuditLogData", block))
         return false;
@@ -588,8 +584,7 @@ bool zemCommandLayer::GetPowerLogInfo(uint32_t* size, uint32_t* second, uint32_t
     return ThreeValues("GetPowerLogInfo", "AS", size, second, third, 15);
 }
 
-bool zemCommandLayer::GetPowerLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset,
-                                      uint32_t length)
+bool zemCommandLayer::GetPowerLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset, uint32_t length)
 {
     if (InvalidBlock("GetPowerLogData", block))
         return false;
@@ -780,8 +775,7 @@ bool zemCommandLayer::GetRWBufferContents(uint8_t buffer, zemMemoryHandle* block
     return Run({"GetRWBufferContents", r, 3, 'K'}, reply);
 }
 
-bool zemCommandLayer::RequestRWBuffersWrite(uint8_t buffer, uint32_t length, uint32_t start,
-                                            zemMemoryHandle* block)
+bool zemCommandLayer::RequestRWBuffersWrite(uint8_t buffer, uint32_t length, uint32_t start, zemMemoryHandle* block)
 {
     if (InvalidBlock("RequestRWBuffersWrite", block))
         return false;

@@ -23,10 +23,8 @@ public:
     zemProgressMonitor* GetProgressMonitor() const { return m_monitor; }
 
     zemMemoryHandle* Allocate(uint32_t size);
-    bool MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t length, const uint8_t* data,
-                  uint32_t* byteCounter);
-    bool MemRead(zemMemoryHandle* block, uint32_t offset, uint32_t length, uint8_t* data,
-                 uint32_t* byteCounter);
+    bool MemWrite(zemMemoryHandle* block, uint32_t offset, uint32_t length, const uint8_t* data, uint32_t* byteCounter);
+    bool MemRead(zemMemoryHandle* block, uint32_t offset, uint32_t length, uint8_t* data, uint32_t* byteCounter);
     bool CopyWrite(zemMemoryHandle* block, uint32_t deviceAddress, uint32_t offset, uint32_t size);
     bool CopyRead(zemMemoryHandle* block, uint32_t deviceAddress, uint32_t offset, uint32_t size);
     int32_t QueryStatus(zemMemoryHandle* block, uint16_t* progress);
@@ -34,8 +32,8 @@ public:
     bool ProcMonInfo(uint32_t* count, uint32_t* position);
     bool ProcMonStart(zemMemoryHandle* block, uint32_t* capacity);
     bool ProcMonFinish();
-    bool MemReadElements(zemMemoryHandle* block, uint32_t firstElement, uint32_t elementCount,
-                         uint8_t* data, uint32_t elementSize);
+    bool MemReadElements(zemMemoryHandle* block, uint32_t firstElement, uint32_t elementCount, uint8_t* data,
+                         uint32_t elementSize);
     bool GetSystemInfo(uint32_t* size);
     bool SystemInfoCopy(zemMemoryHandle* block);
     bool ModuleActivate(zemMemoryHandle* block);
@@ -53,12 +51,10 @@ public:
                     uint32_t recordCount);
     bool ClearLogData(uint8_t log);
     bool GetAuditLogInfo(uint32_t* size, uint32_t* second, uint32_t* third);
-    bool GetAuditLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset,
-                         uint32_t length);
+    bool GetAuditLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset, uint32_t length);
     bool ClearAuditLog();
     bool GetPowerLogInfo(uint32_t* size, uint32_t* second, uint32_t* third);
-    bool GetPowerLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset,
-                         uint32_t length);
+    bool GetPowerLogData(zemMemoryHandle* block, uint32_t blockOffset, uint32_t logOffset, uint32_t length);
     bool ClearPowerLog();
     bool AddEvents(zemMemoryHandle* block, uint16_t count);
     bool ReadScriptDebug(zemMemoryHandle* block, wxString* text);
@@ -70,8 +66,7 @@ public:
     bool ClearAlarmLog();
     bool AcknowledgeAlarm();
     bool SetRWBufferInfo(zemMemoryHandle* block, uint8_t value);
-    bool GetRWBufferSize(uint8_t buffer, uint32_t* first, uint32_t* second, uint32_t* third,
-                         uint32_t* fourth);
+    bool GetRWBufferSize(uint8_t buffer, uint32_t* first, uint32_t* second, uint32_t* third, uint32_t* fourth);
     bool GetRWBufferIdent(uint8_t buffer, uint32_t* ident);
     bool SetRWBufferIdent(uint8_t buffer, uint32_t ident);
     bool RequestRWBuffers(uint8_t buffer, zemMemoryHandle* block);
@@ -106,8 +101,7 @@ private:
     bool Simple(const char* op, const char* code, zemMemoryHandle* block);
     bool NoArgs(const char* op, const char* code);
     bool InvalidBlock(const char* op, zemMemoryHandle* block);
-    bool ThreeValues(const char* op, const char* code, uint32_t* a, uint32_t* b, uint32_t* c,
-                     uint32_t replyLength);
+    bool ThreeValues(const char* op, const char* code, uint32_t* a, uint32_t* b, uint32_t* c, uint32_t replyLength);
 
     zemFrameTransport& m_transport;
     wxString m_lastError;

@@ -8,13 +8,13 @@
 // same command.
 struct zemCommandDialect
 {
-    char addEventsCode[2];                 // "AP" over USB, "Ap" over the network
-    uint8_t dateTimeLastByte;              // last byte of "TW": 1 USB, 0 network
+    char addEventsCode[2];                  // "AP" over USB, "Ap" over the network
+    uint8_t dateTimeLastByte;               // last byte of "TW": 1 USB, 0 network
     uint32_t moduleActivateInfoReplyLength; // 3 USB, 4 network
     // 0: read the thread table's count byte, then count * 9 bytes (network);
     // otherwise read the table at once, this many bytes (USB: 1000).
     uint32_t threadTableReadLength;
-    bool rwBufferIdentWriteText;           // GetRWBufferIdent says "error write %d"
+    bool rwBufferIdentWriteText; // GetRWBufferIdent says "error write %d"
 };
 
 // What a transport does for the shared command layer: it only moves frames.
@@ -32,15 +32,13 @@ public:
     // Largest data chunk of one MemWrite/MemRead exchange.
     virtual uint32_t MemChunkLimit() = 0;
 
-    virtual bool SendRequest(const char* op, const uint8_t* request, uint32_t length,
-                             wxString& lastError) = 0;
+    virtual bool SendRequest(const char* op, const uint8_t* request, uint32_t length, wxString& lastError) = 0;
     // Reads exactly length reply bytes into a buffer the caller has zeroed.
-    virtual bool ReadReply(const char* op, uint8_t* reply, uint32_t length,
-                           wxString& lastError) = 0;
+    virtual bool ReadReply(const char* op, uint8_t* reply, uint32_t length, wxString& lastError) = 0;
     // One "MW" exchange: the 14-byte head, the chunk's data and the 3-byte
     // reply, in the order the transport prescribes. The layer checks the reply.
-    virtual bool MemWriteChunk(const uint8_t* head, const uint8_t* data, uint32_t length,
-                               uint8_t* reply, wxString& lastError) = 0;
+    virtual bool MemWriteChunk(const uint8_t* head, const uint8_t* data, uint32_t length, uint8_t* reply,
+                               wxString& lastError) = 0;
     // The data of one "MR" chunk, after its good 3-byte reply.
     virtual bool MemReadData(uint8_t* data, uint32_t length, wxString& lastError) = 0;
 };

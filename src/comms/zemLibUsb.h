@@ -9,54 +9,55 @@
 
 // The parts of the libusb 0.1 interface this program uses, declared here so the
 // library is bound at run time and never needed to build.
-extern "C" {
-struct usb_device_descriptor
+extern "C"
 {
-    uint8_t bLength;
-    uint8_t bDescriptorType;
-    uint16_t bcdUSB;
-    uint8_t bDeviceClass;
-    uint8_t bDeviceSubClass;
-    uint8_t bDeviceProtocol;
-    uint8_t bMaxPacketSize0;
-    uint16_t idVendor;
-    uint16_t idProduct;
-    uint16_t bcdDevice;
-    uint8_t iManufacturer;
-    uint8_t iProduct;
-    uint8_t iSerialNumber;
-    uint8_t bNumConfigurations;
-};
+    struct usb_device_descriptor
+    {
+        uint8_t bLength;
+        uint8_t bDescriptorType;
+        uint16_t bcdUSB;
+        uint8_t bDeviceClass;
+        uint8_t bDeviceSubClass;
+        uint8_t bDeviceProtocol;
+        uint8_t bMaxPacketSize0;
+        uint16_t idVendor;
+        uint16_t idProduct;
+        uint16_t bcdDevice;
+        uint8_t iManufacturer;
+        uint8_t iProduct;
+        uint8_t iSerialNumber;
+        uint8_t bNumConfigurations;
+    };
 
-struct usb_bus;
-struct usb_config_descriptor;
-struct usb_dev_handle;
+    struct usb_bus;
+    struct usb_config_descriptor;
+    struct usb_dev_handle;
 
-const size_t zemLibUsbPathMax = PATH_MAX + 1;
+    const size_t zemLibUsbPathMax = PATH_MAX + 1;
 
-struct usb_device
-{
-    usb_device* next;
-    usb_device* prev;
-    char filename[zemLibUsbPathMax];
-    usb_bus* bus;
-    usb_device_descriptor descriptor;
-    usb_config_descriptor* config;
-    void* dev;
-    uint8_t devnum;
-    unsigned char num_children;
-    usb_device** children;
-};
+    struct usb_device
+    {
+        usb_device* next;
+        usb_device* prev;
+        char filename[zemLibUsbPathMax];
+        usb_bus* bus;
+        usb_device_descriptor descriptor;
+        usb_config_descriptor* config;
+        void* dev;
+        uint8_t devnum;
+        unsigned char num_children;
+        usb_device** children;
+    };
 
-struct usb_bus
-{
-    usb_bus* next;
-    usb_bus* prev;
-    char dirname[zemLibUsbPathMax];
-    usb_device* devices;
-    uint32_t location;
-    usb_device* root_dev;
-};
+    struct usb_bus
+    {
+        usb_bus* next;
+        usb_bus* prev;
+        char dirname[zemLibUsbPathMax];
+        usb_device* devices;
+        uint32_t location;
+        usb_device* root_dev;
+    };
 }
 
 static_assert(sizeof(usb_device_descriptor) == 18, "libusb 0.1 device descriptor");

@@ -10,5 +10,5 @@ struct zemMemoryHandle
 {
     uint32_t deviceAddress; // as the unit returned it
     uint32_t requestedSize;
-    uint32_t size;          // equal to requestedSize
+    uint32_t size; // equal to requestedSize
 };

@@ -26,8 +26,8 @@ const unsigned long kTestClockStepMs = 250;
 } // namespace
 
 zemNetworkComms::zemNetworkComms(const wxIPV4address& address, const wxString& name, uint16_t port)
-    : zemCommandChannel<zemComms>(static_cast<zemFrameTransport&>(*this)), m_name(name),
-      m_host(address.IPAddress()), m_port(port)
+    : zemCommandChannel<zemComms>(static_cast<zemFrameTransport&>(*this)), m_name(name), m_host(address.IPAddress()),
+      m_port(port)
 {
 }
 

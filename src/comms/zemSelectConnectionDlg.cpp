@@ -31,7 +31,6 @@ zemConnectionRowData* RowData(zemTreeListCtrl* list, const wxTreeItemId& item)
 }
 } // namespace
 
-
 zemSelectConnectionDlg::zemSelectConnectionDlg() : zemSelectConnectionDlg(nullptr) {}
 
 zemSelectConnectionDlg::zemSelectConnectionDlg(wxWindow* parent, const wxPoint& pos, const wxSize& size)

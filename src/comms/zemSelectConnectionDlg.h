@@ -122,4 +122,3 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS(zemSelectConnectionDlg);
 };
-

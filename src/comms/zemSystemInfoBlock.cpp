@@ -24,11 +24,23 @@ size_t NeededBytes(unsigned short type)
 {
     switch (type)
     {
-    case 2: case 6: return 1;
-    case 3: case 7: return 2;
-    case 4: case 8: case 10: return 4;
-    case 5: case 9: case 11: case 12: return 8;
-    default: return 0;
+    case 2:
+    case 6:
+        return 1;
+    case 3:
+    case 7:
+        return 2;
+    case 4:
+    case 8:
+    case 10:
+        return 4;
+    case 5:
+    case 9:
+    case 11:
+    case 12:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -140,22 +152,26 @@ void zemSystemInfoBlock::ParseLevel(const unsigned char* data, size_t length, in
             v.child.reset(new zemSystemInfoBlock);
             v.child->ParseLevel(value, valueLength, depth + 1);
             break;
-        case 2: case 3: case 4: case 5:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
             FillInteger(v, ReadBE(value, NeededBytes(type)), NeededBytes(type), false);
             break;
-        case 6: case 7: case 8: case 9:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
             FillInteger(v, ReadBE(value, NeededBytes(type)), NeededBytes(type), true);
             break;
-        case 10:
-        {
+        case 10: {
             const uint32_t bits = (uint32_t)ReadBE(value, 4);
             float f;
             std::memcpy(&f, &bits, 4);
             FillFloating(v, f);
             break;
         }
-        case 11:
-        {
+        case 11: {
             const uint64_t bits = ReadBE(value, 8);
             double d;
             std::memcpy(&d, &bits, 8);
@@ -231,16 +247,56 @@ unsigned short zemSystemInfoBlock::GetType(const wxString& key) const
 
 // Integer forms keep the low bits of the 64-bit forms; block, raw and unknown
 // values hold zeros there.
-uint8_t zemSystemInfoBlock::GetUInt8(const wxString& key) const { const Value* v = Lookup(key); return v ? (uint8_t)v->u64 : 0; }
-uint16_t zemSystemInfoBlock::GetUInt16(const wxString& key) const { const Value* v = Lookup(key); return v ? (uint16_t)v->u64 : 0; }
-uint32_t zemSystemInfoBlock::GetUInt32(const wxString& key) const { const Value* v = Lookup(key); return v ? (uint32_t)v->u64 : 0; }
-uint64_t zemSystemInfoBlock::GetUInt64(const wxString& key) const { const Value* v = Lookup(key); return v ? v->u64 : 0; }
-int8_t zemSystemInfoBlock::GetInt8(const wxString& key) const { const Value* v = Lookup(key); return v ? (int8_t)v->s64 : 0; }
-int16_t zemSystemInfoBlock::GetInt16(const wxString& key) const { const Value* v = Lookup(key); return v ? (int16_t)v->s64 : 0; }
-int32_t zemSystemInfoBlock::GetInt32(const wxString& key) const { const Value* v = Lookup(key); return v ? (int32_t)v->s64 : 0; }
-int64_t zemSystemInfoBlock::GetInt64(const wxString& key) const { const Value* v = Lookup(key); return v ? v->s64 : 0; }
-float zemSystemInfoBlock::GetFloat(const wxString& key) const { const Value* v = Lookup(key); return v ? (float)v->d : 0.0f; }
-double zemSystemInfoBlock::GetDouble(const wxString& key) const { const Value* v = Lookup(key); return v ? v->d : 0.0; }
+uint8_t zemSystemInfoBlock::GetUInt8(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? (uint8_t)v->u64 : 0;
+}
+uint16_t zemSystemInfoBlock::GetUInt16(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? (uint16_t)v->u64 : 0;
+}
+uint32_t zemSystemInfoBlock::GetUInt32(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? (uint32_t)v->u64 : 0;
+}
+uint64_t zemSystemInfoBlock::GetUInt64(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? v->u64 : 0;
+}
+int8_t zemSystemInfoBlock::GetInt8(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? (int8_t)v->s64 : 0;
+}
+int16_t zemSystemInfoBlock::GetInt16(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? (int16_t)v->s64 : 0;
+}
+int32_t zemSystemInfoBlock::GetInt32(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? (int32_t)v->s64 : 0;
+}
+int64_t zemSystemInfoBlock::GetInt64(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? v->s64 : 0;
+}
+float zemSystemInfoBlock::GetFloat(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? (float)v->d : 0.0f;
+}
+double zemSystemInfoBlock::GetDouble(const wxString& key) const
+{
+    const Value* v = Lookup(key);
+    return v ? v->d : 0.0;
+}
 
 const zemSystemInfoBlock* zemSystemInfoBlock::GetBlock(const wxString& key) const
 {

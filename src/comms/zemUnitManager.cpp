@@ -1,11 +1,11 @@
 #include "comms/zemUnitManager.h"
 
 #include "common/zemCommon.h"
-#include "common/zemProgressWindow.h"
-#include "comms/zemConnectionMethod.h"
 #include "common/zemProgressMonitor.h"
+#include "common/zemProgressWindow.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
+#include "comms/zemConnectionMethod.h"
 
 namespace
 {
@@ -54,8 +54,7 @@ void zemUnitManager::RegisterConnectionMethod(zemConnectionMethod* method)
     s_methods->push_back(method);
 }
 
-zemUnitType* zemUnitManager::RegisterUnitType(const wxString& displayName, const wxString& className,
-                                              uint16_t typeId)
+zemUnitType* zemUnitManager::RegisterUnitType(const wxString& displayName, const wxString& className, uint16_t typeId)
 {
     if (!s_unitTypes)
         s_unitTypes = new std::vector<zemUnitType*>;
@@ -154,8 +153,7 @@ void zemUnitManager::DoDiscover(zemProgressMonitor* monitor)
                 continue;
             m_results.push_back(info);
             if (monitor)
-                monitor->AddMessage(ZEM_MSG_INFO,
-                                    " -> Found: " + info->GetName() + " - " + info->GetDescription());
+                monitor->AddMessage(ZEM_MSG_INFO, " -> Found: " + info->GetName() + " - " + info->GetDescription());
         }
         if (monitor)
             monitor->AddPos(1);

@@ -43,8 +43,7 @@ public:
     static void RegisterConnectionMethod(zemConnectionMethod* method);
     // The registered type with this id and (case-sensitive) class name, else a
     // new one appended to the registry. Never null; the registry owns it.
-    static zemUnitType* RegisterUnitType(const wxString& displayName, const wxString& className,
-                                         uint16_t typeId);
+    static zemUnitType* RegisterUnitType(const wxString& displayName, const wxString& className, uint16_t typeId);
     // Copies of the lists; they own nothing.
     static std::vector<zemConnectionMethod*> GetConnectionMethods();
     static std::vector<zemUnitType*> GetUnitTypes();

@@ -13,13 +13,13 @@
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
 #include "host/zemConfigApp.h"
+#include "host/zemConfigResources.h"
+#include "host/zemLanguages.h"
+#include "host/zemUserManager.h"
 #include "report/zemReport.h"
 #include "report/zemReportPrinter.h"
 #include "views/zemLogDataView.h"
 #include "views/zemRWBufferView.h"
-#include "host/zemConfigResources.h"
-#include "host/zemLanguages.h"
-#include "host/zemUserManager.h"
 
 namespace
 {
@@ -185,8 +185,9 @@ void zemCallbackImplementation::PreviewReport(zemReport* report)
     if (!preview->IsOk())
     {
         delete preview;
-        zemMessageBox(zemTranslate("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),
-                      zemTranslate("Previewing"), wxOK);
+        zemMessageBox(
+            zemTranslate("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),
+            zemTranslate("Previewing"), wxOK);
         return;
     }
     auto* frame = new wxPreviewFrame(preview, AppTopWindow(), zemTranslate("Print Preview"), wxPoint(100, 100),
@@ -219,8 +220,7 @@ bool zemCallbackImplementation::SelectConnection(wxWindow* parent, zemUnit* unit
     return true;
 }
 
-bool zemCallbackImplementation::RunWithProgress(wxWindow* parent, wxString title, zemProgressThread* thread,
-                                                int style)
+bool zemCallbackImplementation::RunWithProgress(wxWindow* parent, wxString title, zemProgressThread* thread, int style)
 {
     return zemRunProgressTask(parent, title, thread, style);
 }
@@ -238,8 +238,8 @@ wxWindow* zemCallbackImplementation::CreateView(wxString className, zemUnit* uni
                                   uint32_t(flags));
     // The buffer view keeps the plug-in's unit for its date format and tools.
     if (className == "zemRWBufferView")
-        return new zemRWBufferView(unit, -1, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
-                                   wxPanelNameStr, uint32_t(flags));
+        return new zemRWBufferView(unit, -1, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr,
+                                   uint32_t(flags));
     return nullptr;
 }
 

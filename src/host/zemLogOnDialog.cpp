@@ -18,8 +18,8 @@ zemLogOnDialog::zemLogOnDialog(wxWindow* parent)
 
     m_name = new wxTextCtrl(this, wxID_ANY);
     m_password = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    m_language = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                wxCB_READONLY);
+    m_language =
+        new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
 
     bool systemSelected = false;
     for (const zemLanguage& language : m_languages)

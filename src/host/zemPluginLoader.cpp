@@ -1,7 +1,7 @@
 #include "host/zemPluginLoader.h"
 
-#include <sys/stat.h>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/filename.h>

@@ -57,6 +57,6 @@ private:
     wxString m_programDir;
     std::vector<std::unique_ptr<zemPluginRecord>> m_plugins;
     wxArrayString m_refusals;
-    wxString m_realRoot;             // the program folder, links resolved
-    std::set<wxString> m_visited;    // folders walked, links resolved
+    wxString m_realRoot;          // the program folder, links resolved
+    std::set<wxString> m_visited; // folders walked, links resolved
 };

@@ -86,8 +86,8 @@ zemUsersSettingPage::zemUsersSettingPage(wxWindow* parent) : zemSettingsPage(par
     grid->AddGrowableRow(1);
     // GTK's icon view without images clips the highlight: one column without a
     // header shows the same names as a list.
-    m_list = new wxListCtrl(this, ID_LIST, wxDefaultPosition, wxDefaultSize,
-                            wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
+    m_list =
+        new wxListCtrl(this, ID_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     m_list->AppendColumn(wxString());
     m_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

@@ -24,8 +24,10 @@ struct Role
     unsigned int rights;
 };
 // The role entries carry a pointer to their word; "Custom..." carries none.
-const Role kRoles[] = {{"Super User", ZEM_ROLE_SUPER_USER}, {"Normal User", ZEM_ROLE_NORMAL_USER},
-                       {"Operator", ZEM_ROLE_OPERATOR}, {"Custom...", 0}};
+const Role kRoles[] = {{"Super User", ZEM_ROLE_SUPER_USER},
+                       {"Normal User", ZEM_ROLE_NORMAL_USER},
+                       {"Operator", ZEM_ROLE_OPERATOR},
+                       {"Custom...", 0}};
 const size_t kCustomRole = 3;
 
 struct BoxDef
@@ -49,8 +51,7 @@ const BoxDef kBoxes[] = {
 } // namespace
 
 zemUserEditDlg::zemUserEditDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, zemTranslate("Edit User..."), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE)
+    : wxDialog(parent, wxID_ANY, zemTranslate("Edit User..."), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
@@ -67,11 +68,11 @@ zemUserEditDlg::zemUserEditDlg(wxWindow* parent)
     passwordGrid->AddGrowableCol(1);
     passwordGrid->Add(new wxStaticText(passwordBox->GetStaticBox(), wxID_ANY, zemTranslate("New Password:")), 0,
                       wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
-    m_password = new wxTextCtrl(passwordBox->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition,
-                                wxDefaultSize, wxTE_PASSWORD);
+    m_password = new wxTextCtrl(passwordBox->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                wxTE_PASSWORD);
     passwordGrid->Add(m_password, 1, wxEXPAND);
-    passwordGrid->Add(new wxStaticText(passwordBox->GetStaticBox(), wxID_ANY, zemTranslate("New Password (again):")),
-                      0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+    passwordGrid->Add(new wxStaticText(passwordBox->GetStaticBox(), wxID_ANY, zemTranslate("New Password (again):")), 0,
+                      wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     m_confirm = new wxTextCtrl(passwordBox->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                wxTE_PASSWORD);
     passwordGrid->Add(m_confirm, 1, wxEXPAND);

@@ -1,6 +1,5 @@
 #include "host/zemUserManager.h"
 
-
 #include <wx/filename.h>
 
 #include "common/zemCommon.h"

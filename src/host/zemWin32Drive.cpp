@@ -1,12 +1,12 @@
 #include "host/zemWin32Drive.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
+#include <new>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -29,7 +29,7 @@ const std::vector<std::pair<wxString, wxString>>& Replacements()
             return s;
         };
         static const wxUniChar::value_type sup[10] = {0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074,
-                                                     0x2075, 0x2076, 0x2077, 0x2078, 0x2079};
+                                                      0x2075, 0x2076, 0x2077, 0x2078, 0x2079};
         auto digits = [](int n, const wxUniChar::value_type* base, bool isSup) {
             wxString s;
             for (wxUniChar c : wxString::Format("%d", n))

@@ -411,8 +411,7 @@ void zemPdfDocument::Rect(double x, double y, double w, double h, bool fill, boo
     AddItem(r);
 }
 
-void zemPdfDocument::Image(const wxString& name, const wxImage& image, double x, double y, double w, double h,
-                           int link)
+void zemPdfDocument::Image(const wxString& name, const wxImage& image, double x, double y, double w, double h, int link)
 {
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return;
@@ -501,8 +500,8 @@ bool zemPdfDocument::Render(std::string& bytes)
         for (const auto& link : m_links)
             if (link.second.first == pageNo)
             {
-                const wxString attrs = wxString::Format("name='zemlink%d' x=0 y=", link.first) +
-                                       Num(link.second.second);
+                const wxString attrs =
+                    wxString::Format("name='zemlink%d' x=0 y=", link.first) + Num(link.second.second);
                 cairo_tag_begin(cr, CAIRO_TAG_DEST, attrs.utf8_str());
                 cairo_tag_end(cr, CAIRO_TAG_DEST);
             }

@@ -45,9 +45,9 @@ struct zemPdfItem
     Kind kind = Text;
     double x = 0, y = 0, w = 0, h = 0;
     wxString text;
-    wxString family; // as asked for; the face used is MapFamily(family)
-    wxString style;  // any of "B", "I", "U"
-    double size = 0; // points
+    wxString family;     // as asked for; the face used is MapFamily(family)
+    wxString style;      // any of "B", "I", "U"
+    double size = 0;     // points
     zemPdfColour colour; // text or fill
     zemPdfColour drawColour;
     double lineWidth = 0;

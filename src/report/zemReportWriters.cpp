@@ -8,8 +8,8 @@
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemSaveFile.h"
-#include "report/CPDFBuilder.h"
 #include "common/zemTextCodec.h"
+#include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 #include "report/zemReportFS.h"
 #include "report/zemReportFile.h"
@@ -30,7 +30,6 @@ void ShowOpenFailure(const wxString& fileName)
     zemMessageBox(wxString::Format("Unable to open file: %s.\nIs it open elsewhere?", fileName), "Data not saved!",
                   wxOK | wxICON_ERROR);
 }
-
 
 wxString HtmlPlainText(const wxString& text)
 {
@@ -331,8 +330,9 @@ bool zemReport::Save(int format, const wxString& fileName, zemReportFile*& file)
         file->Write(wxString::Format("<HTML><HEAD><TITLE>%s</TITLE></HEAD><BODY>", zemEscapeHtmlText(m_title)));
         file->Write(wxString::Format("<TABLE WIDTH=\"100%%\"  STYLE=\"font-size: 8pt\"><TR><TD ALIGN=LEFT>%s: %s</TD>"
                                      "<TD ALIGN=CENTER>%s: %s</TD><TD ALIGN=RIGHT>%s: %s</TD></TR></TABLE>",
-                                     zemEscapeHtmlText(ref), zemEscapeHtmlText(m_reference), zemEscapeHtmlText(when), zemEscapeHtmlText(TimeText()),
-                                     zemEscapeHtmlText(sn), zemEscapeHtmlText(m_serial)));
+                                     zemEscapeHtmlText(ref), zemEscapeHtmlText(m_reference), zemEscapeHtmlText(when),
+                                     zemEscapeHtmlText(TimeText()), zemEscapeHtmlText(sn),
+                                     zemEscapeHtmlText(m_serial)));
         break;
     case zemRF_Rtf: {
         // \uc0: the \uN forms of the markup table carry no fallback character.
@@ -754,13 +754,13 @@ wxString zemReport::ToHtmlPage()
     wxString page = wxString::Format("<HTML><HEAD><TITLE>%s</TITLE></HEAD><BODY>", zemEscapeHtmlText(m_title));
     page += "<TABLE WIDTH=\"100%\"><TR>";
     if (!m_reference.empty())
-        page += "<TD ALIGN=LEFT><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Reference:")) + zemEscapeHtmlText(m_reference) +
-                "</FONT></TD>";
-    page += "<TD ALIGN=CENTER><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Time/Date:")) + zemEscapeHtmlText(TimeText()) +
-            "</FONT></TD>";
+        page += "<TD ALIGN=LEFT><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Reference:")) +
+                zemEscapeHtmlText(m_reference) + "</FONT></TD>";
+    page += "<TD ALIGN=CENTER><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Time/Date:")) +
+            zemEscapeHtmlText(TimeText()) + "</FONT></TD>";
     if (!m_serial.empty())
-        page += "<TD ALIGN=RIGHT><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Serial No.:")) + zemEscapeHtmlText(m_serial) +
-                "</FONT></TD>";
+        page += "<TD ALIGN=RIGHT><FONT SIZE=1>" + zemEscapeHtmlText(zemTranslate("Serial No.:")) +
+                zemEscapeHtmlText(m_serial) + "</FONT></TD>";
     page += "</TR></TABLE>";
     for (int i = 0; i < GetElementCount();)
     {

@@ -112,9 +112,8 @@ void zemTabPageWnd::SaveAs(wxCommandEvent&)
 
 void zemTabPageWnd::CloseView(wxCloseEvent& event)
 {
-    if (event.CanVeto() &&
-        zemMessageBox(zemTranslate("Are you sure you wish to close this view?"), zemTranslate("Confirm..."),
-                      wxYES_NO) != wxYES)
+    if (event.CanVeto() && zemMessageBox(zemTranslate("Are you sure you wish to close this view?"),
+                                         zemTranslate("Confirm..."), wxYES_NO) != wxYES)
     {
         event.Veto();
         return;

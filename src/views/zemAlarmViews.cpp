@@ -164,7 +164,8 @@ void zemAlarmView::FillList()
         const bool active = item->GetState() == 1;
         const wxTreeItemId row = AppendRow(Number(item), item);
         m_list->SetItemText(row, 1, zemFormatDateTime(item->GetActivationTime(), format));
-        m_list->SetItemText(row, 2, zemFormatDateTime(active ? wxInvalidDateTime : item->GetDeactivationTime(), format));
+        m_list->SetItemText(row, 2,
+                            zemFormatDateTime(active ? wxInvalidDateTime : item->GetDeactivationTime(), format));
         m_list->SetItemText(row, 3, zemAlarmClassText(item->GetClass()));
         m_list->SetItemText(row, 4, item->GetGroupText());
         m_list->SetItemText(row, 5, item->GetText());

@@ -13,9 +13,8 @@ void zemReleaseAlarmItems(std::vector<zemAlarmItem*>& items);
 class zemAlarmListView : public zemListReportWnd
 {
 public:
-    zemAlarmListView(zemUnit* unit, wxWindow* parent, wxWindowID id = wxID_ANY,
-                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
-                     const wxString& name = "zemAlarmListView");
+    zemAlarmListView(zemUnit* unit, wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "zemAlarmListView");
     ~zemAlarmListView() override;
 
     bool Reload() override;

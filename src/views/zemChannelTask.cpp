@@ -11,8 +11,7 @@ namespace
 class ChannelWorker : public zemProgressThread
 {
 public:
-    ChannelWorker(zemComms& channel, const std::function<bool(zemComms&)>& steps)
-        : m_channel(channel), m_steps(steps)
+    ChannelWorker(zemComms& channel, const std::function<bool(zemComms&)>& steps) : m_channel(channel), m_steps(steps)
     {
     }
     zemChannelOutcome outcome = zemChannelOutcome::NotOpened;

@@ -34,9 +34,12 @@ struct ReadingButton
 };
 // Column order, which is not the order of the bits.
 const ReadingButton kReadingButtons[] = {
-    {zemCAP_EVENTS, "Read Events"},         {zemCAP_ALARMS, "Read Alarms"},
-    {zemCAP_ALARM_LIST, "Read Alarm List"}, {zemCAP_ALARM_DETAILS, "Read Alarm Details"},
-    {zemCAP_LOG_DATA, "Read Log Data"},     {zemCAP_RW_BUFFERS, "Read R/W Buffers"},
+    {zemCAP_EVENTS, "Read Events"},
+    {zemCAP_ALARMS, "Read Alarms"},
+    {zemCAP_ALARM_LIST, "Read Alarm List"},
+    {zemCAP_ALARM_DETAILS, "Read Alarm Details"},
+    {zemCAP_LOG_DATA, "Read Log Data"},
+    {zemCAP_RW_BUFFERS, "Read R/W Buffers"},
     {zemCAP_CLEAR_RW_BUFFERS, "Clear R/W Buffers"},
 };
 
@@ -54,7 +57,7 @@ void NotAvailable()
 std::vector<zemOperationsItem> zemOperationsMenuItems(uint32_t capabilities, const std::vector<wxString>& toolLabels)
 {
     std::vector<zemOperationsItem> items;
-    bool afterButton = false;    // the last entry is a button
+    bool afterButton = false; // the last entry is a button
     bool buttonSinceLine = false;
     auto button = [&](zemOperationsItem item, bool gapAlways = false) {
         if (afterButton || gapAlways)
@@ -89,16 +92,15 @@ std::vector<zemOperationsItem> zemOperationsMenuItems(uint32_t capabilities, con
     return items;
 }
 
-wxBEGIN_EVENT_TABLE(zemConnectionMenu, zemTabPageWnd)
-    EVT_SIZE(zemConnectionMenu::OnSize)
+wxBEGIN_EVENT_TABLE(zemConnectionMenu, zemTabPageWnd) EVT_SIZE(zemConnectionMenu::OnSize)
     EVT_BUTTON(zemID_OPS_READ_SETUP, zemConnectionMenu::OnReadSetup)
-    EVT_BUTTON(zemID_OPS_LOG_OFF, zemConnectionMenu::OnLogOffAndClose)
-    EVT_BUTTON(zemID_OPS_UNIT_INFO, zemConnectionMenu::SaveSystemInfo)
-    EVT_BUTTON(zemID_OPS_METER_ROUTING, zemConnectionMenu::OnMeterRouting)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(zemID_OPS_LOG_OFF, zemConnectionMenu::OnLogOffAndClose)
+            EVT_BUTTON(zemID_OPS_UNIT_INFO, zemConnectionMenu::SaveSystemInfo)
+                EVT_BUTTON(zemID_OPS_METER_ROUTING, zemConnectionMenu::OnMeterRouting) wxEND_EVENT_TABLE()
 
-zemConnectionMenu::zemConnectionMenu(zemTabFrameDialog* unitWindow, zemUnit* unit, wxWindow* parent, wxWindowID id,
-                                     const wxPoint& pos, const wxSize& size, long style, const wxString& name)
+                    zemConnectionMenu::zemConnectionMenu(zemTabFrameDialog* unitWindow, zemUnit* unit, wxWindow* parent,
+                                                         wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                                         long style, const wxString& name)
     : zemTabPageWnd(unit, parent, id, pos, size, style | wxBORDER_SUNKEN, name), m_unitWindow(unitWindow)
 {
     m_capabilities = unit ? unit->GetCapabilities() : 0;
@@ -160,8 +162,7 @@ void zemConnectionMenu::BuildControls()
             column->Add(new wxStaticLine(content), item.tool >= 0 ? 1 : 0, wxEXPAND | wxALL, 10);
             m_column.push_back(nullptr);
             break;
-        case zemOperationsItem::Button:
-        {
+        case zemOperationsItem::Button: {
             auto* button = new wxButton(content, item.id, item.label);
             column->Add(button, 0, wxEXPAND);
             m_column.push_back(button);
@@ -379,8 +380,7 @@ void zemConnectionMenu::OnClearRWBuffers(wxCommandEvent&)
     case zemChannelOutcome::NotOpened:
         ShowBox(zemTranslate("Error opening the communications to the unit!"), zemTranslate("Comms error"));
         break;
-    case zemChannelOutcome::Failed:
-    {
+    case zemChannelOutcome::Failed: {
         // The failed buffer and every one after it.
         wxString text = zemTranslate("Error, Failed to clear the following items:") + "\n";
         for (size_t i = cleared; i < names.size(); ++i)
@@ -422,8 +422,9 @@ void zemConnectionMenu::SaveSystemInfoTo(const wxString& path)
 {
     zemUnit* unit = GetDataSource();
     zemSystemInfoBlock info;
-    const zemChannelOutcome outcome = zemRunOnChannel(unit, this, zemTranslate("Reading Unit Information..."),
-                                                      [&info](zemComms& channel) { return info.ReadFromUnit(&channel); });
+    const zemChannelOutcome outcome =
+        zemRunOnChannel(unit, this, zemTranslate("Reading Unit Information..."),
+                        [&info](zemComms& channel) { return info.ReadFromUnit(&channel); });
     if (outcome == zemChannelOutcome::NoChannel || outcome == zemChannelOutcome::NotOpened)
     {
         ShowBox(zemTranslate("Error connecting to the unit!"));

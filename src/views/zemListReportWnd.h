@@ -33,9 +33,8 @@ class zemListReportWnd : public zemTabPageWnd
 public:
     static constexpr int ID_LIST = 6009;
 
-    zemListReportWnd(zemUnit* unit, wxWindow* parent, wxWindowID id = wxID_ANY,
-                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
-                     const wxString& name = "zemListReportWnd");
+    zemListReportWnd(zemUnit* unit, wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "zemListReportWnd");
     ~zemListReportWnd() override;
 
     void CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame) override;

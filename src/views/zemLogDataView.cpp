@@ -10,8 +10,8 @@
 #include "common/zemUnitInterfaces.h"
 #include "report/zemReport.h"
 #include "views/zemListReportWnd.h"
-#include "views/zemLogReport.h"
 #include "views/zemLogDataGrid.h"
+#include "views/zemLogReport.h"
 #include "views/zemTextMeasure.h"
 
 namespace
@@ -20,8 +20,8 @@ namespace
 constexpr int kColumnMargin = 10;
 } // namespace
 
-zemLogDataView::zemLogDataView(zemUnit* unit, wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                               const wxSize& size, long style, const wxString& name, uint32_t viewFlags)
+zemLogDataView::zemLogDataView(zemUnit* unit, wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                               long style, const wxString& name, uint32_t viewFlags)
     : zemTabPageWnd(unit, parent, id, pos, size, style, name), m_viewFlags(viewFlags)
 {
     m_grid = new zemLogDataGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SUNKEN | wxWANTS_CHARS,

@@ -17,13 +17,11 @@ void ShowBox(const wxString& text)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemMeterRoutingDialog, wxDialog)
-    EVT_BUTTON(zemID_ROUTING_ENABLE, zemMeterRoutingDialog::OnEnable)
+wxBEGIN_EVENT_TABLE(zemMeterRoutingDialog, wxDialog) EVT_BUTTON(zemID_ROUTING_ENABLE, zemMeterRoutingDialog::OnEnable)
     EVT_BUTTON(zemID_ROUTING_DISABLE, zemMeterRoutingDialog::OnDisable)
-    EVT_BUTTON(zemID_ROUTING_DONE, zemMeterRoutingDialog::OnDone)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(zemID_ROUTING_DONE, zemMeterRoutingDialog::OnDone) wxEND_EVENT_TABLE()
 
-zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
+            zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
     : wxDialog(parent, wxID_ANY, zemTranslate("Meter Routing"), wxDefaultPosition, wxSize(300, 200)), m_unit(unit)
 {
     uint8_t state = 0;
@@ -33,7 +31,7 @@ zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
     if (outcome != zemChannelOutcome::Done)
     {
         ShowBox(outcome == zemChannelOutcome::Failed ? "Error reading Meter Routing Status"
-                                                  : "Error connecting to the unit!");
+                                                     : "Error connecting to the unit!");
         m_failed = true;
         return;
     }
@@ -91,7 +89,7 @@ void zemMeterRoutingDialog::Switch(uint8_t state)
         return;
     }
     ShowBox(outcome == zemChannelOutcome::Failed ? "Error Setting Meter Routing Status"
-                                              : "Error connecting to the unit!");
+                                                 : "Error connecting to the unit!");
     m_failed = true;
     if (IsModal())
         EndModal(wxID_OK);

@@ -31,8 +31,8 @@ uint32_t zemRWBuffer::GetColumnSize(uint32_t index) const
 
 wxString zemRWTypeName(uint32_t type)
 {
-    static const char* const names[] = {"raw",   "double", "float", "UINT8", "UINT16", "UINT32",
-                                        "INT8",  "INT16",  "INT32", nullptr, "TIME"};
+    static const char* const names[] = {"raw",  "double", "float", "UINT8", "UINT16", "UINT32",
+                                        "INT8", "INT16",  "INT32", nullptr, "TIME"};
     return type < sizeof(names) / sizeof(names[0]) && names[type] ? wxString(names[type]) : wxString();
 }
 

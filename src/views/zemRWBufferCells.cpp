@@ -14,16 +14,14 @@
 
 namespace
 {
-template <typename T>
-T Get(const uint8_t* cell)
+template <typename T> T Get(const uint8_t* cell)
 {
     T value;
     std::memcpy(&value, cell, sizeof(T));
     return value;
 }
 
-template <typename T>
-void Put(uint8_t* cell, T value)
+template <typename T> void Put(uint8_t* cell, T value)
 {
     std::memcpy(cell, &value, sizeof(T));
 }
@@ -169,8 +167,7 @@ wxString zemRWCellText(const zemRWBuffer* buffer, int row, int column)
         return wxString();
     switch (type)
     {
-    case ZEM_RW_RAW:
-    {
+    case ZEM_RW_RAW: {
         uint32_t start = 0;
         while (start < size && cell[start] == 0)
             ++start;
@@ -277,9 +274,8 @@ wxDateTime zemRWCellTime(const uint8_t* cell)
     if (month < 1 || month > 12 || second > 59 || minute > 59 || hour > 23 || day < 1 ||
         day > wxDateTime::GetNumberOfDays(wxDateTime::Month(month - 1), year))
         return wxDateTime();
-    return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), year,
-                      wxDateTime::wxDateTime_t(hour), wxDateTime::wxDateTime_t(minute),
-                      wxDateTime::wxDateTime_t(second));
+    return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), year, wxDateTime::wxDateTime_t(hour),
+                      wxDateTime::wxDateTime_t(minute), wxDateTime::wxDateTime_t(second));
 }
 
 wxString zemRWCellShownText(const zemRWBuffer* buffer, int row, int column, unsigned char dateFormat)

@@ -8,7 +8,8 @@
 zemRWBufferImportOptions::zemRWBufferImportOptions(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, zemTranslate("Import TSV Options..."))
 {
-    m_skipRow = new wxCheckBox(this, wxID_ANY, zemTranslate("Skip first row (Import file contains Column Headers Row)"));
+    m_skipRow =
+        new wxCheckBox(this, wxID_ANY, zemTranslate("Skip first row (Import file contains Column Headers Row)"));
     m_skipColumn =
         new wxCheckBox(this, wxID_ANY, zemTranslate("Skip first column (Import file contains Row Index Column)"));
     m_skipRow->SetValue(true);

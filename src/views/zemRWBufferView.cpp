@@ -134,11 +134,9 @@ wxGridCellRenderer* zemRWBuffCellRenderer::Clone() const
     return new zemRWBuffCellRenderer(m_grid, m_buffer, m_changed, m_unit);
 }
 
-zemRWBufferView::zemRWBufferView(zemUnit* unit, int bufferNumber, wxWindow* parent, wxWindowID id,
-                                 const wxPoint& pos, const wxSize& size, long style, const wxString& name,
-                                 uint32_t flags)
-    : zemTabPageWnd(unit, parent, id, pos, size, style, name), m_bufferNumber(uint16_t(bufferNumber)),
-      m_flags(flags)
+zemRWBufferView::zemRWBufferView(zemUnit* unit, int bufferNumber, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                 const wxSize& size, long style, const wxString& name, uint32_t flags)
+    : zemTabPageWnd(unit, parent, id, pos, size, style, name), m_bufferNumber(uint16_t(bufferNumber)), m_flags(flags)
 {
     m_grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SUNKEN | wxWANTS_CHARS);
     m_grid->SetTable(new zemRWGridTable(this, nullptr), true, wxGrid::wxGridSelectCells);
@@ -407,8 +405,8 @@ zemReport* zemRWBufferView::BuildReport()
     report->BeginTable(*wxWHITE, 0);
     report->BeginRow(*wxWHITE);
     report->BeginCell(*wxWHITE, 1);
-    report->AddPlainText(wxString::Format("RW Buffer #%d:  %s", int(m_bufferNumber) + 1,
-                                          m_buffer ? m_buffer->GetName() : wxString()));
+    report->AddPlainText(
+        wxString::Format("RW Buffer #%d:  %s", int(m_bufferNumber) + 1, m_buffer ? m_buffer->GetName() : wxString()));
     report->EndCell();
     report->EndRow();
     report->EndTable();
@@ -474,14 +472,13 @@ void zemRWBufferView::OnCellRightClick(wxGridEvent& event)
     menu.Append(zemID_RW_PASTE, wxString::Format(snippet, zemTranslate("Paste at Cell Cursor"), wxString()));
     if (wxTheClipboard->Open())
     {
-        menu.Enable(zemID_RW_PASTE, wxTheClipboard->IsSupported(wxDF_UNICODETEXT) ||
-                                        wxTheClipboard->IsSupported(wxDF_TEXT));
+        menu.Enable(zemID_RW_PASTE,
+                    wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT));
         wxTheClipboard->Close();
     }
     if (c == 0 && m_buffer && m_buffer->GetColumnType(uint32_t(m_grid->GetGridCursorCol())) == ZEM_RW_RAW &&
         m_grid->GetGridCursorCol() >= 0)
-        menu.Append(zemID_RW_RAW_CELL,
-                    wxString::Format(snippet, zemTranslate("View/Edit Raw Data Cell"), wxString()));
+        menu.Append(zemID_RW_RAW_CELL, wxString::Format(snippet, zemTranslate("View/Edit Raw Data Cell"), wxString()));
     m_grid->PopupMenu(&menu, m_grid->ScreenToClient(wxGetMousePosition()));
     event.Skip();
 }
@@ -538,8 +535,9 @@ bool zemRWBufferView::StoreExchanged(int row, int col, const wxString& text)
 
 void zemRWBufferView::PasteText(const wxString& text)
 {
-    const bool all = zemRWPasteText(text, m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol(),
-                                    [this](int r, int c, const wxString& field) { return StoreExchanged(r, c, field); });
+    const bool all =
+        zemRWPasteText(text, m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol(),
+                       [this](int r, int c, const wxString& field) { return StoreExchanged(r, c, field); });
     m_grid->ForceRefresh();
     if (!all)
         Tell(zemTranslate("Warning Failed to paste some/all Cells from Clipboard."));
@@ -577,8 +575,8 @@ void zemRWBufferView::OnViewEditRawCell(wxCommandEvent&)
 
 bool zemRWBufferView::ExportTSVTo(const wxString& path)
 {
-    const std::vector<unsigned char> bytes = m_buffer ? zemRWTsvBytes(zemRWBuildTsv(*m_buffer))
-                                                      : zemRWTsvBytes(zemTranslate("Row Index") + "\n");
+    const std::vector<unsigned char> bytes =
+        m_buffer ? zemRWTsvBytes(zemRWBuildTsv(*m_buffer)) : zemRWTsvBytes(zemTranslate("Row Index") + "\n");
     if (!zemSaveBytes(path, bytes.data(), bytes.size()))
     {
         Tell(zemTranslate("Unable to create file!"));

@@ -125,4 +125,3 @@ private:
     uint16_t m_bufferNumber;
     uint32_t m_flags;
 };
-

@@ -61,11 +61,16 @@ int zemCompareAlarmListEntries(const zemAlarmListEntry& a, const zemAlarmListEnt
         if (int c = CompareKind(a, b))
             return c;
         return zemCompareTimes(EntryTime(a), EntryTime(b));
-    case 2: return zemCompareTimes(EntryTime(a), EntryTime(b));
-    case 3: return CompareText(a.item->GetText(), b.item->GetText());
-    case 4: return CompareText(a.item->GetGroupText(), b.item->GetGroupText());
-    case 5: return CompareClassThenGroup(a.item, b.item);
-    default: return 0;
+    case 2:
+        return zemCompareTimes(EntryTime(a), EntryTime(b));
+    case 3:
+        return CompareText(a.item->GetText(), b.item->GetText());
+    case 4:
+        return CompareText(a.item->GetGroupText(), b.item->GetGroupText());
+    case 5:
+        return CompareClassThenGroup(a.item, b.item);
+    default:
+        return 0;
     }
 }
 
@@ -76,12 +81,21 @@ int zemCompareAlarmItems(zemAlarmItem* a, zemAlarmItem* b, int column)
     int first = 0;
     switch (column)
     {
-    case 0: first = Compare(a->GetNumber(), b->GetNumber()); break;
-    case 1: first = zemCompareTimes(a->GetActivationTime(), b->GetActivationTime()); break;
-    case 3: first = Compare(int32_t(a->GetClass()), int32_t(b->GetClass())); break;
-    case 4: return CompareText(a->GetGroupText(), b->GetGroupText());
-    case 5: return CompareText(a->GetText(), b->GetText());
-    default: break;
+    case 0:
+        first = Compare(a->GetNumber(), b->GetNumber());
+        break;
+    case 1:
+        first = zemCompareTimes(a->GetActivationTime(), b->GetActivationTime());
+        break;
+    case 3:
+        first = Compare(int32_t(a->GetClass()), int32_t(b->GetClass()));
+        break;
+    case 4:
+        return CompareText(a->GetGroupText(), b->GetGroupText());
+    case 5:
+        return CompareText(a->GetText(), b->GetText());
+    default:
+        break;
     }
     if (first)
         return first;
@@ -115,12 +129,18 @@ wxString zemAlarmClassText(uint32_t alarmClass)
 {
     switch (alarmClass)
     {
-    case ZEM_ALARM_FAULT: return zemTranslate("Fault");
-    case ZEM_ALARM_ACCOUNTABLE: return zemTranslate("Accountable");
-    case ZEM_ALARM_NON_ACCOUNTABLE: return zemTranslate("Non-Accountable");
-    case ZEM_ALARM_WARNING: return zemTranslate("Warning");
-    case ZEM_ALARM_DETAIL: return zemTranslate("Detail");
-    default: return zemTranslate("Unknown");
+    case ZEM_ALARM_FAULT:
+        return zemTranslate("Fault");
+    case ZEM_ALARM_ACCOUNTABLE:
+        return zemTranslate("Accountable");
+    case ZEM_ALARM_NON_ACCOUNTABLE:
+        return zemTranslate("Non-Accountable");
+    case ZEM_ALARM_WARNING:
+        return zemTranslate("Warning");
+    case ZEM_ALARM_DETAIL:
+        return zemTranslate("Detail");
+    default:
+        return zemTranslate("Unknown");
     }
 }
 
@@ -128,12 +148,18 @@ wxColour zemAlarmClassColour(uint32_t alarmClass, bool strong)
 {
     switch (alarmClass)
     {
-    case ZEM_ALARM_FAULT: return strong ? wxColour(0, 0, 0) : wxColour(128, 128, 128);
-    case ZEM_ALARM_ACCOUNTABLE: return strong ? wxColour(255, 0, 0) : wxColour(255, 128, 128);
-    case ZEM_ALARM_NON_ACCOUNTABLE: return strong ? wxColour(0, 0, 255) : wxColour(128, 128, 255);
-    case ZEM_ALARM_WARNING: return strong ? wxColour(255, 128, 0) : wxColour(255, 192, 128);
-    case ZEM_ALARM_DETAIL: return strong ? wxColour(40, 220, 40) : wxColour(128, 210, 128);
-    default: return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    case ZEM_ALARM_FAULT:
+        return strong ? wxColour(0, 0, 0) : wxColour(128, 128, 128);
+    case ZEM_ALARM_ACCOUNTABLE:
+        return strong ? wxColour(255, 0, 0) : wxColour(255, 128, 128);
+    case ZEM_ALARM_NON_ACCOUNTABLE:
+        return strong ? wxColour(0, 0, 255) : wxColour(128, 128, 255);
+    case ZEM_ALARM_WARNING:
+        return strong ? wxColour(255, 128, 0) : wxColour(255, 192, 128);
+    case ZEM_ALARM_DETAIL:
+        return strong ? wxColour(40, 220, 40) : wxColour(128, 210, 128);
+    default:
+        return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
     }
 }
 

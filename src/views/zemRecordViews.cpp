@@ -14,9 +14,7 @@ void zemInstallRecordViews()
     makers.alarmList = [](zemUnit* unit, wxWindow* parent) -> zemTabPageWnd* {
         return new zemAlarmListView(unit, parent);
     };
-    makers.logData = [](zemUnit* unit, wxWindow* parent) -> zemTabPageWnd* {
-        return new zemLogDataView(unit, parent);
-    };
+    makers.logData = [](zemUnit* unit, wxWindow* parent) -> zemTabPageWnd* { return new zemLogDataView(unit, parent); };
     makers.logDataOf = [](zemUnit* unit, wxWindow* parent, zemLog* log) -> zemTabPageWnd* {
         auto* view = new zemLogDataView(unit, parent);
         if (!view->SetLog(log))

@@ -52,8 +52,8 @@ std::vector<zemSDCardEntry> zemProbeCards(const std::vector<zemWin32Drive*>& dri
             if (drive->Read(0, sizeof bytes, bytes))
             {
                 // The card holds its firmware version big-endian.
-                entry.firmware = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
-                                 uint32_t(bytes[3]);
+                entry.firmware =
+                    uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
                 const zemVersionNumber version(entry.firmware);
                 entry.versionText = wxString::Format("%d.%d.x.x", (int)version.GetMajor(), (int)version.GetMinor());
                 entry.sizeText = wxString::Format("(%uMB)", (uint32_t)(drive->GetSize() / 1024) >> 10);
@@ -77,8 +77,8 @@ wxArrayString zemCardListRows(std::vector<zemSDCardEntry>& entries, const std::v
         if (!entry.readable)
             continue;
         entry.row = (int)rows.size();
-        rows.Add(wxString::Format(zemTranslate("%s ..T36 SD Card.. FW:%s  Size:%s"), entry.rootPath,
-                                  entry.versionText, entry.sizeText));
+        rows.Add(wxString::Format(zemTranslate("%s ..T36 SD Card.. FW:%s  Size:%s"), entry.rootPath, entry.versionText,
+                                  entry.sizeText));
     }
     // A card this user may not read is there all the same: saying none was
     // found would send the user looking for a fault in the reader.
@@ -109,10 +109,10 @@ zemBackupInfo zemDescribeBackup(const wxString& path)
         info.first = zemTranslate("Error, failed to read file info.");
         break;
     case ZEM_BACKUP_VERSION_OK:
-        info.first = wxString::Format("V%s - %ls", version.Format(),
-                                      zemTranslate(reference ? "Reference config data found in backup file."
-                                                             : "Reference data NOT found.")
-                                          .wc_str());
+        info.first = wxString::Format(
+            "V%s - %ls", version.Format(),
+            zemTranslate(reference ? "Reference config data found in backup file." : "Reference data NOT found.")
+                .wc_str());
         if (!reference)
             info.second = zemTranslate("Select a reference config file to access all the data in the file.");
         break;
@@ -337,8 +337,7 @@ void zemSDCardDialog::OnChooseReferenceFile(wxCommandEvent&)
 void zemSDCardDialog::OnChooseBackupOutput(wxCommandEvent&)
 {
     wxString path = m_outputPath;
-    if (!ChooseFile(zemTranslate("Save SD backup file as..."), kBackupFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                    path))
+    if (!ChooseFile(zemTranslate("Save SD backup file as..."), kBackupFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, path))
         return;
     m_outputPath = path;
     FitPathToControl(m_outputField, path);
@@ -366,8 +365,8 @@ void zemSDCardDialog::OnOK(wxCommandEvent&)
         // Without a file there is nothing to read: the user chooses one here.
         if (m_backupPath.empty())
         {
-            zemMessageBox(zemTranslate("Error, no SD backup file selected."), wxMessageBoxCaptionStr,
-                          wxOK | wxCENTRE, this);
+            zemMessageBox(zemTranslate("Error, no SD backup file selected."), wxMessageBoxCaptionStr, wxOK | wxCENTRE,
+                          this);
             return;
         }
     }

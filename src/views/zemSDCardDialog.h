@@ -19,8 +19,7 @@ class zemWin32Drive;
 // Entries of the given drives, in their order: each one that opens and gives
 // its first four bytes is readable (version and size known). refused gets the
 // names of those this user may not read. The drives are closed again.
-std::vector<zemSDCardEntry> zemProbeCards(const std::vector<zemWin32Drive*>& drives,
-                                          std::vector<wxString>& refused);
+std::vector<zemSDCardEntry> zemProbeCards(const std::vector<zemWin32Drive*>& drives, std::vector<wxString>& refused);
 // The rows of the card list for these entries; numbers the readable ones.
 wxArrayString zemCardListRows(std::vector<zemSDCardEntry>& entries, const std::vector<wxString>& refused);
 
@@ -61,9 +60,8 @@ public:
     // Asks for a file: caption, filter, file-dialog style and the path shown
     // first; true with the chosen path. Tests answer it; empty restores the
     // file dialog.
-    using FileChooser =
-        std::function<bool(wxWindow* parent, const wxString& caption, const wxString& filter, long style,
-                           wxString& path)>;
+    using FileChooser = std::function<bool(wxWindow* parent, const wxString& caption, const wxString& filter,
+                                           long style, wxString& path)>;
     static void SetFileChooser(FileChooser chooser);
 
     wxChoice* GetSourceChoice() const { return m_source; }

@@ -15,8 +15,7 @@
 
 namespace
 {
-template <typename... Args>
-std::string Printf(const char* format, Args... args)
+template <typename... Args> std::string Printf(const char* format, Args... args)
 {
     char text[64];
     const int n = std::snprintf(text, sizeof text, format, args...);
@@ -59,8 +58,7 @@ std::string ValueText(const zemSystemInfoBlock& block, const wxString& name, uns
         return Fixed((double)block.GetFloat(name));
     case 11:
         return Fixed(block.GetDouble(name));
-    case 12:
-    {
+    case 12: {
         const unsigned char* b = block.GetRaw8(name);
         return Printf("%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
     }

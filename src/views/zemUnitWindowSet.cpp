@@ -60,8 +60,7 @@ void zemUnitWindowSet::OpenViews(zemUnit* unit, wxWindow* parent, const std::vec
     for (zemTabPageWnd* view : views)
         window->AddPage(view->GetLabel(), view, 0);
     // The first view becomes the active tab, as a click on it would make it.
-    wxBookCtrlEvent first(wxEVT_NOTEBOOK_PAGE_CHANGED, zemID_TAB_NOTEBOOK, 0,
-                          window->GetNotebook()->GetSelection());
+    wxBookCtrlEvent first(wxEVT_NOTEBOOK_PAGE_CHANGED, zemID_TAB_NOTEBOOK, 0, window->GetNotebook()->GetSelection());
     first.SetEventObject(window->GetNotebook());
     window->GetEventHandler()->ProcessEvent(first);
     window->Show();

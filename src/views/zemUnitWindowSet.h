@@ -9,8 +9,7 @@ class zemUnitWindowSet : public zemUnitWindowProvider
 {
 public:
     void OpenConnected(zemUnit* unit, wxWindow* parent, const wxString& title, const wxRect& workArea) override;
-    void OpenOffline(zemUnit* unit, wxWindow* parent, const wxString& title, const wxSize& size,
-                     bool centred) override;
+    void OpenOffline(zemUnit* unit, wxWindow* parent, const wxString& title, const wxSize& size, bool centred) override;
     void OpenViews(zemUnit* unit, wxWindow* parent, const std::vector<zemTabPageWnd*>& views) override;
     // The SD-card options dialog, centred on the display under the mouse.
     bool AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options) override;

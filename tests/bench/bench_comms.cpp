@@ -69,8 +69,8 @@ public:
             reply[2] = 0;
             while (Full(fd, head, 14, false))
             {
-                const uint32_t n = (uint32_t(head[10]) << 24) | (uint32_t(head[11]) << 16) |
-                                   (uint32_t(head[12]) << 8) | head[13];
+                const uint32_t n =
+                    (uint32_t(head[10]) << 24) | (uint32_t(head[11]) << 16) | (uint32_t(head[12]) << 8) | head[13];
                 if (n > 65536 || !Full(fd, reply.data(), 3 + n, true))
                     break;
             }

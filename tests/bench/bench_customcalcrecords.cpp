@@ -56,15 +56,13 @@ bool RoundTrip(int form, zemCustomCalcBlock& block, zemCustomCalcBlock& back, ze
 {
     switch (form)
     {
-    case 0:
-    {
+    case 0: {
         block.ResetCachedSize();
         std::vector<uint8_t> image(block.GetCachedSize());
         block.WriteImage(image.data());
         return back.ReadImage(image.data(), image.size()) && back.cells.size() == block.cells.size();
     }
-    case 1:
-    {
+    case 1: {
         {
             zemFileOutPtr out(CFileOut::Create());
             out->SetTyped(true);
@@ -81,8 +79,7 @@ bool RoundTrip(int form, zemCustomCalcBlock& block, zemCustomCalcBlock& back, ze
         back.DoReadFile(*in);
         return back.cells.size() == block.cells.size();
     }
-    default:
-    {
+    default: {
         const std::vector<uint8_t> buffer =
             zemCustomCalcClipboardBuffer::BuildBuffer(sheet, nullptr, block.cells, 0, 0);
         std::vector<zemCustomCalcCell> cells;
@@ -102,8 +99,7 @@ static void BM_CustomCalcRecordsRoundTrip(benchmark::State& state)
     zemSetupData* setup = unit.Get()->GetSetupData();
     std::unique_ptr<zemCustomCalcBlock> block(
         dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
-    std::unique_ptr<zemCustomCalcBlock> back(
-        dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
+    std::unique_ptr<zemCustomCalcBlock> back(dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
     Fill(*block);
     zemCustomCalcSheet sheet;
     sheet.LogBlocks() = block->logBlocks;

@@ -172,9 +172,8 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
             painted = zemPaintNow(grid->GetGridWindow());
         grid->GetGridWindow()->Unbind(wxEVT_PAINT, seen);
         painting += Seconds(phase);
-        shown = painted && shown && !sheets->IsOpeningPending() &&
-                grid->GetNumberRows() >= kSide && grid->GetNumberCols() >= kSide &&
-                sheets->GetSheetModel().GetUsedCount() == size_t(kSide * kSide);
+        shown = painted && shown && !sheets->IsOpeningPending() && grid->GetNumberRows() >= kSide &&
+                grid->GetNumberCols() >= kSide && sheets->GetSheetModel().GetUsedCount() == size_t(kSide * kSide);
         return container;
     };
     auto openBare = [&]() {

@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ids/zemFCIdManager.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemFCIdManager.h"
 #include "ids/zemTextTable.h"
 
 namespace

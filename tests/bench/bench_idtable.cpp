@@ -50,8 +50,10 @@ static void BM_IdTableBuildAll(benchmark::State& state)
         benchmark::DoNotOptimize(m.GetIdPoolCount());
     }
     const double table = double(zemBuiltInIdTableBytes());
-    state.counters["heap_bytes"] = benchmark::Counter(bytes, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-    state.counters["table_bytes"] = benchmark::Counter(table, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters["heap_bytes"] =
+        benchmark::Counter(bytes, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters["table_bytes"] =
+        benchmark::Counter(table, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
     state.counters["heap_x_table"] = table > 0 ? bytes / table : 0;
 }
 BENCHMARK(BM_IdTableBuildAll)->Unit(benchmark::kMillisecond);

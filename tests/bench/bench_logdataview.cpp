@@ -142,12 +142,12 @@ static void BM_LogDataViewOpen(benchmark::State& state)
     state.counters["bare_paint_ms"] = 1000 * (bareTime - bareBuild) / n;
     // The part before the paints alone: the view's sizing against a grid of default sizes.
     state.counters["build_ratio"] = bareBuild > 0 ? viewBuild / bareBuild : 0;
-    state.counters["view_added_bytes"] = benchmark::Counter(viewBytes, benchmark::Counter::kDefaults,
-                                                            benchmark::Counter::kIs1024);
-    state.counters["bare_added_bytes"] = benchmark::Counter(bareBytes, benchmark::Counter::kDefaults,
-                                                            benchmark::Counter::kIs1024);
-    state.counters["log_bytes"] = benchmark::Counter(logBytes, benchmark::Counter::kDefaults,
-                                                     benchmark::Counter::kIs1024);
+    state.counters["view_added_bytes"] =
+        benchmark::Counter(viewBytes, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters["bare_added_bytes"] =
+        benchmark::Counter(bareBytes, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    state.counters["log_bytes"] =
+        benchmark::Counter(logBytes, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
     // What the view adds next to what a string per cell would cost (a wxString's
     // object alone; its text comes on top).
     state.counters["view_bytes_per_cell"] = viewBytes / (double(kRecords) * (kColumns + 1));

@@ -86,7 +86,8 @@ static void BM_ModbusMaster_WriteSixChromatographs(benchmark::State& state)
     zemScopedMainCallback scope(&host);
     BenchUnit unit;
     zemSetupData setup(&unit);
-    const char* const keys[] = {"Daniels2251", "Daniels2350", "Daniels2551", "ABB8200", "SiemensMaxumII", "Daniels2350"};
+    const char* const keys[] = {"Daniels2251", "Daniels2350",    "Daniels2551",
+                                "ABB8200",     "SiemensMaxumII", "Daniels2350"};
     std::vector<std::unique_ptr<zemModbusMasterBlock>> generated, held;
     for (const char* key : keys)
     {

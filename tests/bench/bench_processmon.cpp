@@ -119,7 +119,8 @@ static void BM_ProcessMonPaint(benchmark::State& state)
 
     // The boxes a paint shows, as the bare drawing gets them.
     const double from = view.Horizontal().position;
-    const double to = std::min(from + W / view.GetScale() / view.GetZoom(), double(graph->GetRecording().GetLatestTime()));
+    const double to =
+        std::min(from + W / view.GetScale() / view.GetZoom(), double(graph->GetRecording().GetLatestTime()));
     const double perTick = view.GetScale() * view.GetZoom();
     std::vector<std::vector<wxPoint>> lines;
     const auto& threads = graph->GetRecording().GetThreads();

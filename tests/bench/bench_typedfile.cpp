@@ -42,12 +42,24 @@ void WriteRecords(zemFileOut* out)
         const wxString& key = keys[i % kKeys];
         switch (i % 6)
         {
-        case 0: out->WriteKeyUInt32(key, (uint32_t)i); break;
-        case 1: out->WriteKeyDouble(key, i * 0.25); break;
-        case 2: out->WriteKeyString(key, tag); break;
-        case 3: out->WriteKeyInt16(key, (int16_t)-i); break;
-        case 4: out->WriteKeyBool(key, (i & 8) != 0); break;
-        case 5: out->WriteKeyBuffer(key, bytes, sizeof(bytes)); break;
+        case 0:
+            out->WriteKeyUInt32(key, (uint32_t)i);
+            break;
+        case 1:
+            out->WriteKeyDouble(key, i * 0.25);
+            break;
+        case 2:
+            out->WriteKeyString(key, tag);
+            break;
+        case 3:
+            out->WriteKeyInt16(key, (int16_t)-i);
+            break;
+        case 4:
+            out->WriteKeyBool(key, (i & 8) != 0);
+            break;
+        case 5:
+            out->WriteKeyBuffer(key, bytes, sizeof(bytes));
+            break;
         }
     }
 }
@@ -67,12 +79,24 @@ bool ReadRecords(zemFileIn* in)
         bool ok = false;
         switch (i % 6)
         {
-        case 0: ok = in->ReadKeyUInt32(key, u32); break;
-        case 1: ok = in->ReadKeyDouble(key, d); break;
-        case 2: ok = in->ReadKeyString(key, s); break;
-        case 3: ok = in->ReadKeyInt16(key, i16); break;
-        case 4: ok = in->ReadKeyBool(key, b); break;
-        case 5: ok = in->ReadKeyBuffer(key, bytes, sizeof(bytes)); break;
+        case 0:
+            ok = in->ReadKeyUInt32(key, u32);
+            break;
+        case 1:
+            ok = in->ReadKeyDouble(key, d);
+            break;
+        case 2:
+            ok = in->ReadKeyString(key, s);
+            break;
+        case 3:
+            ok = in->ReadKeyInt16(key, i16);
+            break;
+        case 4:
+            ok = in->ReadKeyBool(key, b);
+            break;
+        case 5:
+            ok = in->ReadKeyBuffer(key, bytes, sizeof(bytes));
+            break;
         }
         if (!ok)
             return false;

@@ -1,5 +1,5 @@
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -24,8 +24,7 @@ TEST(CAlarmItem, ClearedAndActiveForms)
     zemAlarmValue v1(100, 0, 1, "Pressure"), v2(101, 1, 5, "Count.1");
     const wxDateTime on(1, wxDateTime::Feb, 2026, 10, 0, 0), off(1, wxDateTime::Feb, 2026, 11, 0, 0);
 
-    zemAlarmItem* cleared = CAlarmItem::CreateCleared(5, on, off, "Stream 1", "High pressure", 3,
-                                                      {&v1}, {&v2}, 11, 12);
+    zemAlarmItem* cleared = CAlarmItem::CreateCleared(5, on, off, "Stream 1", "High pressure", 3, {&v1}, {&v2}, 11, 12);
     ASSERT_NE(nullptr, cleared);
     EXPECT_EQ(5u, cleared->GetNumber());
     EXPECT_EQ(on, cleared->GetActivationTime());

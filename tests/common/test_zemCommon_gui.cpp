@@ -148,7 +148,8 @@ TEST(zemMessageSeam, BoxWithoutACaptionOfItsOwnCarriesTheProgramsTitle)
     zemMessageBox("c", "Confirm Exit", wxOK);
     zemSetMessageHandler(previous);
     wxTheApp->SetAppName(savedName);
-    EXPECT_EQ(captions, (std::vector<wxString>{"VELTRANOX T36 Diagnostics", "VELTRANOX T36 Diagnostics", "Confirm Exit"}));
+    EXPECT_EQ(captions,
+              (std::vector<wxString>{"VELTRANOX T36 Diagnostics", "VELTRANOX T36 Diagnostics", "Confirm Exit"}));
 }
 
 TEST(zemMessageSeam, BoxWithoutAParentOpensOverTheWindowTheUserIsIn)
@@ -241,7 +242,8 @@ TEST(zemQuestionSeam, WithoutAHandlerTheToolkitsDialogsAskAndAnswer)
     user.Unregister();
     EXPECT_EQ((std::vector<wxString>{"Insert Rows...|Number to insert:|1",
                                      "Select buffer...|Choose a buffer to read:|first,second,third|2",
-                                     "Delete Rows...|Number to delete:|1", "Select a setup|Please select a setup:|first,second,third|1"}),
+                                     "Delete Rows...|Number to delete:|1",
+                                     "Select a setup|Please select a setup:|first,second,third|1"}),
               user.seen);
 }
 

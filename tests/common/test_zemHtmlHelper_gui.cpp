@@ -69,7 +69,8 @@ TEST(zemHtmlHelper, MarkupCarriesFaceColourAlignmentAndBold)
         {0x100, false, *wxBLACK, "<div align=center><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
         {0x200 | 0x900, false, *wxBLACK, "<div align=right><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
         {0, false, wxColour(1, 2, 255), "<div align=left><font face=\"X\" size=-1 color=#0102FF>T</font> </div>"},
-        {0, false, wxColour(0xAB, 0xCD, 0x9E), "<div align=left><font face=\"X\" size=-1 color=#ABCD9E>T</font> </div>"},
+        {0, false, wxColour(0xAB, 0xCD, 0x9E),
+         "<div align=left><font face=\"X\" size=-1 color=#ABCD9E>T</font> </div>"},
         {0, false, wxColour(), "<div align=left><font face=\"X\" size=-1 color=#000000>T</font> </div>"},
     };
     for (const Case& c : cases)
@@ -185,8 +186,16 @@ TEST(zemHtmlHelper, KeptTextSizesLayOutAsSizesMeasuredAnew)
     // Two keeping helpers, one bold where the other is plain, go through all
     // fragments in turn and share what they measured; each must lay out as a
     // fresh helper does, whatever either measured before.
-    const char* fragments[] = {"Value 1<br>(m3/h)", "Value 12<br>(m3/h)", "Pr.atmos", "kg/cm<sup>2</sup>.g",
-                               "&deg;C", "<b>Value</b> 1", kSentence, "Value 1<br>(m3/h)", "H", ""};
+    const char* fragments[] = {"Value 1<br>(m3/h)",
+                               "Value 12<br>(m3/h)",
+                               "Pr.atmos",
+                               "kg/cm<sup>2</sup>.g",
+                               "&deg;C",
+                               "<b>Value</b> 1",
+                               kSentence,
+                               "Value 1<br>(m3/h)",
+                               "H",
+                               ""};
     zemHtmlHelper keeping[2];
     for (zemHtmlHelper& helper : keeping)
         helper.KeepTextSizes();
@@ -420,8 +429,8 @@ TEST(zemHtmlStaticText, BestSizeOfEmptyAndFilledLabels)
     const int by = 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_Y, framed);
     EXPECT_EQ(wxSize(bx, by + 12), framed->GetBestSize());
 
-    auto* label = new zemHtmlStaticText(frame, wxID_ANY, "x<sub>2</sub>", wxDefaultPosition, wxDefaultSize,
-                                        wxALIGN_RIGHT);
+    auto* label =
+        new zemHtmlStaticText(frame, wxID_ANY, "x<sub>2</sub>", wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     EXPECT_EQ("x<sub>2</sub>", label->GetLabel());
     EXPECT_FALSE(label->AcceptsFocus());
     zemHtmlHelper probe;

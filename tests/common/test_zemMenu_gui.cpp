@@ -19,7 +19,8 @@ TEST(zemMenu, MarkupLabels_BecomePlainText)
         {"Salt &amp; pepper", "Salt && pepper"},
         {"m<sup>3</sup>/h", "m\xC2\xB3/h"},
         {"CO<sub>2</sub>", "CO\xE2\x82\x82"},
-        {"10 &deg;C &lt;x&gt; &#956; &#x3A9;", "10 \xC2\xB0" "C <x> \xCE\xBC \xCE\xA9"},
+        {"10 &deg;C &lt;x&gt; &#956; &#x3A9;", "10 \xC2\xB0"
+                                               "C <x> \xCE\xBC \xCE\xA9"},
         {"<font color=\"red\">Alarm</font><br/>2", "Alarm 2"},
         // Regression: an unknown entity's "&" reached GTK as a mnemonic.
         {"&unknown; &#; &#xD800;", "&&unknown; &&#; &&#xD800;"},

@@ -45,9 +45,8 @@ private:
 
 zemPageClassInfo* MakeRecord(int number, bool initiallyUnchecked = false)
 {
-    return CPageClassInfo::Create(number, NoPage, "zemPage" + std::to_string(number),
-                                  "Page " + std::to_string(number), wxNullBitmap, "", 0,
-                                  initiallyUnchecked);
+    return CPageClassInfo::Create(number, NoPage, "zemPage" + std::to_string(number), "Page " + std::to_string(number),
+                                  wxNullBitmap, "", 0, initiallyUnchecked);
 }
 
 struct RecordDeleter
@@ -59,8 +58,8 @@ using RecordPtr = std::unique_ptr<zemPageClassInfo, RecordDeleter>;
 
 TEST(zemPageClassInfo, Create_KeepsWhatWasRegistered)
 {
-    RecordPtr r(CPageClassInfo::Create(0x01000007, NoPage, "zemGeneralPage", "General", wxNullBitmap,
-                                       "third", 3, false));
+    RecordPtr r(
+        CPageClassInfo::Create(0x01000007, NoPage, "zemGeneralPage", "General", wxNullBitmap, "third", 3, false));
     EXPECT_EQ(r->GetPageNumber(), 0x01000007);
     EXPECT_EQ(r->GetFactory(), &NoPage);
     EXPECT_EQ(r->GetClassName(), "zemGeneralPage");

@@ -57,8 +57,7 @@ struct ContainerFixture
 
 bool SendTab(wxWindow* from, bool forward)
 {
-    return from->Navigate(forward ? wxNavigationKeyEvent::IsForward
-                                  : wxNavigationKeyEvent::IsBackward);
+    return from->Navigate(forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
 }
 } // namespace
 

@@ -333,9 +333,9 @@ TEST(zemProgressWindow, MessageLinesAndTimesAreZeroPadded)
         int type;
         const char* line;
     } cases[] = {
-        {0, "[OK  ] 09:05:03.007 | text\r\n"}, {1, "[NO  ] 09:05:03.007 | text\r\n"},
-        {2, "[INFO] 09:05:03.007 | text\r\n"}, {3, "[WARN] 09:05:03.007 | text\r\n"},
-        {4, "[ERR ] 09:05:03.007 | text\r\n"}, {9, "[UNKN] 09:05:03.007 | text\r\n"},
+        {0, "[OK  ] 09:05:03.007 | text\r\n"},  {1, "[NO  ] 09:05:03.007 | text\r\n"},
+        {2, "[INFO] 09:05:03.007 | text\r\n"},  {3, "[WARN] 09:05:03.007 | text\r\n"},
+        {4, "[ERR ] 09:05:03.007 | text\r\n"},  {9, "[UNKN] 09:05:03.007 | text\r\n"},
         {-1, "[UNKN] 09:05:03.007 | text\r\n"},
     };
     for (const auto& c : cases)

@@ -47,7 +47,7 @@ TEST(zemSaveFile, TheSavedFileGetsItsFinalMode)
         bool ownerOnly;
         mode_t expected;
     } const cases[] = {
-        {-1, false, 0644}, // a new file: the usual mode
+        {-1, false, 0644},   // a new file: the usual mode
         {0640, false, 0640}, // the replaced file's mode
         {0644, true, 0600},  // private whatever was there
         {-1, true, 0600},

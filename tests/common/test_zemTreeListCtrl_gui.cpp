@@ -814,7 +814,8 @@ TEST_F(TreeFixture, FittedWidthsLineBelowAndTheColumnOfAClick)
     EXPECT_FALSE(IsRed(RenderMain().ConvertToImage(), 30, line - 1));
 
     std::vector<int> columns;
-    tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [&](wxTreeEvent& e) { columns.push_back(zemTreeListCtrl::GetEventColumn(e)); });
+    tree->Bind(wxEVT_TREE_ITEM_ACTIVATED,
+               [&](wxTreeEvent& e) { columns.push_back(zemTreeListCtrl::GetEventColumn(e)); });
     tree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK,
                [&](wxTreeEvent& e) { columns.push_back(100 + zemTreeListCtrl::GetEventColumn(e)); });
     auto click = [&](wxEventType type, int x) {

@@ -27,17 +27,32 @@ using Bytes = std::vector<unsigned char>;
 using OutPtr = zemFileOutPtr;
 using InPtr = zemFileInPtr;
 
-OutPtr NewWriter() { return OutPtr(CFileOut::Create()); }
-InPtr NewReader() { return InPtr(CFileIn::Create()); }
+OutPtr NewWriter()
+{
+    return OutPtr(CFileOut::Create());
+}
+InPtr NewReader()
+{
+    return InPtr(CFileIn::Create());
+}
 
-void Append(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+void Append(Bytes& b, const std::string& s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+}
 void AppendLE(Bytes& b, uint32_t v, int width = 4)
 {
     for (int i = 0; i < width; ++i)
         b.push_back((unsigned char)(v >> (8 * i)));
 }
-uint32_t ZlibCrc(const Bytes& b, size_t n) { return (uint32_t)crc32(0, b.data(), (uInt)n); }
-std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+uint32_t ZlibCrc(const Bytes& b, size_t n)
+{
+    return (uint32_t)crc32(0, b.data(), (uInt)n);
+}
+std::string AsText(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 // Files whose name starts with "zem" in the private temporary folder.
 int ScratchFiles(const wxString& dir)
@@ -163,8 +178,8 @@ TEST(zemFileCrc, CountAdvancesByChunkPlusOne)
     {
         uint32_t n;
         std::vector<std::pair<size_t, size_t>> ranges;
-    } cases[] = {{1000, {{0, 1000}}}, {1024, {{0, 1024}}}, {1025, {{0, 1024}}},
-                 {3000, {{0, 1024}, {1024, 1024}, {2048, 950}}}};
+    } cases[] = {
+        {1000, {{0, 1000}}}, {1024, {{0, 1024}}}, {1025, {{0, 1024}}}, {3000, {{0, 1024}, {1024, 1024}, {2048, 950}}}};
     zemTempDir dir;
     zemWriteBytes(dir.File("d"), data);
     for (const Case& c : cases)
@@ -193,11 +208,10 @@ TEST(zemFileCrc, Crc32IsZlibsForEveryLengthStartAndAlignment)
     for (size_t n : lengths)
         for (size_t offset : {0, 1, 7, 15})
             for (uint32_t start : starts)
-                EXPECT_EQ(zemCrc32(start, data.data() + offset, n),
-                          (uint32_t)crc32_z(start, data.data() + offset, n))
+                EXPECT_EQ(zemCrc32(start, data.data() + offset, n), (uint32_t)crc32_z(start, data.data() + offset, n))
                     << n << " at " << offset << " from " << start;
-    const uint64_t covers[][2] = {{0, 0}, {1000, 1000}, {1024, 1024}, {1025, 1024}, {1026, 1025},
-                                  {2050, 2048}, {2051, 2049}, {3000, 2998}};
+    const uint64_t covers[][2] = {{0, 0},       {1000, 1000}, {1024, 1024}, {1025, 1024},
+                                  {1026, 1025}, {2050, 2048}, {2051, 2049}, {3000, 2998}};
     for (const auto& c : covers)
         EXPECT_EQ(zemFileCrcCovers(c[0]), c[1]) << c[0];
 }
@@ -324,8 +338,11 @@ struct Form
     bool typed;
     bool packed;
 };
-const Form kForms[] = {{"text", 0, false, false},  {"binary", 1, false, false}, {"typed", 1, true, false},
-                       {"packed", 1, true, true}, {"packedUntyped", 1, false, true}};
+const Form kForms[] = {{"text", 0, false, false},
+                       {"binary", 1, false, false},
+                       {"typed", 1, true, false},
+                       {"packed", 1, true, true},
+                       {"packedUntyped", 1, false, true}};
 
 Bytes Pattern(size_t n)
 {
@@ -517,8 +534,8 @@ TEST_F(TypedFileTest, Binary_KeyTableAndIndexWidth)
         ASSERT_TRUE(out->Open(File("k"), 1));
         for (int i = 0; i < c.keys; ++i)
             out->WriteKeyUInt8(wxString::Format("K%d", i), (uint8_t)i);
-        out->WriteKeyUInt8("K0", 7);  // same text: no new key
-        out->WriteKeyUInt8("k0", 8);  // differs in case: a new key
+        out->WriteKeyUInt8("K0", 7); // same text: no new key
+        out->WriteKeyUInt8("k0", 8); // differs in case: a new key
         ASSERT_TRUE(out->Close(false));
         const Bytes b = zemReadBytes(File("k"));
         ASSERT_GT(b.size(), 30u);
@@ -549,8 +566,14 @@ TEST_F(TypedFileTest, Binary_BufferTagsAndUntypedPayloads)
     {
         uint32_t len;
         Bytes head; // tag and length field
-    } cases[] = {{1, {3}}, {2, {4}}, {4, {5}}, {8, {6}}, {0, {7, 0, 0}}, {3, {7, 3, 0}},
-                 {65535, {7, 0xFF, 0xFF}}, {65536, {8, 0, 0, 1, 0}}};
+    } cases[] = {{1, {3}},
+                 {2, {4}},
+                 {4, {5}},
+                 {8, {6}},
+                 {0, {7, 0, 0}},
+                 {3, {7, 3, 0}},
+                 {65535, {7, 0xFF, 0xFF}},
+                 {65536, {8, 0, 0, 1, 0}}};
     for (const Case& c : cases)
     {
         const Bytes data = Pattern(c.len);
@@ -644,7 +667,8 @@ TEST_F(TypedFileTest, Binary_CrcCoversOnlyItsBytes)
         {1100, 1141, {{30, false}, {1024, false}, {1135, false}, {1136, true}}},
         // Far larger than one read of the reader, the CRC at 600,039: 586
         // chunks cover 585 x 1,024 + 414 bytes.
-        {600000, 600043,
+        {600000,
+         600043,
          {{262143, false}, {262144, false}, {524300, false}, {599453, false}, {599454, true}, {600038, true}}},
     };
     for (const auto& f : files)
@@ -715,12 +739,9 @@ TEST_F(TypedFileTest, Reader_TextNumbersReadAsTheCConversionReadsThem)
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {"1e-46", true, 0.0f, 1e-46},
-        {"-1e-400", true, -0.0f, -0.0},
-        {"1e40", true, inf, 1e40},
-        {"1e400", true, inf, std::numeric_limits<double>::infinity()},
-        {"2.5", true, 2.5f, 2.5},
-        {"abc", false, 0.0f, 0.0},
+        {"1e-46", true, 0.0f, 1e-46}, {"-1e-400", true, -0.0f, -0.0},
+        {"1e40", true, inf, 1e40},    {"1e400", true, inf, std::numeric_limits<double>::infinity()},
+        {"2.5", true, 2.5f, 2.5},     {"abc", false, 0.0f, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -766,7 +787,7 @@ TEST_F(TypedFileTest, Reader_SeekOrigins)
     in->Seek(0, 3); // from here
     EXPECT_EQ(in->ReadKey(), "EF");
     in->Seek(1, mark);
-    in->Seek(3, 0); // unknown origin: nothing moves
+    in->Seek(3, 0);  // unknown origin: nothing moves
     in->Seek(1, -5); // before the start: nothing moves
     EXPECT_EQ(in->Tell(), mark);
     char c = 0;
@@ -1114,7 +1135,8 @@ TEST_F(TypedFileTest, Binary_NumbersAfterRepeatedKeysKeepTheirLayout)
          [&](int i) { return le(uint8_t(-i), 1); }},
         {"Bool", 3, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyBool(k, i % 2 == 0); },
          [&](int i) { return le(i % 2 == 0, 1); }},
-        {"UInt16", 4, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyUInt16(k, uint16_t(0xA1B2 + i)); },
+        {"UInt16", 4,
+         [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyUInt16(k, uint16_t(0xA1B2 + i)); },
          [&](int i) { return le(0xA1B2 + i, 2); }},
         {"Int16", 4, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyInt16(k, int16_t(-300 - i)); },
          [&](int i) { return le(uint16_t(-300 - i), 2); }},
@@ -1124,7 +1146,8 @@ TEST_F(TypedFileTest, Binary_NumbersAfterRepeatedKeysKeepTheirLayout)
          [&](int i) { return le(uint32_t(-70000 - i), 4); }},
         {"Float", 5, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyFloat(k, 1.5f + i); },
          [&](int i) { return le(bitsOf(1.5f + i), 4); }},
-        {"UInt64", 6, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyUInt64(k, 0x0102030405060708ull + i); },
+        {"UInt64", 6,
+         [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyUInt64(k, 0x0102030405060708ull + i); },
          [&](int i) { return le(0x0102030405060708ull + i, 8); }},
         {"Int64", 6, [](zemFileOut* o, const wxString& k, int i) { return o->WriteKeyInt64(k, -5000000000ll - i); },
          [&](int i) { return le(uint64_t(-5000000000ll - i), 8); }},
@@ -1162,13 +1185,13 @@ TEST_F(TypedFileTest, Reader_KeyedNumbersAfterOtherKeysAndBufferTags)
 {
     // Typed records laid out from the format: A u32, B u16, A with a
     // 4-byte buffer read as a number, B bool byte 2, A double.
-    Bytes records = {1, 0, 5, 0x44, 0x33, 0x22, 0x11, 1, 1, 4, 0x66, 0x55, 1, 0, 7, 4, 0, 0xAA, 0xBB, 0xCC, 0xDD,
-                     1, 1, 3, 2, 1, 0, 6};
+    Bytes records = {1, 0, 5, 0x44, 0x33, 0x22, 0x11, 1, 1, 4, 0x66, 0x55, 1, 0,
+                     7, 4, 0, 0xAA, 0xBB, 0xCC, 0xDD, 1, 1, 3, 2,    1,    0, 6};
     const double d = -2.75;
     records.insert(records.end(), (const unsigned char*)&d, (const unsigned char*)&d + 8);
     // Then texts: B "hi", A "ok", and B "hi" behind a buffer tag.
-    records.insert(records.end(), {1, 1, 2, 2, 0, 'h', 0, 'i', 0, 1, 0, 2, 2, 0, 'o', 0, 'k', 0,
-                                   1, 1, 7, 6, 0, 2, 0, 'h', 0, 'i', 0});
+    records.insert(records.end(),
+                   {1, 1, 2, 2, 0, 'h', 0, 'i', 0, 1, 0, 2, 2, 0, 'o', 0, 'k', 0, 1, 1, 7, 6, 0, 2, 0, 'h', 0, 'i', 0});
     // Then bytes: A behind a 4-byte length, B behind a two-byte tag.
     records.insert(records.end(), {1, 0, 8, 2, 0, 0, 0, 0x11, 0x22, 1, 1, 4, 0x33, 0x44});
     const uint32_t keyTable = uint32_t(26 + records.size());
@@ -1440,10 +1463,10 @@ TEST_F(TypedFileTest, Binary_KeyIndexesWhateverTheOrderOfKeys)
     }
     {
         Case c{"case, length, empty and wide keys", {}};
-        for (const wxString& k : {wxString("ab"), wxString("aB"), wxString("Ab"), wxString("a"), wxString("abc"),
-                                  wxString(""), wxString::FromUTF8("\xF0\x9F\x98\x80x"),
-                                  wxString::FromUTF8("\xF0\x9F\x98\x80y"),
-                                  wxString("ab"), wxString(""), wxString("abc"), wxString("a")})
+        for (const wxString& k :
+             {wxString("ab"), wxString("aB"), wxString("Ab"), wxString("a"), wxString("abc"), wxString(""),
+              wxString::FromUTF8("\xF0\x9F\x98\x80x"), wxString::FromUTF8("\xF0\x9F\x98\x80y"), wxString("ab"),
+              wxString(""), wxString("abc"), wxString("a")})
             c.sequence.push_back(k);
         cases.push_back(c);
     }
@@ -1518,7 +1541,8 @@ TEST_F(TypedFileTest, Binary_KeyIndexesWhateverTheOrderOfKeys)
 // grows across large values; a key too long for the read buffer still reads.
 TEST_F(TypedFileTest, Binary_ValuesAcrossReadChunkEdgesAndLargeValues)
 {
-    const wxString wide = wxString::FromUTF8("a\xF0\x9F\x98\x80" "b");
+    const wxString wide = wxString::FromUTF8("a\xF0\x9F\x98\x80"
+                                             "b");
     const wxString longKey('L', 200000);
     const Bytes big = Pattern(300000), three = Pattern(3);
     auto writeTail = [&](zemFileOut* out, bool large) {

@@ -17,8 +17,7 @@ public:
         ++*m_releases;
         delete this;
     }
-    zemUnitInfo* CreateUnitInfo(zemConnectionMethod*, zemUnitType*, zemComms*, zemVersionNumber,
-                                uint32_t) override
+    zemUnitInfo* CreateUnitInfo(zemConnectionMethod*, zemUnitType*, zemComms*, zemVersionNumber, uint32_t) override
     {
         return nullptr;
     }
@@ -69,10 +68,8 @@ TEST(zemUnitType, FindCreator_ExactThenLastCompatibleThenFirst)
     } cases[] = {
         {0x01000007, false, c2}, // between registered versions: the last compatible one
         {0x01000001, false, c1}, // exact wins over the later compatible 1.0.0.2
-        {0x01000002, true, c2},
-        {0x02000005, false, c3},
-        {0x01000100, false, nullptr},
-        {0x01000100, true, c1}, // no match: the first registered
+        {0x01000002, true, c2},       {0x02000005, false, c3},
+        {0x01000100, false, nullptr}, {0x01000100, true, c1}, // no match: the first registered
         {0x00000000, true, c1},
     };
     for (const Case& c : cases)

@@ -420,12 +420,13 @@ TEST_F(zemEthernetConnectionMethodTest, FindBroadcastUnits_OnlyIdentifiedUnitsEx
             if (c.peer == Cancelled && identified == 3)
                 watcher.Cancel();
             return c.peer == Unreachable ? nullptr
-                                         : static_cast<zemUnitInfo*>(new zemFixtureUnitInfo(
-                                               m, t, comms, zemVersionNumber(0x01090000), 0));
+                                         : static_cast<zemUnitInfo*>(
+                                               new zemFixtureUnitInfo(m, t, comms, zemVersionNumber(0x01090000), 0));
         });
         zemEthernetConnectionMethod ethernet;
         const auto start = std::chrono::steady_clock::now();
-        std::vector<zemUnitInfo*> units = ethernet.FindBroadcastUnits(zemUnitManager::GetUnitTypes(), nullptr, &watcher);
+        std::vector<zemUnitInfo*> units =
+            ethernet.FindBroadcastUnits(zemUnitManager::GetUnitTypes(), nullptr, &watcher);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
         EXPECT_GE(units.size(), c.minUnits);
         EXPECT_LE(units.size(), c.maxUnits);

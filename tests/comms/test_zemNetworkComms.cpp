@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "comms/zemNetworkComms.h"
 #include "common/zemProgressThread.h"
+#include "comms/zemNetworkComms.h"
 #include "zemFakeMainCallback.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
@@ -106,36 +106,54 @@ TEST_F(zemNetworkCommsTest, Requests_AreTheUnitsFramesByteForByte)
     };
     const wxDateTime when(3, wxDateTime::Feb, 2031, 4, 5, 6);
     const Case cases[] = {
-        {"CopyRead", [&] { return comms->CopyRead(b, 0x8000, 16, 64); },
+        {"CopyRead",
+         [&] { return comms->CopyRead(b, 0x8000, 16, 64); },
          {0x4D, 0x72, 0, 0x10, 0x20, 0, 0, 0, 0, 0x10, 0, 0, 0x80, 0, 0, 0, 0, 0x40}},
-        {"CopyWrite", [&] { return comms->CopyWrite(b, 0x10, 4, 8); },
+        {"CopyWrite",
+         [&] { return comms->CopyWrite(b, 0x10, 4, 8); },
          {0x4D, 0x77, 0, 0x10, 0x20, 0, 0, 0, 0, 4, 0, 0, 0, 0x10, 0, 0, 0, 8}},
-        {"RequestAlarmDetails", [&] { return comms->RequestAlarmDetails(b, 10); },
+        {"RequestAlarmDetails",
+         [&] { return comms->RequestAlarmDetails(b, 10); },
          {0x45, 0x54, 0, 0, 0, 0x0A, 0, 0x10, 0x20, 0}},
-        {"GetLogData", [&] { return comms->GetLogData(b, 0, 3, 100, 25); },
+        {"GetLogData",
+         [&] { return comms->GetLogData(b, 0, 3, 100, 25); },
          {0x4C, 0x67, 3, 0, 0x10, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0x64, 0, 0, 0, 0x19, 1}},
         {"AddEvents", [&] { return comms->AddEvents(b, 0x0102); }, {0x41, 0x70, 0, 0x10, 0x20, 0, 1, 2, 0, 0}},
         {"SetDateTime", [&] { return comms->SetDateTime(when); }, {0x54, 0x57, 6, 5, 4, 1, 3, 2, 0x1F, 0}},
         {"SetRWBufferInfo", [&] { return comms->SetRWBufferInfo(b, 9); }, {0x4B, 0x50, 0, 0x10, 0x20, 0, 9}},
-        {"RequestRWBuffersWrite", [&] { return comms->RequestRWBuffersWrite(2, 0x30, 0x40, b); },
+        {"RequestRWBuffersWrite",
+         [&] { return comms->RequestRWBuffersWrite(2, 0x30, 0x40, b); },
          {0x4B, 0x50, 2, 0, 0x10, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x30}},
-        {"GetRWBufferContents", [&] { return comms->GetRWBufferContents(3, b, 0x50); },
+        {"GetRWBufferContents",
+         [&] { return comms->GetRWBufferContents(3, b, 0x50); },
          {0x4B, 0x47, 3, 0, 0x10, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x50}},
         {"RequestRWBuffers", [&] { return comms->RequestRWBuffers(4, b); }, {0x4B, 0x4D, 4, 0, 0x10, 0x20, 0}},
-        {"GetRWBufferIdent", [&] { uint32_t v; return comms->GetRWBufferIdent(5, &v); },
+        {"GetRWBufferIdent",
+         [&] {
+             uint32_t v;
+             return comms->GetRWBufferIdent(5, &v);
+         },
          {0x4B, 0x64, 5, 0, 0, 0, 0}},
-        {"SetRWBufferIdent", [&] { return comms->SetRWBufferIdent(5, 0xA1B2C3D4); },
+        {"SetRWBufferIdent",
+         [&] { return comms->SetRWBufferIdent(5, 0xA1B2C3D4); },
          {0x4B, 0x44, 5, 0xA1, 0xB2, 0xC3, 0xD4}},
-        {"GetAuditLogData", [&] { return comms->GetAuditLogData(b, 1, 2, 3); },
+        {"GetAuditLogData",
+         [&] { return comms->GetAuditLogData(b, 1, 2, 3); },
          {0x41, 0x67, 0, 0x10, 0x20, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3}},
-        {"GetPowerLogData", [&] { return comms->GetPowerLogData(b, 0, 0, 7); },
+        {"GetPowerLogData",
+         [&] { return comms->GetPowerLogData(b, 0, 0, 7); },
          {0x41, 0x47, 0, 0x10, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7}},
         {"EraseSector", [&] { return comms->EraseSector(b, 0x2000); }, {0x4D, 0x45, 0, 0x10, 0x20, 0, 0, 0, 0x20, 0}},
         {"CalibrateControl", [&] { return comms->CalibrateControl(1, 255, 1); }, {0x43, 0x43, 1, 255, 1}},
         {"SetMeterRouting", [&] { return comms->SetMeterRouting(1); }, {0x59, 0x43, 1}},
         {"ClearLogData", [&] { return comms->ClearLogData(7); }, {0x4C, 0x63, 7}},
         {"ClearRWBuffer", [&] { return comms->ClearRWBuffer(2); }, {0x4B, 0x43, 2}},
-        {"GetLogInfo", [&] { uint32_t a, c; return comms->GetLogInfo(2, &a, &c); }, {0x4C, 0x72, 2}},
+        {"GetLogInfo",
+         [&] {
+             uint32_t a, c;
+             return comms->GetLogInfo(2, &a, &c);
+         },
+         {0x4C, 0x72, 2}},
         {"ModuleActivateInfo", [&] { return comms->ModuleActivateInfo(b); }, {0x52, 0x49, 0, 0x10, 0x20, 0}},
         {"CopyCalcHistory", [&] { return comms->CopyCalcHistory(b); }, {0x4A, 0x48, 0, 0x10, 0x20, 0}},
         {"IdTransfer", [&] { return comms->IdTransfer(b); }, {0x58, 0x43, 0, 0x10, 0x20, 0}},
@@ -244,11 +262,23 @@ TEST_F(zemNetworkCommsTest, BadReplies_GiveTheOperationsTextsAndKeepTheChannel)
          "(zemNetworkComms::SetRWBufferIdent) error write 10"},
         {"PT", K::WrongLetter, 0, [&] { return comms->ProcMonThreads(b, nullptr); },
          "(zemNetworkComms::ProcMonThreads) error - incorrect message type"},
-        {"MR", K::ErrorByte, 4, [&] { uint8_t d[10]; return comms->MemRead(b, 0, 10, d, nullptr); },
+        {"MR", K::ErrorByte, 4,
+         [&] {
+             uint8_t d[10];
+             return comms->MemRead(b, 0, 10, d, nullptr);
+         },
          "(zemNetworkComms::MemRead) error read 4"},
-        {"MW", K::WrongLetter, 0, [&] { uint8_t d[10] = {}; return comms->MemWrite(b, 0, 10, d, nullptr); },
+        {"MW", K::WrongLetter, 0,
+         [&] {
+             uint8_t d[10] = {};
+             return comms->MemWrite(b, 0, 10, d, nullptr);
+         },
          "(zemNetworkComms::MemWrite) error - incorrect message type"},
-        {"TR", K::Stall, 0, [&] { wxDateTime t; return comms->GetDateTime(&t); },
+        {"TR", K::Stall, 0,
+         [&] {
+             wxDateTime t;
+             return comms->GetDateTime(&t);
+         },
          "(zemNetworkComms::GetDateTime[Ctrl-R]) Error: The timeout for this operation expired"},
         {"YS", K::ShortReply, 3, [&] { return comms->GetMeterRouting(&state); },
          "(zemNetworkComms::GetMeterRouting[Ctrl-R]) Error: The timeout for this operation expired"},
@@ -417,8 +447,7 @@ TEST_F(zemNetworkCommsTest, WaitForMemoryReady_TimesOutOnlyOnAFrozenProgressWord
     unit.InjectFault({"MQ", zemSimUnit::FaultKind::FrozenProgress, 0, -1});
     const wxLongLong start = clock.MonotonicMs();
     EXPECT_FALSE(comms->WaitForMemoryReady(b, nullptr));
-    EXPECT_EQ(wxString("(zemNetworkComms::WaitForMemoryReady) waited for 60 seconds (timeout)"),
-              comms->GetLastError());
+    EXPECT_EQ(wxString("(zemNetworkComms::WaitForMemoryReady) waited for 60 seconds (timeout)"), comms->GetLastError());
     // The frozen word equals the last one seen before, so the stopwatch never restarts.
     EXPECT_EQ(60000, (clock.MonotonicMs() - start).ToLong());
     unit.ClearFaults();
@@ -576,9 +605,8 @@ TEST_F(zemNetworkCommsTest, RealTime_SilentOrSlowUnitTimesOut)
     // Real clock: a shortened socket time-out, and the 1-second poll of a wait.
     // The slow unit sends its 7 reply bytes 60 ms apart: each one in time, the
     // whole count not.
-    for (const zemSimUnit::Fault& fault :
-         {zemSimUnit::Fault{"IS", zemSimUnit::FaultKind::Stall, 0, 1},
-          zemSimUnit::Fault{"IS", zemSimUnit::FaultKind::SlowBytes, 60, 1}})
+    for (const zemSimUnit::Fault& fault : {zemSimUnit::Fault{"IS", zemSimUnit::FaultKind::Stall, 0, 1},
+                                           zemSimUnit::Fault{"IS", zemSimUnit::FaultKind::SlowBytes, 60, 1}})
     {
         SCOPED_TRACE(int(fault.kind));
         ASSERT_TRUE(comms->Open());

@@ -72,9 +72,8 @@ TEST(zemSimUnit, RequestLengths_MatchTheCommandSet)
         const char* code;
         uint32_t length;
     };
-    const Case cases[] = {{"MA", 6},  {"MW", 14}, {"Mr", 18}, {"Lg", 20}, {"KG", 19}, {"Kd", 7},
-                          {"CC", 5},  {"TW", 10}, {"Ap", 10}, {"AP", 10}, {"PI", 2},  {"ET", 10},
-                          {"Ki", 3},  {"YC", 3},  {"KP", 7},  {"ZZ", 0}};
+    const Case cases[] = {{"MA", 6},  {"MW", 14}, {"Mr", 18}, {"Lg", 20}, {"KG", 19}, {"Kd", 7}, {"CC", 5}, {"TW", 10},
+                          {"Ap", 10}, {"AP", 10}, {"PI", 2},  {"ET", 10}, {"Ki", 3},  {"YC", 3}, {"KP", 7}, {"ZZ", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(c.length, zemSimUnit::RequestLength(reinterpret_cast<const uint8_t*>(c.code))) << c.code;
     EXPECT_EQ(19u, zemSimUnit::RequestLength(reinterpret_cast<const uint8_t*>("KP"), true));

@@ -27,7 +27,8 @@ public:
     Records& Block(const std::string& name, const Records& inner) { return Add(name, 1, inner.bytes); }
     Records& U32(const std::string& name, uint32_t v)
     {
-        return Add(name, 4, {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
+        return Add(name, 4,
+                   {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8), (unsigned char)v});
     }
     std::vector<unsigned char> bytes;
 };
@@ -67,9 +68,9 @@ TEST(zemSystemInfoBlock, DottedKeysAreCaseInsensitive)
     EXPECT_FALSE(block.IsEmpty());
     EXPECT_EQ(0x00090000u, block.GetUInt32("software.versions.main.firmware"));
     EXPECT_EQ(123456u, block.GetUInt32("SOFTWARE.SETUP.SIZE"));
-    EXPECT_EQ(0u, block.GetUInt32("software"));                  // a block has no number
+    EXPECT_EQ(0u, block.GetUInt32("software")); // a block has no number
     EXPECT_NE(nullptr, block.GetBlock("software"));
-    EXPECT_EQ(0u, block.GetUInt32("software.missing.size"));     // missing middle component
+    EXPECT_EQ(0u, block.GetUInt32("software.missing.size")); // missing middle component
     EXPECT_EQ(0, std::memcmp(block.GetRaw8("hardware.ssn_disp"), "\x01\x02\x03\x04\x05\x06\x07\x08", 8));
     EXPECT_EQ(0, std::memcmp(block.GetRaw8("software.setup.size"), "\0\0\0\0\0\0\0\0", 8));
 }
@@ -77,10 +78,7 @@ TEST(zemSystemInfoBlock, DottedKeysAreCaseInsensitive)
 TEST(zemSystemInfoBlock, NumericFormsFollowTheRecordType)
 {
     Records r;
-    r.Add("s8", 6, {0xFF})
-        .Add("u16", 3, {0x12, 0x34})
-        .Add("d", 11, DoubleBE(2.75))
-        .Add("neg", 11, DoubleBE(-2.75));
+    r.Add("s8", 6, {0xFF}).Add("u16", 3, {0x12, 0x34}).Add("d", 11, DoubleBE(2.75)).Add("neg", 11, DoubleBE(-2.75));
     const zemSystemInfoBlock block = Parsed(r);
     EXPECT_EQ(-1, block.GetInt32("s8"));
     EXPECT_EQ(0xFFFFFFFFu, block.GetUInt32("s8"));

@@ -66,8 +66,8 @@ public:
         std::vector<zemUnitInfo*> found;
         for (zemUnitType* type : unitTypes)
             for (int i = 0; i < m_unitsPerType; ++i)
-                found.push_back(new FakeUnitInfo(
-                    wxString::Format("%s %s #%d", m_name, type->GetClassName(), i + 1), m_counters));
+                found.push_back(
+                    new FakeUnitInfo(wxString::Format("%s %s #%d", m_name, type->GetClassName(), i + 1), m_counters));
         return found;
     }
     bool IsDirect() override { return m_direct; }
@@ -98,8 +98,7 @@ public:
         ++m_counters->creatorReleases;
         delete this;
     }
-    zemUnitInfo* CreateUnitInfo(zemConnectionMethod*, zemUnitType*, zemComms*, zemVersionNumber,
-                                uint32_t) override
+    zemUnitInfo* CreateUnitInfo(zemConnectionMethod*, zemUnitType*, zemComms*, zemVersionNumber, uint32_t) override
     {
         return nullptr;
     }
@@ -115,8 +114,8 @@ class FakeUnit : public zemStubUnit
 public:
     explicit FakeUnit(bool offline) : m_offline(offline) {}
     bool IsOffline() override { return m_offline; }
-    bool ReadSDCardData(zemDrive*, zemVersionNumber, bool, bool, wxString, wxString, bool, bool, bool,
-                        bool, bool, bool, std::vector<zemTabPageWnd*>&) override
+    bool ReadSDCardData(zemDrive*, zemVersionNumber, bool, bool, wxString, wxString, bool, bool, bool, bool, bool, bool,
+                        std::vector<zemTabPageWnd*>&) override
     {
         return false;
     }
@@ -200,8 +199,7 @@ TEST_F(zemUnitManagerTest, RegisterUnitType_SameIdAndClassGiveTheSameObject)
     zemUnitType* otherClass = zemUnitManager::RegisterUnitType("T", "zemOther", 0xA512);
     zemUnitType* otherCase = zemUnitManager::RegisterUnitType("T", "zemflowcomputer", 0xA512);
     zemUnitType* otherId = zemUnitManager::RegisterUnitType("T", "zemFlowComputer", 0xA513);
-    EXPECT_EQ(zemUnitManager::GetUnitTypes(),
-              (std::vector<zemUnitType*>{first, otherClass, otherCase, otherId}));
+    EXPECT_EQ(zemUnitManager::GetUnitTypes(), (std::vector<zemUnitType*>{first, otherClass, otherCase, otherId}));
 }
 
 TEST_F(zemUnitManagerTest, Registries_EmptyUntilRegisteredAndKeepOrder)
@@ -209,8 +207,7 @@ TEST_F(zemUnitManagerTest, Registries_EmptyUntilRegisteredAndKeepOrder)
     EXPECT_TRUE(zemUnitManager::GetConnectionMethods().empty());
     EXPECT_TRUE(zemUnitManager::GetUnitTypes().empty());
     RegisterBothMethods();
-    EXPECT_EQ(zemUnitManager::GetConnectionMethods(),
-              (std::vector<zemConnectionMethod*>{ethernet, usb}));
+    EXPECT_EQ(zemUnitManager::GetConnectionMethods(), (std::vector<zemConnectionMethod*>{ethernet, usb}));
     // A copy: changing it leaves the registry alone.
     std::vector<zemConnectionMethod*> copy = zemUnitManager::GetConnectionMethods();
     copy.clear();
@@ -267,8 +264,8 @@ TEST_F(zemUnitManagerTest, Discover_ResultsInMethodOrderOwnedUntilTheNextDiscove
     {
         zemUnitManager manager;
         std::vector<zemUnitInfo*> first = manager.Discover(nullptr, nullptr);
-        EXPECT_EQ(Names(first), (std::vector<std::string>{"Ethernet zemA #1", "Ethernet zemB #1",
-                                                          "USB zemA #1", "USB zemB #1"}));
+        EXPECT_EQ(Names(first),
+                  (std::vector<std::string>{"Ethernet zemA #1", "Ethernet zemB #1", "USB zemA #1", "USB zemB #1"}));
         zemUnitInfo* kept = first[2]->Clone();
         EXPECT_EQ(counters.infoReleases, 0);
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "comms/zemLibUsb.h"
 #include "common/zemProgressThread.h"
+#include "comms/zemLibUsb.h"
 #include "zemTestSupport.h"
 #include "zemUsbFixture.h"
 
@@ -156,11 +156,21 @@ TEST_F(CWin32UsbDeviceTest, Commands_TravelAsTwoControlTransfersWithTheUsbDialec
         int replyLength;
     };
     const Case cases[] = {
-        {"battery", [&] { uint8_t s = 0; return device->GetBatteryStatus(&s); }, {'B', 'G'}, 4},
-        {"add events", [&] { return device->AddEvents(block, 2); },
-         {'A', 'P', 0x00, 0x10, 0x20, 0x00, 0x00, 0x02, 0x00, 0x00}, 3},
-        {"date", [&] { return device->SetDateTime(wxDateTime(3, wxDateTime::Feb, 2031, 4, 5, 6)); },
-         {0x54, 0x57, 0x06, 0x05, 0x04, 0x01, 0x03, 0x02, 0x1F, 0x01}, 3},
+        {"battery",
+         [&] {
+             uint8_t s = 0;
+             return device->GetBatteryStatus(&s);
+         },
+         {'B', 'G'},
+         4},
+        {"add events",
+         [&] { return device->AddEvents(block, 2); },
+         {'A', 'P', 0x00, 0x10, 0x20, 0x00, 0x00, 0x02, 0x00, 0x00},
+         3},
+        {"date",
+         [&] { return device->SetDateTime(wxDateTime(3, wxDateTime::Feb, 2031, 4, 5, 6)); },
+         {0x54, 0x57, 0x06, 0x05, 0x04, 0x01, 0x03, 0x02, 0x1F, 0x01},
+         3},
         {"activation info", [&] { return device->ModuleActivateInfo(block); }, {'R', 'I', 0x00, 0x10, 0x20, 0x00}, 3},
     };
     for (const Case& c : cases)
@@ -190,8 +200,8 @@ TEST_F(CWin32UsbDeviceTest, FailedControlTransfer_FailsEveryLaterTransferUntilOp
         int type;
         const char* text;
     };
-    for (const Case& c : {Case{0x40, "(CWin32UsbDevice::CtlMsg[W]) pipe gone"},
-                          Case{0xC0, "(CWin32UsbDevice::CtlMsg[R]) pipe gone"}})
+    for (const Case& c :
+         {Case{0x40, "(CWin32UsbDevice::CtlMsg[W]) pipe gone"}, Case{0xC0, "(CWin32UsbDevice::CtlMsg[R]) pipe gone"}})
     {
         SCOPED_TRACE(c.type);
         fake->errorText = "pipe gone";
@@ -201,7 +211,8 @@ TEST_F(CWin32UsbDeviceTest, FailedControlTransfer_FailsEveryLaterTransferUntilOp
             unit.InjectFault({"BG", zemSimUnit::FaultKind::Stall, 0, 1});
         uint8_t status = 0;
         EXPECT_FALSE(device->GetBatteryStatus(&status));
-        EXPECT_EQ(device->GetLastError(), c.type == 0x40 ? c.text : "(CWin32UsbDevice::CtlMsg[R]) Connection timed out");
+        EXPECT_EQ(device->GetLastError(),
+                  c.type == 0x40 ? c.text : "(CWin32UsbDevice::CtlMsg[R]) Connection timed out");
 
         const wxString first = device->GetLastError();
         const size_t callsBefore = fake->calls.size();
@@ -275,8 +286,9 @@ TEST_F(CWin32UsbDeviceTest, TrickledBulkRead_EndsAtItsTimeOutOrAtOnceOnACancel)
         const char* text;
         int calls;
     };
-    for (const Case& c : {Case{TimeOut, "(CWin32UsbDevice::BlkRead) The transfer did not complete within its time-out", 100},
-                          Case{Cancel, "Aborted!", 1}, Case{AbortRequest, "(CWin32UsbDevice::BlkRead) User Aborted", 1}})
+    for (const Case& c :
+         {Case{TimeOut, "(CWin32UsbDevice::BlkRead) The transfer did not complete within its time-out", 100},
+          Case{Cancel, "Aborted!", 1}, Case{AbortRequest, "(CWin32UsbDevice::BlkRead) User Aborted", 1}})
     {
         SCOPED_TRACE(c.text);
         Watcher watcher;
@@ -432,8 +444,8 @@ TEST_F(zemUsbFixture, FindDevices_MatchesVendorAndProductWithZeroForAny)
         uint16_t vendor, product;
         size_t count;
     };
-    for (const Case& c : {Case{0xB510, 0xA512, 1}, Case{0xB510, 0, 2}, Case{0, 0xA512, 2}, Case{0, 0, 3},
-                          Case{0xB510, 0x1111, 0}})
+    for (const Case& c :
+         {Case{0xB510, 0xA512, 1}, Case{0xB510, 0, 2}, Case{0, 0xA512, 2}, Case{0, 0, 3}, Case{0xB510, 0x1111, 0}})
     {
         SCOPED_TRACE(testing::Message() << std::hex << c.vendor << "/" << c.product);
         EXPECT_EQ(Find(c.vendor, c.product).size(), c.count);

@@ -16,7 +16,10 @@ namespace
 constexpr uint32_t TAG_CALC = zemMakeTag("CALC");
 constexpr uint32_t TAG_ADDD = zemMakeTag("ADDD");
 
-wxDateTime In2031() { return wxDateTime(1, wxDateTime::Jan, 2031); }
+wxDateTime In2031()
+{
+    return wxDateTime(1, wxDateTime::Jan, 2031);
+}
 
 class CalcBlockTest : public testing::Test
 {
@@ -111,8 +114,7 @@ TEST_F(CalcBlockTest, FatItems_BuildTheTableAndWrapRun)
     EXPECT_NE(script.Find("\nFAT_CHECK = {\n\t{\n\t\tsys_time={ hour=12, minute=30, second=5, millisecond=40, day=24, "
                           "month=6, year=2007},\n\t\tis_end = false,\n"),
               wxNOT_FOUND);
-    EXPECT_NE(script.Find("\t\t\t{ id = ids." + base + ", index = 2, value = 1.5 },\n"), wxNOT_FOUND)
-        << script;
+    EXPECT_NE(script.Find("\t\t\t{ id = ids." + base + ", index = 2, value = 1.5 },\n"), wxNOT_FOUND) << script;
     EXPECT_NE(script.Find("\t\tis_end = true,\n"), wxNOT_FOUND);
     EXPECT_EQ(script.Find("year = true"), wxNOT_FOUND);
     EXPECT_EQ(script.Freq('{') - script.Freq('}'), 0);

@@ -281,7 +281,8 @@ TEST_F(zemCalcBlocksEndToEnd, ReadSaveLoadUpload_BothSheetsAndTheMainCodeSurvive
 
 TEST_F(zemCalcBlocksEndToEnd, CompiledSheet_ItsScriptIsStoredByTheUnitAndCompilesUnderLua51)
 {
-    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) { AddSheet(unit, "Flow sheet", ""); });
+    const std::vector<uint8_t> image =
+        DefaultSetupImage([](zemFlowComputer& unit) { AddSheet(unit, "Flow sheet", ""); });
     zemSetupTabWnd* setupWnd = ReadSetupOf(image);
     ASSERT_NE(nullptr, setupWnd);
     zemFlowComputer* unit = setupWnd->GetUnit();

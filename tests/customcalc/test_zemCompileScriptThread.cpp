@@ -100,9 +100,9 @@ TEST_F(CompileScriptThreadTest, EmptySheet_StatusesInOrderNoAbortAndTheEmptyProg
 TEST_F(CompileScriptThreadTest, OneInvalidFormula_OneErrorFalseAndTheOthersRegenerated)
 {
     zemTestClock clock;
-    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Flow",
-                                         {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 0, "=A1 * 2"),
-                                          Formula(2, 0, "=A1 +* 3")});
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Flow",
+                 {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 0, "=A1 * 2"), Formula(2, 0, "=A1 +* 3")});
     ASSERT_NE(nullptr, block);
     auto thread = Run(block);
     EXPECT_EQ(STATUSES, Lines(ZEM_MSG_INFO)) << host.Dump();
@@ -243,10 +243,9 @@ TEST_F(CompileScriptThreadTest, EditedIds_TheImageCarriesTheListsOfItsProgram)
             named.push_back(id);
     }
     ASSERT_EQ(3u, named.size());
-    zemCustomCalcBlock* block =
-        AddSheet(unit.Get(), "Ids",
-                 {Formula(0, 0, "=GETIDVAL(" + named[2]->GetUniqueName() + ")"),
-                  Formula(0, 1, "=GETIDVAL(" + named[1]->GetUniqueName() + ")")});
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Ids",
+                                         {Formula(0, 0, "=GETIDVAL(" + named[2]->GetUniqueName() + ")"),
+                                          Formula(0, 1, "=GETIDVAL(" + named[1]->GetUniqueName() + ")")});
     ASSERT_NE(nullptr, block);
     for (int i : {0, 1})
     {

@@ -295,10 +295,10 @@ TEST_F(CustomCalcBlockTest, BlockRecords_FieldsAtTheirImagePlaces)
         const char* what;
         Bytes bytes;
     } records[] = {
-        {"log block", {0x01, 0x02, 0x03, 0x04, 0, 0, 0, 0x11, 0, 0, 0, 0x12, 0x05, 0x06, 1, 0, 0, 0, 3, 0, 0, 0, 1,
-                       0x21, 0x22, 0x23, 0, 0, 0, 1, 0x07, 0x08}},
-        {"buffer block", {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0, 0, 0, 0x31, 0, 0, 0, 0x32, 1, 0, 1, 32, 0, 0, 0, 1, 0,
-                          9}},
+        {"log block", {0x01, 0x02, 0x03, 0x04, 0, 0, 0, 0x11, 0,    0,    0, 0x12, 0x05, 0x06, 1,    0,
+                       0,    0,    3,    0,    0, 0, 1, 0x21, 0x22, 0x23, 0, 0,    0,    1,    0x07, 0x08}},
+        {"buffer block",
+         {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0, 0, 0, 0x31, 0, 0, 0, 0x32, 1, 0, 1, 32, 0, 0, 0, 1, 0, 9}},
     };
     for (const auto& r : records)
         EXPECT_NE(std::search(image.begin(), image.end(), r.bytes.begin(), r.bytes.end()), image.end()) << r.what;
@@ -330,18 +330,27 @@ TEST_F(CustomCalcBlockTest, Scan_CountsReferencesIntoTheEmulatedLists)
         {"two bits by name",
          {"=ISALARMSET(" + status.name + ", \"" + status.bit[0] + "\")",
           "=ISALARMSET(" + status.name + ",\"" + status.bit[1] + "\")"},
-         0, 0, {status.mask[0], status.mask[1]}, {1, 1}},
+         0,
+         0,
+         {status.mask[0], status.mask[1]},
+         {1, 1}},
         {"bit by number and set alarm on the same bit",
          {wxString::Format("=ISALARMSET(%s, 0x%X)", status.name, status.mask[0]),
           "=SETALARM(" + status.name + ", \"" + status.bit[0] + "\", 1)"},
-         0, 0, {status.mask[0]}, {2}},
+         0,
+         0,
+         {status.mask[0]},
+         {2}},
         {"unknown bit", {"=ISALARMSET(" + status.name + ", \"no such bit\")"}, 0, 0, {}, {}},
         // Regression: blanks beside the id or the bit left the alarm uncounted,
         // so the written block lost the entry its program reads.
         {"blanks beside the id and the bit",
          {"=ISALARMSET( " + status.name + " , \"" + status.bit[0] + "\" )",
           wxString::Format("=SETALARM( %s ,  0x%X , 1)", status.name, status.mask[1])},
-         0, 0, {status.mask[0], status.mask[1]}, {1, 1}},
+         0,
+         0,
+         {status.mask[0], status.mask[1]},
+         {1, 1}},
     };
     for (const Case& c : cases)
     {
@@ -539,8 +548,7 @@ TEST_F(CustomCalcBlockTest, File_OlderAndBrokenSections)
     };
     const std::vector<Case> cases = {
         {"no layout, no digest",
-         [](zemFileOut& f)
-         {
+         [](zemFileOut& f) {
              f.WriteKey("SETUPNAME");
              f.WriteString("Old");
              f.WriteKey("RWBUFBLOCKS");
@@ -558,8 +566,7 @@ TEST_F(CustomCalcBlockTest, File_OlderAndBrokenSections)
          },
          nullptr},
         {"count beyond the file",
-         [](zemFileOut& f)
-         {
+         [](zemFileOut& f) {
              f.WriteKey("CELLS");
              f.WriteUInt32(0x7FFFFFFF);
          },

@@ -34,11 +34,19 @@ TEST(zemCustomCalcLogBlockRules, CorrectRecords_KeepsOneToTheSmallerOfLogAnd500)
         uint16_t records;
         const char* shown; // "" when the field keeps the entry
     } cases[] = {
-        {100, "abc", 5, "5"},  {100, "0", 1, "1"},     {100, "-3", 1, "1"},     {100, "150", 100, "100"},
-        {100, "42", 42, ""},   {3, "abc", 3, "3"},     {1000, "700", 500, "500"},
+        {100, "abc", 5, "5"},
+        {100, "0", 1, "1"},
+        {100, "-3", 1, "1"},
+        {100, "150", 100, "100"},
+        {100, "42", 42, ""},
+        {3, "abc", 3, "3"},
+        {1000, "700", 500, "500"},
         // Regression: a value above both limits used to take the log's count, 1000 here.
-        {1000, "2000", 500, "500"}, {100, "99999999999999999999", 100, "100"}, {100, "12x", 5, "5"},
-        {0, "-1", 0, "0"}, {0, "abc", 0, "0"},
+        {1000, "2000", 500, "500"},
+        {100, "99999999999999999999", 100, "100"},
+        {100, "12x", 5, "5"},
+        {0, "-1", 0, "0"},
+        {0, "abc", 0, "0"},
     };
     for (const Case& c : cases)
     {
@@ -83,7 +91,7 @@ TEST(zemCustomCalcBlockRules, FitsOnSheet_EndsAtRowAndColumn999)
 TEST(zemCustomCalcBlockRules, OverwritesAccessCells_OthersOnlyAndNeverOwnCells)
 {
     zemCustomCalcSheet sheet;
-    PlaceAccessCells(sheet, zemCustomCalcCell::KIND_LOG_DATA, 0, 2, 2, 3, 3); // log block 0 at C3:E5
+    PlaceAccessCells(sheet, zemCustomCalcCell::KIND_LOG_DATA, 0, 2, 2, 3, 3);   // log block 0 at C3:E5
     PlaceAccessCells(sheet, zemCustomCalcCell::KIND_RW_BUFFER, 1, 10, 2, 2, 2); // RW block 1 at C11:D12
     sheet.CreateCell(0, 0)->text = "plain";
     const zemCustomCalcBlockExtent big{5, 5};
@@ -94,14 +102,14 @@ TEST(zemCustomCalcBlockRules, OverwritesAccessCells_OthersOnlyAndNeverOwnCells)
         uint32_t row, column;
         bool asks;
     } cases[] = {
-        {Block::LOG_DATA_BLOCK, 0, 2, 2, false},  // own cells, growing
-        {Block::LOG_DATA_BLOCK, -1, 2, 2, true},          // a new block over them
-        {Block::LOG_DATA_BLOCK, 1, 2, 2, true},           // another log block
-        {Block::LOG_DATA_BLOCK, 0, 8, 2, true},           // an RW block's cells
-        {Block::RW_BUFFER_BLOCK, 1, 8, 2, false},         // the RW block's own cells
-        {Block::RW_BUFFER_BLOCK, 1, 0, 0, true},          // over the log block
-        {Block::RW_BUFFER_BLOCK, -1, 20, 20, false},      // empty cells
-        {Block::LOG_DATA_BLOCK, -1, 0, 0, true},          // a plain cell is no reason, the log cells are
+        {Block::LOG_DATA_BLOCK, 0, 2, 2, false},     // own cells, growing
+        {Block::LOG_DATA_BLOCK, -1, 2, 2, true},     // a new block over them
+        {Block::LOG_DATA_BLOCK, 1, 2, 2, true},      // another log block
+        {Block::LOG_DATA_BLOCK, 0, 8, 2, true},      // an RW block's cells
+        {Block::RW_BUFFER_BLOCK, 1, 8, 2, false},    // the RW block's own cells
+        {Block::RW_BUFFER_BLOCK, 1, 0, 0, true},     // over the log block
+        {Block::RW_BUFFER_BLOCK, -1, 20, 20, false}, // empty cells
+        {Block::LOG_DATA_BLOCK, -1, 0, 0, true},     // a plain cell is no reason, the log cells are
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.asks, Block::OverwritesAccessCells(sheet, c.kind, c.index, c.row, c.column, big))
@@ -227,11 +235,17 @@ TEST(zemCustomCalcRWBlockRules, RowFields_StayInsideTheBuffer)
         const char* rows;
         uint32_t firstRow, rowCount;
     } cases[] = {
-        {10, "8", "3", 8, 2},     {10, "25", "3", 9, 1},  {10, "x", "x", 0, 10}, {10, "-1", "0", 0, 1},
-        {10, "2", "-5", 2, 1},    {10, "0", "10", 0, 10}, {10, "4", "6", 4, 6},
+        {10, "8", "3", 8, 2},
+        {10, "25", "3", 9, 1},
+        {10, "x", "x", 0, 10},
+        {10, "-1", "0", 0, 1},
+        {10, "2", "-5", 2, 1},
+        {10, "0", "10", 0, 10},
+        {10, "4", "6", 4, 6},
         {10, "3", "99999999999999999999", 3, 7},
         // A buffer without rows leaves nothing to show.
-        {0, "5", "5", 0, 0},      {0, "x", "x", 0, 0},
+        {0, "5", "5", 0, 0},
+        {0, "x", "x", 0, 0},
     };
     for (const Case& c : cases)
     {

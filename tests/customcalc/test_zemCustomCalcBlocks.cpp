@@ -21,7 +21,7 @@ TEST(zemCustomCalcBlockArea, RWBufferArea_CountsIndexesAndSwapsWhenVertical)
         bool rowIndex, columnIndex, vertical;
         int64_t rows, columns;
     } cases[] = {
-        {true, true, false, 5, 3}, {false, false, false, 4, 2}, {true, false, false, 4, 3},
+        {true, true, false, 5, 3},  {false, false, false, 4, 2}, {true, false, false, 4, 3},
         {false, true, false, 5, 2}, {true, true, true, 3, 5},
     };
     for (const auto& c : cases)
@@ -49,7 +49,8 @@ TEST(zemCustomCalcBlockArea, HugeAreas_StayOnTheSheetWhenClipped)
     EXPECT_EQ(999, r.lastRow);
     EXPECT_EQ(999, r.lastColumn);
     block.rows = 0;
-    EXPECT_GT(zemCustomCalcBlockArea::Of(block).OnSheet().firstRow, zemCustomCalcBlockArea::Of(block).OnSheet().lastRow);
+    EXPECT_GT(zemCustomCalcBlockArea::Of(block).OnSheet().firstRow,
+              zemCustomCalcBlockArea::Of(block).OnSheet().lastRow);
 }
 
 TEST_F(zemCustomCalcBlocksTest, InsertRWBuffer_LaysOutTitleNamesIndexesAndValues)
@@ -151,7 +152,8 @@ TEST_F(zemCustomCalcBlocksTest, EditToFewerRows_ReplacesTheBlockAndClearsTheRest
                 d.row = uint16_t(row);
                 d.column = uint16_t(c);
                 return d;
-            }())) << row << "," << c;
+            }()))
+                << row << "," << c;
     // One entry: 9 cells written, 6 reset, each position once.
     ASSERT_EQ(2u, sheet.GetUndoEntries().size());
     EXPECT_EQ(15u, sheet.GetUndoEntries()[1].after.size());
@@ -257,9 +259,9 @@ TEST_F(zemCustomCalcBlocksTest, SyncRWBuffers_BufferLargerThanAnyUnit_IsEmulated
 
 TEST_F(zemCustomCalcBlocksTest, DropStatusBits_FillsColumnsOrRowsOfNamesAndFormulas)
 {
-    const std::vector<zemCustomCalcStatusBit> bits = {
-        {"Calc alarm", "id_calc_alarm", "Hi flow"}, {"Calc alarm", "id_calc_alarm", "Lo flow"},
-        {"Calc alarm", "id_calc_alarm", "Third"}};
+    const std::vector<zemCustomCalcStatusBit> bits = {{"Calc alarm", "id_calc_alarm", "Hi flow"},
+                                                      {"Calc alarm", "id_calc_alarm", "Lo flow"},
+                                                      {"Calc alarm", "id_calc_alarm", "Third"}};
     const uint8_t both = zemCustomCalcBlocks::DROP_NAME | zemCustomCalcBlocks::DROP_VALUE;
     ASSERT_TRUE(blocks.DropStatusBits(1, 1, bits, both).changed); // B2:C4
     EXPECT_EQ("Calc alarm: Hi flow", At(1, 1).text);
@@ -372,7 +374,7 @@ TEST_F(zemCustomCalcBlocksTest, LogSetup_FourToThreeColumnsClearsTheOldFourthInT
 TEST_F(zemCustomCalcBlocksTest, LogSetup_OverAnotherBlockDeletesItEntirely)
 {
     ASSERT_TRUE(blocks.SetupRWBufferBlock(TankBlock(3, 3), -1, false)); // D4:F8
-    const zemCustomCalcLogBlock dropped = MinuteBlock(0, 0, 3, 3); // A1:D4
+    const zemCustomCalcLogBlock dropped = MinuteBlock(0, 0, 3, 3);      // A1:D4
     ASSERT_EQ(zemCustomCalcBlocks::LogSetupResult::Changed, blocks.SetupLogDataBlock(&dropped, 0, 0));
     EXPECT_TRUE(sheet.RWBufBlocks()[0].deleted);
     EXPECT_EQ(uint32_t(zemCustomCalcCell::KIND_LOG_DATA), At(3, 3).kind);

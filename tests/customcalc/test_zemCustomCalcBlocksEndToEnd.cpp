@@ -45,8 +45,8 @@ protected:
 TEST_F(zemCustomCalcBlocksEndToEnd, ThreeMinuteRuns_FillTheLogRowsAndTheRWCellFollowsSETRWBUFCELL)
 {
     zemMessageRecorder boxes;
-    Put(0, 0, "7.5");                        // A1
-    Put(0, 1, "=SUM(B5:B7)");                // B1: the block's value column
+    Put(0, 0, "7.5");                       // A1
+    Put(0, 1, "=SUM(B5:B7)");               // B1: the block's value column
     Put(0, 3, "SETRWBUFCELL(1, 0, 0, A1)"); // D1, an output cell
     sheet.SetEmulationMode(true);
 

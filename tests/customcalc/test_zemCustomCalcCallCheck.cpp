@@ -38,8 +38,7 @@ TEST_F(CallCheck, CheckToken_KindsAndTheirMessages)
         {"C", CCT_COLUMN_LABEL, CCT_COLUMN_LABEL, ""},
         {"C2:C9", CCT_COLUMN_RANGE, CCT_COLUMN_RANGE, ""},
         {"C2:D9", CCT_COLUMN_RANGE, 0, "Error: Invalid Column Range found: \"C2:D9\"."},
-        {"C2", CCT_COLUMN_RANGE, 0,
-         "Error: Expected Column Range reference, but found Single Cell reference \"C2\"."},
+        {"C2", CCT_COLUMN_RANGE, 0, "Error: Expected Column Range reference, but found Single Cell reference \"C2\"."},
         {"C0:C2", CCT_COLUMN_RANGE, 0, "Error: Column Cell Reference out of valid range:  \"C0:C2\"."},
         {"x_unknown", CCT_ID_NAME | CCT_CLOSE, 0, "Error: Unknown ID name\"x_unknown\""},
         {"id_tpv_cycle_time", CCT_ID_NAME, CCT_ID_NAME, ""},
@@ -135,7 +134,8 @@ TEST_F(CallCheck, CheckFunctionCall_ArgumentListsOfTheCatalogue)
         {"MOD", "Error: No Parameters passed."},
         {"MOD(A1, 2", "Error, Missing ')'"},
         {"MOD(-5, (B1-2)*3)", ""},
-        {"MOD(-A1, 2)", "Error, expected  \"Single Cell reference, Number, '(', ')', or a Function Call with return value\", but found \"-A1\"."},
+        {"MOD(-A1, 2)", "Error, expected  \"Single Cell reference, Number, '(', ')', or a Function Call with return "
+                        "value\", but found \"-A1\"."},
         {"MOD(ABS(), 2)", "Error: No Parameters passed. In function call (ABS)."},
         {"MOD(ABS(A1), 2)", ""},
         {"SUM()", "Error: No Parameters passed."},
@@ -179,8 +179,7 @@ TEST_F(CallCheck, CheckFunctionCall_ArgumentListsOfTheCatalogue)
         {"INTPOL(1, A1:B10, B)", "Error: Invalid Column Range found: \"A1:B10\"."},
         {"COLINDX(AC)", ""},
         {"DEBUGCELL(A1)", ""},
-        {"DEBUGCELL(A1:B2)",
-         "Error: Expected Single Cell reference, but found Multiple Cell reference \"A1:B2\"."},
+        {"DEBUGCELL(A1:B2)", "Error: Expected Single Cell reference, but found Multiple Cell reference \"A1:B2\"."},
         {"SETCELLBGCOL(250,80,80, 1, 1, 10, 10)", ""},
         {"SETRWBUFCELL( 1, 0, 0, 15.3)", ""},
     };
@@ -232,13 +231,24 @@ TEST_F(CallCheck, ParameterRules_CountsSeparatorsAndOptionalCounts)
         uint32_t separator;
         std::vector<int> optional;
     } cases[] = {
-        {"SUM", -1, CCT_SEMICOLON, {}},    {"MOD", 2, CCT_COMMA, {}},         {"ABS", 1, 0, {}},
-        {"SETIDVAL", 2, CCT_COMMA, {}},     {"SETALARM", 3, CCT_COMMA, {}},    {"ISALARMSET", 2, CCT_COMMA, {}},
-        {"INTPOL", 3, CCT_COMMA, {}},       {"LOOKUP", 2, CCT_COMMA, {}},      {"GETHOUR", 0, 0, {}},
-        {"CHKADV", -2, CCT_COMMA, {5, 7, 9}}, {"BWCHKADV", -2, CCT_COMMA, {9, 11, 13}},
-        {"LOGICCHKADV", -2, CCT_COMMA, {11, 13, 15}}, {"LOGICCHK", 11, CCT_COMMA, {}},
-        {"SETCELLTXTCOL", 7, CCT_COMMA, {}}, {"SETRWBUFCELL", 4, CCT_COMMA, {}}, {"TRIGGER_CCALC", 1, 0, {}},
-        {"DEBUGCELL", 1, 0, {}},            {"COLINDX", 1, 0, {}},
+        {"SUM", -1, CCT_SEMICOLON, {}},
+        {"MOD", 2, CCT_COMMA, {}},
+        {"ABS", 1, 0, {}},
+        {"SETIDVAL", 2, CCT_COMMA, {}},
+        {"SETALARM", 3, CCT_COMMA, {}},
+        {"ISALARMSET", 2, CCT_COMMA, {}},
+        {"INTPOL", 3, CCT_COMMA, {}},
+        {"LOOKUP", 2, CCT_COMMA, {}},
+        {"GETHOUR", 0, 0, {}},
+        {"CHKADV", -2, CCT_COMMA, {5, 7, 9}},
+        {"BWCHKADV", -2, CCT_COMMA, {9, 11, 13}},
+        {"LOGICCHKADV", -2, CCT_COMMA, {11, 13, 15}},
+        {"LOGICCHK", 11, CCT_COMMA, {}},
+        {"SETCELLTXTCOL", 7, CCT_COMMA, {}},
+        {"SETRWBUFCELL", 4, CCT_COMMA, {}},
+        {"TRIGGER_CCALC", 1, 0, {}},
+        {"DEBUGCELL", 1, 0, {}},
+        {"COLINDX", 1, 0, {}},
     };
     for (const auto& c : cases)
     {

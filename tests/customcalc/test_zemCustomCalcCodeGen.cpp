@@ -119,9 +119,9 @@ const Golden kCheckOff[] = {
 
 const Golden kCheckOn[] = {
     {"5", "cc_tab[8] = 5 \n\n"},
-    {"=A1 + B1 * 2",
-     "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = cc_tab[1] +cc_tab[4] *2 "
-     "\nend\n\n"},
+    {"=A1 + B1 * 2", "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
+                     "cc_tab[1] +cc_tab[4] *2 "
+                     "\nend\n\n"},
     {"=(A1 + B1) * C1",
      "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4],cc_tab[7]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = (cc_tab[1] "
      "+cc_tab[4] )*cc_tab[7]  \nend\n\n"},
@@ -254,7 +254,7 @@ TEST_F(CodeGen, Mends_ValidatedFormulasGiveProgramsThatRun)
         {"=A1-B1", "cc_tab[8] = cc_tab[1] -cc_tab[4]  \n"},
         {"=A1 -B1", "cc_tab[8] = cc_tab[1] -cc_tab[4]  \n"},
         {"=A1-SUM(B1;2)", "cc_tab[8] = cc_tab[1] -CCALC.SUM(cc_tab[4] , 2) \n"},
-        {"=A1-5", "cc_tab[8] = cc_tab[1] -5 \n"},      // as before
+        {"=A1-5", "cc_tab[8] = cc_tab[1] -5 \n"},           // as before
         {"=A1*1.5e-3", "cc_tab[8] = cc_tab[1] *1.5e-3 \n"}, // the exponent stays whole
         // Calls inside copied arguments used to lose their library prefix.
         {"=LOOKUP( ABS(A1), A1:A3 )", "cc_tab[8] = CCALC.LOOKUP(CCALC.ABS(cc_tab[1] ),1,1,1,3) \n"},
@@ -337,7 +337,8 @@ TEST_F(CodeGen, EmulatedIndexesRangesAndSpecialCells)
 
     // A range in column order; hexadecimal numbers as typed; temporaries
     // numbered from 1 in every cell.
-    EXPECT_EQ(Generate("=SUM(A1:B2)", false, testMode), "cc_tab[8] = CCALC.SUM(cc_tab[1], cc_tab[2], cc_tab[4], cc_tab[5] ) \n");
+    EXPECT_EQ(Generate("=SUM(A1:B2)", false, testMode),
+              "cc_tab[8] = CCALC.SUM(cc_tab[1], cc_tab[2], cc_tab[4], cc_tab[5] ) \n");
     EXPECT_EQ(Generate("=0x1F + A1", false, testMode), "cc_tab[8] = 0x1F+cc_tab[1]  \n");
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Generate("=A1 + ABS( B1 )", true, testMode).Find("subval2"), wxNOT_FOUND);

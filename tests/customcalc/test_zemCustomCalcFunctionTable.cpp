@@ -65,9 +65,8 @@ TEST(zemCustomCalcFunctionTable, FindFunction_ExactNamesOutsideTheKeywords)
     {
         const char* name;
         int index;
-    } cases[] = {{"SUM", 6}, {"RND", 55}, {"GETIDVAL", 27}, {"sum", -1}, {"Sum", -1}, {" SUM", -1},
-                 {"IF", -1}, {"THEN", -1}, {"ELSE", -1}, {"AND", -1}, {"OR", -1},    {"NOT", -1},
-                 {"", -1}};
+    } cases[] = {{"SUM", 6},   {"RND", 55},  {"GETIDVAL", 27}, {"sum", -1}, {"Sum", -1}, {" SUM", -1}, {"IF", -1},
+                 {"THEN", -1}, {"ELSE", -1}, {"AND", -1},      {"OR", -1},  {"NOT", -1}, {"", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(zemCustomCalcValidation::FindFunction(c.name), c.index) << c.name;
 }

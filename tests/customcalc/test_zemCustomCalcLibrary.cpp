@@ -148,7 +148,8 @@ const Case kCases[] = {
     {"CCALC.FMOD(7, 0)", NAN_VALUE, 0, nullptr},
     {"CCALC.POWER(2, 10)", VALUE, 1024, nullptr},
     // The interpreter's own argument error, with the caller's position.
-    {"CCALC.ABS('x')", ERROR, 0, "[string \"return CCALC.ABS('x')\"]:1: bad argument #1 to 'ABS' (number expected, got string)"},
+    {"CCALC.ABS('x')", ERROR, 0,
+     "[string \"return CCALC.ABS('x')\"]:1: bad argument #1 to 'ABS' (number expected, got string)"},
     // An id out of range does not spare the element its check.
     {"CCALC.SETIDVAL(0/0, 'x', 1)", ERROR, 0,
      "[string \"return CCALC.SETIDVAL(0/0, 'x', 1)\"]:1: bad argument #2 to 'SETIDVAL' (number expected, got string)"},

@@ -193,7 +193,7 @@ TEST_F(zemCustomCalcLogBlocksTest, RowTexts_AreThePatternOfEachRecordAcrossDateC
     };
     // A refill over the same rows: other lengths at other positions.
     const std::vector<TimeDate> second = {
-        make(13, 4, 255, 1, 2, 3), make(1, 1, 1, 1, 1, 1),      make(1, 1, 1, 1, 1, 2), make(0, 0, 0, 0, 0, 0),
+        make(13, 4, 255, 1, 2, 3), make(1, 1, 1, 1, 1, 1),      make(1, 1, 1, 1, 1, 2),  make(0, 0, 0, 0, 0, 0),
         make(250, 3, 1, 10, 0, 0), make(250, 3, 1, 10, 0, 150), make(5, 6, 7, 8, 9, 10), make(5, 6, 7, 8, 9, 11),
         make(5, 6, 8, 8, 9, 11),   make(12, 3, 1, 23, 59, 58),
     };
@@ -296,8 +296,8 @@ TEST_F(zemCustomCalcLogBlocksTest, PeriodStart_HoursDaysWeeksAndMonths)
         uint8_t option1;
         TimeDate now, start;
     } calendar[] = {
-        {zemCustomCalcLogBlocks::MODE_WEEKS, 0, in(3, 1, 10), in(2, 26, 0)},  // Thursday back to Sunday
-        {zemCustomCalcLogBlocks::MODE_WEEKS, 4, in(3, 1, 10), in(3, 1, 0)},   // that Thursday itself
+        {zemCustomCalcLogBlocks::MODE_WEEKS, 0, in(3, 1, 10), in(2, 26, 0)}, // Thursday back to Sunday
+        {zemCustomCalcLogBlocks::MODE_WEEKS, 4, in(3, 1, 10), in(3, 1, 0)},  // that Thursday itself
         {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 20, 10), in(3, 15, 0)},
         {zemCustomCalcLogBlocks::MODE_MONTHS, 14, in(3, 10, 10), in(2, 15, 0)},
     };
@@ -415,8 +415,8 @@ TEST(zemCustomCalcLogBlocksText, FormatRecordTime_MatchesTheUnitsPattern)
         td.minutes = c.minute;
         td.seconds = c.second;
         EXPECT_EQ(c.text, zemCustomCalcLogBlocks::FormatRecordTime(td).utf8_string());
-        EXPECT_EQ(wxString::Format("(%02d/%02d/%02d) %02d:%02d.%02d", c.day, c.month, c.year, c.hour, c.minute,
-                                   c.second),
-                  zemCustomCalcLogBlocks::FormatRecordTime(td));
+        EXPECT_EQ(
+            wxString::Format("(%02d/%02d/%02d) %02d:%02d.%02d", c.day, c.month, c.year, c.hour, c.minute, c.second),
+            zemCustomCalcLogBlocks::FormatRecordTime(td));
     }
 }

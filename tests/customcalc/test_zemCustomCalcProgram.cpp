@@ -43,10 +43,7 @@ protected:
         sheet.SetCheckInvalidValues(false);
         sheet.SetEmulationMode(true);
     }
-    void Put(int row, int column, const wxString& text)
-    {
-        sheet.CreateCell(row, column)->text = text;
-    }
+    void Put(int row, int column, const wxString& text) { sheet.CreateCell(row, column)->text = text; }
     // Validation, compiling, statements, reference checks, the program.
     wxString Build()
     {
@@ -102,16 +99,17 @@ TEST_F(Program, OutOfEmulationMode_TextUntouched)
 
 TEST_F(Program, Order_InitMainOutputsAndCellValLast)
 {
-    Put(0, 0, "5");                                    // A1 -> cc_tab[1], no dependencies
-    Put(0, 1, "=A1 * 2");                              // B1 -> cc_tab[2]
-    Put(0, 2, "SETIDVAL( id_tpv_cycle_time, B1 )");    // C1 -> outputs, though it reads B1
-    Put(0, 3, "=CELLVAL( 1, 1 )");                     // D1 -> after every other cell
-    Put(0, 4, "=D1 + 1");                              // E1 -> reads the CELLVAL cell
-    const wxString id = wxString::Format("%d", unit.Get()->GetIdManager()->FindByName("id_tpv_cycle_time", true)->GetIdNumber());
+    Put(0, 0, "5");                                 // A1 -> cc_tab[1], no dependencies
+    Put(0, 1, "=A1 * 2");                           // B1 -> cc_tab[2]
+    Put(0, 2, "SETIDVAL( id_tpv_cycle_time, B1 )"); // C1 -> outputs, though it reads B1
+    Put(0, 3, "=CELLVAL( 1, 1 )");                  // D1 -> after every other cell
+    Put(0, 4, "=D1 + 1");                           // E1 -> reads the CELLVAL cell
+    const wxString id =
+        wxString::Format("%d", unit.Get()->GetIdManager()->FindByName("id_tpv_cycle_time", true)->GetIdNumber());
     const wxString text = Build();
     EXPECT_EQ(text, Frame("  cc_tab[1] = 5 \n  cc_tab[4] = CCALC.CELLVAL(1, 1) \n",
-                            "  cc_tab[2] = cc_tab[1] *2 \n  cc_tab[5] = cc_tab[4] +1 \n",
-                            "  CCALC.SETIDVAL(" + id + ",0,cc_tab[2] ) \n"));
+                          "  cc_tab[2] = cc_tab[1] *2 \n  cc_tab[5] = cc_tab[4] +1 \n",
+                          "  CCALC.SETIDVAL(" + id + ",0,cc_tab[2] ) \n"));
     EXPECT_TRUE(Compiles(text));
 }
 
@@ -136,14 +134,29 @@ TEST_F(Program, Circle_GetsNoStatement)
 TEST_F(Program, EveryProgramCompilesWithTheCheckOnAndOff)
 {
     const char* formulas[] = {
-        "=A1 + B1 * 2", "=(A1 + B1) * 3", "=SUM( A1:B1; 4.56 )", "=SQRT( A1 * 2 ) + B1", "=A1 + SQRT( B1 * 2 )",
-        "=MAX( A1 * 2; B1 )", "=A1 + GETIDVAL( id_tpv_cycle_time )", "SETIDVAL( id_tpv_cycle_time, A1 * 2 )",
-        "IF (A1 + 1 > B1) THEN =A1", "IF (A1 > 1) THEN =1 ELSE IF (A1 < 0) THEN =2 ELSE =3",
-        "IF ((A1 > 2) OR (B1 < 3)) AND NOT (A1 = 0) THEN =1", "=LOOKUP( A1, A1:B1 )", "=INTPOL( B1, A1:A1, B )",
-        "=ISALARMSET( id_calc_alarm, \"Hi flow\" ) * 2", "SETALARM( id_calc_alarm, , A1 )",
-        "SEND_AUDIT_MSG( \"a \\ b\" )", "=CHKADV( A1, 40, 20, 25, 10 )", "=A1-B1", "=MOD(ABS(A1)-B1, 2)",
+        "=A1 + B1 * 2",
+        "=(A1 + B1) * 3",
+        "=SUM( A1:B1; 4.56 )",
+        "=SQRT( A1 * 2 ) + B1",
+        "=A1 + SQRT( B1 * 2 )",
+        "=MAX( A1 * 2; B1 )",
+        "=A1 + GETIDVAL( id_tpv_cycle_time )",
+        "SETIDVAL( id_tpv_cycle_time, A1 * 2 )",
+        "IF (A1 + 1 > B1) THEN =A1",
+        "IF (A1 > 1) THEN =1 ELSE IF (A1 < 0) THEN =2 ELSE =3",
+        "IF ((A1 > 2) OR (B1 < 3)) AND NOT (A1 = 0) THEN =1",
+        "=LOOKUP( A1, A1:B1 )",
+        "=INTPOL( B1, A1:A1, B )",
+        "=ISALARMSET( id_calc_alarm, \"Hi flow\" ) * 2",
+        "SETALARM( id_calc_alarm, , A1 )",
+        "SEND_AUDIT_MSG( \"a \\ b\" )",
+        "=CHKADV( A1, 40, 20, 25, 10 )",
+        "=A1-B1",
+        "=MOD(ABS(A1)-B1, 2)",
         "IF (A1 > 1) THEN SETIDVAL( id_tpv_cycle_time, 1 ) ELSE SETIDVAL( id_tpv_cycle_time, A1 * 2 )",
-        "TRIGGER_LOG_EVENT( \"Hourly Log\" )", "DEBUGCELL( B1 )", "SETCELLTXTCOL(1,2,3, A1, 1, 2, 2)",
+        "TRIGGER_LOG_EVENT( \"Hourly Log\" )",
+        "DEBUGCELL( B1 )",
+        "SETCELLTXTCOL(1,2,3, A1, 1, 2, 2)",
     };
     for (bool check : {false, true})
     {

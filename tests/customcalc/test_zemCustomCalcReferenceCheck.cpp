@@ -292,8 +292,8 @@ TEST(zemCustomCalcReferenceCheck, SimulatedUnitSetup_MissingLogAndRWBlockPastIts
     zemCustomCalcReferenceCheck check;
     const auto reports = check.Run(host, host, logs, buffers);
     ASSERT_EQ(2u, reports.size());
-    EXPECT_NE(host.trace.end(), std::find(host.trace.begin(), host.trace.end(),
-                                          wxString("ask log ") + refs::MISSING_LOG));
+    EXPECT_NE(host.trace.end(),
+              std::find(host.trace.begin(), host.trace.end(), wxString("ask log ") + refs::MISSING_LOG));
     ASSERT_EQ(1u, host.placedLogs.size());
     EXPECT_EQ(wxString(refs::SECOND_LOG), host.placedLogs[0].name);
     ASSERT_EQ(1u, host.placedBuffers.size());

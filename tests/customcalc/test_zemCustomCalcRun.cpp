@@ -489,7 +489,8 @@ TEST_F(Run, RWBufferValues_OneLayoutFromTheStoredBlockToTheProgramTheGridAndTheC
     ASSERT_TRUE(setup->AddBlock(def));
 
     // The stored sheet: initial value 10 x column + row.
-    std::unique_ptr<zemCustomCalcBlock> stored(dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
+    std::unique_ptr<zemCustomCalcBlock> stored(
+        dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
     ASSERT_NE(nullptr, stored);
     zemCustomCalcEmuRWBuffer emu;
     emu.bufferNumber = 0;
@@ -587,7 +588,8 @@ TEST_F(Run, EmulatedLogs_EveryPeriodLogsAfterAStoreAndReload)
     def->setupName = "Period Log";
     def->numberOfRecords = 10;
     ASSERT_TRUE(setup->AddBlock(def));
-    std::unique_ptr<zemCustomCalcBlock> stored(dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
+    std::unique_ptr<zemCustomCalcBlock> stored(
+        dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(zemMakeTag("CCAL"))));
     ASSERT_NE(nullptr, stored);
     zemCustomCalcEmuLog log;
     log.logSetupName = "Period Log";
@@ -604,12 +606,12 @@ TEST_F(Run, EmulatedLogs_EveryPeriodLogsAfterAStoreAndReload)
         uint8_t type, option;
         zemCustomCalcTimeDate first;
     } periods[] = {
-        {1, 0, At(2012, 2, 15, 10, 7, 31)}, {2, 0, At(2012, 2, 15, 10, 8)},   {3, 0, At(2012, 2, 15, 10, 8)},
-        {4, 0, At(2012, 2, 15, 10, 10)},    {5, 0, At(2012, 2, 15, 10, 10)},  {6, 0, At(2012, 2, 15, 10, 15)},
-        {7, 0, At(2012, 2, 15, 10, 20)},    {8, 0, At(2012, 2, 15, 10, 30)},  {9, 0, At(2012, 2, 15, 11, 0)},
-        {10, 0, At(2012, 2, 15, 12, 0)},    {11, 0, At(2012, 2, 15, 12, 0)},  {12, 0, At(2012, 2, 15, 12, 0)},
-        {13, 0, At(2012, 2, 15, 16, 0)},    {14, 0, At(2012, 2, 15, 12, 0)},  {15, 6, At(2012, 2, 16, 6, 0)},
-        {16, 2, At(2012, 2, 20, c, 0)},     {17, 1, At(2012, 3, 1, c, 0)},    {17, 29, At(2012, 2, 29, c, 0)},
+        {1, 0, At(2012, 2, 15, 10, 7, 31)}, {2, 0, At(2012, 2, 15, 10, 8)},  {3, 0, At(2012, 2, 15, 10, 8)},
+        {4, 0, At(2012, 2, 15, 10, 10)},    {5, 0, At(2012, 2, 15, 10, 10)}, {6, 0, At(2012, 2, 15, 10, 15)},
+        {7, 0, At(2012, 2, 15, 10, 20)},    {8, 0, At(2012, 2, 15, 10, 30)}, {9, 0, At(2012, 2, 15, 11, 0)},
+        {10, 0, At(2012, 2, 15, 12, 0)},    {11, 0, At(2012, 2, 15, 12, 0)}, {12, 0, At(2012, 2, 15, 12, 0)},
+        {13, 0, At(2012, 2, 15, 16, 0)},    {14, 0, At(2012, 2, 15, 12, 0)}, {15, 6, At(2012, 2, 16, 6, 0)},
+        {16, 2, At(2012, 2, 20, c, 0)},     {17, 1, At(2012, 3, 1, c, 0)},   {17, 29, At(2012, 2, 29, c, 0)},
         {18, 1, At(2012, 4, 1, c, 0)},      {19, 1, At(2013, 1, 1, c, 0)},
     };
     for (const auto& p : periods)

@@ -305,7 +305,7 @@ TEST_F(TestMode, CompileAllCells_EntersNumbersFormulasAndDataCells)
     Put("A1", "5");
     Put("B1", "=A1 * 2");
     Put("C1", "Label");
-    Put("D1", "=A1 +");          // fails validation
+    Put("D1", "=A1 +"); // fails validation
     Put("E1", "=SUM(A1:B1; 3)");
     auto& logs = sheet.LogBlocks();
     logs.emplace_back();
@@ -457,7 +457,7 @@ TEST_F(TestMode, CheckCellReferences_CirclesRecordOneErrorPerOrigin)
     Put("C1", "=A1 + B1");
     EXPECT_FALSE(testMode.CheckCellReferences(Used()));
     EXPECT_EQ(Messages(), (std::vector<wxString>{"A1: Error: Contains Circular Dependency",
-                                                  "B1: Error: Contains Circular Dependency"}));
+                                                 "B1: Error: Contains Circular Dependency"}));
     EXPECT_EQ(sheet.GetCell(0, 0)->status & 0x04, 0x04);
     EXPECT_EQ(sheet.GetCell(0, 2)->status & 0x04, 0);
 }
@@ -551,7 +551,8 @@ TEST_F(TestMode, RemoveCompiledCell_RenumbersListCellsAndDependencies)
 TEST_F(TestMode, RemoveCompiledCell_MiddleOfTenIndependentCells)
 {
     for (int i = 0; i < 10; ++i)
-        Put(zemCustomCalcTestMode::CellName(0, i).c_str(), i == 9 ? wxString("=A1 + J1 * 0") : wxString::Format("%d", i));
+        Put(zemCustomCalcTestMode::CellName(0, i).c_str(),
+            i == 9 ? wxString("=A1 + J1 * 0") : wxString::Format("%d", i));
     Put("J1", "=A1 + I1"); // index 9 reads 0 and 8
     sheet.SetEmulationMode(true);
     testMode.CompileAllCells();

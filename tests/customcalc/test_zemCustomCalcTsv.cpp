@@ -121,8 +121,8 @@ TEST_F(Tsv, ImportEdgeFiles)
         size_t written;
     } cases[] = {
         {{0xFF, 0xFE, 'x', 0}, wxString(wchar_t(0xFEFF)) + "x", 1}, // the mark stays in the first field
-        {{}, "", 1},                                                  // one field is always read
-        {Le("a\rb\n"), "b", 1},                                       // a lone CR: the cell ends with the second
+        {{}, "", 1},                                                // one field is always read
+        {Le("a\rb\n"), "b", 1},                                     // a lone CR: the cell ends with the second
     };
     const wxString path = dir.File("edge.tsv");
     for (const Case& c : cases)
@@ -221,10 +221,13 @@ TEST_F(Tsv, ImportBoundedBySheetAndCellText)
         wxString message;
         wxString a1;
     } cases[] = {
-        {"1100 rows of 1005 columns", Le(wideFile), 0, false,
-         zemCustomCalcClipboard::TooFarMessage(), "keep"},
-        {"larger than the import takes", {}, zemCustomCalcTsv::MAX_IMPORT_BYTES + 2, false,
-         zemCustomCalcClipboard::TooLargeMessage(), "keep"},
+        {"1100 rows of 1005 columns", Le(wideFile), 0, false, zemCustomCalcClipboard::TooFarMessage(), "keep"},
+        {"larger than the import takes",
+         {},
+         zemCustomCalcTsv::MAX_IMPORT_BYTES + 2,
+         false,
+         zemCustomCalcClipboard::TooLargeMessage(),
+         "keep"},
         {"one cell of 200,000 characters", Le("x\t" + std::string(200000, 'b') + "\n"), 0, true,
          zemCustomCalcClipboard::TextsCutMessage(), "x"},
         {"a character outside the BMP at the cut", astral, 0, true, zemCustomCalcClipboard::TextsCutMessage(),

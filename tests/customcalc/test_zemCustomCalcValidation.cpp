@@ -131,13 +131,13 @@ TEST(zemCustomCalcValidation, Values_CConventionsInEveryLocale)
         bool value;
         double number;
     } cases[] = {
-        {"5", true, 5},           {"-5", true, -5},        {"1.5", true, 1.5},       {".5", true, 0.5},
-        {"5.", true, 5},          {"1.5e-3", true, 1.5e-3}, {"+2E2", true, 200},      {"0x1F", true, 31},
-        {"0X1f", true, 31},       {"-0x10", true, -16},     {"TRUE", true, 1},        {"FALSE", true, 0},
-        {"true", false, 1e38},    {"nan", false, 1e38},     {"inf", false, 1e38},     {"-infinity", false, 1e38},
-        {"0x1p3", false, 1e38},   {"1,5", false, 1e38},     {"1e", false, 1e38},      {"1e+", false, 1e38},
-        {"", false, 1e38},        {"-", false, 1e38},       {".", false, 1e38},       {"0x", false, 1e38},
-        {" 5", false, 1e38},      {"5 ", false, 1e38},      {"1e999", true, HUGE_VAL}, {"1e-999", true, 0},
+        {"5", true, 5},         {"-5", true, -5},         {"1.5", true, 1.5},        {".5", true, 0.5},
+        {"5.", true, 5},        {"1.5e-3", true, 1.5e-3}, {"+2E2", true, 200},       {"0x1F", true, 31},
+        {"0X1f", true, 31},     {"-0x10", true, -16},     {"TRUE", true, 1},         {"FALSE", true, 0},
+        {"true", false, 1e38},  {"nan", false, 1e38},     {"inf", false, 1e38},      {"-infinity", false, 1e38},
+        {"0x1p3", false, 1e38}, {"1,5", false, 1e38},     {"1e", false, 1e38},       {"1e+", false, 1e38},
+        {"", false, 1e38},      {"-", false, 1e38},       {".", false, 1e38},        {"0x", false, 1e38},
+        {" 5", false, 1e38},    {"5 ", false, 1e38},      {"1e999", true, HUGE_VAL}, {"1e-999", true, 0},
     };
     // Under a locale with a decimal comma nothing changes.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
@@ -180,9 +180,20 @@ TEST(zemCustomCalcValidation, ColumnFromLetters_BaseTwentySixWithoutOverflow)
     {
         const char* letters;
         int32_t column;
-    } cases[] = {{"A", 0},       {"Z", 25},   {"AA", 26},  {"AZ", 51}, {"BA", 52}, {"ZZ", 701},
-                 {"AAA", 702},   {"ALL", 999}, {"ALM", 1000}, {"aB", 27}, {"", 0},    {"A1", -1},
-                 {"ZZZZZZZZZZZZZZZZZZZZ", INT32_MAX}, {"ÄB", -1}};
+    } cases[] = {{"A", 0},
+                 {"Z", 25},
+                 {"AA", 26},
+                 {"AZ", 51},
+                 {"BA", 52},
+                 {"ZZ", 701},
+                 {"AAA", 702},
+                 {"ALL", 999},
+                 {"ALM", 1000},
+                 {"aB", 27},
+                 {"", 0},
+                 {"A1", -1},
+                 {"ZZZZZZZZZZZZZZZZZZZZ", INT32_MAX},
+                 {"ÄB", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(zemCustomCalcValidation::ColumnFromLetters(wxString::FromUTF8(c.letters)), c.column) << c.letters;
     EXPECT_TRUE(zemCustomCalcValidation::IsColumnLabel("ZZZZ"));
@@ -197,20 +208,42 @@ TEST(zemCustomCalcValidation, ParseCellReference_ResultsAndRectangles)
         int result;
         zemCustomCalcRange range;
     } cases[] = {
-        {"A1", 1, {0, 0, 0, 0}},        {"a1", 1, {0, 0, 0, 0}},         {"$B$2", 1, {1, 1, 1, 1}},
-        {"B$2", 1, {1, 1, 1, 1}},       {"A1;", 1, {0, 0, 0, 0}},         {"ALL1000", 1, {999, 999, 999, 999}},
-        {"A1:B5", 2, {0, 0, 4, 1}},     {"B5:A1", 2, {0, 0, 4, 1}},       {"B1:A5", 2, {0, 0, 4, 1}},
-        {"$A$1:$C$3", 2, {0, 0, 2, 2}}, {"A0", 3, {}},                    {"A1001", 3, {}},
-        {"ALM1", 3, {}},                {"A1:A99999999999999999999", 3, {}}, {"ZZZZZZZZZZZZZ1", 3, {}},
-        {"1A", 0, {}},                  {"A1$", 0, {}},                   {"A:B", 0, {}},
-        {"A1:", 0, {}},                 {"A1B2", 0, {}},                  {"$1", 0, {}},
-        {"A$$1", 0, {}},                {"A1:B2:C3", 0, {}},              {"A", 0, {}},
-        {"", 0, {}},                    {"A-1", 0, {}},
+        {"A1", 1, {0, 0, 0, 0}},
+        {"a1", 1, {0, 0, 0, 0}},
+        {"$B$2", 1, {1, 1, 1, 1}},
+        {"B$2", 1, {1, 1, 1, 1}},
+        {"A1;", 1, {0, 0, 0, 0}},
+        {"ALL1000", 1, {999, 999, 999, 999}},
+        {"A1:B5", 2, {0, 0, 4, 1}},
+        {"B5:A1", 2, {0, 0, 4, 1}},
+        {"B1:A5", 2, {0, 0, 4, 1}},
+        {"$A$1:$C$3", 2, {0, 0, 2, 2}},
+        {"A0", 3, {}},
+        {"A1001", 3, {}},
+        {"ALM1", 3, {}},
+        {"A1:A99999999999999999999", 3, {}},
+        {"ZZZZZZZZZZZZZ1", 3, {}},
+        {"1A", 0, {}},
+        {"A1$", 0, {}},
+        {"A:B", 0, {}},
+        {"A1:", 0, {}},
+        {"A1B2", 0, {}},
+        {"$1", 0, {}},
+        {"A$$1", 0, {}},
+        {"A1:B2:C3", 0, {}},
+        {"A", 0, {}},
+        {"", 0, {}},
+        {"A-1", 0, {}},
         // Leading zeros, letters of either case, the ";" that is passed over
         // and columns of three and seven letters.
-        {"A01", 1, {0, 0, 0, 0}},       {"aB3", 1, {2, 27, 2, 27}},       {"A;1", 1, {0, 0, 0, 0}},
-        {"$a$007:B2", 2, {1, 0, 6, 1}}, {"AAAAAAA1", 3, {}},              {"A0001000", 1, {999, 0, 999, 0}},
-        {"b2:$a$1", 2, {0, 0, 1, 1}},   {"AAA7", 1, {6, 702, 6, 702}},
+        {"A01", 1, {0, 0, 0, 0}},
+        {"aB3", 1, {2, 27, 2, 27}},
+        {"A;1", 1, {0, 0, 0, 0}},
+        {"$a$007:B2", 2, {1, 0, 6, 1}},
+        {"AAAAAAA1", 3, {}},
+        {"A0001000", 1, {999, 0, 999, 0}},
+        {"b2:$a$1", 2, {0, 0, 1, 1}},
+        {"AAA7", 1, {6, 702, 6, 702}},
     };
     for (const auto& c : cases)
     {
@@ -240,8 +273,8 @@ TEST(zemCustomCalcValidation, CallValuesExceed_AgreesWithTheCount)
         many += i ? "; 1" : "1";
     many += ")";
     const wxString formulas[] = {
-        "SUM(A1; A2)", "SUM( A1:B3; 4 )", "SUM(<b>A1</b>; 2, 3)", "MAX(ABS(A1; B1); C1)", "SUM(1)",
-        "SUM()", many, "SUM(A1; \"x,y\"; B2)", "SUM(A1; B1) + SUM(C1:C9)",
+        "SUM(A1; A2)", "SUM( A1:B3; 4 )",      "SUM(<b>A1</b>; 2, 3)",     "MAX(ABS(A1; B1); C1)", "SUM(1)", "SUM()",
+        many,          "SUM(A1; \"x,y\"; B2)", "SUM(A1; B1) + SUM(C1:C9)",
     };
     for (const wxString& f : formulas)
     {

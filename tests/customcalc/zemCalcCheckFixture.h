@@ -39,8 +39,8 @@ protected:
         const wxString name = validation.GetNextToken(text, position, false, true);
         uint32_t allowed = 0;
         wxString message;
-        const bool passed = validation.CheckFunctionCall(
-            text, position, zemCustomCalcValidation::FindFunction(name), allowed, message);
+        const bool passed =
+            validation.CheckFunctionCall(text, position, zemCustomCalcValidation::FindFunction(name), allowed, message);
         return {passed, message, position};
     }
 

@@ -176,7 +176,8 @@ TEST_F(zemCalibrationEndToEnd, Calibrate_HartLoopAndBothPointsWrittenAndAudited)
     ASSERT_NE(nullptr, window);
     auto* menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     Press(menu, zemID_OPS_READ_SETUP);
-    ASSERT_NE(nullptr, zemSetupWindowDriver::SetupWindow(window)) << (Texts().empty() ? "" : Texts().back().utf8_string());
+    ASSERT_NE(nullptr, zemSetupWindowDriver::SetupWindow(window))
+        << (Texts().empty() ? "" : Texts().back().utf8_string());
     zemSetupWindowDriver::Settle();
 
     Engineer engineer(sim, answers);

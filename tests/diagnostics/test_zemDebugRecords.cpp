@@ -54,7 +54,9 @@ TEST(zemDebugRecords, MemoryPools_DecodeEveryFieldInColumnOrder)
         {"a name filling its 20 bytes is cut to 19",
          {{"ABCDEFGHIJKLMNOPQRST", 1, 2, 3, 4, 5}},
          {{"ABCDEFGHIJKLMNOPQRS", "1", "3", "2", "4", "5"}}},
-        {"name bytes are ISO 8859-1", {{"\xE9t\xE9", 1, 1, 1, 1, 1}}, {{wxString::FromUTF8("été"), "1", "1", "1", "1", "1"}}},
+        {"name bytes are ISO 8859-1",
+         {{"\xE9t\xE9", 1, 1, 1, 1, 1}},
+         {{wxString::FromUTF8("été"), "1", "1", "1", "1", "1"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.rows, PoolRows(Area(zemSimDebugLists::Pools(c.pools)))) << c.what;
@@ -62,8 +64,8 @@ TEST(zemDebugRecords, MemoryPools_DecodeEveryFieldInColumnOrder)
 
 TEST(zemDebugRecords, ThreadStacks_DecodeEveryFieldInColumnOrder)
 {
-    const std::vector<uint8_t> area = Area(zemSimDebugLists::Threads(
-        {{"main", 8192, 2048, 25}, {"ABCDEFGHIJKLMNOPQRST", 0x80000000u, 1, 12.5}}));
+    const std::vector<uint8_t> area =
+        Area(zemSimDebugLists::Threads({{"main", 8192, 2048, 25}, {"ABCDEFGHIJKLMNOPQRST", 0x80000000u, 1, 12.5}}));
     EXPECT_EQ((std::vector<std::vector<wxString>>{{"main", "8192", "2048", "25"},
                                                   {"ABCDEFGHIJKLMNOPQRS", "2147483648", "1", "12.5"}}),
               ThreadRows(area));
@@ -84,11 +86,13 @@ TEST(zemDebugRecords, Counts_NeverReadPastTheArea)
     } cases[] = {
         {"a count of 1000 over a full area", Area(zemSimDebugLists::Pools(pools, 1000)), 46, 0},
         {"a count of 1000 over full thread area", Area(zemSimDebugLists::Threads(threads, 1000)), 0, 56},
-        {"a count leaving half a record", [] {
+        {"a count leaving half a record",
+         [] {
              std::vector<uint8_t> v = zemSimDebugLists::Pools({{"a", 1, 1, 1, 1, 1}, {"b", 2, 2, 2, 2, 2}});
              v.resize(4 + 44 + 22);
              return v;
-         }(), 1, 0},
+         }(),
+         1, 0},
         {"fewer than four bytes", {0, 0, 0}, 0, 0},
         {"all ones", std::vector<uint8_t>(kDebugListAreaSize, 0xFF), 46, 56},
     };

@@ -63,7 +63,8 @@ protected:
         zemProgramEndToEnd::SetUp();
         std::lock_guard<std::recursive_mutex> lock(sim.Lock());
         zemSimUnit::State& s = sim.GetState();
-        s.scriptDebug = "flow started\rt = 21 \xB0" "C caf\xE9\r";
+        s.scriptDebug = "flow started\rt = 21 \xB0"
+                        "C caf\xE9\r";
         s.memoryPools = zemSimDebugLists::Pools(
             {{"System", 65536, 40960, 24576, 12.5, 3}, {"Huge", 0x80000000u, 0, 0x80000000u, 100, 1}});
         s.threadStacks = zemSimDebugLists::Threads({{"main", 8192, 2048, 25}, {"RT clock", 4096, 1024, 25}});

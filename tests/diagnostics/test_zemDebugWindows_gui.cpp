@@ -89,8 +89,14 @@ TEST_F(zemDebugWindowsTest, Lists_ColumnsStyleAndTools)
         std::vector<std::pair<wxString, int>> columns;
     } cases[] = {
         {new zemDebugMemoryWnd(nullptr, frame),
-         {{"Name", 100}, {"Total", 100}, {"Used", 100}, {"Available", 100}, {"Percentage Used", 100}, {"Fragments", 100}}},
-        {new zemDebugThreadWnd(nullptr, frame), {{"Name", 100}, {"Stack Total", 100}, {"Stack Used", 100}, {"Stack %", 100}}},
+         {{"Name", 100},
+          {"Total", 100},
+          {"Used", 100},
+          {"Available", 100},
+          {"Percentage Used", 100},
+          {"Fragments", 100}}},
+        {new zemDebugThreadWnd(nullptr, frame),
+         {{"Name", 100}, {"Stack Total", 100}, {"Stack Used", 100}, {"Stack %", 100}}},
     };
     for (const auto& c : cases)
     {

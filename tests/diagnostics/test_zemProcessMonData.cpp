@@ -33,13 +33,11 @@ TEST(zemProcessRecording, AddData_WrappingStampsGrowTheRunningTime)
         uint16_t stamp;
         uint32_t running;
     } steps[] = {
-        {65000, 0},       // the first sample sets the origin
-        {65000, 0},       // a repeated stamp adds 0
-        {100, 636},       // wrapped
-        {65535, 66071},   // almost a full turn
-        {65535, 66071},
-        {0, 66072},
-        {32768, 98840},
+        {65000, 0},     // the first sample sets the origin
+        {65000, 0},     // a repeated stamp adds 0
+        {100, 636},     // wrapped
+        {65535, 66071}, // almost a full turn
+        {65535, 66071}, {0, 66072}, {32768, 98840},
     };
     for (const auto& s : steps)
     {
@@ -54,16 +52,16 @@ TEST(zemProcessRecording, AddData_StoresStartsStopsMarkersAndCycles)
     R r;
     r.SetThreads({{"main", 1}, {"dfi", 2}});
     r.ClearData();
-    r.AddData(0, R::KIND_STOP, 1, 0);     // a stop without a start
+    r.AddData(0, R::KIND_STOP, 1, 0); // a stop without a start
     r.AddData(10, R::KIND_CYCLE, 1, 0);
     r.AddData(20, R::KIND_START, 1, 0);
-    r.AddData(25, R::KIND_MARKER, 1, 9);  // inside the running period
-    r.AddData(30, R::KIND_START, 1, 0);   // a start while running: a new period
+    r.AddData(25, R::KIND_MARKER, 1, 9); // inside the running period
+    r.AddData(30, R::KIND_START, 1, 0);  // a start while running: a new period
     r.AddData(40, R::KIND_STOP, 1, 0);
-    r.AddData(50, R::KIND_MARKER, 2, 1);  // two loose markers: a period each
+    r.AddData(50, R::KIND_MARKER, 2, 1); // two loose markers: a period each
     r.AddData(60, R::KIND_MARKER, 2, 2);
     r.AddData(65, R::KIND_CYCLE, 2, 0);
-    r.AddData(70, 4, 2, 0);               // unknown kind: nothing
+    r.AddData(70, 4, 2, 0); // unknown kind: nothing
     r.Recalc();
 
     ASSERT_EQ(2u, r.GetCycles().size());
@@ -114,8 +112,8 @@ TEST(zemProcessRecording, AddData_StoresStartsStopsMarkersAndCycles)
 TEST(zemProcessRecording, Recalc_SortsLanesCaseSensitivelyWithUnknownThreads)
 {
     R r;
-    r.SetThreads({{"main", 1}, {"RT clock", 2}, {"dfi", 7 + 1}, {"SOAP", 9}, {"late", 254}, {"no slot", 255},
-                  {"negative", -1}});
+    r.SetThreads(
+        {{"main", 1}, {"RT clock", 2}, {"dfi", 7 + 1}, {"SOAP", 9}, {"late", 254}, {"no slot", 255}, {"negative", -1}});
     r.ClearData();
     r.AddData(1, R::KIND_START, 7, 0);
     r.AddData(2, R::KIND_START, 255, 0); // no slot: dropped
@@ -174,12 +172,8 @@ TEST(zemProcessRecording, Labels_SwitchToSecondsAtTheirLimits)
         const char* duration;
         const char* activity;
     } cases[] = {
-        {999.9, "999.9ms", "1e+03ms"},
-        {1000, "1.00s", "1e+03ms"},
-        {1001, "1.00s", "1.00s"},
-        {1234.5, "1.23s", "1.23s"},
-        {12.5, "12.5ms", "12.5ms"},
-        {0.016, "0.016ms", "0.016ms"},
+        {999.9, "999.9ms", "1e+03ms"}, {1000, "1.00s", "1e+03ms"}, {1001, "1.00s", "1.00s"},
+        {1234.5, "1.23s", "1.23s"},    {12.5, "12.5ms", "12.5ms"}, {0.016, "0.016ms", "0.016ms"},
     };
     for (const auto& c : cases)
     {

@@ -43,9 +43,9 @@ TEST(zemProcessMonRing, IsSound_BoundsEveryFigureByTheBlock)
     } cases[] = {
         {262144, 3, 0, true},
         {262144, 262144, 262143, true},
-        {262144, 262145, 0, false},        // count above capacity
-        {262144, 262144, 262144, false},   // index at capacity
-        {262145, 10, 0, false},            // capacity above the block
+        {262144, 262145, 0, false},      // count above capacity
+        {262144, 262144, 262144, false}, // index at capacity
+        {262145, 10, 0, false},          // capacity above the block
         {0xFFFFFFFF, 0xFFFFFFFF, 0, false},
         {10, 0, 9, true},
         {0, 0, 0, false},

@@ -139,12 +139,12 @@ TEST(zemProcessMonView, Scroll_StepsAndLimits)
         {false, V::SCROLL_PAGE_UP, 0, 160, 0, true},
         {false, V::SCROLL_LINE_UP, 0, 0, 0, false},
         {false, V::SCROLL_THUMB, 1, 0, 1, true},
-        {false, V::SCROLL_LINE_UP, 0, 1, 0, true},     // below 1 becomes 0
+        {false, V::SCROLL_LINE_UP, 0, 1, 0, true}, // below 1 becomes 0
         {false, V::SCROLL_THUMB, range + 99, 0, range, true},
         {false, V::SCROLL_OTHER, 0, range, range, false},
         {true, V::SCROLL_LINE_DOWN, 0, 0, 1, true},
         {true, V::SCROLL_PAGE_DOWN, 0, 1, 6, true},
-        {true, V::SCROLL_PAGE_DOWN, 0, 6, 7, true},   // limited to the range
+        {true, V::SCROLL_PAGE_DOWN, 0, 6, 7, true}, // limited to the range
         {true, V::SCROLL_THUMB, -5, 7, 0, true},
     };
     for (const auto& c : cases)

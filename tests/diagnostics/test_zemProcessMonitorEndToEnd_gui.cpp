@@ -107,8 +107,12 @@ TEST_F(zemProcessMonitorEndToEnd, StartTickFinish_CapturesTheUnitsRecordingAndFr
     EXPECT_TRUE(Status(page).StartsWith("Profiling for ")) << Status(page);
 
     // main runs, RT clock runs, thread 7 (not in the table) marks; a cycle.
-    Record({{0xC1, 0, 0x10, 0x00}, {0x41, 0, 0x10, 0x10}, {0x07, 5, 0x10, 0x20}, {0x81, 0, 0x10, 0x30},
-            {0x42, 0, 0x10, 0x40}, {0x82, 0, 0x10, 0x50}});
+    Record({{0xC1, 0, 0x10, 0x00},
+            {0x41, 0, 0x10, 0x10},
+            {0x07, 5, 0x10, 0x20},
+            {0x81, 0, 0x10, 0x30},
+            {0x42, 0, 0x10, 0x40},
+            {0x82, 0, 0x10, 0x50}});
     sim.ClearRequests();
     Click(page, 6001);
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0];
@@ -199,7 +203,7 @@ TEST_F(zemProcessMonitorEndToEnd, Finish_UnsoundFiguresOrUnreadableRingTellTheUs
         bool readFails;
         const char* message;
     } cases[] = {
-        {CAPACITY + 1, 0, false, "Unable to read process information!"}, // count above capacity
+        {CAPACITY + 1, 0, false, "Unable to read process information!"},    // count above capacity
         {CAPACITY, CAPACITY, false, "Unable to read process information!"}, // index at capacity
         {3, 5, true, "Unable to read process data!"},
     };

@@ -34,8 +34,8 @@ protected:
         frame->Show();
         std::lock_guard<std::recursive_mutex> lock(sim.Lock());
         // Entry 255 has no lane slot and is dropped.
-        sim.GetState().threadTable = {3,   1,   'm', 'a', 'i', 'n', 0,   0,   0, 0,   2,   'R', 'T', ' ',
-                                      'c', 'l', 'o', 'c', 'k', 255, 'b', 'i', 'g', 0, 0,   0,   0,   0};
+        sim.GetState().threadTable = {3,   1,   'm', 'a', 'i', 'n', 0,   0,   0,   0, 2, 'R', 'T', ' ',
+                                      'c', 'l', 'o', 'c', 'k', 255, 'b', 'i', 'g', 0, 0, 0,   0,   0};
         sim.SetNextAddress(BLOCK);
     }
     void TearDown() override
@@ -117,7 +117,7 @@ TEST_F(zemProcessMonitorWndTest, Finish_WrappedRingReachesTheGraphInTimeOrder)
     // Capacity 8, wrapped, newest at 3: time order is elements 2, 1, 0, 7, 6, 5, 4, 3.
     std::vector<Sample> ring(8);
     const int order[] = {2, 1, 0, 7, 6, 5, 4, 3};
-    const Sample timeOrder[] = {S(1, 1, 100), S(2, 1, 200), S(1, 2, 300), S(2, 2, 400),
+    const Sample timeOrder[] = {S(1, 1, 100),    S(2, 1, 200), S(1, 2, 300), S(2, 2, 400),
                                 S(0, 7, 500, 9), S(1, 1, 600), S(2, 1, 700), S(3, 1, 800)};
     for (int i = 0; i < 8; ++i)
         ring[order[i]] = timeOrder[i];

@@ -98,13 +98,13 @@ TEST(zemQuadTree, Insert_LandsInEveryOverlappedLeaf)
         uint32_t start, end;
         std::vector<size_t> leaves;
     } cases[] = {
-        {4, 4, {0, 1}},                        // touching ends overlap
-        {5, 7, {1}},                           // inside one leaf
-        {0, 0, {0}},                           // at the root's start
-        {1024, 1024, {255}},                   // at the root's end
+        {4, 4, {0, 1}},                               // touching ends overlap
+        {5, 7, {1}},                                  // inside one leaf
+        {0, 0, {0}},                                  // at the root's start
+        {1024, 1024, {255}},                          // at the root's end
         {1000, zemProcessTimeUnset, Range(249, 255)}, // not ended: to the root's end; 249 touches at 1000
-        {zemProcessTimeUnset, 8, {}},          // no start: nowhere
-        {2000, 3000, {}},                      // after the root
+        {zemProcessTimeUnset, 8, {}},                 // no start: nowhere
+        {2000, 3000, {}},                             // after the root
         {0, 1024, Range(0, 255)},
     };
     std::vector<zemProcessThreadActivity> activities;
@@ -127,9 +127,12 @@ TEST(zemQuadTree, Insert_UnsplitRootTakesEverything)
 TEST(zemQuadTree, Query_ReturnsEachOverlapOnceInStartOrder)
 {
     auto tree = Tree(0, 1024);
-    std::vector<zemProcessThreadActivity> activities = {
-        Activity(4, 4), Activity(6, 300), Activity(100, 110), Activity(500, zemProcessTimeUnset),
-        Activity(zemProcessTimeUnset, 50), Activity(1020, 1024)};
+    std::vector<zemProcessThreadActivity> activities = {Activity(4, 4),
+                                                        Activity(6, 300),
+                                                        Activity(100, 110),
+                                                        Activity(500, zemProcessTimeUnset),
+                                                        Activity(zemProcessTimeUnset, 50),
+                                                        Activity(1020, 1024)};
     for (const auto& a : activities)
         tree->Insert(&a);
     struct Case
@@ -137,12 +140,9 @@ TEST(zemQuadTree, Query_ReturnsEachOverlapOnceInStartOrder)
         double from, to;
         std::vector<size_t> expected;
     } cases[] = {
-        {0, 8, {0, 1}},
-        {4, 4, {0}},
-        {101, 105, {1, 2}},
-        {0, 1024, {0, 1, 2, 3, 5}},
-        {300, 500, {1, 3}},      // touching both ends
-        {1025, 5000, {}},        // after the root, even for the one not ended
+        {0, 8, {0, 1}},     {4, 4, {0}}, {101, 105, {1, 2}}, {0, 1024, {0, 1, 2, 3, 5}},
+        {300, 500, {1, 3}}, // touching both ends
+        {1025, 5000, {}},   // after the root, even for the one not ended
         {111, 299, {1}},
     };
     for (const auto& c : cases)
@@ -211,7 +211,8 @@ TEST(zemQuadTree, Query_MatchesAScanOfTheSameActivities)
         const uint32_t length = i % 10 == 0 ? next(6000) : next(40);
         activities.push_back(Activity(start, i % 37 == 0 ? zemProcessTimeUnset : start + length));
     }
-    for (const auto& root : {std::make_pair(0.0, 9999.0), std::make_pair(2500.0, 2500.0), std::make_pair(-50.0, 7000.0)})
+    for (const auto& root :
+         {std::make_pair(0.0, 9999.0), std::make_pair(2500.0, 2500.0), std::make_pair(-50.0, 7000.0)})
     {
         auto tree = Tree(root.first, root.second);
         for (const auto& a : activities)

@@ -39,7 +39,7 @@ private:
     {                                                                                                                  \
         if (!(condition))                                                                                              \
         {                                                                                                              \
-            fprintf(stderr, "failed at line %d: %s\n", __LINE__, #condition);                                        \
+            fprintf(stderr, "failed at line %d: %s\n", __LINE__, #condition);                                          \
             abort();                                                                                                   \
         }                                                                                                              \
     } while (0)
@@ -156,9 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             zemCustomCalcLogBlockRules::GetRetrievalMode(block.retrievalMode);
             zemCustomCalcLogBlockRules::GetLogFrequencyText(block.periodsBack, block.periodOption1);
             wxString shown;
-            const uint16_t typed =
-                zemCustomCalcLogBlockRules::CorrectRecords(wxString::Format("%d", int(int16_t(block.recordCount))),
-                                                           log.records, &shown);
+            const uint16_t typed = zemCustomCalcLogBlockRules::CorrectRecords(
+                wxString::Format("%d", int(int16_t(block.recordCount))), log.records, &shown);
             Require(typed <= std::min<uint32_t>(log.records, 500));
         }
         for (const zemCustomCalcRWBufBlock& block : s.buffers)

@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zemCustomCalcValidation generator(&testMode);
         generator.SetUnit(unit.Get());
         sheet.SetCheckInvalidValues(check);
-        const std::string chunk = "local cc_tab, cc_idval, cc_alarmval\n" +
-                                  std::string(generator.GenerateCellCode(cell, sheet).utf8_str());
+        const std::string chunk =
+            "local cc_tab, cc_idval, cc_alarmval\n" + std::string(generator.GenerateCellCode(cell, sheet).utf8_str());
         if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "statement") != 0)
         {
             fprintf(stderr, "%s\n%s\n", static_cast<const char*>(text.utf8_str()), lua_tostring(L, -1));

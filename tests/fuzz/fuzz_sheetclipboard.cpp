@@ -34,7 +34,8 @@ struct Blocks
 class Seam : private Blocks, public zemCustomCalcBlocksEditSeam
 {
 public:
-    explicit Seam(zemCustomCalcSheet& sheet) : Blocks(sheet), zemCustomCalcBlocksEditSeam(sheet, blocks, nullptr, nullptr)
+    explicit Seam(zemCustomCalcSheet& sheet)
+        : Blocks(sheet), zemCustomCalcBlocksEditSeam(sheet, blocks, nullptr, nullptr)
     {
     }
     bool FindLogSetup(const wxString& name, uint16_t& reference, size_t& ids, uint32_t& records) override

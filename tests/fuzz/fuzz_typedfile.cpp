@@ -41,22 +41,52 @@ void Exercise(zemFileIn* in, const uint8_t* data, size_t size)
         bool more = true;
         switch (op % 15)
         {
-        case 0: more = !in->ReadKey().empty(); break;
-        case 1: more = in->ReadKeyChoice(choices) != -2; break;
-        case 2: more = in->ReadString(s); break;
-        case 3: more = in->ReadBuffer(buffer, op % sizeof(buffer)); break;
-        case 4: more = in->ReadDouble(d); break;
-        case 5: more = in->ReadFloat(f); break;
-        case 6: more = in->ReadUInt64(u64); break;
-        case 7: more = in->ReadUInt32(u32); break;
-        case 8: more = in->ReadUInt16(u16); break;
-        case 9: more = in->ReadUInt8(u8) && in->ReadInt64(i64); break;
-        case 10: more = in->ReadBool(b); break;
-        case 11: in->Seek(op % 3, (long)(op % 64) - 32); break;
+        case 0:
+            more = !in->ReadKey().empty();
+            break;
+        case 1:
+            more = in->ReadKeyChoice(choices) != -2;
+            break;
+        case 2:
+            more = in->ReadString(s);
+            break;
+        case 3:
+            more = in->ReadBuffer(buffer, op % sizeof(buffer));
+            break;
+        case 4:
+            more = in->ReadDouble(d);
+            break;
+        case 5:
+            more = in->ReadFloat(f);
+            break;
+        case 6:
+            more = in->ReadUInt64(u64);
+            break;
+        case 7:
+            more = in->ReadUInt32(u32);
+            break;
+        case 8:
+            more = in->ReadUInt16(u16);
+            break;
+        case 9:
+            more = in->ReadUInt8(u8) && in->ReadInt64(i64);
+            break;
+        case 10:
+            more = in->ReadBool(b);
+            break;
+        case 11:
+            in->Seek(op % 3, (long)(op % 64) - 32);
+            break;
         // Keyed reads take their own quick paths through the buffer.
-        case 12: more = in->ReadKeyUInt32("A", u32); break;
-        case 13: more = in->ReadKeyString("B", s); break;
-        case 14: more = in->ReadKeyBuffer("A", buffer, op % 17); break;
+        case 12:
+            more = in->ReadKeyUInt32("A", u32);
+            break;
+        case 13:
+            more = in->ReadKeyString("B", s);
+            break;
+        case 14:
+            more = in->ReadKeyBuffer("A", buffer, op % 17);
+            break;
         }
         if (!more && in->Tell() == 0)
             break;

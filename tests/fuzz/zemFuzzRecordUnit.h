@@ -4,8 +4,8 @@
 // behind an in-memory channel (the real command layer, no socket), a unit that
 // reads through it with a small dictionary, and host services that run each
 // worker at once. The targets fill the simulated unit's records from the input.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -152,9 +152,9 @@ public:
         if ((date >> 24) == 0xFF || day < 1 || day > 28 || month < 1 || month > 12 || ((time >> 16) & 0xFF) > 23 ||
             ((time >> 8) & 0xFF) > 59 || (time & 0xFF) > 59)
             return wxInvalidDateTime;
-        return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1), int(2000 + ((date >> 16) & 0xFF)),
-                          wxDateTime::wxDateTime_t((time >> 16) & 0xFF), wxDateTime::wxDateTime_t((time >> 8) & 0xFF),
-                          wxDateTime::wxDateTime_t(time & 0xFF));
+        return wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(month - 1),
+                          int(2000 + ((date >> 16) & 0xFF)), wxDateTime::wxDateTime_t((time >> 16) & 0xFF),
+                          wxDateTime::wxDateTime_t((time >> 8) & 0xFF), wxDateTime::wxDateTime_t(time & 0xFF));
     }
     void StoreDeviceValue(zemIdType*, const uint8_t*) override {}
     void SetSecuritySwitches(uint8_t) override {}

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/filename.h>
-#include <wx/app.h>
 #include <wx/frame.h>
 
 #include "host/zemCallbackImplementation.h"

@@ -81,9 +81,8 @@ TEST(zemConfigApp, PasswordScrubCoversEveryFormTheParserTakes)
     // Regression: "-pX", "-p:X" and "--pass:X" reached the parser but kept the digest in the process list.
     const std::string secret = "D29E9E16";
     const std::vector<std::vector<std::string>> forms = {
-        {"-p", "@"},   {"-p@"},         {"-p=@"},          {"-p:@"},     {"--pass", "@"},
-        {"--pass=@"},  {"--pass:@"},    {"-sdp@"},         {"-sdp", "@"}, {"-sdp:@"},
-        {"-p", "-@"},  {"-p:", "@"},    {"--pass=", "@"},
+        {"-p", "@"}, {"-p@"},       {"-p=@"},   {"-p:@"},     {"--pass", "@"}, {"--pass=@"},     {"--pass:@"},
+        {"-sdp@"},   {"-sdp", "@"}, {"-sdp:@"}, {"-p", "-@"}, {"-p:", "@"},    {"--pass=", "@"},
     };
     for (const std::vector<std::string>& form : forms)
     {

@@ -3,9 +3,9 @@
 #include <wx/button.h>
 
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/ffile.h>
 #include <wx/fileconf.h>
-#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 
@@ -104,9 +104,9 @@ TEST(zemConfigDialog, HelpCentresTheHelpWindowOnTheMousesDisplay)
     };
     writeText(dir.File("a.html"), "<html><body>Help</body></html>");
     writeText(dir.File("c.hhc"), "<ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"A\">"
-                                    "<param name=\"Local\" value=\"a.html\"></object></ul>");
+                                 "<param name=\"Local\" value=\"a.html\"></object></ul>");
     writeText(dir.File("book.hhp"),
-                 "[OPTIONS]\nContents file=c.hhc\nTitle=Book\nDefault topic=a.html\n\n[FILES]\na.html\n");
+              "[OPTIONS]\nContents file=c.hhc\nTitle=Book\nDefault topic=a.html\n\n[FILES]\na.html\n");
     wxHtmlHelpController help(wxHF_DEFAULT_STYLE & ~wxHF_OPEN_FILES);
     ASSERT_TRUE(help.AddBook(wxFileName(dir.File("book.hhp")), false));
     zemSetHelpController(&help);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/filefn.h>
-#include <wx/stdpaths.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 
 #include "host/zemConfigResources.h"
 #include "zemTestSupport.h"

@@ -5,18 +5,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cxxabi.h>
 #include <cstring>
+#include <cxxabi.h>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 #include <typeinfo>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/translation.h>
 
@@ -32,8 +32,8 @@
 #include "zemSimSystemInfoBuilder.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
-#include "zemTestSupport.h"
 #include "zemTestPaths.h"
+#include "zemTestSupport.h"
 
 namespace
 {
@@ -76,7 +76,8 @@ std::vector<std::pair<std::string, bool>> ExportedSymbols(const wxString& path)
     Elf64_Ehdr header;
     std::memcpy(&header, file.data(), sizeof header);
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        header.e_shentsize != sizeof(Elf64_Shdr) || !fits(header.e_shoff, uint64_t(header.e_shnum) * sizeof(Elf64_Shdr)))
+        header.e_shentsize != sizeof(Elf64_Shdr) ||
+        !fits(header.e_shoff, uint64_t(header.e_shnum) * sizeof(Elf64_Shdr)))
         return out;
     std::vector<Elf64_Shdr> sections(header.e_shnum);
     std::memcpy(sections.data(), file.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
@@ -109,8 +110,7 @@ protected:
     void SetUp() override
     {
         ::chmod(dir.Path().fn_str(), 0700);
-        ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.so",
-                               dir.Path() + "/zemConfig-varQ-FC.so"));
+        ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.so", dir.Path() + "/zemConfig-varQ-FC.so"));
         ::chmod((dir.Path() + "/zemConfig-varQ-FC.so").fn_str(), 0700);
     }
     void Load()
@@ -196,9 +196,9 @@ TEST_F(FlowComputerPluginTest, Exports_OnlyTheTwoEntryPoints)
     EXPECT_NE(nullptr, dlsym(handle, "zemInit"));
     // The shared code compiled into the plug-in stays its own: its services
     // pointer must not interpose on the host's, nor the unit's code be reachable.
-    for (const char* hidden : {"_Z18zemSetMainCallbackP15zemMainCallback", "_Z18zemGetMainCallbackv",
-                               "_ZN15zemFlowComputerC1Ev", "_ZN22zemFlowComputerCreator10CreateUnitEv",
-                               "_Z12zemTranslateRK8wxString"})
+    for (const char* hidden :
+         {"_Z18zemSetMainCallbackP15zemMainCallback", "_Z18zemGetMainCallbackv", "_ZN15zemFlowComputerC1Ev",
+          "_ZN22zemFlowComputerCreator10CreateUnitEv", "_Z12zemTranslateRK8wxString"})
         EXPECT_EQ(nullptr, dlsym(handle, hidden)) << hidden;
     dlclose(handle);
 
@@ -360,8 +360,8 @@ TEST_F(FlowComputerPluginTest, HostViews_AreFoundByThePluginsTypeInformation)
             << "each deliverable has its own copy";
         wxWindow* view = services.CreateView(c.className, nullptr, 3);
         ASSERT_NE(nullptr, view) << c.className;
-        void* found = abi::__dynamic_cast(view, static_cast<const abi::__class_type_info*>(&typeid(wxWindow)),
-                                          pluginType, -1);
+        void* found =
+            abi::__dynamic_cast(view, static_cast<const abi::__class_type_info*>(&typeid(wxWindow)), pluginType, -1);
         EXPECT_NE(nullptr, found) << c.className;
         EXPECT_EQ(c.hostCast(view), found) << c.className;
     }

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 #include <wx/ffile.h>
+#include <wx/filename.h>
 
 #include "host/zemConfigResources.h"
 #include "host/zemLanguages.h"

@@ -8,8 +8,8 @@
 
 #include "host/zemPluginLoader.h"
 #include "zemFakeMainCallback.h"
-#include "zemTestSupport.h"
 #include "zemTestPaths.h"
+#include "zemTestSupport.h"
 
 namespace
 {
@@ -60,7 +60,7 @@ TEST_F(PluginLoaderTest, OnlyVersionTwoWithBothExportsIsInitialised)
     Place("zemConfig-varQ-TestWrongVersion.so", "zemConfig-varQ-TestWrongVersion.so");
     Place("zemConfig-varQ-TestNoInit.so", "zemConfig-varQ-TestNoInit.so");
     Place("zemConfig-varQ-TestGood.so", "zemConfig-varQ-TestGood.dll"); // other extension
-    Place("zemConfig-varQ-TestGood.so", "OtherName.so");                 // other name
+    Place("zemConfig-varQ-TestGood.so", "OtherName.so");                // other name
     wxPluginEnumerator loader;
     Load(loader);
     ASSERT_EQ(1u, loader.Plugins().size());

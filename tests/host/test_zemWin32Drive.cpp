@@ -36,9 +36,9 @@ TEST(zemDrive, OnlyRemovableCardDisksWithAMediumAreListed)
     AddDisk(sys, "mmcblk0", "1\n", "16\n");
     AddDisk(sys, "loop0", "1\n", "16\n"); // not a card disk
     AddDisk(sys, "sr0", "1\n", "16\n");
-    AddDisk(sys, "sdaa", "1\n", "16\n");      // the 27th disk comes after sdc
-    AddDisk(sys, "mmcblk1", "0\n", "16\n");   // an SD card in a built-in reader reports itself fixed
-    AddDisk(sys, "mmcblk2", "0\n", "16\n");   // soldered eMMC: the system's own disk
+    AddDisk(sys, "sdaa", "1\n", "16\n");    // the 27th disk comes after sdc
+    AddDisk(sys, "mmcblk1", "0\n", "16\n"); // an SD card in a built-in reader reports itself fixed
+    AddDisk(sys, "mmcblk2", "0\n", "16\n"); // soldered eMMC: the system's own disk
     AddDisk(sys, "mmcblk1boot0", "0\n", "16\n");
     for (const char* disk : {"mmcblk1", "mmcblk2"})
         wxFileName::Mkdir(sys + "/" + disk + "/device", 0700, wxPATH_MKDIR_FULL);
@@ -49,8 +49,7 @@ TEST(zemDrive, OnlyRemovableCardDisksWithAMediumAreListed)
     std::vector<wxString> names;
     for (zemWin32Drive* d : drives)
         names.push_back(d->GetName());
-    EXPECT_EQ((std::vector<wxString>{"/nowhere/sdc", "/nowhere/sdaa", "/nowhere/mmcblk0", "/nowhere/mmcblk1"}),
-              names);
+    EXPECT_EQ((std::vector<wxString>{"/nowhere/sdc", "/nowhere/sdaa", "/nowhere/mmcblk0", "/nowhere/mmcblk1"}), names);
     ASSERT_EQ(4u, drives.size());
     EXPECT_EQ(4096u, drives[0]->GetSectorSize());
     EXPECT_EQ(512u, drives[2]->GetSectorSize()); // no sector size given
@@ -83,10 +82,16 @@ TEST(zemDrive, ReadsCopyExactlyTheRequestedBytesOfWholeSectors)
         uint32_t offset, count;
         bool ok;
     } const cases[] = {
-        {4, 4, true},      {0, 0, true},       {0, 16, true},   {510, 4, true}, // across a sector boundary
-        {1008, 16, true},  {0, 600, true},     {1009, 16, false}, // past the end
-        {1024, 0, true},   {1025, 0, false},   // an unaligned empty read still reads its sector
-        {4, 0xFFFFFFFFu, false},               // lead + count would wrap in 32 bits
+        {4, 4, true},
+        {0, 0, true},
+        {0, 16, true},
+        {510, 4, true}, // across a sector boundary
+        {1008, 16, true},
+        {0, 600, true},
+        {1009, 16, false}, // past the end
+        {1024, 0, true},
+        {1025, 0, false},        // an unaligned empty read still reads its sector
+        {4, 0xFFFFFFFFu, false}, // lead + count would wrap in 32 bits
         {0xFFFFFFFCu, 16, false},
     };
     for (const Case& c : cases)

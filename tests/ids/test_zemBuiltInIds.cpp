@@ -79,8 +79,7 @@ zemFCIdManager* zemBuiltInIds::s_manager = nullptr;
 std::vector<zemIdType*> zemBuiltInIds::s_ids;
 size_t zemBuiltInIds::s_boxes = 0;
 
-template <typename Key, typename F>
-std::map<Key, int> CountBy(const std::vector<zemIdType*>& ids, F key)
+template <typename Key, typename F> std::map<Key, int> CountBy(const std::vector<zemIdType*>& ids, F key)
 {
     std::map<Key, int> counts;
     for (zemIdType* id : ids)
@@ -171,19 +170,18 @@ TEST_F(zemBuiltInIds, GroupTree_TopGroupsDepthNamesAndRepeats)
 
 TEST_F(zemBuiltInIds, Columns_CountsPerValue)
 {
-    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetType()); })),
-              (std::map<int, int>{{1, 4483},
-                                  {2, 83},
-                                  {4, 847},
-                                  {5, 549},
-                                  {7, 20},
-                                  {8, 25},
-                                  {9, 22},
-                                  {10, 2},
-                                  {12, 22},
-                                  {14, 26},
-                                  {15, 2},
-                                  {17, 20}}));
+    EXPECT_EQ((CountBy<int>(s_ids, [](zemIdType* id) { return int(id->GetType()); })), (std::map<int, int>{{1, 4483},
+                                                                                                           {2, 83},
+                                                                                                           {4, 847},
+                                                                                                           {5, 549},
+                                                                                                           {7, 20},
+                                                                                                           {8, 25},
+                                                                                                           {9, 22},
+                                                                                                           {10, 2},
+                                                                                                           {12, 22},
+                                                                                                           {14, 26},
+                                                                                                           {15, 2},
+                                                                                                           {17, 20}}));
     EXPECT_EQ((CountBy<wxString>(s_ids, [](zemIdType* id) { return id->GetDataArea(); })),
               (std::map<wxString, int>{
                   {"battery_data", 2808}, {"active_data", 1974}, {"preset_data", 1214}, {"local_data", 105}}));
@@ -207,12 +205,23 @@ TEST_F(zemBuiltInIds, Columns_CountsPerValue)
             ++formats[{id->GetType(), int(id->GetDisplayWords()->displayFormat)}];
     // Five 16-bit ids whose pages offer their choices show as choices (the
     // table's figures, as before: 97 plain, 749 choices).
-    EXPECT_EQ(formats, (std::map<std::pair<int, int>, int>{{{2, 6}, 83},    {{4, 1}, 92},   {{4, 3}, 1},
-                                                           {{4, 14}, 754},  {{5, 1}, 3},    {{5, 2}, 62},
-                                                           {{5, 13}, 484},  {{7, 4}, 20},   {{8, 5}, 20},
-                                                           {{8, 22}, 2},    {{8, 23}, 3},   {{9, 12}, 22},
-                                                           {{10, 10}, 2},   {{12, 16}, 22}, {{14, 18}, 26},
-                                                           {{15, 19}, 2},   {{17, 21}, 20}}));
+    EXPECT_EQ(formats, (std::map<std::pair<int, int>, int>{{{2, 6}, 83},
+                                                           {{4, 1}, 92},
+                                                           {{4, 3}, 1},
+                                                           {{4, 14}, 754},
+                                                           {{5, 1}, 3},
+                                                           {{5, 2}, 62},
+                                                           {{5, 13}, 484},
+                                                           {{7, 4}, 20},
+                                                           {{8, 5}, 20},
+                                                           {{8, 22}, 2},
+                                                           {{8, 23}, 3},
+                                                           {{9, 12}, 22},
+                                                           {{10, 10}, 2},
+                                                           {{12, 16}, 22},
+                                                           {{14, 18}, 26},
+                                                           {{15, 19}, 2},
+                                                           {{17, 21}, 20}}));
     for (zemIdType* id : s_ids)
     {
         const zemDisplayWords* d = id->GetDisplayWords();
@@ -275,7 +284,8 @@ TEST_F(zemBuiltInIds, Offsets_InsideTheirRangesAndNeverOverlapping)
         const auto& r = ranges.at(id->GetDataArea());
         const auto& list = id->GetDimensionName() == "MAX_STREAMS" ? r.second : r.first;
         const uint32_t first = id->GetOffset(), end = first + id->GetSize();
-        EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const Range& x) { return x.first <= first && end <= x.end; }))
+        EXPECT_TRUE(
+            std::any_of(list.begin(), list.end(), [&](const Range& x) { return x.first <= first && end <= x.end; }))
             << id->GetUniqueName() << " at " << first;
         used[id->GetDataArea()].push_back({first, end});
     }
@@ -311,12 +321,12 @@ TEST_F(zemBuiltInIds, PresetLayout_FixedFields)
         uint32_t offset;
         uint16_t type;
     } fields[] = {
-        {"id_tpv_unit_type", 0, 4},         {"id_tpv_num_streams", 2, 4},          {"id_tpv_cycle_time", 4, 4},
-        {"id_tpv_contract_time", 6, 4},     {"id_tpv_ctr_rolover", 8, 1},          {"id_tpv_pmm_low_flow", 16, 4},
+        {"id_tpv_unit_type", 0, 4},           {"id_tpv_num_streams", 2, 4},        {"id_tpv_cycle_time", 4, 4},
+        {"id_tpv_contract_time", 6, 4},       {"id_tpv_ctr_rolover", 8, 1},        {"id_tpv_pmm_low_flow", 16, 4},
         {"id_tpv_pmm_restore_preset", 28, 4}, {"id_tpv_energy_input_type", 30, 4}, {"id_tpv_energy_input_scale", 32, 4},
-        {"id_spv_stream_type", 42, 4},      {"id_cpv_a_split_type", 8502, 4},      {"id_cpv_a_split_code", 8504, 4},
-        {"id_cpv_a_C2_percent", 8506, 1},   {"id_cpv_a_C10_percent", 8570, 1},     {"id_pci_string0", 8578, 17},
-        {"id_pci_string19", 10098, 17},     {"id_minmax_id0", 10178, 12},          {"id_minmax_id19", 10254, 12},
+        {"id_spv_stream_type", 42, 4},        {"id_cpv_a_split_type", 8502, 4},    {"id_cpv_a_split_code", 8504, 4},
+        {"id_cpv_a_C2_percent", 8506, 1},     {"id_cpv_a_C10_percent", 8570, 1},   {"id_pci_string0", 8578, 17},
+        {"id_pci_string19", 10098, 17},       {"id_minmax_id0", 10178, 12},        {"id_minmax_id19", 10254, 12},
         {"id_Meter_Stats_Period", 10258, 4},
     };
     for (const auto& f : fields)
@@ -356,8 +366,8 @@ TEST_F(zemBuiltInIds, TellingRows_AllColumns)
          "Pressure sensor 1 uncorrected value", "active_data", 8},
         {1228, "id_min_id_ch[0]", 1, 20, 108, 6656, 13092, 7, 10, 5, 0, 0, 0x10002038002ull, "NO_MINMAX_IDS",
          "Minimum value ID current hour", "battery_data", 8},
-        {2524, "id_Ethernet1_ipaddress", 14, 1, 0, 6306, 10464, 18, 15, 0, 0, 0, 0x02038002, "1", "Ethernet1 IP address",
-         "active_data", 4},
+        {2524, "id_Ethernet1_ipaddress", 14, 1, 0, 6306, 10464, 18, 15, 0, 0, 0, 0x02038002, "1",
+         "Ethernet1 IP address", "active_data", 4},
         {5150, "id_sbv_metric_ctr_pos_mmV_line", 1, 1, 13032, 4354, 4776, 9, 13, 4, 0, 0, 0x0531000002079008ull,
          "MAX_STREAMS", "Stream uncorrected volume flow positive maintenance counter", "battery_data", 8},
         {1215, "id_rtc_current_time", 10, 1, 0, 1, 10592, 10, 15, 0, 0x20, 0, 0x8000000002038002ull, "1",
@@ -435,8 +445,7 @@ TEST_F(zemBuiltInIds, Lookups_ElementsOfTheMinMaxRecordAndStreamIds)
 
 namespace
 {
-template <typename T>
-size_t ZeroTerminatedLength(const T* p)
+template <typename T> size_t ZeroTerminatedLength(const T* p)
 {
     size_t n = 0;
     while (p[n] != 0)
@@ -542,8 +551,8 @@ TEST_F(zemBuiltInIds, UnitTables_UsesContentsAndSelectors)
     EXPECT_EQ(ids, 1691);
     EXPECT_EQ(tables.size(), 57u);
     EXPECT_EQ(contents.size(), 54u);
-    std::vector<int> expectedUses = {233, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 21, 21,
-                                     20,  20,  9,   9,   9,  9,  7,  7,  7,  7,  7,  7,  7,  7,  4};
+    std::vector<int> expectedUses = {233, 228, 164, 110, 76, 76, 76, 76, 76, 76, 76, 44, 40, 36, 34, 34, 21,
+                                     21,  20,  20,  9,   9,  9,  9,  7,  7,  7,  7,  7,  7,  7,  7,  4};
     expectedUses.resize(50, 3);
     expectedUses.insert(expectedUses.end(), {2, 2, 2, 1});
     EXPECT_EQ(SortedDescending(uses), expectedUses);
@@ -582,37 +591,77 @@ TEST_F(zemBuiltInIds, ChoiceLists_UsesContentsAndExamples)
     EXPECT_EQ(ids, 1087);
     EXPECT_EQ(lists.size(), 81u); // one list per content and top group for the most used
     EXPECT_EQ(contents.size(), 65u);
-    std::vector<int> expectedUses = {565, 165, 125, 15, 15, 14, 14, 12, 11, 8, 8, 8, 7, 7, 5, 5, 5, 5, 4, 4, 4, 4,
-                                     4,   4,   4,   4,  4,  4,  4,  3,  3,  3, 3, 3, 2, 2, 2};
+    std::vector<int> expectedUses = {565, 165, 125, 15, 15, 14, 14, 12, 11, 8, 8, 8, 7, 7, 5, 5, 5, 5, 4,
+                                     4,   4,   4,   4,  4,  4,  4,  4,  4,  4, 3, 3, 3, 3, 3, 2, 2, 2};
     expectedUses.resize(65, 1);
     EXPECT_EQ(SortedDescending(uses), expectedUses);
 
     // One id of each list with the number of values the list names.
-    const std::pair<const char*, size_t> examples[] = {
-        {"id_sav_pressure_display_status1", 3}, {"id_sav_gas_used_val_C1H4", 8}, {"id_tpv_pmm_low_flow", 2},
-        {"id_hardware_digital_output_state", 2}, {"id_sav_pressure_status1", 3}, {"id_sav_rd_used_val_rd", 9},
-        {"id_tpv_energy_input_scale", 5}, {"id_spv_pressure_selection0", 5}, {"id_sav_pressure_lgv", 5},
-        {"id_sav_metric_line_density_serial_density", 4}, {"id_sav_metric_base_density_AGA8_density", 3},
-        {"id_spv_base_density_select0", 4}, {"id_spv_rd_select0_rd", 8}, {"id_spv_rho_air_select", 3},
-        {"id_spv_line_density_z_factor_table_x_samples", 10}, {"id_spv_metric_volume_sec_unit", 5},
-        {"id_spv_metric_std_volume_sec_unit", 5}, {"id_spv_metric_mass_sec_unit", 5},
-        {"id_spv_metric_co2_sec_unit", 5}, {"id_spv_imperial_volume_sec_unit", 5},
-        {"id_spv_imperial_std_volume_sec_unit", 5}, {"id_spv_imperial_mass_sec_unit", 5},
-        {"id_spv_imperial_co2_sec_unit", 5}, {"id_cav_a_abb8000_analysis", 2}, {"id_sav_metric_line_density_used", 6},
-        {"id_sav_metric_molar_mass_used", 3}, {"id_spv_line_density_select0", 6}, {"id_spv_rd_in_error_rd", 2},
-        {"id_spv_gas_select0_gas", 7}, {"id_spv_te_measurement", 3}, {"id_hardware_io_hart1_xmtr1_sfd_mfr_id", 200},
-        {"id_tpv_energy_input_type", 3}, {"id_spv_usm_units", 2}, {"id_spv_pressure_num_sensors", 2},
-        {"id_spv_line_density_z_factor_combustion", 6}, {"id_spv_rd_average_select_rd", 5},
-        {"id_cav_a_d2551_analyser", 3}, {"id_cpv_a_split_type", 8}, {"id_tpv_pmm_use_outputs", 3},
-        {"id_tpv_unit_type", 1}, {"id_tpv_cycle_time", 4}, {"id_tpv_contract_time", 24}, {"id_spv_stream_type", 2},
-        {"id_spv_usm_type", 2}, {"id_spv_usm_paths", 6}, {"id_spv_usm_RQM850_expansion", 2},
-        {"id_spv_flow_lin_setting", 20}, {"id_spv_flow_lin_type", 2}, {"id_spv_line_density_z_factor_select", 10},
-        {"id_spv_base_density_zn_factor_select", 11}, {"id_spv_rd_ref_temp", 3}, {"id_spv_hx_required_value_hx", 4},
-        {"id_spv_hx_ref_temp", 4}, {"id_spv_gas_average_select_gas", 4}, {"id_spv_normalise", 3},
-        {"id_spv_molar_mass_select", 3}, {"id_spv_density_unit", 2}, {"id_spv_pressure_unit", 6},
-        {"id_spv_abs_gau", 2}, {"id_spv_temperature_unit", 3}, {"id_spv_energy_input_type", 4},
-        {"id_spv_imperial_energy_calc_type", 1}, {"id_hardware_digital_output_function", 3},
-        {"id_cav_a_current_state", 3}, {"id_cav_a_last_read", 13}};
+    const std::pair<const char*, size_t> examples[] = {{"id_sav_pressure_display_status1", 3},
+                                                       {"id_sav_gas_used_val_C1H4", 8},
+                                                       {"id_tpv_pmm_low_flow", 2},
+                                                       {"id_hardware_digital_output_state", 2},
+                                                       {"id_sav_pressure_status1", 3},
+                                                       {"id_sav_rd_used_val_rd", 9},
+                                                       {"id_tpv_energy_input_scale", 5},
+                                                       {"id_spv_pressure_selection0", 5},
+                                                       {"id_sav_pressure_lgv", 5},
+                                                       {"id_sav_metric_line_density_serial_density", 4},
+                                                       {"id_sav_metric_base_density_AGA8_density", 3},
+                                                       {"id_spv_base_density_select0", 4},
+                                                       {"id_spv_rd_select0_rd", 8},
+                                                       {"id_spv_rho_air_select", 3},
+                                                       {"id_spv_line_density_z_factor_table_x_samples", 10},
+                                                       {"id_spv_metric_volume_sec_unit", 5},
+                                                       {"id_spv_metric_std_volume_sec_unit", 5},
+                                                       {"id_spv_metric_mass_sec_unit", 5},
+                                                       {"id_spv_metric_co2_sec_unit", 5},
+                                                       {"id_spv_imperial_volume_sec_unit", 5},
+                                                       {"id_spv_imperial_std_volume_sec_unit", 5},
+                                                       {"id_spv_imperial_mass_sec_unit", 5},
+                                                       {"id_spv_imperial_co2_sec_unit", 5},
+                                                       {"id_cav_a_abb8000_analysis", 2},
+                                                       {"id_sav_metric_line_density_used", 6},
+                                                       {"id_sav_metric_molar_mass_used", 3},
+                                                       {"id_spv_line_density_select0", 6},
+                                                       {"id_spv_rd_in_error_rd", 2},
+                                                       {"id_spv_gas_select0_gas", 7},
+                                                       {"id_spv_te_measurement", 3},
+                                                       {"id_hardware_io_hart1_xmtr1_sfd_mfr_id", 200},
+                                                       {"id_tpv_energy_input_type", 3},
+                                                       {"id_spv_usm_units", 2},
+                                                       {"id_spv_pressure_num_sensors", 2},
+                                                       {"id_spv_line_density_z_factor_combustion", 6},
+                                                       {"id_spv_rd_average_select_rd", 5},
+                                                       {"id_cav_a_d2551_analyser", 3},
+                                                       {"id_cpv_a_split_type", 8},
+                                                       {"id_tpv_pmm_use_outputs", 3},
+                                                       {"id_tpv_unit_type", 1},
+                                                       {"id_tpv_cycle_time", 4},
+                                                       {"id_tpv_contract_time", 24},
+                                                       {"id_spv_stream_type", 2},
+                                                       {"id_spv_usm_type", 2},
+                                                       {"id_spv_usm_paths", 6},
+                                                       {"id_spv_usm_RQM850_expansion", 2},
+                                                       {"id_spv_flow_lin_setting", 20},
+                                                       {"id_spv_flow_lin_type", 2},
+                                                       {"id_spv_line_density_z_factor_select", 10},
+                                                       {"id_spv_base_density_zn_factor_select", 11},
+                                                       {"id_spv_rd_ref_temp", 3},
+                                                       {"id_spv_hx_required_value_hx", 4},
+                                                       {"id_spv_hx_ref_temp", 4},
+                                                       {"id_spv_gas_average_select_gas", 4},
+                                                       {"id_spv_normalise", 3},
+                                                       {"id_spv_molar_mass_select", 3},
+                                                       {"id_spv_density_unit", 2},
+                                                       {"id_spv_pressure_unit", 6},
+                                                       {"id_spv_abs_gau", 2},
+                                                       {"id_spv_temperature_unit", 3},
+                                                       {"id_spv_energy_input_type", 4},
+                                                       {"id_spv_imperial_energy_calc_type", 1},
+                                                       {"id_hardware_digital_output_function", 3},
+                                                       {"id_cav_a_current_state", 3},
+                                                       {"id_cav_a_last_read", 13}};
     std::set<std::vector<uint32_t>> seen;
     for (const auto& e : examples)
     {
@@ -661,7 +710,7 @@ TEST_F(zemBuiltInIds, RuleLists_KindsAndCombinations)
     EXPECT_EQ(ids, 1928);
     EXPECT_EQ(lists.size(), 343u);
     EXPECT_EQ(kinds, (std::map<int, int>{{1, 2087}, {2, 343}, {3, 210}}));
-    const std::pair<const char*, int> named[] = {{"1", 1218}, {"11", 367}, {"32", 97}, {"2", 121},
+    const std::pair<const char*, int> named[] = {{"1", 1218}, {"11", 367},  {"32", 97}, {"2", 121},
                                                  {"23", 19},  {"3211", 18}, {"211", 8}};
     int others = ids;
     for (const auto& c : named)
@@ -688,10 +737,18 @@ TEST_F(zemBuiltInIds, EditWordsAndDisplayNames_CountsOfTheTable)
         if (id->GetEditWords().word[1] != 0)
             ++second[{id->GetEditWords().word[0], id->GetEditWords().word[1]}];
     const uint32_t choice = 0x80000001u;
-    EXPECT_EQ(second, (std::map<std::pair<uint32_t, uint32_t>, int>{
-                          {{choice, 1}, 144}, {{choice, 12}, 48}, {{choice, 2}, 26}, {{choice, 6}, 13},
-                          {{choice, 10}, 7},  {{choice, 3}, 4},   {{choice, 4}, 4},  {{choice, 9}, 4},
-                          {{choice, 8}, 3},   {{choice, 20}, 2},  {{choice, 23}, 1}, {{0x80000004u, 255}, 1}}));
+    EXPECT_EQ(second, (std::map<std::pair<uint32_t, uint32_t>, int>{{{choice, 1}, 144},
+                                                                    {{choice, 12}, 48},
+                                                                    {{choice, 2}, 26},
+                                                                    {{choice, 6}, 13},
+                                                                    {{choice, 10}, 7},
+                                                                    {{choice, 3}, 4},
+                                                                    {{choice, 4}, 4},
+                                                                    {{choice, 9}, 4},
+                                                                    {{choice, 8}, 3},
+                                                                    {{choice, 20}, 2},
+                                                                    {{choice, 23}, 1},
+                                                                    {{0x80000004u, 255}, 1}}));
     for (zemIdType* id : s_ids)
     {
         if (id->GetType() == ZEM_TYPE_STRING)
@@ -718,10 +775,10 @@ TEST_F(zemBuiltInIds, Flags_IdsPerBit)
 {
     // Bits that lists, trees and pages select by; no other bit is set.
     const std::map<int, int> perBit = {
-        {0, 1214},  {1, 3830},  {2, 103},   {3, 952},   {8, 22},    {9, 22},    {10, 25},   {11, 21},
-        {12, 1627}, {13, 112},  {15, 5726}, {16, 5772}, {17, 5730}, {18, 612},  {19, 532},  {20, 465},
-        {24, 8},    {25, 5715}, {26, 1274}, {31, 2},    {32, 29},   {33, 29},   {39, 14},   {40, 32},
-        {48, 793},  {52, 3417}, {53, 3720}, {54, 3060}, {55, 3051}, {56, 366},  {57, 178},  {58, 559},
+        {0, 1214},  {1, 3830},  {2, 103},   {3, 952},   {8, 22},    {9, 22},   {10, 25},  {11, 21},
+        {12, 1627}, {13, 112},  {15, 5726}, {16, 5772}, {17, 5730}, {18, 612}, {19, 532}, {20, 465},
+        {24, 8},    {25, 5715}, {26, 1274}, {31, 2},    {32, 29},   {33, 29},  {39, 14},  {40, 32},
+        {48, 793},  {52, 3417}, {53, 3720}, {54, 3060}, {55, 3051}, {56, 366}, {57, 178}, {58, 559},
         {59, 178},  {60, 1},    {62, 18},   {63, 289}}; // bit 60: the table's figure is 2
     std::map<int, int> counted;
     for (zemIdType* id : s_ids)
@@ -850,17 +907,16 @@ TEST_F(zemBuiltInIds, UnitAndChoiceTexts_ReadAsTheUnitShowsThem)
     }
 
     // The HART maker list: one entry per code, the first reserved.
-    const uint32_t* hart = s_manager->FindByName("id_hardware_io_hart1_xmtr1_sfd_mfr_id", false)
-                               ->GetDisplayWords()
-                               ->choiceTexts;
+    const uint32_t* hart =
+        s_manager->FindByName("id_hardware_io_hart1_xmtr1_sfd_mfr_id", false)->GetDisplayWords()->choiceTexts;
     std::map<wxString, int> makers;
     for (const uint32_t* t = hart; *t; ++t)
         ++makers[texts.GetText(*t)];
     EXPECT_EQ(texts.GetText(hart[0]), "Reserved");
-    const std::map<wxString, int> expectedMakers = {
-        {"Reserved", 1}, {"Daniel Industries", 1}, {"ABB", 3},        {"Micro Motion", 1},
-        {"Rosemount", 1}, {"Siemens", 1},          {"Yamatake", 1},   {"Yokogawa", 1},
-        {"Panametrics", 1}, {"QUELMA", 1},         {"TORVA KORLUN", 1}, {"Unknown", 187}};
+    const std::map<wxString, int> expectedMakers = {{"Reserved", 1},     {"Daniel Industries", 1}, {"ABB", 3},
+                                                    {"Micro Motion", 1}, {"Rosemount", 1},         {"Siemens", 1},
+                                                    {"Yamatake", 1},     {"Yokogawa", 1},          {"Panametrics", 1},
+                                                    {"QUELMA", 1},       {"TORVA KORLUN", 1},      {"Unknown", 187}};
     EXPECT_EQ(makers, expectedMakers);
     int hartIds = 0;
     for (zemIdType* id : s_ids)
@@ -1071,11 +1127,9 @@ TEST_F(zemBuiltInIds, Labels_ShareAWordWithTheNameWhereATextDoes)
     // Two of the complete rows keep labels spelt in the unit's short form, and
     // so do the labels the setup pages show ("Pr.max", "Te1,Pr1", "% QMax1").
     const std::set<uint16_t> fixedLabels = {2840, 5150};
-    const std::pair<uint16_t, uint16_t> pageLabels[] = {{53, 53},     {64, 64},     {73, 81},     {83, 124},
-                                                        {128, 129},   {135, 138},   {141, 141},   {146, 147},
-                                                        {153, 156},   {159, 159},   {167, 170},   {176, 295},
-                                                        {298, 417},   {421, 424},   {1136, 1136}, {1161, 1162},
-                                                        {1165, 1165}};
+    const std::pair<uint16_t, uint16_t> pageLabels[] = {
+        {53, 53},   {64, 64},   {73, 81},   {83, 124},  {128, 129}, {135, 138},   {141, 141},   {146, 147},  {153, 156},
+        {159, 159}, {167, 170}, {176, 295}, {298, 417}, {421, 424}, {1136, 1136}, {1161, 1162}, {1165, 1165}};
     auto onPage = [&](uint16_t n) {
         return std::any_of(std::begin(pageLabels), std::end(pageLabels),
                            [&](const std::pair<uint16_t, uint16_t>& r) { return n >= r.first && n <= r.second; });
@@ -1147,7 +1201,7 @@ TEST_F(zemBuiltInIds, UnitChange_OnAConvertedSelectorChangesOnlyIdsOfItsQuantity
             ++converted;
             const wxString name = id->GetUniqueName().Lower();
             EXPECT_TRUE(onAxis(name, k) || std::any_of(std::begin(s.words), std::end(s.words),
-                                              [&](const char* w) { return w && name.Find(w) != wxNOT_FOUND; }))
+                                                       [&](const char* w) { return w && name.Find(w) != wxNOT_FOUND; }))
                 << id->GetUniqueName() << " follows " << selector->GetUniqueName();
         }
         EXPECT_GT(converted, 0) << s.selector;

@@ -705,8 +705,7 @@ TEST(zemFCIdManager, AddElementIds_FindsWhatOneElementAtATimeFinds)
         for (const Array& a : arrays)
             for (uint32_t e = 0; e <= a.count; ++e)
             {
-                const wxString name =
-                    (a.name.empty() ? wideName : wxString(a.name)) + wxString::Format("[%u]", e);
+                const wxString name = (a.name.empty() ? wideName : wxString(a.name)) + wxString::Format("[%u]", e);
                 differ += Found(block, block.FindById(uint16_t(a.number), uint16_t(e))) !=
                           Found(one, one.FindById(uint16_t(a.number), uint16_t(e)));
                 differ += Found(block, block.FindByName(name, false)) != Found(one, one.FindByName(name, false));
@@ -802,7 +801,12 @@ TEST(zemFCIdManager, CustomIds_ReRegisteredFindWhatEachElementEnteredAloneFinds)
          {6105, "arr[7]", 0},
          {6106, "arr[2]", 0},
          {6107, "arr", 2}},
-        {{6103, "arr", 2}, {6104, "big", 10}, {6102, "s", 4}, {6108, "arr[1]", 0}, {6109, "tail", 3}, {300, "other", 2}},
+        {{6103, "arr", 2},
+         {6104, "big", 10},
+         {6102, "s", 4},
+         {6108, "arr[1]", 0},
+         {6109, "tail", 3},
+         {300, "other", 2}},
         {{300, "flow", 2},
          {6110, "x", 1},
          {6111, "", 2},

@@ -15,8 +15,8 @@ const uint32_t kNoYes[] = {101, 102, 0};
 const uint32_t kPressureRow[] = {201, 202, 0}; // bar, kPa
 const uint32_t kGaugeRow[] = {211, 212, 0};    // .a, .g
 const uint32_t* const kPressureTable[] = {kPressureRow, kGaugeRow, nullptr};
-const uint32_t kMassRow[] = {221, 222, 0};     // kg, t
-const uint32_t kTimeRow[] = {231, 232, 0};     // /h, /d
+const uint32_t kMassRow[] = {221, 222, 0}; // kg, t
+const uint32_t kTimeRow[] = {231, 232, 0}; // /h, /d
 const uint32_t* const kMassTable[] = {kMassRow, kTimeRow, nullptr};
 const zemUnitRule kPressureRules[] = {{1, 1162}, {1, 1163}, {3, 1162}, {0, 0}};
 const zemUnitRule kMassRules[] = {{1, 1170}, {1, 1171}, {0, 0}};
@@ -44,8 +44,18 @@ protected:
     }
     void SetUp() override
     {
-        unit.texts = {{101, "No"},  {102, "Yes"}, {201, "bar"}, {202, "kPa"}, {211, ".a"}, {212, ".g"},
-                      {221, "kg"},  {222, "t"},   {231, "/h"},  {232, "/d"},  {300, "Value"}, {301, "Pressure"},
+        unit.texts = {{101, "No"},
+                      {102, "Yes"},
+                      {201, "bar"},
+                      {202, "kPa"},
+                      {211, ".a"},
+                      {212, ".g"},
+                      {221, "kg"},
+                      {222, "t"},
+                      {231, "/h"},
+                      {232, "/d"},
+                      {300, "Value"},
+                      {301, "Pressure"},
                       {302, "<B>Long</B> &deg;C<sub>2</sub>"}};
         zemIdDefinition sel = Row(1162, "id_spv_pressure_unit", 14, ZEM_TYPE_USHORT);
         sel.choiceTexts = kPressureRow;
@@ -78,15 +88,15 @@ TEST_F(FormatFixture, FormatValue_NumbersSentinelAndPadding)
         double value;
         const char* text;
     } cases[] = {
-        {7, 10, 5, 1.5, "   1.50000"},   {7, 10, 5, 1e38, "--------"},      {9, 13, 0, 42, "0000000000042"},
-        {8, 10, 2, 1e38, "--------"},    {12, 8, 1, 1e38, "--------"},      {23, 6, 1, 1e38, "--------"},
-        {22, 6, 1, -2.25, "  -2.2"},     {6, 7, 3, 0.5, "  0.500"},
+        {7, 10, 5, 1.5, "   1.50000"}, {7, 10, 5, 1e38, "--------"}, {9, 13, 0, 42, "0000000000042"},
+        {8, 10, 2, 1e38, "--------"},  {12, 8, 1, 1e38, "--------"}, {23, 6, 1, 1e38, "--------"},
+        {22, 6, 1, -2.25, "  -2.2"},   {6, 7, 3, 0.5, "  0.500"},
     };
     zemIdType* id = Add(Row(50, "id_num", 7));
     for (const Case& c : cases)
     {
-        zemIdType* t = Add(Row(60 + c.format, "id_f" + std::to_string(c.format), c.format, ZEM_TYPE_DOUBLE, c.width,
-                               c.decimals));
+        zemIdType* t =
+            Add(Row(60 + c.format, "id_f" + std::to_string(c.format), c.format, ZEM_TYPE_DOUBLE, c.width, c.decimals));
         zemIdValue v = Double(c.value);
         if (c.format == 12)
             v.SetXMtr(c.value, 0);
@@ -108,8 +118,9 @@ TEST_F(FormatFixture, FormatValue_PlainNumbersAsPrintfMakesThem)
         snprintf(text, sizeof text, format, args...);
         return wxString(text);
     };
-    const double values[] = {0.0, -0.0, 0.125, 0.5, 1.5, 2.5, -2.25, 0.1, 1.0 / 3, 1234567.891, -98765.4321,
-                             9.999999999999998e16, 1e17, -1e17, 1e20, 1e-7, -4.9e-324, 123456789012345678.0,
+    const double values[] = {0.0,      -0.0,      0.125,   0.5,         1.5,         2.5,
+                             -2.25,    0.1,       1.0 / 3, 1234567.891, -98765.4321, 9.999999999999998e16,
+                             1e17,     -1e17,     1e20,    1e-7,        -4.9e-324,   123456789012345678.0,
                              INFINITY, -INFINITY, NAN};
     const uint32_t widths[] = {0, 1, 10, 30, 64, 65, 200};
     const uint32_t decimals[] = {0, 1, 2, 5, 17, 18, 40};
@@ -220,8 +231,8 @@ TEST_F(FormatFixture, FormatValue_IntegersAddressesAndText)
     EXPECT_EQ(zemIdFormat::FormatValue(*ip), "192.168.10.1");
     mac->GetValue()->SetMAC(0x00112233, 0xA4B5);
     const uint8_t* b = mac->GetValue()->GetMAC();
-    EXPECT_EQ(zemIdFormat::FormatValue(*mac), wxString::Format("%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3],
-                                                               b[4], b[5]));
+    EXPECT_EQ(zemIdFormat::FormatValue(*mac),
+              wxString::Format("%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3], b[4], b[5]));
     dur->GetValue()->SetTime(5 | 4 << 8 | 3 << 16, 2);
     EXPECT_EQ(zemIdFormat::FormatValue(*dur), "02 days 03:04:05");
     pulses->GetValue()->SetMeterIP(2.5, 0xFFFE0007);
@@ -275,7 +286,9 @@ TEST_F(FormatFixture, FormatValue_ChoicesReferencesAndRawValues)
     {
         uint16_t type;
         const char* text;
-    } raws[] = {{ZEM_TYPE_DOUBLE, "-1.00000"}, {ZEM_TYPE_USHORT, "     65535"}, {ZEM_TYPE_LONG, "        -1"},
+    } raws[] = {{ZEM_TYPE_DOUBLE, "-1.00000"},
+                {ZEM_TYPE_USHORT, "     65535"},
+                {ZEM_TYPE_LONG, "        -1"},
                 {ZEM_TYPE_XMTR, "No Value"}};
     uint32_t n = 90;
     for (const auto& r : raws)
@@ -410,11 +423,19 @@ TEST_F(FormatFixture, GetSampleText_ByFormat)
         uint8_t decOverride, widthOverride;
         const char* text;
     } cases[] = {
-        {7, 12, 5, 0, 0, "001234.56789"}, {7, 12, 5, 0, 4, "1234.56789"}, {7, 12, 5, 2, 0, "000001234.57"},
-        {0, 0, 0, 0, 0, "123"},           {4, 0, 0, 0, 0, "12345"},       {5, 0, 0, 0, 0, "1234567890"},
-        {11, 0, 0, 0, 0, "HH:MM:SS"},     {13, 0, 0, 0, 0, "0x12345678"}, {14, 0, 0, 0, 0, "SEL"},
-        {15, 0, 0, 0, 0, "1.23456780 / 1234567890 (STAT)"},             {16, 0, 0, 0, 0, "??????????"},
-        {18, 0, 0, 0, 0, "???.???.???.???"}, {19, 0, 0, 0, 0, "??:??:??:??:??:??"},
+        {7, 12, 5, 0, 0, "001234.56789"},
+        {7, 12, 5, 0, 4, "1234.56789"},
+        {7, 12, 5, 2, 0, "000001234.57"},
+        {0, 0, 0, 0, 0, "123"},
+        {4, 0, 0, 0, 0, "12345"},
+        {5, 0, 0, 0, 0, "1234567890"},
+        {11, 0, 0, 0, 0, "HH:MM:SS"},
+        {13, 0, 0, 0, 0, "0x12345678"},
+        {14, 0, 0, 0, 0, "SEL"},
+        {15, 0, 0, 0, 0, "1.23456780 / 1234567890 (STAT)"},
+        {16, 0, 0, 0, 0, "??????????"},
+        {18, 0, 0, 0, 0, "???.???.???.???"},
+        {19, 0, 0, 0, 0, "??:??:??:??:??:??"},
     };
     uint32_t n = 3000;
     for (const auto& c : cases)

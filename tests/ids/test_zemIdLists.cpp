@@ -64,8 +64,7 @@ private:
 class ListsFixture : public ::testing::Test
 {
 protected:
-    void Add(uint32_t n, const std::string& name, uint32_t flags, const char* area = "preset_data",
-             uint32_t stride = 0)
+    void Add(uint32_t n, const std::string& name, uint32_t flags, const char* area = "preset_data", uint32_t stride = 0)
     {
         zemIdDefinition d = rows.Row(n, name, ZEM_TYPE_DOUBLE, 0, stride);
         d.flagsLow = flags;
@@ -74,7 +73,10 @@ protected:
     }
     void SetUp() override
     {
-        unit.texts = {{1, "Flow rate"}, {2, "Pressure sensor"}, {3, "Flow pressure"}, {4, "Temperature"},
+        unit.texts = {{1, "Flow rate"},
+                      {2, "Pressure sensor"},
+                      {3, "Flow pressure"},
+                      {4, "Temperature"},
                       {5, "Sensor flow flow"}};
         m.AddGroup("Active");
         Add(1, "id_flow_rate", 0x4);

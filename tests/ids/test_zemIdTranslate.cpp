@@ -23,7 +23,7 @@ TEST(zemIdTranslate, Rewrite_FirstMatchingRuleOnly)
         {"id_tbv_ctr1_total", "id_tbv_metric1_total"},
         {"id_tbv_total", "id_tbv_metric_total"},
         {"id_spv_a_id_spv_b", "id_spv_metric_a_id_spv_metric_b"}, // every occurrence
-        {"ID_SPV_a", "ID_SPV_a"},                                  // case-sensitive
+        {"ID_SPV_a", "ID_SPV_a"},                                 // case-sensitive
     };
     for (const auto& c : cases)
         EXPECT_EQ(zemIdTranslate::Rewrite(c.name).utf8_string(), c.rewritten) << c.name;

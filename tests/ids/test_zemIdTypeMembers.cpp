@@ -37,7 +37,8 @@ TEST(zemIdTypeMember, GetTypeMembers_PartsFillTheType)
     {
         int32_t type;
         size_t count;
-    } types[] = {{ZEM_TYPE_XMTR, 3}, {ZEM_TYPE_TIME, 8}, {ZEM_TYPE_METERIP, 3}, {ZEM_TYPE_ID, 2}, {ZEM_TYPE_LIQUIDIP, 8}};
+    } types[] = {
+        {ZEM_TYPE_XMTR, 3}, {ZEM_TYPE_TIME, 8}, {ZEM_TYPE_METERIP, 3}, {ZEM_TYPE_ID, 2}, {ZEM_TYPE_LIQUIDIP, 8}};
     for (const auto& t : types)
     {
         const std::vector<zemIdTypeMember> members = zemIdTypeMember::GetTypeMembers(t.type);

@@ -21,7 +21,10 @@ protected:
             m_unit.ids.AddId(m_unit.rows.Row(number++, std::string("id_cpv_a") + suffix, ZEM_TYPE_DOUBLE));
         m_unit.ids.EndGroup();
     }
-    zemIdValue* Id(const char* suffix) { return m_unit.ids.FindByName(wxString("id_cpv_a") + suffix, false)->GetValue(); }
+    zemIdValue* Id(const char* suffix)
+    {
+        return m_unit.ids.FindByName(wxString("id_cpv_a") + suffix, false)->GetValue();
+    }
     std::vector<wxString> Names() const
     {
         std::vector<wxString> names;
@@ -44,7 +47,7 @@ protected:
         static_cast<zemModbusMasterBlock*>(m_setup.CreateBlock(zemMakeTag("MBMA")))};
 };
 
-const std::vector<wxString> kShared = {"CHROMAT_CONFIG", "CHROMAT_ID",    "CHROMAT_TIME", "CHROMAT_DELAY",
+const std::vector<wxString> kShared = {"CHROMAT_CONFIG",    "CHROMAT_ID", "CHROMAT_TIME", "CHROMAT_DELAY",
                                        "INTERPACKET_DELAY", "TIMEOUT",    "RETRIES",      "USE_GC_STREAM"};
 } // namespace
 
@@ -56,8 +59,8 @@ TEST_F(ChromatFormTest, Load_AnEmptyMasterShowsTheDefaults)
     zemChromatForm form(zemChromatForm::DANIEL2350);
     form.Load(*m_block, &m_unit.ids, 3);
     EXPECT_EQ(form.config, "a");
-    EXPECT_EQ(std::vector<wxString>({form.interpacketDelay, form.chromatId, form.delay, form.timeout, form.retries,
-                                     form.noDataTimeout}),
+    EXPECT_EQ(std::vector<wxString>(
+                  {form.interpacketDelay, form.chromatId, form.delay, form.timeout, form.retries, form.noDataTimeout}),
               std::vector<wxString>({"100", "1", "0", "2000", "3", "300"}));
     EXPECT_EQ(form.readInterval, 1) << "Continuous";
     EXPECT_EQ(std::vector<long>({form.useGcStream, form.useGcStatus, form.useSoftwareStatus, form.useHardwareStatus,
@@ -124,18 +127,24 @@ TEST_F(ChromatFormTest, Check_FirstFailingFieldInOrder)
         zemChromatForm::Model model;
         const char* message;
     } cases[] = {
-        {[](zemChromatForm& f) { f.timeout = "-1"; f.chromatId = "0"; }, zemChromatForm::GENERIC,
-         "Timeout must be a number greater or equal to zero"},
+        {[](zemChromatForm& f) {
+             f.timeout = "-1";
+             f.chromatId = "0";
+         },
+         zemChromatForm::GENERIC, "Timeout must be a number greater or equal to zero"},
         {[](zemChromatForm& f) { f.timeout = "2147483648"; }, zemChromatForm::GENERIC,
          "Timeout must be a number greater or equal to zero"},
         {[](zemChromatForm& f) { f.chromatId = "12abc"; }, zemChromatForm::GENERIC,
          "Chromat ID must be between 1 and 255!"},
         {[](zemChromatForm& f) { f.chromatId = "256"; }, zemChromatForm::GENERIC,
          "Chromat ID must be between 1 and 255!"},
-        {[](zemChromatForm& f) { f.chromatId = "255"; f.delay = "100"; }, zemChromatForm::GENERIC, ""},
+        {[](zemChromatForm& f) {
+             f.chromatId = "255";
+             f.delay = "100";
+         },
+         zemChromatForm::GENERIC, ""},
         {[](zemChromatForm& f) { f.delay = "101"; }, zemChromatForm::GENERIC, "Delay must be between 0 and 100!"},
-        {[](zemChromatForm& f) { f.splitCode = "1.5"; }, zemChromatForm::GENERIC,
-         "Split Code must be a valid number!"},
+        {[](zemChromatForm& f) { f.splitCode = "1.5"; }, zemChromatForm::GENERIC, "Split Code must be a valid number!"},
         {[](zemChromatForm& f) { f.splitCode = ""; }, zemChromatForm::MAXUM2, ""},
         {[](zemChromatForm& f) { f.splitCode = "-5"; }, zemChromatForm::GENERIC, ""},
         {[](zemChromatForm& f) { f.components[0] = "100.5"; }, zemChromatForm::GENERIC,
@@ -164,8 +173,8 @@ TEST_F(ChromatFormTest, Masks_OnlyUnsigned32BitDecimals)
     {
         const char* text;
         bool valid;
-    } cases[] = {{"0", true}, {"4294967295", true}, {"4294967296", false}, {"0xFF", false}, {"", false},
-                 {"-1", false}, {" 5", false}};
+    } cases[] = {{"0", true}, {"4294967295", true}, {"4294967296", false}, {"0xFF", false},
+                 {"", false}, {"-1", false},        {" 5", false}};
     for (const auto& c : cases)
     {
         uint32_t value = 0;

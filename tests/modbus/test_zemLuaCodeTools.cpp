@@ -77,7 +77,8 @@ TEST(LuaCodeTools, SyntaxCheck_AgreesWithTheCompiler)
     zemTempDir dir;
     zemTestSetupUnit unit;
     zemSetupData setup(&unit);
-    std::unique_ptr<zemModbusMasterBlock> block(static_cast<zemModbusMasterBlock*>(setup.CreateBlock(zemMakeTag("MBMA"))));
+    std::unique_ptr<zemModbusMasterBlock> block(
+        static_cast<zemModbusMasterBlock*>(setup.CreateBlock(zemMakeTag("MBMA"))));
     struct
     {
         const char* code;

@@ -17,8 +17,8 @@
 
 namespace
 {
-constexpr uint16_t DOUBLE_ID = 44;  // id_cpv_a_C2_percent
-constexpr uint16_t SHORT_ID = 41;   // id_Meter_Stats_Period
+constexpr uint16_t DOUBLE_ID = 44;   // id_cpv_a_C2_percent
+constexpr uint16_t SHORT_ID = 41;    // id_Meter_Stats_Period
 constexpr uint16_t STATUS_ID = 2518; // a port status with bit 0x1
 
 class ModbusMapTest : public testing::Test
@@ -76,7 +76,13 @@ TEST_F(ModbusMapTest, RegisterCount_ByValueSizeAndSize)
         uint8_t type, size;
         uint32_t count;
     } const cases[] = {
-        {1, 2, 4}, {1, 4, 2}, {1, 8, 1}, {1, 16, 1}, {1, 3, 3}, {2, 2, 2}, {4, 1, 2},
+        {1, 2, 4},
+        {1, 4, 2},
+        {1, 8, 1},
+        {1, 16, 1},
+        {1, 3, 3},
+        {2, 2, 2},
+        {4, 1, 2},
         // Regression: a SIZE of 0 from a file divided by zero.
         {1, 0, 1},
     };
@@ -352,53 +358,105 @@ TEST_F(ModbusMapCommandTest, ChangeRules_TableOfCases)
     xmtr.order = 3;
     zemModbusEntry bit = Record(5, 3, 1, zemModbusEntry::STATUS_BIT);
     const Case cases[] = {
-        {"size over 65535", {Record(65534, 1, 8), Record(0, 1, 8)}, zemModbusMap::KIND_SIZE, 2,
+        {"size over 65535",
+         {Record(65534, 1, 8), Record(0, 1, 8)},
+         zemModbusMap::KIND_SIZE,
+         2,
          "Unable to change some sizes: Address went over 65535.",
          [](ModbusMapCommandTest& t) {
              EXPECT_EQ(t.At(0).size, 8);
              EXPECT_EQ(t.At(1).size, 8); // after the refusal nothing more is changed
          }},
-        {"size 10", {Record(0, 1, 8)}, zemModbusMap::KIND_SIZE, 10, "",
+        {"size 10",
+         {Record(0, 1, 8)},
+         zemModbusMap::KIND_SIZE,
+         10,
+         "",
          [](ModbusMapCommandTest& t) {
              EXPECT_EQ(t.At(0).size, 10);
              EXPECT_EQ(t.At(0).order, 0);
              EXPECT_EQ(zemModbusMap::GetRegisterCount(t.At(0)), 1u);
          }},
-        {"float on IP", {ip}, zemModbusMap::KIND_TYPE, 2, "Unable to typecast some registers.",
+        {"float on IP",
+         {ip},
+         zemModbusMap::KIND_TYPE,
+         2,
+         "Unable to typecast some registers.",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).type, 14); }},
-        {"default back", {castIp}, zemModbusMap::KIND_TYPE, zemModbusMap::DEFAULT_VALUE, "",
+        {"default back",
+         {castIp},
+         zemModbusMap::KIND_TYPE,
+         zemModbusMap::DEFAULT_VALUE,
+         "",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).type, 14); }},
         {"bit typed", {bit}, zemModbusMap::KIND_TYPE, 4, "Unable to typecast some registers.", nullptr},
-        {"order 4 float", {IdRow(2442, 2, 4)}, zemModbusMap::KIND_ORDER, 4, "",
+        {"order 4 float",
+         {IdRow(2442, 2, 4)},
+         zemModbusMap::KIND_ORDER,
+         4,
+         "",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).order, 0); }},
-        {"order 4 double", {Record(0, 1, 8)}, zemModbusMap::KIND_ORDER, 4, "",
+        {"order 4 double",
+         {Record(0, 1, 8)},
+         zemModbusMap::KIND_ORDER,
+         4,
+         "",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).order, 4); }},
-        {"order xmtr", {xmtr}, zemModbusMap::KIND_ORDER, 0,
+        {"order xmtr",
+         {xmtr},
+         zemModbusMap::KIND_ORDER,
+         0,
          "Types with size greater then 8 must be ordered in standard order.",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).order, 0); }},
-        {"read/write refused", {IdRow(7003, 1, 8)}, zemModbusMap::KIND_ACCESS, 1, "Some entries are not writable.",
+        {"read/write refused",
+         {IdRow(7003, 1, 8)},
+         zemModbusMap::KIND_ACCESS,
+         1,
+         "Some entries are not writable.",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).flags & 3, 0u); }},
-        {"dataflash needs bit 0", {IdRow(7002, 1, 8), IdRow(7001, 1, 8)}, zemModbusMap::KIND_ACCESS, 2,
+        {"dataflash needs bit 0",
+         {IdRow(7002, 1, 8), IdRow(7001, 1, 8)},
+         zemModbusMap::KIND_ACCESS,
+         2,
          "Some entries are not writable.",
          [](ModbusMapCommandTest& t) {
              EXPECT_EQ(t.At(0).flags & 3, 0u);
              EXPECT_EQ(t.At(1).flags & 3, 2u);
          }},
         {"read only always", {IdRow(7003, 1, 8, 0)}, zemModbusMap::KIND_ACCESS, 0, "", nullptr},
-        {"index past the array", {IdRow(7004, 1, 8)}, zemModbusMap::KIND_ID_INDEX, 2,
+        {"index past the array",
+         {IdRow(7004, 1, 8)},
+         zemModbusMap::KIND_ID_INDEX,
+         2,
          "Unable to change some indexes: ID not found!",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).id, zemIdReference(7004, 0)); }},
-        {"index in the array", {IdRow(7004, 1, 8)}, zemModbusMap::KIND_ID_INDEX, 1, "",
+        {"index in the array",
+         {IdRow(7004, 1, 8)},
+         zemModbusMap::KIND_ID_INDEX,
+         1,
+         "",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).id, zemIdReference(7004, 1)); }},
-        {"index of a plain id", {IdRow(7001, 1, 8)}, zemModbusMap::KIND_ID_INDEX, 2, "",
+        {"index of a plain id",
+         {IdRow(7001, 1, 8)},
+         zemModbusMap::KIND_ID_INDEX,
+         2,
+         "",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).id, zemIdReference(7001, 0)); }},
-        {"seconds of a time", {IdRow(5146, 10, 8)}, zemModbusMap::KIND_MEMBER, 1, "",
+        {"seconds of a time",
+         {IdRow(5146, 10, 8)},
+         zemModbusMap::KIND_MEMBER,
+         1,
+         "",
          [](ModbusMapCommandTest& t) {
              EXPECT_EQ(t.At(0).member, 1);
              EXPECT_EQ(t.At(0).type, 3);
              EXPECT_EQ(t.At(0).size, 1);
          }},
-        {"latch on a bit too", {bit}, zemModbusMap::KIND_LATCH, 1, "",
+        {"latch on a bit too",
+         {bit},
+         zemModbusMap::KIND_LATCH,
+         1,
+         "",
          [](ModbusMapCommandTest& t) { EXPECT_EQ(t.At(0).latchAddr, 77); }},
     };
     for (const Case& c : cases)
@@ -419,7 +477,8 @@ TEST_F(ModbusMapCommandTest, LogRecord_ClampedToTheLogAndRefusedWithoutOne)
     log.logRec = 5;
     zemModbusEntry empty = log;
     empty.logRef = 3;
-    const char* message = "Unable to change some entries: Log not found, Item part of a log, or log record is too high!";
+    const char* message =
+        "Unable to change some entries: Log not found, Item part of a log, or log record is too high!";
     Load({log});
     EXPECT_EQ(Change(zemModbusMap::KIND_LOG_RECORD, 42), "");
     EXPECT_EQ(At(0).logRec, 42u);

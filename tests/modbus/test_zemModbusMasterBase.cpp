@@ -139,8 +139,7 @@ TEST_F(ModbusMasterTest, Ultrasonic_ScriptFromTheTemplates)
 {
     auto block = NewBlock();
     block->SetMasterType("ULTRASONIC_SINGLE");
-    EXPECT_NE(block->GenerateCode().find("table.insert(streams_used, { stream = 0, modbus_id = 1 } )"),
-              wxString::npos);
+    EXPECT_NE(block->GenerateCode().find("table.insert(streams_used, { stream = 0, modbus_id = 1 } )"), wxString::npos);
     block->SetParameterInt("MODBUS_ID", 17);
     block->SetParameterInt("TIMEOUT", 500);
     const wxString code = block->GenerateCode();
@@ -287,12 +286,16 @@ TEST_F(ModbusMasterTest, Scripts_EveryGeneratedScriptCompiles)
 {
     m_host.rights = 0x2000;
     const std::vector<std::pair<wxString, wxString>> hostile = {
-        {"INTERPACKET_DELAY", "\""},  {"TIMEOUT", "\\"},          {"RETRIES", "a\nb"},
-        {"MODBUS_ID", "]]"},          {"x = os.exit() --", "v"}, {"NAME", wxString("z\0z", 3)},
+        {"INTERPACKET_DELAY", "\""},
+        {"TIMEOUT", "\\"},
+        {"RETRIES", "a\nb"},
+        {"MODBUS_ID", "]]"},
+        {"x = os.exit() --", "v"},
+        {"NAME", wxString("z\0z", 3)},
         {"TEXT", wxString::FromUTF8("\xC3\xA9")},
     };
-    for (const char* key : {"", "ULTRASONIC_SINGLE", "CUSTOM", "Daniels2251", "Daniels2350", "Daniels2551", "ABB8200",
-                            "SiemensMaxumII"})
+    for (const char* key :
+         {"", "ULTRASONIC_SINGLE", "CUSTOM", "Daniels2251", "Daniels2350", "Daniels2551", "ABB8200", "SiemensMaxumII"})
         for (bool withValues : {false, true})
         {
             auto block = NewBlock();
@@ -329,7 +332,8 @@ TEST_F(ModbusMasterTest, Templates_CallOnlyTheScriptInterface)
             size_t end = at + 4;
             while (end < text.length() && (wxIsalnum(text[end]) || text[end] == '_'))
                 ++end;
-            EXPECT_EQ(known.count(text.substr(at, end - at)), 1u) << resource.first << ": " << text.substr(at, end - at);
+            EXPECT_EQ(known.count(text.substr(at, end - at)), 1u)
+                << resource.first << ": " << text.substr(at, end - at);
         }
         for (wxUniChar c : text)
             EXPECT_LT(c.GetValue(), 128u) << resource.first;
@@ -449,8 +453,8 @@ TEST_F(ModbusMasterTest, Scripts_OnlyLuaNumbersAndNoNameTheScriptReliesOn)
         if (!c.valid)
         {
             EXPECT_EQ("The script of the Modbus master on port 1 cannot be sent.", message);
-            EXPECT_EQ(misnamed ? wxString::Format("The parameter \"%s\" has the name of a function that the script uses.",
-                                                  c.name)
+            EXPECT_EQ(misnamed ? wxString::Format(
+                                     "The parameter \"%s\" has the name of a function that the script uses.", c.name)
                                : wxString::Format("The parameter \"%s\" is not a number: \"%s\".", c.name, c.value),
                       detail);
         }

@@ -46,10 +46,10 @@ TEST(ModbusMenus, TypeMenu_OneRowChecksAndEnablesByNaturalTypeAndMember)
         int id;
         bool checked, enabled;
     } cases[] = {
-        {&ip, 14, ID_TYPE + 4 * 14 + 3, true, true},  {&ip, 14, ID_TYPE + 4 * 7 + 3, false, false},
-        {&ip, 14, ID_TYPE + 4 * 9 + 3, false, false}, {&ip, 14, ID_TYPE + 3, false, true},
-        {&dbl, 1, ID_TYPE + 4 * 8 + 3, true, true},   {&dbl, 1, ID_TYPE + 4 * 2 + 3, false, true},
-        {&dbl, 1, ID_TYPE + 4 * 14 + 3, false, false}, {&timePart, 10, ID_TYPE + 4 * 1 + 3, true, true},
+        {&ip, 14, ID_TYPE + 4 * 14 + 3, true, true},        {&ip, 14, ID_TYPE + 4 * 7 + 3, false, false},
+        {&ip, 14, ID_TYPE + 4 * 9 + 3, false, false},       {&ip, 14, ID_TYPE + 3, false, true},
+        {&dbl, 1, ID_TYPE + 4 * 8 + 3, true, true},         {&dbl, 1, ID_TYPE + 4 * 2 + 3, false, true},
+        {&dbl, 1, ID_TYPE + 4 * 14 + 3, false, false},      {&timePart, 10, ID_TYPE + 4 * 1 + 3, true, true},
         {&timePart, 10, ID_TYPE + 4 * 9 + 3, false, false},
     };
     for (const auto& c : cases)
@@ -84,7 +84,8 @@ TEST(ModbusMenus, OrderSizeLatchAccess_FormsChecksAndWritableBits)
     {
         uint64_t flags;
         bool readWrite, flash;
-    } cases[] = {{0, false, false}, {uint64_t(1) << 63, true, false}, {(uint64_t(1) << 63) | 1, true, true}, {1, false, false}};
+    } cases[] = {
+        {0, false, false}, {uint64_t(1) << 63, true, false}, {(uint64_t(1) << 63) | 1, true, true}, {1, false, false}};
     for (const auto& c : cases)
     {
         const zemModbusMenu access = AccessMenu(OFFSET_ROW, &row, c.flags);

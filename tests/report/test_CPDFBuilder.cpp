@@ -339,8 +339,8 @@ TEST(CPDFBuilder, WriteReport_SevenPagesShowPageCount)
     // The first page renders; kept for a look by hand.
     const wxString artifacts = wxGetCwd() + "/../artifacts";
     wxFileName::Mkdir(artifacts, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const std::string render =
-        zemRunOutput("pdftoppm -f 1 -l 1 -r 50 -png -singlefile '" + file + "' '" + artifacts + "/pdf_page1' 2>&1; echo rc=$?");
+    const std::string render = zemRunOutput("pdftoppm -f 1 -l 1 -r 50 -png -singlefile '" + file + "' '" + artifacts +
+                                            "/pdf_page1' 2>&1; echo rc=$?");
     EXPECT_NE(std::string::npos, render.find("rc=0")) << render;
     EXPECT_TRUE(wxFileExists(artifacts + "/pdf_page1.png"));
 }

@@ -71,8 +71,7 @@ TEST(zemReportPrinter, Build_PageValuesAndScales)
         {
             EXPECT_EQ(wxRect(50, 85, kPageW - 100, kPageH - 170), b.Impl()->GetArea());
             EXPECT_EQ(wxSize(kPageW, kPageH), b.Impl()->GetPageSize());
-            EXPECT_EQ(wxRect(50, 50, (kPageW - 100) / 2 - 100, (kPageH - 170) / 2 - 100),
-                      b.Impl()->GetPrintableArea());
+            EXPECT_EQ(wxRect(50, 50, (kPageW - 100) / 2 - 100, (kPageH - 170) / 2 - 100), b.Impl()->GetPrintableArea());
         }
         else
         {
@@ -150,8 +149,8 @@ TEST(zemReportPrinter, Preview_SmokeTest)
     source->AddText("Preview text");
     zemReport* clone = source->Clone();
     Builder b;
-    auto* preview = new wxPrintPreview(zemPrintoutImpl::Create(clone, b.printer),
-                                       zemPrintoutImpl::Create(clone, b.printer));
+    auto* preview =
+        new wxPrintPreview(zemPrintoutImpl::Create(clone, b.printer), zemPrintoutImpl::Create(clone, b.printer));
     if (!preview->IsOk())
     {
         delete preview;

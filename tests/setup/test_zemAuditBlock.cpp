@@ -77,9 +77,9 @@ TEST_F(AuditTest, NewBlocks_HaveTheirPayloads)
             uint32_t code;
             std::vector<wxString> lines;
         };
-        for (const Code& code : {Code{0x300, {"Error code 0x00000300", " -> Structure size differs", " -> Unknown ID"}},
-                                 Code{0x200, {"Error code 0x00000200", " -> Unknown ID"}},
-                                 Code{0xFC00, {"Error code 0x0000FC00"}}})
+        for (const Code& code :
+             {Code{0x300, {"Error code 0x00000300", " -> Structure size differs", " -> Unknown ID"}},
+              Code{0x200, {"Error code 0x00000200", " -> Unknown ID"}}, Code{0xFC00, {"Error code 0x0000FC00"}}})
             EXPECT_EQ(ErrorLines(*c.block, code.code), code.lines);
     }
 }

@@ -269,13 +269,15 @@ TEST_F(BuffersTest, File_WhatWasReadGoesToTheImageAndBackUnchanged)
     } cases[] = {
         {"a zero inside a name, a column cut short",
          "BWS \t\"5\"\t\nBUFFER_COLUMNS \t\"3\"\t\t\"Ti\0me\"\t\t\"4\"\t\t\"5\"\t\t\"Lev"s, 1, "", false},
-        {"a zero inside units", "BUFFER_COLUMNS \"1\" \"a\" \"4\" \"5\"\nCOLM_UNITS_STRINGS \"k\0g\"\n_BLOCK_DATA_END"s, 1,
-         "k\0g"s, false},
-        {"fewer units than columns", "BUFFER_COLUMNS \"2\" \"a\" \"4\" \"5\" \"b\" \"4\" \"5\"\n"
-                                     "COLM_UNITS_STRINGS \"kg\"\nRAM_BASED \"1\"\n_BLOCK_DATA_END"s,
+        {"a zero inside units", "BUFFER_COLUMNS \"1\" \"a\" \"4\" \"5\"\nCOLM_UNITS_STRINGS \"k\0g\"\n_BLOCK_DATA_END"s,
+         1, "k\0g"s, false},
+        {"fewer units than columns",
+         "BUFFER_COLUMNS \"2\" \"a\" \"4\" \"5\" \"b\" \"4\" \"5\"\n"
+         "COLM_UNITS_STRINGS \"kg\"\nRAM_BASED \"1\"\n_BLOCK_DATA_END"s,
          2, "kg", true},
-        {"units before the columns", "COLM_UNITS_STRINGS \"kg\" \"bar\"\nBUFFER_COLUMNS \"1\" \"a\" \"4\" \"5\"\n"
-                                     "_BLOCK_DATA_END"s,
+        {"units before the columns",
+         "COLM_UNITS_STRINGS \"kg\" \"bar\"\nBUFFER_COLUMNS \"1\" \"a\" \"4\" \"5\"\n"
+         "_BLOCK_DATA_END"s,
          1, "", false},
     };
     auto roundTrip = [this](zemBuffersBlock& read) {

@@ -25,15 +25,23 @@ struct EditCase
 TEST(zemCustomIdIndexCopy, Edits_MoveTheNumbersWithTheirRecords)
 {
     const EditCase cases[] = {
-        {"new group at 2: entries from 2 up move by 2", {0, 1, 2, 5, F},
-         [](zemCustomIdIndexCopy& c) { c.InsertGroup(2); }, {0, 1, 4, 7, F}},
-        {"new id at 1: later entries move by 1 and 1 gets the next number", {0, 1, 3, F},
-         [](zemCustomIdIndexCopy& c) { c.InsertId(1); }, {0, 2, 4, F, 1}},
-        {"deleting the id at 1 frees its number and lowers later ones", {0, 1, 2, 4},
-         [](zemCustomIdIndexCopy& c) { c.Remove(1, 1); }, {0, F, 1, 3}},
+        {"new group at 2: entries from 2 up move by 2",
+         {0, 1, 2, 5, F},
+         [](zemCustomIdIndexCopy& c) { c.InsertGroup(2); },
+         {0, 1, 4, 7, F}},
+        {"new id at 1: later entries move by 1 and 1 gets the next number",
+         {0, 1, 3, F},
+         [](zemCustomIdIndexCopy& c) { c.InsertId(1); },
+         {0, 2, 4, F, 1}},
+        {"deleting the id at 1 frees its number and lowers later ones",
+         {0, 1, 2, 4},
+         [](zemCustomIdIndexCopy& c) { c.Remove(1, 1); },
+         {0, F, 1, 3}},
         // A folder at 1 holding the ids at 2 and 3, its end record at 4.
-        {"deleting a folder frees the ids inside it", {0, 2, 3, 5, 6},
-         [](zemCustomIdIndexCopy& c) { c.Remove(1, 4); }, {0, F, F, 1, 2}},
+        {"deleting a folder frees the ids inside it",
+         {0, 2, 3, 5, 6},
+         [](zemCustomIdIndexCopy& c) { c.Remove(1, 4); },
+         {0, F, F, 1, 2}},
         {"free entries never move", {F, 3}, [](zemCustomIdIndexCopy& c) { c.Shift(0, 5); }, {F, 8}},
     };
     for (const EditCase& c : cases)

@@ -436,7 +436,7 @@ TEST_F(CustomIdsTest, Registration_SaysASizeWarningOncePerRead)
     for (const auto& box : m_boxes.Boxes())
         texts.push_back(box.message);
     EXPECT_EQ(texts, (std::vector<wxString>{"UNHANDLED TYPE - ALERT A DEV (zemFCIdManager::SizeOfType) !",
-                                             "Potential problem: wide[0] size less then 2"}));
+                                            "Potential problem: wide[0] size less then 2"}));
     EXPECT_EQ(other.Dict().FindByName("odd", false)->GetIdNumber(), 6103);
 
     // The next read says it again, once.

@@ -70,14 +70,22 @@ TEST_F(CustomStatsRulesTest, Check_FindsTheFirstFaultAndTheRowToSelect)
         const char* error;
     };
     const Case cases[] = {
-        {"an input that is its own output", {Item(6103, {}), Item(6102, {{dailyAvg, 6102}})}, 1,
+        {"an input that is its own output",
+         {Item(6103, {}), Item(6102, {{dailyAvg, 6102}})},
+         1,
          "Error, Input ID: \"in\" is also configured as an Output ID for Input Statistic: \"in\""},
-        {"an input that is another item's output", {Item(6102, {{hourlyMin, 6104}}), Item(6103, {{dailyAvg, 6102}})},
-         1, "Error, Input ID: \"in\" is also configured as an Output ID for Input Statistic: \"other\""},
-        {"a shared output names both inputs", {Item(6102, {{hourlyMin, 6104}}), Item(6103, {{dailyAvg, 6104}})}, 0,
+        {"an input that is another item's output",
+         {Item(6102, {{hourlyMin, 6104}}), Item(6103, {{dailyAvg, 6102}})},
+         1,
+         "Error, Input ID: \"in\" is also configured as an Output ID for Input Statistic: \"other\""},
+        {"a shared output names both inputs",
+         {Item(6102, {{hourlyMin, 6104}}), Item(6103, {{dailyAvg, 6104}})},
+         0,
          "Error, Duplicate Output ID! The ID \"out\" has been configured\nas an output for input statistics: "
          "\"in\" & \"other\"."},
-        {"one item using one output twice names its input twice", {Item(6102, {{0, 6104}, {19, 6104}})}, 0,
+        {"one item using one output twice names its input twice",
+         {Item(6102, {{0, 6104}, {19, 6104}})},
+         0,
          "Error, Duplicate Output ID! The ID \"out\" has been configured\nas an output for input statistics: "
          "\"in\" & \"in\"."},
         {"distinct outputs pass", {Item(6102, {{hourlyMin, 6104}}), Item(6103, {{dailyAvg, 6105}})}, -1, ""},
@@ -114,18 +122,18 @@ TEST_F(CustomStatsRulesTest, RefuseAdd_AtFortyItems)
 
 TEST_F(CustomStatsRulesTest, Print_FollowsTheSlotOrder)
 {
-    zemCustomStatItem item = Item(6102, {{zemCustomStatItem::OutputIndex(2, 0), 6104},
-                                         {zemCustomStatItem::OutputIndex(2, 1), 6103}});
+    zemCustomStatItem item =
+        Item(6102, {{zemCustomStatItem::OutputIndex(2, 0), 6104}, {zemCustomStatItem::OutputIndex(2, 1), 6103}});
     item.discard = 7; // unknown rules print as "No Discard"
     std::unique_ptr<zemReport, void (*)(zemReport*)> report(Print(nullptr, "zemCustomStatsPage", {item}, *unit.manager),
-                                                           &zemReport::Delete);
+                                                            &zemReport::Delete);
     std::vector<wxString> texts;
     for (int i = 0; i < report->GetElementCount(); ++i)
         if (report->GetElement(i).kind == zemRK_Text && !report->GetElement(i).text.empty())
             texts.push_back(report->GetElement(i).text);
     const wxString none = Name(zemIdReference());
-    std::vector<wxString> expected{"zemCustomStatsPage", "Input ID:", "in", "Discard Option:", "No Discard",
-                                   "Output IDs:", "Minimum:", "Maximum:"};
+    std::vector<wxString> expected{"zemCustomStatsPage", "Input ID:",   "in",       "Discard Option:",
+                                   "No Discard",         "Output IDs:", "Minimum:", "Maximum:"};
     for (const char* period : {"Minute:", "15 Minutes:", "Hourly:", "Daily:", "Variable:"})
     {
         expected.push_back(period);

@@ -292,7 +292,9 @@ TEST_F(DefaultSetupTest, ContentDigest_ChangesWithASettingButNotWithWhatShowingA
         bool changes;
     };
     const wxDateTime later(1, wxDateTime::Jan, 2031, 1, 2, 3);
-    auto time = [](zemSetupData& setup) { return dynamic_cast<zemDateTimeBlock*>(setup.FindBlock(zemMakeTag("TIME"))); };
+    auto time = [](zemSetupData& setup) {
+        return dynamic_cast<zemDateTimeBlock*>(setup.FindBlock(zemMakeTag("TIME")));
+    };
     auto security = [](zemSetupData& setup) {
         return dynamic_cast<zemWindowsSecuityBlock*>(setup.FindBlock(zemMakeTag("SECU")));
     };
@@ -303,7 +305,8 @@ TEST_F(DefaultSetupTest, ContentDigest_ChangesWithASettingButNotWithWhatShowingA
     };
     const Case cases[] = {
         {"nothing", [](zemSetupData&) {}, false},
-        {"the PC's time kept", [&](zemSetupData& s) { time(s)->SetDateTime(later, zemDateTimeBlock::SOURCE_PC); }, false},
+        {"the PC's time kept", [&](zemSetupData& s) { time(s)->SetDateTime(later, zemDateTimeBlock::SOURCE_PC); },
+         false},
         {"every page at level 0", [&](zemSetupData& s) { security(s)->SetPageAccess(27, 0); }, false},
         {"a watchdog as a new one is", [&](zemSetupData& s) { addWatchdog(s); }, false},
         {"a page made read-only", [&](zemSetupData& s) { security(s)->SetPageAccess(27, 1); }, true},

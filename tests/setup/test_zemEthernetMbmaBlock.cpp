@@ -189,13 +189,20 @@ TEST_F(EthernetMbmaTest, WholePort_BothModbusInnerTypesRoundTrip)
 TEST_F(EthernetMbmaTest, CompareAndCopy_EveryFieldAndTheDescription)
 {
     const std::vector<std::function<void(Mbma&)>> changes = {
-        [](Mbma& m) { m.SetEnabled(true); },        [](Mbma& m) { m.SetModbusId(9); },
-        [](Mbma& m) { m.SetTimeout(6); },           [](Mbma& m) { m.SetProtocol(1); },
-        [](Mbma& m) { m.SetServerAddress(1); },     [](Mbma& m) { m.SetServerPort(1); },
-        [](Mbma& m) { m.SetSourcePort(1); },        [](Mbma& m) { m.SetServiceType(1); },
-        [](Mbma& m) { m.SetFragment(1); },          [](Mbma& m) { m.SetTtl(1); },
-        [](Mbma& m) { m.SetParameterInt("Addr", 8); }, [](Mbma& m) { m.SetParameterUInt("Other", 1); },
-        [](Mbma& m) { m.SetMasterType("gc1"); },    [](Mbma& m) { m.SetUserCode("function run() end\n"); },
+        [](Mbma& m) { m.SetEnabled(true); },
+        [](Mbma& m) { m.SetModbusId(9); },
+        [](Mbma& m) { m.SetTimeout(6); },
+        [](Mbma& m) { m.SetProtocol(1); },
+        [](Mbma& m) { m.SetServerAddress(1); },
+        [](Mbma& m) { m.SetServerPort(1); },
+        [](Mbma& m) { m.SetSourcePort(1); },
+        [](Mbma& m) { m.SetServiceType(1); },
+        [](Mbma& m) { m.SetFragment(1); },
+        [](Mbma& m) { m.SetTtl(1); },
+        [](Mbma& m) { m.SetParameterInt("Addr", 8); },
+        [](Mbma& m) { m.SetParameterUInt("Other", 1); },
+        [](Mbma& m) { m.SetMasterType("gc1"); },
+        [](Mbma& m) { m.SetUserCode("function run() end\n"); },
     };
     for (size_t i = 0; i < changes.size(); ++i)
     {
@@ -227,9 +234,9 @@ TEST_F(EthernetMbmaTest, Image_CountsAndLengthsBeyondTheBytesAreRefused)
         size_t at;
         Bytes bytes;
     } cases[] = {
-        {master + 8, {0xFF, 0xFE}},             // type key longer than the payload
-        {master + 8 + 10, {0xFF, 0xFF}},        // 65535 parameters
-        {master + 8 + 12, {0x7F, 0xFE}},        // a parameter name beyond the end
+        {master + 8, {0xFF, 0xFE}},      // type key longer than the payload
+        {master + 8 + 10, {0xFF, 0xFF}}, // 65535 parameters
+        {master + 8 + 12, {0x7F, 0xFE}}, // a parameter name beyond the end
     };
     for (const auto& c : cases)
     {

@@ -20,7 +20,7 @@ TEST(zemEthernetPortRules, DecimalRange_WholeTextOnly)
     {
         const char* text;
         bool ok;
-    } cases[] = {{"0", false},   {"65536", false}, {"-1", false}, {"80a", false}, {"", false},
+    } cases[] = {{"0", false},   {"65536", false}, {"-1", false}, {"80a", false},  {"", false},
                  {" 80", false}, {"0x50", false},  {"1", true},   {"65535", true}, {"502", true}};
     for (const auto& c : cases)
     {

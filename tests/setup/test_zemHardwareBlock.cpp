@@ -187,8 +187,8 @@ TEST_F(HardwareTest, DigitalOutput_AccessorsKeepTheOtherBits)
     // A transmitter index outside 0 to 3 asserts and changes nothing.
     static std::vector<wxString> conditions;
     conditions.clear();
-    wxAssertHandler_t previous = wxSetAssertHandler(
-        [](const wxString&, int, const wxString&, const wxString& cond, const wxString&) { conditions.push_back(cond); });
+    wxAssertHandler_t previous = wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString& cond,
+                                                       const wxString&) { conditions.push_back(cond); });
     zemHartTransmitter* transmitter = stage.GetHartLoop()->GetTransmitter(0);
     transmitter->SetId(4, zemIdReference(1, 1));
     const zemIdReference outside = transmitter->GetId(-1);
@@ -341,9 +341,10 @@ TEST_F(HardwareTest, ErrorText_OneLinePerKnownBit)
         {0x300, {"Error code 0x00000300", " -> Board number incorrect", " -> Size incorrect"}},
         {0x800, {"Error code 0x00000800"}},
         {0xF80008FFu, {"Error code 0xF80008FF"}},
-        {0x4080400, {"Error code 0x04080400", " -> Hardware block not configured",
-                     " -> Couldn't activate liquid input/prover input (config error)",
-                     " -> Couldn't activate communications (resource error)"}},
+        {0x4080400,
+         {"Error code 0x04080400", " -> Hardware block not configured",
+          " -> Couldn't activate liquid input/prover input (config error)",
+          " -> Couldn't activate communications (resource error)"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorLines(*block, c.code), c.lines) << std::hex << c.code;

@@ -96,8 +96,8 @@ protected:
         EXPECT_TRUE(out->Open(path, mode));
         out->WriteKeyString("_WINVER", "0.9.0.10");
         uint32_t slot = 0;
-        for (const auto& block : {std::make_pair(TAG_CCAL, Section(&SheetSection)),
-                                  std::make_pair(TAG_CALC, Section(&CalcSection))})
+        for (const auto& block :
+             {std::make_pair(TAG_CCAL, Section(&SheetSection)), std::make_pair(TAG_CALC, Section(&CalcSection))})
         {
             uint8_t tag[4];
             zemTagToBytes(block.first, tag);

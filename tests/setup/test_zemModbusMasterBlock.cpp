@@ -212,8 +212,8 @@ TEST_F(ModbusMasterBlockTest, Texts_ChangeLineErrorReasonsAndPrint)
         std::vector<wxString> lines;
     } cases[] = {
         {0x00080800, {"Error code 0x00080800", " -> Bad port number", " -> Lua script fail"}},
-        {0x00101200, {"Error code 0x00101200", " -> Size incorrect", " -> Port failed (Module)",
-                      " -> Port failed (Resource)"}},
+        {0x00101200,
+         {"Error code 0x00101200", " -> Size incorrect", " -> Port failed (Module)", " -> Port failed (Resource)"}},
         {0x00200100, {"Error code 0x00200100"}},
     };
     for (const auto& c : cases)
@@ -225,8 +225,8 @@ TEST_F(ModbusMasterBlockTest, Texts_ChangeLineErrorReasonsAndPrint)
 
     block->SetProtocol(0);
     block->SetPortOption(1);
-    const std::vector<wxString> rows = {"Protocol:",  "",     "Baud Rate:", "19.2 kbps", "Parity:",
-                                        "None",       "Stop bits:", "1 Stop bit", "Word Size:", "8 bits"};
+    const std::vector<wxString> rows = {"Protocol:", "",           "Baud Rate:", "19.2 kbps",  "Parity:",
+                                        "None",      "Stop bits:", "1 Stop bit", "Word Size:", "8 bits"};
     std::vector<wxString> expected = {"Modbus Master: Port 1: Modbus Master: Unknown", "Meter RS485 control: Enabled"};
     expected.insert(expected.end(), rows.begin(), rows.end());
     EXPECT_EQ(PrintTexts(*block), expected);
@@ -246,11 +246,11 @@ TEST_F(ModbusMasterBlockTest, Image_ShortOrLyingPayloadIsReported)
     const Bytes good = zemBlockImage(*block);
     struct
     {
-        size_t keep;  // bytes of the payload kept
-        size_t at;    // where `bytes` go, from the payload's start
+        size_t keep; // bytes of the payload kept
+        size_t at;   // where `bytes` go, from the payload's start
         Bytes bytes;
     } cases[] = {
-        {9, 0, {}},                           // settings cut short
+        {9, 0, {}},                            // settings cut short
         {SIZE_MAX, 10 + 8 + 10, {0xFF, 0xFF}}, // 65535 parameters
         {SIZE_MAX, 10 + 8, {0xFF, 0xFE}},      // a key longer than the block
     };

@@ -216,12 +216,14 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
         // Member and size are bytes: a larger number used to be cut to 8 bits.
         {"MBREC2,\"1\",\"id_count\",\"256\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
          false},
-        {"MBREC2,\"1\",\"id_count\",\"9223372036854775807\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\","
+        {"MBREC2,\"1\",\"id_count\",\"9223372036854775807\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\","
+         "\"0\","
          "\"1\",\"0\"\n",
          false},
         {"MBREC2,\"1\",\"id_count\",\"0\",\"TP_UINT32\",\"256\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
          false},
-        {"MBREC2,\"1\",\"id_count\",\"0\",\"TP_UINT32\",\"65535\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
+        {"MBREC2,\"1\",\"id_count\",\"0\",\"TP_UINT32\",\"65535\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\","
+         "\"0\"\n",
          false},
         {"MBREC2,\"65536\",\"id_count\",\"0\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\","
          "\"0\"\n",
@@ -254,9 +256,11 @@ TEST_F(ModbusMapTest, Import_DropsBadLinesAndKeepsTheRest)
         // A backslash escape stands for its character in quoted and bare
         // fields; an escaped quote ends no field. Regression: it made the
         // whole file refused.
-        {"MBREC2,\"4\\\"2\",\"id_count\",\"0\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
+        {"MBREC2,\"4\\\"2\",\"id_count\",\"0\",\"TP_UINT32\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\","
+         "\"0\"\n",
          false},
-        {"MBREC2,\"12\",\"id_q\\\"uote\",\"0\",\"TP_FLOAT\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\",\"0\"\n",
+        {"MBREC2,\"12\",\"id_q\\\"uote\",\"0\",\"TP_FLOAT\",\"4\",\"ORDER_12345678\",\"LATCH_NONE\",\"0\",\"1\","
+         "\"0\"\n",
          true},
         {"MBREC2,13,id_q\\\"uote,0,TP_FLOAT,4,ORDER_12345678,LATCH_NONE,0,1,\\\"0\n", false},
         // Semicolons separate too, fields may go unquoted, and the last line
@@ -351,7 +355,8 @@ TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
     const Damaged damaged[] = {
         {std::string(kSampleLine) + kSampleLine + "MBREC2,\"5\",\"id_count\",\"0\",\"TP_UI",
          "empty.mbsl, line 3: Unexpected end of file"},
-        {std::string(kSampleLine) + "MBREC2,\"5\"x\n" + kSampleLine, "empty.mbsl, line 2: Expected , or ; but got x near 5"},
+        {std::string(kSampleLine) + "MBREC2,\"5\"x\n" + kSampleLine,
+         "empty.mbsl, line 2: Expected , or ; but got x near 5"},
         {std::string(kSampleLine) + "MBREC2,5,id_count", "empty.mbsl, line 2: Unexpected end of file"},
         // Damage in the first record: its head says the file is a map.
         {"MBREC2,\"5\"x\n" + std::string(kSampleLine), "empty.mbsl, line 1: Expected , or ; but got x near 5"},
@@ -578,8 +583,8 @@ TEST(ModbusMapExport, TheMapFilterAddsItsExtension)
         bool mapFilter;
         const char* written;
     } cases[] = {
-        {"/tmp/map1", true, "/tmp/map1.mbsl"},   {"/tmp/map1.", true, "/tmp/map1.mbsl"},
-        {"/tmp/map1.csv", true, "/tmp/map1.csv"}, {"/tmp/map1", false, "/tmp/map1"},
+        {"/tmp/map1", true, "/tmp/map1.mbsl"},         {"/tmp/map1.", true, "/tmp/map1.mbsl"},
+        {"/tmp/map1.csv", true, "/tmp/map1.csv"},      {"/tmp/map1", false, "/tmp/map1"},
         {"/tmp/v1.2/map", true, "/tmp/v1.2/map.mbsl"},
     };
     for (const auto& c : cases)

@@ -7,9 +7,8 @@ namespace
 {
 using namespace zemPackageTest;
 
-const std::vector<std::pair<std::string, std::string>> kStrings = {{"CompanyName", "Quelma"},
-                                                                    {"ProductName", "TLX Diagnostics"},
-                                                                    {"ProductVersion", "2.3.4.5"}};
+const std::vector<std::pair<std::string, std::string>> kStrings = {
+    {"CompanyName", "Quelma"}, {"ProductName", "TLX Diagnostics"}, {"ProductVersion", "2.3.4.5"}};
 
 wxString Report(const std::vector<std::pair<wxString, Bytes>>& files)
 {
@@ -94,8 +93,8 @@ TEST(zemPackageVersion, Entry_ReadAsTheArchiveYieldsIt)
     const std::string name = "TLX.Diagnostics.dll";
     for (size_t at = 0; at + 4 <= zip.size(); ++at)
     {
-        const uint32_t v = uint32_t(zip[at]) | uint32_t(zip[at + 1]) << 8 | uint32_t(zip[at + 2]) << 16 |
-                           uint32_t(zip[at + 3]) << 24;
+        const uint32_t v =
+            uint32_t(zip[at]) | uint32_t(zip[at + 1]) << 8 | uint32_t(zip[at + 2]) << 16 | uint32_t(zip[at + 3]) << 24;
         if (v == assembly.size())
             Set32(zip, at, 0x80000000u);
     }

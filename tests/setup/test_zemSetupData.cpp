@@ -27,7 +27,6 @@ struct ImageDeleter
 };
 using ImagePtr = std::unique_ptr<uint8_t, ImageDeleter>;
 
-
 class SetupDataTest : public testing::Test
 {
 protected:

@@ -160,7 +160,8 @@ TEST_F(LanguageTest, File_NamesTextsBySymbolOfTheUnitsTable)
     block->SetLanguageName("Deutsch");
     block->SetText(3, "drei");
     // The text form holds Windows-1252 only.
-    block->SetText(7, wxString::FromUTF8("gr\xC3\xB6\xC3\x9F" "er"));
+    block->SetText(7, wxString::FromUTF8("gr\xC3\xB6\xC3\x9F"
+                                         "er"));
     // The text form last, for the look at its symbols below.
     for (int mode : {1, 0})
     {

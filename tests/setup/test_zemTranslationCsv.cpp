@@ -75,8 +75,8 @@ TEST_F(zemTranslationCsvTest, ReadField_DecodesQuotesEscapesAndLineEnds)
         bool last;
         bool result;
         wxString text;
-        std::string rest;    // what the next read starts with
-        wxString message;    // the box shown, if any
+        std::string rest; // what the next read starts with
+        wxString message; // the box shown, if any
     } cases[] = {
         {"abc,x", false, true, "abc", "x", ""},
         {"abc;x", false, true, "abc", "x", ""},
@@ -150,7 +150,9 @@ TEST_F(zemTranslationCsvTest, Escape_InvertsExactlyAndLeavesUnknownEscapes)
 TEST_F(zemTranslationCsvTest, Import_TakesEitherEncodingAndRefusesAFileWithoutAHeader)
 {
     const std::u16string records = u"LANGUAGE,Deutsch\n" + Sym16(2) + u",Zwei\n";
-    const std::string eightBit = "LANGUAGE;\"Fran\xE7" "ais\"\n" + Sym(2) + ",Deux\n";
+    const std::string eightBit = "LANGUAGE;\"Fran\xE7"
+                                 "ais\"\n" +
+                                 Sym(2) + ",Deux\n";
     std::vector<unsigned char> le = {0xFF, 0xFE}, be = {0xFE, 0xFF};
     for (unsigned char b : Utf16(records, false))
         le.push_back(b);
@@ -162,7 +164,9 @@ TEST_F(zemTranslationCsvTest, Import_TakesEitherEncodingAndRefusesAFileWithoutAH
         std::vector<unsigned char> bytes;
         const char* name; // null: no language
     } cases[] = {
-        {"8-bit, semicolon, quoted name", Bytes(eightBit), "Fran\xC3\xA7" "ais"},
+        {"8-bit, semicolon, quoted name", Bytes(eightBit),
+         "Fran\xC3\xA7"
+         "ais"},
         {"quoted key", Bytes("\"LANGUAGE\",X\n"), "X"},
         {"lower-case key", Bytes("language,X\n"), nullptr},
         {"UTF-8 mark", Bytes("\xEF\xBB\xBFLANGUAGE,X\n"), nullptr},
@@ -195,18 +199,13 @@ TEST_F(zemTranslationCsvTest, Import_TakesEitherEncodingAndRefusesAFileWithoutAH
 TEST_F(zemTranslationCsvTest, Import_SkipsWhatIsNoTranslationAndStopsAtAMalformedRecord)
 {
     zemMessageRecorder boxes;
-    const std::string file = "LANGUAGE,X\r\n" +
-                             Sym(1) + ",first\r\n" +                      // replaced below
-                             Sym(2) + ",#NAME?\r\n" +                     // spreadsheet error value
-                             Sym(3) + "," + Table().GetText(3).ToStdString() + "\r\n" + // the built-in text
-                             "TXT_NO_SUCH_TEXT,x\r\n" + "TXT_NULL,x\r\n" +
-                             Sym(4) + "\r\n" +                            // no separator: joins the next line
-                             Sym(5) + ",five\r\n" +
-                             "\r\n" + Sym(6) + ",after an empty line\r\n" + // CR LF empty line stays in the key
-                             Sym(1) + ",second\r\n" +
-                             Sym(7) + ",seven\r\n" +
-                             "\"" + Sym(8) + "\" ,bad\r\n" +
-                             Sym(9) + ",never read\r\n";
+    const std::string file =
+        "LANGUAGE,X\r\n" + Sym(1) + ",first\r\n" +                            // replaced below
+        Sym(2) + ",#NAME?\r\n" +                                              // spreadsheet error value
+        Sym(3) + "," + Table().GetText(3).ToStdString() + "\r\n" +            // the built-in text
+        "TXT_NO_SUCH_TEXT,x\r\n" + "TXT_NULL,x\r\n" + Sym(4) + "\r\n" +       // no separator: joins the next line
+        Sym(5) + ",five\r\n" + "\r\n" + Sym(6) + ",after an empty line\r\n" + // CR LF empty line stays in the key
+        Sym(1) + ",second\r\n" + Sym(7) + ",seven\r\n" + "\"" + Sym(8) + "\" ,bad\r\n" + Sym(9) + ",never read\r\n";
     std::unique_ptr<zemTextBlock> block = Import(Bytes(file));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->GetText(1), "second");
@@ -225,17 +224,19 @@ TEST_F(zemTranslationCsvTest, Export_WritesTheExactFormAndReadsBackTheSameTransl
             emptyId = id;
     ASSERT_NE(emptyId, 0u);
     const wxString tricky = ", ; \" ' \\ \t\n";
-    std::map<uint32_t, wxString> texts = {{1, tricky}, {2, "Plain text; with semicolon"}, {3, "'quoted"},
+    std::map<uint32_t, wxString> texts = {{1, tricky},
+                                          {2, "Plain text; with semicolon"},
+                                          {3, "'quoted"},
                                           {4, wxString::FromUTF8("\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80")}};
     auto textOf = [&](uint32_t id) { return texts.count(id) ? texts[id] : Table().GetText(id); };
     const wxString name = "Name \"with\" a\nline feed";
     const std::vector<unsigned char> bytes = zemTranslationCsvBytes(name, Table(), textOf);
 
     std::vector<unsigned char> start = {0xFF, 0xFE};
-    for (unsigned char b : Utf16(u"LANGUAGE,\"Name \\\"with\\\" a\\nline feed\"\n" + Sym16(1) +
-                                     u",\", ; \\\" \\' \\\\ \\t\\n\"\n" + Sym16(2) + u",Plain text; with semicolon\n" +
-                                     Sym16(3) + u",\"\\'quoted\"\n",
-                                 false))
+    for (unsigned char b :
+         Utf16(u"LANGUAGE,\"Name \\\"with\\\" a\\nline feed\"\n" + Sym16(1) + u",\", ; \\\" \\' \\\\ \\t\\n\"\n" +
+                   Sym16(2) + u",Plain text; with semicolon\n" + Sym16(3) + u",\"\\'quoted\"\n",
+               false))
         start.push_back(b);
     ASSERT_GE(bytes.size(), start.size());
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + start.size()), start);

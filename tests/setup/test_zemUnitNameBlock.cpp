@@ -47,7 +47,8 @@ TEST_F(UnitNameTest, Name_ImageKeepsThirtyOneCharactersTheFileAll)
         wxString name;
         wxString inImage;
     };
-    const Case cases[] = {{"", ""}, {"Meter 7", "Meter 7"}, {kForty.Left(31), kForty.Left(31)}, {kForty, kForty.Left(31)}};
+    const Case cases[] = {
+        {"", ""}, {"Meter 7", "Meter 7"}, {kForty.Left(31), kForty.Left(31)}, {kForty, kForty.Left(31)}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

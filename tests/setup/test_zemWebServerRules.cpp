@@ -17,8 +17,8 @@ TEST(zemWebServerRules, DefaultPageCandidates)
     {
         const char* name;
         bool offered;
-    } cases[] = {{"index.HTML", true}, {"index.html", true}, {"xhtml", true},    {"index.htm", false},
-                 {"logo.png", false},  {"html.txt", false},  {"htm", false},     {"", false}};
+    } cases[] = {{"index.HTML", true}, {"index.html", true}, {"xhtml", true}, {"index.htm", false},
+                 {"logo.png", false},  {"html.txt", false},  {"htm", false},  {"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(zemIsDefaultPageCandidate(c.name), c.offered) << c.name;
 }
@@ -29,12 +29,8 @@ TEST(zemWebServerRules, SizeTexts)
     {
         uint64_t size;
         const char* text;
-    } cases[] = {{0, "0 Bytes"},
-                 {1024, "1024 Bytes"},
-                 {1025, "1.001 KB"},
-                 {1048576, "1024.000 KB"},
-                 {1048577, "1.000 MB"},
-                 {3 * 1048576 + 524288, "3.500 MB"}};
+    } cases[] = {{0, "0 Bytes"},           {1024, "1024 Bytes"},  {1025, "1.001 KB"},
+                 {1048576, "1024.000 KB"}, {1048577, "1.000 MB"}, {3 * 1048576 + 524288, "3.500 MB"}};
     for (const auto& c : cases)
         EXPECT_EQ(zemWebSizeText(c.size), c.text) << c.size;
 }
@@ -46,9 +42,11 @@ TEST(zemWebServerRules, AccessLevels)
         const char* text;
         bool accepted;
         uint16_t level;
-    } cases[] = {{"7", true, 7},           {"0", true, 0},       {"abc", false, 0},  {"", false, 0},
-                 {"-3", false, 0},         {"12abc", false, 0},  {" 7", false, 0},   {"65535", true, 65535},
-                 {"65536", false, 0},      {"99999999999999999999", false, 0}};
+    } cases[] = {{"7", true, 7},      {"0", true, 0},
+                 {"abc", false, 0},   {"", false, 0},
+                 {"-3", false, 0},    {"12abc", false, 0},
+                 {" 7", false, 0},    {"65535", true, 65535},
+                 {"65536", false, 0}, {"99999999999999999999", false, 0}};
     for (const auto& c : cases)
     {
         uint16_t level = 99;
@@ -65,7 +63,7 @@ TEST(zemWebServerRules, SaveNamesLoseDirectories)
     const struct
     {
         const char *name, *safe;
-    } cases[] = {{"index.html", "index.html"}, {"../x", "x"},   {"a/b/c.txt", "c.txt"},
+    } cases[] = {{"index.html", "index.html"},     {"../x", "x"}, {"a/b/c.txt", "c.txt"},
                  {"..\\..\\evil.exe", "evil.exe"}, {"..", ""},    {"dir/", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(zemSafeSaveName(c.name), c.safe) << c.name;

@@ -79,7 +79,6 @@ private:
     zemFCIdManager m_ids;
 };
 
-
 // A setup with a dictionary, and the round trips every block test needs.
 class zemBlockTest : public testing::Test
 {

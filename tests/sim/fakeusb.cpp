@@ -356,8 +356,8 @@ FAKE_EXPORT int usb_reset(usb_dev_handle* h)
     return SimpleCall("usb_reset", h, 0);
 }
 
-FAKE_EXPORT int usb_control_msg(usb_dev_handle* h, int type, int request, int value, int index, char* bytes,
-                                int size, int timeout)
+FAKE_EXPORT int usb_control_msg(usb_dev_handle* h, int type, int request, int value, int index, char* bytes, int size,
+                                int timeout)
 {
     zemFakeUsbState& s = State();
     Lock lock(s.mutex);

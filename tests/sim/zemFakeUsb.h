@@ -25,7 +25,7 @@ struct zemFakeUsbDevice
     // A value of 0 or less makes usb_get_string_simple return it for that
     // string: [0] manufacturer, [1] product, [2] serial number.
     int stringResult[3] = {1, 1, 1};
-    bool plugged = true; // seen by the next usb_find_devices
+    bool plugged = true;        // seen by the next usb_find_devices
     zemSimUnit* unit = nullptr; // plays the unit; not owned
 };
 
@@ -46,8 +46,8 @@ struct zemFakeUsbState
     std::vector<zemFakeUsbCall> calls;
     // The next call of that name fails with that (negative) result.
     std::map<std::string, int> failNext;
-    std::string errorText; // what usb_strerror answers
-    int bulkLimit = 0;     // most bytes one bulk call moves; 0: all asked for
+    std::string errorText;          // what usb_strerror answers
+    int bulkLimit = 0;              // most bytes one bulk call moves; 0: all asked for
     std::function<void()> bulkHook; // runs inside every bulk transfer
     int debugLevel = -1;
     int initCalls = 0;

@@ -45,13 +45,13 @@ public:
     // Storing a written image: status queries that report a pending word
     // (counting down) after the last copy into the setup area.
     unsigned writePendingPolls = 3;
-    bool writeNeverEnds = false;   // the pending word stays where it is
-    uint8_t writeStatus = 5;       // the status those queries answer with
+    bool writeNeverEnds = false; // the pending word stays where it is
+    uint8_t writeStatus = 5;     // the status those queries answer with
 
     // Activation: how many status reads a requested slot stays pending.
     unsigned activationPolls = 1;
-    std::set<int> failingSlots;    // end in state 3
-    uint32_t failWord = 0;         // bits added to the word of a failing slot
+    std::set<int> failingSlots; // end in state 3
+    uint32_t failWord = 0;      // bits added to the word of a failing slot
     bool activationNeverEnds = false;
     std::vector<uint8_t> activationRequest; // the last "RA" request
 

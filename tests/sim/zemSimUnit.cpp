@@ -17,21 +17,18 @@ struct Command
 
 // Every command of the unit: request and reply lengths, reply family letter.
 const Command kCommands[] = {
-    {"MA", 6, 7, 'M'},   {"MW", 14, 3, 'M'},  {"MR", 14, 3, 'M'},  {"Mw", 18, 3, 'M'},
-    {"Mr", 18, 3, 'M'},  {"MQ", 6, 5, 'M'},   {"ME", 10, 3, 'M'},  {"MD", 6, 3, 'M'},
-    {"PT", 6, 3, 'M'},   {"PI", 2, 11, 'M'},  {"PS", 6, 7, 'M'},   {"PF", 2, 3, 'M'},
-    {"IS", 2, 7, 'I'},   {"IC", 6, 3, 'I'},   {"RA", 6, 3, 'R'},   {"RS", 2, 4, 'R'},
-    {"RI", 6, 4, 'R'},   {"YC", 3, 3, 'Y'},   {"YS", 2, 4, 'Y'},   {"TW", 10, 3, 'T'},
-    {"TR", 2, 11, 'T'},  {"Lr", 3, 11, 'L'},  {"Lg", 20, 3, 'L'},  {"Lc", 3, 3, 'L'},
-    {"As", 2, 15, 'A'},  {"Ag", 18, 3, 'A'},  {"Ac", 2, 3, 'A'},   {"AS", 2, 15, 'A'},
-    {"AG", 18, 3, 'A'},  {"AC", 2, 3, 'A'},   {"AP", 10, 3, 'A'},  {"Ap", 10, 3, 'A'},
-    {"SG", 6, 3, 'S'},   {"SC", 2, 3, 'S'},   {"BG", 2, 4, 'B'},   {"WG", 2, 4, 'W'},
-    {"EI", 2, 8, 'E'},   {"EG", 6, 3, 'E'},   {"EC", 2, 3, 'E'},   {"EA", 2, 3, 'E'},
-    {"KP", 7, 3, 'K'},   {"Ki", 3, 23, 'K'},  {"Kd", 7, 7, 'K'},   {"KD", 7, 7, 'K'},
-    {"KM", 7, 3, 'K'},   {"KG", 19, 3, 'K'},  {"KC", 3, 3, 'K'},   {"ET", 10, 3, 'E'},
-    {"EX", 2, 3, 'E'},   {"CI", 2, 21, 'C'},  {"CR", 6, 3, 'C'},   {"CW", 6, 3, 'C'},
-    {"CD", 6, 3, 'C'},   {"CA", 6, 3, 'C'},   {"CC", 5, 3, 'C'},   {"XC", 6, 3, 'X'},
-    {"DT", 6, 3, 'D'},   {"DM", 6, 3, 'D'},   {"JH", 6, 3, 'J'},
+    {"MA", 6, 7, 'M'},  {"MW", 14, 3, 'M'}, {"MR", 14, 3, 'M'}, {"Mw", 18, 3, 'M'}, {"Mr", 18, 3, 'M'},
+    {"MQ", 6, 5, 'M'},  {"ME", 10, 3, 'M'}, {"MD", 6, 3, 'M'},  {"PT", 6, 3, 'M'},  {"PI", 2, 11, 'M'},
+    {"PS", 6, 7, 'M'},  {"PF", 2, 3, 'M'},  {"IS", 2, 7, 'I'},  {"IC", 6, 3, 'I'},  {"RA", 6, 3, 'R'},
+    {"RS", 2, 4, 'R'},  {"RI", 6, 4, 'R'},  {"YC", 3, 3, 'Y'},  {"YS", 2, 4, 'Y'},  {"TW", 10, 3, 'T'},
+    {"TR", 2, 11, 'T'}, {"Lr", 3, 11, 'L'}, {"Lg", 20, 3, 'L'}, {"Lc", 3, 3, 'L'},  {"As", 2, 15, 'A'},
+    {"Ag", 18, 3, 'A'}, {"Ac", 2, 3, 'A'},  {"AS", 2, 15, 'A'}, {"AG", 18, 3, 'A'}, {"AC", 2, 3, 'A'},
+    {"AP", 10, 3, 'A'}, {"Ap", 10, 3, 'A'}, {"SG", 6, 3, 'S'},  {"SC", 2, 3, 'S'},  {"BG", 2, 4, 'B'},
+    {"WG", 2, 4, 'W'},  {"EI", 2, 8, 'E'},  {"EG", 6, 3, 'E'},  {"EC", 2, 3, 'E'},  {"EA", 2, 3, 'E'},
+    {"KP", 7, 3, 'K'},  {"Ki", 3, 23, 'K'}, {"Kd", 7, 7, 'K'},  {"KD", 7, 7, 'K'},  {"KM", 7, 3, 'K'},
+    {"KG", 19, 3, 'K'}, {"KC", 3, 3, 'K'},  {"ET", 10, 3, 'E'}, {"EX", 2, 3, 'E'},  {"CI", 2, 21, 'C'},
+    {"CR", 6, 3, 'C'},  {"CW", 6, 3, 'C'},  {"CD", 6, 3, 'C'},  {"CA", 6, 3, 'C'},  {"CC", 5, 3, 'C'},
+    {"XC", 6, 3, 'X'},  {"DT", 6, 3, 'D'},  {"DM", 6, 3, 'D'},  {"JH", 6, 3, 'J'},
 };
 
 const Command* Find(const uint8_t* code)
@@ -49,10 +46,9 @@ struct Filling
     const char* code;
     uint32_t blockAt;
 };
-const Filling kFilling[] = {{"Mw", 2}, {"Mr", 2}, {"IC", 2}, {"RA", 2}, {"RI", 2}, {"Lg", 3},
-                            {"Ag", 2}, {"AG", 2}, {"AP", 2}, {"Ap", 2}, {"SG", 2}, {"EG", 2},
-                            {"KP", 3}, {"KM", 3}, {"KG", 3}, {"ET", 6}, {"CR", 2}, {"CW", 2},
-                            {"CD", 2}, {"CA", 2}, {"XC", 2}, {"DT", 2}, {"DM", 2}, {"JH", 2}};
+const Filling kFilling[] = {{"Mw", 2}, {"Mr", 2}, {"IC", 2}, {"RA", 2}, {"RI", 2}, {"Lg", 3}, {"Ag", 2}, {"AG", 2},
+                            {"AP", 2}, {"Ap", 2}, {"SG", 2}, {"EG", 2}, {"KP", 3}, {"KM", 3}, {"KG", 3}, {"ET", 6},
+                            {"CR", 2}, {"CW", 2}, {"CD", 2}, {"CA", 2}, {"XC", 2}, {"DT", 2}, {"DM", 2}, {"JH", 2}};
 
 const uint8_t kNoBlock = 1;
 const uint8_t kOutOfRange = 2;
@@ -70,7 +66,7 @@ void zemSimUnit::FinishProfiling()
     uint64_t ticks = m_state.profilerTicks;
     if (!ticks)
         ticks = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                                m_profilerStart)
+                                                                               m_profilerStart)
                              .count()) /
                 16;
     ticks = std::min<uint64_t>(ticks, 0xFFFFFFFFu);
@@ -364,14 +360,12 @@ zemSimUnit::Reply zemSimUnit::Handle(const std::vector<uint8_t>& request)
     return out;
 }
 
-zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& filledBlock,
-                                     uint32_t& blockAddress)
+zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& filledBlock, uint32_t& blockAddress)
 {
     Reply out;
     const Command* c = Find(request.data());
     const bool kpLong = request.size() == 19 && request[0] == 'K' && request[1] == 'P';
-    if (!c || (request.size() != c->requestLength + DataLength(request.data(), uint32_t(request.size())) &&
-               !kpLong))
+    if (!c || (request.size() != c->requestLength + DataLength(request.data(), uint32_t(request.size())) && !kpLong))
     {
         // Unknown or malformed: the stream cannot be followed any further.
         out.action = Reply::Close;
@@ -495,8 +489,8 @@ zemSimUnit::Reply zemSimUnit::Answer(const std::vector<uint8_t>& request, bool& 
         else if (code == "PS")
             Put32(r, 3, s.procMonCapacity);
         else
-            std::copy(s.threadTable.begin(),
-                      s.threadTable.begin() + std::min(s.threadTable.size(), b->data.size()), b->data.begin());
+            std::copy(s.threadTable.begin(), s.threadTable.begin() + std::min(s.threadTable.size(), b->data.size()),
+                      b->data.begin());
     }
     else if (code == "PF")
         FinishProfiling();

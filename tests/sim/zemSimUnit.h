@@ -66,7 +66,7 @@ public:
         // "DM" and "DT" write these into the block's start: a big-endian
         // count and records of 44 (pools) or 36 bytes (threads).
         std::vector<uint8_t> memoryPools, threadStacks;
-        std::vector<uint8_t> setupImage;  // for later: the unit's setup
+        std::vector<uint8_t> setupImage;                                    // for later: the unit's setup
         std::vector<uint8_t> deviceMemory = std::vector<uint8_t>(65536, 0); // "Mw", "Mr", "ME"
         uint32_t procMonInfo[2] = {0, 0};
         uint32_t procMonCapacity = 0;
@@ -121,8 +121,8 @@ public:
 
     // Replaces the built-in answer of a code (called under the unit's lock):
     // fill `reply` completely (its length is the command's) and return it.
-    using Handler = std::function<void(zemSimUnit& unit, const std::vector<uint8_t>& request,
-                                       std::vector<uint8_t>& reply)>;
+    using Handler =
+        std::function<void(zemSimUnit& unit, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply)>;
 
     zemSimUnit();
 

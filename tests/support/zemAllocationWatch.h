@@ -22,8 +22,7 @@ class zemAllocationWatch
 public:
     static bool Available() { return ZEM_ALLOCATION_WATCH != 0; }
 
-    template <typename Call>
-    static size_t Largest(Call&& call)
+    template <typename Call> static size_t Largest(Call&& call)
     {
         Install();
         Largest().store(0);
@@ -68,9 +67,9 @@ private:
     static void OnFree(const volatile void*) {}
 };
 
-#define ZEM_REQUIRE_ALLOCATION_WATCH()                                          \
-    do                                                                          \
-    {                                                                           \
-        if (!zemAllocationWatch::Available())                                   \
-            GTEST_SKIP() << "needs the address sanitizer's allocator hooks";    \
+#define ZEM_REQUIRE_ALLOCATION_WATCH()                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!zemAllocationWatch::Available())                                                                          \
+            GTEST_SKIP() << "needs the address sanitizer's allocator hooks";                                           \
     } while (0)

@@ -108,6 +108,7 @@ public:
         block.columns = uint32_t(1 + (identifier ? 1 : 0) + ids);
         return block;
     }
+
 protected:
     const zemCustomCalcCell& At(int row, int column) const
     {

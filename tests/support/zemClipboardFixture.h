@@ -70,7 +70,6 @@ public:
     std::map<wxString, BufferSetup> buffers;
     int syncs = 0;
     std::vector<wxString> rechecks;
-
 };
 
 class zemClipboardFixture : public testing::Test

@@ -47,13 +47,9 @@ protected:
     {
         return t->AddIdWith(number, name, [flags](zemIdDefinition& d) { d.flagsLow = 0x3 | flags; });
     }
-    template <class Page> static std::vector<std::vector<wxString>> Printed(Page* page)
-    {
-        return PrintedRows(page);
-    }
+    template <class Page> static std::vector<std::vector<wxString>> Printed(Page* page) { return PrintedRows(page); }
     // A page built only for printing, as the setup's printout builds it.
-    template <class Page>
-    Page* HostForPrinting(int number, const wxString& className, const wxString& title, int value)
+    template <class Page> Page* HostForPrinting(int number, const wxString& className, const wxString& title, int value)
     {
         records.emplace_back(
             CPageClassInfo::Create(number, &Page::Create, className, title, wxBitmap(), wxString(), value, false));

@@ -23,10 +23,10 @@ public:
     zemTemplateHost()
     {
         const wxString dir = zemTestLuaTemplateDir() + "/";
-        for (const char* name : {"mbma_ultrasonic_general.lua", "mbma_ultrasonic_veltranox_t36.lua",
-                                 "mbma_chromat_daniels_2251.lua", "mbma_chromat_daniels_2350.lua",
-                                 "mbma_chromat_daniels_2551.lua", "mbma_chromat_abb_8200.lua",
-                                 "mbma_chromat_siemens_maxum2.lua"})
+        for (const char* name :
+             {"mbma_ultrasonic_general.lua", "mbma_ultrasonic_veltranox_t36.lua", "mbma_chromat_daniels_2251.lua",
+              "mbma_chromat_daniels_2350.lua", "mbma_chromat_daniels_2551.lua", "mbma_chromat_abb_8200.lua",
+              "mbma_chromat_siemens_maxum2.lua"})
         {
             wxString text;
             wxFFile(dir + name).ReadAll(&text, wxConvISO8859_1);
@@ -43,4 +43,3 @@ public:
     int GetStreamCount() const override { return int(types.size()); }
     int GetStreamType(int stream) const override { return types.at(size_t(stream)); }
 };
-

@@ -31,9 +31,9 @@
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
+#include "zemTestPaths.h"
 #include "zemTestProgram.h"
 #include "zemTestSupport.h"
-#include "zemTestPaths.h"
 
 // Plays the user: logs on as the super user, reads the meter routing
 // dialog's state before pressing Done and takes the first entry of a choice.
@@ -117,8 +117,7 @@ protected:
     {
         ZEM_REQUIRE_GUI();
         ::chmod(dir.Path().fn_str(), 0700);
-        ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.so",
-                               dir.Path() + "/zemConfig-varQ-FC.so"));
+        ASSERT_TRUE(wxCopyFile(zemTestPluginDir() + "/zemConfig-varQ-FC.so", dir.Path() + "/zemConfig-varQ-FC.so"));
         program.reset(new zemTestProgram(dir));
         app = program->Get();
         boxes.reset(new zemMessageRecorder);

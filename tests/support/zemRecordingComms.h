@@ -234,8 +234,8 @@ private:
             *third = 0;
         return true;
     }
-    bool LogData(const char* code, const std::vector<uint8_t>& log, zemMemoryHandle* b, uint32_t into,
-                 uint32_t offset, uint32_t length)
+    bool LogData(const char* code, const std::vector<uint8_t>& log, zemMemoryHandle* b, uint32_t into, uint32_t offset,
+                 uint32_t length)
     {
         Log(code, {offset, length});
         if (Fails(code) || !Fits(b, into, length) || uint64_t(offset) + length > log.size())

@@ -41,7 +41,6 @@ public:
     zemFCIdManager ids;
 };
 
-
 // Collects the lines a block adds to a worker's message list.
 class zemRecordingMonitor : public zemProgressMonitor
 {

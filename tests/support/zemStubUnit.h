@@ -45,8 +45,8 @@ public:
     const unsigned char* GetStoredSerialNumber() override { return nullptr; }
     const unsigned char* GetSerialNumber(zemComms*) override { return nullptr; }
     wxString GetUnitName() override { return wxString(); }
-    bool ReadSDCardData(zemDrive*, zemVersionNumber, bool, bool, wxString, wxString, bool, bool, bool, bool, bool,
-                        bool, std::vector<zemTabPageWnd*>&) override
+    bool ReadSDCardData(zemDrive*, zemVersionNumber, bool, bool, wxString, wxString, bool, bool, bool, bool, bool, bool,
+                        std::vector<zemTabPageWnd*>&) override
     {
         return false;
     }

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include <wx/dir.h>
-#include <wx/translation.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/translation.h>
 
 namespace
 {
@@ -182,9 +182,9 @@ std::vector<wxString> zemQuestionRecorder::Shown() const
 {
     std::vector<wxString> shown;
     for (const zemQuestion& q : Asked())
-        shown.push_back(q.caption + "|" + q.message + "|" +
-                        (q.kind == zemQuestion::TEXT ? q.text
-                                                     : wxJoin(q.choices, ',') + wxString::Format("|%d", q.selection)));
+        shown.push_back(
+            q.caption + "|" + q.message + "|" +
+            (q.kind == zemQuestion::TEXT ? q.text : wxJoin(q.choices, ',') + wxString::Format("|%d", q.selection)));
     return shown;
 }
 

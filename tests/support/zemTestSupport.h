@@ -15,11 +15,11 @@ bool zemTestGuiAvailable();
 void zemTestSetGuiAvailable(bool available);
 
 // GUI tests call this first; without a display they are skipped.
-#define ZEM_REQUIRE_GUI()                                        \
-    do                                                           \
-    {                                                            \
-        if (!zemTestGuiAvailable())                              \
-            GTEST_SKIP() << "no display (run under xvfb-run)";   \
+#define ZEM_REQUIRE_GUI()                                                                                              \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!zemTestGuiAvailable())                                                                                    \
+            GTEST_SKIP() << "no display (run under xvfb-run)";                                                         \
     } while (0)
 
 // A clock whose sleeps advance its own time at once.

@@ -115,9 +115,8 @@ protected:
     // plug-in: reached by a static cast, never a dynamic one.
     static zemModbusListPage* AddressesTab(wxTreeCtrl* tree)
     {
-        auto* book = FindChild<wxNotebook>(Panel(tree), [](wxNotebook* b) {
-            return b->GetPageCount() == 2 && b->GetPageText(1) == "Addresses";
-        });
+        auto* book = FindChild<wxNotebook>(
+            Panel(tree), [](wxNotebook* b) { return b->GetPageCount() == 2 && b->GetPageText(1) == "Addresses"; });
         return book ? static_cast<zemModbusListPage*>(book->GetPage(1)) : nullptr;
     }
 };
@@ -342,7 +341,8 @@ TEST_F(zemEthernetPortEndToEnd, Master_SetupReadAgainWhileShownKeepsTheUnitsPara
     auto withChromatograph = [](int chromatId) {
         return DefaultSetupImage([chromatId](zemFlowComputer& unit) {
             zemEthernetBlock* port = zemExistingEthernetPort(*unit.GetSetupData(), 1);
-            auto* master = port ? dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(port->FindInnerBlock("MBMA", 1)) : nullptr;
+            auto* master =
+                port ? dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(port->FindInnerBlock("MBMA", 1)) : nullptr;
             if (!master)
                 return;
             master->SetMasterType("SiemensMaxumII");

@@ -168,9 +168,8 @@ TEST_F(zemGenericPageControlsTest, NumEdit_AReloadColoursTheFieldByTheValueItLoa
         wxColour colour;
     };
     // Each load starts from the colour the one before left.
-    const Case cases[] = {{11, "11", red},        {1e38, "--------", cyan}, {4.5, "4.5", plain},
-                          {-0.25, "-0.25", red},  {10, "10", plain},        {1e38, "--------", cyan},
-                          {12.5, "12.5", red},    {0, "0", plain}};
+    const Case cases[] = {{11, "11", red},   {1e38, "--------", cyan}, {4.5, "4.5", plain}, {-0.25, "-0.25", red},
+                          {10, "10", plain}, {1e38, "--------", cyan}, {12.5, "12.5", red}, {0, "0", plain}};
     for (const Case& c : cases)
     {
         x->GetValue()->SetDouble(c.stored);
@@ -240,9 +239,8 @@ TEST_F(zemGenericPageControlsTest, Conditions_ARowEnabledOrDisabledIsDrawnAgain)
     f->GetValue()->SetUInt(0);
     GenericPageRow* row = nullptr;
     Host([&](zemTestGenericPage& p) {
-        row = p.AddEnableCondition(p.AddNumEdit(0, 0, z, "Switched:", "bar", 7, Page::NO_LIMIT, Page::NO_LIMIT,
-                                                "%.14g"),
-                                   f, 1, 1, 0);
+        row = p.AddEnableCondition(
+            p.AddNumEdit(0, 0, z, "Switched:", "bar", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.14g"), f, 1, 1, 0);
     });
     ASSERT_NE(row->firstWindow, nullptr);
     ASSERT_NE(row->unitsWindow, nullptr);

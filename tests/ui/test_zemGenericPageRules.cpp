@@ -162,8 +162,18 @@ TEST(zemNumberText, ReadAndFormat_LeadingPartAndTheInvalidValue)
 
 TEST(zemNumberText, Format_WritesWhatPrintfWritesInTheCLocale)
 {
-    const double values[] = {0.0, -0.0, 16.043, -0.00001234, 1.0 / 3, 123456789012345.0, 99999999999999.5,
-                             1e15, 5e-324, 1.7976931348623157e308, 1e37, -2.5e-8};
+    const double values[] = {0.0,
+                             -0.0,
+                             16.043,
+                             -0.00001234,
+                             1.0 / 3,
+                             123456789012345.0,
+                             99999999999999.5,
+                             1e15,
+                             5e-324,
+                             1.7976931348623157e308,
+                             1e37,
+                             -2.5e-8};
     const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     const locale_t old = uselocale(c);
     for (const char* format : {"%.14g", "%.6g", "%.17g", "%.0g", "%.3f", "%g", "%.14g kg"})

@@ -21,8 +21,8 @@
 #include "views/zemConnectionMenu.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemChoiceAnswer.h"
-#include "zemTestProgram.h"
 #include "zemTestPaths.h"
+#include "zemTestProgram.h"
 
 namespace
 {

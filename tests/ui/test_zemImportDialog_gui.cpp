@@ -597,7 +597,7 @@ TEST_F(zemImportDialogTest, StreamPages_OnlyThoseTheStreamFolderShowsByTheSetups
     {
         const char* name;
         std::vector<Setting> settings;
-        const char* extra;             // the optional page shown, or none
+        const char* extra; // the optional page shown, or none
     } cases[] = {
         {"all zero", {}, nullptr},
         {"AGA8 in 3 with Z table", {{165, 2}, {171, 8}}, "Z Table"},

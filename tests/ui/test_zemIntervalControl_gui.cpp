@@ -11,7 +11,8 @@ TEST_F(zemIntervalControlGui, IntervalControl_ValuesEventsAndOffsetControls)
 {
     auto* control = new zemIntervalControl(frame, 77);
     std::vector<std::pair<int, long>> events;
-    control->Bind(zemEVT_INTERVAL_CHANGED, [&](wxCommandEvent& e) { events.emplace_back(e.GetInt(), e.GetExtraLong()); });
+    control->Bind(zemEVT_INTERVAL_CHANGED,
+                  [&](wxCommandEvent& e) { events.emplace_back(e.GetInt(), e.GetExtraLong()); });
 
     EXPECT_EQ(20u, control->GetIntervalChoice()->GetCount());
     EXPECT_EQ("Off", control->GetIntervalChoice()->GetStringSelection());

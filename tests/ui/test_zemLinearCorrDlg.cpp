@@ -55,7 +55,7 @@ TEST(zemLinearCorrection, Point_WhatOkKeeps)
         bool valid;
         double x, y;
     } cases[] = {
-        {{"", "0", "25"}, true, 25, 0},    {{"", "0", "0"}, false, 0, 0},  {{"9", "", "25"}, false, 0, 0},
+        {{"", "0", "25"}, true, 25, 0},    {{"", "0", "0"}, false, 0, 0},    {{"9", "", "25"}, false, 0, 0},
         {{"", "1.5", "12a"}, false, 0, 0}, {{"", "-3", "80"}, true, 80, -3},
     };
     for (const auto& c : cases)

@@ -81,16 +81,16 @@ TEST_F(LogTreeTest, Rows_PerLogWithItsReferenceAndTheFixedLogs)
 {
     auto* tree = new zemLogTree(unit, frame, wxID_ANY, true, true, true, true, true);
     const wxString a = first->GetFullName(), b = second->GetFullName();
-    EXPECT_EQ(Rows(tree), (std::vector<wxString>{"Hourly", "  Time / Date=3", "  Ident=3", "  " + a + "=3",
-                                                 "  " + b + "=3", "Hourly", "  Time / Date=5", "  Ident=5",
-                                                 "  " + b + "=5", "Alarm Log", "  Time On=0", "  Time Off=0",
-                                                 "  Type=0", "  State=0", "  Description=0", "Audit Log",
-                                                 "  Time=0", "  Description=0"}));
+    EXPECT_EQ(Rows(tree),
+              (std::vector<wxString>{"Hourly", "  Time / Date=3", "  Ident=3", "  " + a + "=3", "  " + b + "=3",
+                                     "Hourly", "  Time / Date=5", "  Ident=5", "  " + b + "=5", "Alarm Log",
+                                     "  Time On=0", "  Time Off=0", "  Type=0", "  State=0", "  Description=0",
+                                     "Audit Log", "  Time=0", "  Description=0"}));
     EXPECT_TRUE(tree->HasFlag(wxTR_HIDE_ROOT));
 
     auto* columnsOnly = new zemLogTree(unit, frame, wxID_ANY, false, false, true, false, false);
-    EXPECT_EQ(Rows(columnsOnly), (std::vector<wxString>{"Hourly", "  " + a + "=3", "  " + b + "=3", "Hourly",
-                                                        "  " + b + "=5"}));
+    EXPECT_EQ(Rows(columnsOnly),
+              (std::vector<wxString>{"Hourly", "  " + a + "=3", "  " + b + "=3", "Hourly", "  " + b + "=5"}));
 }
 
 TEST_F(LogTreeTest, PseudoIds_TwoTreesAliveKeepTheirOwnAndThePoolReturns)
@@ -103,9 +103,9 @@ TEST_F(LogTreeTest, PseudoIds_TwoTreesAliveKeepTheirOwnAndThePoolReturns)
 
     // Removed by name, the first tree's pseudo ids took the second's.
     a->Destroy();
-    const char* const names[] = {"log.date_time",    "log.ident",      "alarmlog.on_time",
+    const char* const names[] = {"log.date_time",     "log.ident",     "alarmlog.on_time",
                                  "alarmlog.off_time", "alarmlog.type", "alarmlog.state",
-                                 "alarmlog.name",    "auditlog.time",  "auditlog.name"};
+                                 "alarmlog.name",     "auditlog.time", "auditlog.name"};
     for (size_t i = 0; i < zemLogTree::PSEUDO_IDS; ++i)
     {
         EXPECT_EQ(names[i], held[i]->GetUniqueName()) << i;
@@ -115,7 +115,6 @@ TEST_F(LogTreeTest, PseudoIds_TwoTreesAliveKeepTheirOwnAndThePoolReturns)
     EXPECT_EQ(pool + 2 * zemLogTree::PSEUDO_IDS, ids->GetIdPoolCount()) << "the second tree's entries come after";
     b->Destroy();
     EXPECT_EQ(pool, ids->GetIdPoolCount());
-
 }
 
 TEST_F(LogTreeTest, Rows_ASetupWithoutLogsGivesAnEmptyTree)

@@ -8,10 +8,10 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
+#include <wx/textctrl.h>
 
 #include "common/zemPageClassInfo.h"
 #include "ui/zemSetupWindow.h"
@@ -43,7 +43,8 @@ bool ShowSerialPort2(zemSetupTabWnd* setup)
 
 wxComboBox* ComboWith(wxWindow* root, const wxString& entry)
 {
-    return FindChild<wxComboBox>(root, [&](wxComboBox* combo) { return combo->FindString(entry, true) != wxNOT_FOUND; });
+    return FindChild<wxComboBox>(root,
+                                 [&](wxComboBox* combo) { return combo->FindString(entry, true) != wxNOT_FOUND; });
 }
 
 // Picks an entry as the user does: the selection, then the event.
@@ -57,8 +58,6 @@ bool Choose(wxComboBox* combo, const wxString& entry)
     combo->GetEventHandler()->ProcessEvent(event);
     return true;
 }
-
-
 
 // The master script in the image: from its "ids = {}" before `inside` to the
 // zero that ends it.
@@ -99,8 +98,8 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
     ASSERT_NE(nullptr, setupWnd);
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
     Settle();
-    auto* tabs = FindChild<wxNotebook>(setupWnd, [](wxNotebook* book) { return book->GetPageCount() == 2 &&
-                                                                               book->GetPageText(0) == "Settings"; });
+    auto* tabs = FindChild<wxNotebook>(
+        setupWnd, [](wxNotebook* book) { return book->GetPageCount() == 2 && book->GetPageText(0) == "Settings"; });
     ASSERT_NE(nullptr, tabs);
     EXPECT_EQ("Master Type", tabs->GetPageText(1));
     ASSERT_TRUE(Choose(ComboWith(setupWnd, "RTU"), "RTU"));

@@ -326,7 +326,7 @@ TEST_F(zemModbusSlaveEndToEnd, SerialSlave_StartAddressCastAndDuplicatedLogRowsU
     PickFrom(list, zemModbusCommands::ID_DUPLICATE);
     ClickCell(list, wxEVT_TREE_ITEM_RIGHT_CLICK, 3, 8);
     EXPECT_EQ(prompts.titles, (std::vector<wxString>{"Enter an address...", "Enter number of records..."}));
-    const std::vector<LogRow> expected = {{40, 44, 1, 0},   {41, 41, 5, 0},   {43, 5146, 10, 0}, {44, 5145, 5, 0},
+    const std::vector<LogRow> expected = {{40, 44, 1, 0},    {41, 41, 5, 0},   {43, 5146, 10, 0}, {44, 5145, 5, 0},
                                           {45, 5146, 10, 1}, {46, 5145, 5, 1}, {47, 5146, 10, 2}, {48, 5145, 5, 2}};
     EXPECT_EQ(LogRows(list->GetMap().GetRecords()), expected);
 

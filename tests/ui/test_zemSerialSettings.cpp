@@ -8,8 +8,8 @@ TEST(zemSerialSettings, Names_OfStoredCodes)
     {
         uint32_t rate;
         const char* text;
-    } rates[] = {{0, "0 bps"},           {300, "300 bps"},       {9600, "9600 bps"}, {19199, "19199 bps"},
-                 {19200, "19.2 kbps"},   {38400, "38.4 kbps"},   {115200, "115.2 kbps"}};
+    } rates[] = {{0, "0 bps"},         {300, "300 bps"},     {9600, "9600 bps"},    {19199, "19199 bps"},
+                 {19200, "19.2 kbps"}, {38400, "38.4 kbps"}, {115200, "115.2 kbps"}};
     for (const auto& c : rates)
         EXPECT_EQ(zemSerialSettings::GetBaudRateName(c.rate), c.text) << c.rate;
 

@@ -24,8 +24,8 @@ TEST_F(zemSerialSettingsGui, SerialSettings_ChoicesSelectStoredCodesOrTheirFirst
         wxComboBox* choice;
         uint32_t code;
         int row;
-    } cases[] = {{baud, 19200, 6}, {baud, 115200, 0}, {parity, 1, 2}, {parity, 3, 4}, {parity, 7, 0},
-                 {stop, 1, 1},     {stop, 2, 0}};
+    } cases[] = {{baud, 19200, 6}, {baud, 115200, 0}, {parity, 1, 2}, {parity, 3, 4},
+                 {parity, 7, 0},   {stop, 1, 1},      {stop, 2, 0}};
     for (const auto& c : cases)
     {
         zemSerialSettings::SelectComboValue(c.choice, 1); // something else first

@@ -34,9 +34,8 @@ TEST(zemSetupSummary, Arithmetic_RoundsUpToWholeUnitsWithoutDividingByZeroOrWrap
 TEST(zemSetupSummary, FormatByteSize_BytesKilobytesMegabytes)
 {
     const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0 Bytes"},          {1024, "1024 Bytes"},       {1025, "1.001 KB"},
-        {67584, "66.000 KB"},    {1048576, "1024.000 KB"},   {16700000, "15.926 MB"},
-        {14733312, "14.051 MB"},
+        {0, "0 Bytes"},           {1024, "1024 Bytes"},    {1025, "1.001 KB"},      {67584, "66.000 KB"},
+        {1048576, "1024.000 KB"}, {16700000, "15.926 MB"}, {14733312, "14.051 MB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, zemFormatByteSize(c.first)) << c.first;
@@ -73,9 +72,9 @@ TEST(zemSetupSummary, OfflineUnit_CountsLogsInAllocationUnitsAndGivesSixRowsInOr
     std::vector<wxString> labels;
     for (const auto& row : rows)
         labels.push_back(row.first);
-    EXPECT_EQ((std::vector<wxString>{"Amount of log memory used:", "Amount of setup memory used:",
-                                     "Number of custom languages:", "Number of logs configured:",
-                                     "Number of modbus configurations:", "Number of blocks used:"}),
+    EXPECT_EQ((std::vector<wxString>{
+                  "Amount of log memory used:", "Amount of setup memory used:", "Number of custom languages:",
+                  "Number of logs configured:", "Number of modbus configurations:", "Number of blocks used:"}),
               labels);
     EXPECT_EQ("66.000 KB / 14.051 MB (0.46%)", rows[0].second);
     EXPECT_EQ("2", rows[3].second);

@@ -191,7 +191,6 @@ TEST_F(zemSetupWindowTest, SaveTo_WritesEachSetupFormAndReportsWhatItCannotWrite
     EXPECT_TRUE(boxes.Boxes()[0].message.Contains(missing)) << boxes.Boxes()[0].message;
     EXPECT_EQ("Error", boxes.Boxes()[0].caption);
     EXPECT_FALSE(wxFileExists(missing));
-
 }
 
 TEST_F(zemSetupWindowTest, SaveAs_ANameWithoutExtensionIsWrittenInTheChosenForm)
@@ -300,8 +299,8 @@ TEST_F(zemSetupWindowTest, Close_AsksToDiscardOnlyWhenTheSetupChangedSinceItWasR
     };
     const Case cases[] = {
         {"nothing", [](zemSetupTabWnd*, zemSetupData*) {}, false},
-        {"a block added", [](zemSetupTabWnd*, zemSetupData* setup) { setup->AddBlock(setup->CreateBlock(zemMakeTag("LOGS"))); },
-         true},
+        {"a block added",
+         [](zemSetupTabWnd*, zemSetupData* setup) { setup->AddBlock(setup->CreateBlock(zemMakeTag("LOGS"))); }, true},
         {"an edit saved to a setup file",
          [this](zemSetupTabWnd* window, zemSetupData* setup) {
              setup->AddBlock(setup->CreateBlock(zemMakeTag("LOGS")));

@@ -120,10 +120,11 @@ TEST_F(zemWebServerEndToEnd, UserFilesAndDefaultPage_UploadedReadAgainAndPrinted
     ASSERT_TRUE(PressLabelled(setupWnd, "Add a new web user"));
     AddFile(setupWnd, "index.html", {'<', 'p', '>'});
     const Bytes package =
-        Zip({{"TLX.Diagnostics.dll", PeFile(VersionInfo({{"ProductName", "TLX Diagnostics"}, {"ProductVersion", "4.2.1"}}))}});
+        Zip({{"TLX.Diagnostics.dll",
+              PeFile(VersionInfo({{"ProductName", "TLX Diagnostics"}, {"ProductVersion", "4.2.1"}}))}});
     AddFile(setupWnd, "tlx.xap", package);
-    auto* choice = FindChild<wxComboBox>(
-        setupWnd, [](wxComboBox* c) { return c->FindString("index.html", true) != wxNOT_FOUND; });
+    auto* choice =
+        FindChild<wxComboBox>(setupWnd, [](wxComboBox* c) { return c->FindString("index.html", true) != wxNOT_FOUND; });
     ASSERT_NE(nullptr, choice);
     choice->SetStringSelection("index.html");
     wxCommandEvent chosen(wxEVT_COMBOBOX, choice->GetId());

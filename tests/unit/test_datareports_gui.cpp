@@ -211,8 +211,8 @@ TEST_F(DataReportsTest, Tool_OpensAReportOfTheSetupReadFromTheUnit)
     // The unit holds a setup with two id reports.
     zemIdType* a = fc->GetIdManager()->FindById(1, 0);
     zemIdType* b = fc->GetIdManager()->FindById(2, 0);
-    for (const auto& content : {std::make_pair("Hourly", std::vector<zemIdType*>{a, b}),
-                                std::make_pair("Daily", std::vector<zemIdType*>{b})})
+    for (const auto& content :
+         {std::make_pair("Hourly", std::vector<zemIdType*>{a, b}), std::make_pair("Daily", std::vector<zemIdType*>{b})})
     {
         auto* report = new zemActiveDataReportBlock(fc->GetSetupData());
         report->setupName = content.first;

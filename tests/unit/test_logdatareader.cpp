@@ -105,8 +105,7 @@ TEST_F(LogDataTest, ReadsTheOnlyLogWithoutAskingAndSkipsBadRecords)
     EXPECT_NE(wxNOT_FOUND, log->GetRow(0)->GetCellText(0).Find("1.5"));
     EXPECT_NE(wxNOT_FOUND, log->GetRow(1)->GetCellText(2).Find("8"));
 
-    const std::vector<std::string> expected = {"Lr", "MA", "Lg", "MQ", "MR", "Lg", "MQ", "MR",
-                                               "Lg", "MQ", "MR", "MD"};
+    const std::vector<std::string> expected = {"Lr", "MA", "Lg", "MQ", "MR", "Lg", "MQ", "MR", "Lg", "MQ", "MR", "MD"};
     EXPECT_EQ(expected, CodesFrom("Lr"));
     EXPECT_EQ("Reading Log Data...", host.titles.at(0));
     EXPECT_EQ(0u, sim.BlockCount());
@@ -193,15 +192,30 @@ TEST_F(LogDataTest, FailuresAreShownAndFreeEverything)
         {"setup", [&] { unit->setupReadable = false; }, "Error reading setup!"},
         {"no logs", [&] { setup.logs.clear(); }, "No logs setup!"},
         {"lost log", [&] { setup.logs[0].logNumber = 4; }, "Error: Log could not be found!"},
-        {"info", [&] { sim.InjectFault({"Lr", zemSimUnit::FaultKind::ErrorByte, 3, 1}); },
+        {"info",
+         [&] {
+             sim.InjectFault({"Lr", zemSimUnit::FaultKind::ErrorByte, 3, 1});
+         },
          "Error reading log information!"},
-        {"first probe", [&] { sim.InjectFault({"Lg", zemSimUnit::FaultKind::ErrorByte, 3, 1}); },
+        {"first probe",
+         [&] {
+             sim.InjectFault({"Lg", zemSimUnit::FaultKind::ErrorByte, 3, 1});
+         },
          "Error reading first log record"},
-        {"first time", [&] { sim.InjectFault({"MR", zemSimUnit::FaultKind::ErrorByte, 3, 1}); },
+        {"first time",
+         [&] {
+             sim.InjectFault({"MR", zemSimUnit::FaultKind::ErrorByte, 3, 1});
+         },
          "Error reading first log record time/date"},
-        {"recent probe", [&] { sim.InjectFault({"MQ", zemSimUnit::FaultKind::ErrorByte, 3, 1, 1}); },
+        {"recent probe",
+         [&] {
+             sim.InjectFault({"MQ", zemSimUnit::FaultKind::ErrorByte, 3, 1, 1});
+         },
          "Error reading most recent log record"},
-        {"recent time", [&] { sim.InjectFault({"MR", zemSimUnit::FaultKind::ErrorByte, 3, 1, 1}); },
+        {"recent time",
+         [&] {
+             sim.InjectFault({"MR", zemSimUnit::FaultKind::ErrorByte, 3, 1, 1});
+         },
          "Error reading most recent log record time/date"},
         {"no data",
          [&] {

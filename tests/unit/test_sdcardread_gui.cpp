@@ -128,8 +128,8 @@ protected:
     {
         installed.reset(); // clears the set: before the new one goes in
         installed.reset(new zemScopedFlowComputerWindows(windows));
-        return unit->ReadSDCardData(nullptr, zemVersionNumber(0x00090003), false, true, "out.T36_SDBK",
-                                    "in.T36_SDBK", true, audit, power, logData, rwBuffers, alarmDetails, views);
+        return unit->ReadSDCardData(nullptr, zemVersionNumber(0x00090003), false, true, "out.T36_SDBK", "in.T36_SDBK",
+                                    true, audit, power, logData, rwBuffers, alarmDetails, views);
     }
 
     struct Page
@@ -170,7 +170,7 @@ TEST_F(SDCardReadTest, Slots_HoldTheWindowsOfTheKindsAskedFor)
         const char* flags; // audit, power, log data, R/W buffers, alarm details
         size_t dataLogs, rwBuffers, alarmDetails;
     } cases[] = {
-        {"00001", 0, 0, 10}, {"11000", 0, 0, 0}, {"00100", 60, 0, 0},
+        {"00001", 0, 0, 10}, {"11000", 0, 0, 0},    {"00100", 60, 0, 0},
         {"00010", 0, 40, 0}, {"11111", 60, 40, 10}, {"00000", 0, 0, 0},
     };
     for (const Case& c : cases)

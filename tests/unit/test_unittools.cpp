@@ -85,8 +85,8 @@ protected:
 
 TEST_F(UnitToolsTest, MenuEntriesFollowRightsAndChannel)
 {
-    const std::vector<wxString> base = {"Read Audit Log", "Read Power Log", "Read Data Reports", "Battery Status",
-                                        "Process Monitor", "Check Threads", "Check Memory Pools"};
+    const std::vector<wxString> base = {"Read Audit Log",  "Read Power Log", "Read Data Reports", "Battery Status",
+                                        "Process Monitor", "Check Threads",  "Check Memory Pools"};
     host.rights = 0;
     EXPECT_EQ(base, Labels(zemBuildToolsMenu({}, true)));
 

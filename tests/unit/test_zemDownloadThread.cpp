@@ -52,21 +52,20 @@ TEST_F(zemDownloadThreadTest, Write_SendsStoresActivatesAndCaches)
     const std::vector<uint8_t> before = sim.StoredImage();
     ASSERT_TRUE(WriteChanged(8)) << host.Dump();
     EXPECT_EQ("WG " + kSystemInfo + " MA MW* Mw MQ* MD MA MW RA MA RI MQ MR MD MA RI MQ MR MD*", Squash(Codes()));
-    EXPECT_EQ(std::vector<wxString>{"Downloading Setup..."}, std::vector<wxString>(host.titles.begin() + 1,
-                                                                                   host.titles.end()));
+    EXPECT_EQ(std::vector<wxString>{"Downloading Setup..."},
+              std::vector<wxString>(host.titles.begin() + 1, host.titles.end()));
     EXPECT_EQ(0x2F, host.styles.back());
 
     // The image went whole into one buffer of its size and was copied in place.
     const std::vector<uint8_t> stored = sim.StoredImage();
     ASSERT_EQ(before.size(), stored.size());
     const auto requests = unit.Requests();
-    const auto ma = std::find_if(requests.begin() + 7, requests.end(), [](const std::vector<uint8_t>& r) {
-        return r[0] == 'M' && r[1] == 'A';
-    });
+    const auto ma = std::find_if(requests.begin() + 7, requests.end(),
+                                 [](const std::vector<uint8_t>& r) { return r[0] == 'M' && r[1] == 'A'; });
     EXPECT_EQ(stored.size(), zemSimUnit::Get32(ma->data() + 2));
     EXPECT_EQ(uint32_t(crc32(0, stored.data(), uInt(stored.size() - 8))),
-              uint32_t(stored[stored.size() - 4] | stored[stored.size() - 3] << 8 |
-                       stored[stored.size() - 2] << 16 | uint32_t(stored[stored.size() - 1]) << 24));
+              uint32_t(stored[stored.size() - 4] | stored[stored.size() - 3] << 8 | stored[stored.size() - 2] << 16 |
+                       uint32_t(stored[stored.size() - 1]) << 24));
     EXPECT_EQ(41u, zemGetBE32(stored.data() + 12)) << "the unit gets the counter it was read with";
 
     // Only the changed slot was asked to activate.
@@ -105,8 +104,8 @@ TEST_F(zemDownloadThreadTest, Write_LargeImageIsCopiedIn64KiBSteps)
     std::vector<std::vector<uint32_t>> copies;
     for (const auto& r : unit.Requests())
         if (r[0] == 'M' && r[1] == 'w')
-            copies.push_back({zemSimUnit::Get32(r.data() + 6), zemSimUnit::Get32(r.data() + 10),
-                              zemSimUnit::Get32(r.data() + 14)});
+            copies.push_back(
+                {zemSimUnit::Get32(r.data() + 6), zemSimUnit::Get32(r.data() + 10), zemSimUnit::Get32(r.data() + 14)});
     const std::vector<std::vector<uint32_t>> expected = {{0, sim.setupAddress, 65536},
                                                          {65536, sim.setupAddress + 65536, size - 65536}};
     EXPECT_EQ(expected, copies);
@@ -149,7 +148,9 @@ TEST_F(zemDownloadThreadTest, Write_ActivationFailuresEndAsFailures)
         {"activation never ends", [](zemDownloadThreadTest& t) { t.sim.activationNeverEnds = true; },
          "Waited 5 minutes, still not activated (timeout).", true},
         {"status table unreadable",
-         [](zemDownloadThreadTest& t) { t.unit.InjectFault({"RI", zemSimUnit::FaultKind::ErrorByte, 4, -1}); },
+         [](zemDownloadThreadTest& t) {
+             t.unit.InjectFault({"RI", zemSimUnit::FaultKind::ErrorByte, 4, -1});
+         },
          nullptr, true},
     };
     uint32_t value = 10;
@@ -266,8 +267,8 @@ TEST_F(zemDownloadThreadTest, Write_SendsTheAuditRecordsLast)
     EXPECT_EQ("MD* MA MW Ap MQ MD", codes.substr(codes.size() - 18)) << "after the activation buffer is released";
     ASSERT_EQ(1u, sim.auditBatches.size());
     const std::vector<uint8_t> expected = {
-        0, 0, 0, 5, 0, 0, 0, 14, 0, 8, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0, 2, 0, 0,                     // abc, ""
-        0, 0, 0, 5, 0, 0, 0, 26, 0, 18, 0, 'O', 0, 'p', 0, 'e', 0, 'r', 0, 'a', 0, 't', 0, 'o', 0, 'r', // user
+        0, 0, 0, 5, 0, 0,   0, 14, 0, 8,  0, 'a', 0, 'b', 0, 'c', 0, 0,   0, 2,   0, 0,                   // abc, ""
+        0, 0, 0, 5, 0, 0,   0, 26, 0, 18, 0, 'O', 0, 'p', 0, 'e', 0, 'r', 0, 'a', 0, 't', 0, 'o', 0, 'r', // user
         0, 0, 0, 4, 0, 'x', 0, 0};
     EXPECT_EQ(expected, sim.auditBatches[0]);
     EXPECT_TRUE(host.Has(ZEM_MSG_INFO, "Making Audit Entries..."));
@@ -387,8 +388,10 @@ class zemDownloadExtrasTest : public zemSetupTransferTest
 public:
     void SetUp() override
     {
-        m_savedAddd = zemRegisterSetupBlock(kTagAddd, [](zemSetupData* o) -> zemSetupBlock* { return new PresetBlock(o); });
-        m_savedTime = zemRegisterSetupBlock(kTagTime, [](zemSetupData* o) -> zemSetupBlock* { return new TimeBlock(o); });
+        m_savedAddd =
+            zemRegisterSetupBlock(kTagAddd, [](zemSetupData* o) -> zemSetupBlock* { return new PresetBlock(o); });
+        m_savedTime =
+            zemRegisterSetupBlock(kTagTime, [](zemSetupData* o) -> zemSetupBlock* { return new TimeBlock(o); });
         zemSetupTransferTest::SetUp();
         ids.AddId(rows.Row(1500, "id_counter_a", ZEM_TYPE_DOUBLE, 0));
         ids.AddId(rows.Row(1501, "id_counter_b", ZEM_TYPE_ULONG, 8));
@@ -431,7 +434,8 @@ TEST_F(zemDownloadExtrasTest, PresetCounters_UnitTakesThePresetsAndTheAuditHasTh
     const std::vector<uint8_t>& first = sim.transferLists[0];
     ASSERT_EQ(8u + 2 * 87, first.size());
     EXPECT_EQ(BE(2, 4), std::vector<uint8_t>(first.begin(), first.begin() + 4));
-    EXPECT_EQ(std::vector<uint8_t>({'R', 0x05, 0xDC, 0, 0, 1}), std::vector<uint8_t>(first.begin() + 8, first.begin() + 14));
+    EXPECT_EQ(std::vector<uint8_t>({'R', 0x05, 0xDC, 0, 0, 1}),
+              std::vector<uint8_t>(first.begin() + 8, first.begin() + 14));
     EXPECT_EQ(std::vector<uint8_t>({'W', 0x05, 0xDD, 0, 0, 1}),
               std::vector<uint8_t>(sim.transferLists[1].begin() + 95, sim.transferLists[1].begin() + 101));
     EXPECT_FALSE(presets->entries[0].pending);
@@ -441,7 +445,7 @@ TEST_F(zemDownloadExtrasTest, PresetCounters_UnitTakesThePresetsAndTheAuditHasTh
     // Old value as the unit reported it, new value the preset, each in the id's form.
     std::vector<uint8_t> expected;
     for (const auto& field : {BE(4, 4), BE(20, 4), BE(1500, 2), BE(0, 2), BE(Bits(55.25), 8), BE(Bits(100.5), 8),
-                             BE(4, 4), BE(12, 4), BE(1501, 2), BE(0, 2), BE(3, 4), BE(7, 4)})
+                              BE(4, 4), BE(12, 4), BE(1501, 2), BE(0, 2), BE(3, 4), BE(7, 4)})
         expected.insert(expected.end(), field.begin(), field.end());
     ASSERT_EQ(1u, sim.auditBatches.size());
     EXPECT_EQ(expected, sim.auditBatches[0]);
@@ -538,8 +542,8 @@ TEST_F(zemDownloadThreadTest, Write_ActivationNamesRemovedReplacedAndNewBlocks)
     };
     for (const Expect& e : expected)
         EXPECT_EQ(e.count, host.Count(e.text)) << e.text << "\n" << host.Dump();
-    EXPECT_EQ(std::vector<uint8_t>({1, 0, 1, 1}), std::vector<uint8_t>(sim.activationRequest.begin(),
-                                                                         sim.activationRequest.begin() + 4));
+    EXPECT_EQ(std::vector<uint8_t>({1, 0, 1, 1}),
+              std::vector<uint8_t>(sim.activationRequest.begin(), sim.activationRequest.begin() + 4));
 }
 
 // The polls of a write on the real clock (a few seconds); no timing is checked.

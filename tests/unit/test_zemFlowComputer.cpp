@@ -370,8 +370,7 @@ TEST_F(FlowComputerTest, TranslatedText_CustomTextsThenLanguagesThenBuiltIn)
         {6, false, "used six"},      // the walk ends at the first used block with a text
         {7, false, "hidden seven"},  // a later hidden block overrides
         {7, true, unit->GetText(7)}, // the first hidden block has no text: built-in
-        {8, false, unit->GetText(8)},
-        {custom, false, "Custom one"},
+        {8, false, unit->GetText(8)}, {custom, false, "Custom one"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, unit->GetTranslatedText(c.id, c.stop)) << c.id << " stop " << c.stop;

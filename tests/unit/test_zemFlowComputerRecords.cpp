@@ -198,8 +198,8 @@ TEST(FlowComputerBlocks, IdReportsComeFromTheActiveDataReportBlocks)
     EXPECT_TRUE(unit->GetDataReports().empty());
     zemIdType* a = unit->GetIdManager()->FindById(1, 0);
     zemIdType* b = unit->GetIdManager()->FindById(2, 0);
-    for (const auto& content : {std::make_pair("Hourly", std::vector<zemIdType*>{a, b}),
-                                std::make_pair("Daily", std::vector<zemIdType*>{b})})
+    for (const auto& content :
+         {std::make_pair("Hourly", std::vector<zemIdType*>{a, b}), std::make_pair("Daily", std::vector<zemIdType*>{b})})
     {
         auto* report = new zemActiveDataReportBlock(unit->GetSetupData());
         report->setupName = content.first;

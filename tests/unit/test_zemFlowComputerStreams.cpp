@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -149,13 +149,13 @@ TEST_F(FlowComputerStreamsTest, DecodeDateTime_CenturyFromTheClock)
         {0x000C1E2D, 0xFF180C0F, false},
         {0xFF000000, 0x00000101, true, 2000, 1, 1, 0, 0, 0, 0}, // the unused time byte
         {0x00173B3B, 0x63630C1F, true, 2099, 12, 31, 23, 59, 59, 990},
-        {0x00000000, 0x00180C00, false}, // day 0
-        {0x00000000, 0x0018000F, false}, // month 0
-        {0x00000000, 0x00180D0F, false}, // month 13
-        {0x00000000, 0x0018021E, false}, // 30 February
-        {0x00180000, 0x00180C0F, false}, // hour 24
-        {0x00003C00, 0x00180C0F, false}, // minute 60
-        {0x00000000, 0x64180C0F, false}, // 100 hundredths
+        {0x00000000, 0x00180C00, false},                         // day 0
+        {0x00000000, 0x0018000F, false},                         // month 0
+        {0x00000000, 0x00180D0F, false},                         // month 13
+        {0x00000000, 0x0018021E, false},                         // 30 February
+        {0x00180000, 0x00180C0F, false},                         // hour 24
+        {0x00003C00, 0x00180C0F, false},                         // minute 60
+        {0x00000000, 0x64180C0F, false},                         // 100 hundredths
         {0x00000000, 0x0018021D, true, 2024, 2, 29, 0, 0, 0, 0}, // a leap day
     };
     for (const Case& c : cases)
@@ -263,8 +263,8 @@ TEST_F(FlowComputerStreamsTest, DecodeDateTime_LocalTimeAcrossDaylightSavingAndT
     for (int pass = 0; pass < 2; ++pass)
         for (const Case& c : cases)
         {
-            const wxDateTime when =
-                s_unit->DecodeDateTime(TimeWord(c.hour, c.minute, c.second), DateWord(c.yy, c.month, c.day, c.hundredths));
+            const wxDateTime when = s_unit->DecodeDateTime(TimeWord(c.hour, c.minute, c.second),
+                                                           DateWord(c.yy, c.month, c.day, c.hundredths));
             ASSERT_TRUE(when.IsValid()) << c.month << "/" << c.day << " " << c.hour << ":" << c.minute;
             EXPECT_EQ(c.utc, when.GetValue().GetValue())
                 << pass << ": " << c.yy << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":"
@@ -294,7 +294,8 @@ TEST_F(FlowComputerStreamsTest, DecodeDateTime_EveryHourOfAYearAsTheCalendarMake
                             if (expected.IsValid())
                             {
                                 ASSERT_EQ(expected.GetValue(), when.GetValue())
-                                    << name << " " << yy << "-" << (m + 1) << "-" << day << " " << hour << ":" << minute;
+                                    << name << " " << yy << "-" << (m + 1) << "-" << day << " " << hour << ":"
+                                    << minute;
                             }
                         }
     }

@@ -32,8 +32,8 @@ TEST(zemSendAuditRecord, Text_WritesLengthsUnitsAndTheLoggedOnUser)
         {"abc", "", {0, 0, 0, 5, 0, 0, 0, 14, 0, 8, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0, 2, 0, 0}},
         {"", "", {0, 0, 0, 5, 0, 0, 0, 14, 0, 8, 0, 'A', 0, 'n', 0, 'n', 0, 0, 0, 2, 0, 0}},
         // A character outside the BMP counts two UTF-16 units.
-        {"x", wxString::FromUTF8("\xF0\x9F\x98\x80"),
-         {0, 0, 0, 5, 0, 0, 0, 14, 0, 4, 0, 'x', 0, 0, 0, 6, 0xD8, 0x3D, 0xDE, 0x00, 0, 0}},
+        {"x", wxString::FromUTF8("\xF0\x9F\x98\x80"), {0,   0, 0, 5, 0, 0,    0,    14,   0,    4, 0,
+                                                       'x', 0, 0, 0, 6, 0xD8, 0x3D, 0xDE, 0x00, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -92,8 +92,7 @@ TEST(zemSendAuditRecord, IdChange_FromTheFactoryInTheIdsOwnForm)
     std::vector<uint8_t> bytes(20, 0);
     flt->Write(bytes.data(), 0);
     // Event 4, payload 12, id 120 element 0, 1.5f and -2.0f big-endian.
-    const std::vector<uint8_t> expected = {0, 0, 0, 4, 0, 0, 0, 12, 0, 120, 0, 0,
-                                           0x3F, 0xC0, 0, 0, 0xC0, 0, 0, 0};
+    const std::vector<uint8_t> expected = {0, 0, 0, 4, 0, 0, 0, 12, 0, 120, 0, 0, 0x3F, 0xC0, 0, 0, 0xC0, 0, 0, 0};
     EXPECT_EQ(expected, bytes);
 }
 
@@ -221,8 +220,8 @@ TEST(zemSendAuditRecord, Send_MoreEntriesThanOneBatchCountsGoInSeveralBatches)
     zemRecordingComms comms;
     EXPECT_TRUE(zemSendAuditRecords(&comms, entries));
     // Each entry: 8-byte head and a payload of 2 x 1 + 8.
-    const std::string first = "MA(" + std::to_string(65535 * 18) + ") MW(0," + std::to_string(65535 * 18) +
-                              ") AE(65535) MQ MD";
+    const std::string first =
+        "MA(" + std::to_string(65535 * 18) + ") MW(0," + std::to_string(65535 * 18) + ") AE(65535) MQ MD";
     EXPECT_EQ(first + " MA(36) MW(0,36) AE(2) MQ MD", Join(comms.log));
     EXPECT_EQ(0u, comms.LiveBuffers());
 }

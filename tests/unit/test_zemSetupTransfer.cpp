@@ -48,17 +48,20 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_CacheIsBypassedWhenAnythingDiffers)
         const char* what;
         std::function<void(zemSetupTransferTest&)> change;
     } cases[] = {
-        {"preset checksum", [](zemSetupTransferTest& t) {
+        {"preset checksum",
+         [](zemSetupTransferTest& t) {
              t.sim.presetChecksum = 0x55667788;
              t.sim.PublishSystemInfo();
          }},
-        {"trailer tag past its first letter", [](zemSetupTransferTest& t) {
+        {"trailer tag past its first letter",
+         [](zemSetupTransferTest& t) {
              std::vector<uint8_t> image = t.sim.StoredImage();
              image[image.size() - 7] = 'X';
              t.fc.cache.trailerTag[1] = 'X';
              t.sim.StoreImage(image);
          }},
-        {"image in the unit", [](zemSetupTransferTest& t) {
+        {"image in the unit",
+         [](zemSetupTransferTest& t) {
              t.StoreSetup({{kTagUnit, 8, "Station"}, {kTagLogs, 1, "Hourly"}, {kTagCalc, 3, "Calc"}});
          }},
     };

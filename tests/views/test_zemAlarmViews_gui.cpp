@@ -65,8 +65,8 @@ protected:
                  uint32_t offRef = 0)
     {
         unit.alarms.push_back(CAlarmItem::Create(number, on, off, wxString::Format("G%u", number),
-                                                 wxString::Format("Alarm %u", number), cls, onValues, offValues,
-                                                 onRef, offRef));
+                                                 wxString::Format("Alarm %u", number), cls, onValues, offValues, onRef,
+                                                 offRef));
     }
     void Active(uint32_t number, uint32_t cls, const wxDateTime& on)
     {
@@ -179,7 +179,8 @@ TEST_F(AlarmViewsTest, AlarmList_RowsPerEventWithTheirValues)
 
     zemClickColumn(view, 0); // each activation directly before its deactivation
     EXPECT_EQ((std::vector<wxString>{"6", "7", "7", "8"}), zemListColumn(view, 0));
-    EXPECT_EQ((std::vector<wxString>{"Activation", "Activation", "Deactivation", "Activation"}), zemListColumn(view, 1));
+    EXPECT_EQ((std::vector<wxString>{"Activation", "Activation", "Deactivation", "Activation"}),
+              zemListColumn(view, 1));
     zemClickColumn(view, 2); // by the time of the row
     EXPECT_EQ((std::vector<wxString>{"6", "7", "8", "7"}), zemListColumn(view, 0));
 }
@@ -227,8 +228,9 @@ TEST_F(AlarmViewsTest, Toolbar_ViewToolsCallThePage)
     wxToolBar* bar = frame.frame->CreateToolBar();
     view->CreateToolBar(bar, frame.frame);
     const std::vector<std::pair<int, const char*>> expected = {
-        {zemID_TOOL_SAVE, "Save"},          {wxID_SEPARATOR, ""}, {zemID_TOOL_PRINT, "Print"},
-        {zemID_TOOL_PREVIEW, "Print Preview"}, {wxID_SEPARATOR, ""}, {zemID_TOOL_RELOAD, "Reload Data"},
+        {zemID_TOOL_SAVE, "Save"},   {wxID_SEPARATOR, ""},
+        {zemID_TOOL_PRINT, "Print"}, {zemID_TOOL_PREVIEW, "Print Preview"},
+        {wxID_SEPARATOR, ""},        {zemID_TOOL_RELOAD, "Reload Data"},
         {zemID_TOOL_HELP, "Help"}};
     ASSERT_EQ(expected.size(), size_t(bar->GetToolsCount()));
     for (size_t i = 0; i < expected.size(); ++i)

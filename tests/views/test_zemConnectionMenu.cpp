@@ -48,9 +48,8 @@ TEST(zemConnectionMenu, Items_FollowCapabilitiesAndTools)
         // Repeated and trailing separators: one line each after a button.
         {0x01,
          {"A", "-", "-", "B", "-"},
-         With({"Read Setup", "---", "Read Events", "+", "A", "---", "B", "---"}, {"Read Unit Information", "+",
-                                                                                   "Meter Routing", "---",
-                                                                                   "Log off and close"})},
+         With({"Read Setup", "---", "Read Events", "+", "A", "---", "B", "---"},
+              {"Read Unit Information", "+", "Meter Routing", "---", "Log off and close"})},
     };
     for (const Case& c : cases)
     {

@@ -19,8 +19,8 @@ class zemConnectionMenuTest : public zemViewsTest
 protected:
     void Open()
     {
-        window = new zemConnectedDialog(zemHoldUnit(unit), nullptr, wxID_ANY, "Sim FC", wxDefaultPosition,
-                                        wxSize(680, 670));
+        window =
+            new zemConnectedDialog(zemHoldUnit(unit), nullptr, wxID_ANY, "Sim FC", wxDefaultPosition, wxSize(680, 670));
         window->Show();
         menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords().at(0)->page);
         ASSERT_NE(nullptr, menu);
@@ -92,10 +92,10 @@ TEST_F(zemConnectionMenuTest, Page_ShowsTheUnitAndTheColumnForItsCapabilities)
         }
     };
     collect(menu);
-    EXPECT_EQ((std::vector<wxString>{"<B>Type:</B>", "Flow computer", "<B>Version:</B>", "0.9.0.2", "<B>Name:</B>",
-                                     "Sim FC", "<B>Machine Type:</B>", "Unknown", "<B>Serial Number:</B>",
-                                     "0012-3456"}),
-              texts);
+    EXPECT_EQ(
+        (std::vector<wxString>{"<B>Type:</B>", "Flow computer", "<B>Version:</B>", "0.9.0.2", "<B>Name:</B>", "Sim FC",
+                               "<B>Machine Type:</B>", "Unknown", "<B>Serial Number:</B>", "0012-3456"}),
+        texts);
 }
 
 TEST_F(zemConnectionMenuTest, CloseButton_WithTheMenuAloneAsksAndReleasesTheUnitOnce)
@@ -163,10 +163,20 @@ TEST_F(zemConnectionMenuTest, ClearRWBuffers_ReportsWhatWasNotCleared)
         std::vector<std::vector<uint8_t>> sent;
         int opened;
     } const cases[] = {
-        {true, true, true, "Error, Failed to clear the following items:\nTotals\nFlow\n", title,
-         {{'K', 'C', 0x01}, {'K', 'C', 0x02}}, 1},
-        {false, true, true, "RW Buffers cleared successfully.", title,
-         {{'K', 'C', 0x01}, {'K', 'C', 0x02}, {'K', 'C', 0x03}}, 1},
+        {true,
+         true,
+         true,
+         "Error, Failed to clear the following items:\nTotals\nFlow\n",
+         title,
+         {{'K', 'C', 0x01}, {'K', 'C', 0x02}},
+         1},
+        {false,
+         true,
+         true,
+         "RW Buffers cleared successfully.",
+         title,
+         {{'K', 'C', 0x01}, {'K', 'C', 0x02}, {'K', 'C', 0x03}},
+         1},
         {false, false, true, "Error connecting to the unit!", "Comms error", {}, 0},
         {false, true, false, "Error opening the communications to the unit!", "Comms error", {}, 1},
     };

@@ -59,8 +59,8 @@ protected:
 
     SavingLogView* NewView(zemUnit* source, uint32_t flags = 0)
     {
-        return new SavingLogView(source, frame.frame, wxID_ANY, wxDefaultPosition, wxSize(800, 500), 0,
-                                 wxPanelNameStr, flags);
+        return new SavingLogView(source, frame.frame, wxID_ANY, wxDefaultPosition, wxSize(800, 500), 0, wxPanelNameStr,
+                                 flags);
     }
     void Click(int id)
     {
@@ -194,8 +194,8 @@ TEST_F(LogDataViewTest, SavedPdf_ReadsBackAsTheLog)
     // The text extractor splits words where glyphs are spaced: compare without blanks.
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return std::isspace((unsigned char)c); }),
                text.end());
-    for (const char* expected : {"LogNo.", "Time/Date", "Pressure", "(bar)", "41", "42", "12.5", "Invalid",
-                                 "None", "19.25"})
+    for (const char* expected :
+         {"LogNo.", "Time/Date", "Pressure", "(bar)", "41", "42", "12.5", "Invalid", "None", "19.25"})
         EXPECT_NE(std::string::npos, text.find(expected)) << expected << "\n" << text;
     EXPECT_NE(std::string::npos, text.find("\xC2\xB0")) << "the entity comes out as a degree sign\n" << text;
 }
@@ -250,7 +250,8 @@ TEST_F(LogDataViewTest, Columns_AreWideEnoughForTheirLongestTextAndHeading)
     ASSERT_EQ(4, grid->GetNumberCols());
     wxClientDC dc(grid->GetGridWindow());
     zemCellRenderer renderer(view->GetLog(), grid, 0);
-    EXPECT_GE(grid->GetColSize(3), renderer.MeasureCell(dc, 599, 3).x) << "the last record is always among those measured";
+    EXPECT_GE(grid->GetColSize(3), renderer.MeasureCell(dc, 599, 3).x)
+        << "the last record is always among those measured";
     EXPECT_GE(grid->GetColSize(3), zemLogDataGrid::ColumnLabelWidth(grid->GetColLabelValue(3)));
     EXPECT_GE(grid->GetColSize(0), renderer.MeasureCell(dc, 0, 0).x);
 }
@@ -327,10 +328,7 @@ namespace
 // The grid keeps a row's minimal height to itself.
 struct GridAccess : wxGrid
 {
-    static int RowMinimalHeight(const wxGrid& grid, int row)
-    {
-        return (grid.*(&GridAccess::GetRowMinimalHeight))(row);
-    }
+    static int RowMinimalHeight(const wxGrid& grid, int row) { return (grid.*(&GridAccess::GetRowMinimalHeight))(row); }
 };
 } // namespace
 

@@ -88,7 +88,7 @@ TEST(zemLogReport, PurposeDecidesSplitAndReuse)
         int32_t format;
         bool paged;
     } split[] = {
-        {false, true, -1, true}, {false, true, 6, true}, {true, false, 6, true},
+        {false, true, -1, true}, {false, true, 6, true},  {true, false, 6, true},
         {true, false, 0, true},  {true, false, 5, false}, {true, false, -1, false},
     };
     for (const Case& c : split)

@@ -32,7 +32,8 @@ TEST(zemRAWCellEdit, HexViewHasSixteenBytesALineAndAShortLastLine)
     EXPECT_EQ(20u, edit.GetMaxSize());
     EXPECT_EQ(3u, edit.GetUsedSize());
     const wxString text = edit.HexText();
-    const wxString first = "00000000\t00\t01\t02\t03\t04\t05\t06\t07\t08\t09\t0A\t0B\t0C\t0D\t0E\t0F\t\t................\n";
+    const wxString first =
+        "00000000\t00\t01\t02\t03\t04\t05\t06\t07\t08\t09\t0A\t0B\t0C\t0D\t0E\t0F\t\t................\n";
     ASSERT_EQ(size_t(zemRAWCellEdit::kLineLength), first.length());
     EXPECT_EQ(first, text.Left(75));
     wxString expected = "00000010\t10\t51\t12\t13\t";
@@ -81,7 +82,7 @@ TEST(zemRAWCellEdit, CaretMovesStayOnBytesTheCellHolds)
         const char* move;
         int from, to;
     } cases[] = {
-        {"right", At(0, 3), At(0, 9)},   {"right", At(0, 9), At(0, 12)}, {"right", At(0, 10), At(0, 12)},
+        {"right", At(0, 3), At(0, 9)},   {"right", At(0, 9), At(0, 12)},  {"right", At(0, 10), At(0, 12)},
         {"right", At(0, 54), At(1, 9)},  {"right", At(0, 73), At(1, 58)}, {"right", At(1, 18), At(1, 18)},
         {"right", At(1, 61), At(1, 61)}, {"digit", At(1, 18), At(1, 19)}, {"digit", At(1, 19), At(1, 19)},
         {"left", At(1, 9), At(0, 54)},   {"left", At(1, 58), At(0, 73)},  {"left", At(0, 12), At(0, 9)},

@@ -176,11 +176,11 @@ TEST(zemRWBufferCells, TsvExportIsUtf16LEWithLineFeedsAndImportsBack)
     ASSERT_TRUE(zemRWStoreCellText(target.get(), 0, 0, "9"));
     ASSERT_TRUE(zemRWStoreCellText(target.get(), 1, 1, "-300"));
     std::vector<std::pair<int, int>> stored;
-    const bool complete = zemRWImportText(zemRWTsvFromBytes(bytes), true, true, 2, 2,
-                                          [&](int r, int c, const wxString& field) {
-                                              stored.emplace_back(r, c);
-                                              return zemRWStoreCellText(target.get(), r, c, field);
-                                          });
+    const bool complete =
+        zemRWImportText(zemRWTsvFromBytes(bytes), true, true, 2, 2, [&](int r, int c, const wxString& field) {
+            stored.emplace_back(r, c);
+            return zemRWStoreCellText(target.get(), r, c, field);
+        });
     EXPECT_TRUE(complete);
     EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}), stored);
     EXPECT_EQ(Bytes(*b), Bytes(*target));
@@ -188,8 +188,9 @@ TEST(zemRWBufferCells, TsvExportIsUtf16LEWithLineFeedsAndImportsBack)
     // CR LF line ends import as line feeds do; a last odd byte is ignored.
     std::vector<unsigned char> crlf = Utf16LE(u"Row Index\ta\tb\r\n1\t3\t4\r\n2\t5\t6\r\n");
     crlf.push_back('x');
-    ASSERT_TRUE(zemRWImportText(zemRWTsvFromBytes(crlf), true, true, 2, 2,
-                                [&](int r, int c, const wxString& f) { return zemRWStoreCellText(target.get(), r, c, f); }));
+    ASSERT_TRUE(zemRWImportText(zemRWTsvFromBytes(crlf), true, true, 2, 2, [&](int r, int c, const wxString& f) {
+        return zemRWStoreCellText(target.get(), r, c, f);
+    }));
     EXPECT_EQ("3", zemRWCellText(target.get(), 0, 0));
     EXPECT_EQ("6", zemRWCellText(target.get(), 1, 1));
 }
@@ -220,11 +221,13 @@ TEST(zemRWBufferCells, PastePastTheLastRowStoresWhatFitsAndSaysSo)
     };
     // A 3 x 3 block at the last row, first column.
     EXPECT_FALSE(zemRWPasteText("7\t8\t9\n1\t2\t3\n4\t5\t6", 1, 0, store));
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}}),
-              asked);
+    EXPECT_EQ(
+        (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}}),
+        asked);
     EXPECT_EQ("7", zemRWCellText(b.get(), 1, 0));
     EXPECT_EQ("8", zemRWCellText(b.get(), 1, 1));
-    EXPECT_EQ(std::vector<uint8_t>(before.begin(), before.begin() + 3), std::vector<uint8_t>(b->GetData(), b->GetData() + 3));
+    EXPECT_EQ(std::vector<uint8_t>(before.begin(), before.begin() + 3),
+              std::vector<uint8_t>(b->GetData(), b->GetData() + 3));
 
     // An empty text is one empty field, which no numeric cell takes.
     asked.clear();

@@ -36,16 +36,14 @@ TEST(zemRecordOrder, AlarmListEntriesByColumn)
         int column;
         int expected;
     } cases[] = {
-        {aOn, aOff, 0, -1},  // same number: activation first
-        {aOff, bOn, 0, 1},   // activation before deactivation across alarms too
-        {aOn, bOn, 0, 1},    // same kind and class: group text "Gb" after "Ga"
-        {aOff, bOn, 1, 1},   // kind before time
-        {aOff, bOn, 2, 1},   // 12:00 after 11:00
-        {aOn, bOn, 3, -1},   // "Low" before "high": exact comparison
-        {aOn, bOn, 5, 1},    // equal classes: by group
-        {aOn, bOn, 6, 0},
-        {aOn, bOn, -1, 0},
-        {aOn, aOn, 0, 0},
+        {aOn, aOff, 0, -1}, // same number: activation first
+        {aOff, bOn, 0, 1},  // activation before deactivation across alarms too
+        {aOn, bOn, 0, 1},   // same kind and class: group text "Gb" after "Ga"
+        {aOff, bOn, 1, 1},  // kind before time
+        {aOff, bOn, 2, 1},  // 12:00 after 11:00
+        {aOn, bOn, 3, -1},  // "Low" before "high": exact comparison
+        {aOn, bOn, 5, 1},   // equal classes: by group
+        {aOn, bOn, 6, 0},   {aOn, bOn, -1, 0}, {aOn, aOn, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Sign(zemCompareAlarmListEntries(c.x, c.y, c.column))) << c.column;

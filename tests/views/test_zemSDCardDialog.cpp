@@ -121,9 +121,9 @@ TEST(zemSDCardDialog, LongPathsShowTheirTailBehindDots)
     {
         wxString path, shown;
     } const cases[] = {
-        {"/a/b/c.t36", "/a/b/c.t36"},             // fits
+        {"/a/b/c.t36", "/a/b/c.t36"},                            // fits
         {"/home/user/cards/2026/backup1.T36_SDBK", "...6_SDBK"}, // the first tail that fits, less four
-        {"/home/user/x.t36", "/home/user/x.t36"}, // would be cut below 10 characters
+        {"/home/user/x.t36", "/home/user/x.t36"},                // would be cut below 10 characters
         {"", ""},
     };
     for (const Case& c : cases)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -32,19 +32,19 @@ struct Chooser
 
     Chooser()
     {
-        zemSDCardDialog::SetFileChooser([this](wxWindow*, const wxString& caption, const wxString& filter, long style,
-                                               wxString& path) {
-            asked.push_back({caption, filter, path, style});
-            if (answers.empty() || answers.front().empty())
-            {
-                if (!answers.empty())
-                    answers.erase(answers.begin());
-                return false;
-            }
-            path = answers.front();
-            answers.erase(answers.begin());
-            return true;
-        });
+        zemSDCardDialog::SetFileChooser(
+            [this](wxWindow*, const wxString& caption, const wxString& filter, long style, wxString& path) {
+                asked.push_back({caption, filter, path, style});
+                if (answers.empty() || answers.front().empty())
+                {
+                    if (!answers.empty())
+                        answers.erase(answers.begin());
+                    return false;
+                }
+                path = answers.front();
+                answers.erase(answers.begin());
+                return true;
+            });
     }
     ~Chooser() { zemSDCardDialog::SetFileChooser({}); }
 };
@@ -194,8 +194,7 @@ TEST_F(zemSDCardDialogTest, BackupSourceShowsWhatTheChosenFileHolds)
     EXPECT_EQ("SD Backup File (*.T36_SDBK)|*.T36_SDBK|All Files (*.*)|*.*", chooser.asked[0].filter);
     EXPECT_TRUE(chooser.asked[0].style & wxFD_FILE_MUST_EXIST);
     EXPECT_EQ("V0.9.0.3 - Reference data NOT found.", dialog.GetInfoLabel(0)->GetLabel());
-    EXPECT_EQ("Select a reference config file to access all the data in the file.",
-              dialog.GetInfoLabel(1)->GetLabel());
+    EXPECT_EQ("Select a reference config file to access all the data in the file.", dialog.GetInfoLabel(1)->GetLabel());
     EXPECT_FALSE(dialog.GetBackupField()->GetValue().empty());
 
     // Cancel in the file dialog changes nothing.

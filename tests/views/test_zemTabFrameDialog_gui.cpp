@@ -221,9 +221,9 @@ TEST_F(zemTabFrameDialogTest, OfflineFrame_HasNoRedockAndHoldsItsUnit)
     zemViewsUnit* offline = new zemViewsUnit(mine);
     auto* setup = new zemUnitUsingPage(offline, frame, &destroyed);
     offline->SetSetupWindow(setup);
-    auto* own = new zemUndockedFrame(nullptr, setup, "Edit Offline", zemTAB_SETUP | zemTAB_NO_UNDOCK, nullptr,
-                                     wxID_ANY, wxDefaultPosition, wxSize(800, 650), wxDEFAULT_FRAME_STYLE, "frame",
-                                     zemHoldUnit(offline));
+    auto* own =
+        new zemUndockedFrame(nullptr, setup, "Edit Offline", zemTAB_SETUP | zemTAB_NO_UNDOCK, nullptr, wxID_ANY,
+                             wxDefaultPosition, wxSize(800, 650), wxDEFAULT_FRAME_STYLE, "frame", zemHoldUnit(offline));
     own->Show();
     EXPECT_EQ((std::vector<int>{zemID_TOOL_RELOAD}), ToolIds(own->GetTools()));
     EXPECT_EQ(offline, own->GetUnit());

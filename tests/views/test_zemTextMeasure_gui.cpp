@@ -12,9 +12,22 @@ namespace
 {
 // Texts a log view measures: numbers, times, state words, units with
 // characters beyond ASCII, runs of blanks, nothing at all.
-const char* const kTexts[] = {"",          "0",           "24999.750000", "(01/01/26) 00:00:00", "Invalid",
-                              "None",      "A  B",        " lead",        "Value 19",            "(m3/h)",
-                              ("\xC2\xB0" "C"), "m\xC2\xB3/h", "Temp\xC3\xA9rature", "WWWWWWWWWWWW", "iiiiiiiiiiii"};
+const char* const kTexts[] = {"",
+                              "0",
+                              "24999.750000",
+                              "(01/01/26) 00:00:00",
+                              "Invalid",
+                              "None",
+                              "A  B",
+                              " lead",
+                              "Value 19",
+                              "(m3/h)",
+                              ("\xC2\xB0"
+                               "C"),
+                              "m\xC2\xB3/h",
+                              "Temp\xC3\xA9rature",
+                              "WWWWWWWWWWWW",
+                              "iiiiiiiiiiii"};
 
 void ExpectSameAsTheDC(wxDC& dc, const wxFont& font, const char* where)
 {

@@ -9,8 +9,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/display.h>
-#include <wx/listbox.h>
 #include <wx/filefn.h>
+#include <wx/listbox.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -23,6 +23,7 @@
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemUnitManager.h"
+#include "host/zemAdmin.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemLogOnDialog.h"
 #include "views/zemAlarmViews.h"
@@ -31,21 +32,20 @@
 #include "views/zemLogDataView.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemRWBufferView.h"
+#include "views/zemSDCardDialog.h"
 #include "views/zemTabFrameDialog.h"
 #include "views/zemUnitWindowSet.h"
-#include "zemRecordViewFixture.h"
-#include "zemSimRecords.h"
-#include "views/zemSDCardDialog.h"
-#include "host/zemAdmin.h"
 #include "zemCardFixture.h"
 #include "zemCardOptionsAnswers.h"
 #include "zemChoiceAnswer.h"
+#include "zemProgramFixture.h"
+#include "zemRecordViewFixture.h"
+#include "zemSimRecords.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
 #include "zemTestProgram.h"
 #include "zemTestSupport.h"
-#include "zemProgramFixture.h"
 #include "zemViewsFixture.h"
 
 using zemUnitWindowSetEndToEnd = zemProgramEndToEnd;
@@ -160,8 +160,8 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_GoesPastTheOptionsToTheUnitOfTheCard
     zemConfigDialog::SetUnitTypesForTests(nullptr);
 
     EXPECT_EQ((std::vector<wxString>{card + " ..T36 SD Card.. FW:0.9.x.x  Size:(0MB)"}), cards.cardRows);
-    const wxPoint centred = zemConfigDialog::CentreOnMouseDisplay(cards.cardDialogPlace.width,
-                                                                  cards.cardDialogPlace.height);
+    const wxPoint centred =
+        zemConfigDialog::CentreOnMouseDisplay(cards.cardDialogPlace.width, cards.cardDialogPlace.height);
     EXPECT_EQ(centred, cards.cardDialogPlace.GetPosition());
     // The plug-in made a unit for the card's version and read from the
     // opened drive: a card of 4,096 bytes holds no header.
@@ -263,8 +263,8 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadRWBuffer_EditTwoCellsWriteAndReadThemAgain)
         const std::vector<uint8_t>& unit = sim.GetState().rwContents[2];
         ASSERT_EQ(18u, unit.size());
         EXPECT_EQ((std::vector<uint8_t>{0, 77}), std::vector<uint8_t>(unit.begin(), unit.begin() + 2));
-        EXPECT_EQ((std::vector<uint8_t>{0xFF, 0xFB, 0x6C, 0x20}),
-                  std::vector<uint8_t>(unit.begin() + 14, unit.end())) << "-300000, big-endian";
+        EXPECT_EQ((std::vector<uint8_t>{0xFF, 0xFB, 0x6C, 0x20}), std::vector<uint8_t>(unit.begin() + 14, unit.end()))
+            << "-300000, big-endian";
     }
 
     // Another value typed, then Reload: the unit's values, without the edit.
@@ -344,8 +344,7 @@ TEST_F(zemUnitWindowSetEndToEnd, ClearData_TheToolTicksInTheMultiSelectListAndCl
 
 namespace
 {
-template <typename Frame>
-Frame* OpenFrame()
+template <typename Frame> Frame* OpenFrame()
 {
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* frame = dynamic_cast<Frame*>(window))
@@ -425,7 +424,6 @@ TEST_F(zemUnitWindowSetTest, OpenViews_OneTabPerViewTheFirstActive)
     frame->Close(true);
     wxTheApp->ProcessIdle();
     EXPECT_EQ(1, counts.unitReleases);
-
 }
 
 TEST_F(zemUnitWindowSetTest, ConfirmDiscardAll_AsksEachWindowOnceAndStopsAtAKeptOne)
@@ -461,7 +459,8 @@ TEST_F(zemUnitWindowSetTest, ConfirmDiscardAll_AsksEachWindowOnceAndStopsAtAKept
                 undocked = frame;
     ASSERT_NE(nullptr, undocked);
     auto* offlinePage = new Asking(asked, "offline", window); // the frame takes it over
-    auto* offline = new zemUndockedFrame(nullptr, offlinePage, "Edit Offline", zemTAB_SETUP | zemTAB_NO_UNDOCK, nullptr);
+    auto* offline =
+        new zemUndockedFrame(nullptr, offlinePage, "Edit Offline", zemTAB_SETUP | zemTAB_NO_UNDOCK, nullptr);
 
     EXPECT_TRUE(zemGetUnitWindowSet()->ConfirmDiscardAll());
     std::vector<std::string> once = asked;

@@ -10,7 +10,8 @@ namespace
 bool InListedArea(zemCustomCalcSheet& sheetRef, const zemCustomCalcBlockList& listed, int row, int column)
 {
     for (uint32_t i : listed.logBlocks)
-        if (i < sheetRef.LogBlocks().size() && zemCustomCalcBlockArea::Of(sheetRef.LogBlocks()[i]).Contains(row, column))
+        if (i < sheetRef.LogBlocks().size() &&
+            zemCustomCalcBlockArea::Of(sheetRef.LogBlocks()[i]).Contains(row, column))
             return true;
     for (uint32_t i : listed.rwBufBlocks)
         if (i < sheetRef.RWBufBlocks().size() &&
@@ -66,8 +67,8 @@ void ClearBlockArea(zemCustomCalcSheet& sheet, const zemCustomCalcBlockArea& are
 }
 } // namespace
 
-void zemCustomCalcClearCell(zemCustomCalcSheet& sheet, zemCustomCalcCell& cell, int kind,
-                            zemCustomCalcUndoEntry& entry, zemCustomCalcBlockList& removing, bool contents)
+void zemCustomCalcClearCell(zemCustomCalcSheet& sheet, zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry,
+                            zemCustomCalcBlockList& removing, bool contents)
 {
     if (InListedArea(sheet, removing, cell.row, cell.column))
         return;

@@ -21,5 +21,5 @@ enum zemCustomCalcClearKind : int
 // Clears one cell that has a record. `removing` holds the blocks this
 // command removes so far (kept by the caller across its cells); a cell of
 // one of them is left alone, as its block is cleared as a whole.
-void zemCustomCalcClearCell(zemCustomCalcSheet& sheet, zemCustomCalcCell& cell, int kind,
-                            zemCustomCalcUndoEntry& entry, zemCustomCalcBlockList& removing, bool contents);
+void zemCustomCalcClearCell(zemCustomCalcSheet& sheet, zemCustomCalcCell& cell, int kind, zemCustomCalcUndoEntry& entry,
+                            zemCustomCalcBlockList& removing, bool contents);

@@ -149,7 +149,8 @@ bool zemCustomCalcClipboard::CopySelection(const zemCustomCalcSelection& selecti
         m_rightColumn = std::max(m_rightColumn, column);
     };
     auto addArea = [&](int64_t top, int64_t left, int64_t rows, int64_t columns) {
-        for (int64_t r = std::max<int64_t>(top, 0); r < std::min<int64_t>(top + rows, zemCustomCalcCell::SHEET_ROWS); ++r)
+        for (int64_t r = std::max<int64_t>(top, 0); r < std::min<int64_t>(top + rows, zemCustomCalcCell::SHEET_ROWS);
+             ++r)
             for (int64_t c = std::max<int64_t>(left, 0);
                  c < std::min<int64_t>(left + columns, zemCustomCalcCell::SHEET_COLUMNS); ++c)
                 add(int(r), int(c));
@@ -420,9 +421,10 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
             uint16_t reference = 0;
             size_t idCount = 0;
             uint32_t records = 0;
-            const bool fits = m_seam && m_seam->FindLogSetup(clip.name, reference, idCount, records) &&
-                              std::all_of(clip.ids.begin(), clip.ids.end(), [&](uint16_t id) { return id < idCount; }) &&
-                              records >= clip.recordCount;
+            const bool fits =
+                m_seam && m_seam->FindLogSetup(clip.name, reference, idCount, records) &&
+                std::all_of(clip.ids.begin(), clip.ids.end(), [&](uint16_t id) { return id < idCount; }) &&
+                records >= clip.recordCount;
             if (!fits)
             {
                 record.kind = zemCustomCalcCell::KIND_TEXT;

@@ -58,7 +58,8 @@ zemCustomCalcDrops::Growth zemCustomCalcDrops::GridGrowth(int dropMode, int row,
         horizontal = (options & HORIZONTAL) != 0;
         break;
     case DROP_STATUS_BITS:
-        across = ((options & zemCustomCalcBlocks::DROP_NAME) ? 1 : 0) + ((options & zemCustomCalcBlocks::DROP_VALUE) ? 1 : 0);
+        across = ((options & zemCustomCalcBlocks::DROP_NAME) ? 1 : 0) +
+                 ((options & zemCustomCalcBlocks::DROP_VALUE) ? 1 : 0);
         horizontal = (options & zemCustomCalcBlocks::DROP_HORIZONTAL) != 0;
         break;
     case DROP_LOG_DATA:

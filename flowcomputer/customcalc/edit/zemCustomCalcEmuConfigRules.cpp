@@ -36,8 +36,7 @@ void Store(const TimeStepControls& c, zemCustomCalcEmuData& data)
 // Generates the due records of the logs that pass `take` only. The
 // generation itself keeps a log close to its maximum and passes over the
 // moments before the records it can hold.
-template <typename Take>
-size_t GenerateOnly(zemCustomCalcEmuData& data, Take take)
+template <typename Take> size_t GenerateOnly(zemCustomCalcEmuData& data, Take take)
 {
     zemCustomCalcTestMode* owner = data.GetOwner();
     if (!owner)

@@ -15,8 +15,8 @@ namespace zemCustomCalcGridRules
 namespace
 {
 const Rgb kReferenceColours[16] = {
-    {255, 0, 0},   {200, 200, 0}, {0, 0, 255},     {255, 0, 255},   {0, 255, 0},     {255, 128, 0},
-    {0, 255, 255}, {160, 0, 160}, {0, 180, 0},     {0, 128, 255},   {128, 200, 128}, {180, 0, 0},
+    {255, 0, 0},     {200, 200, 0},   {0, 0, 255},  {255, 0, 255}, {0, 255, 0},     {255, 128, 0},
+    {0, 255, 255},   {160, 0, 160},   {0, 180, 0},  {0, 128, 255}, {128, 200, 128}, {180, 0, 0},
     {128, 128, 255}, {255, 160, 255}, {128, 64, 0}, {0, 180, 180},
 };
 
@@ -31,7 +31,10 @@ uint8_t Mix(uint8_t a, uint8_t b, float f)
     return uint8_t(std::trunc(double(a) * (1.0 - ff) + double(b) * ff));
 }
 
-wxString Fixed5(double value) { return wxString::FromCDouble(value, 5); }
+wxString Fixed5(double value)
+{
+    return wxString::FromCDouble(value, 5);
+}
 
 wxString Truncated(double value, const char* format)
 {
@@ -86,8 +89,7 @@ wxString LogCellText(const zemCustomCalcCell& cell, int row, int column, const w
     return Fixed5(value);
 }
 
-wxString RWCellText(const zemCustomCalcCell& cell, int row, int column, const wxString& own,
-                    const CellContext& context)
+wxString RWCellText(const zemCustomCalcCell& cell, int row, int column, const wxString& own, const CellContext& context)
 {
     if (!context.rwBlocks || cell.blockIndex >= context.rwBlocks->size())
         return own;
@@ -348,8 +350,7 @@ int ClampPointerIndex(int index, int pointer, int count)
     return pointer < 0 || count <= 0 ? 0 : count - 1;
 }
 
-PreviewSize DropPreviewCells(int dropMode, int draggedCount, int savedCount, uint32_t idOptions,
-                             uint32_t statusOptions)
+PreviewSize DropPreviewCells(int dropMode, int draggedCount, int savedCount, uint32_t idOptions, uint32_t statusOptions)
 {
     PreviewSize size;
     size.rows = draggedCount;
@@ -379,8 +380,7 @@ PreviewSize DropPreviewCells(int dropMode, int draggedCount, int savedCount, uin
     return size;
 }
 
-PreviewSize DropPreviewBlock(int dropMode, int draggedCount, int savedCount, uint32_t idOptions,
-                             uint32_t statusOptions)
+PreviewSize DropPreviewBlock(int dropMode, int draggedCount, int savedCount, uint32_t idOptions, uint32_t statusOptions)
 {
     PreviewSize size = DropPreviewCells(dropMode, draggedCount, savedCount, idOptions, statusOptions);
     if ((dropMode == DROP_IDS && (idOptions & 0x10)) || (dropMode == DROP_STATUS_BITS && (statusOptions & 0x10)))

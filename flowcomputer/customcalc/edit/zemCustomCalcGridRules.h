@@ -25,7 +25,10 @@ struct Rgb
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
     bool operator!=(const Rgb& o) const { return !(*this == o); }
 };
-inline Rgb RgbOf(const uint8_t c[3]) { return Rgb{c[0], c[1], c[2]}; }
+inline Rgb RgbOf(const uint8_t c[3])
+{
+    return Rgb{c[0], c[1], c[2]};
+}
 
 // Colour of the n-th distinct reference of a formula (n modulo 16).
 Rgb GetReferenceColour(int n);
@@ -140,7 +143,10 @@ int ScrollStartKeep(bool horizontal, int count, int highestUsed);
 // when it starts a scroll).
 int AutoScrollRequest(bool inLowBand, bool inHighBand, int& direction, int request);
 // Pointer direction per axis: the sign of the move.
-inline int PointerDirection(int now, int last) { return now == last ? 0 : (now < last ? -1 : 1); }
+inline int PointerDirection(int now, int last)
+{
+    return now == last ? 0 : (now < last ? -1 : 1);
+}
 
 // What the renderer writes into a cell (before the bold/italic prefix).
 struct CellContext

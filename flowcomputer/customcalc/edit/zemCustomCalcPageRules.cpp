@@ -21,9 +21,18 @@ constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr uint32_t TAG_LOGS = zemMakeTag("LOGS");
 constexpr uint32_t TAG_RWBF = zemMakeTag("RWBF");
 
-bool IsLetter(wxUniChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
-int LetterValue(wxUniChar c) { return c >= 'a' ? int(c.GetValue() - 'a') : int(c.GetValue() - 'A'); }
+bool IsLetter(wxUniChar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(wxUniChar c)
+{
+    return c >= '0' && c <= '9';
+}
+int LetterValue(wxUniChar c)
+{
+    return c >= 'a' ? int(c.GetValue() - 'a') : int(c.GetValue() - 'A');
+}
 
 const uint8_t RED[3] = {255, 0, 0};
 
@@ -156,9 +165,9 @@ void zemCustomCalcStoreSheet(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* e
         // The engine's lists keep their positions: its statements read them.
         // The program built for the block comes with lists of its own.
         std::vector<zemCustomCalcEmuId> ids = engine->EmulatedIds();
-        ids.erase(std::remove_if(ids.begin(), ids.end(),
-                                 [](const zemCustomCalcEmuId& id) { return id.referenceCount == 0; }),
-                  ids.end());
+        ids.erase(
+            std::remove_if(ids.begin(), ids.end(), [](const zemCustomCalcEmuId& id) { return id.referenceCount == 0; }),
+            ids.end());
         std::vector<zemCustomCalcEmuAlarm> alarms = engine->EmulatedAlarms();
         alarms.erase(std::remove_if(alarms.begin(), alarms.end(),
                                     [](const zemCustomCalcEmuAlarm& alarm) { return alarm.referenceCount == 0; }),
@@ -221,16 +230,16 @@ wxString zemCustomCalcLoadReport::Text() const
 {
     wxString text;
     if (cellsOffSheet)
-        text += wxString::Format(zemTranslate("%d cell(s) lie outside the sheet and were left out."), cellsOffSheet) +
-                "\n";
+        text +=
+            wxString::Format(zemTranslate("%d cell(s) lie outside the sheet and were left out."), cellsOffSheet) + "\n";
     if (cellsWithBadBlock)
         text += wxString::Format(zemTranslate("%d cell(s) named a block the sheet does not hold and became text."),
                                  cellsWithBadBlock) +
                 "\n";
     if (buffersTooLarge)
-        text += wxString::Format(zemTranslate("%d emulated RW buffer(s) are too large to be emulated."),
-                                 buffersTooLarge) +
-                "\n";
+        text +=
+            wxString::Format(zemTranslate("%d emulated RW buffer(s) are too large to be emulated."), buffersTooLarge) +
+            "\n";
     return text;
 }
 
@@ -407,12 +416,16 @@ zemCustomCalcGridSize zemCustomCalcGridSizeFor(int maxUsedRow, int maxUsedColumn
         const int needed = std::max(highest + 1, 1);
         return std::min(((needed + step - 1) / step) * step, limit);
     };
-    return {fit(maxUsedRow, 100, zemCustomCalcCell::SHEET_ROWS), fit(maxUsedColumn, 26, zemCustomCalcCell::SHEET_COLUMNS)};
+    return {fit(maxUsedRow, 100, zemCustomCalcCell::SHEET_ROWS),
+            fit(maxUsedColumn, 26, zemCustomCalcCell::SHEET_COLUMNS)};
 }
 
 // --- Sheets of the page -------------------------------------------------------
 
-zemCustomCalcSheetList::~zemCustomCalcSheetList() { DropUnowned(); }
+zemCustomCalcSheetList::~zemCustomCalcSheetList()
+{
+    DropUnowned();
+}
 
 void zemCustomCalcSheetList::DropUnowned()
 {

@@ -43,8 +43,7 @@ zemCustomCalcNameBoxResult zemCustomCalcParseNameBox(const wxString& text);
 
 // Old-to-new positions of a block list: blocks with the removal mark map to
 // -1, the others count up from 0 in order.
-template <typename Block>
-std::vector<int32_t> zemCustomCalcBlockIndexMap(const std::vector<Block>& blocks)
+template <typename Block> std::vector<int32_t> zemCustomCalcBlockIndexMap(const std::vector<Block>& blocks)
 {
     std::vector<int32_t> map;
     map.reserve(blocks.size());
@@ -183,7 +182,6 @@ zemCustomCalcTimeDate zemCustomCalcNewSheetTime(const wxDateTime& now);
 // sheet's emulation settings.
 void zemCustomCalcInitNewSheet(zemCustomCalcBlock& sheet, const wxString& name, const wxDateTime& now);
 
-
 // --- Run controls -------------------------------------------------------------
 
 // The run state of the emulation controls and what each event asks of the
@@ -245,7 +243,10 @@ public:
     void Begin(int range);
     // False when nothing is to be painted; else [fromX, toX) to fill.
     bool SetPosition(int position, int windowWidth, int& fromX, int& toX);
-    bool Step(int count, int windowWidth, int& fromX, int& toX) { return SetPosition(m_position + count, windowWidth, fromX, toX); }
+    bool Step(int count, int windowWidth, int& fromX, int& toX)
+    {
+        return SetPosition(m_position + count, windowWidth, fromX, toX);
+    }
     int GetRange() const { return m_range; }
     int GetPosition() const { return m_position; }
     // The filled part so far, [from, to) in whole pixels.

@@ -284,7 +284,8 @@ void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, 
         const int start = end - int(token.length());
         if (token.length() == 1 && token[0] == '"')
         {
-            const size_t close = position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
+            const size_t close =
+                position == zemCustomCalcValidation::END ? wxString::npos : text.find('"', size_t(position));
             position = close == wxString::npos ? zemCustomCalcValidation::END : int(close + 1);
             if (position >= n)
                 position = zemCustomCalcValidation::END;
@@ -304,8 +305,8 @@ void ReferenceTokens(zemCustomCalcValidation& validation, const wxString& text, 
                 const int result = zemCustomCalcValidation::ParseReference(piece);
                 if (result == zemCustomCalcValidation::SINGLE_CELL || result == zemCustomCalcValidation::CELL_RANGE)
                 {
-                    ReferenceToken ref{start + pieceStart, i - pieceStart, result == zemCustomCalcValidation::CELL_RANGE,
-                                       {}, {}};
+                    ReferenceToken ref{
+                        start + pieceStart, i - pieceStart, result == zemCustomCalcValidation::CELL_RANGE, {}, {}};
                     // The row part of the first corner moves past the ":".
                     int at = 0;
                     const int pieceLength = int(piece.length());
@@ -441,8 +442,7 @@ void zemCustomCalcReferenceMove::UpdateReferencesAfterMove(const std::vector<zem
 
 void zemCustomCalcReferenceMove::UpdateReferencesAfterShift(
     const std::vector<zemCustomCalcCell>& moved, int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo,
-    std::vector<zemCustomCalcCell>& newRecords,
-    const std::function<void(const zemCustomCalcCell&)>& onRefreshed)
+    std::vector<zemCustomCalcCell>& newRecords, const std::function<void(const zemCustomCalcCell&)>& onRefreshed)
 {
     // The record each rewrite refreshed last; its copy is taken once, when
     // no rewrite can follow, and a copy into the cold list per rewrite is saved.
@@ -528,8 +528,8 @@ void zemCustomCalcReferenceMove::Update(const std::vector<zemCustomCalcCell>& mo
         for (int r = 1; r <= zemCustomCalcCell::SHEET_ROWS; ++r)
             for (int c = 1; c < W; ++c)
                 sums[size_t(r) * W + size_t(c)] += sums[size_t(r - 1) * W + size_t(c)] +
-                                                    sums[size_t(r) * W + size_t(c - 1)] -
-                                                    sums[size_t(r - 1) * W + size_t(c - 1)];
+                                                   sums[size_t(r) * W + size_t(c - 1)] -
+                                                   sums[size_t(r - 1) * W + size_t(c - 1)];
     };
     auto allMoved = [&](const zemCustomCalcRange& r) {
         if (sums.empty())

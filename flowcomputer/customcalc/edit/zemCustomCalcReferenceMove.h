@@ -34,9 +34,9 @@ public:
     // `refreshed`, when given, receives the indexes of `newRecords` that a
     // rewrite refreshed, ascending and each once (the only ones whose texts
     // changed).
-    void UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved, std::vector<zemCustomCalcCell>& newRecords,
-                                   int32_t columnOffset, int32_t rowOffset, zemCustomCalcUndoEntry& undo,
-                                   std::vector<uint32_t>* refreshed = nullptr);
+    void UpdateReferencesAfterMove(const std::vector<zemCustomCalcCell>& moved,
+                                   std::vector<zemCustomCalcCell>& newRecords, int32_t columnOffset, int32_t rowOffset,
+                                   zemCustomCalcUndoEntry& undo, std::vector<uint32_t>* refreshed = nullptr);
 
     // The same for rows or columns shifted: every record of `moved` stands
     // at its place moved by the offsets. `newRecords` receives, in the order

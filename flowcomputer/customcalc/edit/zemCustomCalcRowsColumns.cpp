@@ -140,7 +140,8 @@ long AskCount(const zemCustomCalcEditTarget& target, bool insert, const Directio
 
 void RefuseCount(const zemCustomCalcEditTarget& target, bool insert)
 {
-    zemMessageBox(zemTranslate(insert ? "Invalid number entered. Insert cancelled." : "Invalid number entered. Delete cancelled."),
+    zemMessageBox(zemTranslate(insert ? "Invalid number entered. Insert cancelled."
+                                      : "Invalid number entered. Delete cancelled."),
                   wxMessageBoxCaptionStr, wxOK | wxCENTRE, target.Questions().GetDialogParent());
 }
 
@@ -314,7 +315,8 @@ bool InsertRowsOrColumns(const zemCustomCalcEditTarget& target, int clickedRow, 
         if (!moves[i])
             continue;
         zemCustomCalcCell& cell = sheet.GetUsedCell(i);
-        movedOnce = movedOnce && zemCustomCalcCell::IsOnSheet(cell.row, cell.column) && seen.Mark(cell.row, cell.column);
+        movedOnce =
+            movedOnce && zemCustomCalcCell::IsOnSheet(cell.row, cell.column) && seen.Mark(cell.row, cell.column);
         movedBefore.push_back(cell);
         direction.Shift(cell, by);
     }

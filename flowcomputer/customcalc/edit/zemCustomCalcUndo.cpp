@@ -105,7 +105,8 @@ bool Replay(const zemCustomCalcEditTarget& target, const zemCustomCalcUndoEntry&
 {
     zemCustomCalcSheet& sheet = *target.sheet;
     zemCustomCalcSheetView& view = target.View();
-    if (entry.kind == zemCustomCalcUndoEntry::KIND_COLUMN_WIDTH || entry.kind == zemCustomCalcUndoEntry::KIND_ROW_HEIGHT)
+    if (entry.kind == zemCustomCalcUndoEntry::KIND_COLUMN_WIDTH ||
+        entry.kind == zemCustomCalcUndoEntry::KIND_ROW_HEIGHT)
     {
         SetSize(target, entry, undo);
         view.RedrawVisibleCells();
@@ -151,9 +152,9 @@ void AfterReplay(const zemCustomCalcEditTarget& target, bool restored, bool rows
     else if (rowsOrColumns)
         view.RedrawVisibleCells();
 }
-template <class Block> void AddBlockChanges(const std::vector<Block>& blocks, uint8_t type,
-                                            const std::vector<zemCustomCalcBlockStates::State>& before,
-                                            zemCustomCalcUndoEntry& entry)
+template <class Block>
+void AddBlockChanges(const std::vector<Block>& blocks, uint8_t type,
+                     const std::vector<zemCustomCalcBlockStates::State>& before, zemCustomCalcUndoEntry& entry)
 {
     for (size_t i = 0; i < blocks.size(); ++i)
     {

@@ -11,8 +11,7 @@ zemCustomCalcBlockDialogWindows::zemCustomCalcBlockDialogWindows(wxWindow* paren
 {
 }
 
-bool zemCustomCalcBlockDialogWindows::EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block,
-                                                   int index)
+bool zemCustomCalcBlockDialogWindows::EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block, int index)
 {
     zemCustomCalcLogBlock copy = block;
     zemCustomCalcLogSetupDlg dialog(m_parent, m_sheet, m_highlight, m_unit, logSetup, copy, index);

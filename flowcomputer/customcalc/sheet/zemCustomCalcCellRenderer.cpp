@@ -14,8 +14,14 @@ using namespace zemCustomCalcGridRules;
 
 namespace
 {
-wxColour Wx(Rgb c) { return wxColour(c.r, c.g, c.b); }
-Rgb RgbOfColour(const wxColour& c) { return Rgb{c.Red(), c.Green(), c.Blue()}; }
+wxColour Wx(Rgb c)
+{
+    return wxColour(c.r, c.g, c.b);
+}
+Rgb RgbOfColour(const wxColour& c)
+{
+    return Rgb{c.Red(), c.Green(), c.Blue()};
+}
 
 void Fill(wxDC& dc, const wxColour& colour, int x, int y, int w, int h)
 {
@@ -25,8 +31,7 @@ void Fill(wxDC& dc, const wxColour& colour, int x, int y, int w, int h)
 }
 } // namespace
 
-zemCustomCalcCellRenderer::zemCustomCalcCellRenderer(zemCustomCalcGrid& grid)
-    : m_grid(grid), m_html(new zemHtmlHelper)
+zemCustomCalcCellRenderer::zemCustomCalcCellRenderer(zemCustomCalcGrid& grid) : m_grid(grid), m_html(new zemHtmlHelper)
 {
     m_html->SetWrap(false);
     // Each parse measures the font's "H" and every word: a sheet's cells
@@ -67,8 +72,7 @@ wxGridCellRenderer* zemCustomCalcCellRenderer::Clone() const
     return self;
 }
 
-void zemCustomCalcCellRenderer::DrawCell(wxGrid& grid, wxDC& dc, const wxRect& rect, int row, int col,
-                                         bool isSelected)
+void zemCustomCalcCellRenderer::DrawCell(wxGrid& grid, wxDC& dc, const wxRect& rect, int row, int col, bool isSelected)
 {
     wxGridCellAttr* attr = grid.GetOrCreateCellAttr(0, 0);
     Draw(grid, *attr, dc, rect, row, col, isSelected);
@@ -277,8 +281,8 @@ void zemCustomCalcCellRenderer::DrawOn(wxDC& dc, int x, int y, int w, int h, int
     {
         m_grid.NoteCursorDrawn();
         const wxColour frame = isSelected ? Wx(BlendColour({0, 0, 0}, highlight, 0.5f)) : *wxBLACK;
-        const wxColour squares = isSelected ? Wx(BlendColour({230, 230, 230}, highlight, 0.15f))
-                                            : wxColour(230, 230, 230);
+        const wxColour squares =
+            isSelected ? Wx(BlendColour({230, 230, 230}, highlight, 0.15f)) : wxColour(230, 230, 230);
         dc.SetPen(wxPen(frame, 2));
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.DrawRectangle(x + 1, y + 1, right - x, bottom - y);

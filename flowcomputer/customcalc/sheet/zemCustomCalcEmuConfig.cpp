@@ -8,8 +8,8 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/file.h>
-#include <wx/filename.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -62,44 +62,50 @@ zemIdType* FindId(zemFlowComputer* unit, uint16_t number, uint16_t element)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcEmuConfig, wxDialog)
-    EVT_BUTTON(ID_MISC, zemCustomCalcEmuConfig::OnPageButton)
-    EVT_BUTTON(ID_IDS, zemCustomCalcEmuConfig::OnPageButton)
-    EVT_BUTTON(ID_STATUS_BITS, zemCustomCalcEmuConfig::OnPageButton)
-    EVT_BUTTON(ID_RW_BUFFERS, zemCustomCalcEmuConfig::OnPageButton)
-    EVT_BUTTON(ID_LOG_DATA, zemCustomCalcEmuConfig::OnPageButton)
-    EVT_BUTTON(ID_LUA_SCRIPT, zemCustomCalcEmuConfig::OnPageButton)
-    EVT_LIST_ITEM_SELECTED(ID_LIST, zemCustomCalcEmuConfig::OnListSelection)
-    EVT_LIST_ITEM_DESELECTED(ID_LIST, zemCustomCalcEmuConfig::OnListSelection)
-    EVT_CHECKBOX(ID_STATIC_VALUE, zemCustomCalcEmuConfig::OnStaticValue)
-    EVT_BUTTON(ID_INITIALISE_SELECTED, zemCustomCalcEmuConfig::OnInitialiseSelected)
-    EVT_BUTTON(ID_SET_SELECTION_VALUES, zemCustomCalcEmuConfig::OnSetSelectionValues)
-    EVT_BUTTON(ID_RESET_ALL, zemCustomCalcEmuConfig::OnResetAll)
-    EVT_BUTTON(ID_SET_ALARMS, zemCustomCalcEmuConfig::OnSetAlarms)
-    EVT_BUTTON(ID_CLEAR_ALARMS, zemCustomCalcEmuConfig::OnClearAlarms)
-    EVT_BUTTON(ID_REFRESH_SCRIPT, zemCustomCalcEmuConfig::OnRefreshScript)
-    EVT_CHOICE(ID_LOG_CHOICE, zemCustomCalcEmuConfig::OnLogSelected)
-    EVT_BUTTON(ID_LOG_VIEW, zemCustomCalcEmuConfig::OnToggleLogView)
-    EVT_BUTTON(ID_CLEAR_LOG, zemCustomCalcEmuConfig::OnClearLog)
-    EVT_CHOICE(ID_RW_CHOICE, zemCustomCalcEmuConfig::OnRWBufferSelected)
-    EVT_CHOICE(ID_RW_VIEW, zemCustomCalcEmuConfig::OnRWBufferView)
-    EVT_BUTTON(ID_RW_SET_USED, zemCustomCalcEmuConfig::OnSetUsedFromInitial)
-    EVT_BUTTON(ID_RW_EXPORT, zemCustomCalcEmuConfig::OnExportTSV)
-    EVT_BUTTON(ID_RW_IMPORT, zemCustomCalcEmuConfig::OnImportTSV)
-    EVT_BUTTON(ID_CLEAR_DATA, zemCustomCalcEmuConfig::OnClearData)
-    EVT_BUTTON(ID_SET_TIME, zemCustomCalcEmuConfig::OnSetTime)
-    EVT_CHECKBOX(ID_PAGE_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
-    EVT_CHECKBOX(ID_SPECIFIC_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
-    EVT_CHOICE(ID_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
-    EVT_CHECKBOX(ID_AUTO_GENERATE, zemCustomCalcEmuConfig::OnAutoGenerate)
-    EVT_BUTTON(ID_GENERATE, zemCustomCalcEmuConfig::OnGenerate)
-    EVT_BUTTON(ID_ADD_PERIOD, zemCustomCalcEmuConfig::OnAddPeriod)
-    EVT_BUTTON(ID_UPDATE, zemCustomCalcEmuConfig::OnUpdate)
-    EVT_SIZE(zemCustomCalcEmuConfig::OnSize)
-    EVT_CLOSE(zemCustomCalcEmuConfig::OnClose)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(zemCustomCalcEmuConfig, wxDialog) EVT_BUTTON(ID_MISC, zemCustomCalcEmuConfig::OnPageButton)
+    EVT_BUTTON(ID_IDS, zemCustomCalcEmuConfig::OnPageButton) EVT_BUTTON(ID_STATUS_BITS,
+                                                                        zemCustomCalcEmuConfig::OnPageButton)
+        EVT_BUTTON(ID_RW_BUFFERS, zemCustomCalcEmuConfig::OnPageButton) EVT_BUTTON(
+            ID_LOG_DATA, zemCustomCalcEmuConfig::OnPageButton) EVT_BUTTON(ID_LUA_SCRIPT,
+                                                                          zemCustomCalcEmuConfig::OnPageButton)
+            EVT_LIST_ITEM_SELECTED(ID_LIST, zemCustomCalcEmuConfig::OnListSelection) EVT_LIST_ITEM_DESELECTED(
+                ID_LIST, zemCustomCalcEmuConfig::OnListSelection) EVT_CHECKBOX(ID_STATIC_VALUE,
+                                                                               zemCustomCalcEmuConfig::OnStaticValue)
+                EVT_BUTTON(ID_INITIALISE_SELECTED, zemCustomCalcEmuConfig::OnInitialiseSelected) EVT_BUTTON(
+                    ID_SET_SELECTION_VALUES,
+                    zemCustomCalcEmuConfig::OnSetSelectionValues) EVT_BUTTON(ID_RESET_ALL,
+                                                                             zemCustomCalcEmuConfig::OnResetAll)
+                    EVT_BUTTON(ID_SET_ALARMS, zemCustomCalcEmuConfig::OnSetAlarms) EVT_BUTTON(
+                        ID_CLEAR_ALARMS,
+                        zemCustomCalcEmuConfig::OnClearAlarms) EVT_BUTTON(ID_REFRESH_SCRIPT,
+                                                                          zemCustomCalcEmuConfig::OnRefreshScript)
+                        EVT_CHOICE(ID_LOG_CHOICE, zemCustomCalcEmuConfig::OnLogSelected) EVT_BUTTON(
+                            ID_LOG_VIEW,
+                            zemCustomCalcEmuConfig::OnToggleLogView) EVT_BUTTON(ID_CLEAR_LOG,
+                                                                                zemCustomCalcEmuConfig::OnClearLog)
+                            EVT_CHOICE(ID_RW_CHOICE, zemCustomCalcEmuConfig::OnRWBufferSelected) EVT_CHOICE(
+                                ID_RW_VIEW, zemCustomCalcEmuConfig::OnRWBufferView)
+                                EVT_BUTTON(ID_RW_SET_USED, zemCustomCalcEmuConfig::OnSetUsedFromInitial) EVT_BUTTON(
+                                    ID_RW_EXPORT,
+                                    zemCustomCalcEmuConfig::OnExportTSV) EVT_BUTTON(ID_RW_IMPORT,
+                                                                                    zemCustomCalcEmuConfig::OnImportTSV)
+                                    EVT_BUTTON(ID_CLEAR_DATA, zemCustomCalcEmuConfig::OnClearData)
+                                        EVT_BUTTON(ID_SET_TIME, zemCustomCalcEmuConfig::OnSetTime) EVT_CHECKBOX(
+                                            ID_PAGE_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
+                                            EVT_CHECKBOX(ID_SPECIFIC_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
+                                                EVT_CHOICE(ID_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
+                                                    EVT_CHECKBOX(ID_AUTO_GENERATE,
+                                                                 zemCustomCalcEmuConfig::OnAutoGenerate)
+                                                        EVT_BUTTON(ID_GENERATE, zemCustomCalcEmuConfig::OnGenerate)
+                                                            EVT_BUTTON(ID_ADD_PERIOD,
+                                                                       zemCustomCalcEmuConfig::OnAddPeriod)
+                                                                EVT_BUTTON(ID_UPDATE, zemCustomCalcEmuConfig::OnUpdate)
+                                                                    EVT_SIZE(zemCustomCalcEmuConfig::OnSize)
+                                                                        EVT_CLOSE(zemCustomCalcEmuConfig::OnClose)
+                                                                            wxEND_EVENT_TABLE()
 
-zemFastBigListCtrl::zemFastBigListCtrl(wxWindow* parent, wxWindowID id)
+                                                                                zemFastBigListCtrl::zemFastBigListCtrl(
+                                                                                    wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL)
 {
 }
@@ -131,8 +137,12 @@ zemCustomCalcEmuConfig::zemCustomCalcEmuConfig(wxWindow* parent, zemCustomCalcEm
     {
         int id;
         const char* label;
-    } pages[] = {{ID_MISC, "Misc."},          {ID_IDS, "ID's"},         {ID_STATUS_BITS, "Status Bits"},
-                 {ID_RW_BUFFERS, "R/W Buffers"}, {ID_LOG_DATA, "Log Data"}, {ID_LUA_SCRIPT, "Lua Script"}};
+    } pages[] = {{ID_MISC, "Misc."},
+                 {ID_IDS, "ID's"},
+                 {ID_STATUS_BITS, "Status Bits"},
+                 {ID_RW_BUFFERS, "R/W Buffers"},
+                 {ID_LOG_DATA, "Log Data"},
+                 {ID_LUA_SCRIPT, "Lua Script"}};
     for (const auto& p : pages)
         buttons->Add(new wxButton(this, p.id, zemTranslate(p.label)), 0, wxALL, 2);
     m_left->Add(buttons, 0);
@@ -143,8 +153,8 @@ zemCustomCalcEmuConfig::zemCustomCalcEmuConfig(wxWindow* parent, zemCustomCalcEm
     ShowMiscPage();
 }
 
-zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustomCalcEmuConfigHost* host,
-                                                       bool* openFlag, zemCustomCalcEmuConfig* open)
+zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustomCalcEmuConfigHost* host, bool* openFlag,
+                                                       zemCustomCalcEmuConfig* open)
 {
     if (*openFlag)
     {
@@ -165,13 +175,26 @@ void zemCustomCalcEmuConfig::ShowPage(int page)
 {
     switch (page)
     {
-    case PAGE_MISC: ShowMiscPage(); break;
-    case PAGE_IDS: ShowIdsPage(); break;
-    case PAGE_STATUS_BITS: ShowStatusBitsPage(); break;
-    case PAGE_LOG_DATA: ShowLogConfigView(0); break;
-    case PAGE_RW_BUFFERS: ShowRWBuffersPage(); break;
-    case PAGE_LUA_SCRIPT: ShowLuaScriptPage(); break;
-    default: break;
+    case PAGE_MISC:
+        ShowMiscPage();
+        break;
+    case PAGE_IDS:
+        ShowIdsPage();
+        break;
+    case PAGE_STATUS_BITS:
+        ShowStatusBitsPage();
+        break;
+    case PAGE_LOG_DATA:
+        ShowLogConfigView(0);
+        break;
+    case PAGE_RW_BUFFERS:
+        ShowRWBuffersPage();
+        break;
+    case PAGE_LUA_SCRIPT:
+        ShowLuaScriptPage();
+        break;
+    default:
+        break;
     }
 }
 
@@ -301,8 +324,9 @@ void zemCustomCalcEmuConfig::ShowMiscPage()
     row(zemTranslate("Clear all Emulation Log Data"), ID_CLEAR_DATA, zemTranslate("Clear Data"), true);
     row(zemTranslate("Update Log Records to current Emulation Time/Date:"), ID_UPDATE, zemTranslate("Update"), true);
     m_listSizer->Add(grid, 0, wxEXPAND | wxALL, 4);
-    m_listSizer->Add(new wxStaticText(p, wxID_ANY, zemTranslate("(Only Logs that already contain some records will be updated).")),
-                     0, wxLEFT, 4);
+    m_listSizer->Add(
+        new wxStaticText(p, wxID_ANY, zemTranslate("(Only Logs that already contain some records will be updated).")),
+        0, wxLEFT, 4);
 
     auto periodRow = [&](const wxString& heading, int id, wxChoice*& choice, const wxString& note) {
         m_listSizer->Add(new wxStaticText(p, wxID_ANY, heading), 0, wxLEFT | wxTOP, 4);
@@ -321,8 +345,9 @@ void zemCustomCalcEmuConfig::ShowMiscPage()
     periodRow(zemTranslate("Add new Log Records to Emulation Logs:"), ID_ADD_PERIOD, m_addPeriod,
               zemTranslate("(Emulation Time/Date will be updated as necessary)."));
 
-    m_listSizer->Add(new wxStaticText(p, wxID_ANY, zemTranslate("Increment Time/Date after each Emulation run based on:")),
-                     0, wxLEFT | wxTOP, 4);
+    m_listSizer->Add(
+        new wxStaticText(p, wxID_ANY, zemTranslate("Increment Time/Date after each Emulation run based on:")), 0,
+        wxLEFT | wxTOP, 4);
     const R::TimeStepControls step = R::LoadTimeStep(m_host->GetEmuData());
     m_pageFrequency = new wxCheckBox(p, ID_PAGE_FREQUENCY, zemTranslate("Pages Configured Run Frequency:"));
     m_pageFrequency->SetValue(step.pageFrequency);
@@ -336,8 +361,8 @@ void zemCustomCalcEmuConfig::ShowMiscPage()
     m_frequency->Enable(step.choiceEnabled);
     specific->Add(m_frequency);
     m_listSizer->Add(specific, 0, wxALL, 4);
-    m_autoGenerate =
-        new wxCheckBox(p, ID_AUTO_GENERATE, zemTranslate("Auto generate new Log Records based on Emulation Time/Date:"));
+    m_autoGenerate = new wxCheckBox(p, ID_AUTO_GENERATE,
+                                    zemTranslate("Auto generate new Log Records based on Emulation Time/Date:"));
     m_autoGenerate->SetValue(m_host->GetEmuData().GetGenerateLogRecords());
     m_listSizer->Add(m_autoGenerate, 0, wxALL, 4);
 
@@ -356,7 +381,8 @@ void zemCustomCalcEmuConfig::ShowMiscPage()
         m_time[i] = new wxChoice(m_detailsPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, Numbers(counts[i]));
         clock->Add(m_time[i]);
         if (*separators[i])
-            clock->Add(new wxStaticText(m_detailsPanel, wxID_ANY, separators[i]), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+            clock->Add(new wxStaticText(m_detailsPanel, wxID_ANY, separators[i]), 0,
+                       wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
     }
     m_detailsSizer->Add(clock, 0, wxBOTTOM, 6);
     m_detailsSizer->Add(new wxButton(m_detailsPanel, ID_SET_TIME, zemTranslate("Set Emulation Time/Date")));
@@ -515,7 +541,8 @@ void zemCustomCalcEmuConfig::BuildSettingsPanel(const wxString& heading)
     m_maximum = text(zemTranslate("Maximum"));
     m_minimum = text(zemTranslate("Minimum"));
     m_seed = text(zemTranslate("Ran Gen Seed:"));
-    m_limitMode = choice(zemTranslate("Value Control"), zemTranslate("Clamp to Max/Min"), zemTranslate("Rollover At Max/Min"));
+    m_limitMode =
+        choice(zemTranslate("Value Control"), zemTranslate("Clamp to Max/Min"), zemTranslate("Rollover At Max/Min"));
     m_stepMode = choice(zemTranslate("Random Value Type:"), zemTranslate("Increment"), zemTranslate("Jump"));
     m_integer = box(wxID_ANY, zemTranslate("Only Integer values"));
     m_randomMaximum = text(zemTranslate("Random Maximum"));
@@ -550,9 +577,9 @@ void zemCustomCalcEmuConfig::EnableDetailControls(bool enable)
     }
     if (!(m_page == PAGE_IDS || (m_page == PAGE_LOG_DATA && !m_recordsView)) || !m_initialValue)
         return;
-    for (wxWindow* w : std::initializer_list<wxWindow*>{m_initialValue, m_static, m_maximum, m_minimum, m_seed,
-                                                         m_limitMode, m_stepMode, m_integer, m_randomMaximum,
-                                                         m_randomMinimum})
+    for (wxWindow* w :
+         std::initializer_list<wxWindow*>{m_initialValue, m_static, m_maximum, m_minimum, m_seed, m_limitMode,
+                                          m_stepMode, m_integer, m_randomMaximum, m_randomMinimum})
         w->Enable(enable);
     for (wxWindow* w : m_settingsButtons)
         w->Enable(enable);
@@ -573,7 +600,7 @@ void zemCustomCalcEmuConfig::LoadPanel(const zemCustomCalcEmuValueSettings& sett
     m_randomMaximum->ChangeValue(panel.randomMaximum);
     m_randomMinimum->ChangeValue(panel.randomMinimum);
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_maximum, m_minimum, m_seed, m_limitMode, m_stepMode,
-                                                         m_integer, m_randomMaximum, m_randomMinimum})
+                                                        m_integer, m_randomMaximum, m_randomMinimum})
         w->Enable(panel.GeneratorEnabled());
 }
 
@@ -690,7 +717,7 @@ void zemCustomCalcEmuConfig::OnStaticValue(wxCommandEvent&)
         return;
     const bool on = !m_static->GetValue();
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_maximum, m_minimum, m_seed, m_limitMode, m_stepMode,
-                                                         m_integer, m_randomMaximum, m_randomMinimum})
+                                                        m_integer, m_randomMaximum, m_randomMinimum})
         w->Enable(on);
 }
 
@@ -784,7 +811,8 @@ void zemCustomCalcEmuConfig::ShowStatusBitsPage()
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (int id : {int(ID_SET_ALARMS), int(ID_CLEAR_ALARMS)})
     {
-        auto* b = new wxButton(m_detailsPanel, id, zemTranslate(id == ID_SET_ALARMS ? "Set Selection" : "Clear Selection"));
+        auto* b =
+            new wxButton(m_detailsPanel, id, zemTranslate(id == ID_SET_ALARMS ? "Set Selection" : "Clear Selection"));
         buttons->Add(b, 0, wxRIGHT, 4);
         m_alarmButtons.push_back(b);
     }
@@ -850,7 +878,8 @@ std::vector<size_t> zemCustomCalcEmuConfig::UsedLogs() const
 void zemCustomCalcEmuConfig::FillLogChoice(int choice)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(m_listPanel, wxID_ANY, zemTranslate("Log Setup:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    row->Add(new wxStaticText(m_listPanel, wxID_ANY, zemTranslate("Log Setup:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+             4);
     m_logChoice = new wxChoice(m_listPanel, ID_LOG_CHOICE);
     for (size_t i : UsedLogs())
         m_logChoice->Append(m_host->GetTestMode().EmulatedLogs()[i].logSetupName);
@@ -858,7 +887,8 @@ void zemCustomCalcEmuConfig::FillLogChoice(int choice)
         m_logChoice->SetSelection(std::clamp(choice, 0, int(m_logChoice->GetCount()) - 1));
     row->Add(m_logChoice, 1, wxRIGHT, 4);
     m_logView = new wxButton(m_listPanel, ID_LOG_VIEW,
-                             m_recordsView ? zemTranslate("View Log Emulator Config") : zemTranslate("View Generated Log Data"));
+                             m_recordsView ? zemTranslate("View Log Emulator Config")
+                                           : zemTranslate("View Generated Log Data"));
     row->Add(m_logView);
     m_listSizer->Add(row, 0, wxEXPAND | wxALL, 4);
 }

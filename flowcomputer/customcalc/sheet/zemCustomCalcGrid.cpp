@@ -97,10 +97,10 @@ bool IsWholeLineBlock(int top, int left, int bottom, int right, const std::vecto
 namespace
 {
 const wxEventTypeTag<wxMouseEvent> kMouseTypes[] = {
-    wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,      wxEVT_MIDDLE_DOWN,   wxEVT_MIDDLE_UP,     wxEVT_RIGHT_DOWN,
-    wxEVT_RIGHT_UP,     wxEVT_MOTION,       wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK,
-    wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW, wxEVT_MOUSEWHEEL,    wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,
-    wxEVT_AUX1_DCLICK,  wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK,
+    wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,      wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,     wxEVT_RIGHT_DOWN,
+    wxEVT_RIGHT_UP,     wxEVT_MOTION,       wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK,
+    wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW, wxEVT_MOUSEWHEEL,  wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,
+    wxEVT_AUX1_DCLICK,  wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,     wxEVT_AUX2_DCLICK,
 };
 } // namespace
 
@@ -290,7 +290,10 @@ void zemCustomCalcGrid::ShowCellInfo(const wxString& text)
         m_host->ShowCellInfo(text);
 }
 
-bool zemCustomCalcGrid::IsEmulationRunning() const { return m_host && m_host->IsEmulationRunning(); }
+bool zemCustomCalcGrid::IsEmulationRunning() const
+{
+    return m_host && m_host->IsEmulationRunning();
+}
 
 void zemCustomCalcGrid::SetStatusText(const wxString& text)
 {
@@ -338,13 +341,25 @@ void zemCustomCalcGrid::EndProgress()
         m_host->EndProgress();
 }
 
-bool zemCustomCalcGrid::IsProgressShown() const { return m_host && m_host->IsProgressShown(); }
+bool zemCustomCalcGrid::IsProgressShown() const
+{
+    return m_host && m_host->IsProgressShown();
+}
 
-bool zemCustomCalcGrid::ReceiveStatusBits(std::vector<zemStatusMask*>, wxWindow*) { return true; }
+bool zemCustomCalcGrid::ReceiveStatusBits(std::vector<zemStatusMask*>, wxWindow*)
+{
+    return true;
+}
 
-bool zemCustomCalcGrid::IsEmulationMode() const { return m_sheet->IsEmulationMode(); }
+bool zemCustomCalcGrid::IsEmulationMode() const
+{
+    return m_sheet->IsEmulationMode();
+}
 
-void zemCustomCalcGrid::SetEmulationMode(bool on) { m_sheet->SetEmulationMode(on); }
+void zemCustomCalcGrid::SetEmulationMode(bool on)
+{
+    m_sheet->SetEmulationMode(on);
+}
 
 const zemCustomCalcCell* zemCustomCalcGrid::CellAt(int row, int column) const
 {
@@ -357,7 +372,10 @@ void zemCustomCalcGrid::HideCells()
     ForceRefresh();
 }
 
-void zemCustomCalcGrid::RevealCells() { m_table->SetHidden(false); }
+void zemCustomCalcGrid::RevealCells()
+{
+    m_table->SetHidden(false);
+}
 
 // ---- Repaints ----
 
@@ -483,9 +501,8 @@ zemCustomCalcSelection zemCustomCalcGrid::GetSheetSelection() const
     for (size_t i = 0; i < topLeft.size(); ++i)
     {
         const std::pair<int, int> tl(topLeft[i].GetRow(), topLeft[i].GetCol());
-        const std::pair<int, int> br = i < bottomRight.size()
-                                           ? std::make_pair(bottomRight[i].GetRow(), bottomRight[i].GetCol())
-                                           : tl;
+        const std::pair<int, int> br =
+            i < bottomRight.size() ? std::make_pair(bottomRight[i].GetRow(), bottomRight[i].GetCol()) : tl;
         if (tl == br && std::find(s.cells.begin(), s.cells.end(), tl) != s.cells.end())
             continue;
         if (IsWholeLineBlock(tl.first, tl.second, br.first, br.second, s.rows, s.columns, GetNumberRows(),
@@ -505,14 +522,20 @@ std::vector<zemCustomCalcRange> zemCustomCalcGrid::CurrentBlocks() const
     return SelectedBlocks(GetSheetSelection());
 }
 
-wxString zemCustomCalcGrid::GetSelectionText() const { return SelectionText(m_selectedBlocks); }
+wxString zemCustomCalcGrid::GetSelectionText() const
+{
+    return SelectionText(m_selectedBlocks);
+}
 
 wxString zemCustomCalcGrid::MarkUpReferences(const wxString& text)
 {
     return zemCustomCalcGridRules::MarkUpReferences(*m_validation, text);
 }
 
-void zemCustomCalcGrid::NoteUsedExtent(int row, int column) { m_sheet->NoteUsedExtent(row, column); }
+void zemCustomCalcGrid::NoteUsedExtent(int row, int column)
+{
+    m_sheet->NoteUsedExtent(row, column);
+}
 
 void zemCustomCalcGrid::UpdateEditBox()
 {
@@ -648,7 +671,9 @@ void zemCustomCalcGrid::OnSelectCell(wxGridEvent& event)
     {
         if (m_host)
         {
-            m_host->SetEquationButtonLabel(zemTranslate(kind == 5 ? "Log Setup" : kind == 6 ? "RW Buf Setup" : "Equation"));
+            m_host->SetEquationButtonLabel(zemTranslate(kind == 5   ? "Log Setup"
+                                                        : kind == 6 ? "RW Buf Setup"
+                                                                    : "Equation"));
             if (kind == 0)
                 m_host->ShowFormulaEditBox(true);
         }
@@ -815,9 +840,9 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
     const zemCustomCalcCell* cursor = CellAt(GetGridCursorRow(), GetGridCursorCol());
     const int letter = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
     // Read-only: only copying is left of the shortcuts.
-    const bool changes = isDelete || (modifiers == wxMOD_CONTROL &&
-                                      (letter == 'E' || letter == 'F' || letter == 'L' || letter == 'V' ||
-                                       letter == 'X' || letter == 'Y' || letter == 'Z'));
+    const bool changes =
+        isDelete || (modifiers == wxMOD_CONTROL && (letter == 'E' || letter == 'F' || letter == 'L' || letter == 'V' ||
+                                                    letter == 'X' || letter == 'Y' || letter == 'Z'));
     if (changes && !CanChangeSheet())
         return;
     if (isDelete && m_commands)
@@ -925,8 +950,8 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
     case ID_DELETE_FORMATTING:
         if (m_commands)
             m_commands->ClearCells(*this, event.GetId() == ID_DELETE_CONTENTS_AND_FORMATTING ? 3
-                                          : event.GetId() == ID_DELETE_CONTENTS             ? 1
-                                                                                            : 2);
+                                          : event.GetId() == ID_DELETE_CONTENTS              ? 1
+                                                                                             : 2);
         return;
     case ID_IMPORT_TSV:
         ImportTsvFile();
@@ -1038,7 +1063,10 @@ void zemCustomCalcGrid::PopUp(wxMenu* menu)
         PopupMenu(menu);
 }
 
-void zemCustomCalcGrid::ShowCellMenu() { PopUp(BuildCellMenu()); }
+void zemCustomCalcGrid::ShowCellMenu()
+{
+    PopUp(BuildCellMenu());
+}
 
 void zemCustomCalcGrid::OnLabelRightClick(wxGridEvent& event)
 {
@@ -1817,9 +1845,9 @@ bool zemCustomCalcGrid::DragOver(const wxPoint& screen, int dropMode)
     if (!m_pointerInside)
         SetFocus();
     if (p.x > L)
-        m_scrollX = AutoScrollRequest(p.x < L + 35, p.x > client.x - 35, m_dirX, m_scrollX);
+        m_scrollX = AutoScrollRequest(p.x<L + 35, p.x> client.x - 35, m_dirX, m_scrollX);
     if (p.y > T)
-        m_scrollY = AutoScrollRequest(p.y < T + 35, p.y > client.y - 35, m_dirY, m_scrollY);
+        m_scrollY = AutoScrollRequest(p.y<T + 35, p.y> client.y - 35, m_dirY, m_scrollY);
     m_lastPos = p;
     m_pointerInside = true;
     UpdateDropPreview(p.x, p.y);
@@ -1856,7 +1884,10 @@ void zemCustomCalcGrid::OnIdDragOver(zemIdDragEvent& event)
         event.Veto();
 }
 
-void zemCustomCalcGrid::OnIdDragEnd(zemIdDragEvent&) { DragEnd(); }
+void zemCustomCalcGrid::OnIdDragEnd(zemIdDragEvent&)
+{
+    DragEnd();
+}
 
 void zemCustomCalcGrid::OnIdDrop(zemIdDragEvent& event)
 {
@@ -1934,7 +1965,10 @@ void zemCustomCalcGrid::OnStatusBitDragOver(zemStatusDragEvent& event)
         event.Veto();
 }
 
-void zemCustomCalcGrid::OnStatusBitDragEnd(zemStatusDragEvent&) { DragEnd(); }
+void zemCustomCalcGrid::OnStatusBitDragEnd(zemStatusDragEvent&)
+{
+    DragEnd();
+}
 
 void zemCustomCalcGrid::OnStatusBitDrop(zemStatusDragEvent& event)
 {

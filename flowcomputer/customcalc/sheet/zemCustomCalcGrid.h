@@ -122,7 +122,11 @@ public:
     bool IsNested() const { return m_nested; }
     void SetNested(bool nested) { m_nested = nested; }
     // Set by the renderer whenever it draws the cursor cell, once asked for.
-    void RequestCursorDrawnNotice() { m_cursorNoticeWanted = true; m_cursorDrawn = false; }
+    void RequestCursorDrawnNotice()
+    {
+        m_cursorNoticeWanted = true;
+        m_cursorDrawn = false;
+    }
     bool WasCursorDrawn() const { return m_cursorDrawn; }
     void NoteCursorDrawn()
     {

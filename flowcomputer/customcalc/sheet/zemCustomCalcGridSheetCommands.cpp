@@ -142,8 +142,8 @@ bool zemCustomCalcGridSheetCommands::DeleteRowsOrColumns(zemCustomCalcGrid& grid
 
 bool zemCustomCalcGridSheetCommands::ImportTsv(zemCustomCalcGrid& grid, const wxString& path)
 {
-    const bool pasted = m_clipboard->ImportTsv(path, std::max(0, grid.GetGridCursorRow()),
-                                               std::max(0, grid.GetGridCursorCol()));
+    const bool pasted =
+        m_clipboard->ImportTsv(path, std::max(0, grid.GetGridCursorRow()), std::max(0, grid.GetGridCursorCol()));
     grid.RedrawVisibleCells();
     grid.UpdateEditBox();
     return pasted;

@@ -46,19 +46,21 @@ uint8_t Selected(const wxChoice* choice)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcLogSetupDlg, wxDialog)
-    EVT_BUTTON(wxID_OK, zemCustomCalcLogSetupDlg::OnOK)
+wxBEGIN_EVENT_TABLE(zemCustomCalcLogSetupDlg, wxDialog) EVT_BUTTON(wxID_OK, zemCustomCalcLogSetupDlg::OnOK)
     EVT_BUTTON(zemCustomCalcLogSetupDlg::ID_MOVE_UP, zemCustomCalcLogSetupDlg::OnMoveUp)
-    EVT_BUTTON(zemCustomCalcLogSetupDlg::ID_MOVE_DOWN, zemCustomCalcLogSetupDlg::OnMoveDown)
-    EVT_CHOICE(zemCustomCalcLogSetupDlg::ID_RETRIEVAL_MODE, zemCustomCalcLogSetupDlg::OnRetrievalModeSelected)
-    EVT_TREE_STATE_IMAGE_CLICK(zemCustomCalcLogSetupDlg::ID_COLUMN_LIST, zemCustomCalcLogSetupDlg::OnIdTickClicked)
-    EVT_CHECKBOX(zemCustomCalcLogSetupDlg::ID_IDENTIFIER_COLUMN, zemCustomCalcLogSetupDlg::OnIdentifierColumnClicked)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(zemCustomCalcLogSetupDlg::ID_MOVE_DOWN, zemCustomCalcLogSetupDlg::OnMoveDown)
+            EVT_CHOICE(zemCustomCalcLogSetupDlg::ID_RETRIEVAL_MODE, zemCustomCalcLogSetupDlg::OnRetrievalModeSelected)
+                EVT_TREE_STATE_IMAGE_CLICK(zemCustomCalcLogSetupDlg::ID_COLUMN_LIST,
+                                           zemCustomCalcLogSetupDlg::OnIdTickClicked)
+                    EVT_CHECKBOX(zemCustomCalcLogSetupDlg::ID_IDENTIFIER_COLUMN,
+                                 zemCustomCalcLogSetupDlg::OnIdentifierColumnClicked) wxEND_EVENT_TABLE()
 
-zemCustomCalcLogSetupDlg::zemCustomCalcLogSetupDlg(wxWindow* parent, const zemCustomCalcSheet& sheet,
-                                                   zemCustomCalcHighlight highlight, zemFlowComputer* unit,
-                                                   const zemLogBlock& logSetup, zemCustomCalcLogBlock& block,
-                                                   int blockIndex)
+                        zemCustomCalcLogSetupDlg::zemCustomCalcLogSetupDlg(wxWindow* parent,
+                                                                           const zemCustomCalcSheet& sheet,
+                                                                           zemCustomCalcHighlight highlight,
+                                                                           zemFlowComputer* unit,
+                                                                           const zemLogBlock& logSetup,
+                                                                           zemCustomCalcLogBlock& block, int blockIndex)
     : wxDialog(parent, wxID_ANY, zemTranslate("Log Data Block Configuration"), wxDefaultPosition, wxSize(680, 500),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_sheet(sheet), m_highlight(std::move(highlight)), m_unit(unit), m_log(logSetup), m_block(block),
@@ -172,8 +174,8 @@ void zemCustomCalcLogSetupDlg::LoadValues()
         m_columns->Clear();
         m_columns->SetIdReferences(m_workIds, m_workTicks, *manager);
     }
-    m_frequency->ChangeValue(
-        " " + zemCustomCalcLogBlockRules::GetLogFrequencyText(m_log.intervalType, m_log.intervalOption));
+    m_frequency->ChangeValue(" " +
+                             zemCustomCalcLogBlockRules::GetLogFrequencyText(m_log.intervalType, m_log.intervalOption));
     m_logRecords->ChangeValue(wxString::Format("%u", m_log.numberOfRecords));
 
     // Not translated: the two orders read the same in every language.
@@ -247,8 +249,8 @@ size_t zemCustomCalcLogSetupDlg::TickedCount() const
 
 void zemCustomCalcLogSetupDlg::UpdateBlockSize()
 {
-    const zemCustomCalcBlockExtent extent = zemCustomCalcLogBlockRules::GetExtent(
-        TickedCount(), m_block.addIdentifierColumn == 1, m_block.recordCount);
+    const zemCustomCalcBlockExtent extent =
+        zemCustomCalcLogBlockRules::GetExtent(TickedCount(), m_block.addIdentifierColumn == 1, m_block.recordCount);
     if (extent.columns == m_block.columns && extent.rows == m_block.rows)
         return;
     m_block.columns = uint32_t(extent.columns);
@@ -261,8 +263,8 @@ bool zemCustomCalcLogSetupDlg::ValidateAndStore()
 {
     // A number typed and confirmed at once has not passed the focus check yet.
     wxString shown;
-    m_block.recordCount = zemCustomCalcLogBlockRules::CorrectRecords(m_records->GetValue(), m_log.numberOfRecords,
-                                                                     &shown);
+    m_block.recordCount =
+        zemCustomCalcLogBlockRules::CorrectRecords(m_records->GetValue(), m_log.numberOfRecords, &shown);
     if (!shown.empty())
         m_records->ChangeValue(shown);
     UpdateBlockSize();
@@ -273,8 +275,8 @@ bool zemCustomCalcLogSetupDlg::ValidateAndStore()
         zemMessageBox(zemCustomCalcLogBlockRules::GetFitMessage(), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return false;
     }
-    if (zemCustomCalcBlockRules::OverwritesAccessCells(m_sheet, zemCustomCalcBlockRules::LOG_DATA_BLOCK,
-                                                       m_blockIndex, m_block.anchorRow, m_block.anchorColumn, extent) &&
+    if (zemCustomCalcBlockRules::OverwritesAccessCells(m_sheet, zemCustomCalcBlockRules::LOG_DATA_BLOCK, m_blockIndex,
+                                                       m_block.anchorRow, m_block.anchorColumn, extent) &&
         zemMessageBox(zemCustomCalcBlockRules::GetOverwriteQuestion(), zemTranslate("Confirm..."), wxYES_NO) != wxYES)
         return false;
 
@@ -327,8 +329,8 @@ void zemCustomCalcLogSetupDlg::OnIdentifierColumnClicked(wxCommandEvent&)
 void zemCustomCalcLogSetupDlg::OnRecordsKillFocus(wxFocusEvent& event)
 {
     wxString shown;
-    m_block.recordCount = zemCustomCalcLogBlockRules::CorrectRecords(m_records->GetValue(), m_log.numberOfRecords,
-                                                                     &shown);
+    m_block.recordCount =
+        zemCustomCalcLogBlockRules::CorrectRecords(m_records->GetValue(), m_log.numberOfRecords, &shown);
     if (!shown.empty())
         m_records->ChangeValue(shown);
     UpdateBlockSize();

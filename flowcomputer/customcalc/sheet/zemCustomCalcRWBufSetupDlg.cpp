@@ -32,23 +32,26 @@ wxBitmap Picture(const char* name)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcRWBufSetupDlg, wxDialog)
-    EVT_BUTTON(wxID_OK, zemCustomCalcRWBufSetupDlg::OnOK)
+wxBEGIN_EVENT_TABLE(zemCustomCalcRWBufSetupDlg, wxDialog) EVT_BUTTON(wxID_OK, zemCustomCalcRWBufSetupDlg::OnOK)
     EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_MOVE_UP, zemCustomCalcRWBufSetupDlg::OnMoveUp)
-    EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_MOVE_DOWN, zemCustomCalcRWBufSetupDlg::OnMoveDown)
-    EVT_CHOICE(zemCustomCalcRWBufSetupDlg::ID_BUFFER, zemCustomCalcRWBufSetupDlg::OnBufferSelected)
-    EVT_TREE_STATE_IMAGE_CLICK(zemCustomCalcRWBufSetupDlg::ID_COLUMN_LIST,
-                               zemCustomCalcRWBufSetupDlg::OnColumnTickClicked)
-    EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_ALL_ROWS, zemCustomCalcRWBufSetupDlg::OnAllRowsClicked)
-    EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_ROW_INDEX_COLUMN, zemCustomCalcRWBufSetupDlg::OnRowIndexColumnClicked)
-    EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_COLUMN_INDEX_ROW, zemCustomCalcRWBufSetupDlg::OnColumnIndexRowClicked)
-    EVT_CHOICE(zemCustomCalcRWBufSetupDlg::ID_LAYOUT, zemCustomCalcRWBufSetupDlg::OnLayoutSelected)
-    EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS, zemCustomCalcRWBufSetupDlg::OnClearColumns)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_MOVE_DOWN, zemCustomCalcRWBufSetupDlg::OnMoveDown)
+            EVT_CHOICE(zemCustomCalcRWBufSetupDlg::ID_BUFFER, zemCustomCalcRWBufSetupDlg::OnBufferSelected)
+                EVT_TREE_STATE_IMAGE_CLICK(zemCustomCalcRWBufSetupDlg::ID_COLUMN_LIST,
+                                           zemCustomCalcRWBufSetupDlg::OnColumnTickClicked)
+                    EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_ALL_ROWS, zemCustomCalcRWBufSetupDlg::OnAllRowsClicked)
+                        EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_ROW_INDEX_COLUMN,
+                                     zemCustomCalcRWBufSetupDlg::OnRowIndexColumnClicked)
+                            EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_COLUMN_INDEX_ROW,
+                                         zemCustomCalcRWBufSetupDlg::OnColumnIndexRowClicked)
+                                EVT_CHOICE(zemCustomCalcRWBufSetupDlg::ID_LAYOUT,
+                                           zemCustomCalcRWBufSetupDlg::OnLayoutSelected)
+                                    EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS,
+                                               zemCustomCalcRWBufSetupDlg::OnClearColumns) wxEND_EVENT_TABLE()
 
-zemCustomCalcRWBufSetupDlg::zemCustomCalcRWBufSetupDlg(wxWindow* parent, const zemCustomCalcSheet& sheet,
-                                                       zemCustomCalcHighlight highlight, zemFlowComputer* unit,
-                                                       zemCustomCalcRWBufBlock& block, int blockIndex)
+                                        zemCustomCalcRWBufSetupDlg::zemCustomCalcRWBufSetupDlg(
+                                            wxWindow* parent, const zemCustomCalcSheet& sheet,
+                                            zemCustomCalcHighlight highlight, zemFlowComputer* unit,
+                                            zemCustomCalcRWBufBlock& block, int blockIndex)
     : wxDialog(parent, wxID_ANY, zemTranslate("RW Buffer Block Configuration"), wxDefaultPosition, wxSize(430, 320),
                wxDEFAULT_DIALOG_STYLE),
       m_sheet(sheet), m_highlight(std::move(highlight)), m_unit(unit), m_block(block), m_blockIndex(blockIndex)
@@ -129,8 +132,8 @@ void zemCustomCalcRWBufSetupDlg::CreateControls()
     m_columnIndexBox = new wxCheckBox(this, ID_COLUMN_INDEX_ROW, zemTranslate("Insert Column Index Row:"));
     right->Add(m_columnIndexBox, 0, wxBOTTOM, 6);
     auto* layout = new wxBoxSizer(wxHORIZONTAL);
-    layout->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Buffer Layout:")), 0,
-                wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    layout->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Buffer Layout:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                4);
     m_layoutChoice = new wxChoice(this, ID_LAYOUT);
     m_layoutChoice->Append(zemTranslate("Horizontal"));
     m_layoutChoice->Append(zemTranslate("Vertical"));
@@ -262,10 +265,10 @@ bool zemCustomCalcRWBufSetupDlg::ValidateAndStore()
         zemMessageBox(zemCustomCalcRWBlockRules::GetFitMessage(), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return false;
     }
-    if (zemCustomCalcBlockRules::OverwritesAccessCells(m_sheet, zemCustomCalcBlockRules::RW_BUFFER_BLOCK,
-                                                       m_blockIndex, m_block.anchorRow, m_block.anchorColumn, extent))
-        return zemMessageBox(zemCustomCalcBlockRules::GetOverwriteQuestion(), zemTranslate("Confirm..."),
-                             wxYES_NO) == wxYES;
+    if (zemCustomCalcBlockRules::OverwritesAccessCells(m_sheet, zemCustomCalcBlockRules::RW_BUFFER_BLOCK, m_blockIndex,
+                                                       m_block.anchorRow, m_block.anchorColumn, extent))
+        return zemMessageBox(zemCustomCalcBlockRules::GetOverwriteQuestion(), zemTranslate("Confirm..."), wxYES_NO) ==
+               wxYES;
     return true;
 }
 

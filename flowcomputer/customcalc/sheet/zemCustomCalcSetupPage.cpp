@@ -16,6 +16,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemPageClassInfo.h"
 #include "customcalc/sheet/zemCustomCalcBlockDialogWindows.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigPageHost.h"
@@ -26,17 +27,16 @@
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcPageReferenceCheck.h"
 #include "customcalc/sheet/zemCustomCalcSetupDlg.h"
-#include "customcalc/zemCustomCalcSettingsReport.h"
-#include "common/zemPageClassInfo.h"
-#include "report/zemReport.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/zemCustomCalcSettingsReport.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "report/zemReport.h"
 #include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
 #include "ui/zemLogTree.h"
 #include "ui/zemStatusBitTree.h"
-#include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -71,27 +71,35 @@ wxString Unescape(const wxString& text)
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcSetupPage, zemBasePage)
-    EVT_COMBOBOX(zemCustomCalcSetupPage::ID_SELECTOR, zemCustomCalcSetupPage::OnSheetSelected)
+wxBEGIN_EVENT_TABLE(zemCustomCalcSetupPage, zemBasePage) EVT_COMBOBOX(zemCustomCalcSetupPage::ID_SELECTOR,
+                                                                      zemCustomCalcSetupPage::OnSheetSelected)
     EVT_BUTTON(zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::OnNew)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::OnRename)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::OnDelete)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_SETUP, zemCustomCalcSetupPage::OnSetup)
-    EVT_TEXT(zemCustomCalcSetupPage::ID_FORMULA, zemCustomCalcSetupPage::OnFormulaChanged)
-    EVT_TEXT_ENTER(zemCustomCalcSetupPage::ID_CELL_NAME, zemCustomCalcSetupPage::OnCellNameEnter)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_FORMAT_CELL, zemCustomCalcSetupPage::OnFormatCell)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_EQUATION, zemCustomCalcSetupPage::OnEquation)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_VALIDATE, zemCustomCalcSetupPage::OnValidatePage)
-    EVT_CHECKBOX(zemCustomCalcSetupPage::ID_EMULATION, zemCustomCalcSetupPage::OnEmulationMode)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_ERROR_LIST, zemCustomCalcSetupPage::OnErrorList)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_PLAY_PAUSE, zemCustomCalcSetupPage::OnPlayPause)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_STEP, zemCustomCalcSetupPage::OnStepOnce)
-    EVT_BUTTON(zemCustomCalcSetupPage::ID_CONFIG, zemCustomCalcSetupPage::OnEmulationConfig)
-    EVT_TIMER(zemCustomCalcSetupPage::ID_RUN_TIMER, zemCustomCalcSetupPage::OnRunTimer)
-    EVT_TIMER(zemCustomCalcSetupPage::ID_REFERENCE_TIMER, zemCustomCalcSetupPage::OnReferenceCheckTimer)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::OnRename)
+            EVT_BUTTON(zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::OnDelete)
+                EVT_BUTTON(zemCustomCalcSetupPage::ID_SETUP, zemCustomCalcSetupPage::OnSetup)
+                    EVT_TEXT(zemCustomCalcSetupPage::ID_FORMULA, zemCustomCalcSetupPage::OnFormulaChanged)
+                        EVT_TEXT_ENTER(zemCustomCalcSetupPage::ID_CELL_NAME, zemCustomCalcSetupPage::OnCellNameEnter)
+                            EVT_BUTTON(zemCustomCalcSetupPage::ID_FORMAT_CELL, zemCustomCalcSetupPage::OnFormatCell)
+                                EVT_BUTTON(zemCustomCalcSetupPage::ID_EQUATION, zemCustomCalcSetupPage::OnEquation)
+                                    EVT_BUTTON(zemCustomCalcSetupPage::ID_VALIDATE,
+                                               zemCustomCalcSetupPage::OnValidatePage)
+                                        EVT_CHECKBOX(zemCustomCalcSetupPage::ID_EMULATION,
+                                                     zemCustomCalcSetupPage::OnEmulationMode)
+                                            EVT_BUTTON(zemCustomCalcSetupPage::ID_ERROR_LIST,
+                                                       zemCustomCalcSetupPage::OnErrorList)
+                                                EVT_BUTTON(zemCustomCalcSetupPage::ID_PLAY_PAUSE,
+                                                           zemCustomCalcSetupPage::OnPlayPause)
+                                                    EVT_BUTTON(zemCustomCalcSetupPage::ID_STEP,
+                                                               zemCustomCalcSetupPage::OnStepOnce)
+                                                        EVT_BUTTON(zemCustomCalcSetupPage::ID_CONFIG,
+                                                                   zemCustomCalcSetupPage::OnEmulationConfig)
+                                                            EVT_TIMER(zemCustomCalcSetupPage::ID_RUN_TIMER,
+                                                                      zemCustomCalcSetupPage::OnRunTimer)
+                                                                EVT_TIMER(zemCustomCalcSetupPage::ID_REFERENCE_TIMER,
+                                                                          zemCustomCalcSetupPage::OnReferenceCheckTimer)
+                                                                    wxEND_EVENT_TABLE()
 
-zemBasePage* zemCustomCalcSetupPage::Create()
+                                                                        zemBasePage* zemCustomCalcSetupPage::Create()
 {
     return new zemCustomCalcSetupPage();
 }
@@ -130,7 +138,10 @@ void zemCustomCalcSetupPage::TakeEngine()
     });
 }
 
-zemCustomCalcBlocks& zemCustomCalcSetupPage::GetSheetBlocks() { return m_grid->GetSheetCommands().GetBlocks(); }
+zemCustomCalcBlocks& zemCustomCalcSetupPage::GetSheetBlocks()
+{
+    return m_grid->GetSheetCommands().GetBlocks();
+}
 
 zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
 {
@@ -167,18 +178,30 @@ wxButton* zemCustomCalcSetupPage::GetButton(int id) const
 {
     switch (id)
     {
-    case ID_NEW: return m_new;
-    case ID_RENAME: return m_rename;
-    case ID_DELETE: return m_delete;
-    case ID_SETUP: return m_setup;
-    case ID_FORMAT_CELL: return m_formatCell;
-    case ID_EQUATION: return m_equation;
-    case ID_ERROR_LIST: return m_errorList;
-    case ID_VALIDATE: return m_validate;
-    case ID_STEP: return m_step;
-    case ID_PLAY_PAUSE: return m_playPause;
-    case ID_CONFIG: return m_config;
-    default: return nullptr;
+    case ID_NEW:
+        return m_new;
+    case ID_RENAME:
+        return m_rename;
+    case ID_DELETE:
+        return m_delete;
+    case ID_SETUP:
+        return m_setup;
+    case ID_FORMAT_CELL:
+        return m_formatCell;
+    case ID_EQUATION:
+        return m_equation;
+    case ID_ERROR_LIST:
+        return m_errorList;
+    case ID_VALIDATE:
+        return m_validate;
+    case ID_STEP:
+        return m_step;
+    case ID_PLAY_PAUSE:
+        return m_playPause;
+    case ID_CONFIG:
+        return m_config;
+    default:
+        return nullptr;
     }
 }
 
@@ -211,8 +234,8 @@ void zemCustomCalcSetupPage::CreateControls()
     m_topRow->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Select Calculation Page:"), wxDefaultPosition,
                                    wxSize(-1, 18), wxALIGN_RIGHT),
                   0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_selector = new wxComboBox(this, ID_SELECTOR, wxString(), wxDefaultPosition, wxSize(150, 23), 0, nullptr,
-                                wxCB_READONLY);
+    m_selector =
+        new wxComboBox(this, ID_SELECTOR, wxString(), wxDefaultPosition, wxSize(150, 23), 0, nullptr, wxCB_READONLY);
     m_topRow->Add(m_selector, 0, wxRIGHT, 5);
     m_new = new wxButton(this, ID_NEW, zemTranslate("New"));
     m_rename = new wxButton(this, ID_RENAME, zemTranslate("Rename"));
@@ -291,12 +314,12 @@ void zemCustomCalcSetupPage::KeepGridSizes()
     // when the sheet grows. An undo of the first resize goes back to these.
     std::vector<uint32_t>& widths = m_model->ColumnWidths();
     for (size_t c = 0; c < widths.size(); ++c)
-        widths[c] = uint32_t(int(c) < m_grid->GetNumberCols() ? m_grid->GetColSize(int(c))
-                                                             : m_grid->GetDefaultColSize());
+        widths[c] =
+            uint32_t(int(c) < m_grid->GetNumberCols() ? m_grid->GetColSize(int(c)) : m_grid->GetDefaultColSize());
     std::vector<uint32_t>& heights = m_model->RowHeights();
     for (size_t r = 0; r < heights.size(); ++r)
-        heights[r] = uint32_t(int(r) < m_grid->GetNumberRows() ? m_grid->GetRowSize(int(r))
-                                                              : m_grid->GetDefaultRowSize());
+        heights[r] =
+            uint32_t(int(r) < m_grid->GetNumberRows() ? m_grid->GetRowSize(int(r)) : m_grid->GetDefaultRowSize());
 }
 
 void zemCustomCalcSetupPage::ResizeGrid(int rows, int columns)
@@ -484,9 +507,9 @@ void zemCustomCalcSetupPage::EnableSheetControls(bool enable)
     for (wxWindow* window : {static_cast<wxWindow*>(m_formatCell), static_cast<wxWindow*>(m_equation)})
         if (window)
             window->Enable(edit);
-    for (wxWindow* window : {static_cast<wxWindow*>(m_cellName), static_cast<wxWindow*>(m_grid),
-                             static_cast<wxWindow*>(m_emulationBox), static_cast<wxWindow*>(m_validate),
-                             static_cast<wxWindow*>(m_errorList)})
+    for (wxWindow* window :
+         {static_cast<wxWindow*>(m_cellName), static_cast<wxWindow*>(m_grid), static_cast<wxWindow*>(m_emulationBox),
+          static_cast<wxWindow*>(m_validate), static_cast<wxWindow*>(m_errorList)})
         if (window)
             window->Enable(enable);
     if (m_new)
@@ -842,8 +865,8 @@ void zemCustomCalcSetupPage::OnCellNameEnter(wxCommandEvent& event)
         // One cell alone is the cursor's: selected as a block as well, the
         // toolkit would report it twice.
         const zemCustomCalcRange& first = result.blocks[0];
-        const bool cursorOnly = result.blocks.size() == 1 && first.firstRow == first.lastRow &&
-                                first.firstColumn == first.lastColumn;
+        const bool cursorOnly =
+            result.blocks.size() == 1 && first.firstRow == first.lastRow && first.firstColumn == first.lastColumn;
         if (!cursorOnly)
             for (const zemCustomCalcRange& block : result.blocks)
                 m_grid->SelectBlock(block.firstRow, block.firstColumn, block.lastRow, block.lastColumn, true);
@@ -991,7 +1014,8 @@ void zemCustomCalcSetupPage::OnEquation(wxCommandEvent&)
     if (!m_grid)
         return;
     // On a Log Data cell the button reads "Log Setup".
-    const zemCustomCalcCell* cursor = m_grid->GetSheet().GetCell(m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol());
+    const zemCustomCalcCell* cursor =
+        m_grid->GetSheet().GetCell(m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol());
     if (cursor && cursor->kind == zemCustomCalcCell::KIND_LOG_DATA)
     {
         if (zemCustomCalcGridCommands* commands = m_grid->GetCommands())

@@ -41,8 +41,11 @@ class zemCustomCalcSheet;
 // editing row, the sheet and the status row with validation and the
 // emulation run controls. It edits the setup's own 'CCAL' blocks; sheets
 // made by New are its own until stored.
-class zemCustomCalcSetupPage : public zemBasePage, public zemCustomCalcGridHost, public zemCustomCalcSheetNames,
-                               public zemCustomCalcSheetQuestions, public zemRefusingStorePage
+class zemCustomCalcSetupPage : public zemBasePage,
+                               public zemCustomCalcGridHost,
+                               public zemCustomCalcSheetNames,
+                               public zemCustomCalcSheetQuestions,
+                               public zemRefusingStorePage
 {
 public:
     enum

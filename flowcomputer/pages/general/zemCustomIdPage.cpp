@@ -73,9 +73,9 @@ wxBEGIN_EVENT_TABLE(zemCustomIdPage, zemBasePage)
     EVT_TREE_DELETE_ITEM(zemCustomIdPage::ID_TREE, zemCustomIdPage::OnTreeItemDeleted)
     EVT_TREE_KEY_DOWN(zemCustomIdPage::ID_TREE, zemCustomIdPage::OnTreeKeyDown)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-zemCustomIdPage::zemCustomIdPage() = default;
+    zemCustomIdPage::zemCustomIdPage() = default;
 
 zemCustomIdPage::~zemCustomIdPage()
 {
@@ -164,8 +164,8 @@ void zemCustomIdPage::CreateControls()
     wxArrayString alarmTypes;
     for (const char* t : ALARM_TYPES)
         alarmTypes.Add(zemTranslate(t));
-    m_bitType = new wxComboBox(this, ID_BIT_TYPE, alarmTypes[2], wxDefaultPosition, wxDefaultSize, alarmTypes,
-                               wxCB_READONLY);
+    m_bitType =
+        new wxComboBox(this, ID_BIT_TYPE, alarmTypes[2], wxDefaultPosition, wxDefaultSize, alarmTypes, wxCB_READONLY);
     m_bitType->SetSelection(2);
     editor->Add(m_bitType, 0, wxEXPAND);
     empty();
@@ -244,8 +244,8 @@ void zemCustomIdPage::Extract()
     // Leaving stores even an empty tree as both blocks: an editable page adds
     // them while it is shown, so that a visit alone is no edit. A printed
     // page is never left, so it adds nothing.
-    m_model = std::make_unique<zemCustomIdModel>(unit->GetSetupData(), unit->GetIdManager(),
-                                                 !IsReadOnly() && !IsPrinting());
+    m_model =
+        std::make_unique<zemCustomIdModel>(unit->GetSetupData(), unit->GetIdManager(), !IsReadOnly() && !IsPrinting());
     m_top = m_tree->AddFolder(zemTranslate("Custom IDs"));
     zemCustomIdModel::Tree tree = m_model->Extract();
     std::vector<wxTreeItemId> items(tree.nodes.size());
@@ -260,11 +260,9 @@ void zemCustomIdPage::Extract()
             m_tree->SetItemHasChildren(items[n], true);
             continue;
         }
-        std::unique_ptr<zemIdEditType> id = std::move(tree.ids[size_t(std::find_if(tree.ids.begin(), tree.ids.end(),
-                                                                              [&](const auto& p) {
-                                                                                  return p.get() == node.id;
-                                                                              }) -
-                                                                       tree.ids.begin())]);
+        std::unique_ptr<zemIdEditType> id = std::move(tree.ids[size_t(
+            std::find_if(tree.ids.begin(), tree.ids.end(), [&](const auto& p) { return p.get() == node.id; }) -
+            tree.ids.begin())]);
         items[n] = AddIdItem(parent, m_tree->GetLastChild(parent), std::move(id), *node.alarm);
     }
     m_tree->Expand(m_top);
@@ -974,8 +972,7 @@ void zemCustomIdPage::OnBitName(wxCommandEvent&)
 {
     zemCustomAlarm* alarm = AlarmOf(m_current);
     const long row = m_bits->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (!m_ready || !alarm || !m_alarm->GetValue() || row < 0 || size_t(row) >= alarm->bits.size() ||
-        !m_model->Texts())
+    if (!m_ready || !alarm || !m_alarm->GetValue() || row < 0 || size_t(row) >= alarm->bits.size() || !m_model->Texts())
         return;
     const wxString text = m_bitName->GetValue();
     const uint32_t textId = alarm->bits[size_t(row)].textId;

@@ -123,8 +123,8 @@ private:
     void Paste(bool into);
     uint16_t Position(const wxTreeItemId& item) const;
     uint16_t RecordCount(const wxTreeItemId& item) const;
-    wxTreeItemId AddIdItem(const wxTreeItemId& parent, const wxTreeItemId& previous,
-                           std::unique_ptr<zemIdEditType> id, const zemCustomAlarm& alarm);
+    wxTreeItemId AddIdItem(const wxTreeItemId& parent, const wxTreeItemId& previous, std::unique_ptr<zemIdEditType> id,
+                           const zemCustomAlarm& alarm);
 
     void ShowSelection(Kind kind, const wxTreeItemId& current);
     void FillTypes(bool mixed);

@@ -35,9 +35,9 @@ wxBEGIN_EVENT_TABLE(zemCustomStatsPage, zemBasePage)
     EVT_BUTTON(zemCustomStatsPage::ID_DELETE, zemCustomStatsPage::DeleteItem)
     EVT_COMBOBOX(wxID_ANY, zemCustomStatsPage::OnComboSelected)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-void zemCustomStatsPage::CreateControls()
+    void zemCustomStatsPage::CreateControls()
 {
     wxWindowUpdateLocker freeze(this);
     auto* sizer = new wxFlexGridSizer(1, 5, 5);
@@ -68,9 +68,9 @@ void zemCustomStatsPage::CreateControls()
     fields->AddGrowableCol(1);
     fields->AddSpacer(40);
     fields->AddSpacer(40);
-    fields->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Input ID:"), wxDefaultPosition, wxDefaultSize,
-                                 wxALIGN_RIGHT),
-                0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+    fields->Add(
+        new wxStaticText(this, wxID_ANY, zemTranslate("Input ID:"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT), 0,
+        wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     m_input = new zemIDComboBox(this, ID_INPUT);
     fields->Add(m_input, 1, wxEXPAND);
     fields->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Discard Rule:"), wxDefaultPosition, wxDefaultSize,
@@ -78,8 +78,7 @@ void zemCustomStatsPage::CreateControls()
                 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     const wxString rules[] = {zemTranslate("No Discard"), zemTranslate("Discard if zero"),
                               zemTranslate("Discard if zero or less")};
-    m_discard = new wxComboBox(this, ID_DISCARD, rules[0], wxDefaultPosition, wxDefaultSize, 3, rules,
-                               wxCB_READONLY);
+    m_discard = new wxComboBox(this, ID_DISCARD, rules[0], wxDefaultPosition, wxDefaultSize, 3, rules, wxCB_READONLY);
     m_discard->SetSelection(0);
     fields->Add(m_discard, 1, wxEXPAND);
     fields->AddSpacer(15);

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include <wx/calctrl.h>
 #include <wx/combobox.h>
 #include <wx/gbsizer.h>
-#include <wx/calctrl.h>
 #include <wx/generic/calctrlg.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
@@ -54,10 +54,9 @@ const std::vector<zemDateTimeChoice>& zemDateTimeSources()
 const std::vector<zemDateTimeChoice>& zemDateTimeFormats()
 {
     static const std::vector<zemDateTimeChoice> formats = {
-        {"HH:MM.SS DD/MM/YY", 0},   {"HH:MM.SS DD/YY/MM", 1},   {"HH:MM.SS MM/DD/YY", 2},
-        {"HH:MM.SS MM/YY/DD", 3},   {"HH:MM.SS YY/MM/DD", 4},   {"HH:MM.SS YY/DD/MM", 5},
-        {"DD/MM/YY HH:MM.SS", 128}, {"DD/YY/MM HH:MM.SS", 129}, {"MM/DD/YY HH:MM.SS", 130},
-        {"MM/YY/DD HH:MM.SS", 131}, {"YY/MM/DD HH:MM.SS", 132}, {"YY/DD/MM HH:MM.SS", 133},
+        {"HH:MM.SS DD/MM/YY", 0},   {"HH:MM.SS DD/YY/MM", 1},   {"HH:MM.SS MM/DD/YY", 2},   {"HH:MM.SS MM/YY/DD", 3},
+        {"HH:MM.SS YY/MM/DD", 4},   {"HH:MM.SS YY/DD/MM", 5},   {"DD/MM/YY HH:MM.SS", 128}, {"DD/YY/MM HH:MM.SS", 129},
+        {"MM/DD/YY HH:MM.SS", 130}, {"MM/YY/DD HH:MM.SS", 131}, {"YY/MM/DD HH:MM.SS", 132}, {"YY/DD/MM HH:MM.SS", 133},
     };
     return formats;
 }
@@ -65,8 +64,7 @@ const std::vector<zemDateTimeChoice>& zemDateTimeFormats()
 int zemCustomDateYear(const wxString& yearText, const wxDateTime& date)
 {
     const wxString text = wxString(yearText).Trim(true).Trim(false);
-    if (text.empty() || text.length() > 4 || text.find_first_not_of("0123456789") != wxString::npos ||
-        !date.IsValid())
+    if (text.empty() || text.length() > 4 || text.find_first_not_of("0123456789") != wxString::npos || !date.IsValid())
         return -1;
     long year = 0;
     text.ToLong(&year);
@@ -183,7 +181,8 @@ wxDateTime zemDateTimePage::GetShownDateTime() const
     if (!date.IsValid())
         return wxDateTime();
     return wxDateTime(date.GetDay(), date.GetMonth(), date.GetYear(), wxDateTime::wxDateTime_t(zemSelectedCode(m_hour)),
-                      wxDateTime::wxDateTime_t(zemSelectedCode(m_minute)), wxDateTime::wxDateTime_t(zemSelectedCode(m_second)));
+                      wxDateTime::wxDateTime_t(zemSelectedCode(m_minute)),
+                      wxDateTime::wxDateTime_t(zemSelectedCode(m_second)));
 }
 
 void zemDateTimePage::Extract()

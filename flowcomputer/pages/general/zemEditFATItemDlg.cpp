@@ -61,8 +61,9 @@ bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair)
 // ---------------------------------------------------------------------------
 
 zemIdValueList::zemIdValueList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : zemTreeListCtrl(parent, id, pos, size, wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT,
-                      wxDefaultValidator, "treelistctrl")
+    : zemTreeListCtrl(parent, id, pos, size,
+                      wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_HIDE_ROOT | wxTR_FULL_ROW_HIGHLIGHT, wxDefaultValidator,
+                      "treelistctrl")
 {
     AddColumn(zemTranslate("ID"), 100);
     AddColumn(zemTranslate("Value"), 100);
@@ -80,8 +81,8 @@ void zemIdValueList::AddPair(zemIdValuePair* pair, bool copy)
         AddRoot("ROOT");
     m_pairs.push_back(copy ? std::make_unique<zemIdValuePair>(*pair) : std::unique_ptr<zemIdValuePair>(pair));
     zemIdValuePair* added = m_pairs.back().get();
-    const wxTreeItemId row = AppendItem(GetRootItem(), added->id ? added->id->GetFullName() : wxString(), -1, -1,
-                                        new PairData(added));
+    const wxTreeItemId row =
+        AppendItem(GetRootItem(), added->id ? added->id->GetFullName() : wxString(), -1, -1, new PairData(added));
     SetItemText(row, 1, zemFatValueText(*added));
 }
 
@@ -168,10 +169,11 @@ zemEditFATItemDlg::zemEditFATItemDlg(wxWindow* parent, zemFlowComputer* unit, ze
     for (const auto& entry : kMilliseconds)
         zemAppendCoded(m_millisecond, entry.first, entry.second);
     int col = 0;
-    for (wxWindow* control : {static_cast<wxWindow*>(m_hour), static_cast<wxWindow*>(new wxStaticText(box, wxID_ANY, ":")),
-                              static_cast<wxWindow*>(m_minute), static_cast<wxWindow*>(new wxStaticText(box, wxID_ANY, ":")),
-                              static_cast<wxWindow*>(m_second), static_cast<wxWindow*>(new wxStaticText(box, wxID_ANY, ".")),
-                              static_cast<wxWindow*>(m_millisecond)})
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(m_hour), static_cast<wxWindow*>(new wxStaticText(box, wxID_ANY, ":")),
+          static_cast<wxWindow*>(m_minute), static_cast<wxWindow*>(new wxStaticText(box, wxID_ANY, ":")),
+          static_cast<wxWindow*>(m_second), static_cast<wxWindow*>(new wxStaticText(box, wxID_ANY, ".")),
+          static_cast<wxWindow*>(m_millisecond)})
         time->Add(control, wxGBPosition(4, col++), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     time->AddGrowableRow(1);
     boxSizer->Add(time, 1, wxEXPAND);

@@ -147,10 +147,10 @@ wxDateTime zemNextFatMoment(zemFlowComputer& unit, const zemFatItemList& items, 
 wxString zemFatItemSummary(const zemFatCheckItem& item)
 {
     const std::pair<bool, const char*> parts[] = {
-        {!item.checkHour, "Ignore Hour"}, {!item.checkMinute, "Ignore Minute"},
+        {!item.checkHour, "Ignore Hour"},     {!item.checkMinute, "Ignore Minute"},
         {!item.checkSecond, "Ignore Second"}, {!item.checkMillisecond, "Ignore Millisecond"},
-        {!item.checkDay, "Ignore Day"}, {!item.checkMonth, "Ignore Month"},
-        {!item.checkYear, "Ignore Year"}, {item.resume, "Resume Normal Operation"}};
+        {!item.checkDay, "Ignore Day"},       {!item.checkMonth, "Ignore Month"},
+        {!item.checkYear, "Ignore Year"},     {item.resume, "Resume Normal Operation"}};
     wxString summary;
     for (const auto& part : parts)
         if (part.first)

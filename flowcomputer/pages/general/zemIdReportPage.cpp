@@ -59,8 +59,8 @@ void zemIdReportPage::CreateControls()
     auto* top = new wxFlexGridSizer(5, 5, 5);
     top->AddGrowableCol(1);
     top->Add(new wxStaticText(this, wxID_ANY, zemTranslate("ID List:")), 0, wxALIGN_CENTER_VERTICAL);
-    m_reports = new wxComboBox(this, ID_REPORTS, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                               wxCB_READONLY);
+    m_reports =
+        new wxComboBox(this, ID_REPORTS, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     top->Add(m_reports, 1, wxEXPAND);
     m_new = new wxButton(this, ID_NEW, zemTranslate("New"));
     m_rename = new wxButton(this, ID_RENAME, zemTranslate("Rename"));

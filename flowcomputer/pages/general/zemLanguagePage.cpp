@@ -72,8 +72,8 @@ void zemLanguagePage::CreateControls()
     auto* top = new wxFlexGridSizer(6, 5, 5);
     top->AddGrowableCol(1);
     top->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Select Language:")), 0, wxALIGN_CENTER_VERTICAL);
-    m_languages = new wxComboBox(this, ID_LANGUAGES, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                 wxCB_READONLY);
+    m_languages =
+        new wxComboBox(this, ID_LANGUAGES, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     top->Add(m_languages, 1, wxEXPAND);
     top->Add(new wxButton(this, ID_NEW, zemTranslate("New")));
     m_delete = new wxButton(this, ID_DELETE, zemTranslate("Delete"));
@@ -189,7 +189,8 @@ void zemLanguagePage::OnLanguageSelected(wxCommandEvent&)
 void zemLanguagePage::UpdateControlStates()
 {
     const bool any = m_languages->GetCount() > 0;
-    for (wxWindow* control : std::initializer_list<wxWindow*>{m_languages, m_delete, m_nameLabel, m_name, m_list, m_used})
+    for (wxWindow* control :
+         std::initializer_list<wxWindow*>{m_languages, m_delete, m_nameLabel, m_name, m_list, m_used})
         control->Enable(any);
 }
 

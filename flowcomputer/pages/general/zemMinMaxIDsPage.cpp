@@ -58,8 +58,8 @@ void zemMinMaxIDsPage::CreateControls()
         grid->Add(new zemHtmlStaticText(this, wxID_ANY, slot.slotId ? slot.slotId->GetFullName() : wxString(),
                                         wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
                   1, wxEXPAND | wxLEFT, 30);
-        slot.window = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxSize(200, -1), wxHW_SCROLLBAR_NEVER,
-                                       "htmlWindow");
+        slot.window =
+            new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxSize(200, -1), wxHW_SCROLLBAR_NEVER, "htmlWindow");
         slot.window->SetFonts(face, wxString());
         slot.window->SetPage(ChoicePage(slot.choice));
         grid->Add(slot.window, 1, wxEXPAND);

@@ -29,8 +29,7 @@ wxSize zemVarStatsGridRenderer::GetBestSize(wxGrid&, wxGridCellAttr&, wxDC&, int
     return wxSize(50, 50);
 }
 
-void zemVarStatsGridRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col,
-                                   bool)
+void zemVarStatsGridRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col, bool)
 {
     if (row < 0 || col < 0 || !m_page || size_t(row) >= m_page->GetItems().size())
         return;

@@ -47,8 +47,7 @@ void zemWatchDogPage::Extract()
     // A read-only page shows a new block's values rather than add the block.
     zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
     std::unique_ptr<zemSetupBlock> scratch;
-    zemSetupBlock* stored =
-        IsReadOnly() ? (setup ? setup->FindBlock(kTag) : nullptr) : zemFindOrAddBlock(setup, kTag);
+    zemSetupBlock* stored = IsReadOnly() ? (setup ? setup->FindBlock(kTag) : nullptr) : zemFindOrAddBlock(setup, kTag);
     if (!stored && IsReadOnly() && setup)
         scratch.reset(setup->CreateBlock(kTag));
     auto* block = dynamic_cast<zemWatchDogBlock*>(stored ? stored : scratch.get());

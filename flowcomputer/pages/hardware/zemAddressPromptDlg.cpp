@@ -39,9 +39,9 @@ bool zemAddressPromptDlg::Validate()
     int64_t value = 0;
     if (zemParseDecimalInRange(m_number->GetValue(), m_minimum, m_maximum, value))
         return true;
-    zemMessageBox(wxString::Format(zemTranslate("Please enter a valid number between %d and %d!"), m_minimum,
-                                   m_maximum),
-                  zemTranslate("Message"), wxOK, this);
+    zemMessageBox(
+        wxString::Format(zemTranslate("Please enter a valid number between %d and %d!"), m_minimum, m_maximum),
+        zemTranslate("Message"), wxOK, this);
     return false;
 }
 

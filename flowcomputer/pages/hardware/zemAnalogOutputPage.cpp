@@ -41,8 +41,7 @@ void zemAnalogOutputPage::CreateControls()
     grid->AddSpacer(0);
 
     grid->Add(zemHardwareLabel(this, "Range:"), 0, wxALIGN_RIGHT);
-    m_range = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                             wxCB_READONLY);
+    m_range = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     for (size_t code = 0; code < zemAnalogueRangeNames().size(); ++code)
         m_range->Append(zemTranslate(zemAnalogueRangeNames()[code]), reinterpret_cast<void*>(code));
     grid->Add(m_range, 0, wxEXPAND);

@@ -21,8 +21,7 @@ class zemChromatWindow : public zemAutoLayoutWnd, public zemValidatedPage
 public:
     static constexpr int ID_CONFIGURE_MASKS = 6000;
 
-    zemChromatWindow(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBase* master,
-                     zemChromatForm::Model model);
+    zemChromatWindow(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBase* master, zemChromatForm::Model model);
     void LoadSettings() override;
     void SaveSettings() override;
     bool Validate() override;

@@ -205,7 +205,8 @@ void zemDigitalOutputPage::Print(zemReport* report, wxProgressDialog*)
         break;
     }
     report->BeginTable(*wxWHITE, 1);
-    zemReportTextRow(*report, {zemTranslate("Type:"), type, inverted && mode != 0 ? zemTranslate("(Invert)") : wxString()});
+    zemReportTextRow(*report,
+                     {zemTranslate("Type:"), type, inverted && mode != 0 ? zemTranslate("(Invert)") : wxString()});
     report->EndTable();
     report->AddLineBreak();
 

@@ -8,10 +8,10 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "pages/hardware/zemModbusMasterPage.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
-#include "pages/hardware/zemModbusMasterPage.h"
 #include "ui/zemIPAddressCtrl.h"
 
 namespace
@@ -84,8 +84,7 @@ zemEthernetTabMaker zemSetEthernetMasterTypeMaker(zemEthernetTabMaker maker)
     return maker;
 }
 
-zemEthernetModbusPanelBase::zemEthernetModbusPanelBase(wxWindow* parent, const char* innerType,
-                                                       const char* secondTitle)
+zemEthernetModbusPanelBase::zemEthernetModbusPanelBase(wxWindow* parent, const char* innerType, const char* secondTitle)
     : zemEthernetPanel(parent), m_innerType(innerType), m_secondTitle(secondTitle)
 {
 }
@@ -222,8 +221,7 @@ bool zemEthernetModbusSettingsPage::Validate()
     if (!m_slave)
         return true;
     int field = 0;
-    const wxString message =
-        zemCheckModbusTcpSlave(m_enable->GetValue(), m_port->GetValue(), m_id->GetValue(), &field);
+    const wxString message = zemCheckModbusTcpSlave(m_enable->GetValue(), m_port->GetValue(), m_id->GetValue(), &field);
     if (message.empty())
         return true;
     zemEthernetRefuse(this, message);
@@ -233,8 +231,7 @@ bool zemEthernetModbusSettingsPage::Validate()
     return false;
 }
 
-zemEthernetModbusMasterSettingsPage::zemEthernetModbusMasterSettingsPage(wxWindow* parent)
-    : zemAutoLayoutWnd(parent)
+zemEthernetModbusMasterSettingsPage::zemEthernetModbusMasterSettingsPage(wxWindow* parent) : zemAutoLayoutWnd(parent)
 {
     auto* grid = new wxFlexGridSizer(3, 5, 5);
     m_enable = new wxCheckBox(this, wxID_ANY, wxString());
@@ -297,9 +294,9 @@ bool zemEthernetModbusMasterSettingsPage::Validate()
     if (!m_master)
         return true;
     int field = 0;
-    const wxString message = zemCheckModbusTcpMaster(m_enable->GetValue(), m_serverPort->GetValue(),
-                                                     m_sourcePort->GetValue(), m_timeout->GetValue(),
-                                                     m_server->Validate(), &field);
+    const wxString message =
+        zemCheckModbusTcpMaster(m_enable->GetValue(), m_serverPort->GetValue(), m_sourcePort->GetValue(),
+                                m_timeout->GetValue(), m_server->Validate(), &field);
     if (message.empty())
         return true;
     zemEthernetRefuse(this, message);

@@ -75,9 +75,7 @@ class zemEthernetModbusMasterPanel : public zemEthernetModbusPanelBase
 {
 public:
     static wxWindow* Create(wxWindow* parent) { return new zemEthernetModbusMasterPanel(parent); }
-    explicit zemEthernetModbusMasterPanel(wxWindow* parent) : zemEthernetModbusPanelBase(parent, "MBMA", "Master")
-    {
-    }
+    explicit zemEthernetModbusMasterPanel(wxWindow* parent) : zemEthernetModbusPanelBase(parent, "MBMA", "Master") {}
 
 protected:
     wxWindow* MakeSettingsTab(wxWindow* notebook) override;

@@ -69,7 +69,8 @@ void zemEthernetSetup::CreateControls()
         AddPanelItem(slaves, wxString::Format(zemTranslate("Setup %d"), i + 1), &zemEthernetModbusPanel::Create, i);
     const wxTreeItemId masters = m_tree->AppendItem(ethernet, zemTranslate("Modbus Master"));
     for (int i = 0; i < 2; ++i)
-        AddPanelItem(masters, wxString::Format(zemTranslate("Setup %d"), i + 1), &zemEthernetModbusMasterPanel::Create, i);
+        AddPanelItem(masters, wxString::Format(zemTranslate("Setup %d"), i + 1), &zemEthernetModbusMasterPanel::Create,
+                     i);
     m_tree->Expand(masters);
     m_tree->Expand(slaves);
     m_tree->Expand(ethernet);

@@ -15,14 +15,10 @@
 const std::vector<zemHardwareChildEntry>& zemHardwareChildEntries()
 {
     static const std::vector<zemHardwareChildEntry> entries = {
-        {"Hart Loops", "zemHartLoopPage", 16, 0},
-        {"Analogue", "zemAnalogOutputPage", 7, 0},
-        {"Digital Output", "zemDigitalOutputPage", 3, 0},
-        {"Meter", "zemSerialPortSetupPage", 32, 0},
-        {"Serial Port 2", "zemSerialPortSetupPage", 32, 1},
-        {"Serial Port 3", "zemSerialPortSetupPage", 32, 2},
-        {"Ethernet Port 1", "zemEthernetSetup", 32, 0},
-        {"Ethernet Port 2", "zemEthernetSetup", 32, 1},
+        {"Hart Loops", "zemHartLoopPage", 16, 0},           {"Analogue", "zemAnalogOutputPage", 7, 0},
+        {"Digital Output", "zemDigitalOutputPage", 3, 0},   {"Meter", "zemSerialPortSetupPage", 32, 0},
+        {"Serial Port 2", "zemSerialPortSetupPage", 32, 1}, {"Serial Port 3", "zemSerialPortSetupPage", 32, 2},
+        {"Ethernet Port 1", "zemEthernetSetup", 32, 0},     {"Ethernet Port 2", "zemEthernetSetup", 32, 1},
         {"Web Server", "zemSilverlightPage", 48, 1},
     };
     return entries;

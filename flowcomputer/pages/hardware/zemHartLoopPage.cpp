@@ -87,15 +87,15 @@ void zemHartLoopPage::CreateControls()
     auto* top = new wxFlexGridSizer(2, 3, 5, 5);
     top->SetFlexibleDirection(wxHORIZONTAL);
     top->Add(zemHardwareLabel(this, "Options:", wxSize(115, 20)), 0, wxALIGN_RIGHT);
-    m_options = new wxComboBox(this, ID_OPTIONS, wxString(), wxDefaultPosition, wxSize(170, -1), 0, nullptr,
-                               wxCB_READONLY);
+    m_options =
+        new wxComboBox(this, ID_OPTIONS, wxString(), wxDefaultPosition, wxSize(170, -1), 0, nullptr, wxCB_READONLY);
     for (const auto& option : kOptions)
         m_options->Append(zemTranslate(option.text), reinterpret_cast<void*>(uintptr_t(option.value)));
     top->Add(m_options);
     top->AddStretchSpacer();
     top->Add(zemHardwareLabel(this, "Transmitter:", wxSize(115, 20)), 0, wxALIGN_RIGHT);
-    m_transmitter = new wxComboBox(this, ID_TRANSMITTER, wxString(), wxDefaultPosition, wxSize(170, -1), 0,
-                                   nullptr, wxCB_READONLY);
+    m_transmitter =
+        new wxComboBox(this, ID_TRANSMITTER, wxString(), wxDefaultPosition, wxSize(170, -1), 0, nullptr, wxCB_READONLY);
     top->Add(m_transmitter);
     top->AddStretchSpacer();
     box->Add(top, 0, wxBOTTOM, 10);
@@ -182,8 +182,9 @@ void zemHartLoopPage::FillTransmitterList()
 uint8_t zemHartLoopPage::SelectedOption() const
 {
     const int selection = m_options ? m_options->GetSelection() : wxNOT_FOUND;
-    return selection == wxNOT_FOUND ? 0
-                                    : uint8_t(reinterpret_cast<uintptr_t>(m_options->GetClientData(unsigned(selection))));
+    return selection == wxNOT_FOUND
+               ? 0
+               : uint8_t(reinterpret_cast<uintptr_t>(m_options->GetClientData(unsigned(selection))));
 }
 
 bool zemHartLoopPage::IsFirstShown() const
@@ -253,8 +254,7 @@ bool zemHartLoopPage::Validate()
     {
         if (!text || zemReadHartSmallNumber(text->GetValue(), nullptr))
             continue;
-        zemMessageBox(zemTranslate("Please enter a number between 0 and 15!"), wxMessageBoxCaptionStr,
-                      wxOK | wxCENTRE);
+        zemMessageBox(zemTranslate("Please enter a number between 0 and 15!"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         text->SetFocus();
         return false;
     }

@@ -8,13 +8,13 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemTreeDataPtr.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "ids/zemIdTypeMembers.h"
+#include "ids/zemStatusBits.h"
 #include "pages/hardware/zemAddressPromptDlg.h"
 #include "setup/zemLogBlock.h"
-#include "common/zemTreeDataPtr.h"
-#include "ids/zemIdType.h"
-#include "ids/zemStatusBits.h"
 #include "setup/zemModbusSlaveBase.h"
 #include "ui/zemIDTree.h"
 #include "ui/zemLogTree.h"
@@ -30,7 +30,7 @@ const struct
     const char* title;
     int width;
 } kColumns[zemModbusMap::COLUMN_COUNT] = {
-    {"#", 5},     {"Address", 50}, {"Variable", 100}, {"Type", 50},   {"Size", 50},
+    {"#", 5},      {"Address", 50}, {"Variable", 100}, {"Type", 50},   {"Size", 50},
     {"Order", 60}, {"Latch", 50},   {"Access", 50},    {"Record", 50},
 };
 } // namespace
@@ -513,15 +513,13 @@ void zemModbusList::ShowCellMenu(int column, int row, const wxPoint& at)
     zemModbusMenu menu;
     switch (column)
     {
-    case 1:
-    {
+    case 1: {
         int value = 0;
         if (AskNumber("Enter an address...", "Address:", record.addr, 0, 65535, value))
             ChangeAddressFrom(row, value);
         break;
     }
-    case 2:
-    {
+    case 2: {
         zemModbusMenuEntry index;
         index.id = ID_ID_INDEX + OFFSET_ROW;
         index.label = zemTranslate("Change ID Index");
@@ -566,8 +564,7 @@ void zemModbusList::ShowCellMenu(int column, int row, const wxPoint& at)
     case 7:
         menu = AccessMenu(OFFSET_ROW, &record, id ? id->GetFlags() : 0);
         break;
-    case 8:
-    {
+    case 8: {
         if (!zemModbusMap::IsLogRow(record))
             break;
         const zemLogDataInfo* log = m_map.GetLog(record.logRef);
@@ -589,8 +586,7 @@ void zemModbusList::ShowCellMenu(int column, int row, const wxPoint& at)
     m_menuRow = -1;
 }
 
-bool zemModbusList::AskNumber(const char* title, const char* label, int initial, int minimum, int maximum,
-                              int& value)
+bool zemModbusList::AskNumber(const char* title, const char* label, int initial, int minimum, int maximum, int& value)
 {
     zemAddressPromptDlg prompt(this, initial, zemTranslate(title), zemTranslate(label), minimum, maximum);
     if (prompt.ShowModal() != wxID_OK)
@@ -644,14 +640,14 @@ void zemModbusList::OnCommand(wxCommandEvent& event)
     else if (id == ID_START_ADDRESS)
     {
         if (AskNumber("Enter an address...", "Address:", records.empty() ? 0 : records[0]->addr, 0, 65535, value) &&
-            zemMessageBox(zemTranslate("Automatically fill down all addresses?"), zemTranslate("Message"),
-                          wxYES_NO, this) == wxYES)
+            zemMessageBox(zemTranslate("Automatically fill down all addresses?"), zemTranslate("Message"), wxYES_NO,
+                          this) == wxYES)
             Apply(zemModbusMap::SCOPE_ALL, zemModbusMap::KIND_ADDRESS, value);
     }
     else if (id == ID_CHANGE_ADDRESS)
     {
-        if (current >= 0 && AskNumber("Enter an address...", "Address:", records[size_t(current)]->addr, 0, 65535,
-                                      value))
+        if (current >= 0 &&
+            AskNumber("Enter an address...", "Address:", records[size_t(current)]->addr, 0, 65535, value))
             ChangeAddressFrom(current, value);
     }
     else if (id == ID_AUTO_FILL_ALL)

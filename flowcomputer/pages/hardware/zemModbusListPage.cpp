@@ -42,8 +42,8 @@ zemModbusListPage::zemModbusListPage(wxWindow* parent, zemFlowComputer* unit, ze
     trees->SetMinSize(wxSize(300, 240));
     // 0x800 is the id tree's hidden root.
     m_idTree = new zemIDTree(trees, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0xC009 | wxTR_HIDE_ROOT);
-    m_logTree = new zemLogTree(unit, trees, wxID_ANY, false, false, true, true, true, wxDefaultPosition,
-                               wxDefaultSize, 0xC009);
+    m_logTree =
+        new zemLogTree(unit, trees, wxID_ANY, false, false, true, true, true, wxDefaultPosition, wxDefaultSize, 0xC009);
     m_statusTree = new zemStatusBitTree(trees, wxID_ANY, wxDefaultPosition, wxDefaultSize, 9);
     trees->AddPage(m_idTree, zemTranslate("Variables"));
     trees->AddPage(m_logTree, zemTranslate("Log Data"));

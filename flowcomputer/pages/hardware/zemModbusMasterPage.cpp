@@ -27,8 +27,8 @@ zemModbusMasterSettingsPage::zemModbusMasterSettingsPage(wxWindow* parent, zemFl
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     const int labelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
     grid->Add(Label(this, "Protocol:"), 0, labelFlags);
-    m_protocol = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                wxCB_READONLY);
+    m_protocol =
+        new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     m_protocol->Append(zemTranslate("ASCII"), reinterpret_cast<void*>(uintptr_t(1)));
     m_protocol->Append(zemTranslate("RTU"), reinterpret_cast<void*>(uintptr_t(2)));
     grid->Add(m_protocol);
@@ -75,16 +75,14 @@ void zemModbusMasterSettingsPage::SaveSettings()
     m_block->SetPortOption(m_rs485 && m_rs485->GetValue() ? 1 : 0);
 }
 
-zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit,
-                                                 zemModbusMasterBlock* block)
+zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBlock* block)
     : zemModbusMasterMainPage(parent, unit, block,
                               block->GetPort() == 0 ? block->GetUltrasonicAndCustomTypes()
                                                     : block->GetTypesWithoutUltrasonic())
 {
 }
 
-zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit,
-                                                 zemModbusMasterBase* master,
+zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit, zemModbusMasterBase* master,
                                                  const std::vector<zemModbusMasterType*>& types)
     : zemAutoLayoutWnd(parent), m_block(master), m_unit(unit)
 {
@@ -93,8 +91,7 @@ zemModbusMasterMainPage::zemModbusMasterMainPage(wxWindow* parent, zemFlowComput
     m_grid->AddGrowableRow(1);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(Label(this, "Master Type:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_choice = new wxComboBox(this, ID_TYPE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                              wxCB_READONLY);
+    m_choice = new wxComboBox(this, ID_TYPE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     top->Add(m_choice, 1);
     m_grid->Add(top, 0, wxALL | wxEXPAND, 10);
     m_grid->AddStretchSpacer();

@@ -45,8 +45,8 @@ zemModbusSettingsPage::zemModbusSettingsPage(wxWindow* parent, zemFlowComputer*,
     m_setupName = new wxTextCtrl(this, wxID_ANY);
     grid->Add(m_setupName, 0, wxEXPAND);
     grid->Add(Label(this, "Protocol:"), 0, label);
-    m_protocol = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                wxCB_READONLY);
+    m_protocol =
+        new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_READONLY);
     m_protocol->Append(zemTranslate("ASCII"), reinterpret_cast<void*>(uintptr_t(1)));
     m_protocol->Append(zemTranslate("RTU"), reinterpret_cast<void*>(uintptr_t(2)));
     grid->Add(m_protocol, 0, wxEXPAND);

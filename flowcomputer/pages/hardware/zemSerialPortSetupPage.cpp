@@ -156,8 +156,8 @@ void zemSerialPortSetupPage::OnTypeSelected(wxCommandEvent&)
         m_type->SetStringSelection(chosen);
     CloseConfigurationPage(!IsReadOnly());
     const int selection = m_type->GetSelection();
-    m_current = selection == wxNOT_FOUND ? nullptr
-                                         : static_cast<zemCommsBlock*>(m_type->GetClientData(unsigned(selection)));
+    m_current =
+        selection == wxNOT_FOUND ? nullptr : static_cast<zemCommsBlock*>(m_type->GetClientData(unsigned(selection)));
     if (m_current)
     {
         m_config = m_current->CreatePage(this);

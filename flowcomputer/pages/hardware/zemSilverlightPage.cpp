@@ -28,8 +28,8 @@
 namespace
 {
 const uint32_t kSilv = zemMakeTag("SILV");
-const int kChangingButtons[] = {zemSilverlightPage::ID_ADD_USER,  zemSilverlightPage::ID_DELETE_USER,
-                                zemSilverlightPage::ID_EDIT_USER, zemSilverlightPage::ID_ADD_FILE,
+const int kChangingButtons[] = {zemSilverlightPage::ID_ADD_USER,    zemSilverlightPage::ID_DELETE_USER,
+                                zemSilverlightPage::ID_EDIT_USER,   zemSilverlightPage::ID_ADD_FILE,
                                 zemSilverlightPage::ID_DELETE_FILE, zemSilverlightPage::ID_EDIT_FILE};
 } // namespace
 
@@ -134,8 +134,7 @@ void zemSilverlightPage::CreateControls()
     grid->Add(new wxStaticText(this, wxID_ANY, zemTranslate("Select default HTML file :"), wxDefaultPosition,
                                wxSize(400, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE),
               0, wxALIGN_CENTER_VERTICAL);
-    m_default = new wxComboBox(this, ID_DEFAULT_PAGE, wxString(), wxDefaultPosition, button, 0, nullptr,
-                               wxCB_READONLY);
+    m_default = new wxComboBox(this, ID_DEFAULT_PAGE, wxString(), wxDefaultPosition, button, 0, nullptr, wxCB_READONLY);
     grid->Add(m_default);
     grid->AddStretchSpacer();
     add(ID_VERSION, "Retrieve TLX Version from .xap");
@@ -196,8 +195,8 @@ void zemSilverlightPage::FillUsers(bool cutNames)
     for (int i = 0; block && i < block->GetUserCount(); ++i)
     {
         const wxString name = block->GetUserName(i);
-        m_users->Append(zemWebUserRow(cutNames ? name.Left(zemWEB_ROW_NAME_LENGTH) : name,
-                                      block->GetUserAccessLevel(i)));
+        m_users->Append(
+            zemWebUserRow(cutNames ? name.Left(zemWEB_ROW_NAME_LENGTH) : name, block->GetUserAccessLevel(i)));
     }
 }
 
@@ -261,8 +260,8 @@ void zemSilverlightPage::OnAddUser(wxCommandEvent&)
     if (!block->AddUser(dialog.GetUserName(), dialog.GetPassword(), dialog.GetAccessLevel()))
         return;
     const int last = block->GetUserCount() - 1;
-    m_users->Append(zemWebUserRow(block->GetUserName(last).Left(zemWEB_ROW_NAME_LENGTH),
-                                  block->GetUserAccessLevel(last)));
+    m_users->Append(
+        zemWebUserRow(block->GetUserName(last).Left(zemWEB_ROW_NAME_LENGTH), block->GetUserAccessLevel(last)));
 }
 
 void zemSilverlightPage::OnEditUser(wxCommandEvent&)

@@ -15,8 +15,8 @@ struct TypeInfo
     uint32_t size;
 };
 const TypeInfo kTypes[] = {
-    {"RAW", 4},   {"Double", 8}, {"Float", 4}, {"UINT8", 1}, {"UINT16", 2}, {"UINT32", 4},
-    {"INT8", 1},  {"INT16", 2},  {"INT32", 4}, {"UNKNOWN", 0}, {"TIME", 4},
+    {"RAW", 4},  {"Double", 8}, {"Float", 4}, {"UINT8", 1},   {"UINT16", 2}, {"UINT32", 4},
+    {"INT8", 1}, {"INT16", 2},  {"INT32", 4}, {"UNKNOWN", 0}, {"TIME", 4},
 };
 
 zemRWColumn DefaultColumn()

@@ -64,8 +64,8 @@ public:
     enum class TimeIndexResult
     {
         Done,
-        NoRoom,     // switching on needs two free columns
-        NoneLeft,   // switching off would leave no column
+        NoRoom,   // switching on needs two free columns
+        NoneLeft, // switching off would leave no column
     };
 
     // The columns as loaded, none selected, no anchor.

@@ -299,8 +299,7 @@ void zemBuffersPage::ShowCheckMessage(zemBufferCheck check)
         zemMessageBox("Read access is not an integer.", zemTranslate("Non-integral read access"), wxOK | wxCENTRE);
         break;
     case zemBufferCheck::WriteAccess:
-        zemMessageBox("Write access is not an integer.", zemTranslate("Non-integral write access"),
-                      wxOK | wxCENTRE);
+        zemMessageBox("Write access is not an integer.", zemTranslate("Non-integral write access"), wxOK | wxCENTRE);
         break;
     case zemBufferCheck::SdTotal:
         zemMessageBox("Maximum total memory for SD RW Buffers Exceeded.");
@@ -372,8 +371,8 @@ void zemBuffersPage::Store()
 void zemBuffersPage::SetReadOnly(bool readOnly)
 {
     zemBasePage::SetReadOnly(readOnly);
-    for (wxWindow* control : std::initializer_list<wxWindow*>{m_name, m_typeList, m_enable, m_read, m_write,
-                                                               m_rowsList, m_columnsList, m_timeIndex})
+    for (wxWindow* control : std::initializer_list<wxWindow*>{m_name, m_typeList, m_enable, m_read, m_write, m_rowsList,
+                                                              m_columnsList, m_timeIndex})
         if (control)
             control->Enable(!readOnly);
     for (int id : {ID_ADD, ID_DELETE, ID_UP, ID_DOWN})
@@ -734,7 +733,7 @@ void zemBuffersPage::Print(zemReport* report, wxProgressDialog*)
 // ---------------------------------------------------------------------------
 
 zemRWCOLListCellRenderer::Colours zemRWCOLListCellRenderer::CellColours(int row, bool selected, bool cursor,
-                                                                       const wxColour& highlight)
+                                                                        const wxColour& highlight)
 {
     Colours colours{row % 2 ? wxColour(230, 230, 230) : wxColour(245, 245, 245), *wxBLACK, wxColour(150, 150, 150)};
     if (selected)
@@ -747,15 +746,14 @@ zemRWCOLListCellRenderer::Colours zemRWCOLListCellRenderer::CellColours(int row,
     return colours;
 }
 
-void zemRWCOLListCellRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col,
-                                    bool)
+void zemRWCOLListCellRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col, bool)
 {
     const zemBufferColumnList& list = m_page->GetColumnList();
     if (row < 0 || col < 0 || size_t(row) >= list.GetCount())
         return;
     const bool cursor = grid.GetGridCursorRow() == row && grid.GetGridCursorCol() == col;
-    const Colours colours = CellColours(row, list.IsSelected(row), cursor,
-                                        wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    const Colours colours =
+        CellColours(row, list.IsSelected(row), cursor, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
     wxDCClipper clip(dc, rect);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(colours.background);
@@ -783,8 +781,8 @@ void zemRWCOLListCellRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, con
     dc.SetTextForeground(colours.text);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxRect inner(rect.x + 2, rect.y + 2, std::max(0, rect.width - 2), std::max(0, rect.height - 3));
-    const int align = (col <= zemBuffersPage::COL_UNITS ? wxALIGN_LEFT : wxALIGN_CENTRE_HORIZONTAL) |
-                      wxALIGN_CENTRE_VERTICAL;
+    const int align =
+        (col <= zemBuffersPage::COL_UNITS ? wxALIGN_LEFT : wxALIGN_CENTRE_HORIZONTAL) | wxALIGN_CENTRE_VERTICAL;
     dc.DrawLabel(text, inner.Deflate(4, 0), align);
     if (col == zemBuffersPage::COL_TYPE)
     {

@@ -277,9 +277,7 @@ bool zemFixedLogPage::AttachSource(zemImportBlock* dragged, wxWindow*)
 
 // --- audit log -------------------------------------------------------------------
 
-zemAuditLogPage::zemAuditLogPage() : zemFixedLogPage(10, "0", "0", zemMakeTag("AUD "))
-{
-}
+zemAuditLogPage::zemAuditLogPage() : zemFixedLogPage(10, "0", "0", zemMakeTag("AUD ")) {}
 
 namespace
 {
@@ -371,9 +369,7 @@ bool zemAuditLogPage::Import()
 
 // --- power log -------------------------------------------------------------------
 
-zemPowerLogPage::zemPowerLogPage() : zemFixedLogPage(10, "0", "0", zemMakeTag("POW "))
-{
-}
+zemPowerLogPage::zemPowerLogPage() : zemFixedLogPage(10, "0", "0", zemMakeTag("POW ")) {}
 
 void zemPowerLogPage::Extract()
 {
@@ -424,9 +420,7 @@ bool zemPowerLogPage::Import()
 
 // --- alarm list ------------------------------------------------------------------
 
-zemAlarmListPage::zemAlarmListPage() : zemFixedLogPage(20, "100", "0", zemMakeTag("ALIS"))
-{
-}
+zemAlarmListPage::zemAlarmListPage() : zemFixedLogPage(20, "100", "0", zemMakeTag("ALIS")) {}
 
 void zemAlarmListPage::Extract()
 {
@@ -485,9 +479,7 @@ bool zemAlarmListPage::Import()
 
 // --- alarm details ---------------------------------------------------------------
 
-zemAlarmDetailsPage::zemAlarmDetailsPage() : zemFixedLogPage(55, "100", "0", zemMakeTag("ADET"))
-{
-}
+zemAlarmDetailsPage::zemAlarmDetailsPage() : zemFixedLogPage(55, "100", "0", zemMakeTag("ADET")) {}
 
 void zemAlarmDetailsPage::AddControlsBelowAccess(wxSizer* column)
 {

@@ -51,8 +51,7 @@ std::vector<zemAlarmTrigger> zemMergeTriggers(const std::vector<zemStatusBitSele
     return out;
 }
 
-std::vector<std::pair<wxString, wxString>> zemAlarmEntryRows(const zemAlarmTrigger& entry,
-                                                             zemFCIdManager& dictionary,
+std::vector<std::pair<wxString, wxString>> zemAlarmEntryRows(const zemAlarmTrigger& entry, zemFCIdManager& dictionary,
                                                              const std::function<wxString(uint32_t)>& textOf)
 {
     std::vector<std::pair<wxString, wxString>> rows;

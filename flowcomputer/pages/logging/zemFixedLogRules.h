@@ -34,6 +34,5 @@ std::vector<zemAlarmTrigger> zemMergeTriggers(const std::vector<zemStatusBitSele
 // status id's full name on the first row, " " on later ones; a row per
 // described bit the mask covers, then one "Unknown: 0x%08X" row for bits
 // no described bit covers.
-std::vector<std::pair<wxString, wxString>> zemAlarmEntryRows(const zemAlarmTrigger& entry,
-                                                             zemFCIdManager& dictionary,
+std::vector<std::pair<wxString, wxString>> zemAlarmEntryRows(const zemAlarmTrigger& entry, zemFCIdManager& dictionary,
                                                              const std::function<wxString(uint32_t)>& textOf);

@@ -207,8 +207,7 @@ wxColour zemLogListCellRenderer::BlendColour(const wxColour& a, const wxColour& 
     return wxColour(mix(a.Red(), b.Red()), mix(a.Green(), b.Green()), mix(a.Blue(), b.Blue()), 255);
 }
 
-void zemLogListCellRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col,
-                                  bool)
+void zemLogListCellRenderer::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect& rect, int row, int col, bool)
 {
     if (row < 0 || col < 0 || row >= m_list->GetRowCount())
         return;

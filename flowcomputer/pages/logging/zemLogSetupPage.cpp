@@ -26,8 +26,8 @@ constexpr uint32_t kNoneFirst = 1;
 } // namespace
 
 zemLogSetupPage::zemLogSetupPage(zemFlowComputer* unit, zemLoggingPage* page)
-    : wxPanel(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL),
-      m_unit(unit), m_page(page)
+    : wxPanel(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL), m_unit(unit),
+      m_page(page)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     zemFCIdManager* dictionary = unit ? unit->GetIdManager() : nullptr;
@@ -137,8 +137,8 @@ void zemLogSetupPage::OnValueChanged(wxCommandEvent& event)
 void zemLogSetupPage::UpdateEnableState()
 {
     const bool on = !m_ids->IsEmpty();
-    for (wxWindow* control : std::initializer_list<wxWindow*>{m_interval, m_records, m_name, m_onChange, m_read,
-                                                              m_write})
+    for (wxWindow* control :
+         std::initializer_list<wxWindow*>{m_interval, m_records, m_name, m_onChange, m_read, m_write})
         control->Enable(on);
 }
 
@@ -245,8 +245,9 @@ void zemLogSetupPage::SetReadOnly(bool readOnly)
         return;
     wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     bold.SetWeight(wxFONTWEIGHT_BOLD);
-    m_banner = new wxStaticText(this, wxID_ANY, zemTranslate("This page is readonly, any changes made will be ignored!"),
-                                wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    m_banner =
+        new wxStaticText(this, wxID_ANY, zemTranslate("This page is readonly, any changes made will be ignored!"),
+                         wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     m_banner->SetBackgroundColour(wxColour(255, 0, 0));
     m_banner->SetForegroundColour(wxColour(255, 255, 255));
     m_banner->SetFont(bold);

@@ -149,9 +149,8 @@ zemReport* zemLoggingPage::PrintReport(zemReport* report)
         used += bytes;
         allocated += zemRoundUpToUnits(bytes, geometry.block);
     }
-    const wxString freeText = allocated > geometry.memory
-                                  ? "-" + zemFormatByteSize(allocated - geometry.memory)
-                                  : zemFormatByteSize(geometry.memory - allocated);
+    const wxString freeText = allocated > geometry.memory ? "-" + zemFormatByteSize(allocated - geometry.memory)
+                                                          : zemFormatByteSize(geometry.memory - allocated);
 
     const wxString anchor = GetPrintOwner() ? GetPrintOwner()->MakeAnchor() : wxString();
     report->TOCEntry("LOGSTATS", anchor, zemTranslate("Log data memory overview:"), 3, wxString());

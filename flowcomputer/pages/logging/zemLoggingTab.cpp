@@ -22,8 +22,7 @@ std::vector<zemPageClassInfo*> zemLoggingTab::BuildPageList()
 {
     std::vector<zemPageClassInfo*> records;
     for (const Entry& entry : kPages)
-        records.push_back(CPageClassInfo::Create(entry.pageNumber, zemFindPageFactory(entry.className),
-                                                 entry.className, zemTranslate(entry.title), wxBitmap(), wxString(),
-                                                 0, false));
+        records.push_back(CPageClassInfo::Create(entry.pageNumber, zemFindPageFactory(entry.className), entry.className,
+                                                 zemTranslate(entry.title), wxBitmap(), wxString(), 0, false));
     return records;
 }

@@ -25,9 +25,9 @@
 #include "unit/zemFlowComputer.h"
 
 const zemCounterState zemCounterStates[zemCOUNTER_STATE_COUNT] = {
-    {"Positive Unhaltable", "pos_uV_"}, {"Positive Normal", "pos_nV_"},   {"Positive Error", "pos_eV_"},
-    {"Positive Maintenance", "pos_mmV_"}, {"Negative Unhaltable", "neg_uV_"}, {"Negative Normal", "neg_nV_"},
-    {"Negative Error", "neg_eV_"},      {"Negative Maintenance", "neg_mmV_"},
+    {"Positive Unhaltable", "pos_uV_"},   {"Positive Normal", "pos_nV_"},       {"Positive Error", "pos_eV_"},
+    {"Positive Maintenance", "pos_mmV_"}, {"Negative Unhaltable", "neg_uV_"},   {"Negative Normal", "neg_nV_"},
+    {"Negative Error", "neg_eV_"},        {"Negative Maintenance", "neg_mmV_"},
 };
 
 const char* const zemCounterQuantities[zemCOUNTER_QUANTITY_COUNT] = {"pulses", "line", "monitor", "bc", "bc_pt",

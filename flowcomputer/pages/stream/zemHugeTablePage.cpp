@@ -333,9 +333,9 @@ bool zemHugeTablePage::Validate()
             samples.push_back(field->GetValue());
         const int falling = zemFirstSampleNotRising(samples, axis.count);
         if (falling >= 0)
-            return Refuse(axis.fields[size_t(falling)],
-                          wxString::Format(zemTranslate("Each %s sample must be greater than the one before it!"),
-                                           axis.title));
+            return Refuse(
+                axis.fields[size_t(falling)],
+                wxString::Format(zemTranslate("Each %s sample must be greater than the one before it!"), axis.title));
     }
     double minimum = 0, maximum = 0;
     GetCellLimits(minimum, maximum);

@@ -94,10 +94,7 @@ public:
     virtual uint16_t GetColumnValueId(int j) = 0;
     virtual uint16_t GetCellId(int i, int j) = 0;
     // Inclusive bounds of a shown cell's value; 1e38 for none.
-    virtual void GetCellLimits(double& minimum, double& maximum)
-    {
-        minimum = maximum = zemNumberText::NO_LIMIT;
-    }
+    virtual void GetCellLimits(double& minimum, double& maximum) { minimum = maximum = zemNumberText::NO_LIMIT; }
 
     int GetRowLimit() const { return m_rowLimit; }
     int GetColumnLimit() const { return m_columnLimit; }

@@ -178,10 +178,9 @@ void zemSensorInputPage::BuildSensorPage(uint32_t first)
     const StreamKeys key(this);
     // Offsets from the number of sensors, in the order of the id table.
     const uint32_t sensors = key(first), maximum = key(first + 1), minimum = key(first + 2), hi = key(first + 3),
-                   lo = key(first + 4), keypad = key(first + 5), hysMaxMin = key(first + 6),
-                   hysHiLo = key(first + 7), select0 = first + 8, range = key(first + 12),
-                   offset = key(first + 13), useUnits = key(first + 14), correctUnits = key(first + 15),
-                   maxAlarm = key(first + 16), minAlarm = key(first + 17);
+                   lo = key(first + 4), keypad = key(first + 5), hysMaxMin = key(first + 6), hysHiLo = key(first + 7),
+                   select0 = first + 8, range = key(first + 12), offset = key(first + 13), useUnits = key(first + 14),
+                   correctUnits = key(first + 15), maxAlarm = key(first + 16), minAlarm = key(first + 17);
 
     Choice(this, 0, 0, sensors);
     Field(this, 0, 1, keypad);

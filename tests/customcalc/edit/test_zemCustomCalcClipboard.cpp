@@ -82,20 +82,20 @@ TEST_F(Clipboard, EmptyCellCopiesToFortyBytes)
     cursor.cursorColumn = 2;
     clipboard.CopySelection(cursor, false);
     std::vector<uint8_t> expected;
-    U32(expected, 1);           // one cell
-    U16(expected, 0);           // empty text
-    U16(expected, 0);           // its terminator
-    U16(expected, 0);           // column, relative
-    U16(expected, 0);           // row, relative
-    U32(expected, 0);           // kind text
-    expected.push_back(0x05);   // left, top
+    U32(expected, 1);         // one cell
+    U16(expected, 0);         // empty text
+    U16(expected, 0);         // its terminator
+    U16(expected, 0);         // column, relative
+    U16(expected, 0);         // row, relative
+    U32(expected, 0);         // kind text
+    expected.push_back(0x05); // left, top
     expected.insert(expected.end(), {0, 0, 0, 255, 255, 255});
-    expected.push_back(0);      // border edges before width
+    expected.push_back(0); // border edges before width
     expected.push_back(1);
     expected.insert(expected.end(), {0, 0, 0});
-    U32(expected, 0);           // block index
-    U32(expected, 0);           // no Log Data blocks
-    U32(expected, 0);           // no RW-buffer blocks
+    U32(expected, 0); // block index
+    U32(expected, 0); // no Log Data blocks
+    U32(expected, 0); // no RW-buffer blocks
     EXPECT_EQ(Buffer(), expected);
     EXPECT_EQ(clipboard.GetCopyOriginRow(), 4);
     EXPECT_EQ(clipboard.GetCopyOriginColumn(), 2);
@@ -129,9 +129,9 @@ TEST_F(Clipboard, CopyIsRelativeToItsOrigin)
 
 TEST_F(Clipboard, AccessCellsBringTheirBlocksOnce)
 {
-    PlaceLog("B2", "Log A", 2, {0, 1});       // B2:D4
-    PlaceRWBuf("F2", "Buf 1", 1, 2, {0});     // F2:F4
-    PlaceRWBuf("H2", "Buf 2", 2, 1, {0, 1});  // H2:I3
+    PlaceLog("B2", "Log A", 2, {0, 1});      // B2:D4
+    PlaceRWBuf("F2", "Buf 1", 1, 2, {0});    // F2:F4
+    PlaceRWBuf("H2", "Buf 2", 2, 1, {0, 1}); // H2:I3
 
     clipboard.CopySelection(Select("C3"), false);
     EXPECT_EQ(clipboard.CopyList().size(), 9u) << "the whole Log Data block";
@@ -372,8 +372,8 @@ TEST_F(Clipboard, PasteTakesTheCellFormatThenTextThenTheLastCopy)
         EXPECT_EQ(clipboard.PasteCells(c.row, 0, false, false), c.pasted) << c.what;
         const zemCustomCalcCell* cell = sheet.GetCell(c.row, 0);
         EXPECT_EQ(cell ? cell->text : wxString(), c.shown) << c.what;
-        EXPECT_EQ(messages, c.tooFar ? std::vector<wxString>{zemCustomCalcClipboard::TooFarMessage()}
-                                     : std::vector<wxString>{})
+        EXPECT_EQ(messages,
+                  c.tooFar ? std::vector<wxString>{zemCustomCalcClipboard::TooFarMessage()} : std::vector<wxString>{})
             << c.what;
     }
     EXPECT_EQ(system.asked, std::vector<wxString>(std::size(cases), "ZEM_CCCAL_CELLS"));
@@ -430,10 +430,11 @@ TEST_F(Clipboard, MissingSetupsGivePlainCellsAndOneWarning)
     EXPECT_EQ(Get("A21")->kind, uint32_t(zemCustomCalcCell::KIND_TEXT));
     EXPECT_EQ(Text("A21"), "Time/Date");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Warning: Failed to find matching RW Buffer setup data for :\r\nGone Buf\r\n(These RW Buffer "
-                           "references will be inserted as text/number cells).\r\n\r\nWarning: Failed to find matching "
-                           "Log setup data for :\r\nGone Log\r\n(These Log references will be inserted as text/number "
-                           "cells).\r\n\r\n");
+    EXPECT_EQ(messages[0],
+              "Warning: Failed to find matching RW Buffer setup data for :\r\nGone Buf\r\n(These RW Buffer "
+              "references will be inserted as text/number cells).\r\n\r\nWarning: Failed to find matching "
+              "Log setup data for :\r\nGone Log\r\n(These Log references will be inserted as text/number "
+              "cells).\r\n\r\n");
 }
 
 TEST_F(Clipboard, OverwritingAccessCellsAsksOnce)
@@ -470,7 +471,10 @@ TEST_F(Clipboard, ClearingNothingRecordsNothing)
         int kind;
         const char* text;
         uint8_t format;
-    } cases[] = {{2, "=1+2", zemCustomCalcCell::DEFAULT_FORMAT}, {1, "", 0x4F}, {7, "", 0x4F}, {3, "", zemCustomCalcCell::DEFAULT_FORMAT}};
+    } cases[] = {{2, "=1+2", zemCustomCalcCell::DEFAULT_FORMAT},
+                 {1, "", 0x4F},
+                 {7, "", 0x4F},
+                 {3, "", zemCustomCalcCell::DEFAULT_FORMAT}};
     for (const Case& c : cases)
     {
         zemCustomCalcCell* cell = sheet.GetCell(4, 4);

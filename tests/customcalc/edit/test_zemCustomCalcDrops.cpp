@@ -62,7 +62,7 @@ TEST_F(zemCustomCalcDropsTest, ThreeIds_FillOneRowOrColumnPerIdInOneEntry)
         uint32_t options;
         int lastRow, lastColumn; // the area from B2
     } cases[] = {
-        {NAME_AND_READ, 3, 2},                                // B2:C4
+        {NAME_AND_READ, 3, 2},                                  // B2:C4
         {NAME_AND_READ | zemCustomCalcDrops::HORIZONTAL, 2, 3}, // B2:D3
     };
     for (const auto& c : cases)
@@ -126,7 +126,7 @@ TEST_F(zemCustomCalcDropsTest, PastTheSheetsEdge_KeepsWhatFitsInOneEntry)
         size_t written;
         int lastRow, lastColumn;
     } cases[] = {
-        {998, 1, NAME_AND_READ, 4, 999, 2},                                 // two of three rows
+        {998, 1, NAME_AND_READ, 4, 999, 2},                                  // two of three rows
         {1, 998, NAME_AND_READ | zemCustomCalcDrops::HORIZONTAL, 4, 2, 999}, // two of three columns
         {5, 998, 0x0F, 2, 5, 999}, // the first id's cells past column 999 end the whole drop
     };
@@ -294,15 +294,15 @@ TEST(zemCustomCalcDropGrowth, AppendsThirteenColumnsAndRowsInFifties)
         int gridRows, gridColumns;
         int rows, columns;
     } cases[] = {
-        {DROP_IDS, 10, 10, 3, NAME_AND_READ, 100, 26, 0, 0},          // fits
-        {DROP_IDS, 98, 25, 3, NAME_AND_READ, 100, 26, 50, 13},        // 101 rows, 27 columns needed
-        {DROP_IDS, 10, 25, 3, NAME_AND_READ | 0x10, 100, 26, 0, 13},  // horizontal: 28 columns
-        {DROP_IDS, 10, 990, 3, 0x0F, 100, 993, 0, 7},                 // fewer than 13 at the end
-        {DROP_IDS, 900, 0, 120, 0x01, 950, 26, 50, 0},                // 1020 rows: up to 1000
-        {DROP_IDS, 90, 0, 61, 0x01, 100, 26, 100, 0},                 // 51 short: rounded to 100
-        {DROP_LOG_DATA, 97, 20, 6, 0, 100, 26, 50, 13},               // 27 columns, 103 rows
+        {DROP_IDS, 10, 10, 3, NAME_AND_READ, 100, 26, 0, 0},         // fits
+        {DROP_IDS, 98, 25, 3, NAME_AND_READ, 100, 26, 50, 13},       // 101 rows, 27 columns needed
+        {DROP_IDS, 10, 25, 3, NAME_AND_READ | 0x10, 100, 26, 0, 13}, // horizontal: 28 columns
+        {DROP_IDS, 10, 990, 3, 0x0F, 100, 993, 0, 7},                // fewer than 13 at the end
+        {DROP_IDS, 900, 0, 120, 0x01, 950, 26, 50, 0},               // 1020 rows: up to 1000
+        {DROP_IDS, 90, 0, 61, 0x01, 100, 26, 100, 0},                // 51 short: rounded to 100
+        {DROP_LOG_DATA, 97, 20, 6, 0, 100, 26, 50, 13},              // 27 columns, 103 rows
         {DROP_STATUS_BITS, 99, 25, 2, 0x03, 100, 26, 50, 13},
-        {DROP_IDS, -1, 3, 3, NAME_AND_READ, 100, 26, 0, 0},           // beside the cells
+        {DROP_IDS, -1, 3, 3, NAME_AND_READ, 100, 26, 0, 0}, // beside the cells
     };
     for (const auto& c : cases)
     {

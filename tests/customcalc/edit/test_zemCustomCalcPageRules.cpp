@@ -435,12 +435,9 @@ TEST_F(zemCustomCalcStoreLoadTest, Load_AccessCellsPastTheirBlocksAndCellsOffThe
 {
     zemCustomCalcBlock* block = NewSheet(Held(), "s");
     block->logBlocks.resize(1);
-    block->cells = {Cell(0, 0, zemCustomCalcCell::KIND_LOG_DATA, 0),
-                    Cell(0, 1, zemCustomCalcCell::KIND_LOG_DATA, 1),
-                    Cell(0, 2, zemCustomCalcCell::KIND_RW_BUFFER, 0),
-                    Cell(1000, 0, zemCustomCalcCell::KIND_TEXT),
-                    Cell(0, 65535, zemCustomCalcCell::KIND_TEXT),
-                    Cell(998, 3, zemCustomCalcCell::KIND_TEXT)};
+    block->cells = {Cell(0, 0, zemCustomCalcCell::KIND_LOG_DATA, 0),  Cell(0, 1, zemCustomCalcCell::KIND_LOG_DATA, 1),
+                    Cell(0, 2, zemCustomCalcCell::KIND_RW_BUFFER, 0), Cell(1000, 0, zemCustomCalcCell::KIND_TEXT),
+                    Cell(0, 65535, zemCustomCalcCell::KIND_TEXT),     Cell(998, 3, zemCustomCalcCell::KIND_TEXT)};
     block->viewState[0] = 5000;
     block->viewState[1] = -3;
     zemCustomCalcSheet sheet;

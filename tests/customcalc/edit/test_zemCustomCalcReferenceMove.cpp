@@ -85,12 +85,8 @@ TEST_F(ReferenceMove, SingleCellsFollowWithTheirMarks)
         const char* before;
         const char* after;
     } cases[] = {
-        {"E1", "=A1*2", "=C3*2"},
-        {"E2", "=$A$1", "=$C$3"},
-        {"E3", "=A$1+$A1", "=C$3+$C3"},
-        {"E4", "=a1 - A1", "=C3 - C3"},
-        {"E5", "=B1+1", "=B1+1"},
-        {"E6", "=A10+A1", "=A10+C3"},
+        {"E1", "=A1*2", "=C3*2"},       {"E2", "=$A$1", "=$C$3"}, {"E3", "=A$1+$A1", "=C$3+$C3"},
+        {"E4", "=a1 - A1", "=C3 - C3"}, {"E5", "=B1+1", "=B1+1"}, {"E6", "=A10+A1", "=A10+C3"},
     };
     Put("B1", "1");
     Put("A10", "1");
@@ -183,9 +179,9 @@ TEST(ReferenceMoveParts, ReadTheTwoHalves)
         {"A1 ", 0, false, 0, 1, false, 0, 3},
         {"$AB$12:C3", 0, true, 27, 3, true, 11, 7},
         {"ALL1000", 0, false, 999, 3, false, 999, -1},
-        {"a$$1", 0, false, 0, 1, true, -1, 2},   // a second "$" stops the row on it
-        {"$$A1", 0, true, -1, 1, true, -1, 3},   // a second "$" stops the column
-        {"B2", 1, false, -1, 1, false, 1, -1},   // digits only: no column
+        {"a$$1", 0, false, 0, 1, true, -1, 2}, // a second "$" stops the row on it
+        {"$$A1", 0, true, -1, 1, true, -1, 3}, // a second "$" stops the column
+        {"B2", 1, false, -1, 1, false, 1, -1}, // digits only: no column
     };
     for (const Case& c : cases)
     {
@@ -217,13 +213,13 @@ TEST(ReferenceMoveRewrite, CountsReferencesAndLeavesOthers)
         const char* after;
     } cases[] = {
         {"=B1+A1", "A1", "C3", "C3", 1, "=B1+C3"},
-        {"=A1+A1", "A1", "C3", "C3", 1, "=A1+C3"},           // only the n-th single cell
-        {"=B1+A1", "A1", "C3", "C3", 0, "=B1+A1"},           // the n-th names another cell
+        {"=A1+A1", "A1", "C3", "C3", 1, "=A1+C3"},                               // only the n-th single cell
+        {"=B1+A1", "A1", "C3", "C3", 0, "=B1+A1"},                               // the n-th names another cell
         {"=DEBUGCELL(\"A1\")+A1", "A1", "B1", "B1", 0, "=DEBUGCELL(\"A1\")+B1"}, // quoted text is no reference
         {"=-A1", "A1", "B1", "B1", 0, "=-B1"},
-        {"=A3:A1", "A1:A3", "B2", "B4", 0, "=B4:B2"},        // corners written the other way round
+        {"=A3:A1", "A1:A3", "B2", "B4", 0, "=B4:B2"}, // corners written the other way round
         {"=A1:A3+A1:A3", "A1:A3", "A2", "A4", 1, "=A2:A4+A2:A4"},
-        {"=A2>A1", "A1", "C3", "C3", 1, "=A2>C3"},           // a comparison sign splits a token
+        {"=A2>A1", "A1", "C3", "C3", 1, "=A2>C3"}, // a comparison sign splits a token
         {"=AB12>A1", "AB12", "C3", "C3", 0, "=C3>A1"},
         {"=A1>AB12<A1", "AB12", "B7", "B7", 1, "=A1>B7<A1"},
     };
@@ -292,7 +288,8 @@ TEST_F(ReferenceMove, SameTextsAsThePlainWalk)
                     const bool corner = (m.row == r.firstRow && m.column == r.firstColumn) ||
                                         (m.row == r.lastRow && m.column == r.lastColumn);
                     const bool single = r.firstRow == r.lastRow && r.firstColumn == r.lastColumn;
-                    if (!corner || (!single && inside != (r.lastRow - r.firstRow + 1) * (r.lastColumn - r.firstColumn + 1)))
+                    if (!corner ||
+                        (!single && inside != (r.lastRow - r.firstRow + 1) * (r.lastColumn - r.firstColumn + 1)))
                         continue;
                     std::vector<int> changed;
                     zemCustomCalcReferenceMove::RewriteReference(validation, y, r, r.firstRow + 3, r.firstColumn + 1,

@@ -129,7 +129,7 @@ TEST_F(RowsColumns, RowsAboveABlockMoveItWithItsCells)
 TEST_F(RowsColumns, DeleteShiftingCellsIntoABlockAsksFirst)
 {
     const uint32_t block = AddLogBlock(2, 0, 3, 2); // rows 3..5 of the sheet
-    Put("A6", "x");                               // moves up into the block's last row
+    Put("A6", "x");                                 // moves up into the block's last row
     const std::string start = StoredForm();
     {
         zemMessageAnswers answers(wxNO);

@@ -205,7 +205,8 @@ protected:
         case 16: {
             // Over access cells the question comes once; Yes deletes their blocks.
             std::vector<zemIdType*> dropped(ids.begin(), ids.begin() + Random(1, int(ids.size())));
-            const uint32_t options = uint32_t(Random(1, 15)) | (Random(0, 1) ? uint32_t(zemCustomCalcDrops::HORIZONTAL) : 0u);
+            const uint32_t options =
+                uint32_t(Random(1, 15)) | (Random(0, 1) ? uint32_t(zemCustomCalcDrops::HORIZONTAL) : 0u);
             zemCustomCalcDrops(sheet, blocks, &testMode).DropIds(row, column, dropped, options);
             break;
         }
@@ -248,7 +249,8 @@ protected:
         choice.setTextColour = Random(0, 1);
         choice.setCellColour = Random(0, 1);
         choice.setBorderColour = Random(0, 1);
-        choice.width = Random(0, 3) ? Random(1, zemCustomCalcFormatRules::MAX_WIDTH) : int(zemCustomCalcFormatChoice::MIXED);
+        choice.width =
+            Random(0, 3) ? Random(1, zemCustomCalcFormatRules::MAX_WIDTH) : int(zemCustomCalcFormatChoice::MIXED);
         for (int& edge : choice.edges)
             edge = Random(0, 2);
         return choice;

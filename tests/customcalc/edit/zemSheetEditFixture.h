@@ -98,8 +98,8 @@ inline std::string zemSheetStoredForm(zemCustomCalcSheet& sheet)
     {
         if (sheet.GetCell(c->row, c->column) != c)
             out << "(not in table) ";
-        out << zemCustomCalcTestMode::CellName(c->row, c->column) << " k" << c->kind << " b" << c->blockIndex
-            << " f" << int(c->formatFlags) << " e" << int(c->borderEdges) << " w" << int(c->borderWidth) << " c"
+        out << zemCustomCalcTestMode::CellName(c->row, c->column) << " k" << c->kind << " b" << c->blockIndex << " f"
+            << int(c->formatFlags) << " e" << int(c->borderEdges) << " w" << int(c->borderWidth) << " c"
             << int(c->cellColour[0]) << "," << int(c->cellColour[1]) << "," << int(c->cellColour[2]) << " t"
             << int(c->textColour[0]) << "," << int(c->textColour[1]) << "," << int(c->textColour[2]) << " l"
             << int(c->borderColour[0]) << "," << int(c->borderColour[1]) << "," << int(c->borderColour[2]) << " '"
@@ -109,8 +109,8 @@ inline std::string zemSheetStoredForm(zemCustomCalcSheet& sheet)
     {
         const zemCustomCalcLogBlock& b = sheet.LogBlocks()[i];
         if (!b.deleted)
-            out << "log " << i << " at " << b.anchorRow << "," << b.anchorColumn << " " << b.rows << "x"
-                << b.columns << " '" << b.name.utf8_string() << "'\n";
+            out << "log " << i << " at " << b.anchorRow << "," << b.anchorColumn << " " << b.rows << "x" << b.columns
+                << " '" << b.name.utf8_string() << "'\n";
     }
     for (size_t i = 0; i < sheet.RWBufBlocks().size(); ++i)
     {
@@ -127,7 +127,6 @@ inline std::string zemSheetStoredForm(zemCustomCalcSheet& sheet)
             out << "height " << i << " " << sheet.RowHeights()[i] << "\n";
     return out.str();
 }
-
 
 class zemSheetEditFixture : public testing::Test
 {

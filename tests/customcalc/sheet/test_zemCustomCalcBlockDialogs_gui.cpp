@@ -325,8 +325,8 @@ TEST_F(BlockDialogTest, LogDialog_OkStoresTheListOrderAndRefusesWhatDoesNotFit)
 
 TEST_F(BlockDialogTest, LogDialog_OverwriteQuestionOnceAndNeverForOwnCells)
 {
-    PlaceLogCells(0, 0, 0, 6, 3);  // the edited block
-    PlaceLogCells(1, 6, 0, 3, 3);  // another block right below
+    PlaceLogCells(0, 0, 0, 6, 3); // the edited block
+    PlaceLogCells(1, 6, 0, 3, 3); // another block right below
     logBlock.ids = {0, 1};
     logBlock.recordCount = 5;
     {
@@ -440,14 +440,14 @@ TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
          [&] {
              EXPECT_EQ(wxString("3"), dialog->GetRowsField()->GetValue()); // first row not yet confirmed
          }},
-        {"focus lost 6007 corrects first row and rows",
-         [&] { LoseFocus(dialog->GetFirstRowField()); },
+        {"focus lost 6007 corrects first row and rows", [&] { LoseFocus(dialog->GetFirstRowField()); },
          [&] {
              EXPECT_EQ(wxString("8"), dialog->GetFirstRowField()->GetValue());
              EXPECT_EQ(wxString("2"), dialog->GetRowsField()->GetValue());
              EXPECT_EQ(4, highlight.rows);
          }},
-        {"focus lost 6007 past the buffer", [&] {
+        {"focus lost 6007 past the buffer",
+         [&] {
              dialog->GetFirstRowField()->ChangeValue("25");
              LoseFocus(dialog->GetFirstRowField());
          },
@@ -479,7 +479,9 @@ TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
              Tick(dialog->GetColumnList(), 3); // an update to read the order
              Tick(dialog->GetColumnList(), 3);
          },
-         [&] { EXPECT_EQ((std::vector<uint16_t>{2, 1, 3}), rwBlock.columnList); }},
+         [&] {
+             EXPECT_EQ((std::vector<uint16_t>{2, 1, 3}), rwBlock.columnList);
+         }},
         {"button 6001 moves it down again",
          [&] {
              dialog->GetColumnList()->SelectIndex(1);
@@ -487,7 +489,9 @@ TEST_F(BlockDialogTest, RWDialog_NewBlockDefaultsAndEventTable)
              Tick(dialog->GetColumnList(), 3);
              Tick(dialog->GetColumnList(), 3);
          },
-         [&] { EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), rwBlock.columnList); }},
+         [&] {
+             EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), rwBlock.columnList);
+         }},
         {"button 6010 clears the columns", [&] { Press(*dialog, zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS); },
          [&] {
              EXPECT_TRUE(rwBlock.columnList.empty());

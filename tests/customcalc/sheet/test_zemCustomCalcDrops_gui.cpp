@@ -95,8 +95,9 @@ protected:
     wxPoint CellOnScreen(int row, int column)
     {
         const wxRect rect = grid->CellToRect(row, column);
-        const wxPoint client = grid->CalcScrolledPosition(rect.GetPosition()) +
-                               wxPoint(grid->GetRowLabelSize() + rect.width / 2, grid->GetColLabelSize() + rect.height / 2);
+        const wxPoint client =
+            grid->CalcScrolledPosition(rect.GetPosition()) +
+            wxPoint(grid->GetRowLabelSize() + rect.width / 2, grid->GetColLabelSize() + rect.height / 2);
         return grid->ClientToScreen(client);
     }
     // The tree's drag of its selection, released over a cell, as the toolkit reports it.
@@ -173,9 +174,8 @@ TEST_F(zemCustomCalcDropsPageTest, TreesDropIdsLogsAndStatusBitsAndAReadOnlyPage
     const wxTreeItemId row = logTree->FindItem(logIds[1]);
     ASSERT_TRUE(row.IsOk());
     logTree->SelectItem(row);
-    zemDialogAnswer<zemCustomCalcLogSetupDlg> setup([](zemCustomCalcLogSetupDlg& d) {
-        return d.ValidateAndStore() ? wxID_OK : wxID_CANCEL;
-    });
+    zemDialogAnswer<zemCustomCalcLogSetupDlg> setup(
+        [](zemCustomCalcLogSetupDlg& d) { return d.ValidateAndStore() ? wxID_OK : wxID_CANCEL; });
     ASSERT_TRUE(Drag(logTree, 7, 5));
     EXPECT_EQ(1u, setup.titles.size());
     ASSERT_EQ(1u, grid->GetSheet().LogBlocks().size());

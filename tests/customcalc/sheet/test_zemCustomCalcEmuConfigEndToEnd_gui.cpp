@@ -179,8 +179,8 @@ protected:
         auto* old = new zemFlowComputer();
         bool written = old->NewOffline(zemVersionNumber(firmware));
         written = written &&
-                  AddSheet(*old, "Flow sheet", {Formula(1, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 1, "=A2 * 2")},
-                           kOldFlowScript) &&
+                  AddSheet(*old, "Flow sheet",
+                           {Formula(1, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 1, "=A2 * 2")}, kOldFlowScript) &&
                   AddSheet(*old, "Tank sheet", {Number(0, 0, "3"), Formula(0, 1, "=A1 * 4")}, kOldTankScript);
         written = written && zemSaveSetupFile(old, path, true).empty();
         old->Release();

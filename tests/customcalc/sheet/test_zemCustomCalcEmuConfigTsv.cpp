@@ -49,12 +49,20 @@ TEST(zemCustomCalcEmuConfigTsv, CellReader_DelimitersRowsColumnsAndTheEnd)
         std::u16string text;
         std::vector<Cell> cells;
     } cases[] = {
-        {"tab and lf", u"a\tb\nc", {{"a", 0, 0, E::ENDED_BY_TAB, false}, {"b", 0, 1, E::ENDED_BY_LF, false},
-                                     {"c", 1, 0, E::ENDED_BY_NOTHING, true}}},
+        {"tab and lf",
+         u"a\tb\nc",
+         {{"a", 0, 0, E::ENDED_BY_TAB, false},
+          {"b", 0, 1, E::ENDED_BY_LF, false},
+          {"c", 1, 0, E::ENDED_BY_NOTHING, true}}},
         {"cr lf", u"a\r\nb\r\n", {{"a", 0, 0, E::ENDED_BY_LF, false}, {"b", 1, 0, E::ENDED_BY_LF, true}}},
-        {"cr then another", u"a\rb\tc", {{"a", 0, 0, E::ENDED_BY_NOTHING, false}, {"b", 0, 0, E::ENDED_BY_TAB, false},
-                                         {"c", 0, 1, E::ENDED_BY_NOTHING, true}}},
-        {"bom kept", u"\xFEFFx\ty", {{"\xEF\xBB\xBFx", 0, 0, E::ENDED_BY_TAB, false}, {"y", 0, 1, E::ENDED_BY_NOTHING, true}}},
+        {"cr then another",
+         u"a\rb\tc",
+         {{"a", 0, 0, E::ENDED_BY_NOTHING, false},
+          {"b", 0, 0, E::ENDED_BY_TAB, false},
+          {"c", 0, 1, E::ENDED_BY_NOTHING, true}}},
+        {"bom kept",
+         u"\xFEFFx\ty",
+         {{"\xEF\xBB\xBFx", 0, 0, E::ENDED_BY_TAB, false}, {"y", 0, 1, E::ENDED_BY_NOTHING, true}}},
         {"last delimiter", u"a\t", {{"a", 0, 0, E::ENDED_BY_TAB, true}}},
         {"empty", u"", {{"", 0, 0, E::ENDED_BY_NOTHING, true}}},
     };

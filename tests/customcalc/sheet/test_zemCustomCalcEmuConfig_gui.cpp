@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/grid.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>

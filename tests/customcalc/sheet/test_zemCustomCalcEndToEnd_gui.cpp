@@ -247,8 +247,8 @@ TEST_F(zemCustomCalcEndToEnd, WithoutEditSetups_ThePageIsReadOnlyAndNothingChang
     zemCustomCalcSetupPage* page = OpenSheets(image, kRights & ~ZEM_RIGHT_EDIT_SETUPS);
     ASSERT_NE(nullptr, page);
     EXPECT_TRUE(page->IsReadOnly());
-    for (int id : {zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::ID_RENAME,
-                   zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::ID_SETUP})
+    for (int id : {zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE,
+                   zemCustomCalcSetupPage::ID_SETUP})
         EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << id;
     Type(page, "A1", "5");
     zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
@@ -438,7 +438,8 @@ TEST_F(zemCustomCalcEndToEnd, Delete_AnUnstoredNewSheetThenTheOnlyOneWhileEmulat
     EXPECT_EQ(-1, page->GetCurrentIndex());
     EXPECT_EQ(0u, page->GetSheetModel().GetUsedCount());
     EXPECT_TRUE(page->FindWindow(zemCustomCalcSetupPage::ID_NEW)->IsEnabled());
-    for (int id : {zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::ID_SETUP})
+    for (int id :
+         {zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::ID_SETUP})
         EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << id;
 
     Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);

@@ -440,7 +440,8 @@ TEST_F(zemCustomCalcEventTablesTest, EveryRowReachesItsBehaviour)
         {"grid", "key Ctrl+Z and Ctrl+Y",
          [&] {
              EXPECT_TRUE(Key('Z', wxMOD_CONTROL));
-             EXPECT_EQ(uint32_t(heightBefore), Sheet().RowHeights()[3]) << "the first resize goes back to the size before";
+             EXPECT_EQ(uint32_t(heightBefore), Sheet().RowHeights()[3])
+                 << "the first resize goes back to the size before";
              EXPECT_EQ(heightBefore, grid->GetRowSize(3));
              EXPECT_TRUE(Key('Z', wxMOD_CONTROL));
              EXPECT_EQ(uint32_t(widthBefore), Sheet().ColumnWidths()[4]);

@@ -71,11 +71,7 @@ struct Typed
 };
 // The sheet as the user leaves it.
 const Typed kSheet[] = {
-    {0, 0, "5"},
-    {0, 1, "=A1*2"},
-    {0, 2, "=GETIDVAL(id_tpv_cycle_time)+B1"},
-    {0, 3, "=SUM(A1:C1)"},
-    {0, 4, "=A1*3"},
+    {0, 0, "5"}, {0, 1, "=A1*2"}, {0, 2, "=GETIDVAL(id_tpv_cycle_time)+B1"}, {0, 3, "=SUM(A1:C1)"}, {0, 4, "=A1*3"},
 };
 
 // The uploaded program run as the unit runs it: every cell starts invalid,

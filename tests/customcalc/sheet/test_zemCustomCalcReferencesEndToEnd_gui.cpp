@@ -175,7 +175,8 @@ protected:
 };
 } // namespace
 
-TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocksRepaired_ThenALogDroppedAndAnRWBufferInserted_UploadedAndNotAskedAgain)
+TEST_F(zemCustomCalcReferencesEndToEnd,
+       StaleBlocksRepaired_ThenALogDroppedAndAnRWBufferInserted_UploadedAndNotAskedAgain)
 {
     const std::vector<uint8_t> image = refs::Image();
     ASSERT_FALSE(image.empty());
@@ -375,16 +376,16 @@ TEST_F(zemCustomCalcReferencesEndToEnd, StaleBlocksRepaired_ThenALogDroppedAndAn
         ASSERT_NE(nullptr, storedRW);
         EXPECT_EQ(0u, storedRW->firstRow);
         EXPECT_EQ(refs::BUFFER_ROWS, storedRW->rowCount);
-        const auto placedRW = std::find_if(stored->rwBufBlocks.begin(), stored->rwBufBlocks.end(),
-                                         [](const zemCustomCalcRWBufBlock& b) {
-                                             return !b.deleted && b.anchorRow == 21 && b.anchorColumn == 0;
-                                         });
+        const auto placedRW =
+            std::find_if(stored->rwBufBlocks.begin(), stored->rwBufBlocks.end(), [](const zemCustomCalcRWBufBlock& b) {
+                return !b.deleted && b.anchorRow == 21 && b.anchorColumn == 0;
+            });
         ASSERT_NE(stored->rwBufBlocks.end(), placedRW);
         EXPECT_EQ(zemCustomCalcRWBufBlock::LAYOUT_VERTICAL, placedRW->layout);
-        const auto droppedLog = std::find_if(stored->logBlocks.begin(), stored->logBlocks.end(),
-                                             [](const zemCustomCalcLogBlock& b) {
-                                                 return !b.deleted && b.anchorRow == 11 && b.anchorColumn == 1;
-                                             });
+        const auto droppedLog =
+            std::find_if(stored->logBlocks.begin(), stored->logBlocks.end(), [](const zemCustomCalcLogBlock& b) {
+                return !b.deleted && b.anchorRow == 11 && b.anchorColumn == 1;
+            });
         ASSERT_NE(stored->logBlocks.end(), droppedLog);
         EXPECT_EQ(placed.ids, droppedLog->ids);
         EXPECT_EQ(3u, droppedLog->retrievalMode);

@@ -6,12 +6,12 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/frame.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
-#include <wx/notebook.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
@@ -673,7 +673,7 @@ TEST_F(zemCustomCalcSetupPageTest, FirstResizeUndone_GivesBackTheSizeShown)
         int line;
         int shown;
     } cases[] = {
-        {0, true, 2, 140}, {0, true, 5, width}, {0, false, 3, 40}, {0, false, 6, height},
+        {0, true, 2, 140},   {0, true, 5, width},   {0, false, 3, 40},    {0, false, 6, height},
         {1, true, 2, width}, {1, false, 3, height}, {1, true, 40, width},
     };
     for (const auto& c : cases)
@@ -883,8 +883,7 @@ TEST_F(zemCustomCalcSetupPageTest, PageTexts_NamesNoticeAndCellNameBox)
     wxDialog* emulation = nullptr;
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* dialog = dynamic_cast<wxDialog*>(window))
-            if (dialog->GetParent() == page && dialog->IsShown() &&
-                dialog->GetTitle().StartsWith("Emulation Config: "))
+            if (dialog->GetParent() == page && dialog->IsShown() && dialog->GetTitle().StartsWith("Emulation Config: "))
                 emulation = dialog;
     ASSERT_NE(nullptr, emulation);
     EXPECT_EQ("Emulation Config: Gas Flow", emulation->GetTitle());

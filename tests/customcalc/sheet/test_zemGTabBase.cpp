@@ -48,8 +48,8 @@ TEST(zemGTabBase, Values_FormattedByColumnTypeFromTheShownSet)
         int row, col;
         const char* text;
     } cases[] = {
-        {0, 0, "15.30000"}, {0, 1, "15"},     {0, 2, "RAW DATA"}, {1, 0, "-2.50000"},
-        {1, 1, "0"},        {2, 0, "ERROR"},  {0, 3, "ERROR"},    {-1, 0, "ERROR"},
+        {0, 0, "15.30000"}, {0, 1, "15"},    {0, 2, "RAW DATA"}, {1, 0, "-2.50000"},
+        {1, 1, "0"},        {2, 0, "ERROR"}, {0, 3, "ERROR"},    {-1, 0, "ERROR"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, table.GetValue(c.row, c.col)) << c.row << "," << c.col;

@@ -129,8 +129,8 @@ protected:
         for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("RWBF")}))
             setup->RemoveBlock(block);
         frame = new wxFrame(nullptr, wxID_ANY, "sheet", wxPoint(0, 0), wxSize(900, 700));
-        host.box = new wxTextCtrl(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                  wxTE_MULTILINE | wxTE_RICH2);
+        host.box =
+            new wxTextCtrl(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2);
         grid = new zemCustomCalcGrid(frame, &host, unit);
         grid->CreateSheet();
         grid->SetCommands(&commands);

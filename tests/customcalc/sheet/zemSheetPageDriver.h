@@ -140,20 +140,17 @@ inline void Drag(zemTreeListCtrl* tree, zemCustomCalcGrid* grid, int row, int co
     zemSetupWindowDriver::Settle();
 }
 // The row of the id in the folder of that log, or an invalid item.
-inline wxTreeItemId LogRow(zemTreeListCtrl* tree, const wxTreeItemId& under, const wxString& log,
-                           const zemIdType* id)
+inline wxTreeItemId LogRow(zemTreeListCtrl* tree, const wxTreeItemId& under, const wxString& log, const zemIdType* id)
 {
     wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree->GetFirstChild(under, cookie); item.IsOk();
-         item = tree->GetNextChild(under, cookie))
+    for (wxTreeItemId item = tree->GetFirstChild(under, cookie); item.IsOk(); item = tree->GetNextChild(under, cookie))
     {
         if (!tree->HasChildren(item))
             continue;
         if (tree->GetItemText(item) == log)
         {
             wxTreeItemIdValue rows;
-            for (wxTreeItemId row = tree->GetFirstChild(item, rows); row.IsOk();
-                 row = tree->GetNextChild(item, rows))
+            for (wxTreeItemId row = tree->GetFirstChild(item, rows); row.IsOk(); row = tree->GetNextChild(item, rows))
                 if (auto* data = dynamic_cast<zemIdTreeData*>(tree->GetItemData(row)))
                     if (data->GetPtr() == id)
                         return row;
@@ -166,8 +163,7 @@ inline wxTreeItemId LogRow(zemTreeListCtrl* tree, const wxTreeItemId& under, con
 }
 // Right-clicks the cell and chooses the item of that label from the
 // menu that comes up; the labels the menu showed.
-inline std::vector<wxString> ChooseFromCellMenu(zemCustomCalcGrid* grid, int row, int column,
-                                                const wxString& label)
+inline std::vector<wxString> ChooseFromCellMenu(zemCustomCalcGrid* grid, int row, int column, const wxString& label)
 {
     std::vector<wxString> labels;
     grid->SetMenuShower([&](wxMenu& menu) {

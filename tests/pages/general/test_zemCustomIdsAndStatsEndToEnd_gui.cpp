@@ -13,15 +13,15 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
+#include "ids/zemIdFormat.h"
 #include "pages/general/zemCustomIdPage.h"
 #include "pages/general/zemCustomStatsPage.h"
-#include "ui/zemIDTree.h"
-#include "setup/zemSetupData.h"
-#include "setup/zemCustomIdsBlock.h"
 #include "setup/zemCustomIdTextBlock.h"
-#include "ids/zemIdFormat.h"
+#include "setup/zemCustomIdsBlock.h"
+#include "setup/zemSetupData.h"
 #include "ui/zemIDComboBox.h"
 #include "ui/zemIDFilterDlg.h"
+#include "ui/zemIDTree.h"
 #include "ui/zemPageList.h"
 #include "ui/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"

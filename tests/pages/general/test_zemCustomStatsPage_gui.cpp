@@ -141,9 +141,7 @@ TEST_F(zemCustomStatsPageTest, Renderer_DrawsTheHourlyMinimumAsTheMiddleBox)
         renderer.Draw(*page->GetGrid(), *attr, dc, wxRect(0, 0, 100, 30), -1, 2, false);
     }
     const wxImage image = bitmap.ConvertToImage();
-    auto pixel = [&](int x, int y) {
-        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-    };
+    auto pixel = [&](int x, int y) { return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)); };
     // Content 98 wide: boxes of 19 from x = 2; box 2 spans 40 to 58.
     EXPECT_EQ(pixel(49, 25), wxColour(90, 240, 90)) << "the hourly box";
     EXPECT_EQ(pixel(11, 25), wxColour(245, 245, 245)) << "no minute output: the background of row 0";
@@ -244,8 +242,8 @@ TEST_F(zemCustomStatsPageTest, Visit_ToASetupWithoutTheBlock_IsNoEdit)
 TEST_F(zemCustomStatsPageTest, Print_OfASetupWithoutTheBlock_AddsNothing)
 {
     // Printing built the page editable, so it added the block it never stores.
-    records.emplace_back(CPageClassInfo::Create(104, &zemCustomStatsPage::Create, "zemCustomStatsPage",
-                                                "Custom Stats", wxBitmap(), wxString(), 0, false));
+    records.emplace_back(CPageClassInfo::Create(104, &zemCustomStatsPage::Create, "zemCustomStatsPage", "Custom Stats",
+                                                wxBitmap(), wxString(), 0, false));
     auto* page = static_cast<zemCustomStatsPage*>(zemCustomStatsPage::Create());
     page->SetPrinting();
     zemHostPage(page, *t, records.back().get());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <wx/combobox.h>
 #include <wx/calctrl.h>
+#include <wx/combobox.h>
 #include <wx/generic/calctrlg.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>

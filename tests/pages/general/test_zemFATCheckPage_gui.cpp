@@ -259,8 +259,8 @@ TEST_F(zemFATCheckPageTest, Print_ShowsAtLeastEightDetailRowsPerItem)
     page->GetItems()[0]->checkMinute = false;
     const auto rows = PrintedRows(page);
     ASSERT_EQ(rows.size(), 1u + 8u + 1u + 10u);
-    EXPECT_EQ(rows[0], (std::vector<wxString>{"Date / Time: " + page->MomentText(*page->GetItems()[0]), "ID:",
-                                              "Value:"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<wxString>{"Date / Time: " + page->MomentText(*page->GetItems()[0]), "ID:", "Value:"}));
     EXPECT_EQ(rows[1], (std::vector<wxString>{"[X] Check Hour", Id(61)->GetFullName(), "1"}));
     EXPECT_EQ(rows[2][0], "[ ] Check Minute");
     EXPECT_EQ(rows[8], (std::vector<wxString>{"[ ] Resume Normal Operation", "", ""}));

@@ -18,10 +18,7 @@ protected:
         unit = new zemFlowComputer();
         unit->NewOffline(zemVersionNumber(0x00090000, 0));
     }
-    void TearDown() override
-    {
-        unit->Release();
-    }
+    void TearDown() override { unit->Release(); }
     zemSetupData& Current() { return *unit->GetSetupData(); }
     zemAdditionalDataBlock* AddBlock(zemSetupData& setup, uint8_t type, size_t items)
     {

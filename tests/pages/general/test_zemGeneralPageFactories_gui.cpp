@@ -19,9 +19,8 @@ TEST_F(zemGeneralPageFactoriesTest, GeneralFolder_CreatesThePagesThroughTheirFac
     const std::set<wxString> built = {
         "zemUnitIdentificationPage", "zemGeneralSettingsPage", "zemVariableMeterStatsPage", "zemMaintenancePage",
         "zemCustomStringsPage",      "zemWatchDogPage",        "zemWindowsSecurityPage",    "zemDateTimePage",
-        "zemMinMaxIDsPage",          "zemIdFormatPage",        "zemIdReportPage",
-        "zemFATCheckPage",           "zemLanguagePage",        "zemCustomStatsPage",
-        "zemCustomIdPage",           "zemCalcEditPage"};
+        "zemMinMaxIDsPage",          "zemIdFormatPage",        "zemIdReportPage",           "zemFATCheckPage",
+        "zemLanguagePage",           "zemCustomStatsPage",     "zemCustomIdPage",           "zemCalcEditPage"};
     std::set<wxString> found;
     for (zemPageClassInfo* info : folder.BuildPageList())
     {
@@ -60,7 +59,9 @@ TEST_F(zemGeneralPageFactoriesTest, GeneralFolder_TreeSelectionShowsTheRegistere
     {
         uint32_t number;
         const char* className;
-    } cases[] = {{5, "zemDateTimePage"}, {84, "zemWatchDogPage"}, {50, "zemUnitIdentificationPage"}, {79, "zemMinMaxIDsPage"}, {62, "zemIdFormatPage"}, {34, "zemIdReportPage"}, {52, "zemFATCheckPage"}, {6, "zemLanguagePage"}, {25, "zemCalcEditPage"}};
+    } cases[] = {{5, "zemDateTimePage"},   {84, "zemWatchDogPage"}, {50, "zemUnitIdentificationPage"},
+                 {79, "zemMinMaxIDsPage"}, {62, "zemIdFormatPage"}, {34, "zemIdReportPage"},
+                 {52, "zemFATCheckPage"},  {6, "zemLanguagePage"},  {25, "zemCalcEditPage"}};
     for (const Case& c : cases)
     {
         zemPageClassInfo* info = folder->FindPageInfo(c.number);

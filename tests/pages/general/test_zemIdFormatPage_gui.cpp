@@ -19,10 +19,10 @@ class FormatAnswers : public wxModalDialogHook
 public:
     struct Answer
     {
-        const char* width;   // null: keep what the dialog shows
+        const char* width; // null: keep what the dialog shows
         const char* decimals;
         bool ok = true;
-        int affectAll = -1;  // -1: leave the box
+        int affectAll = -1; // -1: leave the box
     };
     struct Seen
     {

@@ -91,9 +91,9 @@ TEST_F(zemIdReportPageTest, EmptySetup_OnlyNewWorksAndANewReportNeedsIds)
 {
     auto* page = Open();
     EXPECT_FALSE(page->GetReportChoice()->IsEnabled());
-    for (wxWindow* control : {static_cast<wxWindow*>(page->GetRenameButton()),
-                              static_cast<wxWindow*>(page->GetDeleteButton()),
-                              static_cast<wxWindow*>(page->GetTree()), static_cast<wxWindow*>(page->GetList())})
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(page->GetRenameButton()), static_cast<wxWindow*>(page->GetDeleteButton()),
+          static_cast<wxWindow*>(page->GetTree()), static_cast<wxWindow*>(page->GetList())})
         EXPECT_FALSE(control->IsEnabled());
     EXPECT_TRUE(page->GetNewButton()->IsEnabled());
     EXPECT_EQ(PrintedRows(page), (std::vector<std::vector<wxString>>{{"Non Configured"}}));
@@ -121,10 +121,10 @@ TEST_F(zemIdReportPageTest, EmptySetup_OnlyNewWorksAndANewReportNeedsIds)
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0]->setupName, "Flow");
     EXPECT_EQ(Reports()[0]->ids, (std::vector<zemIdType*>{Id(64), Id(61)}));
-    EXPECT_EQ(PrintedRows(page), (std::vector<std::vector<wxString>>{{"Report Name:", "Flow"},
-                                                                     {"Report IDs:", ""},
-                                                                     {Id(64)->GetFullName(), ""},
-                                                                     {Id(61)->GetFullName(), ""}}));
+    EXPECT_EQ(
+        PrintedRows(page),
+        (std::vector<std::vector<wxString>>{
+            {"Report Name:", "Flow"}, {"Report IDs:", ""}, {Id(64)->GetFullName(), ""}, {Id(61)->GetFullName(), ""}}));
 }
 
 TEST_F(zemIdReportPageTest, Switching_KeepsEachReportsIdsAndSameNamesStaySeparate)

@@ -40,8 +40,8 @@ TEST(zemTranslationRows, Commit_KeepsTypedTextAndDropsTheOriginalOrNothing)
     {
         const char* typed;
         const char* translation;
-    } cases[] = {{"Durchfluss", "Durchfluss"}, {"Text 1", ""}, {"", ""},
-                 {"a\\nb", "a\nb"},            {"a\\\\nb", "a\\nb"}, {"tab\\there", "tab\there"}};
+    } cases[] = {{"Durchfluss", "Durchfluss"}, {"Text 1", ""}, {"", ""}, {"a\\nb", "a\nb"}, {"a\\\\nb", "a\\nb"},
+                 {"tab\\there", "tab\there"}};
     for (const Case& c : cases)
     {
         zemTranslationRows rows = Rows(3);
@@ -82,8 +82,10 @@ TEST(zemAltCodeEntry, Codes_DecimalFromTheKeypadOrHexadecimal)
     } cases[] = {
         {"keypad 233", {{WXK_NUMPAD2, 0}, {WXK_NUMPAD3, 0}, {WXK_NUMPAD3, 0}}, true, wxChar(0xE9)},
         {"main keys E9", {{'E', 'E'}, {'9', '9'}}, true, wxChar(0xE9)},
-        {"decimal above 65535", {{WXK_NUMPAD7, 0}, {WXK_NUMPAD0, 0}, {WXK_NUMPAD0, 0}, {WXK_NUMPAD0, 0},
-                                 {WXK_NUMPAD0, 0}}, false, 0},
+        {"decimal above 65535",
+         {{WXK_NUMPAD7, 0}, {WXK_NUMPAD0, 0}, {WXK_NUMPAD0, 0}, {WXK_NUMPAD0, 0}, {WXK_NUMPAD0, 0}},
+         false,
+         0},
         {"auto-repeat of Alt adds nothing", {{WXK_ALT, 0}, {WXK_NUMPAD6, 0}, {WXK_NUMPAD5, 0}}, true, wxChar('A')},
         {"no code", {}, false, 0},
     };

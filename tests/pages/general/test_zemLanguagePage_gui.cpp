@@ -125,7 +125,7 @@ TEST_F(zemLanguagePageTest, Editing_TypedTranslationsNamesAndUsedReachTheBlocksO
     Press(page, zemLanguagePage::ID_DELETE);
     EXPECT_EQ(page->GetLanguageChoice()->GetCount(), 0u);
     for (wxWindow* control : std::initializer_list<wxWindow*>{page->GetLanguageChoice(), page->GetDeleteButton(),
-                                                             page->GetNameBox(), page->GetList(), page->GetUsedBox()})
+                                                              page->GetNameBox(), page->GetList(), page->GetUsedBox()})
         EXPECT_FALSE(control->IsEnabled());
     page->Store();
     EXPECT_EQ(Languages().size(), 1u);
@@ -177,14 +177,16 @@ TEST_F(zemLanguagePageTest, ImportAndExport_GoThroughTranslationFiles)
     EXPECT_EQ(builtIn->GetText(2), ""); // built-in texts are no translations
 
     // Import a language, translate a row, export it.
-    const std::vector<unsigned char> french = zemTranslationCsvBytes(
-        wxString::FromUTF8("Fran\xC3\xA7" "ais"), Table(),
-        [&](uint32_t id) { return id == 2 ? wxString("Deux") : Table().GetText(id); });
+    const std::vector<unsigned char> french =
+        zemTranslationCsvBytes(wxString::FromUTF8("Fran\xC3\xA7"
+                                                  "ais"),
+                               Table(), [&](uint32_t id) { return id == 2 ? wxString("Deux") : Table().GetText(id); });
     const wxString frenchFile = dir.File("french.csv");
     zemWriteBytes(frenchFile, french);
     ASSERT_TRUE(page->ImportFile(frenchFile));
     ASSERT_EQ(page->GetLanguageChoice()->GetCount(), 1u);
-    EXPECT_EQ(page->GetCurrent()->name, wxString::FromUTF8("Fran\xC3\xA7" "ais"));
+    EXPECT_EQ(page->GetCurrent()->name, wxString::FromUTF8("Fran\xC3\xA7"
+                                                           "ais"));
     EXPECT_FALSE(page->GetCurrent()->used);
     EXPECT_EQ(page->GetList()->GetTranslation(2), "Deux");
     page->GetList()->SetTranslation(3, "Trois");

@@ -146,7 +146,8 @@ TEST_F(zemWindowsSecurityPageTest, Layout_HeadingsAreWholeAndALineBreakInATitleI
         if (!heading || heading->GetFont().GetWeight() != wxFONTWEIGHT_BOLD)
             continue;
         ++headings;
-        EXPECT_GE(heading->GetEffectiveMinSize().y, heading->GetTextExtent(heading->GetLabel()).y) << heading->GetLabel();
+        EXPECT_GE(heading->GetEffectiveMinSize().y, heading->GetTextExtent(heading->GetLabel()).y)
+            << heading->GetLabel();
     }
     EXPECT_GE(headings, 2);
 

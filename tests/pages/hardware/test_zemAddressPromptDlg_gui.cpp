@@ -16,7 +16,7 @@ TEST(zemAddressPromptDlg, RefusesWhatIsNoNumberInTheRangeAndKeepsTheText)
         const char* text;
         bool ok;
     } cases[] = {
-        {0, 65535, "65535", true}, {0, 65535, "65536", false}, {0, 65535, "", false}, {0, 65535, "-1", false},
+        {0, 65535, "65535", true}, {0, 65535, "65536", false}, {0, 65535, "", false},     {0, 65535, "-1", false},
         {0, 65535, "12a", false},  {1, 65536, "0", false},     {1, 65536, "65536", true},
     };
     for (const auto& c : cases)

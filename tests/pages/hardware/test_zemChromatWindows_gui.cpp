@@ -87,7 +87,9 @@ TEST_F(zemChromatWindowsTest, Rows_OneChoicePerStreamAndTheModelsOwnRows)
         const char* key;
         bool splitCode;
         bool masksButton;
-    } cases[] = {{"Daniels2251", true, false}, {"ABB8200", true, false}, {"SiemensMaxumII", false, false},
+    } cases[] = {{"Daniels2251", true, false},
+                 {"ABB8200", true, false},
+                 {"SiemensMaxumII", false, false},
                  {"Daniels2350", true, true}};
     for (const auto& c : cases)
     {

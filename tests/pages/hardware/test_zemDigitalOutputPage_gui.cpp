@@ -90,7 +90,8 @@ protected:
             uint32_t all = 0;
             for (size_t r = 0; r < tables[i].count; ++r)
                 all |= tables[i].rows[r].mask;
-            if (tables[i].count > 0 && !(all & 0x80000000u) && Ids().FindById(tables[i].idNumber, 0) != Ids().GetNoneId())
+            if (tables[i].count > 0 && !(all & 0x80000000u) &&
+                Ids().FindById(tables[i].idNumber, 0) != Ids().GetNoneId())
                 return &tables[i];
         }
         return nullptr;
@@ -221,7 +222,8 @@ TEST_F(zemDigitalOutputPageTest, Print_TypeInvertAndAlarmBits)
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], (std::vector<wxString>{"Type:", "Alarm", "(Invert)"}));
     EXPECT_EQ(rows[1], (std::vector<wxString>{"Alarm Group:", "Alarm Name:"}));
-    EXPECT_EQ(rows[3], (std::vector<wxString>{status->GetFullName(), t->unit->GetTranslatedText(table->rows[0].textId)}));
+    EXPECT_EQ(rows[3],
+              (std::vector<wxString>{status->GetFullName(), t->unit->GetTranslatedText(table->rows[0].textId)}));
     EXPECT_EQ(rows[4], (std::vector<wxString>{" ", "Unknown: 0x80000000"}));
 }
 } // namespace

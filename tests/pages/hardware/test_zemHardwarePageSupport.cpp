@@ -11,9 +11,9 @@ TEST(zemHardwarePageSupport, HartSmallNumber_WholeUnsignedTextUpToFifteen)
         const char* text;
         bool accepted;
         uint8_t value;
-    } cases[] = {{"0", true, 0},  {"15", true, 15},  {"007", true, 7},   {"16", false, 0},
-                 {"", false, 0},  {"abc", false, 0}, {"5 ", false, 0},  {" 5", false, 0},
-                 {"-1", false, 0}, {"+3", false, 0}, {"1.5", false, 0}, {"99999999999999999999", false, 0}};
+    } cases[] = {{"0", true, 0},   {"15", true, 15},  {"007", true, 7},  {"16", false, 0},
+                 {"", false, 0},   {"abc", false, 0}, {"5 ", false, 0},  {" 5", false, 0},
+                 {"-1", false, 0}, {"+3", false, 0},  {"1.5", false, 0}, {"99999999999999999999", false, 0}};
     for (const auto& c : cases)
     {
         uint8_t value = 0xEE;
@@ -31,8 +31,8 @@ TEST(zemHardwarePageSupport, HartAddress_LeadingNumberKeptToItsLowByte)
     {
         const char* text;
         uint8_t address;
-    } cases[] = {{"300", 44}, {"12abc", 12}, {"abc", 0},  {"", 0},     {"-1", 255},
-                 {" 7", 7},   {"+5", 5},     {"256", 0}, {"-", 0},    {"123456789012345678901", 53}};
+    } cases[] = {{"300", 44}, {"12abc", 12}, {"abc", 0}, {"", 0},  {"-1", 255},
+                 {" 7", 7},   {"+5", 5},     {"256", 0}, {"-", 0}, {"123456789012345678901", 53}};
     for (const auto& c : cases)
         EXPECT_EQ(zemReadHartAddress(c.text), c.address) << c.text;
 }

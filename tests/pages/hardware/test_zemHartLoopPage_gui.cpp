@@ -61,8 +61,11 @@ TEST_F(zemHartLoopPageTest, Validate_RetriesAndBurstTimeoutFromZeroToFifteen)
         const char* timeout;
         bool valid;
         bool retriesFocused;
-    } cases[] = {{"15", "0", true, false}, {"16", "2", false, true}, {"x", "2", false, true},
-                 {"", "2", false, true},   {"3", "16", false, false}};
+    } cases[] = {{"15", "0", true, false},
+                 {"16", "2", false, true},
+                 {"x", "2", false, true},
+                 {"", "2", false, true},
+                 {"3", "16", false, false}};
     auto* page = Open();
     for (const auto& c : cases)
     {

@@ -114,9 +114,9 @@ TEST_F(zemModbusMasterPageTest, UnknownKey_ShownAsUnknownAndTheCustomMasterStart
     block->SetParameter("P", "1");
     zemModbusMasterPage* page = Open(block);
     wxComboBox* choice = page->GetMainPage()->GetTypeChoice();
-    EXPECT_EQ(Entries(choice), (std::vector<wxString>{"Chromat (Daniels 2251)", "Chromat (Daniels 2350)",
-                                                      "Chromat (Daniels 2551)", "Chromat (ABB 82000)",
-                                                      "Chromat (Siemens Maxum II)", "Custom...", "Unknown"}));
+    EXPECT_EQ(Entries(choice),
+              (std::vector<wxString>{"Chromat (Daniels 2251)", "Chromat (Daniels 2350)", "Chromat (Daniels 2551)",
+                                     "Chromat (ABB 82000)", "Chromat (Siemens Maxum II)", "Custom...", "Unknown"}));
     EXPECT_EQ(choice->GetStringSelection(), "Unknown");
     page->SaveSettings();
     EXPECT_EQ(block->GetTypeKey(), "ULTRASONIC_MULTI");

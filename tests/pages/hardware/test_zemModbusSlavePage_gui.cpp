@@ -5,9 +5,9 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
-#include <wx/notebook.h>
 #include <wx/listbase.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 
 #include "common/zemValidatedPage.h"
@@ -48,7 +48,7 @@ protected:
             block->GetRecords().push_back(new zemModbusEntry(r));
         EXPECT_TRUE(Current().AddBlock(block));
         records.emplace_back(CPageClassInfo::Create(32, &zemSerialPortSetupPage::Create, "zemSerialPortSetupPage",
-                                                     "Serial Port 2", wxBitmap(), wxString(), 1, false));
+                                                    "Serial Port 2", wxBitmap(), wxString(), 1, false));
         host = static_cast<zemSerialPortSetupPage*>(zemSerialPortSetupPage::Create());
         zemHostPage(host, *t, records.back().get(), readOnly);
         auto* page = dynamic_cast<zemModbusSlavePage*>(host->GetConfigurationPage());

@@ -170,7 +170,7 @@ TEST_F(zemSilverlightPageTest, Users_AddedThroughTheDialogWithMaskedRows)
     page->GetUsers()->SetSelection(1);
     Press(page, zemSilverlightPage::ID_EDIT_USER);
     EXPECT_EQ(Entries(page->GetUsers()), std::vector<wxString>({"name:administra password: ******** access:  9",
-                                                                  "name:bob password: ******** access:  7"}))
+                                                                "name:bob password: ******** access:  7"}))
         << "names cut to 10 characters after a change";
 
     page->GetUsers()->SetSelection(1);

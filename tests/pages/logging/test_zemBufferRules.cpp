@@ -66,8 +66,8 @@ TEST(zemBufferRules, Types_NamesAndSizesOfEveryCode)
         uint32_t code;
         const char* name;
         uint32_t size;
-    } cases[] = {{0, "RAW", 4},    {1, "Double", 8}, {2, "Float", 4},   {3, "UINT8", 1},  {4, "UINT16", 2},
-                 {5, "UINT32", 4}, {6, "INT8", 1},   {7, "INT16", 2},   {8, "INT32", 4},  {9, "UNKNOWN", 0},
+    } cases[] = {{0, "RAW", 4},    {1, "Double", 8},   {2, "Float", 4},           {3, "UINT8", 1}, {4, "UINT16", 2},
+                 {5, "UINT32", 4}, {6, "INT8", 1},     {7, "INT16", 2},           {8, "INT32", 4}, {9, "UNKNOWN", 0},
                  {10, "TIME", 4},  {11, "UNKNOWN", 0}, {0xFFFFFFFF, "UNKNOWN", 0}};
     for (const auto& c : cases)
     {
@@ -96,8 +96,8 @@ TEST(zemBufferRules, Totals_TheShownBufferCountsOnlyWhenEnabledWithRows)
         bool enabled;
         const char* rows;
         uint64_t bytes;
-    } cases[] = {{true, "5", 940}, {false, "5", 0}, {true, "0", 0}, {true, "five", 0}, {true, "", 0},
-                 {true, "-5", 0}, {true, "4294967296", 0}, {true, "255", 5 * (255 * 4 + 168)}};
+    } cases[] = {{true, "5", 940}, {false, "5", 0}, {true, "0", 0},          {true, "five", 0},
+                 {true, "", 0},    {true, "-5", 0}, {true, "4294967296", 0}, {true, "255", 5 * (255 * 4 + 168)}};
     for (const auto& c : cases)
         EXPECT_EQ(c.bytes, zemShownBufferBytes(c.enabled, c.rows, Columns(5))) << c.enabled << " " << c.rows;
 }
@@ -260,8 +260,8 @@ TEST(zemBufferColumnList, Size_RawTakesPositiveNumbersRaisedToEven)
         const char* text;
         bool accepted;
         uint32_t size;
-    } cases[] = {{"7", true, 8}, {"6", true, 6}, {"0", false, 4}, {"-2", false, 4}, {"ten", false, 4},
-                 {"", false, 4}, {"4x", false, 4}};
+    } cases[] = {{"7", true, 8},    {"6", true, 6}, {"0", false, 4}, {"-2", false, 4},
+                 {"ten", false, 4}, {"", false, 4}, {"4x", false, 4}};
     for (const auto& c : cases)
     {
         zemBufferColumnList list;

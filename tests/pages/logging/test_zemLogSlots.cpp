@@ -104,9 +104,18 @@ TEST(zemLogSlots, AccessLevels_UnsignedDecimalOnlyUpTo65535)
         const char* text;
         bool accepted;
         uint16_t level;
-    } cases[] = {{"0", true, 0},     {"100", true, 100}, {"70000", false, 0}, {"65535", true, 65535},
-                 {"", false, 0},     {"abc", false, 0},  {"1.5", false, 0},     {"+5", false, 0},
-                 {"-1", false, 0},   {" 5", false, 0},   {"5 ", false, 0},      {"0x10", false, 0},
+    } cases[] = {{"0", true, 0},
+                 {"100", true, 100},
+                 {"70000", false, 0},
+                 {"65535", true, 65535},
+                 {"", false, 0},
+                 {"abc", false, 0},
+                 {"1.5", false, 0},
+                 {"+5", false, 0},
+                 {"-1", false, 0},
+                 {" 5", false, 0},
+                 {"5 ", false, 0},
+                 {"0x10", false, 0},
                  {"99999999999999999999", false, 0}};
     for (const auto& c : cases)
     {
@@ -148,7 +157,8 @@ TEST(zemLogSlots, Store_NumbersEachLogByTheRowThatShowsIt)
     selection.Set(5, true);
     int current = -1;
     for (int i = 0; i < 5; ++i)
-        zemGridMoveUp(selection, [&](int a, int b) { std::swap(order[size_t(a)], order[size_t(b)]); }, current);
+        zemGridMoveUp(
+            selection, [&](int a, int b) { std::swap(order[size_t(a)], order[size_t(b)]); }, current);
     ASSERT_EQ(5, order[0]);
 
     EXPECT_TRUE(slots.Store(t.Setup(), order));

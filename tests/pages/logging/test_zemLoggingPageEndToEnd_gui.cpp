@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include <wx/app.h>
-#include <wx/modalhook.h>
-#include <wx/notebook.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/modalhook.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
@@ -42,7 +42,8 @@ zemLoggingPage* ShowDataLogs(zemSetupTabWnd* setup)
     if (!book || !zemSetupWindowDriver::ClickTab(book, "Logging"))
         return nullptr;
     auto* folder = static_cast<zemLoggingTab*>(setup->GetCurrentPage());
-    if (!folder || !folder->GetChildPage() || folder->GetChildPage()->GetClassInfo()->GetClassName() != "zemLoggingPage")
+    if (!folder || !folder->GetChildPage() ||
+        folder->GetChildPage()->GetClassInfo()->GetClassName() != "zemLoggingPage")
         return nullptr;
     return static_cast<zemLoggingPage*>(folder->GetChildPage());
 }
@@ -151,7 +152,8 @@ TEST_F(zemLoggingPageEndToEnd, Upload_ADataLogReachesTheUnitComesBackAndIsInTheR
     }
     // A new setup window reads the unit again.
     zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window))
+        << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
     Press(menu, zemID_OPS_READ_SETUP);
     setupWnd = zemSetupWindowDriver::SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);
@@ -232,7 +234,8 @@ TEST_F(zemLoggingPageEndToEnd, Upload_TheFixedLogPagesReachTheUnitAndComeBack)
 
     // A new read: the unit's image holds what the pages were left with.
     zemSetupWindowDriver::Tool(window, zemID_TOOL_CLOSE_TAB);
-    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window)) << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
+    ASSERT_EQ(nullptr, zemSetupWindowDriver::SetupWindow(window))
+        << (answers.messagesShown.empty() ? "" : answers.messagesShown[0].utf8_string());
     Press(menu, zemID_OPS_READ_SETUP);
     setupWnd = zemSetupWindowDriver::SetupWindow(window);
     ASSERT_NE(nullptr, setupWnd);

@@ -229,10 +229,17 @@ TEST_F(zemLoggingPageTest, Fields_ATextTheLogCannotHoldIsRefusedInItsFieldAndNev
         const char* text;
         const char* const* box;
     } cases[] = {
-        {records, "abc", recordsNo}, {records, "", recordsNo},   {records, "12abc", recordsNo},
-        {records, "-1", recordsNo},  {records, "4294967296", recordsNo},
-        {read, "abc", readNo},       {read, "", readNo},         {read, "-1", readNo},
-        {read, "1.5", readNo},       {read, "70000", readNo},    {write, "x", writeNo},
+        {records, "abc", recordsNo},
+        {records, "", recordsNo},
+        {records, "12abc", recordsNo},
+        {records, "-1", recordsNo},
+        {records, "4294967296", recordsNo},
+        {read, "abc", readNo},
+        {read, "", readNo},
+        {read, "-1", readNo},
+        {read, "1.5", readNo},
+        {read, "70000", readNo},
+        {write, "x", writeNo},
         {write, "65536", writeNo},
     };
     for (const auto& c : cases)
@@ -322,7 +329,8 @@ TEST_F(zemLoggingPageTest, Store_AgainWithoutChangesLeavesTheSetupAsItWas)
     AddLog(3, "Hourly flow", LoggableIds(9001, 2), 50);
     zemMessageRecorder boxes;
     zemLoggingPage* page = HostPage();
-    page->GetEditor()->GetIdList()->ReceiveIds({t->Ids().FindById(9005, 0) ? t->Ids().FindById(9005, 0) : Loggable(9005)});
+    page->GetEditor()->GetIdList()->ReceiveIds(
+        {t->Ids().FindById(9005, 0) ? t->Ids().FindById(9005, 0) : Loggable(9005)});
     ASSERT_TRUE(page->Validate());
     page->Store();
     const wxString stored = Current().GetContentDigest();

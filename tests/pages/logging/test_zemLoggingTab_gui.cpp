@@ -53,9 +53,9 @@ TEST_F(zemLoggingTabTest, Offline_EveryPageHasItsButtonAndDataLogsShowsFirst)
     std::vector<wxString> titles;
     for (wxToggleButton* button : folder->GetButtons())
         titles.push_back(button->GetLabel());
-    EXPECT_EQ((std::vector<wxString>{"Data Logs", "Audit Log", "Power Log", "R/W Buffers", "Alarm Details",
-                                     "Alarm List"}),
-              titles);
+    EXPECT_EQ(
+        (std::vector<wxString>{"Data Logs", "Audit Log", "Power Log", "R/W Buffers", "Alarm Details", "Alarm List"}),
+        titles);
     EXPECT_EQ((std::vector<int>{6000}), ButtonsDown(folder));
     ASSERT_NE(nullptr, folder->GetChildPage());
     EXPECT_EQ("zemLoggingPage", folder->GetChildPage()->GetClassInfo()->GetClassName());

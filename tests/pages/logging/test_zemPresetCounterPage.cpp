@@ -21,8 +21,8 @@ TEST(zemPresetCounterPageTest, CounterShown_StreamKindBitsNeedTheMask)
         {High(0x05310000), 0, false},                     // on a stream of another type
         {High(0x00010000), High(0x00200000), false},      // a kind bit the mask lacks
         {High(0x20000000), High(0x20000000), true},
-        {0x3, 0, true},                                   // no kind bits: every stream
-        {High(0x00020000), 0, true},                      // a high-word bit outside the kinds
+        {0x3, 0, true},              // no kind bits: every stream
+        {High(0x00020000), 0, true}, // a high-word bit outside the kinds
     };
     for (const auto& c : cases)
         EXPECT_EQ(zemCounterShown(c.flags, c.include), c.shown) << std::hex << c.flags << " / " << c.include;

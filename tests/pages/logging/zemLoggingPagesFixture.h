@@ -19,9 +19,8 @@ protected:
     }
     zemIdType* Loggable(uint32_t number)
     {
-        return t->AddIdWith(number, "id_logged_" + std::to_string(number), [](zemIdDefinition& d) {
-            d.flagsLow = 0x8002;
-        });
+        return t->AddIdWith(number, "id_logged_" + std::to_string(number),
+                            [](zemIdDefinition& d) { d.flagsLow = 0x8002; });
     }
     std::vector<zemIdReference> LoggableIds(uint32_t first, int count)
     {

@@ -273,15 +273,15 @@ TEST_F(zemStreamFolderEndToEnd, StreamPages_EditedUploadedReadAgainAndSaved)
     ASSERT_NE(nullptr, folder);
     units = Show(folder, kUnits);
     ASSERT_NE(nullptr, units);
-    EXPECT_EQ(1, static_cast<zemGenericPage::zemGenericComboBox*>(RowOf(units, kPressureUnit)->valueControl)
-                     ->GetSelection());
+    EXPECT_EQ(
+        1, static_cast<zemGenericPage::zemGenericComboBox*>(RowOf(units, kPressureUnit)->valueControl)->GetSelection());
     constants = Show(folder, kConstants);
     ASSERT_NE(nullptr, constants);
     EXPECT_EQ("102.5", static_cast<wxTextCtrl*>(RowOf(constants, kBasePressure)->valueControl)->GetValue());
     options = Show(folder, kOptions);
     ASSERT_NE(nullptr, options);
-    EXPECT_TRUE(static_cast<zemGenericPage::zemGenericCheckbox*>(RowOf(options, kFirstOption)->valueControl)
-                    ->GetValue());
+    EXPECT_TRUE(
+        static_cast<zemGenericPage::zemGenericCheckbox*>(RowOf(options, kFirstOption)->valueControl)->GetValue());
     counters = Show(folder, kCounters);
     ASSERT_NE(nullptr, counters);
     counter = CounterRow(counters);
@@ -322,8 +322,8 @@ TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUpload
     choose(RowOf(flow, kLinSetting), 3); // 4 Point
     for (int k = 0; k < 3; ++k)
     {
-        static_cast<wxTextCtrl*>(RowOf(flow, uint16_t(kFirstX + k))->valueControl)->ChangeValue(
-            wxString::Format("%d", 10 * (k + 1)));
+        static_cast<wxTextCtrl*>(RowOf(flow, uint16_t(kFirstX + k))->valueControl)
+            ->ChangeValue(wxString::Format("%d", 10 * (k + 1)));
         static_cast<wxTextCtrl*>(RowOf(flow, uint16_t(kFirstY + k))->valueControl)->ChangeValue("0.1");
     }
     // Calculate takes the points as their fields show them.
@@ -371,8 +371,8 @@ TEST_F(zemStreamFolderEndToEnd, FlowAndPressure_CalculatedPointsAndASensorUpload
     EXPECT_EQ("--------", text(flow, kFirstX + 4)) << "points above the count hold no value";
     pressure = Show(folder, kPressure);
     ASSERT_NE(nullptr, pressure);
-    EXPECT_EQ(1, static_cast<zemGenericPage::zemGenericComboBox*>(RowOf(pressure, kSensors)->valueControl)
-                     ->GetSelection());
+    EXPECT_EQ(
+        1, static_cast<zemGenericPage::zemGenericComboBox*>(RowOf(pressure, kSensors)->valueControl)->GetSelection());
     EXPECT_EQ("25", text(pressure, kRange));
 
     const std::string pdf = SavedPdfText("flow.pdf");

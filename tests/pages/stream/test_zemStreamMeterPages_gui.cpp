@@ -210,9 +210,9 @@ TEST_F(zemStreamMeterPagesTest, PressureAndTemperature_SensorsShowTheCalibration
     {
         SCOPED_TRACE(first);
         Id(first)->GetValue()->SetUShort(0);
-        zemGenericPage* page =
-            first == 127 ? static_cast<zemGenericPage*>(Host<zemPressurePage>(0x01000013, "zemPressurePage"))
-                         : Host<zemTemperaturePage>(0x01000014, "zemTemperaturePage");
+        zemGenericPage* page = first == 127
+                                   ? static_cast<zemGenericPage*>(Host<zemPressurePage>(0x01000013, "zemPressurePage"))
+                                   : Host<zemTemperaturePage>(0x01000014, "zemTemperaturePage");
         GenericPageRow* range = RowOf(page, Id(uint16_t(first + 12)));
         GenericPageRow* offset = RowOf(page, Id(uint16_t(first + 13)));
         ASSERT_NE(range, nullptr);

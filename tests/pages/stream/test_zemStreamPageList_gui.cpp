@@ -112,10 +112,10 @@ TEST_F(zemStreamPageListTest, PrintingListsTheStreamWithItsBuiltPages)
             part->WriteContent(report.get(), nullptr);
             EXPECT_FALSE(Rows(*report).empty()) << part->GetCaption();
         }
-    EXPECT_EQ(stream, (std::vector<wxString>{"Units", "Ultrasonic", "Flow Rate and Totals", "Pressure", "Temperature",
-                                             "Line Density", "Base Density", "Relative Density", "Heating Value",
-                                             "Gas Data", "General Calculations", "Constants", "Options",
-                                             "Preset Counters"}));
+    EXPECT_EQ(stream,
+              (std::vector<wxString>{"Units", "Ultrasonic", "Flow Rate and Totals", "Pressure", "Temperature",
+                                     "Line Density", "Base Density", "Relative Density", "Heating Value", "Gas Data",
+                                     "General Calculations", "Constants", "Options", "Preset Counters"}));
     dialog.Hide();
 }
 
