@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(cmake ninja-build g++ pkg-config ccache lld
   libwxgtk3.2-dev liblua5.1-0-dev lua5.1 zlib1g-dev libudev-dev libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-dejavu-core python3 clang libclang-rt-14-dev poppler-utils zip unzip)
+  xvfb xauth fonts-dejavu-core python3 clang clang-format libclang-rt-14-dev poppler-utils zip unzip)
 
 install_missing() {
   local missing=()
@@ -42,7 +42,7 @@ test)
   }
   status=0
   stage "install" install_missing
-  stage "layering check" bash scripts/check_layers.sh || status=1
+  stage "layering check" bash -c 'bash scripts/check_layers.sh && bash scripts/check_format.sh' || status=1
 
   # Tests run on a sanitized build, so memory faults fail them. Line tables are
   # enough for the sanitizers' stack traces and cost far less to compile. The
