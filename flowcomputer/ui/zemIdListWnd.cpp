@@ -204,7 +204,7 @@ zemReport* zemIdListWnd::BuildReport()
         entries.Add(zemTranslate(saving ? "Save All" : "Print All"));
         entries.Add(zemTranslate(saving ? "Save Selected" : "Print Selected"));
         const wxString text = zemTranslate(saving ? "Select data to save..." : "Select data to print...");
-        const int choice = wxGetSingleChoiceIndex(text, text, entries, nullptr, -1, -1, true, 200, 150, 0);
+        const int choice = wxGetSingleChoiceIndex(text, text, entries, this, -1, -1, true, 200, 150, 0);
         if (choice < 0)
             return nullptr;
         if (choice == 0)

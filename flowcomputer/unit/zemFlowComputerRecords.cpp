@@ -258,9 +258,8 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
     if (!manager)
         return false;
 
-    wxWindow* focus = zemFocusWindow();
-    // The log windows need a parent until they are handed over; nothing may have the focus.
-    wxWindow* parent = zemFocusOrTopWindow();
+    // The log windows need a parent until they are handed over.
+    wxWindow* parent = zemWindowUserIsIn();
     zemSDCardWindows& slots = manager->GetWindows();
     if (auditLog && windows.auditLog && parent)
         slots.auditLog = windows.auditLog(this, parent, 1);
@@ -276,7 +275,7 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
     if (alarmDetails)
         for (wxWindow*& view : slots.alarmDetails)
             view = host->CreateView("zemLogDataView", nullptr, 1);
-    host->RunWithProgress(focus, zemTranslate("Reading SD Card..."), manager.get(), kRecordProgressStyle);
+    host->RunWithProgress(parent, zemTranslate("Reading SD Card..."), manager.get(), kRecordProgressStyle);
 
     const wxString message = manager->GetMessage();
     if (!message.empty())

@@ -236,7 +236,7 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
         channel->SetProgressMonitor(thread.get());
         zemMainCallback* host = zemGetMainCallback();
         if (host)
-            host->RunWithProgress(zemFocusWindow(), zemTranslate("Reading Log Data..."), thread.get(),
+            host->RunWithProgress(zemWindowUserIsIn(), zemTranslate("Reading Log Data..."), thread.get(),
                                   kRecordProgressStyle);
         const bool ok = thread->Succeeded();
         thread.reset();

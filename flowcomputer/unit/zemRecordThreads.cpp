@@ -129,7 +129,7 @@ bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxS
     zemMainCallback* host = zemGetMainCallback();
     if (!host)
         return false;
-    host->RunWithProgress(zemFocusWindow(), zemTranslate(title), &thread, kRecordProgressStyle);
+    host->RunWithProgress(zemWindowUserIsIn(), zemTranslate(title), &thread, kRecordProgressStyle);
     if (ran)
         *ran = true;
     return thread.Succeeded();

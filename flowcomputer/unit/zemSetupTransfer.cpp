@@ -29,11 +29,6 @@ struct ChannelCloser
 };
 using OpenChannel = std::unique_ptr<zemComms, ChannelCloser>;
 
-wxWindow* ProgressParent(wxWindow* parent)
-{
-    return parent ? parent : zemFocusWindow();
-}
-
 void DeleteRecords(zemAuditRecordList& records)
 {
     for (zemSendAuditRecord* record : records)
@@ -98,7 +93,8 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
         thread->SetUnit(unit);
         thread->SetChannel(channel.get());
         channel->SetProgressMonitor(thread.get());
-        host->RunWithProgress(ProgressParent(parent), zemTranslate("Reading Setup..."), thread.get(), kProgressStyle);
+        host->RunWithProgress(zemWindowUserIsIn(parent), zemTranslate("Reading Setup..."), thread.get(),
+                              kProgressStyle);
         ok = thread->IsSuccess();
         channel->SetProgressMonitor(nullptr);
     }

@@ -46,26 +46,41 @@ wxWindow* ShownTopLevel(wxWindow* window)
     return top;
 }
 
-// The window the user is in: the given one's, the focused or active one, or
-// else the newest one on the screen. Busy messages and the splash screen are
-// about to go and are no place for a box.
-wxWindow* PlaceForBox(wxWindow* given)
+// Busy messages and the splash screen are about to go and are no place for
+// a window of their own.
+bool IsPassing(wxWindow* top)
+{
+    return top->HasFlag(wxFRAME_TOOL_WINDOW) || top->HasFlag(wxFRAME_NO_TASKBAR);
+}
+} // namespace
+
+wxWindow* zemWindowUserIsIn(wxWindow* given)
 {
     if (wxWindow* top = ShownTopLevel(given))
         return top;
     if (wxWindow* top = ShownTopLevel(wxWindow::FindFocus()))
         return top;
-    if (wxWindow* top = ShownTopLevel(wxGetActiveWindow()))
-        return top;
+    // The toolkit's active window is the focused one; a window the window
+    // manager activated may have no focused control, as when the control
+    // that had it was hidden with its tab.
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        wxWindow* top = ShownTopLevel(window);
+        auto* frame = dynamic_cast<wxTopLevelWindow*>(top);
+        if (frame && frame->IsActive() && !IsPassing(frame))
+            return frame;
+    }
     for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious())
     {
         wxWindow* top = ShownTopLevel(node->GetData());
-        if (top && !top->HasFlag(wxFRAME_TOOL_WINDOW) && !top->HasFlag(wxFRAME_NO_TASKBAR))
+        if (top && !IsPassing(top))
             return top;
     }
     return nullptr;
 }
 
+namespace
+{
 bool AnswerByHandler(const wxString& message, const wxString& caption, long style, int* answer)
 {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
@@ -101,13 +116,14 @@ bool Ask(zemQuestion& question, wxWindow* parent)
     // A console process has no windows to ask in: its questions are cancelled.
     if (!app)
         return false;
+    wxWindow* const owner = zemWindowUserIsIn(parent);
     if (question.kind == zemQuestion::CHOICE)
     {
         question.selection =
-            wxGetSingleChoiceIndex(question.message, question.caption, question.choices, question.selection, parent);
+            wxGetSingleChoiceIndex(question.message, question.caption, question.choices, question.selection, owner);
         return question.selection >= 0;
     }
-    wxTextEntryDialog dialog(parent, question.message, question.caption, question.text, wxOK | wxCANCEL | wxCENTRE);
+    wxTextEntryDialog dialog(owner, question.message, question.caption, question.text, wxOK | wxCANCEL | wxCENTRE);
     dialog.Centre();
     if (dialog.ShowModal() != wxID_OK)
         return false;
@@ -143,18 +159,6 @@ int zemAskChoice(const wxString& message, const wxString& caption, const wxArray
     return question.selection;
 }
 
-wxWindow* zemFocusWindow()
-{
-    return wxWindow::FindFocus();
-}
-
-wxWindow* zemFocusOrTopWindow()
-{
-    wxWindow* focus = wxWindow::FindFocus();
-    wxApp* const app = GuiApp();
-    return focus || !app ? focus : app->GetTopWindow();
-}
-
 zemMessageHandler zemSetMessageHandler(zemMessageHandler handler)
 {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
@@ -177,7 +181,7 @@ int zemMessageBox(const wxString& message, const wxString& givenCaption, long st
             wxLogError("%s: %s", caption, message);
             return (style & wxYES_NO) ? wxNO : wxOK;
         }
-        return wxMessageBox(message, caption, style, PlaceForBox(parent));
+        return wxMessageBox(message, caption, style, zemWindowUserIsIn(parent));
     }
 
     // A worker never touches a window: the GUI thread shows the box.

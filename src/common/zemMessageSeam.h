@@ -15,7 +15,8 @@ extern WXDLLIMPEXP_DATA_CORE(const char) wxMessageBoxCaptionStr[];
 // Every message box of the system goes through here. Called on a worker
 // thread, the box is shown by the GUI thread and the worker waits for the
 // answer. Returns what wxMessageBox returns (wxOK, wxYES, wxNO, wxCANCEL).
-// Without a parent the box opens over the window the user is in.
+// Without a parent the box opens over the window the user is in
+// (zemWindowUserIsIn).
 int zemMessageBox(const wxString& message, const wxString& caption = wxMessageBoxCaptionStr,
                   long style = wxOK | wxCENTRE, wxWindow* parent = nullptr);
 
@@ -30,7 +31,7 @@ using zemMessageHandler = std::function<int(const wxString& message, const wxStr
 zemMessageHandler zemSetMessageHandler(zemMessageHandler handler);
 
 // Questions go the same way as message boxes: a worker's question is shown
-// by the GUI thread. A null parent leaves the choice of parent to the toolkit.
+// by the GUI thread, without a parent over the window the user is in.
 // Asks for a line of text with `value` offered; on OK `value` holds the
 // answer. False on Cancel, with `value` unchanged.
 bool zemAskText(const wxString& message, const wxString& caption, wxString& value, wxWindow* parent = nullptr);
@@ -60,8 +61,9 @@ struct zemQuestion
 using zemQuestionHandler = std::function<bool(zemQuestion& question)>;
 zemQuestionHandler zemSetQuestionHandler(zemQuestionHandler handler);
 
-// Window handles for code that only passes them on as parents: the window
-// with the focus, and that or else the application's top window (null when
-// there is none).
-wxWindow* zemFocusWindow();
-wxWindow* zemFocusOrTopWindow();
+// The top-level window the user works in: the given window's, else the one
+// holding the focus, else the active one, else the newest one shown; null
+// when none is shown. Every progress window, message box, question, print
+// dialog and preview opens over it, so that it never brings another window
+// (such as the application's top window) to the front.
+wxWindow* zemWindowUserIsIn(wxWindow* given = nullptr);

@@ -20,6 +20,7 @@
 
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
+#include "common/zemMessageSeam.h"
 #include "common/zemSaveFile.h"
 
 namespace
@@ -61,7 +62,9 @@ bool zemRunProgressTask(wxWindow* parent, const wxString& title, zemProgressThre
         return false;
     bool result;
     {
-        zemProgressWindow window(parent, wxID_ANY, title, worker, style);
+        // Over the window the run belongs to: a window without a parent would
+        // be put over the application's top window and bring that to the front.
+        zemProgressWindow window(zemWindowUserIsIn(parent), wxID_ANY, title, worker, style);
         result = window.Run();
     }
     if (parent)

@@ -149,11 +149,6 @@ wxPrintData& AppPrintData()
     zemConfigApp* app = GetApp();
     return (app && app->GetPrintData()) ? *app->GetPrintData() : fallback;
 }
-
-wxWindow* AppTopWindow()
-{
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-}
 } // namespace
 
 void zemCallbackImplementation::PrintReport(zemReport* report)
@@ -164,11 +159,13 @@ void zemCallbackImplementation::PrintReport(zemReport* report)
     zemPrintoutImpl* printout = zemPrintoutImpl::Create(report, builder);
     wxPrintDialogData data(AppPrintData());
     wxPrinter printer(&data);
-    if (printer.Print(AppTopWindow(), printout, true))
+    // Over the window whose report it is: the top window would come to the front.
+    wxWindow* owner = zemWindowUserIsIn();
+    if (printer.Print(owner, printout, true))
         AppPrintData() = printer.GetPrintDialogData().GetPrintData();
     else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
         zemMessageBox("There was a problem printing.\nPerhaps your current printer is not set correctly?", "Printing",
-                      wxOK);
+                      wxOK, owner);
     delete printout;
     builder->Release();
 }
@@ -178,6 +175,7 @@ void zemCallbackImplementation::PreviewReport(zemReport* report)
     if (!report)
         return;
     wxPrintDialogData data(AppPrintData());
+    wxWindow* owner = zemWindowUserIsIn();
     zemReport* copy = report->Clone();
     zemReportPrinter* builder = zemReportPrinterImpl::Create();
     auto* preview = new zemPrintPreview(zemPrintoutImpl::Create(copy, builder), zemPrintoutImpl::Create(copy, builder),
@@ -187,13 +185,19 @@ void zemCallbackImplementation::PreviewReport(zemReport* report)
         delete preview;
         zemMessageBox(
             zemTranslate("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),
-            zemTranslate("Previewing"), wxOK);
+            zemTranslate("Previewing"), wxOK, owner);
         return;
     }
-    auto* frame = new wxPreviewFrame(preview, AppTopWindow(), zemTranslate("Print Preview"), wxPoint(100, 100),
-                                     wxSize(600, 650), wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
-    frame->Centre(wxBOTH);
+    // It floats on the window whose report it shows, as a dialog of that window.
+    auto* frame = new wxPreviewFrame(preview, owner, zemTranslate("Print Preview"), wxPoint(100, 100), wxSize(600, 650),
+                                     wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
     frame->Initialize();
+    // At least as wide as its control bar: GTK cannot squeeze the bar's
+    // buttons below their padding and complains when asked to.
+    const int needed = frame->GetBestSize().x;
+    if (needed > frame->GetSize().x)
+        frame->SetSize(needed, frame->GetSize().y);
+    frame->Centre(wxBOTH);
     frame->Show();
 }
 

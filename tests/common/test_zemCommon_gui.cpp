@@ -18,6 +18,7 @@
 #include "common/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemProgressWindow.h"
 #include "zemTestSupport.h"
 
 TEST(zemWindowGeometry, SavedUnderTheClassNameAndRestored)
@@ -189,6 +190,53 @@ TEST(zemMessageSeam, BoxWithoutAParentOpensOverTheWindowTheUserIsIn)
     EXPECT_EQ((std::vector<wxWindow*>{unitWindow, main, main}), hook.parents);
     wxTheApp->SetTopWindow(savedTop);
     busy->Destroy();
+    main->Destroy();
+}
+
+TEST(zemMessageSeam, QuestionsAndProgressWindowsOpenOverTheWindowTheUserIsInNotTheTopWindow)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: a question or a progress window without a parent was put
+    // over the application's top window, which then came to the front of the
+    // unit window the user worked in.
+    struct ParentOfDialog : wxModalDialogHook
+    {
+        std::vector<wxString> shown;
+        int Enter(wxDialog* dialog) override
+        {
+            wxWindow* parent = dialog->GetParentForModalDialog();
+            shown.push_back(dialog->GetTitle() + " over " + (parent ? parent->GetLabel() : wxString("nothing")));
+            return dynamic_cast<zemProgressWindow*>(dialog) ? wxID_NONE : wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+    } hook;
+    hook.Register();
+    zemQuestionHandler previous = zemSetQuestionHandler(zemQuestionHandler()); // the real dialogs
+    wxWindow* savedTop = wxTheApp->GetTopWindow();
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+    wxTheApp->SetTopWindow(main);
+    main->Show();
+    auto* unitWindow = new wxFrame(main, wxID_ANY, "unit");
+    unitWindow->Show();
+    auto* button = new wxButton(main, wxID_ANY, "Connect");
+
+    wxString value;
+    zemAskText("Number to insert:", "Insert Rows...", value);
+    zemAskChoice("Choose a buffer to read:", "Select buffer...", wxSplit("a,b", ','));
+    struct Quick : zemProgressThread
+    {
+        ExitCode Work() override { return nullptr; }
+    };
+    Quick first, second;
+    zemRunProgressTask(nullptr, "Reading Setup...", &first, ZEM_PROGRESS_CLOSE_AT_END);
+    zemRunProgressTask(button, "Discovering...", &second, ZEM_PROGRESS_CLOSE_AT_END);
+
+    zemSetQuestionHandler(previous);
+    hook.Unregister();
+    EXPECT_EQ((std::vector<wxString>{"Insert Rows... over unit", "Select buffer... over unit",
+                                     "Reading Setup... over unit", "Discovering... over main"}),
+              hook.shown);
+    wxTheApp->SetTopWindow(savedTop);
     main->Destroy();
 }
 

@@ -3,10 +3,13 @@
 #include <wx/bitmap.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
+#include <wx/prntbase.h>
 
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigResources.h"
 #include "host/zemUserManager.h"
+#include "report/zemReport.h"
 #include "views/zemLogDataView.h"
 #include "views/zemRWBufferView.h"
 #include "zemTestSupport.h"
@@ -74,5 +77,58 @@ TEST(zemCallbackImplementation, CreateView_MakesLogDataAndRWBufferViewsUnderTheT
     wxTheApp->SetTopWindow(nullptr);
     top->DestroyChildren();
     top->Destroy();
+    zemUserManager::DeleteInstance();
+}
+
+TEST(zemCallbackImplementation, PrintAndPreviewOpenOverTheWindowWhoseReportItIs)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: the print dialog and the preview hung under the top window,
+    // which came to the front of the unit window the report was printed from.
+    struct PrintDialogs : wxModalDialogHook
+    {
+        std::vector<wxWindow*> parents;
+        int Enter(wxDialog* dialog) override
+        {
+            parents.push_back(dialog->GetParentForModalDialog());
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+    } dialogs;
+    dialogs.Register();
+    zemCallbackImplementation services{wxString()};
+    wxWindow* savedTop = wxTheApp->GetTopWindow();
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+    wxTheApp->SetTopWindow(main);
+    main->Show();
+    auto* unitWindow = new wxFrame(main, wxID_ANY, "unit");
+    unitWindow->Show();
+    zemReport* report = zemReport::Create();
+    report->SetTitle("Alarms");
+    report->AddText("42");
+
+    services.PrintReport(report);
+    EXPECT_EQ((std::vector<wxWindow*>{unitWindow}), dialogs.parents);
+    // The test main fails on GTK's warning about a control bar squeezed
+    // below its buttons' size, as the preview's first width of 600 did.
+    services.PreviewReport(report);
+    std::vector<wxWindow*> previewParents;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* preview = dynamic_cast<wxPreviewFrame*>(window))
+        {
+            previewParents.push_back(preview->GetParent());
+            preview->Destroy();
+        }
+    // Without a usable preview the failure box stands over the unit window.
+    if (previewParents.empty())
+        EXPECT_EQ(unitWindow, dialogs.parents.back());
+    else
+        EXPECT_EQ((std::vector<wxWindow*>{unitWindow}), previewParents);
+
+    dialogs.Unregister();
+    zemReport::Delete(report);
+    wxTheApp->SetTopWindow(savedTop);
+    main->Destroy();
+    wxTheApp->ProcessIdle();
     zemUserManager::DeleteInstance();
 }

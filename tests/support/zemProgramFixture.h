@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/zemProgressWindow.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
@@ -50,6 +51,8 @@ public:
     // the program's unit manager finds.
     int connectionListsShown = 0;
     zemUnitManager* unitManager = nullptr;
+    // The window each progress window opened over.
+    std::vector<wxWindow*> progressOwners;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -81,6 +84,8 @@ protected:
             messagesShown.push_back(message->GetMessage());
             return messageAnswer;
         }
+        if (auto* progress = dynamic_cast<zemProgressWindow*>(dialog))
+            progressOwners.push_back(progress->GetParentForModalDialog());
         return wxID_NONE; // progress windows run as they are
     }
     void Exit(wxDialog*) override {}

@@ -195,10 +195,16 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadAlarmsAndLogData_ShowTheUnitsRowsInTabs)
     auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
     ASSERT_NE(nullptr, menu);
 
+    answers.progressOwners.clear();
     PressLabel(menu, "Read Alarms");
     PressLabel(menu, "Read Log Data");
     ASSERT_EQ(3u, window->GetRecords().size()) << (Texts().empty() ? "" : Texts().back().utf8_string());
     EXPECT_TRUE(Texts().empty()) << Texts()[0];
+    // Regression: with the focus nowhere, the reads' progress windows hung
+    // under the main window, which came to the front of the unit window.
+    ASSERT_FALSE(answers.progressOwners.empty());
+    for (wxWindow* owner : answers.progressOwners)
+        EXPECT_EQ(window, owner);
 
     EXPECT_EQ("Alarms", window->GetRecords()[1]->title);
     auto* alarms = dynamic_cast<zemAlarmView*>(window->GetRecords()[1]->page);
