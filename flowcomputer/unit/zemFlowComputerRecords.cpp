@@ -258,8 +258,9 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
     if (!manager)
         return false;
 
-    // The log windows need a parent until they are handed over.
-    wxWindow* parent = zemWindowUserIsIn();
+    // The log windows need a parent until they are handed over, one that
+    // outlives the options dialog the read may run under.
+    wxWindow* parent = zemHoldingWindow();
     zemSDCardWindows& slots = manager->GetWindows();
     if (auditLog && windows.auditLog && parent)
         slots.auditLog = windows.auditLog(this, parent, 1);
@@ -275,7 +276,7 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
     if (alarmDetails)
         for (wxWindow*& view : slots.alarmDetails)
             view = host->CreateView("zemLogDataView", nullptr, 1);
-    host->RunWithProgress(parent, zemTranslate("Reading SD Card..."), manager.get(), kRecordProgressStyle);
+    host->RunWithProgress(zemWindowUserIsIn(), zemTranslate("Reading SD Card..."), manager.get(), kRecordProgressStyle);
 
     const wxString message = manager->GetMessage();
     if (!message.empty())

@@ -159,6 +159,13 @@ int zemAskChoice(const wxString& message, const wxString& caption, const wxArray
     return question.selection;
 }
 
+wxWindow* zemHoldingWindow()
+{
+    wxApp* const app = GuiApp();
+    wxWindow* top = app ? app->GetTopWindow() : nullptr;
+    return top ? top : zemWindowUserIsIn();
+}
+
 zemMessageHandler zemSetMessageHandler(zemMessageHandler handler)
 {
     std::lock_guard<std::mutex> lock(g_handlerMutex);

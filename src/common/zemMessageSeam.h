@@ -67,3 +67,7 @@ zemQuestionHandler zemSetQuestionHandler(zemQuestionHandler handler);
 // dialog and preview opens over it, so that it never brings another window
 // (such as the application's top window) to the front.
 wxWindow* zemWindowUserIsIn(wxWindow* given = nullptr);
+// A parent for windows made before they are handed over, not shown there:
+// the application's top window, which outlives every dialog, else the window
+// the user is in.
+wxWindow* zemHoldingWindow();

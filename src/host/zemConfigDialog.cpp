@@ -542,13 +542,29 @@ void zemConfigDialog::OnReadSDCard(wxCommandEvent&)
                       wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return;
     }
+    // The data is read while the options stay on the screen: a failure is
+    // told over them and leaves every choice for the next try. The views
+    // open once the options are gone.
     zemSDCardOptions options;
-    if (!windows->AskSDCardOptions(this, options))
-        return;
-    ReadSDCard(options);
+    zemUnit* unit = nullptr;
+    std::vector<zemTabPageWnd*> views;
+    const bool read = windows->AskSDCardOptions(this, options, [&](const zemSDCardOptions& chosen, wxWindow* over) {
+        return ReadSDCardData(chosen, over, unit, views);
+    });
+    if (read && unit)
+        ShowSDCardViews(unit, views);
 }
 
 void zemConfigDialog::ReadSDCard(const zemSDCardOptions& options)
+{
+    zemUnit* unit = nullptr;
+    std::vector<zemTabPageWnd*> views;
+    if (ReadSDCardData(options, this, unit, views))
+        ShowSDCardViews(unit, views);
+}
+
+bool zemConfigDialog::ReadSDCardData(const zemSDCardOptions& options, wxWindow* over, zemUnit*& read,
+                                     std::vector<zemTabPageWnd*>& views)
 {
     const long box = wxOK | wxCENTRE;
     zemVersionNumber version(0);
@@ -567,15 +583,15 @@ void zemConfigDialog::ReadSDCard(const zemSDCardOptions& options)
             }
         if (!card || card->driveIndex < 0 || (size_t)card->driveIndex >= list.drives.size())
         {
-            zemMessageBox(zemTranslate("Error, could not access selected drive."), wxMessageBoxCaptionStr, box);
-            return;
+            zemMessageBox(zemTranslate("Error, could not access selected drive."), wxMessageBoxCaptionStr, box, over);
+            return false;
         }
         drive = list.drives[(size_t)card->driveIndex];
         if (!drive->Open())
         {
             zemMessageBox(zemTranslate("Error, could not access selected drive.") + "\n" + drive->GetLastError(),
-                          wxMessageBoxCaptionStr, box);
-            return;
+                          wxMessageBoxCaptionStr, box, over);
+            return false;
         }
         version = zemVersionNumber(card->firmware);
     }
@@ -584,40 +600,41 @@ void zemConfigDialog::ReadSDCard(const zemSDCardOptions& options)
         wxBusyCursor busy;
         if (options.backupToRead.empty())
         {
-            zemMessageBox(zemTranslate("Error, no SD backup file selected."), wxMessageBoxCaptionStr, box);
-            return;
+            zemMessageBox(zemTranslate("Error, no SD backup file selected."), wxMessageBoxCaptionStr, box, over);
+            return false;
         }
         switch (zemReadBackupVersion(options.backupToRead, version, referenceAvailable))
         {
         case ZEM_BACKUP_VERSION_OK:
             break;
         case ZEM_BACKUP_CANNOT_OPEN:
-            zemMessageBox(zemTranslate("Error, failed to load SD backup file."), wxMessageBoxCaptionStr, box);
-            return;
+            zemMessageBox(zemTranslate("Error, failed to load SD backup file."), wxMessageBoxCaptionStr, box, over);
+            return false;
         case ZEM_BACKUP_NO_VERSION:
         case ZEM_BACKUP_NOT_AN_ARCHIVE:
+        case ZEM_BACKUP_DAMAGED:
             zemMessageBox(
                 zemTranslate("Error: Failed to read and set SD backup file fw version. (Corrupted Backup file?)"),
-                wxMessageBoxCaptionStr, box);
-            return;
+                wxMessageBoxCaptionStr, box, over);
+            return false;
         }
     }
 
-    zemUnitType* unitType = SelectUnitType(this);
+    zemUnitType* unitType = SelectUnitType(over);
     if (!unitType)
-        return;
+        return false;
     zemUnitCreator* creator = unitType->FindCreator(version, false);
     if (!creator)
     {
         zemMessageBox(wxString::Format("%ls: %s",
                                        zemTranslate("Error Unsupported VELTRANOX T36 SD Card version").wc_str(),
                                        version.Format(false)),
-                      wxMessageBoxCaptionStr, box);
-        return;
+                      wxMessageBoxCaptionStr, box, over);
+        return false;
     }
     zemUnit* created = creator->CreateUnit();
     if (!created)
-        return;
+        return false;
     UnitPtr unit(created);
     unit->SetConnectionMethod(nullptr);
     unit->SetUnitInfo(nullptr);
@@ -629,8 +646,8 @@ void zemConfigDialog::ReadSDCard(const zemSDCardOptions& options)
         ReaderPtr reader(CFileIn::Create());
         if (!reader || !reader->OpenFile(options.referenceSetup))
         {
-            zemMessageBox("Error loading file!", wxMessageBoxCaptionStr, box);
-            return;
+            zemMessageBox("Error loading file!", wxMessageBoxCaptionStr, box, over);
+            return false;
         }
         const long start = reader->Tell();
         VersionList handlers;
@@ -638,19 +655,38 @@ void zemConfigDialog::ReadSDCard(const zemSDCardOptions& options)
         if (handlers.Count() == 0)
         {
             reader.reset();
-            zemMessageBox("Error loading file ~ No handler found!", wxMessageBoxCaptionStr, box);
-            return;
+            zemMessageBox("Error loading file ~ No handler found!", wxMessageBoxCaptionStr, box, over);
+            return false;
         }
         // Read for the data's version; without it the read goes on unreferenced.
         if (unit->LoadConfigFile(reader.get(), version))
             referenceAvailable = true;
     }
 
-    std::vector<zemTabPageWnd*> views;
+    views.clear();
     if (!unit->ReadSDCardData(drive, version, options.fromCard, options.saveBackup, options.backupToWrite,
                               options.backupToRead, referenceAvailable, options.auditLog, options.powerLog,
                               options.logData, options.rwBuffers, options.alarmDetails, views))
-        return;
+    {
+        // The views show the unit's data: they go before the unit.
+        for (zemTabPageWnd* view : views)
+            view->Destroy();
+        views.clear();
+        return false;
+    }
+    // Data was asked for and none came: the unit said why, and the choices
+    // stay for another try.
+    const bool asked =
+        options.auditLog || options.powerLog || options.logData || options.rwBuffers || options.alarmDetails;
+    if (views.empty() && asked)
+        return false;
+    read = unit.release();
+    return true;
+}
+
+void zemConfigDialog::ShowSDCardViews(zemUnit* read, const std::vector<zemTabPageWnd*>& views)
+{
+    UnitPtr unit(read);
     if (views.empty())
         return;
     zemUnitWindowProvider* windows = zemGetUnitWindowProvider();

@@ -10,6 +10,7 @@ class zemUnit;
 class zemUnitCreator;
 class zemUnitInfo;
 class zemUnitType;
+class zemTabPageWnd;
 struct zemSDCardOptions;
 
 // The main window: one column of eight buttons from which the logged-on user
@@ -81,6 +82,13 @@ private:
 
     // Hands an offline unit to its frame (or says that there is none).
     void ShowOfflineUnit(zemUnit* unit, const wxSize& size, bool centred, const wxString& state);
+    // The SD-card road up to the data read: messages go over `over`. True
+    // with the filled unit (the caller's) and its views; false, with nothing
+    // left, when the road stopped.
+    bool ReadSDCardData(const zemSDCardOptions& options, wxWindow* over, zemUnit*& unit,
+                        std::vector<zemTabPageWnd*>& views);
+    // Hands the views and their unit to one tab window; takes the unit over.
+    void ShowSDCardViews(zemUnit* unit, const std::vector<zemTabPageWnd*>& views);
 
     bool m_readSd = false;
 

@@ -36,11 +36,12 @@ zemBackupVersionResult zemReadBackupVersion(const wxString& path, zemVersionNumb
             got += zip.LastRead();
         }
         if (got < sizeof bytes)
-            return ZEM_BACKUP_NO_VERSION;
+            return ZEM_BACKUP_DAMAGED;
         version = zemVersionNumber(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                                    uint32_t(bytes[3]) << 24);
         reference = bytes[4] == 1;
         return ZEM_BACKUP_VERSION_OK;
     }
-    return ZEM_BACKUP_NO_VERSION;
+    // The walk ends at the archive's directory, or where it cannot go on.
+    return zip.GetLastError() == wxSTREAM_EOF ? ZEM_BACKUP_NO_VERSION : ZEM_BACKUP_DAMAGED;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/gdicmn.h>
@@ -50,8 +51,11 @@ public:
                              bool centred) = 0;
     // One tab per view, in order, the first one active.
     virtual void OpenViews(zemUnit* unit, wxWindow* parent, const std::vector<zemTabPageWnd*>& views) = 0;
-    // The SD-card options dialog; false when it did not end with OK.
-    virtual bool AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options) = 0;
+    // The SD-card options dialog; false when it did not end with OK. At OK
+    // `accept` gets the options and the dialog (to show its messages over);
+    // the dialog ends only when it returns true.
+    using AcceptSDCardOptions = std::function<bool(const zemSDCardOptions& options, wxWindow* over)>;
+    virtual bool AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options, const AcceptSDCardOptions& accept) = 0;
     // Asks for every open unit window that holds unsent or unsaved changes
     // whether to drop them; false as soon as the user keeps one.
     virtual bool ConfirmDiscardAll() = 0;

@@ -102,13 +102,20 @@ zemBackupInfo zemDescribeBackup(const wxString& path)
     switch (zemReadBackupVersion(path, version, reference))
     {
     case ZEM_BACKUP_CANNOT_OPEN:
-    case ZEM_BACKUP_NOT_AN_ARCHIVE: // it cannot be opened as a backup
         info.first = zemTranslate("Error, failed to open SD backup file.");
         break;
+    // The file opened: the text says what it holds instead of a backup.
+    case ZEM_BACKUP_NOT_AN_ARCHIVE:
+        info.first = zemTranslate("Error, the file is not an SD backup file.");
+        break;
     case ZEM_BACKUP_NO_VERSION:
-        info.first = zemTranslate("Error, failed to read file info.");
+        info.first = zemTranslate("Error, failed to read file info: the file holds no firmware version.");
+        break;
+    case ZEM_BACKUP_DAMAGED:
+        info.first = zemTranslate("Error, failed to read file info: the file is damaged.");
         break;
     case ZEM_BACKUP_VERSION_OK:
+        info.usable = true;
         info.first = wxString::Format(
             "V%s - %ls", version.Format(),
             zemTranslate(reference ? "Reference config data found in backup file." : "Reference data NOT found.")
@@ -309,7 +316,19 @@ void zemSDCardDialog::OnSourceChanged(wxCommandEvent&)
     m_backupPanel->Show(backup);
     m_info1->Show(backup);
     m_info2->Show(backup);
+    UpdateOK();
     Relayout();
+}
+
+bool zemSDCardDialog::BackupRefused() const
+{
+    return m_source->GetSelection() == 1 && !m_backupPath.empty() && !m_backupUsable;
+}
+
+void zemSDCardDialog::UpdateOK()
+{
+    if (wxWindow* ok = FindWindow(wxID_OK))
+        ok->Enable(!BackupRefused());
 }
 
 void zemSDCardDialog::LoadBackupFile(wxCommandEvent&)
@@ -319,8 +338,10 @@ void zemSDCardDialog::LoadBackupFile(wxCommandEvent&)
         return;
     m_backupPath = path;
     const zemBackupInfo info = zemDescribeBackup(path);
+    m_backupUsable = info.usable;
     m_info1->SetLabel(info.first);
     m_info2->SetLabel(info.second);
+    UpdateOK();
     Relayout();
 }
 
@@ -369,6 +390,9 @@ void zemSDCardDialog::OnOK(wxCommandEvent&)
                           this);
             return;
         }
+        // The information label says what is wrong with the file.
+        if (BackupRefused())
+            return;
     }
     else
     {
@@ -381,6 +405,8 @@ void zemSDCardDialog::OnOK(wxCommandEvent&)
             return;
         }
     }
+    if (m_accept && !m_accept(GetOptions(), this))
+        return;
     SetReturnCode(wxID_OK);
     EndDialog(wxID_OK);
 }

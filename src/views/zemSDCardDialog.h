@@ -23,10 +23,12 @@ std::vector<zemSDCardEntry> zemProbeCards(const std::vector<zemWin32Drive*>& dri
 // The rows of the card list for these entries; numbers the readable ones.
 wxArrayString zemCardListRows(std::vector<zemSDCardEntry>& entries, const std::vector<wxString>& refused);
 
-// The two information texts of a chosen SD backup file.
+// The two information texts of a chosen SD backup file, and whether it can
+// be read (its version was found).
 struct zemBackupInfo
 {
     wxString first, second;
+    bool usable = false;
 };
 zemBackupInfo zemDescribeBackup(const wxString& path);
 
@@ -56,6 +58,11 @@ public:
     void RefreshCardList();
     // The results after OK.
     zemSDCardOptions GetOptions() const;
+    // Called at OK with the results and this dialog, over which it tells the
+    // user what fails; the dialog ends only when it returns true, so that a
+    // failure leaves every choice in place. Empty: OK ends the dialog.
+    using Accept = std::function<bool(const zemSDCardOptions& options, wxWindow* over)>;
+    void SetAccept(Accept accept) { m_accept = std::move(accept); }
 
     // Asks for a file: caption, filter, file-dialog style and the path shown
     // first; true with the chosen path. Tests answer it; empty restores the
@@ -90,6 +97,9 @@ private:
     // Fits the dialog to what is shown and places every control at once.
     void Relayout();
     bool ChooseFile(const wxString& caption, const wxString& filter, long style, wxString& path);
+    // OK is refused while the chosen backup file cannot be read.
+    bool BackupRefused() const;
+    void UpdateOK();
 
     wxChoice* m_source = nullptr;
     wxPanel* m_cardPanel = nullptr;
@@ -113,4 +123,6 @@ private:
     bool m_show[5] = {true, true, true, true, true};
     int m_selectedRow = -1;
     std::vector<zemSDCardEntry> m_entries;
+    bool m_backupUsable = false;
+    Accept m_accept;
 };

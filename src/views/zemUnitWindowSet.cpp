@@ -66,9 +66,10 @@ void zemUnitWindowSet::OpenViews(zemUnit* unit, wxWindow* parent, const std::vec
     window->Show();
 }
 
-bool zemUnitWindowSet::AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options)
+bool zemUnitWindowSet::AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options, const AcceptSDCardOptions& accept)
 {
     zemSDCardDialog dialog(parent);
+    dialog.SetAccept(accept);
     const wxSize size = dialog.GetSize();
     dialog.Move(zemConfigDialog::CentreOnMouseDisplay(size.x, size.y));
     if (dialog.ShowModal() != wxID_OK)

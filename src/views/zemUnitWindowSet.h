@@ -12,7 +12,7 @@ public:
     void OpenOffline(zemUnit* unit, wxWindow* parent, const wxString& title, const wxSize& size, bool centred) override;
     void OpenViews(zemUnit* unit, wxWindow* parent, const std::vector<zemTabPageWnd*>& views) override;
     // The SD-card options dialog, centred on the display under the mouse.
-    bool AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options) override;
+    bool AskSDCardOptions(wxWindow* parent, zemSDCardOptions& options, const AcceptSDCardOptions& accept) override;
     bool ConfirmDiscardAll() override;
 };
 

@@ -212,13 +212,15 @@ public:
         m_log.Add("tabs " + std::to_string(views.size()));
         unit->Release();
     }
-    bool AskSDCardOptions(wxWindow*, zemSDCardOptions& chosen) override
+    bool AskSDCardOptions(wxWindow*, zemSDCardOptions& chosen, const AcceptSDCardOptions& accept) override
     {
         ++asks;
         if (!answer)
             return false;
         chosen = options;
-        return true;
+        // OK: the road reads while the dialog stands; a failure keeps it.
+        accepted = accept(options, nullptr);
+        return accepted;
     }
     bool ConfirmDiscardAll() override
     {
@@ -227,6 +229,7 @@ public:
     }
 
     bool answer = false;
+    bool accepted = false;
     bool discard = true;
     int asks = 0;
     zemSDCardOptions options;

@@ -55,7 +55,7 @@ public:
         units.push_back(unit);
         frame->Layout();
     }
-    bool AskSDCardOptions(wxWindow*, zemSDCardOptions&) override { return false; }
+    bool AskSDCardOptions(wxWindow*, zemSDCardOptions&, const AcceptSDCardOptions&) override { return false; }
     bool ConfirmDiscardAll() override { return true; }
 
     wxFrame* frame = nullptr;

@@ -88,28 +88,36 @@ TEST(zemSDCardDialog, BackupFilesAreDescribedByTheirVersionEntry)
     zemWriteZip(dir.File("none.T36_SDBK"), {{"LOGS", "x"}});
     zemWriteZip(dir.File("empty.T36_SDBK"), {});
     zemWriteBytes(dir.File("notes.txt"), {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p', '\n'});
+    // A local entry header (signature 50 4B 03 04) cut off after 10 of its 30 bytes.
+    zemWriteBytes(dir.File("cut.T36_SDBK"), {0x50, 0x4B, 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00});
     const wxString select = "Select a reference config file to access all the data in the file.";
+    const wxString noVersion = "Error, failed to read file info: the file holds no firmware version.";
+    const wxString damaged = "Error, failed to read file info: the file is damaged.";
     struct Case
     {
         const char* file;
         wxString first, second;
+        bool usable;
     } const cases[] = {
-        {"", "No backup file selected.", ""},
-        {"missing.T36_SDBK", "Error, failed to open SD backup file.", ""},
-        {"ref.T36_SDBK", "V0.9.0.0 - Reference config data found in backup file.", ""},
-        {"plain.T36_SDBK", "V0.9.0.3 - Reference data NOT found.", select},
+        {"", "No backup file selected.", "", false},
+        {"missing.T36_SDBK", "Error, failed to open SD backup file.", "", false},
+        {"ref.T36_SDBK", "V0.9.0.0 - Reference config data found in backup file.", "", true},
+        {"plain.T36_SDBK", "V0.9.0.3 - Reference data NOT found.", select, true},
         // Regression: an entry without its flag byte was read past its end.
-        {"short.T36_SDBK", "Error, failed to read file info.", ""},
-        {"none.T36_SDBK", "Error, failed to read file info.", ""},
-        {"empty.T36_SDBK", "Error, failed to read file info.", ""},
-        // Regression: a text file chosen as the backup was said to lack the file info.
-        {"notes.txt", "Error, failed to open SD backup file.", ""},
+        {"short.T36_SDBK", damaged, "", false},
+        {"cut.T36_SDBK", damaged, "", false},
+        {"none.T36_SDBK", noVersion, "", false},
+        {"empty.T36_SDBK", noVersion, "", false},
+        // Regression: a text file chosen as the backup was said to lack the
+        // file info, and then that it could not be opened.
+        {"notes.txt", "Error, the file is not an SD backup file.", "", false},
     };
     for (const Case& c : cases)
     {
         const zemBackupInfo info = zemDescribeBackup(*c.file ? dir.File(c.file) : wxString());
         EXPECT_EQ(c.first, info.first) << c.file;
         EXPECT_EQ(c.second, info.second) << c.file;
+        EXPECT_EQ(c.usable, info.usable) << c.file;
     }
 }
 

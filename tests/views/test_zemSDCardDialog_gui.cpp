@@ -202,9 +202,16 @@ TEST_F(zemSDCardDialogTest, BackupSourceShowsWhatTheChosenFileHolds)
     EXPECT_EQ(dir.File("plain.T36_SDBK"), chooser.asked[1].start);
     EXPECT_EQ("V0.9.0.3 - Reference data NOT found.", dialog.GetInfoLabel(0)->GetLabel());
 
+    wxWindow* ok = dialog.FindWindow(wxID_OK);
+    EXPECT_TRUE(ok->IsEnabled());
     Click(dialog, zemSDCardDialog::ID_BACKUP_FILE);
-    EXPECT_EQ("Error, failed to read file info.", dialog.GetInfoLabel(0)->GetLabel());
+    EXPECT_EQ("Error, failed to read file info: the file is damaged.", dialog.GetInfoLabel(0)->GetLabel());
     EXPECT_EQ("", dialog.GetInfoLabel(1)->GetLabel());
+    // Regression: OK stayed enabled under the error and then closed the dialog.
+    EXPECT_FALSE(ok->IsEnabled());
+    Click(dialog, wxID_OK);
+    EXPECT_NE(wxID_OK, dialog.GetReturnCode());
+    EXPECT_TRUE(boxes.Boxes().empty()) << "the label says it";
 
     // Back on the card source the information goes with the backup panel.
     ChooseSource(dialog, 0);
@@ -212,16 +219,48 @@ TEST_F(zemSDCardDialogTest, BackupSourceShowsWhatTheChosenFileHolds)
     EXPECT_FALSE(dialog.GetBackupPanel()->IsShown());
     EXPECT_FALSE(dialog.GetInfoLabel(0)->IsShown());
     EXPECT_FALSE(dialog.GetInfoLabel(1)->IsShown());
+    EXPECT_TRUE(ok->IsEnabled()) << "the card source has no file to refuse";
 
-    // The backup source needs no card, and no check of its file.
+    // The backup source needs no card once its file is a backup.
     ChooseSource(dialog, 1);
+    EXPECT_FALSE(ok->IsEnabled());
+    chooser.answers = {dir.File("plain.T36_SDBK")};
+    Click(dialog, zemSDCardDialog::ID_BACKUP_FILE);
+    EXPECT_TRUE(ok->IsEnabled());
     Click(dialog, wxID_OK);
     EXPECT_EQ(wxID_OK, dialog.GetReturnCode());
     EXPECT_TRUE(boxes.Boxes().empty());
     const zemSDCardOptions options = dialog.GetOptions();
     EXPECT_FALSE(options.fromCard);
     EXPECT_EQ(-1, options.selectedRow);
-    EXPECT_EQ(dir.File("short.T36_SDBK"), options.backupToRead);
+    EXPECT_EQ(dir.File("plain.T36_SDBK"), options.backupToRead);
+}
+
+TEST_F(zemSDCardDialogTest, OKEndsTheDialogOnlyWhenTheReadIsAccepted)
+{
+    zemWriteZip(dir.File("plain.T36_SDBK"), {{"FW_VERSION", std::string("\x03\x00\x09\x00\x00", 5)}});
+    Chooser chooser;
+    chooser.answers = {dir.File("plain.T36_SDBK"), dir.File("unit.t36")};
+    zemSDCardDialog dialog(parent);
+    std::vector<wxString> reads;
+    bool accept = false;
+    dialog.SetAccept([&](const zemSDCardOptions& options, wxWindow* over) {
+        reads.push_back(options.backupToRead + (over == &dialog ? " over the dialog" : " elsewhere"));
+        return accept;
+    });
+    ChooseSource(dialog, 1);
+    Click(dialog, zemSDCardDialog::ID_BACKUP_FILE);
+    Click(dialog, zemSDCardDialog::ID_REFERENCE_FILE);
+
+    // Regression: a read that failed after OK closed the dialog with every choice.
+    Click(dialog, wxID_OK);
+    EXPECT_NE(wxID_OK, dialog.GetReturnCode());
+    EXPECT_EQ(dir.File("unit.t36"), dialog.GetOptions().referenceSetup) << "the choices stay";
+    accept = true;
+    Click(dialog, wxID_OK);
+    EXPECT_EQ(wxID_OK, dialog.GetReturnCode());
+    const wxString read = dir.File("plain.T36_SDBK") + " over the dialog";
+    EXPECT_EQ((std::vector<wxString>{read, read}), reads);
 }
 
 TEST_F(zemSDCardDialogTest, BackupSourceShowsAFileFieldWithItsButtonAndOKWantsAFile)

@@ -19,6 +19,7 @@
 #include <wx/tglbtn.h>
 
 #include "common/zemCommon.h"
+#include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
@@ -47,6 +48,7 @@
 #include "zemTestProgram.h"
 #include "zemTestSupport.h"
 #include "zemViewsFixture.h"
+#include "zemZipFixture.h"
 
 using zemUnitWindowSetEndToEnd = zemProgramEndToEnd;
 
@@ -168,6 +170,50 @@ TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_GoesPastTheOptionsToTheUnitOfTheCard
     EXPECT_TRUE(Texts().empty());
     EXPECT_EQ((std::vector<wxString>{"Reading SD Card..."}), cards.progressTitles);
     EXPECT_TRUE(cards.pluginBoxes.empty());
+}
+
+TEST_F(zemUnitWindowSetEndToEnd, ReadSDCard_AFailedReadIsToldOverTheOptionsWhichStayOpen)
+{
+    zemConnectedDialog* unitWindow = StartAndConnect(); // another unit's window is open
+    ASSERT_NE(nullptr, unitWindow);
+    zemConfigDialog* main = app->GetMainWindow();
+    // A backup of a firmware no creator of the plug-in takes.
+    zemWriteZip(dir.File("newer.T36_SDBK"), {{"FW_VERSION", std::string("\x00\x00\x00\x01\x00", 5)}});
+    zemSDCardDialog::SetFileChooser([&](wxWindow*, const wxString&, const wxString&, long, wxString& path) {
+        path = dir.File("newer.T36_SDBK");
+        return true;
+    });
+    zemProcessIdentity root; // the card road needs administrator rights
+    zemSetIdentityForTests(&root);
+    const std::vector<zemUnitType*> registered = zemUnitManager::GetUnitTypes();
+    zemConfigDialog::SetUnitTypesForTests(&registered);
+    CardAnswers cards;
+    std::vector<wxString> inline_;
+    cards.prepare = [&](zemSDCardDialog& options) {
+        options.GetSourceChoice()->SetSelection(1);
+        wxCommandEvent changed(wxEVT_CHOICE, zemSDCardDialog::ID_SOURCE);
+        changed.SetEventObject(options.GetSourceChoice());
+        options.GetEventHandler()->ProcessEvent(changed);
+        CardAnswers::Click(options, zemSDCardDialog::ID_BACKUP_FILE);
+        inline_.push_back(options.GetInfoLabel(0)->GetLabel());
+    };
+    zemMessageHandler recorder = zemSetMessageHandler(zemMessageHandler()); // the host's real boxes
+    wxCommandEvent read(wxEVT_BUTTON, zemConfigDialog::ID_READ_SD);
+    read.SetEventObject(main->FindWindow(zemConfigDialog::ID_READ_SD));
+    main->GetEventHandler()->ProcessEvent(read);
+    zemSetMessageHandler(recorder);
+    zemSetIdentityForTests(nullptr);
+    zemConfigDialog::SetUnitTypesForTests(nullptr);
+    zemSDCardDialog::SetFileChooser({});
+
+    EXPECT_EQ((std::vector<wxString>{"V1.0.0.0 - Reference data NOT found."}), inline_);
+    // Regression: the box stood over the other unit's window and the options
+    // closed with every choice.
+    EXPECT_EQ((std::vector<wxString>{"Error Unsupported VELTRANOX T36 SD Card version: 1.0.0.0"}), cards.pluginBoxes);
+    EXPECT_EQ((std::vector<wxString>{"Read SD Card Data Options"}), cards.boxOwners);
+    EXPECT_NE(wxID_OK, cards.okResult) << "the options stay open";
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_NE("SD card data", window->GetLabel()) << "no data window opens";
 }
 
 namespace

@@ -22,7 +22,11 @@ public:
     std::vector<wxString> cardRows;
     wxRect cardDialogPlace;
     std::vector<wxString> pluginBoxes;
+    // The title of the window each of those boxes stood over.
+    std::vector<wxString> boxOwners;
     std::vector<wxString> progressTitles;
+    // The options dialog's return code after its OK was pressed.
+    int okResult = wxID_NONE;
 
     zemCardOptionsAnswers() { Register(); }
     ~zemCardOptionsAnswers() override { Unregister(); }
@@ -46,6 +50,8 @@ protected:
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
         {
             pluginBoxes.push_back(box->GetMessage());
+            wxWindow* owner = box->GetParentForModalDialog();
+            boxOwners.push_back(owner ? owner->GetLabel() : wxString());
             return wxID_OK;
         }
         auto* cards = dynamic_cast<zemSDCardDialog*>(dialog);
@@ -59,8 +65,12 @@ protected:
         cards->GetCardList()->SetSelection(cardRow);
         if (prepare)
             prepare(*cards);
+        // On the screen while OK is handled, as a dialog the user answers is.
+        cards->Show();
         Click(*cards, wxID_OK);
-        return cards->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
+        cards->Hide();
+        okResult = cards->GetReturnCode();
+        return okResult == wxID_OK ? wxID_OK : wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
 };
