@@ -190,8 +190,9 @@ bool WriteTsvFile(const wxString& path, const wxString& text)
 
 namespace
 {
-// The file's UTF-16LE units, at most `limit` bytes of them: a file that
-// holds more (one that grows, or a device without a size) is TooLarge.
+// The file's text, at most `limit` bytes of it: a file that holds more (one
+// that grows, or a device without a size) is TooLarge. Its bytes are UTF-16LE
+// or UTF-8 as zemDecodeTextFile tells them apart.
 ImportResult ReadUnits(const wxString& path, size_t limit, wxString& text)
 {
     text.clear();
@@ -210,7 +211,7 @@ ImportResult ReadUnits(const wxString& path, size_t limit, wxString& text)
             tooLarge = true;
             break;
         }
-        bytes.insert(bytes.end(), chunk, chunk + (got & ~size_t(1)));
+        bytes.insert(bytes.end(), chunk, chunk + got);
         if (got < sizeof chunk)
         {
             failed = std::ferror(file) != 0;
@@ -222,8 +223,7 @@ ImportResult ReadUnits(const wxString& path, size_t limit, wxString& text)
         return ImportResult::TooLarge;
     if (failed)
         return ImportResult::CannotOpen;
-    text = zemReadUtf16LE(bytes.data(), bytes.size() / 2);
-    return ImportResult::Read;
+    return zemDecodeTextFile(bytes.data(), bytes.size(), text) ? ImportResult::Read : ImportResult::NotText;
 }
 } // namespace
 

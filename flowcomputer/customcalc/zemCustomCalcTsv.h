@@ -37,9 +37,10 @@ wxString ReadTsvField(const wxString& text, size_t& position, int& row, int& col
 // Writes the text as the export file, through a temporary file. False
 // when the file could not be created or written.
 bool WriteTsvFile(const wxString& path, const wxString& text);
-// Reads a file as UTF-16LE code units in chunks of 512 (a BOM stays a
-// character, a trailing odd byte is dropped). False when it cannot be
-// opened or read.
+// Reads a file as UTF-16LE code units (a BOM stays a character, a trailing
+// odd byte is dropped), or as UTF-8 when its bytes are that
+// (zemDecodeTextFile). False when it cannot be opened or read, or is
+// neither.
 bool ReadTsvFile(const wxString& path, wxString& text);
 
 // What an import takes at most: a file larger than this is refused before
@@ -53,6 +54,7 @@ enum class ImportResult
     CannotOpen,
     TooLarge,
     TooFar,
+    NotText, // neither UTF-16LE nor UTF-8
 };
 // The file as a copy list for a paste at the cursor (as FieldsToCopyList),
 // its size checked before anything is read. `textsCut` tells that a field

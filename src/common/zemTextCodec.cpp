@@ -1,5 +1,9 @@
 #include "common/zemTextCodec.h"
 
+#include <cstring>
+
+#include "common/zemCommon.h"
+
 namespace
 {
 // Windows-1252 bytes 0x80-0x9F; 0 marks the five undefined bytes, which map
@@ -100,7 +104,80 @@ template <bool BigEndian> wxString ReadUnits(const unsigned char* bytes, size_t 
 {
     return DecodeUnits(count, [bytes](size_t i) { return GetUnit<BigEndian>(bytes + 2 * i); });
 }
+
+// Strict UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+// Appends the characters to `out` when it is given; false at the first fault.
+bool DecodeUtf8(const unsigned char* bytes, size_t size, std::wstring* out)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const unsigned char lead = bytes[i];
+        char32_t cp;
+        size_t length;
+        if (lead < 0x80)
+            cp = lead, length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            cp = lead & 0x1F, length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            cp = lead & 0x0F, length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            cp = lead & 0x07, length = 4;
+        else
+            return false;
+        if (length > size - i)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (bytes[i + k] & 0x3F);
+        }
+        const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if (out)
+            out->push_back(wchar_t(cp));
+        i += length;
+    }
+    return true;
+}
+
+bool HasUtf8Mark(const unsigned char* bytes, size_t size)
+{
+    return size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+}
 } // namespace
+
+zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size)
+{
+    if (HasUtf8Mark(bytes, size))
+        return DecodeUtf8(bytes + 3, size - 3, nullptr) ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
+    if ((size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) || (size > 0 && std::memchr(bytes, 0, size)))
+        return zemTextFileForm::Utf16LE;
+    return DecodeUtf8(bytes, size, nullptr) ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
+}
+
+bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text)
+{
+    text.clear();
+    switch (zemTextFileFormOf(bytes, size))
+    {
+    case zemTextFileForm::Utf16LE:
+        text = zemReadUtf16LE(bytes, size / 2);
+        return true;
+    case zemTextFileForm::Utf8: {
+        const size_t skip = HasUtf8Mark(bytes, size) ? 3 : 0;
+        std::wstring out;
+        out.reserve(size - skip);
+        DecodeUtf8(bytes + skip, size - skip, &out);
+        text = wxString(out);
+        return true;
+    }
+    case zemTextFileForm::NotText:
+        break;
+    }
+    return false;
+}
 
 std::u16string zemToUtf16(const wxString& text)
 {
@@ -142,6 +219,11 @@ wxString zemReadUtf16LE(const unsigned char* bytes, size_t count)
 wxString zemReadUtf16BE(const unsigned char* bytes, size_t count)
 {
     return ReadUnits<true>(bytes, count);
+}
+
+wxString zemNotTextFileMessage()
+{
+    return zemTranslate("The file is neither UTF-16 nor UTF-8 text: nothing was imported.");
 }
 
 std::string zemToCp1252(const wxString& text)

@@ -23,6 +23,24 @@ void zemAppendUtf16BE(std::vector<unsigned char>& out, const wxString& text);
 wxString zemReadUtf16LE(const unsigned char* bytes, size_t count);
 wxString zemReadUtf16BE(const unsigned char* bytes, size_t count);
 
+// The forms a text file comes in: UTF-16LE as this program writes its TSV
+// files, or UTF-8 as other programs and editors do.
+enum class zemTextFileForm
+{
+    Utf16LE, // a byte-order mark FF FE stays a character, a trailing odd byte is dropped
+    Utf8,    // without its byte-order mark
+    NotText
+};
+// The form of a file's bytes: UTF-8 after the UTF-8 byte-order mark (when
+// the rest is UTF-8); UTF-16LE when the bytes start with FF FE or hold a
+// zero byte, as UTF-16 text does wherever it holds a character below U+0100
+// (a tab, a line end, a digit); else UTF-8 when they are UTF-8, else none.
+zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size);
+// The file's text in its form; false, with `text` empty, when it is neither.
+bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text);
+// What an import tells the user of a file that is neither.
+wxString zemNotTextFileMessage();
+
 // The single-byte code page of the typed text form and of Lua script bytes:
 // Windows-1252 both ways, "?" for what it cannot hold.
 std::string zemToCp1252(const wxString& text);

@@ -418,7 +418,7 @@ std::vector<unsigned char> zemRWTsvBytes(const wxString& text)
     return bytes;
 }
 
-wxString zemRWTsvFromBytes(const std::vector<unsigned char>& bytes)
+bool zemRWTsvFromBytes(const std::vector<unsigned char>& bytes, wxString& text)
 {
-    return zemReadUtf16LE(bytes.data(), bytes.size() / 2);
+    return zemDecodeTextFile(bytes.data(), bytes.size(), text);
 }

@@ -67,5 +67,7 @@ bool zemRWImportText(const wxString& text, bool skipFirstRow, bool skipFirstColu
 wxString zemRWBuildTsv(const zemRWBuffer& buffer);
 // The text as TSV file bytes: UTF-16LE, no byte-order mark.
 std::vector<unsigned char> zemRWTsvBytes(const wxString& text);
-// TSV file bytes as text; a last odd byte is ignored.
-wxString zemRWTsvFromBytes(const std::vector<unsigned char>& bytes);
+// TSV file bytes as text: UTF-16LE (a last odd byte ignored) or UTF-8, as
+// zemDecodeTextFile tells them apart. False, with the text empty, when the
+// bytes are neither.
+bool zemRWTsvFromBytes(const std::vector<unsigned char>& bytes, wxString& text);

@@ -18,6 +18,7 @@
 #include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemSaveFile.h"
+#include "common/zemTextCodec.h"
 #include "common/zemUnitInterfaces.h"
 #include "report/zemReport.h"
 #include "views/zemLogDataGrid.h"
@@ -610,9 +611,15 @@ void zemRWBufferView::ImportTSVFrom(const wxString& path, bool skipFirstRow, boo
         Tell(zemTranslate("Unable to open file!"));
         return;
     }
-    const bool complete = zemRWImportText(
-        zemRWTsvFromBytes(bytes), skipFirstRow, skipFirstColumn, m_grid->GetNumberRows(), m_grid->GetNumberCols(),
-        [this](int r, int c, const wxString& field) { return StoreExchanged(r, c, field); });
+    wxString text;
+    if (!zemRWTsvFromBytes(bytes, text))
+    {
+        Tell(zemNotTextFileMessage());
+        return;
+    }
+    const bool complete =
+        zemRWImportText(text, skipFirstRow, skipFirstColumn, m_grid->GetNumberRows(), m_grid->GetNumberCols(),
+                        [this](int r, int c, const wxString& field) { return StoreExchanged(r, c, field); });
     m_grid->ForceRefresh();
     if (!complete)
         Tell(zemTranslate("Warning Failed to import some/all Cells from file."));

@@ -49,3 +49,42 @@ TEST(zemTextCodec, Cp1252BothWays)
         all.push_back((char)b);
     EXPECT_EQ(all, zemToCp1252(zemFromCp1252(all)));
 }
+
+TEST(zemTextCodec, TextFilesAreUtf16WhereTheyHoldAZeroByteOrItsMarkElseUtf8)
+{
+    using Form = zemTextFileForm;
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        Form form;
+        wxString text;
+    } const cases[] = {
+        {"UTF-16LE as exported", {'a', 0, '\t', 0, 'b', 0, '\r', 0, '\n', 0}, Form::Utf16LE, "a\tb\r\n"},
+        {"UTF-16LE, a last odd byte", {'a', 0, 'x'}, Form::Utf16LE, "a"},
+        {"UTF-16LE mark kept, no zero byte", {0xFF, 0xFE, 0x2D, 0x4E}, Form::Utf16LE, L"\xFEFF\x4E2D"},
+        {"empty", {}, Form::Utf8, ""},
+        // Regression: 8-bit and UTF-8 files were read as UTF-16, one cell of CJK glyphs.
+        {"ASCII", {'a', '\t', 'b', '\r', '\n'}, Form::Utf8, "a\tb\r\n"},
+        {"UTF-8, degree sign and U+1F600",
+         {0xC2, 0xB0, 'F', '\t', 0xF0, 0x9F, 0x98, 0x80, '\n'},
+         Form::Utf8,
+         wxString::FromUTF8("\xC2\xB0"
+                            "F\t\xF0\x9F\x98\x80\n")},
+        {"UTF-8 mark dropped", {0xEF, 0xBB, 0xBF, 'x', '\t', 'y'}, Form::Utf8, "x\ty"},
+        {"UTF-8 mark before a zero byte", {0xEF, 0xBB, 0xBF, 'x', 0, 'y'}, Form::Utf8, wxString("x\0y", 3)},
+        {"Windows-1252 degree sign", {0xB0, 'F'}, Form::NotText, ""},
+        {"UTF-8 mark before Windows-1252", {0xEF, 0xBB, 0xBF, 0xB0, 'F'}, Form::NotText, ""},
+        {"overlong slash", {0xC0, 0xAF}, Form::NotText, ""},
+        {"UTF-8 of a surrogate", {0xED, 0xA0, 0x80}, Form::NotText, ""},
+        {"past U+10FFFF", {0xF4, 0x90, 0x80, 0x80}, Form::NotText, ""},
+        {"cut sequence", {'a', 0xE2, 0x82}, Form::NotText, ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(int(c.form), int(zemTextFileFormOf(c.bytes.data(), c.bytes.size()))) << c.what;
+        wxString text = "left over";
+        EXPECT_EQ(c.form != Form::NotText, zemDecodeTextFile(c.bytes.data(), c.bytes.size(), text)) << c.what;
+        EXPECT_EQ(c.text, text) << c.what;
+    }
+}

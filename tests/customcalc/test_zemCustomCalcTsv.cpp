@@ -147,6 +147,24 @@ TEST_F(Tsv, ImportEdgeFiles)
 
     EXPECT_FALSE(clipboard.ImportTsv(dir.File("none.tsv"), 0, 0));
     EXPECT_EQ(messages.back(), "Unable to open file!");
+    // Regression: an 8-bit or UTF-8 file became one cell of CJK glyphs.
+    sheet.Clear();
+    zemWriteBytes(path, {0xEF, 0xBB, 0xBF, 'E', '1', '\t', 0xC2, 0xB0, 'F', '\n', '2'});
+    ASSERT_TRUE(clipboard.ImportTsv(path, 0, 0));
+    EXPECT_EQ(Text("A1"), "E1");
+    EXPECT_EQ(Text("B1"), wxString::FromUTF8("\xC2\xB0"
+                                             "F"));
+    EXPECT_EQ(Text("A2"), "2");
+    zemWriteBytes(path, {'a', '\t', 'b', '\r', '\n'});
+    ASSERT_TRUE(clipboard.ImportTsv(path, 0, 0));
+    EXPECT_EQ(Text("B1"), "b");
+    // Neither UTF-16 nor UTF-8 (a Windows-1252 degree sign): refused, nothing changes.
+    zemWriteBytes(path, {'x', '\t', 0xB0, 'F'});
+    const size_t before = sheet.GetUndoEntries().size();
+    EXPECT_FALSE(clipboard.ImportTsv(path, 0, 0));
+    EXPECT_EQ(messages.back(), "The file is neither UTF-16 nor UTF-8 text: nothing was imported.");
+    EXPECT_EQ(sheet.GetUndoEntries().size(), before);
+    EXPECT_EQ(Text("A1"), "a");
     // Past the last row: refused before anything changes.
     zemWriteBytes(path, Le("1\n2"));
     const size_t entries = sheet.GetUndoEntries().size();

@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zemCustomCalcEmuRWBuffer before = buffer;
 
     Grid grid(buffer, initial);
-    R::ImportTsv(grid.table, R::DecodeTsv(std::vector<uint8_t>(data + at, data + size)), skipRow, skipColumn);
+    wxString text;
+    if (!R::DecodeTsv(std::vector<uint8_t>(data + at, data + size), text))
+        return 0; // neither UTF-16 nor UTF-8: refused
+    R::ImportTsv(grid.table, text, skipRow, skipColumn);
     const std::vector<std::vector<double>>& shown = Values(buffer, initial);
     if (shown.size() != columns || Values(buffer, !initial) != Values(before, !initial))
         abort();
@@ -73,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> exported = R::ExportTsv(grid.table);
     zemCustomCalcEmuRWBuffer copy = before;
     Grid second(copy, initial);
-    R::ImportTsv(second.table, R::DecodeTsv(exported), true, true);
+    wxString again;
+    if (!R::DecodeTsv(exported, again))
+        abort(); // the export is UTF-16
+    R::ImportTsv(second.table, again, true, true);
     if (R::ExportTsv(second.table) != exported)
         abort();
     return 0;

@@ -151,6 +151,13 @@ std::unique_ptr<zemRWBuffer> TwoByTwo()
     return b;
 }
 
+wxString TsvText(const std::vector<unsigned char>& bytes)
+{
+    wxString text;
+    EXPECT_TRUE(zemRWTsvFromBytes(bytes, text));
+    return text;
+}
+
 std::vector<unsigned char> Utf16LE(const std::u16string& text)
 {
     std::vector<unsigned char> bytes;
@@ -176,11 +183,10 @@ TEST(zemRWBufferCells, TsvExportIsUtf16LEWithLineFeedsAndImportsBack)
     ASSERT_TRUE(zemRWStoreCellText(target.get(), 0, 0, "9"));
     ASSERT_TRUE(zemRWStoreCellText(target.get(), 1, 1, "-300"));
     std::vector<std::pair<int, int>> stored;
-    const bool complete =
-        zemRWImportText(zemRWTsvFromBytes(bytes), true, true, 2, 2, [&](int r, int c, const wxString& field) {
-            stored.emplace_back(r, c);
-            return zemRWStoreCellText(target.get(), r, c, field);
-        });
+    const bool complete = zemRWImportText(TsvText(bytes), true, true, 2, 2, [&](int r, int c, const wxString& field) {
+        stored.emplace_back(r, c);
+        return zemRWStoreCellText(target.get(), r, c, field);
+    });
     EXPECT_TRUE(complete);
     EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}), stored);
     EXPECT_EQ(Bytes(*b), Bytes(*target));
@@ -188,7 +194,7 @@ TEST(zemRWBufferCells, TsvExportIsUtf16LEWithLineFeedsAndImportsBack)
     // CR LF line ends import as line feeds do; a last odd byte is ignored.
     std::vector<unsigned char> crlf = Utf16LE(u"Row Index\ta\tb\r\n1\t3\t4\r\n2\t5\t6\r\n");
     crlf.push_back('x');
-    ASSERT_TRUE(zemRWImportText(zemRWTsvFromBytes(crlf), true, true, 2, 2, [&](int r, int c, const wxString& f) {
+    ASSERT_TRUE(zemRWImportText(TsvText(crlf), true, true, 2, 2, [&](int r, int c, const wxString& f) {
         return zemRWStoreCellText(target.get(), r, c, f);
     }));
     EXPECT_EQ("3", zemRWCellText(target.get(), 0, 0));

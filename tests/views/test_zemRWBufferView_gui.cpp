@@ -196,6 +196,17 @@ TEST_F(RWBufferViewTest, PasteAndImport_LeaveRawCellsAloneAndWarn)
     EXPECT_EQ("Warning Failed to import some/all Cells from file.", Boxes().back());
     view->ImportTSVFrom(dir.File("missing.tsv"), true, true);
     EXPECT_EQ("Unable to open file!", Boxes().back());
+    // Regression: an 8-bit or UTF-8 file was read as UTF-16 and stored nothing.
+    zemWriteBytes(dir.File("utf8.tsv"), {'R', '\t', 'a', '\t', 'b', '\n', '1', '\t', '5', '\t', '9', '\n'});
+    const size_t told = Boxes().size();
+    view->ImportTSVFrom(dir.File("utf8.tsv"), true, true);
+    EXPECT_EQ("5", grid->GetCellValue(0, 0));
+    EXPECT_EQ("9", grid->GetCellValue(0, 1));
+    EXPECT_EQ(told, Boxes().size());
+    zemWriteBytes(dir.File("latin1.tsv"), {'R', '\n', '1', '\t', 0xB0, '\n'});
+    view->ImportTSVFrom(dir.File("latin1.tsv"), true, true);
+    EXPECT_EQ("The file is neither UTF-16 nor UTF-8 text: nothing was imported.", Boxes().back());
+    EXPECT_EQ("5", grid->GetCellValue(0, 0));
     EXPECT_FALSE(view->ExportTSVTo(dir.Path() + "/no/such/dir/b.tsv"));
     EXPECT_EQ("Unable to create file!", Boxes().back());
     view->Destroy();

@@ -5,6 +5,7 @@
 #include "common/zemClipboardPort.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemTextCodec.h"
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "customcalc/edit/zemCustomCalcReferenceMove.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
@@ -622,6 +623,9 @@ bool zemCustomCalcClipboard::ImportTsv(const wxString& path, int cursorRow, int 
         return false;
     case ImportResult::TooFar:
         zemMessageBox(TooFarMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
+        return false;
+    case ImportResult::NotText:
+        zemMessageBox(zemNotTextFileMessage(), zemTranslate("Message"), wxOK | wxICON_WARNING);
         return false;
     case ImportResult::Read:
         break;

@@ -1,5 +1,7 @@
 #include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
 
+#include "common/zemTextCodec.h"
+
 #include <algorithm>
 
 #include "common/zemCommon.h"
@@ -328,28 +330,9 @@ std::vector<uint8_t> ExportTsv(TsvTable& table)
     return bytes;
 }
 
-wxString DecodeTsv(const std::vector<uint8_t>& bytes)
+bool DecodeTsv(const std::vector<uint8_t>& bytes, wxString& text)
 {
-    wxString text;
-    text.reserve(bytes.size() / 2);
-    const size_t units = bytes.size() / 2;
-    for (size_t i = 0; i < units; ++i)
-    {
-        const uint32_t unit = uint32_t(bytes[2 * i]) | uint32_t(bytes[2 * i + 1]) << 8;
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units)
-        {
-            const uint32_t low = uint32_t(bytes[2 * i + 2]) | uint32_t(bytes[2 * i + 3]) << 8;
-            if (low >= 0xDC00 && low < 0xE000)
-            {
-                text += wxUniChar(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        // A lone surrogate cannot be held: it reads as the replacement character.
-        text += (unit >= 0xD800 && unit < 0xE000) ? wxUniChar(0xFFFD) : wxUniChar(unit);
-    }
-    return text;
+    return zemDecodeTextFile(bytes.data(), bytes.size(), text);
 }
 
 wxString TsvCellReader::Read(Ending* ending)

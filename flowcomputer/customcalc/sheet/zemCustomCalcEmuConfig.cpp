@@ -21,6 +21,7 @@
 #include "common/zemHtmlStaticText.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemSaveFile.h"
+#include "common/zemTextCodec.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
 #include "customcalc/zemCustomCalcEmuData.h"
@@ -1127,8 +1128,14 @@ void zemCustomCalcEmuConfig::ImportTSVFrom(const wxString& path, bool skipFirstR
         zemMessageBox(zemTranslate("Unable to open file!"));
         return;
     }
+    wxString text;
+    if (!R::DecodeTsv(bytes, text))
+    {
+        zemMessageBox(zemNotTextFileMessage());
+        return;
+    }
     zemCustomCalcEmuConfigTable table(*m_table);
-    R::ImportTsv(table, R::DecodeTsv(bytes), skipFirstRow, skipFirstColumn);
+    R::ImportTsv(table, text, skipFirstRow, skipFirstColumn);
     m_grid->ForceRefresh();
 }
 

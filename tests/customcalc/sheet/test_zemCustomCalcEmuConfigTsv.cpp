@@ -22,6 +22,13 @@ std::vector<uint8_t> Utf16(const std::u16string& text)
     return bytes;
 }
 
+wxString Decoded(const std::vector<uint8_t>& bytes)
+{
+    wxString text;
+    EXPECT_TRUE(DecodeTsv(bytes, text));
+    return text;
+}
+
 // Two columns (double, int32) of two rows.
 zemCustomCalcEmuRWBuffer TwoByTwo()
 {
@@ -69,7 +76,7 @@ TEST(zemCustomCalcEmuConfigTsv, CellReader_DelimitersRowsColumnsAndTheEnd)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const wxString text = DecodeTsv(Utf16(c.text));
+        const wxString text = Decoded(Utf16(c.text));
         TsvCellReader reader(text);
         for (const Cell& cell : c.cells)
         {
@@ -86,8 +93,13 @@ TEST(zemCustomCalcEmuConfigTsv, CellReader_DelimitersRowsColumnsAndTheEnd)
 
 TEST(zemCustomCalcEmuConfigTsv, Decode_OddLastByteDroppedAndLoneSurrogateReplaced)
 {
-    EXPECT_EQ("ab", DecodeTsv({'a', 0, 'b', 0, 'c'}));
-    EXPECT_EQ(wxString(wxUniChar(0xFFFD)) + "a", DecodeTsv({0x00, 0xD8, 'a', 0}));
+    EXPECT_EQ("ab", Decoded({'a', 0, 'b', 0, 'c'}));
+    EXPECT_EQ(wxString(wxUniChar(0xFFFD)) + "a", Decoded({0x00, 0xD8, 'a', 0}));
+    // Regression: a file of 8-bit or UTF-8 text was read as UTF-16.
+    EXPECT_EQ("1\t2\n", Decoded({'1', '\t', '2', '\n'}));
+    wxString text = "kept?";
+    EXPECT_FALSE(DecodeTsv({'1', '\t', 0xB0, '\n'}, text)) << "Windows-1252 is neither";
+    EXPECT_EQ("", text);
 }
 
 TEST(zemCustomCalcEmuConfigTsv, Export_BytesOfABufferAndOfNone)
@@ -109,7 +121,7 @@ TEST(zemCustomCalcEmuConfigTsv, Import_RoundTripWithBothSkipsAndShiftedWithout)
     zemCustomCalcEmuRWBuffer source = TwoByTwo();
     zemGTabBase sourceTable(&source);
     zemCustomCalcEmuConfigTable exported(sourceTable);
-    const wxString text = DecodeTsv(ExportTsv(exported));
+    const wxString text = Decoded(ExportTsv(exported));
 
     zemCustomCalcEmuRWBuffer target = TwoByTwo();
     for (auto& column : target.initialValues)

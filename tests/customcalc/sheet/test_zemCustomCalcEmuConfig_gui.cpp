@@ -304,6 +304,17 @@ TEST_F(EmuConfigTest, RWBuffers_ExportedFileImportsBackWithBothSkips)
         ASSERT_EQ(1u, boxes.Boxes().size());
         EXPECT_EQ("Unable to open file!", boxes.Boxes()[0].message);
         EXPECT_EQ((std::vector<double>{7, 8}), values[0]);
+        // So does one that is neither UTF-16 nor UTF-8 (a Windows-1252 degree sign).
+        zemWriteBytes(dir.File("latin1.tsv"), {'R', '\n', '0', '\t', '3', 0xB0, '\n'});
+        dialog->ImportTSVFrom(dir.File("latin1.tsv"), true, true);
+        ASSERT_EQ(2u, boxes.Boxes().size());
+        EXPECT_EQ("The file is neither UTF-16 nor UTF-8 text: nothing was imported.", boxes.Boxes()[1].message);
+        EXPECT_EQ((std::vector<double>{7, 8}), values[0]);
+        // Regression: a UTF-8 file was read as UTF-16 and stored nothing.
+        zemWriteBytes(dir.File("utf8.tsv"), {'R', '\t', 'L', '\n', '0', '\t', '4', '\n', '1', '\t', '5', '\n'});
+        dialog->ImportTSVFrom(dir.File("utf8.tsv"), true, true);
+        EXPECT_EQ((std::vector<double>{4, 5}), values[0]);
+        EXPECT_EQ(2u, boxes.Boxes().size());
         values = {{1.5, 2.25}};
     }
 
