@@ -27,7 +27,8 @@ wxString IdName(zemFCIdManager* ids, const zemIdReference& ref)
 enum class Text
 {
     Fixed,
-    Plain
+    Plain,
+    Decoded // holds id names, whose markup prints as the windows show it
 };
 
 struct CellText
@@ -44,6 +45,8 @@ void Row(zemReport& report, const CellText& a, const CellText& b, const CellText
         report.BeginCell(kWhite, 1);
         if (cell->kind == Text::Plain)
             report.AddPlainText(cell->text);
+        else if (cell->kind == Text::Decoded)
+            report.AddDecodedText(cell->text);
         else
             report.AddText(cell->text);
         report.EndCell();
@@ -92,7 +95,7 @@ void SettingsRows(zemReport& report, const zemCustomCalcBlock& sheet, zemFCIdMan
                                             : IdName(ids, sheet.comparisonId);
             outcome = wxString::Format("%s then %s", comparison, runMode);
         }
-        Row(report, Fixed(" "), Plain(condition), Plain(outcome));
+        Row(report, Fixed(" "), CellText{condition, Text::Decoded}, CellText{outcome, Text::Decoded});
     }
     Row(report, Fixed(" "), Fixed(zemTranslate("Check for invalid formulas:")),
         Fixed(sheet.checkInvalids ? "[X]" : "[ ]"));
@@ -156,7 +159,8 @@ zemReport* zemWriteCustomCalcSettings(zemReport* report, const wxString& pageTit
                 continue;
             report->BeginRow(kWhite);
             report->BeginCell(kWhite, 1);
-            report->AddPlainText(
+            // The cell as the grid shows it: "&deg;F" prints as a degree sign.
+            report->AddDecodedText(
                 wxString::Format("\t\t%s :  %s", zemCustomCalcTestMode::CellName(cell.row, cell.column), cell.text));
             report->EndCell();
             report->EndRow();

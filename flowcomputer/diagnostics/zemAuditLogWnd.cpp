@@ -55,6 +55,12 @@ wxString FullName(const zemIdType* id)
 {
     return id ? id->GetFullName() : wxString();
 }
+
+// An id's name or unit as the window shows its markup: "&deg;F" prints as "°F".
+wxString Shown(const wxString& markup)
+{
+    return zemReport::TranslateMarkup(markup, 2);
+}
 } // namespace
 
 zemAuditLogWnd::zemAuditLogWnd(zemFlowComputer* unit, wxWindow* parent, int flags)
@@ -371,7 +377,7 @@ zemReport* zemAuditLogWnd::MakeReport(const zemAuditLogRecords& records, unsigne
     for (const auto& r : records)
     {
         report->BeginRow(white);
-        cell(r->Format(), 3, true, 3);
+        cell(Shown(r->Format()), 3, true, 3);
         cell(zemFormatDateTime(r->time, format), 2, true, 3);
         report->EndRow();
         if (r->eventCode == 5)
@@ -381,16 +387,16 @@ zemReport* zemAuditLogWnd::MakeReport(const zemAuditLogRecords& records, unsigne
         }
         else if (r->eventCode == 4)
         {
-            const wxString unitText = UnitText(r->id);
+            const wxString unitText = Shown(UnitText(r->id));
             detail(zemTranslate("Source:"), zemAuditRecord::GetSourceText(r->eventData), nullptr);
-            detail(zemTranslate("ID Changed:"), FullName(r->id), nullptr);
+            detail(zemTranslate("ID Changed:"), Shown(FullName(r->id)), nullptr);
             detail(zemTranslate("From:"), ValueText(r->id, r->GetOldValue()), &unitText);
             detail(zemTranslate("To:"), ValueText(r->id, r->GetNewValue()), &unitText);
         }
         for (const zemAuditRecord::AttachedValue& v : r->values)
         {
-            const wxString unitText = UnitText(v.id);
-            detail(FullName(v.id), ValueText(v.id, v.value), &unitText);
+            const wxString unitText = Shown(UnitText(v.id));
+            detail(Shown(FullName(v.id)), ValueText(v.id, v.value), &unitText);
         }
         report->BeginRow(white);
         cell(wxString(), 5);

@@ -872,27 +872,30 @@ CReportBlobList CReportBuilder::AddHeaderBlock(int width, int top, int left)
     const wxDateTime when = m_report->GetTime();
     const wxString time = when.IsValid() ? when.Format(zemTranslate("%d/%b/%Y %H:%M.%S")) : wxString();
 
+    // The header line keeps half a line clear of the area, so a heading
+    // that opens a page does not touch it; the title sits above the line.
+    auto* reference = new CReportBuilderBlob(zemTranslate("Reference: ") + m_report->GetReference(), 1, 64);
+    wxSize s = MeasureBlob(reference);
+    const int line = top - s.y - s.y / 2;
+    reference->y = line;
+    reference->x = left;
+
     auto* title = new CReportBuilderBlob(m_report->GetTitle(), 0, 64);
-    wxSize s = MeasureBlob(title);
-    title->y = top - 2 * s.y;
+    s = MeasureBlob(title);
+    title->y = line - s.y;
     title->x = width / 2 - s.x / 2 + left;
     out.push_back(title);
-
-    auto* reference = new CReportBuilderBlob(zemTranslate("Reference: ") + m_report->GetReference(), 1, 64);
-    s = MeasureBlob(reference);
-    reference->y = top - s.y;
-    reference->x = left;
     out.push_back(reference);
 
     auto* date = new CReportBuilderBlob(zemTranslate("Date/Time: ") + time, 1, 64);
     s = MeasureBlob(date);
-    date->y = top - s.y;
+    date->y = line;
     date->x = width / 2 - s.x / 2 + left;
     out.push_back(date);
 
     auto* serial = new CReportBuilderBlob(zemTranslate("Serial No: ") + m_report->GetSerialNumber(), 1, 64);
     s = MeasureBlob(serial);
-    serial->y = top - s.y;
+    serial->y = line;
     serial->x = (width - s.x) - 10 + left;
     out.push_back(serial);
     return out;

@@ -61,6 +61,10 @@ void zemReport::AddPlainText(const wxString& text)
 {
     Append(zemRK_PlainText, 0, 0, text);
 }
+void zemReport::AddDecodedText(const wxString& text)
+{
+    AddPlainText(TranslateMarkup(text, 2));
+}
 void zemReport::AddLineBreak()
 {
     Append(zemRK_LineBreak);
@@ -185,8 +189,16 @@ void zemReport::TOCEntry(const wxString& unique, const wxString& parentKey, cons
     wxString label;
     for (zemReportTocEntry* e = entry; e; e = e->parent)
         label = label.empty() ? wxString::Format("%d", e->number) : wxString::Format("%d", e->number) + "." + label;
-    entry->line = wxString::Format("%s) %s", label, caption);
-    entry->heading = wxString::Format("%s) %s", label, heading.empty() ? caption : heading);
+    // A contents line and a heading are one line each: a line break in a
+    // caption (a page title such as "Meter Stats<br>variable frequency")
+    // stands between two words.
+    auto oneLine = [](wxString text) {
+        for (const char* lineBreak : {"<br>", "<BR>", "\r\n", "\n"})
+            text.Replace(lineBreak, " ");
+        return text;
+    };
+    entry->line = wxString::Format("%s) %s", label, oneLine(caption));
+    entry->heading = wxString::Format("%s) %s", label, oneLine(heading.empty() ? caption : heading));
 
     AddAnchor(unique);
     Append(zemRK_FontBegin, fontSize);

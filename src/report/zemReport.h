@@ -137,6 +137,10 @@ public:
 
     void AddText(const wxString& text);
     void AddPlainText(const wxString& text);
+    // A plain run of a text whose window shows its markup (a sheet cell, an
+    // id's unit "&deg;F" or name "Q<sub>b</sub>") but whose other characters
+    // are no markup ("A1<B1"): the markup becomes the characters it shows.
+    void AddDecodedText(const wxString& text);
     void AddLineBreak();
     void AddPageBreak();
     void BeginStyle(int32_t flags);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/zemTextCodec.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSettingsReport.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
@@ -265,5 +266,51 @@ TEST_F(SettingsReport, Pdf_ReadBackWithPdftotext)
         EXPECT_NE(std::string::npos, text.find(AlarmName().utf8_string())) << text;
         EXPECT_EQ(allowed, text.find("AC1 :") != std::string::npos) << text;
         EXPECT_EQ(allowed, text.find("=IF(A1<B1; 1; 0)") != std::string::npos) << text;
+    }
+}
+
+TEST_F(SettingsReport, CellMarkupPrintsAsTheGridShowsItInEveryFormat)
+{
+    // A unit dropped on the grid: the grid shows "°F", "m³" and "Qb".
+    zemCustomCalcBlock* b = Sheet("Units");
+    Cell(b, 4, 4, "&deg;F");
+    Cell(b, 4, 5, "m<sup>3</sup>");
+    Cell(b, 4, 6, "Q<sub>b</sub>");
+    Cell(b, 4, 7, "=IF(A1<B1; 1; 0)");
+    RecordingGate gate;
+    ReportPtr report = Write(gate);
+    const auto rows = Rows(*report);
+    ASSERT_EQ(9u, rows.size());
+    EXPECT_EQ((Texts{wxString::FromUTF8("\t\tE5 :  °F")}), rows[5]);
+    EXPECT_EQ((Texts{wxString::FromUTF8("\t\tF5 :  m³")}), rows[6]);
+    EXPECT_EQ((Texts{"\t\tG5 :  Qb"}), rows[7]);
+    EXPECT_EQ((Texts{"\t\tH5 :  =IF(A1<B1; 1; 0)"}), rows[8]);
+
+    // Regression: the text report and the PDF printed "E5 :  &deg;F".
+    zemTempDir dir;
+    const struct
+    {
+        int format;
+        const char* name;
+    } formats[] = {{zemRF_Text, "s.txt"},  {zemRF_Tab, "s.tab"}, {zemRF_Csv, "s.csv"},
+                   {zemRF_Html, "s.html"}, {zemRF_Rtf, "s.rtf"}, {zemRF_Pdf, "s.pdf"}};
+    for (const auto& f : formats)
+    {
+        const wxString file = dir.File(f.name);
+        ASSERT_TRUE(report->SaveAs(f.format, file)) << f.name;
+        std::string text;
+        if (f.format == zemRF_Pdf)
+            text = zemRunOutput("pdftotext -layout '" + file + "' - 2>&1");
+        else
+        {
+            const std::vector<unsigned char> bytes = zemReadBytes(file);
+            wxString decoded;
+            ASSERT_TRUE(zemDecodeTextFile(bytes.data(), bytes.size(), decoded)) << f.name;
+            text = decoded.utf8_string();
+        }
+        EXPECT_EQ(std::string::npos, text.find("deg;")) << f.name << "\n" << text;
+        EXPECT_EQ(std::string::npos, text.find("<sub>")) << f.name << "\n" << text;
+        if (f.format != zemRF_Rtf) // RTF writes the sign as a code
+            EXPECT_NE(std::string::npos, text.find("°F")) << f.name << "\n" << text;
     }
 }

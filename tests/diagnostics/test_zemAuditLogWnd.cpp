@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "common/zemCommon.h"
@@ -83,4 +85,35 @@ TEST(zemAuditLogWnd, Report_RowsPerRecordWithUnitTextsAsPlainText)
         "<img src=x>", zemFormatDateTime(records[0]->time, 0), "Change:", "<img src=x>", "User:", "<b>Ann"};
     EXPECT_EQ(expected, plain);
     zemReport::Delete(report);
+}
+
+TEST(zemAuditLogWnd, Report_IdNamesAndUnitsPrintAsTheWindowShowsThem)
+{
+    zemAuditTestUnit u;
+    zemIdDefinition temperature = u.rows.Row(122, "id_te", ZEM_TYPE_FLOAT);
+    temperature.unitTextId = 901;
+    u.unit.ids.AddId(temperature);
+    u.unit.texts[122] = "T<sub>e</sub>";
+    u.unit.texts[901] = "&deg;C";
+    std::vector<uint8_t> change;
+    Add16(change, 122);
+    Add16(change, 0);
+    Add32(change, 0);
+    Add32(change, 0);
+    const zemAuditLogRecords records = u.Decode(Record(4, 0, change));
+    ASSERT_EQ(1u, records.size());
+    zemReport* report = zemAuditLogWnd::MakeReport(records, 0);
+    ASSERT_NE(nullptr, report);
+    std::vector<wxString> plain;
+    for (int i = 0; i < report->GetElementCount(); ++i)
+        if (report->GetElement(i).kind == zemRK_PlainText)
+            plain.push_back(report->GetElement(i).text);
+    zemReport::Delete(report);
+    // Regression: the printed log read "T<sub>e</sub>" and "&deg;C".
+    const wxString degrees = wxString::FromUTF8("°C");
+    EXPECT_EQ(2, std::count(plain.begin(), plain.end(), degrees)) << "the unit beside From and To";
+    EXPECT_NE(plain.end(),
+              std::find_if(plain.begin(), plain.end(), [](const wxString& t) { return t.Contains("Te"); }));
+    for (const wxString& text : plain)
+        EXPECT_FALSE(text.Contains("&deg;") || text.Contains("<sub>")) << text;
 }

@@ -228,10 +228,11 @@ TEST(CReportBuilder, Layout_HeaderBlock)
     const auto texts = b.PageBlobs(0);
     ASSERT_EQ(5u, texts.size());
     EXPECT_EQ("Title", texts[0]->text);
-    EXPECT_EQ(40 - 24, texts[0]->y);
+    EXPECT_EQ(40 - 8 - 4 - 12, texts[0]->y); // on the header line
     EXPECT_EQ(150 - 25 + 20, texts[0]->x);
     EXPECT_EQ("Reference: R", texts[1]->text);
-    EXPECT_EQ(40 - 8, texts[1]->y);
+    EXPECT_EQ(40 - 8 - 4, texts[1]->y); // half a line clear of the area
+    EXPECT_EQ(40 - 8 - 4, texts[3]->y);
     EXPECT_EQ(20, texts[1]->x);
     EXPECT_EQ("Serial No: S", texts[3]->text);
     EXPECT_EQ(300 - 120 - 10 + 20, texts[3]->x);

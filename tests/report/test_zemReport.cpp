@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/zemTextCodec.h"
 #include "report/zemReport.h"
+#include "zemTestSupport.h"
 
 namespace
 {
@@ -104,6 +106,31 @@ TEST(zemReport, TOCEntry_NumbersByParent)
     EXPECT_EQ("     ", r->GetElement(at - 2).text);
     EXPECT_EQ("     ", r->GetElement(at - 3).text);
     EXPECT_NE("     ", r->GetElement(at - 4).text);
+}
+
+TEST(zemReport, TOCEntry_ALineBreakInAPageTitleReadsAsASpace)
+{
+    ReportPtr r;
+    r->AddTableOfContents();
+    r->TOCEntry("M", "", "Meter Stats<br>variable frequency", 4);
+    r->TOCEntry("N", "M", "Two\nlines", 3, "Two<BR>lines heading");
+    ASSERT_EQ(1u, r->GetContents().size());
+    const zemReportTocEntry* m = r->GetContents()[0];
+    // Regression: the contents read "1) Meter Statsvariable frequency".
+    EXPECT_EQ("1) Meter Stats variable frequency", m->line);
+    EXPECT_EQ("1) Meter Stats variable frequency", m->heading);
+    EXPECT_EQ("1.1) Two lines", m->children.at(0)->line);
+    EXPECT_EQ("1.1) Two lines heading", m->children.at(0)->heading);
+
+    zemTempDir dir;
+    const wxString file = dir.File("contents.txt");
+    ASSERT_TRUE(r->SaveAs(zemRF_Text, file));
+    const std::vector<unsigned char> bytes = zemReadBytes(file);
+    wxString text;
+    ASSERT_TRUE(zemDecodeTextFile(bytes.data(), bytes.size(), text));
+    wxString rest = text;
+    EXPECT_EQ(2u, rest.Replace("Meter Stats variable frequency", "")) << "the contents line and the heading in\n"
+                                                                      << text;
 }
 
 TEST(zemReport, Prepare_ExpandsEveryContentsPlace)

@@ -168,3 +168,57 @@ TEST(zemReportPrinter, Preview_SmokeTest)
     delete frame;
     zemReport::Delete(clone);
 }
+
+TEST(zemReportPrinter, HeadingsKeepClearOfTheRunningHeader)
+{
+    ZEM_REQUIRE_GUI();
+    ReportPtr r;
+    r->SetTitle("job");
+    r->SetReference("Simulated unit");
+    r->SetSerialNumber("00-12-34");
+    // A part's heading opens a page, as the setup print's parts do.
+    r->TOCEntry("a", "", "Custom Calculations", 4, wxString());
+    r->AddLineBreak();
+    r->AddText("No pages configured.");
+    Builder b;
+    std::unique_ptr<zemPrintoutImpl> printout(zemPrintoutImpl::Create(r.r, b.printer));
+    wxBitmap bitmap(794, 1123);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    Attach(printout.get(), &dc);
+    int minPage, maxPage, from, to;
+    printout->GetPageInfo(&minPage, &maxPage, &from, &to);
+    ASSERT_TRUE(printout->OnPrintPage(1));
+    const CReportBlobList* page = b.Impl()->GetPage(0);
+    ASSERT_NE(nullptr, page);
+    const CReportBuilderBlob *header = nullptr, *heading = nullptr;
+    for (const CReportBuilderBlob* blob : *page)
+        if (blob->text.StartsWith("Reference: "))
+            header = blob;
+        else if (blob->text == "1) Custom Calculations")
+            heading = blob;
+    ASSERT_TRUE(header && heading);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage image = bitmap.ConvertToImage();
+    auto inked = [&](int y) {
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) < 160)
+                return true;
+        return false;
+    };
+    int headerInk = -1, headingInk = -1;
+    for (int y = header->y; y < heading->y + heading->measuredHeight && y < image.GetHeight(); ++y)
+        if (inked(y))
+        {
+            if (y < header->y + header->measuredHeight && y < heading->y)
+                headerInk = y;
+            else if (headingInk < 0)
+                headingInk = y;
+        }
+    ASSERT_GE(headerInk, 0);
+    ASSERT_GT(headingInk, 0);
+    // Regression: the header line ended where the area began, so the
+    // heading's first row of ink touched it; half a header line stays clear.
+    EXPECT_GT(headingInk - headerInk, header->measuredHeight / 2);
+}
