@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcRecords.h"
@@ -205,17 +208,71 @@ std::vector<zemCustomCalcRange> SelectedBlocks(const zemCustomCalcSelection& s)
 
 wxString SelectionText(const std::vector<zemCustomCalcRange>& blocks)
 {
-    wxString text;
+    // In the order shown, without the ranges that name no cell.
+    std::vector<zemCustomCalcRange> shown;
     for (size_t i = blocks.size(); i-- > 0;)
     {
         const zemCustomCalcRange& b = blocks[i];
-        if (b.firstRow == -1 || b.firstColumn == -1 || b.lastRow == -1 || b.lastColumn == -1)
+        if (b.firstRow != -1 && b.firstColumn != -1 && b.lastRow != -1 && b.lastColumn != -1)
+            shown.push_back(b);
+    }
+    // Cells selected one by one (an undo selects its cells so) that fill a
+    // rectangle together read as that range: "H20:I21", not "H20;I20;H21;I21".
+    // Each such range stands where its first cell stood; a cell no range
+    // takes stays where it was, and a cell listed twice is named once.
+    auto single = [](const zemCustomCalcRange& b) { return b.firstRow == b.lastRow && b.firstColumn == b.lastColumn; };
+    std::set<std::pair<int, int>> cells;
+    for (const zemCustomCalcRange& b : shown)
+        if (single(b))
+            cells.insert({b.firstRow, b.firstColumn});
+    std::map<std::pair<int, int>, zemCustomCalcRange> rangeOf; // each cell of a range of several
+    std::set<std::pair<int, int>> used;
+    for (const std::pair<int, int>& start : cells)
+    {
+        if (used.count(start))
             continue;
+        auto free = [&](int row, int column) { return cells.count({row, column}) && !used.count({row, column}); };
+        int lastColumn = start.second;
+        while (free(start.first, lastColumn + 1))
+            ++lastColumn;
+        int lastRow = start.first;
+        for (bool whole = true; whole;)
+        {
+            for (int column = start.second; column <= lastColumn && whole; ++column)
+                whole = free(lastRow + 1, column);
+            if (whole)
+                ++lastRow;
+        }
+        const zemCustomCalcRange range{start.first, start.second, lastRow, lastColumn};
+        for (int row = start.first; row <= lastRow; ++row)
+            for (int column = start.second; column <= lastColumn; ++column)
+            {
+                used.insert({row, column});
+                if (!single(range))
+                    rangeOf[{row, column}] = range;
+            }
+    }
+
+    wxString text;
+    std::set<std::pair<int, int>> named;
+    auto add = [&](const zemCustomCalcRange& b) {
         if (!text.empty())
             text += ";";
         text += CellName(b.firstRow, b.firstColumn);
-        if (b.firstRow != b.lastRow || b.firstColumn != b.lastColumn)
+        if (!single(b))
             text += ":" + CellName(b.lastRow, b.lastColumn);
+    };
+    for (const zemCustomCalcRange& b : shown)
+    {
+        if (!single(b))
+        {
+            add(b);
+            continue;
+        }
+        const auto found = rangeOf.find({b.firstRow, b.firstColumn});
+        const zemCustomCalcRange range = found == rangeOf.end() ? b : found->second;
+        if (named.insert({range.firstRow, range.firstColumn}).second)
+            add(range);
     }
     return text;
 }

@@ -45,7 +45,8 @@ wxString CellName(int row, int column);
 // Single cells, blocks, whole rows and whole columns, each group from its
 // last element to its first; the cursor cell alone when nothing is selected.
 std::vector<zemCustomCalcRange> SelectedBlocks(const zemCustomCalcSelection& selection);
-// From the last entry to the first: "B3" or "A1:C4", joined by ";".
+// From the last entry to the first: "B3" or "A1:C4", joined by ";"; single
+// cells that fill a rectangle together are named as that range.
 wxString SelectionText(const std::vector<zemCustomCalcRange>& blocks);
 
 // The ranges of one formula's references, in order, and the parts of the

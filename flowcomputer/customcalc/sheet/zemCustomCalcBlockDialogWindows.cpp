@@ -11,11 +11,21 @@ zemCustomCalcBlockDialogWindows::zemCustomCalcBlockDialogWindows(wxWindow* paren
 {
 }
 
+// The outline a block dialog draws on the grid goes with the dialog, however
+// it ended (OK, Cancel, Escape or the window's close button).
+void zemCustomCalcBlockDialogWindows::ClearHighlight()
+{
+    if (m_highlight)
+        m_highlight(0, 0, 0, 0, true);
+}
+
 bool zemCustomCalcBlockDialogWindows::EditLogBlock(const zemLogBlock& logSetup, zemCustomCalcLogBlock& block, int index)
 {
     zemCustomCalcLogBlock copy = block;
     zemCustomCalcLogSetupDlg dialog(m_parent, m_sheet, m_highlight, m_unit, logSetup, copy, index);
-    if (dialog.ShowModal() != wxID_OK)
+    const int answer = dialog.ShowModal();
+    ClearHighlight();
+    if (answer != wxID_OK)
         return false;
     block = copy;
     return true;
@@ -25,7 +35,9 @@ bool zemCustomCalcBlockDialogWindows::EditRWBufBlock(zemCustomCalcRWBufBlock& bl
 {
     zemCustomCalcRWBufBlock copy = block;
     zemCustomCalcRWBufSetupDlg dialog(m_parent, m_sheet, m_highlight, m_unit, copy, index);
-    if (dialog.ShowModal() != wxID_OK)
+    const int answer = dialog.ShowModal();
+    ClearHighlight();
+    if (answer != wxID_OK)
         return false;
     block = copy;
     return true;

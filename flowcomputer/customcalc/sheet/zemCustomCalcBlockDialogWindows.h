@@ -29,6 +29,7 @@ public:
     static int AskMissingBuffer(wxWindow* parent, const wxString& name, bool canReplace);
 
 private:
+    void ClearHighlight();
     wxWindow* m_parent;
     const zemCustomCalcSheet& m_sheet;
     zemFlowComputer* m_unit;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <wx/display.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "common/zemCommon.h"
@@ -43,6 +45,27 @@ void zemCustomCalcErrorsDlg::FitColumns(const std::vector<wxString>& names, cons
     };
     m_list->SetColumnWidth(0, widest(zemTranslate("Cell(s)"), names, 40));
     m_list->SetColumnWidth(1, widest(zemTranslate("Error Message"), messages, 405));
+    FitWidth();
+}
+
+void zemCustomCalcErrorsDlg::FitWidth()
+{
+    // Wide enough for both columns, so that a long message ("Error, expected
+    // "Single/Multiple Cell reference, Number, '(', or a Function ...") shows
+    // whole, within the screen; never narrower than the user made it.
+    const int columns = m_list->GetColumnWidth(0) + m_list->GetColumnWidth(1);
+    const int scrollbar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const int missing = columns + std::max(0, scrollbar) - m_list->GetClientSize().x;
+    if (missing <= 0)
+        return;
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    wxRect frame = GetRect();
+    frame.width = std::min(frame.width + missing, area.width);
+    if (frame.GetRight() > area.GetRight())
+        frame.x = std::max(area.x, area.GetRight() - frame.width + 1);
+    SetSize(frame);
+    Layout();
 }
 
 void zemCustomCalcErrorsDlg::SetErrors(const std::vector<wxString>& names, const std::vector<wxString>& messages)

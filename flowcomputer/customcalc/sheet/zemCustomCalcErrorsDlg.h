@@ -31,6 +31,7 @@ public:
 
 private:
     void FitColumns(const std::vector<wxString>& names, const std::vector<wxString>& messages);
+    void FitWidth();
     void OnItemActivated(wxListEvent& event);
     void OnClose(wxCloseEvent& event);
 

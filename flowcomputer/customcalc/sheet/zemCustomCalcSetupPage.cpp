@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
+#include <wx/valtext.h>
 
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
@@ -67,6 +68,35 @@ wxString Unescape(const wxString& text)
             out += text[i];
     }
     return out;
+}
+
+// A sheet's name: OK with nothing but blanks tells the user so over the
+// name dialog, which stays open for the name.
+class NameValidator : public wxTextValidator
+{
+public:
+    NameValidator() : wxTextValidator(wxFILTER_NONE) {}
+    wxObject* Clone() const override { return new NameValidator(*this); }
+    bool Validate(wxWindow* parent) override
+    {
+        auto* text = dynamic_cast<wxTextCtrl*>(GetWindow());
+        if (!text || !text->GetValue().Strip(wxString::both).empty())
+            return true;
+        zemMessageBox(zemCustomCalcSetupPage::EmptyNameMessage(), wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent);
+        return false;
+    }
+};
+
+// The name typed, without leading and trailing blanks; false when cancelled.
+bool AskSheetName(wxWindow* parent, const wxString& message, const wxString& caption, const wxString& value,
+                  wxString& name)
+{
+    wxTextEntryDialog dialog(parent, message, caption, value, wxOK | wxCANCEL | wxCENTRE);
+    dialog.SetTextValidator(NameValidator());
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    name = dialog.GetValue().Strip(wxString::both);
+    return !name.empty();
 }
 
 } // namespace
@@ -437,17 +467,28 @@ void zemCustomCalcSetupPage::MakeRunButtons(bool pausePicture)
 
 void zemCustomCalcSetupPage::Extract()
 {
+    // Read again (after an upload, say), the page stays on the sheet it
+    // showed: the one of that name, at its place where names repeat. The
+    // selector holds the name: the shown block may be gone with the setup.
+    const int shownIndex = m_selector->GetSelection();
+    const wxString shownName = shownIndex == wxNOT_FOUND ? wxString() : m_selector->GetString(shownIndex);
     m_sheets.Extract(SetupData());
     m_currentSheet = nullptr;
     m_currentIndex = -1;
     m_sheetLoaded = false;
     m_selector->Clear();
+    int chosen = -1;
     for (int i = 0; i < m_sheets.GetCount(); ++i)
-        m_selector->Append(m_sheets.GetSheet(i)->name);
+    {
+        const wxString& name = m_sheets.GetSheet(i)->name;
+        m_selector->Append(name);
+        if (shownIndex >= 0 && name == shownName && (chosen < 0 || i == shownIndex))
+            chosen = i;
+    }
     if (m_sheets.GetCount() > 0)
     {
         m_referenceTimer.Start(100);
-        m_selector->SetSelection(0);
+        m_selector->SetSelection(std::max(chosen, 0));
         SwitchSheet();
     }
     else
@@ -764,16 +805,10 @@ void zemCustomCalcSetupPage::OnNew(wxCommandEvent&)
                       wxOK | wxCENTRE);
         return;
     }
-    wxTextEntryDialog dialog(this, zemTranslate("Name:"), zemTranslate("New Custom Calculation..."),
-                             zemTranslate("New Custom Calculation"), wxOK | wxCANCEL | wxCENTRE);
-    if (dialog.ShowModal() != wxID_OK)
+    wxString name;
+    if (!AskSheetName(this, zemTranslate("Name:"), zemTranslate("New Custom Calculation..."),
+                      zemTranslate("New Custom Calculation"), name))
         return;
-    const wxString name = dialog.GetValue().Strip(wxString::both);
-    if (name.empty())
-    {
-        zemMessageBox(EmptyNameMessage(), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-        return;
-    }
     auto* sheet = dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(TAG_CCAL));
     if (!sheet)
         return;
@@ -790,17 +825,10 @@ void zemCustomCalcSetupPage::OnRename(wxCommandEvent&)
 {
     if (!m_currentSheet || m_readOnlyPage)
         return;
-    wxTextEntryDialog dialog(this, zemTranslate("Rename Custom Calculation..."),
-                             zemTranslate("Rename Custom Calculation"), m_currentSheet->name,
-                             wxOK | wxCANCEL | wxCENTRE);
-    if (dialog.ShowModal() != wxID_OK)
+    wxString name;
+    if (!AskSheetName(this, zemTranslate("Rename Custom Calculation..."), zemTranslate("Rename Custom Calculation"),
+                      m_currentSheet->name, name))
         return;
-    const wxString name = dialog.GetValue().Strip(wxString::both);
-    if (name.empty())
-    {
-        zemMessageBox(EmptyNameMessage(), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-        return;
-    }
     m_currentSheet->name = name;
     const int selected = m_selector->GetSelection();
     if (selected != wxNOT_FOUND)
@@ -1080,6 +1108,7 @@ void zemCustomCalcSetupPage::SetEquationButtonLabel(const wxString& label)
 
 void zemCustomCalcSetupPage::SetStatusText(const wxString& text)
 {
+    m_statusIsProgress = false;
     if (m_statusObserver)
         m_statusObserver(text);
     if (!m_statusText)
@@ -1178,13 +1207,13 @@ bool zemCustomCalcSetupPage::Validate()
     if (!m_engine->ValidateCells(cells))
     {
         RefreshErrorList();
-        SetProgressText(zemTranslate("Validation Failed, Error(s) found."));
+        SetStatusText(zemTranslate("Validation Failed, Error(s) found."));
         result = false;
     }
     if (!m_engine->CheckCellReferences(cells))
     {
         RefreshErrorList();
-        SetProgressText(zemTranslate("Validation Failed, Error(s) found."));
+        SetStatusText(zemTranslate("Validation Failed, Error(s) found."));
         result = false;
     }
     // The cells compile whatever the checks found; the outcome is what the
@@ -1207,8 +1236,8 @@ bool zemCustomCalcSetupPage::Validate()
     }
     // A check that failed says so at the end too: with the errors dialog
     // closed the row is all that tells the user why the page stays.
-    SetProgressText(result ? zemTranslate("Calculation sheet validated, no errors.")
-                           : zemTranslate("Validation Failed, Error(s) found."));
+    SetStatusText(result ? zemTranslate("Calculation sheet validated, no errors.")
+                         : zemTranslate("Validation Failed, Error(s) found."));
     if (showHere)
         EndProgress();
     return result;
@@ -1223,14 +1252,18 @@ void zemCustomCalcSetupPage::BeginProgress(int range)
 
 void zemCustomCalcSetupPage::EndProgress()
 {
+    // "Updating Calc Sheet..." is done with the update; an outcome such as
+    // "Validation Failed, Error(s) found." stays.
+    if (m_statusIsProgress)
+        SetStatusText(wxString());
     m_progressShown = false;
     RebuildStatusRow(false);
 }
 
 void zemCustomCalcSetupPage::SetProgressText(const wxString& text)
 {
-    // Kept for the row that follows the bar, too.
     SetStatusText(text);
+    m_statusIsProgress = true;
 }
 
 void zemCustomCalcSetupPage::SetProgress(int position)

@@ -253,6 +253,8 @@ private:
     wxTimer m_runTimer;
     wxTimer m_referenceTimer;
     bool m_progressShown = false;
+    // The row shows a step of the work under way, which goes with the bar.
+    bool m_statusIsProgress = false;
     zemCustomCalcProgressStrip m_strip;
     zemCustomCalcErrorsDlg* m_errors = nullptr;
     zemCustomCalcBlock* m_currentSheet = nullptr;

@@ -59,6 +59,26 @@ TEST(zemCustomCalcGridRules, SelectedBlocks_WholeRowCursorAndGroupOrder)
     EXPECT_EQ("B1", SelectionText({{0, 1, 0, 1}, {-1, 0, 2, 2}}));
 }
 
+TEST(zemCustomCalcGridRules, SelectionText_CellsThatFillARectangleReadAsItsRange)
+{
+    auto cell = [](int row, int column) { return zemCustomCalcRange{row, column, row, column}; };
+    const struct
+    {
+        std::vector<zemCustomCalcRange> blocks; // shown from the last to the first
+        const char* text;
+    } cases[] = {
+        // Regression: an undo's cells one by one read "H20;I20;H21;I21".
+        {{cell(20, 8), cell(20, 7), cell(19, 8), cell(19, 7)}, "H20:I21"},
+        {{cell(2, 0), cell(1, 0), cell(0, 0)}, "A1:A3"},
+        {{cell(0, 1), cell(0, 0), cell(1, 0)}, "A2;A1:B1"},                      // no rectangle: a range and a cell
+        {{cell(0, 0), cell(5, 5), cell(0, 0)}, "A1;F6"},                         // a cell listed twice is named once
+        {{cell(0, 1), {4, 4, 6, 6}, cell(0, 0)}, "A1:B1;E5:G7"},                 // the range where its first cell was
+        {{cell(3, 3), cell(0, 1), {0, 0, 9, 0}, cell(0, 2)}, "B1:C1;A1:A10;D4"}, // blocks stay as they are
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, SelectionText(c.blocks)) << c.text;
+}
+
 TEST(zemCustomCalcGridRules, EscapeText_TagsStayComparisonsShowAsTyped)
 {
     const struct

@@ -561,17 +561,19 @@ TEST_F(BlockDialogTest, RWDialog_FitAndOverwriteChecksAtOk)
 
 TEST_F(BlockDialogTest, Adapter_RecordChangesOnlyOnOk)
 {
-    zemCustomCalcBlockDialogWindows dialogs(nullptr, sheet, unit.Get());
+    zemCustomCalcBlockDialogWindows dialogs(nullptr, sheet, unit.Get(), Recorder());
     logBlock.ids = {0};
     logBlock.recordCount = 5;
     {
-        zemDialogAnswer<zemCustomCalcLogSetupDlg> answer([](zemCustomCalcLogSetupDlg& d) {
+        zemDialogAnswer<zemCustomCalcLogSetupDlg> answer([&](zemCustomCalcLogSetupDlg& d) {
             d.GetIdentifierBox()->SetValue(true);
             Fire(d.GetIdentifierBox(), wxEVT_CHECKBOX);
+            EXPECT_GT(highlight.rows, 0) << "the block's place is outlined";
             return wxID_CANCEL;
         });
         EXPECT_FALSE(dialogs.EditLogBlock(*log, logBlock, 0));
         EXPECT_EQ(0, logBlock.addIdentifierColumn);
+        EXPECT_EQ(0, highlight.rows) << "a cancelled dialog takes its outline away";
     }
     {
         zemDialogAnswer<zemCustomCalcLogSetupDlg> answer([](zemCustomCalcLogSetupDlg& d) {

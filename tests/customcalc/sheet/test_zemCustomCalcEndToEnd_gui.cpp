@@ -306,10 +306,12 @@ TEST_F(zemCustomCalcEndToEnd, RunControls_StepOncePlayOnTheTimerAndASwitchWhileP
     EXPECT_FALSE(page->GetRunTimer().IsRunning());
     EXPECT_FALSE(page->IsEmulationMode());
     EXPECT_FALSE(page->GetEmulationBox()->GetValue());
-    // The page reads the uploaded setup again and shows its first sheet.
+    // The page reads the uploaded setup again and stays on the sheet it
+    // showed (it went back to the first sheet).
     WaitOpened(page);
     EXPECT_TRUE(page->IsSheetShown());
-    EXPECT_EQ("5", CellText(page, 0, 0));
+    EXPECT_EQ(1, page->GetCurrentIndex());
+    EXPECT_EQ("7", CellText(page, 0, 0));
     const std::vector<uint8_t> stored = setup->StoredImage();
     zemSetupData held(setupWnd->GetUnit());
     held.ReadTheSetup(stored.data(), stored.size(), false);

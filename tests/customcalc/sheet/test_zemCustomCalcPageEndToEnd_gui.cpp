@@ -514,6 +514,18 @@ TEST_F(zemCustomCalcPageEndToEnd, SheetOfSubtractionsAListCallABufferAndADailyLo
     // The buffer from the free cell's menu at F1: its name, the column
     // index row and the buffer's rows below, the row index column and its
     // five columns beside; buffer column 4, row 2 is K5.
+    {
+        // Regression: cancelled, the dialog left its dashed outline on the grid.
+        zemDialogAnswer<zemCustomCalcRWBufSetupDlg> cancelled([&](zemCustomCalcRWBufSetupDlg&) {
+            EXPECT_GT(grid->GetHighlightBlock().rows, 0) << "the dialog outlines the block's place";
+            return wxID_CANCEL;
+        });
+        ChooseFromCellMenu(grid, 0, 5, "Insert RW Buffer");
+        ASSERT_EQ(1u, cancelled.titles.size());
+        EXPECT_TRUE(sheet.RWBufBlocks().empty());
+        EXPECT_EQ(0, grid->GetHighlightBlock().rows);
+        EXPECT_EQ(0, grid->GetHighlightBlock().columns);
+    }
     zemDialogAnswer<zemCustomCalcRWSelectDlg> rwSelect([](zemCustomCalcRWSelectDlg&) { return wxID_OK; });
     zemDialogAnswer<zemCustomCalcRWBufSetupDlg> rwSetup(
         [](zemCustomCalcRWBufSetupDlg& d) { return d.ValidateAndStore() ? wxID_OK : wxID_CANCEL; });

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -284,6 +285,38 @@ TEST_F(zemCustomCalcSetupPageTest, Opening_PaintsTheShownSheetOnce)
     settle();
     grid->GetGridWindow()->Unbind(wxEVT_PAINT, count);
     EXPECT_EQ(1, unlocked);
+}
+
+// Read again from the setup (an upload does so), the page stays on the
+// sheet it showed; when that sheet is gone it shows the first.
+TEST_F(zemCustomCalcSetupPageTest, ExtractAgain_StaysOnTheShownSheet)
+{
+    AddSheet("One", {Cell(0, 0, "1")});
+    AddSheet("Two", {Cell(0, 0, "2")});
+    AddSheet("Two", {Cell(0, 0, "3")}); // a name may repeat: the place decides
+    Open();
+    for (int shown : {1, 2})
+    {
+        Choose(shown);
+        page->Store();
+        page->Extract();
+        Pump();
+        // Regression: the selector went back to the first sheet.
+        EXPECT_EQ(shown, page->GetSelector()->GetSelection());
+        EXPECT_EQ(shown, page->GetCurrentIndex());
+        ASSERT_NE(nullptr, page->GetSheetModel().GetCell(0, 0));
+        EXPECT_EQ(wxString::Format("%d", shown + 1), page->GetSheetModel().GetCell(0, 0)->text);
+    }
+    // The shown sheet taken out of the setup: another of its name, else the first.
+    for (int expected : {1, 0})
+    {
+        std::unique_ptr<zemCustomCalcBlock> gone(Sheets().back());
+        Held()->RemoveBlock(gone.get());
+        page->Extract();
+        Pump();
+        EXPECT_EQ(expected, page->GetSelector()->GetSelection());
+    }
+    EXPECT_EQ("One", page->GetSelector()->GetValue());
 }
 
 TEST_F(zemCustomCalcSetupPageTest, New_NamedAsTypedStoredOnlyByStore)
@@ -857,22 +890,40 @@ TEST_F(zemCustomCalcSetupPageTest, PageTexts_NamesNoticeAndCellNameBox)
         d.SetValue(typed);
         return wxID_OK;
     });
+    // Regression: OK with an empty name told so and then closed the dialog;
+    // now OK is refused and the dialog stays open for the name.
     for (const char* empty : {"", "   "})
     {
         typed = empty;
         messages.clear();
+        const int refused = names.refused;
         Press(zemCustomCalcSetupPage::ID_NEW);
+        EXPECT_EQ(refused + 1, names.refused) << "\"" << empty << "\"";
         EXPECT_EQ(0u, page->GetSelector()->GetCount()) << "\"" << empty << "\"";
         ASSERT_EQ(1u, messages.size());
         EXPECT_EQ(zemCustomCalcSetupPage::EmptyNameMessage(), messages[0]);
     }
-    typed = "Flow";
-    Press(zemCustomCalcSetupPage::ID_NEW);
+    {
+        // The same dialog takes the name typed after the message.
+        zemDialogAnswer<wxTextEntryDialog> retyped([&](wxTextEntryDialog& d) {
+            d.SetValue("");
+            EXPECT_FALSE(d.Validate());
+            d.SetValue("Flow");
+            return wxID_OK;
+        });
+        messages.clear();
+        Press(zemCustomCalcSetupPage::ID_NEW);
+        EXPECT_EQ(0, retyped.refused);
+        EXPECT_EQ((std::vector<wxString>{zemCustomCalcSetupPage::EmptyNameMessage()}), messages);
+    }
     ASSERT_EQ(1u, page->GetSelector()->GetCount());
+    EXPECT_EQ("Flow", page->GetSelector()->GetString(0));
     typed = "";
     messages.clear();
+    const int refused = names.refused;
     Press(zemCustomCalcSetupPage::ID_RENAME);
     EXPECT_EQ("Flow", page->GetCurrentSheet()->name) << "an empty name is refused";
+    EXPECT_EQ(refused + 1, names.refused) << "the rename dialog stays open too";
     ASSERT_EQ(1u, messages.size());
     typed = "Gas Flow";
     Press(zemCustomCalcSetupPage::ID_RENAME);
@@ -911,6 +962,31 @@ TEST_F(zemCustomCalcSetupPageTest, PageTexts_NamesNoticeAndCellNameBox)
         Pump();
         EXPECT_EQ(m.shown, page->GetCellNameBox()->GetValue());
     }
+
+    // An undo selects the cells it brings back one by one; the box names
+    // their range. Regression: it read "H20;I20;H21;I21".
+    for (int row : {19, 20})
+        for (int column : {7, 8})
+            Type(row, column, "1");
+    grid->ClearSelection();
+    grid->SetGridCursor(19, 7);
+    grid->SelectBlock(19, 7, 20, 8);
+    auto key = [&](int code, int modifiers) {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = code;
+        down.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+        grid->ProcessWindowEvent(down);
+        Pump();
+    };
+    auto text = [&](int row, int column) {
+        const zemCustomCalcCell* cell = page->GetSheetModel().GetCell(row, column);
+        return cell ? cell->text : wxString();
+    };
+    key(WXK_DELETE, 0);
+    ASSERT_EQ("", text(20, 8));
+    key('Z', wxMOD_CONTROL);
+    ASSERT_EQ("1", text(20, 8));
+    EXPECT_EQ("H20:I21", page->GetCellNameBox()->GetValue());
 }
 
 // The error list shows its heading and every message whole: each column
@@ -921,6 +997,7 @@ TEST_F(zemCustomCalcSetupPageTest, ErrorList_ColumnsFitHeadingAndMessages)
     Open();
     Type(11, 27, "=A1*");
     Type(12, 27, "=SUM(A1;B1;C1;D1;E1;F1;G1;H1;I1;J1;K1;L1;M1;N1;O1;P1;Q1;R1;S1;T1;U1;V1;W1;X1;Y1;Z1)*(");
+    Type(13, 27, "=SUM(A1;*)"); // the long "Error, expected ..., or a Function ..." message
     Press(zemCustomCalcSetupPage::ID_VALIDATE);
     Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
     zemCustomCalcErrorsDlg* dialog = page->GetErrorsDialog();
@@ -938,6 +1015,13 @@ TEST_F(zemCustomCalcSetupPageTest, ErrorList_ColumnsFitHeadingAndMessages)
             const wxString text = list->GetItemText(line, column);
             EXPECT_GT(list->GetColumnWidth(column), list->GetTextExtent(text).x) << text.utf8_string();
         }
+    // Regression: the dialog stayed 480 wide and cut the message at its edge
+    // ("...'(', or a Funct").
+    Pump();
+    EXPECT_GE(list->GetClientSize().x, list->GetColumnWidth(0) + list->GetColumnWidth(1))
+        << "both columns show without scrolling";
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(dialog->GetRect())) << "on the screen";
     Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
 }
 
@@ -1198,6 +1282,45 @@ TEST_F(zemCustomCalcSetupPageTest, ValidatePage_TheRowShowsEachStepAndEndsOnTheO
         page->SetStatusObserver({});
         EXPECT_EQ(c.steps, shown);
         EXPECT_EQ(c.steps.back(), page->GetStatusTextCtrl()->GetLabel()) << "kept when the progress bar goes";
+    }
+}
+
+// A paste's progress text goes with its bar, in emulation mode too, where
+// the sheet is checked again after the update.
+TEST_F(zemCustomCalcSetupPageTest, Paste_TheProgressTextLeavesTheRowWithTheBar)
+{
+    AddSheet("Paste", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    Open();
+    zemCustomCalcGrid* grid = page->GetGrid();
+    auto menu = [&](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        grid->ProcessWindowEvent(command);
+        Pump();
+    };
+    for (bool emulation : {false, true})
+    {
+        SCOPED_TRACE(emulation ? "emulation" : "editing");
+        if (emulation)
+        {
+            page->GetEmulationBox()->SetValue(true);
+            wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+            page->GetEventHandler()->ProcessEvent(tick);
+            Pump();
+            ASSERT_TRUE(page->IsEmulationMode());
+        }
+        grid->SetGridCursor(0, 0);
+        grid->SelectBlock(0, 0, 0, 1);
+        menu(zemCustomCalcGrid::ID_COPY);
+        grid->ClearSelection();
+        grid->SetGridCursor(emulation ? 4 : 2, 0);
+        std::vector<wxString> shown;
+        page->SetStatusObserver([&](const wxString& text) { shown.push_back(text); });
+        menu(zemCustomCalcGrid::ID_PASTE);
+        page->SetStatusObserver({});
+        EXPECT_EQ("5", page->GetSheetModel().GetCell(emulation ? 4 : 2, 0)->text);
+        EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "Updating Calc Sheet..."));
+        // Regression: "Updating Calc Sheet..." stayed in the row after the update.
+        EXPECT_EQ("", page->GetStatusTextCtrl()->GetLabel());
     }
 }
 
