@@ -1,12 +1,15 @@
 #include "common/zemMessageSeam.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <wx/app.h>
 #include <wx/choicdlg.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/textdlg.h>
 #include <wx/thread.h>
 #include <wx/toplevel.h>
@@ -100,6 +103,32 @@ bool AnswerByHandler(zemQuestion& question, bool* answered)
 }
 
 // True on OK, with the answer in the question.
+// The picker's list as big as its rows, up to ten of them, and as wide as
+// the widest: squeezed to the toolkit's default size, GTK found no room for
+// the list's scroll bar and printed "gtk_box_gadget_distribute: assertion
+// 'size >= 0' failed in GtkScrollbar".
+void FitChoiceList(wxDialog& dialog)
+{
+    wxListBox* list = nullptr;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* box = dynamic_cast<wxListBox*>(child))
+            list = box;
+    if (!list)
+        return;
+    int widest = 0;
+    for (const wxString& row : list->GetStrings())
+        widest = std::max(widest, list->GetTextExtent(row).x);
+    const int rows = int(std::clamp(list->GetCount(), 3u, 10u));
+    const int rowHeight = list->GetCharHeight() + list->FromDIP(10);
+    const int scrollbar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list));
+    const wxSize best = list->GetBestSize();
+    list->SetMinSize(wxSize(std::max({best.x, widest + scrollbar + list->FromDIP(24), list->FromDIP(200)}),
+                            std::max(best.y, rows * rowHeight + list->FromDIP(8))));
+    dialog.SetMinSize(wxDefaultSize);
+    dialog.Fit();
+    dialog.Centre();
+}
+
 bool Ask(zemQuestion& question, wxWindow* parent)
 {
     wxApp* const app = GuiApp();
@@ -119,8 +148,13 @@ bool Ask(zemQuestion& question, wxWindow* parent)
     wxWindow* const owner = zemWindowUserIsIn(parent);
     if (question.kind == zemQuestion::CHOICE)
     {
-        question.selection =
-            wxGetSingleChoiceIndex(question.message, question.caption, question.choices, question.selection, owner);
+        wxSingleChoiceDialog dialog(owner, question.message, question.caption, question.choices);
+        if (question.selection >= 0 && size_t(question.selection) < question.choices.size())
+            dialog.SetSelection(question.selection);
+        FitChoiceList(dialog);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        question.selection = dialog.GetSelection();
         return question.selection >= 0;
     }
     wxTextEntryDialog dialog(owner, question.message, question.caption, question.text, wxOK | wxCANCEL | wxCENTRE);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -330,4 +331,67 @@ TEST(zemQuestionSeam, WorkerQuestionsAreAnsweredOnTheGuiThreadAndRowsStayInRange
         EXPECT_EQ(-1, zemAskChoice("Pick:", "Choice", rows)) << wrong;
     }
     zemSetQuestionHandler(previous);
+}
+
+// The small pickers ("Select Log...", "Select buffer...") shown as the user
+// sees them: their list is as big as its rows, so GTK has room to lay the list
+// and its scroll bar out. Regression: the 224 x 188 picker printed
+// "Gtk-CRITICAL gtk_box_gadget_distribute: assertion 'size >= 0' failed in
+// GtkScrollbar" (the test program fails on every GTK warning).
+TEST(zemQuestionSeam, ChoicePickersAreSizedForTheirRows)
+{
+    ZEM_REQUIRE_GUI();
+    struct User : wxModalDialogHook
+    {
+        std::vector<wxString> problems;
+        int Enter(wxDialog* dialog) override
+        {
+            auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+            if (!choice)
+                return wxID_NONE;
+            dialog->Show();
+            for (int i = 0; i < 20; ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(5);
+            }
+            wxListBox* list = nullptr;
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* box = dynamic_cast<wxListBox*>(child))
+                    list = box;
+            if (!list)
+                problems.push_back(dialog->GetTitle() + ": no list");
+            else
+            {
+                const unsigned shown = std::min(list->GetCount(), 10u);
+                int widest = 0;
+                for (const wxString& row : list->GetStrings())
+                    widest = std::max(widest, list->GetTextExtent(row).x);
+                const wxSize client = list->GetClientSize();
+                if (client.x < widest)
+                    problems.push_back(
+                        wxString::Format("%s: %d wide for rows %d wide", dialog->GetTitle(), client.x, widest));
+                if (client.y < int(shown) * list->GetCharHeight())
+                    problems.push_back(
+                        wxString::Format("%s: %d high for %u rows", dialog->GetTitle(), client.y, shown));
+            }
+            dialog->Hide();
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+    } user;
+    user.Register();
+    zemQuestionHandler previous = zemSetQuestionHandler(zemQuestionHandler());
+    wxArrayString many;
+    for (int i = 1; i <= 30; ++i)
+        many.Add(wxString::Format("%02d: Buffer %d", i, i));
+    for (const wxArrayString& rows : {wxSplit("02: Batches,03: Tank levels", ','), wxSplit("Hourly", ','),
+                                      wxSplit("Hourly,Daily,Monthly log of the station's stream totals", ','), many})
+    {
+        EXPECT_EQ(-1, zemAskChoice("Choose a buffer to read:", "Select buffer...", rows, 0));
+        EXPECT_EQ(-1, zemAskChoice("Please select a log to read:", "Select Log...", rows, 0));
+    }
+    zemSetQuestionHandler(previous);
+    user.Unregister();
+    EXPECT_TRUE(user.problems.empty()) << wxJoin(wxArrayString(user.problems.size(), user.problems.data()), '\n');
 }
