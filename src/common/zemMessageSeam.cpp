@@ -41,10 +41,20 @@ wxString CaptionOrTitle(const wxString& caption)
     return caption;
 }
 
+// A window that goes with one of its parents would take a dialog owned by it
+// along, also one that lives on the stack.
+bool IsGoing(wxWindow* window)
+{
+    for (; window; window = window->GetParent())
+        if (window->IsBeingDeleted() || wxPendingDelete.Member(window))
+            return true;
+    return false;
+}
+
 wxWindow* ShownTopLevel(wxWindow* window)
 {
     wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
-    if (!top || !top->IsShown() || top->IsBeingDeleted() || wxPendingDelete.Member(top))
+    if (!top || !top->IsShown() || IsGoing(top))
         return nullptr;
     return top;
 }
@@ -148,7 +158,11 @@ bool Ask(zemQuestion& question, wxWindow* parent)
     wxWindow* const owner = zemWindowUserIsIn(parent);
     if (question.kind == zemQuestion::CHOICE)
     {
-        wxSingleChoiceDialog dialog(owner, question.message, question.caption, question.choices);
+        // Without an owner the toolkit would take its top window, also one
+        // about to go.
+        const long noParent = owner ? 0 : wxDIALOG_NO_PARENT;
+        wxSingleChoiceDialog dialog(owner, question.message, question.caption, question.choices, nullptr,
+                                    wxCHOICEDLG_STYLE | noParent);
         if (question.selection >= 0 && size_t(question.selection) < question.choices.size())
             dialog.SetSelection(question.selection);
         FitChoiceList(dialog);
@@ -157,7 +171,8 @@ bool Ask(zemQuestion& question, wxWindow* parent)
         question.selection = dialog.GetSelection();
         return question.selection >= 0;
     }
-    wxTextEntryDialog dialog(owner, question.message, question.caption, question.text, wxOK | wxCANCEL | wxCENTRE);
+    wxTextEntryDialog dialog(owner, question.message, question.caption, question.text,
+                             wxOK | wxCANCEL | wxCENTRE | (owner ? 0 : wxDIALOG_NO_PARENT));
     dialog.Centre();
     if (dialog.ShowModal() != wxID_OK)
         return false;
