@@ -1,13 +1,25 @@
 #include "ids/zemFCIdManager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "ids/zemBuiltInIds.h"
 
 namespace
 {
 #include "ids/zemBuiltInIds.inc"
 } // namespace
+
+const char16_t* zemBuiltInLabelQualifier(uint32_t idNumber)
+{
+    const auto* end = std::end(kLabelQualifiers);
+    const auto* q = std::lower_bound(std::begin(kLabelQualifiers), end, idNumber,
+                                     [](const zemLabelQualifier& e, uint32_t n) { return e.idNumber < n; });
+    return q != end && q->idNumber == idNumber ? q->words : nullptr;
+}
 
 void zemFCIdManager::RegisterBuiltInIds()
 {

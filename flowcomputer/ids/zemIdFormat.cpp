@@ -15,6 +15,7 @@
 #include "common/zemCommon.h"
 #include "common/zemEventItem.h"
 #include "common/zemTextCodec.h"
+#include "ids/zemBuiltInIds.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdGroupItem.h"
 #include "report/zemReport.h"
@@ -35,6 +36,16 @@ wxString Text(const zemIdType& id, uint32_t textId)
 {
     zemFCIdManager* m = id.GetManager();
     return m ? m->GetText(textId) : wxString();
+}
+
+// The text of the label's text id, and for the built-in ids that share it
+// with another id of their folder the words that tell them apart.
+wxString Label(const zemIdType& id)
+{
+    wxString label = Text(id, id.GetTextId());
+    if (const char16_t* words = zemBuiltInLabelQualifier(id.GetIdNumber()))
+        label += " (" + zemTranslate(zemFromUtf16(words, std::char_traits<char16_t>::length(words))) + ")";
+    return label;
 }
 
 zemIdType* Selector(const zemIdType& id, int32_t number)
@@ -367,7 +378,7 @@ wxString zemIdFormat::GetFullName(const zemIdType& id)
     const wxString cached = id.zemBaseIdType::GetName();
     if (!cached.empty())
         return cached;
-    const wxString label = Text(id, id.GetTextId());
+    const wxString label = Label(id);
     if (id.IsElement())
         return CFormat("%s.%d", static_cast<const char*>(label.utf8_str()), int(id.GetElementIndex()) + 1);
     return label;
@@ -380,7 +391,7 @@ zemAlarmValue* zemIdFormat::CreateLogColumn(const zemIdType& id)
 
 wxString zemIdFormat::GetName(const zemIdType& id)
 {
-    return Text(id, id.GetTextId());
+    return Label(id);
 }
 
 wxString zemIdFormat::GetUnitText(const zemIdType& id)
@@ -521,7 +532,7 @@ wxString zemIdFormat::GetSearchText(const zemIdType& id)
     wxString text = id.zemBaseIdType::GetName();
     if (text.empty())
     {
-        text = Text(id, id.GetTextId());
+        text = Label(id);
         if (id.IsElement())
             text += "." + std::to_wstring(int(id.GetElementIndex()) + 1);
     }

@@ -1,3 +1,7 @@
+#include <functional>
+#include <map>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ids/zemFCIdManager.h"
@@ -340,4 +344,52 @@ TEST_F(zemBuiltInIdTexts, StatedChoices_NeverTheStatusList)
         for (const wxString& status : statusLists)
             EXPECT_NE(shown, status) << name;
     }
+}
+
+// An id tree lists a group's ids under its folder by their full names: no
+// two ids of one folder read the same, so a user can tell every row apart.
+// Regression: the Pressure folder listed "Pressure Serial" twice (the serial
+// pressure and its display switch had one derived label).
+TEST_F(zemBuiltInIdTexts, EveryIdOfAFolderHasANameOfItsOwn)
+{
+    std::vector<wxString> repeated;
+    size_t ids = 0;
+    std::function<void(const zemGroupId&, const wxString&)> walk = [&](const zemGroupId& group, const wxString& path) {
+        std::map<wxString, std::vector<wxString>> byName;
+        for (zemBaseIdType* child : group.Children())
+        {
+            if (child->IsGroup())
+            {
+                const auto* sub = static_cast<zemGroupId*>(child);
+                walk(*sub, path + "/" + sub->GetFullName());
+                continue;
+            }
+            auto* id = static_cast<zemIdType*>(child);
+            byName[zemIdFormat::GetFullName(*id)].push_back(id->GetUniqueName());
+            ++ids;
+        }
+        for (const auto& [name, uniques] : byName)
+            if (uniques.size() > 1)
+                repeated.push_back(path + ": \"" + name + "\" " +
+                                   wxJoin(wxArrayString(uniques.size(), uniques.data()), ','));
+    };
+    walk(*s_manager->GetRootGroup(), wxString());
+    EXPECT_GT(ids, 3000u) << "the whole table";
+
+    // Labels say what tells the ids apart: the period of an average and of an
+    // alarm word, and the display status the table has no text of its own for.
+    const std::pair<const char*, const char*> read[] = {
+        {"id_sav_pressure_serial", "Pressure Serial"},
+        {"id_sav_pressure_serial_dis", "Pressure Serial (display status)"},
+        {"id_sav_gas_chromat_a_dis_C1H4", "Chromat A C1H4 (display status)"},
+        {"id_sbv_pressure_f_dy_average", "Pressure Avg Flow Dy"},
+        {"id_sbv_pressure_f_mn_average", "Pressure Avg Flow Mn"},
+        {"id_sav_pr1_acc_general", "PDAlarm Gen Acc"},
+        {"id_sav_pr1_nacc_general", "PDAlarm Gen Nacc"},
+        {"id_sav_metric_line_density_Z_dis", "Line Density PTZ (Z display status)"},
+    };
+    for (const auto& [unique, label] : read)
+        EXPECT_EQ(zemIdFormat::GetName(*s_manager->FindByName(unique, false)), label) << unique;
+    EXPECT_TRUE(repeated.empty()) << repeated.size() << " repeated names:\n"
+                                  << wxJoin(wxArrayString(repeated.size(), repeated.data()), '\n');
 }

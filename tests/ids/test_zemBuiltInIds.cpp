@@ -476,8 +476,11 @@ TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
     // of the table give 5,187, 609 and 8); the labels the setup pages show
     // took texts of their own (before them: 4,839, 731 and 20), and the
     // labels that named another quantity or component took their id's own
-    // (before: 4,976, 790 and 19).
-    EXPECT_EQ(labels.size(), 4965u);
+    // (before: 4,976, 790 and 19); the families the unit's texts spell by rule
+    // (averages, alarm words, flow rates, increments, run times) took the text
+    // spelt from their names, so that no two ids of a folder read alike
+    // (before: 4,965, 789 and 19).
+    EXPECT_EQ(labels.size(), 5190u);
     EXPECT_EQ(labels.begin()->first, 1u);
     EXPECT_EQ(labels.rbegin()->first, 6674u);
     int shared = 0, most = 0;
@@ -486,8 +489,8 @@ TEST_F(zemBuiltInIds, LabelTextsAndFixedUnits_CountsOfTheTable)
         shared += l.second > 1;
         most = std::max(most, l.second);
     }
-    EXPECT_EQ(shared, 789);
-    EXPECT_EQ(most, 19);
+    EXPECT_EQ(shared, 649);
+    EXPECT_EQ(most, 7);
 
     const auto units = CountBy<uint32_t>(s_ids, [](zemIdType* id) { return id->GetDisplayWords()->unitTextId; });
     // Fixed units only where the name says the quantity (the table's figures:
@@ -1142,7 +1145,18 @@ TEST_F(zemBuiltInIds, Labels_ShareAWordWithTheNameWhereATextDoes)
         if (std::none_of(name.begin(), name.end(), [&](const wxString& w) { return textWords.count(w) != 0; }))
             continue;
         const std::set<wxString> label = Words(texts.GetText(id->GetTextId()), false);
-        EXPECT_TRUE(std::any_of(label.begin(), label.end(), [&](const wxString& w) { return name.count(w) != 0; }))
+        // The unit's texts of a family run its parts together ("Counter PIu VN"
+        // for a positive unhaltable N volume increment, "HSvol ISO6976Val"): a
+        // name word within the label's letters names the id too.
+        wxString letters;
+        for (wxUniChar c : texts.GetText(id->GetTextId()).Lower())
+            if (wxIsalnum(c))
+                letters += c;
+        const wxArrayString parts = wxSplit(id->GetBaseName().Lower(), '_');
+        EXPECT_TRUE(
+            std::any_of(label.begin(), label.end(), [&](const wxString& w) { return name.count(w) != 0; }) ||
+            std::any_of(parts.begin() + std::min<size_t>(2, parts.size()), parts.end(),
+                        [&](const wxString& w) { return w.length() > 1 && !w.IsNumber() && letters.Contains(w); }))
             << id->GetUniqueName() << " is labelled " << texts.GetText(id->GetTextId());
     }
     // Custom strings count from 1 in their labels, as in their display names.
