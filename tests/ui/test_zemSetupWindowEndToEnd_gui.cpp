@@ -4,6 +4,8 @@
 #include <functional>
 
 #include <wx/app.h>
+#include <wx/combo.h>
+#include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -279,4 +281,70 @@ TEST_F(zemSetupWindowEndToEnd, Locked_EveryPageOfEveryTabShowsReadOnlyAndLeavesT
     EXPECT_TRUE(writable.empty()) << joined(writable);
     EXPECT_TRUE(answers.messagesShown.empty()) << joined(answers.messagesShown);
     EXPECT_TRUE(Texts().empty()) << joined(Texts());
+}
+
+TEST_F(zemSetupWindowEndToEnd, EveryPage_ChoicesOfAFixedListTakeNoTypedText)
+{
+    // The pages' combo boxes offer the lists their ids or blocks give (the
+    // master type, "Set date from", units, ports): none may take a text of
+    // the user's own, which the page could not store.
+    zemConnectedDialog* window = nullptr;
+    zemSetupTabWnd* setupWnd = ReadWholeSetup(window);
+    ASSERT_NE(nullptr, setupWnd);
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_NE(nullptr, book);
+
+    std::vector<wxString> typed;
+    size_t combos = 0;
+    std::function<void(wxWindow*, const wxString&)> sweep = [&](wxWindow* parent, const wxString& where) {
+        for (wxWindow* child : parent->GetChildren())
+        {
+            wxString value;
+            bool editable = false;
+            if (auto* combo = dynamic_cast<wxComboBox*>(child))
+            {
+                editable = !combo->HasFlag(wxCB_READONLY) || combo->IsEditable();
+                value = combo->GetValue();
+            }
+            else if (auto* control = dynamic_cast<wxComboCtrl*>(child))
+            {
+                wxTextCtrl* entry = control->GetTextCtrl();
+                editable = !control->HasFlag(wxCB_READONLY) || (entry && entry->IsEditable());
+                value = control->GetValue();
+            }
+            else
+            {
+                sweep(child, where);
+                continue;
+            }
+            ++combos;
+            if (editable)
+                typed.push_back(where + ": \"" + value + "\"");
+        }
+    };
+    for (size_t tab = 0; tab < book->GetPageCount(); ++tab)
+    {
+        const wxString title = book->GetPageText(tab);
+        ASSERT_TRUE(ClickTab(book, title)) << title;
+        Settle();
+        sweep(setupWnd, title);
+        std::function<void(const std::vector<zemPageClassInfo*>&)> visit =
+            [&](const std::vector<zemPageClassInfo*>& list) {
+                for (zemPageClassInfo* info : list)
+                {
+                    if (zemIsPageVisible(info) && info->GetFactory())
+                    {
+                        setupWnd->SelectPage(info);
+                        Settle();
+                        sweep(setupWnd, title + " / " + info->GetTitle());
+                    }
+                    visit(info->GetChildren());
+                }
+            };
+        visit(setupWnd->GetPageInfos());
+    }
+    EXPECT_GT(combos, 50u);
+    std::sort(typed.begin(), typed.end());
+    typed.erase(std::unique(typed.begin(), typed.end()), typed.end());
+    EXPECT_TRUE(typed.empty()) << wxJoin(wxArrayString(typed.size(), typed.data()), '\n');
 }
