@@ -185,7 +185,7 @@ int zemLogDataGrid::ColumnLabelWidth(const wxString& label)
     return html.GetBestSize().x + 4;
 }
 
-int zemLogDataGrid::NaturalWidth(const wxString& label)
+wxSize zemLogDataGrid::NaturalSize(const wxString& label)
 {
     zemHtmlHelper& html = LabelHtml();
     html.SetWrap(false);
@@ -198,17 +198,17 @@ int zemLogDataGrid::NaturalWidth(const wxString& label)
     html.SetAlignment(hAlign);
     // One store for every log grid, by the markup laid out (it holds the font
     // override): a log opened again, or beside another, has the same headings.
-    static std::unordered_map<wxString, int, wxStringHash, wxStringEqual> widths;
+    static std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> sizes;
     const wxString markup = html.BuildMarkup();
-    auto known = widths.find(markup);
-    if (known != widths.end())
+    auto known = sizes.find(markup);
+    if (known != sizes.end())
         return known->second;
     html.InvalidateSize(); // the last heading drawn left its layout width
-    const int width = html.GetBestSize().x;
-    if (widths.size() >= 4096)
-        widths.clear(); // headings of logs shown long ago
-    widths.emplace(markup, width);
-    return width;
+    const wxSize size = html.GetBestSize();
+    if (sizes.size() >= 4096)
+        sizes.clear(); // headings of logs shown long ago
+    sizes.emplace(markup, size);
+    return size;
 }
 
 zemHtmlHelper& zemLogDataGrid::LabelHtml()
@@ -223,6 +223,12 @@ zemHtmlHelper& zemLogDataGrid::LabelHtml()
 int zemLogDataGrid::MeasureColLabel(const wxString& label)
 {
     return NaturalWidth(label) + 4;
+}
+
+int zemLogDataGrid::MeasureColLabelHeight(const wxString& label)
+{
+    // Drawn 2 pixels down, with as much room below it above the frame's line.
+    return NaturalSize(label).y + 4;
 }
 
 void zemLogDataGrid::DrawColLabel(wxDC& dc, int col)

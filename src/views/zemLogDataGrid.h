@@ -82,11 +82,15 @@ public:
     static int ColumnLabelWidth(const wxString& label);
     // The same through the grid's own label layout, which keeps its parser.
     int MeasureColLabel(const wxString& label);
+    // The heading row's height a heading needs as DrawColLabel draws it (two
+    // lines with a superscript stand taller than the grid's default row).
+    int MeasureColLabelHeight(const wxString& label);
 
 private:
-    // A heading's width without wrapping, found once: the search for it lays
-    // the heading out a dozen times.
-    int NaturalWidth(const wxString& label);
+    // A heading's size without wrapping, found once: the search for its width
+    // lays the heading out a dozen times.
+    wxSize NaturalSize(const wxString& label);
+    int NaturalWidth(const wxString& label) { return NaturalSize(label).x; }
     zemHtmlHelper& LabelHtml();
 
     // Building an HTML parser costs more than laying out a heading: one serves them all.

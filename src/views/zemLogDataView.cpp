@@ -108,8 +108,19 @@ void zemLogDataView::SizeToContents()
         return;
     m_grid->BeginBatch();
     std::vector<int> widths(size_t(cols), 0);
+    // The heading row is as tall as the tallest heading, never lower than the
+    // grid makes it.
+    if (m_defaultLabelHeight < 0)
+        m_defaultLabelHeight = m_grid->GetColLabelSize();
+    int labelHeight = m_defaultLabelHeight;
     for (int c = 0; c < cols; ++c)
-        widths[size_t(c)] = m_grid->MeasureColLabel(m_grid->GetColLabelValue(c));
+    {
+        const wxString label = m_grid->GetColLabelValue(c);
+        widths[size_t(c)] = m_grid->MeasureColLabel(label);
+        labelHeight = std::max(labelHeight, m_grid->MeasureColLabelHeight(label));
+    }
+    if (labelHeight != m_grid->GetColLabelSize())
+        m_grid->SetColLabelSize(labelHeight);
 
     wxClientDC dc(m_grid->GetGridWindow());
     int firstRowHeight = 0;

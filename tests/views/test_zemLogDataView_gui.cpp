@@ -353,3 +353,53 @@ TEST_F(LogDataViewTest, FirstRow_IsFittedAsTheGridsOwnRowSizingFitsIt)
         view->Destroy();
     }
 }
+
+TEST_F(LogDataViewTest, Headings_StayInsideTheirColumnsAndTheLabelRow)
+{
+    // Headings as ids give them: a label and its unit on a second line, with
+    // entities, sub- and superscripts, and labels wider than their values.
+    CLog* log = zemMakeLog(3, 5);
+    for (const char* title :
+         {"USM QLine<br>(m<sup>3</sup>/hr)", "&rho;<sub>1</sub> alarm", "Line Density AGA8 (display status)",
+          "meter process temperature SD pv id<br>(&deg;C)", "HS<sub>v</sub> GPA 2172 minimum<br>(MJ/m<sup>3</sup>)"})
+        log->AddColumnName(title);
+    for (unsigned r = 0; r < log->GetRowCount(); ++r)
+        for (unsigned c = 2; c < 7; ++c)
+            static_cast<CLogRow*>(log->GetRow(r))->AddText(c, "1");
+    SavingLogView* view = NewView(nullptr);
+    ASSERT_TRUE(view->SetLog(log));
+    zemLogDataGrid* grid = view->GetGrid();
+    const int columns = grid->GetNumberCols();
+    int width = 0;
+    for (int c = 0; c < columns; ++c)
+        width += grid->GetColSize(c);
+    const int height = grid->GetColLabelSize();
+    int columnLeft = 0;
+    for (int c = 0; c < columns; ++c)
+    {
+        const int columnRight = columnLeft + grid->GetColSize(c);
+        wxBitmap bitmap(width + 200, height + 40, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            grid->DrawColLabel(dc, c);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        int left = image.GetWidth(), right = -1, bottom = -1;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (image.GetRed(x, y) < 128 && image.GetGreen(x, y) < 128 && image.GetBlue(x, y) < 128)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        const wxString label = grid->GetColLabelValue(c);
+        EXPECT_GE(left, columnLeft) << label;
+        EXPECT_LT(right, columnRight) << label;
+        EXPECT_LT(bottom, height) << label;
+        columnLeft = columnRight;
+    }
+    view->Destroy();
+}
