@@ -132,4 +132,29 @@ zemAboutDialog::zemAboutDialog(wxWindow* parent, const std::vector<std::unique_p
         m_list->SetItem(row, 1, FromUtf16(record->info.versionText));
         m_list->SetItem(row, 2, IsoDate(FromUtf16(record->info.buildDate)));
     }
+    FitColumns();
+}
+
+void zemAboutDialog::FitColumns()
+{
+    // A column is as wide as its widest text, never narrower than it starts:
+    // a plug-in's folder and file name show whole.
+    int total = 0;
+    for (int c = 0; c < m_list->GetColumnCount(); ++c)
+    {
+        const int least = m_list->GetColumnWidth(c);
+        if (m_list->GetItemCount() > 0)
+            m_list->SetColumnWidth(c, wxLIST_AUTOSIZE);
+        const int width = std::max(least, m_list->GetColumnWidth(c));
+        m_list->SetColumnWidth(c, width);
+        total += width;
+    }
+    // The dialog widens by what the columns lack, as far as the display allows.
+    const int lack = total - m_list->GetClientSize().x;
+    if (lack <= 0)
+        return;
+    const int display = wxSystemSettings::GetMetric(wxSYS_SCREEN_X, this);
+    const int width = std::min(GetSize().x + lack, std::max(GetSize().x, display));
+    SetSize(width, GetSize().y);
+    Layout();
 }

@@ -22,6 +22,9 @@ public:
     static wxDateTime ParseBuildDate(const wxString& text);
 
 private:
+    // Widens the columns, and the dialog, to the texts of the rows.
+    void FitColumns();
+
     wxListCtrl* m_list;
 };
 

@@ -32,7 +32,7 @@ TEST(zemAboutDialog, TitleHostFactsAndOneRowPerPlugin)
     plugins.push_back(Record("/opt/zem/extra/zemConfig-varQ-FC.so", u"Feb 30 2018", 1));
     zemAboutDialog dialog(nullptr, &plugins);
     EXPECT_EQ("About VELTRANOX T36 Diagnostics...", dialog.GetTitle());
-    EXPECT_EQ(wxSize(400, 300), dialog.GetSize());
+    EXPECT_EQ(300, dialog.GetSize().y); // wider only by what the names need
     // Regression: the list pushed the button row below the dialog's bottom edge.
     wxWindow* ok = dialog.FindWindow(wxID_OK);
     ASSERT_NE(nullptr, ok);
@@ -50,12 +50,10 @@ TEST(zemAboutDialog, TitleHostFactsAndOneRowPerPlugin)
     wxListItem heading;
     heading.SetMask(wxLIST_MASK_TEXT);
     const char* const headings[] = {"Extension", "Version", "Build Date"};
-    const int widths[] = {170, 100, 100};
     for (int i = 0; i < 3; ++i)
     {
         list->GetColumn(i, heading);
         EXPECT_EQ(headings[i], heading.GetText());
-        EXPECT_EQ(widths[i], list->GetColumnWidth(i));
     }
     ASSERT_EQ(2, list->GetItemCount());
     EXPECT_EQ("bin/zemConfig-varQ-FC.so", Cell(list, 0, 0));
@@ -67,6 +65,40 @@ TEST(zemAboutDialog, TitleHostFactsAndOneRowPerPlugin)
     std::vector<std::unique_ptr<zemPluginRecord>> none;
     zemAboutDialog empty(nullptr, &none);
     EXPECT_EQ(0, empty.GetList()->GetItemCount());
+    // With nothing to fit, the dialog and its columns keep the sizes they are made with.
+    EXPECT_EQ(wxSize(400, 300), empty.GetSize());
+    const int widths[] = {170, 100, 100};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(widths[i], empty.GetList()->GetColumnWidth(i)) << i;
+}
+
+TEST(zemAboutDialog, EveryCellShowsWhole)
+{
+    ZEM_REQUIRE_GUI();
+    std::vector<std::unique_ptr<zemPluginRecord>> plugins;
+    plugins.push_back(Record("/tmp/program/zemConfig-varQ-FC.so", u"Nov 15 2018", 0));
+    plugins.push_back(Record("/opt/zem/extensions/zemConfig-varQ-FC.so", u"Nov 15 2018", 1));
+    zemAboutDialog dialog(nullptr, &plugins);
+    dialog.Show();
+    wxYield();
+    wxListCtrl* list = dialog.GetList();
+    // The Part's widths stay the least; a cell's text never runs into the next.
+    const int least[] = {170, 100, 100};
+    int right = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        const int width = list->GetColumnWidth(c);
+        EXPECT_GE(width, least[c]) << c;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            EXPECT_GT(width, list->GetTextExtent(Cell(list, row, c)).x + 8) << Cell(list, row, c);
+        right += width;
+    }
+    // Regression: the folder and file name of the program's own plug-in were cut to "prog/zemConfig-varQ-...".
+    EXPECT_LE(right, list->GetClientSize().x) << "columns run past the list";
+    wxWindow* ok = dialog.FindWindow(wxID_OK);
+    ASSERT_NE(nullptr, ok);
+    EXPECT_TRUE(wxRect(dialog.GetClientSize()).Contains(ok->GetRect()));
+    EXPECT_EQ(300, dialog.GetSize().y);
 }
 
 TEST(zemAboutDialog, BuildDatesInTheCompilersForm)
