@@ -157,7 +157,10 @@ void zemProcessMonGraph::Render(wxDC& dc, const wxSize& size)
         dc.DrawLine(Px(x), View::AXIS_HEIGHT, Px(x), size.y);
         const wxString label = zemProcessRecording::CycleLabel(*cycle);
         const wxSize extent = dc.GetTextExtent(label);
-        dc.DrawText(label, Px(x) - extent.x / 2, View::AXIS_HEIGHT - extent.y);
+        // Centred on its line, but kept inside the window: the first and last
+        // marks sit close to its sides.
+        const int left = std::max(0, std::min(Px(x) - extent.x / 2, size.x - extent.x));
+        dc.DrawText(label, left, View::AXIS_HEIGHT - extent.y);
     }
 
     if (m_view.selectionShown)

@@ -232,3 +232,44 @@ TEST_F(zemProcessMonGraphTest, Boxes_EdgesTopFillAndBaselineWhereTheyShow)
             EXPECT_EQ(what == "fill" ? FILL : WHITE, At(image, c.x, c.y)) << c.zoomIns << ": " << c.x << "," << c.y;
     }
 }
+
+TEST_F(zemProcessMonGraphTest, CycleLabels_StayInsideTheWindow)
+{
+    // Cycle marks at both edges of a 1000-tick capture (0.8 pixels a tick):
+    // centred on their lines, the labels of the marks at x 4.8 and 796.8
+    // would run past the window's sides.
+    auto* fresh = new zemProcessMonGraph(frame, wxID_ANY, wxPoint(200, 0), wxSize(W, H));
+    fresh->SetThreads({{"a", 1}});
+    fresh->ClearData();
+    fresh->AddData(0, zemProcessRecording::KIND_START, 1, 0);
+    for (uint16_t t : {2, 6, 500, 996})
+        fresh->AddData(t, zemProcessRecording::KIND_CYCLE, 1, 0);
+    fresh->AddData(1000, zemProcessRecording::KIND_STOP, 1, 0);
+    fresh->Recalc();
+    // Drawn 100 pixels in from the sides of a grey bitmap: whatever lands
+    // outside the window's own area shows on the grey.
+    constexpr int MARGIN = 100;
+    wxBitmap bitmap(W + 2 * MARGIN, H);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(wxColour(128, 128, 128)));
+        dc.Clear();
+        dc.SetDeviceOrigin(MARGIN, 0);
+        fresh->Render(dc, wxSize(W, H));
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    int inkLeft = 0, inkRight = 0, outside = 0;
+    for (int y = 0; y < 16; ++y) // the axis row
+        for (int x = 0; x < image.GetWidth(); ++x)
+        {
+            const wxString colour = At(image, x, y);
+            if (x < MARGIN || x >= MARGIN + W)
+                outside += colour != "#808080";
+            else if (colour != WHITE)
+                (x < MARGIN + W / 2 ? inkLeft : inkRight) += 1;
+        }
+    // Regression: the first label showed only its last letters ("ns").
+    EXPECT_EQ(0, outside);
+    EXPECT_GT(inkLeft, 0);
+    EXPECT_GT(inkRight, 0);
+}
