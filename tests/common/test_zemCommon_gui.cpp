@@ -21,6 +21,7 @@
 #include "common/zemMessageSeam.h"
 #include "common/zemProgressWindow.h"
 #include "zemTestSupport.h"
+#include "zemUserWindows.h"
 
 TEST(zemWindowGeometry, SavedUnderTheClassNameAndRestored)
 {
@@ -158,40 +159,26 @@ TEST(zemMessageSeam, BoxWithoutAParentOpensOverTheWindowTheUserIsIn)
 {
     ZEM_REQUIRE_GUI();
     // Regression: "Error reading setup!" opened behind the unit window, which then took no input.
-    struct ParentOfBox : wxModalDialogHook
-    {
-        std::vector<wxWindow*> parents;
-        int Enter(wxDialog* dialog) override
-        {
-            parents.push_back(dialog->GetParent());
-            return wxID_OK;
-        }
-        void Exit(wxDialog*) override {}
-    } hook;
-    hook.Register();
+    zemDialogOwners boxes;
+    boxes.answer = [](wxDialog*) { return wxID_OK; };
     zemMessageHandler previous = zemSetMessageHandler(zemMessageHandler()); // the real boxes
-    wxWindow* savedTop = wxTheApp->GetTopWindow();
-    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
-    wxTheApp->SetTopWindow(main);
-    main->Show();
-    auto* unitWindow = new wxFrame(main, wxID_ANY, "unit");
-    unitWindow->Show();
+    zemMainAndUnitWindow windows;
     auto* busy = new wxFrame(nullptr, wxID_ANY, "busy", wxDefaultPosition, wxDefaultSize,
                              wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
     busy->Show();
-    auto* field = new wxButton(main, wxID_ANY, "field");
+    auto* field = new wxButton(windows.main, wxID_ANY, "field");
 
     zemMessageBox("Error reading setup!");
     zemMessageBox("given", wxMessageBoxCaptionStr, wxOK, field);
-    unitWindow->Hide();
+    windows.unit->Hide();
     zemMessageBox("after the unit window went");
 
     zemSetMessageHandler(previous);
-    hook.Unregister();
-    EXPECT_EQ((std::vector<wxWindow*>{unitWindow, main, main}), hook.parents);
-    wxTheApp->SetTopWindow(savedTop);
+    std::vector<wxWindow*> parents;
+    for (const auto& box : boxes.shown)
+        parents.push_back(box.parent);
+    EXPECT_EQ((std::vector<wxWindow*>{windows.unit, windows.main, windows.main}), parents);
     busy->Destroy();
-    main->Destroy();
 }
 
 TEST(zemMessageSeam, QuestionsAndProgressWindowsOpenOverTheWindowTheUserIsInNotTheTopWindow)
@@ -200,26 +187,13 @@ TEST(zemMessageSeam, QuestionsAndProgressWindowsOpenOverTheWindowTheUserIsInNotT
     // Regression: a question or a progress window without a parent was put
     // over the application's top window, which then came to the front of the
     // unit window the user worked in.
-    struct ParentOfDialog : wxModalDialogHook
-    {
-        std::vector<wxString> shown;
-        int Enter(wxDialog* dialog) override
-        {
-            wxWindow* parent = dialog->GetParentForModalDialog();
-            shown.push_back(dialog->GetTitle() + " over " + (parent ? parent->GetLabel() : wxString("nothing")));
-            return dynamic_cast<zemProgressWindow*>(dialog) ? wxID_NONE : wxID_CANCEL;
-        }
-        void Exit(wxDialog*) override {}
-    } hook;
-    hook.Register();
+    zemDialogOwners dialogs;
+    dialogs.answer = [](wxDialog* dialog) {
+        return dynamic_cast<zemProgressWindow*>(dialog) ? wxID_NONE : wxID_CANCEL;
+    };
     zemQuestionHandler previous = zemSetQuestionHandler(zemQuestionHandler()); // the real dialogs
-    wxWindow* savedTop = wxTheApp->GetTopWindow();
-    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
-    wxTheApp->SetTopWindow(main);
-    main->Show();
-    auto* unitWindow = new wxFrame(main, wxID_ANY, "unit");
-    unitWindow->Show();
-    auto* button = new wxButton(main, wxID_ANY, "Connect");
+    zemMainAndUnitWindow windows;
+    auto* button = new wxButton(windows.main, wxID_ANY, "Connect");
 
     wxString value;
     zemAskText("Number to insert:", "Insert Rows...", value);
@@ -233,12 +207,12 @@ TEST(zemMessageSeam, QuestionsAndProgressWindowsOpenOverTheWindowTheUserIsInNotT
     zemRunProgressTask(button, "Discovering...", &second, ZEM_PROGRESS_CLOSE_AT_END);
 
     zemSetQuestionHandler(previous);
-    hook.Unregister();
+    std::vector<wxString> shown;
+    for (const auto& dialog : dialogs.shown)
+        shown.push_back(dialog.title + " over " + (dialog.over ? dialog.over->GetLabel() : wxString("nothing")));
     EXPECT_EQ((std::vector<wxString>{"Insert Rows... over unit", "Select buffer... over unit",
                                      "Reading Setup... over unit", "Discovering... over main"}),
-              hook.shown);
-    wxTheApp->SetTopWindow(savedTop);
-    main->Destroy();
+              shown);
 }
 
 TEST(zemQuestionSeam, WithoutAHandlerTheToolkitsDialogsAskAndAnswer)

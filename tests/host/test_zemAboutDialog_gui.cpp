@@ -82,7 +82,7 @@ TEST(zemAboutDialog, EveryCellShowsWhole)
     dialog.Show();
     wxYield();
     wxListCtrl* list = dialog.GetList();
-    // The Part's widths stay the least; a cell's text never runs into the next.
+    // The widths it is made with stay the least; a cell's text never runs into the next.
     const int least[] = {170, 100, 100};
     int right = 0;
     for (int c = 0; c < 3; ++c)

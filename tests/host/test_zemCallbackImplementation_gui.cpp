@@ -13,6 +13,7 @@
 #include "views/zemLogDataView.h"
 #include "views/zemRWBufferView.h"
 #include "zemTestSupport.h"
+#include "zemUserWindows.h"
 #include "zemZipFixture.h"
 
 TEST(zemCallbackImplementation, BeforeLogOnAndUnknownViews)
@@ -85,30 +86,17 @@ TEST(zemCallbackImplementation, PrintAndPreviewOpenOverTheWindowWhoseReportItIs)
     ZEM_REQUIRE_GUI();
     // Regression: the print dialog and the preview hung under the top window,
     // which came to the front of the unit window the report was printed from.
-    struct PrintDialogs : wxModalDialogHook
-    {
-        std::vector<wxWindow*> parents;
-        int Enter(wxDialog* dialog) override
-        {
-            parents.push_back(dialog->GetParentForModalDialog());
-            return wxID_CANCEL;
-        }
-        void Exit(wxDialog*) override {}
-    } dialogs;
-    dialogs.Register();
+    zemDialogOwners dialogs;
     zemCallbackImplementation services{wxString()};
-    wxWindow* savedTop = wxTheApp->GetTopWindow();
-    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
-    wxTheApp->SetTopWindow(main);
-    main->Show();
-    auto* unitWindow = new wxFrame(main, wxID_ANY, "unit");
-    unitWindow->Show();
+    zemMainAndUnitWindow windows;
+    wxFrame* unitWindow = windows.unit;
     zemReport* report = zemReport::Create();
     report->SetTitle("Alarms");
     report->AddText("42");
 
     services.PrintReport(report);
-    EXPECT_EQ((std::vector<wxWindow*>{unitWindow}), dialogs.parents);
+    ASSERT_EQ(1u, dialogs.shown.size()) << "the print dialog";
+    EXPECT_EQ(unitWindow, dialogs.shown[0].over);
     // The test main fails on GTK's warning about a control bar squeezed
     // below its buttons' size, as the preview's first width of 600 did.
     services.PreviewReport(report);
@@ -121,14 +109,10 @@ TEST(zemCallbackImplementation, PrintAndPreviewOpenOverTheWindowWhoseReportItIs)
         }
     // Without a usable preview the failure box stands over the unit window.
     if (previewParents.empty())
-        EXPECT_EQ(unitWindow, dialogs.parents.back());
+        EXPECT_EQ(unitWindow, dialogs.shown.back().over);
     else
         EXPECT_EQ((std::vector<wxWindow*>{unitWindow}), previewParents);
 
-    dialogs.Unregister();
     zemReport::Delete(report);
-    wxTheApp->SetTopWindow(savedTop);
-    main->Destroy();
-    wxTheApp->ProcessIdle();
     zemUserManager::DeleteInstance();
 }

@@ -47,6 +47,21 @@ protected:
         Settle();
         return setupWnd;
     }
+    // Opens in turn every shown page of the tree `list` heads and calls `at` on it.
+    void OpenEachPage(zemSetupTabWnd* setupWnd, const std::vector<zemPageClassInfo*>& list,
+                      const std::function<void(zemPageClassInfo*)>& at)
+    {
+        for (zemPageClassInfo* info : list)
+        {
+            if (zemIsPageVisible(info) && info->GetFactory())
+            {
+                setupWnd->SelectPage(info);
+                Settle();
+                at(info);
+            }
+            OpenEachPage(setupWnd, info->GetChildren(), at);
+        }
+    }
 };
 
 // The "General" tab with its "Unit Identification" page; the page's name field.
@@ -238,33 +253,22 @@ TEST_F(zemSetupWindowEndToEnd, Locked_EveryPageOfEveryTabShowsReadOnlyAndLeavesT
             if (!root->IsReadOnly())
                 writable.push_back(title);
         }
-        std::function<void(const std::vector<zemPageClassInfo*>&)> visit =
-            [&](const std::vector<zemPageClassInfo*>& list) {
-                for (zemPageClassInfo* info : list)
-                {
-                    if (zemIsPageVisible(info) && info->GetFactory())
-                    {
-                        setupWnd->SelectPage(info);
-                        Settle();
-                        const wxString where = title + " / " + info->GetTitle();
-                        zemPage* child = childOf();
-                        if (child)
-                        {
-                            ++shown;
-                            if (!child->IsReadOnly())
-                                writable.push_back(where);
-                        }
-                        const std::vector<uint8_t> now = image();
-                        if (now != before)
-                        {
-                            changed.push_back(where);
-                            before = now;
-                        }
-                    }
-                    visit(info->GetChildren());
-                }
-            };
-        visit(records);
+        OpenEachPage(setupWnd, records, [&](zemPageClassInfo* info) {
+            const wxString where = title + " / " + info->GetTitle();
+            zemPage* child = childOf();
+            if (child)
+            {
+                ++shown;
+                if (!child->IsReadOnly())
+                    writable.push_back(where);
+            }
+            const std::vector<uint8_t> now = image();
+            if (now != before)
+            {
+                changed.push_back(where);
+                before = now;
+            }
+        });
     }
     ASSERT_TRUE(ClickTab(book, book->GetPageText(0))); // leaves the last page
     if (image() != before)
@@ -328,20 +332,8 @@ TEST_F(zemSetupWindowEndToEnd, EveryPage_ChoicesOfAFixedListTakeNoTypedText)
         ASSERT_TRUE(ClickTab(book, title)) << title;
         Settle();
         sweep(setupWnd, title);
-        std::function<void(const std::vector<zemPageClassInfo*>&)> visit =
-            [&](const std::vector<zemPageClassInfo*>& list) {
-                for (zemPageClassInfo* info : list)
-                {
-                    if (zemIsPageVisible(info) && info->GetFactory())
-                    {
-                        setupWnd->SelectPage(info);
-                        Settle();
-                        sweep(setupWnd, title + " / " + info->GetTitle());
-                    }
-                    visit(info->GetChildren());
-                }
-            };
-        visit(setupWnd->GetPageInfos());
+        OpenEachPage(setupWnd, setupWnd->GetPageInfos(),
+                     [&](zemPageClassInfo* info) { sweep(setupWnd, title + " / " + info->GetTitle()); });
     }
     EXPECT_GT(combos, 50u);
     std::sort(typed.begin(), typed.end());

@@ -67,6 +67,13 @@ protected:
         wxCommandEvent click(wxEVT_MENU, id);
         frame.frame->GetEventHandler()->ProcessEvent(click);
     }
+    static int ColumnsWidth(const zemLogDataGrid* grid)
+    {
+        int width = 0;
+        for (int c = 0; c < grid->GetNumberCols(); ++c)
+            width += grid->GetColSize(c);
+        return width;
+    }
 
     RecordingHost host;
     zemScopedMainCallback scoped{&host};
@@ -290,9 +297,7 @@ TEST_F(LogDataViewTest, Headings_DrawnAgainFromTheirKeptParsesLookAsDrawnFirst)
     ASSERT_TRUE(view->SetLog(log));
     zemLogDataGrid* grid = view->GetGrid();
     const int columns = grid->GetNumberCols();
-    int width = 0;
-    for (int c = 0; c < columns; ++c)
-        width += grid->GetColSize(c);
+    const int width = ColumnsWidth(grid);
     auto drawn = [&](bool backwards) {
         wxBitmap bitmap(width, grid->GetColLabelSize(), 24);
         {
@@ -370,9 +375,7 @@ TEST_F(LogDataViewTest, Headings_StayInsideTheirColumnsAndTheLabelRow)
     ASSERT_TRUE(view->SetLog(log));
     zemLogDataGrid* grid = view->GetGrid();
     const int columns = grid->GetNumberCols();
-    int width = 0;
-    for (int c = 0; c < columns; ++c)
-        width += grid->GetColSize(c);
+    const int width = ColumnsWidth(grid);
     const int height = grid->GetColLabelSize();
     int columnLeft = 0;
     for (int c = 0; c < columns; ++c)
