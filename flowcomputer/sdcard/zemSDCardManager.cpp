@@ -9,6 +9,7 @@
 #include "common/zemCommon.h"
 #include "common/zemDrive.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdValue.h"
@@ -22,7 +23,6 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRecordThreads.h"
-#include "views/zemRWBuffer.h"
 
 using namespace zemSDCard;
 

@@ -5,6 +5,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
@@ -13,7 +14,6 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemUnitTools.h"
-#include "views/zemRWBuffer.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/zemCommon.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemComms.h"
+#include "common/zemSystemInfoBlock.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemPacket.h"
 #include "unit/zemSetupTransfer.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "common/zemTextCodec.h"
-#include "comms/zemComms.h"
 #include "unit/zemRecordUnit.h"
 #include "unit/zemUnitTools.h"
-#include "views/zemRWBuffer.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemSystemInfoBlock.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemGetSetupThread.h"
 #include "unit/zemSendAuditRecord.h"

@@ -1,11 +1,11 @@
 #include "unit/zemUnitTools.h"
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUserRights.h"
-#include "comms/zemComms.h"
 #include "report/zemTabPage.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRecordUnit.h"

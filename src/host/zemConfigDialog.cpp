@@ -14,13 +14,13 @@
 #include <wx/utils.h>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemFileIn.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
 #include "common/zemUserRights.h"
-#include "comms/zemComms.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"

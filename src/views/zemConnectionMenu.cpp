@@ -10,14 +10,14 @@
 #include <wx/toolbar.h>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemHtmlStaticText.h"
 #include "common/zemLog.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageContainer.h"
+#include "common/zemSystemInfoBlock.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitMenuEntry.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
 #include "views/zemChannelTask.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemRecordViewMakers.h"

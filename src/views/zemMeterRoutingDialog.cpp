@@ -5,8 +5,8 @@
 #include <wx/stattext.h>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMessageSeam.h"
-#include "comms/zemComms.h"
 #include "views/zemChannelTask.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "common/zemCommon.h"
+#include "common/zemRWBuffer.h"
 #include "common/zemTextCodec.h"
-#include "views/zemRWBuffer.h"
 
 namespace
 {

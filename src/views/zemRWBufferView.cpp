@@ -17,12 +17,12 @@
 #include "common/zemCommon.h"
 #include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "common/zemSaveFile.h"
 #include "common/zemUnitInterfaces.h"
 #include "report/zemReport.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemRAWCellDialog.h"
-#include "views/zemRWBuffer.h"
 #include "views/zemRWBufferCells.h"
 #include "views/zemViewTools.h"
 

@@ -9,9 +9,9 @@
 #include <wx/grid.h>
 #include <wx/weakref.h>
 
+#include "common/zemRWBufferImportOptions.h"
 #include "report/zemTabPageWnd.h"
 #include "views/zemLogReport.h"
-#include "views/zemRWBufferImportOptions.h"
 #include "views/zemRWBufferViewInterface.h"
 
 class wxCheckBox;

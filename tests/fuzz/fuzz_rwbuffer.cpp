@@ -2,8 +2,8 @@
 // channel to the simulated unit, whose sizes and images come from the input.
 #include "zemFuzzRecordUnit.h"
 
+#include "common/zemRWBuffer.h"
 #include "unit/zemRWBufferAccess.h"
-#include "views/zemRWBuffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

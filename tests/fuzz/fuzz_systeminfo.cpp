@@ -2,7 +2,7 @@
 // unit, whose block is the input.
 #include "zemFuzzRecordUnit.h"
 
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemSystemInfoBlock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

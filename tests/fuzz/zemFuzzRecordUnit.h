@@ -12,13 +12,13 @@
 
 #include <wx/init.h>
 
+#include "common/zemComms.h"
 #include "common/zemEventItem.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemProgressThread.h"
 #include "common/zemUnitInterfaces.h"
 #include "comms/zemCommandChannel.h"
-#include "comms/zemComms.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "unit/zemRecordUnit.h"

@@ -6,12 +6,12 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "common/zemRWBuffer.h"
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemTextBlock.h"
-#include "views/zemRWBuffer.h"
 #include "zemCardTestUnit.h"
 #include "zemTestSupport.h"
 

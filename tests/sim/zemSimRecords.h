@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/zemRWBuffer.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
@@ -21,7 +22,6 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemRWBufferAccess.h"
 #include "unit/zemRecordThreads.h"
-#include "views/zemRWBuffer.h"
 #include "zemSimSetup.h"
 #include "zemSimUnit.h"
 

@@ -9,8 +9,8 @@
 #include <wx/socket.h>
 
 #include "common/zemProgressThread.h"
+#include "common/zemSystemInfoBlock.h"
 #include "comms/zemNetworkComms.h"
-#include "comms/zemSystemInfoBlock.h"
 #include "unit/zemSetupTransfer.h"
 #include "zemFakeMainCallback.h"
 #include "zemRunningCallback.h"

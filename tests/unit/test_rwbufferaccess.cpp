@@ -1,8 +1,8 @@
 #include "zemRecordFixture.h"
 
+#include "common/zemRWBuffer.h"
 #include "common/zemTextCodec.h"
 #include "unit/zemRWBufferAccess.h"
-#include "views/zemRWBuffer.h"
 #include "zemAllocationWatch.h"
 #include "zemWindowDoubles.h"
 
