@@ -158,6 +158,7 @@ public:
     }
     void StoreDeviceValue(zemIdType*, const uint8_t*) override {}
     void SetSecuritySwitches(uint8_t) override {}
+    uint8_t GetSecuritySwitches() const override { return 0; }
     void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) override
     {
         for (auto& v : values)

@@ -3,12 +3,17 @@
 #include <wx/bitmap.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 
+#include "common/zemUserRights.h"
+#include "comms/zemSelectConnectionDlg.h"
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigResources.h"
 #include "host/zemUserManager.h"
 #include "views/zemLogDataView.h"
 #include "views/zemRWBufferView.h"
+#include "zemFakeMainCallback.h"
+#include "zemTestProgram.h"
 #include "zemTestSupport.h"
 #include "zemZipFixture.h"
 
@@ -74,5 +79,63 @@ TEST(zemCallbackImplementation, CreateView_MakesLogDataAndRWBufferViewsUnderTheT
     wxTheApp->SetTopWindow(nullptr);
     top->DestroyChildren();
     top->Destroy();
+    zemUserManager::DeleteInstance();
+}
+
+namespace
+{
+// Counts the connection lists shown and cancels them.
+class ConnectionLists : public wxModalDialogHook
+{
+public:
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<zemSelectConnectionDlg*>(dialog))
+            return wxID_NONE;
+        ++shown;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+// Choosing a connection asked for no right: a setup edited offline reached a
+// unit for a user without Connect.
+TEST(zemCallbackImplementation, SelectConnection_OffersTheListOnlyToAUserWhoMayConnect)
+{
+    ZEM_REQUIRE_GUI();
+    zemTempDir dir;
+    ConnectionLists lists;
+    lists.Register();
+    const struct
+    {
+        unsigned int rights;
+        int shown;
+        size_t boxes;
+    } cases[] = {{ZEM_ROLE_SUPER_USER & ~ZEM_RIGHT_CONNECT, 0, 1}, {ZEM_RIGHT_CONNECT, 1, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rights);
+        zemUserManager::DeleteInstance();
+        zemWriteTestUsers(dir.File("users.lst"), "admin", c.rights);
+        zemUserManager* users = zemUserManager::GetInstance();
+        users->SetListPathForTests(dir.File("users.lst"));
+        ASSERT_TRUE(users->Load());
+        ASSERT_TRUE(users->LogOn("admin", "secret"));
+        zemCallbackImplementation services{wxString()};
+        zemScopedMainCallback scope(&services);
+        zemMessageRecorder boxes;
+        lists.shown = 0;
+        EXPECT_FALSE(services.SelectConnection(nullptr, nullptr)); // refused, or cancelled
+        EXPECT_EQ(c.shown, lists.shown);
+        ASSERT_EQ(c.boxes, boxes.Boxes().size());
+        if (c.boxes)
+            EXPECT_EQ("You are not allowed to connect to a unit: the right \"Connect\" is missing.",
+                      boxes.Boxes()[0].message);
+    }
+    lists.Unregister();
     zemUserManager::DeleteInstance();
 }

@@ -10,6 +10,7 @@
 
 #include "common/zemProgressThread.h"
 #include "common/zemSystemInfoBlock.h"
+#include "common/zemUserRights.h"
 #include "comms/zemNetworkComms.h"
 #include "unit/zemSetupTransfer.h"
 #include "zemFakeMainCallback.h"
@@ -72,6 +73,7 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(server.Start());
+        host.rights = ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT; // a user who may upload
         fc.makeChannel = [this]() -> zemComms* {
             wxIPV4address address;
             address.Hostname("127.0.0.1");

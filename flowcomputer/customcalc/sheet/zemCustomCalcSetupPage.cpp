@@ -491,6 +491,13 @@ void zemCustomCalcSetupPage::SetReadOnly(bool readOnly)
     }
 }
 
+bool zemCustomCalcSetupPage::CanChangeSheet() const
+{
+    // A sheet whose password was refused is not loaded: it is not to be
+    // renamed, deleted or set up, whatever sends the command.
+    return m_currentSheet && m_sheetLoaded && !m_readOnlyPage;
+}
+
 void zemCustomCalcSetupPage::EnableSheetControls(bool enable)
 {
     const bool edit = enable && !m_readOnlyPage;
@@ -788,7 +795,7 @@ void zemCustomCalcSetupPage::OnNew(wxCommandEvent&)
 
 void zemCustomCalcSetupPage::OnRename(wxCommandEvent&)
 {
-    if (!m_currentSheet || m_readOnlyPage)
+    if (!CanChangeSheet())
         return;
     wxTextEntryDialog dialog(this, zemTranslate("Rename Custom Calculation..."),
                              zemTranslate("Rename Custom Calculation"), m_currentSheet->name,
@@ -822,7 +829,7 @@ wxString zemCustomCalcSetupPage::EmptyNameMessage()
 
 void zemCustomCalcSetupPage::OnDelete(wxCommandEvent&)
 {
-    if (!m_currentSheet || m_readOnlyPage)
+    if (!CanChangeSheet())
         return;
     if (zemMessageBox(zemTranslate("Delete current Calculation page?"), zemTranslate("Confirm..."),
                       wxYES_NO | wxCENTRE) != wxYES)
@@ -845,7 +852,7 @@ void zemCustomCalcSetupPage::OnDelete(wxCommandEvent&)
 
 void zemCustomCalcSetupPage::OnSetup(wxCommandEvent&)
 {
-    if (!m_currentSheet || m_readOnlyPage)
+    if (!CanChangeSheet())
         return;
     zemCustomCalcSetupDlg::Run(this, GetUnit() ? GetUnit()->GetIdManager() : nullptr, *m_currentSheet, m_model);
 }

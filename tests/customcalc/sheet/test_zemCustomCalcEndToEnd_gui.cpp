@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -233,6 +234,87 @@ TEST_F(zemCustomCalcEndToEnd, ProtectedSheetFromTheUnit_CancelRefusesThenTheRigh
     for (const wxString& text : answers.messagesShown)
         wrong += text == "Incorrect Password";
     EXPECT_EQ(2, wrong);
+}
+
+namespace
+{
+// Cancels the sheet settings dialog, counting how often it came up.
+class SheetSettingsShown : public wxModalDialogHook
+{
+public:
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog->GetTitle() != "Custom Calculation Page Settings")
+            return wxID_NONE;
+        ++shown;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+// A sheet whose password was refused kept Rename, Delete and Setup only by
+// disabled buttons: a command that reached the page anyway changed the sheet.
+TEST_F(zemCustomCalcEndToEnd, LockedSheet_RenameDeleteAndSetupChangeNothingUntilThePasswordOpensIt)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
+        sheet->name = "Locked";
+        sheet->passwordEnabled = true;
+        zemMD5OfString("secret", sheet->digest);
+        data->AddBlock(sheet);
+    });
+    ASSERT_FALSE(image.empty());
+    // Registered first, so that the password answer sees its dialogs before.
+    zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
+        d.SetValue("Renamed");
+        return wxID_OK;
+    });
+    bool knowsPassword = false;
+    zemDialogAnswer<wxPasswordEntryDialog> passwords([&](wxPasswordEntryDialog& d) {
+        if (!knowsPassword)
+            return int(wxID_CANCEL);
+        d.SetValue("secret");
+        return int(wxID_OK);
+    });
+    SheetSettingsShown settings;
+    settings.Register();
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    Settle();
+    ASSERT_FALSE(page->IsSheetShown());
+
+    answers.messageAnswer = wxID_YES; // would confirm a delete
+    answers.messagesShown.clear();
+    for (int id :
+         {zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::ID_SETUP})
+    {
+        EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << id;
+        Click(page, id);
+    }
+    EXPECT_TRUE(names.titles.empty());
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0];
+    EXPECT_EQ(0, settings.shown);
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    ASSERT_EQ(1u, SheetsOf(*data).size());
+    EXPECT_EQ("Locked", SheetsOf(*data)[0]->name);
+    EXPECT_EQ((std::vector<wxString>{"Locked"}), SelectorNames(page));
+
+    // Opened by its password, the same commands reach the sheet.
+    knowsPassword = true;
+    ChooseSheet(page, 0);
+    ASSERT_TRUE(page->IsSheetShown());
+    Click(page, zemCustomCalcSetupPage::ID_SETUP);
+    EXPECT_EQ(1, settings.shown);
+    Click(page, zemCustomCalcSetupPage::ID_RENAME);
+    EXPECT_EQ(1u, names.titles.size());
+    EXPECT_EQ((std::vector<wxString>{"Renamed"}), SelectorNames(page));
+    answers.messageAnswer = wxID_OK;
+    settings.Unregister();
 }
 
 TEST_F(zemCustomCalcEndToEnd, WithoutEditSetups_ThePageIsReadOnlyAndNothingChanges)
