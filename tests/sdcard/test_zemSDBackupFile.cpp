@@ -25,10 +25,12 @@ TEST(zemSDBackupFile, RoundTrip_KeepsArchiveOrderAndTheFirstOfANameCounts)
     std::vector<zemSDBackupEntry> entries;
     wxString why;
     ASSERT_TRUE(zemReadSDBackup(dir.File("b.T36_SDBK"), entries, why)) << why;
-    ASSERT_EQ(4u, entries.size());
+    // The second TRANSLATION is passed over, not held beside the first.
+    ASSERT_EQ(3u, entries.size());
     EXPECT_EQ("AUDIT", entries[1].name);
     EXPECT_TRUE(entries[1].data.empty());
-    EXPECT_EQ(big, entries[3].data);
+    EXPECT_EQ("LOG0", entries[2].name);
+    EXPECT_EQ(big, entries[2].data);
     ASSERT_NE(nullptr, zemFindBackupEntry(entries, "TRANSLATION"));
     EXPECT_EQ(a, zemFindBackupEntry(entries, "TRANSLATION")->data);
     EXPECT_EQ(nullptr, zemFindBackupEntry(entries, "translation")) << "names match exactly";
