@@ -678,7 +678,7 @@ TEST_F(zemSDCardManagerTest, Backup_ObjectEntriesHoldOnlyWhatTheirDefinitionsHol
         auto manager = Manager(nullptr, true, good);
         ASSERT_TRUE(manager->ReadBackupFile(good));
         ASSERT_NE(nullptr, manager->GetBackupEntry("LOG1"));
-        const std::vector<uint8_t> log1 = manager->GetBackupEntry("LOG1")->data;
+        const std::vector<uint8_t> log1 = *manager->GetBackupEntry("LOG1");
         Statuses(*manager);
         const bool read = manager->ReadBackupFile(path);
         std::vector<wxString> messages = Statuses(*manager);
@@ -689,15 +689,15 @@ TEST_F(zemSDCardManagerTest, Backup_ObjectEntriesHoldOnlyWhatTheirDefinitionsHol
                 return m.Contains(wxString("entry ") + c.refused + " ");
             })) << "the refusal names the entry";
             ASSERT_NE(nullptr, manager->GetBackupEntry("LOG1")) << "the loaded list is left as it was";
-            EXPECT_EQ(log1, manager->GetBackupEntry("LOG1")->data);
+            EXPECT_EQ(log1, *manager->GetBackupEntry("LOG1"));
             continue;
         }
         ASSERT_TRUE(read) << (messages.empty() ? wxString() : messages.back());
-        const zemSDBackupEntry* kept = manager->GetBackupEntry(c.entry.c_str());
+        const std::vector<uint8_t>* kept = manager->GetBackupEntry(c.entry.c_str());
         const bool takenByAReader = c.entry != "LOG5" && c.entry != "RWBUF7";
         ASSERT_EQ(takenByAReader, kept != nullptr);
         if (kept)
-            EXPECT_EQ(c.size, kept->data.size());
+            EXPECT_EQ(c.size, kept->size());
     }
 }
 
