@@ -649,7 +649,7 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
                 AddPos(1);
                 continue;
             }
-            if (!whole(raw) || !data)
+            if (!whole(raw))
                 continue;
             const zemSDBufferDescriptor d = zemParseBufferDescriptor((*raw)->data());
             if (described(d) > kCardObjectBytes)
@@ -657,6 +657,8 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
                 Corrupted("RW Buffer Module", i);
                 continue;
             }
+            if (!data)
+                continue;
             m_bufferData[i] = *data;
             m_bufferModule[i] = *raw;
             m_bufferDefined[i] = false;
