@@ -61,6 +61,18 @@ public:
         return local;
     }
 
+    // One more local entry of `name` holding the same bytes as `local`.
+    Local Copy(const std::string& name, const Local& local)
+    {
+        Local copy = local;
+        copy.offset = uint32_t(m_bytes.size());
+        const size_t from = local.offset + 30 + Le16(local.offset + 26);
+        const std::vector<uint8_t> packed(m_bytes.begin() + from, m_bytes.begin() + from + local.packed);
+        Header(kLocal, name, copy, copy.size, false);
+        m_bytes.insert(m_bytes.end(), packed.begin(), packed.end());
+        return copy;
+    }
+
     // A directory record of `name` over `local`, claiming `size` bytes.
     void List(const std::string& name, const Local& local) { List(name, local, local.size); }
     void List(const std::string& name, const Local& local, uint32_t size)
@@ -98,6 +110,7 @@ private:
         uint32_t size;
     };
 
+    uint16_t Le16(size_t at) const { return uint16_t(m_bytes[at] | m_bytes[at + 1] << 8); }
     void Put16(uint16_t v)
     {
         m_bytes.push_back(uint8_t(v));
