@@ -325,6 +325,12 @@ bool ListEntries(Archive& archive, const Directory& directory, const std::functi
     return true;
 }
 
+wxString SizeDiffers(const Listed& e)
+{
+    return wxString::Format("entry %s is damaged: its size differs from the %llu bytes its directory claims", e.name,
+                            static_cast<unsigned long long>(e.size));
+}
+
 // Finds each entry's bytes behind its local header, and holds what the
 // directory claims against them: the bytes lie before the directory, no two
 // entries share bytes, and a size is one the bytes can hold.
@@ -356,7 +362,12 @@ bool PlaceEntries(Archive& archive, const Directory& directory, std::vector<List
                 wxString::Format("entry %s is packed by method %u, which no backup uses", e.name, unsigned(e.method));
             return false;
         }
-        if ((e.method == 0 && e.size != e.packed) || (e.method == Z_DEFLATED && e.size / kDeflateMostRatio > e.packed))
+        if (e.method == 0 && e.size != e.packed)
+        {
+            error = SizeDiffers(e);
+            return false;
+        }
+        if (e.method == Z_DEFLATED && e.size / kDeflateMostRatio > e.packed)
         {
             error = wxString::Format("entry %s is damaged: its %llu bytes cannot hold the %llu bytes its directory "
                                      "claims",
@@ -397,8 +408,7 @@ bool Inflate(Archive& archive, const Listed& e, std::vector<uint8_t>& data, wxSt
         return false;
     };
     auto sizeDiffers = [&]() {
-        error = wxString::Format("entry %s is damaged: its size differs from the %llu bytes its directory claims",
-                                 e.name, static_cast<unsigned long long>(e.size));
+        error = SizeDiffers(e);
         return false;
     };
     if (e.method == 0)
@@ -520,7 +530,10 @@ bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entrie
                                      e.name, kSetupImageLimit);
             return false;
         }
-        (zemSDBackupEntryFromCard(e.name) ? fromCard : setupImages) += size_t(e.size);
+        if (zemSDBackupEntryFromCard(e.name))
+            fromCard += size_t(e.size);
+        else if (IsSetupImage(e.name))
+            setupImages += size_t(e.size);
         loaded[i].name = e.name;
         kept[i] = true;
         return Inflate(archive, e, loaded[i].data, error);

@@ -1,5 +1,6 @@
 #include "sdcard/zemSDCardLog.h"
 
+#include <algorithm>
 #include <new>
 
 #include "common/zemCommon.h"

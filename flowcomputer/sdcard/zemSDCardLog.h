@@ -28,7 +28,6 @@ public:
     zemSDCardLog(const zemSDCardLog&) = delete;
     zemSDCardLog& operator=(const zemSDCardLog&) = delete;
 
-    uint32_t GetRecordSize() const { return m_recordSize; }
     // Room for the rows of `bytes` bytes of records; false when memory is
     // exhausted.
     bool Reserve(size_t bytes);

@@ -6,7 +6,6 @@
 #include <new>
 #include <utility>
 
-#include "common/CLog.h"
 #include "common/zemCommon.h"
 #include "common/zemDrive.h"
 #include "common/zemMessageSeam.h"
@@ -23,7 +22,6 @@
 #include "setup/zemTextBlock.h"
 #include "unit/zemDeviceBytes.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemLogDataReader.h"
 #include "unit/zemRecordThreads.h"
 
 using namespace zemSDCard;

@@ -242,6 +242,19 @@ TEST(zemSDBackupFile, HostileArchives_AreReadOnceOrRefusedWithinTheBudget)
                          {}});
     }
 
+    {
+        zemZipCraft zip;
+        zip.List("AUDIT", zip.Add("AUDIT", noise));
+        zip.List("POWER", zip.Add("POWER", noise));
+        cases.push_back(
+            {"a directory behind a 64-bit end record", zip.Finish(-1, true), 2000, nullptr, {"AUDIT", "POWER"}});
+        cases.push_back({"a 64-bit directory count at its field's maximum",
+                         zip.Finish(INT64_MAX, true),
+                         0,
+                         "its directory claims more than the file holds",
+                         {}});
+    }
+
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -81,28 +81,48 @@ public:
     }
 
     // The archive; `count` replaces the number of entries the end record
-    // claims.
-    std::vector<uint8_t> Finish(int64_t count = -1) const
+    // claims. A large archive's end record sends the reader to a 64-bit one
+    // (0x06064b50, 56 bytes) through its locator (0x07064b50, 20 bytes).
+    std::vector<uint8_t> Finish(int64_t count = -1, bool large = false) const
     {
         zemZipCraft out = *this;
         const uint32_t start = uint32_t(out.m_bytes.size());
         for (const Listed& l : m_directory)
             out.Header(kCentral, l.name, l.local, l.size, true);
         const uint32_t size = uint32_t(out.m_bytes.size()) - start;
-        const uint16_t n = uint16_t(count >= 0 ? uint64_t(count) : m_directory.size());
+        const uint64_t n = count >= 0 ? uint64_t(count) : m_directory.size();
+        if (large)
+        {
+            const uint32_t at = uint32_t(out.m_bytes.size());
+            out.Put32(kEnd64);
+            out.Put64(44);
+            out.Put16(45);
+            out.Put16(45);
+            out.Put32(0);
+            out.Put32(0);
+            out.Put64(n);
+            out.Put64(n);
+            out.Put64(size);
+            out.Put64(start);
+            out.Put32(kEnd64Locator);
+            out.Put32(0);
+            out.Put64(at);
+            out.Put32(1);
+        }
         out.Put32(kEnd);
         out.Put16(0);
         out.Put16(0);
-        out.Put16(n);
-        out.Put16(n);
-        out.Put32(size);
-        out.Put32(start);
+        out.Put16(large ? 0xFFFF : uint16_t(n));
+        out.Put16(large ? 0xFFFF : uint16_t(n));
+        out.Put32(large ? 0xFFFFFFFF : size);
+        out.Put32(large ? 0xFFFFFFFF : start);
         out.Put16(0);
         return out.m_bytes;
     }
 
 private:
-    static constexpr uint32_t kLocal = 0x04034b50, kCentral = 0x02014b50, kEnd = 0x06054b50;
+    static constexpr uint32_t kLocal = 0x04034b50, kCentral = 0x02014b50, kEnd = 0x06054b50, kEnd64 = 0x06064b50,
+                              kEnd64Locator = 0x07064b50;
     struct Listed
     {
         std::string name;
@@ -120,6 +140,11 @@ private:
     {
         Put16(uint16_t(v));
         Put16(uint16_t(v >> 16));
+    }
+    void Put64(uint64_t v)
+    {
+        Put32(uint32_t(v));
+        Put32(uint32_t(v >> 32));
     }
     void Header(uint32_t signature, const std::string& name, const Local& local, uint32_t size, bool central)
     {
