@@ -99,18 +99,19 @@ void zemSDCardLog::AddColumnName(const wxString& title)
 
 void zemSDCardLog::AddRow(zemLogRow* row)
 {
-    if (!row)
-        return;
-    try
+    // The log owns the row from the call on, even when it cannot keep it.
+    struct Owned
     {
+        zemLogRow* row;
+        ~Owned()
+        {
+            if (row)
+                row->Release();
+        }
+    } owned{row};
+    if (row)
         m_added.push_back(row);
-    }
-    catch (...)
-    {
-        // The log owns the row from the call on, even when it cannot keep it.
-        row->Release();
-        throw;
-    }
+    owned.row = nullptr;
 }
 
 wxString zemSDCardLog::GetColumnName(unsigned index) const

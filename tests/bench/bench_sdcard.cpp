@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -535,27 +537,18 @@ static void BM_SDHostileInput(benchmark::State& state, Hostile shape)
     state.counters["s_per_input_MB"] = input > 0 ? seconds / (input / 1e6) : 0;
     state.counters["x_plain_read_time"] = plain > 0 ? seconds / plain : 0;
 }
-BENCHMARK_CAPTURE(BM_SDHostileInput, shared_entry, Hostile::SharedEntry)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_SDHostileInput, name_listed_twice, Hostile::NameListedTwice)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_SDHostileInput, definition_copies, Hostile::DefinitionCopies)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_SDHostileInput, past_its_claim, Hostile::PastItsClaim)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_SDHostileInput, definition_no_card_holds, Hostile::DefinitionNoCard)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(BM_SDHostileInput, small_values_on_card, Hostile::SmallValuesOnCard)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+static const bool g_hostileInputs = [] {
+    const std::pair<const char*, Hostile> shapes[] = {{"shared_entry", Hostile::SharedEntry},
+                                                      {"name_listed_twice", Hostile::NameListedTwice},
+                                                      {"definition_copies", Hostile::DefinitionCopies},
+                                                      {"past_its_claim", Hostile::PastItsClaim},
+                                                      {"definition_no_card_holds", Hostile::DefinitionNoCard},
+                                                      {"small_values_on_card", Hostile::SmallValuesOnCard}};
+    for (const auto& shape : shapes)
+        benchmark::RegisterBenchmark((std::string("BM_SDHostileInput/") + shape.first).c_str(), BM_SDHostileInput,
+                                     shape.second)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
+}();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sdcard/zemSDBackupFile.h"
-#include "zemPeakHeapWatch.h"
+#include "zemAllocationWatch.h"
 #include "zemTestSupport.h"
 #include "zemZipCraft.h"
 
@@ -10,6 +10,14 @@ namespace
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<std::string> Names(const std::vector<zemSDBackupEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const zemSDBackupEntry& e : entries)
+        names.push_back(e.name);
+    return names;
 }
 } // namespace
 
@@ -151,10 +159,7 @@ TEST(zemSDBackupFile, EntriesHoldOnlyWhatTheirKindHoldsOnACard)
             continue;
         }
         ASSERT_TRUE(read) << why;
-        std::vector<std::string> names;
-        for (const zemSDBackupEntry& e : entries)
-            names.push_back(e.name);
-        EXPECT_EQ(c.loaded, names);
+        EXPECT_EQ(c.loaded, Names(entries));
     }
 }
 
@@ -264,8 +269,8 @@ TEST(zemSDBackupFile, HostileArchives_AreReadOnceOrRefusedWithinTheBudget)
         wxString why;
         bool read = false;
         const size_t peak =
-            zemPeakHeapWatch::Peak([&] { read = zemReadSDBackup(path, entries, why, ZEM_SD_BACKUP_ENTRY_LIMIT); });
-        EXPECT_LE(peak, zemPeakHeapWatch::Budget(c.archive.size() + c.inflated));
+            zemAllocationWatch::Peak([&] { read = zemReadSDBackup(path, entries, why, ZEM_SD_BACKUP_ENTRY_LIMIT); });
+        EXPECT_LE(peak, zemAllocationWatch::Budget(c.archive.size() + c.inflated));
         if (c.refusal)
         {
             EXPECT_FALSE(read);
@@ -275,9 +280,6 @@ TEST(zemSDBackupFile, HostileArchives_AreReadOnceOrRefusedWithinTheBudget)
             continue;
         }
         EXPECT_TRUE(read) << why;
-        std::vector<std::string> names;
-        for (const zemSDBackupEntry& e : entries)
-            names.push_back(e.name);
-        EXPECT_EQ(c.loaded, names);
+        EXPECT_EQ(c.loaded, Names(entries));
     }
 }

@@ -12,8 +12,8 @@
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemTextBlock.h"
+#include "zemAllocationWatch.h"
 #include "zemCardTestUnit.h"
-#include "zemPeakHeapWatch.h"
 #include "zemTestSupport.h"
 #include "zemZipCraft.h"
 
@@ -832,13 +832,13 @@ TEST_F(zemSDCardManagerTest, Backup_DefinitionsNoCardHoldsAreCorruptedAndTheirDa
 
         auto manager = Manager(nullptr, true, path);
         bool read = false;
-        const size_t peak = zemPeakHeapWatch::Peak([&] {
+        const size_t peak = zemAllocationWatch::Peak([&] {
             read = manager->ReadHeader();
             if (read)
                 manager->PrepareData();
         });
         ASSERT_TRUE(read);
-        EXPECT_LE(peak, zemPeakHeapWatch::Budget(archive.size()));
+        EXPECT_LE(peak, zemAllocationWatch::Budget(archive.size()));
         EXPECT_EQ(nullptr, manager->GetBackupEntry(c.data.c_str())) << "passed over";
         EXPECT_TRUE(Has(Statuses(*manager), c.status));
         EXPECT_TRUE(manager->GetDecodedLogs().empty());
@@ -938,9 +938,9 @@ TEST_F(zemSDCardManagerTest, Card_ALogOfManySmallValuesStaysWithinTheBudget)
 
     auto manager = Manager(&drive);
     bool read = false;
-    const size_t peak = zemPeakHeapWatch::Peak([&] { read = manager->ReadHeader() && manager->ReadLogs(false); });
+    const size_t peak = zemAllocationWatch::Peak([&] { read = manager->ReadHeader() && manager->ReadLogs(false); });
     ASSERT_TRUE(read);
-    EXPECT_LE(peak, zemPeakHeapWatch::Budget(zemCardLayout::HEADER_SIZE + bytes.size()));
+    EXPECT_LE(peak, zemAllocationWatch::Budget(zemCardLayout::HEADER_SIZE + bytes.size()));
     ASSERT_EQ(1u, manager->GetDecodedLogs().size());
     const zemLog* log = manager->GetDecodedLogs()[0].log;
     ASSERT_EQ(records, log->GetRowCount());
