@@ -356,6 +356,7 @@ enum class Hostile
     PastItsClaim,      // an entry that inflates far past what it claims
     DefinitionNoCard,  // a log definition of 0xFFFFFFFF records and its data
     SmallValuesOnCard, // a card log of the most u16 values a record holds
+    AuditValues,       // a backup's audit log of records with many values
 };
 
 // The card's drive, counting what is read of it.
@@ -413,6 +414,20 @@ std::vector<uint8_t> HostileArchive(Hostile shape, size_t swollen, zemCardSetup&
         definition.resize(zemCardLayout::LOG_DEFINITION_SIZE + 4, 0);
         zip.List("LOG0MODULE", zip.Add("LOG0MODULE", definition));
         zip.List("LOG0", zip.Add("LOG0", kibOfZeros, swollen * 4 / 1024));
+        break;
+    }
+    case Hostile::AuditValues: {
+        zip.List("FW_VERSION", zip.Add("FW_VERSION", {0, 1, 3, 2, 0}));
+        // Records of 4,096 values of the flow id (a double): 12 bytes each.
+        const uint32_t values = 4096;
+        std::vector<uint8_t> attached;
+        for (uint32_t v = 0; v < values; ++v)
+        {
+            const std::vector<uint8_t> value = {0, 1, 0, 0, 0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18};
+            attached.insert(attached.end(), value.begin(), value.end());
+        }
+        const std::vector<uint8_t> record = zemSimAudit::Record(1, 7, {}, values, attached);
+        zip.List("AUDIT", zip.Add("AUDIT", record, swollen / 8 / record.size()));
         break;
     }
     case Hostile::SmallValuesOnCard:
@@ -543,7 +558,8 @@ static const bool g_hostileInputs = [] {
                                                       {"definition_copies", Hostile::DefinitionCopies},
                                                       {"past_its_claim", Hostile::PastItsClaim},
                                                       {"definition_no_card_holds", Hostile::DefinitionNoCard},
-                                                      {"small_values_on_card", Hostile::SmallValuesOnCard}};
+                                                      {"small_values_on_card", Hostile::SmallValuesOnCard},
+                                                      {"audit_values_in_backup", Hostile::AuditValues}};
     for (const auto& shape : shapes)
         benchmark::RegisterBenchmark((std::string("BM_SDHostileInput/") + shape.first).c_str(), BM_SDHostileInput,
                                      shape.second)
