@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "setup/zemSetupFields.h"
+
 class zemDataBlock;
 class zemFileIn;
 class zemFileOut;
@@ -30,6 +32,20 @@ protected:
 
     uint8_t GetEnabledFlag() const { return m_enabled; }
     void SetEnabledFlag(uint8_t enabled) { m_enabled = enabled; }
+
+    // The flag leads a service's settings, the options close them, in the
+    // image and in the file.
+    template <class Io, class S> static void EnabledFields(Io& io, S& s)
+    {
+        io.U8("ENABLED", zemFieldPart<zemIpServiceOptions>(s).m_enabled);
+    }
+    template <class Io, class S> static void OptionsFields(Io& io, S& s)
+    {
+        auto& options = zemFieldPart<zemIpServiceOptions>(s);
+        io.U32("SERVICETYPE", options.m_serviceType);
+        io.U32("FRAGMENT", options.m_fragment);
+        io.U16("TTL", options.m_ttl);
+    }
 
     // In the image: the flag (u8) first; the options, service type and
     // fragment (u32 each) and time to live (u16), last.

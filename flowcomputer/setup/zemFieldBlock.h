@@ -1,0 +1,35 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "common/zemCommon.h"
+#include "setup/zemSetupBlock.h"
+#include "setup/zemSetupFields.h"
+
+// A setup block whose image, file section and comparison all come from its
+// field list (zemSetupFields.h); its size is measured by a run of the image
+// writer. Block names itself in the error of a section cut short:
+//     static constexpr char CLASS_NAME[] = "zemWatchDogBlock";
+template <class Block, class Base = zemSetupBlock> class zemFieldBlock : public Base
+{
+public:
+    using Base::Base;
+
+    void DoRead() override { zemReadImageFields(*this, Self()); }
+    void DoWrite() override { zemWriteImageFields(*this, Self()); }
+    void DoWriteFile(zemFileOut& file) override { zemWriteFileFields(file, Self()); }
+    void DoReadFile(zemFileIn& file) override
+    {
+        if (zemReadFileFields(file, Self(), {"_BLOCK_DATA_END"}) == -2)
+            this->ReportError(zemTranslate("Internal File Error"),
+                              wxString::Format("pFile->Switch returned -2 (%s::DoReadFile)", Block::CLASS_NAME));
+    }
+    bool IsEqual(zemSetupBlock* other) override
+    {
+        const Block* same = dynamic_cast<const Block*>(other);
+        return same && zemSameFields(Self(), *same);
+    }
+
+protected:
+    Block& Self() { return static_cast<Block&>(*this); }
+};
