@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/zemTextCodec.h"
 #include "setup/zemEthernetHttpBlock.h"
+#include "setup/zemEthernetMbmaBlock.h"
+#include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetSntpBlock.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
+#include "setup/zemModbusMasterBlock.h"
+#include "setup/zemModbusSlaveBlock.h"
 #include "setup/zemUnitNameBlock.h"
 #include "zemBlockTestHelpers.h"
 #include "zemEthernetTestSupport.h"
@@ -55,6 +60,12 @@ Bytes ByteField(const std::string& text, size_t size)
     return bytes;
 }
 
+// The image's counted wide string: byte count, units, a zero unit.
+Bytes Counted(const std::u16string& text)
+{
+    return Cat({BE(2 * text.size() + 2, 2), WideField(text, text.size()), BE(0, 2)});
+}
+
 void LineU8(zemFileOut& f, const char* key, uint8_t v)
 {
     f.WriteKey(key);
@@ -86,6 +97,153 @@ void LineBytes(zemFileOut& f, const char* key, const Bytes& v)
     f.WriteKey("\n");
 }
 
+// --- the parts the Modbus blocks carry ---
+
+// A register map record with a value of its own in every field; its id is
+// none (no dictionary names one).
+zemModbusEntry MapRecord()
+{
+    zemModbusEntry r;
+    r.flags = 0x00000001;
+    r.addr = 0x9C41;
+    r.member = 2;
+    r.type = 3;
+    r.size = 4;
+    r.order = 5;
+    r.latch = 6;
+    r.latchAddr = 0x0708;
+    r.logRef = 9;
+    r.logRec = 0x0A0B0C0D;
+    r.mask = 0x10203040;
+    return r;
+}
+
+const Bytes kMapRecordBytes = Cat({BE(0x00000001, 4),
+                                   BE(0x9C41, 2),
+                                   BE(0, 2),
+                                   BE(0, 2),
+                                   {2, 3, 4, 5, 6},
+                                   BE(0x0708, 2),
+                                   {9},
+                                   BE(0x0A0B0C0D, 4),
+                                   BE(0x10203040, 4)});
+
+void MapRecordSection(zemFileOut& f)
+{
+    f.WriteKey("MBREC");
+    f.WriteKey("\n");
+    auto field = [&f](const char* key) {
+        f.WriteKey("\t");
+        f.WriteKey(key);
+    };
+    field("FLAGS");
+    f.WriteUInt32(0x00000001);
+    f.WriteKey("\n");
+    field("ADDR");
+    f.WriteUInt16(0x9C41);
+    f.WriteKey("\n");
+    field("ID");
+    f.WriteString(wxString());
+    f.WriteKey("\n");
+    const std::pair<const char*, uint8_t> bytes[] = {{"TYPE", 3}, {"SIZE", 4}, {"ORDER", 5}, {"LATCH", 6}};
+    for (const auto& b : bytes)
+    {
+        field(b.first);
+        f.WriteUInt8(b.second);
+        f.WriteKey("\n");
+    }
+    field("LATCHADDR");
+    f.WriteUInt16(0x0708);
+    f.WriteKey("\n");
+    field("MEMBER");
+    f.WriteUInt8(2);
+    f.WriteKey("\n");
+    field("LOG_REF");
+    f.WriteUInt8(9);
+    f.WriteKey("\n");
+    field("LOG_REC");
+    f.WriteUInt32(0x0A0B0C0D);
+    f.WriteKey("\n");
+    field("MASK");
+    f.WriteUInt32(0x10203040);
+    f.WriteKey("\n");
+    f.WriteKey("ENDMBREC");
+    f.WriteKey("\n");
+}
+
+// A master whose type key no build offers, with one parameter: its script
+// stays as set.
+void ConfigureMaster(zemModbusMasterBase& master)
+{
+    master.SetMasterType("GC1");
+    master.SetParameterInt("Addr", 7);
+    master.SetUserCode("function run()\nend\n");
+}
+
+// The master part of such a master: its sizes, key, parameter and script.
+Bytes MasterImage(const std::string& script)
+{
+    const Bytes key = Counted(u"GC1"), name = Counted(u"Addr"), value = Counted(u"7");
+    const size_t section = key.size() + 2 + name.size() + 1 + value.size();
+    return Cat({BE(section, 4),
+                BE(script.size(), 4),
+                key,
+                BE(1, 2),
+                name,
+                {1},
+                value,
+                Bytes(script.begin(), script.end()),
+                {0}});
+}
+
+void MasterSection(zemFileOut& f, const std::string& script)
+{
+    f.WriteKey("_MASTER");
+    f.WriteKey("\n");
+    LineText(f, "CODE", zemFromCp1252(script));
+    LineText(f, "MASTERTYPE", "GC1");
+    f.WriteKey("PARAMETER");
+    f.WriteString("Addr");
+    f.WriteUInt8(1);
+    f.WriteString("7");
+    f.WriteKey("\n");
+    f.WriteKey("_MASTER_END");
+    f.WriteKey("\n");
+}
+
+// The script such a master sends, as its part makes it.
+std::string MasterScript()
+{
+    zemTestSetupUnit unit;
+    zemSetupData setup(&unit);
+    std::unique_ptr<zemModbusMasterBlock> master(
+        static_cast<zemModbusMasterBlock*>(setup.CreateBlock(zemMakeTag("MBMA"))));
+    ConfigureMaster(*master);
+    return zemToCp1252(master->GetScript());
+}
+
+// The serial line with a value of its own in every setting.
+void FillLine(zemSerialLineSettings& line)
+{
+    line.SetBaudRate(0x0001C200);
+    line.SetWordSize(0x11);
+    line.SetParity(0x22);
+    line.SetStopBits(0x33);
+    line.SetProtocol(0x44);
+}
+
+// Baud rate, word size, parity, stop bits, protocol.
+const Bytes kLineBytes = Cat({BE(0x0001C200, 4), {0x11, 0x22, 0x33, 0x44}});
+
+void LineSection(zemFileOut& f)
+{
+    LineU32(f, "BAUD", 0x0001C200);
+    LineU8(f, "PARITY", 0x22);
+    LineU8(f, "WORDSIZE", 0x11);
+    LineU8(f, "STOPBITS", 0x33);
+    LineU8(f, "PROTOCOL", 0x44);
+}
+
 // --- top-level blocks ---
 
 struct BlockForms
@@ -101,9 +259,10 @@ template <class B> std::function<void(zemSetupBlock&)> Fill(std::function<void(B
     return [fill](zemSetupBlock& block) { fill(dynamic_cast<B&>(block)); };
 }
 
-const std::vector<BlockForms>& BlockCases()
+std::vector<BlockForms> BlockCases()
 {
-    static const std::vector<BlockForms> cases = {
+    const std::string script = MasterScript();
+    return {
         {"NAME", Fill<zemUnitNameBlock>([](zemUnitNameBlock& b) { b.m_unitName = wxString::FromUTF8("Z\u00E9 7"); }),
          WideField(u"Z\u00E9 7", 32), [](zemFileOut& f) { LineText(f, "NAME", wxString::FromUTF8("Z\u00E9 7")); }},
         {"WDOG",
@@ -116,8 +275,35 @@ const std::vector<BlockForms>& BlockCases()
              LineU8(f, "WDOGENABLED", 1);
              LineU8(f, "WDOGTIMEOUT", 0x2A);
          }},
+        {"MBMA", Fill<zemModbusMasterBlock>([](zemModbusMasterBlock& b) {
+             b.SetPort(2);
+             b.SetPortOption(0x5A);
+             FillLine(b);
+             ConfigureMaster(b);
+         }),
+         Cat({{0x02, 0x5A}, kLineBytes, MasterImage(script)}),
+         [script](zemFileOut& f) {
+             LineU8(f, "SOCKET", 2);
+             LineU8(f, "PORTOPTN", 0x5A);
+             LineSection(f);
+             MasterSection(f, script);
+         }},
+        {"MBSL", Fill<zemModbusSlaveBlock>([](zemModbusSlaveBlock& b) {
+             b.SetPort(1);
+             FillLine(b);
+             b.SetModbusId(0x0102);
+             b.GetRecords().push_back(new zemModbusEntry(MapRecord()));
+             b.SetSetupName(wxString::FromUTF8("Sl\u00E9"));
+         }),
+         Cat({{0x01}, kLineBytes, BE(0x0102, 2), BE(1, 4), kMapRecordBytes, Counted(u"Sl\u00E9")}),
+         [](zemFileOut& f) {
+             LineU8(f, "SOCKET", 1);
+             LineSection(f);
+             LineU16(f, "MODBUSID", 0x0102);
+             MapRecordSection(f);
+             LineText(f, "SETUPNAME", wxString::FromUTF8("Sl\u00E9"));
+         }},
     };
-    return cases;
 }
 
 class SetupBlockFormsTest : public testing::Test
@@ -169,8 +355,8 @@ Writer ServiceSection(uint8_t enabled, uint16_t port, uint32_t type, uint32_t fr
     };
 }
 
-template <class B> std::function<void(Inner&)> FillService(uint8_t enabled, uint16_t port, uint32_t type,
-                                                           uint32_t fragment, uint16_t ttl)
+template <class B>
+std::function<void(Inner&)> FillService(uint8_t enabled, uint16_t port, uint32_t type, uint32_t fragment, uint16_t ttl)
 {
     return FillInner<B>([=](B& b) {
         b.SetEnabled(enabled);
@@ -256,11 +442,11 @@ InnerForms SntpCase()
     return c;
 }
 
-const std::vector<InnerForms>& InnerCases()
+std::vector<InnerForms> InnerCases()
 {
-    static const std::vector<InnerForms> cases = {
-        {"TCP", 0,
-         FillInner<zemEthernetBlock::zemTCPIPBlock>([](zemEthernetBlock::zemTCPIPBlock& b) {
+    const std::string script = MasterScript();
+    return {
+        {"TCP", 0, FillInner<zemEthernetBlock::zemTCPIPBlock>([](zemEthernetBlock::zemTCPIPBlock& b) {
              b.SetEnabled(0);
              b.SetIpAddress(0x0A0B0C0D);
              b.SetNetmask(0xFFFE0000);
@@ -279,8 +465,7 @@ const std::vector<InnerForms>& InnerCases()
         {"WND", 2, FillService<zemEthernetBlock::zemWinBlock>(2, 0x4321, 0x11121314, 0x15161718, 0x191A),
          Cat({{0x02}, BE(0x4321, 2), BE(0x11121314, 4), BE(0x15161718, 4), BE(0x191A, 2)}),
          ServiceSection(2, 0x4321, 0x11121314, 0x15161718, 0x191A)},
-        {"HTTP", 9,
-         FillInner<zemEthernetBlock::zemHttpBlock>([](zemEthernetBlock::zemHttpBlock& b) {
+        {"HTTP", 9, FillInner<zemEthernetBlock::zemHttpBlock>([](zemEthernetBlock::zemHttpBlock& b) {
              b.SetEnabled(0);
              b.SetAuthentication(1);
              b.SetUserName("ann");
@@ -297,8 +482,70 @@ const std::vector<InnerForms>& InnerCases()
              LineU8(f, "COMPANY", 2);
          }},
         SntpCase(),
+        {"MBSL", 5, FillInner<zemEthernetBlock::zemMbslBlock>([](zemEthernetBlock::zemMbslBlock& b) {
+             b.SetEnabled(true);
+             b.SetPort(0x1234);
+             b.SetModbusId(7);
+             b.SetServiceType(0x01020304);
+             b.SetFragment(0x05060708);
+             b.SetTtl(0x090A);
+             b.SetName(wxString::FromUTF8("Sl\u00E9"));
+             b.GetRecords().push_back(new zemModbusEntry(MapRecord()));
+         }),
+         Cat({{0x01},
+              BE(0x1234, 2),
+              {0x07},
+              BE(0x01020304, 4),
+              BE(0x05060708, 4),
+              BE(0x090A, 2),
+              BE(1, 4),
+              Counted(u"Sl\u00E9"),
+              kMapRecordBytes}),
+         [](zemFileOut& f) {
+             LineU8(f, "ENABLED", 1);
+             LineU16(f, "PORT", 0x1234);
+             LineU8(f, "ID", 7);
+             LineU32(f, "SERVICETYPE", 0x01020304);
+             LineU32(f, "FRAGMENT", 0x05060708);
+             LineU16(f, "TTL", 0x090A);
+             LineText(f, "NAME", wxString::FromUTF8("Sl\u00E9"));
+             MapRecordSection(f);
+         }},
+        {"MBMA", 8, FillInner<zemEthernetBlock::zemMbmaBlock>([](zemEthernetBlock::zemMbmaBlock& b) {
+             b.SetEnabled(true);
+             b.SetModbusId(0x22);
+             b.SetTimeout(0x33);
+             b.SetProtocol(0x44);
+             b.SetServerAddress(0x0A000007);
+             b.SetServerPort(0x0102);
+             b.SetSourcePort(0x0304);
+             b.SetServiceType(0x05060708);
+             b.SetFragment(0x090A0B0C);
+             b.SetTtl(0x0D0E);
+             ConfigureMaster(b);
+         }),
+         Cat({{0x01, 0x22, 0x33, 0x44},
+              BE(0x0A000007, 4),
+              BE(0x0102, 2),
+              BE(0x0304, 2),
+              BE(0x05060708, 4),
+              BE(0x090A0B0C, 4),
+              BE(0x0D0E, 2),
+              MasterImage(script)}),
+         [script](zemFileOut& f) {
+             LineU8(f, "ENABLED", 1);
+             LineU8(f, "ID", 0x22);
+             LineU8(f, "TIMEOUT", 0x33);
+             LineU8(f, "PROTOCOL", 0x44);
+             LineU32(f, "DESTADDR", 0x0A000007);
+             LineU16(f, "DESTPORT", 0x0102);
+             LineU16(f, "SRCPORT", 0x0304);
+             LineU32(f, "SERVICETYPE", 0x05060708);
+             LineU32(f, "FRAGMENT", 0x090A0B0C);
+             LineU16(f, "TTL", 0x0D0E);
+             MasterSection(f, script);
+         }},
     };
-    return cases;
 }
 
 class InnerBlockFormsTest : public zemEthernetTest
