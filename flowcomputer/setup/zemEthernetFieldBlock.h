@@ -8,7 +8,7 @@
 // An inner block of a port whose image, file section, comparison and copy
 // come from its field list (zemSetupFields.h). Its image is read when the
 // port has GetSize() bytes left for it; its section ends at "END" and its
-// type name.
+// type name; false when the file ends first or a setting fails.
 template <class Inner, class Base = zemEthernetBlock::zemEthernetInternalBlock> class zemFieldInnerBlock : public Base
 {
 public:
@@ -22,7 +22,7 @@ public:
     bool DoReadFile(zemFileIn& file) override
     {
         const std::string end = ("END" + this->GetTypeName()).ToStdString();
-        return zemReadFileFields(file, Self(), {end.c_str()}) != -2;
+        return zemReadFileFields(file, Self(), {end.c_str()}) >= 0;
     }
     void DoWriteFile(zemFileOut& file) override { zemWriteFileFields(file, Self()); }
     bool IsEqual(zemEthernetBlock::zemEthernetInternalBlock* other) override

@@ -61,7 +61,7 @@ bool zemEthernetBlock::zemHttpBlock::DoRead()
 
 bool zemEthernetBlock::zemHttpBlock::DoReadFile(zemFileIn& file)
 {
-    return zemReadFileFields(file, *this, {"ENDHTTP", "COMPANY"}) != -2;
+    return zemReadFileFields(file, *this, {"ENDHTTP", "COMPANY"}) >= 0;
 }
 
 bool zemEthernetBlock::zemHttpBlock::TextField::ReadImage(zemDataBlock& image, Field& v) const

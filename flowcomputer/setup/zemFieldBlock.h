@@ -18,12 +18,7 @@ public:
     void DoRead() override { zemReadImageFields(*this, Self()); }
     void DoWrite() override { zemWriteImageFields(*this, Self()); }
     void DoWriteFile(zemFileOut& file) override { zemWriteFileFields(file, Self()); }
-    void DoReadFile(zemFileIn& file) override
-    {
-        if (zemReadFileFields(file, Self(), {"_BLOCK_DATA_END"}) == -2)
-            this->ReportError(zemTranslate("Internal File Error"),
-                              wxString::Format("pFile->Switch returned -2 (%s::DoReadFile)", Block::CLASS_NAME));
-    }
+    void DoReadFile(zemFileIn& file) override { ReadSection(file); }
     bool IsEqual(zemSetupBlock* other) override
     {
         const Block* same = dynamic_cast<const Block*>(other);
@@ -32,4 +27,14 @@ public:
 
 protected:
     Block& Self() { return static_cast<Block&>(*this); }
+    // Reads the section's entries to its end and says when the file ends
+    // first; what zemReadFileFields gives.
+    int ReadSection(zemFileIn& file)
+    {
+        const int read = zemReadFileFields(file, Self(), {"_BLOCK_DATA_END"});
+        if (read == zemField::SECTION_CUT)
+            this->ReportError(zemTranslate("Internal File Error"),
+                              wxString::Format("pFile->Switch returned -2 (%s::DoReadFile)", Block::CLASS_NAME));
+        return read;
+    }
 };

@@ -12,6 +12,7 @@
 #include "common/zemFileOut.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupData.h"
+#include "setup/zemWideStringCheck.h"
 
 // The settings of a setup block, named once in the order its image stores
 // them. Every form visits the one list: the image reader and writer, the
@@ -40,6 +41,12 @@ enum Where : unsigned
     BOTH = IMAGE | FILE,
     UNCOMPARED = 4,
 };
+
+// What zemReadFileFields gives besides the index of the key that ended the
+// section: the file ended before one, or a setting whose failure ends the
+// section failed.
+constexpr int SECTION_CUT = -2;
+constexpr int SETTING_FAILED = -3;
 } // namespace zemField
 
 // The way into a block's private list for the forms below: a block that
@@ -70,9 +77,12 @@ struct zemFieldLine
 //       section names the key
 //   void WriteValue(zemFileOut&, const T&) const the values after the key,
 //       or WriteFile(const zemFieldLine&, const T&) for the whole entry
-// and, where == and = do not say it, Same(a, b) and Copy(to, from).
+// and, where == and = do not say it, Same(a, b) and Copy(to, from). A kind
+// whose failed file read ends the section says FAILURE_ENDS_SECTION.
 template <class Kind, class T> struct zemFieldKind
 {
+    static constexpr bool FAILURE_ENDS_SECTION = false;
+
     bool Same(const T& a, const T& b) const { return a == b; }
     void Copy(T& to, const T& from) const { to = from; }
     bool ReadFileAt(zemFileIn& file, T& v, int) const { return static_cast<const Kind&>(*this).ReadFile(file, v); }
@@ -160,6 +170,19 @@ struct zemFieldText : zemFieldKind<zemFieldText, wxString>
     {
         line.file.WriteKeyString(line.key, v);
         line.End();
+    }
+};
+
+// A counted wide string that is read only when it lies wholly within the
+// bytes left; one that does not stops the image read.
+struct zemFieldFittingText : zemFieldText
+{
+    bool ReadImage(zemDataBlock& image, wxString& v) const
+    {
+        if (!zemWideStringFits(image, image.GetRemaining()))
+            return false;
+        image.ReadWideString(v);
+        return true;
     }
 };
 
@@ -281,15 +304,17 @@ public:
     zemFieldFileIn(zemFileIn& file, int key, int n, int ends) : m_file(file), m_key(key), m_n(n), m_at(ends - 1) {}
     template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
     {
-        if ((where & zemField::FILE) && ++m_at == m_key)
-            kind.ReadFileAt(m_file, v, m_n);
+        if ((where & zemField::FILE) && ++m_at == m_key && !kind.ReadFileAt(m_file, v, m_n))
+            m_failed = m_failed || Kind::FAILURE_ENDS_SECTION;
     }
+    bool Failed() const { return m_failed; }
 
 private:
     zemFileIn& m_file;
     int m_key;
     int m_n;
     int m_at; // the table's index of the entry visited last
+    bool m_failed = false;
 };
 
 // The compared settings of one block, for comparing or copying another of
@@ -402,7 +427,8 @@ template <class B> void zemWriteFileFields(zemFileOut& file, const B& b)
 }
 
 // Reads entries up to one of the keys that end the section: the index of the
-// one read, -2 when the file gives no key first.
+// one read, zemField::SECTION_CUT when the file gives no key first,
+// zemField::SETTING_FAILED when a setting whose failure ends it failed.
 template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer_list<const char*> ends)
 {
     const int endCount = int(ends.size());
@@ -413,12 +439,14 @@ template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer
     for (;;)
     {
         const int key = zemReadKeyChoice(file, table);
-        if (key == -2 || (key >= 0 && key < endCount))
+        if (key == zemField::SECTION_CUT || (key >= 0 && key < endCount))
             return key;
         if (key < 0)
             continue;
         zemFieldFileIn in(file, key, seen[size_t(key)]++, endCount);
         zemSetupFieldAccess::Visit(in, b);
+        if (in.Failed())
+            return zemField::SETTING_FAILED;
     }
 }
 
