@@ -10,14 +10,22 @@
 #include <gtest/gtest.h>
 
 #include "common/zemTextCodec.h"
+#include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemAlarmLogBlocks.h"
+#include "setup/zemAuditBlock.h"
+#include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemCustomStatsBlock.h"
+#include "setup/zemDateTimeBlock.h"
 #include "setup/zemEthernetHttpBlock.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetSntpBlock.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
+#include "setup/zemLogBlock.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
 #include "setup/zemUnitNameBlock.h"
+#include "setup/zemWindowsSecuityBlock.h"
 #include "zemBlockTestHelpers.h"
 #include "zemEthernetTestSupport.h"
 #include "zemTypedForms.h"
@@ -244,6 +252,48 @@ void LineSection(zemFileOut& f)
     LineU8(f, "PROTOCOL", 0x44);
 }
 
+// References as the image holds them, (0, 0) up to `slots`.
+Bytes Refs(const std::vector<zemIdReference>& refs, size_t slots)
+{
+    Bytes bytes;
+    for (size_t i = 0; i < slots; ++i)
+    {
+        const zemIdReference ref = i < refs.size() ? refs[i] : zemIdReference();
+        bytes = Cat({bytes, BE(ref.GetIdNumber(), 2), BE(ref.GetElementIndex(), 2)});
+    }
+    return bytes;
+}
+
+// Two used slots of an alarm log (the second of element 0), the rest empty.
+void FillAlarmLog(zemAlarmLogBlock& log)
+{
+    log.SetIdCount(2);
+    log.SetId(0, 0x0014);
+    log.SetIdElement(0, 1);
+    log.SetId(1, 0x0015);
+    log.SetReadAccess(0x0102);
+    log.SetWriteAccess(0x0304);
+}
+
+Bytes AlarmLogPayload(uint32_t slots)
+{
+    return Cat({BE(2, 2), Refs({{0x0014, 1}, {0x0015, 0}}, slots), BE(0x0102, 2), BE(0x0304, 2)});
+}
+
+void AlarmLogSection(zemFileOut& f, uint32_t slots)
+{
+    LineU16(f, "NUM_IDS", 2);
+    f.WriteKey("ID_LIST");
+    for (uint32_t i = 0; i < slots; ++i)
+    {
+        f.WriteUInt16(i == 0 ? 0x0014 : i == 1 ? 0x0015 : 0);
+        f.WriteUInt16(i == 0 ? 1 : 0);
+    }
+    f.WriteKey("\n");
+    LineU16(f, "READACCESS", 0x0102);
+    LineU16(f, "WRITEACCESS", 0x0304);
+}
+
 // --- top-level blocks ---
 
 struct BlockForms
@@ -259,56 +309,219 @@ template <class B> std::function<void(zemSetupBlock&)> Fill(std::function<void(B
     return [fill](zemSetupBlock& block) { fill(dynamic_cast<B&>(block)); };
 }
 
-std::vector<BlockForms> BlockCases()
-{
-    const std::string script = MasterScript();
-    return {
-        {"NAME", Fill<zemUnitNameBlock>([](zemUnitNameBlock& b) { b.m_unitName = wxString::FromUTF8("Z\u00E9 7"); }),
-         WideField(u"Z\u00E9 7", 32), [](zemFileOut& f) { LineText(f, "NAME", wxString::FromUTF8("Z\u00E9 7")); }},
-        {"WDOG",
-         Fill<zemWatchDogBlock>([](zemWatchDogBlock& b) {
-             b.SetEnabled(1);
-             b.SetTimeout(0x2A);
-         }),
-         {0x01, 0x2A},
-         [](zemFileOut& f) {
-             LineU8(f, "WDOGENABLED", 1);
-             LineU8(f, "WDOGTIMEOUT", 0x2A);
-         }},
-        {"MBMA", Fill<zemModbusMasterBlock>([](zemModbusMasterBlock& b) {
-             b.SetPort(2);
-             b.SetPortOption(0x5A);
-             FillLine(b);
-             ConfigureMaster(b);
-         }),
-         Cat({{0x02, 0x5A}, kLineBytes, MasterImage(script)}),
-         [script](zemFileOut& f) {
-             LineU8(f, "SOCKET", 2);
-             LineU8(f, "PORTOPTN", 0x5A);
-             LineSection(f);
-             MasterSection(f, script);
-         }},
-        {"MBSL", Fill<zemModbusSlaveBlock>([](zemModbusSlaveBlock& b) {
-             b.SetPort(1);
-             FillLine(b);
-             b.SetModbusId(0x0102);
-             b.GetRecords().push_back(new zemModbusEntry(MapRecord()));
-             b.SetSetupName(wxString::FromUTF8("Sl\u00E9"));
-         }),
-         Cat({{0x01}, kLineBytes, BE(0x0102, 2), BE(1, 4), kMapRecordBytes, Counted(u"Sl\u00E9")}),
-         [](zemFileOut& f) {
-             LineU8(f, "SOCKET", 1);
-             LineSection(f);
-             LineU16(f, "MODBUSID", 0x0102);
-             MapRecordSection(f);
-             LineText(f, "SETUPNAME", wxString::FromUTF8("Sl\u00E9"));
-         }},
-    };
-}
-
 class SetupBlockFormsTest : public testing::Test
 {
 protected:
+    zemIdType& IdA() { return *m_unit.ids.FindById(1, 0); }
+    zemIdType& IdB() { return *m_unit.ids.FindById(2, 0); }
+
+    std::vector<BlockForms> Cases()
+    {
+        const std::string script = MasterScript();
+        const zemIdReference a = IdA().GetReference(), b = IdB().GetReference();
+        const wxString nameA = IdA().GetUniqueName(), nameB = IdB().GetUniqueName();
+        const wxString none = zemIdReference().GetId(m_unit.ids)->GetUniqueName();
+        return {
+            {"NAME",
+             Fill<zemUnitNameBlock>([](zemUnitNameBlock& b) { b.m_unitName = wxString::FromUTF8("Z\u00E9 7"); }),
+             WideField(u"Z\u00E9 7", 32), [](zemFileOut& f) { LineText(f, "NAME", wxString::FromUTF8("Z\u00E9 7")); }},
+            {"WDOG",
+             Fill<zemWatchDogBlock>([](zemWatchDogBlock& b) {
+                 b.SetEnabled(1);
+                 b.SetTimeout(0x2A);
+             }),
+             {0x01, 0x2A},
+             [](zemFileOut& f) {
+                 LineU8(f, "WDOGENABLED", 1);
+                 LineU8(f, "WDOGTIMEOUT", 0x2A);
+             }},
+            {"MBMA", Fill<zemModbusMasterBlock>([](zemModbusMasterBlock& b) {
+                 b.SetPort(2);
+                 b.SetPortOption(0x5A);
+                 FillLine(b);
+                 ConfigureMaster(b);
+             }),
+             Cat({{0x02, 0x5A}, kLineBytes, MasterImage(script)}),
+             [script](zemFileOut& f) {
+                 LineU8(f, "SOCKET", 2);
+                 LineU8(f, "PORTOPTN", 0x5A);
+                 LineSection(f);
+                 MasterSection(f, script);
+             }},
+            {"MBSL", Fill<zemModbusSlaveBlock>([](zemModbusSlaveBlock& b) {
+                 b.SetPort(1);
+                 FillLine(b);
+                 b.SetModbusId(0x0102);
+                 b.GetRecords().push_back(new zemModbusEntry(MapRecord()));
+                 b.SetSetupName(wxString::FromUTF8("Sl\u00E9"));
+             }),
+             Cat({{0x01}, kLineBytes, BE(0x0102, 2), BE(1, 4), kMapRecordBytes, Counted(u"Sl\u00E9")}),
+             [](zemFileOut& f) {
+                 LineU8(f, "SOCKET", 1);
+                 LineSection(f);
+                 LineU16(f, "MODBUSID", 0x0102);
+                 MapRecordSection(f);
+                 LineText(f, "SETUPNAME", wxString::FromUTF8("Sl\u00E9"));
+             }},
+            {"TIME",
+             [this](zemSetupBlock& block) {
+                 auto& time = dynamic_cast<zemDateTimeBlock&>(block);
+                 const Bytes payload = {0x03, 0x01, 5, 20, 6, 3, 11, 21, 5, 4};
+                 const Bytes image = zemBlockTest::ImageOf("TIME", m_unit.version, payload);
+                 ASSERT_TRUE(time.ReadImage(image.data(), image.size()));
+                 time.SetDateTime(wxDateTime(15, wxDateTime::Mar, 2025, 13, 45, 30), zemDateTimeBlock::SOURCE_CUSTOM);
+             },
+             {0x03, 0x01, 5, 20, 6, 3, 11, 21, 5, 4},
+             [](zemFileOut& f) {
+                 f.WriteKey("DATETIME");
+                 for (uint8_t v : {13, 45, 30, 15, 2})
+                     f.WriteUInt8(v);
+                 f.WriteUInt16(2025);
+                 f.WriteKey("\n");
+                 LineU8(f, "SOURCE", 2);
+                 LineU8(f, "AUTOSUMMERWINTER", 1);
+                 const char* const rules[] = {"MONTH", "DATE", "DAY", "HOUR"};
+                 const uint8_t summer[] = {5, 20, 6, 3}, winter[] = {11, 21, 5, 4};
+                 for (int i = 0; i < 4; ++i)
+                     LineU8(f, (wxString("SUMMER_") + rules[i]).c_str(), summer[i]);
+                 for (int i = 0; i < 4; ++i)
+                     LineU8(f, (wxString("WINTER_") + rules[i]).c_str(), winter[i]);
+                 LineU8(f, "DATETIME_FORMAT", 3);
+             }},
+            {"AUD ", Fill<zemAuditBlock>([a, b](zemAuditBlock& log) {
+                 log.m_mask = 0x0000000B;
+                 log.m_ids = {a, b};
+                 log.m_readAccess = 0x0102;
+                 log.m_writeAccess = 0x0304;
+             }),
+             Cat({BE(0x0000000B, 4), Refs({a, b}, 10), BE(0x0102, 2), BE(0x0304, 2)}),
+             [nameA, nameB](zemFileOut& f) {
+                 LineU32(f, "MASK", 0x0000000B);
+                 LineText(f, "ID", nameA);
+                 LineText(f, "ID", nameB);
+                 LineU16(f, "READACCESS", 0x0102);
+                 LineU16(f, "WRITEACCESS", 0x0304);
+             }},
+            {"POW ", Fill<zemPowerBlock>([b](zemPowerBlock& log) {
+                 log.m_ids = {b};
+                 log.m_readAccess = 0x0506;
+                 log.m_writeAccess = 0x0708;
+             }),
+             Cat({Refs({b}, 10), BE(0x0506, 2), BE(0x0708, 2)}),
+             [nameB](zemFileOut& f) {
+                 LineText(f, "ID", nameB);
+                 LineU16(f, "READACCESS", 0x0506);
+                 LineU16(f, "WRITEACCESS", 0x0708);
+             }},
+            {"ACTD", Fill<zemActiveDataReportBlock>([this](zemActiveDataReportBlock& report) {
+                 report.uid = 0x01020304;
+                 report.setupName = wxString::FromUTF8("R\u00E9p");
+                 report.ids = {&IdA(), &IdB()};
+             }),
+             Cat({BE(0x01020304, 4), Counted(u"R\u00E9p"), BE(2, 4), Refs({a, b}, 2)}),
+             [nameA, nameB](zemFileOut& f) {
+                 f.WriteKey("UID");
+                 f.WriteUInt32(0x01020304);
+                 f.WriteKey("SETUPNAME");
+                 f.WriteString(wxString::FromUTF8("R\u00E9p"));
+                 f.WriteKey("ID");
+                 f.WriteString(nameA);
+                 f.WriteKey("ID");
+                 f.WriteString(nameB);
+             }},
+            {"LOGS", Fill<zemLogBlock>([a, b](zemLogBlock& log) {
+                 log.reference = 0x0102;
+                 log.setupName = wxString::FromUTF8("Log \u00E9");
+                 log.readAccess = 0x0304;
+                 log.writeAccess = 0x0506;
+                 log.intervalType = 7;
+                 log.intervalOption = 8;
+                 log.onChangeId = a;
+                 log.numberOfRecords = 0x0A0B0C0D;
+                 log.ids = {a, b};
+             }),
+             Cat({BE(0x0102, 2),
+                  WideField(u"Log \u00E9", 40),
+                  BE(0x0304, 2),
+                  BE(0x0506, 2),
+                  {7, 8},
+                  Refs({a}, 1),
+                  BE(0x0A0B0C0D, 4),
+                  Refs({a, b}, 30)}),
+             [nameA, nameB](zemFileOut& f) {
+                 LineU16(f, "REFERENCE", 0x0102);
+                 LineText(f, "SETUPNAME", wxString::FromUTF8("Log \u00E9"));
+                 LineU8(f, "INTERVALTYPE", 7);
+                 LineU8(f, "INTERVALOPTION", 8);
+                 LineU32(f, "NUMRECORDS", 0x0A0B0C0D);
+                 LineU16(f, "READACCESS", 0x0304);
+                 LineU16(f, "WRITEACCESS", 0x0506);
+                 LineText(f, "ONCHANGEID", nameA);
+                 LineText(f, "ID", nameA);
+                 LineText(f, "ID", nameB);
+             }},
+            {"STAT", Fill<zemCustomStatsBlock>([a, b](zemCustomStatsBlock& stats) {
+                 zemCustomStatItem item;
+                 item.input = a;
+                 item.discard = zemCustomStatItem::DISCARD_IF_ZERO;
+                 item.outputs[5] = b;
+                 stats.SetItems({item});
+             }),
+             Cat({BE(1, 4), Refs({a}, 1), {1}, Refs({{}, {}, {}, {}, {}, b}, 20)}),
+             [nameA, nameB, none](zemFileOut& f) {
+                 LineU32(f, "NUM_ENTRIES", 1);
+                 LineText(f, "VAR_STAT_ITEM", nameA);
+                 f.WriteUInt8(1);
+                 for (int i = 0; i < 20; ++i)
+                     f.WriteString(i == 5 ? nameB : none);
+             }},
+            {"SECU", Fill<zemWindowsSecuityBlock>([](zemWindowsSecuityBlock& security) {
+                 security.SetPageAccess(7, 2);
+                 security.SetPageAccess(3, 1);
+             }),
+             Cat({BE(2, 4), BE(3, 4), BE(1, 4), BE(7, 4), BE(2, 4)}),
+             [](zemFileOut& f) {
+                 for (uint32_t page : {3, 7})
+                 {
+                     f.WriteKey("PAGEID");
+                     f.WriteUInt32(page);
+                     f.WriteKey("VALUE");
+                     f.WriteUInt32(page == 3 ? 1 : 2);
+                 }
+             }},
+            {"TEXT", Fill<zemCustomIdTextBlock>([](zemCustomIdTextBlock& texts) {
+                 texts.AddText("Alpha");
+                 texts.AddText(wxString::FromUTF8("B\u00E9"));
+             }),
+             Cat({BE(2, 4), WideField(u"Alpha", 40), WideField(u"B\u00E9", 40)}),
+             [](zemFileOut& f) {
+                 f.WriteKey("NUM_CUSTOM_ID_TEXT");
+                 f.WriteUInt32(2);
+                 f.WriteKey("CUSTOM_ID_TEXT");
+                 f.WriteString("Alpha");
+                 f.WriteKey("CUSTOM_ID_TEXT");
+                 f.WriteString(wxString::FromUTF8("B\u00E9"));
+             }},
+            {"ALIS", Fill<zemAlarmListBlock>([](zemAlarmListBlock& log) { FillAlarmLog(log); }),
+             AlarmLogPayload(zemAlarmListBlock::SLOTS),
+             [](zemFileOut& f) { AlarmLogSection(f, zemAlarmListBlock::SLOTS); }},
+            {"ADET", Fill<zemAlarmDetailsBlock>([a](zemAlarmDetailsBlock& log) {
+                 FillAlarmLog(log);
+                 log.SetAlarms({new zemAlarmTrigger{a, 0x06}});
+             }),
+             Cat({AlarmLogPayload(zemAlarmDetailsBlock::SLOTS), BE(1, 4), Refs({a}, 1), BE(0x06, 4)}),
+             [nameA](zemFileOut& f) {
+                 AlarmLogSection(f, zemAlarmDetailsBlock::SLOTS);
+                 f.WriteKey("ALARM");
+                 f.WriteString(nameA);
+                 f.WriteKey("ALARMMASK");
+                 f.WriteUInt32(0x06);
+                 f.WriteKey("ENDALARM");
+                 f.WriteKey("\n");
+             }},
+        };
+    }
+
     std::unique_ptr<zemSetupBlock> New(const char (&tag)[5])
     {
         std::unique_ptr<zemSetupBlock> block(m_setup.CreateBlock(zemMakeTag(tag)));
@@ -573,7 +786,7 @@ protected:
 
 TEST_F(SetupBlockFormsTest, Image_IsTheLayoutsPayloadBothWays)
 {
-    for (const BlockForms& c : BlockCases())
+    for (const BlockForms& c : Cases())
     {
         SCOPED_TRACE(c.tag);
         std::unique_ptr<zemSetupBlock> block = Filled(c);
@@ -593,7 +806,7 @@ TEST_F(SetupBlockFormsTest, Image_IsTheLayoutsPayloadBothWays)
 
 TEST_F(SetupBlockFormsTest, File_IsTheLayoutsSectionInEveryFormBothWays)
 {
-    for (const BlockForms& c : BlockCases())
+    for (const BlockForms& c : Cases())
     {
         SCOPED_TRACE(c.tag);
         std::unique_ptr<zemSetupBlock> block = Filled(c);
