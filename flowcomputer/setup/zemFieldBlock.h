@@ -8,8 +8,7 @@
 
 // A setup block whose image, file section and comparison all come from its
 // field list (zemSetupFields.h); its size is measured by a run of the image
-// writer. Block names itself in the error of a section cut short:
-//     static constexpr char CLASS_NAME[] = "zemWatchDogBlock";
+// writer.
 template <class Block, class Base = zemSetupBlock> class zemFieldBlock : public Base
 {
 public:
@@ -26,6 +25,8 @@ public:
     }
 
 protected:
+    // The class the error of a section cut short names.
+    virtual const char* GetClassName() const = 0;
     Block& Self() { return static_cast<Block&>(*this); }
     // Reads the section's entries to its end and says when the file ends
     // first; what zemReadFileFields gives.
@@ -34,7 +35,7 @@ protected:
         const int read = zemReadFileFields(file, Self(), {"_BLOCK_DATA_END"});
         if (read == zemField::SECTION_CUT)
             this->ReportError(zemTranslate("Internal File Error"),
-                              wxString::Format("pFile->Switch returned -2 (%s::DoReadFile)", Block::CLASS_NAME));
+                              wxString::Format("pFile->Switch returned -2 (%s::DoReadFile)", GetClassName()));
         return read;
     }
 };

@@ -20,7 +20,6 @@ class zemModbusMasterBlock : public zemFieldBlock<zemModbusMasterBlock, zemComms
     friend struct zemSetupFieldAccess;
 
 public:
-    static constexpr char CLASS_NAME[] = "zemModbusMasterBlock";
     // Header and the settings before the master part.
     static constexpr uint32_t FIXED_SIZE = 26;
 
@@ -61,6 +60,7 @@ public:
     void SetPortOption(uint8_t option) { m_portOption = option; }
 
 private:
+    const char* GetClassName() const override { return "zemModbusMasterBlock"; }
     template <class Io, class B> static void Fields(Io& io, B& b)
     {
         io.U8("SOCKET", b.m_port);

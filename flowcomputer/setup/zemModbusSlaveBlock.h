@@ -20,8 +20,6 @@ class zemModbusSlaveBlock : public zemFieldBlock<zemModbusSlaveBlock, zemCommsBl
     friend struct zemSetupFieldAccess;
 
 public:
-    static constexpr char CLASS_NAME[] = "zemModbusSlaveBlock";
-
     explicit zemModbusSlaveBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     uint32_t GetType() const override;
@@ -54,6 +52,7 @@ public:
     void SetModbusId(uint16_t id) { m_modbusId = id; }
 
 private:
+    const char* GetClassName() const override { return "zemModbusSlaveBlock"; }
     template <class Io, class B> static void Fields(Io& io, B& b)
     {
         io.U8("SOCKET", b.m_port);

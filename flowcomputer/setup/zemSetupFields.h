@@ -77,14 +77,19 @@ struct zemFieldLine
 //       section names the key
 //   void WriteValue(zemFileOut&, const T&) const the values after the key,
 //       or WriteFile(const zemFieldLine&, const T&) for the whole entry
-// and, where == and = do not say it, Same(a, b) and Copy(to, from). A kind
-// whose failed file read ends the section says FAILURE_ENDS_SECTION.
+// and, where == and = do not say it, Same(a, b) and Copy(to, from); a list
+// a section gives anew clears itself in StartFile(T&). A kind whose failed
+// file read ends the section says FAILURE_ENDS_SECTION.
 template <class Kind, class T> struct zemFieldKind
 {
     static constexpr bool FAILURE_ENDS_SECTION = false;
 
     bool Same(const T& a, const T& b) const { return a == b; }
     void Copy(T& to, const T& from) const { to = from; }
+    void StartFile(T&) const {}
+    // A kind listed in one form only leaves out the other's calls.
+    bool ReadImage(zemDataBlock&, T&) const { return true; }
+    void WriteImage(zemDataBlock&, const T&) const {}
     bool ReadFileAt(zemFileIn& file, T& v, int) const { return static_cast<const Kind&>(*this).ReadFile(file, v); }
     void WriteFile(const zemFieldLine& line, const T& v) const
     {
@@ -171,6 +176,28 @@ struct zemFieldText : zemFieldKind<zemFieldText, wxString>
         line.file.WriteKeyString(line.key, v);
         line.End();
     }
+};
+
+// A key older files have: its number is read and dropped, never written.
+template <class T> struct zemFieldReadOnly : zemFieldNumber<T>
+{
+    void WriteFile(const zemFieldLine&, const T&) const {}
+};
+
+// A file key with the count of a list, before its entries: read as a hint
+// for the room to make, never for more than 4096 entries.
+template <class List> struct zemFieldCountHint : zemFieldKind<zemFieldCountHint<List>, List>
+{
+    static constexpr uint32_t MAX_HINT = 4096;
+    bool ReadFile(zemFileIn& file, List& v) const
+    {
+        uint32_t count = 0;
+        if (!file.ReadUInt32(count))
+            return false;
+        v.reserve(v.size() + (count < MAX_HINT ? count : MAX_HINT));
+        return true;
+    }
+    void WriteValue(zemFileOut& file, const List& v) const { file.WriteUInt32(uint32_t(v.size())); }
 };
 
 // A counted wide string that is read only when it lies wholly within the
@@ -294,6 +321,17 @@ public:
 
 private:
     std::vector<const char*> m_keys;
+};
+
+// Tells each file entry's kind that a section is about to be read.
+class zemFieldFileStart : public zemFieldIo<zemFieldFileStart>
+{
+public:
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if (where & zemField::FILE)
+            kind.StartFile(v);
+    }
 };
 
 // Reads the values of the file entry the key table's index names, for the
@@ -432,6 +470,8 @@ template <class B> void zemWriteFileFields(zemFileOut& file, const B& b)
 template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer_list<const char*> ends)
 {
     const int endCount = int(ends.size());
+    zemFieldFileStart start;
+    zemSetupFieldAccess::Visit(start, b);
     zemFieldFileKeys keys(ends);
     zemSetupFieldAccess::Visit(keys, b);
     const char* const* table = keys.Table();

@@ -12,7 +12,6 @@ class zemUnitNameBlock : public zemFieldBlock<zemUnitNameBlock>
     friend struct zemSetupFieldAccess;
 
 public:
-    static constexpr char CLASS_NAME[] = "zemUnitNameBlock";
     // The image keeps at most NAME_UNITS - 1 characters; the file the whole name.
     static constexpr uint32_t NAME_UNITS = 32;
 
@@ -26,6 +25,7 @@ public:
     wxString m_unitName;
 
 private:
+    const char* GetClassName() const override { return "zemUnitNameBlock"; }
     template <class Io, class B> static void Fields(Io& io, B& b) { io.FixedText("NAME", b.m_unitName, NAME_UNITS); }
 };
 
@@ -36,8 +36,6 @@ class zemWatchDogBlock : public zemFieldBlock<zemWatchDogBlock>
     friend struct zemSetupFieldAccess;
 
 public:
-    static constexpr char CLASS_NAME[] = "zemWatchDogBlock";
-
     explicit zemWatchDogBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     uint32_t GetType() const override;
@@ -52,6 +50,7 @@ public:
     void SetEnabled(uint8_t enabled) { m_enabled = enabled; }
 
 private:
+    const char* GetClassName() const override { return "zemWatchDogBlock"; }
     template <class Io, class B> static void Fields(Io& io, B& b)
     {
         io.U8("WDOGENABLED", b.m_enabled);
