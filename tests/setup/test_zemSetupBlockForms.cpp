@@ -21,6 +21,7 @@
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetSntpBlock.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
+#include "setup/zemHardwareBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
@@ -294,6 +295,36 @@ void AlarmLogSection(zemFileOut& f, uint32_t slots)
     LineU16(f, "WRITEACCESS", 0x0304);
 }
 
+// The output hardware with a value of its own in every part: transmitter x
+// at address 0x0A + x with ids `refs[x]`, an inverted digital output on one
+// alarm.
+void FillHardware(zemHardwareStage& stage, const std::vector<std::vector<zemIdReference>>& refs,
+                  const zemIdReference& aop, const zemIdReference& dop, const zemIdReference& alarm)
+{
+    zemHartLoop* loop = stage.GetHartLoop();
+    loop->SetRetries(5);
+    loop->SetBurstMode(1);
+    loop->SetBurstModeTimeout(9);
+    for (int x = 0; x < 3; ++x)
+    {
+        loop->GetTransmitter(x)->SetAddress(uint8_t(0x0A + x));
+        for (int n = 0; n < 4; ++n)
+            loop->GetTransmitter(x)->SetId(n, refs[size_t(x)][size_t(n)]);
+    }
+    zemAnalogueOutput* analogue = stage.GetAnalogueOutput();
+    analogue->SetId(aop);
+    analogue->SetMin(1.5);
+    analogue->SetMax(-2.0);
+    analogue->SetCal(0x81);
+    zemDigitalOutput* digital = stage.GetDigitalOutput();
+    digital->SetMode(0x81);
+    digital->SetId(dop);
+    digital->SetOnTime(3);
+    digital->SetOffTime(4);
+    digital->SetScale(0.5);
+    digital->SetAlarms({new zemDigitalOutputAlarm(alarm, 0x80000001u)});
+}
+
 // --- top-level blocks ---
 
 struct BlockForms
@@ -517,6 +548,87 @@ protected:
                  f.WriteKey("ALARMMASK");
                  f.WriteUInt32(0x06);
                  f.WriteKey("ENDALARM");
+                 f.WriteKey("\n");
+             }},
+            {"HARD", Fill<zemHardwareBlock>([a, b](zemHardwareBlock& hard) {
+                 FillHardware(*hard.GetStage(), {{a, {}, {}, b}, {{}, b, {}, {}}, {{}, {}, a, {}}}, b, a, b);
+             }),
+             Cat({{5, 1, 9},
+                  {0x0A},
+                  Refs({a, {}, {}, b}, 4),
+                  {0x0B},
+                  Refs({{}, b}, 4),
+                  {0x0C},
+                  Refs({{}, {}, a}, 4),
+                  Refs({b}, 1),
+                  BE(0x3FF8000000000000, 8),
+                  BE(0xC000000000000000, 8),
+                  {0x81},
+                  {0x81},
+                  BE(1, 4),
+                  Refs({b}, 1),
+                  BE(0x80000001, 4),
+                  {0}}),
+             [nameA, nameB, none](zemFileOut& f) {
+                 const std::vector<std::vector<wxString>> names = {
+                     {nameA, none, none, nameB}, {none, nameB, none, none}, {none, none, nameA, none}};
+                 f.WriteKey("HARDWARE");
+                 f.WriteKey("\n");
+                 f.WriteKey("HART");
+                 f.WriteKey("\n");
+                 for (int x = 0; x < 3; ++x)
+                 {
+                     f.WriteKey("XMTR");
+                     f.WriteKey("ADDR");
+                     f.WriteUInt8(uint8_t(0x0A + x));
+                     for (const wxString& name : names[size_t(x)])
+                     {
+                         f.WriteKey("ID");
+                         f.WriteString(name);
+                     }
+                     f.WriteKey("ENDXMTR");
+                     f.WriteKey("\n");
+                 }
+                 const std::pair<const char*, uint8_t> loop[] = {
+                     {"RETRIES", 5}, {"BURSTMODE", 1}, {"BURSTMODETIMEOUT", 9}};
+                 for (const auto& v : loop)
+                 {
+                     f.WriteKey(v.first);
+                     f.WriteUInt8(v.second);
+                 }
+                 f.WriteKey("ENDHART");
+                 f.WriteKey("\n");
+                 f.WriteKey("AOP");
+                 f.WriteKey("ID");
+                 f.WriteString(nameB);
+                 f.WriteKey("MIN");
+                 f.WriteDouble(1.5);
+                 f.WriteKey("MAX");
+                 f.WriteDouble(-2.0);
+                 f.WriteKey("CAL");
+                 f.WriteUInt8(0x81);
+                 f.WriteKey("ENDAOP");
+                 f.WriteKey("\n");
+                 f.WriteKey("DOP");
+                 f.WriteKey("ID");
+                 f.WriteString(nameA);
+                 f.WriteKey("MODE");
+                 f.WriteUInt8(0x81);
+                 f.WriteKey("ONTIME");
+                 f.WriteUInt8(3);
+                 f.WriteKey("OFFTIME");
+                 f.WriteUInt8(4);
+                 f.WriteKey("SCALE");
+                 f.WriteDouble(0.5);
+                 f.WriteKey("ALARM");
+                 f.WriteString(nameB);
+                 f.WriteKey("ALARMMASK");
+                 f.WriteUInt32(0x80000001);
+                 f.WriteKey("ENDALARM");
+                 f.WriteKey("ENDDOP");
+                 f.WriteKey("\n");
+                 f.WriteKey("ENDOUTPUTS");
+                 f.WriteKey("\n");
                  f.WriteKey("\n");
              }},
         };
