@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "ids/zemIdType.h"
+
+struct zemSetupFieldAccess;
 
 class zemDataBlock;
 class zemFCIdManager;
@@ -14,12 +17,15 @@ class zemFileOut;
 // The unit's output hardware as the "HARD" block carries it: one digital
 // output, one current output and one HART loop of three transmitters. Each
 // part knows its device form (big-endian, at the block cursor), its keyword
-// section of the setup file and its comparison and copy. File readers start
+// section of the setup file and its comparison and copy; all but the digital
+// output from one field list (setup/zemSetupFields.h). File readers start
 // after their opening key and return 0 at their end key, -2 when the file
 // gives no further key. A null dictionary resolves every name to no id.
 
 class zemHartTransmitter
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr int ID_COUNT = 4;
 
@@ -28,7 +34,6 @@ public:
     zemHartTransmitter(const zemHartTransmitter&) = delete;
     zemHartTransmitter& operator=(const zemHartTransmitter&) = delete;
 
-    virtual uint32_t GetSize() const;
     virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
     virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
     virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
@@ -43,12 +48,16 @@ public:
     void SetId(int n, const zemIdReference& id);
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     uint8_t m_address = 0;
-    zemIdReference m_ids[ID_COUNT];
+    std::array<zemIdReference, ID_COUNT> m_ids;
 };
 
 class zemHartLoop
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr int TRANSMITTER_COUNT = 3;
 
@@ -57,7 +66,6 @@ public:
     zemHartLoop(const zemHartLoop&) = delete;
     zemHartLoop& operator=(const zemHartLoop&) = delete;
 
-    virtual uint32_t GetSize() const;
     virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
     virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
     virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
@@ -77,6 +85,8 @@ public:
     zemHartTransmitter* GetTransmitter(int index) const;
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     std::vector<std::unique_ptr<zemHartTransmitter>> m_transmitters;
     uint8_t m_retries = 3;
     uint8_t m_burstMode = 0;
@@ -85,6 +95,8 @@ private:
 
 class zemAnalogueOutput
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     // Bit 7 of CAL: "Use Absolute"; bits 0-6 the current range.
     static constexpr uint8_t CAL_ABSOLUTE = 0x80;
@@ -94,7 +106,6 @@ public:
     zemAnalogueOutput(const zemAnalogueOutput&) = delete;
     zemAnalogueOutput& operator=(const zemAnalogueOutput&) = delete;
 
-    virtual uint32_t GetSize() const;
     virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
     virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
     virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
@@ -112,6 +123,8 @@ public:
     void SetCal(uint8_t cal) { m_cal = cal; }
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     zemIdReference m_id;
     double m_min = 0.0;
     double m_max = 0.0;
@@ -152,7 +165,6 @@ public:
     zemDigitalOutput(const zemDigitalOutput&) = delete;
     zemDigitalOutput& operator=(const zemDigitalOutput&) = delete;
 
-    virtual uint32_t GetSize() const;
     virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
     // Appends to the alarm list; entries that name no id are dropped.
     virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
@@ -191,13 +203,14 @@ private:
 
 class zemHardwareStage
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     zemHardwareStage();
     virtual ~zemHardwareStage();
     zemHardwareStage(const zemHardwareStage&) = delete;
     zemHardwareStage& operator=(const zemHardwareStage&) = delete;
 
-    virtual uint32_t GetSize() const;
     // Starts after "HARDWARE"; reads to "ENDOUTPUTS".
     virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
     virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
@@ -212,6 +225,8 @@ public:
     zemDigitalOutput* GetDigitalOutput() const { return m_digitalOutput; }
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     zemDigitalOutput* m_digitalOutput;
     zemAnalogueOutput* m_analogueOutput;
     zemHartLoop* m_hartLoop;

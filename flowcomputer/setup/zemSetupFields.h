@@ -54,6 +54,22 @@ constexpr int SETTING_FAILED = -3;
 struct zemSetupFieldAccess
 {
     template <class Io, class B> static void Visit(Io& io, B& b) { std::remove_const_t<B>::Fields(io, b); }
+    template <class Io, class B, class C> static void Visit(Io& io, B& b, const C& with)
+    {
+        std::remove_const_t<B>::Fields(io, b, with);
+    }
+};
+
+// A part whose list needs more than the part, such as the dictionary its
+// names resolve in, lists its settings with that as a third argument,
+//     template <class Io, class B> static void Fields(Io& io, B& b, const C& with)
+// and is handed to the forms below as zemFieldsWith<Part, C>{part, with}
+// (<const Part, C> for the writers).
+template <class B, class C> struct zemFieldsWith
+{
+    B& part;
+    C with;
+    template <class Io, class W> static void Fields(Io& io, W& w) { zemSetupFieldAccess::Visit(io, w.part, w.with); }
 };
 
 // Where a kind writes its part of the file section.
@@ -499,9 +515,11 @@ template <class B> bool zemSameFields(const B& a, const B& b)
     return compare.Same();
 }
 
-template <class B> void zemCopyFields(B& to, const B& from)
+// `from` is of the class of `to`, or the same part behind a const
+// zemFieldsWith.
+template <class B, class From> void zemCopyFields(B& to, const From& from)
 {
-    if (&to == &from)
+    if (static_cast<const void*>(&to) == static_cast<const void*>(&from))
         return;
     zemFieldPointers other;
     zemSetupFieldAccess::Visit(other, from);
