@@ -194,53 +194,23 @@ struct SectionKeys
     const char* end;
 };
 
-template <class Part>
-void WritePartSection(zemFileOut& file, const Part& part, zemFCIdManager* ids, const SectionKeys& keys)
+template <class Part> SectionKeys KeysOf();
+template <> SectionKeys KeysOf<zemHartTransmitter>()
 {
-    if (keys.open)
-    {
-        file.WriteKey(keys.open);
-        if (keys.openLine)
-            file.WriteKey("\n");
-    }
-    zemWriteFileFields(file, With<const Part>{part, ids});
-    file.WriteKey(keys.end);
-    file.WriteKey("\n");
+    return {"XMTR", false, "ENDXMTR"};
 }
-
-// 0 at the end key, -2 for a section cut short.
-template <class Part> int ReadPartSection(zemFileIn& file, Part& part, zemFCIdManager* ids, const SectionKeys& keys)
+template <> SectionKeys KeysOf<zemHartLoop>()
 {
-    With<Part> listed{part, ids};
-    return zemReadFileFields(file, listed, {keys.end}) == 0 ? 0 : -2;
+    return {"HART", true, "ENDHART"};
 }
-
-template <class Part> void ReadPartImage(zemDataBlock& image, Part& part, zemFCIdManager* ids)
+template <> SectionKeys KeysOf<zemAnalogueOutput>()
 {
-    With<Part> listed{part, ids};
-    zemReadImageFields(image, listed);
+    return {"AOP", false, "ENDAOP"};
 }
-
-template <class Part> void WritePartImage(zemDataBlock& image, const Part& part)
+template <> SectionKeys KeysOf<zemHardwareStage>()
 {
-    zemWriteImageFields(image, With<const Part>{part, nullptr});
+    return {nullptr, false, "ENDOUTPUTS"};
 }
-
-template <class Part> bool SamePart(const Part& a, const Part& b)
-{
-    return zemSameFields(With<const Part>{a, nullptr}, With<const Part>{b, nullptr});
-}
-
-template <class Part> void CopyPart(Part& to, const Part& from)
-{
-    With<Part> listed{to, nullptr};
-    zemCopyFields(listed, With<const Part>{from, nullptr});
-}
-
-constexpr SectionKeys TRANSMITTER{"XMTR", false, "ENDXMTR"};
-constexpr SectionKeys LOOP{"HART", true, "ENDHART"};
-constexpr SectionKeys ANALOGUE{"AOP", false, "ENDAOP"};
-constexpr SectionKeys STAGE{nullptr, false, "ENDOUTPUTS"};
 } // namespace
 
 // --- HART transmitter ---
@@ -250,36 +220,6 @@ template <class Io, class B> void zemHartTransmitter::Fields(Io& io, B& b, zemFC
     io.OneLine();
     io.U8("ADDR", b.m_address);
     io.Field("ID", b.m_ids, NamedIds<ID_COUNT>(ids));
-}
-
-int zemHartTransmitter::ReadFile(zemFileIn& file, zemFCIdManager* ids)
-{
-    return ReadPartSection(file, *this, ids, TRANSMITTER);
-}
-
-void zemHartTransmitter::DoRead(zemDataBlock& block, zemFCIdManager* ids)
-{
-    ReadPartImage(block, *this, ids);
-}
-
-void zemHartTransmitter::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
-{
-    WritePartSection(file, *this, ids, TRANSMITTER);
-}
-
-void zemHartTransmitter::DoWrite(zemDataBlock& block) const
-{
-    WritePartImage(block, *this);
-}
-
-void zemHartTransmitter::CopyFrom(const zemHartTransmitter& other)
-{
-    CopyPart(*this, other);
-}
-
-bool zemHartTransmitter::IsEqual(const zemHartTransmitter& other) const
-{
-    return SamePart(*this, other);
 }
 
 zemIdReference zemHartTransmitter::GetId(int n) const
@@ -323,36 +263,6 @@ template <class Io, class B> void zemHartLoop::Fields(Io& io, B& b, zemFCIdManag
     io.U8("BURSTMODETIMEOUT", b.m_burstModeTimeout, zemField::FILE);
 }
 
-int zemHartLoop::ReadFile(zemFileIn& file, zemFCIdManager* ids)
-{
-    return ReadPartSection(file, *this, ids, LOOP);
-}
-
-void zemHartLoop::DoRead(zemDataBlock& block, zemFCIdManager* ids)
-{
-    ReadPartImage(block, *this, ids);
-}
-
-void zemHartLoop::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
-{
-    WritePartSection(file, *this, ids, LOOP);
-}
-
-void zemHartLoop::DoWrite(zemDataBlock& block) const
-{
-    WritePartImage(block, *this);
-}
-
-void zemHartLoop::CopyFrom(const zemHartLoop& other)
-{
-    CopyPart(*this, other);
-}
-
-bool zemHartLoop::IsEqual(const zemHartLoop& other) const
-{
-    return SamePart(*this, other);
-}
-
 zemHartTransmitter* zemHartLoop::GetTransmitter(int index) const
 {
     return index >= 0 && size_t(index) < m_transmitters.size() ? m_transmitters[size_t(index)].get() : nullptr;
@@ -367,36 +277,6 @@ template <class Io, class B> void zemAnalogueOutput::Fields(Io& io, B& b, zemFCI
     io.Double("MIN", b.m_min);
     io.Double("MAX", b.m_max);
     io.U8("CAL", b.m_cal);
-}
-
-int zemAnalogueOutput::ReadFile(zemFileIn& file, zemFCIdManager* ids)
-{
-    return ReadPartSection(file, *this, ids, ANALOGUE);
-}
-
-void zemAnalogueOutput::DoRead(zemDataBlock& block, zemFCIdManager* ids)
-{
-    ReadPartImage(block, *this, ids);
-}
-
-void zemAnalogueOutput::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
-{
-    WritePartSection(file, *this, ids, ANALOGUE);
-}
-
-void zemAnalogueOutput::DoWrite(zemDataBlock& block) const
-{
-    WritePartImage(block, *this);
-}
-
-bool zemAnalogueOutput::IsEqual(const zemAnalogueOutput& other) const
-{
-    return SamePart(*this, other);
-}
-
-void zemAnalogueOutput::CopyFrom(const zemAnalogueOutput& other)
-{
-    CopyPart(*this, other);
 }
 
 // --- digital output ---
@@ -617,32 +497,51 @@ template <class Io, class B> void zemHardwareStage::Fields(Io& io, B& b, zemFCId
     io.Field("DOP", b.m_digitalOutput, Sections<zemDigitalOutput*>(ids));
 }
 
-int zemHardwareStage::ReadFile(zemFileIn& file, zemFCIdManager* ids)
+// --- the forms of the listed parts ---
+
+template <class Part> int zemListedHardwarePart<Part>::ReadFile(zemFileIn& file, zemFCIdManager* ids)
 {
-    return ReadPartSection(file, *this, ids, STAGE);
+    With<Part> listed{static_cast<Part&>(*this), ids};
+    return zemReadFileFields(file, listed, {KeysOf<Part>().end}) == 0 ? 0 : -2;
 }
 
-void zemHardwareStage::DoRead(zemDataBlock& block, zemFCIdManager* ids)
+template <class Part> void zemListedHardwarePart<Part>::DoRead(zemDataBlock& block, zemFCIdManager* ids)
 {
-    ReadPartImage(block, *this, ids);
+    With<Part> listed{static_cast<Part&>(*this), ids};
+    zemReadImageFields(block, listed);
 }
 
-void zemHardwareStage::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
+template <class Part> void zemListedHardwarePart<Part>::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
 {
-    WritePartSection(file, *this, ids, STAGE);
+    const SectionKeys keys = KeysOf<Part>();
+    if (keys.open)
+    {
+        file.WriteKey(keys.open);
+        if (keys.openLine)
+            file.WriteKey("\n");
+    }
+    zemWriteFileFields(file, With<const Part>{static_cast<const Part&>(*this), ids});
+    file.WriteKey(keys.end);
+    file.WriteKey("\n");
 }
 
-void zemHardwareStage::DoWrite(zemDataBlock& block) const
+template <class Part> void zemListedHardwarePart<Part>::DoWrite(zemDataBlock& block) const
 {
-    WritePartImage(block, *this);
+    zemWriteImageFields(block, With<const Part>{static_cast<const Part&>(*this), nullptr});
 }
 
-bool zemHardwareStage::IsEqual(const zemHardwareStage& other) const
+template <class Part> void zemListedHardwarePart<Part>::CopyFrom(const Part& other)
 {
-    return SamePart(*this, other);
+    With<Part> listed{static_cast<Part&>(*this), nullptr};
+    zemCopyFields(listed, With<const Part>{other, nullptr});
 }
 
-void zemHardwareStage::CopyFrom(const zemHardwareStage& other)
+template <class Part> bool zemListedHardwarePart<Part>::IsEqual(const Part& other) const
 {
-    CopyPart(*this, other);
+    return zemSameFields(With<const Part>{static_cast<const Part&>(*this), nullptr}, With<const Part>{other, nullptr});
 }
+
+template class zemListedHardwarePart<zemHartTransmitter>;
+template class zemListedHardwarePart<zemHartLoop>;
+template class zemListedHardwarePart<zemAnalogueOutput>;
+template class zemListedHardwarePart<zemHardwareStage>;

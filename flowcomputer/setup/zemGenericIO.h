@@ -22,24 +22,29 @@ class zemFileOut;
 // after their opening key and return 0 at their end key, -2 when the file
 // gives no further key. A null dictionary resolves every name to no id.
 
-class zemHartTransmitter
+// The forms a part takes from its field list, the same for every such part.
+template <class Part> class zemListedHardwarePart
 {
-    friend struct zemSetupFieldAccess;
-
 public:
-    static constexpr int ID_COUNT = 4;
-
-    zemHartTransmitter() = default;
-    virtual ~zemHartTransmitter() = default;
-    zemHartTransmitter(const zemHartTransmitter&) = delete;
-    zemHartTransmitter& operator=(const zemHartTransmitter&) = delete;
+    zemListedHardwarePart() = default;
+    virtual ~zemListedHardwarePart() = default;
+    zemListedHardwarePart(const zemListedHardwarePart&) = delete;
+    zemListedHardwarePart& operator=(const zemListedHardwarePart&) = delete;
 
     virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
     virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
     virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
     virtual void DoWrite(zemDataBlock& block) const;
-    virtual void CopyFrom(const zemHartTransmitter& other);
-    virtual bool IsEqual(const zemHartTransmitter& other) const;
+    virtual void CopyFrom(const Part& other);
+    virtual bool IsEqual(const Part& other) const;
+};
+
+class zemHartTransmitter : public zemListedHardwarePart<zemHartTransmitter>
+{
+    friend struct zemSetupFieldAccess;
+
+public:
+    static constexpr int ID_COUNT = 4;
 
     uint8_t GetAddress() const { return m_address; }
     void SetAddress(uint8_t address) { m_address = address; }
@@ -54,7 +59,7 @@ private:
     std::array<zemIdReference, ID_COUNT> m_ids;
 };
 
-class zemHartLoop
+class zemHartLoop : public zemListedHardwarePart<zemHartLoop>
 {
     friend struct zemSetupFieldAccess;
 
@@ -62,16 +67,6 @@ public:
     static constexpr int TRANSMITTER_COUNT = 3;
 
     zemHartLoop();
-    virtual ~zemHartLoop() = default;
-    zemHartLoop(const zemHartLoop&) = delete;
-    zemHartLoop& operator=(const zemHartLoop&) = delete;
-
-    virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
-    virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
-    virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
-    virtual void DoWrite(zemDataBlock& block) const;
-    virtual void CopyFrom(const zemHartLoop& other);
-    virtual bool IsEqual(const zemHartLoop& other) const;
 
     uint8_t GetRetries() const { return m_retries; }
     void SetRetries(uint8_t retries) { m_retries = retries; }
@@ -93,25 +88,13 @@ private:
     uint8_t m_burstModeTimeout = 2;
 };
 
-class zemAnalogueOutput
+class zemAnalogueOutput : public zemListedHardwarePart<zemAnalogueOutput>
 {
     friend struct zemSetupFieldAccess;
 
 public:
     // Bit 7 of CAL: "Use Absolute"; bits 0-6 the current range.
     static constexpr uint8_t CAL_ABSOLUTE = 0x80;
-
-    zemAnalogueOutput() = default;
-    virtual ~zemAnalogueOutput() = default;
-    zemAnalogueOutput(const zemAnalogueOutput&) = delete;
-    zemAnalogueOutput& operator=(const zemAnalogueOutput&) = delete;
-
-    virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
-    virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
-    virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
-    virtual void DoWrite(zemDataBlock& block) const;
-    virtual bool IsEqual(const zemAnalogueOutput& other) const;
-    virtual void CopyFrom(const zemAnalogueOutput& other);
 
     zemIdReference GetId() const { return m_id; }
     void SetId(const zemIdReference& id) { m_id = id; }
@@ -201,24 +184,15 @@ private:
     std::vector<std::unique_ptr<zemDigitalOutputAlarm>> m_alarms;
 };
 
-class zemHardwareStage
+// The parts' sections and "ENDOUTPUTS" in the file: the block writes
+// "HARDWARE" before them and the reader starts after it.
+class zemHardwareStage : public zemListedHardwarePart<zemHardwareStage>
 {
     friend struct zemSetupFieldAccess;
 
 public:
     zemHardwareStage();
-    virtual ~zemHardwareStage();
-    zemHardwareStage(const zemHardwareStage&) = delete;
-    zemHardwareStage& operator=(const zemHardwareStage&) = delete;
-
-    // Starts after "HARDWARE"; reads to "ENDOUTPUTS".
-    virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
-    virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
-    // The sections of the parts and "ENDOUTPUTS"; the block writes "HARDWARE".
-    virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
-    virtual void DoWrite(zemDataBlock& block) const;
-    virtual bool IsEqual(const zemHardwareStage& other) const;
-    virtual void CopyFrom(const zemHardwareStage& other);
+    ~zemHardwareStage() override;
 
     zemHartLoop* GetHartLoop() const { return m_hartLoop; }
     zemAnalogueOutput* GetAnalogueOutput() const { return m_analogueOutput; }
@@ -231,3 +205,9 @@ private:
     zemAnalogueOutput* m_analogueOutput;
     zemHartLoop* m_hartLoop;
 };
+
+// The listed parts' forms are made once, beside their lists.
+extern template class zemListedHardwarePart<zemHartTransmitter>;
+extern template class zemListedHardwarePart<zemHartLoop>;
+extern template class zemListedHardwarePart<zemAnalogueOutput>;
+extern template class zemListedHardwarePart<zemHardwareStage>;
