@@ -24,6 +24,8 @@ public:
     void SkipBytes(uint32_t count);
     void SetOffset(uint32_t offset);
     uint32_t GetOffset() const { return m_nOffset; }
+    // Bytes the cursor may still read or write.
+    uint32_t GetRemaining() const { return m_nOffset < m_nSize ? m_nSize - m_nOffset : 0; }
     uint8_t* GetCurrentAddress() const { return m_pData ? m_pData + m_nOffset : nullptr; }
 
     // A value that only partly fits into the remaining bytes keeps its old value.
