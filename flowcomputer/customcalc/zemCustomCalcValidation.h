@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
@@ -35,6 +36,12 @@ template <size_t N> void zemAppendShort(wxString& out, const wchar_t (&piece)[N]
 
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
+struct zemCustomCalcGenStorage;
+// Frees the generator's storage where its type is known.
+struct zemCustomCalcGenStorageDeleter
+{
+    void operator()(zemCustomCalcGenStorage* storage) const;
+};
 class zemFlowComputer;
 class zemIdType;
 struct zemCustomCalcFunctionDef;
@@ -95,6 +102,13 @@ public:
     // which the interpreter unpacks onto a stack of at most 8000 values.
     static constexpr size_t LIST_CALL_DIRECT_VALUES = 200;
     static constexpr size_t LIST_CALL_MAX_VALUES = 7500;
+    // The interpreter also refuses a statement nested past about 200
+    // syntax levels, or one that keeps more than about 245 values pending
+    // at once. Up to this many brackets open at once and this many values
+    // in one list call a statement keeps far below both; a formula past
+    // either is loaded once as validation ends, and refused if it does not.
+    static constexpr int LOAD_CHECK_DEPTH = 20;
+    static constexpr size_t LOAD_CHECK_VALUES = 40;
 
     // Positions the reference parser gives.
     enum ReferenceResult
@@ -269,8 +283,6 @@ public:
     wxString GenerateDebugCellCall(const wxString& formula, int& position);
     // A Lua string literal whose run-time value is the text.
     static wxString LuaStringLiteral(const wxString& text);
-    // Whether a statement loads as a chunk inside the program frame.
-    bool StatementLoads(const wxString& statement);
     // The values a call passes, its ranges counted cell by cell; position
     // is at the "(" behind the function's name.
     static size_t CountCallValues(const wxString& formula, int position);
@@ -317,10 +329,23 @@ private:
     zemIdType* m_currentAlarmId = nullptr;
     bool m_checkInvalidValues = true;
     int m_nesting = 0;
+    // The cell ValidateCell checks: every CELLVAL call checked in it, at any
+    // depth and inside IF statements too, marks it.
+    zemCustomCalcCell* m_validatedCell = nullptr;
+    // A list call of the validated cell passes more than LOAD_CHECK_VALUES.
+    bool m_manyValues = false;
+    // Whether the statements of a validated cell load as a program's do
+    // (LOAD_CHECK_DEPTH); cells are named alike, nothing is emulated.
+    bool StatementsLoad(const zemCustomCalcCell& cell);
+    bool m_loadCheck = false;
+    struct lua_State* m_lua = nullptr; // made when first needed
     // Token storage of ValidateCell and of CheckFunctionCall per nesting level.
     wxString m_cellToken;
     std::deque<wxString> m_callTokens;
     const zemCustomCalcSheet* m_genSheet = nullptr;
-    // Checks generated statements for loading; made when first needed.
-    struct lua_State* m_lua = nullptr;
+    // The buffers statement generation works in, kept from one cell to the
+    // next; made when first needed.
+    std::unique_ptr<zemCustomCalcGenStorage, zemCustomCalcGenStorageDeleter> m_genStorage;
+    // Where the generator lists the cells a statement names on its own.
+    std::vector<wxString>* m_genCellNames = nullptr;
 };

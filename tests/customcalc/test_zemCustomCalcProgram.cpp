@@ -113,6 +113,20 @@ TEST_F(Program, Order_InitMainOutputsAndCellValLast)
     EXPECT_TRUE(Compiles(text));
 }
 
+TEST_F(Program, CellValInsideIf_PlacedAfterEveryOtherCell)
+{
+    // Such a cell used to be placed by its other references only and read
+    // C1 before C1 was computed: 1e38 where 81 is right.
+    Put(0, 3, "IF (A1 > 0) THEN =CELLVAL(3, 1) + A1 ELSE =0"); // D1
+    Put(0, 0, "1");                                            // A1
+    Put(0, 2, "=B4 * 2");                                      // C1
+    Put(3, 1, "40");                                           // B4
+    const wxString text = Build();
+    EXPECT_GT(text.Find("CCALC.CELLVAL"), text.Find("*2")) << text;
+    testMode.RunScript(text);
+    EXPECT_EQ(sheet.GetCell(0, 3)->value, 81) << text;
+}
+
 TEST_F(Program, ReverseListedChain_PlacedAfterWhatItReads)
 {
     // C1 reads B1 reads A1, listed C1, B1, A1.
