@@ -703,7 +703,7 @@ private:
             int at = position;
             zemCustomCalcValidation::SkipWhiteSpace(formula, at);
             const wxUniChar c = at >= 0 ? formula[size_t(at)] : wxUniChar(' ');
-            terms = c == '<' || c == '>' || c == '=' || c == '!';
+            terms = CharacterTables(c) & zemCustomCalcCharacterTable::COMPARISON_START;
         }
         if (terms)
             token = v.GetNextTerm(formula, position, false);

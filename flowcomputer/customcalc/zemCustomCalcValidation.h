@@ -86,6 +86,56 @@ constexpr uint32_t CCT_OPERAND = CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_C
 constexpr uint32_t CCT_OPERAND_NO_CLOSE = CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_FUNCTION_VALUE;
 constexpr uint32_t CCT_LIST_ITEM = CCT_NUMBER | CCT_CELL_RANGE | CCT_OPEN | CCT_CLOSE | CCT_FUNCTION_VALUE;
 
+// The one table of the formula's characters: the token tables each ASCII
+// character is in, and the kind a token of that character alone has first
+// where it is allowed (otherKind where kind is not: "=" compares where a
+// comparison may stand, and assigns elsewhere). Other characters are in
+// no table and decide no kind.
+struct zemCustomCalcCharacterTable
+{
+    enum : uint8_t
+    {
+        WHITE_SPACE = 0x01,
+        SEPARATOR = 0x02,
+        DELIMITER = 0x04,
+        ARITHMETIC = 0x08,
+        COMPARISON = 0x10,       // a comparison operator of one character
+        COMPARISON_START = 0x20, // the first character of a comparison operator
+    };
+    constexpr zemCustomCalcCharacterTable()
+    {
+        for (char c : {' ', '\n', '\r', '\t', '\f'})
+            tables[size_t(c)] |= WHITE_SPACE;
+        for (char c : {',', ';', ')', '"'})
+            tables[size_t(c)] |= SEPARATOR;
+        for (char c : {'=', '+', '*', '/', '(', ')'})
+            tables[size_t(c)] |= DELIMITER;
+        for (char c : {'+', '-', '*', '/'})
+        {
+            tables[size_t(c)] |= ARITHMETIC;
+            kind[size_t(c)] = CCT_OPERATOR;
+        }
+        for (char c : {'=', '<', '>'})
+        {
+            tables[size_t(c)] |= COMPARISON;
+            kind[size_t(c)] = CCT_COMPARISON;
+        }
+        for (char c : {'<', '>', '=', '!'})
+            tables[size_t(c)] |= COMPARISON_START;
+        otherKind[size_t('=')] = CCT_ASSIGNMENT;
+        kind[size_t('(')] = CCT_OPEN;
+        kind[size_t(')')] = CCT_CLOSE;
+        kind[size_t(';')] = CCT_SEMICOLON;
+        kind[size_t(',')] = CCT_COMMA;
+        for (char c = '0'; c <= '9'; ++c)
+            kind[size_t(c)] = CCT_NUMBER;
+    }
+    uint8_t tables[128] = {};
+    uint32_t kind[128] = {};
+    uint32_t otherKind[128] = {};
+};
+inline constexpr zemCustomCalcCharacterTable zemCustomCalcCharacters;
+
 // The formula checker of one calculation sheet: tokens and cell references,
 // the token-kind and function-call checks, and cell validation. Every check
 // returns false (or 0) at the first error and writes one message for the
@@ -204,33 +254,23 @@ public:
         }
         return CheckTokenKind(token, allowed, message);
     }
+    // The full check of a token, which CheckToken's path for one character
+    // answers alike where it decides.
+    uint32_t CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message);
     // The kind a token of this one character has first where it is allowed;
     // 0 for a character no check of one character decides.
     static uint32_t SingleCharacterKind(wchar_t c, uint32_t allowed)
     {
-        switch (c)
-        {
-        case '(':
-            return CCT_OPEN;
-        case ')':
-            return CCT_CLOSE;
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-            return CCT_OPERATOR;
-        case ';':
-            return CCT_SEMICOLON;
-        case ',':
-            return CCT_COMMA;
-        case '<':
-        case '>':
-            return CCT_COMPARISON;
-        case '=':
-            return (allowed & CCT_COMPARISON) ? CCT_COMPARISON : CCT_ASSIGNMENT;
-        default:
-            return c >= '0' && c <= '9' ? CCT_NUMBER : 0;
-        }
+        if (uint32_t(c) >= 128)
+            return 0;
+        const uint32_t kind = zemCustomCalcCharacters.kind[size_t(c)];
+        const uint32_t other = zemCustomCalcCharacters.otherKind[size_t(c)];
+        return (kind & allowed) || !other ? kind : other;
+    }
+    // The token tables a character is in (zemCustomCalcCharacterTable).
+    static uint8_t CharacterTables(wchar_t c)
+    {
+        return uint32_t(c) < 128 ? zemCustomCalcCharacters.tables[size_t(c)] : 0;
     }
     bool CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed, wxString& message);
     static int GetParameterCount(int function);
@@ -293,8 +333,6 @@ public:
     static bool CallValuesExceed(const wxString& formula, int position, size_t limit);
 
 private:
-    // Every check of a token past the one-character ones CheckToken makes.
-    uint32_t CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message);
     class CodeGen;
     friend class CodeGen;
     // The cc_tab name of the cell at a position ("cc_tab[n]").
