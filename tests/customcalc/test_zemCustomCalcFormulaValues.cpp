@@ -15,6 +15,7 @@
 #include "zemCalcTestUnit.h"
 #include "zemFormulaReference.h"
 #include "zemRandomFormula.h"
+#include "zemSheetCompile.h"
 
 namespace
 {
@@ -80,13 +81,7 @@ protected:
         out.message = message.utf8_string();
         if (!out.valid)
             return out;
-        std::vector<zemCustomCalcCell*> cells;
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-            cells.push_back(&sheet.GetUsedCell(i));
-        testMode.ValidateCells(cells);
-        testMode.CheckCellReferences(cells);
-        testMode.CompileAllCells();
-        testMode.RegenerateCellCode();
+        zemCompileSheet(sheet, testMode);
         for (const zemCustomCalcCell& entry : testMode.GetCompiledCells())
             if (entry.row == FORMULA_ROW && entry.column == FORMULA_COLUMN)
                 out.statement = entry.text.utf8_string();

@@ -7,6 +7,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemSheetCompile.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -47,13 +48,7 @@ protected:
     // Validation, compiling, statements, reference checks, the program.
     wxString Build()
     {
-        std::vector<zemCustomCalcCell*> cells;
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-            cells.push_back(&sheet.GetUsedCell(i));
-        testMode.ValidateCells(cells);
-        testMode.CompileAllCells();
-        testMode.RegenerateCellCode();
-        testMode.CheckCellReferences(cells);
+        zemCompileSheet(sheet, testMode);
         wxString text = "untouched";
         testMode.BuildScript(&text);
         return text;

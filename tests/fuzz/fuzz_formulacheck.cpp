@@ -18,6 +18,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemSheetCompile.h"
 
 extern "C"
 {
@@ -77,13 +78,7 @@ RunResult RunInSheet(const wxString& text, bool check, zemFlowComputer* fc)
     validation.SetUnit(fc);
     testMode.SetUnit(fc);
     testMode.SetValidation(&validation);
-    std::vector<zemCustomCalcCell*> cells;
-    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-        cells.push_back(&sheet.GetUsedCell(i));
-    testMode.ValidateCells(cells);
-    testMode.CompileAllCells();
-    testMode.RegenerateCellCode();
-    testMode.CheckCellReferences(cells);
+    zemCompileSheet(sheet, testMode);
     RunResult out;
     out.ran = !(cell->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
                                 zemCustomCalcCell::STATUS_CIRCULAR_ERROR));

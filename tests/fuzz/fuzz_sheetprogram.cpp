@@ -17,6 +17,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemSheetCompile.h"
 
 extern "C"
 {
@@ -143,19 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         validation.SetUnit(unit.Get());
         testMode.SetUnit(unit.Get());
         testMode.SetValidation(&validation);
-        std::vector<zemCustomCalcCell*> cells;
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-        {
-            zemCustomCalcCell& cell = sheet.GetUsedCell(i);
-            cell.status = 0;
-            cells.push_back(&cell);
-        }
-        // The script compile thread's order: references are checked after
-        // the statements were made, so cells naming blank cells are in.
-        testMode.ValidateCells(cells);
-        testMode.CompileAllCells();
-        testMode.RegenerateCellCode();
-        testMode.CheckCellReferences(cells);
+        for (zemCustomCalcCell* cell : zemUsedCells(sheet))
+            cell->status = 0;
+        zemCompileSheet(sheet, testMode);
         wxString program;
         testMode.BuildScript(&program);
         lua_State* L = luaL_newstate();
