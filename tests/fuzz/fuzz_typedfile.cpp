@@ -6,8 +6,8 @@
 
 #include <wx/init.h>
 
-#include "common/zemFileCrc.h"
 #include "common/zemFileIn.h"
+#include "common/zemTempFile.h"
 
 namespace
 {

@@ -13,9 +13,10 @@
 
 #include <wx/init.h>
 
-#include "common/zemFileCrc.h"
 #include "common/zemFileIn.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemTempFile.h"
+#include "common/zemTypedFileFormat.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemSetupBlock.h"
