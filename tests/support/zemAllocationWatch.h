@@ -50,6 +50,14 @@ public:
         return size_t(Highest().load());
     }
 
+    // What `call` leaves on the heap: what it took and did not give back,
+    // less what it gave back of blocks taken before it.
+    template <typename Call> static int64_t Kept(Call&& call)
+    {
+        Watch(call);
+        return Held().load();
+    }
+
     // What a reader may hold for the bytes it read: 16 of them for each one,
     // and 16 MiB.
     static size_t Budget(uint64_t bytesRead) { return size_t(16 * bytesRead + (uint64_t(16) << 20)); }
