@@ -488,20 +488,26 @@ zemGroupId* zemFCIdManager::CopyTableGroup(const zemGroupId& group, bool& owned)
 void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
 {
     // Each group's children are counted first, so its lists are made once at
-    // their size instead of growing child by child.
-    // A table's groups, copies included, are counted too: they are made in
-    // one block. `groups` holds the groups under each open group.
+    // their size instead of growing child by child. A table's groups, copies
+    // included, are counted too: they are made in one block. So are the
+    // keys the maps take, each id's and those of the elements a repeat
+    // makes. `groups` and `ids` hold what lies under each open group.
     std::vector<uint32_t> children(count, 0);
     size_t tableGroups = 0;
-    size_t rows = 0;
+    size_t keys = 0;
     {
         std::vector<size_t> open;
         std::vector<size_t> groups;
-        auto close = [&](size_t made) {
+        std::vector<size_t> ids;
+        auto close = [&](size_t madeGroups, size_t madeIds) {
             open.pop_back();
             groups.pop_back();
+            ids.pop_back();
             if (!groups.empty())
-                groups.back() += made;
+            {
+                groups.back() += madeGroups;
+                ids.back() += madeIds;
+            }
         };
         for (size_t i = 0; i < count; ++i)
             switch (steps[i].op)
@@ -511,26 +517,37 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
                     ++children[open.back()];
                 open.push_back(i);
                 groups.push_back(1);
+                ids.push_back(0);
                 ++tableGroups;
                 break;
             case zemRegistrationOp::AddId:
-                if (!open.empty() && steps[i].id)
+                if (!steps[i].id)
+                    break;
+                if (!open.empty())
+                {
                     ++children[open.back()];
-                rows += steps[i].id ? 1 : 0;
+                    ++ids.back();
+                }
+                ++keys;
                 break;
             case zemRegistrationOp::RepeatGroup:
                 if (open.size() > 1 && steps[i].count > 1)
                     children[open[open.size() - 2]] += uint32_t(steps[i].count - 1);
                 if (!open.empty())
                 {
-                    const size_t made = groups.back() * size_t(std::max(steps[i].count, 1));
+                    const size_t copies = size_t(std::max(steps[i].count, 1));
+                    const size_t made = groups.back() * copies;
                     tableGroups += made - groups.back();
-                    close(made);
+                    // Every element, the first included, is entered under
+                    // its element key and name.
+                    if (steps[i].count != 1)
+                        keys += ids.back() * copies;
+                    close(made, ids.back() * copies);
                 }
                 break;
             case zemRegistrationOp::EndGroup:
                 if (!open.empty())
-                    close(groups.back());
+                    close(groups.back(), ids.back());
                 break;
             case zemRegistrationOp::FinishRegistration:
                 break;
@@ -538,10 +555,8 @@ void zemFCIdManager::Register(const zemRegistrationStep* steps, size_t count)
     }
     if (m_table.texts && !m_store.HasTableGroups() && tableGroups > 0)
         m_store.MakeTableGroups(tableGroups);
-    // The maps make room for the rows at once; the elements of repeated
-    // groups add to it.
-    m_idMap.Reserve(m_idMap.Count() + rows);
-    m_nameMap.Reserve(m_nameMap.Count() + rows);
+    m_idMap.Reserve(m_idMap.Count() + keys);
+    m_nameMap.Reserve(m_nameMap.Count() + keys);
     for (size_t i = 0; i < count; ++i)
     {
         const zemRegistrationStep& s = steps[i];

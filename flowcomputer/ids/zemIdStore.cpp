@@ -63,13 +63,20 @@ bool EraseOwned(std::vector<std::unique_ptr<zemIdType>>& ids, zemIdType* id)
         }
     return false;
 }
+
+// A pool entry made anew in place: every entry is a zemIdType itself.
+void Empty(zemIdType* id)
+{
+    id->~zemIdType();
+    new (id) zemIdType;
+}
 } // namespace
 
 void zemIdStore::Free(zemIdType* id)
 {
     if (m_poolUsed > 0 && id == m_pool + m_poolUsed - 1)
     {
-        *id = zemIdType();
+        Empty(id);
         --m_poolUsed;
         TrimReleasedPool();
         return;
@@ -82,7 +89,7 @@ void zemIdStore::Free(zemIdType* id)
         return;
     }
     if (!EraseOwned(m_outside, id))
-        *id = zemIdType();
+        Empty(id);
 }
 
 void zemIdStore::ReleasePseudoId(const wxString& uniqueName)
@@ -118,7 +125,7 @@ void zemIdStore::ReleasePseudoId(zemIdType* id)
     {
         if (m_poolReleased.size() < POOL_SIZE)
             m_poolReleased.resize(POOL_SIZE, false);
-        *id = zemIdType();
+        Empty(id);
         m_poolReleased[size_t(id - m_pool)] = true;
         TrimReleasedPool();
         return;

@@ -41,11 +41,11 @@ void PatchLE32(std::vector<unsigned char>& out, size_t at, uint32_t value)
 
 // The tag of a buffer of `length` bytes: a buffer of a number's size is
 // tagged as that number, one past 16 bits of length has the long form.
-unsigned char BufferTag(uint32_t length)
+zemValueTag BufferTag(uint32_t length)
 {
-    static constexpr unsigned char kShort[9] = {ZEM_TAG_BUFFER16, ZEM_TAG_FIXED1,   ZEM_TAG_FIXED2,
-                                                ZEM_TAG_BUFFER16, ZEM_TAG_FIXED4,   ZEM_TAG_BUFFER16,
-                                                ZEM_TAG_BUFFER16, ZEM_TAG_BUFFER16, ZEM_TAG_FIXED8};
+    static constexpr zemValueTag kShort[9] = {ZEM_TAG_BUFFER16, ZEM_TAG_FIXED1,   ZEM_TAG_FIXED2,
+                                              ZEM_TAG_BUFFER16, ZEM_TAG_FIXED4,   ZEM_TAG_BUFFER16,
+                                              ZEM_TAG_BUFFER16, ZEM_TAG_BUFFER16, ZEM_TAG_FIXED8};
     return length <= 8 ? kShort[length] : length <= 0xFFFF ? ZEM_TAG_BUFFER16 : ZEM_TAG_BUFFER32;
 }
 
