@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -595,16 +597,44 @@ void zemCustomCalcBlock::DoWrite()
     forcedChanged = false;
 }
 
+// Every placeholder has a text of its own: a text that another placeholder
+// names too, or that overlaps one, is refused rather than copied per mention.
 bool zemCustomCalcBlock::ReadTextAt(uint32_t offset, wxString& text)
 {
     const uint64_t at = uint64_t(m_payloadStart) + offset;
     if (at + 4 > m_nSize)
+    {
+        m_refusal = wxString::Format("the text at offset %u lies beyond the image", offset);
         return false;
+    }
     const uint32_t back = GetOffset();
     SetOffset(uint32_t(at));
     uint16_t bytes = 0;
     ReadU16(bytes);
-    const bool fits = bytes >= 2 && bytes % 2 == 0 && at + 2 + bytes <= m_nSize;
+    bool fits = bytes >= 2 && bytes % 2 == 0 && at + 2 + bytes <= m_nSize;
+    if (!fits)
+        m_refusal = wxString::Format("the text at offset %u does not fit its length of %u bytes", offset, bytes);
+    const uint32_t from = offset, to = uint32_t(offset + 2 + bytes);
+    if (fits)
+    {
+        // The first text starting after this one, and the one before it.
+        const auto next = m_textsRead.upper_bound(from);
+        const auto before = next == m_textsRead.begin() ? m_textsRead.end() : std::prev(next);
+        auto other = m_textsRead.end();
+        if (before != m_textsRead.end() && before->second > from)
+            other = before;
+        else if (next != m_textsRead.end() && next->first < to)
+            other = next;
+        if (other == m_textsRead.end())
+            m_textsRead.emplace_hint(next, from, to);
+        else
+        {
+            m_refusal = other->first == from ? wxString::Format("the text at offset %u is named twice", offset)
+                                             : wxString::Format("the text at offset %u overlaps the text at offset %u",
+                                                                offset, other->first);
+            fits = false;
+        }
+    }
     if (fits)
     {
         SetOffset(uint32_t(at));
@@ -623,14 +653,21 @@ void zemCustomCalcBlock::DoRead()
         raw.assign(m_pData + m_payloadStart, m_pData + m_payloadStart + size);
     m_keptValid = false;
     m_kept.clear();
-    if (ParseImage())
+    m_refusal.clear();
+    m_textsRead.clear();
+    const bool parsed = ParseImage();
+    std::map<uint32_t, uint32_t>().swap(m_textsRead);
+    if (parsed)
         return;
-    // Counts or offsets beyond the image: nothing of it is taken, and it is
-    // sent back as it came.
+    // Counts or offsets beyond the image, or texts it names twice: nothing
+    // of it is taken, and it is sent back as it came.
     m_kept = std::move(raw);
     m_keptValid = true;
     ReportError(zemTranslate("Corrupted setup!"),
-                wxString::Format("Custom Calc Sheet image of %u bytes does not hold what it counts", size));
+                m_refusal.empty()
+                    ? wxString::Format("Custom Calc Sheet image of %u bytes does not hold what it counts", size)
+                    : wxString::Format("Custom Calc Sheet image of %u bytes: %s", size, m_refusal));
+    m_refusal.clear();
 }
 
 bool zemCustomCalcBlock::ParseImage()
@@ -801,10 +838,14 @@ bool zemCustomCalcBlock::ParseImage()
         // buffer of this unit either.
         if (!room(uint64_t(rows) * width, 8) || rows > GetRemaining())
             return false;
-        buf.initialValues.assign(width, std::vector<double>(rows));
-        for (uint32_t r = 0; r < rows; ++r)
-            for (uint32_t c = 0; c < width; ++c)
-                ReadDouble(buf.initialValues[c][r]);
+        // Nor do they take any time: nothing is made or walked for them.
+        if (width)
+        {
+            buf.initialValues.assign(width, std::vector<double>(rows));
+            for (uint32_t r = 0; r < rows; ++r)
+                for (uint32_t c = 0; c < width; ++c)
+                    ReadDouble(buf.initialValues[c][r]);
+        }
         buf.usedValues = buf.initialValues;
         buf.referenceCount = 1;
     }
@@ -1359,9 +1400,10 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
                 if (rows == 0)
                     width = 0;
                 ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
-                if (ok)
+                // Rows without values: nothing is made or walked for them.
+                if (ok && width)
                     buf.initialValues.assign(width, std::vector<double>(rows));
-                for (uint32_t r = 0; ok && r < rows; ++r)
+                for (uint32_t r = 0; ok && width && r < rows; ++r)
                     for (uint32_t c = 0; ok && c < width; ++c)
                         ok = f.ReadDouble(buf.initialValues[c][r]);
                 buf.usedValues = buf.initialValues;

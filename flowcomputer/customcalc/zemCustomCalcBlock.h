@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include <wx/string.h>
@@ -147,6 +148,10 @@ private:
     bool m_needsRegeneration = false;
     zemVersionNumber m_madeFor;
     uint32_t m_payloadStart = 0;
+    // While an image is read: the payload ranges of the texts read so far
+    // (start to end), and why the image was refused.
+    std::map<uint32_t, uint32_t> m_textsRead;
+    wxString m_refusal;
     bool m_keptValid = false;
     std::vector<uint8_t> m_kept;
 };
