@@ -11,7 +11,9 @@
 //
 // A target defines zemFuzzOneInput; LLVMFuzzerTestOneInput is this header's.
 //
-// ZEM_FUZZ_BUDGET_REPORT=1 in the environment prints each input's figures.
+// ZEM_FUZZ_BUDGET_REPORT=1 in the environment prints each input's figures,
+// and a breach is told without stopping, so that a reader's figures can be
+// measured before it is mended.
 #include <unistd.h>
 
 #include <atomic>
@@ -84,6 +86,12 @@ inline void Say(const char* text)
     (void)written;
 }
 
+inline bool Reporting()
+{
+    static const bool reporting = getenv("ZEM_FUZZ_BUDGET_REPORT") != nullptr;
+    return reporting;
+}
+
 inline void Breach(const char* what)
 {
     State& s = Books();
@@ -93,6 +101,8 @@ inline void Breach(const char* what)
     snprintf(line, sizeof line, "==fuzz budget== %s: %lld bytes held at the peak, %llu bytes read, limit %lld\n", what,
              s.peak.load() - s.start.load(), s.bytesRead.load(), HeapLimit(s.bytesRead.load()));
     Say(line);
+    if (Reporting())
+        return;
 #if defined(ZEM_FUZZ_SANITIZER_HOOKS)
     __sanitizer_print_stack_trace();
 #endif
@@ -147,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Install();
     State& s = Books();
     s.bytesRead.store(size);
+    s.breached.store(false);
     s.start.store(s.held.load());
     s.peak.store(s.held.load());
     s.running.store(true);
@@ -155,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     s.running.store(false);
     const double read = double(s.bytesRead.load());
-    if (getenv("ZEM_FUZZ_BUDGET_REPORT"))
+    if (Reporting())
         fprintf(stderr, "==fuzz budget== %zu bytes input, %.0f read, peak %lld (%.2f x read), %.3f s (%.3f ms/KiB)\n",
                 size, read, s.peak.load() - s.start.load(), read ? double(s.peak.load() - s.start.load()) / read : 0.0,
                 seconds, read ? 1000 * seconds / (read / 1024) : 0.0);
