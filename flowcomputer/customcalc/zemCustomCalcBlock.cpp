@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -617,21 +615,29 @@ bool zemCustomCalcBlock::ReadTextAt(uint32_t offset, wxString& text)
     const uint32_t from = offset, to = uint32_t(offset + 2 + bytes);
     if (fits)
     {
-        // The first text starting after this one, and the one before it.
-        const auto next = m_textsRead.upper_bound(from);
-        const auto before = next == m_textsRead.begin() ? m_textsRead.end() : std::prev(next);
-        auto other = m_textsRead.end();
-        if (before != m_textsRead.end() && before->second > from)
-            other = before;
-        else if (next != m_textsRead.end() && next->first < to)
-            other = next;
-        if (other == m_textsRead.end())
-            m_textsRead.emplace_hint(next, from, to);
+        if (m_textBytes.empty())
+        {
+            m_textBytes.assign(m_nSize - m_payloadStart, false);
+            m_textStarts.assign(m_nSize - m_payloadStart, false);
+        }
+        uint32_t clash = from;
+        while (clash < to && !m_textBytes[clash])
+            ++clash;
+        if (clash == to)
+        {
+            std::fill(m_textBytes.begin() + from, m_textBytes.begin() + to, true);
+            m_textStarts[from] = true;
+        }
         else
         {
-            m_refusal = other->first == from ? wxString::Format("the text at offset %u is named twice", offset)
-                                             : wxString::Format("the text at offset %u overlaps the text at offset %u",
-                                                                offset, other->first);
+            // The texts taken lie apart: the nearest start is that of the
+            // text holding the byte.
+            uint32_t other = clash;
+            while (!m_textStarts[other])
+                --other;
+            m_refusal = other == from
+                            ? wxString::Format("the text at offset %u is named twice", offset)
+                            : wxString::Format("the text at offset %u overlaps the text at offset %u", offset, other);
             fits = false;
         }
     }
@@ -654,9 +660,9 @@ void zemCustomCalcBlock::DoRead()
     m_keptValid = false;
     m_kept.clear();
     m_refusal.clear();
-    m_textsRead.clear();
     const bool parsed = ParseImage();
-    std::map<uint32_t, uint32_t>().swap(m_textsRead);
+    std::vector<bool>().swap(m_textBytes);
+    std::vector<bool>().swap(m_textStarts);
     if (parsed)
         return;
     // Counts or offsets beyond the image, or texts it names twice: nothing
@@ -801,6 +807,14 @@ bool zemCustomCalcBlock::ParseImage()
     ReadU32(count);
     if (!room(count, 8))
         return false;
+    // An emulated log is held in some 200 bytes and can take as few as 12
+    // of the image (its 8 and a text of its own): more of them than would
+    // be held in 14 times the image's bytes is no sheet's.
+    if (count * uint64_t(sizeof(zemCustomCalcEmuLog)) > 14 * uint64_t(m_nSize))
+    {
+        m_refusal = wxString::Format("%u emulated logs are too many for the image", count);
+        return false;
+    }
     fresh.emuLogs.resize(count);
     for (zemCustomCalcEmuLog& log : fresh.emuLogs)
     {

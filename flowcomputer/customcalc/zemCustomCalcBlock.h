@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include <wx/string.h>
@@ -148,9 +147,12 @@ private:
     bool m_needsRegeneration = false;
     zemVersionNumber m_madeFor;
     uint32_t m_payloadStart = 0;
-    // While an image is read: the payload ranges of the texts read so far
-    // (start to end), and why the image was refused.
-    std::map<uint32_t, uint32_t> m_textsRead;
+    // While an image is read: which payload bytes the texts read so far
+    // take and where each of them starts (two bits a byte, so that a text
+    // named twice or overlapping another is found in the time its reading
+    // takes anyway), and why the image was refused.
+    std::vector<bool> m_textBytes;
+    std::vector<bool> m_textStarts;
     wxString m_refusal;
     bool m_keptValid = false;
     std::vector<uint8_t> m_kept;

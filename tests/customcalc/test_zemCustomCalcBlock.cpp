@@ -11,6 +11,7 @@
 #include "ids/zemStatusBits.h"
 #include "setup/zemKeptBlock.h"
 #include "unit/zemSetupTransfer.h"
+#include "zemAllocationWatch.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemFakeMainCallback.h"
 #include "zemSetupTestSupport.h"
@@ -685,6 +686,30 @@ TEST_F(CustomCalcBlockTest, Image_EmptyRowsBeyondItAreNoBuffer)
     read->ReadImage(image.data(), image.size());
     EXPECT_TRUE(read->IsKeptImage());
     EXPECT_TRUE(read->emuRWBuffers.empty());
+}
+
+TEST_F(CustomCalcBlockTest, Image_MoreEmulatedLogsThanItCouldHoldAreRefused)
+{
+    // An emulated log takes 8 bytes of the table and is held in some 200:
+    // a count that the bytes left allow would still hold 25 times the image.
+    auto block = Make();
+    block->script = wxString('x', 4000);
+    Bytes image = ImageOf(*block);
+    const size_t countAt = 16 + 39 + 4 * 7 + 12;
+    ASSERT_EQ(BE32(image, countAt), 0u);
+    const uint32_t count = uint32_t((image.size() - countAt - 4) / 8);
+    zemPutBE32(image.data() + countAt, count);
+    zemPutBE32(image.data() + 8, 0);
+    auto read = Make();
+    const size_t largest = zemAllocationWatch::Largest([&] { read->ReadImage(image.data(), image.size()); });
+    if (zemAllocationWatch::Available())
+        EXPECT_LT(largest, 2 * image.size());
+    EXPECT_TRUE(read->IsKeptImage());
+    EXPECT_TRUE(read->emuLogs.empty());
+    wxString message, detail;
+    ASSERT_TRUE(setup.GetLastError(&message, &detail));
+    EXPECT_NE(detail.Find(wxString::Format("%u emulated logs are too many for the image", count)), wxNOT_FOUND)
+        << detail;
 }
 
 TEST_F(CustomCalcBlockTest, Image_ATextNamedTwiceOrOverlappedIsRefusedAndKept)
