@@ -22,6 +22,8 @@ struct zemAuditAttachedValue
     zemIdValue value;
 };
 
+// The log is read under the rule of setup/zemDataBlock.h.
+//
 // A record's attached values as the log holds them (id number, element
 // index, the value's bytes), each decoded when it is asked for: a decoded
 // value takes some hundred bytes, in the log 6 to 12, and a made log may
