@@ -5,6 +5,8 @@
 // with the invalid-value check on and off; run in a sheet of valid cells,
 // both give the same value (the check adds only tests for 1e38), and where
 // the reference evaluator reads the formula, the value it means.
+#include "zemFuzzBudget.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -128,7 +130,7 @@ void CheckValues(const wxString& text, zemFlowComputer* fc)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static const bool quiet = (zemSetMessageHandler(&Quiet), true);

@@ -5,6 +5,8 @@
 // readers, and the first byte's top bit picks the reading with the
 // reference setup. The alarm-detail area is large: its entry's bytes are
 // patches (zemFuzzPatch.h) to an area of zeros.
+#include "zemFuzzBudget.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -29,7 +31,7 @@ const char* const kNames[] = {"FW_VERSION",   "TRANSLATION",  "CUSTOMID_TEXT",  
                               "ALARM_DETAILS"};
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init; // the manager is a thread of wx's
     static const zemMessageHandler quiet =

@@ -5,6 +5,8 @@
 // program then runs in test mode with the sheet function library, where
 // reading a global that nothing defines raises and stops the fuzzer; a
 // cell the check leaves valid holds the value it has without the check.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,7 +124,7 @@ wxString Formula(Reader& in)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static const bool quiet = (zemSetMessageHandler(&Quiet), zemSetCustomCalcRunStateHook(&StrictGlobals), true);

@@ -23,6 +23,7 @@
 #include "ids/zemIdValue.h"
 #include "unit/zemRecordUnit.h"
 #include "zemFakeMainCallback.h"
+#include "zemFuzzBudget.h"
 #include "zemFuzzIdRow.h"
 #include "zemSimUnit.h"
 
@@ -79,6 +80,7 @@ private:
         }
         std::memcpy(out, m_pending.data() + m_at, length);
         m_at += length;
+        zemFuzzBudgetRead(length);
         return true;
     }
 
