@@ -252,6 +252,17 @@ while IFS= read -r file; do
   done <<<"${edges[$file]}"
 done <<<"$files"
 
+# The folders without windows are compiled over this header: it may hold only
+# the wxBase headers listed above, or a window call there would compile.
+base_pch=cmake/zemPrecompiledBase.h
+if [[ -f $base_pch ]]; then
+  while IFS=: read -r number line; do
+    if [[ $line =~ \<wx/([^\>]+)\> ]] && [[ -z ${wx_allowed[${BASH_REMATCH[1]}]+set} ]]; then
+      report "$base_pch:$number: precompiles <wx/${BASH_REMATCH[1]}>, not a listed wxBase header"
+    fi
+  done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$base_pch")
+fi
+
 if ((problems)); then
   echo "layering check: $problems include(s) break the floors or bring windows where there are none" >&2
   exit 1

@@ -95,9 +95,12 @@ test)
       corpus=$runs/corpus/$name
       mkdir -p "$corpus"
       if [ -d "tests/fuzz/corpus/$name" ]; then cp -r "tests/fuzz/corpus/$name/." "$corpus/"; fi
+      # A target's own flags (a -max_len that reaches its hostile seeds) sit beside its source.
+      local options=()
+      if [ -f "tests/fuzz/$name.options" ]; then read -r -a options <"tests/fuzz/$name.options" || true; fi
       # Crash and slow inputs are kept beside the logs, not in the checkout.
-      "$f" -max_total_time="${ZEM_FUZZ_SECONDS:-30}" -timeout=30 -rss_limit_mb=2048 -artifact_prefix="$runs/$name-" "$corpus" \
-        >"$runs/$name.log" 2>&1 || rc=$?
+      "$f" -max_total_time="${ZEM_FUZZ_SECONDS:-30}" -timeout=30 -rss_limit_mb=2048 "${options[@]}" \
+        -artifact_prefix="$runs/$name-" "$corpus" >"$runs/$name.log" 2>&1 || rc=$?
       echo "$rc" >"$runs/$name.rc"
     }
     # The displays run in the background too: only the fuzzers' own processes are counted.

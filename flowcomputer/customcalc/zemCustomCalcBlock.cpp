@@ -595,16 +595,52 @@ void zemCustomCalcBlock::DoWrite()
     forcedChanged = false;
 }
 
+// Every placeholder has a text of its own: a text that another placeholder
+// names too, or that overlaps one, is refused rather than copied per mention.
 bool zemCustomCalcBlock::ReadTextAt(uint32_t offset, wxString& text)
 {
     const uint64_t at = uint64_t(m_payloadStart) + offset;
     if (at + 4 > m_nSize)
+    {
+        m_refusal = wxString::Format("the text at offset %u lies beyond the image", offset);
         return false;
+    }
     const uint32_t back = GetOffset();
     SetOffset(uint32_t(at));
     uint16_t bytes = 0;
     ReadU16(bytes);
-    const bool fits = bytes >= 2 && bytes % 2 == 0 && at + 2 + bytes <= m_nSize;
+    bool fits = bytes >= 2 && bytes % 2 == 0 && at + 2 + bytes <= m_nSize;
+    if (!fits)
+        m_refusal = wxString::Format("the text at offset %u does not fit its length of %u bytes", offset, bytes);
+    const uint32_t from = offset, to = uint32_t(offset + 2 + bytes);
+    if (fits)
+    {
+        if (m_textBytes.empty())
+        {
+            m_textBytes.assign(m_nSize - m_payloadStart, false);
+            m_textStarts.assign(m_nSize - m_payloadStart, false);
+        }
+        uint32_t clash = from;
+        while (clash < to && !m_textBytes[clash])
+            ++clash;
+        if (clash == to)
+        {
+            std::fill(m_textBytes.begin() + from, m_textBytes.begin() + to, true);
+            m_textStarts[from] = true;
+        }
+        else
+        {
+            // The texts taken lie apart: the nearest start is that of the
+            // text holding the byte.
+            uint32_t other = clash;
+            while (!m_textStarts[other])
+                --other;
+            m_refusal = other == from
+                            ? wxString::Format("the text at offset %u is named twice", offset)
+                            : wxString::Format("the text at offset %u overlaps the text at offset %u", offset, other);
+            fits = false;
+        }
+    }
     if (fits)
     {
         SetOffset(uint32_t(at));
@@ -623,14 +659,21 @@ void zemCustomCalcBlock::DoRead()
         raw.assign(m_pData + m_payloadStart, m_pData + m_payloadStart + size);
     m_keptValid = false;
     m_kept.clear();
-    if (ParseImage())
+    m_refusal.clear();
+    const bool parsed = ParseImage();
+    std::vector<bool>().swap(m_textBytes);
+    std::vector<bool>().swap(m_textStarts);
+    if (parsed)
         return;
-    // Counts or offsets beyond the image: nothing of it is taken, and it is
-    // sent back as it came.
+    // Counts or offsets beyond the image, or texts it names twice: nothing
+    // of it is taken, and it is sent back as it came.
     m_kept = std::move(raw);
     m_keptValid = true;
     ReportError(zemTranslate("Corrupted setup!"),
-                wxString::Format("Custom Calc Sheet image of %u bytes does not hold what it counts", size));
+                m_refusal.empty()
+                    ? wxString::Format("Custom Calc Sheet image of %u bytes does not hold what it counts", size)
+                    : wxString::Format("Custom Calc Sheet image of %u bytes: %s", size, m_refusal));
+    m_refusal.clear();
 }
 
 bool zemCustomCalcBlock::ParseImage()
@@ -764,6 +807,14 @@ bool zemCustomCalcBlock::ParseImage()
     ReadU32(count);
     if (!room(count, 8))
         return false;
+    // An emulated log is held in some 200 bytes and can take as few as 12
+    // of the image (its 8 and a text of its own): more of them than would
+    // be held in 14 times the image's bytes is no sheet's.
+    if (count * uint64_t(sizeof(zemCustomCalcEmuLog)) > 14 * uint64_t(m_nSize))
+    {
+        m_refusal = wxString::Format("%u emulated logs are too many for the image", count);
+        return false;
+    }
     fresh.emuLogs.resize(count);
     for (zemCustomCalcEmuLog& log : fresh.emuLogs)
     {
@@ -801,10 +852,14 @@ bool zemCustomCalcBlock::ParseImage()
         // buffer of this unit either.
         if (!room(uint64_t(rows) * width, 8) || rows > GetRemaining())
             return false;
-        buf.initialValues.assign(width, std::vector<double>(rows));
-        for (uint32_t r = 0; r < rows; ++r)
-            for (uint32_t c = 0; c < width; ++c)
-                ReadDouble(buf.initialValues[c][r]);
+        // Nor do they take any time: nothing is made or walked for them.
+        if (width)
+        {
+            buf.initialValues.assign(width, std::vector<double>(rows));
+            for (uint32_t r = 0; r < rows; ++r)
+                for (uint32_t c = 0; c < width; ++c)
+                    ReadDouble(buf.initialValues[c][r]);
+        }
         buf.usedValues = buf.initialValues;
         buf.referenceCount = 1;
     }
@@ -1359,9 +1414,10 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
                 if (rows == 0)
                     width = 0;
                 ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
-                if (ok)
+                // Rows without values: nothing is made or walked for them.
+                if (ok && width)
                     buf.initialValues.assign(width, std::vector<double>(rows));
-                for (uint32_t r = 0; ok && r < rows; ++r)
+                for (uint32_t r = 0; ok && width && r < rows; ++r)
                     for (uint32_t c = 0; ok && c < width; ++c)
                         ok = f.ReadDouble(buf.initialValues[c][r]);
                 buf.usedValues = buf.initialValues;

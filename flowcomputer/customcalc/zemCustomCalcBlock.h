@@ -147,6 +147,13 @@ private:
     bool m_needsRegeneration = false;
     zemVersionNumber m_madeFor;
     uint32_t m_payloadStart = 0;
+    // While an image is read: which payload bytes the texts read so far
+    // take and where each of them starts (two bits a byte, so that a text
+    // named twice or overlapping another is found in the time its reading
+    // takes anyway), and why the image was refused.
+    std::vector<bool> m_textBytes;
+    std::vector<bool> m_textStarts;
+    wxString m_refusal;
     bool m_keptValid = false;
     std::vector<uint8_t> m_kept;
 };

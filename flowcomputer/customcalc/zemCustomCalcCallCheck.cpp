@@ -463,6 +463,9 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
         return false;
     }
     const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
+    // The cell's value depends on what CELLVAL reads at run time.
+    if (m_validatedCell && IsToken(def.name, L"CELLVAL"))
+        m_validatedCell->usesCellVal = true;
     // The program could not pass more to the call.
     if ((def.flags & CCF_SIG_LIST) && CallValuesExceed(formula, position, LIST_CALL_MAX_VALUES))
     {
@@ -470,6 +473,8 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
                                    int(LIST_CALL_MAX_VALUES));
         return false;
     }
+    if ((def.flags & CCF_SIG_LIST) && m_validatedCell && !m_manyValues)
+        m_manyValues = CallValuesExceed(formula, position, LOAD_CHECK_VALUES);
     const int count = GetParameterCount(function);
     std::vector<int> accepted;
     GetOptionalParameterCounts(function, accepted);
@@ -498,6 +503,11 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             message = depth > 0 ? zemTranslate("Error, Missing ')'") : zemTranslate("Error: No Parameters passed.");
             return false;
         }
+        // Arguments are separated only directly inside the call: within a
+        // bracket of an argument ("SUM((A1; B1))") the separator would be
+        // no Lua.
+        if (depth > 1)
+            allowed &= ~(CCT_SEMICOLON | CCT_COMMA);
         const uint32_t kind = CheckToken(token, allowed, message);
         switch (kind)
         {
@@ -508,6 +518,10 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
                 n = 1;
             ++depth;
             allowed = GetParameterKinds(function, n);
+            // A bracket inside an argument holds a value: "ABS(A1 + ())"
+            // gives a program that does not load.
+            if (depth > 1)
+                allowed &= ~CCT_CLOSE;
             break;
         case CCT_NUMBER:
         case CCT_SINGLE_CELL:
@@ -656,10 +670,10 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             argumentSeen = true;
             // What may follow a nested call: what its own check left, a
             // closing bracket and, while the caller still needs arguments,
-            // the caller's separator and the start of a value.
+            // the caller's separator and an operator. Not the start of a
+            // value: "MOD(ABS(A1) 5, 2)" gives a program that does not load.
             allowed |= CCT_CLOSE;
-            const uint32_t more =
-                separator | CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_OPERATOR | CCT_FUNCTION_VALUE;
+            const uint32_t more = separator | CCT_OPERATOR;
             if (count >= 0 && n < count)
                 allowed |= more;
             else if (count == -2 && isAccepted(n))

@@ -1,5 +1,7 @@
 // Cell validation of zemCustomCalcValidation: the state machine around the
 // token and call checks, the IF statement and the final checks.
+#include <algorithm>
+
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcFunctionTable.h"
 #include "customcalc/zemCustomCalcValidation.h"
@@ -26,6 +28,18 @@ bool IsHexNumber(const wxString& token)
 wxString InFunctionCall(const wxString& name)
 {
     return wxString::Format(zemTranslate(L" In function call (%s)."), name);
+}
+
+// The most brackets open at once, quoted ones counted too.
+int BracketDepth(const wxString& text)
+{
+    int depth = 0, most = 0;
+    for (wxUniChar c : text)
+        if (c == '(')
+            most = std::max(most, ++depth);
+        else if (c == ')')
+            --depth;
+    return most;
 }
 } // namespace
 
@@ -59,6 +73,15 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
 {
     if (!cell)
         return true;
+    // The flag follows the text: the checks of the calls set it again.
+    cell->usesCellVal = false;
+    m_validatedCell = cell;
+    m_manyValues = false;
+    struct Leave
+    {
+        zemCustomCalcCell*& validated;
+        ~Leave() { validated = nullptr; }
+    } leave{m_validatedCell};
     m_references.clear();
     m_nesting = 0;
     cell->references.clear();
@@ -162,6 +185,8 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         cell->kind = outputSeen  ? zemCustomCalcCell::KIND_OUTPUT_FORMULA
                      : inputSeen ? zemCustomCalcCell::KIND_INPUT_FORMULA
                                  : zemCustomCalcCell::KIND_FORMULA;
+        if ((m_manyValues || BracketDepth(text) > LOAD_CHECK_DEPTH) && !StatementsLoad(*cell))
+            return fail(zemTranslate(L"Error: Formula nested too deeply."));
         cell->status = zemCustomCalcCell::STATUS_VALIDATED;
         return true;
     };
@@ -199,8 +224,9 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
             allowed = CCT_OPERATOR | CCT_SEMICOLON | close;
             break;
         case CCT_OPEN:
+            // Not ")": "A1 * () * 2" gives a program that does not load.
             ++brackets;
-            allowed = CCT_OPERAND;
+            allowed = CCT_OPERAND_NO_CLOSE;
             break;
         case CCT_CLOSE:
             if (--brackets < 0)
@@ -229,8 +255,6 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         case CCT_FUNCTION_NO_VALUE: {
             const int function = FindFunction(token);
             const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
-            if (kind == CCT_FUNCTION_VALUE && IsToken(def.name, L"CELLVAL"))
-                cell->usesCellVal = true;
             wxString callMessage;
             if (!CheckFunctionCall(text, position, function, allowed, callMessage))
                 return fail(callMessage + InFunctionCall(def.name));
@@ -238,8 +262,9 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
             outputSeen = outputSeen || (def.flags & CCF_OUTPUT);
             if (kind == CCT_FUNCTION_VALUE)
             {
+                // Not "(": the program would call the call's value.
                 operandExpected = false;
-                allowed = CCT_OPERATOR | CCT_OPEN | close;
+                allowed = CCT_OPERATOR | close;
             }
             else
             {
@@ -268,6 +293,8 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
     int a = 0, b = 0;
     std::vector<int> recordedA, recordedB;
     bool clauseHasComparison = false;
+    // For each bracket open in the condition: whether a comparison stands in it.
+    std::vector<bool> compared;
     bool inBranch = false;
     bool complete = false;
     auto record = [&] {
@@ -310,6 +337,7 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
             else
                 ++b;
             ++brackets;
+            compared.push_back(false);
             allowed = CCT_OPERAND;
             break;
         case CCT_NUMBER:
@@ -336,6 +364,12 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
                 message = zemTranslate(L"Error: Missing '('.");
                 return false;
             }
+            // A bracket around a comparison closes a condition: no value
+            // goes on from it ("(A1 > 1) - 3" is no Lua condition).
+            if (!compared.empty() && compared.back())
+                allowed = (allowed & CCT_CLOSE) | CCT_THEN | CCT_AND_OR;
+            if (!compared.empty())
+                compared.pop_back();
             if (brackets > 0)
                 allowed |= CCT_CLOSE;
             break;
@@ -348,6 +382,7 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
             record();
             beforeFirstOperand = true;
             clauseHasComparison = true;
+            compared.assign(compared.size(), true);
             allowed = CCT_OPERAND_NO_CLOSE;
             break;
         case CCT_AND_OR:
@@ -421,14 +456,15 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
             if (kind == CCT_FUNCTION_VALUE)
             {
                 beforeFirstOperand = false;
+                // Not "(", as in a formula.
                 if (inBranch)
                 {
                     complete = true;
-                    allowed = CCT_ELSE | CCT_OPERATOR | CCT_OPEN;
+                    allowed = CCT_ELSE | CCT_OPERATOR;
                 }
                 else
-                    allowed = clauseHasComparison ? CCT_THEN | CCT_AND_OR | CCT_OPERATOR | CCT_OPEN
-                                                  : CCT_OPERATOR | CCT_COMPARISON | CCT_OPEN;
+                    allowed =
+                        clauseHasComparison ? CCT_THEN | CCT_AND_OR | CCT_OPERATOR : CCT_OPERATOR | CCT_COMPARISON;
                 allowed |= close;
             }
             else

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/zemRWBuffer.h"
 #include "common/zemTextCodec.h"
 #include "customcalc/zemCustomCalcFields.h"
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "views/zemRWBuffer.h"
 
 namespace
 {

@@ -1,8 +1,7 @@
 // Statement generation of zemCustomCalcValidation: the Lua text of one
 // compiled cell, with its optional invalid-value guards.
 #include <algorithm>
-#include <memory>
-#include <optional>
+#include <set>
 #include <vector>
 
 #include "customcalc/zemCustomCalcFunctionTable.h"
@@ -127,13 +126,23 @@ wxString Numbered(const wchar_t (&prefix)[P], long long n, const wchar_t (&suffi
     return out;
 }
 
-bool IsNumericConstant(const wxString& text)
+// "if ", the invalid-value test of the operands and " then\n\t". A call
+// passes at most LIST_CALL_DIRECT_VALUES of them, so a long list is tested
+// by calls joined with "or".
+void AppendGuardTest(wxString& out, const std::vector<wxString>& operands)
 {
-    using V = zemCustomCalcValidation;
-    if (V::IsToken(text, L"TRUE") || V::IsToken(text, L"FALSE") || !V::IsValue(text))
-        return false;
-    return zemCustomCalcValidation::ToValue(text) != 1e38;
+    out += L"if CCALC.HasInvalidVal(";
+    for (size_t i = 0; i < operands.size(); ++i)
+    {
+        if (i && i % zemCustomCalcValidation::LIST_CALL_DIRECT_VALUES == 0)
+            out += L") or CCALC.HasInvalidVal(";
+        else if (i)
+            out += L',';
+        out += operands[i];
+    }
+    out += L") then\n\t";
 }
+
 } // namespace
 
 wxString zemCustomCalcValidation::LuaStringLiteral(const wxString& text)
@@ -170,6 +179,12 @@ wxString zemCustomCalcValidation::CellTarget(int row, int column) const
 
 void zemCustomCalcValidation::AppendCellTarget(wxString& out, int row, int column) const
 {
+    // A cell read costs the interpreter what any other does.
+    if (m_loadCheck)
+    {
+        out += L"cc_tab[1]";
+        return;
+    }
     const zemCustomCalcCell* cell = m_genSheet ? m_genSheet->GetCell(row, column) : nullptr;
     // A validated, reference-checked formula names only compiled cells;
     // anything else reads as the invalid value rather than a nil global.
@@ -211,7 +226,12 @@ wxString zemCustomCalcValidation::CopyArgumentToken(const wxString& formula, int
     m_references.clear();
     const int ref = ParseCellReference(token);
     if (ref == SINGLE_CELL)
-        return CellTarget(m_references[0].firstRow, m_references[0].firstColumn) + L" ";
+    {
+        const wxString name = CellTarget(m_references[0].firstRow, m_references[0].firstColumn);
+        if (m_genCellNames)
+            m_genCellNames->push_back(name);
+        return name + L" ";
+    }
     if (ref == CELL_RANGE)
     {
         // Only list calls nested in an argument take ranges: their cells.
@@ -527,184 +547,149 @@ wxString zemCustomCalcValidation::GenerateDebugCellCall(const wxString& formula,
     return L"CCALC.DEBUGCELL(" + LuaStringLiteral(reference) + L", " + index + L")";
 }
 
-// One GenerateCellCode call: the token loop over expression frames.
+// The buffers statement generation works in. A sheet's statements are made
+// one after the other by the thousand: each generator takes the buffers the
+// one before it left, so their room is not allocated anew for every cell.
+// Only buffers live here, and Reset empties every one: the state of a
+// statement is its generator's own and starts afresh with it.
+struct zemCustomCalcGenStorage
+{
+    // A piece of the plain statement that the guarded form may give a
+    // temporary: an expression (a cell's value), a call, a call's argument,
+    // one side of a comparison or the value SETIDVAL sets.
+    struct Node
+    {
+        enum Kind : uint8_t
+        {
+            EXPRESSION,
+            CALL,
+            ARGUMENT,
+            SIDE,
+            VALUE
+        };
+        Kind kind = EXPRESSION;
+        bool afterOperator = false; // a call that stands behind an operator
+        bool hasOperator = false;   // an operator of the node's own expression
+        int parent = -1;            // the node it lies in, -1 for none
+        int nesting = 0;            // calls, values: brackets open before theirs; sides: their own open ones
+        size_t start = 0;           // in the plain statement
+        size_t end = 0;
+    };
+    // A cell named on its own, at its place in the plain statement.
+    struct Cell
+    {
+        size_t at;
+        wxString name;
+    };
+
+    wxString token;
+    wxString self;
+    wxString pending;
+    wxString text;
+    std::vector<Node> nodes;
+    std::vector<Cell> cells;
+    std::vector<wxString> copied;
+
+    void Reset()
+    {
+        token.clear();
+        self.clear();
+        pending.clear();
+        text.clear();
+        nodes.clear();
+        cells.clear();
+        copied.clear();
+    }
+};
+
+void zemCustomCalcGenStorageDeleter::operator()(zemCustomCalcGenStorage* storage) const
+{
+    delete storage;
+}
+
+// One GenerateCellCode call: the token loop writes the plain statement;
+// with the check on it notes the pieces a temporary may take, and the
+// guarded form is cut from the plain text, so both compute the same.
 class zemCustomCalcValidation::CodeGen
 {
 public:
-    struct Frame
-    {
-        int depth = 0;
-        wxString text;
-        std::vector<wxString> guards;
-        std::vector<std::unique_ptr<Frame>> children;
-        Frame* parent = nullptr;
-        wxString target;
-        bool operatorMark = false;
-    };
+    using Node = zemCustomCalcGenStorage::Node;
 
-    // The texts and frames of one statement. A sheet's statements are made
-    // one after the other by the thousand: the first generator on a thread
-    // takes the storage the one before it left (texts emptied, one frame),
-    // so they are not allocated anew for every cell.
-    struct Storage
+    // check: the statement gets its invalid-value guards. The storage is the
+    // validator's, lent to one generator at a time. into: a text whose room
+    // the statement takes (emptied).
+    CodeGen(zemCustomCalcValidation& v, zemCustomCalcGenStorage& store, const zemCustomCalcCell& cell,
+            const wxString& formula, bool check, wxString* into = nullptr)
+        : v(v), formula(formula), token(store.token), self(store.self), pending(store.pending), text(store.text),
+          nodes(store.nodes), cells(store.cells), copied(store.copied), check(check)
     {
-        // Declared, so an optional one can be made inside this class.
-        Storage() : inUse(false) {}
-
-        wxString token;
-        wxString self;
-        wxString pending;
-        std::vector<std::unique_ptr<Frame>> tops;
-        bool inUse;
-    };
-
-    // check: the statement gets its invalid-value guards; names: the cells
-    // it reads are listed (GetCellNames).
-    // storage: a text whose room the first frame takes (emptied).
-    CodeGen(zemCustomCalcValidation& v, const zemCustomCalcCell& cell, const wxString& formula, bool check,
-            bool names = false, wxString* storage = nullptr)
-        : v(v), formula(formula), store(Take(own)), token(store.token), self(store.self), check(check), names(names),
-          pending(store.pending), tops(store.tops)
-    {
+        store.Reset();
         AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
+        if (into)
+        {
+            text.swap(*into);
+            text.clear();
+        }
         // Room for the usual statement, so it is not grown piece by piece;
         // asked only when the room kept from the cell before is too small
         // (a reserve is a library call even when it has nothing to do).
         const size_t room = 2 * formula.length() + 32;
         if (pending.capacity() < room)
             pending.reserve(room);
-        if (tops.empty())
-            tops.emplace_back(new Frame());
-        current = tops.back().get();
-        if (storage)
-        {
-            current->text.swap(*storage);
-            current->text.clear();
-        }
-        // The first frame ends as the statement: sized once too.
-        if (current->text.capacity() < room)
-            current->text.reserve(room);
+        if (text.capacity() < room)
+            text.reserve(room);
+        // Cells named in copied arguments (LOOKUP, INTPOL) are listed too.
+        if (check)
+            v.m_genCellNames = &copied;
     }
-    ~CodeGen()
-    {
-        // Left as the next generator takes it: empty texts, one empty frame.
-        token.clear();
-        self.clear();
-        pending.clear();
-        tops.resize(1);
-        Frame& top = *tops[0];
-        top.depth = 0;
-        top.text.clear();
-        top.guards.clear();
-        top.children.clear();
-        top.parent = nullptr;
-        top.target.clear();
-        top.operatorMark = false;
-        store.inUse = false;
-    }
+    ~CodeGen() { v.m_genCellNames = nullptr; }
     CodeGen(const CodeGen&) = delete;
     CodeGen& operator=(const CodeGen&) = delete;
 
     // The statement into `out`, whose former text goes.
     void Run(wxString& out);
-    // The cell every branch assigns, empty for an output statement.
-    wxString GetTarget() const { return tops.back()->target; }
-    const std::vector<wxString>& GetCellNames() const { return cellNames; }
 
 private:
-    enum Rule
+    size_t At() const { return text.length() + pending.length(); }
+    void Flush()
     {
-        RULE_A,
-        RULE_B
-    };
-
-    // Operands that guards may name; only guarded statements keep them.
-    void NoteOperand(const wxString& text)
-    {
-        if (check)
-            recent.push_back(text);
+        text += pending;
+        pending.clear();
     }
-    void AddGuardOperand(Frame* frame, const wxString& text)
+    // Pieces are noted only for the guarded form.
+    void Open(Node::Kind kind, int nestingAt = 0)
     {
-        if (text.empty() || IsToken(text, L"TRUE") || IsToken(text, L"FALSE") || IsNumericConstant(text))
+        if (!check)
             return;
-        frame->guards.push_back(text);
+        Node node;
+        node.kind = kind;
+        node.afterOperator = afterOperator;
+        node.parent = open.empty() ? -1 : open.back();
+        node.nesting = nestingAt;
+        node.start = At();
+        open.push_back(int(nodes.size()));
+        nodes.push_back(node);
     }
-    void NoteOperator(Frame* frame)
+    void Close()
     {
-        if (operatorFlag)
-            frame->operatorMark = true;
-        operatorFlag = false;
+        if (!check || open.empty())
+            return;
+        nodes[size_t(open.back())].end = At();
+        open.pop_back();
     }
-    void FlushPending(Frame* frame, int depth, Rule rule)
+    // The innermost open piece, if it is of the kind.
+    Node* Innermost(Node::Kind kind)
     {
-        if (operatorFlag || (rule == RULE_B && !frame->parent))
-            for (const wxString& o : recent)
-                AddGuardOperand(frame, o);
-        frame->text += pending;
-        frame->depth = depth;
-        pending.clear();
-        recent.clear();
-        NoteOperator(frame);
+        if (open.empty() || nodes[size_t(open.back())].kind != kind)
+            return nullptr;
+        return &nodes[size_t(open.back())];
     }
-    Frame* CloseFrame(Frame* frame, int& counter)
+    // Cells named in a copied argument stand where the call's text does.
+    void NoteCopiedCells(size_t at)
     {
-        if (operatorFlag)
-            for (const wxString& o : recent)
-                AddGuardOperand(frame, o);
-        recent.clear();
-        NoteOperator(frame);
-        frame->depth = counter;
-        frame->text += pending;
-        pending.clear();
-        if (frame->parent)
-        {
-            counter = frame->parent->depth;
-            return frame->parent;
-        }
-        return frame;
-    }
-    Frame* AddChildFrame(Frame* frame, const wxString& name)
-    {
-        if (!check)
-            return frame;
-        frame->children.emplace_back(new Frame());
-        Frame* child = frame->children.back().get();
-        child->target = name;
-        child->parent = frame;
-        return child;
-    }
-    Frame* OpenSubvalue(Frame* frame, int depth)
-    {
-        if (!check)
-        {
-            frame->text += pending;
-            pending.clear();
-            return frame;
-        }
-        const wxString name = Numbered(L"subval", subvalues);
-        if (operatorFlag)
-        {
-            for (const wxString& o : recent)
-                AddGuardOperand(frame, o);
-            AddGuardOperand(frame, name);
-        }
-        recent.clear();
-        NoteOperator(frame);
-        ++subvalues;
-        frame->text += pending;
-        frame->text += name;
-        frame->depth = depth;
-        pending.clear();
-        return AddChildFrame(frame, name);
-    }
-    Frame* ReferenceSubvalue(Frame* frame)
-    {
-        if (!check)
-            return frame;
-        const wxString name = Numbered(L"subval", subvalues++);
-        frame->text += name;
-        return AddChildFrame(frame, name);
+        for (wxString& name : copied)
+            cells.push_back({at, std::move(name)});
+        copied.clear();
     }
 
     // The next token into `token`, whose storage every token reuses.
@@ -718,7 +703,7 @@ private:
             int at = position;
             zemCustomCalcValidation::SkipWhiteSpace(formula, at);
             const wxUniChar c = at >= 0 ? formula[size_t(at)] : wxUniChar(' ');
-            terms = c == '<' || c == '>' || c == '=' || c == '!';
+            terms = CharacterTables(c) & zemCustomCalcCharacterTable::COMPARISON_START;
         }
         if (terms)
             token = v.GetNextTerm(formula, position, false);
@@ -745,47 +730,57 @@ private:
     void ScanConditionGroups();
     void Cells(const zemCustomCalcRange& r, bool single);
     void Quote();
+    void OpeningBracket();
     void ClosingBracket();
+    void Separator();
     void FunctionWithValue(const wxString& name);
     void FunctionWithoutValue(const wxString& name);
     void Comparison(const wxString& token, bool comparisonAllowed);
-    wxString Assemble();
-
-    // The thread's storage, or `own` while another generator holds it
-    // (made only then: most generators never need it).
-    static Storage& Take(std::optional<Storage>& own)
+    // A side of a comparison opens at its first token and ends where its
+    // clause or comparison does.
+    void OpenSide()
     {
-        thread_local Storage shared;
-        Storage& store = shared.inUse ? own.emplace() : shared;
-        store.inUse = true;
-        return store;
+        if (inCondition && side < 0 && check)
+        {
+            side = int(nodes.size());
+            Open(Node::SIDE);
+        }
     }
+    void CloseSide()
+    {
+        if (side >= 0)
+        {
+            while (!open.empty() && open.back() != side)
+                Close();
+            Close();
+            side = -1;
+        }
+    }
+    void Assemble(wxString& out);
 
     zemCustomCalcValidation& v;
     const wxString& formula;
-    std::optional<Storage> own;
-    Storage& store;
     int position = 0;
     wxString& token;
     wxString& self;
-    bool check;
-    bool names;
-    uint32_t allowed = GEN_ALLOWED;
     wxString& pending;
-    std::vector<wxString> recent;
-    bool operatorFlag = false;
-    int counter = 0;
-    int subvalues = 1;
-    std::vector<std::unique_ptr<Frame>>& tops; // finished ones first, the current last
-    Frame* current = nullptr;
+    wxString& text; // the statement so far, pending behind it
+    std::vector<Node>& nodes;
+    std::vector<zemCustomCalcGenStorage::Cell>& cells;
+    std::vector<wxString>& copied;
+    bool check;
+    uint32_t allowed = GEN_ALLOWED;
+    bool afterOperator = false; // the token before was an operator
     bool first = true;
     bool ifSeen = false, elseSeen = false, elseIfPending = false, inCondition = false;
+    wxString target; // the cell the statement assigns, empty for an output statement
     size_t clauseIndex = 0;
     int openedInClause = 0;
     std::vector<int> groups;
-    std::vector<wxString> cellNames; // every single cell written, ranges aside
-    int nesting = 0;                 // brackets open in the text written
-    std::vector<int> tableCloses;    // nesting at which a table call closes
+    int nesting = 0;              // brackets open in the text written
+    std::vector<int> tableCloses; // nesting at which a table call closes
+    std::vector<int> open;        // the pieces open at this point, innermost last
+    int side = -1;                // the open side of a comparison
 };
 
 void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool single)
@@ -793,27 +788,15 @@ void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool s
     for (int column = r.firstColumn; column <= r.lastColumn; ++column)
         for (int row = r.firstRow; row <= r.lastRow; ++row)
         {
-            const bool last = row == r.lastRow && column == r.lastColumn;
-            auto separate = [this, last] {
-                if (last)
-                    pending += L' ';
-                else
-                    zemAppendShort(pending, L", ");
-            };
             // The cells of a range are never guard operands: the list
             // calls that take ranges skip invalid values themselves.
-            if (!single || (!check && !names))
-            {
-                v.AppendCellTarget(pending, row, column);
-                separate();
-                continue;
-            }
-            const wxString name = v.CellTarget(row, column);
-            pending += name;
-            separate();
-            NoteOperand(name);
-            if (names)
-                cellNames.push_back(name);
+            if (single && check)
+                cells.push_back({At(), v.CellTarget(row, column)});
+            v.AppendCellTarget(pending, row, column);
+            if (row == r.lastRow && column == r.lastColumn)
+                pending += L' ';
+            else
+                zemAppendShort(pending, L", ");
         }
 }
 
@@ -832,9 +815,40 @@ void zemCustomCalcValidation::CodeGen::Quote()
             break;
         }
     }
-    const wxString text =
+    const wxString quoted =
         start < 0 ? wxString() : formula.Mid(size_t(start), end < 0 ? wxString::npos : size_t(end - start));
-    pending += LuaStringLiteral(text);
+    pending += LuaStringLiteral(quoted);
+}
+
+void zemCustomCalcValidation::CodeGen::OpeningBracket()
+{
+    ++nesting;
+    if (inCondition)
+    {
+        // Brackets around the clauses of a condition belong to no side; the
+        // first one past them opens the side it starts.
+        const int g = clauseIndex < groups.size() ? groups[clauseIndex] : 0;
+        if (side >= 0)
+        {
+            if (Innermost(Node::SIDE))
+                ++nodes[size_t(side)].nesting;
+        }
+        else if (openedInClause < g)
+        {
+            ++openedInClause;
+            pending += L'(';
+            Flush();
+            return;
+        }
+        else
+        {
+            ++openedInClause;
+            OpenSide();
+            if (side >= 0)
+                nodes[size_t(side)].nesting = 1;
+        }
+    }
+    pending += L'(';
 }
 
 void zemCustomCalcValidation::CodeGen::ClosingBracket()
@@ -843,46 +857,30 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
     const bool table = !tableCloses.empty() && tableCloses.back() == nesting;
     if (table)
         tableCloses.pop_back();
-    const wxString close = table ? L"}))" : L")";
-    const int d = current->depth + counter - 1;
-    if (d >= 0)
-    {
-        if (operatorFlag && counter == 0)
-        {
-            int scratch = 0;
-            current = CloseFrame(ReferenceSubvalue(current), scratch);
-        }
-        zemAppendShort(pending, close);
-        if (d > 0)
-        {
-            --counter;
-            if (current->depth + counter == 0)
-                current = CloseFrame(current, counter);
-        }
-        else
-        {
-            FlushPending(current, d, RULE_B);
-            counter = 0;
-        }
-        return;
-    }
-    if (operatorFlag && counter == 1)
-    {
-        zemAppendShort(pending, close);
-        counter = 0;
-        current = CloseFrame(ReferenceSubvalue(current), counter);
-        return;
-    }
-    while (current->parent)
-    {
-        int saved = counter;
-        current = CloseFrame(current, counter);
-        counter = saved;
-        if (current->depth + counter - 1 >= 0)
-            break;
-    }
-    zemAppendShort(pending, close);
-    --counter;
+    const Node* argument = Innermost(Node::ARGUMENT);
+    const bool call = argument && nodes[size_t(argument->parent)].nesting == nesting;
+    const Node* value = Innermost(Node::VALUE);
+    if (call || (value && value->nesting == nesting))
+        Close(); // the argument or the value
+    else if (side >= 0 && Innermost(Node::SIDE) && nodes[size_t(side)].nesting-- == 0)
+        CloseSide(); // a bracket around its clause
+    if (table)
+        zemAppendShort(pending, L"}))");
+    else
+        pending += L')';
+    if (call)
+        Close();
+}
+
+void zemCustomCalcValidation::CodeGen::Separator()
+{
+    const bool argument = Innermost(Node::ARGUMENT) != nullptr;
+    if (argument)
+        Close();
+    zemAppendShort(pending, L", ");
+    Flush();
+    if (argument)
+        Open(Node::ARGUMENT);
 }
 
 void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
@@ -890,21 +888,19 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     if (IsToken(name, L"GETIDVAL") || IsToken(name, L"ISALARMSET") || IsToken(name, L"LOOKUP") ||
         IsToken(name, L"INTPOL"))
     {
-        const wxString text = IsToken(name, L"GETIDVAL")     ? v.GenerateIdValue(formula, position)
-                              : IsToken(name, L"ISALARMSET") ? v.GenerateAlarmState(formula, position)
-                              : IsToken(name, L"LOOKUP")     ? v.GenerateLookupCall(formula, position)
-                                                             : v.GenerateInterpolationCall(formula, position);
-        if (operatorFlag)
-            current = OpenSubvalue(current, counter);
-        pending += text;
-        NoteOperand(text);
+        const size_t at = At();
+        Open(Node::CALL);
+        pending += IsToken(name, L"GETIDVAL")     ? v.GenerateIdValue(formula, position)
+                   : IsToken(name, L"ISALARMSET") ? v.GenerateAlarmState(formula, position)
+                   : IsToken(name, L"LOOKUP")     ? v.GenerateLookupCall(formula, position)
+                                                  : v.GenerateInterpolationCall(formula, position);
+        Close();
+        NoteCopiedCells(at);
         return;
     }
     if (IsToken(name, L"COLINDX"))
     {
-        const wxString text = v.GenerateColumnIndex(formula, position);
-        pending += text;
-        NoteOperand(text);
+        pending += v.GenerateColumnIndex(formula, position);
         return;
     }
     // A list call over many cells passes them through a table.
@@ -912,39 +908,24 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     const bool table = function >= 0 && (zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
                        zemCustomCalcValidation::CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
     v.GetNextToken(formula, position, false, true); // "("
-    // The call's head is written where it goes, not made as a text first.
-    auto appendHead = [&](wxString& out) {
-        zemAppendShort(out, L"CCALC.");
-        zemAppendShort(out, name);
-        if (table)
-            zemAppendShort(out, L"(unpack({");
-        else
-            out += L'(';
-    };
     if (table)
         tableCloses.push_back(nesting);
+    Open(Node::CALL, nesting);
     ++nesting;
-    if (operatorFlag)
-    {
-        if (current->parent)
-            current = ReferenceSubvalue(current);
-        current = OpenSubvalue(current, current->depth + counter);
-        current->depth = 1;
-        counter = 0;
-        appendHead(current->text);
-        return;
-    }
-    const int before = counter;
-    const size_t at = pending.length();
-    appendHead(pending);
-    if (check)
-        NoteOperand(pending.Mid(at));
-    FlushPending(current, current->depth + counter, RULE_A);
-    counter = before + 1;
+    Flush();
+    // The call's head is written where it goes, not made as a text first.
+    zemAppendShort(text, L"CCALC.");
+    zemAppendShort(text, name);
+    if (table)
+        zemAppendShort(text, L"(unpack({");
+    else
+        text += L'(';
+    Open(Node::ARGUMENT);
 }
 
 void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name)
 {
+    const size_t at = At();
     if (IsToken(name, L"SETCELLBGCOL") || IsToken(name, L"SETCELLTXTCOL"))
         pending += v.GenerateCellColourCall(formula, position, name);
     else if (IsToken(name, L"SETALARM"))
@@ -955,21 +936,15 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         pending += v.GenerateDebugCellCall(formula, position);
     else if (IsToken(name, L"SETIDVAL"))
     {
-        ++counter;
-        ++nesting;
         v.GetNextToken(formula, position, false, true); // "("
         const wxString id = v.GetNextToken(formula, position, false, true);
         v.GetNextToken(formula, position, false, true); // ","
         uint16_t idNumber = 0, element = 0;
         v.ResolveId(id, idNumber, element);
-        current->text += pending;
-        pending.clear();
-        current->text += L"CCALC." + name + L"(" + wxString::Format(L"%d,%d,", idNumber, element);
-        current->depth = counter;
-        FlushPending(current, counter, RULE_B);
-        current = OpenSubvalue(current, counter);
-        counter = 0;
-        current->depth = 0;
+        Flush();
+        text += L"CCALC." + name + L"(" + wxString::Format(L"%d,%d,", idNumber, element);
+        // The value always has a temporary of its own.
+        Open(Node::VALUE, nesting++);
     }
     else
     {
@@ -977,29 +952,22 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         // argument and the ")" pass through the token loop.
         ++nesting;
         v.GetNextToken(formula, position, false, true); // "("
-        current->text += pending;
-        pending.clear();
-        current->text += L"CCALC." + name + L"( ";
+        Flush();
+        text += L"CCALC." + name + L"( ";
     }
+    NoteCopiedCells(at);
 }
 
 void zemCustomCalcValidation::CodeGen::Comparison(const wxString& token, bool comparisonAllowed)
 {
-    if (operatorFlag && !current->parent)
-        current = ReferenceSubvalue(current);
-    while (current->parent)
-    {
-        current = CloseFrame(current, counter);
-        counter = 0;
-    }
+    CloseSide();
     ++clauseIndex;
     openedInClause = 0;
     if (comparisonAllowed)
         allowed &= ~CCT_COMPARISON;
     allowed |= CCT_ASSIGNMENT;
     pending += IsToken(token, L"=") ? wxString(L"==") : IsToken(token, L"!=") ? wxString(L"~=") : token;
-    FlushPending(current, current->depth + counter, RULE_A);
-    counter = 0;
+    Flush();
 }
 
 void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
@@ -1100,6 +1068,11 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
         Next(comparisonAllowed);
         wxString message;
         const uint32_t kind = token.empty() ? 0 : v.CheckToken(token, allowed, message);
+        // In a condition every operand and operator lies in a side.
+        constexpr uint32_t outsideSides = CCT_IF | CCT_OPEN | CCT_CLOSE | CCT_AND_OR | CCT_NOT | CCT_COMPARISON |
+                                          CCT_THEN | CCT_ELSE | CCT_ASSIGNMENT | CCT_QUOTE;
+        if (inCondition && !token.empty() && !(kind & outsideSides))
+            OpenSide();
         switch (kind)
         {
         case 0:
@@ -1117,12 +1090,11 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
         case CCT_NUMBER:
             if (first)
             {
-                pending << self << L" = " << token;
-                current->target = self;
+                pending << self << L" = ";
+                target = self;
+                Open(Node::EXPRESSION);
             }
-            else
-                zemAppendShort(pending, token);
-            NoteOperand(token);
+            zemAppendShort(pending, token);
             break;
         case CCT_SINGLE_CELL:
         case CCT_CELL_RANGE: {
@@ -1135,89 +1107,40 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             break;
         }
         case CCT_OPEN:
-            ++nesting;
-            if (!inCondition)
-            {
-                pending += L'(';
-                ++counter;
-            }
-            else
-            {
-                const int g = clauseIndex < groups.size() ? groups[clauseIndex] : 0;
-                if (openedInClause < g)
-                {
-                    pending += L'(';
-                    ++counter;
-                    ++openedInClause;
-                    FlushPending(current, counter, RULE_B);
-                }
-                else if (openedInClause == g)
-                {
-                    current = openedInClause == 0 ? OpenSubvalue(current, counter) : ReferenceSubvalue(current);
-                    pending += L'(';
-                    ++counter;
-                    ++openedInClause;
-                }
-                else
-                {
-                    pending += L'(';
-                    ++counter;
-                }
-            }
+            OpeningBracket();
             break;
         case CCT_CLOSE:
             ClosingBracket();
             break;
         case CCT_OPERATOR:
             zemAppendShort(pending, token);
-            operatorFlag = true;
+            if (check && !open.empty())
+                nodes[size_t(open.back())].hasOperator = true;
             break;
         case CCT_SEMICOLON:
         case CCT_COMMA:
-            if (operatorFlag)
-            {
-                current = CloseFrame(ReferenceSubvalue(current), counter);
-                counter = 0;
-                zemAppendShort(pending, L", ");
-                FlushPending(current, current->depth, RULE_B);
-            }
-            else
-            {
-                zemAppendShort(pending, L", ");
-                FlushPending(current, current->depth + counter, RULE_B);
-                counter = 0;
-            }
+            Separator();
             break;
         case CCT_COMPARISON:
             Comparison(token, comparisonAllowed);
             break;
         case CCT_AND_OR:
-            if (operatorFlag)
-                current = CloseFrame(ReferenceSubvalue(current), counter);
+            CloseSide();
             ++clauseIndex;
             openedInClause = 0;
             allowed &= ~CCT_ASSIGNMENT;
             allowed |= CCT_COMPARISON;
             pending += IsToken(token, L"AND") ? L" and " : L" or ";
-            FlushPending(current, current->depth + counter, RULE_A);
-            counter = 0;
+            Flush();
             break;
         case CCT_NOT:
             pending += L" not ";
-            FlushPending(current, current->depth + counter, RULE_A);
-            counter = 0;
+            Flush();
             break;
         case CCT_IF:
             ifSeen = inCondition = true;
             clauseIndex = 0;
-            counter = 0;
-            if (elseIfPending)
-                elseIfPending = false;
-            else
-            {
-                tops.emplace_back(new Frame());
-                current = tops.back().get();
-            }
+            elseIfPending = false;
             pending += L"if ";
             ScanConditionGroups();
             openedInClause = 0;
@@ -1225,21 +1148,17 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             allowed |= CCT_COMPARISON;
             break;
         case CCT_THEN:
-            if (operatorFlag)
-                current = CloseFrame(ReferenceSubvalue(current), counter);
-            while (current->parent)
-                current = CloseFrame(current, counter);
+            CloseSide();
             inCondition = false;
             if (comparisonAllowed)
                 allowed &= ~CCT_COMPARISON;
             allowed |= CCT_ASSIGNMENT;
             pending += L" then\n\t";
-            FlushPending(current, current->depth + counter, RULE_A);
-            counter = 0;
+            Flush();
             break;
         case CCT_ELSE:
-            while (current->parent)
-                current = CloseFrame(current, counter);
+            while (!open.empty())
+                Close();
             if (IsToken(Peek(), L"IF"))
             {
                 pending += L"\n  else";
@@ -1247,10 +1166,8 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             }
             else
             {
-                pending += L"\n  else\n";
+                pending += L"\n  else\n\t";
                 elseSeen = true;
-                counter = 0;
-                pending += L"\t";
             }
             break;
         case CCT_FUNCTION_VALUE:
@@ -1265,84 +1182,147 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
         case CCT_ASSIGNMENT:
             pending += self;
             zemAppendShort(pending, L" = ");
-            current->target = self;
+            target = self;
+            Open(Node::EXPRESSION);
             break;
         default:
             pending << token << L' ';
             break;
         }
+        afterOperator = kind == CCT_OPERATOR;
         first = false;
     } while (position != END);
 
+    while (!open.empty())
+        Close();
     if (ifSeen)
     {
         if (!elseSeen)
             pending += L"\n  else\n    " + self + L" = 1e38";
         pending += L"\n  end";
     }
-    current = CloseFrame(current, counter);
+    Flush();
     if (check)
-    {
-        wxString made = Assemble();
-        out.swap(made);
-    }
+        Assemble(out);
     else
     {
-        // Handed over without a copy; the frame takes the old text's room.
-        out.swap(tops.back()->text);
-        tops.back()->text.clear();
+        // Handed over without a copy; the storage takes the old text's room.
+        out.swap(text);
+        text.clear();
     }
     out += L'\n';
 }
 
-wxString zemCustomCalcValidation::CodeGen::Assemble()
+namespace
 {
-    // Each frame after its children, depth first, without recursion.
-    wxString out;
-    auto write = [&out](const Frame& f, bool top) {
-        const bool guarded = !f.guards.empty();
-        if (guarded)
-        {
-            out += L"if CCALC.HasInvalidVal(";
-            for (size_t i = 0; i < f.guards.size(); ++i)
-                out << (i ? L"," : L"") << f.guards[i];
-            out << L") then\n\t" << f.target << L" = 1e38\nelse\n\t";
-        }
-        if (!top)
-            out << f.target << L" = ";
-        out << f.text << L'\n';
-        if (guarded)
-            out += L"end\n";
-    };
-    for (const auto& top : tops)
-    {
-        std::vector<std::pair<const Frame*, size_t>> stack{{top.get(), 0}};
-        while (!stack.empty())
-        {
-            auto& [frame, next] = stack.back();
-            if (next < frame->children.size())
-            {
-                const Frame* child = frame->children[next++].get();
-                stack.emplace_back(child, 0);
-                continue;
-            }
-            write(*frame, frame == top.get());
-            stack.pop_back();
-        }
-    }
+// The names once each, in the order first named.
+std::vector<wxString> Unique(const std::vector<wxString>& names)
+{
+    std::vector<wxString> out;
+    out.reserve(names.size());
+    std::set<wxString> seen;
+    for (const wxString& name : names)
+        if (seen.insert(name).second)
+            out.push_back(name);
     return out;
 }
+} // namespace
 
-bool zemCustomCalcValidation::StatementLoads(const wxString& statement)
+void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
 {
-    if (!m_lua)
-        m_lua = luaL_newstate();
-    if (!m_lua)
-        return true;
-    const std::string chunk = "local cc_tab, cc_idval, cc_alarmval\n" + std::string(statement.utf8_str());
-    const bool loads = luaL_loadbuffer(m_lua, chunk.data(), chunk.size(), "statement") == 0;
-    lua_settop(m_lua, 0);
-    return loads;
+    // The pieces that take a temporary: a call behind an operator holds its
+    // value there; an argument with an operator, of such a call or of one
+    // that makes an expression alone; a side of a comparison with an
+    // operator; the value SETIDVAL sets.
+    const size_t n = nodes.size();
+    std::vector<bool> temporary(n, false);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Node& node = nodes[i];
+        if (node.kind == Node::CALL)
+            temporary[i] = node.afterOperator;
+        else if (node.kind == Node::ARGUMENT)
+        {
+            const Node& call = nodes[size_t(node.parent)];
+            const bool alone = call.parent < 0 || !nodes[size_t(call.parent)].hasOperator;
+            temporary[i] = node.hasOperator && (temporary[size_t(node.parent)] || alone);
+        }
+        else
+            temporary[i] = node.kind == Node::VALUE || (node.kind == Node::SIDE && node.hasOperator);
+    }
+
+    // The plain text once from left to right: each temporary's text goes to
+    // its own definition and its name where it stood. A temporary with an
+    // operator of its own tests the cells and temporaries it names; the
+    // cell's value tests every cell the statement names, and the
+    // temporaries that stand in it.
+    struct Piece
+    {
+        size_t node;
+        wxString name;
+        wxString text;
+        std::vector<wxString> guards;
+    };
+    std::vector<Piece> pieces(1);
+    wxString definitions;
+    size_t at = 0, nextCell = 0, nextNode = 0;
+    int number = 1;
+    const auto copyTo = [&](size_t to) {
+        pieces.back().text.append(text, at, to - at);
+        at = to;
+    };
+    for (;;)
+    {
+        while (nextNode < n && !temporary[nextNode])
+            ++nextNode;
+        const size_t start = nextNode < n ? nodes[nextNode].start : wxString::npos;
+        const size_t cell = nextCell < cells.size() ? cells[nextCell].at : wxString::npos;
+        if (pieces.size() > 1 && nodes[pieces.back().node].end <= std::min(start, cell))
+        {
+            Piece& piece = pieces.back();
+            const Node& node = nodes[piece.node];
+            copyTo(node.end);
+            if (node.hasOperator && node.kind != Node::CALL && !piece.guards.empty())
+            {
+                AppendGuardTest(definitions, Unique(piece.guards));
+                definitions << piece.name << L" = 1e38\nelse\n\t" << piece.name << L" = " << piece.text << L"\nend\n";
+            }
+            else
+                definitions << piece.name << L" = " << piece.text << L'\n';
+            pieces.pop_back();
+            continue;
+        }
+        if (start == wxString::npos && cell == wxString::npos)
+            break;
+        if (start <= cell)
+        {
+            copyTo(start);
+            Piece piece{nextNode++, Numbered(L"subval", number++), wxString(), {}};
+            pieces.back().text += piece.name;
+            pieces.back().guards.push_back(piece.name);
+            pieces.push_back(std::move(piece));
+            continue;
+        }
+        const wxString& name = cells[nextCell++].name;
+        if (pieces.size() > 1)
+            pieces.back().guards.push_back(name);
+        pieces[0].guards.push_back(name);
+    }
+    copyTo(text.length());
+
+    const Piece& statement = pieces[0];
+    out.clear();
+    // A guarded IF statement starts on a line of its own.
+    if (ifSeen)
+        out += L'\n';
+    out += definitions;
+    if (!target.empty() && !statement.guards.empty())
+    {
+        AppendGuardTest(out, Unique(statement.guards));
+        out << target << L" = 1e38\nelse\n\t" << statement.text << L"\nend\n";
+    }
+    else
+        out << statement.text << L'\n';
 }
 
 wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet)
@@ -1368,53 +1348,52 @@ void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, co
     }
     m_checkInvalidValues = sheet.GetCheckInvalidValues();
     m_genSheet = &sheet;
-    // The emulated lists must count each statement once, whichever form it takes.
-    const size_t ids = m_testMode ? m_testMode->EmulatedIds().size() : 0;
-    const size_t alarms = m_testMode ? m_testMode->EmulatedAlarms().size() : 0;
-    std::vector<int32_t> idCounts;
-    std::vector<uint32_t> alarmCounts;
-    // Only a guarded statement can fall back (below), so only it keeps the
-    // counts: copying every count for every cell is quadratic in the ids.
-    if (m_testMode && m_checkInvalidValues)
+    if (!m_genStorage)
+        m_genStorage.reset(new zemCustomCalcGenStorage());
     {
-        for (const zemCustomCalcEmuId& id : m_testMode->EmulatedIds())
-            idCounts.push_back(id.referenceCount);
-        for (const zemCustomCalcEmuAlarm& alarm : m_testMode->EmulatedAlarms())
-            alarmCounts.push_back(alarm.referenceCount);
+        // The formula may be the very text the statement goes to.
+        CodeGen generator(*this, *m_genStorage, cell, formula, m_checkInvalidValues,
+                          &formula == &statement ? nullptr : &statement);
+        generator.Run(statement);
     }
-    // The formula may be the very text the statement goes to.
-    CodeGen guarded(*this, cell, formula, m_checkInvalidValues, false, &formula == &statement ? nullptr : &statement);
-    wxString& text = statement;
-    guarded.Run(text);
-    SeparateMinusSigns(text);
-    if (m_checkInvalidValues && !StatementLoads(text))
-    {
-        // Some shapes (an operator behind a call inside an argument list)
-        // do not fit the guarded frames: the plain statement under one
-        // guard over every cell it reads computes the same, and loads.
-        if (m_testMode)
-        {
-            m_testMode->EmulatedIds().resize(ids);
-            m_testMode->EmulatedAlarms().resize(alarms);
-            for (size_t i = 0; i < ids; ++i)
-                m_testMode->EmulatedIds()[i].referenceCount = idCounts[i];
-            for (size_t i = 0; i < alarms; ++i)
-                m_testMode->EmulatedAlarms()[i].referenceCount = alarmCounts[i];
-        }
-        CodeGen plain(*this, cell, formula, false, true);
-        wxString plainStatement;
-        plain.Run(plainStatement);
-        SeparateMinusSigns(plainStatement);
-        const wxString target = plain.GetTarget();
-        if (target.empty() || plain.GetCellNames().empty())
-            text = plainStatement + L"\n";
-        else
-        {
-            text = L"if CCALC.HasInvalidVal(";
-            for (size_t i = 0; i < plain.GetCellNames().size(); ++i)
-                text += (i ? L"," : L"") + plain.GetCellNames()[i];
-            text += L") then\n\t" + target + L" = 1e38\nelse\n\t" + plainStatement + L"end\n\n";
-        }
-    }
+    SeparateMinusSigns(statement);
     m_genSheet = nullptr;
+}
+
+bool zemCustomCalcValidation::StatementsLoad(const zemCustomCalcCell& cell)
+{
+    if (!m_lua)
+        m_lua = luaL_newstate();
+    if (!m_lua)
+        return true;
+    // Generation parses the references again and counts emulated ids and
+    // alarms: the validated references stay, nothing is counted.
+    const std::vector<zemCustomCalcRange> references = m_references;
+    zemCustomCalcTestMode* const testMode = m_testMode;
+    m_testMode = nullptr;
+    m_loadCheck = true;
+    if (!m_genStorage)
+        m_genStorage.reset(new zemCustomCalcGenStorage());
+    bool loads = true;
+    for (bool check : {false, true})
+    {
+        wxString statement;
+        {
+            CodeGen generator(*this, *m_genStorage, cell, cell.text, check);
+            generator.Run(statement);
+        }
+        SeparateMinusSigns(statement);
+        // As the program holds it: in a function, beside the tables.
+        const std::string chunk = "local function statement()\n"
+                                  "  local cc_tab = gl_cc_tab\n"
+                                  "  local cc_idval = gl_ccidval\n"
+                                  "  local cc_alarmval = gl_ccalarmval\n  " +
+                                  std::string(statement.utf8_str()) + "end\n";
+        loads = loads && luaL_loadbuffer(m_lua, chunk.data(), chunk.size(), "statement") == 0;
+        lua_settop(m_lua, 0);
+    }
+    m_loadCheck = false;
+    m_testMode = testMode;
+    m_references = references;
+    return loads;
 }

@@ -338,15 +338,18 @@ int TanhFn(lua_State* L)
     return OneValue<Tanh>(L, "TANH");
 }
 
-// Truncated to 32-bit integers; a divisor of 0, INT_MIN by -1 (both trap
-// on amd64) and operands no 32-bit integer holds give 1e38.
+// Truncated to 32-bit integers; a divisor of 0 and operands no 32-bit
+// integer holds give 1e38. A divisor of -1 leaves no remainder: asked of
+// the processor, INT_MIN by -1 traps on amd64.
 double Mod(double a, double b)
 {
     if (!(a > -2147483649.0 && a < 2147483648.0) || !(b > -2147483649.0 && b < 2147483648.0))
         return INVALID;
     const int32_t ia = int32_t(std::trunc(a)), ib = int32_t(std::trunc(b));
-    if (ib == 0 || (ia == INT32_MIN && ib == -1))
+    if (ib == 0)
         return INVALID;
+    if (ib == -1)
+        return 0;
     return double(ia % ib);
 }
 double Fmod(double a, double b)

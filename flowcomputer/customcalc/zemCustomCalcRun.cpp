@@ -58,6 +58,17 @@ void SetGlobal(lua_State* L, const char* name)
     lua_setfield(L, LUA_GLOBALSINDEX, name);
 }
 
+// The base library's functions that read files or compile further code: a
+// sheet's program calls only the catalogue, as io, os and package stay shut.
+void RemoveCodeLoaders(lua_State* L)
+{
+    for (const char* name : {"dofile", "loadfile", "loadstring", "load"})
+    {
+        lua_pushnil(L);
+        SetGlobal(L, name);
+    }
+}
+
 struct StateCloser
 {
     void operator()(lua_State* L) const { lua_close(L); }
@@ -154,6 +165,7 @@ void zemCustomCalcTestMode::RunProgram(std::string& bytes)
     OpenLibrary(L, luaopen_base, "");
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
     OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+    RemoveCodeLoaders(L);
     const CurrentTestMode current(this);
     zemRegisterCCALC(L);
     lua_settop(L, 0);

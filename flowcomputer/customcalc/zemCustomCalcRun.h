@@ -29,8 +29,8 @@ constexpr int ZEM_CCALC_INSTRUCTION_LIMIT = 100001;
 int zemCustomCalcProtectedCall(lua_State* L, int nargs, int nresults);
 
 // Called in every test-mode run once the program's globals are set, before
-// the program runs (the fuzz target makes reading an unknown global raise
-// there). An empty hook removes it; returns the one installed before.
+// the program runs: a checker can make reading an unknown global raise
+// there. An empty hook removes it; returns the one installed before.
 using zemCustomCalcRunStateHook = std::function<void(lua_State*)>;
 zemCustomCalcRunStateHook zemSetCustomCalcRunStateHook(zemCustomCalcRunStateHook hook);
 

@@ -99,7 +99,8 @@ public:
     bool GetCheckInvalidValues() const { return m_checkInvalidValues; }
     void SetCheckInvalidValues(bool check) { m_checkInvalidValues = check; }
 
-    // Bytes held for records and table rows, for the benchmarks.
+    // Bytes held for records and table rows: they grow with the cells in
+    // use, not with how far apart those lie.
     size_t GetStorageBytes() const;
 
 private:

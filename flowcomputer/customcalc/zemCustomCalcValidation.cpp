@@ -24,38 +24,11 @@ extern "C"
 
 namespace
 {
-// Characters classed by a table: the tokenizers test every character of
-// every formula, in validation and again in statement generation.
-enum : uint8_t
-{
-    CHAR_WHITE = 1,
-    CHAR_DELIMITER = 2,
-    CHAR_MINUS = 4,
-};
-
-struct CharClasses
-{
-    constexpr CharClasses()
-    {
-        for (char c : {' ', '\n', '\r', '\t', '\f'})
-            of[size_t(c)] = CHAR_WHITE;
-        for (char c : {',', ';', ')', '"', '=', '+', '*', '/', '('})
-            of[size_t(c)] = CHAR_DELIMITER;
-        of[size_t('-')] = CHAR_MINUS;
-    }
-    uint8_t of[128] = {};
-};
-
-constexpr CharClasses CHAR_CLASSES;
-
-uint8_t ClassOf(wchar_t c)
-{
-    return uint32_t(c) < 128 ? CHAR_CLASSES.of[uint32_t(c)] : 0;
-}
+using Characters = zemCustomCalcCharacterTable;
 
 bool IsWhite(wchar_t c)
 {
-    return ClassOf(c) == CHAR_WHITE;
+    return zemCustomCalcValidation::CharacterTables(c) & Characters::WHITE_SPACE;
 }
 
 bool IsDigit(wchar_t c)
@@ -379,15 +352,18 @@ void zemCustomCalcValidation::GetNextToken(const wxString& formula, int& positio
     for (;;)
     {
         // Most characters end nothing: passed over by one look each.
-        while (position < n && ClassOf(text[position]) == 0)
+        constexpr uint8_t stops =
+            Characters::WHITE_SPACE | Characters::SEPARATOR | Characters::DELIMITER | Characters::ARITHMETIC;
+        while (position < n && !(CharacterTables(text[position]) & stops))
             ++position;
         if (position >= n)
             break;
         const wchar_t c = text[position];
-        const uint8_t kind = ClassOf(c);
-        if (kind == CHAR_WHITE)
+        const uint8_t tables = CharacterTables(c);
+        if (tables & Characters::WHITE_SPACE)
             break;
-        const bool delimiter = kind == CHAR_DELIMITER || (c == '-' && minusIsOperator);
+        const bool delimiter =
+            (tables & (Characters::SEPARATOR | Characters::DELIMITER)) || (c == '-' && minusIsOperator);
         if (delimiter)
         {
             if (position == start)
@@ -458,19 +434,12 @@ wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& posi
 
 bool zemCustomCalcValidation::IsInTable(const wxString& text, Table table)
 {
-    // Wide texts: a narrow one would be converted at every comparison.
-    static const wchar_t* const white[] = {L" ", L"\n", L"\r", L"\t", L"\f", nullptr};
-    static const wchar_t* const separators[] = {L",", L";", L")", L"\"", nullptr};
-    static const wchar_t* const delimiters[] = {L"=", L"+", L"*", L"/", L"(", L")", nullptr};
-    static const wchar_t* const arithmetic[] = {L"+", L"-", L"*", L"/", nullptr};
-    static const wchar_t* const comparison[] = {L"<=", L">=", L"=", L"<", L">", L"!=", nullptr};
-    static const wchar_t* const* const tables[] = {white, separators, delimiters, arithmetic, comparison};
-    if (text.length() > 2)
-        return false;
-    for (const wchar_t* const* entry = tables[table]; *entry; ++entry)
-        if (IsToken(text, *entry))
-            return true;
-    return false;
+    static const uint8_t bits[] = {Characters::WHITE_SPACE, Characters::SEPARATOR, Characters::DELIMITER,
+                                   Characters::ARITHMETIC, Characters::COMPARISON};
+    if (text.length() == 1)
+        return CharacterTables(text.wx_str()[0]) & bits[table];
+    // The comparison operators of two characters.
+    return table == COMPARISON_OPERATORS && (IsToken(text, L"<=") || IsToken(text, L">=") || IsToken(text, L"!="));
 }
 
 bool zemCustomCalcValidation::IsValue(const wxString& token)

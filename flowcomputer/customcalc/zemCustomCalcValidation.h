@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
@@ -35,6 +36,12 @@ template <size_t N> void zemAppendShort(wxString& out, const wchar_t (&piece)[N]
 
 class zemCustomCalcSheet;
 class zemCustomCalcTestMode;
+struct zemCustomCalcGenStorage;
+// Frees the generator's storage where its type is known.
+struct zemCustomCalcGenStorageDeleter
+{
+    void operator()(zemCustomCalcGenStorage* storage) const;
+};
 class zemFlowComputer;
 class zemIdType;
 struct zemCustomCalcFunctionDef;
@@ -79,6 +86,56 @@ constexpr uint32_t CCT_OPERAND = CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_C
 constexpr uint32_t CCT_OPERAND_NO_CLOSE = CCT_NUMBER | CCT_SINGLE_CELL | CCT_OPEN | CCT_FUNCTION_VALUE;
 constexpr uint32_t CCT_LIST_ITEM = CCT_NUMBER | CCT_CELL_RANGE | CCT_OPEN | CCT_CLOSE | CCT_FUNCTION_VALUE;
 
+// The one table of the formula's characters: the token tables each ASCII
+// character is in, and the kind a token of that character alone has first
+// where it is allowed (otherKind where kind is not: "=" compares where a
+// comparison may stand, and assigns elsewhere). Other characters are in
+// no table and decide no kind.
+struct zemCustomCalcCharacterTable
+{
+    enum : uint8_t
+    {
+        WHITE_SPACE = 0x01,
+        SEPARATOR = 0x02,
+        DELIMITER = 0x04,
+        ARITHMETIC = 0x08,
+        COMPARISON = 0x10,       // a comparison operator of one character
+        COMPARISON_START = 0x20, // the first character of a comparison operator
+    };
+    constexpr zemCustomCalcCharacterTable()
+    {
+        for (char c : {' ', '\n', '\r', '\t', '\f'})
+            tables[size_t(c)] |= WHITE_SPACE;
+        for (char c : {',', ';', ')', '"'})
+            tables[size_t(c)] |= SEPARATOR;
+        for (char c : {'=', '+', '*', '/', '(', ')'})
+            tables[size_t(c)] |= DELIMITER;
+        for (char c : {'+', '-', '*', '/'})
+        {
+            tables[size_t(c)] |= ARITHMETIC;
+            kind[size_t(c)] = CCT_OPERATOR;
+        }
+        for (char c : {'=', '<', '>'})
+        {
+            tables[size_t(c)] |= COMPARISON;
+            kind[size_t(c)] = CCT_COMPARISON;
+        }
+        for (char c : {'<', '>', '=', '!'})
+            tables[size_t(c)] |= COMPARISON_START;
+        otherKind[size_t('=')] = CCT_ASSIGNMENT;
+        kind[size_t('(')] = CCT_OPEN;
+        kind[size_t(')')] = CCT_CLOSE;
+        kind[size_t(';')] = CCT_SEMICOLON;
+        kind[size_t(',')] = CCT_COMMA;
+        for (char c = '0'; c <= '9'; ++c)
+            kind[size_t(c)] = CCT_NUMBER;
+    }
+    uint8_t tables[128] = {};
+    uint32_t kind[128] = {};
+    uint32_t otherKind[128] = {};
+};
+inline constexpr zemCustomCalcCharacterTable zemCustomCalcCharacters;
+
 // The formula checker of one calculation sheet: tokens and cell references,
 // the token-kind and function-call checks, and cell validation. Every check
 // returns false (or 0) at the first error and writes one message for the
@@ -95,6 +152,13 @@ public:
     // which the interpreter unpacks onto a stack of at most 8000 values.
     static constexpr size_t LIST_CALL_DIRECT_VALUES = 200;
     static constexpr size_t LIST_CALL_MAX_VALUES = 7500;
+    // The interpreter also refuses a statement nested past about 200
+    // syntax levels, or one that keeps more than about 245 values pending
+    // at once. Up to this many brackets open at once and this many values
+    // in one list call a statement keeps far below both; a formula past
+    // either is loaded once as validation ends, and refused if it does not.
+    static constexpr int LOAD_CHECK_DEPTH = 20;
+    static constexpr size_t LOAD_CHECK_VALUES = 40;
 
     // Positions the reference parser gives.
     enum ReferenceResult
@@ -190,33 +254,23 @@ public:
         }
         return CheckTokenKind(token, allowed, message);
     }
+    // The full check of a token, which CheckToken's path for one character
+    // answers alike where it decides.
+    uint32_t CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message);
     // The kind a token of this one character has first where it is allowed;
     // 0 for a character no check of one character decides.
     static uint32_t SingleCharacterKind(wchar_t c, uint32_t allowed)
     {
-        switch (c)
-        {
-        case '(':
-            return CCT_OPEN;
-        case ')':
-            return CCT_CLOSE;
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-            return CCT_OPERATOR;
-        case ';':
-            return CCT_SEMICOLON;
-        case ',':
-            return CCT_COMMA;
-        case '<':
-        case '>':
-            return CCT_COMPARISON;
-        case '=':
-            return (allowed & CCT_COMPARISON) ? CCT_COMPARISON : CCT_ASSIGNMENT;
-        default:
-            return c >= '0' && c <= '9' ? CCT_NUMBER : 0;
-        }
+        if (uint32_t(c) >= 128)
+            return 0;
+        const uint32_t kind = zemCustomCalcCharacters.kind[size_t(c)];
+        const uint32_t other = zemCustomCalcCharacters.otherKind[size_t(c)];
+        return (kind & allowed) || !other ? kind : other;
+    }
+    // The token tables a character is in (zemCustomCalcCharacterTable).
+    static uint8_t CharacterTables(wchar_t c)
+    {
+        return uint32_t(c) < 128 ? zemCustomCalcCharacters.tables[size_t(c)] : 0;
     }
     bool CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed, wxString& message);
     static int GetParameterCount(int function);
@@ -269,8 +323,6 @@ public:
     wxString GenerateDebugCellCall(const wxString& formula, int& position);
     // A Lua string literal whose run-time value is the text.
     static wxString LuaStringLiteral(const wxString& text);
-    // Whether a statement loads as a chunk inside the program frame.
-    bool StatementLoads(const wxString& statement);
     // The values a call passes, its ranges counted cell by cell; position
     // is at the "(" behind the function's name.
     static size_t CountCallValues(const wxString& formula, int position);
@@ -281,8 +333,6 @@ public:
     static bool CallValuesExceed(const wxString& formula, int position, size_t limit);
 
 private:
-    // Every check of a token past the one-character ones CheckToken makes.
-    uint32_t CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message);
     class CodeGen;
     friend class CodeGen;
     // The cc_tab name of the cell at a position ("cc_tab[n]").
@@ -317,10 +367,23 @@ private:
     zemIdType* m_currentAlarmId = nullptr;
     bool m_checkInvalidValues = true;
     int m_nesting = 0;
+    // The cell ValidateCell checks: every CELLVAL call checked in it, at any
+    // depth and inside IF statements too, marks it.
+    zemCustomCalcCell* m_validatedCell = nullptr;
+    // A list call of the validated cell passes more than LOAD_CHECK_VALUES.
+    bool m_manyValues = false;
+    // Whether the statements of a validated cell load as a program's do
+    // (LOAD_CHECK_DEPTH); cells are named alike, nothing is emulated.
+    bool StatementsLoad(const zemCustomCalcCell& cell);
+    bool m_loadCheck = false;
+    struct lua_State* m_lua = nullptr; // made when first needed
     // Token storage of ValidateCell and of CheckFunctionCall per nesting level.
     wxString m_cellToken;
     std::deque<wxString> m_callTokens;
     const zemCustomCalcSheet* m_genSheet = nullptr;
-    // Checks generated statements for loading; made when first needed.
-    struct lua_State* m_lua = nullptr;
+    // The buffers statement generation works in, kept from one cell to the
+    // next; made when first needed.
+    std::unique_ptr<zemCustomCalcGenStorage, zemCustomCalcGenStorageDeleter> m_genStorage;
+    // Where the generator lists the cells a statement names on its own.
+    std::vector<wxString>* m_genCellNames = nullptr;
 };

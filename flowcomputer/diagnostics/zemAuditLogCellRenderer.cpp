@@ -154,9 +154,18 @@ wxString zemAuditLogCellRenderer::TextCellText(const zemAuditRecord& record, boo
     if (!record.values.empty())
     {
         text += "<table cellpadding=\"1\">";
+        size_t shown = 0;
         for (const zemAuditRecord::AttachedValue& v : record.values)
+        {
+            if (shown++ == MAX_VALUE_ROWS)
+                break;
             text += wxString::Format("<tr><td align = \"right\"><b>%s:&nbsp;&nbsp;</b></td><td>%s</td></tr>",
                                      FullName(v.id), ValueText(v.id, v.value));
+        }
+        if (record.values.size() > MAX_VALUE_ROWS)
+            text += wxString::Format("<tr><td></td><td>%s</td></tr>",
+                                     wxString::Format(zemTranslate("Values not shown: %u"),
+                                                      unsigned(record.values.size() - MAX_VALUE_ROWS)));
         text += "</table>";
     }
     return text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include <wx/bitmap.h>
@@ -52,6 +53,12 @@ public:
     // Row, text and line colours of a row.
     static void RowColours(int row, bool selected, const wxColour& highlight, wxColour& rowColour, wxColour& textColour,
                            wxColour& lineColour);
+
+    // An expanded row lists at most this many attached values and then one
+    // row with the count of the others: a damaged or hostile log can attach
+    // a million values to one record, and their table would be some fifty
+    // times the bytes they take in the log, built again at each paint.
+    static constexpr size_t MAX_VALUE_ROWS = 1000;
 
     // The HTML of a cell; `format` is the unit's date and time format.
     static wxString TimeCellText(const zemAuditRecord& record, bool expanded, unsigned char format);

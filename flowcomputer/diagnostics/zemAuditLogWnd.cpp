@@ -298,7 +298,11 @@ int zemAuditLogWnd::ExpandedRowHeight(const zemAuditRecord& record, int defaultH
                                       int valueRowHeight)
 {
     const int lines = record.eventCode == 4 ? 5 : record.eventCode == 5 ? 3 : 1;
-    return defaultHeight + lines * lineHeight + int(record.values.size()) * valueRowHeight + 3;
+    const size_t values = record.values.size();
+    // Values past those listed share one row.
+    const size_t shown = zemAuditLogCellRenderer::MAX_VALUE_ROWS;
+    const size_t valueRows = values > shown ? shown + 1 : values;
+    return defaultHeight + lines * lineHeight + int(valueRows) * valueRowHeight + 3;
 }
 
 int zemAuditLogWnd::GetExpandedRowHeight(int row) const

@@ -9,9 +9,9 @@
 #include <wx/utils.h>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "comms/zemComms.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "diagnostics/zemDACCalibrationPage.h"
 #include "diagnostics/zemHARTCalibrationPage.h"

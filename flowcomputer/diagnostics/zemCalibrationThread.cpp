@@ -5,7 +5,7 @@
 #include <wx/utils.h>
 
 #include "common/zemCommon.h"
-#include "comms/zemComms.h"
+#include "common/zemComms.h"
 #include "diagnostics/zemCalibrationMaps.h"
 #include "unit/zemMemMap.h"
 #include "unit/zemSendAuditRecord.h"

@@ -8,9 +8,9 @@
 #include <wx/stattext.h>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
-#include "comms/zemComms.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "zemProcessMonGraph.h"

@@ -30,7 +30,8 @@ public:
     bool IsSplit() const { return m_split; }
     const zemQuadTree* GetChild(int i) const { return m_children[i].get(); }
     const std::vector<const zemProcessThreadActivity*>& GetItems() const { return m_items; }
-    // Bytes the nodes and their item lists hold, for the benchmarks.
+    // Bytes the nodes and their item lists hold, to set beside the
+    // activities they index.
     size_t GetMemoryUse() const;
 
 private:

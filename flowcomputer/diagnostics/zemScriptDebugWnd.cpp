@@ -5,9 +5,9 @@
 #include <wx/textctrl.h>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
-#include "comms/zemComms.h"
 #include "diagnostics/zemDebugRecords.h"
 #include "ui/zemToolTable.h"
 #include "unit/zemFlowComputer.h"

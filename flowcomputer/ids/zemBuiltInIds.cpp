@@ -59,15 +59,12 @@ void zemFCIdManager::RegisterBuiltInIds()
         }
         return hashes;
     }();
-    m_plainTable = plain;
-    m_hashedRows = kBuiltInIds;
-    m_rowNameHashes = nameHashes.data();
-    m_hashedRowCount = nameHashes.size();
+    m_table.plain = plain;
+    m_table.rows = kBuiltInIds;
+    m_table.nameHashes = nameHashes.data();
+    m_table.rowCount = nameHashes.size();
     RegisterTable(kBuiltInSteps, sizeof kBuiltInSteps / sizeof kBuiltInSteps[0]);
-    m_hashedRowCount = 0;
-    m_rowNameHashes = nullptr;
-    m_hashedRows = nullptr;
-    m_plainTable = false;
+    m_table = TableRun();
 }
 
 size_t zemBuiltInIdTableBytes()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "ids/zemIdKey.h"
 #include "ids/zemIdType.h"
 
 template <typename Key, typename Hash, typename Equal> void zemIdMap<Key, Hash, Equal>::Reserve(size_t count)
@@ -145,5 +146,5 @@ template <typename Key, typename Hash, typename Equal> void zemIdMap<Key, Hash, 
     }
 }
 
-template class zemIdMap<uint32_t, std::hash<uint32_t>, std::equal_to<uint32_t>>;
+template class zemIdMap<zemIdKey, zemIdKey::Hash, std::equal_to<zemIdKey>>;
 template class zemIdMap<zemIdText, zemIdTextHash, zemIdTextEqual>;

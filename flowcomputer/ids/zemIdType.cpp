@@ -277,21 +277,9 @@ void zemIdType::CopyDescriptionFrom(const zemIdType& o)
     m_elementFlag = o.m_elementFlag;
     m_elementIndex = o.m_elementIndex;
     m_manager = o.m_manager;
-    m_displayName = o.m_displayName;
-    m_idNumber = o.m_idNumber;
-    m_uniqueName = o.m_uniqueName;
-    m_baseName = o.m_baseName;
-    m_textId = o.m_textId;
-    m_type = o.m_type;
-    m_elementCount = o.m_elementCount;
-    m_stride = o.m_stride;
-    m_offset = o.m_offset;
-    m_display = o.m_display;
-    m_defaultDisplay = o.m_display;
-    m_edit = o.m_edit;
-    m_flags = o.m_flags;
-    m_dimensionName = o.m_dimensionName;
-    m_dataArea = o.m_dataArea;
+    m_fields = o.m_fields;
+    // A copy starts from the display words the original shows now.
+    m_defaultDisplay = o.m_fields.display;
 }
 
 zemBaseIdType* zemIdType::Clone() const
@@ -303,41 +291,41 @@ zemBaseIdType* zemIdType::Clone() const
 
 uint32_t zemIdType::GetSize() const
 {
-    return zemFCIdManager::SizeOfType(m_type);
+    return zemFCIdManager::SizeOfType(m_fields.type);
 }
 
 zemIdReference zemIdType::GetReference() const
 {
-    return zemIdReference(m_idNumber, m_elementIndex);
+    return zemIdReference(m_fields.idNumber, m_elementIndex);
 }
 
 wxString zemIdType::GetTypeName() const
 {
-    return zemFCIdManager::TypeName(m_type);
+    return zemFCIdManager::TypeName(m_fields.type);
 }
 
 zemIdType* zemIdType::SelectElement(zemIdType* id, uint16_t element)
 {
     if (!id)
         return nullptr;
-    if (id->m_idNumber == 0 || !id->IsElement() || id->m_elementIndex == element || !id->m_manager)
+    if (id->m_fields.idNumber == 0 || !id->IsElement() || id->m_elementIndex == element || !id->m_manager)
         return id;
-    zemIdType* found = id->m_manager->FindById(id->m_idNumber, element);
+    zemIdType* found = id->m_manager->FindById(id->m_fields.idNumber, element);
     return IsEmptyId(found) ? id : found;
 }
 
 void zemIdEditType::SetElementCount(uint32_t count)
 {
-    m_elementCount = count;
+    m_fields.elementCount = count;
     m_elementFlag = count > 1 ? 1 : 0;
 }
 
 void zemIdEditType::SetEditBit(uint32_t bit, bool on)
 {
     if (on)
-        m_edit.word[3] |= bit;
+        m_fields.edit.word[3] |= bit;
     else
-        m_edit.word[3] &= ~bit;
+        m_fields.edit.word[3] &= ~bit;
 }
 
 zemGroupId::zemGroupId(const wxString& name, zemFCIdManager* manager)

@@ -179,6 +179,28 @@ private:
     std::unique_ptr<zemDisplayWords> m_words;
 };
 
+// What an id is apart from its place in the tree, its label and its value:
+// the fields a row gives it. The elements of one array share all of them
+// but their names and offsets; a copy of an id takes them at once.
+struct zemIdFields
+{
+    // A dictionary holds thousands of ids: the fields are laid out small.
+    uint16_t idNumber = 0;
+    uint16_t type = 0;
+    uint32_t textId = 0;
+    uint32_t elementCount = 0;
+    uint32_t stride = 0;
+    uint32_t offset = 0;
+    zemIdText displayName;
+    zemIdText uniqueName;
+    zemIdText baseName;
+    zemIdText dataArea;
+    zemIdText dimensionName;
+    zemDisplayWords display;
+    zemEditWords edit;
+    uint64_t flags = 0;
+};
+
 // An entry of the dictionary tree: a group or an id.
 class zemBaseIdType
 {
@@ -196,13 +218,10 @@ protected:
     friend class zemFCIdManager;
     zemIdText m_name;
     uint8_t m_elementFlag = 0;
-    // Marks of the dictionary, in bytes the layout leaves free: the id is
-    // being taken out, it lies in a block of an array's elements, or it is
-    // an element of a custom array found from the array, not from the maps.
+    // The dictionary's mark of an id being taken out, in a byte the layout
+    // leaves free.
     uint8_t m_leaving = 0;
     uint16_t m_elementIndex = 0;
-    uint8_t m_inBlock = 0;
-    uint8_t m_apart = 0;
     zemFCIdManager* m_manager = nullptr;
 };
 
@@ -224,70 +243,44 @@ public:
     // A new empty id: from the manager's pool, or a separate one (then the
     // caller owns it) when this id has no manager.
     virtual zemIdType* CreateInstance() const;
-    virtual uint32_t GetTextId() const { return m_textId; }
+    virtual uint32_t GetTextId() const { return m_fields.textId; }
     virtual uint32_t GetSize() const;
     virtual zemIdValue* GetValue() { return m_value.Get(); }
     virtual zemIdReference GetReference() const;
-    virtual uint16_t GetType() const { return m_type; }
-    virtual zemEditWords GetEditWords() const { return m_edit; }
-    virtual uint32_t GetOffset() const { return m_offset; }
-    virtual uint64_t GetFlags() const { return m_flags; }
-    virtual uint16_t GetIdNumber() const { return m_idNumber; }
+    virtual uint16_t GetType() const { return m_fields.type; }
+    virtual zemEditWords GetEditWords() const { return m_fields.edit; }
+    virtual uint32_t GetOffset() const { return m_fields.offset; }
+    virtual uint64_t GetFlags() const { return m_fields.flags; }
+    virtual uint16_t GetIdNumber() const { return m_fields.idNumber; }
     virtual uint16_t GetElementIndex() const { return m_elementIndex; }
     virtual bool IsElement() const { return m_elementFlag != 0; }
-    virtual uint32_t GetElementCount() const { return m_elementCount; }
+    virtual uint32_t GetElementCount() const { return m_fields.elementCount; }
     virtual wxString GetTypeName() const;
-    virtual wxString GetUniqueName() const { return m_uniqueName.Get(); }
-    virtual wxString GetDimensionName() const { return m_dimensionName.Get(); }
-    virtual wxString GetBaseName() const { return m_baseName.Get(); }
-    virtual wxString GetDisplayName() const { return m_displayName.Get(); }
-    virtual wxString GetDataArea() const { return m_dataArea.Get(); }
-    virtual const zemDisplayWords* GetDisplayWords() const { return &m_display; }
+    virtual wxString GetUniqueName() const { return m_fields.uniqueName.Get(); }
+    virtual wxString GetDimensionName() const { return m_fields.dimensionName.Get(); }
+    virtual wxString GetBaseName() const { return m_fields.baseName.Get(); }
+    virtual wxString GetDisplayName() const { return m_fields.displayName.Get(); }
+    virtual wxString GetDataArea() const { return m_fields.dataArea.Get(); }
+    virtual const zemDisplayWords* GetDisplayWords() const { return &m_fields.display; }
     virtual zemDisplayWords GetDefaultDisplayWords() const { return m_defaultDisplay.Get(); }
 
-    uint32_t GetStride() const { return m_stride; }
+    uint32_t GetStride() const { return m_fields.stride; }
     zemFCIdManager* GetManager() const { return m_manager; }
     id_group_item* GetParentGroupItem() const { return m_parentGroupItem; }
     void SetParentGroupItem(id_group_item* item) { m_parentGroupItem = item; }
 
     // True for null and for the none and null ids (number 0).
-    static bool IsEmptyId(const zemIdType* id) { return !id || id->m_idNumber == 0; }
+    static bool IsEmptyId(const zemIdType* id) { return !id || id->m_fields.idNumber == 0; }
     // The entry of `element` of the same id, or `id` when there is none.
     static zemIdType* SelectElement(zemIdType* id, uint16_t element);
 
 protected:
     friend class zemFCIdManager;
+    friend class zemIdStore;
     void CopyDescriptionFrom(const zemIdType& other);
-    // Element `element` of an array whose shared fields `row` holds, named
-    // by a kept text; its other members start as a new id's do.
-    zemIdType(const zemIdType& row, const char16_t* name, uint16_t element, uint8_t inBlock, uint8_t apart)
-        : m_idNumber(row.m_idNumber), m_type(row.m_type), m_textId(row.m_textId), m_elementCount(row.m_elementCount),
-          m_stride(row.m_stride), m_offset(row.m_offset + element * row.m_stride), m_uniqueName(name), m_baseName(name),
-          m_display(row.m_display), m_edit(row.m_edit), m_flags(row.m_flags)
-    {
-        m_elementFlag = 1;
-        m_elementIndex = element;
-        m_inBlock = inBlock;
-        m_apart = apart;
-        m_manager = row.m_manager;
-    }
 
-    // A dictionary holds thousands of ids: the fields are laid out small.
-    uint16_t m_idNumber = 0;
-    uint16_t m_type = 0;
-    uint32_t m_textId = 0;
-    uint32_t m_elementCount = 0;
-    uint32_t m_stride = 0;
-    uint32_t m_offset = 0;
-    zemIdText m_displayName;
-    zemIdText m_uniqueName;
-    zemIdText m_baseName;
-    zemIdText m_dataArea;
-    zemIdText m_dimensionName;
-    zemDisplayWords m_display;
+    zemIdFields m_fields;
     zemDisplayWordsSlot m_defaultDisplay;
-    zemEditWords m_edit;
-    uint64_t m_flags = 0;
     zemIdValueSlot m_value;
     id_group_item* m_parentGroupItem = nullptr;
 };
@@ -301,15 +294,15 @@ public:
 
     void SetLabel(const wxString& label) { m_name = label; }
     wxString GetLabel() const { return m_name.Get(); }
-    void SetTextId(uint32_t textId) { m_textId = textId; }
-    void SetUniqueName(const wxString& name) { m_uniqueName = name; }
-    void SetIdNumber(uint16_t number) { m_idNumber = number; }
-    void SetType(uint16_t type) { m_type = type; }
+    void SetTextId(uint32_t textId) { m_fields.textId = textId; }
+    void SetUniqueName(const wxString& name) { m_fields.uniqueName = name; }
+    void SetIdNumber(uint16_t number) { m_fields.idNumber = number; }
+    void SetType(uint16_t type) { m_fields.type = type; }
     void SetElementCount(uint32_t count);
     void SetFlagBit0(bool on) { SetEditBit(0x1, on); }
-    bool GetFlagBit0() const { return (m_edit.word[3] & 0x1) != 0; }
+    bool GetFlagBit0() const { return (m_fields.edit.word[3] & 0x1) != 0; }
     void SetFlagBit3(bool on) { SetEditBit(0x8, on); }
-    bool GetFlagBit3() const { return (m_edit.word[3] & 0x8) != 0; }
+    bool GetFlagBit3() const { return (m_fields.edit.word[3] & 0x8) != 0; }
 
 private:
     void SetEditBit(uint32_t bit, bool on);

@@ -35,7 +35,6 @@ public:
     int GetCommandState() override { return m_child ? m_child->GetCommandState() : 0; }
     int GetEditCommandState() override;
     void DoCommand(int command) override;
-    void DoLayout() override { Layout(); }
 
     zemPageClassInfo* FindPageInfo(uint32_t pageNumber) override;
     // Asked from outside the folder: the shown child is left as a click

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageClassInfo.h"
@@ -162,9 +163,15 @@ void zemCodePage::Store()
 
 void zemCodePage::StoreText()
 {
-    if (zemLuaBase* lua = GetLuaBase())
-        if (m_editor)
-            lua->SetUserCode(m_editor->GetText());
+    zemLuaBase* lua = GetLuaBase();
+    if (!lua || !m_editor)
+        return;
+    wxString code = m_editor->GetText();
+    // The page was offered by the rights of its making; a script changes only
+    // while the user may still edit scripts, else the code stays as it was.
+    if (code != lua->GetUserCode() && !zemCheckUserMay(zemUnitAction::EditScripts))
+        code = lua->GetUserCode();
+    lua->SetUserCode(code);
 }
 
 bool zemCodePage::Validate()

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "pages/zemPrintedPage.h"
 #include "ui/zemImportSetupPage.h"
-#include "ui/zemPage.h"
 
 class wxStyledTextCtrl;
 class wxStyledTextEvent;
@@ -13,7 +13,7 @@ class zemSetupData;
 // A setup page with a Lua editor for the user part of a script-carrying
 // block: syntax colouring, line numbers, completion after a dot, a syntax
 // check of the whole script the block would carry, and printing.
-class zemCodePage : public zemBasePage
+class zemCodePage : public zemPrintedPage
 {
 public:
     static constexpr int ID_EDITOR = 6000;
@@ -25,7 +25,6 @@ public:
     // shows the compiler's message and answers false.
     bool Validate() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     // The tag of the block whose script the page edits.
     virtual uint32_t BlockTypeRequired();

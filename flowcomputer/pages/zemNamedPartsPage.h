@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "pages/zemPageSupport.h"
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class zemImportNamedPart;
 struct zemImportNamedRef;
@@ -11,7 +11,7 @@ struct zemImportNamedRef;
 // A page of named blocks that also import one by one (reports, languages):
 // its import entry lists one part per block and takes a single part dropped
 // on it as a new block.
-class zemNamedPartsPage : public zemBasePage, public zemBlockImportPart
+class zemNamedPartsPage : public zemPrintedPage, public zemBlockImportPart
 {
 public:
     // Also takes a single part, dropped on the page while it lists none.

@@ -29,7 +29,7 @@ struct zemSDBackupPart
 
 // The card's bytes in all: the header and the most modules it can link. The
 // entries copied from a card never hold more together, whatever size the
-// archive claims.
+// archive claims. The setup blocks' images share an allowance of their own.
 constexpr size_t ZEM_SD_BACKUP_ENTRY_LIMIT = 500224 + (size_t(2002) << 20);
 
 // The most bytes an entry of this name can hold: what its kind takes on a
@@ -51,13 +51,18 @@ bool zemSDBackupEntryIsDefinition(const std::string& name);
 using zemSDBackupObjectLimit =
     std::function<size_t(const std::string& name, const std::vector<zemSDBackupEntry>& definitions)>;
 
-// Reads every entry of a known name in archive order; others are passed
-// over. With `objectLimit` the definition entries are read first, so that
-// every object entry is bounded by its definition before it inflates. On
-// failure (not openable, no archive, an entry that does not inflate, one
-// larger than its kind or its definition holds, or card entries beyond
-// `limit` bytes together) `entries` is left as it was and `error` names the
-// entry.
+// Reads the first entry of each known name, in archive order; other names,
+// and a name listed again, are passed over without being inflated. With
+// `objectLimit` the definition entries are read first, so that every object
+// entry is bounded by its definition before it inflates. Every size the
+// archive's directory claims is held against the bytes it has before anything
+// is reserved: an entry inflates into room of its claimed size and no further,
+// so what is held is the archive's entries once each. On failure (not
+// openable, no archive, a directory that claims more than the file holds,
+// entries that share bytes, an entry that does not inflate to its claimed
+// size or CRC, one larger than its kind or its definition holds, card entries
+// beyond `limit` bytes together) `entries` is left as it was and `error` names
+// the entry.
 bool zemReadSDBackup(const wxString& path, std::vector<zemSDBackupEntry>& entries, wxString& error,
                      size_t limit = ZEM_SD_BACKUP_ENTRY_LIMIT, const zemSDBackupObjectLimit& objectLimit = nullptr);
 

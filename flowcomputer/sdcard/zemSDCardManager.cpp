@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <utility>
 
-#include "common/CLog.h"
 #include "common/zemCommon.h"
 #include "common/zemDrive.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdValue.h"
+#include "sdcard/zemSDCardLog.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemLogBlock.h"
@@ -20,9 +22,7 @@
 #include "setup/zemTextBlock.h"
 #include "unit/zemDeviceBytes.h"
 #include "unit/zemFlowComputer.h"
-#include "unit/zemLogDataReader.h"
 #include "unit/zemRecordThreads.h"
-#include "views/zemRWBuffer.h"
 
 using namespace zemSDCard;
 
@@ -55,13 +55,31 @@ std::vector<zemIdType*> ColumnIds(zemLogBlock& block, zemFCIdManager& ids)
     return columns;
 }
 
-CLog* NewLog(const std::vector<zemIdType*>& columns)
+zemSDBytes Share(std::vector<uint8_t>&& bytes)
 {
-    CLog* log = CLog::Create(0);
-    if (log)
-        for (zemIdType* id : columns)
-            log->AddColumnName(zemIdFormat::GetFullName(*id));
-    return log;
+    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
+
+// A card has no more room for one object than its modules hold.
+constexpr uint64_t kCardObjectBytes = uint64_t(MAX_MODULES) * MODULE_SIZE;
+
+// The bytes a log definition asks for at the least (records without values)
+// and with its ids at `valueSize` bytes each.
+uint64_t LogBytes(const zemLogBlock& block, uint64_t valueSize)
+{
+    return (16 + valueSize * block.ids.size()) * block.numberOfRecords;
+}
+
+// An R/W buffer definition's memory size, without the 32-bit wrap of a block's
+// own figures: a heading per column and the rows.
+uint64_t BufferBytes(zemBuffersBlock& block)
+{
+    const uint32_t rows = block.GetRows();
+    block.SetRows(1);
+    const uint64_t row = block.CalcBufferSize();
+    block.SetRows(rows);
+    block.CalcBufferSize();
+    return 88 * uint64_t(block.GetColumns()) + row * rows;
 }
 } // namespace
 
@@ -108,9 +126,38 @@ void zemSDCardManager::Corrupted(const char* item, uint32_t index)
     Status(wxString::Format("%ls %d corrupted.", zemTranslate(item).wc_str(), int(index)));
 }
 
-const zemSDBackupEntry* zemSDCardManager::GetBackupEntry(const char* name) const
+const std::vector<uint8_t>& zemSDCardManager::Bytes(const zemSDBytes& bytes)
 {
-    return zemFindBackupEntry(m_entries, name);
+    static const std::vector<uint8_t> none;
+    return bytes ? *bytes : none;
+}
+
+const zemSDBytes* zemSDCardManager::FindEntry(const char* name) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.name == name)
+            return &entry.bytes;
+    return nullptr;
+}
+
+const std::vector<uint8_t>* zemSDCardManager::GetBackupEntry(const char* name) const
+{
+    const zemSDBytes* bytes = FindEntry(name);
+    return bytes ? bytes->get() : nullptr;
+}
+
+bool zemSDCardManager::Allocate(std::vector<uint8_t>& data, size_t size, const wxString& what)
+{
+    try
+    {
+        data.assign(size, 0);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_message += wxString::Format(zemTranslate("Not enough memory to read %s (%zu bytes)\n"), what, size);
+        return false;
+    }
 }
 
 zemProgressThread::ExitCode zemSDCardManager::Work()
@@ -141,8 +188,8 @@ bool zemSDCardManager::ReadHeader()
             return false;
         }
         SetRange(unsigned(m_entries.size()), true);
-        const zemSDBackupEntry* version = GetBackupEntry("FW_VERSION");
-        m_backupHasDefinitions = version && version->data.size() >= 5 && version->data[4] == 1;
+        const std::vector<uint8_t>* version = GetBackupEntry("FW_VERSION");
+        m_backupHasDefinitions = version && version->size() >= 5 && (*version)[4] == 1;
         if (m_args.referenceSetup && m_unit->GetSetupData())
         {
             m_unit->NewDefaultSetup();
@@ -201,12 +248,12 @@ bool zemSDCardManager::ReadHeader()
 
 void zemSDCardManager::ReplaceFromBackup(const char* entry, uint32_t tag)
 {
-    const zemSDBackupEntry* e = GetBackupEntry(entry);
+    const std::vector<uint8_t>* e = GetBackupEntry(entry);
     zemSetupData* setup = m_unit->GetSetupData();
     if (!e)
         return;
     std::unique_ptr<zemSetupBlock> block(setup->CreateBlock(tag));
-    if (!block || !block->ReadImage(e->data.data(), e->data.size()))
+    if (!block || !block->ReadImage(e->data(), e->size()))
     {
         Status(wxString::Format(zemTranslate("%s in the SD Backup file is corrupted."), entry));
         return;
@@ -264,7 +311,8 @@ bool zemSDCardManager::ReadObject(uint32_t object, uint32_t size, std::vector<ui
 {
     // One allocation, bounded by the chain the caller checked; pieces are
     // read straight into it.
-    data.assign(size, 0);
+    if (!Allocate(data, size, wxString::Format("object %u", unsigned(object))))
+        return false;
     for (uint32_t offset = 0; offset < size;)
     {
         zemSDChunkRequest request;
@@ -300,28 +348,29 @@ bool zemSDCardManager::ReadPowerLog(bool fromBackup)
 }
 
 bool zemSDCardManager::ReadRecordLog(bool fromBackup, uint32_t object, uint32_t status, const char* entry,
-                                     std::vector<uint8_t>& data)
+                                     zemSDBytes& data)
 {
     const bool audit = object == AUDIT_OBJECT;
     bool& read = audit ? m_auditRead : m_powerRead;
     zemAuditLogRecords& records = audit ? m_auditRecords : m_powerRecords;
     records.clear();
-    data.clear();
+    data.reset();
     read = false;
     if (fromBackup)
     {
-        const zemSDBackupEntry* e = GetBackupEntry(entry);
-        if (!e || e->data.empty())
+        const zemSDBytes* e = FindEntry(entry);
+        if (!e || (*e)->empty())
         {
             if (!audit)
                 return true;
             Status(zemTranslate("Error, no Audit log found in SD Backup file."));
             return false;
         }
-        data = e->data;
+        // The entry's bytes are the log's: shared, not copied.
+        data = *e;
         read = true;
         Status(zemTranslate(audit ? "Processing Audit Log" : "Processing Power Log"));
-        const bool decoded = DecodeRecordLog(data, data.size(), records);
+        const bool decoded = DecodeRecordLog(*data, data->size(), records);
         AddPos(1);
         return decoded;
     }
@@ -355,27 +404,31 @@ bool zemSDCardManager::ReadRecordLog(bool fromBackup, uint32_t object, uint32_t 
         return false;
     }
     Status(zemTranslate(audit ? "Reading Audit Log" : "Reading Power Log"));
-    data.assign(bytes, 0);
+    std::vector<uint8_t> own;
+    if (!Allocate(own, bytes, zemTranslate(audit ? "the audit log" : "the power log")))
+    {
+        read = false;
+        return false;
+    }
     for (uint32_t offset = 0; offset < bytes; offset += RECORD_LOG_PIECE)
     {
         if (IsCancelled())
         {
-            data.clear();
             read = false;
             return false;
         }
         const uint32_t n = std::min(RECORD_LOG_PIECE, bytes - offset);
-        if (!m_args.drive->Read(request.position + offset, n, data.data() + offset))
+        if (!m_args.drive->Read(request.position + offset, n, own.data() + offset))
         {
             m_message += zemTranslate(audit ? "Unable to read the audit log\n" : "Unable to read the power log\n");
-            data.clear();
             read = false;
             return false;
         }
     }
+    data = Share(std::move(own));
     Status(zemTranslate(audit ? "Processing Audit Log" : "Processing Power Log"));
     // Records lie within the object's decode size; the bytes read bound it.
-    const bool decoded = DecodeRecordLog(data, std::min<size_t>(o.used, data.size()), records);
+    const bool decoded = DecodeRecordLog(*data, std::min<size_t>(o.used, data->size()), records);
     AddPos(1);
     return decoded;
 }
@@ -404,14 +457,14 @@ bool zemSDCardManager::ReadLogs(bool fromBackup)
     {
         const uint8_t* definition = nullptr;
         uint32_t inUse = 0;
-        const zemSDBackupEntry* module = nullptr;
+        const zemSDBytes* module = nullptr;
         if (fromBackup)
         {
             // An entry too short for its definition counts as missing.
-            module = GetBackupEntry(Name("LOG%dMODULE", i).c_str());
-            if (!module || module->data.size() < LOG_DEFINITION_SIZE)
+            module = FindEntry(Name("LOG%dMODULE", i).c_str());
+            if (!module || (*module)->size() < LOG_DEFINITION_SIZE)
                 continue;
-            definition = module->data.data();
+            definition = (*module)->data();
         }
         else
         {
@@ -430,26 +483,35 @@ bool zemSDCardManager::ReadLogs(bool fromBackup)
         auto* block = dynamic_cast<zemLogBlock*>(made.get());
         if (!block)
             return false;
-        made.release();
         block->ReadPayload(definition, LOG_DEFINITION_SIZE);
+        // No card holds more records than its modules do.
+        if (LogBytes(*block, 0) > kCardObjectBytes)
+        {
+            Corrupted("Log Module", i);
+            continue;
+        }
+        made.release();
         m_logBlocks.push_back(block);
         if (IsCancelled())
             return true;
 
         const std::vector<zemIdType*> columns = ColumnIds(*block, ids);
-        const uint32_t recordSize = zemLogRecordSize(columns);
-        std::vector<uint8_t> data;
-        CLog* log = nullptr;
+        zemSDCardLog* log = zemSDCardLog::Create(ids, columns);
+        if (!log)
+            return false;
+        zemSDBytes kept;
         if (fromBackup)
         {
-            log = NewLog(columns);
-            if (!log)
-                return false;
-            if (const zemSDBackupEntry* e = GetBackupEntry(Name("LOG%d", i).c_str()))
-                data = e->data;
-            for (size_t at = 0; at + recordSize <= data.size(); at += recordSize)
-                zemDecodeLogRecord(records, data.data() + at, *log, columns);
-            m_logModule[i] = module->data;
+            // The entry's bytes are the log's: shared, not copied.
+            if (const zemSDBytes* e = FindEntry(Name("LOG%d", i).c_str()))
+                kept = *e;
+            if (kept && (!log->Reserve(kept->size()) || !log->AddRecords(records, *kept, kept->size())))
+            {
+                log->Release();
+                m_message += wxString::Format(zemTranslate("Not enough memory to read log %d\n"), int(i));
+                continue;
+            }
+            m_logModule[i] = *module;
         }
         else
         {
@@ -461,30 +523,37 @@ bool zemSDCardManager::ReadLogs(bool fromBackup)
             if (block->numberOfRecords == 0 || inUse > block->numberOfRecords ||
                 bytes > ObjectBytes(FIRST_LOG_OBJECT + i) || !ClaimModules(FIRST_LOG_OBJECT + i, bytes))
             {
+                log->Release();
                 Corrupted("Log Module", i);
                 continue;
             }
-            log = NewLog(columns);
-            if (!log)
-                return false;
-            // Records are decoded as soon as the whole record has arrived.
-            size_t decoded = 0;
-            const bool ok =
-                ReadObject(FIRST_LOG_OBJECT + i, uint32_t(bytes), data,
-                           wxString::Format(zemTranslate("Unable to read log %d\n"), int(i)), [&](size_t have) {
-                               for (; decoded + recordSize <= have; decoded += recordSize)
-                                   zemDecodeLogRecord(records, data.data() + decoded, *log, columns);
-                           });
-            if (!ok)
+            if (!log->Reserve(size_t(bytes)))
             {
                 log->Release();
+                m_message += wxString::Format(zemTranslate("Not enough memory to read log %d\n"), int(i));
+                continue;
+            }
+            // Records are decoded as soon as the whole record has arrived.
+            std::vector<uint8_t> data;
+            bool room = true;
+            const bool ok = ReadObject(FIRST_LOG_OBJECT + i, uint32_t(bytes), data,
+                                       wxString::Format(zemTranslate("Unable to read log %d\n"), int(i)),
+                                       [&](size_t have) { room = room && log->AddRecords(records, data, have); });
+            if (!ok || !room)
+            {
+                log->Release();
+                if (!room)
+                    m_message += wxString::Format(zemTranslate("Not enough memory to read log %d\n"), int(i));
                 return false;
             }
-            m_logModule[i].assign(kLogModuleSize, 0);
-            std::copy(definition, definition + LOG_DEFINITION_SIZE, m_logModule[i].begin());
-            PutLe32(m_logModule[i].data() + LOG_DEFINITION_SIZE, inUse);
+            kept = Share(std::move(data));
+            std::vector<uint8_t> moduleBytes(kLogModuleSize, 0);
+            std::copy(definition, definition + LOG_DEFINITION_SIZE, moduleBytes.begin());
+            PutLe32(moduleBytes.data() + LOG_DEFINITION_SIZE, inUse);
+            m_logModule[i] = Share(std::move(moduleBytes));
         }
-        m_logData[i].swap(data);
+        log->KeepBytes(kept);
+        m_logData[i] = std::move(kept);
         m_logs.push_back({i, block, log});
         AddPos(1);
     }
@@ -536,26 +605,30 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
         for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("RWBF")}))
             if (auto* b = dynamic_cast<zemBuffersBlock*>(block))
                 candidates.push_back(b);
+    // A descriptor's own figures: its data and a heading per column.
+    auto described = [](const zemSDBufferDescriptor& d) { return 88 * uint64_t(d.columns) + d.dataSize; };
 
     for (uint32_t i = 0; i < RW_COUNT; ++i)
     {
         if (fromBackup)
         {
-            const zemSDBackupEntry* data = GetBackupEntry(Name("RWBUF%d", i).c_str());
+            const zemSDBytes* data = FindEntry(Name("RWBUF%d", i).c_str());
             // An entry too short for its descriptor counts as missing. The
             // flag names the kind of module entry; a buffer that has only the
             // other kind is read by that one rather than lost.
-            auto whole = [](const zemSDBackupEntry* e) { return e && e->data.size() >= RW_DESCRIPTOR_SIZE; };
-            const zemSDBackupEntry* module = GetBackupEntry(Name("RWBUF%dMODULE", i).c_str());
-            const zemSDBackupEntry* raw = GetBackupEntry(Name("RWBUF%dRAWMODULE", i).c_str());
+            auto whole = [](const zemSDBytes* e) { return e && (*e)->size() >= RW_DESCRIPTOR_SIZE; };
+            const zemSDBytes* module = FindEntry(Name("RWBUF%dMODULE", i).c_str());
+            const zemSDBytes* raw = FindEntry(Name("RWBUF%dRAWMODULE", i).c_str());
             if (whole(module) && (m_backupHasDefinitions || !whole(raw)))
             {
-                if (zemParseBufferDescriptor(module->data.data()).storage != 0)
+                const std::vector<uint8_t>& bytes = **module;
+                if (zemParseBufferDescriptor(bytes.data()).storage != 0)
                     continue;
                 std::unique_ptr<zemSetupBlock> made(setup ? setup->CreateBlock(zemMakeTag("RWBF")) : nullptr);
                 auto* block = dynamic_cast<zemBuffersBlock*>(made.get());
-                if (!block || !block->ReadImage(module->data.data() + RW_DESCRIPTOR_SIZE,
-                                                module->data.size() - RW_DESCRIPTOR_SIZE))
+                // No card holds a buffer larger than its modules.
+                if (!block || !block->ReadImage(bytes.data() + RW_DESCRIPTOR_SIZE, bytes.size() - RW_DESCRIPTOR_SIZE) ||
+                    BufferBytes(*block) > kCardObjectBytes)
                 {
                     Corrupted("RW Buffer Module", i);
                     continue;
@@ -563,39 +636,47 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
                 if (IsCancelled())
                     return true;
                 // Data shorter than its definition counts as missing.
-                zemRWBuffer* buffer = data ? MakeBuffer(i, *block, data->data) : nullptr;
+                zemRWBuffer* buffer = data ? MakeBuffer(i, *block, **data) : nullptr;
                 if (!buffer)
                     continue;
                 m_ownBlocks.push_back(std::move(made));
                 m_buffers.push_back({i, block, buffer});
-                m_bufferData[i] = data->data;
-                m_bufferModule[i] = module->data;
+                m_bufferData[i] = *data;
+                m_bufferModule[i] = *module;
                 m_bufferDefined[i] = true;
                 AddPos(1);
                 continue;
             }
-            if (!whole(raw) || !data)
+            if (!whole(raw))
                 continue;
-            m_bufferData[i] = data->data;
-            m_bufferModule[i] = raw->data;
+            const zemSDBufferDescriptor d = zemParseBufferDescriptor((*raw)->data());
+            if (described(d) > kCardObjectBytes)
+            {
+                Corrupted("RW Buffer Module", i);
+                continue;
+            }
+            if (!data)
+                continue;
+            m_bufferData[i] = *data;
+            m_bufferModule[i] = *raw;
             m_bufferDefined[i] = false;
             if (!m_args.referenceSetup)
             {
                 m_buffers.push_back({i, nullptr, nullptr});
                 continue;
             }
-            const wxString name = zemParseBufferDescriptor(raw->data.data()).name;
             auto match = std::find_if(candidates.begin(), candidates.end(),
-                                      [&](zemBuffersBlock* b) { return b->GetBufferName() == name; });
+                                      [&](zemBuffersBlock* b) { return b->GetBufferName() == d.name; });
             if (match == candidates.end())
                 continue;
-            zemRWBuffer* buffer = MakeBuffer(i, **match, data->data);
+            zemRWBuffer* buffer = MakeBuffer(i, **match, **data);
             if (!buffer)
                 continue;
             m_buffers.push_back({i, *match, buffer});
+            std::vector<uint8_t> defined((*raw)->begin(), (*raw)->begin() + RW_DESCRIPTOR_SIZE);
             const std::vector<uint8_t> image = ImageOf(**match);
-            m_bufferModule[i].resize(RW_DESCRIPTOR_SIZE);
-            m_bufferModule[i].insert(m_bufferModule[i].end(), image.begin(), image.end());
+            defined.insert(defined.end(), image.begin(), image.end());
+            m_bufferModule[i] = Share(std::move(defined));
             m_bufferDefined[i] = true;
             AddPos(1);
             continue;
@@ -625,7 +706,7 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
         if (match && IsCancelled())
             return true;
         const uint32_t object = FIRST_RW_OBJECT + i;
-        const uint64_t size = match ? match->GetMemorySize() : zemReadObject(m_header.data(), object).capacity;
+        const uint64_t size = match ? BufferBytes(*match) : zemReadObject(m_header.data(), object).capacity;
         if (size > ObjectBytes(object) || !ClaimModules(object, size))
         {
             Corrupted("RW Buffer Module", i);
@@ -644,9 +725,10 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
                 continue;
             }
             m_buffers.push_back({i, match, buffer});
+            std::vector<uint8_t> defined(bytes, bytes + RW_DESCRIPTOR_SIZE);
             const std::vector<uint8_t> image = ImageOf(*match);
-            m_bufferModule[i].assign(bytes, bytes + RW_DESCRIPTOR_SIZE);
-            m_bufferModule[i].insert(m_bufferModule[i].end(), image.begin(), image.end());
+            defined.insert(defined.end(), image.begin(), image.end());
+            m_bufferModule[i] = Share(std::move(defined));
             m_bufferDefined[i] = true;
         }
         else
@@ -654,10 +736,10 @@ bool zemSDCardManager::ReadRWBuffers(bool fromBackup)
             m_buffers.push_back({i, nullptr, nullptr});
             // Only a descriptor that names its own slot is kept for a backup.
             if (d.number == i)
-                m_bufferModule[i].assign(bytes, bytes + RW_DESCRIPTOR_SIZE);
+                m_bufferModule[i] = Share(std::vector<uint8_t>(bytes, bytes + RW_DESCRIPTOR_SIZE));
             m_bufferDefined[i] = false;
         }
-        m_bufferData[i].swap(data);
+        m_bufferData[i] = Share(std::move(data));
         AddPos(1);
     }
     return true;
@@ -668,10 +750,10 @@ bool zemSDCardManager::ReadAlarmDetails(bool fromBackup)
     Status("Reading Alarm Detail logs...");
     if (fromBackup)
     {
-        const zemSDBackupEntry* e = GetBackupEntry("ALARM_DETAILS");
-        if (!e || e->data.size() < ALARM_DETAILS_SIZE)
+        const std::vector<uint8_t>* e = GetBackupEntry("ALARM_DETAILS");
+        if (!e || e->size() < ALARM_DETAILS_SIZE)
             return true;
-        m_alarmArea.assign(e->data.begin(), e->data.begin() + ALARM_DETAILS_SIZE);
+        m_alarmArea.assign(e->begin(), e->begin() + ALARM_DETAILS_SIZE);
     }
     else
         m_alarmArea.assign(m_header.begin() + ALARM_DETAILS, m_header.begin() + ALARM_DETAILS + ALARM_DETAILS_SIZE);
@@ -748,9 +830,10 @@ void zemSDCardManager::HandOverViews()
 size_t zemSDCardManager::BackupObjectLimit(const std::string& name, const std::vector<zemSDBackupEntry>& definitions)
 {
     zemSetupData* setup = m_unit->GetSetupData();
-    // An object takes whole modules of a card.
-    auto wholeModules = [](uint64_t bytes) {
-        return size_t(std::min<uint64_t>((bytes + MODULE_MASK) & ~uint64_t(MODULE_MASK), SIZE_MAX));
+    // An object takes whole modules of a card; a definition that asks for
+    // more than a card holds defines nothing a reader takes.
+    auto wholeModules = [](uint64_t bytes) -> size_t {
+        return bytes > kCardObjectBytes ? 0 : size_t((bytes + MODULE_MASK) & ~uint64_t(MODULE_MASK));
     };
     for (uint32_t i = 0; i < LOG_COUNT; ++i)
     {
@@ -763,14 +846,15 @@ size_t zemSDCardManager::BackupObjectLimit(const std::string& name, const std::v
         if (!module || module->data.size() < LOG_DEFINITION_SIZE || !block)
             return 0;
         block->ReadPayload(module->data.data(), LOG_DEFINITION_SIZE);
+        if (LogBytes(*block, 0) > kCardObjectBytes)
+            return 0;
         // A record: number, time, date and CRC, then a value per id. Each id
         // counts at the largest type: a reference backup's custom ids are
         // not known to the dictionary yet.
         uint32_t largest = 0;
         for (uint16_t type = 0; type < 256; ++type)
             largest = std::max(largest, zemIdTypeSize(type));
-        const uint64_t record = 16 + uint64_t(largest) * block->ids.size();
-        return wholeModules(record * block->numberOfRecords);
+        return wholeModules(std::min(LogBytes(*block, largest), kCardObjectBytes));
     }
     for (uint32_t i = 0; i < RW_COUNT; ++i)
     {
@@ -787,16 +871,14 @@ size_t zemSDCardManager::BackupObjectLimit(const std::string& name, const std::v
                 continue;
             defined = true;
             const zemSDBufferDescriptor d = zemParseBufferDescriptor(module->data.data());
+            most = std::max<uint64_t>(most, 88 * uint64_t(d.columns) + d.dataSize);
             std::unique_ptr<zemSetupBlock> made(setup ? setup->CreateBlock(zemMakeTag("RWBF")) : nullptr);
             auto* block = dynamic_cast<zemBuffersBlock*>(made.get());
             if (!block)
                 return SIZE_MAX;
-            block->SetRows(0);
-            block->SetColumns(1);
-            most = std::max(most, uint64_t(block->GetMemorySize()) * d.columns + d.dataSize);
             if (module->data.size() > RW_DESCRIPTOR_SIZE &&
                 block->ReadImage(module->data.data() + RW_DESCRIPTOR_SIZE, module->data.size() - RW_DESCRIPTOR_SIZE))
-                most = std::max<uint64_t>(most, block->GetMemorySize());
+                most = std::max(most, BufferBytes(*block));
         }
         return defined ? wholeModules(most) : 0;
     }
@@ -807,7 +889,8 @@ bool zemSDCardManager::ReadBackupFile(const wxString& path)
 {
     Status(zemTranslate("Reading SD Backup file..."));
     wxString why;
-    if (!zemReadSDBackup(path, m_entries, why, ZEM_SD_BACKUP_ENTRY_LIMIT,
+    std::vector<zemSDBackupEntry> loaded;
+    if (!zemReadSDBackup(path, loaded, why, ZEM_SD_BACKUP_ENTRY_LIMIT,
                          [this](const std::string& name, const std::vector<zemSDBackupEntry>& definitions) {
                              return BackupObjectLimit(name, definitions);
                          }))
@@ -815,6 +898,13 @@ bool zemSDCardManager::ReadBackupFile(const wxString& path)
         AddMessage(ZEM_MSG_ERR, why);
         return false;
     }
+    // The entries' bytes move into shared hands: the readers keep them
+    // without a copy.
+    std::vector<Entry> entries;
+    entries.reserve(loaded.size());
+    for (zemSDBackupEntry& e : loaded)
+        entries.push_back({std::move(e.name), Share(std::move(e.data))});
+    m_entries.swap(entries);
     return true;
 }
 
@@ -848,19 +938,19 @@ bool zemSDCardManager::WriteBackupFile(const wxString& path)
         if (zemSetupBlock* ids = setup->FindBlock(zemMakeTag("IDS ")))
             make("CUSTOMIDS", ImageOf(*ids));
     }
-    add("AUDIT", m_audit);
-    add("POWER", m_power);
+    add("AUDIT", Bytes(m_audit));
+    add("POWER", Bytes(m_power));
     for (uint32_t i = 0; i < LOG_COUNT; ++i)
-        if (!m_logModule[i].empty())
+        if (!Bytes(m_logModule[i]).empty())
         {
-            add(Name("LOG%d", i), m_logData[i]);
-            add(Name("LOG%dMODULE", i), m_logModule[i]);
+            add(Name("LOG%d", i), Bytes(m_logData[i]));
+            add(Name("LOG%dMODULE", i), Bytes(m_logModule[i]));
         }
     for (uint32_t i = 0; i < RW_COUNT; ++i)
-        if (!m_bufferModule[i].empty())
+        if (!Bytes(m_bufferModule[i]).empty())
         {
-            add(Name("RWBUF%d", i), m_bufferData[i]);
-            add(Name(m_bufferDefined[i] ? "RWBUF%dMODULE" : "RWBUF%dRAWMODULE", i), m_bufferModule[i]);
+            add(Name("RWBUF%d", i), Bytes(m_bufferData[i]));
+            add(Name(m_bufferDefined[i] ? "RWBUF%dMODULE" : "RWBUF%dRAWMODULE", i), Bytes(m_bufferModule[i]));
         }
     if (!m_alarmArea.empty())
         add("ALARM_DETAILS", m_alarmArea);

@@ -5,27 +5,21 @@
 
 #include <wx/string.h>
 
-#include "setup/zemSetupBlock.h"
-
-class zemFCIdManager;
-class zemIdType;
+#include "setup/zemFieldBlock.h"
+#include "setup/zemIdFields.h"
+#include "setup/zemSetupBlockHelpers.h"
 
 // The "ACTD" block: one id report, a named list of ids whose active values
 // the unit reports together. The UID identifies the report across setups.
-class zemActiveDataReportBlock : public zemSetupBlock
+class zemActiveDataReportBlock : public zemFieldBlock<zemActiveDataReportBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     // Every new block takes the next UID of one counter for the process.
     explicit zemActiveDataReportBlock(zemSetupData* owner);
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
-    // Ids the dictionary does not know are dropped.
-    void DoRead() override;
-    void DoWrite() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
 
     // The "ID Report" page and the import edit the members directly. The ids
@@ -38,5 +32,13 @@ public:
     static void ResetUidCounter(uint32_t next = 0);
 
 private:
-    zemFCIdManager* GetIdManager() const;
+    const char* GetClassName() const override { return "zemActiveDataReportBlock"; }
+    // Ids the dictionary does not know are dropped.
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        io.OneLine();
+        io.U32("UID", b.uid);
+        io.Text("SETUPNAME", b.setupName);
+        io.Field("ID", b.ids, zemFieldIdList(zemGetBlockIdManager(b)));
+    }
 };

@@ -4,23 +4,21 @@
 #include <vector>
 
 #include "ids/zemIdType.h"
-#include "setup/zemSetupBlock.h"
-
-class zemFCIdManager;
+#include "setup/zemFieldBlock.h"
+#include "setup/zemIdFields.h"
+#include "setup/zemSetupBlockHelpers.h"
 
 // The setup of one of the unit's own fixed logs: access levels and the ids
 // the log records. The image carries the first IMAGE_IDS ids; the setup file
 // all of them. The pages read and set the members directly.
-class zemFixedLogBlock : public zemSetupBlock
+class zemFixedLogBlock : public zemFieldBlock<zemFixedLogBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr uint32_t IMAGE_IDS = 10;
 
-    uint32_t DoGetSize() override;
-    void DoRead() override;
-    void DoWrite() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
+    // Only a log of the same tag is the same log.
     bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     void GetErrorText(zemProgressMonitor* monitor, uint32_t code) override;
@@ -30,15 +28,22 @@ public:
     std::vector<zemIdReference> m_ids;
 
 protected:
-    zemFixedLogBlock(zemSetupData* owner, bool hasMask) : zemSetupBlock(owner), m_hasMask(hasMask) {}
+    zemFixedLogBlock(zemSetupData* owner, bool hasMask) : zemFieldBlock(owner), m_hasMask(hasMask) {}
     virtual const char* GetChangeText() const = 0;
-    virtual const char* GetReadFileDetail() const = 0;
 
     // Alarm classes the audit log records; the power log has none.
     uint32_t m_mask = 0;
 
 private:
-    zemFCIdManager* GetIdManager() const;
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        if (b.m_hasMask)
+            io.U32("MASK", b.m_mask);
+        // The unit's ids stay as read, even those this dictionary lacks.
+        io.Field("ID", b.m_ids, zemFieldIdSlots(zemGetBlockIdManager(b), IMAGE_IDS, false));
+        io.U16("READACCESS", b.m_readAccess);
+        io.U16("WRITEACCESS", b.m_writeAccess);
+    }
 
     const bool m_hasMask;
 };
@@ -64,7 +69,7 @@ public:
 
 protected:
     const char* GetChangeText() const override { return "Audit log configuration changed."; }
-    const char* GetReadFileDetail() const override { return "pFile->Switch returned -2 (zemAuditBlock::DoReadFile)"; }
+    const char* GetClassName() const override { return "zemAuditBlock"; }
 };
 
 // "POW ": the power log, the audit log's twin without the mask.
@@ -78,5 +83,5 @@ public:
 
 protected:
     const char* GetChangeText() const override { return "Power log configuration changed."; }
-    const char* GetReadFileDetail() const override { return "pFile->Switch returned -2 (zemPowerBlock::DoReadFile)"; }
+    const char* GetClassName() const override { return "zemPowerBlock"; }
 };

@@ -8,12 +8,18 @@
 
 namespace
 {
-wxString Decode(const std::string& bytes)
+// What a message quotes of a field: its last few dozen characters, decoded
+// from its last bytes only (a field may be as long as the file).
+wxString Near(const std::string& bytes)
 {
-    if (bytes.empty())
-        return wxString();
-    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    return text.empty() ? zemFromCp1252(bytes) : text;
+    constexpr size_t TAIL = 128;
+    size_t from = bytes.size() > TAIL ? bytes.size() - TAIL : 0;
+    // Not inside a UTF-8 sequence.
+    for (size_t k = 0; k < 3 && from > 0 && (static_cast<unsigned char>(bytes[from]) & 0xC0) == 0x80; ++k)
+        --from;
+    wxString tail;
+    zemAppendFromUtf8OrCp1252(tail, bytes.data() + from, bytes.size() - from);
+    return from > 0 && tail.length() <= 32 ? "..." + tail : zemQuoteTail(tail);
 }
 
 // A byte after escape decoding; an escaped one is never a quote, separator
@@ -80,9 +86,26 @@ bool ReadCsvField(FILE* file, bool lastField, wxString& text, wxString* problem)
             zemMessageBox(message);
         return false;
     };
-    auto refuse = [&](int got, const std::string& near) {
-        return fail(
-            wxString::Format(zemTranslate("Expected , or ; but got %c near %s"), wchar_t(got & 0xFF), Decode(near)));
+    // The byte that does not belong is left to be read again, so that the
+    // caller finds the line it stands on. A line end that only the end of
+    // the file follows is where the file was cut.
+    auto refuse = [&](const Byte& got, const std::string& field) {
+        const long after = ftell(file);
+        if (!got.literal && (got.code == '\n' || got.code == '\r'))
+        {
+            int next = fgetc(file);
+            if (got.code == '\r' && next == '\n')
+                next = fgetc(file);
+            if (after > 0)
+                fseek(file, after - 1, SEEK_SET);
+            if (next == EOF)
+                return fail(zemTranslate("Unexpected end of file"));
+            return fail(wxString::Format(zemTranslate("Expected , or ; but the line ends near %s"), Near(field)));
+        }
+        if (after > 0)
+            fseek(file, after - 1, SEEK_SET);
+        return fail(wxString::Format(zemTranslate("Expected , or ; but got %c near %s"), wchar_t(got.code & 0xFF),
+                                     Near(field)));
     };
     Byte c = Next(file);
     if (c.code == EOF)
@@ -107,18 +130,17 @@ bool ReadCsvField(FILE* file, bool lastField, wxString& text, wxString* problem)
             }
             bytes += char(c.code);
         }
-        text += Decode(bytes);
         if (!lastField)
         {
-            if (IsSeparator(c))
-                return true;
             if (c.code == EOF)
                 return fail(zemTranslate("Unexpected end of file"));
-            return refuse(c.code, bytes);
+            if (!IsSeparator(c))
+                return refuse(c, bytes);
         }
-        if (c.code == EOF || TakeLineEnd(file, c))
-            return true;
-        return refuse(c.code, bytes);
+        else if (c.code != EOF && !TakeLineEnd(file, c))
+            return refuse(c, bytes);
+        zemAppendFromUtf8OrCp1252(text, bytes.data(), bytes.size());
+        return true;
     }
     for (;;)
     {
@@ -131,6 +153,6 @@ bool ReadCsvField(FILE* file, bool lastField, wxString& text, wxString* problem)
         if (c.code == EOF)
             break;
     }
-    text += Decode(bytes);
+    zemAppendFromUtf8OrCp1252(text, bytes.data(), bytes.size());
     return true;
 }

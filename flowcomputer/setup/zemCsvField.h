@@ -15,4 +15,5 @@
 // \n, \r, \t, \' and \" for line feed, return, tab and the quotes, any
 // other pair for a backslash; such a character never opens or ends a field.
 // With `problem` given, the message goes there instead of into a box.
+// Reads under the rule of setup/zemDataBlock.h.
 bool ReadCsvField(FILE* file, bool lastField, wxString& text, wxString* problem = nullptr);

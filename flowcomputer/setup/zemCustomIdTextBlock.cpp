@@ -11,8 +11,6 @@
 
 namespace
 {
-// A file count is only a hint; it never decides an allocation beyond this.
-constexpr uint32_t MAX_RESERVE_HINT = 4096;
 constexpr uint32_t TEXT_BYTES = 2 * zemDataBlock::ID_STRING_UNITS;
 
 zemCustomIdTextBlock::Text MakeText(const wxString& text)
@@ -28,82 +26,53 @@ uint32_t zemCustomIdTextBlock::GetType() const
     return zemMakeTag("TEXT");
 }
 
-uint32_t zemCustomIdTextBlock::DoGetSize()
-{
-    return HEADER_SIZE + 4 + TEXT_BYTES * uint32_t(m_texts.size());
-}
-
-void zemCustomIdTextBlock::DoRead()
+bool zemCustomIdTextBlock::TextList::ReadImage(zemDataBlock& image, Texts& v) const
 {
     uint32_t count = 0;
-    ReadU32(count);
+    image.ReadU32(count);
     // A count beyond the payload's bytes cannot be real texts.
-    count = std::min(count, GetRemaining() / TEXT_BYTES);
-    m_texts.reserve(m_texts.size() + count);
+    count = std::min(count, image.GetRemaining() / TEXT_BYTES);
+    v.reserve(v.size() + count);
     for (uint32_t i = 0; i < count; ++i)
     {
         Text units{};
-        ReadIdString(units.data());
-        m_texts.push_back(units);
+        image.ReadIdString(units.data());
+        v.push_back(units);
     }
+    return true;
 }
 
-void zemCustomIdTextBlock::DoWrite()
+void zemCustomIdTextBlock::TextList::WriteImage(zemDataBlock& image, const Texts& v) const
 {
-    WriteU32(uint32_t(m_texts.size()));
-    for (const Text& units : m_texts)
-        WriteIdString(units.data());
+    image.WriteU32(uint32_t(v.size()));
+    for (const Text& units : v)
+        image.WriteIdString(units.data());
 }
 
-void zemCustomIdTextBlock::DoWriteFile(zemFileOut& file)
+bool zemCustomIdTextBlock::TextList::ReadFile(zemFileIn& file, Texts& v) const
 {
-    file.WriteKey("NUM_CUSTOM_ID_TEXT");
-    file.WriteUInt32(uint32_t(m_texts.size()));
-    for (size_t i = 0; i < m_texts.size(); ++i)
-    {
-        file.WriteKey("CUSTOM_ID_TEXT");
-        file.WriteString(GetText(FIRST_TEXT_ID + uint32_t(i)));
-    }
-}
-
-void zemCustomIdTextBlock::DoReadFile(zemFileIn& file)
-{
-    static const char* const keys[] = {"_BLOCK_DATA_END", "NUM_CUSTOM_ID_TEXT", "CUSTOM_ID_TEXT", nullptr};
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return;
-        case 1: {
-            uint32_t count = 0;
-            if (file.ReadUInt32(count))
-                m_texts.reserve(m_texts.size() + std::min(count, MAX_RESERVE_HINT));
-            break;
-        }
-        case 2: {
-            wxString text;
-            if (file.ReadString(text))
-                m_texts.push_back(MakeText(text));
-            break;
-        }
-        case -2:
-            ReportError(zemTranslate("Internal File Error"),
-                        "pFile->Switch returned -2 (zemCustomIdTextBlock::DoReadFile)");
-            return;
-        default:
-            break;
-        }
-    }
-}
-
-bool zemCustomIdTextBlock::IsEqual(zemSetupBlock* other)
-{
-    const zemCustomIdTextBlock* texts = dynamic_cast<const zemCustomIdTextBlock*>(other);
-    if (!texts || texts->m_texts.size() != m_texts.size())
+    wxString text;
+    if (!file.ReadString(text))
         return false;
-    for (uint32_t i = 0; i < m_texts.size(); ++i)
-        if (GetText(FIRST_TEXT_ID + i) != texts->GetText(FIRST_TEXT_ID + i))
+    v.push_back(MakeText(text));
+    return true;
+}
+
+void zemCustomIdTextBlock::TextList::WriteFile(const zemFieldLine& line, const Texts& v) const
+{
+    for (const Text& units : v)
+    {
+        line.file.WriteKeyString(line.key, TextOf(units));
+        line.End();
+    }
+}
+
+bool zemCustomIdTextBlock::TextList::Same(const Texts& a, const Texts& b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (TextOf(a[i]) != TextOf(b[i]))
             return false;
     return true;
 }
@@ -125,7 +94,11 @@ wxString zemCustomIdTextBlock::GetText(uint32_t textId) const
 {
     if (textId < FIRST_TEXT_ID || textId - FIRST_TEXT_ID >= m_texts.size())
         return wxString();
-    const Text& units = m_texts[textId - FIRST_TEXT_ID];
+    return TextOf(m_texts[textId - FIRST_TEXT_ID]);
+}
+
+wxString zemCustomIdTextBlock::TextOf(const Text& units)
+{
     const size_t length = size_t(std::find(units.begin(), units.end(), u'\0') - units.begin());
     return zemFromUtf16(units.data(), length);
 }

@@ -3,25 +3,21 @@
 #include <array>
 #include <vector>
 
-#include "setup/zemSetupBlock.h"
+#include "setup/zemFieldBlock.h"
 
 // The "TEXT" block: display texts of custom ids, groups and alarm bits. The
 // text at position i has the text id 6717 + i, after the built-in texts.
-class zemCustomIdTextBlock : public zemSetupBlock
+class zemCustomIdTextBlock : public zemFieldBlock<zemCustomIdTextBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr uint32_t FIRST_TEXT_ID = 6717;
     using Text = std::array<char16_t, ID_STRING_UNITS>;
 
-    explicit zemCustomIdTextBlock(zemSetupData* owner) : zemSetupBlock(owner) {}
+    explicit zemCustomIdTextBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
-    void DoRead() override;
-    void DoWrite() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
 
@@ -34,5 +30,27 @@ public:
     size_t GetTextCount() const { return m_texts.size(); }
 
 private:
-    std::vector<Text> m_texts;
+    using Texts = std::vector<Text>;
+    // The image holds a u32 count and the 40-unit texts, kept unit for unit;
+    // the file one key per text. Both forms add to the list; texts compare
+    // up to their end.
+    struct TextList : zemFieldKind<TextList, Texts>
+    {
+        bool ReadImage(zemDataBlock& image, Texts& v) const;
+        void WriteImage(zemDataBlock& image, const Texts& v) const;
+        bool ReadFile(zemFileIn& file, Texts& v) const;
+        void WriteFile(const zemFieldLine& line, const Texts& v) const;
+        bool Same(const Texts& a, const Texts& b) const;
+    };
+
+    static wxString TextOf(const Text& units);
+    const char* GetClassName() const override { return "zemCustomIdTextBlock"; }
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        io.OneLine();
+        io.Field("NUM_CUSTOM_ID_TEXT", b.m_texts, zemFieldCountHint<Texts>(), zemField::FILE | zemField::UNCOMPARED);
+        io.Field("CUSTOM_ID_TEXT", b.m_texts, TextList());
+    }
+
+    Texts m_texts;
 };

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "ids/zemIdType.h"
-#include "setup/zemSetupBlock.h"
+#include "setup/zemFieldBlock.h"
+#include "setup/zemSetupBlockHelpers.h"
+
+class zemFCIdManager;
 
 // One statistic the unit computes: an input id, a rule for discarding
 // samples, and the output ids of minimum, maximum, average and standard
@@ -25,6 +28,10 @@ struct zemCustomStatItem
     };
 
     static int OutputIndex(int period, int statistic) { return STATISTICS * period + statistic; }
+    bool operator==(const zemCustomStatItem& o) const
+    {
+        return input == o.input && discard == o.discard && outputs == o.outputs;
+    }
 
     zemIdReference input;
     uint8_t discard = NO_DISCARD;
@@ -33,18 +40,14 @@ struct zemCustomStatItem
 
 // "STAT": the custom statistics of the unit. The page reads and replaces the
 // item list directly.
-class zemCustomStatsBlock : public zemSetupBlock
+class zemCustomStatsBlock : public zemFieldBlock<zemCustomStatsBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
-    explicit zemCustomStatsBlock(zemSetupData* owner) : zemSetupBlock(owner) {}
+    explicit zemCustomStatsBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
-    void DoRead() override;
-    void DoWrite() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
 
@@ -52,5 +55,29 @@ public:
     void SetItems(const std::vector<zemCustomStatItem>& items) { m_items = items; }
 
 private:
-    std::vector<zemCustomStatItem> m_items;
+    using Items = std::vector<zemCustomStatItem>;
+    // The image holds a u32 count and the items; the file one key per item
+    // with the input's name on its line and the discard rule and the 20
+    // outputs' names after it. References the dictionary does not know are
+    // empty; an item the file cuts short is not kept.
+    struct ItemList : zemFieldKind<ItemList, Items>
+    {
+        explicit ItemList(zemFCIdManager* ids) : ids(ids) {}
+        bool ReadImage(zemDataBlock& image, Items& v) const;
+        void WriteImage(zemDataBlock& image, const Items& v) const;
+        bool ReadFile(zemFileIn& file, Items& v) const;
+        void WriteFile(const zemFieldLine& line, const Items& v) const;
+        void StartFile(Items& v) const { v.clear(); }
+
+        zemFCIdManager* ids;
+    };
+
+    const char* GetClassName() const override { return "zemCustomStatsBlock"; }
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        io.Field("NUM_ENTRIES", b.m_items, zemFieldCountHint<Items>(), zemField::FILE | zemField::UNCOMPARED);
+        io.Field("VAR_STAT_ITEM", b.m_items, ItemList(zemGetBlockIdManager(b)));
+    }
+
+    Items m_items;
 };

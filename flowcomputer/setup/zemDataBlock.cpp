@@ -1,5 +1,6 @@
 #include "setup/zemDataBlock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -170,6 +171,8 @@ void zemDataBlock::ReadWideString(wxString& text)
     std::u16string units;
     // An odd count of 1 would otherwise ask for 65535 units.
     const uint32_t n = count / 2 ? count / 2 - 1u : 0u;
+    // At most 64 KiB, and never more than the block holds.
+    units.reserve(std::min<uint32_t>(n, m_nOffset < m_nSize ? (m_nSize - m_nOffset) / 2 : 0));
     for (uint32_t i = 0; i < n; ++i)
     {
         uint16_t u = 0;

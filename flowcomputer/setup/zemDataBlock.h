@@ -7,6 +7,15 @@
 // The cursor with which a setup block reads and writes its part of the device
 // setup image. The unit stores everything big-endian; every typed value goes
 // through here. With no buffer the cursor only counts bytes (a measuring run).
+//
+// The readers of outside input (a unit's images and logs, setup and map
+// files) keep one rule: what a reader holds is at most 16 times the bytes it
+// read plus 16 MiB; a text or range the input names twice is read once or
+// refused, never copied per mention; a count or size is held against the
+// bytes left before anything is reserved for it; no retry or
+// resynchronisation walks the rest of the input again; a breach is refused
+// with a message that names the record and quotes a few dozen characters at
+// most; a failed allocation is a refusal too, and what was held stays.
 class zemDataBlock
 {
 public:
@@ -24,6 +33,8 @@ public:
     void SkipBytes(uint32_t count);
     void SetOffset(uint32_t offset);
     uint32_t GetOffset() const { return m_nOffset; }
+    // Bytes the cursor may still read or write.
+    uint32_t GetRemaining() const { return m_nOffset < m_nSize ? m_nSize - m_nOffset : 0; }
     uint8_t* GetCurrentAddress() const { return m_pData ? m_pData + m_nOffset : nullptr; }
 
     // A value that only partly fits into the remaining bytes keeps its old value.

@@ -9,7 +9,6 @@
 #include "common/zemMainCallback.h"
 #include "common/zemTextCodec.h"
 #include "report/zemReport.h"
-#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -19,7 +18,7 @@ zemEthernetBlock::zemEthernetInternalBlock* Create(zemEthernetBlock* port, int)
     return new zemEthernetBlock::zemHttpBlock(port);
 }
 
-const bool registered = (zemEthernetBlock::RegisterInnerBlock("HTTP", &Create), true);
+[[maybe_unused]] const bool registered = (zemEthernetBlock::RegisterInnerBlock("HTTP", &Create), true);
 
 wxString Setting(const char* key, const char* builtIn)
 {
@@ -33,31 +32,10 @@ size_t TextLength(const zemEthernetBlock::zemHttpBlock::Field& field)
 {
     return size_t(std::find(field.begin(), field.end(), uint8_t(0)) - field.begin());
 }
-
-bool SameText(const zemEthernetBlock::zemHttpBlock::Field& a, const zemEthernetBlock::zemHttpBlock::Field& b)
-{
-    const size_t length = TextLength(a);
-    return length == TextLength(b) && std::equal(a.begin(), a.begin() + length, b.begin());
-}
-
-// A failed read leaves the field as it was.
-void ReadField(zemFileIn& file, zemEthernetBlock::zemHttpBlock::Field& field)
-{
-    zemEthernetBlock::zemHttpBlock::Field bytes{};
-    if (file.ReadBuffer(bytes.data(), uint32_t(bytes.size())))
-        field = bytes;
-}
-
-void CopyText(zemEthernetBlock::zemHttpBlock::Field& to, const zemEthernetBlock::zemHttpBlock::Field& from)
-{
-    to.fill(0);
-    std::copy_n(from.begin(), TextLength(from), to.begin());
-}
 } // namespace
 
-zemEthernetBlock::zemHttpBlock::zemHttpBlock(zemEthernetBlock* port) : zemEthernetInternalBlock(port)
+zemEthernetBlock::zemHttpBlock::zemHttpBlock(zemEthernetBlock* port) : zemFieldInnerBlock(port)
 {
-    (void)registered;
     SetField(m_user, Setting(ZEM_WEB_DEFAULT_USER_SETTING, ZEM_WEB_DEFAULT_USER));
     SetField(m_password, Setting(ZEM_WEB_DEFAULT_PASSWORD_SETTING, ZEM_WEB_DEFAULT_PASSWORD));
     SetField(m_realm, "QUELMA");
@@ -78,99 +56,72 @@ void zemEthernetBlock::zemHttpBlock::SetField(Field& field, const wxString& text
 
 bool zemEthernetBlock::zemHttpBlock::DoRead()
 {
-    // The company byte is not taken: the branding is always ours.
-    if (m_pPort->GetBytesLeft() < uint32_t(PAYLOAD_SIZE - 1))
-        return false;
-    m_pPort->ReadU8(m_enabled);
-    m_pPort->ReadU8(m_authentication);
-    m_pPort->Read(m_user.data(), FIELD_SIZE);
-    m_pPort->Read(m_password.data(), FIELD_SIZE);
-    m_pPort->Read(m_realm.data(), FIELD_SIZE);
-    m_company = COMPANY;
-    return true;
-}
-
-void zemEthernetBlock::zemHttpBlock::DoWrite()
-{
-    m_company = COMPANY;
-    m_pPort->WriteU8(m_enabled);
-    m_pPort->WriteU8(m_authentication);
-    m_pPort->Write(m_user.data(), FIELD_SIZE);
-    m_pPort->Write(m_password.data(), FIELD_SIZE);
-    m_pPort->Write(m_realm.data(), FIELD_SIZE);
-    m_pPort->WriteU8(m_company);
+    return m_pPort->GetBytesLeft() >= uint32_t(PAYLOAD_SIZE - 1) && zemReadImageFields(*m_pPort, *this);
 }
 
 bool zemEthernetBlock::zemHttpBlock::DoReadFile(zemFileIn& file)
 {
-    static const char* const keys[] = {"ENDHTTP",  "ENABLED", "AUTH",    "USERNAME",
-                                       "PASSWORD", "REALM",   "COMPANY", nullptr};
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case -2:
-            return false;
-        case 0:
-            return true;
-        case 1:
-            file.ReadUInt8(m_enabled);
-            break;
-        case 2:
-            file.ReadUInt8(m_authentication);
-            break;
-        case 3:
-            ReadField(file, m_user);
-            break;
-        case 4:
-            ReadField(file, m_password);
-            break;
-        case 5:
-            ReadField(file, m_realm);
-            break;
-        case 6:
-            // Its value, line key and "ENDHTTP" are passed over by the port.
-            return true;
-        default:
-            break;
-        }
-    }
+    return zemReadFileFields(file, *this, {"ENDHTTP", "COMPANY"}) >= 0;
 }
 
-void zemEthernetBlock::zemHttpBlock::DoWriteFile(zemFileOut& file)
+bool zemEthernetBlock::zemHttpBlock::TextField::ReadImage(zemDataBlock& image, Field& v) const
 {
-    zemWriteLineUInt8(file, "ENABLED", m_enabled);
-    zemWriteLineUInt8(file, "AUTH", m_authentication);
-    file.WriteKey("USERNAME");
-    file.WriteBuffer(m_user.data(), uint32_t(FIELD_SIZE));
-    file.WriteKey("\n");
-    file.WriteKey("PASSWORD");
-    file.WriteBuffer(m_password.data(), uint32_t(FIELD_SIZE));
-    file.WriteKey("\n");
-    file.WriteKey("REALM");
-    file.WriteBuffer(m_realm.data(), uint32_t(FIELD_SIZE));
-    file.WriteKey("\n");
-    zemWriteLineUInt8(file, "COMPANY", COMPANY);
+    image.Read(v.data(), FIELD_SIZE);
+    return true;
 }
 
-bool zemEthernetBlock::zemHttpBlock::IsEqual(zemEthernetInternalBlock* other)
+void zemEthernetBlock::zemHttpBlock::TextField::WriteImage(zemDataBlock& image, const Field& v) const
 {
-    const zemHttpBlock* http = dynamic_cast<const zemHttpBlock*>(other);
-    return http && http->m_enabled == m_enabled && http->m_authentication == m_authentication &&
-           SameText(http->m_user, m_user) && SameText(http->m_password, m_password) && SameText(http->m_realm, m_realm);
+    image.Write(v.data(), FIELD_SIZE);
 }
 
-void zemEthernetBlock::zemHttpBlock::CopyFrom(zemEthernetInternalBlock* other)
+bool zemEthernetBlock::zemHttpBlock::TextField::ReadFile(zemFileIn& file, Field& v) const
 {
-    const zemHttpBlock* http = dynamic_cast<const zemHttpBlock*>(other);
-    if (!http)
-        return;
-    m_enabled = http->m_enabled;
-    m_authentication = http->m_authentication;
-    CopyText(m_user, http->m_user);
-    CopyText(m_password, http->m_password);
-    CopyText(m_realm, http->m_realm);
-    m_company = COMPANY;
+    Field bytes{};
+    if (!file.ReadBuffer(bytes.data(), uint32_t(bytes.size())))
+        return false;
+    v = bytes;
+    return true;
+}
+
+void zemEthernetBlock::zemHttpBlock::TextField::WriteValue(zemFileOut& file, const Field& v) const
+{
+    file.WriteBuffer(v.data(), uint32_t(FIELD_SIZE));
+}
+
+bool zemEthernetBlock::zemHttpBlock::TextField::Same(const Field& a, const Field& b) const
+{
+    const size_t length = TextLength(a);
+    return length == TextLength(b) && std::equal(a.begin(), a.begin() + length, b.begin());
+}
+
+void zemEthernetBlock::zemHttpBlock::TextField::Copy(Field& to, const Field& from) const
+{
+    to.fill(0);
+    std::copy_n(from.begin(), TextLength(from), to.begin());
+}
+
+bool zemEthernetBlock::zemHttpBlock::Branding::ReadImage(zemDataBlock&, uint8_t& v) const
+{
+    v = COMPANY;
+    return true;
+}
+
+void zemEthernetBlock::zemHttpBlock::Branding::WriteImage(zemDataBlock& image, const uint8_t&) const
+{
+    image.WriteU8(COMPANY);
+}
+
+bool zemEthernetBlock::zemHttpBlock::Branding::ReadFile(zemFileIn& file, uint8_t& v) const
+{
+    v = COMPANY;
+    uint8_t ignored = 0;
+    return file.ReadUInt8(ignored);
+}
+
+void zemEthernetBlock::zemHttpBlock::Branding::WriteValue(zemFileOut& file, const uint8_t&) const
+{
+    file.WriteUInt8(COMPANY);
 }
 
 void zemEthernetBlock::zemHttpBlock::Print(zemReport& report, int)

@@ -3,28 +3,31 @@
 #include <cstdint>
 
 #include "setup/zemEthernetBlock.h"
+#include "setup/zemEthernetFieldBlock.h"
 #include "setup/zemIpServiceOptions.h"
+#include "setup/zemModbusFields.h"
 #include "setup/zemModbusMasterBase.h"
 
 // A Modbus TCP master on the port: polls one server with its master script.
 // A port carries two of them.
-class zemEthernetBlock::zemMbmaBlock : public zemEthernetBlock::zemEthernetInternalBlock,
+class zemEthernetBlock::zemMbmaBlock : public zemFieldInnerBlock<zemEthernetBlock::zemMbmaBlock>,
                                        public zemModbusMasterBase,
                                        public zemIpServiceOptions
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     // The ten settings before the master part.
     static constexpr int FIXED_SIZE = 22;
 
     zemMbmaBlock(zemEthernetBlock* port, int instance);
+    // The inner block's comparison and copy, not the master part's.
+    using zemFieldInnerBlock::CopyFrom;
+    using zemFieldInnerBlock::IsEqual;
 
     int GetSize() override;
+    // Refused when the settings or the master part do not fit.
     bool DoRead() override;
-    void DoWrite() override;
-    bool DoReadFile(zemFileIn& file) override;
-    void DoWriteFile(zemFileOut& file) override;
-    bool IsEqual(zemEthernetInternalBlock* other) override;
-    void CopyFrom(zemEthernetInternalBlock* other) override;
     void Print(zemReport& report, int flag) override;
     wxString GetTypeName() override { return "MBMA"; }
 
@@ -47,6 +50,21 @@ public:
     void SetSourcePort(uint16_t port) { m_sourcePort = port; }
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        EnabledFields(io, b);
+        io.U8("ID", b.m_modbusId);
+        io.U8("TIMEOUT", b.m_timeout);
+        io.U8("PROTOCOL", b.m_protocol);
+        io.U32("DESTADDR", b.m_serverAddress);
+        io.U16("DESTPORT", b.m_serverPort);
+        io.U16("SRCPORT", b.m_sourcePort);
+        OptionsFields(io, b);
+        zemFieldMasterPart master;
+        master.setup = b.m_pPort ? b.m_pPort->GetSetupData() : nullptr;
+        io.Field("_MASTER", zemFieldPart<zemModbusMasterBase>(b), master);
+    }
+
     uint8_t m_modbusId;
     uint8_t m_timeout = 5;
     uint8_t m_protocol = 0;

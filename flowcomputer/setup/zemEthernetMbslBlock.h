@@ -5,15 +5,19 @@
 #include <wx/string.h>
 
 #include "setup/zemEthernetBlock.h"
+#include "setup/zemEthernetFieldBlock.h"
 #include "setup/zemIpServiceOptions.h"
+#include "setup/zemModbusFields.h"
 #include "setup/zemModbusSlaveBase.h"
 
 // A Modbus TCP slave on the port: listens on a TCP port under a Modbus id and
 // serves the values of its register map. A port carries four of them.
-class zemEthernetBlock::zemMbslBlock : public zemEthernetBlock::zemEthernetInternalBlock,
+class zemEthernetBlock::zemMbslBlock : public zemFieldInnerBlock<zemEthernetBlock::zemMbslBlock>,
                                        public zemModbusSlaveBase,
                                        public zemIpServiceOptions
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     // Settings and record count before the name.
     static constexpr int FIXED_SIZE = 18;
@@ -21,12 +25,8 @@ public:
     zemMbslBlock(zemEthernetBlock* port, int instance);
 
     int GetSize() override;
+    // Refused when the settings, the name or the records do not fit.
     bool DoRead() override;
-    void DoWrite() override;
-    bool DoReadFile(zemFileIn& file) override;
-    void DoWriteFile(zemFileOut& file) override;
-    bool IsEqual(zemEthernetInternalBlock* other) override;
-    void CopyFrom(zemEthernetInternalBlock* other) override;
     void Print(zemReport& report, int flag) override;
     wxString GetTypeName() override { return "MBSL"; }
 
@@ -43,6 +43,20 @@ public:
     void SetName(const wxString& name) { m_name = name; }
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        EnabledFields(io, b);
+        io.U16("PORT", b.m_tcpPort);
+        io.U8("ID", b.m_modbusId);
+        OptionsFields(io, b);
+        // The record count stands before the name in the image.
+        uint32_t count = uint32_t(b.m_records.size());
+        io.U32(nullptr, count, zemField::IMAGE | zemField::UNCOMPARED);
+        io.Field("NAME", b.m_name, zemFieldFittingText());
+        io.Field("MBREC", zemFieldPart<zemModbusSlaveBase>(b),
+                 zemFieldSlaveRecords(count, const_cast<zemMbslBlock&>(b).GetIdManager(), true));
+    }
+
     uint16_t m_tcpPort;
     uint8_t m_modbusId = 255;
     wxString m_name;

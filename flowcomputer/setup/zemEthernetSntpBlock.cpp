@@ -13,16 +13,15 @@ zemEthernetBlock::zemEthernetInternalBlock* Create(zemEthernetBlock* port, int)
     return new Sntp(port);
 }
 
-const bool registered = (zemEthernetBlock::RegisterInnerBlock("SNTP", &Create), true);
+[[maybe_unused]] const bool registered = (zemEthernetBlock::RegisterInnerBlock("SNTP", &Create), true);
 
-struct SettingInfo
+uint32_t CutToWidth(uint32_t value, int width)
 {
-    const char* keyword;
-    int width; // bytes in the payload
-    uint32_t defaultValue;
-};
+    return width >= 4 ? value : value & ((uint32_t(1) << (8 * width)) - 1);
+}
+} // namespace
 
-constexpr SettingInfo SETTINGS[Sntp::SETTING_COUNT] = {
+const Sntp::SettingInfo Sntp::SETTINGS[SETTING_COUNT] = {
     {"ENABLED", 1, 1},
     {"PORT", 2, 123},
     {"SERVICETYPE", 4, 0},
@@ -49,17 +48,9 @@ constexpr SettingInfo SETTINGS[Sntp::SETTING_COUNT] = {
     {"MANYCASTSERVERADDRESS", 4, 0},
     {"NUMSERVERS", 1, 0},
 };
-constexpr const char* SERVER_KEYWORD = "SERVERADDR";
 
-uint32_t CutToWidth(uint32_t value, int width)
+Sntp::zemSntpBlock(zemEthernetBlock* port) : zemFieldInnerBlock(port)
 {
-    return width >= 4 ? value : value & ((uint32_t(1) << (8 * width)) - 1);
-}
-} // namespace
-
-Sntp::zemSntpBlock(zemEthernetBlock* port) : zemEthernetInternalBlock(port)
-{
-    (void)registered;
     for (int i = 0; i < SETTING_COUNT; ++i)
         m_settings[i] = SETTINGS[i].defaultValue;
 }
@@ -70,167 +61,113 @@ void Sntp::SetSetting(Setting setting, uint32_t value)
         m_settings[setting] = CutToWidth(value, SETTINGS[setting].width);
 }
 
-bool Sntp::DoRead()
+bool Sntp::Width::ReadImage(zemDataBlock& image, uint32_t& v) const
 {
-    if (m_pPort->GetBytesLeft() < uint32_t(PAYLOAD_SIZE))
-        return false;
-    for (int i = 0; i < SETTING_COUNT; ++i)
+    switch (bytes)
     {
-        switch (SETTINGS[i].width)
-        {
-        case 1: {
-            uint8_t v = 0;
-            m_pPort->ReadU8(v);
-            m_settings[i] = v;
-            break;
-        }
-        case 2: {
-            uint16_t v = 0;
-            m_pPort->ReadU16(v);
-            m_settings[i] = v;
-            break;
-        }
-        default:
-            m_pPort->ReadU32(m_settings[i]);
-            break;
-        }
+    case 1: {
+        uint8_t narrow = 0;
+        image.ReadU8(narrow);
+        v = narrow;
+        break;
     }
-    for (uint32_t& server : m_servers)
-        m_pPort->ReadU32(server);
+    case 2: {
+        uint16_t narrow = 0;
+        image.ReadU16(narrow);
+        v = narrow;
+        break;
+    }
+    default:
+        image.ReadU32(v);
+        break;
+    }
     return true;
 }
 
-void Sntp::DoWrite()
+void Sntp::Width::WriteImage(zemDataBlock& image, const uint32_t& v) const
 {
-    for (int i = 0; i < SETTING_COUNT; ++i)
+    switch (bytes)
     {
-        switch (SETTINGS[i].width)
-        {
-        case 1:
-            m_pPort->WriteU8(uint8_t(m_settings[i]));
-            break;
-        case 2:
-            m_pPort->WriteU16(uint16_t(m_settings[i]));
-            break;
-        default:
-            m_pPort->WriteU32(m_settings[i]);
-            break;
-        }
+    case 1:
+        image.WriteU8(uint8_t(v));
+        break;
+    case 2:
+        image.WriteU16(uint16_t(v));
+        break;
+    default:
+        image.WriteU32(v);
+        break;
     }
-    for (uint32_t server : m_servers)
-        m_pPort->WriteU32(server);
 }
 
-bool Sntp::DoReadFile(zemFileIn& file)
+bool Sntp::Width::ReadFile(zemFileIn& file, uint32_t& v) const
 {
-    static const char* const keys[] = {"ENDSNTP",
-                                       SETTINGS[0].keyword,
-                                       SETTINGS[1].keyword,
-                                       SETTINGS[2].keyword,
-                                       SETTINGS[3].keyword,
-                                       SETTINGS[4].keyword,
-                                       SETTINGS[5].keyword,
-                                       SETTINGS[6].keyword,
-                                       SETTINGS[7].keyword,
-                                       SETTINGS[8].keyword,
-                                       SETTINGS[9].keyword,
-                                       SETTINGS[10].keyword,
-                                       SETTINGS[11].keyword,
-                                       SETTINGS[12].keyword,
-                                       SETTINGS[13].keyword,
-                                       SETTINGS[14].keyword,
-                                       SETTINGS[15].keyword,
-                                       SETTINGS[16].keyword,
-                                       SETTINGS[17].keyword,
-                                       SETTINGS[18].keyword,
-                                       SETTINGS[19].keyword,
-                                       SETTINGS[20].keyword,
-                                       SETTINGS[21].keyword,
-                                       SETTINGS[22].keyword,
-                                       SETTINGS[23].keyword,
-                                       SETTINGS[24].keyword,
-                                       SERVER_KEYWORD,
-                                       nullptr};
-    static_assert(SETTING_COUNT == 25, "one key per setting");
-    size_t nextServer = 0;
-    for (;;)
+    switch (bytes)
     {
-        const int key = zemReadKeyChoice(file, keys);
-        if (key == -2)
+    case 1: {
+        uint8_t narrow = 0;
+        if (!file.ReadUInt8(narrow))
             return false;
-        if (key == 0)
-            return true;
-        if (key < 0)
-            continue;
-        if (key == SETTING_COUNT + 1)
-        {
-            uint32_t address = 0;
-            // Entries beyond the table are read and dropped.
-            if (file.ReadUInt32(address) && nextServer < SERVER_COUNT)
-                m_servers[nextServer] = address;
-            ++nextServer;
-            continue;
-        }
-        const int setting = key - 1;
-        switch (SETTINGS[setting].width)
-        {
-        case 1: {
-            uint8_t v = 0;
-            if (file.ReadUInt8(v))
-                m_settings[setting] = v;
-            break;
-        }
-        case 2: {
-            uint16_t v = 0;
-            if (file.ReadUInt16(v))
-                m_settings[setting] = v;
-            break;
-        }
-        default:
-            file.ReadUInt32(m_settings[setting]);
-            break;
-        }
+        v = narrow;
+        return true;
+    }
+    case 2: {
+        uint16_t narrow = 0;
+        if (!file.ReadUInt16(narrow))
+            return false;
+        v = narrow;
+        return true;
+    }
+    default:
+        return file.ReadUInt32(v);
     }
 }
 
-void Sntp::DoWriteFile(zemFileOut& file)
+void Sntp::Width::WriteValue(zemFileOut& file, const uint32_t& v) const
 {
-    for (int i = 0; i < SETTING_COUNT; ++i)
+    switch (bytes)
     {
-        file.WriteKey(SETTINGS[i].keyword);
-        switch (SETTINGS[i].width)
-        {
-        case 1:
-            file.WriteUInt8(uint8_t(m_settings[i]));
-            break;
-        case 2:
-            file.WriteUInt16(uint16_t(m_settings[i]));
-            break;
-        default:
-            file.WriteUInt32(m_settings[i]);
-            break;
-        }
-        file.WriteKey("\n");
-    }
-    for (uint32_t server : m_servers)
-    {
-        file.WriteKey(SERVER_KEYWORD);
-        file.WriteUInt32(server);
-        file.WriteKey("\n");
+    case 1:
+        file.WriteUInt8(uint8_t(v));
+        break;
+    case 2:
+        file.WriteUInt16(uint16_t(v));
+        break;
+    default:
+        file.WriteUInt32(v);
+        break;
     }
 }
 
-bool Sntp::IsEqual(zemEthernetInternalBlock* other)
+bool Sntp::ServerTable::ReadImage(zemDataBlock& image, Servers& v) const
 {
-    const zemSntpBlock* sntp = dynamic_cast<const zemSntpBlock*>(other);
-    return sntp && sntp->m_settings == m_settings && sntp->m_servers == m_servers;
+    for (uint32_t& server : v)
+        image.ReadU32(server);
+    return true;
 }
 
-void Sntp::CopyFrom(zemEthernetInternalBlock* other)
+void Sntp::ServerTable::WriteImage(zemDataBlock& image, const Servers& v) const
 {
-    if (const zemSntpBlock* sntp = dynamic_cast<const zemSntpBlock*>(other))
+    for (uint32_t server : v)
+        image.WriteU32(server);
+}
+
+bool Sntp::ServerTable::ReadFileAt(zemFileIn& file, Servers& v, int n) const
+{
+    uint32_t address = 0;
+    if (!file.ReadUInt32(address))
+        return false;
+    if (size_t(n) < v.size())
+        v[size_t(n)] = address;
+    return true;
+}
+
+void Sntp::ServerTable::WriteFile(const zemFieldLine& line, const Servers& v) const
+{
+    for (uint32_t server : v)
     {
-        m_settings = sntp->m_settings;
-        m_servers = sntp->m_servers;
+        line.file.WriteKey(line.key);
+        line.file.WriteUInt32(server);
+        line.End();
     }
 }

@@ -4,12 +4,15 @@
 #include <cstdint>
 
 #include "setup/zemEthernetBlock.h"
+#include "setup/zemEthernetFieldBlock.h"
 
 // The unit's SNTP time client on the port. All values are stored, sent,
 // compared and copied; their meaning beyond the enable flag and the port is
 // the unit's. Prints nothing.
-class zemEthernetBlock::zemSntpBlock : public zemEthernetBlock::zemEthernetInternalBlock
+class zemEthernetBlock::zemSntpBlock : public zemFieldInnerBlock<zemEthernetBlock::zemSntpBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr int PAYLOAD_SIZE = 90;
     static constexpr size_t SERVER_COUNT = 4;
@@ -48,12 +51,6 @@ public:
     explicit zemSntpBlock(zemEthernetBlock* port);
 
     int GetSize() override { return PAYLOAD_SIZE; }
-    bool DoRead() override;
-    void DoWrite() override;
-    bool DoReadFile(zemFileIn& file) override;
-    void DoWriteFile(zemFileOut& file) override;
-    bool IsEqual(zemEthernetInternalBlock* other) override;
-    void CopyFrom(zemEthernetInternalBlock* other) override;
     void Print(zemReport&, int) override {}
     wxString GetTypeName() override { return "SNTP"; }
 
@@ -68,6 +65,41 @@ public:
     }
 
 private:
+    struct SettingInfo
+    {
+        const char* key;
+        int width; // bytes in the payload; the file's number has the same width
+        uint32_t defaultValue;
+    };
+    static const SettingInfo SETTINGS[SETTING_COUNT];
+    using Servers = std::array<uint32_t, SERVER_COUNT>;
+
+    struct Width : zemFieldKind<Width, uint32_t>
+    {
+        explicit Width(int bytes) : bytes(bytes) {}
+        bool ReadImage(zemDataBlock& image, uint32_t& v) const;
+        void WriteImage(zemDataBlock& image, const uint32_t& v) const;
+        bool ReadFile(zemFileIn& file, uint32_t& v) const;
+        void WriteValue(zemFileOut& file, const uint32_t& v) const;
+        int bytes;
+    };
+    // The table in the image; in the file one key per entry, read into the
+    // entries in turn (entries beyond the table are read and dropped).
+    struct ServerTable : zemFieldKind<ServerTable, Servers>
+    {
+        bool ReadImage(zemDataBlock& image, Servers& v) const;
+        void WriteImage(zemDataBlock& image, const Servers& v) const;
+        bool ReadFileAt(zemFileIn& file, Servers& v, int n) const;
+        void WriteFile(const zemFieldLine& line, const Servers& v) const;
+    };
+
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        for (int i = 0; i < SETTING_COUNT; ++i)
+            io.Field(SETTINGS[i].key, b.m_settings[i], Width(SETTINGS[i].width));
+        io.Field("SERVERADDR", b.m_servers, ServerTable());
+    }
+
     std::array<uint32_t, SETTING_COUNT> m_settings{};
     std::array<uint32_t, SERVER_COUNT> m_servers{};
 };

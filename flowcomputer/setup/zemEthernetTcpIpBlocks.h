@@ -3,23 +3,20 @@
 #include <cstdint>
 
 #include "setup/zemEthernetBlock.h"
+#include "setup/zemEthernetFieldBlock.h"
 #include "setup/zemIpServiceOptions.h"
 
 // The port's TCP/IP settings: enable flag, address, netmask, gateway.
-class zemEthernetBlock::zemTCPIPBlock : public zemEthernetBlock::zemEthernetInternalBlock
+class zemEthernetBlock::zemTCPIPBlock : public zemFieldInnerBlock<zemEthernetBlock::zemTCPIPBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr int PAYLOAD_SIZE = 13;
 
-    explicit zemTCPIPBlock(zemEthernetBlock* port) : zemEthernetInternalBlock(port) {}
+    explicit zemTCPIPBlock(zemEthernetBlock* port) : zemFieldInnerBlock(port) {}
 
     int GetSize() override { return PAYLOAD_SIZE; }
-    bool DoRead() override;
-    void DoWrite() override;
-    bool DoReadFile(zemFileIn& file) override;
-    void DoWriteFile(zemFileOut& file) override;
-    bool IsEqual(zemEthernetInternalBlock* other) override;
-    void CopyFrom(zemEthernetInternalBlock* other) override;
     void Print(zemReport& report, int flag) override;
     wxString GetTypeName() override { return "TCP"; }
 
@@ -33,6 +30,14 @@ public:
     void SetGateway(uint32_t gateway) { m_gateway = gateway; }
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        io.U8("ENABLED", b.m_enabled);
+        io.U32("IPADDRESS", b.m_address);
+        io.U32("NETMASK", b.m_netmask);
+        io.U32("GATEWAY", b.m_gateway);
+    }
+
     uint8_t m_enabled = 1;
     uint32_t m_address = 0xC0A80065; // 192.168.0.101
     uint32_t m_netmask = 0xFFFFFF00;
@@ -42,23 +47,19 @@ private:
 // A service of the port on a port number of its own: the discovery service
 // ("UDP") and the configuration program's connection port ("WND") are the
 // same record with different defaults, end keywords and headings.
-class zemEthernetServiceBlock : public zemEthernetBlock::zemEthernetInternalBlock, public zemIpServiceOptions
+class zemEthernetServiceBlock : public zemFieldInnerBlock<zemEthernetServiceBlock>, public zemIpServiceOptions
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr int PAYLOAD_SIZE = 13;
 
     zemEthernetServiceBlock(zemEthernetBlock* port, uint16_t defaultPort)
-        : zemEthernetInternalBlock(port), zemIpServiceOptions(1), m_port(defaultPort)
+        : zemFieldInnerBlock(port), zemIpServiceOptions(1), m_port(defaultPort)
     {
     }
 
     int GetSize() override { return PAYLOAD_SIZE; }
-    bool DoRead() override;
-    void DoWrite() override;
-    bool DoReadFile(zemFileIn& file) override;
-    void DoWriteFile(zemFileOut& file) override;
-    bool IsEqual(zemEthernetInternalBlock* other) override;
-    void CopyFrom(zemEthernetInternalBlock* other) override;
     void Print(zemReport& report, int flag) override;
 
     uint8_t GetEnabled() const { return GetEnabledFlag(); }
@@ -71,6 +72,13 @@ protected:
     virtual wxString GetHeading() const = 0;
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        EnabledFields(io, b);
+        io.U16("PORT", b.m_port);
+        OptionsFields(io, b);
+    }
+
     uint16_t m_port;
 };
 

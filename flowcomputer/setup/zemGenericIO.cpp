@@ -9,11 +9,11 @@
 #include "ids/zemFCIdManager.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupData.h"
+#include "setup/zemSetupFields.h"
 
 namespace
 {
 constexpr uint32_t REFERENCE_SIZE = 4;
-constexpr uint32_t ALARM_SIZE = REFERENCE_SIZE + 4;
 
 void WriteReference(zemDataBlock& block, const zemIdReference& id)
 {
@@ -51,80 +51,175 @@ bool NamesAnId(const zemIdReference& id, zemFCIdManager* ids)
         return false;
     return !ids || !zemIdType::IsEmptyId(id.GetId(*ids));
 }
+
+// A reference by name in the file; in the image it keeps its value where
+// the image ends first.
+struct NamedId : zemFieldKind<NamedId, zemIdReference>
+{
+    explicit NamedId(zemFCIdManager* ids) : ids(ids) {}
+    bool ReadImage(zemDataBlock& image, zemIdReference& v) const
+    {
+        ReadReference(image, v);
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const zemIdReference& v) const { WriteReference(image, v); }
+    bool ReadFile(zemFileIn& file, zemIdReference& v) const
+    {
+        v = ReadReferenceByName(file, ids);
+        return true;
+    }
+    void WriteValue(zemFileOut& file, const zemIdReference& v) const { file.WriteString(NameOf(v, ids)); }
+
+    zemFCIdManager* ids;
+};
+
+// A transmitter's values: one key each; the file's fifth and later are
+// read and passed over.
+template <size_t N> struct NamedIds : zemFieldKind<NamedIds<N>, std::array<zemIdReference, N>>
+{
+    using Ids = std::array<zemIdReference, N>;
+    explicit NamedIds(zemFCIdManager* ids) : ids(ids) {}
+    bool ReadImage(zemDataBlock& image, Ids& v) const
+    {
+        for (zemIdReference& id : v)
+            ReadReference(image, id);
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const Ids& v) const
+    {
+        for (const zemIdReference& id : v)
+            WriteReference(image, id);
+    }
+    bool ReadFileAt(zemFileIn& file, Ids& v, int n) const
+    {
+        const zemIdReference id = ReadReferenceByName(file, ids);
+        if (size_t(n) < N)
+            v[size_t(n)] = id;
+        return true;
+    }
+    void WriteFile(const zemFieldLine& line, const Ids& v) const
+    {
+        for (const zemIdReference& id : v)
+        {
+            line.file.WriteKey(line.key);
+            line.file.WriteString(NameOf(id, ids));
+            line.End();
+        }
+    }
+
+    zemFCIdManager* ids;
+};
+
+// The parts a setting holds: one part, which takes every section of its
+// key, or a row of them, one for each section in turn.
+template <class Part> size_t CountOf(Part* const&)
+{
+    return 1;
+}
+template <class Part> Part* PartAt(Part* const& part, size_t)
+{
+    return part;
+}
+template <class Part> bool TakesSection(Part* const&, size_t)
+{
+    return true;
+}
+template <class Part> size_t CountOf(const std::vector<std::unique_ptr<Part>>& parts)
+{
+    return parts.size();
+}
+template <class Part> Part* PartAt(const std::vector<std::unique_ptr<Part>>& parts, size_t i)
+{
+    return parts[i].get();
+}
+template <class Part> bool TakesSection(const std::vector<std::unique_ptr<Part>>& parts, size_t n)
+{
+    return n < parts.size();
+}
+
+// Parts with a section of their own, its key written by the part: a
+// section cut short ends the one around it. Sections no part takes are
+// passed over key by key.
+template <class T> struct Sections : zemFieldKind<Sections<T>, T>
+{
+    static constexpr bool FAILURE_ENDS_SECTION = true;
+
+    explicit Sections(zemFCIdManager* ids) : ids(ids) {}
+    bool ReadImage(zemDataBlock& image, T& v) const
+    {
+        for (size_t i = 0; i < CountOf(v); ++i)
+            PartAt(v, i)->DoRead(image, ids);
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const T& v) const
+    {
+        for (size_t i = 0; i < CountOf(v); ++i)
+            PartAt(v, i)->DoWrite(image);
+    }
+    bool ReadFileAt(zemFileIn& file, T& v, int n) const
+    {
+        return !TakesSection(v, size_t(n)) || PartAt(v, size_t(n))->ReadFile(file, ids) != -2;
+    }
+    void WriteFile(const zemFieldLine& line, const T& v) const
+    {
+        for (size_t i = 0; i < CountOf(v); ++i)
+            PartAt(v, i)->WriteFile(line.file, ids);
+    }
+    bool Same(const T& a, const T& b) const
+    {
+        if (CountOf(a) != CountOf(b))
+            return false;
+        for (size_t i = 0; i < CountOf(a); ++i)
+            if (!PartAt(a, i)->IsEqual(*PartAt(b, i)))
+                return false;
+        return true;
+    }
+    void Copy(T& to, const T& from) const
+    {
+        for (size_t i = 0; i < CountOf(to) && i < CountOf(from); ++i)
+            PartAt(to, i)->CopyFrom(*PartAt(from, i));
+    }
+
+    zemFCIdManager* ids;
+};
+
+template <class Part> using With = zemFieldsWith<Part, zemFCIdManager*>;
+
+// A part's section: its opening key (a line of its own for some), the
+// list's entries and the end key on their line.
+struct SectionKeys
+{
+    const char* open; // null: the section around writes it
+    bool openLine;
+    const char* end;
+};
+
+template <class Part> SectionKeys KeysOf();
+template <> SectionKeys KeysOf<zemHartTransmitter>()
+{
+    return {"XMTR", false, "ENDXMTR"};
+}
+template <> SectionKeys KeysOf<zemHartLoop>()
+{
+    return {"HART", true, "ENDHART"};
+}
+template <> SectionKeys KeysOf<zemAnalogueOutput>()
+{
+    return {"AOP", false, "ENDAOP"};
+}
+template <> SectionKeys KeysOf<zemHardwareStage>()
+{
+    return {nullptr, false, "ENDOUTPUTS"};
+}
 } // namespace
 
 // --- HART transmitter ---
 
-uint32_t zemHartTransmitter::GetSize() const
+template <class Io, class B> void zemHartTransmitter::Fields(Io& io, B& b, zemFCIdManager* ids)
 {
-    return 1 + ID_COUNT * REFERENCE_SIZE;
-}
-
-int zemHartTransmitter::ReadFile(zemFileIn& file, zemFCIdManager* ids)
-{
-    static const char* const keys[] = {"ENDXMTR", "ID", "ADDR", nullptr};
-    int idsRead = 0;
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return 0;
-        case 1: {
-            const zemIdReference id = ReadReferenceByName(file, ids);
-            if (idsRead < ID_COUNT)
-                m_ids[idsRead] = id;
-            ++idsRead;
-            break;
-        }
-        case 2:
-            file.ReadUInt8(m_address);
-            break;
-        case -2:
-            return -2;
-        default:
-            break;
-        }
-    }
-}
-
-void zemHartTransmitter::DoRead(zemDataBlock& block, zemFCIdManager*)
-{
-    block.ReadU8(m_address);
-    for (zemIdReference& id : m_ids)
-        ReadReference(block, id);
-}
-
-void zemHartTransmitter::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
-{
-    file.WriteKey("XMTR");
-    file.WriteKey("ADDR");
-    file.WriteUInt8(m_address);
-    for (const zemIdReference& id : m_ids)
-    {
-        file.WriteKey("ID");
-        file.WriteString(NameOf(id, ids));
-    }
-    file.WriteKey("ENDXMTR");
-    file.WriteKey("\n");
-}
-
-void zemHartTransmitter::DoWrite(zemDataBlock& block) const
-{
-    block.WriteU8(m_address);
-    for (const zemIdReference& id : m_ids)
-        WriteReference(block, id);
-}
-
-void zemHartTransmitter::CopyFrom(const zemHartTransmitter& other)
-{
-    m_address = other.m_address;
-    std::copy(std::begin(other.m_ids), std::end(other.m_ids), std::begin(m_ids));
-}
-
-bool zemHartTransmitter::IsEqual(const zemHartTransmitter& other) const
-{
-    return m_address == other.m_address && std::equal(std::begin(m_ids), std::end(m_ids), std::begin(other.m_ids));
+    io.OneLine();
+    io.U8("ADDR", b.m_address);
+    io.Field("ID", b.m_ids, NamedIds<ID_COUNT>(ids));
 }
 
 zemIdReference zemHartTransmitter::GetId(int n) const
@@ -155,97 +250,17 @@ zemHartLoop::zemHartLoop()
         m_transmitters.emplace_back(new zemHartTransmitter);
 }
 
-uint32_t zemHartLoop::GetSize() const
+// The loop's own settings lead the image and follow the transmitters in the file.
+template <class Io, class B> void zemHartLoop::Fields(Io& io, B& b, zemFCIdManager* ids)
 {
-    uint32_t size = 3;
-    for (const auto& transmitter : m_transmitters)
-        size += transmitter->GetSize();
-    return size;
-}
-
-int zemHartLoop::ReadFile(zemFileIn& file, zemFCIdManager* ids)
-{
-    static const char* const keys[] = {"ENDHART", "XMTR", "RETRIES", "BURSTMODE", "BURSTMODETIMEOUT", nullptr};
-    size_t transmitter = 0;
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return 0;
-        case 1:
-            // Sections beyond the loop's transmitters are skipped key by key.
-            if (transmitter < m_transmitters.size() && m_transmitters[transmitter]->ReadFile(file, ids) == -2)
-                return -2;
-            ++transmitter;
-            break;
-        case 2:
-            file.ReadUInt8(m_retries);
-            break;
-        case 3:
-            file.ReadUInt8(m_burstMode);
-            break;
-        case 4:
-            file.ReadUInt8(m_burstModeTimeout);
-            break;
-        case -2:
-            return -2;
-        default:
-            break;
-        }
-    }
-}
-
-void zemHartLoop::DoRead(zemDataBlock& block, zemFCIdManager* ids)
-{
-    block.ReadU8(m_retries);
-    block.ReadU8(m_burstMode);
-    block.ReadU8(m_burstModeTimeout);
-    for (auto& transmitter : m_transmitters)
-        transmitter->DoRead(block, ids);
-}
-
-void zemHartLoop::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
-{
-    file.WriteKey("HART");
-    file.WriteKey("\n");
-    for (const auto& transmitter : m_transmitters)
-        transmitter->WriteFile(file, ids);
-    file.WriteKeyUInt8("RETRIES", m_retries);
-    file.WriteKeyUInt8("BURSTMODE", m_burstMode);
-    file.WriteKeyUInt8("BURSTMODETIMEOUT", m_burstModeTimeout);
-    file.WriteKey("ENDHART");
-    file.WriteKey("\n");
-}
-
-void zemHartLoop::DoWrite(zemDataBlock& block) const
-{
-    block.WriteU8(m_retries);
-    block.WriteU8(m_burstMode);
-    block.WriteU8(m_burstModeTimeout);
-    for (const auto& transmitter : m_transmitters)
-        transmitter->DoWrite(block);
-}
-
-void zemHartLoop::CopyFrom(const zemHartLoop& other)
-{
-    m_retries = other.m_retries;
-    m_burstMode = other.m_burstMode;
-    m_burstModeTimeout = other.m_burstModeTimeout;
-    const size_t count = std::min(m_transmitters.size(), other.m_transmitters.size());
-    for (size_t i = 0; i < count; ++i)
-        m_transmitters[i]->CopyFrom(*other.m_transmitters[i]);
-}
-
-bool zemHartLoop::IsEqual(const zemHartLoop& other) const
-{
-    if (m_retries != other.m_retries || m_burstMode != other.m_burstMode ||
-        m_burstModeTimeout != other.m_burstModeTimeout || m_transmitters.size() != other.m_transmitters.size())
-        return false;
-    for (size_t i = 0; i < m_transmitters.size(); ++i)
-        if (!m_transmitters[i]->IsEqual(*other.m_transmitters[i]))
-            return false;
-    return true;
+    io.OneLine();
+    io.U8(nullptr, b.m_retries, zemField::IMAGE);
+    io.U8(nullptr, b.m_burstMode, zemField::IMAGE);
+    io.U8(nullptr, b.m_burstModeTimeout, zemField::IMAGE);
+    io.Field("XMTR", b.m_transmitters, Sections<decltype(m_transmitters)>(ids));
+    io.U8("RETRIES", b.m_retries, zemField::FILE);
+    io.U8("BURSTMODE", b.m_burstMode, zemField::FILE);
+    io.U8("BURSTMODETIMEOUT", b.m_burstModeTimeout, zemField::FILE);
 }
 
 zemHartTransmitter* zemHartLoop::GetTransmitter(int index) const
@@ -255,98 +270,16 @@ zemHartTransmitter* zemHartLoop::GetTransmitter(int index) const
 
 // --- analogue output ---
 
-uint32_t zemAnalogueOutput::GetSize() const
+template <class Io, class B> void zemAnalogueOutput::Fields(Io& io, B& b, zemFCIdManager* ids)
 {
-    return REFERENCE_SIZE + 8 + 8 + 1;
-}
-
-int zemAnalogueOutput::ReadFile(zemFileIn& file, zemFCIdManager* ids)
-{
-    static const char* const keys[] = {"ENDAOP", "ID", "MIN", "MAX", "CAL", nullptr};
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return 0;
-        case 1:
-            m_id = ReadReferenceByName(file, ids);
-            break;
-        case 2:
-            file.ReadDouble(m_min);
-            break;
-        case 3:
-            file.ReadDouble(m_max);
-            break;
-        case 4:
-            file.ReadUInt8(m_cal);
-            break;
-        case -2:
-            return -2;
-        default:
-            break;
-        }
-    }
-}
-
-void zemAnalogueOutput::DoRead(zemDataBlock& block, zemFCIdManager*)
-{
-    ReadReference(block, m_id);
-    block.ReadDouble(m_min);
-    block.ReadDouble(m_max);
-    block.ReadU8(m_cal);
-}
-
-void zemAnalogueOutput::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
-{
-    file.WriteKey("AOP");
-    file.WriteKey("ID");
-    file.WriteString(NameOf(m_id, ids));
-    file.WriteKey("MIN");
-    file.WriteDouble(m_min);
-    file.WriteKey("MAX");
-    file.WriteDouble(m_max);
-    file.WriteKey("CAL");
-    file.WriteUInt8(m_cal);
-    file.WriteKey("ENDAOP");
-    file.WriteKey("\n");
-}
-
-void zemAnalogueOutput::DoWrite(zemDataBlock& block) const
-{
-    WriteReference(block, m_id);
-    block.WriteDouble(m_min);
-    block.WriteDouble(m_max);
-    block.WriteU8(m_cal);
-}
-
-bool zemAnalogueOutput::IsEqual(const zemAnalogueOutput& other) const
-{
-    return m_id == other.m_id && m_min == other.m_min && m_max == other.m_max && m_cal == other.m_cal;
-}
-
-void zemAnalogueOutput::CopyFrom(const zemAnalogueOutput& other)
-{
-    m_id = other.m_id;
-    m_min = other.m_min;
-    m_max = other.m_max;
-    m_cal = other.m_cal;
+    io.OneLine();
+    io.Field("ID", b.m_id, NamedId(ids));
+    io.Double("MIN", b.m_min);
+    io.Double("MAX", b.m_max);
+    io.U8("CAL", b.m_cal);
 }
 
 // --- digital output ---
-
-uint32_t zemDigitalOutput::GetSize() const
-{
-    switch (GetMode())
-    {
-    case MODE_ALARMS:
-        return 1 + 4 + ALARM_SIZE * uint32_t(m_alarms.size());
-    case MODE_ID:
-        return 1 + REFERENCE_SIZE;
-    default:
-        return 1;
-    }
-}
 
 int zemDigitalOutput::ReadFile(zemFileIn& file, zemFCIdManager* ids)
 {
@@ -556,72 +489,59 @@ zemHardwareStage::~zemHardwareStage()
     delete m_digitalOutput;
 }
 
-uint32_t zemHardwareStage::GetSize() const
+template <class Io, class B> void zemHardwareStage::Fields(Io& io, B& b, zemFCIdManager* ids)
 {
-    return m_hartLoop->GetSize() + m_analogueOutput->GetSize() + m_digitalOutput->GetSize();
+    io.OneLine();
+    io.Field("HART", b.m_hartLoop, Sections<zemHartLoop*>(ids));
+    io.Field("AOP", b.m_analogueOutput, Sections<zemAnalogueOutput*>(ids));
+    io.Field("DOP", b.m_digitalOutput, Sections<zemDigitalOutput*>(ids));
 }
 
-int zemHardwareStage::ReadFile(zemFileIn& file, zemFCIdManager* ids)
+// --- the forms of the listed parts ---
+
+template <class Part> int zemListedHardwarePart<Part>::ReadFile(zemFileIn& file, zemFCIdManager* ids)
 {
-    static const char* const keys[] = {"ENDOUTPUTS", "AOP", "DOP", "HART", nullptr};
-    for (;;)
+    With<Part> listed{static_cast<Part&>(*this), ids};
+    return zemReadFileFields(file, listed, {KeysOf<Part>().end}) == 0 ? 0 : -2;
+}
+
+template <class Part> void zemListedHardwarePart<Part>::DoRead(zemDataBlock& block, zemFCIdManager* ids)
+{
+    With<Part> listed{static_cast<Part&>(*this), ids};
+    zemReadImageFields(block, listed);
+}
+
+template <class Part> void zemListedHardwarePart<Part>::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
+{
+    const SectionKeys keys = KeysOf<Part>();
+    if (keys.open)
     {
-        int result = 0;
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return 0;
-        case 1:
-            result = m_analogueOutput->ReadFile(file, ids);
-            break;
-        case 2:
-            result = m_digitalOutput->ReadFile(file, ids);
-            break;
-        case 3:
-            result = m_hartLoop->ReadFile(file, ids);
-            break;
-        case -2:
-            return -2;
-        default:
-            break;
-        }
-        if (result == -2)
-            return -2;
+        file.WriteKey(keys.open);
+        if (keys.openLine)
+            file.WriteKey("\n");
     }
-}
-
-void zemHardwareStage::DoRead(zemDataBlock& block, zemFCIdManager* ids)
-{
-    m_hartLoop->DoRead(block, ids);
-    m_analogueOutput->DoRead(block, ids);
-    m_digitalOutput->DoRead(block, ids);
-}
-
-void zemHardwareStage::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
-{
-    m_hartLoop->WriteFile(file, ids);
-    m_analogueOutput->WriteFile(file, ids);
-    m_digitalOutput->WriteFile(file, ids);
-    file.WriteKey("ENDOUTPUTS");
+    zemWriteFileFields(file, With<const Part>{static_cast<const Part&>(*this), ids});
+    file.WriteKey(keys.end);
     file.WriteKey("\n");
 }
 
-void zemHardwareStage::DoWrite(zemDataBlock& block) const
+template <class Part> void zemListedHardwarePart<Part>::DoWrite(zemDataBlock& block) const
 {
-    m_hartLoop->DoWrite(block);
-    m_analogueOutput->DoWrite(block);
-    m_digitalOutput->DoWrite(block);
+    zemWriteImageFields(block, With<const Part>{static_cast<const Part&>(*this), nullptr});
 }
 
-bool zemHardwareStage::IsEqual(const zemHardwareStage& other) const
+template <class Part> void zemListedHardwarePart<Part>::CopyFrom(const Part& other)
 {
-    return m_hartLoop->IsEqual(*other.m_hartLoop) && m_analogueOutput->IsEqual(*other.m_analogueOutput) &&
-           m_digitalOutput->IsEqual(*other.m_digitalOutput);
+    With<Part> listed{static_cast<Part&>(*this), nullptr};
+    zemCopyFields(listed, With<const Part>{other, nullptr});
 }
 
-void zemHardwareStage::CopyFrom(const zemHardwareStage& other)
+template <class Part> bool zemListedHardwarePart<Part>::IsEqual(const Part& other) const
 {
-    m_hartLoop->CopyFrom(*other.m_hartLoop);
-    m_analogueOutput->CopyFrom(*other.m_analogueOutput);
-    m_digitalOutput->CopyFrom(*other.m_digitalOutput);
+    return zemSameFields(With<const Part>{static_cast<const Part&>(*this), nullptr}, With<const Part>{other, nullptr});
 }
+
+template class zemListedHardwarePart<zemHartTransmitter>;
+template class zemListedHardwarePart<zemHartLoop>;
+template class zemListedHardwarePart<zemAnalogueOutput>;
+template class zemListedHardwarePart<zemHardwareStage>;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "ids/zemIdType.h"
+
+struct zemSetupFieldAccess;
 
 class zemDataBlock;
 class zemFCIdManager;
@@ -14,27 +17,34 @@ class zemFileOut;
 // The unit's output hardware as the "HARD" block carries it: one digital
 // output, one current output and one HART loop of three transmitters. Each
 // part knows its device form (big-endian, at the block cursor), its keyword
-// section of the setup file and its comparison and copy. File readers start
+// section of the setup file and its comparison and copy; all but the digital
+// output from one field list (setup/zemSetupFields.h). File readers start
 // after their opening key and return 0 at their end key, -2 when the file
 // gives no further key. A null dictionary resolves every name to no id.
 
-class zemHartTransmitter
+// The forms a part takes from its field list, the same for every such part.
+template <class Part> class zemListedHardwarePart
 {
 public:
-    static constexpr int ID_COUNT = 4;
+    zemListedHardwarePart() = default;
+    virtual ~zemListedHardwarePart() = default;
+    zemListedHardwarePart(const zemListedHardwarePart&) = delete;
+    zemListedHardwarePart& operator=(const zemListedHardwarePart&) = delete;
 
-    zemHartTransmitter() = default;
-    virtual ~zemHartTransmitter() = default;
-    zemHartTransmitter(const zemHartTransmitter&) = delete;
-    zemHartTransmitter& operator=(const zemHartTransmitter&) = delete;
-
-    virtual uint32_t GetSize() const;
     virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
     virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
     virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
     virtual void DoWrite(zemDataBlock& block) const;
-    virtual void CopyFrom(const zemHartTransmitter& other);
-    virtual bool IsEqual(const zemHartTransmitter& other) const;
+    virtual void CopyFrom(const Part& other);
+    virtual bool IsEqual(const Part& other) const;
+};
+
+class zemHartTransmitter : public zemListedHardwarePart<zemHartTransmitter>
+{
+    friend struct zemSetupFieldAccess;
+
+public:
+    static constexpr int ID_COUNT = 4;
 
     uint8_t GetAddress() const { return m_address; }
     void SetAddress(uint8_t address) { m_address = address; }
@@ -43,27 +53,20 @@ public:
     void SetId(int n, const zemIdReference& id);
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     uint8_t m_address = 0;
-    zemIdReference m_ids[ID_COUNT];
+    std::array<zemIdReference, ID_COUNT> m_ids;
 };
 
-class zemHartLoop
+class zemHartLoop : public zemListedHardwarePart<zemHartLoop>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr int TRANSMITTER_COUNT = 3;
 
     zemHartLoop();
-    virtual ~zemHartLoop() = default;
-    zemHartLoop(const zemHartLoop&) = delete;
-    zemHartLoop& operator=(const zemHartLoop&) = delete;
-
-    virtual uint32_t GetSize() const;
-    virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
-    virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
-    virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
-    virtual void DoWrite(zemDataBlock& block) const;
-    virtual void CopyFrom(const zemHartLoop& other);
-    virtual bool IsEqual(const zemHartLoop& other) const;
 
     uint8_t GetRetries() const { return m_retries; }
     void SetRetries(uint8_t retries) { m_retries = retries; }
@@ -77,30 +80,21 @@ public:
     zemHartTransmitter* GetTransmitter(int index) const;
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     std::vector<std::unique_ptr<zemHartTransmitter>> m_transmitters;
     uint8_t m_retries = 3;
     uint8_t m_burstMode = 0;
     uint8_t m_burstModeTimeout = 2;
 };
 
-class zemAnalogueOutput
+class zemAnalogueOutput : public zemListedHardwarePart<zemAnalogueOutput>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     // Bit 7 of CAL: "Use Absolute"; bits 0-6 the current range.
     static constexpr uint8_t CAL_ABSOLUTE = 0x80;
-
-    zemAnalogueOutput() = default;
-    virtual ~zemAnalogueOutput() = default;
-    zemAnalogueOutput(const zemAnalogueOutput&) = delete;
-    zemAnalogueOutput& operator=(const zemAnalogueOutput&) = delete;
-
-    virtual uint32_t GetSize() const;
-    virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
-    virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
-    virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
-    virtual void DoWrite(zemDataBlock& block) const;
-    virtual bool IsEqual(const zemAnalogueOutput& other) const;
-    virtual void CopyFrom(const zemAnalogueOutput& other);
 
     zemIdReference GetId() const { return m_id; }
     void SetId(const zemIdReference& id) { m_id = id; }
@@ -112,6 +106,8 @@ public:
     void SetCal(uint8_t cal) { m_cal = cal; }
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     zemIdReference m_id;
     double m_min = 0.0;
     double m_max = 0.0;
@@ -152,7 +148,6 @@ public:
     zemDigitalOutput(const zemDigitalOutput&) = delete;
     zemDigitalOutput& operator=(const zemDigitalOutput&) = delete;
 
-    virtual uint32_t GetSize() const;
     virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
     // Appends to the alarm list; entries that name no id are dropped.
     virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
@@ -189,30 +184,30 @@ private:
     std::vector<std::unique_ptr<zemDigitalOutputAlarm>> m_alarms;
 };
 
-class zemHardwareStage
+// The parts' sections and "ENDOUTPUTS" in the file: the block writes
+// "HARDWARE" before them and the reader starts after it.
+class zemHardwareStage : public zemListedHardwarePart<zemHardwareStage>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     zemHardwareStage();
-    virtual ~zemHardwareStage();
-    zemHardwareStage(const zemHardwareStage&) = delete;
-    zemHardwareStage& operator=(const zemHardwareStage&) = delete;
-
-    virtual uint32_t GetSize() const;
-    // Starts after "HARDWARE"; reads to "ENDOUTPUTS".
-    virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
-    virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
-    // The sections of the parts and "ENDOUTPUTS"; the block writes "HARDWARE".
-    virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
-    virtual void DoWrite(zemDataBlock& block) const;
-    virtual bool IsEqual(const zemHardwareStage& other) const;
-    virtual void CopyFrom(const zemHardwareStage& other);
+    ~zemHardwareStage() override;
 
     zemHartLoop* GetHartLoop() const { return m_hartLoop; }
     zemAnalogueOutput* GetAnalogueOutput() const { return m_analogueOutput; }
     zemDigitalOutput* GetDigitalOutput() const { return m_digitalOutput; }
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     zemDigitalOutput* m_digitalOutput;
     zemAnalogueOutput* m_analogueOutput;
     zemHartLoop* m_hartLoop;
 };
+
+// The listed parts' forms are made once, beside their lists.
+extern template class zemListedHardwarePart<zemHartTransmitter>;
+extern template class zemListedHardwarePart<zemHartLoop>;
+extern template class zemListedHardwarePart<zemAnalogueOutput>;
+extern template class zemListedHardwarePart<zemHardwareStage>;

@@ -1,8 +1,6 @@
 #include "setup/zemHardwareBlock.h"
 
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
@@ -53,54 +51,32 @@ uint32_t zemHardwareBlock::GetType() const
 
 uint32_t zemHardwareBlock::DoGetSize()
 {
-    return m_stage.GetSize() + HEADER_SIZE + 1;
+    return zemFieldBlock::DoGetSize() + 1;
 }
 
-void zemHardwareBlock::DoRead()
+bool zemHardwareBlock::Outputs::ReadImage(zemDataBlock& image, zemHardwareStage& v) const
 {
-    m_stage.DoRead(*this, GetIdManager());
+    v.DoRead(image, ids);
+    return true;
 }
 
-void zemHardwareBlock::DoWrite()
+void zemHardwareBlock::Outputs::WriteImage(zemDataBlock& image, const zemHardwareStage& v) const
 {
-    m_stage.DoWrite(*this);
+    v.DoWrite(image);
 }
 
-void zemHardwareBlock::DoWriteFile(zemFileOut& file)
+bool zemHardwareBlock::Outputs::ReadFile(zemFileIn& file, zemHardwareStage& v) const
 {
-    file.WriteKey("HARDWARE");
-    file.WriteKey("\n");
-    m_stage.WriteFile(file, GetIdManager());
-    file.WriteKey("\n");
+    v.ReadFile(file, ids);
+    return true;
 }
 
-void zemHardwareBlock::DoReadFile(zemFileIn& file)
+void zemHardwareBlock::Outputs::WriteFile(const zemFieldLine& line, const zemHardwareStage& v) const
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "HARDWARE", nullptr};
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return;
-        case 1:
-            // A section cut short shows as -2 on the next key.
-            m_stage.ReadFile(file, GetIdManager());
-            break;
-        case -2:
-            ReportError(zemTranslate("Internal File Error"),
-                        "pFile->Switch returned -2 (zemHardwareBlock::DoReadFile)");
-            return;
-        default:
-            break;
-        }
-    }
-}
-
-bool zemHardwareBlock::IsEqual(zemSetupBlock* other)
-{
-    zemHardwareBlock* hardware = dynamic_cast<zemHardwareBlock*>(other);
-    return hardware && m_stage.IsEqual(*hardware->GetStage());
+    line.file.WriteKey(line.key);
+    line.file.WriteKey("\n");
+    v.WriteFile(line.file, ids);
+    line.End();
 }
 
 zemAuditRecordList zemHardwareBlock::GetAuditRecords(zemSetupAuditFactory& factory)

@@ -6,7 +6,9 @@
 #include <wx/string.h>
 
 #include "ids/zemIdType.h"
-#include "setup/zemSetupBlock.h"
+#include "setup/zemFieldBlock.h"
+#include "setup/zemIdFields.h"
+#include "setup/zemSetupBlockHelpers.h"
 
 class zemSetupUnit;
 
@@ -36,21 +38,18 @@ public:
 // A log definition as a setup block: a fixed 216-byte payload that carries
 // the first 30 ids (the setup file keeps them all). It keeps the base's tag;
 // the SD-card code decodes the card's copies of log definitions with it.
-class zemLogBlock : public zemSetupBlock, public zemLogDataInfo
+class zemLogBlock : public zemFieldBlock<zemLogBlock>, public zemLogDataInfo
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr uint32_t IMAGE_SIZE = 232;
     static constexpr uint32_t PAYLOAD_SIZE = IMAGE_SIZE - HEADER_SIZE;
     static constexpr size_t MAX_IMAGE_IDS = 30;
 
-    explicit zemLogBlock(zemSetupData* owner) : zemSetupBlock(owner) {}
+    explicit zemLogBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     uint32_t DoGetSize() override { return IMAGE_SIZE; }
-    void DoRead() override;
-    void DoWrite() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
     void GetErrorText(zemProgressMonitor* monitor, uint32_t code) override;
@@ -59,7 +58,25 @@ public:
     virtual void ReadPayload(const uint8_t* data, uint32_t size);
 
 private:
-    zemFCIdManager* GetIdManager() const;
+    const char* GetClassName() const override { return "zemLogBlock"; }
+    // The access levels and the id on change stand before the record count
+    // in the image and after it in the file.
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        zemFCIdManager* ids = zemGetBlockIdManager(b);
+        io.U16("REFERENCE", b.reference);
+        io.Field("SETUPNAME", b.setupName, zemFieldIdString());
+        io.U16(nullptr, b.readAccess, zemField::IMAGE);
+        io.U16(nullptr, b.writeAccess, zemField::IMAGE);
+        io.U8("INTERVALTYPE", b.intervalType);
+        io.U8("INTERVALOPTION", b.intervalOption);
+        io.Field(nullptr, b.onChangeId, zemFieldIdName(ids), zemField::IMAGE);
+        io.U32("NUMRECORDS", b.numberOfRecords);
+        io.U16("READACCESS", b.readAccess, zemField::FILE);
+        io.U16("WRITEACCESS", b.writeAccess, zemField::FILE);
+        io.Field("ONCHANGEID", b.onChangeId, zemFieldIdName(ids), zemField::FILE);
+        io.Field("ID", b.ids, zemFieldIdSlots(ids, MAX_IMAGE_IDS, true));
+    }
 };
 
 // The "LOGS" block: one data log the unit keeps on its SD card.

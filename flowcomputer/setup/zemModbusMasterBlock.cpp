@@ -1,11 +1,8 @@
 #include "setup/zemModbusMasterBlock.h"
 
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "report/zemReport.h"
-#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
@@ -29,11 +26,6 @@ uint32_t zemModbusMasterBlock::GetType() const
     return TAG_MBMA;
 }
 
-uint32_t zemModbusMasterBlock::DoGetSize()
-{
-    return FIXED_SIZE + uint32_t(GetImageSize());
-}
-
 void zemModbusMasterBlock::DoRead()
 {
     if (GetRemaining() < SETTINGS_SIZE)
@@ -41,74 +33,13 @@ void zemModbusMasterBlock::DoRead()
         ReportError(zemTranslate("Read failed!"), "Modbus master settings do not fit into the block");
         return;
     }
-    ReadU8(m_port);
-    ReadU8(m_portOption);
-    ReadLineImage(*this);
-    if (!ReadImage(*this, GetRemaining()))
+    if (!zemReadImageFields(*this, *this))
         ReportError(zemTranslate("Read failed!"), "Modbus master description does not fit into the block");
-}
-
-void zemModbusMasterBlock::DoWrite()
-{
-    WriteU8(m_port);
-    WriteU8(m_portOption);
-    WriteLineImage(*this);
-    WriteImage(*this);
 }
 
 void zemModbusMasterBlock::SetDefaults()
 {
     SetUserCode("function run()\nend\n");
-}
-
-void zemModbusMasterBlock::DoWriteFile(zemFileOut& file)
-{
-    zemWriteLineUInt8(file, "SOCKET", m_port);
-    zemWriteLineUInt8(file, "PORTOPTN", m_portOption);
-    WriteLineFile(file);
-    WriteFile(file);
-}
-
-void zemModbusMasterBlock::DoReadFile(zemFileIn& file)
-{
-    static const std::vector<const char*> keys =
-        zemJoinKeys({"_BLOCK_DATA_END", "SOCKET", "PORTOPTN", "_MASTER"}, LINE_KEYS, LINE_KEY_COUNT);
-    for (;;)
-    {
-        const int key = zemReadKeyChoice(file, keys.data());
-        switch (key)
-        {
-        case 0:
-            return;
-        case 1:
-            file.ReadUInt8(m_port);
-            break;
-        case 2:
-            file.ReadUInt8(m_portOption);
-            break;
-        case 3: {
-            bool refused = false;
-            ReadFile(file, &refused); // an early end shows at the next key
-            if (refused)
-                ReportError(TooManyParametersText(), "");
-            break;
-        }
-        case -2:
-            ReportError(zemTranslate("Internal File Error"),
-                        "pFile->Switch returned -2 (zemModbusMasterBlock::DoReadFile)");
-            return;
-        default:
-            ReadLineFileValue(key - 4, file); // the line's keys come after the block's four
-            break;
-        }
-    }
-}
-
-bool zemModbusMasterBlock::IsEqual(zemSetupBlock* other)
-{
-    zemModbusMasterBlock* master = dynamic_cast<zemModbusMasterBlock*>(other);
-    return master && master->m_port == m_port && master->m_portOption == m_portOption && IsEqualLine(*master) &&
-           zemModbusMasterBase::IsEqual(*master);
 }
 
 zemAuditRecordList zemModbusMasterBlock::GetAuditRecords(zemSetupAuditFactory& factory)
@@ -157,13 +88,8 @@ zemValidatedPage* zemModbusMasterBlock::CreatePage(wxWindow* parent)
 
 void zemModbusMasterBlock::CopyFrom(zemCommsBlock* other)
 {
-    const zemModbusMasterBlock* master = dynamic_cast<const zemModbusMasterBlock*>(other);
-    if (!master || master == this)
-        return;
-    m_port = master->m_port;
-    m_portOption = master->m_portOption;
-    zemSerialLineSettings::operator=(*master);
-    zemModbusMasterBase::CopyFrom(*master);
+    if (const zemModbusMasterBlock* master = dynamic_cast<const zemModbusMasterBlock*>(other))
+        zemCopyFields(*this, *master);
 }
 
 void zemModbusMasterBlock::Print(zemReport& report, int flag)

@@ -6,34 +6,38 @@
 #include <wx/string.h>
 
 #include "setup/zemBoardBlock.h"
+#include "setup/zemFieldBlock.h"
+#include "setup/zemModbusFields.h"
 #include "setup/zemModbusMasterBase.h"
 #include "setup/zemSerialLineSettings.h"
 
 // "MBMA": a serial port of the unit working as a Modbus master: line
 // settings, one port option and the master description with its script.
-class zemModbusMasterBlock : public zemCommsBlock, public zemModbusMasterBase, public zemSerialLineSettings
+class zemModbusMasterBlock : public zemFieldBlock<zemModbusMasterBlock, zemCommsBlock>,
+                             public zemModbusMasterBase,
+                             public zemSerialLineSettings
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     // Header and the settings before the master part.
     static constexpr uint32_t FIXED_SIZE = 26;
 
-    explicit zemModbusMasterBlock(zemSetupData* owner) : zemCommsBlock(owner) {}
+    explicit zemModbusMasterBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     // The block image and the master part share these names.
     using zemModbusMasterBase::ReadImage;
     using zemModbusMasterBase::WriteImage;
     using zemSetupBlock::ReadImage;
     using zemSetupBlock::WriteImage;
+    // The block's comparison, not the master part's.
+    using zemFieldBlock::IsEqual;
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
+    // Says what did not fit.
     void DoRead() override;
-    void DoWrite() override;
     // A script with an empty run function; the settings keep their defaults.
     void SetDefaults() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     // The script must load on the unit.
     bool IsValid() override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
@@ -56,5 +60,16 @@ public:
     void SetPortOption(uint8_t option) { m_portOption = option; }
 
 private:
+    const char* GetClassName() const override { return "zemModbusMasterBlock"; }
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        io.U8("SOCKET", b.m_port);
+        io.U8("PORTOPTN", b.m_portOption);
+        LineFields(io, b);
+        zemFieldMasterPart master;
+        master.setup = b.zemSetupBlock::GetSetupData();
+        io.Field("_MASTER", zemFieldPart<zemModbusMasterBase>(b), master);
+    }
+
     uint8_t m_portOption = 0;
 };

@@ -495,6 +495,8 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
     bool damaged = false;
     // Damage before any record head is no damaged map: nothing says it is one.
     bool sawHead = false;
+    // Nothing but blanks and line ends: what the export of an empty map writes.
+    bool blank = true;
     wxString problem;
     long firstDropped = -1;
     while (!AtEnd(file))
@@ -508,6 +510,7 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
         }
         // Blank lines before a head are no part of it.
         head.Trim(true).Trim(false);
+        blank = blank && head.empty();
         const bool older = head == "MBREC";
         if (!older && head != "MBREC2")
             continue;
@@ -576,8 +579,8 @@ bool zemModbusSlaveBase::ImportCsv(const wxString& path, ImportStatus* status)
         return false;
     }
     // Not one record read: whatever the file is, it is no map to replace
-    // this one by.
-    if (read.empty())
+    // this one by, unless it is the empty map as this program writes it.
+    if (read.empty() && !(blank && !damaged))
     {
         result.outcome = ImportStatus::NOT_A_MAP;
         zemMessageBox(wxString::Format(zemTranslate("%s is not a register map."), name), wxMessageBoxCaptionStr, wxOK);

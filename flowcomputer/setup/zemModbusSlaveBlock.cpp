@@ -1,13 +1,9 @@
 #include "setup/zemModbusSlaveBlock.h"
 
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
 #include "common/zemProgressMonitor.h"
 #include "report/zemReport.h"
-#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
-#include "setup/zemWideStringCheck.h"
 
 namespace
 {
@@ -30,33 +26,10 @@ uint32_t zemModbusSlaveBlock::GetType() const
     return TAG_MBSL;
 }
 
-uint32_t zemModbusSlaveBlock::DoGetSize()
-{
-    return FIXED_SIZE + 2 * zemWideStringUnits(m_setupName) + GetRecordsSize();
-}
-
 void zemModbusSlaveBlock::DoRead()
 {
-    if (GetRemaining() < SETTINGS_SIZE)
-        return;
-    uint32_t count = 0;
-    ReadU8(m_port);
-    ReadLineImage(*this);
-    ReadU16(m_modbusId);
-    ReadU32(count);
-    ReadRecords(*this, count); // stops where the payload's bytes end
-    if (zemWideStringFits(*this, GetRemaining()))
-        ReadWideString(m_setupName);
-}
-
-void zemModbusSlaveBlock::DoWrite()
-{
-    WriteU8(m_port);
-    WriteLineImage(*this);
-    WriteU16(m_modbusId);
-    WriteU32(uint32_t(m_records.size()));
-    WriteRecords(*this);
-    WriteWideString(m_setupName);
+    if (GetRemaining() >= SETTINGS_SIZE)
+        zemReadImageFields(*this, *this);
 }
 
 void zemModbusSlaveBlock::SetDefaults()
@@ -64,61 +37,10 @@ void zemModbusSlaveBlock::SetDefaults()
     m_setupName = wxString::Format(zemTranslate("Serial Port %d"), int(m_port) + 1);
 }
 
-void zemModbusSlaveBlock::DoWriteFile(zemFileOut& file)
-{
-    zemWriteLineUInt8(file, "SOCKET", m_port);
-    WriteLineFile(file);
-    zemWriteLineUInt16(file, "MODBUSID", m_modbusId);
-    zemFCIdManager* ids = GetIdManager();
-    for (const zemModbusEntry* record : m_records)
-        record->WriteFile(file, ids);
-    zemWriteLineString(file, "SETUPNAME", m_setupName);
-}
-
 void zemModbusSlaveBlock::DoReadFile(zemFileIn& file)
 {
-    static const std::vector<const char*> keys =
-        zemJoinKeys({"_BLOCK_DATA_END", "SOCKET", "MODBUSID", "MBREC", "SETUPNAME"}, LINE_KEYS, LINE_KEY_COUNT);
-    for (;;)
-    {
-        const int key = zemReadKeyChoice(file, keys.data());
-        switch (key)
-        {
-        case 0:
-            return;
-        case 1:
-            file.ReadUInt8(m_port);
-            break;
-        case 2:
-            file.ReadUInt16(m_modbusId);
-            break;
-        case 3:
-            m_records.push_back(new zemModbusEntry);
-            if (!m_records.back()->ReadFile(file, GetIdManager()))
-            {
-                ReportError(zemTranslate("Internal File Error"), "pFile->Switch returned -2");
-                return;
-            }
-            break;
-        case 4:
-            file.ReadString(m_setupName);
-            break;
-        case -2:
-            ReportError(zemTranslate("Internal File Error"),
-                        "pFile->Switch returned -2 (zemModbusSlaveBlock::DoReadFile)");
-            return;
-        default:
-            ReadLineFileValue(key - 5, file); // the line's keys come after the block's five
-            break;
-        }
-    }
-}
-
-bool zemModbusSlaveBlock::IsEqual(zemSetupBlock* other)
-{
-    const zemModbusSlaveBlock* slave = dynamic_cast<const zemModbusSlaveBlock*>(other);
-    return slave && slave->m_port == m_port && slave->m_setupName == m_setupName && IsEqualLine(*slave) &&
-           slave->m_modbusId == m_modbusId && IsEqualRecords(*slave);
+    if (ReadSection(file) == zemField::SETTING_FAILED)
+        ReportError(zemTranslate("Internal File Error"), "pFile->Switch returned -2");
 }
 
 zemAuditRecordList zemModbusSlaveBlock::GetAuditRecords(zemSetupAuditFactory& factory)
@@ -170,14 +92,8 @@ zemValidatedPage* zemModbusSlaveBlock::CreatePage(wxWindow* parent)
 
 void zemModbusSlaveBlock::CopyFrom(zemCommsBlock* other)
 {
-    const zemModbusSlaveBlock* slave = dynamic_cast<const zemModbusSlaveBlock*>(other);
-    if (!slave || slave == this)
-        return;
-    m_port = slave->m_port;
-    zemSerialLineSettings::operator=(*slave);
-    m_modbusId = slave->m_modbusId;
-    m_setupName = slave->m_setupName;
-    SetRecords(slave->GetRecords());
+    if (const zemModbusSlaveBlock* slave = dynamic_cast<const zemModbusSlaveBlock*>(other))
+        zemCopyFields(*this, *slave);
 }
 
 void zemModbusSlaveBlock::Print(zemReport& report, int)

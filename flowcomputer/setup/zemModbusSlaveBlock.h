@@ -6,28 +6,30 @@
 #include <wx/string.h>
 
 #include "setup/zemBoardBlock.h"
+#include "setup/zemFieldBlock.h"
+#include "setup/zemModbusFields.h"
 #include "setup/zemModbusSlaveBase.h"
 #include "setup/zemSerialLineSettings.h"
 
 // "MBSL": a serial port of the unit working as a Modbus slave: line
 // settings, Modbus id, setup name and the register map it serves.
-class zemModbusSlaveBlock : public zemCommsBlock, public zemModbusSlaveBase, public zemSerialLineSettings
+class zemModbusSlaveBlock : public zemFieldBlock<zemModbusSlaveBlock, zemCommsBlock>,
+                            public zemModbusSlaveBase,
+                            public zemSerialLineSettings
 {
-public:
-    // Header, settings, record count and an empty name.
-    static constexpr uint32_t FIXED_SIZE = 35;
+    friend struct zemSetupFieldAccess;
 
-    explicit zemModbusSlaveBlock(zemSetupData* owner) : zemCommsBlock(owner) {}
+public:
+    explicit zemModbusSlaveBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
+    // Nothing is read from a payload shorter than the settings; the records
+    // stop where its bytes do, and a name that does not fit is not read.
     void DoRead() override;
-    void DoWrite() override;
     // Only the setup name, from the port number at that moment.
     void SetDefaults() override;
-    void DoWriteFile(zemFileOut& file) override;
+    // A record that cannot be read ends the section.
     void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     void GetErrorText(zemProgressMonitor* monitor, uint32_t code) override;
 
@@ -50,6 +52,19 @@ public:
     void SetModbusId(uint16_t id) { m_modbusId = id; }
 
 private:
+    const char* GetClassName() const override { return "zemModbusSlaveBlock"; }
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        io.U8("SOCKET", b.m_port);
+        LineFields(io, b);
+        io.U16("MODBUSID", b.m_modbusId);
+        uint32_t count = uint32_t(b.m_records.size());
+        io.U32(nullptr, count, zemField::IMAGE | zemField::UNCOMPARED);
+        io.Field("MBREC", zemFieldPart<zemModbusSlaveBase>(b),
+                 zemFieldSlaveRecords(count, const_cast<zemModbusSlaveBlock&>(b).GetIdManager(), false));
+        io.Field("SETUPNAME", b.m_setupName, zemFieldFittingText());
+    }
+
     wxString m_setupName;
     uint16_t m_modbusId = 1;
 };

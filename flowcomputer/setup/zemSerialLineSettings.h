@@ -5,15 +5,13 @@
 
 #include <wx/string.h>
 
-class zemDataBlock;
-class zemFileIn;
-class zemFileOut;
+#include "setup/zemSetupFields.h"
+
 class zemReport;
 
 // The serial line a serial Modbus block drives its port with, in the unit's
 // codes: protocol, baud rate, parity, word size and stop bits. The master
-// and slave blocks carry it, so each field is written, read, printed and
-// compared here once.
+// and slave blocks carry it: its settings are listed and printed here once.
 class zemSerialLineSettings
 {
 public:
@@ -29,24 +27,24 @@ public:
     uint8_t GetProtocol() const { return m_protocol; }
     void SetProtocol(uint8_t code) { m_protocol = code; }
 
-    bool IsEqualLine(const zemSerialLineSettings& other) const;
-
     // The blocks print a table of three columns: a bold heading row over
     // label and value rows.
     static void PrintHeadingRow(zemReport& report, const wxString& heading);
     static void PrintValueRow(zemReport& report, const wxString& label, const wxString& value);
 
 protected:
-    // In the image: baud rate (u32), word size, parity, stop bits, protocol (u8 each).
-    static constexpr uint32_t LINE_IMAGE_SIZE = 8;
-    void ReadLineImage(zemDataBlock& image);
-    void WriteLineImage(zemDataBlock& image) const;
-    // In the file, under these keys in this order.
-    static constexpr size_t LINE_KEY_COUNT = 5;
-    static const char* const LINE_KEYS[LINE_KEY_COUNT];
-    void WriteLineFile(zemFileOut& file) const;
-    // The value of LINE_KEYS[key]; any other key reads nothing.
-    void ReadLineFileValue(int key, zemFileIn& file);
+    // The settings of a block's list, in image order; the file has the
+    // parity before the word size.
+    template <class Io, class S> static void LineFields(Io& io, S& s)
+    {
+        auto& line = zemFieldPart<zemSerialLineSettings>(s);
+        io.U32("BAUD", line.m_baudRate);
+        io.U8(nullptr, line.m_wordSize, zemField::IMAGE);
+        io.U8("PARITY", line.m_parity);
+        io.U8("WORDSIZE", line.m_wordSize, zemField::FILE);
+        io.U8("STOPBITS", line.m_stopBits);
+        io.U8("PROTOCOL", line.m_protocol);
+    }
     // Protocol, baud rate, parity, stop bits and word size, a row each.
     void PrintLineRows(zemReport& report) const;
 

@@ -1,5 +1,6 @@
 #include "setup/zemSetupBlock.h"
 
+#include <new>
 #include <vector>
 
 #include "common/zemCommon.h"
@@ -170,8 +171,19 @@ bool zemSetupBlock::ReadImage(const uint8_t* image, size_t available)
         const zemVersionNumber unitVersion = GetUnitVersion();
         if (m_version.IsCompatible(unitVersion))
         {
-            DoRead();
-            read = true;
+            // A block that claims more than memory holds is refused like a
+            // damaged one; the program goes on.
+            try
+            {
+                DoRead();
+                read = true;
+            }
+            catch (const std::bad_alloc&)
+            {
+                ReportError(
+                    zemTranslate("Not enough memory!"),
+                    wxString::Format("Block \"%s\" of %u bytes does not fit into memory", zemTagText(GetType()), size));
+            }
         }
         else
         {

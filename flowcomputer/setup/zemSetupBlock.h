@@ -81,8 +81,6 @@ public:
 protected:
     // The unit's version word, 0 without a unit.
     zemVersionNumber GetUnitVersion() const;
-    // Bytes the cursor may still read or write.
-    uint32_t GetRemaining() const { return m_nOffset < m_nSize ? m_nSize - m_nOffset : 0; }
 
 private:
     static constexpr uint32_t UNKNOWN_SIZE = 0xFFFFFFFFu;

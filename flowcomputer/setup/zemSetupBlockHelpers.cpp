@@ -63,11 +63,3 @@ void zemWriteLineString(zemFileOut& file, const wxString& key, const wxString& v
     file.WriteKeyString(key, value);
     file.WriteKey("\n");
 }
-
-std::vector<const char*> zemJoinKeys(std::initializer_list<const char*> own, const char* const* record, size_t count)
-{
-    std::vector<const char*> keys(own);
-    keys.insert(keys.end(), record, record + count);
-    keys.push_back(nullptr);
-    return keys;
-}

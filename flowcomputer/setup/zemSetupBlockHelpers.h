@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-#include <vector>
 
 #include <wx/string.h>
 
@@ -31,7 +29,3 @@ void zemWriteLineUInt8(zemFileOut& file, const wxString& key, uint8_t value);
 void zemWriteLineUInt16(zemFileOut& file, const wxString& key, uint16_t value);
 void zemWriteLineUInt32(zemFileOut& file, const wxString& key, uint32_t value);
 void zemWriteLineString(zemFileOut& file, const wxString& key, const wxString& value);
-
-// A key table for zemReadKeyChoice: a block's own keys, then the `count`
-// keys of a record it carries, null-terminated.
-std::vector<const char*> zemJoinKeys(std::initializer_list<const char*> own, const char* const* record, size_t count);

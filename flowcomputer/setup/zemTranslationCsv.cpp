@@ -29,31 +29,59 @@ struct Escape
 constexpr Escape ESCAPES[] = {{L'\\', L'\\'}, {L'"', L'"'},  {L'\'', L'\''},
                               {L'\n', L'n'},  {L'\r', L'r'}, {L'\t', L't'}};
 
-// Bytes of an 8-bit file, Windows-1252.
-class ByteSource
+// Counts the lines as it reads: a message names the line of the character
+// that does not belong.
+class LineCount
 {
 public:
+    void Read(int c)
+    {
+        m_lineOfLast = m_line;
+        if (c == '\n')
+            ++m_line;
+    }
+    void Unread(int c)
+    {
+        if (c == '\n')
+            --m_line;
+    }
+    // The line of the character read last.
+    unsigned LineOfLast() const { return m_lineOfLast; }
+    unsigned Line() const { return m_line; }
+
+private:
+    unsigned m_line = 1;
+    unsigned m_lineOfLast = 1;
+};
+
+// Bytes of an 8-bit file, Windows-1252.
+class ByteSource : public LineCount
+{
+public:
+    using Text = std::string;
     explicit ByteSource(FILE* file) : m_file(file) {}
     int Raw()
     {
         const int c = fgetc(m_file);
+        Read(c);
         return c == EOF ? END : c;
     }
-    void Unget(int c) { ungetc(c, m_file); }
-    static wxString Decode(const std::vector<int>& chars)
+    void Unget(int c)
     {
-        std::string bytes(chars.begin(), chars.end());
-        return zemFromCp1252(bytes);
+        Unread(c);
+        fseek(m_file, -1, SEEK_CUR);
     }
+    static void Append(wxString& text, const Text& chars) { zemAppendFromCp1252(text, chars.data(), chars.size()); }
 
 private:
     FILE* m_file;
 };
 
 // 16-bit units; the unit 0xFFFF is an end that stays where it is.
-class WideSource
+class WideSource : public LineCount
 {
 public:
+    using Text = std::u16string;
     WideSource(FILE* file, bool swap) : m_file(file), m_swap(swap) {}
     int Raw()
     {
@@ -63,17 +91,18 @@ public:
         const int unit = m_swap ? (b[0] << 8 | b[1]) : (b[0] | b[1] << 8);
         if (unit == 0xFFFF)
         {
-            Unget(unit);
+            fseek(m_file, -2, SEEK_CUR);
             return END;
         }
+        Read(unit);
         return unit;
     }
-    void Unget(int) { fseek(m_file, -2, SEEK_CUR); }
-    static wxString Decode(const std::vector<int>& chars)
+    void Unget(int c)
     {
-        std::u16string units(chars.begin(), chars.end());
-        return zemFromUtf16(units);
+        Unread(c);
+        fseek(m_file, -2, SEEK_CUR);
     }
+    static void Append(wxString& text, const Text& chars) { zemAppendFromUtf16(text, chars.data(), chars.size()); }
 
 private:
     FILE* m_file;
@@ -119,18 +148,62 @@ template <class Source> void TakeSecondLineEnd(Source& source)
         source.Unget(c);
 }
 
-template <class Source> bool ReadField(Source& source, bool lastField, wxString& text, bool quiet)
+// Whether only the end of the file follows a line end (CR LF counts as
+// one); what it looked at is left to be read.
+template <class Source> bool EndsAfterLineEnd(Source& source, int lineEnd)
 {
-    std::vector<int> chars;
-    auto fail = [&](const wxString& message) {
+    const int next = source.Raw();
+    if (next == END)
+        return true;
+    bool ends = false;
+    if (lineEnd == '\r' && next == '\n')
+    {
+        const int after = source.Raw();
+        ends = after == END;
+        if (!ends)
+            source.Unget(after);
+    }
+    source.Unget(next);
+    return ends;
+}
+
+// What a message quotes of a field: its last few dozen characters.
+template <class Source> wxString Near(const typename Source::Text& chars)
+{
+    constexpr size_t TAIL = 33;
+    const size_t from = chars.size() > TAIL ? chars.size() - TAIL : 0;
+    wxString tail;
+    Source::Append(tail, typename Source::Text(chars.begin() + from, chars.end()));
+    return zemQuoteTail(tail);
+}
+
+// With a name, a message names the file and the line; quiet, there is none.
+template <class Source>
+bool ReadField(Source& source, bool lastField, wxString& text, bool quiet, const wxString& name = wxString())
+{
+    typename Source::Text chars;
+    auto fail = [&](const wxString& message, unsigned line) {
         if (!quiet)
-            zemMessageBox(message);
+            zemMessageBox(name.empty() ? wxString::Format(zemTranslate("Line %u: %s"), line, message)
+                                       : wxString::Format(zemTranslate("%s, line %u: %s"), name, line, message));
         return false;
     };
-    auto unexpected = [&](int got) {
-        const wxString shown = Source::Decode({got});
+    auto endOfFile = [&](unsigned line) { return fail(zemTranslate("Unexpected end of file"), line); };
+    // A line end that only the end of the file follows is where the file was cut.
+    auto unexpected = [&](const Char& got) {
+        const unsigned line = source.LineOfLast();
+        if (IsLineEnd(got))
+        {
+            if (EndsAfterLineEnd(source, got.code))
+                return endOfFile(line);
+            return fail(
+                wxString::Format(zemTranslate("Expected , or ; but the line ends near %s"), Near<Source>(chars)), line);
+        }
+        wxString shown;
+        Source::Append(shown, typename Source::Text(1, typename Source::Text::value_type(got.code)));
         return fail(wxString::Format(zemTranslate("Expected , or ; but got %c near %s"),
-                                     shown.empty() ? wxUniChar('?') : shown[0], Source::Decode(chars)));
+                                     shown.empty() ? wxUniChar('?') : shown[0], Near<Source>(chars)),
+                    line);
     };
 
     Char c = Next(source);
@@ -147,23 +220,23 @@ template <class Source> bool ReadField(Source& source, bool lastField, wxString&
                 TakeSecondLineEnd(source);
                 break;
             }
-            chars.push_back(c.code);
+            chars.push_back(typename Source::Text::value_type(c.code));
             c = Next(source);
             // A bare field cut off by the end of the file is dropped.
             if (c.code == END)
                 return false;
         }
-        text += Source::Decode(chars);
+        Source::Append(text, chars);
         return true;
     }
     for (;;)
     {
         c = Next(source);
         if (c.code == END)
-            return fail(zemTranslate("Unexpected end of file"));
+            return endOfFile(source.Line());
         if (c.literal || c.code != '"')
         {
-            chars.push_back(c.code);
+            chars.push_back(typename Source::Text::value_type(c.code));
             continue;
         }
         const Char after = Next(source);
@@ -177,8 +250,8 @@ template <class Source> bool ReadField(Source& source, bool lastField, wxString&
             if (IsSeparator(after))
                 break;
             if (after.code == END)
-                return fail(zemTranslate("Unexpected end of file"));
-            return unexpected(after.code);
+                return endOfFile(source.Line());
+            return unexpected(after);
         }
         if (after.code == END)
             break;
@@ -187,9 +260,9 @@ template <class Source> bool ReadField(Source& source, bool lastField, wxString&
             TakeSecondLineEnd(source);
             break;
         }
-        return unexpected(after.code);
+        return unexpected(after);
     }
-    text += Source::Decode(chars);
+    Source::Append(text, chars);
     return true;
 }
 
@@ -209,12 +282,13 @@ const zemTextTable& TextTableOf(zemSetupData& setup)
 }
 
 // Reads records up to the first that cannot be read; the header is behind.
-template <class Source> void ReadRecords(Source& source, const zemTextTable& table, zemTextBlock& block)
+template <class Source>
+void ReadRecords(Source& source, const zemTextTable& table, zemTextBlock& block, const wxString& name)
 {
     for (;;)
     {
         wxString key, text;
-        if (!ReadField(source, false, key, false) || !ReadField(source, true, text, false))
+        if (!ReadField(source, false, key, false, name) || !ReadField(source, true, text, false, name))
             return;
         const int32_t id = table.FindTextId(key);
         // "#NAME?" is what spreadsheets put into cells they could not evaluate.
@@ -297,6 +371,7 @@ zemTextBlock* ImportTranslationCsv(zemSetupData& setup, const wxString& path)
     ByteSource bytes(file);
     const bool eightBit = ReadHeader(bytes, name);
     bool swap = true;
+    std::unique_ptr<WideSource> wide;
     if (!eightBit)
     {
         name.clear();
@@ -309,8 +384,8 @@ zemTextBlock* ImportTranslationCsv(zemSetupData& setup, const wxString& path)
             swap = false;
         else if (unit != 0xFFFE)
             rewind(file); // big-endian without a mark
-        WideSource wide(file, swap);
-        if (!ReadHeader(wide, name))
+        wide = std::make_unique<WideSource>(file, swap);
+        if (!ReadHeader(*wide, name))
             return nullptr;
     }
 
@@ -319,13 +394,11 @@ zemTextBlock* ImportTranslationCsv(zemSetupData& setup, const wxString& path)
         return nullptr;
     block->SetLanguageName(name);
     const zemTextTable& table = TextTableOf(setup);
+    const wxString fileName = wxFileName(path).GetFullName();
     if (eightBit)
-        ReadRecords(bytes, table, *block);
+        ReadRecords(bytes, table, *block, fileName);
     else
-    {
-        WideSource wide(file, swap);
-        ReadRecords(wide, table, *block);
-    }
+        ReadRecords(*wide, table, *block, fileName);
     return block;
 }
 

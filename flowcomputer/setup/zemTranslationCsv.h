@@ -14,6 +14,7 @@ class zemTextTable;
 // Translation files: one custom language of the unit's built-in texts, one
 // "symbol,text" record a line after a "LANGUAGE,name" header. Texts are
 // written in an escaped form (\\ \" \' \n \r \t) that the readers decode.
+// The readers keep the rule of setup/zemDataBlock.h.
 
 wxString EscapeCsvText(const wxString& text);
 // The exact inverse of EscapeCsvText; a backslash before any other sign is kept.

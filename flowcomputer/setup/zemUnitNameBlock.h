@@ -4,11 +4,13 @@
 
 #include <wx/string.h>
 
-#include "setup/zemSetupBlock.h"
+#include "setup/zemFieldBlock.h"
 
 // The "NAME" block: the unit's name, used when no connection supplies one.
-class zemUnitNameBlock : public zemSetupBlock
+class zemUnitNameBlock : public zemFieldBlock<zemUnitNameBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     // The image keeps at most NAME_UNITS - 1 characters; the file the whole name.
     static constexpr uint32_t NAME_UNITS = 32;
@@ -16,33 +18,27 @@ public:
     explicit zemUnitNameBlock(zemSetupData* owner);
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
-    void DoRead() override;
-    void DoWrite() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
 
     // Read and assigned directly by the unit and its identification page.
     wxString m_unitName;
+
+private:
+    const char* GetClassName() const override { return "zemUnitNameBlock"; }
+    template <class Io, class B> static void Fields(Io& io, B& b) { io.FixedText("NAME", b.m_unitName, NAME_UNITS); }
 };
 
 // The "WDOG" block: the unit's watchdog. Values are stored as given; the
 // page offers the time-outs it knows.
-class zemWatchDogBlock : public zemSetupBlock
+class zemWatchDogBlock : public zemFieldBlock<zemWatchDogBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
-    explicit zemWatchDogBlock(zemSetupData* owner) : zemSetupBlock(owner) {}
+    explicit zemWatchDogBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
-    void DoRead() override;
-    void DoWrite() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override;
     wxString GetName() override;
     // Off with the time-out of a new block, as a unit without one is.
@@ -54,6 +50,13 @@ public:
     void SetEnabled(uint8_t enabled) { m_enabled = enabled; }
 
 private:
+    const char* GetClassName() const override { return "zemWatchDogBlock"; }
+    template <class Io, class B> static void Fields(Io& io, B& b)
+    {
+        io.U8("WDOGENABLED", b.m_enabled);
+        io.U8("WDOGTIMEOUT", b.m_timeout);
+    }
+
     uint8_t m_timeout = 5;
     uint8_t m_enabled = 0;
 };

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "common/zemCommon.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemComms.h"
+#include "common/zemSystemInfoBlock.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemIdType.h"

@@ -8,10 +8,10 @@
 #include <wx/toolbar.h>
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
-#include "comms/zemComms.h"
 #include "ids/zemIdFormat.h"
 #include "report/zemReport.h"
 #include "ui/zemGetDataThread.h"

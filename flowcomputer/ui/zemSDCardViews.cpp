@@ -6,8 +6,8 @@
 #include <wx/window.h>
 
 #include "report/zemTabPageWnd.h"
+#include "ui/zemHostViews.h"
 #include "unit/zemAuditRecord.h"
-#include "views/zemHostViews.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include <wx/msgdlg.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "common/zemUserRights.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
@@ -104,12 +104,10 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
     if (!host || !setup)
         return false;
-    // Offline pages are never locked, so the right is checked here as well.
-    if (!(host->GetUserRights() & ZEM_RIGHT_EDIT_SETUPS))
-    {
-        ShowError(zemTranslate("You are not allowed to upload a setup: the right \"Edit Setups\" is missing."));
+    // Offline pages are never locked, so the rights are checked here as well:
+    // an upload changes the setup and reaches the unit, on every channel.
+    if (!zemCheckUserMay(zemUnitAction::UploadSetup) || !zemCheckUserMay(zemUnitAction::Connect))
         return false;
-    }
     const bool offline = unit->IsOffline();
     if (offline && !host->SelectConnection(parent, hostUnit))
         return false;

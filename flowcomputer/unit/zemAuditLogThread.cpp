@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/zemCommon.h"
-#include "comms/zemComms.h"
+#include "common/zemComms.h"
 
 bool zemGetAuditLogThread::GetInfo(uint32_t* size, uint32_t* second)
 {

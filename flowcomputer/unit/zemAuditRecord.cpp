@@ -64,103 +64,193 @@ wxString ReadText(const uint8_t* p, uint32_t length)
     return zemFromUtf16(units);
 }
 
-bool ReadValue(Cursor& in, zemIdType* id, zemFCIdManager* ids, zemIdValue& value)
+// One value's bytes taken off the cursor: the id's element size.
+const uint8_t* TakeValue(Cursor& in, zemIdType* id)
 {
     const uint32_t size = SizeOf(id);
-    const uint8_t* bytes = in.Take(size);
-    if (!bytes)
-        return false;
+    return size ? in.Take(size) : in.At();
+}
+
+zemIdValue DecodeValue(zemIdType* id, zemFCIdManager* ids, const uint8_t* bytes)
+{
+    zemIdValue value;
     // A type the dictionary cannot read leaves the value empty; the bytes are
     // still the record's.
+    const uint32_t size = SizeOf(id);
     if (id && ids && size)
         value.Read(id->GetType(), bytes, size, *ids);
-    return true;
+    return value;
 }
 
-bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
+// CRC-32 of any range of a log in a few steps: the CRC of every prefix that
+// ends on a 64-byte step is kept, so a candidate record's CRC is checked
+// without walking its bytes, and resynchronising past records that claim the
+// rest of the log stays linear.
+class RangeCrc
 {
-    switch (record.eventCode)
+public:
+    RangeCrc(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    // The CRC of `length` bytes from `from`, as crc32 from 0 gives it. The
+    // bytes of a short range are quicker to walk than to combine, and the
+    // prefixes are made when a long range is first asked for.
+    uint32_t Of(size_t from, size_t length)
     {
-    case 1:
-        return true;
-    case 2: {
-        const uint8_t* p = in.Take(1);
-        if (!p)
-            return false;
-        record.value = p[0];
-        return true;
-    }
-    case 3: {
-        const uint8_t* p = in.Take(9);
-        if (!p)
-            return false;
-        record.alarmTextId = zemBe32(p);
-        record.id = LookUp(ids, zemBe16(p + 4), zemBe16(p + 6));
-        record.alarmState = p[8];
-        return true;
-    }
-    case 4: {
-        const uint8_t* p = in.Take(4);
-        if (!p)
-            return false;
-        record.id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
-        record.change = std::make_unique<zemAuditRecord::ValueChange>();
-        return ReadValue(in, record.id, ids, record.change->oldValue) &&
-               ReadValue(in, record.id, ids, record.change->newValue);
-    }
-    case 5: {
-        for (wxString* text : {&record.userName, &record.text})
+        if (length <= 4 * STEP)
+            return uint32_t(crc32(0L, m_data + from, uInt(length)));
+        if (m_prefix.empty())
         {
-            const uint8_t* head = in.Take(2);
-            if (!head)
-                return false;
-            const uint32_t length = zemBe16(head);
-            const uint8_t* p = in.Take(length);
+            m_prefix.assign(m_size / STEP + 1, 0);
+            for (size_t k = 1; k < m_prefix.size(); ++k)
+                m_prefix[k] = uint32_t(crc32(m_prefix[k - 1], m_data + (k - 1) * STEP, STEP));
+        }
+        const uLong before = Prefix(from), through = Prefix(from + length);
+        return uint32_t(through ^ crc32_combine(before, 0, z_off_t(length)));
+    }
+
+private:
+    static constexpr size_t STEP = 64;
+    uLong Prefix(size_t at) const
+    {
+        const size_t k = at / STEP;
+        return crc32(m_prefix[k], m_data + k * STEP, uInt(at % STEP));
+    }
+    const uint8_t* m_data;
+    size_t m_size;
+    std::vector<uint32_t> m_prefix;
+};
+} // namespace
+
+// Reads one record for Parse and the decode loop.
+struct zemAuditRecordReader
+{
+    static bool ReadPayload(Cursor& in, zemAuditRecord& record, zemFCIdManager* ids)
+    {
+        switch (record.eventCode)
+        {
+        case 1:
+            return true;
+        case 2: {
+            const uint8_t* p = in.Take(1);
             if (!p)
                 return false;
-            *text = ReadText(p, length);
+            record.value = p[0];
+            return true;
         }
-        return true;
-    }
-    default:
-        return true;
-    }
-}
-
-// With no record given the values are only walked over: the CRC behind them
-// is found without keeping anything a damaged count claims.
-bool ReadAttachedValues(Cursor& in, zemAuditRecord* record, zemFCIdManager* ids)
-{
-    const uint8_t* head = in.Take(4);
-    if (!head)
-        return false;
-    const uint32_t count = zemBe32(head);
-    // In 64 bits: 4 x 0x40000001 wraps to 4 in 32.
-    if (!in.Has(uint64_t(4) * count))
-        return false;
-    if (record)
-        record->values.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint8_t* p = in.Take(4);
-        if (!p)
-            return false;
-        zemIdType* id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
-        if (!record)
-        {
-            if (!in.Take(SizeOf(id)))
+        case 3: {
+            const uint8_t* p = in.Take(9);
+            if (!p)
                 return false;
-            continue;
+            record.alarmTextId = zemBe32(p);
+            record.id = LookUp(ids, zemBe16(p + 4), zemBe16(p + 6));
+            record.alarmState = p[8];
+            return true;
         }
-        zemAuditRecord::AttachedValue entry;
-        entry.id = id;
-        if (!ReadValue(in, entry.id, ids, entry.value))
-            return false;
-        record->values.push_back(entry);
+        case 4: {
+            const uint8_t* p = in.Take(4);
+            if (!p)
+                return false;
+            record.id = LookUp(ids, zemBe16(p), zemBe16(p + 2));
+            return TakeValue(in, record.id) && TakeValue(in, record.id);
+        }
+        case 5: {
+            for (wxString* text : {&record.userName, &record.text})
+            {
+                const uint8_t* head = in.Take(2);
+                if (!head)
+                    return false;
+                const uint32_t length = zemBe16(head);
+                const uint8_t* p = in.Take(length);
+                if (!p)
+                    return false;
+                *text = ReadText(p, length);
+            }
+            return true;
+        }
+        default:
+            return true;
+        }
     }
-    return true;
-}
 
+    // The values are walked over: their bytes are kept, with a change's
+    // before them.
+    static bool ReadAttachedValues(Cursor& in, const uint8_t* change, zemAuditValues& values, zemFCIdManager* ids)
+    {
+        const uint8_t* head = in.Take(4);
+        if (!head)
+            return false;
+        const uint32_t count = zemBe32(head);
+        // In 64 bits: 4 x 0x40000001 wraps to 4 in 32.
+        if (!in.Has(uint64_t(4) * count))
+            return false;
+        const uint8_t* first = in.At();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint8_t* p = in.Take(4);
+            if (!p || !TakeValue(in, LookUp(ids, zemBe16(p), zemBe16(p + 2))))
+                return false;
+        }
+        values.m_ids = ids;
+        values.m_count = count;
+        values.m_first = uint32_t(head - change);
+        values.m_bytes.reserve(size_t(head - change) + size_t(in.At() - first));
+        values.m_bytes.assign(change, head);
+        values.m_bytes.insert(values.m_bytes.end(), first, in.At());
+        return true;
+    }
+
+    // With `crcs` (over the log from `data`), a record whose CRC is right
+    // but whose content disagrees with it sets `skip` past its bytes.
+    static zemAuditRecord::Outcome Read(const uint8_t*& position, zemRecordUnit* unit, const uint8_t* end,
+                                        uint32_t limit, std::unique_ptr<zemAuditRecord>& record, RangeCrc* crcs,
+                                        const uint8_t* data, const uint8_t** skip)
+    {
+        using Outcome = zemAuditRecord::Outcome;
+        record.reset();
+        const uint8_t* p = position;
+        if (!p || !end || end < p || size_t(end - p) < zemAuditRecord::HEADER_SIZE)
+            return Outcome::None;
+        if (zemBe32(p) != zemAuditRecord::MARKER || p[15] == 0xFF)
+            return Outcome::None;
+        const uint32_t size = zemBe32(p + 4);
+        if (size > limit)
+            return Outcome::TooLarge;
+        // The header, N and the CRC at the least; never past the bytes there are.
+        if (size < zemAuditRecord::HEADER_SIZE + 8 || size > size_t(end - p))
+            return Outcome::None;
+        const uint8_t* crcAt = p + size - 4;
+        const uint32_t crc =
+            crcs ? crcs->Of(size_t(p + 4 - data), size - 8) : uint32_t(crc32(0L, p + 4, uInt(size - 8)));
+        if (crc != zemBe32(crcAt))
+            return Outcome::None;
+
+        auto made = std::make_unique<zemAuditRecord>();
+        made->unit = unit;
+        made->size = size;
+        made->eventData = zemBe16(p + 16);
+        made->eventCode = zemBe16(p + 18);
+        zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
+        auto disagrees = [&] {
+            if (skip)
+                *skip = p + size;
+            return Outcome::None;
+        };
+        Cursor in(p + zemAuditRecord::HEADER_SIZE, crcAt);
+        if (!ReadPayload(in, *made, ids))
+            return disagrees();
+        // A change's two values lie between its id and N; other codes have none.
+        const uint8_t* change = made->eventCode == 4 ? p + zemAuditRecord::HEADER_SIZE + 4 : in.At();
+        if (!ReadAttachedValues(in, change, made->values, ids) || in.At() != crcAt)
+            return disagrees();
+        if (unit)
+            made->time = unit->DecodeDateTime(zemLe32(p + 8), zemLe32(p + 12));
+        position = p + size;
+        record = std::move(made);
+        return Outcome::Record;
+    }
+};
+
+namespace
+{
 // Width, zero and minus flags of a conversion, applied to its digits.
 wxString Pad(const wxString& digits, unsigned width, bool zero, bool left)
 {
@@ -176,58 +266,41 @@ wxString Pad(const wxString& digits, unsigned width, bool zero, bool left)
 zemAuditRecord::Outcome zemAuditRecord::Parse(const uint8_t*& position, zemRecordUnit* unit, const uint8_t* end,
                                               uint32_t limit, std::unique_ptr<zemAuditRecord>& record)
 {
-    record.reset();
-    const uint8_t* p = position;
-    if (!p || !end || end < p || size_t(end - p) < HEADER_SIZE)
-        return Outcome::None;
-    if (zemBe32(p) != MARKER || p[15] == 0xFF)
-        return Outcome::None;
-    if (zemBe32(p + 4) > limit)
-        return Outcome::TooLarge;
-    if (size_t(end - p) == HEADER_SIZE)
-        return Outcome::None;
-
-    auto made = std::make_unique<zemAuditRecord>();
-    made->unit = unit;
-    if (unit)
-        made->time = unit->DecodeDateTime(zemLe32(p + 8), zemLe32(p + 12));
-    made->size = zemBe32(p + 4);
-    made->eventData = zemBe16(p + 16);
-    made->eventCode = zemBe16(p + 18);
-    zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
-
-    Cursor in(p + HEADER_SIZE, end);
-    if (!ReadPayload(in, *made, ids))
-        return Outcome::None;
-    const uint8_t* valuesAt = in.At();
-    if (!ReadAttachedValues(in, nullptr, ids))
-        return Outcome::None;
-    const uint8_t* crcAt = in.At();
-    const uint8_t* crc = in.Take(4);
-    if (!crc)
-        return Outcome::None;
-    const uLong covered = uLong(crcAt - (p + 4));
-    if (uint32_t(crc32(0L, p + 4, uInt(covered))) != zemBe32(crc))
-        return Outcome::None;
-    // Only a whole record keeps its values: what its own bytes hold.
-    Cursor values(valuesAt, crcAt);
-    if (!ReadAttachedValues(values, made.get(), ids))
-        return Outcome::None;
-    position = in.At();
-    record = std::move(made);
-    return Outcome::Record;
+    return zemAuditRecordReader::Read(position, unit, end, limit, record, nullptr, nullptr, nullptr);
 }
 
-const zemIdValue& zemAuditRecord::GetNewValue() const
+zemAuditAttachedValue zemAuditValues::At(size_t at) const
 {
-    static const zemIdValue none;
-    return change ? change->newValue : none;
+    const uint8_t* p = m_bytes.data() + at;
+    zemAuditAttachedValue entry;
+    entry.id = LookUp(m_ids, zemBe16(p), zemBe16(p + 2));
+    entry.value = DecodeValue(entry.id, m_ids, p + 4);
+    return entry;
 }
 
-const zemIdValue& zemAuditRecord::GetOldValue() const
+size_t zemAuditValues::Next(size_t at) const
 {
-    static const zemIdValue none;
-    return change ? change->oldValue : none;
+    const uint8_t* p = m_bytes.data() + at;
+    return at + 4 + SizeOf(LookUp(m_ids, zemBe16(p), zemBe16(p + 2)));
+}
+
+zemAuditAttachedValue zemAuditValues::operator[](size_t index) const
+{
+    size_t at = m_first;
+    for (size_t i = 0; i < index; ++i)
+        at = Next(at);
+    return At(at);
+}
+
+zemIdValue zemAuditRecord::GetNewValue() const
+{
+    const size_t half = values.m_first / 2;
+    return half ? DecodeValue(id, values.m_ids, values.m_bytes.data() + half) : zemIdValue();
+}
+
+zemIdValue zemAuditRecord::GetOldValue() const
+{
+    return values.m_first ? DecodeValue(id, values.m_ids, values.m_bytes.data()) : zemIdValue();
 }
 
 uint32_t zemAuditRecord::GetGeneralEventText(uint32_t number)
@@ -345,6 +418,7 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
         return;
     const uint8_t* p = data;
     const uint8_t* end = data + size;
+    RangeCrc crcs(data, size);
     // Progress moves in steps of at least 64 KiB: a per-byte position while
     // resynchronising over a damaged megabyte costs more than the scan.
     const size_t step = std::max<size_t>(65536, size / 200);
@@ -360,7 +434,9 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
     for (;;)
     {
         std::unique_ptr<zemAuditRecord> record;
-        const zemAuditRecord::Outcome outcome = zemAuditRecord::Parse(p, unit, end, 0xFFFFFFFFu, record);
+        const uint8_t* skip = nullptr;
+        const zemAuditRecord::Outcome outcome =
+            zemAuditRecordReader::Read(p, unit, end, 0xFFFFFFFFu, record, &crcs, data, &skip);
         if (outcome == zemAuditRecord::Outcome::TooLarge)
             break;
         if (outcome == zemAuditRecord::Outcome::Record)
@@ -369,6 +445,10 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
             break;
         else
         {
+            // A record whose CRC holds but whose content disagrees with it was
+            // made so: its bytes are passed over whole, not walked once more
+            // from every marker inside them.
+            p = skip ? skip - 1 : p;
             if (end - p < 4)
                 break;
             ++p;

@@ -10,14 +10,69 @@
 
 #include "ids/zemIdValue.h"
 
+class zemFCIdManager;
 class zemIdType;
 class zemProgressMonitor;
 class zemRecordUnit;
 
+// One attached value of a record, decoded.
+struct zemAuditAttachedValue
+{
+    zemIdType* id = nullptr;
+    zemIdValue value;
+};
+
+// The log is read under the rule of setup/zemDataBlock.h.
+//
+// A record's attached values as the log holds them (id number, element
+// index, the value's bytes), each decoded when it is asked for: a decoded
+// value takes some hundred bytes, in the log 6 to 12, and a made log may
+// hold millions. Walked in order; an index walks up to its value.
+class zemAuditValues
+{
+public:
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    zemAuditAttachedValue operator[](size_t index) const;
+    zemAuditAttachedValue back() const { return (*this)[size() - 1]; }
+
+    class const_iterator
+    {
+    public:
+        const_iterator(const zemAuditValues* values, size_t at) : m_values(values), m_at(at) {}
+        zemAuditAttachedValue operator*() const { return m_values->At(m_at); }
+        const_iterator& operator++()
+        {
+            m_at = m_values->Next(m_at);
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_at != other.m_at; }
+
+    private:
+        const zemAuditValues* m_values;
+        size_t m_at;
+    };
+    const_iterator begin() const { return const_iterator(this, m_first); }
+    const_iterator end() const { return const_iterator(this, m_bytes.size()); }
+
+private:
+    friend struct zemAuditRecordReader;
+    friend class zemAuditRecord;
+    zemAuditAttachedValue At(size_t at) const;
+    size_t Next(size_t at) const;
+
+    zemFCIdManager* m_ids = nullptr;
+    // A change's old and new value (code 4), then the attached values.
+    std::vector<uint8_t> m_bytes;
+    uint32_t m_first = 0;
+    uint32_t m_count = 0;
+};
+
 // One record of the unit's audit or power log, decoded. Layout, big-endian:
 // marker 0xBABABABA, size, 8 bytes of time and date (byte by byte), event
 // data (u16), event code (u16), 4 bytes not interpreted, the payload of the
-// code, N attached values, CRC-32 over everything after the marker.
+// code, N attached values, CRC-32 over everything after the marker. The size
+// field counts the whole record, marker to CRC: a record ends where it says.
 class zemAuditRecord
 {
 public:
@@ -31,18 +86,15 @@ public:
         TooLarge, // the size field is above the limit
     };
 
-    struct AttachedValue
-    {
-        zemIdType* id = nullptr;
-        zemIdValue value;
-    };
+    using AttachedValue = zemAuditAttachedValue;
 
     virtual ~zemAuditRecord() = default;
 
     // Decodes the record at `position` within the bytes before `end`. Every
-    // length comes from outside and is checked against what is there. The
-    // position moves only for Outcome::Record. The ids stay the unit's
-    // dictionary's; the unit must outlive the record.
+    // length comes from outside and is checked against what is there, and
+    // nothing is read beyond the record's own size field. The position moves
+    // only for Outcome::Record. The ids stay the unit's dictionary's; the
+    // unit must outlive the record.
     static Outcome Parse(const uint8_t*& position, zemRecordUnit* unit, const uint8_t* end, uint32_t limit,
                          std::unique_ptr<zemAuditRecord>& record);
 
@@ -66,18 +118,11 @@ public:
     wxString text;
     wxString userName;
     zemIdType* id = nullptr;
-    // Code 4 only: a value takes some hundred bytes, and a log holds many
-    // records of other codes.
-    struct ValueChange
-    {
-        zemIdValue newValue;
-        zemIdValue oldValue;
-    };
-    std::unique_ptr<ValueChange> change;
-    // The values of a change; empty values for the other codes.
-    const zemIdValue& GetNewValue() const;
-    const zemIdValue& GetOldValue() const;
-    std::vector<AttachedValue> values;
+    // The values of a change (code 4), decoded from the record's bytes;
+    // empty values for the other codes.
+    zemIdValue GetNewValue() const;
+    zemIdValue GetOldValue() const;
+    zemAuditValues values;
 };
 
 using zemAuditLogRecords = std::vector<std::unique_ptr<zemAuditRecord>>;

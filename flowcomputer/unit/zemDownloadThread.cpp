@@ -5,8 +5,8 @@
 
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemComms.h"
+#include "common/zemSystemInfoBlock.h"
 #include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"

@@ -1,6 +1,7 @@
 #include "unit/zemFlowComputer.h"
 
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
 #include "common/zemMainCallback.h"
@@ -8,7 +9,6 @@
 #include "common/zemProgressMonitor.h"
 #include "common/zemUnitType.h"
 #include "common/zemUserRights.h"
-#include "comms/zemComms.h"
 #include "ids/zemIdTranslate.h"
 #include "ids/zemTextTable.h"
 #include "setup/zemCustomIdTextBlock.h"

@@ -8,8 +8,8 @@
 #include <wx/string.h>
 
 #include "common/zemEventItem.h"
+#include "common/zemSystemInfoBlock.h"
 #include "common/zemUnitInterfaces.h"
-#include "comms/zemSystemInfoBlock.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemStatusBits.h"

@@ -5,6 +5,7 @@
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
@@ -13,7 +14,6 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemUnitTools.h"
-#include "views/zemRWBuffer.h"
 
 namespace
 {
@@ -91,7 +91,7 @@ std::vector<zemRWBufferDefinition> zemFlowComputer::GetRWBufferDefinitions()
         return buffers;
     for (zemSetupBlock* block : m_setupData->FindBlocks({zemMakeTag("RWBF")}))
         if (auto* b = dynamic_cast<zemBuffersBlock*>(block))
-            buffers.push_back({b->GetBufferNumber(), b->GetBufferName()});
+            buffers.push_back({b->GetBufferNumber(), b->GetBufferName(), b->GetWriteAccess()});
     return buffers;
 }
 
@@ -135,7 +135,7 @@ bool zemFlowComputer::ReadRWBuffer(uint16_t number, zemRWBuffer*& buffer)
 
 bool zemFlowComputer::WriteRWBuffer(zemRWBuffer* changes, zemRWBuffer* current)
 {
-    return changes && current && zemWriteRWBuffer(*this, *changes, *current);
+    return changes && current && zemWriteRWBuffer(*this, *this, *changes, *current);
 }
 
 void zemFlowComputer::GetRWBufferList(wxArrayString& names, std::vector<uint16_t>& numbers)
@@ -162,7 +162,8 @@ bool zemFlowComputer::SelectRWBuffersToClear(wxWindow* parent, wxArrayString& na
         ShowNotAvailable();
         return false;
     }
-    return zemSelectRWBuffersToClear(*chooser, parent, names, numbers);
+    // The buffer list was just read with the setup, and the switches with it.
+    return zemSelectRWBuffersToClear(*chooser, parent, names, numbers, m_securitySwitches, GetRWBufferDefinitions());
 }
 
 zemTabPageWnd* zemFlowComputer::ReadDataReports(wxWindow* parent)

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/zemCommon.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemComms.h"
+#include "common/zemSystemInfoBlock.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemPacket.h"
 #include "unit/zemSetupTransfer.h"
@@ -22,8 +22,17 @@ uint32_t GetBE32(const uint8_t* p)
 wxThread::ExitCode zemGetSetupThread::Work()
 {
     m_success = false;
-    if (m_unit && m_channel)
-        Run();
+    // A failed allocation is a refusal of what was read, never the end of
+    // the program.
+    try
+    {
+        if (m_unit && m_channel)
+            Run();
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetError(zemTranslate("Not enough memory to read the setup!"));
+    }
     m_success = !IsCancelled() && !HasError();
     return nullptr;
 }

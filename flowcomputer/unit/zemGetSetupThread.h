@@ -6,7 +6,8 @@ class zemComms;
 class zemSetupTransferUnit;
 
 // Reads the unit's setup image into its setup data; the run under the
-// progress window of zemReadSetupFromUnit.
+// progress window of zemReadSetupFromUnit. Keeps the reading rule of
+// setup/zemDataBlock.h: an image that does not fit into memory is refused.
 class zemGetSetupThread : public zemProgressThread
 {
 public:

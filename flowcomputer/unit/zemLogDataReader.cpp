@@ -7,10 +7,10 @@
 
 #include "common/CLog.h"
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
-#include "comms/zemComms.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "unit/zemRecordUnit.h"
@@ -57,6 +57,13 @@ uint32_t zemLogRecordSize(const std::vector<zemIdType*>& ids)
     return RecordSize(ids, nullptr);
 }
 
+bool zemLogRecordHoldsData(const uint8_t* record, uint32_t size)
+{
+    const uint32_t crcAt = size - 4;
+    const bool empty = Be32(record) == kNoRecord || record[11] == 0xFF;
+    return !empty && crc32(0, record, crcAt) == Be32(record + crcAt);
+}
+
 const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, zemLog& log,
                                   const std::vector<zemIdType*>& ids)
 {
@@ -64,10 +71,8 @@ const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, ze
     // them all before its first value is read.
     thread_local std::vector<uint32_t> sizes;
     const uint32_t size = RecordSize(ids, &sizes);
-    const uint32_t crcAt = size - 4;
     const uint32_t number = Be32(record);
-    const bool empty = number == kNoRecord || record[11] == 0xFF;
-    if (empty || crc32(0, record, crcAt) != Be32(record + crcAt))
+    if (!zemLogRecordHoldsData(record, size))
         return record + size;
 
     CLogRow* row = CLogRow::Create(unit.DecodeDateTime(Le32(record + 4), Le32(record + 8)), number);

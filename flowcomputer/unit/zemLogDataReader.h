@@ -32,6 +32,10 @@ constexpr uint32_t kLogChunkSize = 102400;
 const uint8_t* zemDecodeLogRecord(zemRecordUnit& unit, const uint8_t* record, zemLog& log,
                                   const std::vector<zemIdType*>& ids);
 
+// True when a record of that size holds data: a number, a date and a CRC-32
+// that matches.
+bool zemLogRecordHoldsData(const uint8_t* record, uint32_t size);
+
 // Record size of a log: 16 bytes of number, time, date and CRC plus the values.
 uint32_t zemLogRecordSize(const std::vector<zemIdType*>& ids);
 

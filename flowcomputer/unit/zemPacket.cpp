@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comms/zemComms.h"
+#include "common/zemComms.h"
 
 int32_t zemPacket::zemPacketEntry::Execute(zemComms* channel, zemMemoryHandle* handle)
 {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "common/zemTextCodec.h"
-#include "comms/zemComms.h"
 #include "unit/zemRecordUnit.h"
 #include "unit/zemUnitTools.h"
-#include "views/zemRWBuffer.h"
 
 namespace
 {
@@ -38,6 +39,16 @@ constexpr uint32_t kMaxContents = 256u << 20;
 void ShowError(const char* text)
 {
     zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+// The level a buffer needs for writing; a buffer the setup does not define
+// has none.
+unsigned int WriteAccessOf(const std::vector<zemRWBufferDefinition>& buffers, uint16_t number)
+{
+    for (const zemRWBufferDefinition& buffer : buffers)
+        if (buffer.number == number)
+            return buffer.writeAccess;
+    return 0;
 }
 } // namespace
 
@@ -226,17 +237,41 @@ void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup,
 }
 
 bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent, wxArrayString& names,
-                               std::vector<uint16_t>& numbers)
+                               std::vector<uint16_t>& numbers, uint8_t switches,
+                               const std::vector<zemRWBufferDefinition>& buffers)
 {
     // A name without a number could not be cleared: such rows are not offered.
     wxArrayString offered = names;
     while (offered.size() > numbers.size())
         offered.RemoveAt(offered.size() - 1);
     names.Clear();
+    if (!zemCheckUserMay(zemUnitAction::ClearRWBuffers))
+        return false;
+    const wxString fully = zemSecurityRefusal(zemUnitAction::ClearRWBuffers, switches);
+    if (!fully.empty())
+    {
+        zemMessageBox(fully, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    }
     std::vector<uint16_t> ticked;
     wxArrayString tickedNames;
     if (!chooser.Choose(parent, zemTranslate("Select RW Buffers to Clear..."), numbers, offered, ticked, tickedNames))
         return false;
+    wxString refused, kept;
+    for (size_t i = 0; i < ticked.size(); ++i)
+    {
+        const wxString why =
+            zemSecurityRefusal(zemUnitAction::ClearRWBuffers, switches, WriteAccessOf(buffers, ticked[i]));
+        if (why.empty())
+            continue;
+        refused = why;
+        kept += "\n" + (i < tickedNames.size() ? tickedNames[i] : wxString::Format("%d", int(ticked[i]) + 1));
+    }
+    if (!refused.empty())
+    {
+        zemMessageBox(refused + kept, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    }
     numbers = ticked;
     names = tickedNames;
     return true;
@@ -282,11 +317,27 @@ bool zemReadRWBuffer(zemRecordUnit& unit, uint16_t number, zemRWBuffer*& buffer)
     return true;
 }
 
-bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBuffer& changes, zemRWBuffer& current)
+bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, zemRWBuffer& changes,
+                      zemRWBuffer& current)
 {
+    if (!zemCheckUserMay(zemUnitAction::WriteRWBuffer))
+        return false;
+    // The setup read brings the switches and the buffer's level up to date.
+    if (!unit.ReadSetup())
+    {
+        ShowError("Error reading setup!");
+        return false;
+    }
+    const wxString refused = zemSecurityRefusal(zemUnitAction::WriteRWBuffer, unit.GetSecuritySwitches(),
+                                                WriteAccessOf(setup.GetRWBufferDefinitions(), changes.GetNumber()));
+    if (!refused.empty())
+    {
+        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    }
     std::unique_ptr<zemWriteRWBufferThread> thread(new zemWriteRWBufferThread(unit, changes, current));
     bool ran = false;
-    if (zemRunRecordThread(unit, *thread, "Writing R/W Buffer...", &ran))
+    if (zemRunChannelThread(unit, *thread, "Writing R/W Buffer...", &ran))
         return true;
     if (ran)
         zemMessageBox("Unknown error in zemWriteRWBuffersThread.", wxMessageBoxCaptionStr, wxOK | wxCENTRE);

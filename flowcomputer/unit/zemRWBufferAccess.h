@@ -15,6 +15,7 @@ struct zemRWBufferDefinition
 {
     uint16_t number = 0;
     wxString name;
+    uint16_t writeAccess = 0; // the access level needed to write or clear it; 0 for anybody
 };
 
 // The R/W buffers of the unit's setup, in setup order.
@@ -71,11 +72,20 @@ private:
 void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, wxArrayString& names,
                         std::vector<uint16_t>& numbers);
 // Lets the user tick buffers of the list. OK: both lists hold only the
-// ticked entries. Otherwise false, with the names emptied.
+// ticked entries. Otherwise false, with the names emptied. A user who may
+// not clear buffers is refused first, and so is every choice on a fully
+// secure unit; on a partially secure one a choice that holds a write
+// protected buffer of `buffers` (switches and buffers as the last setup read
+// found them).
 bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent, wxArrayString& names,
-                               std::vector<uint16_t>& numbers);
+                               std::vector<uint16_t>& numbers, uint8_t switches,
+                               const std::vector<zemRWBufferDefinition>& buffers);
 // Lets the user choose one buffer, offered by number.
 bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, int& number, wxString& name,
                        wxWindow* parent);
 bool zemReadRWBuffer(zemRecordUnit& unit, uint16_t number, zemRWBuffer*& buffer);
-bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBuffer& changes, zemRWBuffer& current);
+// Writes the changed rows, for a user who may write buffers, unless the
+// unit's switches keep the buffer: full security keeps every buffer, partial
+// security the write protected ones.
+bool zemWriteRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, zemRWBuffer& changes,
+                      zemRWBuffer& current);

@@ -30,6 +30,7 @@ public:
     virtual void StoreDeviceValue(zemIdType* id, const uint8_t* raw) = 0;
     // Keeps the security-switch byte last read from the unit.
     virtual void SetSecuritySwitches(uint8_t switches) = 0;
+    virtual uint8_t GetSecuritySwitches() const = 0;
     // Alarm items only point at their values; the unit keeps the records
     // alive for as long as the items it handed out can be shown.
     virtual void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) = 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/zemComms.h"
 #include "common/zemMainCallback.h"
 #include "common/zemTextCodec.h"
-#include "comms/zemComms.h"
 #include "ids/zemIdType.h"
 
 namespace

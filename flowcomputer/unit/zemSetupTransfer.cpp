@@ -3,11 +3,12 @@
 #include <cstring>
 #include <memory>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemSystemInfoBlock.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemGetSetupThread.h"
 #include "unit/zemSendAuditRecord.h"
@@ -125,8 +126,12 @@ zemComms* zemOpenUploadChannel(zemSetupTransferUnit* unit, wxString* error)
     uint8_t switches = 0xFF;
     if (!channel->GetSecuritySwitches(&switches))
         return refuse(zemTranslate("Error reading the security switches!"));
-    if ((switches & kSwitchMask) == kSwitchMask || (unit->GetSecuritySwitches() & kSwitchMask) == kSwitchMask)
-        return refuse(zemTranslate("Unit is fully secure. Configuration update disabled."));
+    for (const uint8_t known : {switches, unit->GetSecuritySwitches()})
+    {
+        const wxString refused = zemSecurityRefusal(zemUnitAction::UploadSetup, known);
+        if (!refused.empty())
+            return refuse(refused);
+    }
     if (unit->IsOffline())
     {
         if (switches & kSwitchMask)
@@ -169,6 +174,12 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* opened, const std::v
 bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& changedSlots,
                          zemAuditRecordList auditRecords, wxWindow* parent)
 {
+    // The upload's rights: the setup changes and the unit is reached.
+    if (!zemCheckUserMay(zemUnitAction::UploadSetup) || !zemCheckUserMay(zemUnitAction::Connect))
+    {
+        DeleteRecords(auditRecords);
+        return false;
+    }
     wxString error;
     zemComms* channel = zemGetMainCallback() ? zemOpenUploadChannel(unit, &error) : nullptr;
     if (!channel)

@@ -90,6 +90,7 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::
 
 // Sends the unit's setup (the changed slots and the audit records of the
 // change, which this call takes over) under the host's progress window, after
-// the channel and security checks of an upload. True when the run succeeded.
+// the rights, channel and security checks of an upload. True when the run
+// succeeded.
 bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& changedSlots,
                          zemAuditRecordList auditRecords, wxWindow* parent = nullptr);

@@ -1,11 +1,10 @@
 #include "unit/zemUnitTools.h"
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
+#include "common/zemComms.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
-#include "common/zemUserRights.h"
-#include "comms/zemComms.h"
 #include "report/zemTabPage.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemRecordUnit.h"
@@ -15,12 +14,6 @@ namespace
 void Show(const wxString& text)
 {
     zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-}
-
-bool HasRight(unsigned right)
-{
-    zemMainCallback* host = zemGetMainCallback();
-    return host && (host->GetUserRights() & right) != 0;
 }
 
 zemUnitMenuEntry* Entry(const char* label, const zemUnitMenuEntry::Handler& handler)
@@ -33,6 +26,24 @@ zemUnitMenuEntry* Entry(const char* label, const zemUnitMenuEntry::Handler& hand
         };
     const wxString text = zemTranslate(label);
     return new zemUnitMenuEntry(text, text, 0, run);
+}
+
+// A tool that needs a right: offered by the rights of the moment the menu is
+// built, and from then on enabled and run only while the user still has it.
+zemUnitMenuEntry* GuardedEntry(const char* label, const zemUnitMenuEntry::Handler& handler, zemUnitAction action)
+{
+    zemUnitMenuEntry* entry = Entry(label, [handler, action](wxWindow* parent) -> zemTabPageWnd* {
+        if (!zemCheckUserMay(action))
+            return nullptr;
+        if (!handler)
+        {
+            Show("This function is not available in this version.");
+            return nullptr;
+        }
+        return handler(parent);
+    });
+    entry->SetAvailability([action]() { return zemUserMay(action); });
+    return entry;
 }
 
 // A fresh, open channel, or null after telling the user why not.
@@ -60,8 +71,6 @@ void CloseChannel(zemComms* channel)
     channel->Release();
 }
 
-constexpr uint8_t kSecuritySwitches = 0x0C;
-
 // An open channel with the unit's security switches read and kept, or null
 // after telling the user why not.
 zemComms* OpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
@@ -86,13 +95,13 @@ std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& h, b
     menu.push_back(Entry("Read Audit Log", h.openAuditLog));
     menu.push_back(Entry("Read Power Log", h.openPowerLog));
     menu.push_back(Entry("Read Data Reports", h.readDataReports));
-    if (HasRight(ZEM_RIGHT_CLEAR_DATA))
-        menu.push_back(Entry("Clear Data", h.clearData));
-    if (HasRight(ZEM_RIGHT_CALIBRATION) && usb)
-        menu.push_back(Entry("Calibrate Inputs && Outputs", h.calibrate));
+    if (zemUserMay(zemUnitAction::ClearData))
+        menu.push_back(GuardedEntry("Clear Data", h.clearData, zemUnitAction::ClearData));
+    if (zemUserMay(zemUnitAction::Calibrate) && usb)
+        menu.push_back(GuardedEntry("Calibrate Inputs && Outputs", h.calibrate, zemUnitAction::Calibrate));
     menu.push_back(Entry("Battery Status", h.showBatteryStatus));
-    if (HasRight(ZEM_RIGHT_EDIT_SCRIPTS))
-        menu.push_back(Entry("Script Debug", h.openScriptDebug));
+    if (zemUserMay(zemUnitAction::DebugScripts))
+        menu.push_back(GuardedEntry("Script Debug", h.openScriptDebug, zemUnitAction::DebugScripts));
     menu.push_back(Entry("Process Monitor", h.openProcessMonitor));
     menu.push_back(Entry("Check Threads", h.openThreadDebug));
     menu.push_back(Entry("Check Memory Pools", h.openMemoryDebug));
@@ -121,6 +130,8 @@ zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTab
 
 void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channel)>& runDialog)
 {
+    if (!zemCheckUserMay(zemUnitAction::Calibrate))
+        return;
     if (!runDialog)
     {
         Show("This function is not available in this version.");
@@ -132,10 +143,11 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
     zemComms* channel = OpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
-    if ((switches & kSecuritySwitches) != 0)
+    const wxString refused = zemSecurityRefusal(zemUnitAction::Calibrate, switches);
+    if (!refused.empty())
     {
         CloseChannel(channel);
-        Show("Flow computer is fully or partially secure, calibration not allowed.");
+        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return;
     }
     runDialog(channel);
@@ -160,13 +172,16 @@ void zemShowBatteryStatus(zemRecordUnit& unit)
 
 void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser, wxWindow* parent)
 {
+    if (!zemCheckUserMay(zemUnitAction::ClearData))
+        return;
     uint8_t switches = 0;
     zemComms* channel = OpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
-    if ((switches & kSecuritySwitches) == kSecuritySwitches)
+    const wxString refused = zemSecurityRefusal(zemUnitAction::ClearData, switches);
+    if (!refused.empty())
     {
-        Show("Flow computer is in full security mode. Nothing can be cleared!");
+        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         CloseChannel(channel);
         return;
     }

@@ -32,8 +32,9 @@ zemTabPageWnd* zemLoadToolPage(const std::function<zemTabPageWnd*()>& make);
 // setup is read first.
 zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTabPageWnd*()>& make);
 
-// Calibration: reads the setup, opens a channel and reads the security
-// switches; a unit with any switch set is refused. Otherwise the dialog runs
+// Calibration, for a user who may calibrate: reads the setup, opens a
+// channel and reads the security switches; a unit with any switch set is
+// refused. Otherwise the dialog runs
 // over the open channel, which is closed afterwards.
 void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channel)>& runDialog);
 
@@ -60,6 +61,6 @@ enum : uint16_t
     ZEM_CLEAR_POWER_LOG = 10003
 };
 
-// Lets the user choose records to erase and clears them, unless the unit's
-// switches put it in full security mode.
+// Lets a user who may clear data choose records to erase and clears them,
+// unless the unit's switches put it in full security mode.
 void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser, wxWindow* parent);

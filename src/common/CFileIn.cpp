@@ -16,7 +16,11 @@
 #endif
 
 #include "common/zemFileCrc.h"
+#include "common/zemKeyCompare.h"
+#include "common/zemPackKey.h"
 #include "common/zemTextCodec.h"
+#include "common/zemTypedFileFormat.h"
+#include "common/zemXXTEA.h"
 
 struct CFileIn::ZStream
 {
@@ -46,6 +50,19 @@ uint64_t StreamSize(FILE* stream)
     if (fstat(fileno(stream), &st) != 0 || st.st_size < 0)
         return 0;
     return (uint64_t)st.st_size;
+}
+
+// Whether a value of this tag has a length before its bytes: a reader that
+// expects a number or a string takes only its tag and length then.
+bool HasLength(unsigned char tag)
+{
+    return tag == ZEM_TAG_BUFFER16 || tag == ZEM_TAG_BUFFER32;
+}
+
+// The tag and the length field of a value of this tag.
+size_t ValueHeadBytes(unsigned char tag)
+{
+    return tag == ZEM_TAG_BUFFER16 ? 3 : tag == ZEM_TAG_BUFFER32 ? 5 : 1;
 }
 
 // Bytes read from the file at a time.
@@ -629,7 +646,7 @@ inline const unsigned char* CFileIn::BinaryKeyAhead(size_t after) const
     if (Ahead() < head + size_t(m_width) + after)
         return nullptr;
     const unsigned char* p = Here();
-    return !head || p[0] == 1 ? p : nullptr;
+    return !head || p[0] == ZEM_TAG_KEY ? p : nullptr;
 }
 
 // The next key's index in the binary form.
@@ -643,7 +660,7 @@ bool CFileIn::ReadKeyIndex(uint32_t& index)
     // Here() is only meaningful at a position inside the buffer, even for a
     // key that takes no bytes.
     const size_t ahead = Ahead();
-    if (ahead && ahead >= head + width && (!head || Here()[0] == 1))
+    if (ahead && ahead >= head + width && (!head || Here()[0] == ZEM_TAG_KEY))
     {
         index = KeyIndexAt(Here() + head);
         m_pos += head + width;
@@ -656,22 +673,22 @@ bool CFileIn::ReadKeyIndex(uint32_t& index)
         {
             if (!Get(&tag, 1))
                 return false;
-            if (tag == 1)
+            if (tag == ZEM_TAG_KEY)
                 break;
             bool ok = true;
-            if (tag == 2)
+            if (tag == ZEM_TAG_STRING)
             {
                 uint16_t n;
                 ok = Get(&n, 2) && Skip(uint64_t(n) * 2);
             }
-            else if (tag >= 3 && tag <= 6)
-                ok = Skip(uint64_t(1) << (tag - 3));
-            else if (tag == 7)
+            else if (tag >= ZEM_TAG_FIXED1 && tag <= ZEM_TAG_FIXED8)
+                ok = Skip(uint64_t(1) << (tag - ZEM_TAG_FIXED1));
+            else if (tag == ZEM_TAG_BUFFER16)
             {
                 uint16_t n;
                 ok = Get(&n, 2) && Skip(n);
             }
-            else if (tag == 8)
+            else if (tag == ZEM_TAG_BUFFER32)
             {
                 unsigned char n[4];
                 ok = Get(n, 4) && Skip(GetLE32(n));
@@ -770,11 +787,8 @@ bool CFileIn::ReadValueTag()
     unsigned char tag;
     if (!Get(&tag, 1))
         return false;
-    if (tag == 7)
-        return Skip(2);
-    if (tag == 8)
-        return Skip(4);
-    return true;
+    // The caller knows a buffer's length: the one written is passed over.
+    return !HasLength(tag) || Skip(ValueHeadBytes(tag) - 1);
 }
 
 bool CFileIn::ReadTextToken(std::string& bytes)
@@ -857,7 +871,7 @@ bool CFileIn::ReadString(wxString& text)
     }
     const size_t head = m_typed ? 1 : 0;
     const size_t ahead = Ahead();
-    if (ahead >= head + 2 && (!head || (Here()[0] != 7 && Here()[0] != 8)))
+    if (ahead >= head + 2 && (!head || !HasLength(Here()[0])))
     {
         const unsigned char* p = Here() + head;
         const size_t units = size_t(p[0] | p[1] << 8);
@@ -901,7 +915,7 @@ bool CFileIn::ReadBuffer(unsigned char* bytes, uint32_t length)
     const size_t ahead = Ahead();
     size_t head = 0;
     if (m_typed && ahead)
-        head = Here()[0] == 7 ? 3 : Here()[0] == 8 ? 5 : 1;
+        head = ValueHeadBytes(Here()[0]);
     if (ahead && ahead >= head && ahead - head >= length && (head || !m_typed))
     {
         if (length)
@@ -955,7 +969,7 @@ template <size_t N> bool CFileIn::ReadFixed(void* value)
     const size_t ahead = Ahead();
     if (m_typed)
     {
-        if (ahead >= N + 1 && Here()[0] != 7 && Here()[0] != 8)
+        if (ahead >= N + 1 && !HasLength(Here()[0]))
         {
             memcpy(value, Here() + 1, N);
             m_pos += N + 1;
@@ -1100,7 +1114,7 @@ template <size_t N> inline int CFileIn::ReadKeyFixed(const wxString& key, void* 
     const size_t head = m_typed ? 1 : 0;
     const unsigned char* p = BinaryKeyAhead(head + N);
     const size_t width = size_t(m_width);
-    if (!p || (head && (p[1 + width] == 7 || p[1 + width] == 8)))
+    if (!p || (head && HasLength(p[1 + width])))
         return -1;
     p += head;
     if (!IsKey(KeyIndexAt(p), key))
@@ -1143,7 +1157,7 @@ bool CFileIn::ReadKeyString(const wxString& key, wxString& text)
     const size_t head = m_typed ? 1 : 0;
     const size_t width = size_t(m_width);
     const unsigned char* p = BinaryKeyAhead(head + 2);
-    if (p && (!head || (p[1 + width] != 7 && p[1 + width] != 8)))
+    if (p && (!head || !HasLength(p[1 + width])))
     {
         if (!IsKey(KeyIndexAt(p + head), key))
         {
@@ -1177,7 +1191,7 @@ bool CFileIn::ReadKeyBuffer(const wxString& key, unsigned char* bytes, uint32_t 
         if (!IsKey(KeyIndexAt(p + head), key))
             return false;
         const unsigned char* value = p + head + width;
-        const size_t tags = !head ? 0 : value[0] == 7 ? 3 : value[0] == 8 ? 5 : 1;
+        const size_t tags = head ? ValueHeadBytes(value[0]) : 0;
         if (rest < tags || rest - tags < length)
             return CFileIn::ReadBuffer(bytes, length);
         if (length)

@@ -13,8 +13,12 @@
 #endif
 
 #include "common/zemFileCrc.h"
+#include "common/zemKeyCompare.h"
+#include "common/zemPackKey.h"
 #include "common/zemSaveFile.h"
 #include "common/zemTextCodec.h"
+#include "common/zemTypedFileFormat.h"
+#include "common/zemXXTEA.h"
 
 struct CFileOut::ZStream
 {
@@ -33,6 +37,16 @@ void PatchLE32(std::vector<unsigned char>& out, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out[at + i] = (unsigned char)(value >> (8 * i));
+}
+
+// The tag of a buffer of `length` bytes: a buffer of a number's size is
+// tagged as that number, one past 16 bits of length has the long form.
+zemValueTag BufferTag(uint32_t length)
+{
+    static constexpr zemValueTag kShort[9] = {ZEM_TAG_BUFFER16, ZEM_TAG_FIXED1,   ZEM_TAG_FIXED2,
+                                              ZEM_TAG_BUFFER16, ZEM_TAG_FIXED4,   ZEM_TAG_BUFFER16,
+                                              ZEM_TAG_BUFFER16, ZEM_TAG_BUFFER16, ZEM_TAG_FIXED8};
+    return length <= 8 ? kShort[length] : length <= 0xFFFF ? ZEM_TAG_BUFFER16 : ZEM_TAG_BUFFER32;
 }
 
 // The text form's string body: backslash, line feed, carriage return, TAB
@@ -465,7 +479,7 @@ inline unsigned char* CFileOut::QuickKey(const wxString& key, size_t after)
     m_records[m_recordCount++] = uint32_t(at);
     unsigned char* p = m_body.data() + at;
     if (m_typed)
-        *p++ = 1;
+        *p++ = ZEM_TAG_KEY;
     m_lastKey = guess;
     return PutIndex(p, guess, m_width);
 }
@@ -586,7 +600,7 @@ bool CFileOut::PutAnyKey(const wxString& key)
     if (!p)
         return false;
     if (m_typed)
-        *p++ = 1;
+        *p++ = ZEM_TAG_KEY;
     PutIndex(p, index, m_width);
     m_bodyLen += size_t(m_width) + (m_typed ? 1 : 0);
     return true;
@@ -616,7 +630,7 @@ bool CFileOut::PutString(const wxString& text)
     if (!p)
         return false;
     if (m_typed)
-        *p++ = 2;
+        *p++ = ZEM_TAG_STRING;
     unsigned char* const count = p;
     p += 2;
     const wchar_t* chars = text.wx_str();
@@ -710,23 +724,15 @@ bool CFileOut::PutBuffer(const unsigned char* bytes, uint32_t length)
     unsigned char* const start = p;
     if (m_typed)
     {
-        if (length == 1)
-            *p++ = 3;
-        else if (length == 2)
-            *p++ = 4;
-        else if (length == 4)
-            *p++ = 5;
-        else if (length == 8)
-            *p++ = 6;
-        else if (length <= 0xFFFF)
+        const unsigned char tag = BufferTag(length);
+        *p++ = tag;
+        if (tag == ZEM_TAG_BUFFER16)
         {
-            *p++ = 7;
             *p++ = (unsigned char)length;
             *p++ = (unsigned char)(length >> 8);
         }
-        else
+        else if (tag == ZEM_TAG_BUFFER32)
         {
-            *p++ = 8;
             memcpy(p, &length, 4);
             p += 4;
         }
@@ -742,17 +748,17 @@ bool CFileOut::PutBuffer(const unsigned char* bytes, uint32_t length)
 bool CFileOut::PutDouble(double value)
 {
     if (m_mode != 0)
-        return PutNumber(6, &value, 8, "", 0);
+        return PutNumber(ZEM_TAG_FIXED8, &value, 8, "", 0);
     char text[400];
-    return PutNumber(6, &value, 8, text, FixedText(value, text, sizeof(text)));
+    return PutNumber(ZEM_TAG_FIXED8, &value, 8, text, FixedText(value, text, sizeof(text)));
 }
 
 bool CFileOut::PutFloat(float value)
 {
     if (m_mode != 0)
-        return PutNumber(5, &value, 4, "", 0);
+        return PutNumber(ZEM_TAG_FIXED4, &value, 4, "", 0);
     char text[400];
-    return PutNumber(5, &value, 4, text, FixedText((double)value, text, sizeof(text)));
+    return PutNumber(ZEM_TAG_FIXED4, &value, 4, text, FixedText((double)value, text, sizeof(text)));
 }
 
 bool CFileOut::PutBool(bool value)
@@ -762,7 +768,7 @@ bool CFileOut::PutBool(bool value)
     if (m_mode == 0)
         return value ? Put("\tTRUE\t", 6) : Put("\tFALSE\t", 7);
     const unsigned char byte = value ? 1 : 0;
-    return PutNumber(3, &byte, 1, "", 0);
+    return PutNumber(ZEM_TAG_FIXED1, &byte, 1, "", 0);
 }
 
 bool CFileOut::WriteDouble(double value)
@@ -775,35 +781,35 @@ bool CFileOut::WriteFloat(float value)
 }
 bool CFileOut::WriteUInt64(uint64_t value)
 {
-    return PutInteger(6, value);
+    return PutInteger(ZEM_TAG_FIXED8, value);
 }
 bool CFileOut::WriteUInt32(uint32_t value)
 {
-    return PutInteger(5, value);
+    return PutInteger(ZEM_TAG_FIXED4, value);
 }
 bool CFileOut::WriteUInt16(uint16_t value)
 {
-    return PutInteger(4, value);
+    return PutInteger(ZEM_TAG_FIXED2, value);
 }
 bool CFileOut::WriteUInt8(uint8_t value)
 {
-    return PutInteger(3, value);
+    return PutInteger(ZEM_TAG_FIXED1, value);
 }
 bool CFileOut::WriteInt64(int64_t value)
 {
-    return PutInteger(6, value);
+    return PutInteger(ZEM_TAG_FIXED8, value);
 }
 bool CFileOut::WriteInt32(int32_t value)
 {
-    return PutInteger(5, value);
+    return PutInteger(ZEM_TAG_FIXED4, value);
 }
 bool CFileOut::WriteInt16(int16_t value)
 {
-    return PutInteger(4, value);
+    return PutInteger(ZEM_TAG_FIXED2, value);
 }
 bool CFileOut::WriteInt8(int8_t value)
 {
-    return PutInteger(3, value);
+    return PutInteger(ZEM_TAG_FIXED1, value);
 }
 bool CFileOut::WriteBool(bool value)
 {
@@ -819,10 +825,9 @@ bool CFileOut::WriteKeyBuffer(const wxString& key, const unsigned char* bytes, u
         {
             if (m_typed)
             {
-                static constexpr unsigned char kTags[9] = {7, 3, 4, 7, 5, 7, 7, 7, 6};
-                const unsigned char tag = length <= 8 ? kTags[length] : 7;
+                const unsigned char tag = BufferTag(length);
                 *p++ = tag;
-                if (tag == 7)
+                if (tag == ZEM_TAG_BUFFER16)
                 {
                     *p++ = (unsigned char)length;
                     *p++ = (unsigned char)(length >> 8);
@@ -837,49 +842,49 @@ bool CFileOut::WriteKeyBuffer(const wxString& key, const unsigned char* bytes, u
 }
 bool CFileOut::WriteKeyDouble(const wxString& key, double value)
 {
-    return PutKeyNumber(key, 6, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED8, value);
 }
 bool CFileOut::WriteKeyFloat(const wxString& key, float value)
 {
-    return PutKeyNumber(key, 5, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED4, value);
 }
 bool CFileOut::WriteKeyInt64(const wxString& key, int64_t value)
 {
-    return PutKeyNumber(key, 6, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED8, value);
 }
 bool CFileOut::WriteKeyInt32(const wxString& key, int32_t value)
 {
-    return PutKeyNumber(key, 5, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED4, value);
 }
 bool CFileOut::WriteKeyInt16(const wxString& key, int16_t value)
 {
-    return PutKeyNumber(key, 4, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED2, value);
 }
 bool CFileOut::WriteKeyInt8(const wxString& key, int8_t value)
 {
-    return PutKeyNumber(key, 3, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED1, value);
 }
 bool CFileOut::WriteKeyUInt64(const wxString& key, uint64_t value)
 {
-    return PutKeyNumber(key, 6, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED8, value);
 }
 bool CFileOut::WriteKeyUInt32(const wxString& key, uint32_t value)
 {
-    return PutKeyNumber(key, 5, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED4, value);
 }
 bool CFileOut::WriteKeyUInt16(const wxString& key, uint16_t value)
 {
-    return PutKeyNumber(key, 4, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED2, value);
 }
 bool CFileOut::WriteKeyUInt8(const wxString& key, uint8_t value)
 {
-    return PutKeyNumber(key, 3, value);
+    return PutKeyNumber(key, ZEM_TAG_FIXED1, value);
 }
 bool CFileOut::WriteKeyBool(const wxString& key, bool value)
 {
     // Stored as one byte, 1 or 0.
     if (m_mode == 1)
-        return PutKeyNumber(key, 3, uint8_t(value ? 1 : 0));
+        return PutKeyNumber(key, ZEM_TAG_FIXED1, uint8_t(value ? 1 : 0));
     return PutKey(key) && PutBool(value);
 }
 bool CFileOut::WriteKeyString(const wxString& key, const wxString& text)

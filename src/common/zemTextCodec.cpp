@@ -64,8 +64,30 @@ template <bool BigEndian> char16_t GetUnit(const unsigned char* p)
     return BigEndian ? char16_t((p[0] << 8) | p[1]) : char16_t((p[1] << 8) | p[0]);
 }
 
-// UTF-16 units, taken one at a time by `unit` (index to unit), as a text:
-// pairs joined, a stray surrogate replaced by U+FFFD.
+// UTF-16 units, taken one at a time by `unit` (index to unit), appended to
+// a text: pairs joined, a stray surrogate replaced by U+FFFD. The text grows
+// once: a field of a file may be as long as the file.
+template <typename Unit> void AppendUnits16(wxString& text, size_t count, Unit unit)
+{
+    auto surrogate = [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; };
+    text.reserve(text.length() + count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count)
+        {
+            const char16_t next = unit(i + 1);
+            if (next >= 0xDC00 && next <= 0xDFFF)
+            {
+                text += wchar_t(0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        text += surrogate(u) ? wchar_t(0xFFFD) : wchar_t(u);
+    }
+}
+
 template <typename Unit> wxString DecodeUnits(size_t count, Unit unit)
 {
     auto surrogate = [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; };
@@ -79,24 +101,48 @@ template <typename Unit> wxString DecodeUnits(size_t count, Unit unit)
         if (n == count)
             return wxString(buffer, n);
     }
-    std::wstring out;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i)
+    wxString out;
+    AppendUnits16(out, count, unit);
+    return out;
+}
+
+// The length of the text valid UTF-8 bytes hold, or npos when they are not
+// valid: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+size_t Utf8Length(const unsigned char* p, size_t count)
+{
+    size_t characters = 0;
+    for (size_t i = 0; i < count; ++characters)
     {
-        const char16_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count)
+        const unsigned char b = p[i];
+        size_t extra = 0;
+        char32_t least = 0;
+        if (b < 0x80)
         {
-            const char16_t next = unit(i + 1);
-            if (next >= 0xDC00 && next <= 0xDFFF)
-            {
-                out.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00)));
-                ++i;
-                continue;
-            }
+            ++i;
+            continue;
         }
-        out.push_back(surrogate(u) ? wchar_t(0xFFFD) : wchar_t(u));
+        if (b >= 0xC2 && b <= 0xDF)
+            extra = 1, least = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF)
+            extra = 2, least = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4)
+            extra = 3, least = 0x10000;
+        else
+            return wxString::npos;
+        if (count - i <= extra)
+            return wxString::npos;
+        char32_t cp = b & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return wxString::npos;
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return wxString::npos;
+        i += extra + 1;
     }
-    return wxString(out);
+    return characters;
 }
 
 // Decoded straight from the bytes: no copy of the units on the way.
@@ -105,41 +151,19 @@ template <bool BigEndian> wxString ReadUnits(const unsigned char* bytes, size_t 
     return DecodeUnits(count, [bytes](size_t i) { return GetUnit<BigEndian>(bytes + 2 * i); });
 }
 
-// Strict UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
-// Appends the characters to `out` when it is given; false at the first fault.
-bool DecodeUtf8(const unsigned char* bytes, size_t size, std::wstring* out)
+// Appends the characters of bytes Utf8Length found valid.
+void AppendValidUtf8(wxString& text, const unsigned char* p, size_t count)
 {
-    for (size_t i = 0; i < size;)
+    for (size_t i = 0; i < count;)
     {
-        const unsigned char lead = bytes[i];
-        char32_t cp;
-        size_t length;
-        if (lead < 0x80)
-            cp = lead, length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            cp = lead & 0x1F, length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            cp = lead & 0x0F, length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            cp = lead & 0x07, length = 4;
-        else
-            return false;
-        if (length > size - i)
-            return false;
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (bytes[i + k] & 0x3F);
-        }
-        const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        if (out)
-            out->push_back(wchar_t(cp));
-        i += length;
+        const unsigned char b = p[i];
+        const size_t extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t cp = extra ? b & (0x3F >> extra) : b;
+        for (size_t k = 1; k <= extra; ++k)
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        text += wchar_t(cp);
+        i += extra + 1;
     }
-    return true;
 }
 
 bool HasUtf8Mark(const unsigned char* bytes, size_t size)
@@ -151,10 +175,10 @@ bool HasUtf8Mark(const unsigned char* bytes, size_t size)
 zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size)
 {
     if (HasUtf8Mark(bytes, size))
-        return DecodeUtf8(bytes + 3, size - 3, nullptr) ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
+        return Utf8Length(bytes + 3, size - 3) != wxString::npos ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
     if ((size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) || (size > 0 && std::memchr(bytes, 0, size)))
         return zemTextFileForm::Utf16LE;
-    return DecodeUtf8(bytes, size, nullptr) ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
+    return Utf8Length(bytes, size) != wxString::npos ? zemTextFileForm::Utf8 : zemTextFileForm::NotText;
 }
 
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text)
@@ -167,10 +191,8 @@ bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text)
         return true;
     case zemTextFileForm::Utf8: {
         const size_t skip = HasUtf8Mark(bytes, size) ? 3 : 0;
-        std::wstring out;
-        out.reserve(size - skip);
-        DecodeUtf8(bytes + skip, size - skip, &out);
-        text = wxString(out);
+        text.reserve(Utf8Length(bytes + skip, size - skip));
+        AppendValidUtf8(text, bytes + skip, size - skip);
         return true;
     }
     case zemTextFileForm::NotText:
@@ -258,16 +280,47 @@ std::string zemToCp1252(const wxString& text)
 
 wxString zemFromCp1252(const char* bytes, size_t count)
 {
-    std::wstring out(count, L'\0');
+    wxString out;
+    zemAppendFromCp1252(out, bytes, count);
+    return out;
+}
+
+void zemAppendFromCp1252(wxString& text, const char* bytes, size_t count)
+{
+    text.reserve(text.length() + count);
     for (size_t i = 0; i < count; ++i)
     {
         const unsigned char b = (unsigned char)bytes[i];
         if (b >= 0x80 && b <= 0x9F)
-            out[i] = wchar_t(kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : b);
+            text += wchar_t(kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : b);
         else
-            out[i] = wchar_t(b);
+            text += wchar_t(b);
     }
-    return wxString(out);
+}
+
+void zemAppendFromUtf16(wxString& text, const char16_t* units, size_t count)
+{
+    AppendUnits16(text, count, [units](size_t i) { return units[i]; });
+}
+
+void zemAppendFromUtf8OrCp1252(wxString& text, const char* bytes, size_t count)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t characters = Utf8Length(p, count);
+    if (characters == wxString::npos)
+    {
+        zemAppendFromCp1252(text, bytes, count);
+        return;
+    }
+    text.reserve(text.length() + characters);
+    AppendValidUtf8(text, p, count);
+}
+
+wxString zemQuoteTail(const wxString& text, size_t characters)
+{
+    if (text.length() <= characters)
+        return text;
+    return "..." + text.Right(characters);
 }
 
 wxString zemEscapeHtmlText(const wxString& text)

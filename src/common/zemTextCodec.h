@@ -50,5 +50,17 @@ inline wxString zemFromCp1252(const std::string& bytes)
     return zemFromCp1252(bytes.data(), bytes.size());
 }
 
+// The append forms: the text grows once, by what the bytes hold, with no
+// copy on the way (a field of a file may be as long as the file).
+void zemAppendFromUtf16(wxString& text, const char16_t* units, size_t count);
+void zemAppendFromCp1252(wxString& text, const char* bytes, size_t count);
+// UTF-8 when the bytes are valid UTF-8 (no overlong forms, no surrogates),
+// Windows-1252 when they are not.
+void zemAppendFromUtf8OrCp1252(wxString& text, const char* bytes, size_t count);
+
+// What a message quotes of a text read from outside: its last characters,
+// after "..." when there are more.
+wxString zemQuoteTail(const wxString& text, size_t characters = 32);
+
 // A text from a unit or a file made safe to stand in HTML: & < > " escaped.
 wxString zemEscapeHtmlText(const wxString& text);

@@ -7,6 +7,7 @@
 
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
+#include "comms/zemChannelGate.h"
 #include "comms/zemLibUsb.h"
 
 namespace
@@ -148,6 +149,13 @@ bool CWin32UsbDevice::Open()
     m_failed = false;
     const zemLibUsb* usb = zemLibUsb::Get();
     wxString& lastError = m_commands.LastError();
+    const wxString refused = zemChannelRefusal();
+    if (!refused.empty())
+    {
+        lastError = "(CWin32UsbDevice::Open) " + refused;
+        m_failed = true;
+        return false;
+    }
     if (!usb)
     {
         lastError = "(CWin32UsbDevice::Open) " + zemLibUsb::ErrorText(nullptr);

@@ -5,7 +5,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-#include "comms/zemComms.h"
+#include "common/zemComms.h"
 #include "comms/zemFrameTransport.h"
 
 class zemProgressMonitor;

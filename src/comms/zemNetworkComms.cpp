@@ -16,6 +16,7 @@
 #include "common/zemClock.h"
 #include "common/zemCommon.h"
 #include "common/zemMainCallback.h"
+#include "comms/zemChannelGate.h"
 
 namespace
 {
@@ -97,6 +98,12 @@ bool zemNetworkComms::Open()
     m_cancelled = false;
     m_outOfStep = false;
     Close();
+    const wxString refused = zemChannelRefusal();
+    if (!refused.empty())
+    {
+        m_commands.LastError() = "(zemNetworkComms::Open) " + refused;
+        return false;
+    }
     return Connect();
 }
 

@@ -1,8 +1,8 @@
 #include "common/zemUnitType.h"
 
+#include "common/zemComms.h"
+#include "common/zemSystemInfoBlock.h"
 #include "common/zemUnitInterfaces.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
 
 // Identifying a unit talks to it, so this member lives with the channels.
 zemUnitInfo* zemUnitType::ConnectUnit(zemConnectionMethod* method, zemComms* comms)

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
+#include "common/zemComms.h"
 #include "common/zemExport.h"
-#include "comms/zemComms.h"
 
 // A channel to a unit on the USB bus. Slot order is part of the plug-in ABI:
 // these follow the 75 slots of zemComms.

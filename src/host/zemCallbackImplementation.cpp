@@ -6,6 +6,7 @@
 #include <wx/icon.h>
 #include <wx/print.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemProgressWindow.h"
@@ -203,6 +204,9 @@ void zemCallbackImplementation::PreviewReport(zemReport* report)
 
 bool zemCallbackImplementation::SelectConnection(wxWindow* parent, zemUnit* unit)
 {
+    // Choosing a connection is a road into a unit, like the main window's Connect.
+    if (!zemCheckUserMay(zemUnitAction::Connect))
+        return false;
     zemSelectConnectionDlg dialog(parent, wxDefaultPosition, wxSize(600, 400));
     if (zemConfigApp* app = GetApp())
         dialog.SetUnitManager(app->GetUnitManager());

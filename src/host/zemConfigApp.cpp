@@ -13,9 +13,11 @@
 #include <wx/socket.h>
 #include <wx/splash.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
 #include "comms/CUsbInterface.h"
+#include "comms/zemChannelGate.h"
 #include "comms/zemUnitManager.h"
 #include "comms/zemUsb.h"
 #include "host/zemCallbackImplementation.h"
@@ -187,6 +189,9 @@ bool zemConfigApp::StartUp()
     m_services.reset(new zemCallbackImplementation(wxString()));
     m_services->SetProgramDir(::GetProgramDir());
     zemSetMainCallback(m_services.get());
+    // Every channel to a unit asks for the right to reach it, when it opens.
+    zemSetChannelGate(
+        []() { return zemUserMay(zemUnitAction::Connect) ? wxString() : zemRightRefusal(zemUnitAction::Connect); });
     m_config = wxConfigBase::Get(true);
 
     zemUserManager* users = zemUserManager::GetInstance();
@@ -254,6 +259,7 @@ int zemConfigApp::OnExit()
     m_help.reset();
     zemUserManager::GetInstance()->Save();
     zemUserManager::DeleteInstance();
+    zemSetChannelGate(nullptr);
     zemSetMainCallback(nullptr);
     m_services.reset();
     if (zemUsb* usb = zemGetUsbService())

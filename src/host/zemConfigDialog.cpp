@@ -1,6 +1,7 @@
 #include "host/zemConfigDialog.h"
 
 #include <memory>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/choicdlg.h>
@@ -13,14 +14,14 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemFileIn.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
-#include "common/zemUserRights.h"
-#include "comms/zemComms.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
@@ -38,6 +39,14 @@ namespace
 {
 // The title bar's icon and buttons beside the title.
 constexpr int kTitleBarRoom = 140;
+
+// The buttons that need a right, with the action whose rule decides it.
+const std::pair<int, zemUnitAction> kGuardedButtons[] = {
+    {zemConfigDialog::ID_LOAD_SETUP, zemUnitAction::LoadSetup},
+    {zemConfigDialog::ID_CONNECT, zemUnitAction::Connect},
+    {zemConfigDialog::ID_EDIT_OFFLINE, zemUnitAction::EditOffline},
+    {zemConfigDialog::ID_SETTINGS, zemUnitAction::Settings},
+};
 
 const std::vector<zemUnitType*>* g_testUnitTypes = nullptr;
 zemUnitWindowProvider* g_windows = nullptr;
@@ -203,12 +212,17 @@ void zemConfigDialog::CreateControls()
     if (m_readSd)
         PostReadSd();
 
-    zemMainCallback* host = zemGetMainCallback();
-    const unsigned int rights = host ? host->GetUserRights() : 0;
-    FindWindow(ID_LOAD_SETUP)->Enable((rights & ZEM_RIGHT_EDIT_OFFLINE) != 0);
-    FindWindow(ID_CONNECT)->Enable((rights & ZEM_RIGHT_CONNECT) != 0);
-    FindWindow(ID_EDIT_OFFLINE)->Enable((rights & ZEM_RIGHT_LOAD_SETUPS) != 0);
-    FindWindow(ID_SETTINGS)->Enable((rights & (ZEM_RIGHT_EDIT_PROGRAM_SETTINGS | ZEM_RIGHT_EDIT_USERS)) != 0);
+    // The buttons follow the user's rights whenever they change; their
+    // handlers ask again when they run.
+    // Bound on the buttons: the same ids come up from the unit windows above.
+    for (const auto& guarded : kGuardedButtons)
+    {
+        const zemUnitAction action = guarded.second;
+        FindWindow(guarded.first)->Bind(wxEVT_UPDATE_UI, [action](wxUpdateUIEvent& event) {
+            event.Enable(zemUserMay(action));
+        });
+    }
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 void zemConfigDialog::SetReadSdOnStart(bool readSd)
@@ -299,6 +313,8 @@ void zemConfigDialog::OnHelp(wxCommandEvent&)
 
 void zemConfigDialog::OnSettings(wxCommandEvent&)
 {
+    if (!zemCheckUserMay(zemUnitAction::Settings))
+        return;
     zemSettingsDlg dialog(this);
     const wxSize size = dialog.GetSize();
     dialog.Move(CentreOnMouseDisplay(size.x, size.y));
@@ -384,6 +400,8 @@ bool zemConfigDialog::SelectVersion(wxWindow* parent, zemUnitType* unitType, zem
 
 void zemConfigDialog::OnConnect(wxCommandEvent&)
 {
+    if (!zemCheckUserMay(zemUnitAction::Connect))
+        return;
     zemSelectConnectionDlg dialog(this, wxDefaultPosition, wxSize(600, 400));
     if (zemConfigApp* app = GetApp())
         dialog.SetUnitManager(app->GetUnitManager());
@@ -446,6 +464,8 @@ void zemConfigDialog::OpenConnectedUnit(zemUnitInfo* chosen, const wxRect& workA
 
 void zemConfigDialog::OnEditOffline(wxCommandEvent&)
 {
+    if (!zemCheckUserMay(zemUnitAction::EditOffline))
+        return;
     EditOffline();
 }
 
@@ -473,6 +493,8 @@ void zemConfigDialog::EditOffline()
 
 void zemConfigDialog::OnLoadSetup(wxCommandEvent&)
 {
+    if (!zemCheckUserMay(zemUnitAction::LoadSetup))
+        return;
     wxFileDialog dialog(this, zemTranslate("Load setup file..."), wxString(), wxString(),
                         "Setup File (*.t36)|*.t36|Setup File (*.zem)|*.zem|All Files (*.*)|*.*",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);

@@ -1,10 +1,10 @@
 #include "views/zemChannelTask.h"
 
+#include "common/zemComms.h"
 #include "common/zemMainCallback.h"
 #include "common/zemProgressThread.h"
 #include "common/zemProgressWindow.h"
 #include "common/zemUnitInterfaces.h"
-#include "comms/zemComms.h"
 
 namespace
 {

@@ -9,15 +9,16 @@
 #include <wx/statline.h>
 #include <wx/toolbar.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemHtmlStaticText.h"
 #include "common/zemLog.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemPageContainer.h"
+#include "common/zemSystemInfoBlock.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitMenuEntry.h"
-#include "comms/zemComms.h"
-#include "comms/zemSystemInfoBlock.h"
 #include "views/zemChannelTask.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemRecordViewMakers.h"
@@ -168,8 +169,10 @@ void zemConnectionMenu::BuildControls()
             m_column.push_back(button);
             if (item.tool >= 0)
             {
-                m_tools[(size_t)item.tool]->SetButton(button);
+                zemUnitMenuEntry* entry = m_tools[(size_t)item.tool];
+                entry->SetButton(button);
                 button->Bind(wxEVT_BUTTON, &zemConnectionMenu::OnToolEntry, this);
+                button->Bind(wxEVT_UPDATE_UI, [entry](wxUpdateUIEvent& event) { event.Enable(entry->IsAvailable()); });
             }
             switch (item.capability)
             {
@@ -193,6 +196,8 @@ void zemConnectionMenu::BuildControls()
                 break;
             case zemCAP_CLEAR_RW_BUFFERS:
                 button->Bind(wxEVT_BUTTON, &zemConnectionMenu::OnClearRWBuffers, this);
+                button->Bind(wxEVT_UPDATE_UI,
+                             [](wxUpdateUIEvent& event) { event.Enable(zemUserMay(zemUnitAction::ClearRWBuffers)); });
                 break;
             default:
                 break;
@@ -202,6 +207,7 @@ void zemConnectionMenu::BuildControls()
         }
     }
     column->AddStretchSpacer();
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
 
     auto* grid = new wxFlexGridSizer(2, 10, 10);
     grid->AddGrowableCol(1);
@@ -357,7 +363,7 @@ void zemConnectionMenu::OnReadAlarmDetails(wxCommandEvent&)
 void zemConnectionMenu::OnClearRWBuffers(wxCommandEvent&)
 {
     zemUnit* unit = GetDataSource();
-    if (!unit)
+    if (!unit || !zemCheckUserMay(zemUnitAction::ClearRWBuffers))
         return;
     wxArrayString names;
     std::vector<uint16_t> numbers;
@@ -365,13 +371,26 @@ void zemConnectionMenu::OnClearRWBuffers(wxCommandEvent&)
     if (!unit->SelectRWBuffersToClear(this, names, numbers) || numbers.empty())
         return;
     size_t cleared = 0;
+    wxString refused;
     const zemChannelOutcome outcome =
         zemRunOnChannel(unit, this, zemTranslate("Clearing R/W Buffers..."), [&](zemComms& channel) {
+            // The switches as they are now, on the channel that clears.
+            uint8_t switches = 0;
+            if (!channel.GetSecuritySwitches(&switches))
+                return false;
+            refused = zemSecurityRefusal(zemUnitAction::ClearRWBuffers, switches);
+            if (!refused.empty())
+                return true;
             for (; cleared < numbers.size(); ++cleared)
                 if (!channel.ClearRWBuffer((uint8_t)(numbers[cleared] & 0xFF)))
                     return false;
             return true;
         });
+    if (!refused.empty())
+    {
+        ShowBox(refused);
+        return;
+    }
     switch (outcome)
     {
     case zemChannelOutcome::NoChannel:

@@ -4,9 +4,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
+#include "common/zemComms.h"
 #include "common/zemMessageSeam.h"
-#include "comms/zemComms.h"
 #include "views/zemChannelTask.h"
 
 namespace
@@ -64,25 +65,49 @@ wxBEGIN_EVENT_TABLE(zemMeterRoutingDialog, wxDialog) EVT_BUTTON(zemID_ROUTING_EN
     outer->AddSpacer(0);
     outer->Add(new wxButton(this, zemID_ROUTING_DONE, zemTranslate("Done")), 0, wxRIGHT | wxBOTTOM, 10);
     SetSizer(outer);
+    // The switches follow the user's rights while the dialog is open.
+    m_enable->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(MaySwitchTo(1)); });
+    m_disable->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(MaySwitchTo(0)); });
     ShowState();
     outer->SetSizeHints(this);
     Layout();
 }
 
+bool zemMeterRoutingDialog::MaySwitchTo(uint8_t state) const
+{
+    return (state != 0) != (m_state != 0) && zemUserMay(zemUnitAction::MeterRouting);
+}
+
 void zemMeterRoutingDialog::ShowState()
 {
-    const bool on = m_state != 0;
-    m_enable->Enable(!on);
-    m_disable->Enable(on);
-    m_stateLabel->SetLabel(zemTranslate(on ? "Enabled" : "Disabled"));
+    m_enable->Enable(MaySwitchTo(1));
+    m_disable->Enable(MaySwitchTo(0));
+    m_stateLabel->SetLabel(zemTranslate(m_state != 0 ? "Enabled" : "Disabled"));
 }
 
 void zemMeterRoutingDialog::Switch(uint8_t state)
 {
+    if (!zemCheckUserMay(zemUnitAction::MeterRouting))
+        return;
+    const uint8_t before = m_state;
     m_state = state;
+    wxString refused;
     const zemChannelOutcome outcome =
-        zemRunOnChannel(m_unit, this, zemTranslate("Meter Routing"),
-                        [state](zemComms& channel) { return channel.SetMeterRouting(state); });
+        zemRunOnChannel(m_unit, this, zemTranslate("Meter Routing"), [state, &refused](zemComms& channel) {
+            uint8_t switches = 0;
+            if (!channel.GetSecuritySwitches(&switches))
+                return false;
+            refused = zemSecurityRefusal(zemUnitAction::MeterRouting, switches);
+            return !refused.empty() || channel.SetMeterRouting(state);
+        });
+    if (!refused.empty())
+    {
+        // Nothing was sent: the routing stays as it was.
+        m_state = before;
+        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        ShowState();
+        return;
+    }
     if (outcome == zemChannelOutcome::Done)
     {
         ShowState();

@@ -37,6 +37,8 @@ protected:
 
 private:
     void Switch(uint8_t state);
+    // Whether the user may switch the routing to `state` now.
+    bool MaySwitchTo(uint8_t state) const;
     void ShowState();
 
     zemUnit* m_unit;

@@ -13,8 +13,8 @@
 
 #include "common/zemCommon.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "common/zemSaveFile.h"
-#include "views/zemRWBuffer.h"
 
 namespace
 {

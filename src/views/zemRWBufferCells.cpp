@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "common/zemCommon.h"
+#include "common/zemRWBuffer.h"
 #include "common/zemTextCodec.h"
-#include "views/zemRWBuffer.h"
 
 namespace
 {
@@ -306,25 +306,29 @@ wxString zemRWCleanTsvField(const wxString& text)
 
 wxString zemRWNextTsvField(const wxString& text, size_t& position, int& row, int& column, bool& end)
 {
-    wxString field;
     const size_t length = text.length();
     if (position >= length)
     {
         end = true;
-        return field;
+        return wxString();
     }
-    bool carriageReturn = false;
+    // The field's characters stand together (a CR only before its end): it
+    // is taken out once, at its size, however long the file's one field is.
+    const size_t start = position;
+    size_t stop = wxString::npos;
     while (position < length)
     {
         const wxUniChar c = text[position];
         if (c == '\r')
         {
-            carriageReturn = true;
+            if (stop == wxString::npos)
+                stop = position;
             ++position;
             continue;
         }
         if (c == '\n' || c == '\t')
         {
+            const size_t last = stop == wxString::npos ? position : stop;
             if (c == '\n')
             {
                 ++row;
@@ -335,15 +339,14 @@ wxString zemRWNextTsvField(const wxString& text, size_t& position, int& row, int
             ++position;
             if (position >= length)
                 end = true;
-            return field;
+            return wxString(text, start, last - start);
         }
-        if (carriageReturn)
-            return field; // the next field goes to the same cell
-        field += c;
+        if (stop != wxString::npos)
+            return wxString(text, start, stop - start); // the next field goes to the same cell
         ++position;
     }
     end = true;
-    return field;
+    return wxString(text, start, (stop == wxString::npos ? position : stop) - start);
 }
 
 bool zemRWPasteText(const wxString& text, int row, int column, const zemRWCellStore& store)

@@ -14,16 +14,17 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
 #include "common/zemMenu.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBuffer.h"
 #include "common/zemSaveFile.h"
 #include "common/zemTextCodec.h"
 #include "common/zemUnitInterfaces.h"
 #include "report/zemReport.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemRAWCellDialog.h"
-#include "views/zemRWBuffer.h"
 #include "views/zemRWBufferCells.h"
 #include "views/zemViewTools.h"
 
@@ -328,6 +329,8 @@ void zemRWBufferView::SizeColumns()
 
 void zemRWBufferView::WriteToUnit(wxCommandEvent&)
 {
+    if (!zemCheckUserMay(zemUnitAction::WriteRWBuffer))
+        return;
     if (!AnyCellChanged())
     {
         Tell(zemTranslate("RW Buffer Data has not changed, nothing to write."));
@@ -344,6 +347,18 @@ void zemRWBufferView::WriteToUnit(wxCommandEvent&)
     if (unit->WriteRWBuffer(copy.get(), m_buffer))
         m_changed.clear();
     m_grid->ForceRefresh();
+}
+
+void zemRWBufferView::OnUpdateWrite(wxUpdateUIEvent& event)
+{
+    event.Enable(zemUserMay(zemUnitAction::WriteRWBuffer));
+}
+
+void zemRWBufferView::OnToolHook(wxToolBar* toolBar, wxWindow*)
+{
+    // The toolbar goes to the next tab: its tools are that tab's.
+    if (toolBar)
+        toolBar->Unbind(wxEVT_UPDATE_UI, &zemRWBufferView::OnUpdateWrite, this, zemID_RW_WRITE);
 }
 
 void zemRWBufferView::CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame)
@@ -380,6 +395,10 @@ void zemRWBufferView::CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame)
             add(zemID_RW_WRITE, "Write", "Write Buffer to Unit", "png_24/normal/Up24.png");
         bind(zemID_TOOL_RELOAD, &zemTabPageWnd::OnReload);
         bindOwn(zemID_RW_WRITE, &zemRWBufferView::WriteToUnit);
+        // Write follows the user's rights while the tab is shown; bound on
+        // the toolbar, as the pages' own controls use the same ids.
+        toolBar->Unbind(wxEVT_UPDATE_UI, &zemRWBufferView::OnUpdateWrite, this, zemID_RW_WRITE);
+        toolBar->Bind(wxEVT_UPDATE_UI, &zemRWBufferView::OnUpdateWrite, this, zemID_RW_WRITE);
         if (reload || write)
             toolBar->AddSeparator();
         add(zemID_RW_IMPORT, "Import", "Import Tab Seperated Values file", "png_24/normal/Import24.png");

@@ -9,9 +9,9 @@
 #include <wx/grid.h>
 #include <wx/weakref.h>
 
+#include "common/zemRWBufferImportOptions.h"
 #include "report/zemTabPageWnd.h"
 #include "views/zemLogReport.h"
-#include "views/zemRWBufferImportOptions.h"
 #include "views/zemRWBufferViewInterface.h"
 
 class wxCheckBox;
@@ -72,11 +72,14 @@ public:
     bool SetBuffer(zemRWBuffer* buffer) override;
     bool Reload() override;
     void CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame) override;
+    void OnToolHook(wxToolBar* toolBar, wxWindow* tabFrame) override;
     // The cached report while it serves the current purpose; it stays the view's.
     zemReport* BuildReport() override;
 
     void RebuildGrid();
     void WriteToUnit(wxCommandEvent& event);
+    // Write is enabled while the user may write buffers.
+    void OnUpdateWrite(wxUpdateUIEvent& event);
 
     wxString GetCellText(int row, int col) const;
     // Stores a text into the cell; the grid shows the cell's value afterwards

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "common/zemCommon.h"
+#include "common/zemSystemInfoBlock.h"
 #include "common/zemTextCodec.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
-#include "comms/zemSystemInfoBlock.h"
 #include "report/zemReportFile.h"
 
 namespace

@@ -9,9 +9,12 @@
 #include <wx/grid.h>
 
 #include "diagnostics/zemAuditLogWnd.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
 #include "unit/zemAuditRecord.h"
 #include "unit/zemFlowComputer.h"
 #include "zemBenchMemory.h"
+#include "zemBenchPeakHeap.h"
 #include "zemSimAuditLog.h"
 
 // Decoding a 16 MiB audit log with 5 % damaged records beside zlib's crc32
@@ -101,6 +104,97 @@ static void BM_AuditLogDecode(benchmark::State& state)
     state.counters["bytes_per_record"] = bytesPerRecord;
 }
 BENCHMARK(BM_AuditLogDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Damage as a made log holds it, beside crc32 over the same 4 MiB: records
+// whose attached values claim the rest of the log behind a wrong CRC, each
+// with a marker every 36 bytes, and records whose size field claims the rest.
+// A decoder that walks the rest again from every marker takes time with the
+// square of the log (it took minutes); the goal is within 3x of the crc32.
+static void BM_AuditLogDamageClaimingTheRest(benchmark::State& state)
+{
+    std::unique_ptr<zemFlowComputer, UnitReleaser> unit(new zemFlowComputer());
+    const size_t bytes = 4u << 20;
+    std::vector<uint8_t> log;
+    log.reserve(bytes + 64);
+    while (log.size() < bytes)
+    {
+        std::vector<uint8_t> r = Record(1, 1, {}, uint32_t((bytes - log.size()) / 8));
+        if (log.size() % 2)
+            Set32(r, 4, uint32_t(bytes - log.size()));
+        r.back() ^= 1;
+        r.resize(r.size() + 4, 0);
+        log.insert(log.end(), r.begin(), r.end());
+    }
+    double decodeTime = 0, crcTime = 0;
+    uLong sink = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        zemAuditLogRecords records;
+        zemDecodeAuditLog(log.data(), log.size(), unit.get(), records, nullptr);
+        decodeTime += Seconds(start);
+        sink ^= records.size();
+
+        start = std::chrono::steady_clock::now();
+        sink ^= crc32(0L, log.data(), uInt(log.size()));
+        crcTime += Seconds(start);
+    }
+    benchmark::DoNotOptimize(sink);
+    const double n = double(state.iterations());
+    state.counters["decode_ms"] = 1000 * decodeTime / n;
+    state.counters["crc32_ms"] = 1000 * crcTime / n;
+    state.counters["time_ratio"] = crcTime > 0 ? decodeTime / crcTime : 0;
+}
+BENCHMARK(BM_AuditLogDamageClaimingTheRest)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The heap a decoded log holds at its peak per byte of the log, for a log of
+// records with 100 attached 4-byte values each, beside a plain copy of the
+// same bytes (1 byte a byte). Values held as decoded values took some 300
+// bytes each against their 8 in the log; the goal is within 4x of the copy.
+static void BM_AuditLogAttachedValuesHeld(benchmark::State& state)
+{
+    std::unique_ptr<zemFlowComputer, UnitReleaser> unit(new zemFlowComputer());
+    // An id the dictionary lacks: the none id, of 4 bytes.
+    const uint16_t number = 65000;
+    zemFCIdManager* ids = unit->GetIdManager();
+    if (ids->FindById(number, 0) != ids->GetNoneId() || ids->GetNoneId()->GetSize() != 4)
+    {
+        state.SkipWithError("no 4-byte none id");
+        return;
+    }
+    std::vector<uint8_t> values;
+    for (int i = 0; i < 100; ++i)
+    {
+        Add16(values, number);
+        Add16(values, 0);
+        Add32(values, 0x3F800000u + uint32_t(i));
+    }
+    const std::vector<uint8_t> one = Record(1, 1, {}, 100, values);
+    std::vector<uint8_t> log;
+    while (log.size() < (4u << 20))
+        log.insert(log.end(), one.begin(), one.end());
+    double decodePeak = 0, copyPeak = 0;
+    size_t kept = 0;
+    for (auto _ : state)
+    {
+        {
+            zemPeakHeapMark mark;
+            zemAuditLogRecords records;
+            zemDecodeAuditLog(log.data(), log.size(), unit.get(), records, nullptr);
+            kept = records.size();
+            decodePeak = double(mark.Peak());
+        }
+        zemPeakHeapMark mark;
+        std::vector<uint8_t> copy(log);
+        benchmark::DoNotOptimize(copy.data());
+        copyPeak = double(mark.Peak());
+    }
+    state.counters["records_kept"] = double(kept);
+    state.counters["decoded_bytes_per_log_byte"] = decodePeak / double(log.size());
+    state.counters["copy_bytes_per_log_byte"] = copyPeak / double(log.size());
+    state.counters["x_copy"] = copyPeak > 0 ? decodePeak / copyPeak : 0;
+}
+BENCHMARK(BM_AuditLogAttachedValuesHeld)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void BM_AuditLogGrid(benchmark::State& state)
 {

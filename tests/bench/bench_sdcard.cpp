@@ -1,6 +1,7 @@
 // Reading R/W buffers from a card image file beside plain sequential preads
-// of the same byte ranges, a data log beside a plain read of its bytes, and
-// refusing a swollen backup beside loading a plain one.
+// of the same byte ranges, a data log beside a plain read of its bytes,
+// refusing a swollen backup beside loading a plain one, and hostile inputs
+// beside plain reads of them.
 // ZEM_BENCH_SDCARD_MIB sets the card size of the first (256 MiB by default;
 // 2048 for the figure of a 2 GiB card).
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +24,8 @@
 #include "zemBenchMemory.h"
 #include "zemBenchPeakHeap.h"
 #include "zemCardTestUnit.h"
+#include "zemTestSupport.h"
+#include "zemZipCraft.h"
 
 namespace
 {
@@ -335,3 +340,231 @@ static void BM_SDBackupSwollenLogs(benchmark::State& state)
     state.counters["x_sample_peak"] = samplePeak > 0 ? hostilePeak / samplePeak : 0;
 }
 BENCHMARK(BM_SDBackupSwollenLogs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Hostile inputs of the readers, each as the fuzzing and the review found it,
+// scaled by ZEM_BENCH_SDHOSTILE_MIB (64 by default): what the reader held at
+// its peak and the time it took, each against the input's size, beside a
+// plain read of the same input (the archive file, or the card's bytes the
+// reader asked for). A refusal counts as much as a read.
+namespace
+{
+enum class Hostile
+{
+    SharedEntry,       // 24 directory records over one local entry
+    NameListedTwice,   // 20 records of AUDIT over one local entry
+    DefinitionCopies,  // 300,000 local entries of one definition
+    PastItsClaim,      // an entry that inflates far past what it claims
+    DefinitionNoCard,  // a log definition of 0xFFFFFFFF records and its data
+    SmallValuesOnCard, // a card log of the most u16 values a record holds
+    AuditValues,       // a backup's audit log of records with many values
+};
+
+// The card's drive, counting what is read of it.
+class CountingDrive : public zemImageDrive
+{
+public:
+    using zemImageDrive::zemImageDrive;
+    bool Read(uint32_t offset, uint32_t count, void* buffer) override
+    {
+        bytes += count;
+        return zemImageDrive::Read(offset, count, buffer);
+    }
+    uint64_t bytes = 0;
+};
+
+std::vector<uint8_t> HostileArchive(Hostile shape, size_t swollen, zemCardSetup& cards)
+{
+    const std::vector<uint8_t> kibOfZeros(1024, 0);
+    zemZipCraft zip;
+    switch (shape)
+    {
+    case Hostile::SharedEntry: {
+        const zemZipCraft::Local one = zip.Add("AUDIT", kibOfZeros, swollen / 1024);
+        zip.List("AUDIT", one);
+        zip.List("POWER", one);
+        for (int i = 0; i < 22; ++i)
+            zip.List("LOG" + std::to_string(i), one);
+        break;
+    }
+    case Hostile::NameListedTwice: {
+        const zemZipCraft::Local one = zip.Add("AUDIT", kibOfZeros, swollen / 1024);
+        for (int i = 0; i < 20; ++i)
+            zip.List("AUDIT", one);
+        break;
+    }
+    case Hostile::DefinitionCopies: {
+        zip.List("FW_VERSION", zip.Add("FW_VERSION", {0, 1, 3, 2, 0}));
+        zip.List("AUDIT", zip.Add("AUDIT", cards.AuditRecords()));
+        std::vector<uint8_t> definition = cards.LogDefinition("Copied");
+        definition.resize(zemCardLayout::LOG_DEFINITION_SIZE + 4, 0);
+        const zemZipCraft::Local first = zip.Add("LOG0MODULE", definition);
+        zip.List("LOG0MODULE", first);
+        for (int i = 1; i < 300000; ++i)
+            zip.List("LOG0MODULE", zip.Copy("LOG0MODULE", first));
+        break;
+    }
+    case Hostile::PastItsClaim:
+        zip.List("FW_VERSION", zip.Add("FW_VERSION", {0, 1, 3, 2, 0}));
+        zip.List("AUDIT", zip.Add("AUDIT", kibOfZeros, swollen / 1024 * 8), 1000);
+        break;
+    case Hostile::DefinitionNoCard: {
+        zip.List("FW_VERSION", zip.Add("FW_VERSION", {0, 1, 3, 2, 0}));
+        zip.List("AUDIT", zip.Add("AUDIT", cards.AuditRecords()));
+        std::vector<uint8_t> definition = cards.LogDefinition("Huge", 0xFFFFFFFF);
+        definition.resize(zemCardLayout::LOG_DEFINITION_SIZE + 4, 0);
+        zip.List("LOG0MODULE", zip.Add("LOG0MODULE", definition));
+        zip.List("LOG0", zip.Add("LOG0", kibOfZeros, swollen * 4 / 1024));
+        break;
+    }
+    case Hostile::AuditValues: {
+        zip.List("FW_VERSION", zip.Add("FW_VERSION", {0, 1, 3, 2, 0}));
+        // Records of 4,096 values of the flow id (a double): 12 bytes each.
+        const uint32_t values = 4096;
+        std::vector<uint8_t> attached;
+        for (uint32_t v = 0; v < values; ++v)
+        {
+            const std::vector<uint8_t> value = {0, 1, 0, 0, 0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18};
+            attached.insert(attached.end(), value.begin(), value.end());
+        }
+        const std::vector<uint8_t> record = zemSimAudit::Record(1, 7, {}, values, attached);
+        zip.List("AUDIT", zip.Add("AUDIT", record, swollen / 8 / record.size()));
+        break;
+    }
+    case Hostile::SmallValuesOnCard:
+        break;
+    }
+    return zip.Finish();
+}
+
+// A card whose log 0 holds `bytes` bytes of records of 30 u16 values.
+zemCardImage SmallValuesCard(zemCardTestUnit& unit, size_t bytes)
+{
+    const uint32_t columns = 30, recordSize = 16 + 2 * columns;
+    const uint32_t modules = uint32_t((bytes + zemCardLayout::MODULE_SIZE - 1) / zemCardLayout::MODULE_SIZE);
+    const uint32_t records = uint32_t(bytes / recordSize);
+    zemCardImage card(zemCardImage::SizeFor(modules + 1), unit.version);
+    std::vector<uint16_t> chain;
+    for (uint32_t m = 0; m < modules; ++m)
+        chain.push_back(uint16_t(m));
+    card.SetObject(zemCardLayout::FIRST_LOG_OBJECT, chain, records * recordSize);
+    std::vector<uint8_t> data(size_t(records) * recordSize, 0);
+    for (uint32_t r = 0; r < records; ++r)
+    {
+        uint8_t* p = data.data() + size_t(r) * recordSize;
+        zemCardSetup::Be32(p, r + 1);
+        p[4] = uint8_t(r % 60);
+        p[5] = uint8_t(r / 60 % 60);
+        p[6] = 10;
+        p[8] = 8;
+        p[9] = 3;
+        p[10] = 26;
+        for (uint32_t c = 0; c < columns; ++c)
+            zemCardSetup::Be16(p + 12 + 2 * c, uint16_t(r + c));
+        zemCardSetup::Be32(p + recordSize - 4, zemCardImage::Crc(p, recordSize - 4));
+    }
+    card.WriteObject(zemCardLayout::FIRST_LOG_OBJECT, 0, data);
+    zemLogBlockSDCard block(&unit.setup);
+    block.setupName = "Small values";
+    block.numberOfRecords = records;
+    block.ids.assign(columns, unit.state);
+    const std::vector<uint8_t> image = zemBlockImage(unit.setup, block);
+    std::vector<uint8_t> definition(image.begin() + 16, image.end());
+    definition.resize(zemCardLayout::LOG_DEFINITION_SIZE, 0);
+    card.SetLogDescriptor(0, definition);
+    card.SetLogStatus(0, records);
+    card.Seal();
+    return card;
+}
+} // namespace
+
+static void BM_SDHostileInput(benchmark::State& state, Hostile shape)
+{
+    const char* mib = std::getenv("ZEM_BENCH_SDHOSTILE_MIB");
+    const size_t swollen = size_t(mib ? std::atoi(mib) : 64) << 20;
+    DatingUnit unit;
+    zemCardSetup cards(unit);
+    const std::string path = "/tmp/bench_sdhostile." + std::to_string(getpid()) + ".T36_SDBK";
+    const bool card = shape == Hostile::SmallValuesOnCard;
+    const zemCardImage image = card ? SmallValuesCard(unit, swollen / 4) : zemCardImage(zemCardImage::SizeFor(1));
+    double input = 0;
+    if (!card)
+    {
+        const std::vector<uint8_t> archive = HostileArchive(shape, swollen, cards);
+        zemWriteBytes(wxString::FromUTF8(path), archive);
+        input = double(archive.size());
+    }
+    double seconds = 0, peak = 0, plain = 0;
+    for (auto _ : state)
+    {
+        CountingDrive drive(image);
+        zemSDCardJobArgs args;
+        args.drive = card ? &drive : nullptr;
+        args.firmware = zemVersionNumber(unit.version);
+        args.fromBackupFile = !card;
+        args.backupToRead = wxString::FromUTF8(path);
+        zemPeakHeapMark mark;
+        auto start = std::chrono::steady_clock::now();
+        {
+            zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
+            if (shape == Hostile::SharedEntry || shape == Hostile::NameListedTwice)
+            {
+                std::vector<zemSDBackupEntry> entries;
+                wxString why;
+                zemReadSDBackup(wxString::FromUTF8(path), entries, why);
+            }
+            else if (card)
+            {
+                if (manager.ReadHeader())
+                    manager.ReadLogs(false);
+            }
+            else if (manager.ReadHeader())
+                manager.PrepareData();
+            for (zemProgressMessage* m : manager.TakeMessages())
+                delete m;
+        }
+        seconds = SecondsSince(start);
+        peak = double(mark.Peak());
+        state.SetIterationTime(seconds);
+        if (card)
+            input = double(drive.bytes);
+        // The bare baseline: the same bytes read plainly.
+        start = std::chrono::steady_clock::now();
+        if (card)
+        {
+            std::vector<uint8_t> bytes(drive.bytes);
+            CountingDrive plainDrive(image);
+            plainDrive.Read(0, uint32_t(zemCardLayout::HEADER_SIZE), bytes.data());
+            plainDrive.Read(zemCardImage::ModuleAddress(0), uint32_t(bytes.size() - zemCardLayout::HEADER_SIZE),
+                            bytes.data() + zemCardLayout::HEADER_SIZE);
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        else
+        {
+            const std::vector<unsigned char> bytes = zemReadBytes(wxString::FromUTF8(path));
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        plain = SecondsSince(start);
+    }
+    std::remove(path.c_str());
+    state.counters["input_MB"] = input / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_x_input"] = input > 0 ? peak / input : 0;
+    state.counters["s_per_input_MB"] = input > 0 ? seconds / (input / 1e6) : 0;
+    state.counters["x_plain_read_time"] = plain > 0 ? seconds / plain : 0;
+}
+static const bool g_hostileInputs = [] {
+    const std::pair<const char*, Hostile> shapes[] = {{"shared_entry", Hostile::SharedEntry},
+                                                      {"name_listed_twice", Hostile::NameListedTwice},
+                                                      {"definition_copies", Hostile::DefinitionCopies},
+                                                      {"past_its_claim", Hostile::PastItsClaim},
+                                                      {"definition_no_card_holds", Hostile::DefinitionNoCard},
+                                                      {"small_values_on_card", Hostile::SmallValuesOnCard},
+                                                      {"audit_values_in_backup", Hostile::AuditValues}};
+    for (const auto& shape : shapes)
+        benchmark::RegisterBenchmark((std::string("BM_SDHostileInput/") + shape.first).c_str(), BM_SDHostileInput,
+                                     shape.second)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
+}();

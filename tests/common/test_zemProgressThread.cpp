@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/zemProgressThread.h"
+#include "zemAllocationWatch.h"
 
 namespace
 {
@@ -92,12 +93,18 @@ TEST(zemProgressThread, CancelStaysAndAbortIsEnabledAtFirst)
 
 TEST(zemProgressThread, PendingMessagesAreFreedWithTheWorker)
 {
-    // Leak checkers see a leak here if the destructor forgets the list.
-    auto* w = new Worker;
-    for (int i = 0; i < 100; ++i)
-        w->AddMessage(ZEM_MSG_INFO, "pending");
-    delete w;
-    SUCCEED();
+    ZEM_REQUIRE_ALLOCATION_WATCH();
+    // Messages no window took go with the worker. A forgotten list would
+    // keep 100 texts of 1,000 characters on the heap; half of that is
+    // room enough for what else a run may leave.
+    const auto run = [] {
+        auto* w = new Worker;
+        for (int i = 0; i < 100; ++i)
+            w->AddMessage(ZEM_MSG_INFO, wxString('x', 1000));
+        delete w;
+    };
+    run(); // what the first run makes once stays
+    EXPECT_LT(zemAllocationWatch::Kept(run), int64_t(100 * 1000 * sizeof(wchar_t) / 2));
 }
 
 TEST(zemProgressThread, AnExceptionEndsTheRunAsAFailureInsideTheThread)

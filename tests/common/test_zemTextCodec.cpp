@@ -88,3 +88,46 @@ TEST(zemTextCodec, TextFilesAreUtf16WhereTheyHoldAZeroByteOrItsMarkElseUtf8)
         EXPECT_EQ(c.text, text) << c.what;
     }
 }
+
+TEST(zemTextCodec, Utf8OrCp1252_AgreesWithTheStrictUtf8ConverterOnSeededBytes)
+{
+    // The oracle, from the definition: bytes are UTF-8 when wx's converter
+    // reads them, writing the text again gives the same bytes (the shortest
+    // form) and every character is a scalar value (no surrogate, nothing
+    // beyond U+10FFFF). Otherwise they are Windows-1252.
+    auto oracle = [](const std::string& bytes) {
+        const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+        bool scalar = !text.empty() || bytes.empty();
+        for (wxUniChar c : text)
+            scalar = scalar && c.GetValue() <= 0x10FFFF && (c.GetValue() < 0xD800 || c.GetValue() > 0xDFFF);
+        if (!scalar)
+            return zemFromCp1252(bytes);
+        const wxScopedCharBuffer again = text.utf8_str();
+        return std::string(again.data(), again.length()) == bytes ? text : zemFromCp1252(bytes);
+    };
+    // Lead bytes, continuation bytes, the edges of the overlong, surrogate
+    // and beyond-U+10FFFF forms, and plain ASCII.
+    const unsigned char pieces[] = {'a',  0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xA0, 0x9F,
+                                    0xED, 0xEF, 0xF0, 0x90, 0x8F, 0xF4, 0xF5, 0xFF, 0xE2, 0x82, 0xAC};
+    uint32_t seed = 20240611;
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string bytes;
+        seed = seed * 1103515245u + 12345u;
+        for (uint32_t n = (seed >> 16) % 9; n > 0; --n)
+        {
+            seed = seed * 1103515245u + 12345u;
+            bytes.push_back(char(pieces[(seed >> 16) % sizeof pieces]));
+        }
+        wxString text = "pre";
+        zemAppendFromUtf8OrCp1252(text, bytes.data(), bytes.size());
+        ASSERT_EQ("pre" + oracle(bytes), text) << round;
+    }
+}
+
+TEST(zemTextCodec, QuoteTail_KeepsTheLastCharactersOfALongText)
+{
+    EXPECT_EQ("short", zemQuoteTail("short"));
+    EXPECT_EQ("...6789", zemQuoteTail("0123456789", 4));
+    EXPECT_EQ(35u, zemQuoteTail(wxString('x', 1000000)).length());
+}

@@ -17,6 +17,10 @@
 #include "common/zemFileCrc.h"
 #include "common/zemFileIn.h"
 #include "common/zemFileOut.h"
+#include "common/zemKeyCompare.h"
+#include "common/zemPackKey.h"
+#include "common/zemTypedFileFormat.h"
+#include "common/zemXXTEA.h"
 #include "zemFakeMainCallback.h"
 #include "zemTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/zemSystemInfoBlock.h"
 #include "comms/zemNetworkComms.h"
-#include "comms/zemSystemInfoBlock.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
 

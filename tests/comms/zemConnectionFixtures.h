@@ -9,9 +9,9 @@
 
 #include <zlib.h>
 
+#include "common/zemComms.h"
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitType.h"
-#include "comms/zemComms.h"
 
 // Keeps what it was made from, and its own clone of the channel.
 class zemFixtureUnitInfo : public zemUnitInfo

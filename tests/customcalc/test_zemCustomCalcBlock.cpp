@@ -11,6 +11,7 @@
 #include "ids/zemStatusBits.h"
 #include "setup/zemKeptBlock.h"
 #include "unit/zemSetupTransfer.h"
+#include "zemAllocationWatch.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemFakeMainCallback.h"
 #include "zemSetupTestSupport.h"
@@ -685,6 +686,86 @@ TEST_F(CustomCalcBlockTest, Image_EmptyRowsBeyondItAreNoBuffer)
     read->ReadImage(image.data(), image.size());
     EXPECT_TRUE(read->IsKeptImage());
     EXPECT_TRUE(read->emuRWBuffers.empty());
+}
+
+TEST_F(CustomCalcBlockTest, Image_MoreEmulatedLogsThanItCouldHoldAreRefused)
+{
+    // An emulated log takes 8 bytes of the table and is held in some 200:
+    // a count that the bytes left allow would still hold 25 times the image.
+    auto block = Make();
+    block->script = wxString('x', 4000);
+    Bytes image = ImageOf(*block);
+    const size_t countAt = 16 + 39 + 4 * 7 + 12;
+    ASSERT_EQ(BE32(image, countAt), 0u);
+    const uint32_t count = uint32_t((image.size() - countAt - 4) / 8);
+    zemPutBE32(image.data() + countAt, count);
+    zemPutBE32(image.data() + 8, 0);
+    auto read = Make();
+    const size_t largest = zemAllocationWatch::Largest([&] { read->ReadImage(image.data(), image.size()); });
+    if (zemAllocationWatch::Available())
+        EXPECT_LT(largest, 2 * image.size());
+    EXPECT_TRUE(read->IsKeptImage());
+    EXPECT_TRUE(read->emuLogs.empty());
+    wxString message, detail;
+    ASSERT_TRUE(setup.GetLastError(&message, &detail));
+    EXPECT_NE(detail.Find(wxString::Format("%u emulated logs are too many for the image", count)), wxNOT_FOUND)
+        << detail;
+}
+
+TEST_F(CustomCalcBlockTest, Image_ATextNamedTwiceOrOverlappedIsRefusedAndKept)
+{
+    // Regression: every placeholder could name one long text, which was
+    // copied per mention: a 145 KB image held 1.29 GB.
+    auto block = Make("S");
+    for (uint16_t column : {0, 1})
+    {
+        zemCustomCalcCell cell;
+        cell.column = column;
+        // The first text's one unit, 00 02, reads as the length of a text too.
+        cell.text = column ? wxString("bb") : wxString(wxUniChar(2));
+        block->cells.push_back(cell);
+    }
+    const Bytes image = ImageOf(*block);
+    // Payload offsets: 4 the name's text; 39 five u32 counts, the cells'
+    // count last; then the cells of 28 bytes, each starting with its text's.
+    const size_t nameAt = 16 + 4, cellAt = 16 + 39 + 5 * 4, secondAt = cellAt + 28;
+    ASSERT_EQ(BE32(image, cellAt - 4), 2u);
+    const uint32_t first = BE32(image, cellAt);
+    struct Case
+    {
+        const char* what;
+        size_t place;
+        uint32_t offset;
+        wxString detail;
+    } cases[] = {
+        {"two cells, one text", secondAt, first, wxString::Format("the text at offset %u is named twice", first)},
+        {"the name's text for a cell", cellAt, BE32(image, nameAt),
+         wxString::Format("the text at offset %u is named twice", BE32(image, nameAt))},
+        {"a cell's text inside another's", secondAt, first + 2,
+         wxString::Format("the text at offset %u overlaps the text at offset %u", first + 2, first)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes bad = image;
+        zemPutBE32(bad.data() + c.place, c.offset);
+        zemPutBE32(bad.data() + 8, 0);
+        setup.ClearError();
+        auto read = Make();
+        read->ReadImage(bad.data(), bad.size());
+        EXPECT_TRUE(read->IsKeptImage());
+        EXPECT_TRUE(read->cells.empty());
+        wxString message, detail;
+        ASSERT_TRUE(setup.GetLastError(&message, &detail));
+        EXPECT_EQ(message, "Corrupted setup!");
+        EXPECT_NE(detail.Find(c.detail), wxNOT_FOUND) << detail;
+        const Bytes back = ImageOf(*read);
+        EXPECT_EQ(Bytes(back.begin() + 16, back.end()), Bytes(bad.begin() + 16, bad.end()));
+    }
+    // Texts side by side, each named once, are read.
+    auto read = ReadBack(image);
+    ASSERT_EQ(read->cells.size(), 2u);
+    EXPECT_EQ(read->cells[1].text, "bb");
 }
 
 TEST(CustomCalcSaltTest, TheSaltIsASettingWhoseDefaultIsTheBuiltInValue)

@@ -104,6 +104,57 @@ TEST_F(CallCheck, CheckToken_OneCharacterTokens)
     }
 }
 
+TEST_F(CallCheck, CheckToken_OneCharacterPathAnswersAsTheFullCheck)
+{
+    // Wherever the path for one character answers, the full check gives the
+    // same kind: every character, under every combination of the kinds a
+    // token of one character can have or that turn the path off, beside
+    // none and all of the other kinds.
+    constexpr uint32_t oneCharacter = CCT_NUMBER | CCT_SINGLE_CELL | CCT_CELL_RANGE | CCT_OPEN | CCT_CLOSE |
+                                      CCT_OPERATOR | CCT_SEMICOLON | CCT_COMPARISON | CCT_COMMA | CCT_ASSIGNMENT |
+                                      CCT_COLUMN_LABEL | CCT_COLUMN_RANGE | CCT_QUOTE;
+    constexpr uint32_t everyKind = 0xFFFFFF;
+    std::vector<uint32_t> combinations;
+    for (uint32_t m = 0;; m = ((m | ~oneCharacter) + 1) & oneCharacter)
+    {
+        combinations.push_back(m);
+        combinations.push_back(m | (everyKind & ~oneCharacter));
+        if (m == oneCharacter)
+            break;
+    }
+    ASSERT_EQ(combinations.size(), size_t(2) << 13);
+    // A character the path leaves to the full check under no kind, each kind
+    // alone and every kind gets no further look.
+    std::vector<uint32_t> probes = {0, everyKind};
+    for (uint32_t bit = 1; bit <= everyKind; bit <<= 1)
+        probes.push_back(bit);
+    std::string answering;
+    size_t compared = 0;
+    for (uint32_t c = 1; c < 0x10000; ++c)
+    {
+        bool answers = false;
+        bool any = false;
+        for (uint32_t allowed : probes)
+            any = any || zemCustomCalcValidation::SingleCharacterKind(wchar_t(c), allowed) != 0;
+        for (uint32_t allowed : any ? combinations : probes)
+        {
+            if (!(zemCustomCalcValidation::SingleCharacterKind(wchar_t(c), allowed) & allowed) ||
+                (allowed & CCT_COLUMN_LABEL))
+                continue;
+            answers = true;
+            ++compared;
+            const wxString token(wxUniChar(c), 1);
+            wxString fast, full;
+            ASSERT_EQ(validation.CheckToken(token, allowed, fast), validation.CheckTokenKind(token, allowed, full))
+                << token << " " << allowed;
+        }
+        if (answers)
+            answering += char(c);
+    }
+    EXPECT_EQ(answering, "()*+,-/0123456789;<=>");
+    EXPECT_GT(compared, 80000u);
+}
+
 TEST_F(CallCheck, CheckToken_AlarmMasksAgainstTheCurrentAlarmId)
 {
     wxString message;

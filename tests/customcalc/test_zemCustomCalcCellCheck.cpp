@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
@@ -195,6 +197,76 @@ TEST_F(CellCheck, ValidateCell_AccessCellsAndCellValFlag)
     EXPECT_FALSE(Validate("=A1").cell.usesCellVal);
 
     EXPECT_TRUE(validation.ValidateCell(nullptr, r.message));
+}
+
+TEST_F(CellCheck, ValidateCell_RefusesWhatGivesNoProgram)
+{
+    // Each of these used to pass, and the sheet's program then did not
+    // load, or stopped with an error on every run.
+    std::string nested = "=";
+    for (int i = 0; i < 100; ++i)
+        nested += "A1 - (";
+    nested += "A1" + std::string(100, ')');
+    const struct
+    {
+        std::string text;
+        bool passed;
+    } cases[] = {
+        {"=MOD(ABS(A1) 5, 2)", false}, // a value right behind a nested call
+        {"=ABS(A1) (2)", false},       // a call of the call's value
+        {"IF (ABS(A1) (2) > 1) THEN =1", false},
+        {"IF (A1 > 1) THEN =ABS(A1) (2)", false},
+        {"=ABS(A1 + ())", false},  // an empty bracket in an argument
+        {"=A1 * () * 2", false},   // and outside one
+        {"=SUM((A1; B1))", false}, // a separator inside a bracket
+        {"=POWER((A1, 2))", false},
+        {"IF (A1 > 1) - 3 THEN =1", false}, // arithmetic on a condition
+        {"IF ((A1 > 1) + 1 > 2) THEN =1", false},
+        {nested, false}, // past the interpreter's nesting
+        // Still whole.
+        {"=MOD(ABS(A1), 2)", true},
+        {"=SUM(ABS(A1)+0; B1)", true},
+        {"=LOOKUP(1, (A1:A3))", true},
+        {"=GETHOUR()", true},
+        {"IF ((A1 + 1) * 2 > B2) THEN =1", true},
+        {"IF ((A1 > 1)) AND (B1 < 2) THEN =1", true},
+        {"=" + std::string(20, '(') + "A1" + std::string(20, ')'), true},
+    };
+    for (const auto& c : cases)
+    {
+        const Result r = Validate(wxString::FromUTF8(c.text));
+        EXPECT_EQ(r.passed, c.passed) << c.text << ": " << r.message;
+    }
+    EXPECT_EQ(Validate(wxString::FromUTF8(nested)).message, "Error: Formula nested too deeply.");
+}
+
+TEST_F(CellCheck, ValidateCell_CellValFlagWhereverCellValIsCalled)
+{
+    // Inside an IF statement the call used to leave the flag clear.
+    const struct
+    {
+        const char* text;
+        bool usesCellVal;
+    } cases[] = {
+        {"IF (A1 > 0) THEN =CELLVAL(3, 1) + A1 ELSE =0", true},
+        {"IF (CELLVAL(3, 1) > 0) THEN =1", true},
+        {"IF (A1 > 0) THEN =1 ELSE IF (A1 < 0) THEN =ABS(CELLVAL(3, 1)) ELSE =0", true},
+        {"=ABS(CELLVAL(3, 1))", true},
+        {"=SUM(A1; MOD(CELLVAL(1, 1), 2))", true},
+        {"SETIDVAL( id_tpv_cycle_time, CELLVAL(1, 1) )", true},
+        {"IF (A1 > 0) THEN =COLINDX(C) ELSE =0", false},
+        {"=SUM(A1:B2)", false},
+    };
+    zemCustomCalcCell cell;
+    for (const auto& c : cases)
+    {
+        // One cell through all: the flag follows its text.
+        cell.text = c.text;
+        cell.row = cell.column = 9;
+        wxString message;
+        EXPECT_TRUE(validation.ValidateCell(&cell, message)) << c.text << ": " << message;
+        EXPECT_EQ(cell.usesCellVal, c.usesCellVal) << c.text;
+    }
 }
 
 TEST_F(CellCheck, ValidateCell_MessagesAreTranslatedBeforeTokensAreAdded)

@@ -117,6 +117,8 @@ const Golden kCheckOff[] = {
      "if (cc_tab[1] >1) then\n\tCCALC.SETIDVAL(100,0,1)\n  else\n\tCCALC.SETIDVAL(100,0,cc_tab[1] *2) \n  end\n"},
 };
 
+// A temporary holds a call's value or a whole argument or side; the cell's
+// value tests every cell the formula names on its own.
 const Golden kCheckOn[] = {
     {"5", "cc_tab[8] = 5 \n\n"},
     {"=A1 + B1 * 2", "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
@@ -133,27 +135,30 @@ const Golden kCheckOn[] = {
      "*2)+cc_tab[4]  \nend\n\n"},
     {"=A1 + SQRT( B1 * 2 )",
      "if CCALC.HasInvalidVal(cc_tab[4]) then\n\tsubval2 = 1e38\nelse\n\tsubval2 = cc_tab[4] *2\nend\nsubval1 = "
-     "CCALC.SQRT(subval2) \nif CCALC.HasInvalidVal(cc_tab[1],subval1) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
-     "cc_tab[1] +subval1\nend\n\n"},
+     "CCALC.SQRT(subval2)\nif CCALC.HasInvalidVal(cc_tab[1],subval1,cc_tab[4]) then\n\tcc_tab[8] = "
+     "1e38\nelse\n\tcc_tab[8] = cc_tab[1] +subval1 \nend\n\n"},
     {"=MAX( A1 * 2; B1 )",
-     "if CCALC.HasInvalidVal(cc_tab[1]) then\n\tsubval1 = 1e38\nelse\n\tsubval1 = cc_tab[1] *2\nend\ncc_tab[8] = "
-     "CCALC.MAX(subval1, cc_tab[4] ) \n\n"},
+     "if CCALC.HasInvalidVal(cc_tab[1]) then\n\tsubval1 = 1e38\nelse\n\tsubval1 = cc_tab[1] *2\nend\nif "
+     "CCALC.HasInvalidVal(subval1,cc_tab[1],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
+     "CCALC.MAX(subval1, cc_tab[4] ) \nend\n\n"},
     {"=A1 + GETIDVAL( @ID )",
-     "subval1 = cc_idval[1]  \nif CCALC.HasInvalidVal(cc_tab[1],subval1) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] "
-     "= cc_tab[1] +subval1\nend\n\n"},
+     "subval1 = cc_idval[1] \nif CCALC.HasInvalidVal(cc_tab[1],subval1) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] "
+     "= cc_tab[1] +subval1 \nend\n\n"},
     {"SETIDVAL( @ID, A1 * 2 )",
      "if CCALC.HasInvalidVal(cc_tab[1]) then\n\tsubval1 = 1e38\nelse\n\tsubval1 = cc_tab[1] *2\nend\nCCALC.SETIDVAL("
      "100,0,subval1) \n\n"},
     {"SETIDVAL( @ID, A1 )", "subval1 = cc_tab[1] \nCCALC.SETIDVAL(100,0,subval1) \n\n"},
     {"IF (A1 > B2) THEN =A1 ELSE =B2",
-     "\nif (cc_tab[1] >cc_tab[5] ) then\n\tcc_tab[8] = cc_tab[1] \n  else\n\tcc_tab[8] = cc_tab[5]  \n  end\n\n"},
+     "\nif CCALC.HasInvalidVal(cc_tab[1],cc_tab[5]) then\n\tcc_tab[8] = 1e38\nelse\n\tif (cc_tab[1] >cc_tab[5] ) "
+     "then\n\tcc_tab[8] = cc_tab[1] \n  else\n\tcc_tab[8] = cc_tab[5]  \n  end\nend\n\n"},
     {"IF (A1 < B2) AND (C1 >= B1) THEN =A1 * 2",
-     "\nif CCALC.HasInvalidVal(cc_tab[1]) then\n\tcc_tab[8] = 1e38\nelse\n\tif (cc_tab[1] <cc_tab[5] ) and (cc_tab[7] "
-     ">=cc_tab[4] ) then\n\tcc_tab[8] = cc_tab[1] *2 \n  else\n    cc_tab[8] = 1e38\n  end\nend\n\n"},
+     "\nif CCALC.HasInvalidVal(cc_tab[1],cc_tab[5],cc_tab[7],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tif "
+     "(cc_tab[1] <cc_tab[5] ) and (cc_tab[7] >=cc_tab[4] ) then\n\tcc_tab[8] = cc_tab[1] *2 \n  else\n    cc_tab[8] = "
+     "1e38\n  end\nend\n\n"},
     {"IF (A1 + 1 > B2) THEN =A1",
      "\nif CCALC.HasInvalidVal(cc_tab[1]) then\n\tsubval1 = 1e38\nelse\n\tsubval1 = cc_tab[1] +1\nend\nif "
-     "CCALC.HasInvalidVal(cc_tab[5]) then\n\tcc_tab[8] = 1e38\nelse\n\tif (subval1>cc_tab[5] ) then\n\tcc_tab[8] = "
-     "cc_tab[1]  \n  else\n    cc_tab[8] = 1e38\n  end\nend\n\n"},
+     "CCALC.HasInvalidVal(subval1,cc_tab[1],cc_tab[5]) then\n\tcc_tab[8] = 1e38\nelse\n\tif (subval1>cc_tab[5] ) "
+     "then\n\tcc_tab[8] = cc_tab[1]  \n  else\n    cc_tab[8] = 1e38\n  end\nend\n\n"},
     {"IF (A1 > 1) THEN SETIDVAL( @ID, 1 ) ELSE SETIDVAL( @ID, A1 * 2 )",
      "\nsubval1 = 1\nif CCALC.HasInvalidVal(cc_tab[1]) then\n\tsubval2 = 1e38\nelse\n\tsubval2 = cc_tab[1] *2\nend\nif "
      "(cc_tab[1] >1) then\n\tCCALC.SETIDVAL(100,0,subval1)\n  else\n\tCCALC.SETIDVAL(100,0,subval2) \n  end\n\n"},
@@ -199,6 +204,52 @@ TEST_F(CodeGen, StatementIntoStorage_SameAsReturnedEvenWhenItIsTheFormula)
             validation.GenerateCellCode(cell, cell.text, sheet, cell.text);
             EXPECT_EQ(cell.text, returned) << typed;
         }
+}
+
+TEST_F(CodeGen, Statements_DoNotDependOnTheCellMadeBefore)
+{
+    // The generator's buffers pass from cell to cell: whatever the cell
+    // before left, a statement is the one a fresh validator makes.
+    const char* const formulas[] = {
+        "5",
+        "=A1 + SQRT( B1 * 2 ) - 1",
+        "=MAX( A1 * 2; B1 )",
+        "IF (A1 + 1 > B2) THEN =A1 ELSE =ABS(B1) * 2",
+        "SETIDVAL( @ID, A1 * 2 )",
+        "=LOOKUP( A1, A1:A3 ) + 1",
+        "IF (A1 > 1) THEN SETIDVAL( @ID, 1 ) ELSE SETIDVAL( @ID, A1 * 2 )",
+    };
+    for (bool check : {false, true})
+    {
+        sheet.SetCheckInvalidValues(check);
+        std::vector<wxString> fresh;
+        for (const char* typed : formulas)
+        {
+            zemCustomCalcTestMode testMode(&sheet);
+            fresh.push_back(Generate(Typed(typed), check, testMode));
+        }
+        zemCustomCalcTestMode testMode(&sheet);
+        zemCustomCalcValidation validation(&testMode);
+        validation.SetUnit(unit.Get());
+        for (size_t before = 0; before < fresh.size(); ++before)
+            for (size_t i = 0; i < fresh.size(); ++i)
+            {
+                for (size_t k : {before, i})
+                {
+                    zemCustomCalcCell cell;
+                    cell.row = 49;
+                    cell.column = 25;
+                    cell.text = Typed(formulas[k]);
+                    wxString message;
+                    ASSERT_TRUE(validation.ValidateCell(&cell, message)) << message;
+                    cell.compiledIndex = 7;
+                    cell.inCompiledList = true;
+                    const wxString text = validation.GenerateCellCode(cell, sheet);
+                    if (k == i)
+                        EXPECT_EQ(text, fresh[i]) << formulas[i] << " after " << formulas[before];
+                }
+            }
+    }
 }
 
 TEST_F(CodeGen, WorkedExamples_InvalidValueCheckOn)
@@ -288,11 +339,13 @@ TEST_F(CodeGen, Mends_ValidatedFormulasGiveProgramsThatRun)
         const wxString checked = Generate(Typed(c.typed), true, guarded);
         EXPECT_EQ(RunStatement(checked), "") << c.typed << "\n" << checked;
     }
-    // The guarded form of such a statement tests every cell it reads.
+    // The guarded form of such a statement tests every cell it reads; the
+    // argument's temporary holds the whole argument.
     zemCustomCalcTestMode testMode(&sheet);
     EXPECT_EQ(Generate("=MOD(ABS(A1)-B1, 2)", true, testMode).ToStdString(),
-              "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
-              "CCALC.MOD(CCALC.ABS(cc_tab[1] )-cc_tab[4] , 2) \nend\n\n");
+              "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4]) then\n\tsubval1 = 1e38\nelse\n\tsubval1 = "
+              "CCALC.ABS(cc_tab[1] )-cc_tab[4] \nend\nif CCALC.HasInvalidVal(subval1,cc_tab[1],cc_tab[4]) "
+              "then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = CCALC.MOD(subval1, 2) \nend\n\n");
 }
 
 TEST_F(CodeGen, Mends_QuotedTextsAreLuaLiterals)

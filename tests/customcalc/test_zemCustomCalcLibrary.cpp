@@ -142,7 +142,11 @@ const Case kCases[] = {
     // Regression: these trapped (SIGFPE) or converted out of range.
     {"CCALC.MOD(7, 0)", VALUE, INVALID, nullptr},
     {"CCALC.MOD(7, 0.5)", VALUE, INVALID, nullptr},
-    {"CCALC.MOD(-2147483648, -1)", VALUE, INVALID, nullptr},
+    // A divisor of -1 used to give the invalid value; it leaves no remainder.
+    {"CCALC.MOD(-2147483648, -1)", VALUE, 0, nullptr},
+    {"CCALC.MOD(2147483647, -1)", VALUE, 0, nullptr},
+    {"CCALC.MOD(-7, -1.5)", VALUE, 0, nullptr},
+    {"CCALC.MOD(7, -3)", VALUE, 1, nullptr},
     {"CCALC.MOD(1e10, 3)", VALUE, INVALID, nullptr},
     {"CCALC.MOD(0/0, 3)", VALUE, INVALID, nullptr},
     {"CCALC.FMOD(7, 0)", NAN_VALUE, 0, nullptr},

@@ -7,6 +7,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemSheetCompile.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -47,13 +48,7 @@ protected:
     // Validation, compiling, statements, reference checks, the program.
     wxString Build()
     {
-        std::vector<zemCustomCalcCell*> cells;
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-            cells.push_back(&sheet.GetUsedCell(i));
-        testMode.ValidateCells(cells);
-        testMode.CompileAllCells();
-        testMode.RegenerateCellCode();
-        testMode.CheckCellReferences(cells);
+        zemCompileSheet(sheet, testMode);
         wxString text = "untouched";
         testMode.BuildScript(&text);
         return text;
@@ -111,6 +106,20 @@ TEST_F(Program, Order_InitMainOutputsAndCellValLast)
                           "  cc_tab[2] = cc_tab[1] *2 \n  cc_tab[5] = cc_tab[4] +1 \n",
                           "  CCALC.SETIDVAL(" + id + ",0,cc_tab[2] ) \n"));
     EXPECT_TRUE(Compiles(text));
+}
+
+TEST_F(Program, CellValInsideIf_PlacedAfterEveryOtherCell)
+{
+    // Such a cell used to be placed by its other references only and read
+    // C1 before C1 was computed: 1e38 where 81 is right.
+    Put(0, 3, "IF (A1 > 0) THEN =CELLVAL(3, 1) + A1 ELSE =0"); // D1
+    Put(0, 0, "1");                                            // A1
+    Put(0, 2, "=B4 * 2");                                      // C1
+    Put(3, 1, "40");                                           // B4
+    const wxString text = Build();
+    EXPECT_GT(text.Find("CCALC.CELLVAL"), text.Find("*2")) << text;
+    testMode.RunScript(text);
+    EXPECT_EQ(sheet.GetCell(0, 3)->value, 81) << text;
 }
 
 TEST_F(Program, ReverseListedChain_PlacedAfterWhatItReads)

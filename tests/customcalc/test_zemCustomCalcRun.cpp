@@ -23,6 +23,7 @@
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "zemCalcTestUnit.h"
+#include "zemTestSupport.h"
 
 extern "C"
 {
@@ -138,6 +139,41 @@ TEST_F(Run, InstructionLimit_EndlessLoopAndTheBoundary)
         testMode.RunScript("function _lua_entry()\nlocal a\n" + Repeated("a = 1\n", instructions - 1) + "end\n");
         EXPECT_EQ(messages.empty(), instructions == ZEM_CCALC_INSTRUCTION_LIMIT) << instructions;
     }
+}
+
+// The base library kept dofile, loadfile and loadstring: a sheet's program
+// run on the PC read and ran any file, or code it put together.
+TEST_F(Run, Sandbox_NoFileOrCodeLoaderIsLeftAndTheBaseFunctionsStay)
+{
+    zemTempDir dir;
+    const wxString path = dir.File("outside.lua");
+    const std::string text = "error(\"the file ran\")\n";
+    zemWriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+    const struct
+    {
+        wxString call;
+        const char* message;
+    } cases[] = {
+        {"dofile(\"" + path + "\")", "attempt to call global 'dofile' (a nil value)"},
+        {"loadfile(\"" + path + "\")()", "attempt to call global 'loadfile' (a nil value)"},
+        {"loadstring(\"error('built')\")()", "attempt to call global 'loadstring' (a nil value)"},
+        {"load(function() return nil end)", "attempt to call global 'load' (a nil value)"},
+        {"io.open(\"" + path + "\")", "attempt to index global 'io' (a nil value)"},
+        {"os.remove(\"" + path + "\")", "attempt to index global 'os' (a nil value)"},
+        {"require(\"outside\")", "attempt to call global 'require' (a nil value)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call.utf8_string());
+        messages.clear();
+        testMode.RunScript("function _lua_entry()\n  " + c.call + "\nend\n");
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_NE(wxNOT_FOUND, messages[0].Find(c.message)) << messages[0].utf8_string();
+    }
+    messages.clear();
+    testMode.RunScript("function _lua_entry()\n  local t = {}\n  for k, v in pairs({1}) do t[k] = tostring(v) end\n"
+                       "  assert(type(t[1]) == \"string\")\nend\n");
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
 }
 
 TEST_F(Run, Globals_IdTablesOnlyWithIdsAndResultsBackInTheCells)

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,37 @@ TEST(zemCustomCalcValidation, Tokenizers_SplitAsTheChecksRead)
     };
     for (const auto& c : terms)
         EXPECT_EQ(Terms(c.text, c.minus), c.terms) << c.text;
+}
+
+TEST(zemCustomCalcValidation, TokenTables_TheirEntriesAndNoOtherText)
+{
+    using V = zemCustomCalcValidation;
+    const struct
+    {
+        V::Table table;
+        std::vector<std::wstring> entries;
+    } tables[] = {
+        {V::WHITE_SPACE, {L" ", L"\n", L"\r", L"\t", L"\f"}},
+        {V::SEPARATORS, {L",", L";", L")", L"\""}},
+        {V::DELIMITERS, {L"=", L"+", L"*", L"/", L"(", L")"}},
+        {V::ARITHMETIC_OPERATORS, {L"+", L"-", L"*", L"/"}},
+        {V::COMPARISON_OPERATORS, {L"<=", L">=", L"=", L"<", L">", L"!="}},
+    };
+    for (const auto& t : tables)
+    {
+        for (uint32_t c = 1; c < 0x10000; ++c)
+        {
+            const std::wstring text(1, wchar_t(c));
+            const bool entry = std::find(t.entries.begin(), t.entries.end(), text) != t.entries.end();
+            ASSERT_EQ(V::IsInTable(wxString(text), t.table), entry) << c << " in table " << t.table;
+        }
+        for (const wchar_t* two : {L"<=", L">=", L"!=", L"==", L"=<", L"--", L"  ", L"+="})
+            EXPECT_EQ(V::IsInTable(two, t.table),
+                      std::find(t.entries.begin(), t.entries.end(), std::wstring(two)) != t.entries.end())
+                << two << " in table " << t.table;
+        EXPECT_FALSE(V::IsInTable("", t.table));
+        EXPECT_FALSE(V::IsInTable("<==", t.table));
+    }
 }
 
 TEST(zemCustomCalcValidation, Tokenizers_EndPositionAndTagSkipping)

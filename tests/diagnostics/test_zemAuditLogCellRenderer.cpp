@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/zemCommon.h"
 #include "diagnostics/zemAuditLogCellRenderer.h"
 #include "zemAuditTestUnit.h"
@@ -93,6 +95,37 @@ TEST(zemAuditLogCellRenderer, CellTexts_DetailsOfAnExpandedRow)
                                   "<tr><td align = \"right\"><b>Flow:&nbsp;&nbsp;</b></td><td>"))
         << values;
     EXPECT_TRUE(values.EndsWith("</td></tr></table>")) << values;
+}
+
+// A record can attach a million values; its table lists the first ones and
+// counts the rest in one row.
+TEST(zemAuditLogCellRenderer, CellTexts_AnExpandedRowListsAtMostItsShareOfValues)
+{
+    zemAuditTestUnit u;
+    const size_t listed = zemAuditLogCellRenderer::MAX_VALUE_ROWS;
+    for (const size_t count : {listed, listed + 1, 3 * listed + 7})
+    {
+        std::vector<uint8_t> attached;
+        for (size_t i = 0; i < count; ++i)
+        {
+            Add16(attached, 120);
+            Add16(attached, 0);
+            Add32(attached, 0x40400000); // 3.0f
+        }
+        const zemAuditLogRecords records = u.Decode(Record(1, 1, {}, uint32_t(count), attached));
+        ASSERT_EQ(1u, records.size());
+        ASSERT_EQ(count, records[0]->values.size());
+        const wxString text = zemAuditLogCellRenderer::TextCellText(*records[0], true);
+        size_t listedRows = 0;
+        for (size_t at = text.find("<td align = \"right\"><b>Flow:"); at != wxString::npos;
+             at = text.find("<td align = \"right\"><b>Flow:", at + 1))
+            ++listedRows;
+        EXPECT_EQ(std::min(count, listed), listedRows) << count;
+        const wxString rest = wxString::Format("<tr><td></td><td>Values not shown: %u</td></tr></table>",
+                                               unsigned(count - std::min(count, listed)));
+        EXPECT_EQ(count > listed, text.EndsWith(rest)) << count;
+        EXPECT_TRUE(text.EndsWith("</td></tr></table>")) << count;
+    }
 }
 
 TEST(zemAuditHtmlHelper, OpensNoFileOrUrl)

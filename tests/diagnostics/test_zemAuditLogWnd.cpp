@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/zemCommon.h"
+#include "diagnostics/zemAuditLogCellRenderer.h"
 #include "diagnostics/zemAuditLogWnd.h"
 #include "report/zemReport.h"
 #include "zemAuditTestUnit.h"
@@ -21,6 +22,13 @@ TEST(zemAuditLogWnd, Layout_ExpandedHeightsTextColumnAndTheIconZone)
     Add16(change, 0);
     Add32(change, 0);
     Add32(change, 0);
+    const auto many = [&attached](size_t n) {
+        std::vector<uint8_t> values;
+        for (size_t i = 0; i < n; ++i)
+            values.insert(values.end(), attached.begin(), attached.end());
+        return values;
+    };
+    const size_t listed = zemAuditLogCellRenderer::MAX_VALUE_ROWS;
     struct Case
     {
         std::vector<uint8_t> record;
@@ -29,6 +37,10 @@ TEST(zemAuditLogWnd, Layout_ExpandedHeightsTextColumnAndTheIconZone)
     } cases[] = {
         {Record(1, 1, {}), false, 20 + 16 + 3},
         {Record(1, 1, {}, 1, attached), true, 20 + 16 + 18 + 3},
+        // Values past those listed share one row.
+        {Record(1, 1, {}, uint32_t(listed), many(listed)), true, 20 + 16 + int(listed) * 18 + 3},
+        {Record(1, 1, {}, uint32_t(listed + 1), many(listed + 1)), true, 20 + 16 + int(listed + 1) * 18 + 3},
+        {Record(1, 1, {}, 5000, many(5000)), true, 20 + 16 + int(listed + 1) * 18 + 3},
         {Record(4, 0, change), true, 20 + 5 * 16 + 3},
         {Record(5, 0, TextPayload(u"a", u"b")), true, 20 + 3 * 16 + 3},
     };

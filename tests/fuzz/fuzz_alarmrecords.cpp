@@ -2,6 +2,8 @@
 // simulated unit, whose counts and record images come from the input: the
 // log's info words, the log's length and bytes, then patches (zemFuzzPatch.h)
 // to the ten alarm-detail logs, zeros elsewhere.
+#include "zemFuzzBudget.h"
+
 #include "zemFuzzPatch.h"
 #include "zemFuzzRecordUnit.h"
 
@@ -9,7 +11,7 @@
 #include "common/zemLog.h"
 #include "unit/zemRecordThreads.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     zemFuzzInput input(data, size);
     zemFuzzDevice device;

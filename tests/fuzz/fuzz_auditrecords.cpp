@@ -3,6 +3,8 @@
 // and CRC the harness fixes, so mutations reach the payloads and the
 // attached values; even, the rest is a raw log for the decode loop. Every
 // record found must lie within the input and format without failing.
+#include "zemFuzzBudget.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -27,7 +29,7 @@ void Touch(const zemAuditRecord& record)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static const zemMessageHandler quiet =

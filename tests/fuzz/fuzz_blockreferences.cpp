@@ -2,6 +2,8 @@
 // the block dialogs' rules and the reference check, against two logs and two
 // buffers. Every block the check places must fit its log or buffer, and every
 // extent and area must stay on the sheet.
+#include "zemFuzzBudget.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -94,7 +96,7 @@ void OnSheet(const zemCustomCalcRange& area)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     Input in(data, size);
     const std::vector<zemCustomCalcLogSetupInfo> logs{{"Hourly", in.Take(2), in.Take(1) % 12},

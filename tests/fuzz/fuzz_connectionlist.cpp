@@ -1,10 +1,12 @@
 // The connections.lst loader, fed arbitrary bytes in place of the file.
+#include "zemFuzzBudget.h"
+
 #include "zemFuzzInputFile.h"
 
 #include "comms/zemConnectionList.h"
 #include "comms/zemEthernetConnectionMethod.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     const wxString path = zemFuzzWriteInput(data, size);
     if (path.empty())

@@ -2,11 +2,13 @@
 // body of a text-form setup file (1) or a whole setup file (2) for the rest.
 // Whatever was read must come out of a write and a read of its image byte
 // for byte the same.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 
 #include "zemFuzzSetupUnit.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;

@@ -1,6 +1,8 @@
 // The custom ids block payload, fed arbitrary bytes behind a valid header:
 // it is read, its ids registered into a dictionary, written back and read
 // once more, which takes the first registration out again.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +11,7 @@
 
 #include "zemFuzzSetupUnit.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;

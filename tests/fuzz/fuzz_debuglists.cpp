@@ -1,6 +1,8 @@
 // The unit's memory-pool and thread lists (arbitrary 2048-byte areas, or
 // shorter) and its script debug block (up to 10,244 bytes) as the unit
 // might write them.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -8,7 +10,7 @@
 #include "comms/zemCommandLayer.h"
 #include "diagnostics/zemDebugRecords.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     // Exact-size copies, so a read past the end is caught.
     const size_t areaSize = size < kDebugListAreaSize ? size : kDebugListAreaSize;

@@ -5,6 +5,8 @@
 // shape, leaves RAW columns and the values not shown as they were and puts
 // whole numbers into integer columns; its own export imports to the same
 // export again.
+#include "zemFuzzBudget.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +37,7 @@ std::vector<std::vector<double>>& Values(zemCustomCalcEmuRWBuffer& buffer, bool 
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3 || size > 1 << 20)
         return 0;

@@ -2,17 +2,25 @@
 // clipboard): both tokenizers, the reference parser and cell validation
 // read arbitrary text against the dictionary and setup of a real unit.
 // Every formula that validates gives a statement that loads in Lua 5.1,
-// with the invalid-value check on and off.
+// with the invalid-value check on and off; run in a sheet of valid cells,
+// both give the same value (the check adds only tests for 1e38), and where
+// the reference evaluator reads the formula, the value it means.
+#include "zemFuzzBudget.h"
+
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include <wx/init.h>
 
+#include "../customcalc/zemFormulaReference.h"
 #include "common/zemMessageSeam.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemSheetCompile.h"
 
 extern "C"
 {
@@ -33,9 +41,96 @@ public:
     int GetSheetCount() const override { return 2; }
     wxString GetSheetName(int index) const override { return index ? "Sheet 2" : "Sheet 1"; }
 };
+
+// The cells A1:H8 of the sheet a formula runs in: small numbers, none invalid.
+double PoolValue(int row, int column)
+{
+    return row < 8 && column < 8 ? double((row * 8 + column) % 13 - 6) / ((row + column) % 3 ? 1 : 2)
+                                 : zemFormulaReference::INVALID;
+}
+
+// What the run reports, caught while a formula runs.
+std::string g_runErrors;
+
+int Collect(const wxString& message, const wxString&, long)
+{
+    g_runErrors += message.utf8_string() + "\n";
+    return wxOK;
+}
+
+struct RunResult
+{
+    bool ran = false; // the cell compiled: its references are to pool cells
+    double value = 0;
+};
+
+// The formula in cell J10 beside the pool, compiled and run as emulation does.
+RunResult RunInSheet(const wxString& text, bool check, zemFlowComputer* fc)
+{
+    zemCustomCalcSheet sheet;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+            sheet.CreateCell(row, column)->text = wxString::Format("%.17g", PoolValue(row, column));
+    zemCustomCalcCell* cell = sheet.CreateCell(9, 9);
+    cell->text = text;
+    sheet.SetEmulationMode(true);
+    sheet.SetCheckInvalidValues(check);
+    zemCustomCalcTestMode testMode(&sheet);
+    zemCustomCalcValidation validation(&testMode);
+    validation.SetUnit(fc);
+    testMode.SetUnit(fc);
+    testMode.SetValidation(&validation);
+    zemCompileSheet(sheet, testMode);
+    RunResult out;
+    out.ran = !(cell->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
+                                zemCustomCalcCell::STATUS_CIRCULAR_ERROR));
+    wxString program;
+    testMode.BuildScript(&program);
+    const zemMessageHandler previous = zemSetMessageHandler(&Collect);
+    g_runErrors.clear();
+    testMode.RunScript(program);
+    zemSetMessageHandler(previous);
+    if (!g_runErrors.empty())
+    {
+        fprintf(stderr, "%s\n%s\n%s\n", static_cast<const char*>(text.utf8_str()), g_runErrors.c_str(),
+                static_cast<const char*>(program.utf8_str()));
+        __builtin_trap();
+    }
+    out.value = cell->value;
+    return out;
+}
+
+bool Same(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The value of an accepted formula with the check off and on, against each
+// other and against the reference evaluator where it reads the formula.
+void CheckValues(const wxString& text, zemFlowComputer* fc)
+{
+    const RunResult off = RunInSheet(text, false, fc);
+    const RunResult on = RunInSheet(text, true, fc);
+    if (!off.ran || !on.ran)
+        return;
+    // No cell is invalid: the check may only add 1e38 where some call or
+    // operator gave it.
+    bool wrong = !Same(off.value, on.value) && on.value != zemFormulaReference::INVALID;
+    const zemFormulaReference::Result reference = zemFormulaReference::Evaluate(text.utf8_string(), &PoolValue);
+    double checked = 0;
+    if (reference.parsed && reference.defined)
+        wrong = wrong || !Same(off.value, reference.value) ||
+                (zemFormulaReference::CheckedValue(reference, &PoolValue, checked) && !Same(on.value, checked));
+    if (wrong)
+    {
+        fprintf(stderr, "%s\ncheck off %.17g, on %.17g, reference %.17g\n", static_cast<const char*>(text.utf8_str()),
+                off.value, on.value, reference.parsed ? reference.value : 0.0);
+        __builtin_trap();
+    }
+}
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static const bool quiet = (zemSetMessageHandler(&Quiet), true);
@@ -123,5 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         lua_settop(L, 0);
     }
+    CheckValues(text, unit.Get());
     return 0;
 }

@@ -1,5 +1,7 @@
 // The data-log reader, over an in-memory channel to the simulated unit,
 // whose record count, record size and records come from the input.
+#include "zemFuzzBudget.h"
+
 #include "zemFuzzRecordUnit.h"
 
 #include "common/CLog.h"
@@ -25,7 +27,7 @@ private:
 };
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     zemFuzzInput input(data, size);
     zemFuzzDevice device;

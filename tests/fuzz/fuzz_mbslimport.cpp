@@ -1,5 +1,7 @@
 // The register-map file reader, fed arbitrary bytes: import, then export what
 // was read and import that again; the second import must give the same map.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,7 @@ std::string TempPath(const char* name)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static const bool quiet = (zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; }), true);

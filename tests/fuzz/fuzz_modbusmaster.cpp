@@ -4,13 +4,15 @@
 // for the rest; with its top bit set the user may edit scripts, so the
 // custom type is offered. Whatever was read must come out of a write and a
 // read of its image byte for byte the same.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 
 #include "common/zemUserRights.h"
 #include "zemFakeMainCallback.h"
 #include "zemFuzzSetupUnit.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;

@@ -1,5 +1,7 @@
 // The unit's profiling ring: arbitrary count, index and capacity, then
 // arbitrary samples through the recording, its lane index and the time axis.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -8,7 +10,7 @@
 #include "diagnostics/zemProcessMonRing.h"
 #include "diagnostics/zemProcessMonView.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     if (size < 14)
         return 0;

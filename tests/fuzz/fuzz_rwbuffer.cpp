@@ -1,11 +1,13 @@
 // The R/W buffer reader (description and contents), over an in-memory
 // channel to the simulated unit, whose sizes and images come from the input.
+#include "zemFuzzBudget.h"
+
 #include "zemFuzzRecordUnit.h"
 
+#include "common/zemRWBuffer.h"
 #include "unit/zemRWBufferAccess.h"
-#include "views/zemRWBuffer.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     zemFuzzInput input(data, size);
     zemFuzzDevice device;

@@ -4,15 +4,23 @@
 // the bytes) that the harness zips, so that mutations reach the entries'
 // readers, and the first byte's top bit picks the reading with the
 // reference setup. The alarm-detail area is large: its entry's bytes are
-// patches (zemFuzzPatch.h) to an area of zeros.
+// patches (zemFuzzPatch.h) to an area of zeros. An archive's entries are
+// bytes the reader reads once inflated: the budget counts them as read, each
+// first entry of a name at the size its directory claims, bounded as the
+// reader bounds it (deflate inflates at most 1032 bytes a packed byte).
+#include "zemFuzzBudget.h"
+
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
-
+#include <set>
 #include <string>
 #include <vector>
+
 #include <wx/init.h>
 
 #include "common/zemMessageSeam.h"
@@ -27,9 +35,50 @@ const char* const kNames[] = {"FW_VERSION",   "TRANSLATION",  "CUSTOMID_TEXT",  
                               "POWER",        "LOG0",         "LOG0MODULE",      "LOG1",      "LOG1MODULE",
                               "RWBUF0",       "RWBUF0MODULE", "RWBUF0RAWMODULE", "RWBUF1",    "RWBUF1RAWMODULE",
                               "ALARM_DETAILS"};
+
+uint32_t Le(const std::vector<uint8_t>& b, size_t at, int width)
+{
+    uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = v << 8 | b[at + i];
+    return v;
+}
+
+// What the archive's directory says its entries inflate to, from the layout's
+// own records: the end record's directory offset and count, then per central
+// header the packed and full sizes at 20 and 24 and the name's length at 28.
+size_t ClaimedInflatedBytes(const std::vector<uint8_t>& zip)
+{
+    if (zip.size() < 22)
+        return 0;
+    size_t end = zip.size() - 22;
+    const size_t lowest = zip.size() > 22 + 65535 ? zip.size() - 22 - 65535 : 0;
+    while (Le(zip, end, 4) != 0x06054b50)
+    {
+        if (end == lowest)
+            return 0;
+        --end;
+    }
+    const uint32_t count = Le(zip, end + 10, 2);
+    size_t at = Le(zip, end + 16, 4);
+    std::set<std::string> seen;
+    size_t total = 0;
+    for (uint32_t i = 0; i < count && at + 46 <= zip.size() && Le(zip, at, 4) == 0x02014b50; ++i)
+    {
+        const uint32_t method = Le(zip, at + 10, 2), packed = Le(zip, at + 20, 4), full = Le(zip, at + 24, 4);
+        const size_t nameLength = Le(zip, at + 28, 2);
+        if (at + 46 + nameLength > zip.size())
+            break;
+        const std::string name(zip.begin() + at + 46, zip.begin() + at + 46 + nameLength);
+        if (seen.insert(name).second)
+            total += method == 8 ? std::min<uint64_t>(full, uint64_t(packed) * 1032) : packed;
+        at += 46 + nameLength + Le(zip, at + 30, 2) + Le(zip, at + 32, 2);
+    }
+    return total;
+}
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init; // the manager is a thread of wx's
     static const zemMessageHandler quiet =
@@ -80,6 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (!zemWriteSDBackup(wxString::FromUTF8(path), parts))
             return 0;
+    }
+    {
+        std::ifstream written(path, std::ios::binary);
+        const std::vector<uint8_t> zip{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+        zemFuzzBudgetRead(ClaimedInflatedBytes(zip));
     }
     for (bool reference : readings)
     {

@@ -3,6 +3,8 @@
 // zemFuzzPatch.h). The base card is built once; a run copies only the
 // modules it patches. The harness fixes every CRC afterwards, so mutations
 // reach the readers instead of the CRC checks.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,7 +16,24 @@
 #include "zemCardTestUnit.h"
 #include "zemFuzzPatch.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace
+{
+// What the readers take from the card raises their budget.
+class CountedDrive : public zemImageDrive
+{
+public:
+    using zemImageDrive::zemImageDrive;
+    bool Read(uint32_t offset, uint32_t count, void* buffer) override
+    {
+        const bool read = zemImageDrive::Read(offset, count, buffer);
+        if (read)
+            zemFuzzBudgetRead(count);
+        return read;
+    }
+};
+} // namespace
+
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init; // the manager is a thread of wx's
     static const zemMessageHandler quiet =
@@ -30,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zemFuzzPatches(data + skip, size - skip, card.Size(),
                    [&](uint64_t offset, const uint8_t* bytes, size_t count) { card.Patch(offset, bytes, count); });
     card.FixCrcs();
-    zemImageDrive drive(card);
+    CountedDrive drive(card);
     // Cards of any size, also those a 32-bit size would wrap.
     if (sizeChoice % 4 == 1)
         drive.SetSize(uint64_t(1) << 32);

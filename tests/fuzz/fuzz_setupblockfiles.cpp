@@ -3,11 +3,13 @@
 // The first byte picks the block; with its top bit clear the rest is the body
 // of a text-form file, otherwise the whole file. Whatever was read must come
 // out of a write and a read of its image byte for byte the same.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 
 #include "zemFuzzSetupUnit.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;

@@ -1,11 +1,13 @@
 // The payload readers of the alarm log, R/W buffer, additional data, custom
 // statistics, web interface and calculation blocks, fed arbitrary payloads. Whatever was
 // read must come out of a second write and read byte for byte the same.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 
 #include "zemFuzzSetupUnit.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;

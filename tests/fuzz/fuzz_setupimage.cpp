@@ -1,5 +1,7 @@
 // The device setup image reader, fed arbitrary bytes: a fresh read, a refresh
 // of the blocks read, and an image built back from whatever was read.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,7 +22,7 @@ public:
 };
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     FuzzUnit unit;

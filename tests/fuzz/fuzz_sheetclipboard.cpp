@@ -1,6 +1,8 @@
 // Bytes offered under the sheet's clipboard format (any program can offer
 // them): read into the copy list and pasted onto a sheet that holds a Log
 // Data and an RW-buffer block, and the same bytes read as clipboard text.
+#include "zemFuzzBudget.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -91,7 +93,7 @@ void PlaceBlocks(zemCustomCalcSheet& sheet)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static const bool quiet = (zemSetMessageHandler(&Answer), true);

@@ -1,6 +1,8 @@
 // The sheet page's load and store pass over 'CCAL' blocks read from
 // arbitrary payloads: nothing is indexed past the sheet or its block lists,
 // and a load of what the store pass wrote gives the same cells again.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,7 +17,7 @@
 
 #include "zemFuzzSetupUnit.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;

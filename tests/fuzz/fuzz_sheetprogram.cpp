@@ -3,9 +3,13 @@
 // is compiled and generated, the program is assembled and must load in the
 // interpreter the unit runs, with the invalid-value check on and off. Each
 // program then runs in test mode with the sheet function library, where
-// reading a global that nothing defines raises and stops the fuzzer.
+// reading a global that nothing defines raises and stops the fuzzer; a
+// cell the check leaves valid holds the value it has without the check.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <wx/init.h>
 
@@ -15,6 +19,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemSheetCompile.h"
 
 extern "C"
 {
@@ -119,7 +124,7 @@ wxString Formula(Reader& in)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
     static const bool quiet = (zemSetMessageHandler(&Quiet), zemSetCustomCalcRunStateHook(&StrictGlobals), true);
@@ -132,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < 6 && in.More(); ++i)
         sheet.CreateCell(i % 2, i / 2)->text = Formula(in);
     sheet.SetEmulationMode(true);
+    std::vector<double> values; // each cell's, the check off
     for (bool check : {false, true})
     {
         sheet.SetCheckInvalidValues(check);
@@ -140,19 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         validation.SetUnit(unit.Get());
         testMode.SetUnit(unit.Get());
         testMode.SetValidation(&validation);
-        std::vector<zemCustomCalcCell*> cells;
-        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
-        {
-            zemCustomCalcCell& cell = sheet.GetUsedCell(i);
-            cell.status = 0;
-            cells.push_back(&cell);
-        }
-        // The script compile thread's order: references are checked after
-        // the statements were made, so cells naming blank cells are in.
-        testMode.ValidateCells(cells);
-        testMode.CompileAllCells();
-        testMode.RegenerateCellCode();
-        testMode.CheckCellReferences(cells);
+        for (zemCustomCalcCell* cell : zemUsedCells(sheet))
+            cell->status = 0;
+        zemCompileSheet(sheet, testMode);
         wxString program;
         testMode.BuildScript(&program);
         lua_State* L = luaL_newstate();
@@ -164,6 +160,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         lua_close(L);
         testMode.RunScript(program);
+        if (!check)
+            for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+                values.push_back(sheet.GetUsedCell(i).value);
+    }
+    // The check adds only tests for 1e38: a cell it leaves valid holds the
+    // value it has without the check, unless what it reads differs.
+    const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+    {
+        const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        if (cell.value == 1e38 || same(cell.value, values[i]) || cell.usesCellVal)
+            continue;
+        bool inputsDiffer = false;
+        for (const zemCustomCalcRange& r : cell.references)
+            for (int row = r.firstRow; row <= r.lastRow; ++row)
+                for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+                    if (const zemCustomCalcCell* input = sheet.GetCell(row, column))
+                        inputsDiffer = inputsDiffer || !same(input->value, values[sheet.GetUsedIndex(input)]);
+        if (!inputsDiffer)
+        {
+            fprintf(stderr, "%s: check off %.17g, on %.17g\n", static_cast<const char*>(cell.text.utf8_str()),
+                    values[i], cell.value);
+            __builtin_trap();
+        }
     }
     return 0;
 }

@@ -1,10 +1,12 @@
 // The system-information read, over an in-memory channel to the simulated
 // unit, whose block is the input.
+#include "zemFuzzBudget.h"
+
 #include "zemFuzzRecordUnit.h"
 
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemSystemInfoBlock.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     zemFuzzDevice device;
     device.Serve([&](zemSimUnit::State& s) { s.systemInfo.assign(data, data + size); });

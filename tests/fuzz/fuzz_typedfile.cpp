@@ -1,4 +1,6 @@
 // Reader of typed data files in all three forms, fed arbitrary bytes.
+#include "zemFuzzBudget.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +8,8 @@
 
 #include <wx/init.h>
 
-#include "common/zemFileCrc.h"
 #include "common/zemFileIn.h"
+#include "common/zemTempFile.h"
 
 namespace
 {
@@ -94,7 +96,7 @@ void Exercise(zemFileIn* in, const uint8_t* data, size_t size)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     const wxString& path = InputPath();
     FILE* f = fopen(path.fn_str(), "wb");

@@ -1,9 +1,11 @@
 // The users.lst loader, fed arbitrary bytes in place of the file.
+#include "zemFuzzBudget.h"
+
 #include "zemFuzzInputFile.h"
 
 #include "host/zemUserManager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     const wxString path = zemFuzzWriteInput(data, size);
     if (path.empty())

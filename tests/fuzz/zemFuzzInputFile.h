@@ -10,8 +10,8 @@
 
 #include <wx/init.h>
 
-#include "common/zemFileCrc.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemTempFile.h"
 #include "zemFakeMainCallback.h"
 
 namespace

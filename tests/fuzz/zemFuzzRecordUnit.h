@@ -12,17 +12,18 @@
 
 #include <wx/init.h>
 
+#include "common/zemComms.h"
 #include "common/zemEventItem.h"
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemProgressThread.h"
 #include "common/zemUnitInterfaces.h"
 #include "comms/zemCommandChannel.h"
-#include "comms/zemComms.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "unit/zemRecordUnit.h"
 #include "zemFakeMainCallback.h"
+#include "zemFuzzBudget.h"
 #include "zemFuzzIdRow.h"
 #include "zemSimUnit.h"
 
@@ -79,6 +80,7 @@ private:
         }
         std::memcpy(out, m_pending.data() + m_at, length);
         m_at += length;
+        zemFuzzBudgetRead(length);
         return true;
     }
 
@@ -158,6 +160,7 @@ public:
     }
     void StoreDeviceValue(zemIdType*, const uint8_t*) override {}
     void SetSecuritySwitches(uint8_t) override {}
+    uint8_t GetSecuritySwitches() const override { return 0; }
     void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) override
     {
         for (auto& v : values)

@@ -9,13 +9,15 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <wx/init.h>
 
-#include "common/zemFileCrc.h"
 #include "common/zemFileIn.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemTempFile.h"
+#include "common/zemTypedFileFormat.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemSetupBlock.h"
@@ -90,11 +92,13 @@ inline std::vector<uint8_t> zemFuzzBlockImage(uint32_t tag, const uint8_t* paylo
 }
 
 // Whatever a block read must come out of a write and a read of its image
-// byte for byte the same.
-inline void zemFuzzCheckImageAgain(zemSetupData& setup, zemSetupBlock& block)
+// byte for byte the same. The block goes before its image is read again, so
+// that what is held at the peak is one reader's and not two.
+inline void zemFuzzCheckImageAgain(zemSetupData& setup, std::unique_ptr<zemSetupBlock> block)
 {
-    const std::vector<uint8_t> image = ImageOf(setup, block);
-    std::unique_ptr<zemSetupBlock> again(setup.CreateBlock(block.GetType()));
+    const std::vector<uint8_t> image = ImageOf(setup, *block);
+    std::unique_ptr<zemSetupBlock> again(setup.CreateBlock(block->GetType()));
+    block.reset();
     if (!again->ReadImage(image.data(), image.size()))
     {
         fprintf(stderr, "the image written (%zu bytes) is not read again\n", image.size());
@@ -115,10 +119,13 @@ inline void zemFuzzCheckImageAgain(zemSetupData& setup, zemSetupBlock& block)
 inline void zemFuzzImageRoundTrip(uint32_t tag, const uint8_t* payload, size_t size)
 {
     zemSetupData setup(&zemFuzzSetupUnit());
-    const std::vector<uint8_t> image = zemFuzzBlockImage(tag, payload, size);
     std::unique_ptr<zemSetupBlock> block(setup.CreateBlock(tag));
-    if (block && block->ReadImage(image.data(), image.size()))
-        zemFuzzCheckImageAgain(setup, *block);
+    {
+        const std::vector<uint8_t> image = zemFuzzBlockImage(tag, payload, size);
+        if (!block || !block->ReadImage(image.data(), image.size()))
+            return;
+    }
+    zemFuzzCheckImageAgain(setup, std::move(block));
 }
 
 // The bytes read as the block's section of a setup file (the body of a
@@ -144,6 +151,6 @@ inline void zemFuzzFileRoundTrip(uint32_t tag, const uint8_t* bytes, size_t size
     if (in->OpenFile(path))
         block->DoReadFile(*in);
     in->Release();
-    zemFuzzCheckImageAgain(setup, *block);
+    zemFuzzCheckImageAgain(setup, std::move(block));
 }
 } // namespace

@@ -6,12 +6,16 @@
 #include <wx/modalhook.h>
 #include <wx/prntbase.h>
 
+#include "common/zemUserRights.h"
+#include "comms/zemSelectConnectionDlg.h"
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigResources.h"
 #include "host/zemUserManager.h"
 #include "report/zemReport.h"
 #include "views/zemLogDataView.h"
 #include "views/zemRWBufferView.h"
+#include "zemFakeMainCallback.h"
+#include "zemTestProgram.h"
 #include "zemTestSupport.h"
 #include "zemUserWindows.h"
 #include "zemZipFixture.h"
@@ -114,5 +118,63 @@ TEST(zemCallbackImplementation, PrintAndPreviewOpenOverTheWindowWhoseReportItIs)
         EXPECT_EQ((std::vector<wxWindow*>{unitWindow}), previewParents);
 
     zemReport::Delete(report);
+    zemUserManager::DeleteInstance();
+}
+
+namespace
+{
+// Counts the connection lists shown and cancels them.
+class ConnectionLists : public wxModalDialogHook
+{
+public:
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<zemSelectConnectionDlg*>(dialog))
+            return wxID_NONE;
+        ++shown;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+// Choosing a connection asked for no right: a setup edited offline reached a
+// unit for a user without Connect.
+TEST(zemCallbackImplementation, SelectConnection_OffersTheListOnlyToAUserWhoMayConnect)
+{
+    ZEM_REQUIRE_GUI();
+    zemTempDir dir;
+    ConnectionLists lists;
+    lists.Register();
+    const struct
+    {
+        unsigned int rights;
+        int shown;
+        size_t boxes;
+    } cases[] = {{ZEM_ROLE_SUPER_USER & ~ZEM_RIGHT_CONNECT, 0, 1}, {ZEM_RIGHT_CONNECT, 1, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rights);
+        zemUserManager::DeleteInstance();
+        zemWriteTestUsers(dir.File("users.lst"), "admin", c.rights);
+        zemUserManager* users = zemUserManager::GetInstance();
+        users->SetListPathForTests(dir.File("users.lst"));
+        ASSERT_TRUE(users->Load());
+        ASSERT_TRUE(users->LogOn("admin", "secret"));
+        zemCallbackImplementation services{wxString()};
+        zemScopedMainCallback scope(&services);
+        zemMessageRecorder boxes;
+        lists.shown = 0;
+        EXPECT_FALSE(services.SelectConnection(nullptr, nullptr)); // refused, or cancelled
+        EXPECT_EQ(c.shown, lists.shown);
+        ASSERT_EQ(c.boxes, boxes.Boxes().size());
+        if (c.boxes)
+            EXPECT_EQ("You are not allowed to connect to a unit: the right \"Connect\" is missing.",
+                      boxes.Boxes()[0].message);
+    }
+    lists.Unregister();
     zemUserManager::DeleteInstance();
 }

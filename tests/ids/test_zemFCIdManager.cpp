@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,85 @@ void AddRepeatedAB(zemFCIdManager& m, zemIdRows& rows, int count)
 zemGroupId* Child(zemGroupId* g, size_t i)
 {
     return static_cast<zemGroupId*>(g->Children().at(i));
+}
+
+// Every field of an id, in words that do not depend on where it lives: the
+// comparisons of two ways of registering the same ids read these.
+std::string Fields(const zemFCIdManager& m, const zemIdType& id)
+{
+    std::ostringstream out;
+    auto words = [&out](const zemDisplayWords& w) {
+        out << w.displayFormat << "," << w.displayWord2 << "," << w.fieldWidth << "," << w.decimals << ","
+            << w.unitTextId << "," << static_cast<const void*>(w.unitTable) << ","
+            << static_cast<const void*>(w.choiceTexts) << "," << static_cast<const void*>(w.unitRules);
+    };
+    out << id.GetUniqueName().ToUTF8() << " base " << id.GetBaseName().ToUTF8() << " #" << id.GetIdNumber() << "."
+        << id.GetElementIndex() << (id.IsElement() ? " element" : "") << " at " << id.GetOffset() << " of "
+        << id.GetElementCount() << " type " << id.GetType() << " stride " << id.GetStride() << " text "
+        << id.GetTextId() << " flags " << std::hex << id.GetFlags() << std::dec << " edit";
+    for (uint32_t word : id.GetEditWords().word)
+        out << " " << word;
+    out << " display ";
+    words(*id.GetDisplayWords());
+    out << " default ";
+    words(id.GetDefaultDisplayWords());
+    out << " label '" << id.GetName().ToUTF8() << "' display name '" << id.GetDisplayName().ToUTF8() << "' area '"
+        << id.GetDataArea().ToUTF8() << "' dimension '" << id.GetDimensionName().ToUTF8() << "'"
+        << (id.GetManager() == &m ? "" : " of another dictionary");
+    return out.str();
+}
+
+// What a lookup found.
+std::string Found(const zemFCIdManager& m, const zemIdType* id)
+{
+    return id == m.GetNoneId() ? "none" : Fields(m, *id);
+}
+
+// One line per entry of the tree, in tree order: what a registration made.
+void DescribeGroup(const zemFCIdManager& m, const zemGroupId& g, const std::string& indent,
+                   std::vector<std::string>& out)
+{
+    for (const zemBaseIdType* c : g.Children())
+    {
+        if (c->IsGroup())
+        {
+            out.push_back(indent + "group " + c->GetFullName().ToStdString());
+            DescribeGroup(m, static_cast<const zemGroupId&>(*c), indent + "  ", out);
+            continue;
+        }
+        out.push_back(indent + Fields(m, static_cast<const zemIdType&>(*c)));
+    }
+}
+
+std::vector<std::string> Describe(const zemFCIdManager& m)
+{
+    std::vector<std::string> out;
+    DescribeGroup(m, *m.GetRootGroup(), "", out);
+    return out;
+}
+
+// A row whose every word is set, from its number, so that a field lost on
+// the way shows in Fields.
+zemIdDefinition Full(zemIdDefinition d)
+{
+    static const uint32_t choices[] = {3001, 3002, 0};
+    static const zemUnitRule rules[] = {{1, 2}, {0, 0}};
+    static const uint32_t unitRow[] = {500, 501, 0};
+    static const uint32_t* const units[] = {unitRow, nullptr};
+    d.displayWord2 = d.idNumber + 1;
+    d.fieldWidth = d.idNumber % 7 + 3;
+    d.decimals = d.idNumber % 5;
+    d.editWord1 = d.idNumber + 11;
+    d.editWord2 = d.idNumber + 12;
+    d.editWord3 = d.idNumber + 13;
+    d.editWord4 = d.idNumber + 14;
+    d.unitTextId = d.idNumber + 20;
+    d.unitTable = units;
+    d.choiceTexts = choices;
+    d.unitRules = rules;
+    d.flagsLow = d.idNumber | 0x100;
+    d.flagsHigh = d.idNumber << 4 | 1;
+    return d;
 }
 
 class FakeUnit : public zemIdTextSource
@@ -195,36 +275,18 @@ TEST(zemFCIdManager, RepeatGroup_CopiesNestedGroupsAndRegistersFromSteps)
     EXPECT_EQ(m.GetRootGroup()->Children().size(), 3u);
 }
 
-// One line per entry of the tree, in tree order: what a registration made.
-void Describe(const zemGroupId& g, const std::string& indent, std::vector<std::string>& out)
-{
-    for (const zemBaseIdType* c : g.Children())
-    {
-        if (c->IsGroup())
-        {
-            out.push_back(indent + "group " + c->GetFullName().ToStdString());
-            Describe(static_cast<const zemGroupId&>(*c), indent + "  ", out);
-            continue;
-        }
-        const zemIdType& id = static_cast<const zemIdType&>(*c);
-        out.push_back(indent + id.GetUniqueName().ToStdString() + " base " + id.GetBaseName().ToStdString() + " #" +
-                      std::to_string(id.GetIdNumber()) + "." + std::to_string(id.GetElementIndex()) +
-                      (id.IsElement() ? " element" : "") + " at " + std::to_string(id.GetOffset()));
-    }
-}
-
 TEST(zemFCIdManager, RegisterTable_MakesWhatRegisterMakes)
 {
     // A constant table's groups come from one block counted before: nested
     // repeats, counts 0 and 1, and groups after a repeat give the same tree,
     // names, offsets and keys as a registration that makes each group anew.
     zemIdRows rows;
-    const zemIdDefinition flow = rows.Row(30, "flow", ZEM_TYPE_DOUBLE, 0, 100);
-    const zemIdDefinition path = rows.Row(31, "path", ZEM_TYPE_DOUBLE, 8, 10);
-    const zemIdDefinition gain = rows.Row(32, "gain", ZEM_TYPE_USHORT, 16, 2);
-    const zemIdDefinition once = rows.Row(33, "once", ZEM_TYPE_DOUBLE, 24, 4);
-    const zemIdDefinition none = rows.Row(34, "none", ZEM_TYPE_DOUBLE, 32, 4);
-    const zemIdDefinition last = rows.Row(35, "last", ZEM_TYPE_DOUBLE, 900);
+    const zemIdDefinition flow = Full(rows.Row(30, "flow", ZEM_TYPE_DOUBLE, 0, 100));
+    const zemIdDefinition path = Full(rows.Row(31, "path", ZEM_TYPE_DOUBLE, 8, 10));
+    const zemIdDefinition gain = Full(rows.Row(32, "gain", ZEM_TYPE_USHORT, 16, 2));
+    const zemIdDefinition once = Full(rows.Row(33, "once", ZEM_TYPE_DOUBLE, 24, 4));
+    const zemIdDefinition none = Full(rows.Row(34, "none", ZEM_TYPE_DOUBLE, 32, 4));
+    const zemIdDefinition last = Full(rows.Row(35, "last", ZEM_TYPE_DOUBLE, 900));
     const zemRegistrationStep steps[] = {
         {zemRegistrationOp::AddGroup, u"Streams", nullptr, 0},
         {zemRegistrationOp::AddGroup, u"Stream", nullptr, 0},
@@ -253,10 +315,8 @@ TEST(zemFCIdManager, RegisterTable_MakesWhatRegisterMakes)
     plain.Register(steps, count);
     table.RegisterTable(steps, count);
 
-    std::vector<std::string> made, expected;
-    Describe(*plain.GetRootGroup(), "", expected);
-    Describe(*table.GetRootGroup(), "", made);
-    EXPECT_EQ(made, expected);
+    const std::vector<std::string> made = Describe(table);
+    EXPECT_EQ(made, Describe(plain));
     // Streams, 2 x (Stream, 3 Paths, their 3 Gains, Once, None), After.
     const auto groups = std::count_if(made.begin(), made.end(),
                                       [](const std::string& line) { return line.find("group ") != std::string::npos; });
@@ -315,6 +375,35 @@ TEST(zemFCIdManager, AddElementId_KeysAndOffsets)
     EXPECT_EQ(m.FindByName("cust_a[1]", false)->GetElementIndex(), 1);
     // No plain key: element 5 is not found.
     EXPECT_EQ(m.FindById(6200, 5), m.GetNoneId());
+}
+
+TEST(zemFCIdManager, ElementKeys_KeepFifteenBitsOfTheNumber)
+{
+    // An element key holds the element bit where the number's top bit would
+    // be: 0x0123 and 0x8123 share their elements, and the whole key of a
+    // number from 0x8000 is the element 0 key of both. Setups name ids so.
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.AddElementIds(rows.Row(0x0123, "low", ZEM_TYPE_DOUBLE, 0, 8, 3), 3);
+    m.AddId(rows.Row(0x8124, "high"));
+    m.AddId(rows.Row(0x0125, "plain"));
+    m.AddElementIds(rows.Row(0x8126, "upper", ZEM_TYPE_DOUBLE, 0, 8, 2), 2);
+    const struct
+    {
+        uint16_t number, element;
+        const char* found;
+    } cases[] = {
+        {0x0123, 2, "low[2]"},   {0x8123, 2, "low[2]"},   {0x8123, 0, "low[0]"},   {0x0124, 0, "high"},
+        {0x8124, 0, "high"},     {0x8124, 5, "high"},     {0x0124, 1, "none"},     {0x0125, 4, "plain"},
+        {0x8125, 0, "none"},     {0x0126, 1, "upper[1]"}, {0x8126, 1, "upper[1]"}, {0x0126, 2, "none"},
+        {0x8126, 2, "upper[0]"},
+    };
+    for (const auto& c : cases)
+    {
+        const zemIdType* id = m.FindById(c.number, c.element);
+        EXPECT_EQ(id == m.GetNoneId() ? wxString("none") : id->GetUniqueName(), c.found)
+            << std::hex << c.number << "." << c.element;
+    }
 }
 
 TEST(zemFCIdManager, Registration_WarnsAboutSizes)
@@ -644,21 +733,6 @@ TEST(zemFCIdManager, Maps_KeepEveryOtherIdThroughGrowthAndRemovals)
     }
 }
 
-namespace
-{
-// What a lookup found, in words that do not depend on where the id lives.
-std::string Found(zemFCIdManager& m, zemIdType* id)
-{
-    if (id == m.GetNoneId())
-        return "none";
-    return std::string(id->GetUniqueName().ToUTF8()) + " base " + std::string(id->GetBaseName().ToUTF8()) + " #" +
-           std::to_string(id->GetIdNumber()) + "." + std::to_string(id->GetElementIndex()) +
-           (id->IsElement() ? " element" : "") + " at " + std::to_string(id->GetOffset()) + " of " +
-           std::to_string(id->GetElementCount()) + " " + id->GetDisplayName().ToStdString() + " " +
-           id->GetDataArea().ToStdString() + " " + id->GetDimensionName().ToStdString();
-}
-} // namespace
-
 TEST(zemFCIdManager, AddElementIds_FindsWhatOneElementAtATimeFinds)
 {
     // Arrays registered as one block against the same arrays registered
@@ -697,10 +771,7 @@ TEST(zemFCIdManager, AddElementIds_FindsWhatOneElementAtATimeFinds)
         SCOPED_TRACE(when);
         ASSERT_EQ(block.GetIdPoolCount(), one.GetIdPoolCount());
         EXPECT_EQ(block.GetOverflowCount(), one.GetOverflowCount());
-        std::vector<std::string> made, expected;
-        Describe(*block.GetRootGroup(), "", made);
-        Describe(*one.GetRootGroup(), "", expected);
-        EXPECT_EQ(made, expected);
+        EXPECT_EQ(Describe(block), Describe(one));
         size_t differ = 0;
         for (const Array& a : arrays)
             for (uint32_t e = 0; e <= a.count; ++e)
@@ -727,7 +798,7 @@ TEST(zemFCIdManager, AddElementIds_FindsWhatOneElementAtATimeFinds)
                 // A pseudo id amid them keeps the pool entries below it taken.
                 if (&a == &arrays[2])
                     m->CreatePseudoId("Date", "log.date", 0);
-                zemIdDefinition row = rows.Row(a.number, a.name, ZEM_TYPE_DOUBLE, a.offset, 8, a.count);
+                zemIdDefinition row = Full(rows.Row(a.number, a.name, ZEM_TYPE_DOUBLE, a.offset, 8, a.count));
                 if (a.name.empty())
                     row.uniqueName = wide.c_str();
                 if (m == &block)
@@ -845,10 +916,7 @@ TEST(zemFCIdManager, CustomIds_ReRegisteredFindWhatEachElementEnteredAloneFinds)
         keys.emplace_back(0, name);
     auto compare = [&](const std::string& when) {
         SCOPED_TRACE(when);
-        std::vector<std::string> made, expected;
-        Describe(*block.GetRootGroup(), "", made);
-        Describe(*one.GetRootGroup(), "", expected);
-        EXPECT_EQ(made, expected);
+        EXPECT_EQ(Describe(block), Describe(one));
         size_t differ = 0;
         for (const auto& [number, name] : keys)
         {
@@ -889,7 +957,7 @@ TEST(zemFCIdManager, CustomIds_ReRegisteredFindWhatEachElementEnteredAloneFinds)
                     m->AddId(rows.Row(c.number, c.name));
                     continue;
                 }
-                zemIdDefinition row = rows.Row(c.number, c.name, ZEM_TYPE_DOUBLE, 64, 8, c.count);
+                zemIdDefinition row = Full(rows.Row(c.number, c.name, ZEM_TYPE_DOUBLE, 64, 8, c.count));
                 if (m == &block)
                 {
                     m->AddElementIds(row, c.count);

@@ -71,6 +71,9 @@ chains=(
   # Headers that include each other end the walk, with or without a window on the way.
   "ok|flowcomputer/unit/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include \"zemC.h\"|src/report/zemC.h|#include \"zemB.h\""
   "flowcomputer/unit/zemA.cpp:2&&src/report/zemB.h:2 \"zemC.h\" > src/report/zemC.h:3 <wx/frame.h>|flowcomputer/unit/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include \"zemC.h\"|src/report/zemC.h|#include \"zemB.h\"\n#include <wx/frame.h>"
+  # The precompiled header of the folders without windows holds listed wxBase headers only.
+  "cmake/zemPrecompiledBase.h:3: precompiles <wx/window.h>|cmake/zemPrecompiledBase.h|#include <wx/string.h>\n#include <wx/window.h>|flowcomputer/ids/zemA.h|#include <wx/string.h>"
+  "ok|cmake/zemPrecompiledBase.h|#include <wx/string.h>\n#include <wx/datetime.h>\n#include <vector>|flowcomputer/ids/zemA.h|#include <wx/string.h>"
   # A header first met inside such a loop is still followed in full when reached on its own.
   "flowcomputer/unit/zemZ.cpp:2&&src/report/zemC.h:2 \"zemB.h\" > src/report/zemB.h:3 \"zemD.h\" > src/report/zemD.h:2 <wx/frame.h>&&: 2 include(s)|flowcomputer/setup/zemA.cpp|#include \"report/zemB.h\"|src/report/zemB.h|#include \"zemC.h\"\n#include \"zemD.h\"|src/report/zemC.h|#include \"zemB.h\"|src/report/zemD.h|#include <wx/frame.h>|flowcomputer/unit/zemZ.cpp|#include \"report/zemC.h\""
 )

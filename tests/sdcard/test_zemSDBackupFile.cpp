@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "sdcard/zemSDBackupFile.h"
+#include "zemAllocationWatch.h"
 #include "zemTestSupport.h"
+#include "zemZipCraft.h"
 
 namespace
 {
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<std::string> Names(const std::vector<zemSDBackupEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const zemSDBackupEntry& e : entries)
+        names.push_back(e.name);
+    return names;
 }
 } // namespace
 
@@ -25,10 +35,12 @@ TEST(zemSDBackupFile, RoundTrip_KeepsArchiveOrderAndTheFirstOfANameCounts)
     std::vector<zemSDBackupEntry> entries;
     wxString why;
     ASSERT_TRUE(zemReadSDBackup(dir.File("b.T36_SDBK"), entries, why)) << why;
-    ASSERT_EQ(4u, entries.size());
+    // The second TRANSLATION is passed over, not held beside the first.
+    ASSERT_EQ(3u, entries.size());
     EXPECT_EQ("AUDIT", entries[1].name);
     EXPECT_TRUE(entries[1].data.empty());
-    EXPECT_EQ(big, entries[3].data);
+    EXPECT_EQ("LOG0", entries[2].name);
+    EXPECT_EQ(big, entries[2].data);
     ASSERT_NE(nullptr, zemFindBackupEntry(entries, "TRANSLATION"));
     EXPECT_EQ(a, zemFindBackupEntry(entries, "TRANSLATION")->data);
     EXPECT_EQ(nullptr, zemFindBackupEntry(entries, "translation")) << "names match exactly";
@@ -147,9 +159,127 @@ TEST(zemSDBackupFile, EntriesHoldOnlyWhatTheirKindHoldsOnACard)
             continue;
         }
         ASSERT_TRUE(read) << why;
-        std::vector<std::string> names;
-        for (const zemSDBackupEntry& e : entries)
-            names.push_back(e.name);
-        EXPECT_EQ(c.loaded, names);
+        EXPECT_EQ(c.loaded, Names(entries));
+    }
+}
+
+// Regression: entries listed twice and directory records over one local entry
+// were all inflated and kept, an entry was inflated far past the size its
+// directory claims, and a claimed count was believed: a 67 KB archive held
+// 1.57 GB. Now a name is read once, shared bytes and impossible claims are
+// refused before anything is reserved, and what is held stays within the
+// budget for the bytes read (the archive and its entries inflated once).
+TEST(zemSDBackupFile, HostileArchives_AreReadOnceOrRefusedWithinTheBudget)
+{
+    ZEM_REQUIRE_ALLOCATION_WATCH();
+    zemTempDir dir;
+    const size_t big = size_t(4) << 20;
+    const std::vector<uint8_t> kibOfZeros(1024, 0);
+    std::vector<uint8_t> noise(1000);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t(i * 7919 >> 3 ^ i);
+    std::vector<uint8_t> definition(221, 0x11);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> archive;
+        uint64_t inflated;   // what the archive holds, each entry once
+        const char* refusal; // a piece of the message; null: read
+        std::vector<std::string> loaded;
+    };
+    std::vector<Case> cases;
+    {
+        zemZipCraft zip;
+        const zemZipCraft::Local one = zip.Add("AUDIT", kibOfZeros, big / 1024);
+        zip.List("AUDIT", one);
+        zip.List("POWER", one);
+        for (int i = 0; i < 22; ++i)
+            zip.List("LOG" + std::to_string(i), one);
+        cases.push_back(
+            {"24 directory records over one local entry", zip.Finish(), big, "shares its bytes with entry", {}});
+    }
+    {
+        zemZipCraft zip;
+        const zemZipCraft::Local one = zip.Add("AUDIT", kibOfZeros, big / 1024);
+        for (int i = 0; i < 40; ++i)
+            zip.List("AUDIT", one);
+        cases.push_back({"one name listed 40 times over one entry", zip.Finish(), big, nullptr, {"AUDIT"}});
+    }
+    {
+        zemZipCraft zip;
+        const zemZipCraft::Local one = zip.Add("LOG0MODULE", definition);
+        for (int i = 0; i < 30000; ++i)
+            zip.List("LOG0MODULE", one);
+        cases.push_back({"30,000 records of one definition", zip.Finish(), 221, nullptr, {"LOG0MODULE"}});
+    }
+    {
+        zemZipCraft zip;
+        zip.List("AUDIT", zip.Add("AUDIT", kibOfZeros, big / 1024), 1000);
+        cases.push_back({"an entry that inflates past its claim",
+                         zip.Finish(),
+                         1000,
+                         "entry AUDIT is damaged: its size differs from the 1000 bytes its directory claims",
+                         {}});
+    }
+    {
+        zemZipCraft zip;
+        zip.List("POWER", zip.Add("POWER", noise), 1500);
+        cases.push_back({"an entry that inflates short of its claim",
+                         zip.Finish(),
+                         1500,
+                         "entry POWER is damaged: its size differs from the 1500 bytes its directory claims",
+                         {}});
+    }
+    {
+        zemZipCraft zip;
+        zip.List("AUDIT", zip.Add("AUDIT", noise), 0x7FFFFFFF);
+        cases.push_back(
+            {"a claim no deflated bytes of that length can hold", zip.Finish(), 0, "entry AUDIT is damaged: its", {}});
+    }
+    {
+        zemZipCraft zip;
+        zip.List("AUDIT", zip.Add("AUDIT", noise));
+        cases.push_back({"a directory count at its field's maximum",
+                         zip.Finish(0xFFFE),
+                         0,
+                         "its directory claims more than the file holds",
+                         {}});
+    }
+
+    {
+        zemZipCraft zip;
+        zip.List("AUDIT", zip.Add("AUDIT", noise));
+        zip.List("POWER", zip.Add("POWER", noise));
+        cases.push_back(
+            {"a directory behind a 64-bit end record", zip.Finish(-1, true), 2000, nullptr, {"AUDIT", "POWER"}});
+        cases.push_back({"a 64-bit directory count at its field's maximum",
+                         zip.Finish(INT64_MAX, true),
+                         0,
+                         "its directory claims more than the file holds",
+                         {}});
+    }
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.File("hostile.T36_SDBK");
+        zemWriteBytes(path, c.archive);
+        std::vector<zemSDBackupEntry> entries{{"KEPT", Bytes("x")}};
+        wxString why;
+        bool read = false;
+        const size_t peak =
+            zemAllocationWatch::Peak([&] { read = zemReadSDBackup(path, entries, why, ZEM_SD_BACKUP_ENTRY_LIMIT); });
+        EXPECT_LE(peak, zemAllocationWatch::Budget(c.archive.size() + c.inflated));
+        if (c.refusal)
+        {
+            EXPECT_FALSE(read);
+            EXPECT_NE(wxNOT_FOUND, why.Find(c.refusal)) << why;
+            EXPECT_LE(why.length(), 120u) << "the message quotes no more than the entry's name";
+            EXPECT_TRUE(entries.size() == 1 && entries[0].name == "KEPT") << "what was held stays";
+            continue;
+        }
+        EXPECT_TRUE(read) << why;
+        EXPECT_EQ(c.loaded, Names(entries));
     }
 }

@@ -6,14 +6,16 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "common/zemRWBuffer.h"
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemTextBlock.h"
-#include "views/zemRWBuffer.h"
+#include "zemAllocationWatch.h"
 #include "zemCardTestUnit.h"
 #include "zemTestSupport.h"
+#include "zemZipCraft.h"
 
 namespace
 {
@@ -678,7 +680,7 @@ TEST_F(zemSDCardManagerTest, Backup_ObjectEntriesHoldOnlyWhatTheirDefinitionsHol
         auto manager = Manager(nullptr, true, good);
         ASSERT_TRUE(manager->ReadBackupFile(good));
         ASSERT_NE(nullptr, manager->GetBackupEntry("LOG1"));
-        const std::vector<uint8_t> log1 = manager->GetBackupEntry("LOG1")->data;
+        const std::vector<uint8_t> log1 = *manager->GetBackupEntry("LOG1");
         Statuses(*manager);
         const bool read = manager->ReadBackupFile(path);
         std::vector<wxString> messages = Statuses(*manager);
@@ -689,15 +691,15 @@ TEST_F(zemSDCardManagerTest, Backup_ObjectEntriesHoldOnlyWhatTheirDefinitionsHol
                 return m.Contains(wxString("entry ") + c.refused + " ");
             })) << "the refusal names the entry";
             ASSERT_NE(nullptr, manager->GetBackupEntry("LOG1")) << "the loaded list is left as it was";
-            EXPECT_EQ(log1, manager->GetBackupEntry("LOG1")->data);
+            EXPECT_EQ(log1, *manager->GetBackupEntry("LOG1"));
             continue;
         }
         ASSERT_TRUE(read) << (messages.empty() ? wxString() : messages.back());
-        const zemSDBackupEntry* kept = manager->GetBackupEntry(c.entry.c_str());
+        const std::vector<uint8_t>* kept = manager->GetBackupEntry(c.entry.c_str());
         const bool takenByAReader = c.entry != "LOG5" && c.entry != "RWBUF7";
         ASSERT_EQ(takenByAReader, kept != nullptr);
         if (kept)
-            EXPECT_EQ(c.size, kept->data.size());
+            EXPECT_EQ(c.size, kept->size());
     }
 }
 
@@ -789,4 +791,210 @@ TEST_F(zemSDCardManagerTest, Backup_TheCustomIdsOfAReferenceBackupAreRegistered)
     ASSERT_NE(nullptr, unit.ids.GetCustomIdGroup());
     ASSERT_FALSE(unit.ids.GetCustomIdGroup()->Children().empty());
     EXPECT_EQ("Extra group", unit.ids.GetCustomIdGroup()->Children()[0]->GetName());
+}
+
+// Regression: a definition that no card can hold (0xFFFFFFFF records, or a
+// descriptor of 0xFFFFFFFF columns and bytes) bounded nothing, so a 1 MB
+// backup inflated its data entry to a gigabyte and the reader copied it once
+// more. Such a definition is a corrupted module now, and its data is passed
+// over without being inflated.
+TEST_F(zemSDCardManagerTest, Backup_DefinitionsNoCardHoldsAreCorruptedAndTheirDataIsNotInflated)
+{
+    ZEM_REQUIRE_ALLOCATION_WATCH();
+    const size_t swollen = size_t(32) << 20;
+    const std::vector<uint8_t> kibOfZeros(1024, 0);
+    struct Case
+    {
+        const char* what;
+        std::string module, data;
+        std::vector<uint8_t> definition;
+        const char* status;
+    } cases[] = {
+        {"a log of 0xFFFFFFFF records", "LOG0MODULE", "LOG0", cards.LogDefinition("Huge", 0xFFFFFFFF),
+         "Log Module 0 corrupted."},
+        {"a buffer of 0xFFFFFFFF columns and bytes", "RWBUF0RAWMODULE", "RWBUF0",
+         zemCardImage::BufferDescriptor(0, u"Huge", 0, false, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF),
+         "RW Buffer Module 0 corrupted."},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.module == "LOG0MODULE")
+            c.definition.resize(221, 0);
+        zemZipCraft zip;
+        for (const auto& e : std::vector<std::pair<std::string, std::vector<uint8_t>>>{
+                 {"FW_VERSION", {0, 1, 3, 2, 0}}, {"AUDIT", cards.audit}, {c.module, c.definition}})
+            zip.List(e.first, zip.Add(e.first, e.second));
+        zip.List(c.data, zip.Add(c.data, kibOfZeros, swollen / 1024));
+        const std::vector<uint8_t> archive = zip.Finish();
+        const wxString path = dir.File("huge.T36_SDBK");
+        zemWriteBytes(path, archive);
+
+        auto manager = Manager(nullptr, true, path);
+        bool read = false;
+        const size_t peak = zemAllocationWatch::Peak([&] {
+            read = manager->ReadHeader();
+            if (read)
+                manager->PrepareData();
+        });
+        ASSERT_TRUE(read);
+        EXPECT_LE(peak, zemAllocationWatch::Budget(archive.size()));
+        EXPECT_EQ(nullptr, manager->GetBackupEntry(c.data.c_str())) << "passed over";
+        EXPECT_TRUE(Has(Statuses(*manager), c.status));
+        EXPECT_TRUE(manager->GetDecodedLogs().empty());
+    }
+}
+
+// Regression: the readers copied each log's, buffer's and record log's bytes
+// out of the backup entry that still held them, twice the backup in all.
+TEST_F(zemSDCardManagerTest, Backup_TheReadersShareTheEntriesBytes)
+{
+    const zemCardImage card = cards.MakeCard(1, true);
+    zemImageDrive drive(card);
+    auto fromCard = Manager(&drive);
+    ASSERT_TRUE(Run(*fromCard));
+    const wxString path = dir.File("card.T36_SDBK");
+    ASSERT_TRUE(fromCard->WriteBackupFile(path));
+
+    auto manager = Manager(nullptr, true, path);
+    ASSERT_TRUE(Run(*manager));
+    const struct
+    {
+        const char* entry;
+        const std::vector<uint8_t>& kept;
+    } kept[] = {{"AUDIT", manager->GetAuditData()},
+                {"POWER", manager->GetPowerData()},
+                {"LOG0", manager->GetLogData(0)},
+                {"RWBUF0", manager->GetBufferData(0)},
+                {"RWBUF1", manager->GetBufferData(1)}};
+    for (const auto& k : kept)
+    {
+        const std::vector<uint8_t>* entry = manager->GetBackupEntry(k.entry);
+        ASSERT_NE(nullptr, entry) << k.entry;
+        EXPECT_FALSE(entry->empty()) << k.entry;
+        EXPECT_EQ(entry, &k.kept) << k.entry << ": the same bytes, not a copy";
+    }
+}
+
+namespace
+{
+// A record of `values` u16 values, as the unit writes it: number, time, date,
+// the values, then the CRC of what comes before.
+std::vector<uint8_t> SmallValuesRecord(uint32_t number, const std::vector<uint16_t>& values)
+{
+    std::vector<uint8_t> r(16 + 2 * values.size(), 0);
+    zemCardImage::Put32(r, 0, number);
+    r[4] = uint8_t(number % 60); // second
+    r[5] = 30;                   // minute
+    r[6] = 10;                   // hour
+    r[8] = 8;                    // day
+    r[9] = 3;                    // month
+    r[10] = 26;                  // year
+    for (size_t i = 0; i < values.size(); ++i)
+        zemCardImage::Put16(r, 12 + 2 * i, values[i]);
+    zemCardImage::Put32(r, r.size() - 4, zemCardImage::Crc(r.data(), r.size() - 4));
+    return r;
+}
+
+// The 217 bytes of a log descriptor's definition of these ids.
+std::vector<uint8_t> Definition(zemCardTestUnit& unit, uint32_t records, const std::vector<zemIdReference>& ids)
+{
+    zemLogBlockSDCard block(&unit.setup);
+    block.setupName = "Defined";
+    block.numberOfRecords = records;
+    block.ids = ids;
+    std::vector<uint8_t> image = zemBlockImage(unit.setup, block);
+    std::vector<uint8_t> definition(image.begin() + 16, image.end());
+    definition.resize(zemCardLayout::LOG_DEFINITION_SIZE, 0);
+    return definition;
+}
+} // namespace
+
+// Regression: each decoded record held a text per value, some 60 bytes for a
+// value of two, so a log of many small values held 23 times what was read.
+TEST_F(zemSDCardManagerTest, Card_ALogOfManySmallValuesStaysWithinTheBudget)
+{
+    ZEM_REQUIRE_ALLOCATION_WATCH();
+    const uint32_t modules = 8, columns = 30; // the most ids a definition holds
+    const uint32_t recordSize = 16 + 2 * columns;
+    const uint32_t records = (modules << 20) / recordSize;
+    zemCardImage card(zemCardImage::SizeFor(modules + 1), unit.version);
+    std::vector<uint16_t> chain;
+    for (uint16_t m = 0; m < modules; ++m)
+        chain.push_back(m);
+    card.SetObject(zemCardLayout::FIRST_LOG_OBJECT, chain, records * recordSize);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(records) * recordSize);
+    for (uint32_t r = 0; r < records; ++r)
+    {
+        const std::vector<uint8_t> record = SmallValuesRecord(r + 1, std::vector<uint16_t>(columns, uint16_t(r)));
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    card.WriteObject(zemCardLayout::FIRST_LOG_OBJECT, 0, bytes);
+    card.SetLogDescriptor(0, Definition(unit, records, std::vector<zemIdReference>(columns, unit.state)));
+    card.SetLogStatus(0, records);
+    card.Seal();
+    zemImageDrive drive(card);
+
+    auto manager = Manager(&drive);
+    bool read = false;
+    const size_t peak = zemAllocationWatch::Peak([&] { read = manager->ReadHeader() && manager->ReadLogs(false); });
+    ASSERT_TRUE(read);
+    EXPECT_LE(peak, zemAllocationWatch::Budget(zemCardLayout::HEADER_SIZE + bytes.size()));
+    ASSERT_EQ(1u, manager->GetDecodedLogs().size());
+    const zemLog* log = manager->GetDecodedLogs()[0].log;
+    ASSERT_EQ(records, log->GetRowCount());
+    ASSERT_EQ(columns, log->GetColumnCount());
+    const zemLogRow* last = log->GetRow(records - 1);
+    EXPECT_EQ(records, last->GetNumber());
+    zemIdValue value;
+    value.SetUShort(uint16_t(records - 1));
+    EXPECT_EQ(zemIdFormat::FormatValue(*unit.ids.FindById(2, 0), &value), last->GetCellText(columns - 1));
+}
+
+// A card log's cells are made from the record's bytes when shown, by the id
+// of the column looked up again: a custom id replaced since by one of another
+// type, or taken away, shows as invalid instead of reading the bytes by the
+// wrong type, and one of the same type shows them again.
+TEST_F(zemSDCardManagerTest, Card_ALogsCellsFollowTheirIdsInTheDictionary)
+{
+    auto custom = [&](uint16_t type) {
+        unit.ids.RemoveCustomIds();
+        unit.ids.OpenCustomIdGroup("Custom IDs");
+        if (type)
+            unit.ids.AddId(unit.rows.Row(6200, "id_custom", type));
+    };
+    custom(ZEM_TYPE_USHORT);
+    zemCardImage card = cards.MakeCard(1);
+    card.SetLogDescriptor(0, Definition(unit, 10, {unit.flow, zemIdReference(6200, 0)}));
+    card.Seal();
+    zemImageDrive drive(card);
+    auto manager = Manager(&drive);
+    ASSERT_TRUE(Run(*manager));
+    ASSERT_EQ(1u, manager->GetDecodedLogs().size());
+    const zemLog* log = manager->GetDecodedLogs()[0].log;
+    ASSERT_EQ(2u, log->GetRowCount());
+    const zemLogRow* row = log->GetRow(0);
+    const wxString flow = row->GetCellText(0), seven = row->GetCellText(1);
+    zemIdValue value;
+    value.SetUShort(7);
+    EXPECT_EQ(zemIdFormat::FormatValue(*unit.ids.FindById(6200, 0), &value), seven);
+
+    struct
+    {
+        uint16_t type; // 0: taken away
+        int32_t state;
+        wxString text;
+    } steps[] = {{ZEM_TYPE_ULONG, ZEM_CELL_INVALID, "Invalid"},
+                 {0, ZEM_CELL_INVALID, "Invalid"},
+                 {ZEM_TYPE_USHORT, ZEM_CELL_VALUE, seven}};
+    for (const auto& step : steps)
+    {
+        custom(step.type);
+        EXPECT_EQ(step.state, row->GetCellState(1)) << step.type;
+        EXPECT_EQ(step.text, row->GetCellText(1)) << step.type;
+        EXPECT_EQ(flow, row->GetCellText(0)) << "the other column is as it was";
+        EXPECT_EQ(ZEM_CELL_NOTHING, row->GetCellState(2));
+    }
+    unit.ids.RemoveCustomIds();
 }

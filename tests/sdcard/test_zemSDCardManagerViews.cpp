@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/zemRWBuffer.h"
 #include "sdcard/zemSDCardManager.h"
 #include "setup/zemLogBlock.h"
 #include "unit/zemFlowComputerWindows.h"
-#include "views/zemRWBuffer.h"
 #include "zemCardTestUnit.h"
 #include "zemTestSupport.h"
 

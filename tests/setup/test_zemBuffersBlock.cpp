@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/zemFileCrc.h"
+#include "common/zemTypedFileFormat.h"
 
 namespace
 {

@@ -331,8 +331,8 @@ TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
         noise += char((i * 7919 + 13) % 251 + 1) == '"' ? 'q' : char((i * 7919 + 13) % 251 + 1);
     // A spreadsheet's CSV with every field quoted: the reader stops at its
     // first line end, before any record head.
-    for (const std::string& text : {std::string(), noise, std::string("MBREC3,1,2\nhello, world\n"),
-                                    std::string("\"Name\",\"Value\"\n\"Smith\",\"5\"\n")})
+    for (const std::string& text :
+         {noise, std::string("MBREC3,1,2\nhello, world\n"), std::string("\"Name\",\"Value\"\n\"Smith\",\"5\"\n")})
     {
         zemMessageRecorder boxes;
         WriteText(path, text);
@@ -360,6 +360,14 @@ TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
         {std::string(kSampleLine) + "MBREC2,5,id_count", "empty.mbsl, line 2: Unexpected end of file"},
         // Damage in the first record: its head says the file is a map.
         {"MBREC2,\"5\"x\n" + std::string(kSampleLine), "empty.mbsl, line 1: Expected , or ; but got x near 5"},
+        // Regression: a file cut after its first line said line 2 and showed
+        // the line end as the character it got.
+        {"MBREC2,\"0\"\n", "empty.mbsl, line 1: Unexpected end of file"},
+        {"MBREC2,\"0\"\r\n", "empty.mbsl, line 1: Unexpected end of file"},
+        {"MBREC2,\"0\"\n" + std::string(kSampleLine), "empty.mbsl, line 1: Expected , or ; but the line ends near 0"},
+        // Regression: the message quoted the whole field, megabytes of it.
+        {std::string(kSampleLine) + "MBREC2,\"" + std::string(100000, 'a') + "0123456789\"x\n",
+         "empty.mbsl, line 2: Expected , or ; but got x near ...aaaaaaaaaaaaaaaaaaaaaa0123456789"},
     };
     for (const Damaged& d : damaged)
     {
@@ -372,6 +380,29 @@ TEST_F(ModbusMapTest, Import_EmptyMissingAndCutFiles)
         EXPECT_TRUE(m_map.GetRecords()[0]->IsEqual(Sample()));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].message, d.message);
+    }
+}
+
+TEST_F(ModbusMapTest, Import_TheExportOfAnEmptyMapIsAnEmptyMap)
+{
+    // Regression: what the program wrote for an empty map was refused as
+    // "not a register map".
+    TestMap empty{&m_setup};
+    const wxString path = m_dir.File("empty.mbsl");
+    ASSERT_TRUE(empty.ExportCsv(path));
+    for (const std::string& text : {std::string(), std::string("\r\n  \n")})
+    {
+        SCOPED_TRACE(text.size());
+        if (!text.empty())
+            WriteText(path, text);
+        m_map.DeleteRecords();
+        m_map.Add(Sample());
+        zemMessageRecorder boxes;
+        zemModbusSlaveBase::ImportStatus status;
+        EXPECT_TRUE(m_map.ImportCsv(path, &status));
+        EXPECT_EQ(status.outcome, zemModbusSlaveBase::ImportStatus::REPLACED);
+        EXPECT_TRUE(m_map.GetRecords().empty());
+        EXPECT_TRUE(boxes.Boxes().empty());
     }
 }
 

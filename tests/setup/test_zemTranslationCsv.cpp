@@ -82,9 +82,16 @@ TEST_F(zemTranslationCsvTest, ReadField_DecodesQuotesEscapesAndLineEnds)
         {"abc;x", false, true, "abc", "x", ""},
         {"\"a\"\"b\",x", false, true, "a\"b", "x", ""},
         {"\"a\\\"b\";x", false, true, "a\"b", "x", ""},
-        {"\"x\" ,", false, false, "", ",", "Expected , or ; but got   near x"},
-        {"\"x\"", false, false, "", "", "Unexpected end of file"},
-        {"\"abc", true, false, "", "", "Unexpected end of file"},
+        {"\"x\" ,", false, false, "", ",", "Line 1: Expected , or ; but got   near x"},
+        {"\"x\"", false, false, "", "", "Line 1: Unexpected end of file"},
+        // Regression: the line end was shown as the character found; a cut
+        // file said it found one.
+        {"\"x\"\nmore", false, false, "", "more", "Line 1: Expected , or ; but the line ends near x"},
+        {"\"x\"\r\n", false, false, "", "\n", "Line 1: Unexpected end of file"},
+        // Regression: the message quoted the whole field read so far.
+        {"\"" + std::string(100000, 'a') + "0123456789\"!", false, false, "", "",
+         "Line 1: Expected , or ; but got ! near ...aaaaaaaaaaaaaaaaaaaaaa0123456789"},
+        {"\"abc", true, false, "", "", "Line 1: Unexpected end of file"},
         {"a,b;c\r\nNEXT", true, true, "a,b;c", "NEXT", ""},
         {"t\n\nNEXT", true, true, "t", "NEXT", ""},
         {"t\n\r\nNEXT", true, true, "t", "\nNEXT", ""},
@@ -213,7 +220,7 @@ TEST_F(zemTranslationCsvTest, Import_SkipsWhatIsNoTranslationAndStopsAtAMalforme
         EXPECT_EQ(block->GetText(skipped), "") << skipped;
     EXPECT_EQ(block->GetText(7), "seven");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].message, "Expected , or ; but got   near " + Symbol(8));
+    EXPECT_EQ(boxes.Boxes()[0].message, "t1.csv, line 13: Expected , or ; but got   near " + Symbol(8));
 }
 
 TEST_F(zemTranslationCsvTest, Export_WritesTheExactFormAndReadsBackTheSameTranslations)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/zemRWBuffer.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
@@ -21,7 +22,6 @@
 #include "unit/zemFlowComputer.h"
 #include "unit/zemRWBufferAccess.h"
 #include "unit/zemRecordThreads.h"
-#include "views/zemRWBuffer.h"
 #include "zemSimSetup.h"
 #include "zemSimUnit.h"
 
@@ -52,9 +52,10 @@ struct UnitReleaser
     void operator()(zemFlowComputer* unit) const { unit->Release(); }
 };
 
-// Stores the setup with the data log (reference 3, ids 1 and 2); returns the
-// size of one of its records, or 0 when the setup could not be built.
-inline uint32_t StoreSetupWithLog(zemSimSetup& stored)
+// Stores the setup with the data log (reference 3, ids 1 and 2) and the
+// buffer at write access level `writeAccess`; returns the size of one of the
+// log's records, or 0 when the setup could not be built.
+inline uint32_t StoreSetupWithLog(zemSimSetup& stored, uint16_t writeAccess = 0)
 {
     // Blocks carry the version of the unit that writes them.
     std::unique_ptr<zemFlowComputer, UnitReleaser> maker(new zemFlowComputer());
@@ -84,6 +85,7 @@ inline uint32_t StoreSetupWithLog(zemSimSetup& stored)
         return 0;
     buffer->SetBufferNumber(2);
     buffer->SetBufferName("Batches");
+    buffer->SetWriteAccess(writeAccess);
     if (!setup->AddBlock(buffer))
         return 0;
     uint32_t size = 0;
@@ -172,9 +174,9 @@ inline void StoreBuffer(zemSimUnit& sim)
 }
 
 // The whole set: setup, data log, alarm log and R/W buffer.
-inline void StoreAll(zemSimUnit& sim, zemSimSetup& stored)
+inline void StoreAll(zemSimUnit& sim, zemSimSetup& stored, uint16_t writeAccess = 0)
 {
-    const uint32_t recordSize = StoreSetupWithLog(stored);
+    const uint32_t recordSize = StoreSetupWithLog(stored, writeAccess);
     ASSERT_NE(0u, recordSize);
     StoreLogRecords(sim, recordSize);
     StoreAlarms(sim);

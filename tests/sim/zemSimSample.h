@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/zemRWBuffer.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemBuffersBlock.h"
@@ -27,7 +28,6 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemUnitNameBlock.h"
 #include "unit/zemFlowComputer.h"
-#include "views/zemRWBuffer.h"
 #include "zemSimAuditLog.h"
 #include "zemSimRecords.h"
 #include "zemSimSetup.h"

@@ -75,6 +75,7 @@ public:
         zemFlowComputer::SetIdValueFromDevice(id, raw);
     }
     void SetSecuritySwitches(uint8_t) override {}
+    uint8_t GetSecuritySwitches() const override { return 0; }
     void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>>) override {}
     // zemSetupUnit
     zemVersionNumber GetVersion() const override { return zemVersionNumber(version); }

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/choicdlg.h>
 #include <wx/filefn.h>
+#include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -20,15 +21,19 @@
 #include "comms/zemNetworkComms.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
+#include "host/zemAdmin.h"
 #include "host/zemConfigApp.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemLogOnDialog.h"
+#include "host/zemSettingsDlg.h"
+#include "host/zemUserEditDlg.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemMeterRoutingDialog.h"
 #include "views/zemTabFrameDialog.h"
 #include "views/zemUnitWindowSet.h"
+#include "zemDialogAnswer.h"
 #include "zemSimSetup.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"
@@ -180,6 +185,36 @@ protected:
             return nullptr;
         app->GetMainWindow()->OpenConnectedUnit(chosen, wxRect(0, 0, 1280, 1024));
         return UnitWindow();
+    }
+    // As the user does it: the main window's Settings, the Users tab, Edit on
+    // the logged-on "admin", the rights ticked anew, OK in both dialogs.
+    void ChangeRights(unsigned int taken, unsigned int given = 0)
+    {
+        zemProcessIdentity root; // users are edited only by an administrator
+        zemSetIdentityForTests(&root);
+        zemDialogAnswer<zemUserEditDlg> editor([=](zemUserEditDlg& d) {
+            d.SetRights((d.GetRights() & ~taken) | given);
+            return int(wxID_OK);
+        });
+        zemDialogAnswer<zemSettingsDlg> settings([](zemSettingsDlg& d) {
+            for (zemValidatedPage* page : d.GetPages())
+                if (auto* users = dynamic_cast<zemUsersSettingPage*>(page))
+                {
+                    wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, zemUsersSettingPage::ID_LIST);
+                    selected.m_itemIndex = users->GetList()->FindItem(-1, "admin");
+                    users->OnItemSelected(selected);
+                    wxCommandEvent edit(wxEVT_BUTTON, zemUsersSettingPage::ID_EDIT);
+                    edit.SetEventObject(users->GetEditButton());
+                    users->GetEditButton()->GetEventHandler()->ProcessEvent(edit);
+                }
+            return int(wxID_OK);
+        });
+        wxWindow* button = app->GetMainWindow()->FindWindow(zemConfigDialog::ID_SETTINGS);
+        wxCommandEvent click(wxEVT_BUTTON, zemConfigDialog::ID_SETTINGS);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        zemSetIdentityForTests(nullptr);
+        EXPECT_EQ(1u, editor.titles.size()) << "the user editor was not reached";
     }
     static void Press(zemConnectionMenu* menu, int id)
     {

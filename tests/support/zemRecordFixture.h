@@ -91,6 +91,7 @@ public:
             v->SetUChar(uint8_t(bits));
     }
     void SetSecuritySwitches(uint8_t value) override { switches = value; }
+    uint8_t GetSecuritySwitches() const override { return switches < 0 ? 0 : uint8_t(switches); }
     void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) override
     {
         for (auto& v : values)

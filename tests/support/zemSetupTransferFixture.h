@@ -9,8 +9,9 @@
 #include <wx/socket.h>
 
 #include "common/zemProgressThread.h"
+#include "common/zemSystemInfoBlock.h"
+#include "common/zemUserRights.h"
 #include "comms/zemNetworkComms.h"
-#include "comms/zemSystemInfoBlock.h"
 #include "unit/zemSetupTransfer.h"
 #include "zemFakeMainCallback.h"
 #include "zemRunningCallback.h"
@@ -72,6 +73,7 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(server.Start());
+        host.rights = ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT; // a user who may upload
         fc.makeChannel = [this]() -> zemComms* {
             wxIPV4address address;
             address.Hostname("127.0.0.1");

@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "common/zemPageClassInfo.h"
+#include "common/zemUserRights.h"
 #include "ui/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemModbusTestSupport.h"
@@ -141,6 +142,48 @@ TEST_F(zemModbusMasterEndToEnd, CustomMaster_CheckedUploadedAndReadAgain)
     editor = FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; });
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ("function run()\n\tzem.sleep(10) -- poll\nend\n", editor->GetText());
+}
+
+// The custom type and its script were offered by the rights of the page's
+// making: with Edit Scripts taken away they were still chosen and stored.
+TEST_F(zemModbusMasterEndToEnd, CustomMaster_ChosenAndItsScriptStoredOnlyWhileTheUserMayEditScripts)
+{
+    const wxString refusal = "You are not allowed to edit scripts: the right \"Edit/Debug Scripts\" is missing.";
+    zemSetupTabWnd* setupWnd = ReadSetup();
+    ASSERT_NE(nullptr, setupWnd);
+    ASSERT_TRUE(Choose(ComboWith(setupWnd, "Modbus Master"), "Modbus Master"));
+    Settle();
+    ChangeRights(ZEM_RIGHT_EDIT_SCRIPTS);
+    wxComboBox* type = ComboWith(setupWnd, "Custom...");
+    ASSERT_NE(nullptr, type);
+    ASSERT_TRUE(Choose(type, "Custom..."));
+    Settle();
+    EXPECT_EQ((std::vector<wxString>{refusal}), answers.messagesShown);
+    EXPECT_NE("Custom...", type->GetStringSelection());
+    EXPECT_EQ(nullptr, FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; }));
+
+    ChangeRights(0, ZEM_RIGHT_EDIT_SCRIPTS);
+    ASSERT_TRUE(Choose(type, "Custom..."));
+    Settle();
+    auto* editor = FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; });
+    ASSERT_NE(nullptr, editor);
+    editor->SetText("function run()\n\tzem.sleep(10) -- first\nend\n");
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), "CUSTOM"));
+    EXPECT_FALSE(ScriptAround(setup->StoredImage(), "-- first").empty());
+
+    // Taken away while the script is open: the change stays out of the setup.
+    ASSERT_TRUE(ShowSerialPort2(setupWnd)); // the upload made the pages anew
+    editor = FindChild<wxStyledTextCtrl>(setupWnd, [](wxStyledTextCtrl*) { return true; });
+    ASSERT_NE(nullptr, editor);
+    ChangeRights(ZEM_RIGHT_EDIT_SCRIPTS);
+    answers.messagesShown.clear();
+    editor->SetText("function run()\n\tzem.sleep(20) -- second\nend\n");
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    ASSERT_FALSE(answers.messagesShown.empty());
+    EXPECT_EQ(refusal, answers.messagesShown[0]);
+    EXPECT_TRUE(ScriptAround(setup->StoredImage(), "-- second").empty());
+    EXPECT_FALSE(ScriptAround(setup->StoredImage(), "-- first").empty());
 }
 
 namespace

@@ -8,11 +8,11 @@
 #include <wx/frame.h>
 
 #include "common/CLog.h"
+#include "common/zemRWBuffer.h"
 #include "report/zemTabPageWnd.h"
 #include "ui/zemSDCardViews.h"
 #include "unit/zemAuditRecord.h"
 #include "views/zemLogDataViewInterface.h"
-#include "views/zemRWBuffer.h"
 #include "views/zemRWBufferViewInterface.h"
 #include "zemTestSupport.h"
 

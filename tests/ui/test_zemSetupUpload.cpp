@@ -138,7 +138,7 @@ public:
         m_saved.push_back({kTagLogs, zemRegisterSetupBlock(kTagLogs, &MakeUploadBlock<kTagLogs>)});
         m_saved.push_back({kTagTime, zemRegisterSetupBlock(kTagTime, &MakeUploadBlock<kTagTime>)});
         m_saved.push_back({kTagAddd, zemRegisterSetupBlock(kTagAddd, &MakeUploadBlock<kTagAddd>)});
-        host.rights = ZEM_RIGHT_EDIT_SETUPS;
+        host.rights = ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT;
         host.userName = "Operator"; // an empty user name in a record stands for them
     }
     void TearDown() override

@@ -4,7 +4,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 
-#include "common/zemFileCrc.h"
+#include "common/zemTypedFileFormat.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemPageList.h"
 #include "ui/zemPrintSelectDialog.h"

@@ -1,8 +1,9 @@
 #include "zemRecordFixture.h"
 
+#include "common/zemRWBuffer.h"
 #include "common/zemTextCodec.h"
+#include "common/zemUserRights.h"
 #include "unit/zemRWBufferAccess.h"
-#include "views/zemRWBuffer.h"
 #include "zemAllocationWatch.h"
 #include "zemWindowDoubles.h"
 
@@ -15,9 +16,23 @@ void PutName(std::vector<uint8_t>& v, size_t at, const std::u16string& text)
         PutBe16(v, at + 2 * i, uint16_t(text[i]));
 }
 
+class FixedBuffers : public zemRWBufferDefinitionSource
+{
+public:
+    std::vector<zemRWBufferDefinition> GetRWBufferDefinitions() override { return buffers; }
+    std::vector<zemRWBufferDefinition> buffers;
+};
+
 class RWBufferTest : public zemRecordFixture
 {
 protected:
+    // A user who may write and clear buffers, and the setup's buffer 2.
+    RWBufferTest()
+    {
+        host.rights = ZEM_ROLE_SUPER_USER;
+        setup.buffers = {{2, "Batches"}};
+    }
+
     // Buffer 2: columns UINT16 "count" and UINT32 "ident", and a RAW "data"
     // column of the rest of a row longer than 6 bytes, so that the column
     // sizes add up to the row size.
@@ -64,13 +79,8 @@ protected:
         std::lock_guard<std::recursive_mutex> lock(sim.Lock());
         return sim.GetState().rwContents[2];
     }
-};
 
-class FixedBuffers : public zemRWBufferDefinitionSource
-{
-public:
-    std::vector<zemRWBufferDefinition> GetRWBufferDefinitions() override { return buffers; }
-    std::vector<zemRWBufferDefinition> buffers;
+    FixedBuffers setup;
 };
 } // namespace
 
@@ -242,7 +252,7 @@ TEST_F(RWBufferTest, PerRowWriteStampsHeadersAndCountsIdents)
     changes.AddChangedRow(7);
     changes.AddChangedRow(2);
     sim.ClearRequests();
-    ASSERT_TRUE(zemWriteRWBuffer(*unit, changes, *current));
+    ASSERT_TRUE(zemWriteRWBuffer(*unit, setup, changes, *current));
 
     const std::vector<uint8_t> written = UnitContents();
     // Monday 9 November 2026: weekday 1.
@@ -274,7 +284,7 @@ TEST_F(RWBufferTest, WholeWriteLeavesTheHostsValuesInPcOrder)
     changes.SetData(current->GetData());
     const uint16_t value = 0xBEEF;
     std::memcpy(changes.GetData(), &value, 2);
-    ASSERT_TRUE(zemWriteRWBuffer(*unit, changes, *current));
+    ASSERT_TRUE(zemWriteRWBuffer(*unit, setup, changes, *current));
     uint16_t after;
     std::memcpy(&after, changes.GetData(), 2);
     EXPECT_EQ(0xBEEF, after);
@@ -304,7 +314,7 @@ TEST_F(RWBufferTest, FailedWritesEndInOneMessage)
         changes.SetData(current->GetData());
         changes.AddChangedRow(1);
         sim.InjectFault({c.code, zemSimUnit::FaultKind::ErrorByte, 3, 1});
-        EXPECT_FALSE(zemWriteRWBuffer(*unit, changes, *current)) << c.code;
+        EXPECT_FALSE(zemWriteRWBuffer(*unit, setup, changes, *current)) << c.code;
         EXPECT_EQ(c.error, host.errors.back());
         EXPECT_EQ("Unknown error in zemWriteRWBuffersThread.", boxes.Boxes().back().message);
         sim.ClearFaults();
@@ -315,14 +325,13 @@ TEST_F(RWBufferTest, FailedWritesEndInOneMessage)
     tiny.SetData(current->GetData());
     tiny.AddChangedRow(0);
     sim.ClearRequests();
-    EXPECT_FALSE(zemWriteRWBuffer(*unit, tiny, *current));
+    EXPECT_FALSE(zemWriteRWBuffer(*unit, setup, tiny, *current));
     const std::vector<std::string> codes = Codes();
     EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), "KP"));
 }
 
 TEST_F(RWBufferTest, ListsBuffersOrFailsWithABox)
 {
-    FixedBuffers setup;
     setup.buffers = {{5, "Fifth"}, {0, "First"}};
     wxArrayString names;
     std::vector<uint16_t> numbers;
@@ -347,7 +356,6 @@ TEST_F(RWBufferTest, ListsBuffersOrFailsWithABox)
 // test could answer only through a dialog hook on a display.
 TEST_F(RWBufferTest, ABufferIsChosenByNumberThroughTheQuestionSeam)
 {
-    FixedBuffers setup;
     setup.buffers = {{5, "Fifth"}, {0, "First"}, {5, "Again"}};
     zemQuestionRecorder questions;
     questions.Reply(2);
@@ -371,7 +379,7 @@ TEST_F(RWBufferTest, ChoosingBuffersToClearKeepsOnlyTheTickedOnes)
     for (const char* n : {"1 : First", "3 : Third", "8 : Eighth"})
         names.Add(n);
     std::vector<uint16_t> numbers = {0, 2, 7};
-    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers));
+    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0, setup.buffers));
     EXPECT_EQ("Select RW Buffers to Clear...", chooser.title);
     EXPECT_EQ(3u, chooser.offered.size());
     EXPECT_EQ((std::vector<uint16_t>{2, 7}), numbers) << "ticked rows in list order";
@@ -384,7 +392,7 @@ TEST_F(RWBufferTest, ChoosingBuffersToClearKeepsOnlyTheTickedOnes)
     names.Clear();
     names.Add("1 : First");
     numbers = {0};
-    EXPECT_FALSE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers));
+    EXPECT_FALSE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0, setup.buffers));
     EXPECT_TRUE(names.empty());
 
     // A name without a number is not offered.
@@ -394,7 +402,110 @@ TEST_F(RWBufferTest, ChoosingBuffersToClearKeepsOnlyTheTickedOnes)
     names.Add("1 : First");
     names.Add("2 : Second");
     numbers = {0};
-    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers));
+    ASSERT_TRUE(zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0, setup.buffers));
     EXPECT_EQ(1u, chooser.offered.size());
     EXPECT_EQ(1u, names.size());
+}
+
+TEST_F(RWBufferTest, WriteNeedsTheRightAndASwitchStateThatLeavesTheBuffer)
+{
+    ServeBuffer(0, 4, 24);
+    auto current = ReadBuffer();
+    ASSERT_TRUE(current);
+    struct Case
+    {
+        unsigned rights;
+        int switches;
+        uint16_t writeAccess;
+        const char* refusal; // null: written
+    } cases[] = {
+        {ZEM_ROLE_SUPER_USER & ~ZEM_RIGHT_EDIT_SETUPS, 0, 0,
+         "You are not allowed to write R/W buffers to the unit: the right \"Edit Setups\" is missing."},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x0C, 0, "Unit is fully secure. R/W buffer update disabled."},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x04, 100, "Unit is partially secure. This R/W buffer is write protected."},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x08, 0, nullptr},
+        {ZEM_RIGHT_EDIT_SETUPS, 0x00, 100, nullptr},
+    };
+    uint16_t value = 0x1000;
+    for (const Case& c : cases)
+    {
+        host.rights = c.rights;
+        unit->switches = c.switches; // as the setup read finds them
+        setup.buffers = {{2, "Batches", c.writeAccess}};
+        zemRWBuffer changes(2, "Batches", current->ComputeTotalSize(), 4, 2, 6, 0);
+        changes.SetColumns(current->GetColumns());
+        changes.SetData(current->GetData());
+        ++value;
+        std::memcpy(changes.GetData(), &value, 2);
+        const size_t shown = boxes.Boxes().size();
+        sim.ClearRequests();
+        const bool written = zemWriteRWBuffer(*unit, setup, changes, *current);
+        EXPECT_EQ(c.refusal == nullptr, written) << c.switches;
+        const std::vector<uint8_t> contents = UnitContents();
+        const std::vector<std::string> codes = Codes();
+        if (c.refusal)
+        {
+            ASSERT_EQ(shown + 1, boxes.Boxes().size());
+            EXPECT_EQ(c.refusal, boxes.Boxes().back().message);
+            // The setup read asks the unit for its switches; nothing is written.
+            for (const char* code : {"MA", "MW", "KP", "Kd", "KD"})
+                EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), code)) << code;
+            EXPECT_NE(value & 0xFF, contents[1]);
+        }
+        else
+        {
+            EXPECT_EQ(value & 0xFF, contents[1]);
+        }
+    }
+}
+
+TEST_F(RWBufferTest, ClearingNeedsTheRightAndLeavesProtectedBuffersOfASecureUnit)
+{
+    setup.buffers = {{0, "First", 0}, {2, "Third", 5}};
+    struct Case
+    {
+        unsigned rights;
+        uint8_t switches;
+        std::vector<uint16_t> tick;
+        bool asked;          // the choice is shown
+        const char* refusal; // null: the ticked buffers are kept for clearing
+    } cases[] = {
+        {ZEM_RIGHT_CONNECT,
+         0,
+         {0},
+         false,
+         "You are not allowed to clear R/W buffers: the right \"Clear Data\" is missing."},
+        {ZEM_RIGHT_CLEAR_DATA, 0x0C, {0}, false, "Flow computer is in full security mode. Nothing can be cleared!"},
+        {ZEM_RIGHT_CLEAR_DATA,
+         0x08,
+         {0, 2},
+         true,
+         "Flow computer is partially secure. Write protected R/W buffers cannot be cleared.\n3 : Third"},
+        {ZEM_RIGHT_CLEAR_DATA, 0x08, {0}, true, nullptr},
+        {ZEM_RIGHT_CLEAR_DATA, 0x00, {0, 2}, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        host.rights = c.rights;
+        zemTickingChooser chooser;
+        chooser.tick = c.tick;
+        wxArrayString names;
+        names.Add("1 : First");
+        names.Add("3 : Third");
+        std::vector<uint16_t> numbers = {0, 2};
+        const size_t shown = boxes.Boxes().size();
+        const bool kept = zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, c.switches, setup.buffers);
+        EXPECT_EQ(c.refusal == nullptr, kept) << c.switches;
+        EXPECT_EQ(c.asked ? 1 : 0, chooser.calls) << c.switches;
+        if (c.refusal)
+        {
+            ASSERT_EQ(shown + 1, boxes.Boxes().size());
+            EXPECT_EQ(c.refusal, boxes.Boxes().back().message);
+            EXPECT_TRUE(names.empty()) << "nothing is left to clear";
+        }
+        else
+        {
+            EXPECT_EQ(c.tick, numbers);
+        }
+    }
 }

@@ -123,6 +123,71 @@ TEST_F(UnitToolsTest, EntriesRunTheirHandlerOrSayTheToolIsMissing)
     EXPECT_EQ("This function is not available in this version.", boxes.Boxes()[0].message);
 }
 
+// The tools menu read the rights once, when it was built: a tool whose right
+// was taken away afterwards still ran.
+TEST_F(UnitToolsTest, GuardedToolsAskForTheirRightWhenUpdatedAndWhenRun)
+{
+    int calls = 0;
+    auto count = [&](wxWindow*) -> zemTabPageWnd* {
+        ++calls;
+        return nullptr;
+    };
+    zemUnitToolHandlers handlers;
+    handlers.clearData = count;
+    handlers.calibrate = count;
+    handlers.openScriptDebug = count;
+    const unsigned int all = ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CALIBRATION | ZEM_RIGHT_EDIT_SCRIPTS;
+    const struct
+    {
+        const char* label;
+        unsigned int right;
+        const char* refusal;
+    } cases[] = {
+        {"Clear Data", ZEM_RIGHT_CLEAR_DATA,
+         "You are not allowed to clear the unit's data: the right \"Clear Data\" is missing."},
+        {"Calibrate Inputs && Outputs", ZEM_RIGHT_CALIBRATION,
+         "You are not allowed to calibrate inputs and outputs: the right \"Calibration\" is missing."},
+        {"Script Debug", ZEM_RIGHT_EDIT_SCRIPTS,
+         "You are not allowed to debug the unit's scripts: the right \"Edit/Debug Scripts\" is missing."},
+    };
+    host.rights = all;
+    std::vector<zemUnitMenuEntry*> menu = zemBuildToolsMenu(handlers, true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        zemUnitMenuEntry* entry = nullptr;
+        for (zemUnitMenuEntry* candidate : menu)
+            if (candidate->GetLabel() == c.label)
+                entry = candidate;
+        ASSERT_NE(nullptr, entry);
+        host.rights = all;
+        EXPECT_TRUE(entry->IsAvailable());
+        calls = 0;
+        entry->Run(nullptr);
+        EXPECT_EQ(1, calls);
+        host.rights = all & ~c.right;
+        EXPECT_FALSE(entry->IsAvailable());
+        entry->Run(nullptr);
+        EXPECT_EQ(1, calls);
+        EXPECT_EQ(c.refusal, Messages().back());
+    }
+    for (zemUnitMenuEntry* entry : menu)
+        delete entry;
+
+    // The tools' own functions ask as well; nothing reaches the unit.
+    host.rights = 0;
+    sim.ClearRequests();
+    Logs setup;
+    TickingChooser chooser;
+    zemClearData(*unit, setup, chooser, nullptr);
+    EXPECT_EQ(cases[0].refusal, Messages().back());
+    zemCalibrate(*unit, [&](zemComms*) { ++calls; });
+    EXPECT_EQ(cases[1].refusal, Messages().back());
+    EXPECT_TRUE(sim.Requests().empty());
+    EXPECT_TRUE(chooser.title.empty());
+    EXPECT_EQ(1, calls);
+}
+
 TEST_F(UnitToolsTest, BatteryStatusTexts)
 {
     SetSim(0, 1);
@@ -140,6 +205,7 @@ TEST_F(UnitToolsTest, BatteryStatusTexts)
 
 TEST_F(UnitToolsTest, ClearDataRefusesInFullSecurity)
 {
+    host.rights = ZEM_RIGHT_CLEAR_DATA;
     Logs setup;
     TickingChooser chooser;
     for (uint8_t switches : {0x0C, 0x0F})
@@ -162,6 +228,7 @@ TEST_F(UnitToolsTest, ClearDataRefusesInFullSecurity)
 
 TEST_F(UnitToolsTest, ClearDataSendsTheTickedCommandsInOrder)
 {
+    host.rights = ZEM_RIGHT_CLEAR_DATA;
     Logs setup;
     setup.logs.push_back({3, "Hourly", {}});
     setup.logs.push_back({4, "Daily", {}});
@@ -185,6 +252,7 @@ TEST_F(UnitToolsTest, ClearDataSendsTheTickedCommandsInOrder)
 
 TEST_F(UnitToolsTest, ClearDataChannelFailures)
 {
+    host.rights = ZEM_RIGHT_CLEAR_DATA;
     Logs setup;
     TickingChooser chooser;
     sim.InjectFault({"WG", zemSimUnit::FaultKind::ErrorByte, 3, 1});
@@ -208,6 +276,7 @@ TEST_F(UnitToolsTest, CalibrationRunsOnlyOnAnUnsecuredUnit)
         uint8_t switches;
         bool runs;
     } cases[] = {{0x00, true}, {0x03, true}, {0x04, false}, {0x08, false}, {0x0C, false}};
+    host.rights = ZEM_RIGHT_CALIBRATION;
     for (const Case& c : cases)
     {
         SetSim(c.switches, 0);
@@ -239,6 +308,7 @@ TEST_F(UnitToolsTest, CalibrationFailuresBeforeTheDialog)
 {
     int runs = 0;
     auto dialog = [&](zemComms*) { ++runs; };
+    host.rights = ZEM_RIGHT_CALIBRATION;
     SetSim(0, 0);
     sim.InjectFault({"WG", zemSimUnit::FaultKind::ErrorByte, 3, 1});
     zemCalibrate(*unit, dialog);

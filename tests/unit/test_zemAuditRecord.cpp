@@ -219,6 +219,103 @@ TEST(zemAuditRecord, Parse_ADamagedRecordAllocatesNothingForTheValuesItClaims)
     EXPECT_FLOAT_EQ(float(count - 1), record->values.back().value.GetFloat());
 }
 
+TEST(zemAuditRecord, Parse_ARecordEndsWhereItsSizeFieldSays)
+{
+    AuditUnit u;
+    const std::vector<uint8_t> good = Record(1, 1, {}, 1, FlowValue(2.0f)), next = Record(9, 0, {});
+    // The size field set apart from the content; the CRC made right for the content.
+    auto sized = [](std::vector<uint8_t> r, int64_t size) {
+        Set32(r, 4, uint32_t(size));
+        SealCrc(r);
+        return r;
+    };
+    // Content the size field does not cover, and a CRC where it says.
+    std::vector<uint8_t> padded = good;
+    padded.insert(padded.end() - 4, 4, 0x11);
+    Seal(padded);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> record;
+        zemAuditRecord::Outcome outcome;
+    } cases[] = {
+        {"as written", good, zemAuditRecord::Outcome::Record},
+        {"a size field 8 beyond the content", sized(good, int64_t(good.size()) + 8), zemAuditRecord::Outcome::None},
+        {"a size field 2 short of it", sized(good, int64_t(good.size()) - 2), zemAuditRecord::Outcome::None},
+        {"a size field below a record's least", sized(good, 31), zemAuditRecord::Outcome::None},
+        {"4 bytes the content does not take", padded, zemAuditRecord::Outcome::None},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A record follows, so the bytes a size field claims exist.
+        const std::vector<uint8_t> bytes = Cat({c.record, next});
+        const uint8_t* p = bytes.data();
+        std::unique_ptr<zemAuditRecord> record;
+        EXPECT_EQ(c.outcome, zemAuditRecord::Parse(p, &u.unit, bytes.data() + bytes.size(), 0xFFFFFFFFu, record));
+    }
+}
+
+TEST(zemAuditRecord, DecodeLoop_DamageThatClaimsTheRestOfTheLogIsPassedOver)
+{
+    AuditUnit u;
+    const std::vector<uint8_t> a = Record(1, 1, {}), c = Record(5, 0, TextPayload(u"U", u"c"));
+    // Regression: a record with a wrong CRC was walked over the rest of the
+    // log by its attached values, then tried again one byte on, so a log of
+    // such records took time with the square of its size.
+    std::vector<uint8_t> claims = Record(1, 1, {}, 2);
+    claims.back() ^= 1;
+    // A record whose CRC holds over content that disagrees with its size
+    // was made: its bytes are passed over whole, a record inside them too.
+    std::vector<uint8_t> made = Record(1, 1, {});
+    made.resize(made.size() - 4);
+    made.insert(made.end(), c.begin(), c.end());
+    made.insert(made.end(), 4, 0);
+    Seal(made);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> log;
+        std::vector<wxString> texts;
+    } cases[] = {
+        {"values that claim the rest", Cat({claims, claims, a, claims, c}), {"General: Powerup", "c"}},
+        {"a made record", Cat({a, made, a}), {"General: Powerup", "General: Powerup"}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        std::vector<wxString> texts;
+        for (const auto& r : u.Decode(k.log))
+            texts.push_back(r->Format());
+        EXPECT_EQ(k.texts, texts);
+    }
+}
+
+TEST(zemAuditRecord, AttachedValuesAndAChangeAreKeptAsTheirBytesAndDecodedWhenAsked)
+{
+    AuditUnit u;
+    const std::vector<uint8_t> bytes =
+        Record(4, 0, Cat({Be({121, 0}), Double(7.25), Double(-8.5)}), 3,
+               Cat({FlowValue(1.5f), Be({121, 0}), Double(2.25), Be({999, 0}), {0, 0, 0, 1}}));
+    const zemAuditLogRecords records = u.Decode(bytes);
+    ASSERT_EQ(1u, records.size());
+    const zemAuditRecord& r = *records[0];
+    EXPECT_DOUBLE_EQ(7.25, r.GetOldValue().GetDouble());
+    EXPECT_DOUBLE_EQ(-8.5, r.GetNewValue().GetDouble());
+    ASSERT_EQ(3u, r.values.size());
+    std::vector<wxString> names;
+    for (const zemAuditRecord::AttachedValue& v : r.values)
+        names.push_back(v.id ? v.id->GetUniqueName() : wxString("-"));
+    EXPECT_EQ((std::vector<wxString>{"id_flow", "id_total", u.unit.ids.GetNoneId()->GetUniqueName()}), names);
+    EXPECT_FLOAT_EQ(1.5f, r.values[0].value.GetFloat());
+    EXPECT_DOUBLE_EQ(2.25, r.values[1].value.GetDouble());
+    // Other codes have no change to show.
+    const zemAuditLogRecords general = u.Decode(Record(1, 1, {}));
+    ASSERT_EQ(1u, general.size());
+    EXPECT_EQ(0.0, general[0]->GetNewValue().GetDouble());
+    EXPECT_TRUE(general[0]->values.empty());
+}
+
 TEST(zemAuditRecord, FormatGeneralEventText_OneUnsignedConversionRestLiteral)
 {
     struct Case

@@ -89,6 +89,36 @@ TEST_F(zemDownloadThreadTest, Write_SendsStoresActivatesAndCaches)
     EXPECT_EQ(8u, Block(other, 0)->value);
 }
 
+// Writing a setup asked for no right at all: a user who may not change
+// setups, or not reach units, got the setup into the unit this way.
+TEST_F(zemDownloadThreadTest, Write_NeedsEditSetupsAndConnectAndSendsNothingWithoutThem)
+{
+    const std::vector<uint8_t> before = sim.StoredImage();
+    const struct
+    {
+        unsigned int rights;
+        const char* refusal;
+    } cases[] = {
+        {ZEM_RIGHT_CONNECT, "You are not allowed to upload a setup: the right \"Edit Setups\" is missing."},
+        {ZEM_RIGHT_EDIT_SETUPS, "You are not allowed to connect to a unit: the right \"Connect\" is missing."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.refusal);
+        host.rights = c.rights;
+        zemMessageRecorder boxes;
+        // The audit records the refused write would have sent go with it.
+        EXPECT_FALSE(WriteChanged(8, zemAuditRecordList{new zemSendAuditRecord_Text("abc", "t")}));
+        EXPECT_TRUE(Codes().empty()) << Join(Codes());
+        EXPECT_EQ(before, sim.StoredImage());
+        ASSERT_EQ(1u, boxes.Boxes().size());
+        EXPECT_EQ(c.refusal, boxes.Boxes()[0].message);
+    }
+    host.rights = ZEM_RIGHT_CONNECT | ZEM_RIGHT_EDIT_SETUPS;
+    ASSERT_TRUE(WriteChanged(8)) << host.Dump();
+    EXPECT_NE(before, sim.StoredImage());
+}
+
 TEST_F(zemDownloadThreadTest, Write_LargeImageIsCopiedIn64KiBSteps)
 {
     StoreSetup({{kTagUnit, 1, wxString('a', 20000)}, {kTagLogs, 2, wxString('b', 20000)}});

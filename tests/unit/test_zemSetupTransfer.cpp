@@ -176,3 +176,59 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_SmallestImageIsAccepted)
     EXPECT_EQ(1u, fc.setup.GetSetupCounter());
     EXPECT_EQ(empty, fc.cache.image);
 }
+
+namespace
+{
+// A block that claims more memory than there is, and a block type whose
+// making does.
+class GreedyBlock : public zemTestBlock
+{
+public:
+    explicit GreedyBlock(zemSetupData* owner) : zemTestBlock(owner, kTagCalc) {}
+    void DoRead() override { throw std::bad_alloc(); }
+};
+
+zemSetupBlock* MakeGreedyBlock(zemSetupData* owner)
+{
+    return new GreedyBlock(owner);
+}
+
+zemSetupBlock* FailToMakeBlock(zemSetupData*)
+{
+    throw std::bad_alloc();
+}
+} // namespace
+
+TEST_F(zemGetSetupThreadTest, ReadSetup_AFailedAllocationIsARefusalWithAMessage)
+{
+    // Regression: std::bad_alloc from a block's reader left the read thread
+    // and ended the program.
+    struct Case
+    {
+        const char* what;
+        uint32_t tag;
+        zemSetupBlockCreator creator;
+        const char* error;
+        const char* detail;
+    } cases[] = {
+        // 16 header bytes, the value, and "Calc" in 12.
+        {"a block's reader", kTagCalc, &MakeGreedyBlock, "Not enough memory!",
+         "Block \"CALC\" of 32 bytes does not fit into memory"},
+        {"the setup's own reading", kTagLogs, &FailToMakeBlock, "Not enough memory to read the setup!", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const zemSetupBlockCreator saved = zemRegisterSetupBlock(c.tag, c.creator);
+        fc.setup.DeleteAllBlocks();
+        EXPECT_FALSE(zemReadSetupFromUnit(&fc));
+        zemRegisterSetupBlock(c.tag, saved);
+        EXPECT_EQ(c.error, host.error) << host.Dump();
+        if (c.detail)
+            EXPECT_TRUE(host.Has(ZEM_MSG_INFO, c.detail)) << host.Dump();
+    }
+    // The unit is read as before once memory suffices.
+    fc.setup.DeleteAllBlocks();
+    ASSERT_TRUE(zemReadSetupFromUnit(&fc)) << host.Dump();
+    EXPECT_EQ("Calc", Block(fc, 2)->label);
+}

@@ -8,6 +8,7 @@ protected:
     void SetUp() override
     {
         zemUsbFixture::SetUp();
+        host.rights = ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT; // a user who may upload
         std::vector<zemComms*> found = Find(0xB510, 0xA512);
         ASSERT_EQ(1u, found.size());
         zemComms* prototype = found[0];

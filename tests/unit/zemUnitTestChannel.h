@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "comms/zemComms.h"
+#include "common/zemComms.h"
 
 struct zemUnitTestChannelState
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "views/zemRWBuffer.h"
+#include "common/zemRWBuffer.h"
 #include "views/zemRWBufferCells.h"
 #include "zemTestSupport.h"
 

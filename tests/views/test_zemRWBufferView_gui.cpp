@@ -8,9 +8,9 @@
 #include <wx/toolbar.h>
 
 #include "common/zemCommon.h"
+#include "common/zemRWBuffer.h"
 #include "report/zemReport.h"
 #include "views/zemRAWCellDialog.h"
-#include "views/zemRWBuffer.h"
 #include "views/zemRWBufferCells.h"
 #include "views/zemRWBufferView.h"
 #include "zemTestSupport.h"

@@ -16,6 +16,7 @@
 #include "common/zemUnitInterfaces.h"
 #include "common/zemUnitMenuEntry.h"
 #include "common/zemUnitType.h"
+#include "common/zemUserRights.h"
 #include "comms/zemNetworkComms.h"
 #include "report/zemTabPageWnd.h"
 #include "zemRunningCallback.h"
@@ -246,6 +247,7 @@ protected:
     {
         ZEM_REQUIRE_GUI();
         ASSERT_TRUE(server.Start());
+        host.rights = ZEM_ROLE_SUPER_USER; // the user may do everything unless a test takes a right away
         unit = new zemViewsUnit(counts);
         unit->info = new zemViewsUnitInfo(counts, &type, server.Port());
     }

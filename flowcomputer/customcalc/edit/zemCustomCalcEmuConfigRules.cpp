@@ -339,25 +339,29 @@ wxString TsvCellReader::Read(Ending* ending)
 {
     if (ending)
         *ending = ENDED_BY_NOTHING;
-    wxString cell;
     const size_t length = m_text.length();
     if (m_position >= length)
     {
         m_end = true;
-        return cell;
+        return wxString();
     }
-    bool afterCR = false;
+    // The cell's characters stand together (a CR only before its end): it is
+    // taken out once, at its size, however long the file's one cell is.
+    const size_t start = m_position;
+    size_t stop = wxString::npos;
     while (m_position < length)
     {
         const wxUniChar c = m_text[m_position];
         if (c == '\r')
         {
-            afterCR = true;
+            if (stop == wxString::npos)
+                stop = m_position;
             ++m_position;
             continue;
         }
         if (c == '\t' || c == '\n')
         {
+            const size_t end = stop == wxString::npos ? m_position : stop;
             ++m_position;
             if (ending)
                 *ending = c == '\t' ? ENDED_BY_TAB : ENDED_BY_LF;
@@ -371,15 +375,14 @@ wxString TsvCellReader::Read(Ending* ending)
                 ++m_row;
                 m_column = 0;
             }
-            return cell;
+            return wxString(m_text, start, end - start);
         }
-        if (afterCR)
-            return cell; // the character starts the next cell
-        cell += c;
+        if (stop != wxString::npos)
+            return wxString(m_text, start, stop - start); // the character starts the next cell
         ++m_position;
     }
     m_end = true;
-    return cell;
+    return wxString(m_text, start, (stop == wxString::npos ? m_position : stop) - start);
 }
 
 void ImportTsv(TsvTable& table, const wxString& text, bool skipFirstRow, bool skipFirstColumn)

@@ -20,6 +20,7 @@
 #include "common/zemCommon.h"
 #include "common/zemHtmlStaticText.h"
 #include "common/zemMessageSeam.h"
+#include "common/zemRWBufferImportOptions.h"
 #include "common/zemSaveFile.h"
 #include "common/zemTextCodec.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
@@ -30,7 +31,6 @@
 #include "ids/zemStatusBits.h"
 #include "ui/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
-#include "views/zemRWBufferImportOptions.h"
 
 namespace R = zemEmuConfigRules;
 

@@ -15,8 +15,7 @@ class zemCustomCalcSheetNames;
 // of a sheet, the emulation state and the controls beside the grid; as a
 // view, the progress bar, the cell info line, the error list and the halt,
 // which the grid passes on. The sheet page implements it; tests give the
-// grid a small implementation of their own. Append only: the page and the
-// grid are built on separate branches.
+// grid a small implementation of their own.
 class zemCustomCalcGridHost : public zemCustomCalcSheetView
 {
 public:

@@ -532,6 +532,13 @@ void zemCustomCalcSetupPage::SetReadOnly(bool readOnly)
     }
 }
 
+bool zemCustomCalcSetupPage::CanChangeSheet() const
+{
+    // A sheet whose password was refused is not loaded: it is not to be
+    // renamed, deleted or set up, whatever sends the command.
+    return m_currentSheet && m_sheetLoaded && !m_readOnlyPage;
+}
+
 void zemCustomCalcSetupPage::EnableSheetControls(bool enable)
 {
     const bool edit = enable && !m_readOnlyPage;
@@ -823,7 +830,7 @@ void zemCustomCalcSetupPage::OnNew(wxCommandEvent&)
 
 void zemCustomCalcSetupPage::OnRename(wxCommandEvent&)
 {
-    if (!m_currentSheet || m_readOnlyPage)
+    if (!CanChangeSheet())
         return;
     wxString name;
     if (!AskSheetName(this, zemTranslate("Rename Custom Calculation..."), zemTranslate("Rename Custom Calculation"),
@@ -850,7 +857,7 @@ wxString zemCustomCalcSetupPage::EmptyNameMessage()
 
 void zemCustomCalcSetupPage::OnDelete(wxCommandEvent&)
 {
-    if (!m_currentSheet || m_readOnlyPage)
+    if (!CanChangeSheet())
         return;
     if (zemMessageBox(zemTranslate("Delete current Calculation page?"), zemTranslate("Confirm..."),
                       wxYES_NO | wxCENTRE) != wxYES)
@@ -873,7 +880,7 @@ void zemCustomCalcSetupPage::OnDelete(wxCommandEvent&)
 
 void zemCustomCalcSetupPage::OnSetup(wxCommandEvent&)
 {
-    if (!m_currentSheet || m_readOnlyPage)
+    if (!CanChangeSheet())
         return;
     zemCustomCalcSetupDlg::Run(this, GetUnit() ? GetUnit()->GetIdManager() : nullptr, *m_currentSheet, m_model);
 }

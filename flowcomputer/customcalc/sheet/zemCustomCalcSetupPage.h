@@ -152,6 +152,9 @@ public:
     // The sheet switch: writes the current sheet back, compiles it and arms
     // the load of the selector's sheet. False when the compile refused it.
     bool SwitchSheet();
+    // Whether Rename, Delete and Setup may change the current sheet: it is
+    // loaded (past its password gate) on a page that is not read-only.
+    bool CanChangeSheet() const;
 
     // State for the grid and tests.
     const zemCustomCalcSheetList& GetSheets() const { return m_sheets; }

@@ -5,8 +5,8 @@
 
 #include <wx/treebase.h>
 
+#include "pages/zemPrintedPage.h"
 #include "setup/zemCustomIdsBlock.h"
-#include "ui/zemPage.h"
 
 class wxButton;
 class wxCheckBox;
@@ -25,7 +25,7 @@ class zemIdEditType;
 // "Custom IDs": the user's own ids in named groups, some of them alarm ids
 // with named bits. The tree is edited in place; Store writes it into the
 // setup and registers the ids again.
-class zemCustomIdPage : public zemBasePage
+class zemCustomIdPage : public zemPrintedPage
 {
 public:
     enum
@@ -70,7 +70,6 @@ public:
     void Store() override;
     bool Validate() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     zemIDTree* GetTree() const { return m_tree; }
     wxTreeItemId GetTopFolder() const { return m_top; }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "pages/zemPrintedPage.h"
 #include "setup/zemCustomStatsBlock.h"
-#include "ui/zemPage.h"
 
 class wxButton;
 class wxComboBox;
@@ -13,7 +13,7 @@ class zemIDComboBox;
 
 // "Custom Stats": the statistics the unit computes from ids, one grid row
 // per item, and an editor for the selected item below the grid.
-class zemCustomStatsPage : public zemBasePage
+class zemCustomStatsPage : public zemPrintedPage
 {
 public:
     enum
@@ -31,7 +31,6 @@ public:
     void Store() override;
     bool Validate() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     // The renderer and tests read these.
     const std::vector<zemCustomStatItem>& GetItems() const { return m_items; }

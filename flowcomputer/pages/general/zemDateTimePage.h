@@ -7,7 +7,7 @@
 #include <wx/timer.h>
 
 #include "pages/zemPageSupport.h"
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxComboBox;
 class wxGenericCalendarCtrl;
@@ -37,7 +37,7 @@ int zemCustomDateYear(const wxString& yearText, const wxDateTime& date);
 // the contract hour (TIME block and the preset contract-time id). While the
 // clock is not set from custom settings the date controls are disabled; with
 // the PC as the source they follow the PC clock twice a second.
-class zemDateTimePage : public zemBasePage, public zemBlockImportPart
+class zemDateTimePage : public zemPrintedPage, public zemBlockImportPart
 {
 public:
     enum
@@ -57,7 +57,6 @@ public:
     bool Validate() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
     void DoLayout() override;
 
     wxString GetClassName() override;

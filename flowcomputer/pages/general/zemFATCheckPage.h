@@ -5,7 +5,7 @@
 #include "common/zemTreeListCtrl.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "pages/zemPageSupport.h"
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxButton;
 class wxTreeEvent;
@@ -13,7 +13,7 @@ class wxTreeEvent;
 // The FAT check schedule: one row per item with a child row per id/value
 // pair. The page edits copies of the items; Store writes them back and lets
 // the calculation script follow.
-class zemFATCheckPage : public zemBasePage, public zemBlockImportPart
+class zemFATCheckPage : public zemPrintedPage, public zemBlockImportPart
 {
 public:
     enum
@@ -31,7 +31,6 @@ public:
     void Extract() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     int GetPriority() override { return 110; }
     wxString GetClassName() override;

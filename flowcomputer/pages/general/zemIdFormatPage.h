@@ -6,8 +6,8 @@
 #include <wx/dialog.h>
 
 #include "pages/zemPageSupport.h"
+#include "pages/zemPrintedPage.h"
 #include "setup/zemIdFormatModule.h"
-#include "ui/zemPage.h"
 
 class wxButton;
 class wxCheckBox;
@@ -52,7 +52,7 @@ private:
 // The unit's display formats (IDFM block): ids dropped from the tree onto the
 // list get a width and decimals through the dialog. The page edits a working
 // copy; an empty list leaves no IDFM block in the setup.
-class zemIdFormatPage : public zemBasePage, public zemBlockImportPart
+class zemIdFormatPage : public zemPrintedPage, public zemBlockImportPart
 {
 public:
     enum
@@ -70,7 +70,6 @@ public:
     void Extract() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     wxString GetClassName() override;
     // Replaces the formats by the source's; a source without any removes them.

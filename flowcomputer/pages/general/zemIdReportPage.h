@@ -50,7 +50,6 @@ public:
     bool Validate() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     wxString GetClassName() override;
     // Replaces every report by copies of the source's, which keep their UIDs.

@@ -51,7 +51,6 @@ public:
     void Extract() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     wxString GetClassName() override;
     // Replaces the custom languages by the source's; the hidden ones stay.

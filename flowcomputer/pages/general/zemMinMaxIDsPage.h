@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxButton;
 class wxCommandEvent;
@@ -16,7 +16,7 @@ class zemIdType;
 // chosen by dragging it from the tree onto a slot. There is no working copy:
 // every change goes into the dictionary at once, and the presets carry it
 // into the setup.
-class zemMinMaxIDsPage : public zemBasePage
+class zemMinMaxIDsPage : public zemPrintedPage
 {
 public:
     enum
@@ -31,7 +31,6 @@ public:
 
     void CreateControls() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     zemIDTree* GetTree() const { return m_tree; }
     // The slot id, its chosen id (the none id when nothing is chosen) and the

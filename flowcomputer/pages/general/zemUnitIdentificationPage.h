@@ -1,12 +1,12 @@
 #pragma once
 
 #include "pages/zemPageSupport.h"
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxTextCtrl;
 
 // The unit's tag name, kept in the setup's NAME block.
-class zemUnitIdentificationPage : public zemBasePage, public zemBlockImportPart
+class zemUnitIdentificationPage : public zemPrintedPage, public zemBlockImportPart
 {
 public:
     static constexpr int MAX_NAME_LENGTH = 31;
@@ -16,8 +16,6 @@ public:
     void Extract() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
-    void DoLayout() override { Layout(); }
 
     wxString GetClassName() override;
     // False, and nothing changed, when the source has no NAME block.

@@ -16,8 +16,6 @@ public:
     void Extract() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
-    void DoLayout() override { Layout(); }
 
     bool AttachSource(zemImportBlock* dragged, wxWindow* window) override;
     bool HasSource() override { return m_attached; }

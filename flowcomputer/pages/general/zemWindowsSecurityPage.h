@@ -7,7 +7,7 @@
 #include <wx/string.h>
 
 #include "pages/zemPageSupport.h"
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxComboBox;
 class wxCommandEvent;
@@ -25,7 +25,7 @@ std::vector<zemSecurityListEntry> zemSecurityListEntries(unsigned int rights, bo
                                                          int streams);
 
 // The access level of every configurable page, kept in the SECU block.
-class zemWindowsSecurityPage : public zemBasePage, public zemBlockImportPart
+class zemWindowsSecurityPage : public zemPrintedPage, public zemBlockImportPart
 {
 public:
     static zemBasePage* Create() { return new zemWindowsSecurityPage(); }
@@ -44,8 +44,6 @@ public:
     void Extract() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
-    void DoLayout() override { Layout(); }
 
     wxString GetClassName() override;
     bool Import() override;

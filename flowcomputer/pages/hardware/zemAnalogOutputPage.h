@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxCheckBox;
 class wxComboBox;
@@ -11,7 +11,7 @@ class zemIDComboBox;
 // "Analogue" of the Hardware folder: the id driving the current output, its
 // minimum and maximum, the absolute flag and the current range. It edits the
 // HARD block's own output; nothing is written before Store.
-class zemAnalogOutputPage : public zemBasePage
+class zemAnalogOutputPage : public zemPrintedPage
 {
 public:
     static zemBasePage* Create() { return new zemAnalogOutputPage(); }
@@ -20,8 +20,6 @@ public:
     void Extract() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
-    void DoLayout() override { Layout(); }
 
     zemIDComboBox* GetIdChooser() const { return m_id; }
     wxTextCtrl* GetMinimumText() const { return m_min; }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pages/zemPrintedPage.h"
 #include "ui/zemAlarmBitPicker.h"
-#include "ui/zemPage.h"
 
 class wxCheckBox;
 class wxComboBox;
@@ -16,7 +16,7 @@ class zemIDComboBox;
 
 // "Digital Output" of the Hardware folder: what drives the output (nothing,
 // alarm bits or a counter id) and whether it is inverted.
-class zemDigitalOutputPage : public zemBasePage
+class zemDigitalOutputPage : public zemPrintedPage
 {
 public:
     static constexpr int ID_TYPE = 6001;
@@ -35,8 +35,6 @@ public:
     void Extract() override;
     void Store() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
-    void DoLayout() override { Layout(); }
 
     // Rebuilds the lower part for the chosen type from the output's data.
     void OnTypeSelected(wxCommandEvent& event);

@@ -3,7 +3,7 @@
 #include <wx/treectrl.h>
 
 #include "pages/hardware/zemEthernetCfgPage.h"
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class zemEthernetCfgPage;
 class zemPageContainer;
@@ -11,7 +11,7 @@ class zemPageContainer;
 // The page of one Ethernet port: a tree of the port's setting groups and,
 // beside it, the panel of the selected group. The record's value is the
 // port (0 first, 1 second).
-class zemEthernetSetup : public zemBasePage
+class zemEthernetSetup : public zemPrintedPage
 {
 public:
     static constexpr int ID_TREE = 6000;
@@ -25,7 +25,6 @@ public:
     // A setup without room for the port's block stays read-only.
     void SetReadOnly(bool readOnly) override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
     void ShowHelp() override;
     void DoLayout() override;
 

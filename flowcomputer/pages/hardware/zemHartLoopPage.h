@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxComboBox;
 class wxCommandEvent;
@@ -12,7 +12,7 @@ class zemIDComboBox;
 // "Hart Loops" of the Hardware folder: the unit's role on the loop, the loop
 // retries and burst time-out, and per transmitter its short address and the
 // four ids that take its values. One transmitter is shown at a time.
-class zemHartLoopPage : public zemBasePage
+class zemHartLoopPage : public zemPrintedPage
 {
 public:
     static constexpr int ID_TRANSMITTER = 6000;
@@ -27,8 +27,6 @@ public:
     void Store() override;
     bool Validate() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
-    void DoLayout() override { Layout(); }
 
     // Writes the transmitter being left (unless read-only) and loads the chosen one.
     void OnTransmitterSelected(wxCommandEvent& event);

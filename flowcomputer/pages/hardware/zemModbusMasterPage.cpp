@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
+#include "common/zemActionRights.h"
 #include "common/zemCommon.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "setup/zemModbusMasterBlock.h"
@@ -157,6 +158,15 @@ void zemModbusMasterMainPage::OnMasterTypeChanged(wxCommandEvent&)
     auto* chosen = static_cast<zemModbusMasterType*>(m_choice->GetClientData(unsigned(selection)));
     if (!chosen || chosen == m_block->GetCurrentType())
         return;
+    // The custom type is listed by the rights of the description's making;
+    // it is taken only while the user may still edit scripts.
+    if (chosen == m_block->GetCustomType() && !zemCheckUserMay(zemUnitAction::EditScripts))
+    {
+        for (unsigned i = 0; i < m_choice->GetCount(); ++i)
+            if (m_choice->GetClientData(i) == m_block->GetCurrentType())
+                m_choice->SetSelection(int(i));
+        return;
+    }
     m_block->ClearParameters();
     if (m_window)
         m_window->SaveSettings();

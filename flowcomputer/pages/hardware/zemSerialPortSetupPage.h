@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxComboBox;
 class wxCommandEvent;
@@ -16,7 +16,7 @@ class zemValidatedPage;
 // (MBSL), with the chosen protocol block's own configuration page below the
 // type choice. Each type keeps its entries while the page is open; Store
 // makes the chosen type's block the port's block in the setup.
-class zemSerialPortSetupPage : public zemBasePage
+class zemSerialPortSetupPage : public zemPrintedPage
 {
 public:
     static constexpr int ID_TYPE = 6000;
@@ -32,8 +32,6 @@ public:
     void Store() override;
     bool Validate() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
-    void DoLayout() override { Layout(); }
 
     void OnTypeSelected(wxCommandEvent& event);
     // The first master on the port, else the first slave.

@@ -2,7 +2,7 @@
 
 #include <wx/dialog.h>
 
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxButton;
 class wxComboBox;
@@ -37,7 +37,7 @@ private:
 
 // The unit's web server: its users and the files it serves ("SILV" block).
 // Every button writes into the block at once.
-class zemSilverlightPage : public zemBasePage
+class zemSilverlightPage : public zemPrintedPage
 {
 public:
     enum
@@ -63,7 +63,6 @@ public:
     // A page shown read-only keeps the buttons that change nothing.
     void SetReadOnly(bool readOnly) override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
     void ShowHelp() override;
     void DoLayout() override;
 

@@ -6,7 +6,7 @@
 #include <wx/grid.h>
 
 #include "pages/logging/zemBufferRules.h"
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxCheckBox;
 class wxComboBox;
@@ -18,7 +18,7 @@ class zemSetupData;
 // The "R/W Buffers" page: one of the 40 buffer definitions at a time, its
 // 'RWBF' block present exactly while "Enable buffer" is checked. The
 // columns live in a window-free list that the grid only shows.
-class zemBuffersPage : public zemBasePage
+class zemBuffersPage : public zemPrintedPage
 {
 public:
     enum
@@ -51,7 +51,6 @@ public:
     bool Validate() override;
     void SetReadOnly(bool readOnly) override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
     void DoLayout() override;
 
     // Bytes of every buffer of the kind, the one on the page included when

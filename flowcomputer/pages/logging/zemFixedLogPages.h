@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ids/zemIdType.h"
+#include "pages/zemPrintedPage.h"
 #include "ui/zemImportSetupPage.h"
-#include "ui/zemPage.h"
 
 class wxCheckBox;
 class wxFlexGridSizer;
@@ -21,7 +21,7 @@ class zemSetupData;
 // What the alarm details, alarm list, audit log and power log pages share:
 // the id chooser (tree of loggable ids, list of at most `maxIds`), the
 // access-level pair and the import part.
-class zemFixedLogPage : public zemBasePage, public zemImportSetupPage
+class zemFixedLogPage : public zemPrintedPage, public zemImportSetupPage
 {
 public:
     static constexpr int ID_LIST = 6000;
@@ -30,7 +30,6 @@ public:
 
     void CreateControls() override;
     bool Validate() override;
-    bool CanPrint() override { return true; }
 
     // Import part.
     int GetPriority() override { return 100; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/logging/zemLogSlots.h"
-#include "ui/zemPage.h"
+#include "pages/zemPrintedPage.h"
 
 class wxSashEvent;
 class wxSashLayoutWindow;
@@ -11,7 +11,7 @@ class zemLogSetupPage;
 // The "Data Logs" page: the 60 log slots in a list on the left, the editor
 // of the selected log on the right. The page owns working copies of the
 // logs; the setup's 'LOGS' blocks change only when it stores.
-class zemLoggingPage : public zemBasePage
+class zemLoggingPage : public zemPrintedPage
 {
 public:
     enum
@@ -28,7 +28,6 @@ public:
     bool Validate() override;
     void SetReadOnly(bool readOnly) override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
     void DoLayout() override;
 
     // A new report when none is given (the caller owns it); else the one given.

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
+#include "pages/zemPrintedPage.h"
 #include "ui/zemImportSetupPage.h"
-#include "ui/zemPage.h"
 
 class wxCheckBox;
 class wxTextCtrl;
@@ -46,7 +46,7 @@ std::vector<zemCounterSlot> zemCollectCounters(zemFCIdManager& ids, const wxStri
 // The start values of chosen counters, kept in the setup's counter-preset
 // block and written into the unit's counters at the next upload. A variant
 // names its counters and filters them.
-class zemPresetCounterPage : public zemBasePage, public zemImportSetupPage
+class zemPresetCounterPage : public zemPrintedPage, public zemImportSetupPage
 {
 public:
     // One row of the page; the windows are null on a page without controls.
@@ -72,7 +72,6 @@ public:
     void Store() override;
     bool Validate() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     int GetPriority() override { return 100; }
     wxString GetClassName() override;

@@ -7,8 +7,8 @@
 #include <wx/textctrl.h>
 
 #include "pages/stream/zemHugeTableRules.h"
+#include "pages/zemPrintedPage.h"
 #include "ui/zemGenericPageRules.h"
-#include "ui/zemPage.h"
 
 class wxComboBox;
 class zemIdType;
@@ -18,7 +18,7 @@ class zemIdType;
 // the top, column-axis samples down the left: cell (i, j) sits below
 // row-axis sample i and right of column-axis sample j. Concrete pages give
 // the titles and id numbers; the limits are fixed at construction.
-class zemHugeTablePage : public zemBasePage
+class zemHugeTablePage : public zemPrintedPage
 {
 public:
     enum
@@ -78,7 +78,6 @@ public:
     void Store() override;
     bool Validate() override;
     void Print(zemReport* report, wxProgressDialog* progress) override;
-    bool CanPrint() override { return true; }
 
     // Writes the tables into `report`, or into a new report headed by the
     // page's title when it is null; returns the report (a new one is the caller's).

@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -22,6 +23,7 @@
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcTestMode.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "ui/zemSetupWindow.h"
@@ -128,6 +130,23 @@ protected:
         return cell ? cell->text : wxString("(none)");
     }
     wxString TimeLabel(zemCustomCalcSetupPage* page) { return page->GetTimeLabel()->GetLabel(); }
+    // Uploads without a message, and reads what the unit stored into held.
+    void Upload(zemSetupData& held)
+    {
+        Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+        EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+        const std::vector<uint8_t> stored = setup->StoredImage();
+        held.ReadTheSetup(stored.data(), stored.size(), false);
+    }
+    // A new setup window reads the unit again: its sheet page, or null.
+    zemCustomCalcSetupPage* ReadAgain()
+    {
+        Tool(window, zemID_TOOL_CLOSE_TAB);
+        Settle();
+        Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
+        setupWnd = SetupWindow(window);
+        return setupWnd ? OpenSheetTab(setupWnd) : nullptr;
+    }
 
     zemConnectedDialog* window = nullptr;
     zemSetupTabWnd* setupWnd = nullptr;
@@ -173,11 +192,8 @@ TEST_F(zemCustomCalcEndToEnd, NewSheet_TypedValidatedEmulatedAndUploaded)
     ToggleEmulation(page, false);
     EXPECT_NE(nullptr, page->FindWindow(zemCustomCalcSetupPage::ID_VALIDATE));
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
-    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    const std::vector<uint8_t> stored = setup->StoredImage();
     zemSetupData held(setupWnd->GetUnit());
-    held.ReadTheSetup(stored.data(), stored.size(), false);
+    Upload(held);
     const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
     ASSERT_EQ(1u, sheets.size());
     EXPECT_EQ("Flow sheet", sheets[0]->name);
@@ -233,6 +249,87 @@ TEST_F(zemCustomCalcEndToEnd, ProtectedSheetFromTheUnit_CancelRefusesThenTheRigh
     for (const wxString& text : answers.messagesShown)
         wrong += text == "Incorrect Password";
     EXPECT_EQ(2, wrong);
+}
+
+namespace
+{
+// Cancels the sheet settings dialog, counting how often it came up.
+class SheetSettingsShown : public wxModalDialogHook
+{
+public:
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog->GetTitle() != "Custom Calculation Page Settings")
+            return wxID_NONE;
+        ++shown;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+// A sheet whose password was refused kept Rename, Delete and Setup only by
+// disabled buttons: a command that reached the page anyway changed the sheet.
+TEST_F(zemCustomCalcEndToEnd, LockedSheet_RenameDeleteAndSetupChangeNothingUntilThePasswordOpensIt)
+{
+    const std::vector<uint8_t> image = DefaultSetupImage([](zemFlowComputer& unit) {
+        zemSetupData* data = unit.GetSetupData();
+        auto* sheet = static_cast<zemCustomCalcBlock*>(data->CreateBlock(TAG_CCAL));
+        sheet->name = "Locked";
+        sheet->passwordEnabled = true;
+        zemMD5OfString("secret", sheet->digest);
+        data->AddBlock(sheet);
+    });
+    ASSERT_FALSE(image.empty());
+    // Registered first, so that the password answer sees its dialogs before.
+    zemDialogAnswer<wxTextEntryDialog> names([](wxTextEntryDialog& d) {
+        d.SetValue("Renamed");
+        return wxID_OK;
+    });
+    bool knowsPassword = false;
+    zemDialogAnswer<wxPasswordEntryDialog> passwords([&](wxPasswordEntryDialog& d) {
+        if (!knowsPassword)
+            return int(wxID_CANCEL);
+        d.SetValue("secret");
+        return int(wxID_OK);
+    });
+    SheetSettingsShown settings;
+    settings.Register();
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    Settle();
+    ASSERT_FALSE(page->IsSheetShown());
+
+    answers.messageAnswer = wxID_YES; // would confirm a delete
+    answers.messagesShown.clear();
+    for (int id :
+         {zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::ID_SETUP})
+    {
+        EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << id;
+        Click(page, id);
+    }
+    EXPECT_TRUE(names.titles.empty());
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0];
+    EXPECT_EQ(0, settings.shown);
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    ASSERT_EQ(1u, SheetsOf(*data).size());
+    EXPECT_EQ("Locked", SheetsOf(*data)[0]->name);
+    EXPECT_EQ((std::vector<wxString>{"Locked"}), SelectorNames(page));
+
+    // Opened by its password, the same commands reach the sheet.
+    knowsPassword = true;
+    ChooseSheet(page, 0);
+    ASSERT_TRUE(page->IsSheetShown());
+    Click(page, zemCustomCalcSetupPage::ID_SETUP);
+    EXPECT_EQ(1, settings.shown);
+    Click(page, zemCustomCalcSetupPage::ID_RENAME);
+    EXPECT_EQ(1u, names.titles.size());
+    EXPECT_EQ((std::vector<wxString>{"Renamed"}), SelectorNames(page));
+    answers.messageAnswer = wxID_OK;
+    settings.Unregister();
 }
 
 TEST_F(zemCustomCalcEndToEnd, WithoutEditSetups_ThePageIsReadOnlyAndNothingChanges)
@@ -378,11 +475,8 @@ TEST_F(zemCustomCalcEndToEnd, Sheets_SecondAndBackDeleteUploadAndReadAgain)
     ASSERT_TRUE(page->IsSheetShown());
     EXPECT_EQ("5", CellText(page, 0, 0));
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
-    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    const std::vector<uint8_t> stored = setup->StoredImage();
     zemSetupData held(setupWnd->GetUnit());
-    held.ReadTheSetup(stored.data(), stored.size(), false);
+    Upload(held);
     const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
     ASSERT_EQ(2u, sheets.size());
     EXPECT_EQ("First", sheets[0]->name);
@@ -392,12 +486,7 @@ TEST_F(zemCustomCalcEndToEnd, Sheets_SecondAndBackDeleteUploadAndReadAgain)
     EXPECT_NE(wxString::npos, sheets[0]->script.find("_lua_entry")) << sheets[0]->script;
 
     // A new setup window reads the unit again: the sheets as uploaded.
-    Tool(window, zemID_TOOL_CLOSE_TAB);
-    Settle();
-    Press(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), zemID_OPS_READ_SETUP);
-    setupWnd = SetupWindow(window);
-    ASSERT_NE(nullptr, setupWnd);
-    page = OpenSheetTab(setupWnd);
+    page = ReadAgain();
     ASSERT_NE(nullptr, page);
     EXPECT_EQ((std::vector<wxString>{"First", "Third"}), SelectorNames(page));
     ASSERT_TRUE(page->IsSheetShown());
@@ -444,12 +533,87 @@ TEST_F(zemCustomCalcEndToEnd, Delete_AnUnstoredNewSheetThenTheOnlyOneWhileEmulat
          {zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::ID_SETUP})
         EXPECT_FALSE(page->FindWindow(id)->IsEnabled()) << id;
 
-    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
-    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
-    const std::vector<uint8_t> stored = setup->StoredImage();
     zemSetupData held(setupWnd->GetUnit());
-    held.ReadTheSetup(stored.data(), stored.size(), false);
+    Upload(held);
     EXPECT_TRUE(SheetsOf(held).empty()) << "neither sheet reaches the unit";
     EXPECT_EQ((std::vector<wxString>{"Delete current Calculation page?", "Delete current Calculation page?"}),
               answers.messagesShown);
+}
+
+TEST_F(zemCustomCalcEndToEnd, CheckedFormulas_TypedSteppedUploadedAndSteppedAgain)
+{
+    // With the check on, a call behind an operator used to take the
+    // operators after it (A2 - SQRT(A5) + 1 gave 5), 300 cells in one
+    // formula stopped the whole program from loading, and CELLVAL inside IF
+    // read its cell before it was computed.
+    SheetSpec spec{"Checked", {{1, 0, "8"}, {2, 0, "3"}, {4, 0, "4"}, {5, 0, "5"}}};
+    wxString sum = "=SUM(", chain = "=";
+    double total = 0;
+    for (int row = 0; row < 300; ++row)
+    {
+        const double value = row == 3 ? 40 : row % 7 - 3; // B4 is 40
+        spec.cells.emplace_back(uint16_t(row), uint16_t(1), wxString::Format("%g", value));
+        const wxString name = wxString::Format("B%d", row + 1);
+        sum += (row ? "; " : "") + name;
+        chain += (row ? " + " : "") + name;
+        total += value;
+    }
+    sum += ")";
+    const std::vector<uint8_t> image = ImageWith({spec});
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
+
+    const struct
+    {
+        int row, column;
+        wxString text;
+        double value;
+    } typed[] = {
+        {0, 0, "1", 1},
+        {0, 2, "=B4 * 2", 80},
+        {0, 3, "=A2 - SQRT(A5) + 1", 7},
+        {1, 3, "=A2 / SQRT(A5) * 4", 16},
+        {2, 3, "=A6 - ABS(A3 - 10) - 1", -3},
+        {3, 3, "=A2 - SQRT(A5) - 1", 5},
+        {4, 3, sum, total},
+        {5, 3, chain, total},
+        {0, 4, "IF (A1 > 0) THEN =CELLVAL(3, 1) + A1 ELSE =0", 81},
+    };
+    for (const auto& t : typed)
+        Type(page, zemCustomCalcTestMode::CellName(t.row, t.column), t.text);
+    Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
+    EXPECT_EQ("Calculation sheet validated, no errors.", Status(page));
+    const auto expectValues = [&](zemCustomCalcSetupPage* shown, const char* when) {
+        for (const auto& t : typed)
+        {
+            const zemCustomCalcCell* cell = shown->GetSheetModel().GetCell(t.row, t.column);
+            ASSERT_NE(nullptr, cell) << when;
+            EXPECT_EQ(t.value, cell->value) << when << ": " << t.text.Left(60);
+        }
+    };
+    ToggleEmulation(page, true);
+    Click(page, zemCustomCalcSetupPage::ID_STEP);
+    expectValues(page, "typed");
+    ToggleEmulation(page, false);
+
+    zemSetupData held(setupWnd->GetUnit());
+    Upload(held);
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+    ASSERT_EQ(1u, sheets.size());
+    EXPECT_EQ(1, sheets[0]->checkInvalids);
+    EXPECT_NE(wxString::npos, sheets[0]->script.find("HasInvalidVal")) << "the program the unit runs is guarded";
+    EXPECT_EQ("", zemLuacCheck(sheets[0]->script, dir)) << sheets[0]->script;
+
+    // A new setup window reads the unit again: the sheet steps to the same values.
+    page = ReadAgain();
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
+    ToggleEmulation(page, true);
+    Click(page, zemCustomCalcSetupPage::ID_STEP);
+    expectValues(page, "read back");
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 }

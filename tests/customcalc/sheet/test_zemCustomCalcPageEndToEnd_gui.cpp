@@ -61,7 +61,7 @@ namespace
 {
 using namespace zemSetupWindowDriver;
 using namespace zemSheetPageDriver;
-constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS;
+constexpr unsigned int kRights = ZEM_RIGHT_CUSTOM_CALCULATIONS | ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT;
 const char kId[] = "id_tpv_cycle_time";
 
 struct Typed

@@ -1,4 +1,4 @@
-#include "views/zemRWBufferImportOptions.h"
+#include "common/zemRWBufferImportOptions.h"
 
 #include <wx/checkbox.h>
 #include <wx/sizer.h>

@@ -1,10 +1,10 @@
-#include "views/zemHostViews.h"
+#include "ui/zemHostViews.h"
 
 #include <wx/window.h>
 
 #include "common/zemLog.h"
+#include "common/zemRWBuffer.h"
 #include "views/zemLogDataViewInterface.h"
-#include "views/zemRWBuffer.h"
 #include "views/zemRWBufferViewInterface.h"
 
 bool zemHandLogToView(wxWindow* view, zemLog* log)

@@ -1,4 +1,4 @@
-#include "views/zemRWBuffer.h"
+#include "common/zemRWBuffer.h"
 
 #include <algorithm>
 #include <cstring>

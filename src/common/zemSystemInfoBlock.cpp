@@ -1,9 +1,9 @@
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemSystemInfoBlock.h"
 
 #include <cstring>
 
+#include "common/zemComms.h"
 #include "common/zemTextCodec.h"
-#include "comms/zemComms.h"
 
 namespace
 {

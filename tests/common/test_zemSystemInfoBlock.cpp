@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "comms/zemSystemInfoBlock.h"
+#include "common/zemSystemInfoBlock.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "views/zemRWBuffer.h"
+#include "common/zemRWBuffer.h"
 #include "zemTestSupport.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <wx/string.h>
 
 #include "common/zemExport.h"
-#include "comms/zemMemoryHandle.h"
+#include "common/zemMemoryHandle.h"
 
 class zemProgressMonitor;
 

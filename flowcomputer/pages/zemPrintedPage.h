@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ui/zemPage.h"
+
+// The base of the setup pages that print what they show: the answers every
+// such page gives alike.
+class zemPrintedPage : public zemBasePage
+{
+public:
+    bool CanPrint() override { return true; }
+};

@@ -1,0 +1,168 @@
+#include "setup/zemIdFields.h"
+
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdValue.h"
+#include "setup/zemSetupBlockHelpers.h"
+
+namespace
+{
+constexpr uint32_t REFERENCE_BYTES = 4;
+
+bool IsEmpty(const zemIdReference& ref)
+{
+    return ref.GetIdNumber() == 0 && ref.GetElementIndex() == 0;
+}
+} // namespace
+
+zemIdReference zemReadIdReference(zemDataBlock& image)
+{
+    uint16_t number = 0, element = 0;
+    image.ReadU16(number);
+    image.ReadU16(element);
+    return zemIdReference(number, element);
+}
+
+void zemWriteIdReference(zemDataBlock& image, const zemIdReference& ref)
+{
+    image.WriteU16(ref.GetIdNumber());
+    image.WriteU16(ref.GetElementIndex());
+}
+
+wxString zemIdNameOf(zemFCIdManager* ids, const zemIdReference& ref)
+{
+    return ids ? ref.GetId(*ids)->GetUniqueName() : wxString();
+}
+
+zemIdType* zemIdNamed(zemFCIdManager* ids, const wxString& name)
+{
+    zemIdType* id = ids ? ids->FindByName(name, true) : nullptr;
+    return zemIdType::IsEmptyId(id) ? nullptr : id;
+}
+
+bool zemFieldIdName::ReadImage(zemDataBlock& image, zemIdReference& v) const
+{
+    v = zemReadIdReference(image);
+    return true;
+}
+
+void zemFieldIdName::WriteImage(zemDataBlock& image, const zemIdReference& v) const
+{
+    zemWriteIdReference(image, v);
+}
+
+bool zemFieldIdName::ReadFile(zemFileIn& file, zemIdReference& v) const
+{
+    wxString name;
+    if (!file.ReadString(name))
+        return false;
+    if (zemIdType* id = zemIdNamed(ids, name))
+        v = id->GetReference();
+    return true;
+}
+
+void zemFieldIdName::WriteValue(zemFileOut& file, const zemIdReference& v) const
+{
+    file.WriteString(zemIdNameOf(ids, v));
+}
+
+bool zemFieldIdSlots::ReadImage(zemDataBlock& image, std::vector<zemIdReference>& v) const
+{
+    v.clear();
+    for (uint32_t i = 0; i < slots; ++i)
+    {
+        if (stopAtEmpty && image.GetRemaining() < REFERENCE_BYTES)
+            break;
+        const zemIdReference ref = zemReadIdReference(image);
+        if (IsEmpty(ref))
+        {
+            if (stopAtEmpty)
+                break;
+            continue;
+        }
+        v.push_back(ref);
+    }
+    return true;
+}
+
+void zemFieldIdSlots::WriteImage(zemDataBlock& image, const std::vector<zemIdReference>& v) const
+{
+    for (uint32_t i = 0; i < slots; ++i)
+        zemWriteIdReference(image, i < v.size() ? v[i] : zemIdReference());
+}
+
+bool zemFieldIdSlots::ReadFile(zemFileIn& file, std::vector<zemIdReference>& v) const
+{
+    wxString name;
+    if (!file.ReadString(name))
+        return false;
+    if (zemIdType* id = zemIdNamed(ids, name))
+        v.push_back(id->GetReference());
+    return true;
+}
+
+void zemFieldIdSlots::WriteFile(const zemFieldLine& line, const std::vector<zemIdReference>& v) const
+{
+    for (const zemIdReference& ref : v)
+    {
+        line.file.WriteKeyString(line.key, zemIdNameOf(ids, ref));
+        line.End();
+    }
+}
+
+bool zemFieldIdList::ReadImage(zemDataBlock& image, std::vector<zemIdType*>& v) const
+{
+    uint32_t count = 0;
+    image.ReadU32(count);
+    // A count beyond the payload's bytes cannot be real references.
+    if (count > image.GetRemaining() / REFERENCE_BYTES)
+        count = image.GetRemaining() / REFERENCE_BYTES;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const zemIdReference ref = zemReadIdReference(image);
+        zemIdType* id = ids ? ids->FindById(ref.GetIdNumber(), ref.GetElementIndex()) : nullptr;
+        if (!zemIdType::IsEmptyId(id))
+            v.push_back(id);
+    }
+    return true;
+}
+
+void zemFieldIdList::WriteImage(zemDataBlock& image, const std::vector<zemIdType*>& v) const
+{
+    image.WriteU32(uint32_t(v.size()));
+    for (const zemIdType* id : v)
+        zemWriteIdReference(image, id ? id->GetReference() : zemIdReference());
+}
+
+bool zemFieldIdList::ReadFile(zemFileIn& file, std::vector<zemIdType*>& v) const
+{
+    wxString name;
+    if (!file.ReadString(name))
+        return false;
+    if (zemIdType* id = zemIdNamed(ids, name))
+        v.push_back(id);
+    return true;
+}
+
+void zemFieldIdList::WriteFile(const zemFieldLine& line, const std::vector<zemIdType*>& v) const
+{
+    for (const zemIdType* id : v)
+    {
+        line.file.WriteKeyString(line.key, id ? id->GetUniqueName() : wxString());
+        line.End();
+    }
+}
+
+bool zemFieldIdString::ReadImage(zemDataBlock& image, wxString& v) const
+{
+    char16_t units[zemDataBlock::ID_STRING_UNITS] = {};
+    image.ReadIdString(units);
+    v = zemIdStringToText(units);
+    return true;
+}
+
+void zemFieldIdString::WriteImage(zemDataBlock& image, const wxString& v) const
+{
+    char16_t units[zemDataBlock::ID_STRING_UNITS];
+    MakeIdString(v, units);
+    image.WriteIdString(units);
+}

@@ -1,0 +1,528 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "common/zemFileIn.h"
+#include "common/zemFileOut.h"
+#include "setup/zemDataBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemWideStringCheck.h"
+
+// The settings of a setup block, named once in the order its image stores
+// them. Every form visits the one list: the image reader and writer, the
+// reader and writer of the block's setup-file section, the comparison and
+// the copy. A list is a static member template of the block,
+//     template <class Io, class B> static void Fields(Io& io, B& b)
+// (B is const for the writers), reached through zemSetupFieldAccess, with
+// one call per setting:
+//   io.U8(key, v)  U16 U32 Double  big-endian in the image; the file's typed number
+//   io.Text(key, v)                 the image's counted wide string; a string
+//   io.FixedText(key, v, units)     `units` wide units in the image; a string
+//   io.Field(key, v, kind)          a setting whose forms a kind gives (below)
+// In the file each setting is its key, its values and a line end, unless
+// the list starts with io.OneLine(); the reader takes the keys in any order
+// and passes over keys it does not know.
+// A last argument says where a setting stands when that is not everywhere:
+//   zemField::IMAGE or zemField::FILE  in one form only. A setting that
+//       stands elsewhere in the other form is listed twice, once for each.
+//   | zemField::UNCOMPARED             no part of the comparison or the copy
+namespace zemField
+{
+enum Where : unsigned
+{
+    IMAGE = 1,
+    FILE = 2,
+    BOTH = IMAGE | FILE,
+    UNCOMPARED = 4,
+};
+
+// What zemReadFileFields gives besides the index of the key that ended the
+// section: the file ended before one, or a setting whose failure ends the
+// section failed.
+constexpr int SECTION_CUT = -2;
+constexpr int SETTING_FAILED = -3;
+} // namespace zemField
+
+// The way into a block's private list for the forms below: a block that
+// keeps its list private names this struct its friend.
+struct zemSetupFieldAccess
+{
+    template <class Io, class B> static void Visit(Io& io, B& b) { std::remove_const_t<B>::Fields(io, b); }
+    template <class Io, class B, class C> static void Visit(Io& io, B& b, const C& with)
+    {
+        std::remove_const_t<B>::Fields(io, b, with);
+    }
+};
+
+// A part whose list needs more than the part, such as the dictionary its
+// names resolve in, lists its settings with that as a third argument,
+//     template <class Io, class B> static void Fields(Io& io, B& b, const C& with)
+// and is handed to the forms below as zemFieldsWith<Part, C>{part, with}
+// (<const Part, C> for the writers).
+template <class B, class C> struct zemFieldsWith
+{
+    B& part;
+    C with;
+    template <class Io, class W> static void Fields(Io& io, W& w) { zemSetupFieldAccess::Visit(io, w.part, w.with); }
+};
+
+// Where a kind writes its part of the file section.
+struct zemFieldLine
+{
+    zemFileOut& file;
+    const char* key;
+    bool lineEnds;
+    void End() const
+    {
+        if (lineEnds)
+            file.WriteKey("\n");
+    }
+};
+
+// A setting's forms. A kind derives from zemFieldKind<Kind, T> and gives
+//   bool ReadImage(zemDataBlock&, T&) const      false stops the image read
+//   void WriteImage(zemDataBlock&, const T&) const
+//   bool ReadFile(zemFileIn&, T&) const          the values after the key, or
+//       ReadFileAt(zemFileIn&, T&, int n) for the n-th time (from 0) the
+//       section names the key
+//   void WriteValue(zemFileOut&, const T&) const the values after the key,
+//       or WriteFile(const zemFieldLine&, const T&) for the whole entry
+// and, where == and = do not say it, Same(a, b) and Copy(to, from); a list
+// a section gives anew clears itself in StartFile(T&). A kind whose failed
+// file read ends the section says FAILURE_ENDS_SECTION.
+template <class Kind, class T> struct zemFieldKind
+{
+    static constexpr bool FAILURE_ENDS_SECTION = false;
+
+    bool Same(const T& a, const T& b) const { return a == b; }
+    void Copy(T& to, const T& from) const { to = from; }
+    void StartFile(T&) const {}
+    // A kind listed in one form only leaves out the other's calls.
+    bool ReadImage(zemDataBlock&, T&) const { return true; }
+    void WriteImage(zemDataBlock&, const T&) const {}
+    bool ReadFileAt(zemFileIn& file, T& v, int) const { return static_cast<const Kind&>(*this).ReadFile(file, v); }
+    void WriteFile(const zemFieldLine& line, const T& v) const
+    {
+        line.file.WriteKey(line.key);
+        static_cast<const Kind&>(*this).WriteValue(line.file, v);
+        line.End();
+    }
+};
+
+template <class T> struct zemFieldNumber : zemFieldKind<zemFieldNumber<T>, T>
+{
+    bool ReadImage(zemDataBlock& image, T& v) const
+    {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            image.ReadU8(v);
+        else if constexpr (std::is_same_v<T, uint16_t>)
+            image.ReadU16(v);
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            image.ReadU32(v);
+        else
+            image.ReadDouble(v);
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const T& v) const
+    {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            image.WriteU8(v);
+        else if constexpr (std::is_same_v<T, uint16_t>)
+            image.WriteU16(v);
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            image.WriteU32(v);
+        else
+            image.WriteDouble(v);
+    }
+    bool ReadFile(zemFileIn& file, T& v) const
+    {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            return file.ReadUInt8(v);
+        else if constexpr (std::is_same_v<T, uint16_t>)
+            return file.ReadUInt16(v);
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            return file.ReadUInt32(v);
+        else
+            return file.ReadDouble(v);
+    }
+    void WriteFile(const zemFieldLine& line, const T& v) const
+    {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            line.file.WriteKeyUInt8(line.key, v);
+        else if constexpr (std::is_same_v<T, uint16_t>)
+            line.file.WriteKeyUInt16(line.key, v);
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            line.file.WriteKeyUInt32(line.key, v);
+        else
+            line.file.WriteKeyDouble(line.key, v);
+        line.End();
+    }
+};
+
+// A text in the image's counted wide form (Text) or in `units` wide units
+// (FixedText); a string in the file.
+struct zemFieldText : zemFieldKind<zemFieldText, wxString>
+{
+    uint32_t units = 0; // 0: counted
+
+    bool ReadImage(zemDataBlock& image, wxString& v) const
+    {
+        if (units)
+            image.ReadFixedWideString(v, units);
+        else
+            image.ReadWideString(v);
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const wxString& v) const
+    {
+        if (units)
+            image.WriteFixedWideString(v, units);
+        else
+            image.WriteWideString(v);
+    }
+    bool ReadFile(zemFileIn& file, wxString& v) const { return file.ReadString(v); }
+    void WriteFile(const zemFieldLine& line, const wxString& v) const
+    {
+        line.file.WriteKeyString(line.key, v);
+        line.End();
+    }
+};
+
+// A key older files have: its number is read and dropped, never written.
+template <class T> struct zemFieldReadOnly : zemFieldNumber<T>
+{
+    void WriteFile(const zemFieldLine&, const T&) const {}
+};
+
+// A file key with the count of a list, before its entries: read as a hint
+// for the room to make, never for more than 4096 entries.
+template <class List> struct zemFieldCountHint : zemFieldKind<zemFieldCountHint<List>, List>
+{
+    static constexpr uint32_t MAX_HINT = 4096;
+    bool ReadFile(zemFileIn& file, List& v) const
+    {
+        uint32_t count = 0;
+        if (!file.ReadUInt32(count))
+            return false;
+        v.reserve(v.size() + (count < MAX_HINT ? count : MAX_HINT));
+        return true;
+    }
+    void WriteValue(zemFileOut& file, const List& v) const { file.WriteUInt32(uint32_t(v.size())); }
+};
+
+// A counted wide string that is read only when it lies wholly within the
+// bytes left; one that does not stops the image read.
+struct zemFieldFittingText : zemFieldText
+{
+    bool ReadImage(zemDataBlock& image, wxString& v) const
+    {
+        if (!zemWideStringFits(image, image.GetRemaining()))
+            return false;
+        image.ReadWideString(v);
+        return true;
+    }
+};
+
+// The calls every form takes, each turned into a Field of the form.
+template <class Io> class zemFieldIo
+{
+public:
+    template <class T> void U8(const char* key, T& v, unsigned where = zemField::BOTH)
+    {
+        Number<uint8_t>(key, v, where);
+    }
+    template <class T> void U16(const char* key, T& v, unsigned where = zemField::BOTH)
+    {
+        Number<uint16_t>(key, v, where);
+    }
+    template <class T> void U32(const char* key, T& v, unsigned where = zemField::BOTH)
+    {
+        Number<uint32_t>(key, v, where);
+    }
+    template <class T> void Double(const char* key, T& v, unsigned where = zemField::BOTH)
+    {
+        Number<double>(key, v, where);
+    }
+    template <class T> void Text(const char* key, T& v, unsigned where = zemField::BOTH)
+    {
+        static_assert(std::is_same_v<std::remove_const_t<T>, wxString>, "a text field is a wxString");
+        static_cast<Io&>(*this).Field(key, v, zemFieldText(), where);
+    }
+    template <class T> void FixedText(const char* key, T& v, uint32_t units, unsigned where = zemField::BOTH)
+    {
+        static_assert(std::is_same_v<std::remove_const_t<T>, wxString>, "a text field is a wxString");
+        zemFieldText kind;
+        kind.units = units;
+        static_cast<Io&>(*this).Field(key, v, kind, where);
+    }
+    void OneLine() {}
+
+private:
+    template <class N, class T> void Number(const char* key, T& v, unsigned where)
+    {
+        static_assert(std::is_same_v<std::remove_const_t<T>, N>, "the field has the width the call names");
+        static_cast<Io&>(*this).Field(key, v, zemFieldNumber<N>(), where);
+    }
+};
+
+class zemFieldImageIn : public zemFieldIo<zemFieldImageIn>
+{
+public:
+    explicit zemFieldImageIn(zemDataBlock& image) : m_image(image) {}
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if (m_ok && (where & zemField::IMAGE))
+            m_ok = kind.ReadImage(m_image, v);
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    zemDataBlock& m_image;
+    bool m_ok = true;
+};
+
+class zemFieldImageOut : public zemFieldIo<zemFieldImageOut>
+{
+public:
+    explicit zemFieldImageOut(zemDataBlock& image) : m_image(image) {}
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if (where & zemField::IMAGE)
+            kind.WriteImage(m_image, v);
+    }
+
+private:
+    zemDataBlock& m_image;
+};
+
+class zemFieldFileOut : public zemFieldIo<zemFieldFileOut>
+{
+public:
+    explicit zemFieldFileOut(zemFileOut& file) : m_file(file) {}
+    template <class T, class Kind> void Field(const char* key, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if (where & zemField::FILE)
+            kind.WriteFile(zemFieldLine{m_file, key, m_lineEnds}, v);
+    }
+    void OneLine() { m_lineEnds = false; }
+
+private:
+    zemFileOut& m_file;
+    bool m_lineEnds = true;
+};
+
+// The key table of a list's file entries, behind the keys that end the section.
+class zemFieldFileKeys : public zemFieldIo<zemFieldFileKeys>
+{
+public:
+    explicit zemFieldFileKeys(std::initializer_list<const char*> ends) : m_keys(ends) {}
+    template <class T, class Kind> void Field(const char* key, T&, const Kind&, unsigned where = zemField::BOTH)
+    {
+        if (where & zemField::FILE)
+            m_keys.push_back(key);
+    }
+    const char* const* Table()
+    {
+        if (m_keys.back())
+            m_keys.push_back(nullptr);
+        return m_keys.data();
+    }
+    size_t Count() const { return m_keys.size(); }
+
+private:
+    std::vector<const char*> m_keys;
+};
+
+// Tells each file entry's kind that a section is about to be read.
+class zemFieldFileStart : public zemFieldIo<zemFieldFileStart>
+{
+public:
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if (where & zemField::FILE)
+            kind.StartFile(v);
+    }
+};
+
+// Reads the values of the file entry the key table's index names, for the
+// n-th time the section names its key.
+class zemFieldFileIn : public zemFieldIo<zemFieldFileIn>
+{
+public:
+    zemFieldFileIn(zemFileIn& file, int key, int n, int ends) : m_file(file), m_key(key), m_n(n), m_at(ends - 1) {}
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if ((where & zemField::FILE) && ++m_at == m_key && !kind.ReadFileAt(m_file, v, m_n))
+            m_failed = m_failed || Kind::FAILURE_ENDS_SECTION;
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    zemFileIn& m_file;
+    int m_key;
+    int m_n;
+    int m_at; // the table's index of the entry visited last
+    bool m_failed = false;
+};
+
+// The compared settings of one block, for comparing or copying another of
+// its class field by field.
+class zemFieldPointers : public zemFieldIo<zemFieldPointers>
+{
+public:
+    struct Entry
+    {
+        const void* field;
+        const void* kind; // tells the field's type and kind
+    };
+    template <class T, class Kind> void Field(const char*, T& v, const Kind&, unsigned where = zemField::BOTH)
+    {
+        if (!(where & zemField::UNCOMPARED))
+            m_entries.push_back({&v, Tag<std::remove_const_t<T>, Kind>()});
+    }
+    template <class T, class Kind> static const void* Tag()
+    {
+        static const char tag = 0;
+        return &tag;
+    }
+    const std::vector<Entry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// Visits a block's list beside the pointers of the other's; a list that
+// takes another path for the other stops the walk as a difference.
+template <class Io> class zemFieldPair : public zemFieldIo<Io>
+{
+protected:
+    explicit zemFieldPair(const zemFieldPointers& other) : m_other(other.Entries()) {}
+    template <class T, class Kind> const T* Other(unsigned where)
+    {
+        if (where & zemField::UNCOMPARED)
+            return nullptr;
+        const size_t at = m_at++;
+        if (m_broken || at >= m_other.size() || m_other[at].kind != zemFieldPointers::Tag<T, Kind>())
+        {
+            m_broken = true;
+            return nullptr;
+        }
+        return static_cast<const T*>(m_other[at].field);
+    }
+    bool Complete() const { return !m_broken && m_at == m_other.size(); }
+
+private:
+    const std::vector<zemFieldPointers::Entry>& m_other;
+    size_t m_at = 0;
+    bool m_broken = false;
+};
+
+class zemFieldCompare : public zemFieldPair<zemFieldCompare>
+{
+public:
+    explicit zemFieldCompare(const zemFieldPointers& other) : zemFieldPair(other) {}
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        const auto* other = Other<std::remove_const_t<T>, Kind>(where);
+        if (other && m_same)
+            m_same = kind.Same(v, *other);
+    }
+    bool Same() const { return m_same && Complete(); }
+
+private:
+    bool m_same = true;
+};
+
+class zemFieldCopy : public zemFieldPair<zemFieldCopy>
+{
+public:
+    explicit zemFieldCopy(const zemFieldPointers& other) : zemFieldPair(other) {}
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if (const T* other = Other<T, Kind>(where))
+            kind.Copy(v, *other);
+    }
+};
+
+// `b` as its base class Part, const where b is: a base's list of its own
+// settings takes the block through it.
+template <class Part, class B> auto& zemFieldPart(B& b)
+{
+    if constexpr (std::is_const_v<B>)
+        return static_cast<const Part&>(b);
+    else
+        return static_cast<Part&>(b);
+}
+
+// False when a kind refused what the image holds; the rest is then not read.
+template <class B> bool zemReadImageFields(zemDataBlock& image, B& b)
+{
+    zemFieldImageIn in(image);
+    zemSetupFieldAccess::Visit(in, b);
+    return in.Ok();
+}
+
+template <class B> void zemWriteImageFields(zemDataBlock& image, const B& b)
+{
+    zemFieldImageOut out(image);
+    zemSetupFieldAccess::Visit(out, b);
+}
+
+template <class B> void zemWriteFileFields(zemFileOut& file, const B& b)
+{
+    zemFieldFileOut out(file);
+    zemSetupFieldAccess::Visit(out, b);
+}
+
+// Reads entries up to one of the keys that end the section: the index of the
+// one read, zemField::SECTION_CUT when the file gives no key first,
+// zemField::SETTING_FAILED when a setting whose failure ends it failed.
+template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer_list<const char*> ends)
+{
+    const int endCount = int(ends.size());
+    zemFieldFileStart start;
+    zemSetupFieldAccess::Visit(start, b);
+    zemFieldFileKeys keys(ends);
+    zemSetupFieldAccess::Visit(keys, b);
+    const char* const* table = keys.Table();
+    std::vector<int> seen(keys.Count(), 0);
+    for (;;)
+    {
+        const int key = zemReadKeyChoice(file, table);
+        if (key == zemField::SECTION_CUT || (key >= 0 && key < endCount))
+            return key;
+        if (key < 0)
+            continue;
+        zemFieldFileIn in(file, key, seen[size_t(key)]++, endCount);
+        zemSetupFieldAccess::Visit(in, b);
+        if (in.Failed())
+            return zemField::SETTING_FAILED;
+    }
+}
+
+template <class B> bool zemSameFields(const B& a, const B& b)
+{
+    zemFieldPointers other;
+    zemSetupFieldAccess::Visit(other, b);
+    zemFieldCompare compare(other);
+    zemSetupFieldAccess::Visit(compare, a);
+    return compare.Same();
+}
+
+// `from` is of the class of `to`, or the same part behind a const
+// zemFieldsWith.
+template <class B, class From> void zemCopyFields(B& to, const From& from)
+{
+    if (static_cast<const void*>(&to) == static_cast<const void*>(&from))
+        return;
+    zemFieldPointers other;
+    zemSetupFieldAccess::Visit(other, from);
+    zemFieldCopy copy(other);
+    zemSetupFieldAccess::Visit(copy, to);
+}

@@ -1,0 +1,380 @@
+// The real program with the real plug-in against the simulated unit: each
+// action that changes the unit needs its right, asked when it runs, and the
+// unit's security switches as they are then. Rights are taken away and given
+// back as a user does, in the Settings' user editor, while the windows stay
+// open; what the unit holds and the requests it got show what reached it.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/grid.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+#include "common/zemUnitMenuEntry.h"
+#include "common/zemUserRights.h"
+#include "host/zemConfigDialog.h"
+#include "ui/zemSetupWindow.h"
+#include "unit/zemFlowComputer.h"
+#include "views/zemConnectionMenu.h"
+#include "views/zemMeterRoutingDialog.h"
+#include "views/zemRWBufferView.h"
+#include "views/zemTabFrameDialog.h"
+#include "zemDialogAnswer.h"
+#include "zemFakeUsbLink.h"
+#include "zemProgramFixture.h"
+#include "zemSetupWindowDriver.h"
+#include "zemSimRecords.h"
+#include "zemTestProgram.h"
+
+namespace
+{
+using namespace zemSetupWindowDriver;
+
+constexpr uint8_t kPartial = 0x04; // one security switch
+constexpr uint8_t kFull = 0x0C;    // both
+
+const wxString kNoClearData = "You are not allowed to clear R/W buffers: the right \"Clear Data\" is missing.";
+const wxString kNoConnect = "You are not allowed to connect to a unit: the right \"Connect\" is missing.";
+
+// Plays the user of the plug-in's multi-select lists: ticks every row
+// ("Select All", id 6000) and confirms, after `whileChoosing` has run.
+// Message boxes go on to the fixture's answers.
+class TickEverything : public wxModalDialogHook
+{
+public:
+    std::vector<wxString> titles;
+    std::function<void()> whileChoosing;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxWindow* selectAll = dialog->FindWindow(6000);
+        if (dynamic_cast<wxMessageDialog*>(dialog) || !selectAll || !dialog->FindWindow(wxID_OK))
+            return wxID_NONE;
+        titles.push_back(dialog->GetTitle());
+        wxCommandEvent click(wxEVT_BUTTON, 6000);
+        click.SetEventObject(selectAll);
+        selectAll->GetEventHandler()->ProcessEvent(click);
+        if (whileChoosing)
+            whileChoosing();
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void ClickButton(wxWindow* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+wxWindow* ColumnButton(zemConnectionMenu* menu, const wxString& label)
+{
+    for (wxWindow* entry : menu->GetColumn())
+        if (entry && static_cast<wxButton*>(entry)->GetLabel() == label)
+            return entry;
+    return nullptr;
+}
+
+wxWindow* ToolButton(zemConnectionMenu* menu, const wxString& label)
+{
+    for (zemUnitMenuEntry* entry : menu->GetToolEntries())
+        if (entry->GetLabel() == label)
+            return entry->GetButton();
+    return nullptr;
+}
+
+class zemActionRightsEndToEnd : public zemProgramEndToEnd
+{
+protected:
+    void SetSwitches(uint8_t switches)
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().securitySwitches = switches;
+    }
+    // The requests of that code since the last ClearRequests.
+    int Count(const std::string& code)
+    {
+        int n = 0;
+        for (const auto& request : sim.Requests())
+            n += std::string(request.begin(), request.begin() + 2) == code;
+        return n;
+    }
+    wxString LastBox() const { return Texts().empty() ? wxString() : Texts().back(); }
+    wxString LastPluginBox() const { return answers.messagesShown.empty() ? wxString() : answers.messagesShown.back(); }
+};
+
+// Setups loaded from files go to a unit over USB only.
+class zemActionRightsUsbEndToEnd : public zemActionRightsEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(usb.Attach(sim));
+        zemActionRightsEndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        zemConfigDialog::SetUnitTypesForTests(nullptr);
+        zemActionRightsEndToEnd::TearDown();
+        usb.Detach();
+    }
+    zemFakeUsbLink usb;
+    std::vector<zemUnitType*> types;
+};
+} // namespace
+
+// Clearing R/W buffers asked for no right and read no switch: any user
+// cleared them, write-protected ones of a secure unit too.
+TEST_F(zemActionRightsEndToEnd, ClearRWBuffers_NeedsClearDataAndLeavesWhatTheSwitchesKeep)
+{
+    zemSimRecords::StoreAll(sim, *setup, 1); // the buffer is write-protected
+    TickEverything user;
+    user.Register();
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << LastBox();
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+    wxWindow* clear = ColumnButton(menu, "Clear R/W Buffers");
+    ASSERT_NE(nullptr, clear);
+    EXPECT_TRUE(clear->IsEnabled());
+
+    // Partially secure: the ticked write-protected buffer is kept.
+    SetSwitches(kPartial);
+    sim.ClearRequests();
+    ClickButton(clear);
+    EXPECT_EQ((std::vector<wxString>{"Select RW Buffers to Clear..."}), user.titles);
+    EXPECT_TRUE(
+        LastPluginBox().StartsWith("Flow computer is partially secure. Write protected R/W buffers cannot be cleared."))
+        << LastPluginBox();
+    EXPECT_NE(wxString::npos, LastPluginBox().find("Batches")) << LastPluginBox();
+    // Fully secure: nothing is offered.
+    SetSwitches(kFull);
+    ClickButton(clear);
+    EXPECT_EQ("Flow computer is in full security mode. Nothing can be cleared!", LastPluginBox());
+    EXPECT_EQ(1u, user.titles.size());
+    EXPECT_EQ(0, Count("KC"));
+
+    // Open while choosing, fully secure by the time the buffers would go.
+    SetSwitches(0);
+    user.whileChoosing = [this] { SetSwitches(kFull); };
+    ClickButton(clear);
+    EXPECT_EQ("Flow computer is in full security mode. Nothing can be cleared!", LastBox());
+    EXPECT_EQ(0, Count("KC"));
+    user.whileChoosing = nullptr;
+
+    SetSwitches(0);
+    ClickButton(clear);
+    EXPECT_EQ(1, Count("KC"));
+    EXPECT_EQ("RW Buffers cleared successfully.", LastBox());
+
+    // Clear Data taken away while the window is open.
+    ChangeRights(ZEM_RIGHT_CLEAR_DATA);
+    menu->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(clear->IsEnabled());
+    sim.ClearRequests();
+    const size_t chosen = user.titles.size();
+    ClickButton(clear);
+    EXPECT_EQ(kNoClearData, LastBox());
+    EXPECT_EQ(chosen, user.titles.size());
+    EXPECT_TRUE(sim.Requests().empty()) << "not even the setup is read";
+    user.Unregister();
+}
+
+// Writing a buffer's values asked for no right and read no switch.
+TEST_F(zemActionRightsEndToEnd, WriteRWBuffer_NeedsEditSetupsAndASwitchStateThatLeavesTheBuffer)
+{
+    zemSimRecords::StoreAll(sim, *setup, 1);
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << LastBox();
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+    ClickButton(ColumnButton(menu, "Read R/W Buffers"));
+    ASSERT_EQ(2u, window->GetRecords().size()) << LastBox();
+    auto* view = dynamic_cast<zemRWBufferView*>(window->GetRecords()[1]->page);
+    ASSERT_NE(nullptr, view);
+    auto write = [window] {
+        wxCommandEvent event(wxEVT_MENU, zemID_RW_WRITE);
+        window->GetEventHandler()->ProcessEvent(event);
+    };
+    auto unitCount = [this] {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        const std::vector<uint8_t>& unit = sim.GetState().rwContents[2];
+        return unit.size() < 2 ? -1 : unit[0] << 8 | unit[1];
+    };
+    window->GetTools()->UpdateWindowUI();
+    EXPECT_TRUE(window->GetTools()->GetToolEnabled(zemID_RW_WRITE));
+
+    view->GetGrid()->GetTable()->SetValue(0, 0, "77");
+    const struct
+    {
+        uint8_t switches;
+        const char* refusal;
+    } secure[] = {{kPartial, "Unit is partially secure. This R/W buffer is write protected."},
+                  {kFull, "Unit is fully secure. R/W buffer update disabled."}};
+    for (const auto& c : secure)
+    {
+        SCOPED_TRACE(c.refusal);
+        SetSwitches(c.switches);
+        write();
+        EXPECT_EQ(c.refusal, LastPluginBox());
+        EXPECT_EQ(10, unitCount());
+        EXPECT_TRUE(view->IsCellChanged(0, 0)) << "the edit stays to be written later";
+    }
+    SetSwitches(0);
+    write();
+    EXPECT_EQ(77, unitCount());
+
+    ChangeRights(ZEM_RIGHT_EDIT_SETUPS);
+    window->GetTools()->UpdateWindowUI();
+    EXPECT_FALSE(window->GetTools()->GetToolEnabled(zemID_RW_WRITE));
+    view->GetGrid()->GetTable()->SetValue(0, 0, "78");
+    sim.ClearRequests();
+    write();
+    EXPECT_EQ("You are not allowed to write R/W buffers to the unit: the right \"Edit Setups\" is missing.", LastBox());
+    EXPECT_EQ(77, unitCount());
+    EXPECT_TRUE(sim.Requests().empty());
+    // Given back, the tool follows.
+    ChangeRights(0, ZEM_RIGHT_EDIT_SETUPS);
+    window->GetTools()->UpdateWindowUI();
+    EXPECT_TRUE(window->GetTools()->GetToolEnabled(zemID_RW_WRITE));
+}
+
+// Switching the meter routing asked for no right and read no switch.
+TEST_F(zemActionRightsEndToEnd, MeterRouting_NeedsEditSetupsAndAUnitNotFullySecure)
+{
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << LastBox();
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+    int press = zemID_ROUTING_ENABLE;
+    std::vector<bool> enabled;
+    std::vector<wxString> shown;
+    zemDialogAnswer<zemMeterRoutingDialog> user([&](zemMeterRoutingDialog& d) {
+        d.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        wxWindow* button = d.FindWindow(press);
+        enabled.push_back(button->IsEnabled());
+        ClickButton(button);
+        shown.push_back(d.GetStateLabel()->GetLabel());
+        return int(wxID_OK);
+    });
+    auto routing = [this] {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        return int(sim.GetState().meterRouting);
+    };
+
+    SetSwitches(kFull);
+    sim.ClearRequests();
+    ClickButton(menu->FindWindow(zemID_OPS_METER_ROUTING));
+    EXPECT_EQ("Unit is fully secure. Meter routing cannot be switched.", LastBox());
+    EXPECT_EQ(0, routing());
+    EXPECT_EQ(0, Count("YC"));
+    SetSwitches(kPartial);
+    ClickButton(menu->FindWindow(zemID_OPS_METER_ROUTING));
+    EXPECT_EQ(1, routing());
+    EXPECT_EQ((std::vector<wxString>{"Disabled", "Enabled"}), shown) << "a refused switch shows the state it kept";
+
+    ChangeRights(ZEM_RIGHT_EDIT_SETUPS);
+    press = zemID_ROUTING_DISABLE;
+    sim.ClearRequests();
+    ClickButton(menu->FindWindow(zemID_OPS_METER_ROUTING));
+    EXPECT_EQ((std::vector<bool>{true, true, false}), enabled);
+    EXPECT_EQ("You are not allowed to switch the meter routing: the right \"Edit Setups\" is missing.", LastBox());
+    EXPECT_EQ(1, routing());
+    EXPECT_EQ(0, Count("YC"));
+}
+
+// Rights were read once, when the windows were built: a right taken away in
+// the settings stayed with the open windows.
+TEST_F(zemActionRightsEndToEnd, RightsTakenAwayInTheSettings_TheOpenWindowsFollowAndNothingReachesTheUnit)
+{
+    TickEverything user;
+    user.Register();
+    zemConnectedDialog* window = StartAndConnect();
+    ASSERT_NE(nullptr, window) << LastBox();
+    zemConfigDialog* main = app->GetMainWindow();
+    auto* menu = dynamic_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+    ASSERT_NE(nullptr, menu);
+    wxWindow* clearData = ToolButton(menu, "Clear Data");
+    ASSERT_NE(nullptr, clearData);
+    wxWindow* connect = main->FindWindow(zemConfigDialog::ID_CONNECT);
+    EXPECT_TRUE(connect->IsEnabled());
+    EXPECT_TRUE(clearData->IsEnabled());
+
+    ChangeRights(ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CONNECT);
+    main->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    menu->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(connect->IsEnabled());
+    EXPECT_TRUE(main->FindWindow(zemConfigDialog::ID_EDIT_OFFLINE)->IsEnabled());
+    EXPECT_FALSE(clearData->IsEnabled());
+
+    ClickButton(connect);
+    EXPECT_EQ(kNoConnect, LastBox());
+    EXPECT_EQ(0, answers.connectionListsShown);
+    sim.ClearRequests();
+    ClickButton(clearData);
+    EXPECT_EQ("You are not allowed to clear the unit's data: the right \"Clear Data\" is missing.", LastPluginBox());
+    EXPECT_TRUE(user.titles.empty());
+    // Without Connect the open unit window reaches the unit no more.
+    ClickButton(ColumnButton(menu, "Read Alarms"));
+    ClickButton(menu->FindWindow(zemID_OPS_READ_SETUP));
+    EXPECT_TRUE(sim.Requests().empty()) << sim.Requests().size() << " requests";
+    EXPECT_EQ(1u, window->GetRecords().size());
+
+    ChangeRights(0, ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CONNECT);
+    main->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    menu->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(connect->IsEnabled());
+    EXPECT_TRUE(clearData->IsEnabled());
+    ClickButton(clearData);
+    EXPECT_EQ((std::vector<wxString>{"Select Data to Clear..."}), user.titles);
+    EXPECT_GT(Count("Ac"), 0);
+    user.Unregister();
+}
+
+// An offline setup uploaded over USB reached the unit without Connect.
+TEST_F(zemActionRightsUsbEndToEnd, OfflineUploadOverUsb_NeedsConnect)
+{
+    const wxString path = dir.File("offline.t36");
+    auto* made = new zemFlowComputer();
+    ASSERT_TRUE(made->NewOffline(zemVersionNumber(0x00090000)));
+    ASSERT_EQ("", zemSaveSetupFile(made, path, true));
+    made->Release();
+    zemWriteTestUsers(dir.File("users.lst"), "admin", ZEM_ROLE_SUPER_USER & ~ZEM_RIGHT_CONNECT);
+    ASSERT_TRUE(app->StartUp());
+    wxTheApp->ProcessIdle();
+    answers.unitManager = app->GetUnitManager();
+    types = zemUnitManager::GetUnitTypes();
+    zemConfigDialog::SetUnitTypesForTests(&types);
+    app->GetMainWindow()->LoadSetupFile(path);
+    zemUndockedFrame* frame = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* undocked = dynamic_cast<zemUndockedFrame*>(top))
+            if (!wxPendingDelete.Member(undocked) && undocked->GetUnit() && undocked->GetUnit()->IsOffline())
+                frame = undocked;
+    ASSERT_NE(nullptr, frame) << LastBox();
+    Settle();
+
+    const std::vector<uint8_t> before = setup->StoredImage();
+    sim.ClearRequests();
+    answers.messageAnswer = wxID_YES; // the log reset warning of an offline upload
+    Tool(frame, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    EXPECT_EQ((std::vector<wxString>{kNoConnect}), answers.messagesShown);
+    EXPECT_EQ(0, answers.connectionListsShown);
+    EXPECT_EQ(before, setup->StoredImage());
+    EXPECT_TRUE(sim.Requests().empty());
+
+    ChangeRights(0, ZEM_RIGHT_CONNECT);
+    Tool(frame, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    answers.messageAnswer = wxID_OK;
+    EXPECT_EQ(1, answers.connectionListsShown);
+    EXPECT_NE(before, setup->StoredImage()) << LastBox();
+    frame->Destroy();
+    Settle();
+}
