@@ -5,14 +5,17 @@
 // shows in both directions.
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/zemTextCodec.h"
+#include "ids/zemTextTable.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemAlarmLogBlocks.h"
 #include "setup/zemAuditBlock.h"
+#include "setup/zemBuffersBlock.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "setup/zemDateTimeBlock.h"
@@ -22,9 +25,11 @@
 #include "setup/zemEthernetSntpBlock.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
 #include "setup/zemHardwareBlock.h"
+#include "setup/zemIdFormatModule.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
+#include "setup/zemTextBlock.h"
 #include "setup/zemUnitNameBlock.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "zemBlockTestHelpers.h"
@@ -340,6 +345,97 @@ template <class B> std::function<void(zemSetupBlock&)> Fill(std::function<void(B
     return [fill](zemSetupBlock& block) { fill(dynamic_cast<B&>(block)); };
 }
 
+// The output hardware of FillHardware with its digital output inverted in
+// `mode`: the image holds the alarms in alarm mode and the id in id mode,
+// the file both in every mode.
+BlockForms HardwareCase(uint8_t mode, const zemIdReference& a, const zemIdReference& b, const wxString& nameA,
+                        const wxString& nameB, const wxString& none)
+{
+    const uint8_t modeByte = uint8_t(0x80 | mode);
+    const Bytes output = mode == zemDigitalOutput::MODE_ALARMS
+                             ? Cat({{modeByte}, BE(1, 4), Refs({b}, 1), BE(0x80000001, 4)})
+                             : Cat({{modeByte}, Refs({a}, 1)});
+    return {
+        "HARD", Fill<zemHardwareBlock>([a, b, mode](zemHardwareBlock& hard) {
+            FillHardware(*hard.GetStage(), {{a, {}, {}, b}, {{}, b, {}, {}}, {{}, {}, a, {}}}, b, a, b);
+            hard.GetStage()->GetDigitalOutput()->SetMode(mode);
+        }),
+        Cat({{5, 1, 9},
+             {0x0A},
+             Refs({a, {}, {}, b}, 4),
+             {0x0B},
+             Refs({{}, b}, 4),
+             {0x0C},
+             Refs({{}, {}, a}, 4),
+             Refs({b}, 1),
+             BE(0x3FF8000000000000, 8),
+             BE(0xC000000000000000, 8),
+             {0x81},
+             output,
+             {0}}),
+        [nameA, nameB, none, modeByte](zemFileOut& f) {
+            const std::vector<std::vector<wxString>> names = {
+                {nameA, none, none, nameB}, {none, nameB, none, none}, {none, none, nameA, none}};
+            f.WriteKey("HARDWARE");
+            f.WriteKey("\n");
+            f.WriteKey("HART");
+            f.WriteKey("\n");
+            for (int x = 0; x < 3; ++x)
+            {
+                f.WriteKey("XMTR");
+                f.WriteKey("ADDR");
+                f.WriteUInt8(uint8_t(0x0A + x));
+                for (const wxString& name : names[size_t(x)])
+                {
+                    f.WriteKey("ID");
+                    f.WriteString(name);
+                }
+                f.WriteKey("ENDXMTR");
+                f.WriteKey("\n");
+            }
+            const std::pair<const char*, uint8_t> loop[] = {{"RETRIES", 5}, {"BURSTMODE", 1}, {"BURSTMODETIMEOUT", 9}};
+            for (const auto& v : loop)
+            {
+                f.WriteKey(v.first);
+                f.WriteUInt8(v.second);
+            }
+            f.WriteKey("ENDHART");
+            f.WriteKey("\n");
+            f.WriteKey("AOP");
+            f.WriteKey("ID");
+            f.WriteString(nameB);
+            f.WriteKey("MIN");
+            f.WriteDouble(1.5);
+            f.WriteKey("MAX");
+            f.WriteDouble(-2.0);
+            f.WriteKey("CAL");
+            f.WriteUInt8(0x81);
+            f.WriteKey("ENDAOP");
+            f.WriteKey("\n");
+            f.WriteKey("DOP");
+            f.WriteKey("ID");
+            f.WriteString(nameA);
+            f.WriteKey("MODE");
+            f.WriteUInt8(modeByte);
+            f.WriteKey("ONTIME");
+            f.WriteUInt8(3);
+            f.WriteKey("OFFTIME");
+            f.WriteUInt8(4);
+            f.WriteKey("SCALE");
+            f.WriteDouble(0.5);
+            f.WriteKey("ALARM");
+            f.WriteString(nameB);
+            f.WriteKey("ALARMMASK");
+            f.WriteUInt32(0x80000001);
+            f.WriteKey("ENDALARM");
+            f.WriteKey("ENDDOP");
+            f.WriteKey("\n");
+            f.WriteKey("ENDOUTPUTS");
+            f.WriteKey("\n");
+            f.WriteKey("\n");
+        }};
+}
+
 class SetupBlockFormsTest : public testing::Test
 {
 protected:
@@ -352,6 +448,8 @@ protected:
         const zemIdReference a = IdA().GetReference(), b = IdB().GetReference();
         const wxString nameA = IdA().GetUniqueName(), nameB = IdB().GetUniqueName();
         const wxString none = zemIdReference().GetId(m_unit.ids)->GetUniqueName();
+        const zemIdReference element = ArrayElement().GetReference();
+        const wxString elementName = ArrayElement().GetUniqueName();
         return {
             {"NAME",
              Fill<zemUnitNameBlock>([](zemUnitNameBlock& b) { b.m_unitName = wxString::FromUTF8("Z\u00E9 7"); }),
@@ -550,88 +648,120 @@ protected:
                  f.WriteKey("ENDALARM");
                  f.WriteKey("\n");
              }},
-            {"HARD", Fill<zemHardwareBlock>([a, b](zemHardwareBlock& hard) {
-                 FillHardware(*hard.GetStage(), {{a, {}, {}, b}, {{}, b, {}, {}}, {{}, {}, a, {}}}, b, a, b);
+            HardwareCase(zemDigitalOutput::MODE_ALARMS, a, b, nameA, nameB, none),
+            HardwareCase(zemDigitalOutput::MODE_ID, a, b, nameA, nameB, none),
+            {"IDFM", Fill<zemIdFormatModule>([element, b](zemIdFormatModule& formats) {
+                 formats.GetFormats() = {{element, false, 5, 2}, {b, true, 7, 3}};
              }),
-             Cat({{5, 1, 9},
-                  {0x0A},
-                  Refs({a, {}, {}, b}, 4),
-                  {0x0B},
-                  Refs({{}, b}, 4),
-                  {0x0C},
-                  Refs({{}, {}, a}, 4),
-                  Refs({b}, 1),
-                  BE(0x3FF8000000000000, 8),
-                  BE(0xC000000000000000, 8),
-                  {0x81},
-                  {0x81},
-                  BE(1, 4),
-                  Refs({b}, 1),
-                  BE(0x80000001, 4),
-                  {0}}),
-             [nameA, nameB, none](zemFileOut& f) {
-                 const std::vector<std::vector<wxString>> names = {
-                     {nameA, none, none, nameB}, {none, nameB, none, none}, {none, none, nameA, none}};
-                 f.WriteKey("HARDWARE");
-                 f.WriteKey("\n");
-                 f.WriteKey("HART");
-                 f.WriteKey("\n");
-                 for (int x = 0; x < 3; ++x)
+             Cat({BE(2, 4),
+                  BE(element.GetIdNumber(), 2),
+                  BE(element.GetElementIndex(), 2),
+                  {5, 2},
+                  BE(b.GetIdNumber(), 2),
+                  BE(0xFFFF, 2),
+                  {7, 3}}),
+             [elementName, nameB](zemFileOut& f) {
+                 const std::tuple<wxString, bool, uint8_t, uint8_t> entries[] = {{elementName, false, 5, 2},
+                                                                                 {nameB, true, 7, 3}};
+                 for (const auto& e : entries)
                  {
-                     f.WriteKey("XMTR");
-                     f.WriteKey("ADDR");
-                     f.WriteUInt8(uint8_t(0x0A + x));
-                     for (const wxString& name : names[size_t(x)])
-                     {
-                         f.WriteKey("ID");
-                         f.WriteString(name);
-                     }
-                     f.WriteKey("ENDXMTR");
+                     f.WriteKey("IDFMT");
+                     f.WriteKey("ID");
+                     f.WriteString(std::get<0>(e));
+                     f.WriteKey("AFFECTALL");
+                     f.WriteBool(std::get<1>(e));
+                     f.WriteKey("SIGFIGS");
+                     f.WriteUInt8(std::get<2>(e));
+                     f.WriteKey("DECPLACES");
+                     f.WriteUInt8(std::get<3>(e));
+                     f.WriteKey("ENDIDFMT");
+                 }
+             }},
+            {"LANG", Fill<zemTextBlock>([](zemTextBlock& language) {
+                 language.SetLanguageName("Deutsch");
+                 language.SetText(2, "Zwei");
+                 language.SetText(5, wxString::FromUTF8("F\u00FCnf"));
+                 language.m_used = 1;
+             }),
+             // Flags, the name's offset, the highest id and its table of
+             // offsets (id 1 first); then the name and the texts in id order.
+             Cat({{0x02},
+                  BE(29, 4),
+                  BE(5, 4),
+                  BE(0, 4),
+                  BE(47, 4),
+                  BE(0, 4),
+                  BE(0, 4),
+                  BE(59, 4),
+                  Counted(u"Deutsch"),
+                  Counted(u"Zwei"),
+                  Counted(u"F\u00FCnf")}),
+             [](zemFileOut& f) {
+                 const zemTextTable table;
+                 LineText(f, "LANGUAGENAME", "Deutsch");
+                 f.WriteKey("USED");
+                 f.WriteKey("\n");
+                 const std::pair<uint32_t, wxString> texts[] = {{2, "Zwei"}, {5, wxString::FromUTF8("F\u00FCnf")}};
+                 for (const auto& text : texts)
+                 {
+                     f.WriteKey("TEXTIDTXT");
+                     f.WriteString(table.GetSymbol(text.first));
+                     f.WriteString(text.second);
                      f.WriteKey("\n");
                  }
-                 const std::pair<const char*, uint8_t> loop[] = {
-                     {"RETRIES", 5}, {"BURSTMODE", 1}, {"BURSTMODETIMEOUT", 9}};
-                 for (const auto& v : loop)
-                 {
-                     f.WriteKey(v.first);
-                     f.WriteUInt8(v.second);
-                 }
-                 f.WriteKey("ENDHART");
+             }},
+            {"RWBF", Fill<zemBuffersBlock>([](zemBuffersBlock& buffer) {
+                 buffer.SetBufferNumber(0x0102);
+                 buffer.SetBufferName("Puffer");
+                 buffer.SetRamBased(true);
+                 buffer.SetRows(0x01020304);
+                 buffer.SetColumns(2);
+                 buffer.SetReadAccess(0x0506);
+                 buffer.SetWriteAccess(0x0708);
+                 buffer.SetColumnList({{"T", "s", 10, 4}, {wxString::FromUTF8("Fl\u00FC"), "m3", 5, 8}});
+             }),
+             Cat({BE(0x0102, 2), WideField(u"Puffer", 40), BE(1, 2), BE(0, 2), BE(0x01020304, 4), BE(2, 4),
+                  BE(0x0506, 2), BE(0x0708, 2), WideField(u"T", 40), WideField(u"s", 40), BE(10, 4), BE(4, 4),
+                  WideField(u"Fl\u00FC", 40), WideField(u"m3", 40), BE(5, 4), BE(8, 4)}),
+             [](zemFileOut& f) {
+                 f.WriteKey("BUFFER_NUMBER");
+                 f.WriteUInt16(0x0102);
+                 f.WriteBool(true);
+                 f.WriteKey("BUFFER_NAME");
+                 f.WriteString("Puffer");
+                 f.WriteBool(true);
+                 LineU16(f, "READACCESS", 0x0506);
+                 LineU16(f, "WRITEACCESS", 0x0708);
+                 LineU32(f, "BUFFER_ROWS", 0x01020304);
+                 f.WriteKey("BUFFER_COLUMNS");
+                 f.WriteUInt32(2);
+                 f.WriteString("T");
+                 f.WriteUInt32(4);
+                 f.WriteUInt32(10);
+                 f.WriteString(wxString::FromUTF8("Fl\u00FC"));
+                 f.WriteUInt32(8);
+                 f.WriteUInt32(5);
                  f.WriteKey("\n");
-                 f.WriteKey("AOP");
-                 f.WriteKey("ID");
-                 f.WriteString(nameB);
-                 f.WriteKey("MIN");
-                 f.WriteDouble(1.5);
-                 f.WriteKey("MAX");
-                 f.WriteDouble(-2.0);
-                 f.WriteKey("CAL");
-                 f.WriteUInt8(0x81);
-                 f.WriteKey("ENDAOP");
-                 f.WriteKey("\n");
-                 f.WriteKey("DOP");
-                 f.WriteKey("ID");
-                 f.WriteString(nameA);
-                 f.WriteKey("MODE");
-                 f.WriteUInt8(0x81);
-                 f.WriteKey("ONTIME");
-                 f.WriteUInt8(3);
-                 f.WriteKey("OFFTIME");
-                 f.WriteUInt8(4);
-                 f.WriteKey("SCALE");
-                 f.WriteDouble(0.5);
-                 f.WriteKey("ALARM");
-                 f.WriteString(nameB);
-                 f.WriteKey("ALARMMASK");
-                 f.WriteUInt32(0x80000001);
-                 f.WriteKey("ENDALARM");
-                 f.WriteKey("ENDDOP");
-                 f.WriteKey("\n");
-                 f.WriteKey("ENDOUTPUTS");
-                 f.WriteKey("\n");
-                 f.WriteKey("\n");
+                 LineU16(f, "RAM_BASED", 1);
+                 LineU16(f, "AUTO_TIME_INDEX_COLS", 0);
+                 f.WriteKey("COLM_UNITS_STRINGS");
+                 f.WriteString("s");
+                 f.WriteString("m3");
              }},
         };
+    }
+
+    // An element of an array id: its element word is no 0.
+    zemIdType& ArrayElement()
+    {
+        for (uint16_t number = 1; number < 0xFFFF; ++number)
+        {
+            zemIdType* id = m_unit.ids.FindById(number, 2);
+            if (!zemIdType::IsEmptyId(id) && id->GetElementIndex() == 2)
+                return *id;
+        }
+        ADD_FAILURE() << "no array id";
+        return IdA();
     }
 
     std::unique_ptr<zemSetupBlock> New(const char (&tag)[5])
