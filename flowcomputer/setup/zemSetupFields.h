@@ -32,6 +32,12 @@
 //   zemField::IMAGE or zemField::FILE  in one form only. A setting that
 //       stands elsewhere in the other form is listed twice, once for each.
 //   | zemField::UNCOMPARED             no part of the comparison or the copy
+//   | zemField::COPY_ONLY              copied, but no part of the comparison
+//   zemField::If(present, where)       where, while `present` holds; else
+//       nowhere. A layout that an earlier setting selects names its parts
+//       so: the forms evaluate it as they reach the setting.
+// Several lists of records, each with a list of its own, are io.Records
+// (zemFieldRecords.h).
 namespace zemField
 {
 enum Where : unsigned
@@ -40,7 +46,13 @@ enum Where : unsigned
     FILE = 2,
     BOTH = IMAGE | FILE,
     UNCOMPARED = 4,
+    COPY_ONLY = 8,
 };
+
+constexpr unsigned If(bool present, unsigned where)
+{
+    return present ? where : unsigned(UNCOMPARED);
+}
 
 // What zemReadFileFields gives besides the index of the key that ended the
 // section: the file ended before one, or a setting whose failure ends the
@@ -85,6 +97,16 @@ struct zemFieldLine
     }
 };
 
+// What a kind that takes several keys of a section is told when one of
+// them is read: which, how many times the section named that key before,
+// and what the kind keeps between its keys while the section is read.
+struct zemFieldKeyRead
+{
+    int key;         // from 0, in the order the kind gives its keys
+    int n;           // counts over the whole section
+    uint32_t* marks; // marks[0] is the kind's own, 0 when the section starts
+};
+
 // A setting's forms. A kind derives from zemFieldKind<Kind, T> and gives
 //   bool ReadImage(zemDataBlock&, T&) const      false stops the image read
 //   void WriteImage(zemDataBlock&, const T&) const
@@ -95,7 +117,10 @@ struct zemFieldLine
 //       or WriteFile(const zemFieldLine&, const T&) for the whole entry
 // and, where == and = do not say it, Same(a, b) and Copy(to, from); a list
 // a section gives anew clears itself in StartFile(T&). A kind whose failed
-// file read ends the section says FAILURE_ENDS_SECTION.
+// file read ends the section says FAILURE_ENDS_SECTION. A kind that takes
+// several keys gives their number in FileKeyCount() (the same at every
+// call), appends them in FileKeys(key, keys) and reads one in
+// ReadFileKey(zemFileIn&, T&, const zemFieldKeyRead&).
 template <class Kind, class T> struct zemFieldKind
 {
     static constexpr bool FAILURE_ENDS_SECTION = false;
@@ -107,6 +132,12 @@ template <class Kind, class T> struct zemFieldKind
     bool ReadImage(zemDataBlock&, T&) const { return true; }
     void WriteImage(zemDataBlock&, const T&) const {}
     bool ReadFileAt(zemFileIn& file, T& v, int) const { return static_cast<const Kind&>(*this).ReadFile(file, v); }
+    int FileKeyCount() const { return 1; }
+    void FileKeys(const char* key, std::vector<const char*>& keys) const { keys.push_back(key); }
+    bool ReadFileKey(zemFileIn& file, T& v, const zemFieldKeyRead& read) const
+    {
+        return static_cast<const Kind&>(*this).ReadFileAt(file, v, read.n);
+    }
     void WriteFile(const zemFieldLine& line, const T& v) const
     {
         line.file.WriteKey(line.key);
@@ -229,6 +260,8 @@ struct zemFieldFittingText : zemFieldText
     }
 };
 
+template <class List, class Form> struct zemFieldRecords;
+
 // The calls every form takes, each turned into a Field of the form.
 template <class Io> class zemFieldIo
 {
@@ -260,6 +293,13 @@ public:
         zemFieldText kind;
         kind.units = units;
         static_cast<Io&>(*this).Field(key, v, kind, where);
+    }
+    // A list of records whose settings `form` lists (zemFieldRecords.h);
+    // `open` is the file key that opens one, null when its first key does.
+    template <class List, class Form>
+    void Records(const char* open, List& list, const Form& form, unsigned where = zemField::BOTH)
+    {
+        static_cast<Io&>(*this).Field(open, list, zemFieldRecords<std::remove_const_t<List>, Form>(form, open), where);
     }
     void OneLine() {}
 
@@ -321,11 +361,12 @@ private:
 class zemFieldFileKeys : public zemFieldIo<zemFieldFileKeys>
 {
 public:
+    zemFieldFileKeys() = default;
     explicit zemFieldFileKeys(std::initializer_list<const char*> ends) : m_keys(ends) {}
-    template <class T, class Kind> void Field(const char* key, T&, const Kind&, unsigned where = zemField::BOTH)
+    template <class T, class Kind> void Field(const char* key, T&, const Kind& kind, unsigned where = zemField::BOTH)
     {
         if (where & zemField::FILE)
-            m_keys.push_back(key);
+            kind.FileKeys(key, m_keys);
     }
     const char* const* Table()
     {
@@ -334,6 +375,7 @@ public:
         return m_keys.data();
     }
     size_t Count() const { return m_keys.size(); }
+    const std::vector<const char*>& Keys() const { return m_keys; }
 
 private:
     std::vector<const char*> m_keys;
@@ -351,14 +393,23 @@ public:
 };
 
 // Reads the values of the file entry the key table's index names, for the
-// n-th time the section names its key.
+// n-th time the section names its key; `marks` holds what the kinds keep
+// between keys, one for each of the table's keys.
 class zemFieldFileIn : public zemFieldIo<zemFieldFileIn>
 {
 public:
-    zemFieldFileIn(zemFileIn& file, int key, int n, int ends) : m_file(file), m_key(key), m_n(n), m_at(ends - 1) {}
+    zemFieldFileIn(zemFileIn& file, int key, int n, uint32_t* marks, int ends)
+        : m_file(file), m_key(key), m_n(n), m_marks(marks), m_at(ends - 1)
+    {
+    }
     template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
     {
-        if ((where & zemField::FILE) && ++m_at == m_key && !kind.ReadFileAt(m_file, v, m_n))
+        if (!(where & zemField::FILE))
+            return;
+        const int first = m_at + 1;
+        m_at += kind.FileKeyCount();
+        if (m_key >= first && m_key <= m_at &&
+            !kind.ReadFileKey(m_file, v, zemFieldKeyRead{m_key - first, m_n, m_marks + first}))
             m_failed = m_failed || Kind::FAILURE_ENDS_SECTION;
     }
     bool Failed() const { return m_failed; }
@@ -367,7 +418,8 @@ private:
     zemFileIn& m_file;
     int m_key;
     int m_n;
-    int m_at; // the table's index of the entry visited last
+    uint32_t* m_marks;
+    int m_at; // the table's index of the last key of the entry visited last
     bool m_failed = false;
 };
 
@@ -430,7 +482,7 @@ public:
     template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
     {
         const auto* other = Other<std::remove_const_t<T>, Kind>(where);
-        if (other && m_same)
+        if (other && m_same && !(where & zemField::COPY_ONLY))
             m_same = kind.Same(v, *other);
     }
     bool Same() const { return m_same && Complete(); }
@@ -492,6 +544,7 @@ template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer
     zemSetupFieldAccess::Visit(keys, b);
     const char* const* table = keys.Table();
     std::vector<int> seen(keys.Count(), 0);
+    std::vector<uint32_t> marks(keys.Count(), 0);
     for (;;)
     {
         const int key = zemReadKeyChoice(file, table);
@@ -499,7 +552,7 @@ template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer
             return key;
         if (key < 0)
             continue;
-        zemFieldFileIn in(file, key, seen[size_t(key)]++, endCount);
+        zemFieldFileIn in(file, key, seen[size_t(key)]++, marks.data(), endCount);
         zemSetupFieldAccess::Visit(in, b);
         if (in.Failed())
             return zemField::SETTING_FAILED;

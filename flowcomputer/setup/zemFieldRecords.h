@@ -1,0 +1,251 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "setup/zemSetupFields.h"
+
+// How a list of records (io.Records) stands in each form. A form derives
+// from this and lists the settings of one record in
+//     template <class Io, class R> void operator()(Io& io, R& r) const
+// (R is const for the writers), as a block lists its own.
+// In the image the records follow a count of countBytes (1, 2 or 4; 0 when
+// they fill the rest of the image); each takes at least recordBytes, so a
+// count is held to what the bytes left can hold and a record starts only
+// where that many are left. A count counts at most what its bytes hold;
+// records past that stay out of the image.
+// In the file a record is the open key, where the list has one, its
+// settings and the end key, where the form gives one; keys that follow
+// belong to the record opened last. Each time the open key, or without one
+// the record's first key, comes, a record is added. A record's keys are
+// the same for every record and none of the other keys of the section, and
+// its first setting takes one key.
+// Records are compared in order, and a copy copies the list.
+struct zemFieldRecordForm
+{
+    explicit zemFieldRecordForm(unsigned countBytes, uint32_t recordBytes = 1, const char* end = nullptr,
+                                bool lineEnds = false)
+        : countBytes(countBytes), recordBytes(std::max<uint32_t>(recordBytes, 1)), end(end), lineEnds(lineEnds)
+    {
+    }
+
+    // A record read is dropped unless it is kept: one from the image once
+    // it is read, one from the file as each of its keys is. The keys that
+    // follow a dropped record are read and dropped.
+    template <class R> bool KeepImage(const R&) const { return true; }
+    template <class R> bool KeepFile(const R&) const { return true; }
+
+    unsigned countBytes;
+    uint32_t recordBytes;
+    const char* end; // the keys of a closed record are read and dropped
+    bool lineEnds;   // a line end after each record
+};
+
+// The lists records stand in: of values, or of records each list entry owns.
+template <class List> struct zemFieldRecordSlots;
+template <class R> struct zemFieldRecordSlots<std::vector<R>>
+{
+    using Record = R;
+    static R& At(std::vector<R>& list, size_t i) { return list[i]; }
+    static const R& At(const std::vector<R>& list, size_t i) { return list[i]; }
+    static R& Add(std::vector<R>& list)
+    {
+        list.emplace_back();
+        return list.back();
+    }
+};
+template <class R> struct zemFieldRecordSlots<std::vector<std::unique_ptr<R>>>
+{
+    using Record = R;
+    static R& At(std::vector<std::unique_ptr<R>>& list, size_t i) { return *list[i]; }
+    static const R& At(const std::vector<std::unique_ptr<R>>& list, size_t i) { return *list[i]; }
+    static R& Add(std::vector<std::unique_ptr<R>>& list)
+    {
+        list.emplace_back(new R);
+        return *list.back();
+    }
+};
+
+// One record as a part the forms of zemSetupFields.h visit.
+template <class R, class Form> struct zemFieldRecordPart
+{
+    R& record;
+    const Form& form;
+    template <class Io, class W> static void Fields(Io& io, W& w) { w.form(io, w.record); }
+};
+
+template <class List, class Form> struct zemFieldRecords : zemFieldKind<zemFieldRecords<List, Form>, List>
+{
+    using Slots = zemFieldRecordSlots<List>;
+    using Record = typename Slots::Record;
+    template <class R> using Part = zemFieldRecordPart<R, Form>;
+
+    // A record of a list read from the file may end the section.
+    static constexpr bool FAILURE_ENDS_SECTION = true;
+
+    zemFieldRecords(const Form& form, const char* open) : form(form), open(open) {}
+
+    bool ReadImage(zemDataBlock& image, List& list) const
+    {
+        uint32_t count = std::numeric_limits<uint32_t>::max();
+        if (form.countBytes)
+            count = ReadCount(image);
+        count = std::min(count, image.GetRemaining() / form.recordBytes);
+        for (uint32_t i = 0; i < count && image.GetRemaining() >= form.recordBytes; ++i)
+        {
+            Part<Record> part{Slots::Add(list), form};
+            // A record the image cuts short ends the list and the read.
+            if (!zemReadImageFields(image, part))
+            {
+                list.pop_back();
+                return false;
+            }
+            if (!form.KeepImage(part.record))
+                list.pop_back();
+        }
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const List& list) const
+    {
+        const size_t count = std::min(list.size(), MaxCount());
+        if (form.countBytes == 1)
+            image.WriteU8(uint8_t(count));
+        else if (form.countBytes == 2)
+            image.WriteU16(uint16_t(count));
+        else if (form.countBytes == 4)
+            image.WriteU32(uint32_t(count));
+        for (size_t i = 0; i < count; ++i)
+            zemWriteImageFields(image, Part<const Record>{Slots::At(list, i), form});
+    }
+
+    int FileKeyCount() const { return (open ? 1 : 0) + RecordKeyCount() + (form.end ? 1 : 0); }
+    void FileKeys(const char*, std::vector<const char*>& keys) const
+    {
+        if (open)
+            keys.push_back(open);
+        zemFieldFileKeys own;
+        Record scratch;
+        Part<Record> part{scratch, form};
+        zemSetupFieldAccess::Visit(own, part);
+        keys.insert(keys.end(), own.Keys().begin(), own.Keys().end());
+        if (form.end)
+            keys.push_back(form.end);
+    }
+    bool ReadFileKey(zemFileIn& file, List& list, const zemFieldKeyRead& read) const
+    {
+        uint32_t& opened = read.marks[0];
+        uint32_t* recordMarks = read.marks + (open ? 1 : 0);
+        const int recordKeys = RecordKeyCount();
+        int key = read.key - (open ? 1 : 0);
+        if (key == -1 || (!open && key == 0))
+        {
+            Slots::Add(list);
+            opened = 1;
+            std::fill(recordMarks + (open ? 0 : 1), recordMarks + recordKeys, 0u);
+            if (key == -1)
+                return true;
+        }
+        if (key == recordKeys)
+        {
+            opened = 0;
+            return true;
+        }
+        if (!opened)
+        {
+            Record dropped;
+            return ReadRecordKey(file, dropped, key, read.n, recordMarks);
+        }
+        Record& record = Slots::At(list, list.size() - 1);
+        const bool ok = ReadRecordKey(file, record, key, read.n, recordMarks);
+        if (!form.KeepFile(record))
+        {
+            list.pop_back();
+            opened = 0;
+        }
+        return ok;
+    }
+    void WriteFile(const zemFieldLine& line, const List& list) const
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            if (open)
+                line.file.WriteKey(open);
+            zemWriteFileFields(line.file, Part<const Record>{Slots::At(list, i), form});
+            if (form.end)
+                line.file.WriteKey(form.end);
+            if (form.lineEnds)
+                line.file.WriteKey("\n");
+        }
+    }
+
+    bool Same(const List& a, const List& b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!zemSameFields(Part<const Record>{Slots::At(a, i), form}, Part<const Record>{Slots::At(b, i), form}))
+                return false;
+        return true;
+    }
+    void Copy(List& to, const List& from) const
+    {
+        if (&to == &from)
+            return;
+        to.clear();
+        to.reserve(from.size());
+        for (size_t i = 0; i < from.size(); ++i)
+        {
+            Part<Record> part{Slots::Add(to), form};
+            zemCopyFields(part, Part<const Record>{Slots::At(from, i), form});
+        }
+    }
+
+    Form form;
+    const char* open;
+
+private:
+    uint32_t ReadCount(zemDataBlock& image) const
+    {
+        uint8_t u8 = 0;
+        uint16_t u16 = 0;
+        uint32_t u32 = 0;
+        if (form.countBytes == 1)
+            image.ReadU8(u8);
+        else if (form.countBytes == 2)
+            image.ReadU16(u16);
+        else
+            image.ReadU32(u32);
+        return form.countBytes == 1 ? u8 : form.countBytes == 2 ? u16 : u32;
+    }
+    size_t MaxCount() const
+    {
+        if (form.countBytes == 1)
+            return 0xFF;
+        if (form.countBytes == 2)
+            return 0xFFFF;
+        return form.countBytes == 4 ? 0xFFFFFFFFu : std::numeric_limits<size_t>::max();
+    }
+    // The keys of a record's settings, counted once: they are the same for
+    // every record.
+    int RecordKeyCount() const
+    {
+        static const int count = [this] {
+            zemFieldFileKeys own;
+            Record scratch;
+            Part<Record> part{scratch, form};
+            zemSetupFieldAccess::Visit(own, part);
+            return int(own.Keys().size());
+        }();
+        return count;
+    }
+    bool ReadRecordKey(zemFileIn& file, Record& record, int key, int n, uint32_t* marks) const
+    {
+        Part<Record> part{record, form};
+        zemFieldFileIn in(file, key, n, marks, 0);
+        zemSetupFieldAccess::Visit(in, part);
+        return !in.Failed();
+    }
+};
