@@ -42,6 +42,9 @@ struct zemFieldRecordForm
     uint32_t recordBytes;
     const char* end; // the keys of a closed record are read and dropped
     bool lineEnds;   // a line end after each record
+    // A record is complete only with its end key: one the file ends inside
+    // is dropped, and the reader says so (zemField::RECORD_CUT).
+    bool endCompletes = false;
 };
 
 // The lists records stand in: of values, or of records each list entry owns.
@@ -166,6 +169,14 @@ template <class List, class Form> struct zemFieldRecords : zemFieldKind<zemField
             opened = 0;
         }
         return ok;
+    }
+    bool CutFile(List& list, uint32_t* marks) const
+    {
+        if (!form.endCompletes || !marks[0])
+            return false;
+        list.pop_back();
+        marks[0] = 0;
+        return true;
     }
     void WriteFile(const zemFieldLine& line, const List& list) const
     {

@@ -59,6 +59,8 @@ constexpr unsigned If(bool present, unsigned where)
 // section failed.
 constexpr int SECTION_CUT = -2;
 constexpr int SETTING_FAILED = -3;
+// The file ended inside a record that its end key completes (zemFieldRecords.h).
+constexpr int RECORD_CUT = -4;
 } // namespace zemField
 
 // The way into a block's private list for the forms below: a block that
@@ -120,7 +122,8 @@ struct zemFieldKeyRead
 // file read ends the section says FAILURE_ENDS_SECTION. A kind that takes
 // several keys gives their number in FileKeyCount() (the same at every
 // call), appends them in FileKeys(key, keys) and reads one in
-// ReadFileKey(zemFileIn&, T&, const zemFieldKeyRead&).
+// ReadFileKey(zemFileIn&, T&, const zemFieldKeyRead&); when the file ends
+// first, CutFile(T&, marks) is told and says whether it dropped what it read.
 template <class Kind, class T> struct zemFieldKind
 {
     static constexpr bool FAILURE_ENDS_SECTION = false;
@@ -131,6 +134,8 @@ template <class Kind, class T> struct zemFieldKind
     // A kind listed in one form only leaves out the other's calls.
     bool ReadImage(zemDataBlock&, T&) const { return true; }
     void WriteImage(zemDataBlock&, const T&) const {}
+    bool ReadFile(zemFileIn&, T&) const { return true; }
+    void WriteValue(zemFileOut&, const T&) const {}
     bool ReadFileAt(zemFileIn& file, T& v, int) const { return static_cast<const Kind&>(*this).ReadFile(file, v); }
     int FileKeyCount() const { return 1; }
     void FileKeys(const char* key, std::vector<const char*>& keys) const { keys.push_back(key); }
@@ -138,6 +143,7 @@ template <class Kind, class T> struct zemFieldKind
     {
         return static_cast<const Kind&>(*this).ReadFileAt(file, v, read.n);
     }
+    bool CutFile(T&, uint32_t*) const { return false; }
     void WriteFile(const zemFieldLine& line, const T& v) const
     {
         line.file.WriteKey(line.key);
@@ -223,6 +229,21 @@ struct zemFieldText : zemFieldKind<zemFieldText, wxString>
         line.file.WriteKeyString(line.key, v);
         line.End();
     }
+};
+
+// A flag: one byte, 0 or 1, in the image; the file's typed truth value.
+struct zemFieldBool : zemFieldKind<zemFieldBool, bool>
+{
+    bool ReadImage(zemDataBlock& image, bool& v) const
+    {
+        uint8_t byte = v ? 1 : 0;
+        image.ReadU8(byte);
+        v = byte != 0;
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const bool& v) const { image.WriteU8(v ? 1 : 0); }
+    bool ReadFile(zemFileIn& file, bool& v) const { return file.ReadBool(v); }
+    void WriteValue(zemFileOut& file, const bool& v) const { file.WriteBool(v); }
 };
 
 // A key older files have: its number is read and dropped, never written.
@@ -423,6 +444,27 @@ private:
     bool m_failed = false;
 };
 
+// Tells each file entry's kind that the file ended inside the section.
+class zemFieldFileCut : public zemFieldIo<zemFieldFileCut>
+{
+public:
+    zemFieldFileCut(uint32_t* marks, int ends) : m_marks(marks), m_at(ends - 1) {}
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if (!(where & zemField::FILE))
+            return;
+        const int first = m_at + 1;
+        m_at += kind.FileKeyCount();
+        m_dropped = kind.CutFile(v, m_marks + first) || m_dropped;
+    }
+    bool Dropped() const { return m_dropped; }
+
+private:
+    uint32_t* m_marks;
+    int m_at;
+    bool m_dropped = false;
+};
+
 // The compared settings of one block, for comparing or copying another of
 // its class field by field.
 class zemFieldPointers : public zemFieldIo<zemFieldPointers>
@@ -533,8 +575,10 @@ template <class B> void zemWriteFileFields(zemFileOut& file, const B& b)
 }
 
 // Reads entries up to one of the keys that end the section: the index of the
-// one read, zemField::SECTION_CUT when the file gives no key first,
-// zemField::SETTING_FAILED when a setting whose failure ends it failed.
+// one read, zemField::SECTION_CUT when the file gives no key first (or
+// zemField::RECORD_CUT when it ended inside a record its end key
+// completes), zemField::SETTING_FAILED when a setting whose failure ends it
+// failed.
 template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer_list<const char*> ends)
 {
     const int endCount = int(ends.size());
@@ -548,7 +592,13 @@ template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer
     for (;;)
     {
         const int key = zemReadKeyChoice(file, table);
-        if (key == zemField::SECTION_CUT || (key >= 0 && key < endCount))
+        if (key == zemField::SECTION_CUT)
+        {
+            zemFieldFileCut cut(marks.data(), endCount);
+            zemSetupFieldAccess::Visit(cut, b);
+            return cut.Dropped() ? zemField::RECORD_CUT : zemField::SECTION_CUT;
+        }
+        if (key >= 0 && key < endCount)
             return key;
         if (key < 0)
             continue;
