@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -109,6 +110,15 @@ struct zemFieldKeyRead
     uint32_t* marks; // marks[0] is the kind's own, 0 when the section starts
 };
 
+template <class T, class = void> struct zemFieldHasEquality : std::false_type
+{
+};
+template <class T>
+struct zemFieldHasEquality<T, std::void_t<decltype(std::declval<const T&>() == std::declval<const T&>())>>
+    : std::true_type
+{
+};
+
 // A setting's forms. A kind derives from zemFieldKind<Kind, T> and gives
 //   bool ReadImage(zemDataBlock&, T&) const      false stops the image read
 //   void WriteImage(zemDataBlock&, const T&) const
@@ -117,7 +127,8 @@ struct zemFieldKeyRead
 //       section names the key
 //   void WriteValue(zemFileOut&, const T&) const the values after the key,
 //       or WriteFile(const zemFieldLine&, const T&) for the whole entry
-// and, where == and = do not say it, Same(a, b) and Copy(to, from); a list
+// and, where == and = do not say it, Same(a, b) and Copy(to, from) (a value
+// without == or = stands UNCOMPARED when its kind gives neither); a list
 // a section gives anew clears itself in StartFile(T&). A kind whose failed
 // file read ends the section says FAILURE_ENDS_SECTION. A kind that takes
 // several keys gives their number in FileKeyCount() (the same at every
@@ -128,8 +139,18 @@ template <class Kind, class T> struct zemFieldKind
 {
     static constexpr bool FAILURE_ENDS_SECTION = false;
 
-    bool Same(const T& a, const T& b) const { return a == b; }
-    void Copy(T& to, const T& from) const { to = from; }
+    bool Same(const T& a, const T& b) const
+    {
+        if constexpr (zemFieldHasEquality<T>::value)
+            return a == b;
+        else
+            return &a == &b;
+    }
+    void Copy(T& to, const T& from) const
+    {
+        if constexpr (std::is_copy_assignable_v<T>)
+            to = from;
+    }
     void StartFile(T&) const {}
     // A kind listed in one form only leaves out the other's calls.
     bool ReadImage(zemDataBlock&, T&) const { return true; }
