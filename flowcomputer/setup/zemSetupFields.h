@@ -273,6 +273,12 @@ template <class T> struct zemFieldReadOnly : zemFieldNumber<T>
     void WriteFile(const zemFieldLine&, const T&) const {}
 };
 
+// A key older files have whose values are passed over; never written.
+struct zemFieldOlderKey : zemFieldKind<zemFieldOlderKey, bool>
+{
+    void WriteFile(const zemFieldLine&, const bool&) const {}
+};
+
 // A file key with the count of a list, before its entries: read as a hint
 // for the room to make, never for more than 4096 entries.
 template <class List> struct zemFieldCountHint : zemFieldKind<zemFieldCountHint<List>, List>
