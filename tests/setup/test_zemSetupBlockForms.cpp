@@ -29,6 +29,7 @@
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
+#include "setup/zemSilverlightBlock.h"
 #include "setup/zemTextBlock.h"
 #include "setup/zemUnitNameBlock.h"
 #include "setup/zemWindowsSecuityBlock.h"
@@ -748,7 +749,89 @@ protected:
                  f.WriteString("s");
                  f.WriteString("m3");
              }},
+            SilverlightCase(),
         };
+    }
+
+    // Two users and two files, the second empty and the default page, and a
+    // general word a unit's image gave.
+    BlockForms SilverlightCase()
+    {
+        const Bytes page = {'<', 'p', '>', 0xE9};
+        const wxString pagePath = m_dir.File("page.htm"), emptyPath = m_dir.File("empty.htm");
+        zemWriteBytes(pagePath, page);
+        zemWriteBytes(emptyPath, {});
+        const Bytes start = Cat({BE(3, 2), BE(14, 4), BE(0, 4), BE(0, 4), BE(0x0A0B0C0D, 4), BE(0, 2), BE(0, 2)});
+        auto user = [](const std::u16string& name, const std::u16string& password, uint16_t level) {
+            return Cat({WideField(name, 40), WideField(password, 40), BE(level, 2), BE(0, 2)});
+        };
+        auto file = [](const std::u16string& name, const std::u16string& path, uint32_t size, uint16_t isDefault,
+                       uint32_t at) {
+            return Cat({WideField(name, 40), WideField(path, 40), BE(size, 4), BE(isDefault, 2), BE(at, 4)});
+        };
+        const uint32_t dataAt = 22 + 2 * 164 + 2 * 170;
+        return {"SILV",
+                [this, start, pagePath, emptyPath](zemSetupBlock& block) {
+                    auto& web = dynamic_cast<zemSilverlightBlock&>(block);
+                    const Bytes image = zemBlockTest::ImageOf("SILV", m_unit.version, start);
+                    ASSERT_TRUE(web.ReadImage(image.data(), image.size()));
+                    web.AddUser(wxString::FromUTF8("J\u00FCrgen"), "s3cret", 2);
+                    web.AddUser("op", "", 1);
+                    web.AddFile(pagePath, "page.htm", "/p");
+                    web.AddFile(emptyPath, "empty.htm", "/e");
+                    web.SetDefaultHtmlFile(1);
+                },
+                Cat({BE(3, 2), BE(14, 4), BE(18, 4), BE(18 + 2 + 2 * 164, 4), BE(0x0A0B0C0D, 4), BE(2, 2),
+                     user(u"J\u00FCrgen", u"s3cret", 2), user(u"op", u"", 1), BE(2, 2),
+                     file(u"page.htm", u"/p", 4, 0, dataAt), file(u"empty.htm", u"/e", 0, 1, dataAt + 4), page}),
+                [page](zemFileOut& f) {
+                    LineU32(f, "GEN_DATA", 0x0A0B0C0D);
+                    LineU16(f, "NUM_USERS", 2);
+                    auto line = [&f](const char* key, const std::function<void()>& values) {
+                        f.WriteKey(key);
+                        values();
+                        f.WriteKey("\n");
+                    };
+                    line("USERNAMES", [&f] {
+                        f.WriteString(wxString::FromUTF8("J\u00FCrgen"));
+                        f.WriteString("op");
+                    });
+                    line("PASSWORDS", [&f] {
+                        f.WriteString("s3cret");
+                        f.WriteString("");
+                    });
+                    line("ACCESS_LEVELS", [&f] {
+                        f.WriteUInt16(2);
+                        f.WriteUInt16(1);
+                    });
+                    line("ENCRYPT_METHODS", [&f] {
+                        f.WriteUInt16(0);
+                        f.WriteUInt16(0);
+                    });
+                    LineU16(f, "NUM_FILES", 2);
+                    line("FILENAMES", [&f] {
+                        f.WriteString("page.htm");
+                        f.WriteString("empty.htm");
+                    });
+                    line("WEB_PATHS", [&f] {
+                        f.WriteString("/p");
+                        f.WriteString("/e");
+                    });
+                    line("FILE_SIZES", [&f] {
+                        f.WriteUInt32(4);
+                        f.WriteUInt32(0);
+                    });
+                    line("DEF_HTML_FILE", [&f] {
+                        f.WriteUInt16(0);
+                        f.WriteUInt16(1);
+                    });
+                    line("BINARY_FILE_DATA", [&f, &page] {
+                        f.WriteUInt32(4);
+                        f.WriteBuffer(page.data(), 4);
+                        f.WriteUInt32(0);
+                        f.WriteBuffer(nullptr, 0);
+                    });
+                }};
     }
 
     // An element of an array id: its element word is no 0.
