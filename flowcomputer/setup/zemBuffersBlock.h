@@ -119,7 +119,6 @@ private:
     struct Number : zemFieldNumber<uint16_t>
     {
         using Value = uint16_t;
-        void WriteValue(zemFileOut& file, const uint16_t& v) const { file.WriteUInt16(v); }
     };
     struct Name : zemFieldIdUnits
     {

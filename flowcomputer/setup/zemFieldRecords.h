@@ -37,6 +37,9 @@ struct zemFieldRecordForm
     // follow a dropped record are read and dropped.
     template <class R> bool KeepImage(const R&) const { return true; }
     template <class R> bool KeepFile(const R&) const { return true; }
+    // With refuseOverflow, an image count beyond what the bytes left hold
+    // takes no record, is told here and stops the image read.
+    void Refused() const {}
 
     unsigned countBytes;
     uint32_t recordBytes;
@@ -45,6 +48,7 @@ struct zemFieldRecordForm
     // A record is complete only with its end key: one the file ends inside
     // is dropped, and the reader says so (zemField::RECORD_CUT).
     bool endCompletes = false;
+    bool refuseOverflow = false;
 };
 
 // The lists records stand in: of values, or of records each list entry owns.
@@ -96,6 +100,11 @@ template <class List, class Form> struct zemFieldRecords : zemFieldKind<zemField
         uint32_t count = std::numeric_limits<uint32_t>::max();
         if (form.countBytes)
             count = ReadCount(image);
+        if (form.refuseOverflow && uint64_t(count) * form.recordBytes > image.GetRemaining())
+        {
+            form.Refused();
+            return false;
+        }
         count = std::min(count, image.GetRemaining() / form.recordBytes);
         for (uint32_t i = 0; i < count && image.GetRemaining() >= form.recordBytes; ++i)
         {
@@ -259,4 +268,61 @@ private:
         zemSetupFieldAccess::Visit(in, part);
         return !in.Failed();
     }
+};
+
+// One setting of every record of a list, all after one key of the file and
+// on its line, in the records' order: a table written column by column. A
+// read fills the records the list holds, up to the first value it cannot
+// read; the list's length comes from another setting. `Element` is a kind
+// over a record (zemFieldMember picks one of its settings).
+template <class R, class Element> struct zemFieldColumn : zemFieldKind<zemFieldColumn<R, Element>, std::vector<R>>
+{
+    bool ReadFile(zemFileIn& file, std::vector<R>& v) const
+    {
+        for (R& record : v)
+            if (!element.ReadFile(file, record))
+                break;
+        return true;
+    }
+    void WriteValue(zemFileOut& file, const std::vector<R>& v) const
+    {
+        for (const R& record : v)
+            element.WriteValue(file, record);
+    }
+    bool Same(const std::vector<R>& a, const std::vector<R>& b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!element.Same(a[i], b[i]))
+                return false;
+        return true;
+    }
+    void Copy(std::vector<R>& to, const std::vector<R>& from) const
+    {
+        to.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i)
+            element.Copy(to[i], from[i]);
+    }
+
+    Element element;
+};
+
+template <class T> struct zemFieldMemberOf;
+template <class R, class M> struct zemFieldMemberOf<M R::*>
+{
+    using Record = R;
+};
+
+// The setting `Member` of a record, in the file form of `Kind`.
+template <auto Member, class Kind>
+struct zemFieldMember : zemFieldKind<zemFieldMember<Member, Kind>, typename zemFieldMemberOf<decltype(Member)>::Record>
+{
+    using Record = typename zemFieldMemberOf<decltype(Member)>::Record;
+    bool ReadFile(zemFileIn& file, Record& r) const { return kind.ReadFile(file, r.*Member); }
+    void WriteValue(zemFileOut& file, const Record& r) const { kind.WriteValue(file, r.*Member); }
+    bool Same(const Record& a, const Record& b) const { return kind.Same(a.*Member, b.*Member); }
+    void Copy(Record& to, const Record& from) const { kind.Copy(to.*Member, from.*Member); }
+
+    Kind kind;
 };

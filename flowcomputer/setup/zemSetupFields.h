@@ -118,6 +118,9 @@ struct zemFieldHasEquality<T, std::void_t<decltype(std::declval<const T&>() == s
     : std::true_type
 {
 };
+template <class T> struct zemFieldHasEquality<std::vector<T>> : zemFieldHasEquality<T>
+{
+};
 
 // A setting's forms. A kind derives from zemFieldKind<Kind, T> and gives
 //   bool ReadImage(zemDataBlock&, T&) const      false stops the image read
@@ -208,6 +211,17 @@ template <class T> struct zemFieldNumber : zemFieldKind<zemFieldNumber<T>, T>
             return file.ReadUInt32(v);
         else
             return file.ReadDouble(v);
+    }
+    void WriteValue(zemFileOut& file, const T& v) const
+    {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            file.WriteUInt8(v);
+        else if constexpr (std::is_same_v<T, uint16_t>)
+            file.WriteUInt16(v);
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            file.WriteUInt32(v);
+        else
+            file.WriteDouble(v);
     }
     void WriteFile(const zemFieldLine& line, const T& v) const
     {
