@@ -13,6 +13,7 @@
 #include "common/zemTextCodec.h"
 #include "ids/zemTextTable.h"
 #include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemAlarmLogBlocks.h"
 #include "setup/zemAuditBlock.h"
 #include "setup/zemBuffersBlock.h"
@@ -750,7 +751,160 @@ protected:
                  f.WriteString("m3");
              }},
             SilverlightCase(),
+            AdditionalFilesCase(),
+            AdditionalPairsCase(zemAdditionalDataBlock::TYPE_COUNTERS),
+            AdditionalPairsCase(zemAdditionalDataBlock::TYPE_VALUES),
+            AdditionalFatCase(),
         };
+    }
+
+    // The first plain id of a type.
+    zemIdType& IdOfType(uint16_t type)
+    {
+        for (uint16_t number = 1; number < 0xFFFF; ++number)
+        {
+            zemIdType* id = m_unit.ids.FindById(number, 0);
+            if (!zemIdType::IsEmptyId(id) && id->GetType() == type && id->GetElementCount() <= 1)
+                return *id;
+        }
+        ADD_FAILURE() << "no id of type " << type;
+        return IdA();
+    }
+    // A value in the file: its type, its length and its bytes as the
+    // machine holds them.
+    static void FileValue(zemFileOut& f, uint16_t type, const void* bytes, uint8_t length)
+    {
+        f.WriteUInt8(uint8_t(type));
+        f.WriteUInt8(length);
+        f.WriteBuffer(static_cast<const unsigned char*>(bytes), length);
+    }
+    static std::unique_ptr<zemIdValuePair> Pair(zemIdType& id, double value)
+    {
+        std::unique_ptr<zemIdValuePair> pair(new zemIdValuePair);
+        pair->id = &id;
+        pair->value.SetDouble(value);
+        return pair;
+    }
+
+    // Two attached files, the second empty.
+    BlockForms AdditionalFilesCase()
+    {
+        return {
+            "ADDD", Fill<zemAdditionalDataBlock>([](zemAdditionalDataBlock& data) {
+                data.SetDataType(zemAdditionalDataBlock::TYPE_FILES);
+                data.GetFiles().emplace_back(new zemAdditionalDataBlock::zemFile{});
+                data.GetFiles().back()->name = "a.bin";
+                data.GetFiles().back()->data = {1, 2, 3};
+                data.GetFiles().emplace_back(new zemAdditionalDataBlock::zemFile{});
+                data.GetFiles().back()->name = wxString::FromUTF8("B\u00E9");
+            }),
+            Cat({{0x00, 0x02}, Counted(u"a.bin"), BE(3, 4), {1, 2, 3}, Counted(u"B\u00E9"), BE(0, 4)}),
+            [](zemFileOut& f) {
+                f.WriteKey("TYPE");
+                f.WriteUInt8(0);
+                const std::pair<wxString, Bytes> files[] = {{"a.bin", {1, 2, 3}}, {wxString::FromUTF8("B\u00E9"), {}}};
+                for (const auto& file : files)
+                {
+                    f.WriteKey("BEGINFILE");
+                    f.WriteKey("NAME");
+                    f.WriteString(file.first);
+                    f.WriteKey("SIZE");
+                    f.WriteUInt32(uint32_t(file.second.size()));
+                    f.WriteKey("DATA");
+                    f.WriteBuffer(file.second.data(), uint32_t(file.second.size()));
+                    f.WriteKey("ENDFILE");
+                }
+            }};
+    }
+    // A double and an unsigned long: the counter presets (none pending) or
+    // the values of the calculation.
+    BlockForms AdditionalPairsCase(uint8_t type)
+    {
+        zemIdType& real = IdOfType(ZEM_TYPE_DOUBLE);
+        zemIdType& count = IdOfType(ZEM_TYPE_ULONG);
+        const bool counters = type == zemAdditionalDataBlock::TYPE_COUNTERS;
+        return {"ADDD", Fill<zemAdditionalDataBlock>([&real, &count, type, counters](zemAdditionalDataBlock& data) {
+                    data.SetDataType(type);
+                    auto& list = counters ? data.GetCounters() : data.GetValues();
+                    list.push_back(Pair(real, -2.5));
+                    list.push_back(Pair(count, 0x01020304));
+                }),
+                Cat({{type},
+                     BE(2, 4),
+                     Refs({real.GetReference()}, 1),
+                     BE(0xC004000000000000, 8),
+                     Refs({count.GetReference()}, 1),
+                     BE(0x01020304, 4)}),
+                [&real, &count, counters](zemFileOut& f) {
+                    f.WriteKey("TYPE");
+                    f.WriteUInt8(counters ? 1 : 3);
+                    const double minus = -2.5;
+                    const uint32_t number = 0x01020304;
+                    f.WriteKey(counters ? "CTR" : "CVAR");
+                    f.WriteString(real.GetUniqueName());
+                    FileValue(f, ZEM_TYPE_DOUBLE, &minus, 8);
+                    if (counters)
+                        f.WriteBool(false);
+                    f.WriteKey(counters ? "CTR" : "CVAR");
+                    f.WriteString(count.GetUniqueName());
+                    FileValue(f, ZEM_TYPE_ULONG, &number, 4);
+                    if (counters)
+                        f.WriteBool(false);
+                }};
+    }
+    // One FAT check that resumes and leaves the month out, with two values.
+    BlockForms AdditionalFatCase()
+    {
+        zemIdType& real = IdOfType(ZEM_TYPE_DOUBLE);
+        zemIdType& count = IdOfType(ZEM_TYPE_ULONG);
+        return {"ADDD", Fill<zemAdditionalDataBlock>([&real, &count](zemAdditionalDataBlock& data) {
+                    data.SetDataType(zemAdditionalDataBlock::TYPE_FAT);
+                    std::unique_ptr<zemFatCheckItem> item(new zemFatCheckItem);
+                    item->timeDate = {1, 2, 3, 4, 5, 6, 7, 8};
+                    item->resume = true;
+                    item->checkMonth = false;
+                    item->values.push_back(Pair(real, 0.5));
+                    item->values.push_back(Pair(count, 9));
+                    data.GetFatItems().push_back(std::move(item));
+                }),
+                // Flag bits: resume, hour, minute, second, hundredths, day,
+                // month, year from bit 0 up.
+                Cat({{0x02},
+                     BE(1, 4),
+                     {1, 2, 3, 4, 5, 6, 7, 8},
+                     {0xBF},
+                     BE(2, 4),
+                     Refs({real.GetReference()}, 1),
+                     BE(0x3FE0000000000000, 8),
+                     Refs({count.GetReference()}, 1),
+                     BE(0x4022000000000000, 8)}),
+                [&real, &count](zemFileOut& f) {
+                    f.WriteKey("TYPE");
+                    f.WriteUInt8(2);
+                    f.WriteKey("FAT");
+                    f.WriteKey("TIMEDATE");
+                    const uint8_t moment[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+                    f.WriteBuffer(moment, 8);
+                    const std::pair<const char*, uint8_t> flags[] = {{"ISLAST", 1},  {"CHK_HR", 1},   {"CHK_MIN", 1},
+                                                                     {"CHK_SEC", 1}, {"CHK_MSEC", 1}, {"CHK_DAY", 1},
+                                                                     {"CHK_MON", 0}, {"CHK_YEA", 1}};
+                    for (const auto& flag : flags)
+                    {
+                        f.WriteKey(flag.first);
+                        f.WriteUInt8(flag.second);
+                    }
+                    const double half = 0.5;
+                    const uint32_t nine = 9;
+                    f.WriteKey("ID");
+                    f.WriteString(real.GetUniqueName());
+                    FileValue(f, ZEM_TYPE_DOUBLE, &half, 8);
+                    f.WriteKey("\n");
+                    f.WriteKey("ID");
+                    f.WriteString(count.GetUniqueName());
+                    FileValue(f, ZEM_TYPE_ULONG, &nine, 4);
+                    f.WriteKey("\n");
+                    f.WriteKey("ENDFAT");
+                }};
     }
 
     // Two users and two files, the second empty and the default page, and a
