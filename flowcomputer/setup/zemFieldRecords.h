@@ -40,15 +40,22 @@ struct zemFieldRecordForm
     // With refuseOverflow, an image count beyond what the bytes left hold
     // takes no record, is told here and stops the image read.
     void Refused() const {}
+    // Told when the file ends inside a record its end key completes.
+    void Cut() const {}
+    // Told when an end key completes a record beyond maxRecords: the record
+    // is dropped and the section ends.
+    void TooMany() const {}
 
     unsigned countBytes;
     uint32_t recordBytes;
     const char* end; // the keys of a closed record are read and dropped
     bool lineEnds;   // a line end after each record
-    // A record is complete only with its end key: one the file ends inside
-    // is dropped, and the reader says so (zemField::RECORD_CUT).
+    // A record is complete only with its end key: one the file ends inside,
+    // or whose failed setting ends the section, is dropped; the reader says
+    // which (zemField::RECORD_CUT, zemField::SETTING_FAILED).
     bool endCompletes = false;
     bool refuseOverflow = false;
+    size_t maxRecords = 0; // 0: no limit
 };
 
 // The lists records stand in: of values, or of records each list entry owns.
@@ -162,7 +169,14 @@ template <class List, class Form> struct zemFieldRecords : zemFieldKind<zemField
         }
         if (key == recordKeys)
         {
+            const bool completed = opened != 0;
             opened = 0;
+            if (completed && form.maxRecords && list.size() > form.maxRecords)
+            {
+                list.pop_back();
+                form.TooMany();
+                return false;
+            }
             return true;
         }
         if (!opened)
@@ -172,7 +186,8 @@ template <class List, class Form> struct zemFieldRecords : zemFieldKind<zemField
         }
         Record& record = Slots::At(list, list.size() - 1);
         const bool ok = ReadRecordKey(file, record, key, read.n, recordMarks);
-        if (!form.KeepFile(record))
+        // A record that ends the section unread is incomplete too.
+        if (!form.KeepFile(record) || (!ok && form.endCompletes))
         {
             list.pop_back();
             opened = 0;
@@ -185,6 +200,7 @@ template <class List, class Form> struct zemFieldRecords : zemFieldKind<zemField
             return false;
         list.pop_back();
         marks[0] = 0;
+        form.Cut();
         return true;
     }
     void WriteFile(const zemFieldLine& line, const List& list) const

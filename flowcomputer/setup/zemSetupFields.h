@@ -34,6 +34,7 @@
 //       stands elsewhere in the other form is listed twice, once for each.
 //   | zemField::UNCOMPARED             no part of the comparison or the copy
 //   | zemField::COPY_ONLY              copied, but no part of the comparison
+//   | zemField::UNWRITTEN              read from the file, but not written
 //   zemField::If(present, where)       where, while `present` holds; else
 //       nowhere. A layout that an earlier setting selects names its parts
 //       so: the forms evaluate it as they reach the setting.
@@ -48,6 +49,7 @@ enum Where : unsigned
     BOTH = IMAGE | FILE,
     UNCOMPARED = 4,
     COPY_ONLY = 8,
+    UNWRITTEN = 16,
 };
 
 constexpr unsigned If(bool present, unsigned where)
@@ -138,6 +140,8 @@ template <class T> struct zemFieldHasEquality<std::vector<T>> : zemFieldHasEqual
 // call), appends them in FileKeys(key, keys) and reads one in
 // ReadFileKey(zemFileIn&, T&, const zemFieldKeyRead&); when the file ends
 // first, CutFile(T&, marks) is told and says whether it dropped what it read.
+// A kind derived from another kind reads the file as that one does: the
+// file forms reach ReadFile through the kind zemFieldKind was given.
 template <class Kind, class T> struct zemFieldKind
 {
     static constexpr bool FAILURE_ENDS_SECTION = false;
@@ -409,7 +413,7 @@ public:
     explicit zemFieldFileOut(zemFileOut& file) : m_file(file) {}
     template <class T, class Kind> void Field(const char* key, T& v, const Kind& kind, unsigned where = zemField::BOTH)
     {
-        if (where & zemField::FILE)
+        if ((where & zemField::FILE) && !(where & zemField::UNWRITTEN))
             kind.WriteFile(zemFieldLine{m_file, key, m_lineEnds}, v);
     }
     void OneLine() { m_lineEnds = false; }
