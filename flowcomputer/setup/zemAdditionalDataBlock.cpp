@@ -1,7 +1,6 @@
 #include "setup/zemAdditionalDataBlock.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/zemCommon.h"
 #include "common/zemFileIn.h"

@@ -1,6 +1,5 @@
 #include "setup/zemSilverlightBlock.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "common/zemCommon.h"

@@ -10,7 +10,6 @@
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
 #include "ids/zemTextTable.h"
-#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 
