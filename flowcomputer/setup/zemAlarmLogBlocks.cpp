@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "ids/zemFCIdManager.h"
-#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 
 namespace
 {
 constexpr uint32_t TAG_ALIS = zemMakeTag("ALIS");
 constexpr uint32_t TAG_ADET = zemMakeTag("ADET");
-constexpr uint32_t TRIGGER_BYTES = 8;
 
 zemSetupBlock* CreateAlarmList(zemSetupData* owner)
 {
@@ -35,187 +30,60 @@ struct Registrar
 } // namespace
 
 zemAlarmLogBlock::zemAlarmLogBlock(zemSetupData* owner, uint32_t slots, bool hasTriggers, const Texts& texts)
-    : zemSetupBlock(owner), m_slots(slots), m_hasTriggers(hasTriggers), m_texts(texts)
+    : zemFieldBlock(owner), m_slots(slots), m_hasTriggers(hasTriggers), m_texts(texts)
 {
 }
 
-zemAlarmLogBlock::~zemAlarmLogBlock()
+bool zemAlarmLogBlock::SlotTable::ReadImage(zemDataBlock& image, std::vector<Slot>& v) const
 {
-    DeleteTriggers();
-}
-
-void zemAlarmLogBlock::DeleteTriggers()
-{
-    for (zemAlarmTrigger* trigger : m_triggers)
-        delete trigger;
-    m_triggers.clear();
-}
-
-uint32_t zemAlarmLogBlock::DoGetSize()
-{
-    // count, slots, two access levels; the details log adds n and the triggers
-    uint32_t size = HEADER_SIZE + 2 + 4 * GetSlotCount() + 4;
-    if (m_hasTriggers)
-        size += 4 + TRIGGER_BYTES * uint32_t(m_triggers.size());
-    return size;
-}
-
-void zemAlarmLogBlock::DoRead()
-{
-    ReadU16(m_idCount);
-    for (Slot& slot : m_slots)
+    for (Slot& slot : v)
     {
-        ReadU16(slot.idNumber);
-        ReadU16(slot.element);
+        image.ReadU16(slot.idNumber);
+        image.ReadU16(slot.element);
     }
-    ReadU16(m_readAccess);
-    ReadU16(m_writeAccess);
-    if (!m_hasTriggers)
-        return;
-    uint32_t count = 0;
-    ReadU32(count);
-    // A count beyond the payload's bytes cannot be real triggers.
-    count = std::min(count, GetRemaining() / TRIGGER_BYTES);
-    m_triggers.reserve(m_triggers.size() + count);
-    for (uint32_t i = 0; i < count; ++i)
+    return true;
+}
+
+void zemAlarmLogBlock::SlotTable::WriteImage(zemDataBlock& image, const std::vector<Slot>& v) const
+{
+    for (const Slot& slot : v)
     {
-        uint16_t idNumber = 0, element = 0;
-        ReadU16(idNumber);
-        ReadU16(element);
-        zemAlarmTrigger* trigger = new zemAlarmTrigger;
-        trigger->reference = zemIdReference(idNumber, element);
-        ReadU32(trigger->mask);
-        m_triggers.push_back(trigger);
+        image.WriteU16(slot.idNumber);
+        image.WriteU16(slot.element);
     }
 }
 
-void zemAlarmLogBlock::DoWrite()
+bool zemAlarmLogBlock::SlotTable::ReadFile(zemFileIn& file, std::vector<Slot>& v) const
 {
-    WriteU16(m_idCount);
-    for (const Slot& slot : m_slots)
+    for (Slot& slot : v)
     {
-        WriteU16(slot.idNumber);
-        WriteU16(slot.element);
+        file.ReadUInt16(slot.idNumber);
+        file.ReadUInt16(slot.element);
     }
-    WriteU16(m_readAccess);
-    WriteU16(m_writeAccess);
-    if (!m_hasTriggers)
-        return;
-    WriteU32(uint32_t(m_triggers.size()));
-    for (const zemAlarmTrigger* trigger : m_triggers)
-    {
-        WriteU16(trigger->reference.GetIdNumber());
-        WriteU16(trigger->reference.GetElementIndex());
-        WriteU32(trigger->mask);
-    }
+    return true;
 }
 
-void zemAlarmLogBlock::DoWriteFile(zemFileOut& file)
+void zemAlarmLogBlock::SlotTable::WriteValue(zemFileOut& file, const std::vector<Slot>& v) const
 {
-    zemWriteLineUInt16(file, "NUM_IDS", m_idCount);
-    file.WriteKey("ID_LIST");
-    for (const Slot& slot : m_slots)
+    for (const Slot& slot : v)
     {
         file.WriteUInt16(slot.idNumber);
         file.WriteUInt16(slot.element);
     }
-    file.WriteKey("\n");
-    zemWriteLineUInt16(file, "READACCESS", m_readAccess);
-    zemWriteLineUInt16(file, "WRITEACCESS", m_writeAccess);
-    if (!m_hasTriggers)
-        return;
-    zemFCIdManager* manager = zemGetBlockIdManager(*this);
-    for (const zemAlarmTrigger* trigger : m_triggers)
-    {
-        file.WriteKey("ALARM");
-        file.WriteString(manager ? trigger->reference.GetId(*manager)->GetUniqueName() : wxString());
-        file.WriteKey("ALARMMASK");
-        file.WriteUInt32(trigger->mask);
-        file.WriteKey("ENDALARM");
-        file.WriteKey("\n");
-    }
 }
 
-void zemAlarmLogBlock::DoReadFile(zemFileIn& file)
+bool zemAlarmLogBlock::SlotTable::Same(const std::vector<Slot>& a, const std::vector<Slot>& b) const
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "NUM_IDS", "ID_LIST",   "READACCESS",
-                                       "WRITEACCESS",     "ALARM",   "ALARMMASK", nullptr};
-    zemFCIdManager* manager = zemGetBlockIdManager(*this);
-    zemAlarmTrigger* current = nullptr;
-    for (;;)
-    {
-        const int key = zemReadKeyChoice(file, keys);
-        switch (key)
-        {
-        case 0:
-            return;
-        case 1:
-            file.ReadUInt16(m_idCount);
-            break;
-        case 2:
-            for (Slot& slot : m_slots)
-            {
-                file.ReadUInt16(slot.idNumber);
-                file.ReadUInt16(slot.element);
-            }
-            break;
-        case 3:
-            file.ReadUInt16(m_readAccess);
-            break;
-        case 4:
-            file.ReadUInt16(m_writeAccess);
-            break;
-        case 5:
-        case 6:
-            if (!m_hasTriggers)
-                break; // the alarm list log has no such keys
-            if (key == 5)
-            {
-                wxString name;
-                file.ReadString(name);
-                current = nullptr;
-                zemIdType* id = manager ? manager->FindByName(name, true) : nullptr;
-                if (id && !zemIdType::IsEmptyId(id))
-                {
-                    current = new zemAlarmTrigger;
-                    current->reference = id->GetReference();
-                    m_triggers.push_back(current);
-                }
-            }
-            else if (current)
-                file.ReadUInt32(current->mask);
-            break;
-        case -2:
-            ReportError(zemTranslate("Internal File Error"),
-                        wxString::Format("pFile->Switch returned -2 (%s::DoReadFile)", m_texts.className));
-            return;
-        default:
-            break;
-        }
-    }
+    const size_t compared = std::min<size_t>(used, std::min(a.size(), b.size()));
+    for (size_t i = 0; i < compared; ++i)
+        if (a[i].idNumber != b[i].idNumber)
+            return false;
+    return true;
 }
 
 bool zemAlarmLogBlock::IsEqual(zemSetupBlock* other)
 {
-    const zemAlarmLogBlock* log = dynamic_cast<const zemAlarmLogBlock*>(other);
-    if (!log || log->GetType() != GetType() || log->m_idCount != m_idCount)
-        return false;
-    // Element indexes take no part: the pages edit only the id numbers.
-    const uint32_t used = std::min<uint32_t>(m_idCount, GetSlotCount());
-    for (uint32_t i = 0; i < used; ++i)
-        if (m_slots[i].idNumber != log->m_slots[i].idNumber)
-            return false;
-    if (m_readAccess != log->m_readAccess || m_writeAccess != log->m_writeAccess)
-        return false;
-    if (!m_hasTriggers)
-        return true;
-    if (m_triggers.size() != log->m_triggers.size())
-        return false;
-    for (size_t i = 0; i < m_triggers.size(); ++i)
-        if (m_triggers[i]->reference != log->m_triggers[i]->reference ||
-            m_triggers[i]->mask != log->m_triggers[i]->mask)
-            return false;
-    return true;
+    return other && other->GetType() == GetType() && zemFieldBlock::IsEqual(other);
 }
 
 zemAuditRecordList zemAlarmLogBlock::GetAuditRecords(zemSetupAuditFactory& factory)
@@ -280,10 +148,21 @@ uint32_t zemAlarmDetailsBlock::GetType() const
     return TAG_ADET;
 }
 
+std::vector<zemAlarmTrigger*> zemAlarmDetailsBlock::GetAlarms() const
+{
+    std::vector<zemAlarmTrigger*> alarms;
+    for (const auto& trigger : m_triggers)
+        alarms.push_back(trigger.get());
+    return alarms;
+}
+
 void zemAlarmDetailsBlock::SetAlarms(const std::vector<zemAlarmTrigger*>& alarms)
 {
-    for (zemAlarmTrigger* trigger : m_triggers)
-        if (std::find(alarms.begin(), alarms.end(), trigger) == alarms.end())
-            delete trigger;
-    m_triggers = alarms;
+    // An entry handed back in stays alive; every other old entry goes.
+    for (auto& trigger : m_triggers)
+        if (std::find(alarms.begin(), alarms.end(), trigger.get()) != alarms.end())
+            (void)trigger.release();
+    m_triggers.clear();
+    for (zemAlarmTrigger* trigger : alarms)
+        m_triggers.emplace_back(trigger);
 }

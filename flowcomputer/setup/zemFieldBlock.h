@@ -33,9 +33,17 @@ protected:
     int ReadSection(zemFileIn& file)
     {
         const int read = zemReadFileFields(file, Self(), {"_BLOCK_DATA_END"});
-        if (read == zemField::SECTION_CUT)
-            this->ReportError(zemTranslate("Internal File Error"),
-                              wxString::Format("pFile->Switch returned -2 (%s::DoReadFile)", GetClassName()));
+        if (read == zemField::RECORD_CUT)
+            ReportRecordCut();
+        else if (read == zemField::SECTION_CUT)
+            ReportSectionCut();
         return read;
     }
+    void ReportSectionCut()
+    {
+        this->ReportError(zemTranslate("Internal File Error"),
+                          wxString::Format("pFile->Switch returned -2 (%s::DoReadFile)", GetClassName()));
+    }
+    // The file ended inside a record that its end key completes.
+    virtual void ReportRecordCut() { ReportSectionCut(); }
 };

@@ -8,6 +8,7 @@
 #include "common/zemFileOut.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemDataBlock.h"
+#include "setup/zemFieldRecords.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupFields.h"
 
@@ -207,6 +208,10 @@ template <> SectionKeys KeysOf<zemAnalogueOutput>()
 {
     return {"AOP", false, "ENDAOP"};
 }
+template <> SectionKeys KeysOf<zemDigitalOutput>()
+{
+    return {"DOP", false, "ENDDOP"};
+}
 template <> SectionKeys KeysOf<zemHardwareStage>()
 {
     return {nullptr, false, "ENDOUTPUTS"};
@@ -281,166 +286,39 @@ template <class Io, class B> void zemAnalogueOutput::Fields(Io& io, B& b, zemFCI
 
 // --- digital output ---
 
-int zemDigitalOutput::ReadFile(zemFileIn& file, zemFCIdManager* ids)
+namespace
 {
-    static const char* const keys[] = {"ENDDOP", "ID",        "MODE",     "ONTIME", "OFFTIME",
-                                       "ALARM",  "ALARMMASK", "ENDALARM", "SCALE",  nullptr};
-    zemDigitalOutputAlarm* current = nullptr;
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return 0;
-        case 1:
-            m_id = ReadReferenceByName(file, ids);
-            break;
-        case 2:
-            file.ReadUInt8(m_mode);
-            break;
-        case 3:
-            file.ReadUInt8(m_onTime);
-            break;
-        case 4:
-            file.ReadUInt8(m_offTime);
-            break;
-        case 5: {
-            const zemIdReference id = ReadReferenceByName(file, ids);
-            current = nullptr;
-            if (NamesAnId(id, ids))
-            {
-                m_alarms.emplace_back(new zemDigitalOutputAlarm(id, 0));
-                current = m_alarms.back().get();
-            }
-            break;
-        }
-        case 6:
-            // Without an entry the value stays unread; the next key read passes over it.
-            if (current)
-            {
-                uint32_t mask = 0;
-                if (file.ReadUInt32(mask))
-                    current->SetMask(mask);
-            }
-            break;
-        case 7:
-            current = nullptr;
-            break;
-        case 8:
-            file.ReadDouble(m_scale);
-            break;
-        case -2:
-            return -2;
-        default:
-            break;
-        }
-    }
+// The alarms of the digital output; an alarm is kept only when it names an id.
+struct OutputAlarms : zemFieldRecordForm
+{
+    explicit OutputAlarms(zemFCIdManager* ids) : zemFieldRecordForm(4, 8, "ENDALARM"), ids(ids) {}
+    template <class Io, class R> void operator()(Io& io, R& alarm) const { zemSetupFieldAccess::Visit(io, alarm, ids); }
+    bool KeepImage(const zemDigitalOutputAlarm& alarm) const { return NamesAnId(alarm.GetId(), ids); }
+    bool KeepFile(const zemDigitalOutputAlarm& alarm) const { return NamesAnId(alarm.GetId(), ids); }
+
+    zemFCIdManager* ids;
+};
+} // namespace
+
+template <class Io, class B> void zemDigitalOutputAlarm::Fields(Io& io, B& b, zemFCIdManager* ids)
+{
+    io.OneLine();
+    io.Field("ALARM", b.m_id, NamedId(ids));
+    io.U32("ALARMMASK", b.m_mask);
 }
 
-void zemDigitalOutput::DoRead(zemDataBlock& block, zemFCIdManager* ids)
+template <class Io, class B> void zemDigitalOutput::Fields(Io& io, B& b, zemFCIdManager* ids)
 {
-    block.ReadU8(m_mode);
-    if (GetMode() == MODE_ID)
-    {
-        ReadReference(block, m_id);
-    }
-    else if (GetMode() == MODE_ALARMS)
-    {
-        uint32_t count = 0;
-        block.ReadU32(count);
-        // Entries are read while the image holds them, whatever the count claims.
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            zemIdReference id;
-            if (!ReadReference(block, id))
-                break;
-            const uint32_t before = block.GetOffset();
-            uint32_t mask = 0;
-            block.ReadU32(mask);
-            if (block.GetOffset() - before != 4)
-                break;
-            if (NamesAnId(id, ids))
-                m_alarms.emplace_back(new zemDigitalOutputAlarm(id, mask));
-        }
-    }
-}
-
-void zemDigitalOutput::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
-{
-    file.WriteKey("DOP");
-    file.WriteKey("ID");
-    file.WriteString(NameOf(m_id, ids));
-    file.WriteKey("MODE");
-    file.WriteUInt8(m_mode);
-    file.WriteKey("ONTIME");
-    file.WriteUInt8(m_onTime);
-    file.WriteKey("OFFTIME");
-    file.WriteUInt8(m_offTime);
-    file.WriteKey("SCALE");
-    file.WriteDouble(m_scale);
-    for (const auto& alarm : m_alarms)
-    {
-        file.WriteKey("ALARM");
-        file.WriteString(NameOf(alarm->GetId(), ids));
-        file.WriteKey("ALARMMASK");
-        file.WriteUInt32(alarm->GetMask());
-        file.WriteKey("ENDALARM");
-    }
-    file.WriteKey("ENDDOP");
-    file.WriteKey("\n");
-}
-
-void zemDigitalOutput::DoWrite(zemDataBlock& block) const
-{
-    block.WriteU8(m_mode);
-    if (GetMode() == MODE_ALARMS)
-    {
-        block.WriteU32(uint32_t(m_alarms.size()));
-        for (const auto& alarm : m_alarms)
-        {
-            WriteReference(block, alarm->GetId());
-            block.WriteU32(alarm->GetMask());
-        }
-    }
-    else if (GetMode() == MODE_ID)
-    {
-        WriteReference(block, m_id);
-    }
-}
-
-bool zemDigitalOutput::IsEqual(const zemDigitalOutput& other) const
-{
-    if (m_mode != other.m_mode)
-        return false;
-    switch (GetMode())
-    {
-    case MODE_ALARMS:
-        if (m_alarms.size() != other.m_alarms.size())
-            return false;
-        for (size_t i = 0; i < m_alarms.size(); ++i)
-            if (m_alarms[i]->GetId() != other.m_alarms[i]->GetId() ||
-                m_alarms[i]->GetMask() != other.m_alarms[i]->GetMask())
-                return false;
-        return true;
-    case MODE_ID:
-        return m_id == other.m_id;
-    default:
-        return true;
-    }
-}
-
-void zemDigitalOutput::CopyFrom(const zemDigitalOutput& other)
-{
-    if (&other == this)
-        return;
-    m_mode = other.m_mode;
-    m_id = other.m_id;
-    m_onTime = other.m_onTime;
-    m_offTime = other.m_offTime;
-    m_scale = other.m_scale;
-    m_alarms.clear();
-    for (const auto& alarm : other.m_alarms)
-        m_alarms.emplace_back(new zemDigitalOutputAlarm(*alarm));
+    io.OneLine();
+    io.U8(nullptr, b.m_mode, zemField::IMAGE);
+    io.Field(nullptr, b.m_id, NamedId(ids), zemField::If(b.GetMode() == MODE_ID, zemField::IMAGE));
+    io.Records(nullptr, b.m_alarms, OutputAlarms(ids), zemField::If(b.GetMode() == MODE_ALARMS, zemField::IMAGE));
+    io.Field("ID", b.m_id, NamedId(ids), zemField::FILE | zemField::COPY_ONLY);
+    io.U8("MODE", b.m_mode, zemField::FILE | zemField::UNCOMPARED);
+    io.U8("ONTIME", b.m_onTime, zemField::FILE | zemField::COPY_ONLY);
+    io.U8("OFFTIME", b.m_offTime, zemField::FILE | zemField::COPY_ONLY);
+    io.Double("SCALE", b.m_scale, zemField::FILE | zemField::COPY_ONLY);
+    io.Records(nullptr, b.m_alarms, OutputAlarms(ids), zemField::FILE | zemField::COPY_ONLY);
 }
 
 void zemDigitalOutput::SetInverted(bool inverted)
@@ -544,4 +422,5 @@ template <class Part> bool zemListedHardwarePart<Part>::IsEqual(const Part& othe
 template class zemListedHardwarePart<zemHartTransmitter>;
 template class zemListedHardwarePart<zemHartLoop>;
 template class zemListedHardwarePart<zemAnalogueOutput>;
+template class zemListedHardwarePart<zemDigitalOutput>;
 template class zemListedHardwarePart<zemHardwareStage>;

@@ -17,8 +17,8 @@ class zemFileOut;
 // The unit's output hardware as the "HARD" block carries it: one digital
 // output, one current output and one HART loop of three transmitters. Each
 // part knows its device form (big-endian, at the block cursor), its keyword
-// section of the setup file and its comparison and copy; all but the digital
-// output from one field list (setup/zemSetupFields.h). File readers start
+// section of the setup file and its comparison and copy, from one field
+// list (setup/zemSetupFields.h). File readers start
 // after their opening key and return 0 at their end key, -2 when the file
 // gives no further key. A null dictionary resolves every name to no id.
 
@@ -117,6 +117,8 @@ private:
 // One alarm a digital output driven by the alarm list follows.
 class zemDigitalOutputAlarm
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     zemDigitalOutputAlarm() = default;
     zemDigitalOutputAlarm(const zemIdReference& id, uint32_t mask) : m_id(id), m_mask(mask) {}
@@ -128,12 +130,19 @@ public:
     void SetMask(uint32_t mask) { m_mask = mask; }
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     zemIdReference m_id;
     uint32_t m_mask = 0;
 };
 
-class zemDigitalOutput
+// Its image holds the mode and what the mode uses: the id in id mode, the
+// alarms in alarm mode; only those are compared. Its file holds every
+// setting. Reads append to the alarm list and drop entries that name no id.
+class zemDigitalOutput : public zemListedHardwarePart<zemDigitalOutput>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     static constexpr uint8_t INVERTED = 0x80;
     enum Mode : uint8_t
@@ -142,20 +151,6 @@ public:
         MODE_ALARMS = 1,
         MODE_ID = 2,
     };
-
-    zemDigitalOutput() = default;
-    virtual ~zemDigitalOutput() = default;
-    zemDigitalOutput(const zemDigitalOutput&) = delete;
-    zemDigitalOutput& operator=(const zemDigitalOutput&) = delete;
-
-    virtual int ReadFile(zemFileIn& file, zemFCIdManager* ids);
-    // Appends to the alarm list; entries that name no id are dropped.
-    virtual void DoRead(zemDataBlock& block, zemFCIdManager* ids);
-    virtual void WriteFile(zemFileOut& file, zemFCIdManager* ids) const;
-    virtual void DoWrite(zemDataBlock& block) const;
-    // On- and off-time and scale live in the setup file only and are not compared.
-    virtual bool IsEqual(const zemDigitalOutput& other) const;
-    virtual void CopyFrom(const zemDigitalOutput& other);
 
     zemIdReference GetId() const { return m_id; }
     void SetId(const zemIdReference& id) { m_id = id; }
@@ -176,6 +171,8 @@ public:
     void SetAlarms(const std::vector<zemDigitalOutputAlarm*>& alarms);
 
 private:
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     uint8_t m_mode = 0;
     uint8_t m_onTime = 0;
     uint8_t m_offTime = 0;
@@ -210,4 +207,5 @@ private:
 extern template class zemListedHardwarePart<zemHartTransmitter>;
 extern template class zemListedHardwarePart<zemHartLoop>;
 extern template class zemListedHardwarePart<zemAnalogueOutput>;
+extern template class zemListedHardwarePart<zemDigitalOutput>;
 extern template class zemListedHardwarePart<zemHardwareStage>;

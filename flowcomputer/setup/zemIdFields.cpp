@@ -166,3 +166,22 @@ void zemFieldIdString::WriteImage(zemDataBlock& image, const wxString& v) const
     MakeIdString(v, units);
     image.WriteIdString(units);
 }
+
+bool zemFieldIdUnits::ReadFile(zemFileIn& file, zemIdUnits& v) const
+{
+    wxString text;
+    if (!file.ReadString(text))
+        return false;
+    MakeIdString(text, v.data());
+    return true;
+}
+
+void zemFieldIdUnits::WriteValue(zemFileOut& file, const zemIdUnits& v) const
+{
+    file.WriteString(zemIdStringToText(v.data()));
+}
+
+bool zemFieldIdUnits::Same(const zemIdUnits& a, const zemIdUnits& b) const
+{
+    return zemIdStringToText(a.data()) == zemIdStringToText(b.data());
+}

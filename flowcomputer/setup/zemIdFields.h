@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -71,6 +72,22 @@ struct zemFieldIdString : zemFieldKind<zemFieldIdString, wxString>
         line.file.WriteKeyString(line.key, v);
         line.End();
     }
+};
+
+// A text in the unit's 40-unit id string form, as the image holds it; the
+// text up to its first zero unit in the file, and in the comparison.
+using zemIdUnits = std::array<char16_t, zemDataBlock::ID_STRING_UNITS>;
+struct zemFieldIdUnits : zemFieldKind<zemFieldIdUnits, zemIdUnits>
+{
+    bool ReadImage(zemDataBlock& image, zemIdUnits& v) const
+    {
+        image.ReadIdString(v.data());
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const zemIdUnits& v) const { image.WriteIdString(v.data()); }
+    bool ReadFile(zemFileIn& file, zemIdUnits& v) const;
+    void WriteValue(zemFileOut& file, const zemIdUnits& v) const;
+    bool Same(const zemIdUnits& a, const zemIdUnits& b) const;
 };
 
 // A reference in the image: its id number and element, u16 each.

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -32,6 +33,13 @@
 //   zemField::IMAGE or zemField::FILE  in one form only. A setting that
 //       stands elsewhere in the other form is listed twice, once for each.
 //   | zemField::UNCOMPARED             no part of the comparison or the copy
+//   | zemField::COPY_ONLY              copied, but no part of the comparison
+//   | zemField::UNWRITTEN              read from the file, but not written
+//   zemField::If(present, where)       where, while `present` holds; else
+//       nowhere. A layout that an earlier setting selects names its parts
+//       so: the forms evaluate it as they reach the setting.
+// Several lists of records, each with a list of its own, are io.Records
+// (zemFieldRecords.h).
 namespace zemField
 {
 enum Where : unsigned
@@ -40,13 +48,22 @@ enum Where : unsigned
     FILE = 2,
     BOTH = IMAGE | FILE,
     UNCOMPARED = 4,
+    COPY_ONLY = 8,
+    UNWRITTEN = 16,
 };
+
+constexpr unsigned If(bool present, unsigned where)
+{
+    return present ? where : unsigned(UNCOMPARED);
+}
 
 // What zemReadFileFields gives besides the index of the key that ended the
 // section: the file ended before one, or a setting whose failure ends the
 // section failed.
 constexpr int SECTION_CUT = -2;
 constexpr int SETTING_FAILED = -3;
+// The file ended inside a record that its end key completes (zemFieldRecords.h).
+constexpr int RECORD_CUT = -4;
 } // namespace zemField
 
 // The way into a block's private list for the forms below: a block that
@@ -85,6 +102,28 @@ struct zemFieldLine
     }
 };
 
+// What a kind that takes several keys of a section is told when one of
+// them is read: which, how many times the section named that key before,
+// and what the kind keeps between its keys while the section is read.
+struct zemFieldKeyRead
+{
+    int key;         // from 0, in the order the kind gives its keys
+    int n;           // counts over the whole section
+    uint32_t* marks; // marks[0] is the kind's own, 0 when the section starts
+};
+
+template <class T, class = void> struct zemFieldHasEquality : std::false_type
+{
+};
+template <class T>
+struct zemFieldHasEquality<T, std::void_t<decltype(std::declval<const T&>() == std::declval<const T&>())>>
+    : std::true_type
+{
+};
+template <class T> struct zemFieldHasEquality<std::vector<T>> : zemFieldHasEquality<T>
+{
+};
+
 // A setting's forms. A kind derives from zemFieldKind<Kind, T> and gives
 //   bool ReadImage(zemDataBlock&, T&) const      false stops the image read
 //   void WriteImage(zemDataBlock&, const T&) const
@@ -93,20 +132,46 @@ struct zemFieldLine
 //       section names the key
 //   void WriteValue(zemFileOut&, const T&) const the values after the key,
 //       or WriteFile(const zemFieldLine&, const T&) for the whole entry
-// and, where == and = do not say it, Same(a, b) and Copy(to, from); a list
+// and, where == and = do not say it, Same(a, b) and Copy(to, from) (a value
+// without == or = stands UNCOMPARED when its kind gives neither); a list
 // a section gives anew clears itself in StartFile(T&). A kind whose failed
-// file read ends the section says FAILURE_ENDS_SECTION.
+// file read ends the section says FAILURE_ENDS_SECTION. A kind that takes
+// several keys gives their number in FileKeyCount() (the same at every
+// call), appends them in FileKeys(key, keys) and reads one in
+// ReadFileKey(zemFileIn&, T&, const zemFieldKeyRead&); when the file ends
+// first, CutFile(T&, marks) is told and says whether it dropped what it read.
+// A kind derived from another kind reads the file as that one does: the
+// file forms reach ReadFile through the kind zemFieldKind was given.
 template <class Kind, class T> struct zemFieldKind
 {
     static constexpr bool FAILURE_ENDS_SECTION = false;
 
-    bool Same(const T& a, const T& b) const { return a == b; }
-    void Copy(T& to, const T& from) const { to = from; }
+    bool Same(const T& a, const T& b) const
+    {
+        if constexpr (zemFieldHasEquality<T>::value)
+            return a == b;
+        else
+            return &a == &b;
+    }
+    void Copy(T& to, const T& from) const
+    {
+        if constexpr (std::is_copy_assignable_v<T>)
+            to = from;
+    }
     void StartFile(T&) const {}
     // A kind listed in one form only leaves out the other's calls.
     bool ReadImage(zemDataBlock&, T&) const { return true; }
     void WriteImage(zemDataBlock&, const T&) const {}
+    bool ReadFile(zemFileIn&, T&) const { return true; }
+    void WriteValue(zemFileOut&, const T&) const {}
     bool ReadFileAt(zemFileIn& file, T& v, int) const { return static_cast<const Kind&>(*this).ReadFile(file, v); }
+    int FileKeyCount() const { return 1; }
+    void FileKeys(const char* key, std::vector<const char*>& keys) const { keys.push_back(key); }
+    bool ReadFileKey(zemFileIn& file, T& v, const zemFieldKeyRead& read) const
+    {
+        return static_cast<const Kind&>(*this).ReadFileAt(file, v, read.n);
+    }
+    bool CutFile(T&, uint32_t*) const { return false; }
     void WriteFile(const zemFieldLine& line, const T& v) const
     {
         line.file.WriteKey(line.key);
@@ -151,6 +216,17 @@ template <class T> struct zemFieldNumber : zemFieldKind<zemFieldNumber<T>, T>
         else
             return file.ReadDouble(v);
     }
+    void WriteValue(zemFileOut& file, const T& v) const
+    {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            file.WriteUInt8(v);
+        else if constexpr (std::is_same_v<T, uint16_t>)
+            file.WriteUInt16(v);
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            file.WriteUInt32(v);
+        else
+            file.WriteDouble(v);
+    }
     void WriteFile(const zemFieldLine& line, const T& v) const
     {
         if constexpr (std::is_same_v<T, uint8_t>)
@@ -194,10 +270,31 @@ struct zemFieldText : zemFieldKind<zemFieldText, wxString>
     }
 };
 
+// A flag: one byte, 0 or 1, in the image; the file's typed truth value.
+struct zemFieldBool : zemFieldKind<zemFieldBool, bool>
+{
+    bool ReadImage(zemDataBlock& image, bool& v) const
+    {
+        uint8_t byte = v ? 1 : 0;
+        image.ReadU8(byte);
+        v = byte != 0;
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const bool& v) const { image.WriteU8(v ? 1 : 0); }
+    bool ReadFile(zemFileIn& file, bool& v) const { return file.ReadBool(v); }
+    void WriteValue(zemFileOut& file, const bool& v) const { file.WriteBool(v); }
+};
+
 // A key older files have: its number is read and dropped, never written.
 template <class T> struct zemFieldReadOnly : zemFieldNumber<T>
 {
     void WriteFile(const zemFieldLine&, const T&) const {}
+};
+
+// A key older files have whose values are passed over; never written.
+struct zemFieldOlderKey : zemFieldKind<zemFieldOlderKey, bool>
+{
+    void WriteFile(const zemFieldLine&, const bool&) const {}
 };
 
 // A file key with the count of a list, before its entries: read as a hint
@@ -228,6 +325,8 @@ struct zemFieldFittingText : zemFieldText
         return true;
     }
 };
+
+template <class List, class Form> struct zemFieldRecords;
 
 // The calls every form takes, each turned into a Field of the form.
 template <class Io> class zemFieldIo
@@ -260,6 +359,13 @@ public:
         zemFieldText kind;
         kind.units = units;
         static_cast<Io&>(*this).Field(key, v, kind, where);
+    }
+    // A list of records whose settings `form` lists (zemFieldRecords.h);
+    // `open` is the file key that opens one, null when its first key does.
+    template <class List, class Form>
+    void Records(const char* open, List& list, const Form& form, unsigned where = zemField::BOTH)
+    {
+        static_cast<Io&>(*this).Field(open, list, zemFieldRecords<std::remove_const_t<List>, Form>(form, open), where);
     }
     void OneLine() {}
 
@@ -307,7 +413,7 @@ public:
     explicit zemFieldFileOut(zemFileOut& file) : m_file(file) {}
     template <class T, class Kind> void Field(const char* key, T& v, const Kind& kind, unsigned where = zemField::BOTH)
     {
-        if (where & zemField::FILE)
+        if ((where & zemField::FILE) && !(where & zemField::UNWRITTEN))
             kind.WriteFile(zemFieldLine{m_file, key, m_lineEnds}, v);
     }
     void OneLine() { m_lineEnds = false; }
@@ -321,11 +427,12 @@ private:
 class zemFieldFileKeys : public zemFieldIo<zemFieldFileKeys>
 {
 public:
+    zemFieldFileKeys() = default;
     explicit zemFieldFileKeys(std::initializer_list<const char*> ends) : m_keys(ends) {}
-    template <class T, class Kind> void Field(const char* key, T&, const Kind&, unsigned where = zemField::BOTH)
+    template <class T, class Kind> void Field(const char* key, T&, const Kind& kind, unsigned where = zemField::BOTH)
     {
         if (where & zemField::FILE)
-            m_keys.push_back(key);
+            kind.FileKeys(key, m_keys);
     }
     const char* const* Table()
     {
@@ -334,6 +441,7 @@ public:
         return m_keys.data();
     }
     size_t Count() const { return m_keys.size(); }
+    const std::vector<const char*>& Keys() const { return m_keys; }
 
 private:
     std::vector<const char*> m_keys;
@@ -351,14 +459,23 @@ public:
 };
 
 // Reads the values of the file entry the key table's index names, for the
-// n-th time the section names its key.
+// n-th time the section names its key; `marks` holds what the kinds keep
+// between keys, one for each of the table's keys.
 class zemFieldFileIn : public zemFieldIo<zemFieldFileIn>
 {
 public:
-    zemFieldFileIn(zemFileIn& file, int key, int n, int ends) : m_file(file), m_key(key), m_n(n), m_at(ends - 1) {}
+    zemFieldFileIn(zemFileIn& file, int key, int n, uint32_t* marks, int ends)
+        : m_file(file), m_key(key), m_n(n), m_marks(marks), m_at(ends - 1)
+    {
+    }
     template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
     {
-        if ((where & zemField::FILE) && ++m_at == m_key && !kind.ReadFileAt(m_file, v, m_n))
+        if (!(where & zemField::FILE))
+            return;
+        const int first = m_at + 1;
+        m_at += kind.FileKeyCount();
+        if (m_key >= first && m_key <= m_at &&
+            !kind.ReadFileKey(m_file, v, zemFieldKeyRead{m_key - first, m_n, m_marks + first}))
             m_failed = m_failed || Kind::FAILURE_ENDS_SECTION;
     }
     bool Failed() const { return m_failed; }
@@ -367,8 +484,30 @@ private:
     zemFileIn& m_file;
     int m_key;
     int m_n;
-    int m_at; // the table's index of the entry visited last
+    uint32_t* m_marks;
+    int m_at; // the table's index of the last key of the entry visited last
     bool m_failed = false;
+};
+
+// Tells each file entry's kind that the file ended inside the section.
+class zemFieldFileCut : public zemFieldIo<zemFieldFileCut>
+{
+public:
+    zemFieldFileCut(uint32_t* marks, int ends) : m_marks(marks), m_at(ends - 1) {}
+    template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
+    {
+        if (!(where & zemField::FILE))
+            return;
+        const int first = m_at + 1;
+        m_at += kind.FileKeyCount();
+        m_dropped = kind.CutFile(v, m_marks + first) || m_dropped;
+    }
+    bool Dropped() const { return m_dropped; }
+
+private:
+    uint32_t* m_marks;
+    int m_at;
+    bool m_dropped = false;
 };
 
 // The compared settings of one block, for comparing or copying another of
@@ -430,7 +569,7 @@ public:
     template <class T, class Kind> void Field(const char*, T& v, const Kind& kind, unsigned where = zemField::BOTH)
     {
         const auto* other = Other<std::remove_const_t<T>, Kind>(where);
-        if (other && m_same)
+        if (other && m_same && !(where & zemField::COPY_ONLY))
             m_same = kind.Same(v, *other);
     }
     bool Same() const { return m_same && Complete(); }
@@ -481,8 +620,10 @@ template <class B> void zemWriteFileFields(zemFileOut& file, const B& b)
 }
 
 // Reads entries up to one of the keys that end the section: the index of the
-// one read, zemField::SECTION_CUT when the file gives no key first,
-// zemField::SETTING_FAILED when a setting whose failure ends it failed.
+// one read, zemField::SECTION_CUT when the file gives no key first (or
+// zemField::RECORD_CUT when it ended inside a record its end key
+// completes), zemField::SETTING_FAILED when a setting whose failure ends it
+// failed.
 template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer_list<const char*> ends)
 {
     const int endCount = int(ends.size());
@@ -492,14 +633,21 @@ template <class B> int zemReadFileFields(zemFileIn& file, B& b, std::initializer
     zemSetupFieldAccess::Visit(keys, b);
     const char* const* table = keys.Table();
     std::vector<int> seen(keys.Count(), 0);
+    std::vector<uint32_t> marks(keys.Count(), 0);
     for (;;)
     {
         const int key = zemReadKeyChoice(file, table);
-        if (key == zemField::SECTION_CUT || (key >= 0 && key < endCount))
+        if (key == zemField::SECTION_CUT)
+        {
+            zemFieldFileCut cut(marks.data(), endCount);
+            zemSetupFieldAccess::Visit(cut, b);
+            return cut.Dropped() ? zemField::RECORD_CUT : zemField::SECTION_CUT;
+        }
+        if (key >= 0 && key < endCount)
             return key;
         if (key < 0)
             continue;
-        zemFieldFileIn in(file, key, seen[size_t(key)]++, endCount);
+        zemFieldFileIn in(file, key, seen[size_t(key)]++, marks.data(), endCount);
         zemSetupFieldAccess::Visit(in, b);
         if (in.Failed())
             return zemField::SETTING_FAILED;

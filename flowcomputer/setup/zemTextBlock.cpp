@@ -10,7 +10,6 @@
 #include "common/zemProgressMonitor.h"
 #include "common/zemTextCodec.h"
 #include "ids/zemTextTable.h"
-#include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 
@@ -41,6 +40,34 @@ bool IsTableId(uint64_t textId)
 {
     return textId >= 1 && textId <= zemTextTable::COUNT;
 }
+
+// A wide string at a payload offset; false when it does not lie inside.
+bool ReadStringAt(zemDataBlock& image, uint32_t offset, wxString& text)
+{
+    const uint64_t at = uint64_t(zemSetupBlock::HEADER_SIZE) + offset;
+    const uint32_t back = image.GetOffset();
+    if (at + 2 > uint64_t(back) + image.GetRemaining())
+        return false;
+    image.SetOffset(uint32_t(at));
+    uint16_t count = 0;
+    image.ReadU16(count);
+    // The count is outside input: read no more units than the payload holds.
+    const uint32_t units = std::min<uint32_t>(count >= 2 ? count / 2u - 1u : 0u, image.GetRemaining() / 2);
+    std::u16string read;
+    read.reserve(units);
+    for (uint32_t i = 0; i < units; ++i)
+    {
+        uint16_t unit = 0;
+        image.ReadU16(unit);
+        read.push_back(char16_t(unit));
+    }
+    const size_t zero = read.find(u'\0');
+    if (zero != std::u16string::npos)
+        read.resize(zero);
+    text = zemFromUtf16(read);
+    image.SetOffset(back);
+    return true;
+}
 } // namespace
 
 uint32_t zemTextBlock::GetType() const
@@ -53,86 +80,97 @@ uint32_t zemTextBlock::GetHighestTextId() const
     return m_texts.empty() ? 0 : m_texts.rbegin()->first;
 }
 
-uint32_t zemTextBlock::DoGetSize()
+bool zemTextBlock::Layout::ReadImage(zemDataBlock& image, zemTextBlock& v) const
 {
-    uint32_t size = HEADER_SIZE + FIXED_PART + 4 * GetHighestTextId() + StringBytes(m_languageName);
-    for (const auto& text : m_texts)
-        size += StringBytes(text.second);
-    return size;
-}
-
-bool zemTextBlock::ReadStringAt(uint32_t offset, wxString& text)
-{
-    const uint64_t at = uint64_t(HEADER_SIZE) + offset;
-    if (at + 2 > m_nSize)
-        return false;
-    const uint32_t back = GetOffset();
-    SetOffset(uint32_t(at));
-    uint16_t count = 0;
-    ReadU16(count);
-    // The count is outside input: read no more units than the payload holds.
-    const uint32_t units = std::min<uint32_t>(count >= 2 ? count / 2u - 1u : 0u, GetRemaining() / 2);
-    std::u16string read;
-    read.reserve(units);
-    for (uint32_t i = 0; i < units; ++i)
-    {
-        uint16_t unit = 0;
-        ReadU16(unit);
-        read.push_back(char16_t(unit));
-    }
-    const size_t zero = read.find(u'\0');
-    if (zero != std::u16string::npos)
-        read.resize(zero);
-    text = zemFromUtf16(read);
-    SetOffset(back);
-    return true;
-}
-
-void zemTextBlock::DoRead()
-{
-    m_texts.clear();
+    v.m_texts.clear();
     uint8_t flags = 0;
-    ReadU8(flags);
-    m_hidden = flags == FLAG_HIDDEN;
-    m_used = flags == FLAG_USED;
+    image.ReadU8(flags);
+    v.m_hidden = flags == FLAG_HIDDEN;
+    v.m_used = flags == FLAG_USED;
     uint32_t nameOffset = 0;
-    ReadU32(nameOffset);
-    if (nameOffset == 0 || !ReadStringAt(nameOffset, m_languageName))
-        m_languageName = "UNDEFINED LANGUAGE NAME";
+    image.ReadU32(nameOffset);
+    if (nameOffset == 0 || !ReadStringAt(image, nameOffset, v.m_languageName))
+        v.m_languageName = "UNDEFINED LANGUAGE NAME";
     uint32_t highest = 0;
-    ReadU32(highest);
+    image.ReadU32(highest);
     // Only the table's ids, and only entries the payload holds.
-    highest = std::min({highest, zemTextTable::COUNT, GetRemaining() / 4});
+    highest = std::min({highest, zemTextTable::COUNT, image.GetRemaining() / 4});
     for (uint32_t textId = 1; textId <= highest; ++textId)
     {
         uint32_t offset = 0;
-        ReadU32(offset);
+        image.ReadU32(offset);
         wxString text;
-        if (offset != 0 && ReadStringAt(offset, text))
-            SetText(textId, text);
+        if (offset != 0 && ReadStringAt(image, offset, text))
+            PutText(v.m_texts, textId, text);
     }
+    return true;
 }
 
-void zemTextBlock::DoWrite()
+void zemTextBlock::Layout::WriteImage(zemDataBlock& image, const zemTextBlock& v) const
 {
-    const uint32_t highest = GetHighestTextId();
+    const uint32_t highest = v.GetHighestTextId();
     std::vector<uint32_t> table(size_t(highest) + 1, 0);
     const uint32_t nameOffset = FIXED_PART + 4 * highest;
-    uint32_t next = nameOffset + StringBytes(m_languageName);
-    for (const auto& text : m_texts)
+    uint32_t next = nameOffset + StringBytes(v.m_languageName);
+    for (const auto& text : v.m_texts)
     {
         table[text.first] = next;
         next += StringBytes(text.second);
     }
     // The unit reads used before hidden.
-    WriteU8(m_used ? FLAG_USED : m_hidden ? FLAG_HIDDEN : 0);
-    WriteU32(nameOffset);
-    WriteU32(highest);
+    image.WriteU8(v.m_used ? FLAG_USED : v.m_hidden ? FLAG_HIDDEN : 0);
+    image.WriteU32(nameOffset);
+    image.WriteU32(highest);
     for (uint32_t textId = 1; textId <= highest; ++textId)
-        WriteU32(table[textId]);
-    WriteWideString(m_languageName);
-    for (const auto& text : m_texts)
-        WriteWideString(text.second);
+        image.WriteU32(table[textId]);
+    image.WriteWideString(v.m_languageName);
+    for (const auto& text : v.m_texts)
+        image.WriteWideString(text.second);
+}
+
+void zemTextBlock::KeyFlag::WriteFile(const zemFieldLine& line, const uint8_t& v) const
+{
+    if (!v || (unless && *unless))
+        return;
+    line.file.WriteKey(line.key);
+    line.file.WriteKey("\n");
+}
+
+void zemTextBlock::Translations::FileKeys(const char* key, std::vector<const char*>& keys) const
+{
+    keys.push_back(key);
+    keys.push_back(NUMBER_KEY);
+}
+
+bool zemTextBlock::Translations::ReadFileKey(zemFileIn& file, Texts& v, const zemFieldKeyRead& read) const
+{
+    wxString text;
+    if (read.key == 0)
+    {
+        wxString symbol;
+        if (file.ReadString(symbol) && file.ReadString(text))
+        {
+            const int32_t textId = table.FindTextId(symbol);
+            if (textId > 0)
+                PutText(v, uint32_t(textId), text);
+        }
+        return true;
+    }
+    int32_t textId = 0;
+    if (file.ReadInt32(textId) && file.ReadString(text) && textId > 0)
+        PutText(v, uint32_t(textId), text);
+    return true;
+}
+
+void zemTextBlock::Translations::WriteFile(const zemFieldLine& line, const Texts& v) const
+{
+    for (const auto& text : v)
+    {
+        line.file.WriteKey(line.key);
+        line.file.WriteString(table.GetSymbol(text.first));
+        line.file.WriteString(text.second);
+        line.file.WriteKey("\n");
+    }
 }
 
 void zemTextBlock::SetDefaults()
@@ -150,91 +188,6 @@ const zemTextTable& zemTextBlock::GetTextTable() const
     // The symbols are the same in every language.
     static const zemTextTable builtIn;
     return builtIn;
-}
-
-void zemTextBlock::DoWriteFile(zemFileOut& file)
-{
-    zemWriteLineString(file, "LANGUAGENAME", m_languageName);
-    if (m_hidden)
-    {
-        file.WriteKey("HIDDEN");
-        file.WriteKey("\n");
-    }
-    else if (m_used)
-    {
-        file.WriteKey("USED");
-        file.WriteKey("\n");
-    }
-    const zemTextTable& table = GetTextTable();
-    for (const auto& text : m_texts)
-    {
-        file.WriteKey("TEXTIDTXT");
-        file.WriteString(table.GetSymbol(text.first));
-        file.WriteString(text.second);
-        file.WriteKey("\n");
-    }
-}
-
-void zemTextBlock::DoReadFile(zemFileIn& file)
-{
-    static const char* const keys[] = {"_BLOCK_DATA_END", "LANGUAGENAME", "TEXTID", "TEXTIDTXT",
-                                       "HIDDEN",          "USED",         nullptr};
-    m_texts.clear();
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return;
-        case 1:
-            file.ReadString(m_languageName);
-            break;
-        case 2: {
-            int32_t textId = 0;
-            wxString text;
-            if (file.ReadInt32(textId) && file.ReadString(text) && textId > 0)
-                SetText(uint32_t(textId), text);
-            break;
-        }
-        case 3: {
-            wxString symbol, text;
-            if (file.ReadString(symbol) && file.ReadString(text))
-            {
-                const int32_t textId = GetTextTable().FindTextId(symbol);
-                if (textId > 0)
-                    SetText(uint32_t(textId), text);
-            }
-            break;
-        }
-        case 4:
-            m_hidden = 1;
-            break;
-        case 5:
-            m_used = 1;
-            break;
-        case -2:
-            ReportError(zemTranslate("Internal File Error"), "pFile->Switch returned -2 (zemTextBlock::DoReadFile)");
-            return;
-        default:
-            break;
-        }
-    }
-}
-
-bool zemTextBlock::IsEqual(zemSetupBlock* other)
-{
-    const zemTextBlock* language = dynamic_cast<const zemTextBlock*>(other);
-    // The counts too: a removed translation is a change to send and audit.
-    if (!language || language->m_languageName != m_languageName || language->m_hidden != m_hidden ||
-        language->m_used != m_used || language->m_texts.size() != m_texts.size())
-        return false;
-    for (const auto& text : m_texts)
-    {
-        auto it = language->m_texts.find(text.first);
-        if (it == language->m_texts.end() || it->second != text.second)
-            return false;
-    }
-    return true;
 }
 
 zemAuditRecordList zemTextBlock::GetAuditRecords(zemSetupAuditFactory& factory)
@@ -280,12 +233,12 @@ wxString zemTextBlock::GetText(uint32_t textId) const
     return it == m_texts.end() ? wxString() : it->second;
 }
 
-void zemTextBlock::SetText(uint32_t textId, const wxString& text)
+void zemTextBlock::PutText(Texts& texts, uint32_t textId, const wxString& text)
 {
     if (!IsTableId(textId))
         return;
     if (text.empty())
-        m_texts.erase(textId);
+        texts.erase(textId);
     else
-        m_texts[textId] = text;
+        texts[textId] = text;
 }

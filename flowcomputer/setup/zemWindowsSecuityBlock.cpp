@@ -27,59 +27,70 @@ uint32_t zemWindowsSecuityBlock::GetType() const
     return TAG_SECU;
 }
 
-uint32_t zemWindowsSecuityBlock::DoGetSize()
+bool zemWindowsSecuityBlock::PageLevels::ReadImage(zemDataBlock& image, Levels& v) const
 {
-    return HEADER_SIZE + 4 + ENTRY_SIZE * uint32_t(m_access.size());
-}
-
-void zemWindowsSecuityBlock::DoRead()
-{
-    m_access.clear();
+    v.clear();
     uint32_t count = 0;
-    ReadU32(count);
+    image.ReadU32(count);
     // A count beyond the payload's bytes cannot be real entries.
-    count = std::min(count, GetRemaining() / ENTRY_SIZE);
+    count = std::min(count, image.GetRemaining() / ENTRY_SIZE);
     for (uint32_t i = 0; i < count; ++i)
     {
         uint32_t pageId = 0, level = 0;
-        ReadU32(pageId);
-        ReadU32(level);
-        SetPageAccess(pageId, level);
+        image.ReadU32(pageId);
+        image.ReadU32(level);
+        v[pageId] = level;
+    }
+    return true;
+}
+
+void zemWindowsSecuityBlock::PageLevels::WriteImage(zemDataBlock& image, const Levels& v) const
+{
+    image.WriteU32(uint32_t(v.size()));
+    for (const auto& entry : v)
+    {
+        image.WriteU32(entry.first);
+        image.WriteU32(entry.second);
     }
 }
 
-void zemWindowsSecuityBlock::DoWrite()
+void zemWindowsSecuityBlock::PageLevels::FileKeys(const char* key, std::vector<const char*>& keys) const
 {
-    WriteU32(uint32_t(m_access.size()));
-    for (const auto& entry : m_access)
-    {
-        WriteU32(entry.first);
-        WriteU32(entry.second);
-    }
+    keys.push_back(key);
+    keys.push_back(VALUE_KEY);
 }
 
-void zemWindowsSecuityBlock::DoWriteFile(zemFileOut& file)
+bool zemWindowsSecuityBlock::PageLevels::ReadFileKey(zemFileIn& file, Levels& v, const zemFieldKeyRead& read) const
 {
-    for (const auto& entry : m_access)
+    uint32_t& page = read.marks[0];
+    uint32_t value = 0;
+    if (!file.ReadUInt32(value))
+        return true;
+    if (read.key == 0)
+        page = value;
+    else
+        v[page] = value;
+    return true;
+}
+
+void zemWindowsSecuityBlock::PageLevels::WriteFile(const zemFieldLine& line, const Levels& v) const
+{
+    for (const auto& entry : v)
     {
-        file.WriteKey("PAGEID");
-        file.WriteUInt32(entry.first);
-        file.WriteKey("VALUE");
-        file.WriteUInt32(entry.second);
+        line.file.WriteKey(line.key);
+        line.file.WriteUInt32(entry.first);
+        line.file.WriteKey(VALUE_KEY);
+        line.file.WriteUInt32(entry.second);
     }
 }
 
 void zemWindowsSecuityBlock::WriteComparable(zemFileOut& file)
 {
+    Levels restricted;
     for (const auto& entry : m_access)
-    {
-        if (entry.second == 0)
-            continue;
-        file.WriteKey("PAGEID");
-        file.WriteUInt32(entry.first);
-        file.WriteKey("VALUE");
-        file.WriteUInt32(entry.second);
-    }
+        if (entry.second != 0)
+            restricted.insert(entry);
+    PageLevels().WriteFile(zemFieldLine{file, "PAGEID", false}, restricted);
 }
 
 bool zemWindowsSecuityBlock::SaysNothing()
@@ -87,52 +98,6 @@ bool zemWindowsSecuityBlock::SaysNothing()
     for (const auto& entry : m_access)
         if (entry.second != 0)
             return false;
-    return true;
-}
-
-void zemWindowsSecuityBlock::DoReadFile(zemFileIn& file)
-{
-    static const char* const keys[] = {"_BLOCK_DATA_END", "PAGEID", "VALUE", nullptr};
-    m_access.clear();
-    uint32_t pageId = 0;
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return;
-        case 1:
-            file.ReadUInt32(pageId);
-            break;
-        case 2: {
-            uint32_t level = 0;
-            if (file.ReadUInt32(level))
-                SetPageAccess(pageId, level);
-            break;
-        }
-        case -2:
-            ReportError(zemTranslate("Internal File Error"),
-                        "pFile->Switch returned -2 (zemWindowsSecuityBlock::DoReadFile)");
-            return;
-        default:
-            break;
-        }
-    }
-}
-
-bool zemWindowsSecuityBlock::IsEqual(zemSetupBlock* other)
-{
-    const zemWindowsSecuityBlock* security = dynamic_cast<const zemWindowsSecuityBlock*>(other);
-    // The counts too: a lifted restriction must count as a change, or it
-    // would be sent but neither activated nor audited.
-    if (!security || security->m_access.size() != m_access.size())
-        return false;
-    for (const auto& entry : m_access)
-    {
-        auto it = security->m_access.find(entry.first);
-        if (it == security->m_access.end() || it->second != entry.second)
-            return false;
-    }
     return true;
 }
 

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
-#include "setup/zemSetupBlock.h"
+#include "setup/zemFieldBlock.h"
 
 // The "SECU" block: per setup page, the access level that applies when the
 // unit's security switches call for it. A page without an entry is editable.
-class zemWindowsSecuityBlock : public zemSetupBlock
+class zemWindowsSecuityBlock : public zemFieldBlock<zemWindowsSecuityBlock>
 {
+    friend struct zemSetupFieldAccess;
+
 public:
     enum Access : uint32_t
     {
@@ -17,15 +20,9 @@ public:
         ACCESS_HIDDEN = 2,
     };
 
-    explicit zemWindowsSecuityBlock(zemSetupData* owner) : zemSetupBlock(owner) {}
+    explicit zemWindowsSecuityBlock(zemSetupData* owner) : zemFieldBlock(owner) {}
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
-    void DoRead() override;
-    void DoWrite() override;
-    void DoWriteFile(zemFileOut& file) override;
-    void DoReadFile(zemFileIn& file) override;
-    bool IsEqual(zemSetupBlock* other) override;
     // A page without an entry has level 0: entries of 0 are left out.
     void WriteComparable(zemFileOut& file) override;
     bool SaysNothing() override;
@@ -37,5 +34,26 @@ public:
 
 private:
     // Ordered, so files and images come out the same every time.
-    std::map<uint32_t, uint32_t> m_access;
+    using Levels = std::map<uint32_t, uint32_t>;
+
+    // A u32 count and (page, level) pairs in the image; in the file the
+    // page's key and a value key, which sets the level of the page named
+    // last (page 0 before any). Every form takes the whole table, so a
+    // lifted restriction counts as a change and is sent and audited.
+    struct PageLevels : zemFieldKind<PageLevels, Levels>
+    {
+        static constexpr const char* VALUE_KEY = "VALUE";
+        bool ReadImage(zemDataBlock& image, Levels& v) const;
+        void WriteImage(zemDataBlock& image, const Levels& v) const;
+        int FileKeyCount() const { return 2; }
+        void FileKeys(const char* key, std::vector<const char*>& keys) const;
+        bool ReadFileKey(zemFileIn& file, Levels& v, const zemFieldKeyRead& read) const;
+        void WriteFile(const zemFieldLine& line, const Levels& v) const;
+        void StartFile(Levels& v) const { v.clear(); }
+    };
+
+    const char* GetClassName() const override { return "zemWindowsSecuityBlock"; }
+    template <class Io, class B> static void Fields(Io& io, B& b) { io.Field("PAGEID", b.m_access, PageLevels()); }
+
+    Levels m_access;
 };

@@ -199,6 +199,35 @@ TEST_F(HardwareTest, DigitalOutput_AccessorsKeepTheOtherBits)
         EXPECT_EQ(transmitter->GetId(n), zemIdReference());
 }
 
+TEST_F(HardwareTest, DigitalOutput_CopyTakesEverySettingInEveryMode)
+{
+    // The id and the alarms are copied whatever the mode selects, and so
+    // are the settings only the file holds.
+    for (uint8_t mode : {zemDigitalOutput::MODE_FIXED, zemDigitalOutput::MODE_ALARMS, zemDigitalOutput::MODE_ID})
+    {
+        SCOPED_TRACE(int(mode));
+        zemDigitalOutput dop;
+        dop.SetMode(mode);
+        dop.SetInverted(true);
+        dop.SetId(zemIdReference(9, 1));
+        dop.SetOnTime(3);
+        dop.SetOffTime(4);
+        dop.SetScale(0.25);
+        AddAlarm(dop, zemIdReference(7, 0), 5);
+        zemDigitalOutput copy;
+        copy.CopyFrom(dop);
+        EXPECT_EQ(copy.GetMode(), mode);
+        EXPECT_TRUE(copy.IsInverted());
+        EXPECT_EQ(copy.GetId(), zemIdReference(9, 1));
+        EXPECT_EQ(copy.GetOnTime(), 3);
+        EXPECT_EQ(copy.GetOffTime(), 4);
+        EXPECT_EQ(copy.GetScale(), 0.25);
+        ASSERT_EQ(copy.GetAlarms().size(), 1u);
+        EXPECT_EQ(copy.GetAlarms()[0]->GetMask(), 5u);
+        EXPECT_TRUE(copy.IsEqual(dop));
+    }
+}
+
 TEST_F(HardwareTest, ImageAlarms_WithoutAnIdAreDroppedAndTheCountIsBounded)
 {
     Bytes payload = {3, 0, 2};

@@ -5,14 +5,18 @@
 // shows in both directions.
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/zemTextCodec.h"
+#include "ids/zemTextTable.h"
 #include "setup/zemActiveDataReportBlock.h"
+#include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemAlarmLogBlocks.h"
 #include "setup/zemAuditBlock.h"
+#include "setup/zemBuffersBlock.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomStatsBlock.h"
 #include "setup/zemDateTimeBlock.h"
@@ -22,9 +26,12 @@
 #include "setup/zemEthernetSntpBlock.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
 #include "setup/zemHardwareBlock.h"
+#include "setup/zemIdFormatModule.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
+#include "setup/zemSilverlightBlock.h"
+#include "setup/zemTextBlock.h"
 #include "setup/zemUnitNameBlock.h"
 #include "setup/zemWindowsSecuityBlock.h"
 #include "zemBlockTestHelpers.h"
@@ -340,6 +347,97 @@ template <class B> std::function<void(zemSetupBlock&)> Fill(std::function<void(B
     return [fill](zemSetupBlock& block) { fill(dynamic_cast<B&>(block)); };
 }
 
+// The output hardware of FillHardware with its digital output inverted in
+// `mode`: the image holds the alarms in alarm mode and the id in id mode,
+// the file both in every mode.
+BlockForms HardwareCase(uint8_t mode, const zemIdReference& a, const zemIdReference& b, const wxString& nameA,
+                        const wxString& nameB, const wxString& none)
+{
+    const uint8_t modeByte = uint8_t(0x80 | mode);
+    const Bytes output = mode == zemDigitalOutput::MODE_ALARMS
+                             ? Cat({{modeByte}, BE(1, 4), Refs({b}, 1), BE(0x80000001, 4)})
+                             : Cat({{modeByte}, Refs({a}, 1)});
+    return {
+        "HARD", Fill<zemHardwareBlock>([a, b, mode](zemHardwareBlock& hard) {
+            FillHardware(*hard.GetStage(), {{a, {}, {}, b}, {{}, b, {}, {}}, {{}, {}, a, {}}}, b, a, b);
+            hard.GetStage()->GetDigitalOutput()->SetMode(mode);
+        }),
+        Cat({{5, 1, 9},
+             {0x0A},
+             Refs({a, {}, {}, b}, 4),
+             {0x0B},
+             Refs({{}, b}, 4),
+             {0x0C},
+             Refs({{}, {}, a}, 4),
+             Refs({b}, 1),
+             BE(0x3FF8000000000000, 8),
+             BE(0xC000000000000000, 8),
+             {0x81},
+             output,
+             {0}}),
+        [nameA, nameB, none, modeByte](zemFileOut& f) {
+            const std::vector<std::vector<wxString>> names = {
+                {nameA, none, none, nameB}, {none, nameB, none, none}, {none, none, nameA, none}};
+            f.WriteKey("HARDWARE");
+            f.WriteKey("\n");
+            f.WriteKey("HART");
+            f.WriteKey("\n");
+            for (int x = 0; x < 3; ++x)
+            {
+                f.WriteKey("XMTR");
+                f.WriteKey("ADDR");
+                f.WriteUInt8(uint8_t(0x0A + x));
+                for (const wxString& name : names[size_t(x)])
+                {
+                    f.WriteKey("ID");
+                    f.WriteString(name);
+                }
+                f.WriteKey("ENDXMTR");
+                f.WriteKey("\n");
+            }
+            const std::pair<const char*, uint8_t> loop[] = {{"RETRIES", 5}, {"BURSTMODE", 1}, {"BURSTMODETIMEOUT", 9}};
+            for (const auto& v : loop)
+            {
+                f.WriteKey(v.first);
+                f.WriteUInt8(v.second);
+            }
+            f.WriteKey("ENDHART");
+            f.WriteKey("\n");
+            f.WriteKey("AOP");
+            f.WriteKey("ID");
+            f.WriteString(nameB);
+            f.WriteKey("MIN");
+            f.WriteDouble(1.5);
+            f.WriteKey("MAX");
+            f.WriteDouble(-2.0);
+            f.WriteKey("CAL");
+            f.WriteUInt8(0x81);
+            f.WriteKey("ENDAOP");
+            f.WriteKey("\n");
+            f.WriteKey("DOP");
+            f.WriteKey("ID");
+            f.WriteString(nameA);
+            f.WriteKey("MODE");
+            f.WriteUInt8(modeByte);
+            f.WriteKey("ONTIME");
+            f.WriteUInt8(3);
+            f.WriteKey("OFFTIME");
+            f.WriteUInt8(4);
+            f.WriteKey("SCALE");
+            f.WriteDouble(0.5);
+            f.WriteKey("ALARM");
+            f.WriteString(nameB);
+            f.WriteKey("ALARMMASK");
+            f.WriteUInt32(0x80000001);
+            f.WriteKey("ENDALARM");
+            f.WriteKey("ENDDOP");
+            f.WriteKey("\n");
+            f.WriteKey("ENDOUTPUTS");
+            f.WriteKey("\n");
+            f.WriteKey("\n");
+        }};
+}
+
 class SetupBlockFormsTest : public testing::Test
 {
 protected:
@@ -352,6 +450,8 @@ protected:
         const zemIdReference a = IdA().GetReference(), b = IdB().GetReference();
         const wxString nameA = IdA().GetUniqueName(), nameB = IdB().GetUniqueName();
         const wxString none = zemIdReference().GetId(m_unit.ids)->GetUniqueName();
+        const zemIdReference element = ArrayElement().GetReference();
+        const wxString elementName = ArrayElement().GetUniqueName();
         return {
             {"NAME",
              Fill<zemUnitNameBlock>([](zemUnitNameBlock& b) { b.m_unitName = wxString::FromUTF8("Z\u00E9 7"); }),
@@ -550,88 +650,355 @@ protected:
                  f.WriteKey("ENDALARM");
                  f.WriteKey("\n");
              }},
-            {"HARD", Fill<zemHardwareBlock>([a, b](zemHardwareBlock& hard) {
-                 FillHardware(*hard.GetStage(), {{a, {}, {}, b}, {{}, b, {}, {}}, {{}, {}, a, {}}}, b, a, b);
+            HardwareCase(zemDigitalOutput::MODE_ALARMS, a, b, nameA, nameB, none),
+            HardwareCase(zemDigitalOutput::MODE_ID, a, b, nameA, nameB, none),
+            {"IDFM", Fill<zemIdFormatModule>([element, b](zemIdFormatModule& formats) {
+                 formats.GetFormats() = {{element, false, 5, 2}, {b, true, 7, 3}};
              }),
-             Cat({{5, 1, 9},
-                  {0x0A},
-                  Refs({a, {}, {}, b}, 4),
-                  {0x0B},
-                  Refs({{}, b}, 4),
-                  {0x0C},
-                  Refs({{}, {}, a}, 4),
-                  Refs({b}, 1),
-                  BE(0x3FF8000000000000, 8),
-                  BE(0xC000000000000000, 8),
-                  {0x81},
-                  {0x81},
-                  BE(1, 4),
-                  Refs({b}, 1),
-                  BE(0x80000001, 4),
-                  {0}}),
-             [nameA, nameB, none](zemFileOut& f) {
-                 const std::vector<std::vector<wxString>> names = {
-                     {nameA, none, none, nameB}, {none, nameB, none, none}, {none, none, nameA, none}};
-                 f.WriteKey("HARDWARE");
-                 f.WriteKey("\n");
-                 f.WriteKey("HART");
-                 f.WriteKey("\n");
-                 for (int x = 0; x < 3; ++x)
+             Cat({BE(2, 4),
+                  BE(element.GetIdNumber(), 2),
+                  BE(element.GetElementIndex(), 2),
+                  {5, 2},
+                  BE(b.GetIdNumber(), 2),
+                  BE(0xFFFF, 2),
+                  {7, 3}}),
+             [elementName, nameB](zemFileOut& f) {
+                 const std::tuple<wxString, bool, uint8_t, uint8_t> entries[] = {{elementName, false, 5, 2},
+                                                                                 {nameB, true, 7, 3}};
+                 for (const auto& e : entries)
                  {
-                     f.WriteKey("XMTR");
-                     f.WriteKey("ADDR");
-                     f.WriteUInt8(uint8_t(0x0A + x));
-                     for (const wxString& name : names[size_t(x)])
-                     {
-                         f.WriteKey("ID");
-                         f.WriteString(name);
-                     }
-                     f.WriteKey("ENDXMTR");
+                     f.WriteKey("IDFMT");
+                     f.WriteKey("ID");
+                     f.WriteString(std::get<0>(e));
+                     f.WriteKey("AFFECTALL");
+                     f.WriteBool(std::get<1>(e));
+                     f.WriteKey("SIGFIGS");
+                     f.WriteUInt8(std::get<2>(e));
+                     f.WriteKey("DECPLACES");
+                     f.WriteUInt8(std::get<3>(e));
+                     f.WriteKey("ENDIDFMT");
+                 }
+             }},
+            {"LANG", Fill<zemTextBlock>([](zemTextBlock& language) {
+                 language.SetLanguageName("Deutsch");
+                 language.SetText(2, "Zwei");
+                 language.SetText(5, wxString::FromUTF8("F\u00FCnf"));
+                 language.m_used = 1;
+             }),
+             // Flags, the name's offset, the highest id and its table of
+             // offsets (id 1 first); then the name and the texts in id order.
+             Cat({{0x02},
+                  BE(29, 4),
+                  BE(5, 4),
+                  BE(0, 4),
+                  BE(47, 4),
+                  BE(0, 4),
+                  BE(0, 4),
+                  BE(59, 4),
+                  Counted(u"Deutsch"),
+                  Counted(u"Zwei"),
+                  Counted(u"F\u00FCnf")}),
+             [](zemFileOut& f) {
+                 const zemTextTable table;
+                 LineText(f, "LANGUAGENAME", "Deutsch");
+                 f.WriteKey("USED");
+                 f.WriteKey("\n");
+                 const std::pair<uint32_t, wxString> texts[] = {{2, "Zwei"}, {5, wxString::FromUTF8("F\u00FCnf")}};
+                 for (const auto& text : texts)
+                 {
+                     f.WriteKey("TEXTIDTXT");
+                     f.WriteString(table.GetSymbol(text.first));
+                     f.WriteString(text.second);
                      f.WriteKey("\n");
                  }
-                 const std::pair<const char*, uint8_t> loop[] = {
-                     {"RETRIES", 5}, {"BURSTMODE", 1}, {"BURSTMODETIMEOUT", 9}};
-                 for (const auto& v : loop)
-                 {
-                     f.WriteKey(v.first);
-                     f.WriteUInt8(v.second);
-                 }
-                 f.WriteKey("ENDHART");
-                 f.WriteKey("\n");
-                 f.WriteKey("AOP");
-                 f.WriteKey("ID");
-                 f.WriteString(nameB);
-                 f.WriteKey("MIN");
-                 f.WriteDouble(1.5);
-                 f.WriteKey("MAX");
-                 f.WriteDouble(-2.0);
-                 f.WriteKey("CAL");
-                 f.WriteUInt8(0x81);
-                 f.WriteKey("ENDAOP");
-                 f.WriteKey("\n");
-                 f.WriteKey("DOP");
-                 f.WriteKey("ID");
-                 f.WriteString(nameA);
-                 f.WriteKey("MODE");
-                 f.WriteUInt8(0x81);
-                 f.WriteKey("ONTIME");
-                 f.WriteUInt8(3);
-                 f.WriteKey("OFFTIME");
-                 f.WriteUInt8(4);
-                 f.WriteKey("SCALE");
-                 f.WriteDouble(0.5);
-                 f.WriteKey("ALARM");
-                 f.WriteString(nameB);
-                 f.WriteKey("ALARMMASK");
-                 f.WriteUInt32(0x80000001);
-                 f.WriteKey("ENDALARM");
-                 f.WriteKey("ENDDOP");
-                 f.WriteKey("\n");
-                 f.WriteKey("ENDOUTPUTS");
-                 f.WriteKey("\n");
-                 f.WriteKey("\n");
              }},
+            {"RWBF", Fill<zemBuffersBlock>([](zemBuffersBlock& buffer) {
+                 buffer.SetBufferNumber(0x0102);
+                 buffer.SetBufferName("Puffer");
+                 buffer.SetRamBased(true);
+                 buffer.SetRows(0x01020304);
+                 buffer.SetColumns(2);
+                 buffer.SetReadAccess(0x0506);
+                 buffer.SetWriteAccess(0x0708);
+                 buffer.SetColumnList({{"T", "s", 10, 4}, {wxString::FromUTF8("Fl\u00FC"), "m3", 5, 8}});
+             }),
+             Cat({BE(0x0102, 2), WideField(u"Puffer", 40), BE(1, 2), BE(0, 2), BE(0x01020304, 4), BE(2, 4),
+                  BE(0x0506, 2), BE(0x0708, 2), WideField(u"T", 40), WideField(u"s", 40), BE(10, 4), BE(4, 4),
+                  WideField(u"Fl\u00FC", 40), WideField(u"m3", 40), BE(5, 4), BE(8, 4)}),
+             [](zemFileOut& f) {
+                 f.WriteKey("BUFFER_NUMBER");
+                 f.WriteUInt16(0x0102);
+                 f.WriteBool(true);
+                 f.WriteKey("BUFFER_NAME");
+                 f.WriteString("Puffer");
+                 f.WriteBool(true);
+                 LineU16(f, "READACCESS", 0x0506);
+                 LineU16(f, "WRITEACCESS", 0x0708);
+                 LineU32(f, "BUFFER_ROWS", 0x01020304);
+                 f.WriteKey("BUFFER_COLUMNS");
+                 f.WriteUInt32(2);
+                 f.WriteString("T");
+                 f.WriteUInt32(4);
+                 f.WriteUInt32(10);
+                 f.WriteString(wxString::FromUTF8("Fl\u00FC"));
+                 f.WriteUInt32(8);
+                 f.WriteUInt32(5);
+                 f.WriteKey("\n");
+                 LineU16(f, "RAM_BASED", 1);
+                 LineU16(f, "AUTO_TIME_INDEX_COLS", 0);
+                 f.WriteKey("COLM_UNITS_STRINGS");
+                 f.WriteString("s");
+                 f.WriteString("m3");
+             }},
+            SilverlightCase(),
+            AdditionalFilesCase(),
+            AdditionalPairsCase(zemAdditionalDataBlock::TYPE_COUNTERS),
+            AdditionalPairsCase(zemAdditionalDataBlock::TYPE_VALUES),
+            AdditionalFatCase(),
         };
+    }
+
+    // The first plain id of a type.
+    zemIdType& IdOfType(uint16_t type)
+    {
+        for (uint16_t number = 1; number < 0xFFFF; ++number)
+        {
+            zemIdType* id = m_unit.ids.FindById(number, 0);
+            if (!zemIdType::IsEmptyId(id) && id->GetType() == type && id->GetElementCount() <= 1)
+                return *id;
+        }
+        ADD_FAILURE() << "no id of type " << type;
+        return IdA();
+    }
+    // A value in the file: its type, its length and its bytes as the
+    // machine holds them.
+    static void FileValue(zemFileOut& f, uint16_t type, const void* bytes, uint8_t length)
+    {
+        f.WriteUInt8(uint8_t(type));
+        f.WriteUInt8(length);
+        f.WriteBuffer(static_cast<const unsigned char*>(bytes), length);
+    }
+    static std::unique_ptr<zemIdValuePair> Pair(zemIdType& id, double value)
+    {
+        std::unique_ptr<zemIdValuePair> pair(new zemIdValuePair);
+        pair->id = &id;
+        pair->value.SetDouble(value);
+        return pair;
+    }
+
+    // Two attached files, the second empty.
+    BlockForms AdditionalFilesCase()
+    {
+        return {
+            "ADDD", Fill<zemAdditionalDataBlock>([](zemAdditionalDataBlock& data) {
+                data.SetDataType(zemAdditionalDataBlock::TYPE_FILES);
+                data.GetFiles().emplace_back(new zemAdditionalDataBlock::zemFile{});
+                data.GetFiles().back()->name = "a.bin";
+                data.GetFiles().back()->data = {1, 2, 3};
+                data.GetFiles().emplace_back(new zemAdditionalDataBlock::zemFile{});
+                data.GetFiles().back()->name = wxString::FromUTF8("B\u00E9");
+            }),
+            Cat({{0x00, 0x02}, Counted(u"a.bin"), BE(3, 4), {1, 2, 3}, Counted(u"B\u00E9"), BE(0, 4)}),
+            [](zemFileOut& f) {
+                f.WriteKey("TYPE");
+                f.WriteUInt8(0);
+                const std::pair<wxString, Bytes> files[] = {{"a.bin", {1, 2, 3}}, {wxString::FromUTF8("B\u00E9"), {}}};
+                for (const auto& file : files)
+                {
+                    f.WriteKey("BEGINFILE");
+                    f.WriteKey("NAME");
+                    f.WriteString(file.first);
+                    f.WriteKey("SIZE");
+                    f.WriteUInt32(uint32_t(file.second.size()));
+                    f.WriteKey("DATA");
+                    f.WriteBuffer(file.second.data(), uint32_t(file.second.size()));
+                    f.WriteKey("ENDFILE");
+                }
+            }};
+    }
+    // A double and an unsigned long: the counter presets (none pending) or
+    // the values of the calculation.
+    BlockForms AdditionalPairsCase(uint8_t type)
+    {
+        zemIdType& real = IdOfType(ZEM_TYPE_DOUBLE);
+        zemIdType& count = IdOfType(ZEM_TYPE_ULONG);
+        const bool counters = type == zemAdditionalDataBlock::TYPE_COUNTERS;
+        return {"ADDD", Fill<zemAdditionalDataBlock>([&real, &count, type, counters](zemAdditionalDataBlock& data) {
+                    data.SetDataType(type);
+                    auto& list = counters ? data.GetCounters() : data.GetValues();
+                    list.push_back(Pair(real, -2.5));
+                    list.push_back(Pair(count, 0x01020304));
+                }),
+                Cat({{type},
+                     BE(2, 4),
+                     Refs({real.GetReference()}, 1),
+                     BE(0xC004000000000000, 8),
+                     Refs({count.GetReference()}, 1),
+                     BE(0x01020304, 4)}),
+                [&real, &count, counters](zemFileOut& f) {
+                    f.WriteKey("TYPE");
+                    f.WriteUInt8(counters ? 1 : 3);
+                    const double minus = -2.5;
+                    const uint32_t number = 0x01020304;
+                    f.WriteKey(counters ? "CTR" : "CVAR");
+                    f.WriteString(real.GetUniqueName());
+                    FileValue(f, ZEM_TYPE_DOUBLE, &minus, 8);
+                    if (counters)
+                        f.WriteBool(false);
+                    f.WriteKey(counters ? "CTR" : "CVAR");
+                    f.WriteString(count.GetUniqueName());
+                    FileValue(f, ZEM_TYPE_ULONG, &number, 4);
+                    if (counters)
+                        f.WriteBool(false);
+                }};
+    }
+    // One FAT check that resumes and leaves the month out, with two values.
+    BlockForms AdditionalFatCase()
+    {
+        zemIdType& real = IdOfType(ZEM_TYPE_DOUBLE);
+        zemIdType& count = IdOfType(ZEM_TYPE_ULONG);
+        return {"ADDD", Fill<zemAdditionalDataBlock>([&real, &count](zemAdditionalDataBlock& data) {
+                    data.SetDataType(zemAdditionalDataBlock::TYPE_FAT);
+                    std::unique_ptr<zemFatCheckItem> item(new zemFatCheckItem);
+                    item->timeDate = {1, 2, 3, 4, 5, 6, 7, 8};
+                    item->resume = true;
+                    item->checkMonth = false;
+                    item->values.push_back(Pair(real, 0.5));
+                    item->values.push_back(Pair(count, 9));
+                    data.GetFatItems().push_back(std::move(item));
+                }),
+                // Flag bits: resume, hour, minute, second, hundredths, day,
+                // month, year from bit 0 up.
+                Cat({{0x02},
+                     BE(1, 4),
+                     {1, 2, 3, 4, 5, 6, 7, 8},
+                     {0xBF},
+                     BE(2, 4),
+                     Refs({real.GetReference()}, 1),
+                     BE(0x3FE0000000000000, 8),
+                     Refs({count.GetReference()}, 1),
+                     BE(0x4022000000000000, 8)}),
+                [&real, &count](zemFileOut& f) {
+                    f.WriteKey("TYPE");
+                    f.WriteUInt8(2);
+                    f.WriteKey("FAT");
+                    f.WriteKey("TIMEDATE");
+                    const uint8_t moment[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+                    f.WriteBuffer(moment, 8);
+                    const std::pair<const char*, uint8_t> flags[] = {{"ISLAST", 1},  {"CHK_HR", 1},   {"CHK_MIN", 1},
+                                                                     {"CHK_SEC", 1}, {"CHK_MSEC", 1}, {"CHK_DAY", 1},
+                                                                     {"CHK_MON", 0}, {"CHK_YEA", 1}};
+                    for (const auto& flag : flags)
+                    {
+                        f.WriteKey(flag.first);
+                        f.WriteUInt8(flag.second);
+                    }
+                    const double half = 0.5;
+                    const uint32_t nine = 9;
+                    f.WriteKey("ID");
+                    f.WriteString(real.GetUniqueName());
+                    FileValue(f, ZEM_TYPE_DOUBLE, &half, 8);
+                    f.WriteKey("\n");
+                    f.WriteKey("ID");
+                    f.WriteString(count.GetUniqueName());
+                    FileValue(f, ZEM_TYPE_ULONG, &nine, 4);
+                    f.WriteKey("\n");
+                    f.WriteKey("ENDFAT");
+                }};
+    }
+
+    // Two users and two files, the second empty and the default page, and a
+    // general word a unit's image gave.
+    BlockForms SilverlightCase()
+    {
+        const Bytes page = {'<', 'p', '>', 0xE9};
+        const wxString pagePath = m_dir.File("page.htm"), emptyPath = m_dir.File("empty.htm");
+        zemWriteBytes(pagePath, page);
+        zemWriteBytes(emptyPath, {});
+        const Bytes start = Cat({BE(3, 2), BE(14, 4), BE(0, 4), BE(0, 4), BE(0x0A0B0C0D, 4), BE(0, 2), BE(0, 2)});
+        auto user = [](const std::u16string& name, const std::u16string& password, uint16_t level) {
+            return Cat({WideField(name, 40), WideField(password, 40), BE(level, 2), BE(0, 2)});
+        };
+        auto file = [](const std::u16string& name, const std::u16string& path, uint32_t size, uint16_t isDefault,
+                       uint32_t at) {
+            return Cat({WideField(name, 40), WideField(path, 40), BE(size, 4), BE(isDefault, 2), BE(at, 4)});
+        };
+        const uint32_t dataAt = 22 + 2 * 164 + 2 * 170;
+        return {"SILV",
+                [this, start, pagePath, emptyPath](zemSetupBlock& block) {
+                    auto& web = dynamic_cast<zemSilverlightBlock&>(block);
+                    const Bytes image = zemBlockTest::ImageOf("SILV", m_unit.version, start);
+                    ASSERT_TRUE(web.ReadImage(image.data(), image.size()));
+                    web.AddUser(wxString::FromUTF8("J\u00FCrgen"), "s3cret", 2);
+                    web.AddUser("op", "", 1);
+                    web.AddFile(pagePath, "page.htm", "/p");
+                    web.AddFile(emptyPath, "empty.htm", "/e");
+                    web.SetDefaultHtmlFile(1);
+                },
+                Cat({BE(3, 2), BE(14, 4), BE(18, 4), BE(18 + 2 + 2 * 164, 4), BE(0x0A0B0C0D, 4), BE(2, 2),
+                     user(u"J\u00FCrgen", u"s3cret", 2), user(u"op", u"", 1), BE(2, 2),
+                     file(u"page.htm", u"/p", 4, 0, dataAt), file(u"empty.htm", u"/e", 0, 1, dataAt + 4), page}),
+                [page](zemFileOut& f) {
+                    LineU32(f, "GEN_DATA", 0x0A0B0C0D);
+                    LineU16(f, "NUM_USERS", 2);
+                    auto line = [&f](const char* key, const std::function<void()>& values) {
+                        f.WriteKey(key);
+                        values();
+                        f.WriteKey("\n");
+                    };
+                    line("USERNAMES", [&f] {
+                        f.WriteString(wxString::FromUTF8("J\u00FCrgen"));
+                        f.WriteString("op");
+                    });
+                    line("PASSWORDS", [&f] {
+                        f.WriteString("s3cret");
+                        f.WriteString("");
+                    });
+                    line("ACCESS_LEVELS", [&f] {
+                        f.WriteUInt16(2);
+                        f.WriteUInt16(1);
+                    });
+                    line("ENCRYPT_METHODS", [&f] {
+                        f.WriteUInt16(0);
+                        f.WriteUInt16(0);
+                    });
+                    LineU16(f, "NUM_FILES", 2);
+                    line("FILENAMES", [&f] {
+                        f.WriteString("page.htm");
+                        f.WriteString("empty.htm");
+                    });
+                    line("WEB_PATHS", [&f] {
+                        f.WriteString("/p");
+                        f.WriteString("/e");
+                    });
+                    line("FILE_SIZES", [&f] {
+                        f.WriteUInt32(4);
+                        f.WriteUInt32(0);
+                    });
+                    line("DEF_HTML_FILE", [&f] {
+                        f.WriteUInt16(0);
+                        f.WriteUInt16(1);
+                    });
+                    line("BINARY_FILE_DATA", [&f, &page] {
+                        f.WriteUInt32(4);
+                        f.WriteBuffer(page.data(), 4);
+                        f.WriteUInt32(0);
+                        f.WriteBuffer(nullptr, 0);
+                    });
+                }};
+    }
+
+    // An element of an array id: its element word is no 0.
+    zemIdType& ArrayElement()
+    {
+        for (uint16_t number = 1; number < 0xFFFF; ++number)
+        {
+            zemIdType* id = m_unit.ids.FindById(number, 2);
+            if (!zemIdType::IsEmptyId(id) && id->GetElementIndex() == 2)
+                return *id;
+        }
+        ADD_FAILURE() << "no array id";
+        return IdA();
     }
 
     std::unique_ptr<zemSetupBlock> New(const char (&tag)[5])
