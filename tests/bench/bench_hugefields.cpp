@@ -113,7 +113,9 @@ static void BM_HugeFieldRWBufferTsv(benchmark::State& state)
     const std::vector<uint8_t> file = Utf16LE(std::string(kBytes / 2 - 8, '7') + "\t1\r\n2\t3\n");
     size_t stored = 0;
     Measure(state, file, [&](const wxString& path) {
-        const wxString text = zemRWTsvFromBytes(ReadBare(path));
+        wxString text;
+        if (!zemRWTsvFromBytes(ReadBare(path), text))
+            state.SkipWithError("the file was refused");
         zemRWImportText(text, false, false, 2, 2, [&](int, int, const wxString& field) {
             stored += field.length();
             return true;
@@ -128,7 +130,9 @@ static void BM_HugeFieldEmulationTsv(benchmark::State& state)
     const std::vector<uint8_t> file = Utf16LE(std::string(kBytes / 2 - 8, '7') + "\t1\r\n2\t3\n");
     size_t stored = 0;
     Measure(state, file, [&](const wxString& path) {
-        const wxString text = zemEmuConfigRules::DecodeTsv(ReadBare(path));
+        wxString text;
+        if (!zemEmuConfigRules::DecodeTsv(ReadBare(path), text))
+            state.SkipWithError("the file was refused");
         zemEmuConfigRules::TsvCellReader reader(text);
         while (!reader.AtEnd())
             stored += reader.Read().length();
