@@ -19,6 +19,13 @@ template <typename Key, typename Hash, typename Equal> class zemIdMap
 {
 public:
     void Reserve(size_t count);
+    // Room for `more` entries beside those held: just that for one large
+    // run, twice the room held at least when runs come one after another.
+    void ReserveMore(size_t more)
+    {
+        if (m_entries.size() + more > m_entries.capacity())
+            Reserve(std::max(m_entries.size() + more, 2 * m_entries.capacity()));
+    }
     // Null when the key has no entry.
     zemIdType* Find(const Key& key) const;
     // Adds the entry unless the key has one (the first keeps it).
