@@ -336,7 +336,7 @@ void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
     m_nameMap.Add(id->m_fields->uniqueName, id, nameHash);
 }
 
-void zemFCIdManager::EnterElement(zemIdType* id, uint16_t element)
+void zemFCIdManager::EnterElement(zemIdType* id, uint16_t element, uint32_t nameHash)
 {
     id->m_elementFlag = 1;
     id->m_elementIndex = element;
@@ -346,16 +346,17 @@ void zemFCIdManager::EnterElement(zemIdType* id, uint16_t element)
     // from its index; the others' are their own.
     if (id->SharesArrayFields())
     {
-        m_nameMap.Set(zemIdText::NameOf(id), id);
+        m_nameMap.Set(zemIdText::NameOf(id), id, nameHash);
         return;
     }
     id->m_fields->offset += uint32_t(element) * id->m_fields->stride;
-    m_nameMap.Set(id->m_fields->uniqueName, id);
+    m_nameMap.Set(id->m_fields->uniqueName, id, nameHash);
 }
 
 void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& def)
 {
-    EnterElement(NewId(def), uint16_t(elementIndex));
+    zemIdType* id = NewId(def);
+    EnterElement(id, uint16_t(elementIndex), m_nameMap.HashOf(id->m_fields->uniqueName));
 }
 
 bool zemFCIdManager::RegisteringCustomIds() const
@@ -375,6 +376,7 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
     m_idMap.ReserveMore(count);
     m_nameMap.ReserveMore(count);
     IdsChanged();
+    const zemElementNameHashes nameHashes(array->uniqueName);
     // A sound row says nothing; a batch says its first doubtful id only.
     const bool sound = IsSoundSize(def.type, def.elementSize);
     for (uint32_t e = 0; e < count; ++e)
@@ -384,7 +386,7 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
         id->m_elementIndex = uint16_t(e);
         if (!sound)
             WarnAboutSize(zemIdText::NameOf(id), def.type, def.elementSize);
-        EnterElement(id, uint16_t(e));
+        EnterElement(id, uint16_t(e), uint32_t(nameHashes(uint16_t(e))));
     }
 }
 

@@ -90,9 +90,15 @@ template <typename Key, typename Hash, typename Equal>
 template <typename Leaves>
 size_t zemIdMap<Key, Hash, Equal>::RemoveWhere(Leaves leaves)
 {
+    // Each id is asked once, in the entries' order: the slots then read the
+    // answers, not the ids they would reach at random.
+    std::vector<uint8_t> leaving(m_entries.size());
     size_t removed = 0;
-    for (const Entry& entry : m_entries)
-        removed += leaves(entry.id) ? 1 : 0;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+    {
+        leaving[i] = leaves(m_entries[i].id) ? 1 : 0;
+        removed += leaving[i];
+    }
     if (removed == 0)
         return 0;
     // A table that grew for many ids keeps its size: a few entries leave it
@@ -102,7 +108,7 @@ size_t zemIdMap<Key, Hash, Equal>::RemoveWhere(Leaves leaves)
     if (removed * 16 < m_slots.size())
     {
         for (size_t i = m_entries.size(); i-- > 0;)
-            if (i < m_entries.size() && leaves(m_entries[i].id))
+            if (i < m_entries.size() && leaving[i])
                 Remove(m_entries[i].key, m_entries[i].id);
         return removed;
     }
@@ -110,7 +116,7 @@ size_t zemIdMap<Key, Hash, Equal>::RemoveWhere(Leaves leaves)
     std::vector<Slot> kept;
     kept.reserve(m_entries.size() - removed);
     for (const Slot& slot : m_slots)
-        if (slot.entry && !leaves(m_entries[slot.entry - 1].id))
+        if (slot.entry && !leaving[slot.entry - 1])
             kept.push_back(slot);
     std::sort(kept.begin(), kept.end(), [](const Slot& a, const Slot& b) { return a.entry < b.entry; });
     for (size_t i = 0; i < kept.size(); ++i)

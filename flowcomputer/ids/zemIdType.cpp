@@ -184,21 +184,70 @@ zemIdText zemIdText::NameOf(const zemIdType* element)
 namespace
 {
 // FNV-1a over three characters at a time (21 bits each): one multiply per
-// three, the same value for either kind of unit.
-template <typename Unit> uint64_t HashUnits(const Unit* p, size_t n)
+// three, the same value for either kind of unit. The whole triples of a text
+// can be taken first and its end later.
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+constexpr uint64_t kHashPrime = 1099511628211ull;
+
+template <typename Unit> uint64_t HashBits(Unit u)
 {
-    auto bits = [](Unit u) { return uint64_t(uint32_t(u) & 0x1FFFFF); };
-    uint64_t h = 14695981039346656037ull;
-    size_t i = 0;
-    for (; i + 3 <= n; i += 3)
-        h = (h ^ (bits(p[i]) | bits(p[i + 1]) << 21 | bits(p[i + 2]) << 42)) * 1099511628211ull;
+    return uint64_t(uint32_t(u) & 0x1FFFFF);
+}
+
+// The state after the whole triples of p[0 .. n): they end at 3 * (n / 3).
+template <typename Unit> uint64_t HashTriples(uint64_t h, const Unit* p, size_t n)
+{
+    for (size_t i = 0; i + 3 <= n; i += 3)
+        h = (h ^ (HashBits(p[i]) | HashBits(p[i + 1]) << 21 | HashBits(p[i + 2]) << 42)) * kHashPrime;
+    return h;
+}
+
+// The hash from that state, the last `rest` (0 to 2) units at p and the
+// text's whole length n.
+template <typename Unit> uint64_t HashEnd(uint64_t h, const Unit* p, size_t rest, size_t n)
+{
     uint64_t tail = uint64_t(n) << 63;
-    for (int shift = 0; i < n; ++i, shift += 21)
-        tail |= bits(p[i]) << shift;
-    h = (h ^ tail) * 1099511628211ull;
+    for (size_t i = 0; i < rest; ++i)
+        tail |= HashBits(p[i]) << (21 * i);
+    h = (h ^ tail) * kHashPrime;
     return h ^ (h >> 32);
 }
+
+template <typename Unit> uint64_t HashUnits(const Unit* p, size_t n)
+{
+    const size_t whole = n - n % 3;
+    return HashEnd(HashTriples(kHashStart, p, n), p + whole, n - whole, n);
+}
 } // namespace
+
+zemElementNameHashes::zemElementNameHashes(const zemIdText& arrayName)
+{
+    const zemIdTextUnits units(arrayName);
+    m_length = units.length;
+    const size_t whole = m_length - m_length % 3;
+    m_state = kHashStart;
+    for (size_t i = 0; i < whole; i += 3)
+    {
+        const uint32_t triple[3] = {units[i], units[i + 1], units[i + 2]};
+        m_state = HashTriples(m_state, triple, 3);
+    }
+    m_carried = m_length - whole;
+    for (size_t i = 0; i < m_carried; ++i)
+        m_carry[i] = units[whole + i];
+}
+
+size_t zemElementNameHashes::operator()(uint16_t element) const
+{
+    // The name's last units outside its triples, then "[n]".
+    uint32_t end[2 + 8];
+    std::copy(m_carry, m_carry + m_carried, end);
+    char16_t suffix[8];
+    const size_t suffixLength = zemElementSuffix(element, suffix);
+    std::copy(suffix, suffix + suffixLength, end + m_carried);
+    const size_t count = m_carried + suffixLength;
+    const size_t whole = count - count % 3;
+    return size_t(HashEnd(HashTriples(m_state, end, count), end + whole, count - whole, m_length + suffixLength));
+}
 
 size_t zemIdTextHash::operator()(const zemIdText& text) const
 {
@@ -213,19 +262,15 @@ size_t zemIdTextHash::operator()(const zemIdText& text) const
     if (!table)
         return 0;
     // One pass over the terminated text, the same value as HashUnits.
-    auto bits = [](char16_t u) { return uint64_t(u); };
-    uint64_t h = 14695981039346656037ull;
+    uint64_t h = kHashStart;
     size_t n = 0;
     while (table[n] && table[n + 1] && table[n + 2])
     {
-        h = (h ^ (bits(table[n]) | bits(table[n + 1]) << 21 | bits(table[n + 2]) << 42)) * 1099511628211ull;
+        h = HashTriples(h, table + n, 3);
         n += 3;
     }
-    uint64_t tail = 0;
-    for (int shift = 0; table[n]; ++n, shift += 21)
-        tail |= bits(table[n]) << shift;
-    h = (h ^ (tail | uint64_t(n) << 63)) * 1099511628211ull;
-    return size_t(h ^ (h >> 32));
+    const size_t rest = table[n] ? (table[n + 1] ? 2 : 1) : 0;
+    return size_t(HashEnd(h, table + n, rest, n + rest));
 }
 
 bool zemIdTextEqual::operator()(const zemIdText& a, const zemIdText& b) const noexcept

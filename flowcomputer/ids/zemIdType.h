@@ -151,6 +151,21 @@ private:
 // "[n]", the suffix of element n's name, into `out`; gives its length.
 size_t zemElementSuffix(uint16_t element, char16_t out[8]);
 
+// The hashes zemIdTextHash gives the names "name[n]" of one array's
+// elements, the array's name read once.
+class zemElementNameHashes
+{
+public:
+    explicit zemElementNameHashes(const zemIdText& arrayName);
+    size_t operator()(uint16_t element) const;
+
+private:
+    uint64_t m_state;      // after the whole triples of the name
+    uint32_t m_carry[2];   // the units after them
+    size_t m_carried;
+    size_t m_length;       // the name's
+};
+
 // Hash and equality of texts by their characters, whatever holds them.
 struct zemIdTextHash
 {
