@@ -117,10 +117,7 @@ public:
     bool Equals(const wxString& text) const;
     // The constant text, the own (or borrowed) copy, or the element it
     // names; each null when the text is not of its kind.
-    const char16_t* TableText() const
-    {
-        return (m_bits & 1) ? nullptr : reinterpret_cast<const char16_t*>(m_bits);
-    }
+    const char16_t* TableText() const { return (m_bits & 1) ? nullptr : reinterpret_cast<const char16_t*>(m_bits); }
     const wxString* OwnText() const
     {
         const uintptr_t kind = m_bits & kKind;
@@ -160,10 +157,10 @@ public:
     size_t operator()(uint16_t element) const;
 
 private:
-    uint64_t m_state;      // after the whole triples of the name
-    uint32_t m_carry[2];   // the units after them
+    uint64_t m_state;    // after the whole triples of the name
+    uint32_t m_carry[2]; // the units after them
     size_t m_carried;
-    size_t m_length;       // the name's
+    size_t m_length; // the name's
 };
 
 // Hash and equality of texts by their characters, whatever holds them.
@@ -337,9 +334,9 @@ protected:
     // Where the description lives.
     enum Held : uint8_t
     {
-        OWN,    // on the heap, given back with the id
-        KEPT,   // in the store, beside the pool entry
-        ARRAY,  // the array's, in the store: the name and offset follow from the index
+        OWN,   // on the heap, given back with the id
+        KEPT,  // in the store, beside the pool entry
+        ARRAY, // the array's, in the store: the name and offset follow from the index
     };
     // An id of the store: a pool entry's with the description beside it, or
     // an element sharing its array's.

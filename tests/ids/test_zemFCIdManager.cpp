@@ -1060,7 +1060,6 @@ TEST(zemFCIdManager, LargestCustomArray_FitsTheBudgetOfTheBlockThatNamesIt)
     const size_t first = zemAllocationWatch::Peak(registerArray);
     m.RemoveCustomIds();
     const size_t again = zemAllocationWatch::Peak(registerArray);
-    printf("PEAKS first %zu again %zu budget %zu\n", first, again, budget);
     EXPECT_LT(first, budget * 3 / 4) << "first registration";
     EXPECT_LT(again, budget / 2) << "registration after another";
 
