@@ -1074,3 +1074,36 @@ TEST(zemFCIdManager, LargestCustomArray_FitsTheBudgetOfTheBlockThatNamesIt)
     EXPECT_LT(zemAllocationWatch::Kept([&] { m.RemoveCustomIds(); }), -int64_t(kElements) * 64);
     EXPECT_EQ(m.FindByName(base + "[7]", false), m.GetNoneId());
 }
+
+TEST(zemFCIdManager, AddElementIds_CopiesOfAnElementKeepItsFieldsAfterTheArrayGoes)
+{
+    // An element shares its array's description: a copy takes the fields
+    // the element shows, its name and offset included, and keeps them once
+    // the custom ids and their descriptions are gone.
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.OpenCustomIdGroup("Custom IDs");
+    m.AddElementIds(Full(rows.Row(6102, "arr", ZEM_TYPE_DOUBLE, 64, 8, 12)), 12);
+    m.EndGroup();
+    const zemIdType* element = m.FindById(6102, 11);
+    const std::string shown = Fields(m, *element);
+    // A clone of a dictionary's id is one of its pool entries.
+    const auto* clone = static_cast<const zemIdType*>(element->Clone());
+    const zemIdType copy(*element);
+    zemIdType assigned;
+    assigned = *element;
+    const zemDisplayWords display = *element->GetDisplayWords();
+    m.RemoveCustomIds();
+    EXPECT_EQ(Fields(m, copy), shown);
+    EXPECT_EQ(Fields(m, assigned), shown);
+    // A clone starts from the display words its original shows.
+    EXPECT_EQ(clone->GetDefaultDisplayWords().decimals, display.decimals);
+    for (const zemIdType* kept : {clone, &copy, static_cast<const zemIdType*>(&assigned)})
+    {
+        EXPECT_EQ(kept->GetUniqueName(), "arr[11]");
+        EXPECT_EQ(kept->GetBaseName(), "arr[11]");
+        EXPECT_EQ(kept->GetOffset(), 64u + 11 * 8);
+        EXPECT_EQ(kept->GetDisplayName(), "Display arr");
+        EXPECT_EQ(kept->GetEditWords().word[3], 6102u + 14);
+    }
+}
