@@ -1,7 +1,6 @@
 #include "ids/zemFCIdManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -37,12 +36,12 @@ zemFCIdManager::zemFCIdManager(zemIdTextSource* unit)
     m_current = m_root.get();
     m_groupStack.push_back(m_root.get());
 
-    m_noneId->m_fields.type = ZEM_TYPE_ULONG;
+    m_noneId->m_fields->type = ZEM_TYPE_ULONG;
     m_noneId->m_name = zemTranslate("&lt; None &gt;");
-    m_noneId->m_fields.flags = 1;
-    m_nullId->m_fields.type = ZEM_TYPE_ULONG;
+    m_noneId->m_fields->flags = 1;
+    m_nullId->m_fields->type = ZEM_TYPE_ULONG;
     m_nullId->m_name = zemTranslate("Null");
-    m_nullId->m_fields.flags = uint64_t(0x80000000u) << 32 | 0x20000u;
+    m_nullId->m_fields->flags = uint64_t(0x80000000u) << 32 | 0x20000u;
 }
 
 zemFCIdManager::~zemFCIdManager()
@@ -95,8 +94,8 @@ zemIdType* zemFCIdManager::CreatePseudoId(const wxString& label, const wxString&
 {
     zemIdType* id = static_cast<zemIdType*>(m_noneId->Clone());
     id->m_name = label;
-    id->m_fields.uniqueName = uniqueName;
-    id->m_fields.flags = flags;
+    id->m_fields->uniqueName = uniqueName;
+    id->m_fields->flags = flags;
     return id;
 }
 
@@ -108,7 +107,7 @@ void zemFCIdManager::RemoveId(const wxString& uniqueName)
 
 void zemFCIdManager::RemoveId(zemIdType* id)
 {
-    if (!id || id->m_fields.idNumber != 0)
+    if (!id || id->m_fields->idNumber != 0)
         return;
     IdsChanged();
     m_store.ReleasePseudoId(id);
@@ -138,12 +137,11 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
         return;
     }
     zemIdType* id = static_cast<zemIdType*>(entry);
-    zemIdFields& f = id->m_fields;
+    zemIdFields& f = id->OwnFields();
     // "name[n]", put together without a format string or a conversion of
     // narrow digits.
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, int(element)).ptr;
-    const size_t digitCount = size_t(end - digits);
+    char16_t suffix[8];
+    const size_t suffixLength = zemElementSuffix(element, suffix);
     const char16_t* base = f.baseName.TableText();
     if (m_table.texts && base)
     {
@@ -151,26 +149,18 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
         // written once into its store and kept by pointer, also as the
         // name map's keys.
         const size_t length = std::char_traits<char16_t>::length(base);
-        char16_t* text = m_store.KeepText(length + digitCount + 3);
+        char16_t* text = m_store.KeepText(length + suffixLength + 1);
         std::copy(base, base + length, text);
-        char16_t* at = text + length;
-        *at++ = u'[';
-        for (const char* d = digits; d < end; ++d)
-            *at++ = char16_t(*d);
-        *at++ = u']';
-        *at = 0;
+        std::copy(suffix, suffix + suffixLength, text + length);
+        text[length + suffixLength] = 0;
         f.uniqueName.SetPlainTable(text);
     }
     else
     {
         wxString name = f.baseName.Get();
-        wchar_t suffix[10];
-        size_t n = 0;
-        suffix[n++] = L'[';
-        for (const char* d = digits; d < end; ++d)
-            suffix[n++] = wchar_t(*d);
-        suffix[n++] = L']';
-        name.append(suffix, n);
+        wchar_t wide[8];
+        std::copy(suffix, suffix + suffixLength, wide);
+        name.append(wide, suffixLength);
         f.uniqueName = name;
     }
     f.offset += uint32_t(element) * f.stride;
@@ -271,12 +261,12 @@ void zemFCIdManager::SetSizeWarningsOnce(bool once)
 
 void zemFCIdManager::InitIdType(zemIdType& t, const zemIdDefinition& d)
 {
-    FillFields(t.m_fields, d);
-    WarnAboutSize(t.m_fields.uniqueName, d.type, d.elementSize);
+    FillFields(t.OwnFields(), d);
+    WarnAboutSize(t.m_fields->uniqueName, d.type, d.elementSize);
     t.m_manager = this;
     t.m_elementFlag = 0;
     t.m_elementIndex = 0;
-    t.m_defaultDisplay = t.m_fields.display;
+    t.m_defaultDisplay = t.m_fields->display;
 }
 
 zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
@@ -284,8 +274,8 @@ zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
     zemIdType* id = AllocateId();
     id->m_name.Clear();
     id->m_manager = this;
-    FillFields(id->m_fields, d);
-    WarnAboutSize(id->m_fields.uniqueName, d.type, d.elementSize);
+    FillFields(*id->m_fields, d);
+    WarnAboutSize(id->m_fields->uniqueName, d.type, d.elementSize);
     return id;
 }
 
@@ -333,7 +323,7 @@ void zemFCIdManager::OpenGroup(zemGroupId* group, bool owned)
 void zemFCIdManager::AddId(const zemIdDefinition& def)
 {
     zemIdType* id = NewId(def);
-    EnterId(id, m_nameMap.HashOf(id->m_fields.uniqueName));
+    EnterId(id, m_nameMap.HashOf(id->m_fields->uniqueName));
 }
 
 void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
@@ -342,35 +332,32 @@ void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
     id->m_elementIndex = 0;
     m_current->AddChild(id, false);
     // The first id under a number or name keeps it.
-    m_idMap.Add(zemIdKey::Whole(id->m_fields.idNumber), id);
-    m_nameMap.Add(id->m_fields.uniqueName, id, nameHash);
+    m_idMap.Add(zemIdKey::Whole(id->m_fields->idNumber), id);
+    m_nameMap.Add(id->m_fields->uniqueName, id, nameHash);
 }
 
-void zemFCIdManager::EnterElement(zemIdType* id, uint16_t element)
+void zemFCIdManager::EnterElement(zemIdType* id, uint16_t element, uint32_t nameHash)
 {
     id->m_elementFlag = 1;
     id->m_elementIndex = element;
     m_current->AddChild(id, false);
-    id->m_fields.offset += uint32_t(element) * id->m_fields.stride;
-    m_idMap.Set(zemIdKey::Element(id->m_fields.idNumber, element), id);
-    m_nameMap.Set(id->m_fields.uniqueName, id);
+    m_idMap.Set(zemIdKey::Element(id->m_fields->idNumber, element), id);
+    // An element sharing its array's description finds its name and offset
+    // from its index; the others' are their own.
+    if (id->SharesArrayFields())
+    {
+        m_nameMap.Set(zemIdText::NameOf(id), id, nameHash);
+        return;
+    }
+    id->m_fields->offset += uint32_t(element) * id->m_fields->stride;
+    m_nameMap.Set(id->m_fields->uniqueName, id, nameHash);
 }
 
 void zemFCIdManager::AddElementId(uint32_t elementIndex, const zemIdDefinition& def)
 {
-    EnterElement(NewId(def), uint16_t(elementIndex));
+    zemIdType* id = NewId(def);
+    EnterElement(id, uint16_t(elementIndex), m_nameMap.HashOf(id->m_fields->uniqueName));
 }
-
-namespace
-{
-size_t DigitsOf(uint32_t n)
-{
-    size_t digits = 1;
-    for (; n >= 10; n /= 10)
-        ++digits;
-    return digits;
-}
-} // namespace
 
 bool zemFCIdManager::RegisteringCustomIds() const
 {
@@ -382,43 +369,24 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
 {
     if (count == 0)
         return;
-    const char16_t* base = def.uniqueName ? def.uniqueName : u"";
-    const size_t length = std::char_traits<char16_t>::length(base);
-    // Each name is base, "[", the digits of its index, "]" and its end: one
-    // digit for every index and one more for each index from 10, 100, ...
-    size_t units = size_t(count) * (length + 4);
-    for (uint64_t power = 10; power < count; power *= 10)
-        units += size_t(count - power);
-    char16_t* name = RegisteringCustomIds() ? m_store.KeepCustomText(units) : m_store.KeepText(units);
-    // The fields every element shares, filled once and copied whole; the
-    // names are each element's own.
-    zemIdFields row;
-    FillFields(row, def);
-    row.uniqueName.Clear();
-    row.baseName.Clear();
+    // One description for all elements, holding the array's name and start;
+    // each element is its index beside it.
+    zemIdFields* array = m_store.KeepArray(RegisteringCustomIds());
+    FillFields(*array, def);
+    m_idMap.ReserveMore(count);
+    m_nameMap.ReserveMore(count);
+    IdsChanged();
+    const zemElementNameHashes nameHashes(array->uniqueName);
+    // A sound row says nothing; a batch says its first doubtful id only.
+    const bool sound = IsSoundSize(def.type, def.elementSize);
     for (uint32_t e = 0; e < count; ++e)
     {
-        std::copy(base, base + length, name);
-        char16_t* at = name + length;
-        *at++ = u'[';
-        const size_t digits = DigitsOf(e);
-        for (size_t i = digits, n = e; i-- > 0; n /= 10)
-            at[i] = char16_t(u'0' + n % 10);
-        at += digits;
-        *at++ = u']';
-        *at++ = 0;
-        zemIdType* id = AllocateId();
+        zemIdType* id = m_store.AllocateElement(array);
         id->m_manager = this;
-        id->m_fields = row;
-        // A name holding a surrogate is copied: the units of a kept text
-        // are its characters.
-        id->m_fields.uniqueName.SetTable(name);
-        id->m_fields.baseName = id->m_fields.uniqueName;
-        name = at;
-        // A sound row says nothing; a batch says its first doubtful id only.
-        if (!IsSoundSize(def.type, def.elementSize))
-            WarnAboutSize(id->m_fields.uniqueName, def.type, def.elementSize);
-        EnterElement(id, uint16_t(e));
+        id->m_elementIndex = uint16_t(e);
+        if (!sound)
+            WarnAboutSize(zemIdText::NameOf(id), def.type, def.elementSize);
+        EnterElement(id, uint16_t(e), uint32_t(nameHashes(uint16_t(e))));
     }
 }
 
@@ -665,8 +633,8 @@ void zemFCIdManager::RemoveCustomIds()
         // number and name only.
         for (zemIdType* id : ids)
         {
-            m_idMap.Remove(zemIdKey::Whole(id->m_fields.idNumber), id);
-            m_nameMap.Remove(id->m_fields.uniqueName, id);
+            m_idMap.Remove(zemIdKey::Whole(id->m_fields->idNumber), id);
+            m_nameMap.Remove(id->m_fields->uniqueName, id);
         }
     }
     else
@@ -685,8 +653,9 @@ void zemFCIdManager::RemoveCustomIds()
         (*it)->m_leaving = 0;
         m_store.Free(*it);
     }
-    // The custom arrays' names go after the keys and ids that used them.
-    m_store.DropCustomTexts();
+    // The custom arrays' descriptions go after the keys and ids that used
+    // them.
+    m_store.DropCustomArrays();
 }
 
 zemIdLists& zemFCIdManager::GetIdLists()

@@ -102,10 +102,10 @@ public:
     void AddId(const zemIdDefinition& def);
     void AddElementId(uint32_t elementIndex, const zemIdDefinition& def);
     // Elements 0 .. count-1 of one array, as AddElementId(e, row) would
-    // register them with the row's unique name followed by "[e]". The
-    // names are kept in one run of text that stays until the custom ids are
-    // removed (for an array registered into them) or the dictionary goes.
-    // Copies of these ids refer to the names: they must not outlive them.
+    // register them with the row's unique name followed by "[e]". They
+    // share one description of the row, which stays until the custom ids
+    // are removed (for an array registered into them) or the dictionary
+    // goes; each puts its name together when asked.
     void AddElementIds(const zemIdDefinition& def, uint32_t count);
     void EndGroup();
     void RepeatGroup(int32_t count);
@@ -157,8 +157,8 @@ private:
     // hash is that of its unique name.
     void EnterId(zemIdType* id, uint32_t nameHash);
     // Makes an id element `element` of its array and enters it under its
-    // element key and name.
-    void EnterElement(zemIdType* id, uint16_t element);
+    // element key and name, whose hash is given.
+    void EnterElement(zemIdType* id, uint16_t element, uint32_t nameHash);
     void WarnAboutSize(const zemIdText& uniqueName, uint32_t type, uint32_t elementSize);
     void OpenGroup(zemGroupId* group, bool owned = true);
     // A group of the table registering: from the store's block, else one

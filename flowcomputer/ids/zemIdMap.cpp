@@ -63,8 +63,9 @@ void zemIdMap<Key, Hash, Equal>::Put(const Key& key, zemIdType* id, bool replace
             const Slot& slot = m_slots[at];
             if (slot.hash == hash && Equal()(m_entries[slot.entry - 1].key, key))
             {
+                // The key goes with the id: it may refer to the id it names.
                 if (replace)
-                    m_entries[slot.entry - 1].id = id;
+                    m_entries[slot.entry - 1] = Entry{key, id};
                 return;
             }
         }

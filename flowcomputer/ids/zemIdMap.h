@@ -19,6 +19,13 @@ template <typename Key, typename Hash, typename Equal> class zemIdMap
 {
 public:
     void Reserve(size_t count);
+    // Room for `more` entries beside those held: just that for one large
+    // run, twice the room held at least when runs come one after another.
+    void ReserveMore(size_t more)
+    {
+        if (m_entries.size() + more > m_entries.capacity())
+            Reserve(std::max(m_entries.size() + more, 2 * m_entries.capacity()));
+    }
     // Null when the key has no entry.
     zemIdType* Find(const Key& key) const;
     // Adds the entry unless the key has one (the first keeps it).
@@ -83,9 +90,15 @@ template <typename Key, typename Hash, typename Equal>
 template <typename Leaves>
 size_t zemIdMap<Key, Hash, Equal>::RemoveWhere(Leaves leaves)
 {
+    // Each id is asked once, in the entries' order: the slots then read the
+    // answers, not the ids they would reach at random.
+    std::vector<uint8_t> leaving(m_entries.size());
     size_t removed = 0;
-    for (const Entry& entry : m_entries)
-        removed += leaves(entry.id) ? 1 : 0;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+    {
+        leaving[i] = leaves(m_entries[i].id) ? 1 : 0;
+        removed += leaving[i];
+    }
     if (removed == 0)
         return 0;
     // A table that grew for many ids keeps its size: a few entries leave it
@@ -95,7 +108,7 @@ size_t zemIdMap<Key, Hash, Equal>::RemoveWhere(Leaves leaves)
     if (removed * 16 < m_slots.size())
     {
         for (size_t i = m_entries.size(); i-- > 0;)
-            if (i < m_entries.size() && leaves(m_entries[i].id))
+            if (i < m_entries.size() && leaving[i])
                 Remove(m_entries[i].key, m_entries[i].id);
         return removed;
     }
@@ -103,7 +116,7 @@ size_t zemIdMap<Key, Hash, Equal>::RemoveWhere(Leaves leaves)
     std::vector<Slot> kept;
     kept.reserve(m_entries.size() - removed);
     for (const Slot& slot : m_slots)
-        if (slot.entry && !leaves(m_entries[slot.entry - 1].id))
+        if (slot.entry && !leaving[slot.entry - 1])
             kept.push_back(slot);
     std::sort(kept.begin(), kept.end(), [](const Slot& a, const Slot& b) { return a.entry < b.entry; });
     for (size_t i = 0; i < kept.size(); ++i)

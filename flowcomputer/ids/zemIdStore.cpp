@@ -28,27 +28,63 @@ void zemIdTextArena::Clear()
 zemIdStore::~zemIdStore()
 {
     for (size_t i = m_poolConstructed; i-- > 0;)
+    {
         m_pool[i].~zemIdType();
+        m_poolFields[i].~zemIdFields();
+    }
     ::operator delete(static_cast<void*>(m_pool), std::align_val_t(alignof(zemIdType)));
+    ::operator delete(static_cast<void*>(m_poolFields), std::align_val_t(alignof(zemIdFields)));
+}
+
+zemIdType* zemIdStore::TakePoolEntry()
+{
+    if (!m_pool)
+    {
+        m_pool = static_cast<zemIdType*>(
+            ::operator new(POOL_SIZE * sizeof(zemIdType), std::align_val_t(alignof(zemIdType))));
+        m_poolFields = static_cast<zemIdFields*>(
+            ::operator new(POOL_SIZE * sizeof(zemIdFields), std::align_val_t(alignof(zemIdFields))));
+    }
+    if (m_poolUsed == POOL_SIZE)
+        return nullptr;
+    // Entries given back were emptied and stay constructed.
+    if (m_poolUsed == m_poolConstructed)
+    {
+        new (m_poolFields + m_poolUsed) zemIdFields;
+        new (m_pool + m_poolUsed) zemIdType(m_poolFields + m_poolUsed, zemIdType::KEPT);
+        ++m_poolConstructed;
+    }
+    return m_pool + m_poolUsed++;
 }
 
 zemIdType* zemIdStore::Allocate()
 {
-    if (!m_pool)
-        m_pool = static_cast<zemIdType*>(
-            ::operator new(POOL_SIZE * sizeof(zemIdType), std::align_val_t(alignof(zemIdType))));
-    if (m_poolUsed == POOL_SIZE)
+    if (zemIdType* id = TakePoolEntry())
+        return id;
+    m_outside.emplace_back(new zemIdType());
+    return m_outside.back().get();
+}
+
+zemIdType* zemIdStore::AllocateElement(zemIdFields* array)
+{
+    zemIdType* id = TakePoolEntry();
+    if (!id)
     {
-        m_outside.emplace_back(new zemIdType());
+        m_outside.emplace_back(new zemIdType(array, zemIdType::ARRAY));
         return m_outside.back().get();
     }
-    // Entries given back were emptied and stay constructed.
-    if (m_poolUsed == m_poolConstructed)
-    {
-        new (m_pool + m_poolUsed) zemIdType;
-        ++m_poolConstructed;
-    }
-    return m_pool + m_poolUsed++;
+    // The entry's own description stays empty beside it until it is
+    // given back.
+    id->m_fields = array;
+    id->m_held = zemIdType::ARRAY;
+    return id;
+}
+
+zemIdFields* zemIdStore::KeepArray(bool custom)
+{
+    auto& arrays = custom ? m_customArrays : m_arrays;
+    arrays.emplace_back(new zemIdFields());
+    return arrays.back().get();
 }
 
 namespace
@@ -63,20 +99,21 @@ bool EraseOwned(std::vector<std::unique_ptr<zemIdType>>& ids, zemIdType* id)
         }
     return false;
 }
-
-// A pool entry made anew in place: every entry is a zemIdType itself.
-void Empty(zemIdType* id)
-{
-    id->~zemIdType();
-    new (id) zemIdType;
-}
 } // namespace
+
+void zemIdStore::Renew(zemIdType* id)
+{
+    zemIdFields* fields = m_poolFields + (id - m_pool);
+    id->~zemIdType();
+    *fields = zemIdFields();
+    new (id) zemIdType(fields, zemIdType::KEPT);
+}
 
 void zemIdStore::Free(zemIdType* id)
 {
     if (m_poolUsed > 0 && id == m_pool + m_poolUsed - 1)
     {
-        Empty(id);
+        Renew(id);
         --m_poolUsed;
         TrimReleasedPool();
         return;
@@ -88,8 +125,8 @@ void zemIdStore::Free(zemIdType* id)
         m_outside.pop_back();
         return;
     }
-    if (!EraseOwned(m_outside, id))
-        Empty(id);
+    if (!EraseOwned(m_outside, id) && m_pool && id >= m_pool && id < m_pool + m_poolUsed)
+        Renew(id);
 }
 
 void zemIdStore::ReleasePseudoId(const wxString& uniqueName)
@@ -97,7 +134,7 @@ void zemIdStore::ReleasePseudoId(const wxString& uniqueName)
     // Only pseudo ids (number 0) are released: a registered id is still held
     // by the maps and its group.
     auto matches = [&uniqueName](const zemIdType& id) {
-        return id.m_fields.idNumber == 0 && id.m_fields.uniqueName.Equals(uniqueName);
+        return id.m_fields->idNumber == 0 && id.m_fields->uniqueName.Equals(uniqueName);
     };
     if (m_poolUsed < POOL_SIZE || m_outside.empty())
     {
@@ -125,7 +162,7 @@ void zemIdStore::ReleasePseudoId(zemIdType* id)
     {
         if (m_poolReleased.size() < POOL_SIZE)
             m_poolReleased.resize(POOL_SIZE, false);
-        Empty(id);
+        Renew(id);
         m_poolReleased[size_t(id - m_pool)] = true;
         TrimReleasedPool();
         return;

@@ -23,9 +23,10 @@ private:
     size_t m_free = 0;
 };
 
-// Where a dictionary's ids, the texts it keeps by pointer and the groups of
-// its constant table live. What lies here is entered in no map or group:
-// the dictionary does that, and gives an id back once neither holds it.
+// Where a dictionary's ids, the texts it keeps by pointer, the descriptions
+// its arrays' elements share and the groups of its constant table live. What
+// lies here is entered in no map or group: the dictionary does that, and
+// gives an id back once neither holds it.
 class zemIdStore
 {
 public:
@@ -40,6 +41,9 @@ public:
     // pool is full. Pool entries are constructed when first taken, so a
     // build touches only the memory of the ids it registers.
     zemIdType* Allocate();
+    // The same for an element sharing the description `array` (from
+    // KeepArray).
+    zemIdType* AllocateElement(zemIdFields* array);
     // Gives back a registered id. The last entry of the pool shrinks it;
     // one with later entries in use stays taken, emptied.
     void Free(zemIdType* id);
@@ -55,11 +59,13 @@ public:
     size_t PoolCount() const { return m_poolUsed; }
     size_t OutsideCount() const { return m_outside.size(); }
 
-    // Texts that stay as long as the store, and those that go with the
-    // custom ids.
+    // Texts that stay as long as the store.
     char16_t* KeepText(size_t units) { return m_texts.Take(units); }
-    char16_t* KeepCustomText(size_t units) { return m_customTexts.Take(units); }
-    void DropCustomTexts() { m_customTexts.Clear(); }
+    // A new empty description for the elements of one array: it stays as
+    // long as the store, or until DropCustomArrays for an array of the
+    // custom ids.
+    zemIdFields* KeepArray(bool custom);
+    void DropCustomArrays() { m_customArrays.clear(); }
 
     // The groups of a constant table in one block of `count` groups counted
     // before it registers; once per store. Their parents do not own them.
@@ -70,16 +76,22 @@ public:
 
 private:
     void TrimReleasedPool();
+    // The pool's next entry, or null when the pool is full.
+    zemIdType* TakePoolEntry();
+    // A pool entry made anew in place, with an empty description beside it.
+    void Renew(zemIdType* id);
 
-    // Storage for POOL_SIZE ids, made at the first id, the first
-    // m_poolConstructed of them constructed.
+    // Storage for POOL_SIZE ids and their descriptions, made at the first
+    // id, the first m_poolConstructed of both constructed.
     zemIdType* m_pool = nullptr;
+    zemIdFields* m_poolFields = nullptr;
     size_t m_poolConstructed = 0;
     size_t m_poolUsed = 0;
     std::vector<bool> m_poolReleased; // entries released while later ones were in use
     std::vector<std::unique_ptr<zemIdType>> m_outside;
     zemIdTextArena m_texts;
-    zemIdTextArena m_customTexts;
+    std::vector<std::unique_ptr<zemIdFields>> m_arrays;
+    std::vector<std::unique_ptr<zemIdFields>> m_customArrays;
     std::unique_ptr<zemGroupId[]> m_tableGroups;
     size_t m_tableGroupCount = 0;
     size_t m_tableGroupsUsed = 0;

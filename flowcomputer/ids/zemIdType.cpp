@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
@@ -17,11 +18,31 @@ bool HasSurrogate(const char16_t* text, size_t& length)
         found = found || (text[length] >= 0xD800 && text[length] <= 0xDFFF);
     return found;
 }
+} // namespace
 
-// The characters of a text, one at a time.
-struct TextUnits
+// The characters of a text, one at a time. An element's name is spelled out
+// into the units' own room.
+struct zemIdTextUnits
 {
-    explicit TextUnits(const zemIdText& text)
+    explicit zemIdTextUnits(const zemIdText& text)
+    {
+        if (const zemIdType* element = text.NamedElement())
+            Spell(*element);
+        else
+            Point(text);
+    }
+    uint32_t operator[](size_t i) const
+    {
+        return spelled ? spelled[i] : wide ? uint32_t(wide[i]) : uint32_t(narrow[i]);
+    }
+
+    const wchar_t* wide = nullptr;
+    const char16_t* narrow = nullptr;
+    const uint32_t* spelled = nullptr;
+    size_t length = 0;
+
+private:
+    void Point(const zemIdText& text)
     {
         if (const wxString* own = text.OwnText())
         {
@@ -34,13 +55,42 @@ struct TextUnits
             length = std::char_traits<char16_t>::length(table);
         }
     }
-    uint32_t operator[](size_t i) const { return wide ? uint32_t(wide[i]) : uint32_t(narrow[i]); }
-
-    const wchar_t* wide = nullptr;
-    const char16_t* narrow = nullptr;
-    size_t length = 0;
+    // The array's name, then "[n]".
+    void Spell(const zemIdType& element)
+    {
+        zemIdTextUnits base(element.m_fields->uniqueName);
+        char16_t suffix[8];
+        const size_t suffixLength = zemElementSuffix(element.m_elementIndex, suffix);
+        length = base.length + suffixLength;
+        uint32_t* out = room;
+        if (length > kRoom)
+        {
+            more.resize(length);
+            out = more.data();
+        }
+        for (size_t i = 0; i < base.length; ++i)
+            out[i] = base[i];
+        for (size_t i = 0; i < suffixLength; ++i)
+            out[base.length + i] = suffix[i];
+        spelled = out;
+    }
+    // The longest custom name and its suffix fit.
+    static constexpr size_t kRoom = 64;
+    uint32_t room[kRoom];
+    std::vector<uint32_t> more;
 };
-} // namespace
+
+size_t zemElementSuffix(uint16_t element, char16_t out[8])
+{
+    size_t digits = 1;
+    for (uint32_t n = element; n >= 10; n /= 10)
+        ++digits;
+    out[0] = u'[';
+    for (size_t i = digits, n = element; i > 0; --i, n /= 10)
+        out[i] = char16_t(u'0' + n % 10);
+    out[digits + 1] = u']';
+    return digits + 2;
+}
 
 zemIdText::zemIdText(zemIdText&& other) noexcept : m_bits(other.m_bits)
 {
@@ -67,22 +117,22 @@ zemIdText& zemIdText::operator=(zemIdText&& other) noexcept
 void zemIdText::CopyFrom(const zemIdText& other)
 {
     if (const wxString* own = other.OwnText())
-        m_bits = reinterpret_cast<uintptr_t>(new wxString(*own)) | 1;
+        m_bits = reinterpret_cast<uintptr_t>(new wxString(*own)) | kOwn;
     else
         m_bits = other.m_bits;
 }
 
 void zemIdText::Clear()
 {
-    if ((m_bits & 3) == 1)
-        delete reinterpret_cast<wxString*>(m_bits & ~uintptr_t(3));
+    if ((m_bits & kKind) == kOwn)
+        delete reinterpret_cast<wxString*>(m_bits & ~kKind);
     m_bits = 0;
 }
 
 void zemIdText::Set(const wxString& text)
 {
     // The copy is made first: setting a text to itself keeps it.
-    uintptr_t bits = text.empty() ? 0 : reinterpret_cast<uintptr_t>(new wxString(text)) | 1;
+    uintptr_t bits = text.empty() ? 0 : reinterpret_cast<uintptr_t>(new wxString(text)) | kOwn;
     Clear();
     m_bits = bits;
 }
@@ -105,6 +155,8 @@ wxString zemIdText::Get() const
 {
     if (const wxString* own = OwnText())
         return *own;
+    if (const zemIdType* element = NamedElement())
+        return element->GetUniqueName();
     const char16_t* table = TableText();
     return table ? zemFromUtf16(table, std::char_traits<char16_t>::length(table)) : wxString();
 }
@@ -118,50 +170,107 @@ zemIdText zemIdText::Borrow(const wxString& text)
 {
     zemIdText key;
     if (!text.empty())
-        key.m_bits = reinterpret_cast<uintptr_t>(&text) | 3;
+        key.m_bits = reinterpret_cast<uintptr_t>(&text) | kBorrowed;
     return key;
+}
+
+zemIdText zemIdText::NameOf(const zemIdType* element)
+{
+    zemIdText name;
+    name.m_bits = reinterpret_cast<uintptr_t>(element) | kElement;
+    return name;
 }
 
 namespace
 {
 // FNV-1a over three characters at a time (21 bits each): one multiply per
-// three, the same value for either kind of unit.
-template <typename Unit> uint64_t HashUnits(const Unit* p, size_t n)
+// three, the same value for either kind of unit. The whole triples of a text
+// can be taken first and its end later.
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+constexpr uint64_t kHashPrime = 1099511628211ull;
+
+template <typename Unit> uint64_t HashBits(Unit u)
 {
-    auto bits = [](Unit u) { return uint64_t(uint32_t(u) & 0x1FFFFF); };
-    uint64_t h = 14695981039346656037ull;
-    size_t i = 0;
-    for (; i + 3 <= n; i += 3)
-        h = (h ^ (bits(p[i]) | bits(p[i + 1]) << 21 | bits(p[i + 2]) << 42)) * 1099511628211ull;
+    return uint64_t(uint32_t(u) & 0x1FFFFF);
+}
+
+// The state after the whole triples of p[0 .. n): they end at 3 * (n / 3).
+template <typename Unit> uint64_t HashTriples(uint64_t h, const Unit* p, size_t n)
+{
+    for (size_t i = 0; i + 3 <= n; i += 3)
+        h = (h ^ (HashBits(p[i]) | HashBits(p[i + 1]) << 21 | HashBits(p[i + 2]) << 42)) * kHashPrime;
+    return h;
+}
+
+// The hash from that state, the last `rest` (0 to 2) units at p and the
+// text's whole length n.
+template <typename Unit> uint64_t HashEnd(uint64_t h, const Unit* p, size_t rest, size_t n)
+{
     uint64_t tail = uint64_t(n) << 63;
-    for (int shift = 0; i < n; ++i, shift += 21)
-        tail |= bits(p[i]) << shift;
-    h = (h ^ tail) * 1099511628211ull;
+    for (size_t i = 0; i < rest; ++i)
+        tail |= HashBits(p[i]) << (21 * i);
+    h = (h ^ tail) * kHashPrime;
     return h ^ (h >> 32);
 }
+
+template <typename Unit> uint64_t HashUnits(const Unit* p, size_t n)
+{
+    const size_t whole = n - n % 3;
+    return HashEnd(HashTriples(kHashStart, p, n), p + whole, n - whole, n);
+}
 } // namespace
+
+zemElementNameHashes::zemElementNameHashes(const zemIdText& arrayName)
+{
+    const zemIdTextUnits units(arrayName);
+    m_length = units.length;
+    const size_t whole = m_length - m_length % 3;
+    m_state = kHashStart;
+    for (size_t i = 0; i < whole; i += 3)
+    {
+        const uint32_t triple[3] = {units[i], units[i + 1], units[i + 2]};
+        m_state = HashTriples(m_state, triple, 3);
+    }
+    m_carried = m_length - whole;
+    for (size_t i = 0; i < m_carried; ++i)
+        m_carry[i] = units[whole + i];
+}
+
+size_t zemElementNameHashes::operator()(uint16_t element) const
+{
+    // The name's last units outside its triples, then "[n]".
+    uint32_t end[2 + 8];
+    std::copy(m_carry, m_carry + m_carried, end);
+    char16_t suffix[8];
+    const size_t suffixLength = zemElementSuffix(element, suffix);
+    std::copy(suffix, suffix + suffixLength, end + m_carried);
+    const size_t count = m_carried + suffixLength;
+    const size_t whole = count - count % 3;
+    return size_t(HashEnd(HashTriples(m_state, end, count), end + whole, count - whole, m_length + suffixLength));
+}
 
 size_t zemIdTextHash::operator()(const zemIdText& text) const
 {
     if (const wxString* own = text.OwnText())
         return size_t(HashUnits(own->wx_str(), own->length()));
+    if (text.NamedElement())
+    {
+        const zemIdTextUnits units(text);
+        return size_t(HashUnits(units.spelled, units.length));
+    }
     const char16_t* table = text.TableText();
     if (!table)
         return 0;
     // One pass over the terminated text, the same value as HashUnits.
-    auto bits = [](char16_t u) { return uint64_t(u); };
-    uint64_t h = 14695981039346656037ull;
+    uint64_t h = kHashStart;
     size_t n = 0;
     while (table[n] && table[n + 1] && table[n + 2])
     {
-        h = (h ^ (bits(table[n]) | bits(table[n + 1]) << 21 | bits(table[n + 2]) << 42)) * 1099511628211ull;
+        h = HashTriples(h, table + n, 3);
         n += 3;
     }
-    uint64_t tail = 0;
-    for (int shift = 0; table[n]; ++n, shift += 21)
-        tail |= bits(table[n]) << shift;
-    h = (h ^ (tail | uint64_t(n) << 63)) * 1099511628211ull;
-    return size_t(h ^ (h >> 32));
+    const size_t rest = table[n] ? (table[n + 1] ? 2 : 1) : 0;
+    return size_t(HashEnd(h, table + n, rest, n + rest));
 }
 
 bool zemIdTextEqual::operator()(const zemIdText& a, const zemIdText& b) const noexcept
@@ -185,7 +294,7 @@ bool zemIdTextEqual::operator()(const zemIdText& a, const zemIdText& b) const no
                 return false;
         return i == n && !p[i];
     }
-    const TextUnits x(a), y(b);
+    const zemIdTextUnits x(a), y(b);
     if (x.length != y.length)
         return false;
     for (size_t i = 0; i < x.length; ++i)
@@ -253,6 +362,82 @@ wxString zemBaseIdType::GetFullName() const
     return m_name.Get();
 }
 
+zemIdType::zemIdType() : m_fields(new zemIdFields())
+{
+    m_held = OWN;
+}
+
+zemIdType::zemIdType(zemFCIdManager* manager) : zemIdType()
+{
+    m_manager = manager;
+}
+
+zemIdType::zemIdType(const zemIdType& other)
+    : zemBaseIdType(other), m_fields(new zemIdFields()), m_defaultDisplay(other.m_defaultDisplay),
+      m_value(other.m_value), m_parentGroupItem(other.m_parentGroupItem)
+{
+    m_held = OWN;
+    other.CopyFieldsTo(*m_fields);
+}
+
+zemIdType& zemIdType::operator=(const zemIdType& other)
+{
+    if (this == &other)
+        return *this;
+    const uint8_t held = m_held;
+    zemBaseIdType::operator=(other);
+    m_held = held;
+    other.CopyFieldsTo(OwnFields());
+    m_defaultDisplay = other.m_defaultDisplay;
+    m_value = other.m_value;
+    m_parentGroupItem = other.m_parentGroupItem;
+    return *this;
+}
+
+zemIdType::~zemIdType()
+{
+    if (m_held == OWN)
+        delete m_fields;
+}
+
+zemIdFields& zemIdType::OwnFields()
+{
+    if (SharesArrayFields())
+    {
+        auto* own = new zemIdFields();
+        CopyFieldsTo(*own);
+        m_fields = own;
+        m_held = OWN;
+    }
+    return *m_fields;
+}
+
+void zemIdType::CopyFieldsTo(zemIdFields& out) const
+{
+    if (&out == m_fields)
+        return;
+    out = *m_fields;
+    if (SharesArrayFields())
+    {
+        out.uniqueName = GetUniqueName();
+        out.baseName = out.uniqueName;
+        out.offset = GetOffset();
+    }
+}
+
+wxString zemIdType::GetUniqueName() const
+{
+    if (!SharesArrayFields())
+        return m_fields->uniqueName.Get();
+    wxString name = m_fields->uniqueName.Get();
+    char16_t suffix[8];
+    wchar_t wide[8];
+    const size_t length = zemElementSuffix(m_elementIndex, suffix);
+    std::copy(suffix, suffix + length, wide);
+    name.append(wide, length);
+    return name;
+}
+
 wxString zemIdType::GetFullName() const
 {
     return zemIdFormat::GetFullName(*this);
@@ -277,9 +462,9 @@ void zemIdType::CopyDescriptionFrom(const zemIdType& o)
     m_elementFlag = o.m_elementFlag;
     m_elementIndex = o.m_elementIndex;
     m_manager = o.m_manager;
-    m_fields = o.m_fields;
+    o.CopyFieldsTo(OwnFields());
     // A copy starts from the display words the original shows now.
-    m_defaultDisplay = o.m_fields.display;
+    m_defaultDisplay = o.m_fields->display;
 }
 
 zemBaseIdType* zemIdType::Clone() const
@@ -291,41 +476,42 @@ zemBaseIdType* zemIdType::Clone() const
 
 uint32_t zemIdType::GetSize() const
 {
-    return zemFCIdManager::SizeOfType(m_fields.type);
+    return zemFCIdManager::SizeOfType(m_fields->type);
 }
 
 zemIdReference zemIdType::GetReference() const
 {
-    return zemIdReference(m_fields.idNumber, m_elementIndex);
+    return zemIdReference(m_fields->idNumber, m_elementIndex);
 }
 
 wxString zemIdType::GetTypeName() const
 {
-    return zemFCIdManager::TypeName(m_fields.type);
+    return zemFCIdManager::TypeName(m_fields->type);
 }
 
 zemIdType* zemIdType::SelectElement(zemIdType* id, uint16_t element)
 {
     if (!id)
         return nullptr;
-    if (id->m_fields.idNumber == 0 || !id->IsElement() || id->m_elementIndex == element || !id->m_manager)
+    if (id->m_fields->idNumber == 0 || !id->IsElement() || id->m_elementIndex == element || !id->m_manager)
         return id;
-    zemIdType* found = id->m_manager->FindById(id->m_fields.idNumber, element);
+    zemIdType* found = id->m_manager->FindById(id->m_fields->idNumber, element);
     return IsEmptyId(found) ? id : found;
 }
 
 void zemIdEditType::SetElementCount(uint32_t count)
 {
-    m_fields.elementCount = count;
+    OwnFields().elementCount = count;
     m_elementFlag = count > 1 ? 1 : 0;
 }
 
 void zemIdEditType::SetEditBit(uint32_t bit, bool on)
 {
+    zemEditWords& edit = OwnFields().edit;
     if (on)
-        m_fields.edit.word[3] |= bit;
+        edit.word[3] |= bit;
     else
-        m_fields.edit.word[3] &= ~bit;
+        edit.word[3] &= ~bit;
 }
 
 zemGroupId::zemGroupId(const wxString& name, zemFCIdManager* manager)

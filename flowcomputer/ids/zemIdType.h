@@ -72,9 +72,12 @@ struct zemIdDefinition
     uint32_t elementSize;
 };
 
+class zemIdType;
+
 // A text of an id or group in eight bytes: a constant text kept by pointer
 // (the built-in table's, or an element name its dictionary keeps for as long
-// as it lives), or a copy of its own. Copies copy the text.
+// as it lives), a copy of its own, or the name of an element that shares its
+// array's description, put together when read. Copies copy the text.
 class zemIdText
 {
 public:
@@ -92,7 +95,7 @@ public:
     }
     ~zemIdText()
     {
-        if ((m_bits & 3) == 1)
+        if ((m_bits & kKind) == kOwn)
             Clear();
     }
 
@@ -112,21 +115,52 @@ public:
     bool empty() const { return m_bits == 0; }
     wxString Get() const;
     bool Equals(const wxString& text) const;
-    // The constant text, or the own (or borrowed) copy; both null when empty.
+    // The constant text, the own (or borrowed) copy, or the element it
+    // names; each null when the text is not of its kind.
     const char16_t* TableText() const { return (m_bits & 1) ? nullptr : reinterpret_cast<const char16_t*>(m_bits); }
     const wxString* OwnText() const
     {
-        return (m_bits & 1) ? reinterpret_cast<const wxString*>(m_bits & ~uintptr_t(3)) : nullptr;
+        const uintptr_t kind = m_bits & kKind;
+        return kind == kOwn || kind == kBorrowed ? reinterpret_cast<const wxString*>(m_bits & ~kKind) : nullptr;
+    }
+    const zemIdType* NamedElement() const
+    {
+        return (m_bits & kKind) == kElement ? reinterpret_cast<const zemIdType*>(m_bits & ~kKind) : nullptr;
     }
     // A key for a look-up that refers to `text` without copying it; it must
     // not outlive `text`.
     static zemIdText Borrow(const wxString& text);
+    // The unique name of `element`, an element sharing its array's
+    // description; it must not outlive the element.
+    static zemIdText NameOf(const zemIdType* element);
 
 private:
     void CopyFrom(const zemIdText& other);
-    // 0: empty; bit 0 clear: a table text; bit 0 set: a wxString, owned
-    // unless bit 1 is set too.
+    // 0: empty; bit 0 clear: a table text (two-byte aligned); else the low
+    // three bits of an eight-byte aligned pointer tell what it points to.
+    static constexpr uintptr_t kKind = 7;
+    static constexpr uintptr_t kOwn = 1;      // a wxString of its own
+    static constexpr uintptr_t kBorrowed = 3; // someone else's wxString
+    static constexpr uintptr_t kElement = 5;  // an element whose name this is
     uintptr_t m_bits = 0;
+};
+
+// "[n]", the suffix of element n's name, into `out`; gives its length.
+size_t zemElementSuffix(uint16_t element, char16_t out[8]);
+
+// The hashes zemIdTextHash gives the names "name[n]" of one array's
+// elements, the array's name read once.
+class zemElementNameHashes
+{
+public:
+    explicit zemElementNameHashes(const zemIdText& arrayName);
+    size_t operator()(uint16_t element) const;
+
+private:
+    uint64_t m_state;    // after the whole triples of the name
+    uint32_t m_carry[2]; // the units after them
+    size_t m_carried;
+    size_t m_length; // the name's
 };
 
 // Hash and equality of texts by their characters, whatever holds them.
@@ -181,7 +215,10 @@ private:
 
 // What an id is apart from its place in the tree, its label and its value:
 // the fields a row gives it. The elements of one array share all of them
-// but their names and offsets; a copy of an id takes them at once.
+// but their names and offsets; a copy of an id takes them at once. The
+// description an array's elements share holds the array's name, which their
+// names extend with "[n]", and its offset, from which theirs step by the
+// stride.
 struct zemIdFields
 {
     // A dictionary holds thousands of ids: the fields are laid out small.
@@ -222,16 +259,27 @@ protected:
     // leaves free.
     uint8_t m_leaving = 0;
     uint16_t m_elementIndex = 0;
+    // Where an id's description lives (zemIdType::Held), in bytes the
+    // layout leaves free too.
+    uint8_t m_held = 0;
     zemFCIdManager* m_manager = nullptr;
 };
 
 // One parameter of the unit. Ids registered in a dictionary live in its
-// pool; clones of such ids come from the same pool.
+// pool; clones of such ids come from the same pool. An id holds its
+// description by pointer: its own, or, for an element of an array entered
+// as one, the description all elements of the array share, from which its
+// name and offset follow by its index.
 class zemIdType : public zemBaseIdType
 {
 public:
-    zemIdType() = default;
-    explicit zemIdType(zemFCIdManager* manager) { m_manager = manager; }
+    zemIdType();
+    explicit zemIdType(zemFCIdManager* manager);
+    // A copy has a description of its own, with the name and offset its
+    // original shows.
+    zemIdType(const zemIdType& other);
+    zemIdType& operator=(const zemIdType& other);
+    ~zemIdType() override;
 
     zemBaseIdType* Clone() const override;
     bool IsGroup() const override { return false; }
@@ -243,43 +291,66 @@ public:
     // A new empty id: from the manager's pool, or a separate one (then the
     // caller owns it) when this id has no manager.
     virtual zemIdType* CreateInstance() const;
-    virtual uint32_t GetTextId() const { return m_fields.textId; }
+    virtual uint32_t GetTextId() const { return m_fields->textId; }
     virtual uint32_t GetSize() const;
     virtual zemIdValue* GetValue() { return m_value.Get(); }
     virtual zemIdReference GetReference() const;
-    virtual uint16_t GetType() const { return m_fields.type; }
-    virtual zemEditWords GetEditWords() const { return m_fields.edit; }
-    virtual uint32_t GetOffset() const { return m_fields.offset; }
-    virtual uint64_t GetFlags() const { return m_fields.flags; }
-    virtual uint16_t GetIdNumber() const { return m_fields.idNumber; }
+    virtual uint16_t GetType() const { return m_fields->type; }
+    virtual zemEditWords GetEditWords() const { return m_fields->edit; }
+    virtual uint32_t GetOffset() const
+    {
+        return SharesArrayFields() ? m_fields->offset + uint32_t(m_elementIndex) * m_fields->stride : m_fields->offset;
+    }
+    virtual uint64_t GetFlags() const { return m_fields->flags; }
+    virtual uint16_t GetIdNumber() const { return m_fields->idNumber; }
     virtual uint16_t GetElementIndex() const { return m_elementIndex; }
     virtual bool IsElement() const { return m_elementFlag != 0; }
-    virtual uint32_t GetElementCount() const { return m_fields.elementCount; }
+    virtual uint32_t GetElementCount() const { return m_fields->elementCount; }
     virtual wxString GetTypeName() const;
-    virtual wxString GetUniqueName() const { return m_fields.uniqueName.Get(); }
-    virtual wxString GetDimensionName() const { return m_fields.dimensionName.Get(); }
-    virtual wxString GetBaseName() const { return m_fields.baseName.Get(); }
-    virtual wxString GetDisplayName() const { return m_fields.displayName.Get(); }
-    virtual wxString GetDataArea() const { return m_fields.dataArea.Get(); }
-    virtual const zemDisplayWords* GetDisplayWords() const { return &m_fields.display; }
+    virtual wxString GetUniqueName() const;
+    virtual wxString GetDimensionName() const { return m_fields->dimensionName.Get(); }
+    // An element of an array entered as one has its unique name as base.
+    virtual wxString GetBaseName() const { return SharesArrayFields() ? GetUniqueName() : m_fields->baseName.Get(); }
+    virtual wxString GetDisplayName() const { return m_fields->displayName.Get(); }
+    virtual wxString GetDataArea() const { return m_fields->dataArea.Get(); }
+    virtual const zemDisplayWords* GetDisplayWords() const { return &m_fields->display; }
     virtual zemDisplayWords GetDefaultDisplayWords() const { return m_defaultDisplay.Get(); }
 
-    uint32_t GetStride() const { return m_fields.stride; }
+    uint32_t GetStride() const { return m_fields->stride; }
     zemFCIdManager* GetManager() const { return m_manager; }
     id_group_item* GetParentGroupItem() const { return m_parentGroupItem; }
     void SetParentGroupItem(id_group_item* item) { m_parentGroupItem = item; }
 
     // True for null and for the none and null ids (number 0).
-    static bool IsEmptyId(const zemIdType* id) { return !id || id->m_fields.idNumber == 0; }
+    static bool IsEmptyId(const zemIdType* id) { return !id || id->m_fields->idNumber == 0; }
     // The entry of `element` of the same id, or `id` when there is none.
     static zemIdType* SelectElement(zemIdType* id, uint16_t element);
 
 protected:
     friend class zemFCIdManager;
     friend class zemIdStore;
+    friend struct zemIdTextUnits;
+
+    // Where the description lives.
+    enum Held : uint8_t
+    {
+        OWN,   // on the heap, given back with the id
+        KEPT,  // in the store, beside the pool entry
+        ARRAY, // the array's, in the store: the name and offset follow from the index
+    };
+    // An id of the store: a pool entry's with the description beside it, or
+    // an element sharing its array's.
+    zemIdType(zemIdFields* fields, Held held) : m_fields(fields) { m_held = held; }
+
+    bool SharesArrayFields() const { return m_held == ARRAY; }
+    // The description to change: an element sharing its array's gets one of
+    // its own first.
+    zemIdFields& OwnFields();
+    // The description as this id shows it, into `out`.
+    void CopyFieldsTo(zemIdFields& out) const;
     void CopyDescriptionFrom(const zemIdType& other);
 
-    zemIdFields m_fields;
+    zemIdFields* m_fields;
     zemDisplayWordsSlot m_defaultDisplay;
     zemIdValueSlot m_value;
     id_group_item* m_parentGroupItem = nullptr;
@@ -294,15 +365,15 @@ public:
 
     void SetLabel(const wxString& label) { m_name = label; }
     wxString GetLabel() const { return m_name.Get(); }
-    void SetTextId(uint32_t textId) { m_fields.textId = textId; }
-    void SetUniqueName(const wxString& name) { m_fields.uniqueName = name; }
-    void SetIdNumber(uint16_t number) { m_fields.idNumber = number; }
-    void SetType(uint16_t type) { m_fields.type = type; }
+    void SetTextId(uint32_t textId) { OwnFields().textId = textId; }
+    void SetUniqueName(const wxString& name) { OwnFields().uniqueName = name; }
+    void SetIdNumber(uint16_t number) { OwnFields().idNumber = number; }
+    void SetType(uint16_t type) { OwnFields().type = type; }
     void SetElementCount(uint32_t count);
     void SetFlagBit0(bool on) { SetEditBit(0x1, on); }
-    bool GetFlagBit0() const { return (m_fields.edit.word[3] & 0x1) != 0; }
+    bool GetFlagBit0() const { return (m_fields->edit.word[3] & 0x1) != 0; }
     void SetFlagBit3(bool on) { SetEditBit(0x8, on); }
-    bool GetFlagBit3() const { return (m_fields.edit.word[3] & 0x8) != 0; }
+    bool GetFlagBit3() const { return (m_fields->edit.word[3] & 0x8) != 0; }
 
 private:
     void SetEditBit(uint32_t bit, bool on);

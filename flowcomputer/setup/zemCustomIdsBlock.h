@@ -16,12 +16,13 @@ class zemCustomIdRecord : public zemIdEditType
 public:
     void SetDisplayWords(uint32_t displayFormat, uint32_t displayWord2, uint32_t fieldWidth, uint32_t decimals)
     {
-        m_fields.display.displayFormat = displayFormat;
-        m_fields.display.displayWord2 = displayWord2;
-        m_fields.display.fieldWidth = fieldWidth;
-        m_fields.display.decimals = decimals;
+        zemDisplayWords& display = OwnFields().display;
+        display.displayFormat = displayFormat;
+        display.displayWord2 = displayWord2;
+        display.fieldWidth = fieldWidth;
+        display.decimals = decimals;
     }
-    void SetEditWord(int index, uint32_t value) { m_fields.edit.word[index & 3] = value; }
+    void SetEditWord(int index, uint32_t value) { OwnFields().edit.word[index & 3] = value; }
 };
 
 // One group start, group end or custom id of the "IDS " block, in tree order.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ids/zemFCIdManager.h"
+#include "zemAllocationWatch.h"
 #include "zemIdTestDictionary.h"
 #include "zemTestSupport.h"
 
@@ -1035,4 +1036,74 @@ TEST(zemFCIdManager, RemoveCustomIds_ManyGroupsOfFewIdsAllGo)
     EXPECT_EQ(m.FindByName("id_19", false), m.GetNoneId());
     EXPECT_EQ(m.FindById(6300, 1), m.GetNoneId());
     EXPECT_TRUE(m.GetRootGroup()->Children().empty());
+}
+
+TEST(zemFCIdManager, LargestCustomArray_FitsTheBudgetOfTheBlockThatNamesIt)
+{
+    // Each element used to hold a record of its own (192 bytes) and its
+    // name (96 bytes for a name of 40 characters): 65,535 of them passed the
+    // budget of the 154-byte entry that names them.
+    ZEM_REQUIRE_ALLOCATION_WATCH();
+    constexpr uint32_t kElements = 65535; // the most one entry may claim
+    const std::string base(40, 'w');      // the longest name an entry holds
+    const size_t budget = zemAllocationWatch::Budget(154);
+    zemIdRows rows;
+    const zemIdDefinition row = Full(rows.Row(6102, base, ZEM_TYPE_USHORT, 96, 2, kElements));
+    zemFCIdManager m;
+    m.RegisterBuiltInIds();
+    auto registerArray = [&] {
+        m.OpenCustomIdGroup("Custom IDs");
+        m.AddElementIds(row, kElements);
+        m.EndGroup();
+    };
+    // The first registration makes the maps' room, later ones find it.
+    const size_t first = zemAllocationWatch::Peak(registerArray);
+    m.RemoveCustomIds();
+    const size_t again = zemAllocationWatch::Peak(registerArray);
+    EXPECT_LT(first, budget * 3 / 4) << "first registration";
+    EXPECT_LT(again, budget / 2) << "registration after another";
+
+    const zemIdType* last = m.FindById(6102, kElements - 1);
+    EXPECT_EQ(last->GetUniqueName(), base + "[65534]");
+    EXPECT_EQ(last->GetBaseName(), base + "[65534]");
+    EXPECT_EQ(last->GetOffset(), 96u + 2 * (kElements - 1));
+    EXPECT_EQ(m.FindByName(base + "[65534]", false), last);
+    EXPECT_EQ(m.FindByName(base + "[7]", false), m.FindById(6102, 7));
+    EXPECT_EQ(m.GetCustomIdGroup()->Children().size(), kElements);
+    // Taking the array out gives its elements back.
+    EXPECT_LT(zemAllocationWatch::Kept([&] { m.RemoveCustomIds(); }), -int64_t(kElements) * 64);
+    EXPECT_EQ(m.FindByName(base + "[7]", false), m.GetNoneId());
+}
+
+TEST(zemFCIdManager, AddElementIds_CopiesOfAnElementKeepItsFieldsAfterTheArrayGoes)
+{
+    // An element shares its array's description: a copy takes the fields
+    // the element shows, its name and offset included, and keeps them once
+    // the custom ids and their descriptions are gone.
+    zemIdRows rows;
+    zemFCIdManager m;
+    m.OpenCustomIdGroup("Custom IDs");
+    m.AddElementIds(Full(rows.Row(6102, "arr", ZEM_TYPE_DOUBLE, 64, 8, 12)), 12);
+    m.EndGroup();
+    const zemIdType* element = m.FindById(6102, 11);
+    const std::string shown = Fields(m, *element);
+    // A clone of a dictionary's id is one of its pool entries.
+    const auto* clone = static_cast<const zemIdType*>(element->Clone());
+    const zemIdType copy(*element);
+    zemIdType assigned;
+    assigned = *element;
+    const zemDisplayWords display = *element->GetDisplayWords();
+    m.RemoveCustomIds();
+    EXPECT_EQ(Fields(m, copy), shown);
+    EXPECT_EQ(Fields(m, assigned), shown);
+    // A clone starts from the display words its original shows.
+    EXPECT_EQ(clone->GetDefaultDisplayWords().decimals, display.decimals);
+    for (const zemIdType* kept : {clone, &copy, static_cast<const zemIdType*>(&assigned)})
+    {
+        EXPECT_EQ(kept->GetUniqueName(), "arr[11]");
+        EXPECT_EQ(kept->GetBaseName(), "arr[11]");
+        EXPECT_EQ(kept->GetOffset(), 64u + 11 * 8);
+        EXPECT_EQ(kept->GetDisplayName(), "Display arr");
+        EXPECT_EQ(kept->GetEditWords().word[3], 6102u + 14);
+    }
 }
