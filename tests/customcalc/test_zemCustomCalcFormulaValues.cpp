@@ -332,3 +332,49 @@ TEST_F(FormulaValues, AcceptedFormulas_LoadAndRun)
     }
     EXPECT_GT(accepted, 100) << "the pieces should leave many formulas whole";
 }
+
+TEST_F(FormulaValues, PartsOnLinesOfTheirOwn_ComputedAsTyped_ASecondElseRefused)
+{
+    // An IF with a second ELSE used to pass the check and give a Lua if
+    // with two else parts: the whole program did not load.
+    std::vector<double> values(POOL_ROWS * POOL_COLUMNS, 1);
+    values[0] = 2; // A1
+    values[1] = 3; // B1
+    const struct
+    {
+        const char* formula;
+        bool accepted;
+        double value;
+    } cases[] = {
+        {"IF (A7 - -5 > -1) THEN =A1\r-1 ELSE =-1\r-1 ELSE =-22", false, 0},
+        {"IF (A1 > 1) THEN =1 ELSE =2 ELSE =3", false, 0},
+        {"IF (A1 > 1) THEN =1 ELSE =2 ELSE IF (A1 > 0) THEN =3", false, 0},
+        {"IF (A1 > 1) THEN =1 ELSE IF (A1 > 0) THEN =3 ELSE =4 ELSE =5", false, 0},
+        {"IF (A1 > 1) THEN SEND_AUDIT_MSG(\"a\") ELSE SEND_AUDIT_MSG(\"b\") ELSE SEND_AUDIT_MSG(\"c\")", false, 0},
+        {"IF (A1 > 1) THEN =(1) ELSE =(2) ELSE =3", false, 0},
+        {"IF (A1 > 1) THEN =1 ELSE ELSE =2", false, 0},
+        {"IF (A1 > 1) THEN =1 THEN =2", false, 0},
+        {"IF (A1 > 1) ELSE =1", false, 0},
+        {"IF (A1 > 1) =1", false, 0},
+        // Line ends, tabs and form feeds stand between parts as blanks do;
+        // other control characters are no white space.
+        {"IF (A1 > 1) THEN =A1\r-1 ELSE =-1\r-1", true, 1},
+        {"IF\r\n(A1\n>\t1)\nTHEN\f=\rA1\r\n-\nB1\r\nELSE\r\n=2", true, -1},
+        {"IF (A1 < 1) THEN =1 ELSE\r\nIF (B1 > 2)\tTHEN =\n2 * B1 ELSE\n=3", true, 6},
+        {"=\r\nSUM(A1;\rB1)\n*\tMOD(B1,\r\nA1)\f", true, 5},
+        {"=A1\v+ B1", false, 0},
+        {"=A1 +\x01 B1", false, 0},
+        {"IF (A1 >\x1b 1) THEN =A1", false, 0},
+        {"IF (A1 > 1) THEN\x7f=A1", false, 0},
+    };
+    for (const auto& c : cases)
+        for (bool check : {false, true})
+        {
+            const Outcome got = Run(c.formula, values, check);
+            EXPECT_EQ(got.valid, c.accepted) << c.formula << "\n" << got.message;
+            if (!got.valid)
+                continue;
+            EXPECT_EQ(got.errors, "") << c.formula;
+            EXPECT_EQ(got.value, c.value) << c.formula << (check ? " check on" : "") << "\n" << got.statement;
+        }
+}
