@@ -27,6 +27,19 @@ bool SameValue(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+// A formula as a failure shows it: control characters as escapes.
+std::string Shown(const std::string& formula)
+{
+    std::string out;
+    for (unsigned char c : formula)
+    {
+        char escape[8];
+        snprintf(escape, sizeof escape, "\\x%02x", c);
+        out += c < 0x20 || c == 0x7F ? escape : std::string(1, char(c));
+    }
+    return out;
+}
+
 std::string Text(double v)
 {
     if (v == zemFormulaReference::INVALID)
@@ -58,7 +71,8 @@ protected:
     struct Outcome
     {
         bool valid = false;
-        std::string message; // validation's, when the formula fails it
+        bool formula = false; // valid, and a formula (not a text)
+        std::string message;  // validation's, when the formula fails it
         double value = 0;
         std::string statement;
         std::string errors; // what the run reported
@@ -78,6 +92,8 @@ protected:
         wxString message;
         zemCustomCalcCell probe = *cell;
         out.valid = validation.ValidateCell(&probe, message);
+        out.formula = out.valid && probe.kind >= zemCustomCalcCell::KIND_INPUT_FORMULA &&
+                      probe.kind <= zemCustomCalcCell::KIND_FORMULA;
         out.message = message.utf8_string();
         if (!out.valid)
             return out;
@@ -94,7 +110,8 @@ protected:
     }
 
     // One formula over one set of cell values, the check off and on, against
-    // the reference; a failure names the formula, the values and the text.
+    // the reference: accepted exactly where the reference reads it, and
+    // then its value; a failure names the formula, the values and the text.
     testing::AssertionResult Agrees(const std::string& formula, const std::vector<double>& values)
     {
         const auto cells = [&values](int row, int column) {
@@ -102,27 +119,30 @@ protected:
             return column < POOL_COLUMNS && i < values.size() ? values[i] : zemFormulaReference::INVALID;
         };
         const zemFormulaReference::Result reference = zemFormulaReference::Evaluate(formula, cells);
-        if (!reference.parsed)
-            return testing::AssertionFailure() << "the reference cannot read " << formula;
-        if (!reference.defined)
-            return testing::AssertionSuccess();
         for (bool check : {false, true})
         {
-            double expected = reference.value;
-            if (check && !zemFormulaReference::CheckedValue(reference, cells, expected))
-                continue;
             const Outcome got = Run(formula, values, check);
-            if (!got.valid)
-                return testing::AssertionFailure() << formula << "\nrefused: " << got.message;
-            if (!got.errors.empty() || !SameValue(got.value, expected))
+            if (!reference.parsed)
+            {
+                if (got.formula)
+                    return testing::AssertionFailure() << Shown(formula) << "\naccepted, which is no formula\n"
+                                                       << got.errors << got.statement;
+                continue;
+            }
+            if (!got.formula)
+                return testing::AssertionFailure() << Shown(formula) << "\nrefused: " << got.message;
+            double expected = reference.value;
+            const bool known =
+                reference.defined && (!check || zemFormulaReference::CheckedValue(reference, cells, expected));
+            if (!got.errors.empty() || (known && !SameValue(got.value, expected)))
             {
                 std::string pool;
                 for (double v : values)
                     pool += Text(v) + " ";
                 return testing::AssertionFailure()
-                       << formula << "\n"
+                       << Shown(formula) << "\n"
                        << (check ? "check on: " : "check off: ") << Text(got.value) << " where the reference gives "
-                       << Text(expected) << "\ncells from A1, row by row: " << pool << "\n"
+                       << (known ? Text(expected) : "no value") << "\ncells from A1, row by row: " << pool << "\n"
                        << got.errors << got.statement;
             }
         }
