@@ -112,9 +112,12 @@ RunResult RunInSheet(const wxString& text, bool check, zemFlowComputer* fc)
     return out;
 }
 
+// The interpreter keeps one constant for 0 and -0 in a function and folds
+// 0 * -3 to -0, so which sign a division by a zero written in a formula
+// gives depends on the constants before it: infinities agree on either sign.
 bool Same(double a, double b)
 {
-    return a == b || (std::isnan(a) && std::isnan(b));
+    return a == b || (std::isnan(a) && std::isnan(b)) || (std::isinf(a) && std::isinf(b));
 }
 
 // The value of an accepted formula with the check off and on, against each
