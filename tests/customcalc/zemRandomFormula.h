@@ -113,13 +113,17 @@ private:
     // none of it (a control character, a no-break space).
     std::string Blank()
     {
-        static constexpr const char* kWhite[] = {"\t", "\r", "\n", "\r\n", "\f", "  ", " \r\n\t"};
         static constexpr const char* kStrays[] = {"\v", "\x01", "\x1b", "\x1f", "\x7f", "\xc2\xa0", "\xe2\x80\xa8"};
         if (m_strays > 0 && Pick(6) == 0)
         {
             --m_strays;
             return kStrays[Pick(7)];
         }
+        return White();
+    }
+    std::string White()
+    {
+        static constexpr const char* kWhite[] = {"\t", "\r", "\n", "\r\n", "\f", "  ", " \r\n\t"};
         return Pick(3) ? " " : kWhite[Pick(7)];
     }
     // Where a comparison may follow, the checker reads terms that only
@@ -206,8 +210,10 @@ private:
         m_terms = true;
         std::string out = Expression(depth + 2);
         m_terms = false;
-        out += Blank() + kCompare[Pick(6)];
-        return out + Blank() + Expression(depth + 2);
+        const std::string compare = kCompare[Pick(6)];
+        // A "<" that anything but white space follows opens a mark-up tag,
+        // which the checker skips up to the next ">".
+        return out + Blank() + compare + (compare == "<" ? White() : Blank()) + Expression(depth + 2);
     }
     // A clause that opens a bracket group may not start with NOT.
     std::string Clause(int depth, bool mayNegate = true)
