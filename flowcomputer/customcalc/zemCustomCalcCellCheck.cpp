@@ -297,6 +297,10 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
     std::vector<bool> compared;
     bool inBranch = false;
     bool complete = false;
+    // An IF has one ELSE: a second one ("THEN =1 ELSE =2 ELSE =3") gives a
+    // Lua if with two else parts, which does not load. ELSE IF opens an IF
+    // of its own, which has its own.
+    bool elseSeen = false;
     auto record = [&] {
         recordedA.push_back(a);
         recordedB.push_back(b);
@@ -422,6 +426,7 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
         }
         case CCT_ELSE:
             inBranch = true;
+            elseSeen = true;
             allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE | CCT_IF;
             break;
         case CCT_IF:
@@ -478,6 +483,8 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
         default:
             return false;
         }
+        if (elseSeen)
+            allowed &= ~CCT_ELSE;
         if (position == END)
         {
             if (complete && brackets == 0)

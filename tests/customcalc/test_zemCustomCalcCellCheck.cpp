@@ -134,6 +134,12 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatNoProgramCouldRun)
         // completed the statement.
         {"IF (A1 > 1) THEN =1 ELSE =", "Error: IF Statement incomplete."},
         {"IF (A1 > 1) THEN SETIDVAL(id_tpv_cycle_time, 2) ELSE = ", "Error: IF Statement incomplete."},
+        // A second ELSE passed and gave a Lua if with two else parts.
+        {"IF (A1 > 1) THEN =1 ELSE =2 ELSE =3", "Error, expected  \"\"+ - * /\"\", but found \"ELSE\"."},
+        {"IF (A1 > 1) THEN =1 ELSE IF (B1 > 1) THEN =2 ELSE =A1 ELSE IF (B1 > 2) THEN =3",
+         "Error, expected  \"\"+ - * /\"\", but found \"ELSE\"."},
+        {"IF (A1 > 1) THEN SETIDVAL(id_tpv_cycle_time, 2) ELSE SETIDVAL(id_tpv_cycle_time, 3) ELSE =1",
+         "Error, expected  \"\", but found \"ELSE\"."},
         {"=SUM( A1:J750; 1 )", "Error: More than 7500 values in one function call. In function call (SUM)."},
         {"=A1 + MAX( 2; A1:ALL1000 )", "Error: More than 7500 values in one function call. In function call (MAX)."},
         // A ";" outside a call was taken and written as a list separator.

@@ -4,7 +4,7 @@
 // the notation and the definitions of the sheet library, apart from the
 // product's checker and generator (it shares no code with them):
 //   formula   = "=" expr | IF
-//   IF        = "IF" condition "THEN" "=" expr [ "ELSE" ( IF | "=" expr ) ]
+//   IF        = "IF" condition "THEN" "=" expr [ "ELSE" [ IF | "=" expr ] ]
 //   condition = and { "OR" and };  and = not { "AND" not }
 //   not       = "NOT" not | "(" condition ")" | expr compare expr
 //   expr      = term { ("+" | "-") term };  term = factor { ("*" | "/") factor }
@@ -15,7 +15,9 @@
 // MAX) take ";"-separated values and ranges, their cells column by column;
 // MOD, FMOD and POWER take two values separated by ","; ABS, SQRT, EXP and
 // the trigonometric and hyperbolic functions one. A failed IF condition
-// without ELSE gives the invalid value 1e38.
+// without ELSE gives the invalid value 1e38; an ELSE with nothing behind it
+// at the end of the formula leaves the cell as it was. Parts stand apart on
+// blanks, tabs, line ends and form feeds, and on nothing else.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -40,8 +42,9 @@ public:
         // Some function or operator gave 1e38 of its own: what the check
         // then makes of the value is not the plain meaning's to say.
         bool computedInvalid = false;
-        // MEDIAN of a value that is not a number has no rank to give: the
-        // value is then left open.
+        // MEDIAN of a value that is not a number has no rank to give, and a
+        // cell left as it was by an empty ELSE has no value of the
+        // formula's: the value is then left open.
         bool defined = true;
         // Every cell the formula names on its own (not as part of a range),
         // as (row, column), in the order written.
@@ -58,7 +61,11 @@ public:
         if (r.Take("="))
             ok = r.Expr(value);
         else if (r.Keyword("IF"))
-            ok = r.If(value);
+        {
+            bool keeps = false;
+            ok = r.If(value, keeps);
+            r.m_defined = r.m_defined && !keeps;
+        }
         r.Blank();
         out.parsed = ok && r.m_at == r.m_text.size();
         out.value = value;
@@ -130,18 +137,24 @@ private:
         return v;
     }
 
-    bool If(double& value)
+    // keeps: the branch taken is an empty ELSE, which leaves the cell as it was.
+    bool If(double& value, bool& keeps)
     {
         bool condition = false;
         double then = 0, otherwise = INVALID;
         if (!Condition(condition) || !Keyword("THEN") || !Take("=") || !Expr(then))
             return false;
+        bool keepsOtherwise = false;
         if (Keyword("ELSE"))
         {
-            const bool ok = Keyword("IF") ? If(otherwise) : (Take("=") && Expr(otherwise));
+            Blank();
+            keepsOtherwise = m_at == m_text.size();
+            const bool ok =
+                keepsOtherwise || (Keyword("IF") ? If(otherwise, keepsOtherwise) : (Take("=") && Expr(otherwise)));
             if (!ok)
                 return false;
         }
+        keeps = !condition && keepsOtherwise;
         value = condition ? then : otherwise;
         return true;
     }

@@ -3,9 +3,14 @@
 // Random sheet formulas of the notation zemFormulaReference evaluates:
 // operators, nested calls of the numeric and list functions, brackets,
 // negative numbers, ranges and IF statements, from one operand to several
-// hundred, over the cells of a small block (A1 to E5 by default). Every
-// choice comes from the given source, so a seed (or a fuzzer's bytes)
-// gives the formula again.
+// hundred, over the cells of a small block (A1 to E5 by default), their
+// parts apart on blanks, tabs, line ends and form feeds. Some are damaged
+// as typing damages them: a character that is no white space between two
+// parts, or an IF with a part too many or too few (a second ELSE, no THEN,
+// THEN twice, no value behind "=", an ELSE with nothing behind it); the
+// reference reads exactly those that are still formulas. Every choice
+// comes from the given source, so a seed (or a fuzzer's bytes) gives the
+// formula again.
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -24,19 +29,27 @@ public:
 
     std::string Formula()
     {
+        m_strays = Pick(12) == 0 ? 1 : 0;
+        m_ifDamage = Pick(3) == 0 ? int(Pick(IF_DAMAGES)) : -1;
+        m_damageDepth = int(Pick(2));
+        std::string out = Pick(6) ? std::string() : Space();
         switch (Pick(10))
         {
         case 0:
-            return "=" + LongChain(50 + Pick(600));
+            out += "=" + LongChain(50 + Pick(600));
+            break;
         case 1:
-            return "=" + LongList(50 + Pick(400));
+            out += "=" + LongList(50 + Pick(400));
+            break;
         case 2:
         case 3:
         case 4:
-            return If(0);
+            out += If(0);
+            break;
         default:
-            return "=" + Space() + Expression(0);
+            out += "=" + Space() + Expression(0);
         }
+        return out + (Pick(6) ? std::string() : Space());
     }
 
     std::string Expression(int depth)
@@ -93,11 +106,30 @@ private:
     static constexpr const char* kCompare[] = {"<", ">", "<=", ">=", "=", "!="};
 
     uint32_t Pick(uint32_t n) { return n ? m_choose(n) % n : 0; }
-    std::string Space() { return Pick(2) ? " " : ""; }
+    // Nothing or white space between two parts.
+    std::string Space() { return Pick(2) ? Blank() : ""; }
+    // White space where parts must stand apart: mostly one blank, else any
+    // of the sheet's white space; where a stray is due, a character that is
+    // none of it (a control character, a no-break space).
+    std::string Blank()
+    {
+        static constexpr const char* kStrays[] = {"\v", "\x01", "\x1b", "\x1f", "\x7f", "\xc2\xa0", "\xe2\x80\xa8"};
+        if (m_strays > 0 && Pick(6) == 0)
+        {
+            --m_strays;
+            return kStrays[Pick(7)];
+        }
+        return White();
+    }
+    std::string White()
+    {
+        static constexpr const char* kWhite[] = {"\t", "\r", "\n", "\r\n", "\f", "  ", " \r\n\t"};
+        return Pick(3) ? " " : kWhite[Pick(7)];
+    }
     // Where a comparison may follow, the checker reads terms that only
-    // blanks and brackets end: an operator there stands apart from what
-    // follows it.
-    std::string After() { return m_terms ? " " : Space(); }
+    // white space and brackets end: an operator there stands apart from
+    // what follows it.
+    std::string After() { return m_terms ? Blank() : Space(); }
     // The check takes nothing but ")" behind a call nested in a list call:
     // an item that ends in one, and is not the last, goes into brackets.
     std::string ListItem(const std::string& item, bool last)
@@ -178,7 +210,10 @@ private:
         m_terms = true;
         std::string out = Expression(depth + 2);
         m_terms = false;
-        return out + " " + kCompare[Pick(6)] + " " + Expression(depth + 2);
+        const std::string compare = kCompare[Pick(6)];
+        // A "<" that anything but white space follows opens a mark-up tag,
+        // which the checker skips up to the next ">".
+        return out + Blank() + compare + (compare == "<" ? White() : Blank()) + Expression(depth + 2);
     }
     // A clause that opens a bracket group may not start with NOT.
     std::string Clause(int depth, bool mayNegate = true)
@@ -188,35 +223,81 @@ private:
         case 0:
             if (!mayNegate)
                 return "(" + Comparison(depth) + ")";
-            return "NOT (" + Comparison(depth) + ")";
+            return "NOT" + Space() + "(" + Comparison(depth) + ")";
         case 1:
         case 2:
             return "(" + Comparison(depth) + ")";
         case 3:
             return "((" + Comparison(depth) + "))";
         default:
-            return "(" + Clause(depth + 1, false) + (Pick(2) ? " AND " : " OR ") + Clause(depth + 1) + ")";
+            return "(" + Clause(depth + 1, false) + Logic() + Clause(depth + 1) + ")";
         }
     }
     std::string Condition(int depth)
     {
         std::string out = Clause(depth);
         for (uint32_t n = Pick(3); n > 0; --n)
-            out += (Pick(2) ? " AND " : " OR ") + Clause(depth);
+            out += Logic() + Clause(depth);
         return out;
     }
+    std::string Logic() { return Blank() + (Pick(2) ? "AND" : "OR") + Blank(); }
+    // The ways an IF is damaged: a part too many or too few.
+    enum IfDamage
+    {
+        SECOND_ELSE,          // "ELSE =2 ELSE =3"
+        SECOND_ELSE_IF,       // "ELSE =2 ELSE IF ..."
+        EMPTY_ELSE,           // "ELSE" and nothing behind it: still a formula
+        NO_THEN,              // "IF (A1 > 1) =2"
+        THEN_TWICE,           // "THEN THEN =2"
+        BRANCH_TWICE,         // "THEN =2 THEN =3"
+        NO_ASSIGNMENT,        // "THEN 2"
+        NO_VALUE,             // "THEN =" and the rest
+        ELSE_TWICE,           // "ELSE ELSE =3"
+        NO_CONDITION,         // "IF THEN =2"
+        UNCLOSED,             // "IF (A1 > 1 THEN =2"
+        IF_WITHOUT_STATEMENT, // "ELSE IF" and nothing behind it
+        IF_DAMAGES
+    };
     std::string If(int depth)
     {
-        std::string out = "IF " + Condition(0) + " THEN =" + Space() + Expression(1);
-        switch (depth < 3 ? Pick(3) : Pick(2))
+        const int damage = depth == m_damageDepth ? m_ifDamage : -1;
+        std::string condition = damage == NO_CONDITION ? std::string() : Condition(0);
+        if (damage == UNCLOSED && !condition.empty())
+            condition.pop_back();
+        std::string out = "IF" + Blank() + condition;
+        if (damage != NO_THEN)
+            out += Blank() + "THEN";
+        if (damage == THEN_TWICE)
+            out += Blank() + "THEN";
+        out += Blank();
+        if (damage != NO_ASSIGNMENT)
+            out += "=" + Space();
+        if (damage != NO_VALUE)
+            out += Expression(1);
+        if (damage == BRANCH_TWICE)
+            out += Blank() + "THEN" + Blank() + "=" + Space() + Expression(1);
+        const std::string otherwise = Blank() + "ELSE" + Blank() + (damage == ELSE_TWICE ? "ELSE" + Blank() : "");
+        const bool elseBranch = damage == SECOND_ELSE || damage == SECOND_ELSE_IF;
+        const bool noElse = damage == EMPTY_ELSE || damage == IF_WITHOUT_STATEMENT;
+        switch (elseBranch ? 1 : noElse ? 0 : depth < 3 ? Pick(3) : Pick(2))
         {
         case 0:
-            return out;
+            break;
         case 1:
-            return out + " ELSE =" + Space() + Expression(1);
+            out += otherwise + "=" + Space() + Expression(1);
+            break;
         default:
-            return out + " ELSE " + If(depth + 1);
+            out += otherwise + If(depth + 1);
         }
+        if (damage == SECOND_ELSE)
+            out += Blank() + "ELSE" + Blank() + "=" + Space() + Expression(1);
+        else if (damage == SECOND_ELSE_IF)
+            out += Blank() + "ELSE" + Blank() + If(depth + 1);
+        else if (damage == EMPTY_ELSE)
+            out += Blank() + "ELSE";
+        else if (damage == IF_WITHOUT_STATEMENT)
+            out += Blank() + "ELSE" + Blank() + "IF";
+        return out;
     }
 
     Choose m_choose;
@@ -224,4 +305,7 @@ private:
     int m_rows;
     bool m_terms = false;
     bool m_endsWithCall = false;
+    int m_strays = 0;    // characters that are no white space still to place
+    int m_ifDamage = -1; // what the IF at m_damageDepth lacks or has too many
+    int m_damageDepth = 0;
 };

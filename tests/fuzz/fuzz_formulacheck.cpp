@@ -4,7 +4,10 @@
 // Every formula that validates gives a statement that loads in Lua 5.1,
 // with the invalid-value check on and off; run in a sheet of valid cells,
 // both give the same value (the check adds only tests for 1e38), and where
-// the reference evaluator reads the formula, the value it means.
+// the reference evaluator reads the formula, the value it means. An input
+// whose second byte is 0xFE (no byte of UTF-8 text) drives the random
+// formula writer instead: its formulas are accepted exactly where the
+// reference reads them.
 #include "zemFuzzBudget.h"
 
 #include <cmath>
@@ -15,11 +18,14 @@
 #include <wx/init.h>
 
 #include "../customcalc/zemFormulaReference.h"
+#include "../customcalc/zemRandomFormula.h"
 #include "common/zemMessageSeam.h"
+#include "customcalc/zemCustomCalcRun.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemFuzzInvalidReturns.h"
 #include "zemSheetCompile.h"
 
 extern "C"
@@ -60,7 +66,9 @@ int Collect(const wxString& message, const wxString&, long)
 
 struct RunResult
 {
-    bool ran = false; // the cell compiled: its references are to pool cells
+    bool ran = false;             // the cell compiled: its references are to pool cells
+    bool formula = false;         // and it is a formula, not a text
+    bool invalidReturned = false; // a sheet function returned 1e38
     double value = 0;
 };
 
@@ -84,11 +92,15 @@ RunResult RunInSheet(const wxString& text, bool check, zemFlowComputer* fc)
     RunResult out;
     out.ran = !(cell->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
                                 zemCustomCalcCell::STATUS_CIRCULAR_ERROR));
+    out.formula =
+        out.ran && cell->kind >= zemCustomCalcCell::KIND_INPUT_FORMULA && cell->kind <= zemCustomCalcCell::KIND_FORMULA;
     wxString program;
     testMode.BuildScript(&program);
     const zemMessageHandler previous = zemSetMessageHandler(&Collect);
     g_runErrors.clear();
+    zemFuzzInvalidReturned().clear();
     testMode.RunScript(program);
+    out.invalidReturned = !zemFuzzInvalidReturned().empty();
     zemSetMessageHandler(previous);
     if (!g_runErrors.empty())
     {
@@ -100,23 +112,40 @@ RunResult RunInSheet(const wxString& text, bool check, zemFlowComputer* fc)
     return out;
 }
 
+// The interpreter keeps one constant for 0 and -0 in a function and folds
+// 0 * -3 to -0, so which sign a division by a zero written in a formula
+// gives depends on the constants before it: infinities agree on either sign.
 bool Same(double a, double b)
 {
-    return a == b || (std::isnan(a) && std::isnan(b));
+    return a == b || (std::isnan(a) && std::isnan(b)) || (std::isinf(a) && std::isinf(b));
 }
 
 // The value of an accepted formula with the check off and on, against each
 // other and against the reference evaluator where it reads the formula.
-void CheckValues(const wxString& text, zemFlowComputer* fc)
+// written: the text is the random writer's, which the check accepts
+// exactly where the reference reads it.
+void CheckValues(const wxString& text, zemFlowComputer* fc, bool written)
 {
     const RunResult off = RunInSheet(text, false, fc);
     const RunResult on = RunInSheet(text, true, fc);
+    if (written)
+    {
+        const bool parsed = zemFormulaReference::Evaluate(text.utf8_string(), &PoolValue).parsed;
+        if (parsed != off.formula || parsed != on.formula)
+        {
+            fprintf(stderr, "%s\n%s by the check, %s by the reference\n", static_cast<const char*>(text.utf8_str()),
+                    off.formula ? "accepted" : "refused", parsed ? "read" : "not read");
+            __builtin_trap();
+        }
+    }
     if (!off.ran || !on.ran)
         return;
-    // No cell is invalid: the check may only add 1e38 where some call or
+    // No cell is invalid: the check may only add 1e38, unless some call or
     // operator gave it.
-    bool wrong = !Same(off.value, on.value) && on.value != zemFormulaReference::INVALID;
     const zemFormulaReference::Result reference = zemFormulaReference::Evaluate(text.utf8_string(), &PoolValue);
+    const bool computedInvalid =
+        off.invalidReturned || on.invalidReturned || (reference.parsed && reference.computedInvalid);
+    bool wrong = !Same(off.value, on.value) && on.value != zemFormulaReference::INVALID && !computedInvalid;
     double checked = 0;
     if (reference.parsed && reference.defined)
         wrong = wrong || !Same(off.value, reference.value) ||
@@ -133,7 +162,8 @@ void CheckValues(const wxString& text, zemFlowComputer* fc)
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    static const bool quiet = (zemSetMessageHandler(&Quiet), true);
+    static const bool quiet =
+        (zemSetMessageHandler(&Quiet), zemSetCustomCalcRunStateHook(&zemFuzzWatchInvalidReturns), true);
     (void)quiet;
     static zemCalcTestUnit unit;
     static Sheets sheets;
@@ -144,9 +174,28 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     // The first byte picks the cell's position and kind; the rest is its text.
     const uint8_t pick = data[0];
     const char* bytes = reinterpret_cast<const char*>(data + 1);
-    wxString text = wxString::FromUTF8(bytes, size - 1);
-    if (text.empty() && size > 1)
-        text = wxString::From8BitData(bytes, size - 1);
+    const bool written = size >= 2 && data[1] == 0xFE;
+    wxString text;
+    if (written)
+    {
+        // The bytes behind the mark are the writer's choices, 0 once they end.
+        size_t at = 2;
+        zemRandomFormula writer([&](uint32_t n) {
+            uint32_t choice = 0;
+            for (uint32_t range = 1; range < n && range < 1u << 24; range <<= 8)
+                choice = choice << 8 | (at < size ? data[at++] : 0);
+            return choice;
+        });
+        const std::string formula = writer.Formula();
+        zemFuzzBudgetRead(formula.size());
+        text = wxString::FromUTF8(formula);
+    }
+    else
+    {
+        text = wxString::FromUTF8(bytes, size - 1);
+        if (text.empty() && size > 1)
+            text = wxString::From8BitData(bytes, size - 1);
+    }
 
     zemCustomCalcValidation validation(nullptr);
     validation.SetUnit(unit.Get());
@@ -180,6 +229,9 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     cell.text = text;
     wxString message;
     const bool passed = validation.ValidateCell(&cell, message);
+    // The writer's cells are the pool's: the cell beside the pool runs them.
+    if (written)
+        CheckValues(text, unit.Get(), true);
     // One message, and a passing formula carries a formula kind and status.
     if (!passed && message.empty())
         __builtin_trap();
@@ -218,6 +270,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
         }
         lua_settop(L, 0);
     }
-    CheckValues(text, unit.Get());
+    if (!written)
+        CheckValues(text, unit.Get(), false);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
+#include "zemFuzzInvalidReturns.h"
 #include "zemSheetCompile.h"
 
 extern "C"
@@ -47,6 +48,7 @@ const char kStrictGlobals[] = "local absent = {gl_ccidval = true, gl_ccalarmval 
 
 void StrictGlobals(lua_State* L)
 {
+    zemFuzzWatchInvalidReturns(L);
     if (luaL_dostring(L, kStrictGlobals) != 0)
         __builtin_trap();
 }
@@ -138,6 +140,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
         sheet.CreateCell(i % 2, i / 2)->text = Formula(in);
     sheet.SetEmulationMode(true);
     std::vector<double> values; // each cell's, the check off
+    zemFuzzInvalidReturned().clear();
     for (bool check : {false, true})
     {
         sheet.SetCheckInvalidValues(check);
@@ -165,12 +168,20 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
                 values.push_back(sheet.GetUsedCell(i).value);
     }
     // The check adds only tests for 1e38: a cell it leaves valid holds the
-    // value it has without the check, unless what it reads differs.
+    // value it has without the check, unless what it reads differs, or a
+    // function it calls gave 1e38, which a list function skips only with
+    // the check.
+    const auto callsInvalid = [](const zemCustomCalcCell& cell) {
+        for (const std::string& name : zemFuzzInvalidReturned())
+            if (cell.text.Contains(wxString::FromUTF8(name + "(")))
+                return true;
+        return false;
+    };
     const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
     for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
     {
         const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
-        if (cell.value == 1e38 || same(cell.value, values[i]) || cell.usesCellVal)
+        if (cell.value == 1e38 || same(cell.value, values[i]) || cell.usesCellVal || callsInvalid(cell))
             continue;
         bool inputsDiffer = false;
         for (const zemCustomCalcRange& r : cell.references)
