@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <glib.h>
@@ -84,9 +85,23 @@ void UseDisplayFromCtest()
 #endif
 }
 
+// Programs of the test command run side by side and several checkouts may test
+// at once: each process writes its temporary files in a directory of its own,
+// so that two runs of one test never share a file name.
+std::string UseTemporaryDirectoryOfOurOwn()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zem-tests-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return {};
+    setenv("TMPDIR", pattern.c_str(), 1);
+    return pattern;
+}
+
 int main(int argc, char** argv)
 {
     UseDisplayFromCtest();
+    const std::string temporary = UseTemporaryDirectoryOfOurOwn();
     testing::InitGoogleTest(&argc, argv);
     wxSetAssertHandler(FailOnAssert);
     const bool listing = GTEST_FLAG_GET(list_tests);
@@ -112,5 +127,10 @@ int main(int argc, char** argv)
     }
     else if (!listing)
         wxUninitialize();
+    if (!temporary.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(temporary, ignored);
+    }
     return rc;
 }
