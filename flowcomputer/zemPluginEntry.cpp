@@ -2,13 +2,13 @@
 // type registered here and the objects its creator makes.
 #include <memory>
 
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemPluginInfo.h"
+#include "common/plugin/zemUnitType.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemPluginInfo.h"
-#include "common/zemUnitType.h"
+#include "customcalc/formula/zemCustomCalcFunctionTable.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcFunctionTable.h"
 #include "diagnostics/zemDiagnosticsWindows.h"
 #include "diagnostics/zemProcessMonitorWnd.h"
 #include "pages/general/zemGeneralPageFactories.h"
@@ -16,7 +16,7 @@
 #include "pages/logging/zemLoggingPageFactories.h"
 #include "pages/stream/zemStreamPageFactories.h"
 #include "sdcard/zemSDCardManager.h"
-#include "ui/zemIdListWnd.h"
+#include "ui/idwidgets/zemIdListWnd.h"
 #include "ui/zemSDCardViews.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerCreator.h"

@@ -23,7 +23,7 @@ FLOORS=(
   "flowcomputer/ids"
   "flowcomputer/setup"
   "flowcomputer/unit"
-  "flowcomputer/modbus flowcomputer/sdcard flowcomputer/customcalc"
+  "flowcomputer/modbus flowcomputer/sdcard flowcomputer/customcalc flowcomputer/customcalc/sheet/rules"
   "flowcomputer/customcalc/edit"
   "flowcomputer/ui"
   "flowcomputer/pages flowcomputer/customcalc/sheet flowcomputer/diagnostics"
@@ -31,10 +31,13 @@ FLOORS=(
 )
 top=$((${#FLOORS[@]} - 1))
 
+# The sheet windows' rules hold no windows and sit on the sheet model's floor:
+# the model's settings report prints what they decide.
 # Folders without windows, with their subfolders; the longest listed name
-# wins, so the sheet's window floor inside customcalc is left out.
+# wins, so the sheet's window floor inside customcalc is left out and its
+# rules are in again.
 WINDOW_FREE=(flowcomputer/ids flowcomputer/setup flowcomputer/unit flowcomputer/modbus flowcomputer/sdcard
-  flowcomputer/customcalc flowcomputer/customcalc/edit)
+  flowcomputer/customcalc flowcomputer/customcalc/edit flowcomputer/customcalc/sheet/rules)
 WINDOWED_WITHIN=(flowcomputer/customcalc/sheet)
 # The wxWidgets headers those folders may include or reach, below wx/.
 WX_ALLOWED=(

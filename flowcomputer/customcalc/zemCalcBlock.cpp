@@ -9,10 +9,10 @@
 
 #include <wx/log.h>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemIdType.h"
 #include "setup/zemKeptBlock.h"
 #include "setup/zemSetupBlockHelpers.h"

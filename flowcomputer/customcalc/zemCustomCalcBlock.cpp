@@ -8,14 +8,14 @@
 
 #include <wx/tokenzr.h>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemMD5.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
-#include "common/zemMainCallback.h"
-#include "common/zemProgressMonitor.h"
-#include "common/zemTextCodec.h"
-#include "customcalc/zemCompileScriptThread.h"
+#include "customcalc/formula/zemCompileScriptThread.h"
 #include "customcalc/zemCustomCalcFields.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemStatusBits.h"

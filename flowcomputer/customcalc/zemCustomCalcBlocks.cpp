@@ -4,13 +4,13 @@
 #include <new>
 #include <unordered_set>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcRecheck.h"
+#include "customcalc/formula/zemCustomCalcRecheck.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemBuffersBlock.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/zemRWBuffer.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "customcalc/zemCustomCalcFields.h"
 #include "customcalc/zemCustomCalcRecords.h"
 #include "customcalc/zemCustomCalcSheet.h"

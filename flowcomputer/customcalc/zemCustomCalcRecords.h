@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
+#include "customcalc/testmode/zemCustomCalcEmulation.h"
 #include "customcalc/zemCustomCalcCell.h"
-#include "customcalc/zemCustomCalcEmulation.h"
 
 // The records of a calculation sheet that only the stored block holds; the
 // cells, blocks, emulated ids and alarms are the sheet model's own types.

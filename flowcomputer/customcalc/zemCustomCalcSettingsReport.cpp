@@ -3,10 +3,10 @@
 #include <wx/colour.h>
 
 #include "common/zemCommon.h"
+#include "customcalc/sheet/rules/zemCustomCalcSettingsRules.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcSettingsRules.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "report/zemReport.h"

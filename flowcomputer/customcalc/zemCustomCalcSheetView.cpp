@@ -1,6 +1,6 @@
 #include "customcalc/zemCustomCalcSheetView.h"
 
-#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 
 void zemCustomCalcSheetView::ClearErrorList(zemCustomCalcTestMode& testMode)
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "common/zemSaveFile.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemSaveFile.h"
+#include "common/files/zemTextCodec.h"
 #include "customcalc/zemCustomCalcSheet.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "diagnostics/zemAuditLogWnd.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
-#include "ui/zemGridListWndw.h"
+#include "ui/idwidgets/zemGridListWndw.h"
 #include "unit/zemAuditRecord.h"
 #include "unit/zemFlowComputer.h"
 

@@ -8,7 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
 
-#include "common/zemHtmlHelper.h"
+#include "common/html/zemHtmlHelper.h"
 
 class zemAuditLogWnd;
 class zemAuditRecord;

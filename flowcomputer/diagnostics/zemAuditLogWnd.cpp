@@ -10,8 +10,8 @@
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
 #include "report/zemReport.h"
-#include "ui/zemResourceBitmap.h"
-#include "ui/zemToolTable.h"
+#include "ui/controls/zemResourceBitmap.h"
+#include "ui/page/zemToolTable.h"
 #include "unit/zemAuditLogThread.h"
 #include "unit/zemFlowComputer.h"
 

@@ -8,17 +8,17 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "diagnostics/zemDACCalibrationPage.h"
 #include "diagnostics/zemHARTCalibrationPage.h"
 #include "setup/zemHardwareBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemMemMap.h"
 #include "unit/zemSendAuditRecord.h"

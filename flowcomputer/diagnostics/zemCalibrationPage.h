@@ -2,7 +2,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemAutoLayoutWnd.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
 
 class zemCalibrationDlg;
 class zemCalibrationThread;

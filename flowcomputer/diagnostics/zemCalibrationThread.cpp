@@ -4,8 +4,8 @@
 
 #include <wx/utils.h>
 
+#include "common/plugin/zemComms.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
 #include "diagnostics/zemCalibrationMaps.h"
 #include "unit/zemMemMap.h"
 #include "unit/zemSendAuditRecord.h"

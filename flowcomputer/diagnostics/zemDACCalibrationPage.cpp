@@ -9,10 +9,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/html/zemHtmlStaticText.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
 #include "diagnostics/zemCalibrationDlg.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "diagnostics/zemUpDownControl.h"

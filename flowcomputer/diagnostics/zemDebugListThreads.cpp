@@ -1,7 +1,7 @@
 #include "diagnostics/zemDebugListThreads.h"
 
+#include "common/plugin/zemComms.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
 
 bool zemDebugListThread::Run()
 {

@@ -2,10 +2,10 @@
 
 #include <wx/sizer.h>
 
+#include "common/widgets/zemTreeListCtrl.h"
 #include "common/zemCommon.h"
-#include "common/zemTreeListCtrl.h"
 #include "diagnostics/zemDebugListThreads.h"
-#include "ui/zemToolTable.h"
+#include "ui/page/zemToolTable.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include "common/html/zemHtmlStaticText.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
 #include "diagnostics/zemCalibrationDlg.h"
 #include "setup/zemGenericIO.h"
 #include "unit/zemFlowComputer.h"

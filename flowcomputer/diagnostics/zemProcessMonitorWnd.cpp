@@ -7,10 +7,10 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "zemProcessMonGraph.h"

@@ -4,12 +4,12 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
 #include "diagnostics/zemDebugRecords.h"
-#include "ui/zemToolTable.h"
+#include "ui/page/zemToolTable.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

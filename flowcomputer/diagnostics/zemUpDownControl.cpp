@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 
 #include "diagnostics/zemDACCalibration.h"
-#include "ui/zemResourceBitmap.h"
+#include "ui/controls/zemResourceBitmap.h"
 
 zemUpDownControl::zemUpDownControl(wxWindow* parent, int id, int minimum, unsigned maximum, unsigned value)
     : zemAutoLayoutWnd(parent, id), m_minimum(minimum), m_maximum(maximum), m_value(value)

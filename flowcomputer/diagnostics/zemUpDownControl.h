@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/zemAutoLayoutWnd.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
 
 class wxBitmapButton;
 class wxStaticText;

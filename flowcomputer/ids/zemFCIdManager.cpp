@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemIdValue.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "common/files/zemTextCodec.h"
+#include "common/logs/zemEventItem.h"
 #include "common/zemCommon.h"
-#include "common/zemEventItem.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemBuiltInIds.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdGroupItem.h"

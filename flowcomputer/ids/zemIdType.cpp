@@ -7,7 +7,7 @@
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 
 namespace
 {

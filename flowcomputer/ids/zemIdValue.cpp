@@ -1,13 +1,13 @@
 #include "ids/zemIdValue.h"
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "common/zemMessageSeam.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 

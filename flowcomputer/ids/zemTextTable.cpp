@@ -1,6 +1,6 @@
 #include "ids/zemTextTable.h"
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 
 namespace
 {

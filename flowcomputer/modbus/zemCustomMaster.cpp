@@ -2,8 +2,8 @@
 
 #include <wx/tokenzr.h>
 
+#include "common/plugin/zemUserRights.h"
 #include "common/zemCommon.h"
-#include "common/zemUserRights.h"
 #include "report/zemReport.h"
 #include "setup/zemModbusMasterBase.h"
 

@@ -10,7 +10,7 @@ extern "C"
 #include <lua.h>
 }
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "report/zemReport.h"
 #include "setup/zemLuaText.h"
 

@@ -1,7 +1,7 @@
 #include "modbus/zemUltrasonicMaster.h"
 
+#include "common/plugin/zemMainCallback.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
 #include "report/zemReport.h"
 #include "setup/zemModbusMasterBase.h"
 #include "setup/zemPresetDataBlock.h"

@@ -8,7 +8,7 @@
 #include <wx/wrapsizer.h>
 #include <wx/wupdlock.h>
 
-#include "common/zemPageContainer.h"
+#include "common/widgets/zemPageContainer.h"
 #include "unit/zemFlowComputer.h"
 
 zemButtonFolderPage::zemButtonFolderPage(const char* name) : m_name(name)

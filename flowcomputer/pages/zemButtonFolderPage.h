@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 
 class wxCommandEvent;
 class wxToggleButton;

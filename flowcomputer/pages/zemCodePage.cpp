@@ -7,10 +7,10 @@
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
 
-#include "common/zemActionRights.h"
+#include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemIdType.h"

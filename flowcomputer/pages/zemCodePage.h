@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "pages/zemPrintedPage.h"
-#include "ui/zemImportSetupPage.h"
+#include "ui/import/zemImportSetupPage.h"
 
 class wxStyledTextCtrl;
 class wxStyledTextEvent;

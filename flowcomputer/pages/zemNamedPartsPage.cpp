@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "ui/zemImportDialog.h"
-#include "ui/zemImportParts.h"
+#include "ui/import/zemImportDialog.h"
+#include "ui/import/zemImportParts.h"
 
 bool zemNamedPartsPage::IsSameAs(zemImportBlock* other)
 {

@@ -4,11 +4,11 @@
 
 #include <wx/combobox.h>
 
-#include "common/zemPageClassInfo.h"
+#include "common/plugin/zemPageClassInfo.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemPage.h"
+#include "ui/page/zemPage.h"
 #include "unit/zemFlowComputer.h"
 
 zemReport* zemPrintPageAlone(zemBasePage* page)

@@ -8,7 +8,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
-#include "ui/zemImportSetupPage.h"
+#include "ui/import/zemImportSetupPage.h"
 
 class wxComboBox;
 class wxControl;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemPage.h"
+#include "ui/page/zemPage.h"
 
 // The base of the setup pages that print what they show: the answers every
 // such page gives alike.

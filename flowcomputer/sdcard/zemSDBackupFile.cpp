@@ -13,7 +13,7 @@
 #include <wx/zipstrm.h>
 #include <zlib.h>
 
-#include "common/zemSaveFile.h"
+#include "common/files/zemSaveFile.h"
 #include "sdcard/zemSDCardLayout.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "unit/zemDeviceBytes.h"
 
 using namespace zemSDCard;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/zemLog.h"
+#include "common/logs/zemLog.h"
 #include "ids/zemIdType.h"
 
 class zemFCIdManager;

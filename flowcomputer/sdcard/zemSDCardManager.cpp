@@ -6,10 +6,10 @@
 #include <new>
 #include <utility>
 
+#include "common/plugin/zemRWBuffer.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "common/zemDrive.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemRWBuffer.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdValue.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemIdFields.h"
 #include "setup/zemSetupData.h"

@@ -1,7 +1,7 @@
 #include "setup/zemAuditBlock.h"
 
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
-#include "common/zemProgressMonitor.h"
 #include "setup/zemSetupData.h"
 
 namespace

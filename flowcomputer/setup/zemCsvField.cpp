@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemTextCodec.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "setup/zemCustomIdEditRules.h"
 
+#include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
-#include "common/zemTextCodec.h"
 
 namespace zemCustomIdEditRules
 {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemSetupData.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemSetupData.h"
 

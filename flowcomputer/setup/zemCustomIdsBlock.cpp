@@ -5,10 +5,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "ids/zemStatusBits.h"

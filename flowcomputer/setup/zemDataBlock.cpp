@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/zemMessageSeam.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemMessageSeam.h"
 #include "setup/zemSetupBlock.h"
 
 namespace

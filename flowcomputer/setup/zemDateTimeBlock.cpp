@@ -1,9 +1,9 @@
 #include "setup/zemDateTimeBlock.h"
 
-#include "common/zemClock.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/threads/zemClock.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemSetupData.h"

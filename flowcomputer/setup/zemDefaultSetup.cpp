@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/zemMainCallback.h"
+#include "common/plugin/zemMainCallback.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetTcpIpBlocks.h"

@@ -6,9 +6,9 @@
 
 #include <wx/gdicmn.h>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
 #include "report/zemReport.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemSetupBlockHelpers.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemMainCallback.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMainCallback.h"
-#include "common/zemTextCodec.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 

@@ -1,7 +1,7 @@
 #include "setup/zemEthernetSntpBlock.h"
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "setup/zemSetupData.h"
 
 namespace

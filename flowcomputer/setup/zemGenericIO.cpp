@@ -4,8 +4,8 @@
 
 #include <wx/debug.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemFieldRecords.h"

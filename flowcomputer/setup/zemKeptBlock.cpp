@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
 #include "setup/zemSetupData.h"
 
 const char* const zemKeptBlock::PAYLOAD_KEY = "KEPT_UNIT_PAYLOAD";

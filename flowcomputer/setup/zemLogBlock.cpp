@@ -1,7 +1,7 @@
 #include "setup/zemLogBlock.h"
 
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
-#include "common/zemProgressMonitor.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemSetupData.h"

@@ -4,12 +4,12 @@
 #include <map>
 #include <set>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUserRights.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMainCallback.h"
-#include "common/zemTextCodec.h"
-#include "common/zemUserRights.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemLuaText.h"
 #include "setup/zemPresetDataBlock.h"

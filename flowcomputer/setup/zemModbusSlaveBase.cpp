@@ -10,11 +10,11 @@
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemSaveFile.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemSaveFile.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdTypeMembers.h"

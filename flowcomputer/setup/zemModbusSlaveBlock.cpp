@@ -1,7 +1,7 @@
 #include "setup/zemModbusSlaveBlock.h"
 
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
-#include "common/zemProgressMonitor.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 

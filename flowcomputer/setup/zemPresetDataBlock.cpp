@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemIdType.h"

@@ -3,10 +3,10 @@
 #include <new>
 #include <vector>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemProgressMonitor.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 

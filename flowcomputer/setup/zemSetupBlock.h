@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemVersionNumber.h"
+#include "common/plugin/zemVersionNumber.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupAudit.h"
 #include "setup/zemSetupTag.h"

@@ -1,8 +1,8 @@
 #include "setup/zemSetupBlockHelpers.h"
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTextCodec.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"

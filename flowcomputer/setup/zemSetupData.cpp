@@ -11,10 +11,10 @@
 #include <wx/log.h>
 #include <zlib.h>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemMD5.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupBlockHelpers.h"

@@ -9,8 +9,8 @@
 
 #include <wx/string.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "setup/zemDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemWideStringCheck.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/zemVersionNumber.h"
+#include "common/plugin/zemVersionNumber.h"
 
 class zemFCIdManager;
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMessageSeam.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemProgressMonitor.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemTextTable.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"

@@ -6,10 +6,10 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
+#include "common/files/zemSaveFile.h"
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemSaveFile.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemTextTable.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"

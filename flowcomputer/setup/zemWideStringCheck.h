@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "setup/zemDataBlock.h"
 
 // Units a wide string carries for a text; the writer cuts longer texts.

@@ -2,8 +2,8 @@
 
 #include <wx/window.h>
 
-#include "common/zemLog.h"
-#include "common/zemRWBuffer.h"
+#include "common/logs/zemLog.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "views/zemLogDataViewInterface.h"
 #include "views/zemRWBufferViewInterface.h"
 

@@ -4,14 +4,14 @@
 
 #include <wx/cursor.h>
 
-#include "ui/zemGenericPage.h"
-#include "ui/zemHtmlControls.h"
-#include "ui/zemIDComboBox.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemMultiSelectListDlg.h"
-#include "ui/zemSetupWindow.h"
-#include "ui/zemStatusBitPicker.h"
-#include "ui/zemStatusBitTree.h"
+#include "ui/controls/zemHtmlControls.h"
+#include "ui/controls/zemMultiSelectListDlg.h"
+#include "ui/idwidgets/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/page/zemGenericPage.h"
+#include "ui/setupwindow/zemSetupWindow.h"
+#include "ui/statusbits/zemStatusBitPicker.h"
+#include "ui/statusbits/zemStatusBitTree.h"
 #include "unit/zemFlowComputerWindows.h"
 
 namespace

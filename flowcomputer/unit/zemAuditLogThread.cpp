@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "common/plugin/zemComms.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
 
 bool zemGetAuditLogThread::GetInfo(uint32_t* size, uint32_t* second)
 {

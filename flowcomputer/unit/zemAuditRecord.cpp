@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
-#include "common/zemProgressMonitor.h"
-#include "common/zemTextCodec.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "unit/zemDeviceBytes.h"

@@ -1,9 +1,9 @@
 #include "unit/zemDataReports.h"
 
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUserRights.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUserRights.h"
 #include "report/zemTabPage.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "unit/zemRecordUnit.h"

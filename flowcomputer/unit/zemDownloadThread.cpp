@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/zemClock.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemSystemInfoBlock.h"
+#include "common/threads/zemClock.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemSystemInfoBlock.h"
 #include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"

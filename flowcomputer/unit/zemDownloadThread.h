@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/zemProgressThread.h"
+#include "common/threads/zemProgressThread.h"
 #include "setup/zemSetupAudit.h"
 
 class zemComms;

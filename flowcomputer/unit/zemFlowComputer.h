@@ -7,9 +7,9 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-#include "common/zemEventItem.h"
-#include "common/zemSystemInfoBlock.h"
-#include "common/zemUnitInterfaces.h"
+#include "common/logs/zemEventItem.h"
+#include "common/plugin/zemSystemInfoBlock.h"
+#include "common/plugin/zemUnitInterfaces.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemStatusBits.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitInterfaces.h"
 
 // Builds the flow computer's unit-information records and unit objects.
 // Belongs to the unit type's version entry, which releases it.

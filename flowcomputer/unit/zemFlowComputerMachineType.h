@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitInterfaces.h"
 
 // The flow computer's stream configuration. Only the unit makes these
 // (zemFlowComputer::SetStreamConfiguration); others borrow the pointer.

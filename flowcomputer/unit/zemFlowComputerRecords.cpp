@@ -2,10 +2,10 @@
 // SD-card data and tools. Windows made elsewhere in the plug-in are reached
 // through zemFlowComputerWindows; without them an operation says plainly that
 // it is not available instead of pretending to have done its work.
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemRWBuffer.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemRWBuffer.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"

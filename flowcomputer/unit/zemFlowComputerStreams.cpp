@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "common/zemClock.h"
+#include "common/threads/zemClock.h"
 #include "common/zemCommon.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"

@@ -1,7 +1,7 @@
 #include "unit/zemFlowComputerUnitInfo.h"
 
+#include "common/plugin/zemComms.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
 
 zemFlowComputerUnitInfo::zemFlowComputerUnitInfo(zemConnectionMethod* method, zemUnitType* unitType, zemComms* comms,
                                                  zemVersionNumber firmware, uint32_t flag)

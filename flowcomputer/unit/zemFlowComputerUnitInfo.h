@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitInterfaces.h"
 
 // One flow computer found on one connection. It holds its own clone of the
 // channel, never opens it, and hands out a fresh clone to every caller.

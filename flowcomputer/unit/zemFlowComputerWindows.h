@@ -7,8 +7,8 @@
 
 #include <wx/string.h>
 
-#include "common/zemProgressThread.h"
-#include "common/zemVersionNumber.h"
+#include "common/plugin/zemVersionNumber.h"
+#include "common/threads/zemProgressThread.h"
 #include "unit/zemAuditRecord.h"
 
 class wxWindow;

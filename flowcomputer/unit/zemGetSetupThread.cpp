@@ -4,9 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemSystemInfoBlock.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemSystemInfoBlock.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemPacket.h"
 #include "unit/zemSetupTransfer.h"

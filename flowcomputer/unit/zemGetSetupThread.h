@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/zemProgressThread.h"
+#include "common/threads/zemProgressThread.h"
 
 class zemComms;
 class zemSetupTransferUnit;

@@ -5,12 +5,12 @@
 
 #include <zlib.h>
 
-#include "common/CLog.h"
+#include "common/logs/CLog.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "unit/zemRecordUnit.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/zemComms.h"
+#include "common/plugin/zemComms.h"
 
 int32_t zemPacket::zemPacketEntry::Execute(zemComms* channel, zemMemoryHandle* handle)
 {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "common/zemActionRights.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemRWBuffer.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemRWBuffer.h"
-#include "common/zemTextCodec.h"
 #include "unit/zemRecordUnit.h"
 #include "unit/zemUnitTools.h"
 

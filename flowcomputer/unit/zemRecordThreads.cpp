@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "common/CEventItem.h"
-#include "common/CLog.h"
+#include "common/logs/CEventItem.h"
+#include "common/logs/CLog.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemStatusBits.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/zemProgressThread.h"
+#include "common/threads/zemProgressThread.h"
 
 class zemAlarmItem;
 class zemAlarmValue;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/zemComms.h"
-#include "common/zemMainCallback.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemMainCallback.h"
 #include "ids/zemIdType.h"
 
 namespace

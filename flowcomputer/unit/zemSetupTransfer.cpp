@@ -3,12 +3,12 @@
 #include <cstring>
 #include <memory>
 
-#include "common/zemActionRights.h"
+#include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemSystemInfoBlock.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemSystemInfoBlock.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemGetSetupThread.h"
 #include "unit/zemSendAuditRecord.h"

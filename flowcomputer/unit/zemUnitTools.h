@@ -5,7 +5,7 @@
 
 #include <wx/arrstr.h>
 
-#include "common/zemUnitMenuEntry.h"
+#include "common/plugin/zemUnitMenuEntry.h"
 
 class zemComms;
 class zemLogDefinitionSource;

@@ -8,7 +8,7 @@
 #include <wx/log.h>
 #include <wx/window.h>
 
-#include "common/zemMainCallback.h"
+#include "common/plugin/zemMainCallback.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemExport.h"
+#include "common/plugin/zemExport.h"
 
 // The raw, read-only view of an SD card: its bytes addressed from the first
 // byte of the physical card. The host finds, opens, closes and releases it;

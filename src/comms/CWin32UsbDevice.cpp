@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "common/zemClock.h"
+#include "common/threads/zemClock.h"
 #include "common/zemCommon.h"
 #include "comms/zemChannelGate.h"
 #include "comms/zemLibUsb.h"

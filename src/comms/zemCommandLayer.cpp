@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/zemClock.h"
-#include "common/zemProgressMonitor.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemClock.h"
+#include "common/threads/zemProgressMonitor.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-#include "common/zemComms.h"
+#include "common/plugin/zemComms.h"
 #include "comms/zemFrameTransport.h"
 
 class zemProgressMonitor;

@@ -3,10 +3,10 @@
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMessageSeam.h"
 #include "common/zemProgramDir.h"
 #include "comms/zemConnectionMethod.h"
 

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemExport.h"
+#include "common/plugin/zemExport.h"
 
 class wxWindow;
 class zemFileIn;

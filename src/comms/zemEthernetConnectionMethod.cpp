@@ -14,15 +14,15 @@
 
 #include <wx/socket.h>
 
-#include "common/zemClock.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemClock.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMainCallback.h"
-#include "common/zemProgressMonitor.h"
-#include "common/zemTextCodec.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemNewNetworkConnDlg.h"
 #include "comms/zemUnitManager.h"

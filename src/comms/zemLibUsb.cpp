@@ -6,8 +6,8 @@
 
 #include <wx/log.h>
 
+#include "common/plugin/zemMainCallback.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
 
 namespace
 {

@@ -13,9 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "common/zemClock.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemClock.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
 #include "comms/zemChannelGate.h"
 
 namespace

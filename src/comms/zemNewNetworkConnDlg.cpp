@@ -9,9 +9,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitType.h"
 #include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemUnitManager.h"
 

@@ -5,7 +5,7 @@
 
 #include <wx/dialog.h>
 
-#include "common/zemVersionNumber.h"
+#include "common/plugin/zemVersionNumber.h"
 
 class wxComboBox;
 class wxTextCtrl;

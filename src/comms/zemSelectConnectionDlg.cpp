@@ -1,6 +1,6 @@
 #include "comms/zemSelectConnectionDlg.h"
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 
 #include <algorithm>
 
@@ -10,10 +10,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
 #include "comms/zemConnectionList.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemUnitManager.h"

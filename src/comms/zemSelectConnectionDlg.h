@@ -1,13 +1,13 @@
 #pragma once
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "comms/zemUsb.h"
 
 #include <vector>
 
 #include <wx/dialog.h>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 
 class wxMenu;
 class wxStaticText;

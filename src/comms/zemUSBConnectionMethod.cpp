@@ -1,7 +1,7 @@
 #include "comms/zemUSBConnectionMethod.h"
 
+#include "common/plugin/zemUnitType.h"
 #include "common/zemCommon.h"
-#include "common/zemUnitType.h"
 #include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemUnitManager.h"
 #include "comms/zemUsb.h"

@@ -1,10 +1,10 @@
 #include "comms/zemUnitManager.h"
 
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemProgressMonitor.h"
+#include "common/threads/zemProgressWindow.h"
 #include "common/zemCommon.h"
-#include "common/zemProgressMonitor.h"
-#include "common/zemProgressWindow.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
 #include "comms/zemConnectionMethod.h"
 
 namespace

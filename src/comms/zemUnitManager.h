@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemProgressThread.h"
+#include "common/threads/zemProgressThread.h"
 
 class wxWindow;
 class zemConnectionMethod;

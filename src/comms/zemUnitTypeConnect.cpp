@@ -1,8 +1,8 @@
-#include "common/zemUnitType.h"
+#include "common/plugin/zemUnitType.h"
 
-#include "common/zemComms.h"
-#include "common/zemSystemInfoBlock.h"
-#include "common/zemUnitInterfaces.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemSystemInfoBlock.h"
+#include "common/plugin/zemUnitInterfaces.h"
 
 // Identifying a unit talks to it, so this member lives with the channels.
 zemUnitInfo* zemUnitType::ConnectUnit(zemConnectionMethod* method, zemComms* comms)

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "common/zemComms.h"
-#include "common/zemExport.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemExport.h"
 
 // A channel to a unit on the USB bus. Slot order is part of the plug-in ABI:
 // these follow the 75 slots of zemComms.

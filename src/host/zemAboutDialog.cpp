@@ -9,8 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
-#include "common/zemTextCodec.h"
 #include "host/zemConfigApp.h"
 #include "host/zemPluginLoader.h"
 

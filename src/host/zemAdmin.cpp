@@ -12,8 +12,8 @@
 #include <wx/msgdlg.h>
 #include <wx/wfstream.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 
 const char* const ZEM_ADMIN_GROUP_KEY = "Security/AdminGroup";
 const char* const ZEM_ADMIN_GROUP_DEFAULT = "sudo";

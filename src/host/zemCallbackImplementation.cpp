@@ -6,11 +6,11 @@
 #include <wx/icon.h>
 #include <wx/print.h>
 
-#include "common/zemActionRights.h"
+#include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemProgressWindow.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemProgressWindow.h"
-#include "common/zemUnitInterfaces.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"
 #include "host/zemConfigApp.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/zemMainCallback.h"
+#include "common/plugin/zemMainCallback.h"
 
 // The host's services, one object for the host itself (empty plug-in path)
 // and one per plug-in, bound to the resource archive beside its owner.

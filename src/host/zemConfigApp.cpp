@@ -13,9 +13,9 @@
 #include <wx/socket.h>
 #include <wx/splash.h>
 
-#include "common/zemActionRights.h"
+#include "common/plugin/zemActionRights.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "comms/CUsbInterface.h"
 #include "comms/zemChannelGate.h"
 #include "comms/zemUnitManager.h"

@@ -14,14 +14,14 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-#include "common/zemActionRights.h"
+#include "common/files/zemFileIn.h"
+#include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemFileIn.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"

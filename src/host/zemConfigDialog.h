@@ -4,7 +4,7 @@
 
 #include <wx/frame.h>
 
-#include "common/zemVersionNumber.h"
+#include "common/plugin/zemVersionNumber.h"
 
 class zemUnit;
 class zemUnitCreator;

@@ -7,7 +7,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "common/zemMainCallback.h"
+#include "common/plugin/zemMainCallback.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <wx/dir.h>
 #include <wx/dynlib.h>
 
-#include "common/zemPluginInfo.h"
+#include "common/plugin/zemPluginInfo.h"
 
 class zemMainCallback;
 

@@ -2,7 +2,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemVersionNumber.h"
+#include "common/plugin/zemVersionNumber.h"
 
 enum zemBackupVersionResult
 {

@@ -2,12 +2,12 @@
 
 #include <wx/filename.h>
 
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemMD5.h"
+#include "common/plugin/zemUserRights.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUserRights.h"
 #include "host/zemConfigResources.h"
 #include "host/zemUserEditDlg.h"
 

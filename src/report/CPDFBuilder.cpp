@@ -4,9 +4,9 @@
 
 #include <wx/bitmap.h>
 
+#include "common/html/zemMarkup.h"
+#include "common/plugin/zemMainCallback.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMarkup.h"
 #include "report/zemReport.h"
 
 namespace

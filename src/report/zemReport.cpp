@@ -5,8 +5,8 @@
 #include <wx/bitmap.h>
 #include <wx/debug.h>
 
+#include "common/html/zemMarkup.h"
 #include "common/zemCommon.h"
-#include "common/zemMarkup.h"
 
 zemReportTocEntry::~zemReportTocEntry()
 {

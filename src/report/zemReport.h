@@ -11,7 +11,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "common/zemExport.h"
+#include "common/plugin/zemExport.h"
 
 class wxBitmap;
 class zemReportFSList;

@@ -1,6 +1,6 @@
 #include "report/zemReportDigest.h"
 
-#include "common/zemMD5.h"
+#include "common/files/zemMD5.h"
 
 wxString zemReportDigest(const void* data, size_t length)
 {

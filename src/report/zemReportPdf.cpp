@@ -8,7 +8,7 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 

@@ -5,10 +5,10 @@
 #include <wx/filename.h>
 #include <wx/mstream.h>
 
+#include "common/files/zemSaveFile.h"
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemSaveFile.h"
-#include "common/zemTextCodec.h"
 #include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 #include "report/zemReportFS.h"

@@ -4,11 +4,11 @@
 
 #include <wx/filedlg.h>
 
-#include "common/zemClock.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemClock.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
 #include "report/zemReport.h"
 
 zemTabPageWnd::zemTabPageWnd(zemUnit* dataSource, wxWindow* parent, wxWindowID id, const wxPoint& pos,

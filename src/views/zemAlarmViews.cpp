@@ -1,7 +1,7 @@
 #include "views/zemAlarmViews.h"
 
+#include "common/plugin/zemUnitInterfaces.h"
 #include "common/zemCommon.h"
-#include "common/zemUnitInterfaces.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "views/zemChannelTask.h"
 
-#include "common/zemComms.h"
-#include "common/zemMainCallback.h"
-#include "common/zemProgressThread.h"
-#include "common/zemProgressWindow.h"
-#include "common/zemUnitInterfaces.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemProgressThread.h"
+#include "common/threads/zemProgressWindow.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "views/zemEventView.h"
 
+#include "common/logs/zemEventItem.h"
+#include "common/plugin/zemUnitInterfaces.h"
 #include "common/zemCommon.h"
-#include "common/zemEventItem.h"
-#include "common/zemUnitInterfaces.h"
 #include "views/zemRecordOrder.h"
 
 zemEventView::zemEventView(zemUnit* unit, wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,

@@ -3,8 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
+#include "common/widgets/zemTreeDataPtr.h"
 #include "common/zemCommon.h"
-#include "common/zemTreeDataPtr.h"
 #include "host/zemConfigResources.h"
 #include "report/zemReport.h"
 

@@ -3,7 +3,7 @@
 #include <wx/listbase.h>
 #include <wx/weakref.h>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "report/zemTabPageWnd.h"
 
 class zemListReportWnd;

@@ -8,8 +8,8 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
-#include "common/zemHtmlHelper.h"
-#include "common/zemLog.h"
+#include "common/html/zemHtmlHelper.h"
+#include "common/logs/zemLog.h"
 #include "views/zemLogReport.h"
 #include "views/zemTextMeasure.h"
 

@@ -2,7 +2,7 @@
 
 #include <wx/grid.h>
 
-#include "common/zemHtmlHelper.h"
+#include "common/html/zemHtmlHelper.h"
 
 class zemLog;
 class zemTextMeasure;

@@ -6,8 +6,8 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "common/CLog.h"
-#include "common/zemUnitInterfaces.h"
+#include "common/logs/CLog.h"
+#include "common/plugin/zemUnitInterfaces.h"
 #include "report/zemReport.h"
 #include "views/zemListReportWnd.h"
 #include "views/zemLogDataGrid.h"

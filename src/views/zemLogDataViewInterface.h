@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/zemExport.h"
+#include "common/plugin/zemExport.h"
 
 class zemLog;
 

@@ -4,8 +4,8 @@
 
 #include <wx/colour.h>
 
+#include "common/logs/zemLog.h"
 #include "common/zemCommon.h"
-#include "common/zemLog.h"
 #include "report/zemReport.h"
 
 bool zemReportServes(const zemReportPurpose& cached, const zemReportPurpose& now)

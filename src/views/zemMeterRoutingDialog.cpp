@@ -4,10 +4,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "common/zemActionRights.h"
+#include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemComms.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemComms.h"
-#include "common/zemMessageSeam.h"
 #include "views/zemChannelTask.h"
 
 namespace

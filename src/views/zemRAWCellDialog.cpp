@@ -11,10 +11,10 @@
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 
+#include "common/files/zemSaveFile.h"
+#include "common/plugin/zemRWBuffer.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemRWBuffer.h"
-#include "common/zemSaveFile.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <limits>
 
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "common/zemCommon.h"
-#include "common/zemRWBuffer.h"
-#include "common/zemTextCodec.h"
 
 namespace
 {

@@ -14,14 +14,14 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
-#include "common/zemActionRights.h"
+#include "common/files/zemSaveFile.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemRWBuffer.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemMenu.h"
 #include "common/zemCommon.h"
-#include "common/zemMenu.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemRWBuffer.h"
-#include "common/zemSaveFile.h"
-#include "common/zemTextCodec.h"
-#include "common/zemUnitInterfaces.h"
 #include "report/zemReport.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemRAWCellDialog.h"

@@ -9,7 +9,7 @@
 #include <wx/grid.h>
 #include <wx/weakref.h>
 
-#include "common/zemRWBufferImportOptions.h"
+#include "common/widgets/zemRWBufferImportOptions.h"
 #include "report/zemTabPageWnd.h"
 #include "views/zemLogReport.h"
 #include "views/zemRWBufferViewInterface.h"

@@ -6,7 +6,7 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-#include "common/zemEventItem.h"
+#include "common/logs/zemEventItem.h"
 
 // Window-free rules of the record views: how their rows compare, and the
 // texts and colours of alarm classes. Comparisons return negative, zero or

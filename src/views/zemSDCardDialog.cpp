@@ -11,9 +11,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/plugin/zemVersionNumber.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemVersionNumber.h"
 #include "host/zemSDBackup.h"
 #include "host/zemWin32Drive.h"
 

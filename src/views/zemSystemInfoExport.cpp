@@ -6,11 +6,11 @@
 #include <locale>
 #include <sstream>
 
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemSystemInfoBlock.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
 #include "common/zemCommon.h"
-#include "common/zemSystemInfoBlock.h"
-#include "common/zemTextCodec.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
 #include "report/zemReportFile.h"
 
 namespace

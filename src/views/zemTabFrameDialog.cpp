@@ -8,9 +8,9 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
 #include "host/zemCallbackImplementation.h"
 #include "report/zemTabPageWnd.h"
 #include "views/zemConnectionMenu.h"

@@ -1,6 +1,6 @@
 #include "views/zemUnitRef.h"
 
-#include "common/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitInterfaces.h"
 
 zemUnitRef zemHoldUnit(zemUnit* unit)
 {

@@ -5,9 +5,9 @@
 #include <wx/notebook.h>
 #include <wx/utils.h>
 
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
 #include "host/zemConfigDialog.h"
 #include "report/zemTabPageWnd.h"
 #include "views/zemSDCardDialog.h"

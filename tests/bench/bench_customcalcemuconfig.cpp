@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
-#include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "zemBenchPeakHeap.h"
 
 namespace

@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"

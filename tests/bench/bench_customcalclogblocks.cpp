@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcLogBlocks.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcLogBlocks.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 
 namespace
 {

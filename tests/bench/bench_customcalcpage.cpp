@@ -8,12 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "customcalc/edit/zemCustomCalcPageRules.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/sheet/rules/zemCustomCalcPageRules.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "zemBenchMemory.h"

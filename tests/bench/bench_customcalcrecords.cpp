@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "customcalc/zemCustomCalcSheet.h"

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "customcalc/edit/zemCustomCalcReferenceMove.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "zemBenchRewrite.h"
 
 namespace

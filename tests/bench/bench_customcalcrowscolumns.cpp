@@ -6,10 +6,10 @@
 #include "customcalc/edit/zemCustomCalcEdits.h"
 #include "customcalc/edit/zemCustomCalcRowsColumns.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "zemBenchRewrite.h"
 
 namespace

@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcLibrary.h"
+#include "common/threads/zemMessageSeam.h"
+#include "customcalc/formula/zemCustomCalcLibrary.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
 
 extern "C"

@@ -16,14 +16,14 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-#include "common/zemPageClassInfo.h"
-#include "common/zemPageContainer.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/widgets/zemPageContainer.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "zemBenchPaint.h"

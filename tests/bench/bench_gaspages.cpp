@@ -19,7 +19,7 @@
 #include "pages/stream/zemGPA2145Page.h"
 #include "pages/stream/zemGasDataPage.h"
 #include "setup/zemGpa2145Editions.h"
-#include "ui/zemGenericPageRules.h"
+#include "ui/page/zemGenericPageRules.h"
 #include "zemPageTestSupport.h"
 
 namespace

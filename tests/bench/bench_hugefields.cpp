@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <wx/filename.h>
 
-#include "common/zemMessageSeam.h"
-#include "common/zemSaveFile.h"
-#include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
+#include "common/files/zemSaveFile.h"
+#include "common/threads/zemMessageSeam.h"
+#include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
 #include "setup/zemModbusSlaveBase.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"

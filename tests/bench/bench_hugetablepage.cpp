@@ -16,7 +16,7 @@
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemZTablePages.h"
-#include "ui/zemGenericPageRules.h"
+#include "ui/page/zemGenericPageRules.h"
 #include "zemPageTestSupport.h"
 
 namespace

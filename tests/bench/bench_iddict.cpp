@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemTextTable.h"
 

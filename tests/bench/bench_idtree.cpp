@@ -9,7 +9,7 @@
 
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdLists.h"
-#include "ui/zemIDTree.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
 

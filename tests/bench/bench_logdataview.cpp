@@ -7,7 +7,7 @@
 #include <wx/grid.h>
 #include <wx/utils.h>
 
-#include "common/CLog.h"
+#include "common/logs/CLog.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemLogDataView.h"
 #include "zemBenchMemory.h"

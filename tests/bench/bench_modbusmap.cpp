@@ -11,7 +11,7 @@
 #include <wx/frame.h>
 #include <wx/wupdlock.h>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "modbus/zemModbusMap.h"
 #include "pages/hardware/zemModbusList.h"
 #include "setup/zemModbusSlaveBase.h"

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"

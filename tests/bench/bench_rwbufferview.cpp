@@ -7,7 +7,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 
-#include "common/zemRWBuffer.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "views/zemRWBufferView.h"
 #include "zemBenchMemory.h"
 #include "zemBenchPaint.h"

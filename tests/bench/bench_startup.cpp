@@ -16,9 +16,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
-#include "common/zemUserRights.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemMD5.h"
+#include "common/plugin/zemUserRights.h"
 #include "zemTestPaths.h"
 
 namespace fs = std::filesystem;

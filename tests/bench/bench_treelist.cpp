@@ -4,7 +4,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 
 // A tree of 10,000 rows must repaint and scroll without visible delay: a paint
 // touches only the rows in view.

@@ -9,9 +9,9 @@
 #include <wx/filefn.h>
 #include <zlib.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemTempFile.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemTempFile.h"
 
 // 100,000 records of mixed kinds under 200 distinct keys, as a large setup has.
 namespace

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 
 // Texts of setups and device images pass through these conversions.
 static void BM_Utf16RoundTrip(benchmark::State& state)

@@ -7,7 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include <wx/string.h>
 
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 
 // The plain rewrite a move needs, for the bare baselines: in each text the
 // first single-cell reference token is replaced by the name of the cell

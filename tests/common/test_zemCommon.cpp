@@ -8,8 +8,8 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "zemFakeMainCallback.h"
 
 namespace

@@ -16,10 +16,10 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
-#include "common/zemAutoLayoutWnd.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemProgressWindow.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemProgressWindow.h"
 #include "zemTestSupport.h"
 #include "zemUserWindows.h"
 

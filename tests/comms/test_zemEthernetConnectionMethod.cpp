@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemProgressThread.h"
-#include "common/zemUnitType.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemProgressThread.h"
 #include "comms/zemConnectionList.h"
 #include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemNetworkComms.h"

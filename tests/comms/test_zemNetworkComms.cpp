@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemProgressThread.h"
+#include "common/threads/zemProgressThread.h"
 #include "comms/zemNetworkComms.h"
 #include "zemFakeMainCallback.h"
 #include "zemSimTcpServer.h"

@@ -6,7 +6,7 @@
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
-#include "common/zemUnitType.h"
+#include "common/plugin/zemUnitType.h"
 #include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemNewNetworkConnDlg.h"
 #include "comms/zemUnitManager.h"

@@ -6,8 +6,8 @@
 #include <wx/menu.h>
 #include <wx/stdpaths.h>
 
-#include "common/zemTreeListCtrl.h"
-#include "common/zemUnitType.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "comms/zemConnectionList.h"
 #include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemNetworkComms.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/zemSystemInfoBlock.h"
+#include "common/plugin/zemSystemInfoBlock.h"
 #include "comms/zemNetworkComms.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemUnitType.h"
+#include "common/plugin/zemUnitType.h"
 #include "comms/zemEthernetConnectionMethod.h"
 #include "comms/zemLibUsb.h"
 #include "comms/zemUSBConnectionMethod.h"

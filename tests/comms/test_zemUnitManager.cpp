@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
-#include "common/zemProgressMonitor.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemUnitManager.h"
 #include "zemStubUnit.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
 #include "zemSimTcpServer.h"
 #include "zemSimUnit.h"

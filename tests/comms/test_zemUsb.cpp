@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemProgressThread.h"
+#include "common/threads/zemProgressThread.h"
 #include "comms/zemLibUsb.h"
 #include "zemTestSupport.h"
 #include "zemUsbFixture.h"

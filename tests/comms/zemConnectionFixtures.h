@@ -9,9 +9,9 @@
 
 #include <zlib.h>
 
-#include "common/zemComms.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
 
 // Keeps what it was made from, and its own clone of the channel.
 class zemFixtureUnitInfo : public zemUnitInfo

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemFileIn.h"
+#include "common/files/zemFileIn.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCalcBlock.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemFakeUsbLink.h"

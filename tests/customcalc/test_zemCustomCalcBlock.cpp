@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemMD5.h"
+#include "common/files/zemMD5.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemKeptBlock.h"

@@ -4,10 +4,10 @@
 // page runs it.
 #include <gtest/gtest.h>
 
-#include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcLogBlocks.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcLogBlocks.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "zemCalcBlocksFixture.h"
 
 namespace

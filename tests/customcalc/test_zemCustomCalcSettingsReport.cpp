@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSettingsReport.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "customcalc/edit/zemCustomCalcClipboard.h"
 #include "customcalc/zemCustomCalcTsv.h"
 #include "zemClipboardFixture.h"

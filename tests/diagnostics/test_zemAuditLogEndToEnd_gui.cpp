@@ -5,14 +5,14 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "common/zemProgressWindow.h"
-#include "common/zemUnitMenuEntry.h"
+#include "common/plugin/zemUnitMenuEntry.h"
+#include "common/threads/zemProgressWindow.h"
 #include "diagnostics/zemAuditLogCellRenderer.h"
 #include "diagnostics/zemAuditLogWnd.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemGenericPage.h"
-#include "ui/zemPageList.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/page/zemGenericPage.h"
+#include "ui/page/zemPageList.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "zemProgramFixture.h"
 #include "zemSetupWindowDriver.h"

@@ -12,7 +12,7 @@
 #include <wx/button.h>
 #include <wx/modalhook.h>
 
-#include "common/zemUnitMenuEntry.h"
+#include "common/plugin/zemUnitMenuEntry.h"
 #include "comms/CUsbInterface.h"
 #include "diagnostics/zemAuditLogWnd.h"
 #include "diagnostics/zemCalibrationDlg.h"

@@ -7,8 +7,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "common/zemProgressWindow.h"
-#include "common/zemTreeListCtrl.h"
+#include "common/threads/zemProgressWindow.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "diagnostics/zemDebugListWnd.h"
 #include "diagnostics/zemScriptDebugWnd.h"
 #include "zemProgramFixture.h"

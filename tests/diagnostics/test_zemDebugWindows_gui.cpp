@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "diagnostics/zemDebugListWnd.h"
 #include "diagnostics/zemScriptDebugWnd.h"
 #include "zemTestSupport.h"

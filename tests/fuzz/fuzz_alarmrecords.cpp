@@ -7,8 +7,8 @@
 #include "zemFuzzPatch.h"
 #include "zemFuzzRecordUnit.h"
 
-#include "common/zemEventItem.h"
-#include "common/zemLog.h"
+#include "common/logs/zemEventItem.h"
+#include "common/logs/zemLog.h"
 #include "unit/zemRecordThreads.h"
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)

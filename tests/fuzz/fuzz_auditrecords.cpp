@@ -14,7 +14,7 @@
 
 #include <wx/init.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "diagnostics/zemAuditLogCellRenderer.h"
 #include "unit/zemAuditRecord.h"
 #include "unit/zemFlowComputer.h"

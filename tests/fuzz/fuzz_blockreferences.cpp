@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "customcalc/zemCustomCalcBlockDialogRules.h"
-#include "customcalc/zemCustomCalcReferenceCheck.h"
+#include "customcalc/formula/zemCustomCalcReferenceCheck.h"
+#include "customcalc/sheet/rules/zemCustomCalcBlockDialogRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemReferenceCheckHost.h"
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
 #include "customcalc/zemCustomCalcRecords.h"

@@ -17,13 +17,13 @@
 
 #include <wx/init.h>
 
-#include "../customcalc/zemFormulaReference.h"
-#include "../customcalc/zemRandomFormula.h"
-#include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcRun.h"
+#include "../customcalc/formula/zemFormulaReference.h"
+#include "../customcalc/formula/zemRandomFormula.h"
+#include "common/threads/zemMessageSeam.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcRun.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
 #include "zemFuzzInvalidReturns.h"
 #include "zemSheetCompile.h"

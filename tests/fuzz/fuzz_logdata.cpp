@@ -4,7 +4,7 @@
 
 #include "zemFuzzRecordUnit.h"
 
-#include "common/CLog.h"
+#include "common/logs/CLog.h"
 #include "unit/zemLogDataReader.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "setup/zemModbusSlaveBase.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"

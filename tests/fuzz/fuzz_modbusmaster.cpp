@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUserRights.h"
 #include "zemFakeMainCallback.h"
 #include "zemFuzzSetupUnit.h"
 

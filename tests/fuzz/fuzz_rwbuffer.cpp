@@ -4,7 +4,7 @@
 
 #include "zemFuzzRecordUnit.h"
 
-#include "common/zemRWBuffer.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "unit/zemRWBufferAccess.h"
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)

@@ -23,7 +23,7 @@
 
 #include <wx/init.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
 #include "zemCardTestUnit.h"

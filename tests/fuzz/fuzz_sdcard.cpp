@@ -11,7 +11,7 @@
 
 #include <wx/init.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "sdcard/zemSDCardManager.h"
 #include "zemCardTestUnit.h"
 #include "zemFuzzPatch.h"

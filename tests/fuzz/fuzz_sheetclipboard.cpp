@@ -9,14 +9,14 @@
 
 #include <wx/init.h>
 
-#include "common/zemMessageSeam.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemMessageSeam.h"
 #include "customcalc/edit/zemCustomCalcClipboard.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcClipboardBuffer.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 
 namespace
 {

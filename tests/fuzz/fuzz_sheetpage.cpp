@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "customcalc/edit/zemCustomCalcPageRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcPageRules.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
-#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "setup/zemSetupData.h"
 
 #include "zemFuzzSetupUnit.h"

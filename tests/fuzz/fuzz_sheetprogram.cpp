@@ -13,11 +13,11 @@
 
 #include <wx/init.h>
 
-#include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcRun.h"
+#include "common/threads/zemMessageSeam.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcRun.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
 #include "zemFuzzInvalidReturns.h"
 #include "zemSheetCompile.h"

@@ -4,7 +4,7 @@
 
 #include "zemFuzzRecordUnit.h"
 
-#include "common/zemSystemInfoBlock.h"
+#include "common/plugin/zemSystemInfoBlock.h"
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {

@@ -8,8 +8,8 @@
 
 #include <wx/init.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemTempFile.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemTempFile.h"
 
 namespace
 {

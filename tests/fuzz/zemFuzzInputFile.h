@@ -10,8 +10,8 @@
 
 #include <wx/init.h>
 
-#include "common/zemMessageSeam.h"
-#include "common/zemTempFile.h"
+#include "common/files/zemTempFile.h"
+#include "common/threads/zemMessageSeam.h"
 #include "zemFakeMainCallback.h"
 
 namespace

@@ -12,12 +12,12 @@
 
 #include <wx/init.h>
 
-#include "common/zemComms.h"
-#include "common/zemEventItem.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemProgressThread.h"
-#include "common/zemUnitInterfaces.h"
+#include "common/logs/zemEventItem.h"
+#include "common/plugin/zemComms.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemProgressThread.h"
 #include "comms/zemCommandChannel.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"

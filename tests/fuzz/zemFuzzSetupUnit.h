@@ -14,10 +14,10 @@
 
 #include <wx/init.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemTempFile.h"
-#include "common/zemTypedFileFormat.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemTempFile.h"
+#include "common/files/zemTypedFileFormat.h"
+#include "common/threads/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemSetupBlock.h"

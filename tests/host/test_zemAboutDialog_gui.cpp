@@ -3,7 +3,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
-#include "common/zemMainCallback.h"
+#include "common/plugin/zemMainCallback.h"
 #include "host/zemAboutDialog.h"
 #include "host/zemPluginLoader.h"
 #include "zemTestSupport.h"

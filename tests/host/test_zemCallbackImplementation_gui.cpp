@@ -6,7 +6,7 @@
 #include <wx/modalhook.h>
 #include <wx/prntbase.h>
 
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUserRights.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigResources.h"

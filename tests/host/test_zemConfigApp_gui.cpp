@@ -8,9 +8,9 @@
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
-#include "common/zemUserRights.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemMD5.h"
+#include "common/plugin/zemUserRights.h"
 #include "host/zemConfigApp.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemConfigResources.h"

@@ -9,7 +9,7 @@
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUserRights.h"
 #include "host/zemAdmin.h"
 #include "host/zemCallbackImplementation.h"
 #include "host/zemConfigDialog.h"

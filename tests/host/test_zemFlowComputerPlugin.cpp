@@ -20,8 +20,8 @@
 #include <wx/frame.h>
 #include <wx/translation.h>
 
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemUnitManager.h"
 #include "host/zemCallbackImplementation.h"

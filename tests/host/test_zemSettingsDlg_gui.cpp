@@ -7,9 +7,9 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
-#include "common/zemUserRights.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemMD5.h"
+#include "common/plugin/zemUserRights.h"
 #include "host/zemAdmin.h"
 #include "host/zemSettingsDlg.h"
 #include "host/zemUserManager.h"

@@ -9,9 +9,9 @@
 #include <wx/textctrl.h>
 #include <zlib.h>
 
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
-#include "common/zemUserRights.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemMD5.h"
+#include "common/plugin/zemUserRights.h"
 #include "host/zemUserEditDlg.h"
 #include "host/zemUserManager.h"
 #include "zemTestSupport.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
 #include "comms/zemConnectionMethod.h"
 #include "comms/zemNetworkComms.h"
 #include "host/zemUnitWindows.h"

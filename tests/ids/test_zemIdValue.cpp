@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "zemIdTestDictionary.h"

@@ -4,7 +4,7 @@
 #include "ids/zemIdValue.h"
 #include "modbus/zemChromatMaster.h"
 #include "report/zemReport.h"
-#include "ui/zemIntervalControl.h"
+#include "ui/controls/zemIntervalControl.h"
 #include "zemModbusTestSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "report/zemReport.h"
 #include "zemTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
-#include "common/zemMainCallback.h"
+#include "common/plugin/zemMainCallback.h"
 #include "report/CPDFBuilder.h"
 #include "report/zemReport.h"
 #include "report/zemTabPageWnd.h"

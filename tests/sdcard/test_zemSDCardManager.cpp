@@ -6,7 +6,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-#include "common/zemRWBuffer.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
 #include "setup/zemCustomIdTextBlock.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemRWBuffer.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "sdcard/zemSDCardManager.h"
 #include "setup/zemLogBlock.h"
 #include "unit/zemFlowComputerWindows.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/zemTypedFileFormat.h"
+#include "common/files/zemTypedFileFormat.h"
 
 namespace
 {

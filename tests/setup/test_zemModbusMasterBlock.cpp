@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "report/zemReport.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "zemFakeMainCallback.h"

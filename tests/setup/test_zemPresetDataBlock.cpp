@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "ids/zemIdType.h"
 #include "setup/zemPresetDataBlock.h"
 #include "zemDictionaryTestUnit.h"

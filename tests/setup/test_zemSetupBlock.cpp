@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemProgressMonitor.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "ids/zemTextTable.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemAdditionalDataBlock.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemProgressMonitor.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "ids/zemFCIdManager.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"

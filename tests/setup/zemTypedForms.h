@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemFileOut.h"
+#include "common/files/zemFileOut.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemRWBuffer.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "common/zemRWBuffer.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemIdValue.h"
 #include "setup/zemBuffersBlock.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/zemLog.h"
+#include "common/logs/zemLog.h"
 #include "ids/zemFCIdManager.h"
 #include "sdcard/zemSDCardManager.h"
 #include "setup/zemBuffersBlock.h"

@@ -4,7 +4,7 @@
 
 #include <wx/bitmap.h>
 
-#include "common/zemMainCallback.h"
+#include "common/plugin/zemMainCallback.h"
 
 // Host services for tests: answers from plain fields, records what it is asked.
 class zemFakeMainCallback : public zemMainCallback

@@ -6,7 +6,7 @@
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDTree.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "zemPageTestSupport.h"
 #include "zemReportRows.h"
 

@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "zemTestSupport.h"
 
 // luac5.1 -p over the script's bytes as the unit gets them; its output when

@@ -7,7 +7,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemPresetDataBlock.h"
 #include "zemFakeMainCallback.h"

@@ -7,9 +7,9 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "common/zemPageClassInfo.h"
+#include "common/plugin/zemPageClassInfo.h"
 #include "ids/zemIdLists.h"
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
 #include "zemIdTestDictionary.h"

@@ -15,9 +15,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "common/zemProgressWindow.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemProgressWindow.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemSelectConnectionDlg.h"
 #include "comms/zemUnitManager.h"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <wx/socket.h>
 
-#include "common/zemEventItem.h"
-#include "common/zemUnitInterfaces.h"
+#include "common/logs/zemEventItem.h"
+#include "common/plugin/zemUnitInterfaces.h"
 #include "comms/zemNetworkComms.h"
 #include "unit/zemRecordThreads.h"
 #include "unit/zemRecordUnit.h"

@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-#include "common/zemComms.h"
+#include "common/plugin/zemComms.h"
 
 // A channel that records every memory command as text ("MA(20)",
 // "Mr(A,0,20)") over a small model of the unit's memory, and fails the n-th

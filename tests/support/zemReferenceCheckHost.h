@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "customcalc/zemCustomCalcReferenceCheck.h"
+#include "customcalc/formula/zemCustomCalcReferenceCheck.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 
 class zemReferenceCheckHost : public zemCustomCalcReferenceCheckHost, public zemCustomCalcSheetQuestions

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/zemProgressThread.h"
+#include "common/threads/zemProgressThread.h"
 #include "zemFakeMainCallback.h"
 
 // Host services that run a worker at once on its own thread and keep what

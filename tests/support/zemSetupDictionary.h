@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemProgressMonitor.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "ids/zemFCIdManager.h"
 #include "zemIdTestDictionary.h"
 #include "zemSetupTestSupport.h"

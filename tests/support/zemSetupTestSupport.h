@@ -5,8 +5,8 @@
 
 #include <zlib.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
 #include "setup/zemSetupAudit.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 #include <wx/socket.h>
 
-#include "common/zemProgressThread.h"
-#include "common/zemSystemInfoBlock.h"
-#include "common/zemUserRights.h"
+#include "common/plugin/zemSystemInfoBlock.h"
+#include "common/plugin/zemUserRights.h"
+#include "common/threads/zemProgressThread.h"
 #include "comms/zemNetworkComms.h"
 #include "unit/zemSetupTransfer.h"
 #include "zemFakeMainCallback.h"

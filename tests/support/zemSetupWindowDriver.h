@@ -9,9 +9,9 @@
 #include <wx/button.h>
 #include <wx/notebook.h>
 
-#include "common/zemUnitMenuEntry.h"
+#include "common/plugin/zemUnitMenuEntry.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemTabFrameDialog.h"

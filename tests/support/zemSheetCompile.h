@@ -6,8 +6,8 @@
 // stays in the program).
 #include <vector>
 
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 
 inline std::vector<zemCustomCalcCell*> zemUsedCells(zemCustomCalcSheet& sheet)
 {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "common/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitInterfaces.h"
 
 class zemStubUnit : public zemUnit
 {

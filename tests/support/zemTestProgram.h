@@ -13,9 +13,9 @@
 #include <wx/fileconf.h>
 #include <wx/filesys.h>
 
-#include "common/zemFileOut.h"
-#include "common/zemMD5.h"
-#include "common/zemUserRights.h"
+#include "common/files/zemFileOut.h"
+#include "common/files/zemMD5.h"
+#include "common/plugin/zemUserRights.h"
 #include "host/zemConfigApp.h"
 #include "host/zemConfigDialog.h"
 #include "host/zemConfigResources.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
-#include "common/zemClock.h"
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemClock.h"
+#include "common/threads/zemMessageSeam.h"
 
 // True when the test main could open a display.
 bool zemTestGuiAvailable();

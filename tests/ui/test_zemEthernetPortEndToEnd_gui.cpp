@@ -11,8 +11,8 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-#include "common/zemPageClassInfo.h"
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/hardware/zemModbusList.h"
 #include "pages/hardware/zemModbusListPage.h"
@@ -21,7 +21,7 @@
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
-#include "ui/zemIDTree.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "zemHardwareEndToEnd.h"
 #include "zemTestPaths.h"
 

@@ -13,9 +13,9 @@
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
-#include "common/zemPageClassInfo.h"
-#include "common/zemUserRights.h"
-#include "ui/zemSetupWindow.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/plugin/zemUserRights.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemModbusTestSupport.h"
 #include "zemProgramFixture.h"

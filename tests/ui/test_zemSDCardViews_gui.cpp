@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
-#include "common/CLog.h"
-#include "common/zemRWBuffer.h"
+#include "common/logs/CLog.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "report/zemTabPageWnd.h"
 #include "ui/zemSDCardViews.h"
 #include "unit/zemAuditRecord.h"

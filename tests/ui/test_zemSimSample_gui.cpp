@@ -1,9 +1,9 @@
 #include "zemLiveDataFixture.h"
 
-#include "common/CLog.h"
+#include "common/logs/CLog.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
-#include "ui/zemStreamPageTable.h"
+#include "ui/page/zemStreamPageTable.h"
 #include "unit/zemAuditLogThread.h"
 #include "unit/zemLogDataReader.h"
 #include "zemSimSample.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ui/zemHtmlControls.h"
-#include "ui/zemIDComboBox.h"
-#include "ui/zemMultiSelectListDlg.h"
-#include "ui/zemSetupWindow.h"
-#include "ui/zemStatusBitPicker.h"
+#include "ui/controls/zemHtmlControls.h"
+#include "ui/controls/zemMultiSelectListDlg.h"
+#include "ui/idwidgets/zemIDComboBox.h"
+#include "ui/setupwindow/zemSetupWindow.h"
+#include "ui/statusbits/zemStatusBitPicker.h"
 #include "ui/zemUiWindows.h"
 #include "unit/zemFlowComputerWindows.h"
 #include "zemPageTestSupport.h"

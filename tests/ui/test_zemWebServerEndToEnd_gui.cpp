@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "common/zemPageClassInfo.h"
+#include "common/plugin/zemPageClassInfo.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSilverlightBlock.h"
 #include "zemHardwareEndToEnd.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ids/zemIdLists.h"
-#include "ui/zemGetDataThread.h"
+#include "ui/idwidgets/zemGetDataThread.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
 #include "zemRecordFixture.h"

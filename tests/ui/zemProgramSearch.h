@@ -9,7 +9,7 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
-#include "common/zemPageClassInfo.h"
+#include "common/plugin/zemPageClassInfo.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 

@@ -2,8 +2,8 @@
 
 #include <wx/frame.h>
 
-#include "common/zemUnitMenuEntry.h"
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUnitMenuEntry.h"
+#include "common/plugin/zemUserRights.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemSetupData.h"
 #include "unit/zemDataReports.h"

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "common/CLog.h"
+#include "common/logs/CLog.h"
 #include "unit/zemLogDataReader.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "zemRecordFixture.h"
 
-#include "common/CLog.h"
+#include "common/logs/CLog.h"
 #include "ids/zemStatusBits.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "zemRecordFixture.h"
 
-#include "common/zemRWBuffer.h"
-#include "common/zemTextCodec.h"
-#include "common/zemUserRights.h"
+#include "common/files/zemTextCodec.h"
+#include "common/plugin/zemRWBuffer.h"
+#include "common/plugin/zemUserRights.h"
 #include "unit/zemRWBufferAccess.h"
 #include "zemAllocationWatch.h"
 #include "zemWindowDoubles.h"

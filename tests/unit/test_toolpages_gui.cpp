@@ -4,8 +4,8 @@
 
 #include <wx/frame.h>
 
-#include "common/zemUnitMenuEntry.h"
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUnitMenuEntry.h"
+#include "common/plugin/zemUserRights.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerCreator.h"
 #include "unit/zemUnitTools.h"

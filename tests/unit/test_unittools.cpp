@@ -1,6 +1,6 @@
 #include "zemRecordFixture.h"
 
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUserRights.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemUnitTools.h"
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemFileIn.h"
-#include "common/zemFileOut.h"
-#include "common/zemProgressMonitor.h"
-#include "common/zemUnitType.h"
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "ids/zemIdValue.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemCustomIdTextBlock.h"

@@ -1,7 +1,7 @@
 #include "zemRecordFixture.h"
 
-#include "common/CLog.h"
-#include "common/zemUnitMenuEntry.h"
+#include "common/logs/CLog.h"
+#include "common/plugin/zemUnitMenuEntry.h"
 
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemDateTimeBlock.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/zemTextCodec.h"
+#include "common/files/zemTextCodec.h"
 #include "unit/zemSendAuditRecord.h"
 #include "zemFakeMainCallback.h"
 #include "zemIdTestDictionary.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/zemComms.h"
+#include "common/plugin/zemComms.h"
 
 struct zemUnitTestChannelState
 {

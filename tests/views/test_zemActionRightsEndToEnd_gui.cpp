@@ -15,10 +15,10 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
-#include "common/zemUnitMenuEntry.h"
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUnitMenuEntry.h"
+#include "common/plugin/zemUserRights.h"
 #include "host/zemConfigDialog.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemMeterRoutingDialog.h"

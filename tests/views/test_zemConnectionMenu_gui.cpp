@@ -4,8 +4,8 @@
 #include <wx/notebook.h>
 #include <wx/toolbar.h>
 
-#include "common/CLog.h"
-#include "common/zemHtmlStaticText.h"
+#include "common/html/zemHtmlStaticText.h"
+#include "common/logs/CLog.h"
 #include "views/zemConnectionMenu.h"
 #include "views/zemRecordViewMakers.h"
 #include "views/zemTabFrameDialog.h"

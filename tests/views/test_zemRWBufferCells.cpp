@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemRWBuffer.h"
+#include "common/plugin/zemRWBuffer.h"
 #include "views/zemRWBufferCells.h"
 #include "zemTestSupport.h"
 

@@ -7,8 +7,8 @@
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 
+#include "common/plugin/zemRWBuffer.h"
 #include "common/zemCommon.h"
-#include "common/zemRWBuffer.h"
 #include "report/zemReport.h"
 #include "views/zemRAWCellDialog.h"
 #include "views/zemRWBufferCells.h"

@@ -12,8 +12,8 @@
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 
+#include "common/threads/zemProgressWindow.h"
 #include "common/zemCommon.h"
-#include "common/zemProgressWindow.h"
 #include "comms/zemNetworkComms.h"
 #include "host/zemCallbackImplementation.h"
 #include "host/zemUnitWindows.h"

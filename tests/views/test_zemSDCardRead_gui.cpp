@@ -12,9 +12,9 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
-#include "common/zemFileOut.h"
-#include "common/zemProgressWindow.h"
-#include "common/zemUnitType.h"
+#include "common/files/zemFileOut.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemProgressWindow.h"
 #include "comms/zemUnitManager.h"
 #include "diagnostics/zemAuditLogWnd.h"
 #include "host/zemAdmin.h"

@@ -3,7 +3,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "common/zemSystemInfoBlock.h"
+#include "common/plugin/zemSystemInfoBlock.h"
 #include "views/zemSystemInfoExport.h"
 #include "zemSimSystemInfoBuilder.h"
 #include "zemTestSupport.h"

@@ -18,10 +18,10 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitType.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemUnitManager.h"
 #include "host/zemAdmin.h"

@@ -7,7 +7,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
-#include "common/zemProgressWindow.h"
+#include "common/threads/zemProgressWindow.h"
 #include "views/zemSDCardDialog.h"
 
 // Plays the user at the SD-card options: picks a card row, lets `prepare`

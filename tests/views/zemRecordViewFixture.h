@@ -6,9 +6,9 @@
 
 #include <wx/frame.h>
 
-#include "common/CEventItem.h"
-#include "common/CLog.h"
-#include "common/zemUnitInterfaces.h"
+#include "common/logs/CEventItem.h"
+#include "common/logs/CLog.h"
+#include "common/plugin/zemUnitInterfaces.h"
 #include "views/zemListReportWnd.h"
 #include "zemStubUnit.h"
 #include "zemTestSupport.h"

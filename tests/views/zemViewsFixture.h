@@ -13,10 +13,10 @@
 #include <wx/dcclient.h>
 #include <wx/toolbar.h>
 
-#include "common/zemUnitInterfaces.h"
-#include "common/zemUnitMenuEntry.h"
-#include "common/zemUnitType.h"
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/plugin/zemUnitMenuEntry.h"
+#include "common/plugin/zemUnitType.h"
+#include "common/plugin/zemUserRights.h"
 #include "comms/zemNetworkComms.h"
 #include "report/zemTabPageWnd.h"
 #include "zemRunningCallback.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "customcalc/edit/zemCustomCalcEdits.h"
-#include "customcalc/edit/zemCustomCalcGridRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
 #include "ids/zemStatusBits.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcSheetView.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 
 wxString EscapeCellText(const wxString& text)
 {

@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 
 class zemCustomCalcSheetQuestions;
 class zemCustomCalcSheetView;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "customcalc/edit/zemCustomCalcReferenceMove.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcSheetView.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "common/zemCommon.h"
 #include "customcalc/edit/zemCustomCalcClear.h"
+#include "customcalc/formula/zemCustomCalcRecheck.h"
 #include "customcalc/zemCustomCalcCell.h"
-#include "customcalc/zemCustomCalcRecheck.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetView.h"
 

@@ -6,18 +6,18 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
-#include "common/zemAutoLayoutWnd.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
+#include "common/widgets/zemPageContainer.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
-#include "common/zemPageContainer.h"
-#include "customcalc/edit/zemCustomCalcPageRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcPageRules.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "ids/zemFCIdManager.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemLogTree.h"
-#include "ui/zemPageList.h"
-#include "ui/zemStatusBitTree.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemLogTree.h"
+#include "ui/page/zemPageList.h"
+#include "ui/statusbits/zemStatusBitTree.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

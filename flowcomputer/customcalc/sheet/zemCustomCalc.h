@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "ui/zemPage.h"
-#include "ui/zemRefusingStorePage.h"
+#include "ui/page/zemPage.h"
+#include "ui/page/zemRefusingStorePage.h"
 
 class wxCheckBox;
 class wxComboBox;

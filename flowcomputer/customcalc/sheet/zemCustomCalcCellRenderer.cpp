@@ -4,9 +4,9 @@
 
 #include <wx/settings.h>
 
+#include "common/html/zemHtmlHelper.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlHelper.h"
-#include "customcalc/edit/zemCustomCalcGridRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/zemCustomCalcSheet.h"
 

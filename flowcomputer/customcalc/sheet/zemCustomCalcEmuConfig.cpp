@@ -17,19 +17,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/files/zemSaveFile.h"
+#include "common/files/zemTextCodec.h"
+#include "common/html/zemHtmlStaticText.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemRWBufferImportOptions.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemRWBufferImportOptions.h"
-#include "common/zemSaveFile.h"
-#include "common/zemTextCodec.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigTable.h"
 #include "customcalc/sheet/zemGTabBase.h"
-#include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcTestMode.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemStatusBits.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
 
 namespace R = zemEmuConfigRules;

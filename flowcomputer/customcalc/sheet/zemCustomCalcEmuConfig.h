@@ -7,7 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 
-#include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
 
 class wxButton;
 

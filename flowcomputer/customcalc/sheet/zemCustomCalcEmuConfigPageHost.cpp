@@ -3,10 +3,10 @@
 #include <wx/stattext.h>
 
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
-#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 
 zemCustomCalcTestMode& zemCustomCalcEmuConfigPageHost::GetTestMode()
 {

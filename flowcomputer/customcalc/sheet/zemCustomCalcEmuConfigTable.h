@@ -2,7 +2,7 @@
 
 #include <wx/grid.h>
 
-#include "customcalc/edit/zemCustomCalcEmuConfigRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
 
 // The R/W buffer grid's table as the TSV export and import read and write
 // it: labels and texts exactly as the grid shows them.

@@ -9,8 +9,8 @@
 #include <wx/textctrl.h>
 
 #include "common/zemCommon.h"
-#include "customcalc/zemCustomCalcFunctionTable.h"
-#include "ui/zemProgressBar.h"
+#include "customcalc/formula/zemCustomCalcFunctionTable.h"
+#include "ui/controls/zemProgressBar.h"
 
 namespace
 {

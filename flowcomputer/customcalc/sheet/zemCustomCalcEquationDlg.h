@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "customcalc/edit/zemCustomCalcEquationModel.h"
+#include "customcalc/sheet/rules/zemCustomCalcEquationModel.h"
 
 class wxCheckBox;
 class wxComboBox;

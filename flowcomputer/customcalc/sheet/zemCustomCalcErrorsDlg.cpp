@@ -8,7 +8,7 @@
 #include <wx/sizer.h>
 
 #include "common/zemCommon.h"
-#include "customcalc/edit/zemCustomCalcPageRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcPageRules.h"
 
 wxBEGIN_EVENT_TABLE(zemCustomCalcErrorsDlg, wxDialog) EVT_CLOSE(zemCustomCalcErrorsDlg::OnClose)
     EVT_LIST_ITEM_ACTIVATED(zemCustomCalcErrorsDlg::ID_LIST, zemCustomCalcErrorsDlg::OnItemActivated)

@@ -13,7 +13,7 @@
 
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
 
 namespace
 {

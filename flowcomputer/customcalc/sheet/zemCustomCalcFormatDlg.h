@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "customcalc/edit/zemCustomCalcFormatRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcFormatRules.h"
 
 class wxCheckBox;
 class wxColourPickerCtrl;

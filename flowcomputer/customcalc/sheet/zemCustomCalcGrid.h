@@ -8,11 +8,11 @@
 #include <wx/grid.h>
 #include <wx/timer.h>
 
-#include "customcalc/edit/zemCustomCalcGridRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
 #include "customcalc/zemCustomCalcCell.h"
 #include "customcalc/zemCustomCalcSelection.h"
 #include "customcalc/zemCustomCalcSheetView.h"
-#include "ui/zemStatusDragEvent.h"
+#include "ui/statusbits/zemStatusDragEvent.h"
 
 class wxMenu;
 class wxTextCtrl;

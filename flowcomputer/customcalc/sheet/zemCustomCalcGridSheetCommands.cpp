@@ -8,13 +8,13 @@
 #include "customcalc/edit/zemCustomCalcFill.h"
 #include "customcalc/edit/zemCustomCalcRowsColumns.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcSystemClipboard.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 
 zemCustomCalcGridSheetCommands::zemCustomCalcGridSheetCommands(zemCustomCalcGrid& grid)
     : m_grid(grid), m_blocks(new zemCustomCalcBlocks(grid.GetSheet(), grid.GetUnit()))

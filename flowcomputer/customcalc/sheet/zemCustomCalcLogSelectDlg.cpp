@@ -7,7 +7,7 @@
 
 #include "common/zemCommon.h"
 #include "setup/zemLogBlock.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
 
 void zemBuildMissingReferenceDialog(wxDialog* dialog, const wxString& firstText, const wxString& secondText,
                                     wxChoice* choice)

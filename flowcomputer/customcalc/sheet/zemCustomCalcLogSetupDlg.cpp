@@ -11,16 +11,16 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/html/zemHtmlStaticText.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcBlockDialogRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcBlockDialogRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemLogBlock.h"
-#include "ui/zemIDList.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
+#include "ui/idwidgets/zemIDList.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -5,16 +5,16 @@
 #include <wx/combobox.h>
 #include <wx/timer.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "customcalc/sheet/zemCustomCalcBlockDialogWindows.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"

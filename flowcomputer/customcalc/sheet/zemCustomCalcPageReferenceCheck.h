@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "customcalc/zemCustomCalcReferenceCheck.h"
+#include "customcalc/formula/zemCustomCalcReferenceCheck.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 
 class zemCustomCalcSetupPage;

@@ -10,16 +10,16 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "customcalc/zemCustomCalcBlockDialogRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcBlockDialogRules.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDList.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
+#include "ui/idwidgets/zemIDList.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -12,15 +12,15 @@
 #include <wx/textdlg.h>
 #include <wx/weakref.h>
 
+#include "common/files/zemMD5.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMD5.h"
-#include "common/zemMessageSeam.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
-#include "ui/zemIDComboBox.h"
-#include "ui/zemIntervalControl.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemIntervalControl.h"
+#include "ui/controls/zemProgressBar.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <wx/dialog.h>
 
-#include "customcalc/zemCustomCalcSettingsRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcSettingsRules.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 
 class wxBoxSizer;

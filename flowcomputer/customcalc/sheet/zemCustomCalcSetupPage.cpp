@@ -14,10 +14,10 @@
 #include <wx/utils.h>
 #include <wx/valtext.h>
 
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "customcalc/sheet/zemCustomCalcBlockDialogWindows.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigPageHost.h"
@@ -28,16 +28,16 @@
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcPageReferenceCheck.h"
 #include "customcalc/sheet/zemCustomCalcSetupDlg.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
-#include "customcalc/zemCustomCalcEmuData.h"
 #include "customcalc/zemCustomCalcSettingsReport.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemLogTree.h"
-#include "ui/zemStatusBitTree.h"
+#include "ui/idwidgets/zemLogTree.h"
+#include "ui/statusbits/zemStatusBitTree.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -8,14 +8,14 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
-#include "customcalc/edit/zemCustomCalcPageRules.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/sheet/rules/zemCustomCalcPageRules.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
-#include "customcalc/zemCustomCalcLogBlocks.h"
+#include "customcalc/testmode/zemCustomCalcLogBlocks.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
-#include "ui/zemPage.h"
-#include "ui/zemRefusingStorePage.h"
+#include "ui/page/zemPage.h"
+#include "ui/page/zemRefusingStorePage.h"
 
 class zemCustomCalcEmuConfig;
 class zemCustomCalcBlockDialogWindows;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/zemCustomCalcRecords.h"
-#include "customcalc/zemCustomCalcValidation.h"
 
 namespace
 {

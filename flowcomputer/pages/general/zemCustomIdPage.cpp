@@ -12,10 +12,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/html/zemHtmlStaticText.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "report/zemReport.h"
 #include "setup/zemCustomIdEditRules.h"
@@ -23,7 +23,7 @@
 #include "setup/zemCustomIdReport.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemIDTree.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -8,17 +8,17 @@
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
+#include "common/html/zemHtmlStaticText.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/general/zemVarStatsGridRenderer.h"
 #include "pages/zemPageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemCustomStatsRules.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

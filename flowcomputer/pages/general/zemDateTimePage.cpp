@@ -14,10 +14,10 @@
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
-#include "common/zemClock.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemClock.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "report/zemReport.h"

@@ -12,17 +12,17 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
+#include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemTreeDataPtr.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemTreeDataPtr.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "pages/zemPageSupport.h"
-#include "ui/zemGenericPageRules.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemIdDragEvent.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
+#include "ui/page/zemGenericPageRules.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

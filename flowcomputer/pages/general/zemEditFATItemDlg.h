@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "setup/zemAdditionalDataBlock.h"
 
 class wxCheckBox;

@@ -5,10 +5,10 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
-#include "common/zemClock.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemClock.h"
+#include "common/widgets/zemTreeDataPtr.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
-#include "common/zemTreeDataPtr.h"
 #include "pages/general/zemEditFATItemDlg.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"

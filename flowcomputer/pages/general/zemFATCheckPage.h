@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "pages/general/zemFatCheckItems.h"
 #include "pages/zemPageSupport.h"
 #include "pages/zemPrintedPage.h"

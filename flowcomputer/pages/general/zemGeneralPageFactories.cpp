@@ -13,7 +13,7 @@
 #include "pages/general/zemWatchDogPage.h"
 #include "pages/general/zemWindowsSecurityPage.h"
 #include "pages/zemCodePage.h"
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 
 void zemRegisterGeneralPageFactories()
 {

@@ -8,17 +8,17 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemTreeDataPtr.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
-#include "common/zemTreeDataPtr.h"
-#include "common/zemTreeListCtrl.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemIdDragEvent.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -8,19 +8,19 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "report/zemReport.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
-#include "ui/zemIDList.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemImportDialog.h"
-#include "ui/zemImportParts.h"
+#include "ui/idwidgets/zemIDList.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/import/zemImportDialog.h"
+#include "ui/import/zemImportParts.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <wx/dialog.h>
 
 #include "pages/zemNamedPartsPage.h"
-#include "ui/zemImportParts.h"
+#include "ui/import/zemImportParts.h"
 
 class wxButton;
 class wxComboBox;

@@ -11,9 +11,9 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemTextTable.h"
 #include "pages/general/zemLanguagePageList.h"
 #include "report/zemReport.h"
@@ -21,8 +21,8 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemTextBlock.h"
 #include "setup/zemTranslationCsv.h"
-#include "ui/zemImportDialog.h"
-#include "ui/zemImportParts.h"
+#include "ui/import/zemImportDialog.h"
+#include "ui/import/zemImportParts.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include "common/html/zemHtmlHelper.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlHelper.h"
 #include "setup/zemTranslationCsv.h"
 
 void zemTranslationRows::AddText(uint32_t textId, const wxString& original)

@@ -5,13 +5,13 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "common/html/zemHtmlStaticText.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdValue.h"
 #include "pages/zemPageSupport.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemIdDragEvent.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "pages/general/zemSimpleGeneralPages.h"
 
-#include "common/zemPageClassInfo.h"
+#include "common/plugin/zemPageClassInfo.h"
 
 namespace
 {

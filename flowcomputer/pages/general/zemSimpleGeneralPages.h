@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 
 // General pages made of generic rows only.
 

@@ -3,8 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "common/plugin/zemPageClassInfo.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"

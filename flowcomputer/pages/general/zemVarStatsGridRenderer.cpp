@@ -3,8 +3,8 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
+#include "common/html/zemHtmlHelper.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlHelper.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/general/zemCustomStatsPage.h"
 #include "setup/zemCustomStatsRules.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 
 class wxCheckBox;
 class wxChoice;

@@ -6,17 +6,17 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "common/zemAutoLayoutWnd.h"
+#include "common/html/zemHtmlStaticText.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMainCallback.h"
-#include "common/zemPageClassInfo.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemWindowsSecuityBlock.h"
-#include "ui/zemPageList.h"
-#include "ui/zemStreamPageTable.h"
+#include "ui/page/zemPageList.h"
+#include "ui/page/zemStreamPageTable.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -7,10 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "modbus/zemModbusSlaveSettings.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
 
 zemAddressPromptDlg::zemAddressPromptDlg(wxWindow* parent, int initial, const wxString& title, const wxString& label,
                                          int minimum, int maximum)

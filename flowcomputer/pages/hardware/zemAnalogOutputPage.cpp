@@ -5,15 +5,15 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "common/html/zemHtmlStaticText.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "pages/hardware/zemHardwarePageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
-#include "ui/zemGenericPageRules.h"
-#include "ui/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDComboBox.h"
+#include "ui/page/zemGenericPageRules.h"
 #include "unit/zemFlowComputer.h"
 
 void zemAnalogOutputPage::CreateControls()

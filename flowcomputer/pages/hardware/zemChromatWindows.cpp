@@ -7,11 +7,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/html/zemHtmlStaticText.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMessageSeam.h"
 #include "setup/zemModbusMasterBase.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -4,8 +4,8 @@
 
 #include <wx/dialog.h>
 
-#include "common/zemAutoLayoutWnd.h"
-#include "common/zemValidatedPage.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
+#include "common/widgets/zemValidatedPage.h"
 #include "modbus/zemChromatForm.h"
 
 class wxComboBox;

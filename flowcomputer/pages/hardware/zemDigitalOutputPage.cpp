@@ -6,15 +6,15 @@
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
+#include "common/html/zemHtmlStaticText.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemStatusBits.h"
 #include "pages/hardware/zemHardwarePageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
-#include "ui/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 #include "unit/zemFlowComputer.h"
 
 zemDigitalOutputPage::zemDigitalOutputPage()

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pages/zemPrintedPage.h"
-#include "ui/zemAlarmBitPicker.h"
+#include "ui/statusbits/zemAlarmBitPicker.h"
 
 class wxCheckBox;
 class wxComboBox;

@@ -3,8 +3,8 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "setup/zemEthernetPortRules.h"
 #include "unit/zemFlowComputer.h"
 

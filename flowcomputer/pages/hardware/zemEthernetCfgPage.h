@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/zemAutoLayoutWnd.h"
-#include "common/zemValidatedPage.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
+#include "common/widgets/zemValidatedPage.h"
 
 class zemEthernetBlock;
 class zemFlowComputer;

@@ -6,13 +6,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
-#include "ui/zemIPAddressCtrl.h"
+#include "ui/controls/zemIPAddressCtrl.h"
 
 namespace
 {

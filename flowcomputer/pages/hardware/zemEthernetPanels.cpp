@@ -12,7 +12,7 @@
 #include "setup/zemEthernetHttpBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
-#include "ui/zemIPAddressCtrl.h"
+#include "ui/controls/zemIPAddressCtrl.h"
 
 namespace
 {

@@ -3,12 +3,12 @@
 #include <wx/sizer.h>
 #include <wx/wupdlock.h>
 
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemPageContainer.h"
+#include "common/widgets/zemTreeDataPtr.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
-#include "common/zemPageContainer.h"
-#include "common/zemTreeDataPtr.h"
 #include "pages/hardware/zemEthernetModbusPanels.h"
 #include "pages/hardware/zemEthernetPanels.h"
 #include "report/zemReport.h"

@@ -10,7 +10,7 @@
 #include "pages/hardware/zemModbusSlavePage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "pages/hardware/zemSilverlightPage.h"
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 
 void zemRegisterHardwarePageFactories()
 {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "common/html/zemHtmlStaticText.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/zemPageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 #include "unit/zemFlowComputer.h"
 
 const std::vector<zemHardwareChildEntry>& zemHardwareChildEntries()

@@ -10,17 +10,17 @@
 #include <wx/textctrl.h>
 #include <wx/wupdlock.h>
 
+#include "common/html/zemHtmlHelper.h"
+#include "common/html/zemHtmlStaticText.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlHelper.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "pages/hardware/zemHardwarePageSupport.h"
 #include "pages/zemPageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemHardwareBlock.h"
-#include "ui/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -6,9 +6,9 @@
 #include <wx/menu.h>
 #include <wx/wupdlock.h>
 
+#include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemTreeDataPtr.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemTreeDataPtr.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdTypeMembers.h"
@@ -16,9 +16,9 @@
 #include "pages/hardware/zemAddressPromptDlg.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusSlaveBase.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemLogTree.h"
-#include "ui/zemStatusBitTree.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemLogTree.h"
+#include "ui/statusbits/zemStatusBitTree.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "modbus/zemModbusMap.h"
 #include "modbus/zemModbusMenus.h"
-#include "ui/zemIdDragEvent.h"
-#include "ui/zemStatusDragEvent.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
+#include "ui/statusbits/zemStatusDragEvent.h"
 
 class wxListEvent;
 class wxMenu;

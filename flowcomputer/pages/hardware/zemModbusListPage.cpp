@@ -6,14 +6,14 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/hardware/zemModbusList.h"
 #include "setup/zemModbusSlaveBase.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemLogTree.h"
-#include "ui/zemStatusBitTree.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemLogTree.h"
+#include "ui/statusbits/zemStatusBitTree.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

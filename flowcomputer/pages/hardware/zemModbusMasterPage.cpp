@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
-#include "common/zemActionRights.h"
+#include "common/plugin/zemActionRights.h"
 #include "common/zemCommon.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "setup/zemModbusMasterBlock.h"

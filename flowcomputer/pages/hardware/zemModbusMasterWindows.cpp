@@ -4,14 +4,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "modbus/zemChromatMaster.h"
 #include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemIntervalControl.h"
+#include "ui/controls/zemIntervalControl.h"
 #include "unit/zemFlowComputer.h"
 
 zemUnknownMasterWindow::zemUnknownMasterWindow(wxWindow* parent, zemModbusMasterBase* /*master*/)

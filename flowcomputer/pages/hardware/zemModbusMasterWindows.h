@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/zemAutoLayoutWnd.h"
-#include "common/zemValidatedPage.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
+#include "common/widgets/zemValidatedPage.h"
 #include "modbus/zemUltrasonicForm.h"
 #include "pages/zemCodePage.h"
 #include "setup/zemModbusMasterBase.h"

@@ -6,13 +6,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "modbus/zemModbusSlaveSettings.h"
 #include "pages/hardware/zemModbusListPage.h"
 #include "setup/zemModbusSlaveBlock.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemPage.h"
+#include "ui/page/zemPage.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

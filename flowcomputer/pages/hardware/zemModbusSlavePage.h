@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "common/zemAutoLayoutWnd.h"
-#include "common/zemValidatedPage.h"
-#include "ui/zemSerialSettings.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
+#include "common/widgets/zemValidatedPage.h"
+#include "ui/controls/zemSerialSettings.h"
 
 class wxComboBox;
 class wxNotebook;

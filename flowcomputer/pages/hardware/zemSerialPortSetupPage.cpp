@@ -8,9 +8,9 @@
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/widgets/zemValidatedPage.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
-#include "common/zemValidatedPage.h"
 #include "pages/zemPageSupport.h"
 #include "report/zemReport.h"
 #include "setup/zemBoardBlock.h"

@@ -12,17 +12,17 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include "common/files/zemSaveFile.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMainCallback.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemSaveFile.h"
 #include "report/zemReport.h"
 #include "setup/zemPackageVersion.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
 #include "setup/zemSilverlightBlock.h"
 #include "setup/zemWebServerRules.h"
-#include "ui/zemProgressBar.h"
+#include "ui/controls/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

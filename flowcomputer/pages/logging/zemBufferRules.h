@@ -6,7 +6,7 @@
 #include <wx/string.h>
 
 #include "setup/zemBuffersBlock.h"
-#include "ui/zemGridRules.h"
+#include "ui/idwidgets/zemGridRules.h"
 
 class zemSetupData;
 

@@ -13,13 +13,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "pages/logging/zemLogSetupList.h"
 #include "pages/logging/zemLogSlots.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemResourceBitmap.h"
+#include "ui/controls/zemResourceBitmap.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -7,9 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/logging/zemFixedLogRules.h"
 #include "pages/logging/zemLogSlots.h"
@@ -18,9 +18,9 @@
 #include "setup/zemAuditBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDList.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemStatusBitTree.h"
+#include "ui/idwidgets/zemIDList.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/statusbits/zemStatusBitTree.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

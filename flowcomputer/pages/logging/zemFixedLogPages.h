@@ -6,7 +6,7 @@
 
 #include "ids/zemIdType.h"
 #include "pages/zemPrintedPage.h"
-#include "ui/zemImportSetupPage.h"
+#include "ui/import/zemImportSetupPage.h"
 
 class wxCheckBox;
 class wxFlexGridSizer;

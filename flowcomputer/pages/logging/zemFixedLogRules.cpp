@@ -5,7 +5,7 @@
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemStatusBits.h"
-#include "ui/zemStatusBitModel.h"
+#include "ui/statusbits/zemStatusBitModel.h"
 
 std::vector<zemIdReference> zemKeepUnknownIds(const std::vector<zemIdReference>& listed,
                                               const std::vector<zemIdReference>& stored, zemFCIdManager& dictionary)

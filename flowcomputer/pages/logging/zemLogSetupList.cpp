@@ -8,7 +8,7 @@
 #include "common/zemCommon.h"
 #include "pages/logging/zemLogSetupPage.h"
 #include "pages/logging/zemLoggingPage.h"
-#include "ui/zemResourceBitmap.h"
+#include "ui/controls/zemResourceBitmap.h"
 
 zemLogSetupList::zemLogSetupList(zemFlowComputer* /*unit*/, zemLoggingPage* page, wxWindow* parent,
                                  zemLogSetupPage* editor)

@@ -5,7 +5,7 @@
 #include <wx/grid.h>
 #include <wx/panel.h>
 
-#include "ui/zemGridRules.h"
+#include "ui/idwidgets/zemGridRules.h"
 
 class wxBitmapButton;
 class zemFlowComputer;

@@ -5,17 +5,17 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/html/zemHtmlStaticText.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/logging/zemLogSetupList.h"
 #include "pages/logging/zemLoggingPage.h"
-#include "ui/zemIDComboBox.h"
-#include "ui/zemIDList.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemIntervalControl.h"
-#include "ui/zemSetupSummary.h"
+#include "ui/controls/zemIntervalControl.h"
+#include "ui/idwidgets/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDList.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/setupwindow/zemSetupSummary.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
 #include "ids/zemFCIdManager.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemSetupSummary.h"
+#include "ui/setupwindow/zemSetupSummary.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

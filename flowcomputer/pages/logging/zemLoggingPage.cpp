@@ -3,16 +3,16 @@
 #include <wx/laywin.h>
 #include <wx/log.h>
 
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/logging/zemLogSetupList.h"
 #include "pages/logging/zemLogSetupPage.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemPrintable.h"
-#include "ui/zemSetupSummary.h"
+#include "ui/setupwindow/zemPrintable.h"
+#include "ui/setupwindow/zemSetupSummary.h"
 #include "unit/zemFlowComputer.h"
 
 zemLoggingPage::zemLoggingPage()

@@ -4,7 +4,7 @@
 #include "pages/logging/zemFixedLogPages.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "pages/logging/zemLoggingTab.h"
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 
 void zemRegisterLoggingPageFactories()
 {

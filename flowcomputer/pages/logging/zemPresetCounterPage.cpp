@@ -8,11 +8,11 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
-#include "common/zemAutoLayoutWnd.h"
+#include "common/html/zemHtmlStaticText.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
@@ -20,8 +20,8 @@
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemGenericPageRules.h"
-#include "ui/zemImportParts.h"
+#include "ui/import/zemImportParts.h"
+#include "ui/page/zemGenericPageRules.h"
 #include "unit/zemFlowComputer.h"
 
 const zemCounterState zemCounterStates[zemCOUNTER_STATE_COUNT] = {

@@ -1,10 +1,10 @@
 #include "pages/stream/zemDensityPages.h"
 
+#include "common/plugin/zemPageClassInfo.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
-#include "ui/zemStreamPageTable.h"
+#include "ui/page/zemStreamPageTable.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 
 // How a stream obtains the density of its gas at line conditions. A change
 // of a density source rebuilds the page, so the "Z Equation" tab follows it,

@@ -2,9 +2,9 @@
 
 #include <wx/busyinfo.h>
 
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemGasComponents.h"
 #include "ids/zemIdType.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 
 // The GPA 2145 constants of the stream's 55 gas components, with two buttons
 // that fill them from an edition of the table. Prints as one table.

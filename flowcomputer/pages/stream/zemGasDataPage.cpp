@@ -1,7 +1,7 @@
 #include "pages/stream/zemGasDataPage.h"
 
+#include "common/plugin/zemPageClassInfo.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemGasComponents.h"
 #include "pages/stream/zemGasReports.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 
 // The stream's gas composition: its selections and, per component, the
 // keypad value and four limits. Prints as two compact tables.

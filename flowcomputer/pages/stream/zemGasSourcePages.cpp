@@ -1,9 +1,9 @@
 #include "pages/stream/zemGasSourcePages.h"
 
+#include "common/plugin/zemPageClassInfo.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemGasComponents.h"
-#include "ui/zemStreamPageTable.h"
+#include "ui/page/zemStreamPageTable.h"
 
 namespace
 {

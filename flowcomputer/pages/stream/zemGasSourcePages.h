@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 
 // Where a stream takes its relative density and its heating value from.
 // Either page lists the folder's "GPA 2145" page while any of the six

@@ -7,16 +7,16 @@
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
+#include "common/html/zemHtmlStaticText.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
-#include "common/zemHtmlStaticText.h"
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "report/zemReport.h"
-#include "ui/zemGenericPage.h"
-#include "ui/zemGenericPageRules.h"
+#include "ui/page/zemGenericPage.h"
+#include "ui/page/zemGenericPageRules.h"
 #include "unit/zemFlowComputer.h"
 
 const wxColour zemHugeTablePage::zemNumEditInvalid::LIGHT_CYAN(192, 255, 255);

@@ -8,7 +8,7 @@
 
 #include "pages/stream/zemHugeTableRules.h"
 #include "pages/zemPrintedPage.h"
-#include "ui/zemGenericPageRules.h"
+#include "ui/page/zemGenericPageRules.h"
 
 class wxComboBox;
 class zemIdType;

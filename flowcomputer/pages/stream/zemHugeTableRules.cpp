@@ -6,7 +6,7 @@
 #include <wx/colour.h>
 
 #include "report/zemReport.h"
-#include "ui/zemGenericPageRules.h"
+#include "ui/page/zemGenericPageRules.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "pages/stream/zemStreamMeterPages.h"
 
+#include "common/plugin/zemPageClassInfo.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
-#include "ui/zemLinearCorrDlg.h"
+#include "ui/controls/zemLinearCorrDlg.h"
 #include "unit/zemFlowComputer.h"
 
 namespace

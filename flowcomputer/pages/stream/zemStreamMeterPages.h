@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 
 // The stream's meter, flow, pressure, temperature and auxiliary calculation
 // pages; the stream is the value of the page's record.

@@ -9,7 +9,7 @@
 #include "pages/stream/zemStreamPageList.h"
 #include "pages/stream/zemStreamSimplePages.h"
 #include "pages/stream/zemZTablePages.h"
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 
 void zemRegisterStreamPageFactories()
 {

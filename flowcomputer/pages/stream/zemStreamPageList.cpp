@@ -1,8 +1,8 @@
 #include "pages/stream/zemStreamPageList.h"
 
 #include "common/zemCommon.h"
-#include "ui/zemResourceBitmap.h"
-#include "ui/zemStreamPageTable.h"
+#include "ui/controls/zemResourceBitmap.h"
+#include "ui/page/zemStreamPageTable.h"
 
 std::vector<zemPageClassInfo*> zemStreamPageList::BuildPageList()
 {

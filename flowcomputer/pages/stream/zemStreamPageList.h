@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 
 // A "Stream n" folder: the stream's pages beside the one selected. The
 // stream index is the value of the folder's record.

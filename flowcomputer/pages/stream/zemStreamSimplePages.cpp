@@ -1,7 +1,7 @@
 #include "pages/stream/zemStreamSimplePages.h"
 
+#include "common/plugin/zemPageClassInfo.h"
 #include "common/zemCommon.h"
-#include "common/zemPageClassInfo.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "customcalc/edit/zemCustomCalcClear.h"
-#include "customcalc/zemCustomCalcRecheck.h"
+#include "customcalc/formula/zemCustomCalcRecheck.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheetView.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcBlocksFixture.h"
 
 namespace

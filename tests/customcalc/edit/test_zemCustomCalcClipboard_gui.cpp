@@ -5,15 +5,15 @@
 
 #include <wx/clipbrd.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "customcalc/edit/zemCustomCalcClipboard.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/zemCustomCalcSystemClipboard.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcBlocks.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcTsv.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"

@@ -4,10 +4,10 @@
 #include <wx/app.h>
 
 #include "customcalc/edit/zemCustomCalcDrops.h"
-#include "customcalc/edit/zemCustomCalcGridRules.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemStatusBits.h"
 #include "zemCalcBlocksFixture.h"

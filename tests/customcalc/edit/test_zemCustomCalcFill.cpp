@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "customcalc/edit/zemCustomCalcFill.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/zemCustomCalcCell.h"
-#include "customcalc/zemCustomCalcValidation.h"
 
 namespace
 {

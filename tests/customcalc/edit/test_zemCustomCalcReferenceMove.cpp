@@ -3,9 +3,9 @@
 #include <random>
 
 #include "customcalc/edit/zemCustomCalcReferenceMove.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 
 namespace
 {

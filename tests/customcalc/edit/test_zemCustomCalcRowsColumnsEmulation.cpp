@@ -10,9 +10,9 @@
 #include "customcalc/edit/zemCustomCalcClear.h"
 #include "customcalc/edit/zemCustomCalcRowsColumns.h"
 #include "customcalc/edit/zemCustomCalcUndo.h"
-#include "customcalc/zemCustomCalcEmuData.h"
-#include "customcalc/zemCustomCalcLibrary.h"
-#include "customcalc/zemCustomCalcRecheck.h"
+#include "customcalc/formula/zemCustomCalcLibrary.h"
+#include "customcalc/formula/zemCustomCalcRecheck.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "zemSheetEditFixture.h"
 
 namespace

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "customcalc/edit/zemCustomCalcEdits.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
 #include "customcalc/zemCustomCalcSheetView.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
 
 class zemRecordingSheetHost : public zemCustomCalcSheetView, public zemCustomCalcSheetQuestions

@@ -18,7 +18,7 @@
 #include "ids/zemFCIdManager.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
-#include "ui/zemIDList.h"
+#include "ui/idwidgets/zemIDList.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
 #include "zemTestSupport.h"

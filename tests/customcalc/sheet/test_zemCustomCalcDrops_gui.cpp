@@ -9,7 +9,7 @@
 #include <wx/treebase.h>
 #include <wx/utils.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "customcalc/edit/zemCustomCalcDrops.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
@@ -21,10 +21,10 @@
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemLogTree.h"
-#include "ui/zemStatusBitModel.h"
-#include "ui/zemStatusBitTree.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemLogTree.h"
+#include "ui/statusbits/zemStatusBitModel.h"
+#include "ui/statusbits/zemStatusBitTree.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
 #include "zemTestSupport.h"

@@ -10,11 +10,11 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcFormatDlg.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
 #include "zemTestSupport.h"

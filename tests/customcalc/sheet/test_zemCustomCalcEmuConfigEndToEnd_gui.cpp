@@ -14,8 +14,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "common/zemProgressWindow.h"
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUserRights.h"
+#include "common/threads/zemProgressWindow.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/zemCustomCalcBlock.h"
@@ -23,7 +23,7 @@
 #include "ids/zemFCIdManager.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemFakeUsbLink.h"

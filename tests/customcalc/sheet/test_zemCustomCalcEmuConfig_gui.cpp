@@ -11,9 +11,9 @@
 #include <wx/weakref.h>
 
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
-#include "customcalc/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
-#include "customcalc/zemCustomCalcTestMode.h"
 #include "zemTestSupport.h"
 
 namespace

@@ -24,7 +24,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcFormatDlg.h"
@@ -37,11 +37,11 @@
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemIdDragEvent.h"
-#include "ui/zemLogTree.h"
-#include "ui/zemStatusBitTree.h"
-#include "ui/zemStatusDragEvent.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
+#include "ui/idwidgets/zemLogTree.h"
+#include "ui/statusbits/zemStatusBitTree.h"
+#include "ui/statusbits/zemStatusDragEvent.h"
 #include "zemCalcTestUnit.h"
 #include "zemTestSupport.h"
 

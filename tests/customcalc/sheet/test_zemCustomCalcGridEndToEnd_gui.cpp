@@ -1,7 +1,7 @@
 // The visible sheet in a frame over a unit as the plug-in makes it, with
 // the sheet's own commands: typing into cells, the mouse, fill, move, undo
 // and emulation values.
-#include "customcalc/edit/zemCustomCalcGridRules.h"
+#include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
 #include "zemCustomCalcGridFixture.h"
 
 namespace

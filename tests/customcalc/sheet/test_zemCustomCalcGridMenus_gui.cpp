@@ -12,7 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "customcalc/edit/zemCustomCalcClipboard.h"
 #include "customcalc/edit/zemCustomCalcEdits.h"
 #include "customcalc/zemCustomCalcTsv.h"

@@ -23,8 +23,8 @@
 #include <wx/treebase.h>
 #include <wx/utils.h>
 
-#include "common/zemProgressWindow.h"
-#include "common/zemUserRights.h"
+#include "common/plugin/zemUserRights.h"
+#include "common/threads/zemProgressWindow.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcLogSelectDlg.h"
@@ -38,10 +38,10 @@
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDList.h"
-#include "ui/zemIdDragEvent.h"
-#include "ui/zemLogTree.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/idwidgets/zemIDList.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
+#include "ui/idwidgets/zemLogTree.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "zemDialogAnswer.h"
 #include "zemProgramFixture.h"

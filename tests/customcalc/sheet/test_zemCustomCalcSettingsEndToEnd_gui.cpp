@@ -13,8 +13,8 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "common/zemMD5.h"
-#include "common/zemUserRights.h"
+#include "common/files/zemMD5.h"
+#include "common/plugin/zemUserRights.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcSetupDlg.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
@@ -22,8 +22,8 @@
 #include "ids/zemFCIdManager.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIDComboBox.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/idwidgets/zemIDComboBox.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "zemDialogAnswer.h"
 #include "zemProgramFixture.h"

@@ -11,13 +11,13 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "common/zemMD5.h"
+#include "common/files/zemMD5.h"
 #include "customcalc/sheet/zemCustomCalcSetupDlg.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
-#include "ui/zemIDComboBox.h"
-#include "ui/zemIntervalControl.h"
+#include "ui/controls/zemIntervalControl.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 #include "zemCalcTestUnit.h"
 #include "zemDialogAnswer.h"
 #include "zemTestSupport.h"

@@ -11,17 +11,17 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcGridCommands.h"
 #include "customcalc/sheet/zemCustomCalcGridHost.h"
 #include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
-#include "customcalc/zemCustomCalcTestMode.h"
-#include "customcalc/zemCustomCalcValidation.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIdDragEvent.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
 #include "zemCalcTestUnit.h"
 #include "zemTestSupport.h"
 

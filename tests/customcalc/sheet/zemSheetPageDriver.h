@@ -13,7 +13,7 @@
 #include <wx/treebase.h>
 #include <wx/utils.h>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
@@ -21,8 +21,8 @@
 #include "ids/zemIdType.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
-#include "ui/zemIdDragEvent.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "zemSetupWindowDriver.h"
 
 // Reaching the sheet page of the real program's setup window, as a user does.

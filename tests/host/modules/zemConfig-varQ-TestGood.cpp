@@ -1,6 +1,6 @@
 // A plug-in that speaks interface version 2 and records its initialisation.
-#include "common/zemMainCallback.h"
-#include "common/zemPluginInfo.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemPluginInfo.h"
 
 extern "C" ZEM_EXPORT int zemApiVersion()
 {

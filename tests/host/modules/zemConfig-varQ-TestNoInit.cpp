@@ -1,5 +1,5 @@
 // Lacks zemInit: the host must skip it.
-#include "common/zemExport.h"
+#include "common/plugin/zemExport.h"
 
 extern "C" ZEM_EXPORT int zemApiVersion()
 {

@@ -1,6 +1,6 @@
 // Speaks another interface version: the host must not initialise it.
-#include "common/zemMainCallback.h"
-#include "common/zemPluginInfo.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemPluginInfo.h"
 
 extern "C" ZEM_EXPORT int zemApiVersion()
 {

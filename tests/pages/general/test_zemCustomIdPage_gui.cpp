@@ -11,7 +11,7 @@
 #include "setup/zemCustomIdModel.h"
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
-#include "ui/zemIDTree.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "zemGeneralPagesFixture.h"
 #include "zemTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "pages/general/zemCustomStatsPage.h"
 #include "pages/general/zemVarStatsGridRenderer.h"
 #include "setup/zemCustomStatsBlock.h"
-#include "ui/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 #include "zemCustomIdSeed.h"
 #include "zemGeneralPagesFixture.h"
 #include "zemTestSupport.h"

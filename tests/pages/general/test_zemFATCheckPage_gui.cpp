@@ -11,7 +11,7 @@
 #include "pages/general/zemEditFATItemDlg.h"
 #include "pages/general/zemFATCheckPage.h"
 #include "pages/zemPageSupport.h"
-#include "ui/zemIdDragEvent.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
 #include "zemDecimalCommaLocale.h"
 #include "zemGeneralPagesFixture.h"
 

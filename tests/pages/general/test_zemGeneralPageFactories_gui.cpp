@@ -3,7 +3,7 @@
 #include <set>
 
 #include "pages/general/zemGeneralPageFactories.h"
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 #include "zemGeneralPagesFixture.h"
 
 namespace

@@ -4,10 +4,10 @@
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
-#include "common/zemTreeListCtrl.h"
+#include "common/widgets/zemTreeListCtrl.h"
 #include "ids/zemIdFormat.h"
 #include "pages/general/zemIdFormatPage.h"
-#include "ui/zemIdDragEvent.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
 #include "zemGeneralPagesFixture.h"
 
 namespace

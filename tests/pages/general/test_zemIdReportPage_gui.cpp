@@ -6,8 +6,8 @@
 
 #include "pages/general/zemIdReportPage.h"
 #include "setup/zemActiveDataReportBlock.h"
-#include "ui/zemIDList.h"
-#include "ui/zemIDTree.h"
+#include "ui/idwidgets/zemIDList.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "zemGeneralPagesFixture.h"
 
 namespace

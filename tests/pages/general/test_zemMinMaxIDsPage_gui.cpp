@@ -2,11 +2,11 @@
 #include <wx/button.h>
 #include <wx/html/htmlwin.h>
 
-#include "common/zemHtmlStaticText.h"
+#include "common/html/zemHtmlStaticText.h"
 #include "pages/general/zemMinMaxIDsPage.h"
 #include "setup/zemPresetDataBlock.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemIdDragEvent.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemIdDragEvent.h"
 #include "zemGeneralPagesFixture.h"
 
 namespace

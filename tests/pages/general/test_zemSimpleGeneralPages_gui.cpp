@@ -3,7 +3,7 @@
 #include <wx/ctrlsub.h>
 #include <wx/gbsizer.h>
 
-#include "common/zemHtmlHelper.h"
+#include "common/html/zemHtmlHelper.h"
 #include "pages/general/zemSimpleGeneralPages.h"
 #include "setup/zemPresetDataBlock.h"
 #include "zemGeneralPagesFixture.h"

@@ -4,7 +4,7 @@
 #include <wx/textctrl.h>
 
 #include "pages/hardware/zemAnalogOutputPage.h"
-#include "ui/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 #include "zemHardwarePagesFixture.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
 #include "setup/zemModbusMasterBlock.h"

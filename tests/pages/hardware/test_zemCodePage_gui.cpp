@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/stc/stc.h>
 
-#include "common/zemMessageSeam.h"
-#include "common/zemPageClassInfo.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "pages/zemCodePage.h"
 #include "setup/zemLuaBase.h"
 #include "zemGeneralPagesFixture.h"

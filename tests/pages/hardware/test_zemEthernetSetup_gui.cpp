@@ -18,8 +18,8 @@
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemIPAddressCtrl.h"
+#include "ui/controls/zemIPAddressCtrl.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "zemHardwarePagesFixture.h"
 
 namespace

@@ -2,11 +2,11 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "common/zemHtmlHelper.h"
+#include "common/html/zemHtmlHelper.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdLists.h"
 #include "pages/hardware/zemHartLoopPage.h"
-#include "ui/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDComboBox.h"
 #include "zemHardwarePagesFixture.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "pages/hardware/zemSilverlightPage.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemWindowsSecuityBlock.h"
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 #include "zemHardwarePagesFixture.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
-#include "common/zemValidatedPage.h"
+#include "common/widgets/zemValidatedPage.h"
 #include "ids/zemStatusBits.h"
 #include "pages/hardware/zemAddressPromptDlg.h"
 #include "pages/hardware/zemModbusList.h"
@@ -19,8 +19,8 @@
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "setup/zemLogBlock.h"
 #include "setup/zemModbusSlaveBlock.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemLogTree.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/idwidgets/zemLogTree.h"
 #include "zemDialogAnswer.h"
 #include "zemHardwarePagesFixture.h"
 

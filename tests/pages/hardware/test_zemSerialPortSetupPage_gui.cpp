@@ -3,7 +3,7 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "common/zemValidatedPage.h"
+#include "common/widgets/zemValidatedPage.h"
 #include "pages/hardware/zemSerialPortSetupPage.h"
 #include "setup/zemModbusMasterBlock.h"
 #include "setup/zemModbusSlaveBlock.h"

@@ -10,9 +10,9 @@
 #include "pages/logging/zemLogSlots.h"
 #include "setup/zemAlarmLogBlocks.h"
 #include "setup/zemAuditBlock.h"
-#include "ui/zemIDList.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemStatusBitTree.h"
+#include "ui/idwidgets/zemIDList.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "ui/statusbits/zemStatusBitTree.h"
 #include "zemLoggingPagesFixture.h"
 #include "zemTriggerBits.h"
 

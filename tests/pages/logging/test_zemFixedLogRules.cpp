@@ -2,7 +2,7 @@
 
 #include "ids/zemStatusBits.h"
 #include "pages/logging/zemFixedLogRules.h"
-#include "ui/zemStatusBitModel.h"
+#include "ui/statusbits/zemStatusBitModel.h"
 #include "zemLoggingTestUnit.h"
 
 namespace

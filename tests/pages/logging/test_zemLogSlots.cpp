@@ -2,9 +2,9 @@
 
 #include <numeric>
 
-#include "common/zemMessageSeam.h"
+#include "common/threads/zemMessageSeam.h"
 #include "pages/logging/zemLogSlots.h"
-#include "ui/zemGridRules.h"
+#include "ui/idwidgets/zemGridRules.h"
 #include "zemLoggingTestUnit.h"
 #include "zemTestSupport.h"
 

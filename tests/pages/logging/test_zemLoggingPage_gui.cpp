@@ -4,15 +4,15 @@
 #include <wx/image.h>
 #include <wx/textctrl.h>
 
-#include "common/zemHtmlStaticText.h"
+#include "common/html/zemHtmlStaticText.h"
 #include "ids/zemFCIdManager.h"
 #include "pages/logging/zemLogSetupList.h"
 #include "pages/logging/zemLogSetupPage.h"
 #include "pages/logging/zemLoggingPage.h"
-#include "ui/zemIDComboBox.h"
-#include "ui/zemIDList.h"
-#include "ui/zemIDTree.h"
-#include "ui/zemIntervalControl.h"
+#include "ui/controls/zemIntervalControl.h"
+#include "ui/idwidgets/zemIDComboBox.h"
+#include "ui/idwidgets/zemIDList.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "zemLoggingPagesFixture.h"
 
 namespace

@@ -3,14 +3,14 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include "common/zemPageContainer.h"
+#include "common/widgets/zemPageContainer.h"
 #include "pages/logging/zemBuffersPage.h"
 #include "pages/logging/zemLogSetupPage.h"
 #include "pages/logging/zemLoggingPage.h"
 #include "pages/logging/zemLoggingTab.h"
 #include "pages/zemPageSupport.h"
 #include "setup/zemWindowsSecuityBlock.h"
-#include "ui/zemPageList.h"
+#include "ui/page/zemPageList.h"
 #include "zemLoggingPagesFixture.h"
 
 namespace

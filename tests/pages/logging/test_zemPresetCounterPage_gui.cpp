@@ -4,14 +4,14 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "common/zemPageContainer.h"
+#include "common/widgets/zemPageContainer.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdType.h"
 #include "pages/logging/zemPresetCounterPage.h"
 #include "setup/zemAdditionalDataBlock.h"
 #include "setup/zemDefaultSetup.h"
-#include "ui/zemImportParts.h"
+#include "ui/import/zemImportParts.h"
 #include "zemDialogAnswer.h"
 #include "zemGeneralPagesFixture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/zemStatusBitModel.h"
+#include "ui/statusbits/zemStatusBitModel.h"
 
 // Bits a trigger tree shows: two bits of one status id (a, b) and a bit of
 // another (c). False when the tree has no such bits.

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 
-#include "common/zemHtmlStaticText.h"
+#include "common/html/zemHtmlStaticText.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemDensityPages.h"
 #include "pages/stream/zemStreamPageFactories.h"
 #include "pages/stream/zemStreamPageList.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "zemStreamPagesFixture.h"
 
 namespace

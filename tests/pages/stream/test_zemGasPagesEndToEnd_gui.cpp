@@ -9,9 +9,9 @@
 #include <wx/textctrl.h>
 
 #include "ids/zemIdType.h"
-#include "ui/zemGenericPage.h"
-#include "ui/zemPageList.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/page/zemGenericPage.h"
+#include "ui/page/zemPageList.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemProgramFixture.h"
 #include "zemSimSample.h"

@@ -15,8 +15,8 @@
 #include "pages/stream/zemGasDataPage.h"
 #include "pages/stream/zemGasSourcePages.h"
 #include "pages/stream/zemStreamPageFactories.h"
-#include "ui/zemPageList.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/page/zemPageList.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "zemGeneralPagesFixture.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "ids/zemIdType.h"
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemStreamMeterPages.h"
-#include "ui/zemLinearCorrDlg.h"
+#include "ui/controls/zemLinearCorrDlg.h"
 #include "zemDialogAnswer.h"
 #include "zemStreamPagesFixture.h"
 

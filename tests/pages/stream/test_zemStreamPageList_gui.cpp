@@ -8,9 +8,9 @@
 #include "pages/stream/zemStreamPageFactories.h"
 #include "pages/stream/zemStreamPageList.h"
 #include "report/zemReport.h"
-#include "ui/zemPrintSelectDialog.h"
-#include "ui/zemPrintable.h"
-#include "ui/zemSetupWindow.h"
+#include "ui/setupwindow/zemPrintSelectDialog.h"
+#include "ui/setupwindow/zemPrintable.h"
+#include "ui/setupwindow/zemSetupWindow.h"
 #include "zemGeneralPagesFixture.h"
 
 namespace

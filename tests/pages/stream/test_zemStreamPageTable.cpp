@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/zemStreamPageTable.h"
+#include "ui/page/zemStreamPageTable.h"
 
 namespace
 {

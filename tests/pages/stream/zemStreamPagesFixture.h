@@ -5,7 +5,7 @@
 
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
-#include "ui/zemGenericPage.h"
+#include "ui/page/zemGenericPage.h"
 #include "zemGeneralPagesFixture.h"
 
 // Picks an item of a choice list as a user does, so the list's own handling runs.

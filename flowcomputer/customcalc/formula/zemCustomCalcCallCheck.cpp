@@ -1,0 +1,690 @@
+// The token-kind check and the function-call check of zemCustomCalcValidation.
+#include <cstdlib>
+#include <string>
+
+#include "common/zemCommon.h"
+#include "customcalc/formula/zemCustomCalcFunctionTable.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
+#include "unit/zemFlowComputer.h"
+
+namespace
+{
+// The signature of a catalogue entry, decided by the first rule whose flags match.
+enum Signature
+{
+    SIG_ID_VALUE,
+    SIG_VALUE,
+    SIG_CELL,
+    SIG_CHK,
+    SIG_CHKADV,
+    SIG_BWCHKADV,
+    SIG_BWCHK,
+    SIG_LOGICCHK,
+    SIG_LOGICCHKADV,
+    SIG_NONE,
+    SIG_COLUMN_RANGE,
+    SIG_COLUMN,
+    SIG_LIST,
+    SIG_TWO_VALUES,
+    SIG_ID,
+    SIG_ALARM_OUTPUT,
+    SIG_ALARM,
+    SIG_TEXT,
+    SIG_COLOUR,
+    SIG_RANGE,
+    SIG_RWBUF,
+    SIG_NOTHING,
+};
+
+Signature SignatureOf(int function)
+{
+    if (function < 0 || function >= zemCustomCalcFunctionTable::ENTRY_COUNT)
+        return SIG_NOTHING;
+    const uint32_t f = zemCustomCalcFunctionTable::Get()[function].flags;
+    auto has = [f](uint32_t bits) { return (f & bits) == bits; };
+    if (has(CCF_SIG_ID | CCF_SIG_VALUE))
+        return SIG_ID_VALUE;
+    if (has(CCF_SIG_VALUE))
+        return SIG_VALUE;
+    if (has(CCF_SIG_CELL))
+        return SIG_CELL;
+    if (has(CCF_SIG_CHK))
+        return SIG_CHK;
+    if (has(CCF_SIG_CHKADV))
+        return SIG_CHKADV;
+    if (has(CCF_SIG_BWCHKADV))
+        return SIG_BWCHKADV;
+    if (has(CCF_SIG_BWCHK))
+        return SIG_BWCHK;
+    if (has(CCF_SIG_LOGICCHK))
+        return SIG_LOGICCHK;
+    if (has(CCF_SIG_LOGICCHKADV))
+        return SIG_LOGICCHKADV;
+    if (has(CCF_SIG_NONE))
+        return SIG_NONE;
+    if (has(CCF_SIG_COLUMN | CCF_SIG_RANGE))
+        return SIG_COLUMN_RANGE;
+    if (has(CCF_SIG_COLUMN))
+        return SIG_COLUMN;
+    if (has(CCF_SIG_LIST))
+        return SIG_LIST;
+    if (has(CCF_SIG_TWO_VALUES))
+        return SIG_TWO_VALUES;
+    if (has(CCF_SIG_ID))
+        return SIG_ID;
+    if (has(CCF_SIG_ALARM | CCF_OUTPUT))
+        return SIG_ALARM_OUTPUT;
+    if (has(CCF_SIG_ALARM))
+        return SIG_ALARM;
+    if (f & (CCF_SIG_AUDIT_TEXT | CCF_SIG_LOG_SETUP | CCF_SIG_CALC_NAME))
+        return SIG_TEXT;
+    if (has(CCF_SIG_COLOUR))
+        return SIG_COLOUR;
+    if (has(CCF_SIG_RANGE))
+        return SIG_RANGE;
+    if (has(CCF_SIG_RWBUF))
+        return SIG_RWBUF;
+    return SIG_NOTHING;
+}
+
+// A number that converts whole to an unsigned 32-bit integer (decimal or
+// with its "0x" prefix).
+bool ToUnsignedMask(const wxString& token, uint32_t& mask)
+{
+    std::string ascii;
+    for (wxUniChar c : token)
+    {
+        if (c.GetValue() >= 0x80 || c.GetValue() == 0)
+            return false;
+        ascii.push_back(char(c.GetValue()));
+    }
+    if (ascii.empty() || ascii[0] == '-' || ascii[0] == '+')
+        return false;
+    const bool hex = ascii.size() > 2 && ascii[0] == '0' && (ascii[1] == 'x' || ascii[1] == 'X');
+    const size_t start = hex ? 2 : 0;
+    uint64_t v = 0;
+    for (size_t i = start; i < ascii.size(); ++i)
+    {
+        const char c = ascii[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * (hex ? 16 : 10) + uint64_t(d);
+        if (v > 0xFFFFFFFFull)
+            return false;
+    }
+    mask = uint32_t(v);
+    return true;
+}
+
+wxString Quoted(const wxString& token)
+{
+    return " \"" + token + "\".";
+}
+} // namespace
+
+int zemCustomCalcValidation::GetParameterCount(int function)
+{
+    switch (SignatureOf(function))
+    {
+    case SIG_ID_VALUE:
+    case SIG_TWO_VALUES:
+    case SIG_ALARM:
+    case SIG_RANGE:
+        return 2;
+    case SIG_VALUE:
+    case SIG_CELL:
+    case SIG_COLUMN:
+    case SIG_ID:
+    case SIG_TEXT:
+        return 1;
+    case SIG_CHK:
+        return 6;
+    case SIG_CHKADV:
+    case SIG_BWCHKADV:
+    case SIG_LOGICCHKADV:
+        return -2;
+    case SIG_BWCHK:
+        return 8;
+    case SIG_LOGICCHK:
+        return 11;
+    case SIG_COLUMN_RANGE:
+    case SIG_ALARM_OUTPUT:
+        return 3;
+    case SIG_LIST:
+        return -1;
+    case SIG_COLOUR:
+        return 7;
+    case SIG_RWBUF:
+        return 4;
+    case SIG_NONE:
+    case SIG_NOTHING:
+        break;
+    }
+    return 0;
+}
+
+uint32_t zemCustomCalcValidation::GetArgumentSeparator(int function)
+{
+    switch (SignatureOf(function))
+    {
+    case SIG_LIST:
+        return CCT_SEMICOLON;
+    case SIG_VALUE:
+    case SIG_CELL:
+    case SIG_NONE:
+    case SIG_COLUMN:
+    case SIG_ID:
+    case SIG_TEXT:
+    case SIG_NOTHING:
+        return 0;
+    default:
+        return CCT_COMMA;
+    }
+}
+
+uint32_t zemCustomCalcValidation::GetParameterKinds(int function, int n)
+{
+    if (n < 1)
+        return 0;
+    switch (SignatureOf(function))
+    {
+    case SIG_ID_VALUE:
+        return n == 1 ? CCT_ID_NAME | CCT_CLOSE : n == 2 ? CCT_OPERAND : 0;
+    case SIG_VALUE:
+        return n == 1 ? CCT_OPERAND : 0;
+    case SIG_CELL:
+        return CCT_SINGLE_CELL;
+    case SIG_COLUMN_RANGE:
+        return n == 1 ? CCT_OPERAND : n == 2 ? CCT_COLUMN_RANGE | CCT_OPEN | CCT_CLOSE : CCT_COLUMN_LABEL;
+    case SIG_CHK:
+    case SIG_BWCHK:
+    case SIG_LOGICCHK:
+    case SIG_LOGICCHKADV:
+    case SIG_RWBUF:
+        return CCT_OPERAND;
+    case SIG_CHKADV:
+    case SIG_BWCHKADV:
+        return CCT_OPERAND_NO_CLOSE;
+    case SIG_COLUMN:
+        return CCT_COLUMN_LABEL;
+    case SIG_NONE:
+        return CCT_CLOSE;
+    case SIG_TWO_VALUES:
+        return n <= 2 ? CCT_OPERAND : 0;
+    case SIG_LIST:
+        return CCT_LIST_ITEM;
+    case SIG_ID:
+        return n == 1 ? CCT_ID_NAME | CCT_CLOSE : 0;
+    case SIG_ALARM_OUTPUT:
+        return n == 1 ? CCT_ALARM_ID | CCT_CLOSE : n == 2 ? CCT_ALARM_MASK | CCT_COMMA : n == 3 ? CCT_OPERAND : 0;
+    case SIG_ALARM:
+        return n == 1 ? CCT_ALARM_ID | CCT_CLOSE : n == 2 ? CCT_ALARM_MASK | CCT_CLOSE : 0;
+    case SIG_TEXT:
+        return n == 1 ? CCT_QUOTE | CCT_CLOSE : 0;
+    case SIG_COLOUR:
+        return n <= 7 ? CCT_OPERAND : 0;
+    case SIG_RANGE:
+        return n == 1 ? CCT_OPERAND : n == 2 ? CCT_CELL_RANGE | CCT_OPEN | CCT_CLOSE : 0;
+    case SIG_NOTHING:
+        break;
+    }
+    return 0;
+}
+
+uint32_t zemCustomCalcValidation::CheckTokenKind(const wxString& token, uint32_t allowed, wxString& message)
+{
+    // What was expected, put into words only when nothing matched: most
+    // tokens match, and the words cost more than the checks.
+    struct Expected
+    {
+        const char* text;
+        bool function;
+    };
+    Expected expectedList[16];
+    size_t expectedCount = 0;
+    auto expect = [&](const char* text, bool function = false) {
+        if (expectedCount < sizeof expectedList / sizeof expectedList[0])
+            expectedList[expectedCount++] = {text, function};
+    };
+
+    // 1. Cells.
+    if (allowed & (CCT_SINGLE_CELL | CCT_CELL_RANGE))
+    {
+        switch (ParseCellReference(token))
+        {
+        case SINGLE_CELL:
+            return CCT_SINGLE_CELL;
+        case CELL_RANGE:
+            if (allowed & CCT_CELL_RANGE)
+                return CCT_CELL_RANGE;
+            message = zemTranslate("Error: Expected Single Cell reference, but found Multiple Cell reference") +
+                      Quoted(token);
+            return 0;
+        case OUT_OF_SHEET:
+            message = zemTranslate("Error: Cell Reference out of valid range: ") + Quoted(token);
+            return 0;
+        default:
+            expect(allowed & CCT_CELL_RANGE ? "Single/Multiple Cell reference" : "Single Cell reference");
+        }
+    }
+    // 2. Column range.
+    if (allowed & CCT_COLUMN_RANGE)
+    {
+        switch (ParseCellReference(token))
+        {
+        case SINGLE_CELL:
+            message =
+                zemTranslate("Error: Expected Column Range reference, but found Single Cell reference") + Quoted(token);
+            return 0;
+        case CELL_RANGE:
+            if (IsColumnRange(token))
+                return CCT_COLUMN_RANGE;
+            message = zemTranslate("Error: Invalid Column Range found:") + Quoted(token);
+            return 0;
+        case OUT_OF_SHEET:
+            message = zemTranslate("Error: Column Cell Reference out of valid range: ") + Quoted(token);
+            return 0;
+        default:
+            break;
+        }
+    }
+    // 3. Number and brackets.
+    if (allowed & CCT_NUMBER)
+    {
+        if (IsValue(token))
+            return CCT_NUMBER;
+        expect("Number");
+    }
+    if (allowed & CCT_OPEN)
+    {
+        if (IsToken(token, L"("))
+            return CCT_OPEN;
+        expect("'('");
+    }
+    if (allowed & CCT_CLOSE)
+    {
+        if (IsToken(token, L")"))
+            return CCT_CLOSE;
+        expect("')'");
+    }
+    // 4. A column label decides at once.
+    if (allowed & CCT_COLUMN_LABEL)
+    {
+        if (IsColumnLabel(token))
+            return CCT_COLUMN_LABEL;
+        message = zemTranslate("Error: Expected Column Label, but found ") + "\"" + token + "\"";
+        return 0;
+    }
+    // 5. Operators, separators and keywords.
+    struct Simple
+    {
+        uint32_t kind;
+        bool (*matches)(const wxString&);
+        const char* list;
+    };
+    static const Simple simple[] = {
+        {CCT_OPERATOR, [](const wxString& t) { return IsInTable(t, ARITHMETIC_OPERATORS); }, "\"+ - * /\""},
+        {CCT_SEMICOLON, [](const wxString& t) { return IsToken(t, L";"); }, "';'"},
+        {CCT_COMMA, [](const wxString& t) { return IsToken(t, L","); }, "','"},
+        {CCT_AND_OR, [](const wxString& t) { return IsToken(t, L"AND") || IsToken(t, L"OR"); }, "AND or OR"},
+        {CCT_NOT, [](const wxString& t) { return IsToken(t, L"NOT"); }, "NOT"},
+        {CCT_IF, [](const wxString& t) { return IsToken(t, L"IF"); }, "IF"},
+        {CCT_COMPARISON, [](const wxString& t) { return IsInTable(t, COMPARISON_OPERATORS); }, "\"<= >= < > =\""},
+        {CCT_ASSIGNMENT, [](const wxString& t) { return IsToken(t, L"="); }, "'='"},
+        {CCT_ELSE, [](const wxString& t) { return IsToken(t, L"ELSE"); }, "ELSE"},
+        {CCT_THEN, [](const wxString& t) { return IsToken(t, L"THEN"); }, "THEN"},
+    };
+    for (const Simple& s : simple)
+    {
+        if (!(allowed & s.kind))
+            continue;
+        if (s.matches(token))
+            return s.kind;
+        expect(s.list);
+    }
+    // 6, 7. Function calls.
+    const int function = (allowed & (CCT_FUNCTION_VALUE | CCT_FUNCTION_NO_VALUE)) ? FindFunction(token) : -1;
+    const bool returnsValue =
+        function >= 0 && (zemCustomCalcFunctionTable::Get()[function].flags & CCF_RETURNS_VALUE) != 0;
+    if (allowed & CCT_FUNCTION_VALUE)
+    {
+        if (function >= 0 && returnsValue)
+            return CCT_FUNCTION_VALUE;
+        if (function >= 0 && !(allowed & CCT_FUNCTION_NO_VALUE))
+        {
+            message = zemTranslate("Error: Expected Function that returns a Value, not") + " '" + token + "'.";
+            return 0;
+        }
+        expect("a Function Call with return value", true);
+    }
+    if (allowed & CCT_FUNCTION_NO_VALUE)
+    {
+        if (function >= 0 && !returnsValue)
+            return CCT_FUNCTION_NO_VALUE;
+        if (function >= 0)
+        {
+            message = zemTranslate("Error: Expected Function that does NOT return a value, not") + " '" + token + "'.";
+            return 0;
+        }
+        expect("a Function Call with NO return value", true);
+    }
+    // 8. Names that decide at once.
+    if (allowed & CCT_ID_NAME)
+    {
+        if (IsIdName(token))
+            return CCT_ID_NAME;
+        message = zemTranslate("Error: Unknown ID name") + "\"" + token + "\"";
+        return 0;
+    }
+    if (allowed & CCT_LOG_SETUP)
+    {
+        if (IsLogSetupName(token))
+            return CCT_LOG_SETUP;
+        message = zemTranslate("Error: Unkown Log Setup name") + "\"" + token + "\"";
+        return 0;
+    }
+    // 9. Quote.
+    if (allowed & CCT_QUOTE)
+    {
+        if (IsToken(token, L"\""))
+            return CCT_QUOTE;
+        expect("' \" '");
+    }
+    // 10. Alarms.
+    if (allowed & CCT_ALARM_ID)
+    {
+        if (IsAlarmIdName(token))
+            return CCT_ALARM_ID;
+        message = zemTranslate("Error: Unknown Alarm ID ") + "\"" + token + "\"";
+        return 0;
+    }
+    if (allowed & CCT_ALARM_MASK)
+    {
+        if (IsValue(token))
+        {
+            uint32_t mask = 0;
+            if (ToUnsignedMask(token, mask) && IsStatusMask(m_currentAlarmId, mask))
+                return CCT_ALARM_MASK;
+            message = wxString::Format("%s (ID \"%s\") Mask \"%s\".", zemTranslate("Error: Bad Alarm ID Mask"),
+                                       CurrentAlarmName(), token);
+            return 0;
+        }
+        if (IsToken(token, L"\""))
+            return CCT_ALARM_MASK;
+        expect("' \" '");
+    }
+    // 11. Nothing matched.
+    wxString expected;
+    for (size_t i = 0; i < expectedCount; ++i)
+    {
+        if (i)
+            expected += zemTranslate(expectedList[i].function ? ", or " : ", ");
+        expected += expectedList[i].text;
+    }
+    message = wxString::Format("%s \"%s\", %s \"%s\".", zemTranslate("Error, expected "), expected,
+                               zemTranslate("but found"), token);
+    return 0;
+}
+
+bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& position, wxString& text, wxString& message)
+{
+    const int start = position;
+    for (;;)
+    {
+        const wxString token = GetNextToken(formula, position, false, true);
+        if (token.empty())
+        {
+            message = zemTranslate("Error: Expected \" to terminate string.");
+            return false;
+        }
+        if (IsToken(token, L"\""))
+            break;
+    }
+    // The closing quote is the character before the position.
+    text = formula.Mid(size_t(start), size_t(position - 1 - start));
+    return true;
+}
+
+bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& position, int function, uint32_t& allowed,
+                                                wxString& message)
+{
+    if (function < 0 || function >= zemCustomCalcFunctionTable::ENTRY_COUNT)
+    {
+        message = zemTranslate("Error: No Parameters passed.");
+        return false;
+    }
+    const zemCustomCalcFunctionDef& def = zemCustomCalcFunctionTable::Get()[function];
+    // The cell's value depends on what CELLVAL reads at run time.
+    if (m_validatedCell && IsToken(def.name, L"CELLVAL"))
+        m_validatedCell->usesCellVal = true;
+    // The program could not pass more to the call.
+    if ((def.flags & CCF_SIG_LIST) && CallValuesExceed(formula, position, LIST_CALL_MAX_VALUES))
+    {
+        message = wxString::Format(zemTranslate("Error: More than %d values in one function call."),
+                                   int(LIST_CALL_MAX_VALUES));
+        return false;
+    }
+    if ((def.flags & CCF_SIG_LIST) && m_validatedCell && !m_manyValues)
+        m_manyValues = CallValuesExceed(formula, position, LOAD_CHECK_VALUES);
+    const int count = GetParameterCount(function);
+    std::vector<int> accepted;
+    GetOptionalParameterCounts(function, accepted);
+    auto isAccepted = [&accepted](int n) {
+        for (int c : accepted)
+            if (c == n)
+                return true;
+        return false;
+    };
+    const uint32_t separator = GetArgumentSeparator(function);
+    int depth = 0;
+    int n = 0;
+    bool argumentSeen = false;
+
+    allowed = CCT_OPEN;
+    // Nested calls run one nesting level deeper: each level keeps its token
+    // storage from cell to cell.
+    while (m_callTokens.size() <= size_t(m_nesting))
+        m_callTokens.emplace_back();
+    wxString& token = m_callTokens[size_t(m_nesting)];
+    for (;;)
+    {
+        GetNextToken(formula, position, (allowed & CCT_OPERATOR) != 0, true, token);
+        if (token.empty())
+        {
+            message = depth > 0 ? zemTranslate("Error, Missing ')'") : zemTranslate("Error: No Parameters passed.");
+            return false;
+        }
+        // Arguments are separated only directly inside the call: within a
+        // bracket of an argument ("SUM((A1; B1))") the separator would be
+        // no Lua.
+        if (depth > 1)
+            allowed &= ~(CCT_SEMICOLON | CCT_COMMA);
+        const uint32_t kind = CheckToken(token, allowed, message);
+        switch (kind)
+        {
+        case 0:
+            return false;
+        case CCT_OPEN:
+            if (n == 0)
+                n = 1;
+            ++depth;
+            allowed = GetParameterKinds(function, n);
+            // A bracket inside an argument holds a value: "ABS(A1 + ())"
+            // gives a program that does not load.
+            if (depth > 1)
+                allowed &= ~CCT_CLOSE;
+            break;
+        case CCT_NUMBER:
+        case CCT_SINGLE_CELL:
+        case CCT_CELL_RANGE:
+        case CCT_COLUMN_RANGE:
+            allowed = separator | CCT_OPERATOR | (depth > 0 ? CCT_CLOSE : 0);
+            argumentSeen = true;
+            break;
+        case CCT_OPERATOR:
+            allowed = CCT_OPERAND_NO_CLOSE;
+            break;
+        case CCT_SEMICOLON:
+        case CCT_COMMA:
+            ++n;
+            argumentSeen = false;
+            allowed = GetParameterKinds(function, n);
+            break;
+        case CCT_CLOSE:
+            --depth;
+            if (depth > 0)
+            {
+                allowed = separator | CCT_OPERATOR | CCT_CLOSE;
+                break;
+            }
+            if (argumentSeen)
+            {
+                if (count == -2 && !isAccepted(n))
+                {
+                    message = zemTranslate("Error: Incorrect number of parameters.");
+                    return false;
+                }
+                if (count >= 0 && n != count)
+                {
+                    message = wxString::Format(zemTranslate("Error: Expecting %d parameters."), count);
+                    return false;
+                }
+            }
+            else if (count == -2)
+            {
+                if (!isAccepted(n - 1))
+                {
+                    message = zemTranslate("Error: Incorrect number of parameters.");
+                    return false;
+                }
+            }
+            else if (n <= 1)
+            {
+                if (count != 0)
+                {
+                    message = zemTranslate("Error: No Parameters passed.");
+                    return false;
+                }
+            }
+            else
+            {
+                message = n - 1 < count ? wxString::Format(zemTranslate("Error: Expecting %d parameters."), count)
+                                        : zemTranslate("Error: Missing parameter.");
+                return false;
+            }
+            return true;
+        case CCT_ID_NAME:
+            allowed = separator | (depth > 0 ? CCT_CLOSE : 0);
+            argumentSeen = true;
+            break;
+        case CCT_COLUMN_LABEL:
+            allowed = separator | CCT_CLOSE;
+            argumentSeen = true;
+            break;
+        case CCT_ALARM_ID:
+            if (def.name == "SETALARM")
+            {
+                zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+                m_currentAlarmId = ids ? ids->FindByName(token, true) : nullptr;
+                if (!m_currentAlarmId || m_currentAlarmId->GetIdNumber() < 6102)
+                {
+                    message = zemTranslate("Error: SETALARM Can only be called for Custom Alarms.");
+                    return false;
+                }
+            }
+            allowed = separator;
+            argumentSeen = true;
+            break;
+        case CCT_ALARM_MASK:
+            if (IsToken(token, L"\""))
+            {
+                const size_t close = position < 0 ? wxString::npos : formula.find('"', size_t(position));
+                if (close == wxString::npos)
+                {
+                    message = zemTranslate("Error: Expected \" to terminate string.");
+                    return false;
+                }
+                const wxString name = formula.Mid(size_t(position), close - size_t(position));
+                position = int(close + 1);
+                if (!CheckAlarmMask(m_currentAlarmId, name, message))
+                    return false;
+            }
+            else
+            {
+                uint32_t mask = 0;
+                if (!ToUnsignedMask(token, mask) || !IsStatusMask(m_currentAlarmId, mask))
+                {
+                    message = wxString::Format("%s (ID \"%s\") Mask \"%s\".", zemTranslate("Error: Bad Alarm ID Mask"),
+                                               CurrentAlarmName(), token);
+                    return false;
+                }
+            }
+            argumentSeen = true;
+            allowed = count == 2 ? CCT_CLOSE : separator;
+            break;
+        case CCT_QUOTE: {
+            wxString text;
+            if (!ReadQuotedText(formula, position, text, message))
+                return false;
+            if ((def.flags & CCF_SIG_LOG_SETUP) && !IsLogSetupName(text))
+            {
+                message = zemTranslate("Error: Unkown Log Setup name") + "\"" + text + "\"";
+                return false;
+            }
+            if ((def.flags & CCF_SIG_CALC_NAME) && !IsOtherSheetName(text))
+            {
+                message = (IsCurrentSheetName(text)
+                               ? zemTranslate("Error: Attempt to trigger Custom Calculation Page from Itself.")
+                               : zemTranslate("Error: Unkown Custom Calculation Page name")) +
+                          "\"" + text + "\"";
+                return false;
+            }
+            argumentSeen = true;
+            allowed = CCT_CLOSE;
+            break;
+        }
+        case CCT_FUNCTION_VALUE: {
+            const int nested = FindFunction(token);
+            if (m_nesting >= MAX_NESTING)
+            {
+                message = zemTranslate("Error: Formula nested too deeply.");
+                return false;
+            }
+            ++m_nesting;
+            const bool passed = CheckFunctionCall(formula, position, nested, allowed, message);
+            --m_nesting;
+            if (!passed)
+            {
+                message += wxString::Format(zemTranslate(" In function call (%s)."), token);
+                return false;
+            }
+            argumentSeen = true;
+            // What may follow a nested call: what its own check left, a
+            // closing bracket and, while the caller still needs arguments,
+            // the caller's separator and an operator. Not the start of a
+            // value: "MOD(ABS(A1) 5, 2)" gives a program that does not load.
+            allowed |= CCT_CLOSE;
+            const uint32_t more = separator | CCT_OPERATOR;
+            if (count >= 0 && n < count)
+                allowed |= more;
+            else if (count == -2 && isAccepted(n))
+                allowed |= more | CCT_CLOSE;
+            break;
+        }
+        default:
+            // A kind no argument set allows (the sets come from the rules above).
+            message = wxString::Format("%s \"\", %s \"%s\".", zemTranslate("Error, expected "),
+                                       zemTranslate("but found"), token);
+            return false;
+        }
+    }
+}

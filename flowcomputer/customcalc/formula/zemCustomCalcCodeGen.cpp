@@ -1,0 +1,1399 @@
+// Statement generation of zemCustomCalcValidation: the Lua text of one
+// compiled cell, with its optional invalid-value guards.
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "customcalc/formula/zemCustomCalcFunctionTable.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "ids/zemFCIdManager.h"
+#include "unit/zemFlowComputer.h"
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace
+{
+constexpr uint32_t GEN_ALLOWED = 0x29DF7F;
+
+// Unsigned with automatic base ("4", "0x10", "010"); 0 when it does not convert.
+uint32_t AutoBaseUnsigned(const wxString& token)
+{
+    std::string s;
+    for (wxUniChar c : token)
+    {
+        if (c.GetValue() >= 0x80 || c.GetValue() == 0)
+            return 0;
+        s.push_back(char(c.GetValue()));
+    }
+    if (s.empty())
+        return 0;
+    int base = 10;
+    size_t i = 0;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        base = 16, i = 2;
+    else if (s.size() > 1 && s[0] == '0')
+        base = 8, i = 1;
+    uint64_t v = 0;
+    for (; i < s.size(); ++i)
+    {
+        const char c = s[i];
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0 || d >= base)
+            return 0;
+        v = v * uint64_t(base) + uint64_t(d);
+        if (v > 0xFFFFFFFFull)
+            return 0;
+    }
+    return uint32_t(v);
+}
+
+// Two minus signs side by side start a Lua comment ("A1 - -5" would read
+// as A1): outside string literals a blank goes between them.
+void SeparateMinusSigns(wxString& statement)
+{
+    // Without two signs side by side there is nothing to separate.
+    if (statement.find(L"--") == wxString::npos)
+        return;
+    const wxString text = statement;
+    wxString& out = statement;
+    out.clear();
+    out.reserve(text.length());
+    bool inString = false;
+    wxUniChar previous = ' ';
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        const wxUniChar c = text[i];
+        if (inString)
+        {
+            if (c == '\\' && i + 1 < text.length())
+            {
+                out += c;
+                out += text[++i];
+                previous = ' ';
+                continue;
+            }
+            if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '-' && previous == '-')
+            out += ' ';
+        out += c;
+        previous = c;
+    }
+}
+
+// prefix, the number, suffix appended to out: the names of cells, values
+// and temporaries come by the thousand, and the general formatter (or a
+// string grown piece by piece) costs more than the rest of a statement. The
+// name is made back to front in one buffer and appended once.
+template <size_t P, size_t S>
+void AppendNumbered(wxString& out, const wchar_t (&prefix)[P], long long n, const wchar_t (&suffix)[S])
+{
+    wchar_t text[P + S + 24];
+    wchar_t* const end = text + sizeof text / sizeof text[0];
+    wchar_t* p = end - (S - 1);
+    std::copy(suffix, suffix + S - 1, p);
+    unsigned long long v = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
+    do
+        *--p = wchar_t(L'0' + v % 10);
+    while (v /= 10);
+    if (n < 0)
+        *--p = L'-';
+    p -= P - 1;
+    std::copy(prefix, prefix + P - 1, p);
+    out.append(p, size_t(end - p));
+}
+
+template <size_t P, size_t S = 1>
+wxString Numbered(const wchar_t (&prefix)[P], long long n, const wchar_t (&suffix)[S] = L"")
+{
+    wxString out;
+    AppendNumbered(out, prefix, n, suffix);
+    return out;
+}
+
+// "if ", the invalid-value test of the operands and " then\n\t". A call
+// passes at most LIST_CALL_DIRECT_VALUES of them, so a long list is tested
+// by calls joined with "or".
+void AppendGuardTest(wxString& out, const std::vector<wxString>& operands)
+{
+    out += L"if CCALC.HasInvalidVal(";
+    for (size_t i = 0; i < operands.size(); ++i)
+    {
+        if (i && i % zemCustomCalcValidation::LIST_CALL_DIRECT_VALUES == 0)
+            out += L") or CCALC.HasInvalidVal(";
+        else if (i)
+            out += L',';
+        out += operands[i];
+    }
+    out += L") then\n\t";
+}
+
+} // namespace
+
+wxString zemCustomCalcValidation::LuaStringLiteral(const wxString& text)
+{
+    wxString out = L"\"";
+    for (wxUniChar c : text)
+    {
+        const wxUint32 v = c.GetValue();
+        if (c == '\\')
+            out += L"\\\\";
+        else if (c == '"')
+            out += L"\\\"";
+        else if (c == '\n')
+            out += L"\\n";
+        else if (c == '\r')
+            out += L"\\r";
+        else if (c == '\t')
+            out += L"\\t";
+        else if (v < 0x20 || v == 0x7F)
+            out += wxString::Format(L"\\%03u", unsigned(v));
+        else
+            out += c;
+    }
+    out += L"\"";
+    return out;
+}
+
+wxString zemCustomCalcValidation::CellTarget(int row, int column) const
+{
+    wxString target;
+    AppendCellTarget(target, row, column);
+    return target;
+}
+
+void zemCustomCalcValidation::AppendCellTarget(wxString& out, int row, int column) const
+{
+    // A cell read costs the interpreter what any other does.
+    if (m_loadCheck)
+    {
+        out += L"cc_tab[1]";
+        return;
+    }
+    const zemCustomCalcCell* cell = m_genSheet ? m_genSheet->GetCell(row, column) : nullptr;
+    // A validated, reference-checked formula names only compiled cells;
+    // anything else reads as the invalid value rather than a nil global.
+    if (!cell || !cell->inCompiledList)
+        out += L"1e38";
+    else
+        AppendNumbered(out, L"cc_tab[", cell->compiledIndex + 1ll, L"]");
+}
+
+void zemCustomCalcValidation::ResolveId(const wxString& name, uint16_t& idNumber, uint16_t& element)
+{
+    idNumber = element = 0;
+    zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr;
+    if (!ids)
+        return;
+    const zemIdReference ref = ids->GetReferenceByName(name, true);
+    idNumber = ref.GetIdNumber();
+    element = ref.GetElementIndex();
+}
+
+wxString zemCustomCalcValidation::ColumnNumberText(const wxString& label) const
+{
+    const int32_t column = ColumnFromLetters(label);
+    if (column < 0 || label.empty())
+        return L"1e38";
+    return Numbered(L"", column + 1ll);
+}
+
+wxString zemCustomCalcValidation::CopyArgumentToken(const wxString& formula, int& position, const wxString& token)
+{
+    // "-B1" or "-SUM": validation read the minus as an operator.
+    if (token.length() > 1 && token[0] == '-')
+    {
+        const wxString rest = token.Mid(1);
+        const int ref = ParseReference(rest);
+        if (ref == SINGLE_CELL || ref == CELL_RANGE || FindFunction(rest) >= 0)
+            return L"-" + CopyArgumentToken(formula, position, rest);
+    }
+    m_references.clear();
+    const int ref = ParseCellReference(token);
+    if (ref == SINGLE_CELL)
+    {
+        const wxString name = CellTarget(m_references[0].firstRow, m_references[0].firstColumn);
+        if (m_genCellNames)
+            m_genCellNames->push_back(name);
+        return name + L" ";
+    }
+    if (ref == CELL_RANGE)
+    {
+        // Only list calls nested in an argument take ranges: their cells.
+        wxString out;
+        const zemCustomCalcRange r = m_references[0];
+        for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+            for (int row = r.firstRow; row <= r.lastRow; ++row)
+                out += CellTarget(row, column) + (row == r.lastRow && column == r.lastColumn ? L" " : L", ");
+        return out;
+    }
+    if (IsToken(token, L";"))
+        return L",";
+    const int function = FindFunction(token);
+    if (function < 0)
+        return token;
+    if ((zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
+        CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES))
+    {
+        GetNextToken(formula, position, false, true); // "("
+        wxString out = L"CCALC." + token + L"(unpack({";
+        int depth = 0;
+        for (;;)
+        {
+            const wxString inner = GetNextToken(formula, position, false, true);
+            if (inner.empty() || (IsToken(inner, L")") && depth == 0))
+                break;
+            if (IsToken(inner, L"("))
+                ++depth;
+            else if (IsToken(inner, L")"))
+                --depth;
+            out += CopyArgumentToken(formula, position, inner);
+        }
+        return out + L"}))";
+    }
+    if (IsToken(token, L"GETIDVAL"))
+        return GenerateIdValue(formula, position);
+    if (IsToken(token, L"ISALARMSET"))
+        return GenerateAlarmState(formula, position);
+    if (IsToken(token, L"COLINDX"))
+        return GenerateColumnIndex(formula, position);
+    if (IsToken(token, L"LOOKUP"))
+        return GenerateLookupCall(formula, position);
+    if (IsToken(token, L"INTPOL"))
+        return GenerateInterpolationCall(formula, position);
+    return L"CCALC." + token;
+}
+
+size_t zemCustomCalcValidation::CountCallValues(const wxString& formula, int position)
+{
+    size_t values = 0;
+    int depth = 0;
+    bool any = false;
+    wxString token;
+    for (;;)
+    {
+        GetNextToken(formula, position, false, true, token);
+        if (token.empty())
+            break;
+        if (IsToken(token, L"("))
+            ++depth;
+        else if (IsToken(token, L")"))
+        {
+            if (--depth <= 0)
+                break;
+        }
+        else if (depth == 1 && (IsToken(token, L";") || IsToken(token, L",")))
+            ++values, any = false;
+        else if (depth == 1 && !any)
+        {
+            any = true;
+            ++values;
+            zemCustomCalcRange r;
+            if (ParseReference(token, &r) == CELL_RANGE)
+            {
+                values += size_t(r.lastRow - r.firstRow + 1) * size_t(r.lastColumn - r.firstColumn + 1) - 1;
+            }
+        }
+    }
+    return values;
+}
+
+bool zemCustomCalcValidation::CallValuesExceed(const wxString& formula, int position, size_t limit)
+{
+    const size_t n = formula.length();
+    const wchar_t* text = formula.wx_str();
+    size_t separators = 0;
+    for (size_t i = position < 0 ? n : size_t(position); i < n; ++i)
+    {
+        if (text[i] == ':')
+            return CountCallValues(formula, position) > limit;
+        if (text[i] == ',' || text[i] == ';')
+            ++separators;
+    }
+    return 2 * separators + 1 > limit && CountCallValues(formula, position) > limit;
+}
+
+uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& position, uint16_t idNumber, uint16_t element,
+                                           bool& unterminated)
+{
+    unterminated = false;
+    const wxString token = GetNextToken(formula, position, false, true);
+    if (IsToken(token, L"\""))
+    {
+        const size_t close = position < 0 ? wxString::npos : formula.find('"', size_t(position));
+        if (close == wxString::npos)
+        {
+            unterminated = true;
+            position = END;
+            return 0;
+        }
+        const wxString name = formula.Mid(size_t(position), close - size_t(position));
+        position = int(close + 1);
+        return FindStatusMask(idNumber, element, name);
+    }
+    if (IsToken(token, L","))
+    {
+        // An empty mask slot: the comma behind it is this one.
+        position -= 1;
+        return 0;
+    }
+    return IsValue(token) ? AutoBaseUnsigned(token) : 0;
+}
+
+wxString zemCustomCalcValidation::GenerateIdValue(const wxString& formula, int& position)
+{
+    GetNextToken(formula, position, false, true); // "("
+    const wxString name = GetNextToken(formula, position, false, true);
+    GetNextToken(formula, position, false, true); // ")"
+    zemCustomCalcEmuId record;
+    ResolveId(name, record.idNumber, record.element);
+    const int index = m_testMode ? m_testMode->AddEmulatedId(record) : 0;
+    return Numbered(L"cc_idval[", index, L"] ");
+}
+
+bool zemCustomCalcValidation::ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber, uint16_t& element,
+                                        uint32_t& mask)
+{
+    GetNextToken(formula, position, false, true); // "("
+    const wxString name = GetNextToken(formula, position, false, true);
+    GetNextToken(formula, position, false, true); // ","
+    ResolveId(name, idNumber, element);
+    bool unterminated = false;
+    mask = ReadMask(formula, position, idNumber, element, unterminated);
+    return !unterminated;
+}
+
+wxString zemCustomCalcValidation::GenerateAlarmState(const wxString& formula, int& position)
+{
+    uint16_t idNumber = 0, element = 0;
+    uint32_t mask = 0;
+    if (!ReadAlarm(formula, position, idNumber, element, mask))
+        return L"0 ";
+    GetNextToken(formula, position, false, true); // ")"
+    const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
+    return Numbered(L"cc_alarmval[", index, L"] ");
+}
+
+wxString zemCustomCalcValidation::GenerateColumnIndex(const wxString& formula, int& position)
+{
+    GetNextToken(formula, position, false, true); // "("
+    const wxString label = GetNextToken(formula, position, false, true);
+    GetNextToken(formula, position, false, true); // ")"
+    return ColumnNumberText(label);
+}
+
+bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& position, wxString& out,
+                                                zemCustomCalcRange& range)
+{
+    GetNextToken(formula, position, false, true); // "("
+    // The value up to its comma (outside brackets), then the range.
+    int depth = 0;
+    for (;;)
+    {
+        const wxString token = GetNextToken(formula, position, false, true);
+        if (token.empty())
+            return false;
+        out += CopyArgumentToken(formula, position, token);
+        if (IsToken(token, L"("))
+            ++depth;
+        else if (IsToken(token, L")"))
+            --depth;
+        else if (IsToken(token, L",") && depth <= 0)
+            break;
+    }
+    // The check accepts the range in brackets, "(A1:A9)": they are not copied.
+    wxString text = GetNextToken(formula, position, false, true);
+    int brackets = 0;
+    while (IsToken(text, L"("))
+    {
+        ++brackets;
+        text = GetNextToken(formula, position, false, true);
+    }
+    m_references.clear();
+    range = {-1, -1, -1, -1};
+    if (ParseCellReference(text) == CELL_RANGE)
+        range = m_references[0];
+    // Whatever else stands in those brackets (the check lets a value in)
+    // is skipped with them.
+    while (brackets > 0 && !text.empty())
+    {
+        text = GetNextToken(formula, position, false, true);
+        if (IsToken(text, L"("))
+            ++brackets;
+        else if (IsToken(text, L")"))
+            --brackets;
+    }
+    return true;
+}
+
+wxString zemCustomCalcValidation::SkipToCallEnd(const wxString& formula, int& position, bool stopAtComma)
+{
+    int depth = 0;
+    for (;;)
+    {
+        const wxString token = GetNextToken(formula, position, false, true);
+        if (token.empty() || (IsToken(token, L")") && depth == 0) ||
+            (stopAtComma && IsToken(token, L",") && depth == 0))
+            return token;
+        if (IsToken(token, L"("))
+            ++depth;
+        else if (IsToken(token, L")"))
+            --depth;
+    }
+}
+
+wxString zemCustomCalcValidation::GenerateLookupCall(const wxString& formula, int& position)
+{
+    wxString out = L"CCALC.LOOKUP(";
+    zemCustomCalcRange r;
+    if (!CopyValueAndRange(formula, position, out, r))
+        return out;
+    SkipToCallEnd(formula, position, false);
+    return out + wxString::Format(L"%d,%d,%d,%d)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1, r.lastRow + 1);
+}
+
+wxString zemCustomCalcValidation::GenerateInterpolationCall(const wxString& formula, int& position)
+{
+    wxString out = L"CCALC.INTPOL(";
+    zemCustomCalcRange r;
+    if (!CopyValueAndRange(formula, position, out, r))
+        return out;
+    wxString label;
+    if (IsToken(SkipToCallEnd(formula, position, true), L","))
+    {
+        label = GetNextToken(formula, position, false, true);
+        SkipToCallEnd(formula, position, false);
+    }
+    return out + wxString::Format(L"%d,%d,%d,%d,%s)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1,
+                                  r.lastRow + 1, ColumnNumberText(label));
+}
+
+wxString zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, int& position)
+{
+    uint16_t idNumber = 0, element = 0;
+    uint32_t mask = 0;
+    if (!ReadAlarm(formula, position, idNumber, element, mask))
+        return L"0 ";
+    GetNextToken(formula, position, false, true); // ","
+    const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
+    wxString out = wxString::Format(L"CCALC.SETALARM(%d,%d,cc_alarmval[%d],0x%x,", idNumber, element, index, mask);
+    // Up to the first ")": what follows it passes through the token loop.
+    for (;;)
+    {
+        const wxString token = GetNextToken(formula, position, false, true);
+        if (token.empty())
+            break;
+        out += CopyArgumentToken(formula, position, token);
+        if (IsToken(token, L")"))
+            break;
+    }
+    return out;
+}
+
+wxString zemCustomCalcValidation::GenerateRWBufferCellCall(const wxString& formula, int& position)
+{
+    return GenerateCellColourCall(formula, position, L"SETRWBUFCELL");
+}
+
+wxString zemCustomCalcValidation::GenerateCellColourCall(const wxString& formula, int& position, const wxString& name)
+{
+    GetNextToken(formula, position, false, true); // "("
+    wxString out = L"CCALC." + name + L"(";
+    // Arguments end at a comma outside brackets; the call at its own ")".
+    int depth = 0;
+    for (;;)
+    {
+        const wxString token = GetNextToken(formula, position, false, true);
+        if (token.empty())
+            break;
+        out += CopyArgumentToken(formula, position, token);
+        if (IsToken(token, L"("))
+            ++depth;
+        else if (IsToken(token, L")") && --depth < 0)
+            break;
+    }
+    return out;
+}
+
+wxString zemCustomCalcValidation::GenerateDebugCellCall(const wxString& formula, int& position)
+{
+    GetNextToken(formula, position, false, true); // "("
+    const wxString reference = GetNextToken(formula, position, false, true);
+    GetNextToken(formula, position, false, true); // ")"
+    m_references.clear();
+    wxString index = L"1e38";
+    if (ParseCellReference(reference) == SINGLE_CELL)
+    {
+        const zemCustomCalcCell* cell =
+            m_genSheet ? m_genSheet->GetCell(m_references[0].firstRow, m_references[0].firstColumn) : nullptr;
+        if (cell && cell->inCompiledList)
+            index = Numbered(L"", cell->compiledIndex + 1ll, L" ");
+    }
+    return L"CCALC.DEBUGCELL(" + LuaStringLiteral(reference) + L", " + index + L")";
+}
+
+// The buffers statement generation works in. A sheet's statements are made
+// one after the other by the thousand: each generator takes the buffers the
+// one before it left, so their room is not allocated anew for every cell.
+// Only buffers live here, and Reset empties every one: the state of a
+// statement is its generator's own and starts afresh with it.
+struct zemCustomCalcGenStorage
+{
+    // A piece of the plain statement that the guarded form may give a
+    // temporary: an expression (a cell's value), a call, a call's argument,
+    // one side of a comparison or the value SETIDVAL sets.
+    struct Node
+    {
+        enum Kind : uint8_t
+        {
+            EXPRESSION,
+            CALL,
+            ARGUMENT,
+            SIDE,
+            VALUE
+        };
+        Kind kind = EXPRESSION;
+        bool afterOperator = false; // a call that stands behind an operator
+        bool hasOperator = false;   // an operator of the node's own expression
+        int parent = -1;            // the node it lies in, -1 for none
+        int nesting = 0;            // calls, values: brackets open before theirs; sides: their own open ones
+        size_t start = 0;           // in the plain statement
+        size_t end = 0;
+    };
+    // A cell named on its own, at its place in the plain statement.
+    struct Cell
+    {
+        size_t at;
+        wxString name;
+    };
+
+    wxString token;
+    wxString self;
+    wxString pending;
+    wxString text;
+    std::vector<Node> nodes;
+    std::vector<Cell> cells;
+    std::vector<wxString> copied;
+
+    void Reset()
+    {
+        token.clear();
+        self.clear();
+        pending.clear();
+        text.clear();
+        nodes.clear();
+        cells.clear();
+        copied.clear();
+    }
+};
+
+void zemCustomCalcGenStorageDeleter::operator()(zemCustomCalcGenStorage* storage) const
+{
+    delete storage;
+}
+
+// One GenerateCellCode call: the token loop writes the plain statement;
+// with the check on it notes the pieces a temporary may take, and the
+// guarded form is cut from the plain text, so both compute the same.
+class zemCustomCalcValidation::CodeGen
+{
+public:
+    using Node = zemCustomCalcGenStorage::Node;
+
+    // check: the statement gets its invalid-value guards. The storage is the
+    // validator's, lent to one generator at a time. into: a text whose room
+    // the statement takes (emptied).
+    CodeGen(zemCustomCalcValidation& v, zemCustomCalcGenStorage& store, const zemCustomCalcCell& cell,
+            const wxString& formula, bool check, wxString* into = nullptr)
+        : v(v), formula(formula), token(store.token), self(store.self), pending(store.pending), text(store.text),
+          nodes(store.nodes), cells(store.cells), copied(store.copied), check(check)
+    {
+        store.Reset();
+        AppendNumbered(self, L"cc_tab[", cell.compiledIndex + 1ll, L"]");
+        if (into)
+        {
+            text.swap(*into);
+            text.clear();
+        }
+        // Room for the usual statement, so it is not grown piece by piece;
+        // asked only when the room kept from the cell before is too small
+        // (a reserve is a library call even when it has nothing to do).
+        const size_t room = 2 * formula.length() + 32;
+        if (pending.capacity() < room)
+            pending.reserve(room);
+        if (text.capacity() < room)
+            text.reserve(room);
+        // Cells named in copied arguments (LOOKUP, INTPOL) are listed too.
+        if (check)
+            v.m_genCellNames = &copied;
+    }
+    ~CodeGen() { v.m_genCellNames = nullptr; }
+    CodeGen(const CodeGen&) = delete;
+    CodeGen& operator=(const CodeGen&) = delete;
+
+    // The statement into `out`, whose former text goes.
+    void Run(wxString& out);
+
+private:
+    size_t At() const { return text.length() + pending.length(); }
+    void Flush()
+    {
+        text += pending;
+        pending.clear();
+    }
+    // Pieces are noted only for the guarded form.
+    void Open(Node::Kind kind, int nestingAt = 0)
+    {
+        if (!check)
+            return;
+        Node node;
+        node.kind = kind;
+        node.afterOperator = afterOperator;
+        node.parent = open.empty() ? -1 : open.back();
+        node.nesting = nestingAt;
+        node.start = At();
+        open.push_back(int(nodes.size()));
+        nodes.push_back(node);
+    }
+    void Close()
+    {
+        if (!check || open.empty())
+            return;
+        nodes[size_t(open.back())].end = At();
+        open.pop_back();
+    }
+    // The innermost open piece, if it is of the kind.
+    Node* Innermost(Node::Kind kind)
+    {
+        if (open.empty() || nodes[size_t(open.back())].kind != kind)
+            return nullptr;
+        return &nodes[size_t(open.back())];
+    }
+    // Cells named in a copied argument stand where the call's text does.
+    void NoteCopiedCells(size_t at)
+    {
+        for (wxString& name : copied)
+            cells.push_back({at, std::move(name)});
+        copied.clear();
+    }
+
+    // The next token into `token`, whose storage every token reuses.
+    void Next(bool terms)
+    {
+        // In a condition, terms only where a comparison operator stands, as
+        // validation read them: elsewhere tokens, so numbers such as 8.1e-3
+        // and the arguments of calls come out whole and split as checked.
+        if (terms)
+        {
+            int at = position;
+            zemCustomCalcValidation::SkipWhiteSpace(formula, at);
+            const wxUniChar c = at >= 0 ? formula[size_t(at)] : wxUniChar(' ');
+            terms = CharacterTables(c) & zemCustomCalcCharacterTable::COMPARISON_START;
+        }
+        if (terms)
+            token = v.GetNextTerm(formula, position, false);
+        else
+            v.GetNextToken(formula, position, false, true, token);
+        // "-B1" and "-SUM" stand where validation read the minus as an
+        // operator; the name is read again as a token of its own.
+        if (token.length() > 1 && token[0] == '-')
+        {
+            const wxString rest = token.Mid(1);
+            const int ref = zemCustomCalcValidation::ParseReference(rest);
+            if ((ref == SINGLE_CELL || ref == CELL_RANGE || FindFunction(rest) >= 0) && position >= 0)
+            {
+                position -= int(rest.length());
+                token = L"-";
+            }
+        }
+    }
+    wxString Peek()
+    {
+        int copy = position;
+        return v.GetNextToken(formula, copy, false, true);
+    }
+    void ScanConditionGroups();
+    void Cells(const zemCustomCalcRange& r, bool single);
+    void Quote();
+    void OpeningBracket();
+    void ClosingBracket();
+    void Separator();
+    void FunctionWithValue(const wxString& name);
+    void FunctionWithoutValue(const wxString& name);
+    void Comparison(const wxString& token, bool comparisonAllowed);
+    // A side of a comparison opens at its first token and ends where its
+    // clause or comparison does.
+    void OpenSide()
+    {
+        if (inCondition && side < 0 && check)
+        {
+            side = int(nodes.size());
+            Open(Node::SIDE);
+        }
+    }
+    void CloseSide()
+    {
+        if (side >= 0)
+        {
+            while (!open.empty() && open.back() != side)
+                Close();
+            Close();
+            side = -1;
+        }
+    }
+    void Assemble(wxString& out);
+
+    zemCustomCalcValidation& v;
+    const wxString& formula;
+    int position = 0;
+    wxString& token;
+    wxString& self;
+    wxString& pending;
+    wxString& text; // the statement so far, pending behind it
+    std::vector<Node>& nodes;
+    std::vector<zemCustomCalcGenStorage::Cell>& cells;
+    std::vector<wxString>& copied;
+    bool check;
+    uint32_t allowed = GEN_ALLOWED;
+    bool afterOperator = false; // the token before was an operator
+    bool first = true;
+    bool ifSeen = false, elseSeen = false, elseIfPending = false, inCondition = false;
+    wxString target; // the cell the statement assigns, empty for an output statement
+    size_t clauseIndex = 0;
+    int openedInClause = 0;
+    std::vector<int> groups;
+    int nesting = 0;              // brackets open in the text written
+    std::vector<int> tableCloses; // nesting at which a table call closes
+    std::vector<int> open;        // the pieces open at this point, innermost last
+    int side = -1;                // the open side of a comparison
+};
+
+void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool single)
+{
+    for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+        for (int row = r.firstRow; row <= r.lastRow; ++row)
+        {
+            // The cells of a range are never guard operands: the list
+            // calls that take ranges skip invalid values themselves.
+            if (single && check)
+                cells.push_back({At(), v.CellTarget(row, column)});
+            v.AppendCellTarget(pending, row, column);
+            if (row == r.lastRow && column == r.lastColumn)
+                pending += L' ';
+            else
+                zemAppendShort(pending, L", ");
+        }
+}
+
+void zemCustomCalcValidation::CodeGen::Quote()
+{
+    const int start = position;
+    int end = -1;
+    for (;;)
+    {
+        const wxString token = v.GetNextToken(formula, position, false, true);
+        if (token.empty())
+            break;
+        if (IsToken(token, L"\""))
+        {
+            end = position - 1;
+            break;
+        }
+    }
+    const wxString quoted =
+        start < 0 ? wxString() : formula.Mid(size_t(start), end < 0 ? wxString::npos : size_t(end - start));
+    pending += LuaStringLiteral(quoted);
+}
+
+void zemCustomCalcValidation::CodeGen::OpeningBracket()
+{
+    ++nesting;
+    if (inCondition)
+    {
+        // Brackets around the clauses of a condition belong to no side; the
+        // first one past them opens the side it starts.
+        const int g = clauseIndex < groups.size() ? groups[clauseIndex] : 0;
+        if (side >= 0)
+        {
+            if (Innermost(Node::SIDE))
+                ++nodes[size_t(side)].nesting;
+        }
+        else if (openedInClause < g)
+        {
+            ++openedInClause;
+            pending += L'(';
+            Flush();
+            return;
+        }
+        else
+        {
+            ++openedInClause;
+            OpenSide();
+            if (side >= 0)
+                nodes[size_t(side)].nesting = 1;
+        }
+    }
+    pending += L'(';
+}
+
+void zemCustomCalcValidation::CodeGen::ClosingBracket()
+{
+    --nesting;
+    const bool table = !tableCloses.empty() && tableCloses.back() == nesting;
+    if (table)
+        tableCloses.pop_back();
+    const Node* argument = Innermost(Node::ARGUMENT);
+    const bool call = argument && nodes[size_t(argument->parent)].nesting == nesting;
+    const Node* value = Innermost(Node::VALUE);
+    if (call || (value && value->nesting == nesting))
+        Close(); // the argument or the value
+    else if (side >= 0 && Innermost(Node::SIDE) && nodes[size_t(side)].nesting-- == 0)
+        CloseSide(); // a bracket around its clause
+    if (table)
+        zemAppendShort(pending, L"}))");
+    else
+        pending += L')';
+    if (call)
+        Close();
+}
+
+void zemCustomCalcValidation::CodeGen::Separator()
+{
+    const bool argument = Innermost(Node::ARGUMENT) != nullptr;
+    if (argument)
+        Close();
+    zemAppendShort(pending, L", ");
+    Flush();
+    if (argument)
+        Open(Node::ARGUMENT);
+}
+
+void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
+{
+    if (IsToken(name, L"GETIDVAL") || IsToken(name, L"ISALARMSET") || IsToken(name, L"LOOKUP") ||
+        IsToken(name, L"INTPOL"))
+    {
+        const size_t at = At();
+        Open(Node::CALL);
+        pending += IsToken(name, L"GETIDVAL")     ? v.GenerateIdValue(formula, position)
+                   : IsToken(name, L"ISALARMSET") ? v.GenerateAlarmState(formula, position)
+                   : IsToken(name, L"LOOKUP")     ? v.GenerateLookupCall(formula, position)
+                                                  : v.GenerateInterpolationCall(formula, position);
+        Close();
+        NoteCopiedCells(at);
+        return;
+    }
+    if (IsToken(name, L"COLINDX"))
+    {
+        pending += v.GenerateColumnIndex(formula, position);
+        return;
+    }
+    // A list call over many cells passes them through a table.
+    const int function = zemCustomCalcValidation::FindFunction(name);
+    const bool table = function >= 0 && (zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
+                       zemCustomCalcValidation::CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
+    v.GetNextToken(formula, position, false, true); // "("
+    if (table)
+        tableCloses.push_back(nesting);
+    Open(Node::CALL, nesting);
+    ++nesting;
+    Flush();
+    // The call's head is written where it goes, not made as a text first.
+    zemAppendShort(text, L"CCALC.");
+    zemAppendShort(text, name);
+    if (table)
+        zemAppendShort(text, L"(unpack({");
+    else
+        text += L'(';
+    Open(Node::ARGUMENT);
+}
+
+void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name)
+{
+    const size_t at = At();
+    if (IsToken(name, L"SETCELLBGCOL") || IsToken(name, L"SETCELLTXTCOL"))
+        pending += v.GenerateCellColourCall(formula, position, name);
+    else if (IsToken(name, L"SETALARM"))
+        pending += v.GenerateSetAlarmCall(formula, position);
+    else if (IsToken(name, L"SETRWBUFCELL"))
+        pending += v.GenerateRWBufferCellCall(formula, position);
+    else if (IsToken(name, L"DEBUGCELL"))
+        pending += v.GenerateDebugCellCall(formula, position);
+    else if (IsToken(name, L"SETIDVAL"))
+    {
+        v.GetNextToken(formula, position, false, true); // "("
+        const wxString id = v.GetNextToken(formula, position, false, true);
+        v.GetNextToken(formula, position, false, true); // ","
+        uint16_t idNumber = 0, element = 0;
+        v.ResolveId(id, idNumber, element);
+        Flush();
+        text += L"CCALC." + name + L"(" + wxString::Format(L"%d,%d,", idNumber, element);
+        // The value always has a temporary of its own.
+        Open(Node::VALUE, nesting++);
+    }
+    else
+    {
+        // SEND_AUDIT_MSG, TRIGGER_LOG_EVENT, TRIGGER_CCALC: the quoted
+        // argument and the ")" pass through the token loop.
+        ++nesting;
+        v.GetNextToken(formula, position, false, true); // "("
+        Flush();
+        text += L"CCALC." + name + L"( ";
+    }
+    NoteCopiedCells(at);
+}
+
+void zemCustomCalcValidation::CodeGen::Comparison(const wxString& token, bool comparisonAllowed)
+{
+    CloseSide();
+    ++clauseIndex;
+    openedInClause = 0;
+    if (comparisonAllowed)
+        allowed &= ~CCT_COMPARISON;
+    allowed |= CCT_ASSIGNMENT;
+    pending += IsToken(token, L"=") ? wxString(L"==") : IsToken(token, L"!=") ? wxString(L"~=") : token;
+    Flush();
+}
+
+void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
+{
+    groups.clear();
+    int scan = position;
+    uint32_t kinds = 0x120B;
+    int a = 0, b = 0, depth = 0;
+    bool beforeFirst = true, hadComparison = false;
+    wxString message;
+    auto record = [&] {
+        groups.push_back(std::max(0, a + b));
+        a = b = 0;
+    };
+    for (int guard = 0; guard <= int(formula.length()) + 1; ++guard)
+    {
+        const bool minus = (kinds & CCT_OPERATOR) != 0;
+        const wxString token =
+            (kinds & CCT_COMPARISON) ? v.GetNextTerm(formula, scan, minus) : v.GetNextToken(formula, scan, minus, true);
+        if (token.empty())
+            break;
+        const uint32_t kind = v.CheckToken(token, kinds, message);
+        const uint32_t close = depth > 0 ? CCT_CLOSE : 0;
+        if (kind == CCT_AND_OR)
+        {
+            record();
+            beforeFirst = true;
+            hadComparison = false;
+            kinds = 0x120B;
+        }
+        else if (kind == CCT_OPEN)
+        {
+            if (beforeFirst)
+                ++a;
+            else
+                ++b;
+            ++depth;
+            kinds = 0x101B;
+        }
+        else if (kind == CCT_CLOSE)
+        {
+            --b;
+            --depth;
+            if (depth > 0)
+                kinds |= CCT_CLOSE;
+        }
+        else if (kind == CCT_NUMBER || kind == CCT_SINGLE_CELL)
+        {
+            beforeFirst = false;
+            kinds = (hadComparison ? 0x8120 : 0xA0) | close;
+        }
+        else if (kind == CCT_FUNCTION_VALUE)
+        {
+            beforeFirst = false;
+            // Skip the call: every bracket character counts, quoted ones too.
+            int open = 0;
+            const int n = int(formula.length());
+            while (scan >= 0 && scan < n)
+            {
+                const wxUniChar c = formula[size_t(scan++)];
+                if (c == '(')
+                    ++open;
+                else if (c == ')' && --open <= 0)
+                    break;
+            }
+            kinds = (hadComparison ? 0x8128 : 0xA8) | close;
+        }
+        else if (kind == CCT_OPERATOR)
+        {
+            beforeFirst = false;
+            kinds = 0x100B;
+        }
+        else if (kind == CCT_NOT || kind == CCT_ASSIGNMENT)
+            kinds = 0x100B;
+        else if (kind == CCT_COMPARISON)
+        {
+            record();
+            beforeFirst = true;
+            hadComparison = true;
+            kinds = 0x100B;
+        }
+        else if (kind == CCT_THEN)
+        {
+            record();
+            break;
+        }
+        else
+            break;
+    }
+}
+
+void zemCustomCalcValidation::CodeGen::Run(wxString& out)
+{
+    position = 0;
+    do
+    {
+        const bool comparisonAllowed = (allowed & CCT_COMPARISON) != 0;
+        Next(comparisonAllowed);
+        wxString message;
+        const uint32_t kind = token.empty() ? 0 : v.CheckToken(token, allowed, message);
+        // In a condition every operand and operator lies in a side.
+        constexpr uint32_t outsideSides = CCT_IF | CCT_OPEN | CCT_CLOSE | CCT_AND_OR | CCT_NOT | CCT_COMPARISON |
+                                          CCT_THEN | CCT_ELSE | CCT_ASSIGNMENT | CCT_QUOTE;
+        if (inCondition && !token.empty() && !(kind & outsideSides))
+            OpenSide();
+        switch (kind)
+        {
+        case 0:
+            if (IsToken(token, L"\""))
+            {
+                pending.Trim(true);
+                pending += L"\"";
+            }
+            else
+            {
+                zemAppendShort(pending, token);
+                pending += L' ';
+            }
+            break;
+        case CCT_NUMBER:
+            if (first)
+            {
+                pending << self << L" = ";
+                target = self;
+                Open(Node::EXPRESSION);
+            }
+            zemAppendShort(pending, token);
+            break;
+        case CCT_SINGLE_CELL:
+        case CCT_CELL_RANGE: {
+            // The token check has just parsed the reference: its rectangle
+            // is the last of the list, left alone there as a parse of its
+            // own would leave it.
+            const zemCustomCalcRange r = v.m_references.back();
+            v.m_references.assign(1, r);
+            Cells(r, kind == CCT_SINGLE_CELL);
+            break;
+        }
+        case CCT_OPEN:
+            OpeningBracket();
+            break;
+        case CCT_CLOSE:
+            ClosingBracket();
+            break;
+        case CCT_OPERATOR:
+            zemAppendShort(pending, token);
+            if (check && !open.empty())
+                nodes[size_t(open.back())].hasOperator = true;
+            break;
+        case CCT_SEMICOLON:
+        case CCT_COMMA:
+            Separator();
+            break;
+        case CCT_COMPARISON:
+            Comparison(token, comparisonAllowed);
+            break;
+        case CCT_AND_OR:
+            CloseSide();
+            ++clauseIndex;
+            openedInClause = 0;
+            allowed &= ~CCT_ASSIGNMENT;
+            allowed |= CCT_COMPARISON;
+            pending += IsToken(token, L"AND") ? L" and " : L" or ";
+            Flush();
+            break;
+        case CCT_NOT:
+            pending += L" not ";
+            Flush();
+            break;
+        case CCT_IF:
+            ifSeen = inCondition = true;
+            clauseIndex = 0;
+            elseIfPending = false;
+            pending += L"if ";
+            ScanConditionGroups();
+            openedInClause = 0;
+            allowed &= ~CCT_ASSIGNMENT;
+            allowed |= CCT_COMPARISON;
+            break;
+        case CCT_THEN:
+            CloseSide();
+            inCondition = false;
+            if (comparisonAllowed)
+                allowed &= ~CCT_COMPARISON;
+            allowed |= CCT_ASSIGNMENT;
+            pending += L" then\n\t";
+            Flush();
+            break;
+        case CCT_ELSE:
+            while (!open.empty())
+                Close();
+            if (IsToken(Peek(), L"IF"))
+            {
+                pending += L"\n  else";
+                elseIfPending = true;
+            }
+            else
+            {
+                pending += L"\n  else\n\t";
+                elseSeen = true;
+            }
+            break;
+        case CCT_FUNCTION_VALUE:
+            FunctionWithValue(token);
+            break;
+        case CCT_FUNCTION_NO_VALUE:
+            FunctionWithoutValue(token);
+            break;
+        case CCT_QUOTE:
+            Quote();
+            break;
+        case CCT_ASSIGNMENT:
+            pending += self;
+            zemAppendShort(pending, L" = ");
+            target = self;
+            Open(Node::EXPRESSION);
+            break;
+        default:
+            pending << token << L' ';
+            break;
+        }
+        afterOperator = kind == CCT_OPERATOR;
+        first = false;
+    } while (position != END);
+
+    while (!open.empty())
+        Close();
+    if (ifSeen)
+    {
+        if (!elseSeen)
+            pending += L"\n  else\n    " + self + L" = 1e38";
+        pending += L"\n  end";
+    }
+    Flush();
+    if (check)
+        Assemble(out);
+    else
+    {
+        // Handed over without a copy; the storage takes the old text's room.
+        out.swap(text);
+        text.clear();
+    }
+    out += L'\n';
+}
+
+namespace
+{
+// The names once each, in the order first named.
+std::vector<wxString> Unique(const std::vector<wxString>& names)
+{
+    std::vector<wxString> out;
+    out.reserve(names.size());
+    std::set<wxString> seen;
+    for (const wxString& name : names)
+        if (seen.insert(name).second)
+            out.push_back(name);
+    return out;
+}
+} // namespace
+
+void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
+{
+    // The pieces that take a temporary: a call behind an operator holds its
+    // value there; an argument with an operator, of such a call or of one
+    // that makes an expression alone; a side of a comparison with an
+    // operator; the value SETIDVAL sets.
+    const size_t n = nodes.size();
+    std::vector<bool> temporary(n, false);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Node& node = nodes[i];
+        if (node.kind == Node::CALL)
+            temporary[i] = node.afterOperator;
+        else if (node.kind == Node::ARGUMENT)
+        {
+            const Node& call = nodes[size_t(node.parent)];
+            const bool alone = call.parent < 0 || !nodes[size_t(call.parent)].hasOperator;
+            temporary[i] = node.hasOperator && (temporary[size_t(node.parent)] || alone);
+        }
+        else
+            temporary[i] = node.kind == Node::VALUE || (node.kind == Node::SIDE && node.hasOperator);
+    }
+
+    // The plain text once from left to right: each temporary's text goes to
+    // its own definition and its name where it stood. A temporary with an
+    // operator of its own tests the cells and temporaries it names; the
+    // cell's value tests every cell the statement names, and the
+    // temporaries that stand in it.
+    struct Piece
+    {
+        size_t node;
+        wxString name;
+        wxString text;
+        std::vector<wxString> guards;
+    };
+    std::vector<Piece> pieces(1);
+    wxString definitions;
+    size_t at = 0, nextCell = 0, nextNode = 0;
+    int number = 1;
+    const auto copyTo = [&](size_t to) {
+        pieces.back().text.append(text, at, to - at);
+        at = to;
+    };
+    for (;;)
+    {
+        while (nextNode < n && !temporary[nextNode])
+            ++nextNode;
+        const size_t start = nextNode < n ? nodes[nextNode].start : wxString::npos;
+        const size_t cell = nextCell < cells.size() ? cells[nextCell].at : wxString::npos;
+        if (pieces.size() > 1 && nodes[pieces.back().node].end <= std::min(start, cell))
+        {
+            Piece& piece = pieces.back();
+            const Node& node = nodes[piece.node];
+            copyTo(node.end);
+            if (node.hasOperator && node.kind != Node::CALL && !piece.guards.empty())
+            {
+                AppendGuardTest(definitions, Unique(piece.guards));
+                definitions << piece.name << L" = 1e38\nelse\n\t" << piece.name << L" = " << piece.text << L"\nend\n";
+            }
+            else
+                definitions << piece.name << L" = " << piece.text << L'\n';
+            pieces.pop_back();
+            continue;
+        }
+        if (start == wxString::npos && cell == wxString::npos)
+            break;
+        if (start <= cell)
+        {
+            copyTo(start);
+            Piece piece{nextNode++, Numbered(L"subval", number++), wxString(), {}};
+            pieces.back().text += piece.name;
+            pieces.back().guards.push_back(piece.name);
+            pieces.push_back(std::move(piece));
+            continue;
+        }
+        const wxString& name = cells[nextCell++].name;
+        if (pieces.size() > 1)
+            pieces.back().guards.push_back(name);
+        pieces[0].guards.push_back(name);
+    }
+    copyTo(text.length());
+
+    const Piece& statement = pieces[0];
+    out.clear();
+    // A guarded IF statement starts on a line of its own.
+    if (ifSeen)
+        out += L'\n';
+    out += definitions;
+    if (!target.empty() && !statement.guards.empty())
+    {
+        AppendGuardTest(out, Unique(statement.guards));
+        out << target << L" = 1e38\nelse\n\t" << statement.text << L"\nend\n";
+    }
+    else
+        out << statement.text << L'\n';
+}
+
+wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet)
+{
+    return GenerateCellCode(cell, cell.text, sheet);
+}
+
+wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
+                                                   const zemCustomCalcSheet& sheet)
+{
+    wxString statement;
+    GenerateCellCode(cell, formula, sheet, statement);
+    return statement;
+}
+
+void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const wxString& formula,
+                                               const zemCustomCalcSheet& sheet, wxString& statement)
+{
+    if (cell.kind == zemCustomCalcCell::KIND_LOG_DATA || cell.kind == zemCustomCalcCell::KIND_RW_BUFFER)
+    {
+        statement.clear();
+        return;
+    }
+    m_checkInvalidValues = sheet.GetCheckInvalidValues();
+    m_genSheet = &sheet;
+    if (!m_genStorage)
+        m_genStorage.reset(new zemCustomCalcGenStorage());
+    {
+        // The formula may be the very text the statement goes to.
+        CodeGen generator(*this, *m_genStorage, cell, formula, m_checkInvalidValues,
+                          &formula == &statement ? nullptr : &statement);
+        generator.Run(statement);
+    }
+    SeparateMinusSigns(statement);
+    m_genSheet = nullptr;
+}
+
+bool zemCustomCalcValidation::StatementsLoad(const zemCustomCalcCell& cell)
+{
+    if (!m_lua)
+        m_lua = luaL_newstate();
+    if (!m_lua)
+        return true;
+    // Generation parses the references again and counts emulated ids and
+    // alarms: the validated references stay, nothing is counted.
+    const std::vector<zemCustomCalcRange> references = m_references;
+    zemCustomCalcTestMode* const testMode = m_testMode;
+    m_testMode = nullptr;
+    m_loadCheck = true;
+    if (!m_genStorage)
+        m_genStorage.reset(new zemCustomCalcGenStorage());
+    bool loads = true;
+    for (bool check : {false, true})
+    {
+        wxString statement;
+        {
+            CodeGen generator(*this, *m_genStorage, cell, cell.text, check);
+            generator.Run(statement);
+        }
+        SeparateMinusSigns(statement);
+        // As the program holds it: in a function, beside the tables.
+        const std::string chunk = "local function statement()\n"
+                                  "  local cc_tab = gl_cc_tab\n"
+                                  "  local cc_idval = gl_ccidval\n"
+                                  "  local cc_alarmval = gl_ccalarmval\n  " +
+                                  std::string(statement.utf8_str()) + "end\n";
+        loads = loads && luaL_loadbuffer(m_lua, chunk.data(), chunk.size(), "statement") == 0;
+        lua_settop(m_lua, 0);
+    }
+    m_loadCheck = false;
+    m_testMode = testMode;
+    m_references = references;
+    return loads;
+}

@@ -1,0 +1,120 @@
+#include "customcalc/sheet/rules/zemCustomCalcEquationModel.h"
+
+#include "customcalc/formula/zemCustomCalcFunctionTable.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcSheet.h"
+
+zemCustomCalcEquationModel::zemCustomCalcEquationModel(zemCustomCalcSheet& sheet, zemCustomCalcTestMode* testMode)
+    : m_sheet(sheet), m_testMode(testMode)
+{
+}
+
+std::vector<wxString> zemCustomCalcEquationModel::GetCategoryNames()
+{
+    std::vector<wxString> names;
+    for (int i = 0; i < zemCustomCalcFunctionTable::GROUP_COUNT; ++i)
+        names.push_back(zemCustomCalcFunctionTable::GetGroupName(i));
+    return names;
+}
+
+bool zemCustomCalcEquationModel::SelectCategory(int category)
+{
+    if (category == m_category)
+        return false;
+    m_category = category;
+    return true;
+}
+
+std::vector<int> zemCustomCalcEquationModel::GetListedFunctions() const
+{
+    return zemCustomCalcFunctionTable::Get().GetGroupEntries(m_category);
+}
+
+void zemCustomCalcEquationModel::SetCell(int row, int column)
+{
+    m_row = row;
+    m_column = column;
+    if (const zemCustomCalcCell* cell = m_sheet.GetCell(row, column))
+        m_snapshot = *cell;
+    else
+    {
+        m_snapshot.Clear();
+        m_snapshot.row = uint16_t(row);
+        m_snapshot.column = uint16_t(column);
+    }
+}
+
+wxString zemCustomCalcEquationModel::GetCellName() const
+{
+    return zemCustomCalcTestMode::CellName(m_row, m_column);
+}
+
+wxString zemCustomCalcEquationModel::CheckText(const wxString& text)
+{
+    zemCustomCalcCell working = m_snapshot;
+    working.text = text;
+    working.status = 0;
+    if (!m_testMode)
+        return wxString();
+    // Checked as a cell of the sheet, but outside emulation, so the working
+    // copy never enters the compiled program; the errors the position had
+    // before come back afterwards.
+    std::vector<zemCustomCalcTestMode::CellError> kept;
+    for (const auto& e : m_testMode->GetCellErrors())
+        if (e.row == m_row && e.column == m_column)
+            kept.push_back(e);
+    working.inCompiledList = false;
+    const bool emulation = m_sheet.IsEmulationMode();
+    m_sheet.SetEmulationMode(false);
+    m_testMode->UpdateCell(&working, false);
+    m_sheet.SetEmulationMode(emulation);
+    const wxString info = m_testMode->GetCellInfo(&working);
+    m_testMode->RemoveCellError(m_column, m_row);
+    for (const auto& e : kept)
+        m_testMode->AddCellError(e.column, e.row, e.message);
+    return info;
+}
+
+bool zemCustomCalcEquationModel::Apply(const wxString& text)
+{
+    if (text == m_snapshot.text)
+        return false;
+    zemCustomCalcUndoEntry entry;
+    entry.kind = zemCustomCalcUndoEntry::KIND_REWRITTEN;
+    zemCustomCalcCell* record = m_sheet.GetCell(m_row, m_column);
+    if (record)
+    {
+        if (!record->IsSameAs(m_snapshot))
+            m_snapshot = *record;
+        entry.before.push_back(m_snapshot);
+        record->text = text;
+    }
+    else
+    {
+        record = m_sheet.CreateCell(m_row, m_column);
+        if (!record)
+            return false;
+        zemCustomCalcCell fresh = m_snapshot;
+        fresh.text = text;
+        record->Assign(fresh);
+        entry.before.push_back(m_snapshot);
+    }
+    record->status = 0;
+    if (m_testMode)
+        m_testMode->UpdateCell(record, true);
+    // The copy after is taken once the test mode has given the cell its kind,
+    // so a redo gives it back as checked.
+    entry.after.push_back(*record);
+    m_sheet.AddUndoEntry(entry);
+    if (m_testMode)
+    {
+        const bool compiled = !m_sheet.IsEmulationMode() || (record->status & zemCustomCalcCell::STATUS_COMPILED);
+        const bool failed =
+            record->status & (zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
+                              zemCustomCalcCell::STATUS_CIRCULAR_ERROR);
+        if (compiled && !failed && m_afterCompile)
+            m_afterCompile();
+    }
+    m_snapshot = *record;
+    return true;
+}

@@ -1,0 +1,493 @@
+// Running a sheet's program in test mode: the interpreter state of one run,
+// the outputs the library records and how they are applied afterwards.
+#include "customcalc/testmode/zemCustomCalcRun.h"
+
+#include <algorithm>
+#include <istream>
+#include <memory>
+#include <set>
+#include <streambuf>
+
+#include <wx/debug.h>
+
+#include "common/files/zemTextCodec.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/zemCommon.h"
+#include "customcalc/formula/zemCustomCalcLibrary.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "customcalc/zemCustomCalcSheetView.h"
+#include "modbus/zemLuaCodeTools.h"
+
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace
+{
+constexpr double INVALID = zemCustomCalcCell::INVALID_VALUE;
+
+zemCustomCalcRunStateHook& StateHook()
+{
+    static zemCustomCalcRunStateHook hook;
+    return hook;
+}
+
+// Stock Lua 5.1 has no instruction limit: a count hook gives it. The hook
+// runs before the instruction it is counted on, so it fires on the first
+// instruction past the limit.
+void CountHook(lua_State* L, lua_Debug*)
+{
+    lua_pushstring(L, "Infinite loop protection triggered!");
+    lua_error(L);
+}
+
+void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
+{
+    lua_pushcfunction(L, open);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
+}
+
+void SetGlobal(lua_State* L, const char* name)
+{
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+}
+
+// The base library's functions that read files or compile further code: a
+// sheet's program calls only the catalogue, as io, os and package stay shut.
+void RemoveCodeLoaders(lua_State* L)
+{
+    for (const char* name : {"dofile", "loadfile", "loadstring", "load"})
+    {
+        lua_pushnil(L);
+        SetGlobal(L, name);
+    }
+}
+
+struct StateCloser
+{
+    void operator()(lua_State* L) const { lua_close(L); }
+};
+
+// A stream buffer over bytes held elsewhere.
+class BytesBuffer : public std::streambuf
+{
+public:
+    explicit BytesBuffer(std::string& bytes) { setg(&bytes[0], &bytes[0], &bytes[0] + bytes.size()); }
+};
+
+// The library reaches the running test mode through a process-wide value;
+// it is cleared when the run ends, however it ends.
+struct CurrentTestMode
+{
+    explicit CurrentTestMode(zemCustomCalcTestMode* testMode) { zemSetCCALCTestMode(testMode); }
+    ~CurrentTestMode() { zemSetCCALCTestMode(nullptr); }
+    CurrentTestMode(const CurrentTestMode&) = delete;
+    CurrentTestMode& operator=(const CurrentTestMode&) = delete;
+};
+} // namespace
+
+const char* TSTreadStreamChunk(lua_State*, void* udata, size_t* size)
+{
+    *size = 0;
+    wxASSERT_MSG(udata != 0, "udata != 0");
+    if (!udata)
+        return nullptr;
+    TSTStreamInfo* info = static_cast<TSTStreamInfo*>(udata);
+    wxASSERT_MSG(info->buf != 0, "info->buf != 0");
+    wxASSERT_MSG(info->in != 0, "info->in != 0");
+    if (!info->buf || !info->in || !*info->in)
+        return nullptr;
+    info->in->read(info->buf, std::streamsize(info->size));
+    const std::streamsize got = info->in->gcount();
+    if (got <= 0)
+        return nullptr;
+    *size = size_t(got);
+    return info->buf;
+}
+
+int zemCustomCalcProtectedCall(lua_State* L, int nargs, int nresults)
+{
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, ZEM_CCALC_INSTRUCTION_LIMIT + 1);
+    const int rc = lua_pcall(L, nargs, nresults, 0);
+    lua_sethook(L, nullptr, 0, 0);
+    return rc;
+}
+
+zemCustomCalcRunStateHook zemSetCustomCalcRunStateHook(zemCustomCalcRunStateHook hook)
+{
+    zemCustomCalcRunStateHook before = std::move(StateHook());
+    StateHook() = std::move(hook);
+    return before;
+}
+
+bool zemCustomCalcTestMode::CheckScript(const wxString& programText)
+{
+    const wxString message = zemCheckLuaSyntax(programText);
+    if (message.empty())
+        return true;
+    bool named = false;
+    for (const zemCustomCalcCell& entry : m_compiled)
+    {
+        if (entry.text.empty())
+            continue;
+        const wxString statementMessage = zemCheckLuaSyntax("local cc_tab, cc_idval, cc_alarmval\n" + entry.text);
+        if (statementMessage.empty())
+            continue;
+        AddCellError(entry.column, entry.row,
+                     zemTranslate("Error: The cell's Lua statement does not load: ") + statementMessage);
+        named = true;
+    }
+    if (!named)
+        m_errors.push_back({-1, -1, wxString(), zemTranslate("Error: The LUA script does not load: ") + message});
+    RefreshErrors();
+    return false;
+}
+
+void zemCustomCalcTestMode::RunScript(const wxString& programText)
+{
+    // Program texts are Windows-1252 bytes, as the unit keeps them.
+    std::string bytes = zemToCp1252(programText);
+    RunProgram(bytes);
+}
+
+void zemCustomCalcTestMode::RunProgram(std::string& bytes)
+{
+    std::unique_ptr<lua_State, StateCloser> state(luaL_newstate());
+    lua_State* L = state.get();
+    if (!L)
+        return;
+    OpenLibrary(L, luaopen_base, "");
+    OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+    OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+    RemoveCodeLoaders(L);
+    const CurrentTestMode current(this);
+    zemRegisterCCALC(L);
+    lua_settop(L, 0);
+
+    auto report = [this, L]() {
+        size_t length = 0;
+        const char* bytes = lua_tolstring(L, -1, &length);
+        wxString message = bytes ? zemFromCp1252(bytes, length) : wxString();
+        message.Replace("[string \"?\"]:", "Line ", false);
+        if (m_view)
+            m_view->HaltEmulation();
+        zemMessageBox("LUA Error:\n" + message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    };
+
+    // The stream reads the bytes where they are: a string stream would
+    // copy the whole program once more.
+    BytesBuffer view(bytes);
+    std::istream stream(&view);
+    char buffer[TSTStreamInfo::BUFFER_SIZE];
+    TSTStreamInfo info;
+    info.in = &stream;
+    info.buf = buffer;
+    if (lua_load(L, TSTreadStreamChunk, &info, nullptr) != 0)
+    {
+        report();
+        return;
+    }
+
+    // The sheet's keywords TRUE and FALSE are numbers, as the checker reads them.
+    lua_pushnumber(L, 1);
+    SetGlobal(L, "TRUE");
+    lua_pushnumber(L, 0);
+    SetGlobal(L, "FALSE");
+    if (!m_emuIds.empty())
+    {
+        lua_createtable(L, int(m_emuIds.size()), 0);
+        for (size_t i = 0; i < m_emuIds.size(); ++i)
+        {
+            lua_pushnumber(L, m_emuIds[i].value);
+            lua_rawseti(L, -2, int(i + 1));
+        }
+        SetGlobal(L, "gl_ccidval");
+    }
+    if (!m_emuAlarms.empty())
+    {
+        lua_createtable(L, int(m_emuAlarms.size()), 0);
+        for (size_t i = 0; i < m_emuAlarms.size(); ++i)
+        {
+            lua_pushnumber(L, m_emuAlarms[i].state ? 1 : 0);
+            lua_rawseti(L, -2, int(i + 1));
+        }
+        SetGlobal(L, "gl_ccalarmval");
+    }
+    lua_newtable(L);
+    // Entries come column by column as a rule: the column's table stays on
+    // the stack while the next entry is in the same column.
+    int column = -1;
+    for (size_t i = 0; i < m_compiled.size(); ++i)
+    {
+        const zemCustomCalcCell& entry = m_compiled[i];
+        if (entry.column != column)
+        {
+            if (column >= 0)
+                lua_pop(L, 1);
+            column = entry.column;
+            lua_rawgeti(L, -1, column + 1);
+            if (!lua_istable(L, -1))
+            {
+                lua_pop(L, 1);
+                lua_newtable(L);
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, -3, column + 1);
+            }
+        }
+        lua_pushnumber(L, lua_Number(i + 1));
+        lua_rawseti(L, -2, entry.row + 1);
+    }
+    if (column >= 0)
+        lua_pop(L, 1);
+    SetGlobal(L, "lookup_tab");
+    lua_createtable(L, int(m_compiled.size()), 0);
+    for (size_t i = 0; i < m_compiled.size(); ++i)
+    {
+        const zemCustomCalcCell& entry = m_compiled[i];
+        double start = INVALID;
+        if (entry.kind == zemCustomCalcCell::KIND_RW_BUFFER)
+            start = GetRWBufferCellValue(entry);
+        else if (entry.kind == zemCustomCalcCell::KIND_LOG_DATA && m_logBlockHooks.cellValue)
+            start = m_logBlockHooks.cellValue(entry);
+        lua_pushnumber(L, start);
+        lua_rawseti(L, -2, int(i + 1));
+    }
+    SetGlobal(L, "gl_cc_tab");
+    if (StateHook())
+        StateHook()(L);
+
+    if (zemCustomCalcProtectedCall(L, 0, 0) != 0)
+    {
+        report();
+        return;
+    }
+    lua_getfield(L, LUA_GLOBALSINDEX, "_lua_entry");
+    if (zemCustomCalcProtectedCall(L, 0, 0) != 0)
+    {
+        report();
+        return;
+    }
+
+    lua_pushstring(L, "gl_cc_tab");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    const bool table = lua_istable(L, -1);
+    for (size_t i = 0; i < m_compiled.size(); ++i)
+    {
+        double value = INVALID;
+        if (table)
+        {
+            lua_rawgeti(L, -1, int(i + 1));
+            if (lua_isnumber(L, -1))
+                value = lua_tonumber(L, -1);
+            lua_pop(L, 1);
+        }
+        zemCustomCalcCell& entry = m_compiled[i];
+        entry.value = value;
+        if (zemCustomCalcCell* cell = m_sheet ? m_sheet->GetCell(entry.row, entry.column) : nullptr)
+            cell->value = value;
+    }
+    lua_settop(L, 0);
+}
+
+void zemCustomCalcTestMode::RunEmulationStep()
+{
+    if (!m_emuData)
+        return;
+    m_emuData->StepAfterRun();
+    m_emuData->GenerateLogRecords();
+    if (m_emuData->GetGenerateLogRecords() && m_logBlockHooks.sync)
+        m_logBlockHooks.sync();
+    StepIdValues();
+    BuildScript(nullptr, true);
+    ApplyOutputs();
+}
+
+void zemCustomCalcTestMode::OnSetRWBufCell(int16_t buffer, int16_t column, int16_t row, double value)
+{
+    zemCustomCalcRWBufWrite write;
+    write.buffer = buffer;
+    write.row = row;
+    write.column = column;
+    write.value = value;
+    m_rwBufWrites.push_back(write);
+}
+
+void zemCustomCalcTestMode::OnSetAlarm(int16_t idNumber, int16_t element, uint32_t alarmWord, uint32_t mask, bool set)
+{
+    zemCustomCalcIdWrite write;
+    write.idNumber = idNumber;
+    write.element = element;
+    write.kind = zemCustomCalcIdWrite::KIND_ALARM;
+    write.alarmWord = alarmWord;
+    write.mask = mask;
+    write.value = set ? 1 : 0;
+    m_idWrites.push_back(write);
+}
+
+void zemCustomCalcTestMode::OnSetIdValue(int16_t idNumber, int16_t element, double value)
+{
+    zemCustomCalcIdWrite write;
+    write.idNumber = idNumber;
+    write.element = element;
+    write.kind = zemCustomCalcIdWrite::KIND_VALUE;
+    write.value = value;
+    m_idWrites.push_back(write);
+}
+
+void zemCustomCalcTestMode::OnSetCellColour(uint8_t target, uint32_t colour, int32_t startColumn, int32_t startRow,
+                                            int32_t endColumn, int32_t endRow)
+{
+    zemCustomCalcColourRequest request;
+    request.target = target;
+    request.red = uint8_t(colour);
+    request.green = uint8_t(colour >> 8);
+    request.blue = uint8_t(colour >> 16);
+    request.startColumn = startColumn;
+    request.startRow = startRow;
+    request.endColumn = endColumn;
+    request.endRow = endRow;
+    m_colourRequests.push_back(request);
+}
+
+void zemCustomCalcTestMode::OnSendAuditMsg(const wxString& text)
+{
+    m_auditTexts.push_back(text);
+}
+
+void zemCustomCalcTestMode::OnTriggerLogEvent(const wxString& logSetupName)
+{
+    m_logEvents.push_back(logSetupName);
+}
+
+void zemCustomCalcTestMode::ClearPendingOutputs()
+{
+    m_rwBufWrites.clear();
+    m_idWrites.clear();
+    m_auditTexts.clear();
+    m_logEvents.clear();
+    m_colourRequests.clear();
+}
+
+void zemCustomCalcTestMode::ApplyOutputs()
+{
+    ApplyIdAndAlarmWrites();
+    ApplyRWBufferWrites();
+    DiscardAuditMessages();
+    ApplyLogEvents();
+}
+
+void zemCustomCalcTestMode::ApplyIdAndAlarmWrites()
+{
+    for (const zemCustomCalcIdWrite& write : m_idWrites)
+    {
+        const uint16_t idNumber = uint16_t(write.idNumber), element = uint16_t(write.element);
+        if (write.kind == zemCustomCalcIdWrite::KIND_ALARM)
+            for (zemCustomCalcEmuAlarm& alarm : m_emuAlarms)
+                if (alarm.idNumber == idNumber && alarm.element == element && (alarm.mask & write.mask) != 0)
+                    alarm.state = write.value != 0 ? 1 : 0;
+        for (zemCustomCalcEmuId& id : m_emuIds)
+            if (id.idNumber == idNumber && id.element == element)
+            {
+                id.value = write.kind == zemCustomCalcIdWrite::KIND_VALUE ? write.value : double(write.alarmWord);
+                break;
+            }
+    }
+    m_idWrites.clear();
+}
+
+void zemCustomCalcTestMode::ApplyRWBufferWrites()
+{
+    for (const zemCustomCalcRWBufWrite& write : m_rwBufWrites)
+        for (zemCustomCalcEmuRWBuffer& buffer : m_emuRWBuffers)
+        {
+            if (int(buffer.bufferNumber) + 1 != int(write.buffer))
+                continue;
+            if (write.column >= 0 && size_t(write.column) < buffer.usedValues.size() && write.row >= 0 &&
+                size_t(write.row) < buffer.usedValues[size_t(write.column)].size())
+                buffer.usedValues[size_t(write.column)][size_t(write.row)] = write.value;
+            break;
+        }
+    m_rwBufWrites.clear();
+}
+
+void zemCustomCalcTestMode::DiscardAuditMessages()
+{
+    m_auditTexts.clear();
+}
+
+void zemCustomCalcTestMode::ApplyLogEvents()
+{
+    std::set<wxString> seen;
+    const zemCustomCalcTimeDate now = m_emuData ? m_emuData->GetTimeDate() : zemCustomCalcTimeDate();
+    for (const wxString& name : m_logEvents)
+    {
+        if (!seen.insert(name).second)
+            continue;
+        for (zemCustomCalcEmuLog& log : m_emuLogs)
+            if (log.logSetupName == name)
+            {
+                zemCustomCalcEmuLogRecord record;
+                record.recordNumber = uint32_t(log.records.size());
+                zemCustomCalcEmuData::SetRecordTime(record, now);
+                log.records.push_back(std::move(record));
+                break;
+            }
+    }
+    m_logEvents.clear();
+}
+
+void zemCustomCalcTestMode::ApplyCellColours()
+{
+    auto colourOf = [](zemCustomCalcCell& cell, uint8_t target) {
+        return target == zemCustomCalcColourRequest::TARGET_TEXT ? cell.textColour : cell.cellColour;
+    };
+    // Newest first: where requests overlapped, the oldest saved colour is
+    // the one the cell had before the run.
+    for (auto it = m_savedColours.rbegin(); it != m_savedColours.rend(); ++it)
+        if (zemCustomCalcCell* cell = m_sheet ? m_sheet->GetCell(it->startRow - 1, it->startColumn - 1) : nullptr)
+        {
+            uint8_t* colour = colourOf(*cell, it->target);
+            colour[0] = it->red;
+            colour[1] = it->green;
+            colour[2] = it->blue;
+        }
+    m_savedColours.clear();
+
+    for (const zemCustomCalcColourRequest& request : m_colourRequests)
+    {
+        const int32_t firstRow = std::min(request.startRow, request.endRow);
+        const int32_t lastRow = std::max(request.startRow, request.endRow);
+        const int32_t firstColumn = std::min(request.startColumn, request.endColumn);
+        const int32_t lastColumn = std::max(request.startColumn, request.endColumn);
+        if (firstRow == -1 || lastRow == -1 || firstColumn == -1 || lastColumn == -1 || !m_sheet)
+            continue;
+        for (int32_t column = std::max(firstColumn, 1); column <= std::min(lastColumn, 1000); ++column)
+            for (int32_t row = std::max(firstRow, 1); row <= std::min(lastRow, 1000); ++row)
+            {
+                zemCustomCalcCell* cell = m_sheet->GetCell(row - 1, column - 1);
+                if (!cell)
+                    continue;
+                uint8_t* colour = colourOf(*cell, request.target);
+                zemCustomCalcColourRequest saved;
+                saved.target = request.target;
+                saved.red = colour[0];
+                saved.green = colour[1];
+                saved.blue = colour[2];
+                saved.startRow = saved.endRow = row;
+                saved.startColumn = saved.endColumn = column;
+                m_savedColours.push_back(saved);
+                colour[0] = request.red;
+                colour[1] = request.green;
+                colour[2] = request.blue;
+            }
+    }
+    if (m_view)
+        m_view->RedrawVisibleCells();
+    m_colourRequests.clear();
+}

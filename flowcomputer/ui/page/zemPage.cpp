@@ -1,0 +1,111 @@
+#include "ui/page/zemPage.h"
+
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/plugin/zemUnitInterfaces.h"
+#include "common/zemCommon.h"
+#include "report/zemTabPageWnd.h"
+#include "unit/zemFlowComputer.h"
+
+const char* const zemBasePage::READ_ONLY_TEXT = "This page is readonly, any changes made will be ignored!";
+
+zemSetupWindowCallback* zemGetSetupWindowCallback(zemUnit* unit)
+{
+    zemTabPageWnd* window = unit ? unit->GetSetupWindow() : nullptr;
+    return dynamic_cast<zemSetupWindowCallback*>(window);
+}
+
+zemBasePage::zemBasePage()
+{
+    Bind(wxEVT_SIZE, &zemBasePage::OnSize, this);
+    Bind(wxEVT_CHILD_FOCUS, &zemBasePage::SetLastFocus, this);
+}
+
+zemBasePage::~zemBasePage() = default;
+
+bool zemBasePage::CreatePageWindow(wxWindow* parent)
+{
+    return Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxPanelNameStr);
+}
+
+void zemBasePage::DestroyPage()
+{
+    // A page whose window exists goes with the window tree's rules.
+    if (GetHandle() || GetParent())
+        Destroy();
+    else
+        delete this;
+}
+
+void zemBasePage::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (!readOnly || m_banner || !GetHandle())
+        return;
+    wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    m_banner = new wxStaticText(this, wxID_ANY, zemTranslate(READ_ONLY_TEXT), wxDefaultPosition, wxDefaultSize,
+                                wxALIGN_CENTRE_HORIZONTAL);
+    m_banner->SetBackgroundColour(wxColour(255, 0, 0));
+    m_banner->SetForegroundColour(wxColour(255, 255, 255));
+    m_banner->SetFont(bold);
+    wxFlexGridSizer* outer = new wxFlexGridSizer(1, 2, 0);
+    outer->AddGrowableRow(1, 1);
+    outer->AddGrowableCol(0, 1);
+    outer->Add(m_banner, 1, wxEXPAND, 0);
+    // The page's own layout lives on inside the new sizer.
+    if (wxSizer* content = GetSizer())
+    {
+        SetSizer(nullptr, false);
+        outer->Add(content, 1, wxEXPAND, 0);
+    }
+    SetSizer(outer, false);
+    Layout();
+}
+
+void zemBasePage::ShowHelp()
+{
+    zemMainCallback* host = zemGetMainCallback();
+    if (host && m_classInfo)
+        host->HelpDisplay(m_classInfo->GetClassName() + ".htm");
+}
+
+void zemBasePage::DoLayout()
+{
+    Layout();
+}
+
+void zemBasePage::SetLastFocus(wxChildFocusEvent& event)
+{
+    m_lastFocus = event.GetWindow();
+    event.Skip();
+}
+
+bool zemBasePage::Layout()
+{
+    if (m_printing)
+        return false;
+    return wxPanel::Layout();
+}
+
+void zemBasePage::OnSize(wxSizeEvent& event)
+{
+    DoLayout();
+    event.Skip(false);
+}
+
+zemBasePage* zemCreatePageFor(zemPageClassInfo* info, zemFlowComputer* unit, wxWindow* parent)
+{
+    zemPageFactory factory = info ? info->GetFactory() : nullptr;
+    zemBasePage* page = factory ? factory() : nullptr;
+    if (!page)
+        return nullptr;
+    page->SetUnit(unit);
+    page->SetClassInfo(info);
+    page->CreatePageWindow(parent);
+    return page;
+}

@@ -1,0 +1,173 @@
+#include "ui/setupwindow/zemSetupUpload.h"
+
+#include <wx/msgdlg.h>
+
+#include "common/plugin/zemActionRights.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/zemCommon.h"
+#include "setup/zemSetupBlock.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "unit/zemSendAuditRecord.h"
+#include "unit/zemSetupTransfer.h"
+
+namespace
+{
+const uint32_t kTagTime = zemMakeTag("TIME");
+const uint32_t kTagAddd = zemMakeTag("ADDD");
+const uint32_t kTagLogs = zemMakeTag("LOGS");
+const uint32_t kTagEnd = zemMakeTag("END ");
+
+void DeleteRecords(zemAuditRecordList& records)
+{
+    for (zemSendAuditRecord* record : records)
+        delete record;
+    records.clear();
+}
+
+void ShowError(const wxString& message)
+{
+    zemMessageBox(message, "Error", wxOK | wxCENTRE);
+}
+
+void ShowNote(const wxString& message)
+{
+    zemMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+}
+
+bool AskLogReset(const wxString& message)
+{
+    return zemMessageBox(message, zemTranslate("WARNING: Potential Log Data reset:"), wxYES_NO | wxCENTRE) == wxYES;
+}
+
+// A date and time to set in the unit, or counters to preset, are work even
+// when no block changed.
+bool HasPendingExtras(zemSetupData* setup)
+{
+    if (auto* clock = dynamic_cast<zemSetupClockSource*>(setup->FindBlock(kTagTime)))
+        if (clock->GetClockSource() != 0)
+            return true;
+    for (zemSetupBlock* block : setup->FindBlocks({kTagAddd, kTagEnd}))
+    {
+        auto* table = dynamic_cast<zemCounterPresetTable*>(block);
+        if (!table || !table->IsCounterPresetTable())
+            continue;
+        for (size_t i = 0; i < table->GetPresetCount(); ++i)
+            if (table->IsPresetPending(i))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+// Data logs whose change resets their logged data; a new log has no data yet.
+std::vector<wxString> ChangedLogs(zemSetupData* setup, const std::vector<bool>& changed)
+{
+    std::vector<wxString> names;
+    for (size_t slot = 0; slot < changed.size(); ++slot)
+    {
+        if (!changed[slot])
+            continue;
+        zemSetupBlock* current = setup->GetBlock(int(slot));
+        zemSetupBlock* reference = setup->GetReferenceBlock(int(slot));
+        if (!current || !reference || current->GetType() != kTagLogs)
+            continue;
+        const wxString name = current->GetName();
+        const wxString before = reference->GetName();
+        names.push_back(name == before ? name : wxString::Format("%s (%s)", name, before));
+    }
+    return names;
+}
+
+// The list of changed data logs in the log warning: a line feed, the names
+// (a line feed after every entry whose index is a non-zero multiple of 3,
+// ", " between the others), a line feed.
+wxString ChangedLogsText(const std::vector<wxString>& names)
+{
+    wxString text = "\n";
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        text += names[i];
+        if (i != 0 && i % 3 == 0)
+            text += "\n";
+        else if (i + 1 < names.size())
+            text += ", ";
+    }
+    return text + "\n";
+}
+} // namespace
+
+bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* parent)
+{
+    zemMainCallback* host = zemGetMainCallback();
+    zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
+    if (!host || !setup)
+        return false;
+    // Offline pages are never locked, so the rights are checked here as well:
+    // an upload changes the setup and reaches the unit, on every channel.
+    if (!zemCheckUserMay(zemUnitAction::UploadSetup) || !zemCheckUserMay(zemUnitAction::Connect))
+        return false;
+    const bool offline = unit->IsOffline();
+    if (offline && !host->SelectConnection(parent, hostUnit))
+        return false;
+
+    wxString error;
+    zemComms* channel = zemOpenUploadChannel(unit, &error);
+    if (!channel)
+    {
+        ShowError(error);
+        return false;
+    }
+    if (!setup->Validate())
+    {
+        zemCloseChannel(channel);
+        wxString title, text;
+        ShowError(setup->GetLastError(&title, &text) ? title + "\n" + text : zemTranslate("Unknown error"));
+        return false;
+    }
+
+    const std::vector<bool> changed = setup->GetChangedSlots();
+    bool pending = HasPendingExtras(setup);
+    for (bool slot : changed)
+        pending = pending || slot;
+
+    zemAuditRecordList records;
+    if (!offline)
+    {
+        zemSendAuditFactory factory;
+        for (size_t slot = 0; slot < changed.size(); ++slot)
+            if (changed[slot])
+                if (zemSetupBlock* block = setup->GetBlock(int(slot)))
+                    for (zemSendAuditRecord* record : block->GetAuditRecords(factory))
+                        records.push_back(record);
+    }
+
+    auto cancel = [&](const wxString& message) {
+        DeleteRecords(records);
+        zemCloseChannel(channel);
+        ShowNote(message);
+        return false;
+    };
+    if (!pending)
+        return cancel(zemTranslate("Setup not changed, nothing to do!"));
+
+    if (offline)
+    {
+        if (!AskLogReset(zemTranslate("WARNING: Any existing Log Data present in the VELTRANOX T36 Diagnostics Board "
+                                      "will be reset.\nAre you sure you want to continue?")))
+            return cancel(zemTranslate("Update cancelled."));
+        records.push_back(new zemSendAuditRecord_Text(wxString(), "New configuration downloaded"));
+    }
+    else
+    {
+        const std::vector<wxString> logs = ChangedLogs(setup, changed);
+        if (!logs.empty() &&
+            !AskLogReset(wxString::Format(zemTranslate("WARNING: The following Log Data module(s) have changed:\n%s\n"
+                                                       "These Log Data module(s) will be reset and any existing Log "
+                                                       "Data will be lost.\nAre you sure you want to continue?"),
+                                          ChangedLogsText(logs))))
+            return cancel(zemTranslate("Update cancelled."));
+    }
+    return zemDownloadSetup(unit, channel, changed, std::move(records), parent);
+}

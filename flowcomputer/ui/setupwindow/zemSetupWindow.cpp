@@ -1,0 +1,600 @@
+#include "ui/setupwindow/zemSetupWindow.h"
+
+#include <cstdio>
+
+#include <algorithm>
+
+#include <wx/busyinfo.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/notebook.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+#include <wx/wupdlock.h>
+
+#include "common/files/zemFileOut.h"
+#include "common/plugin/zemMainCallback.h"
+#include "common/plugin/zemPageClassInfo.h"
+#include "common/plugin/zemUserRights.h"
+#include "common/threads/zemClock.h"
+#include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemPageContainer.h"
+#include "common/zemCommon.h"
+#include "ids/zemFCIdManager.h"
+#include "report/zemReport.h"
+#include "setup/zemSetupData.h"
+#include "ui/import/zemImportDialog.h"
+#include "ui/page/zemPageList.h"
+#include "ui/page/zemRefusingStorePage.h"
+#include "ui/page/zemToolTable.h"
+#include "ui/setupwindow/zemPrintSelectDialog.h"
+#include "ui/setupwindow/zemPrintable.h"
+#include "ui/setupwindow/zemSetupSummaryPage.h"
+#include "ui/setupwindow/zemSetupUpload.h"
+#include "unit/zemFlowComputer.h"
+
+namespace
+{
+constexpr size_t kSetupFileBuffer = 20971520;
+
+zemIdInfoWindowMaker g_idInfoMaker = nullptr;
+
+// The extension of each entry of the save dialog's filter, in its order;
+// none for "All Files".
+const char* const kSaveFilterExtensions[] = {"t36", "pdf", "htm", "rtf", "txt", "xls", "csv", ""};
+
+// What the file's extension asks to be written.
+enum class SaveForm
+{
+    None,
+    PackedSetup,
+    TextSetup,
+    Report,
+};
+
+SaveForm SaveFormOf(const wxString& path)
+{
+    const wxString extension = wxFileName(path).GetExt().Upper();
+    if (extension == "T36")
+        return SaveForm::PackedSetup;
+    if (extension == "ZEMTXT")
+        return SaveForm::TextSetup;
+    for (const char* report : {"PDF", "HTM", "HTML", "RTF", "TXT", "XLS", "CSV"})
+        if (extension == report)
+            return SaveForm::Report;
+    return SaveForm::None;
+}
+
+void NotAvailable()
+{
+    zemMessageBox(zemTranslate("This function is not available in this version."));
+}
+} // namespace
+
+wxString zemSaveSetupFile(zemFlowComputer* unit, const wxString& path, bool binary)
+{
+    const wxString failed = wxString::Format(zemTranslate("Error writing the setup file %s!"), path);
+    if (!unit || !unit->GetSetupData())
+        return failed;
+    zemFileOut* out = CFileOut::Create();
+    if (!out)
+        return failed;
+    out->SetTyped(true);
+    if (!out->Open(path, binary ? 1 : 0))
+    {
+        out->Release();
+        return wxString::Format(zemTranslate("Cannot open %s for writing!"), path);
+    }
+    if (FILE* stream = out->GetFile())
+        std::setvbuf(stream, nullptr, _IOFBF, kSetupFileBuffer);
+    const bool written = unit->SaveConfigFile(out);
+    static_cast<CFileOut*>(out)->packed = true;
+    // A failed write discards the new file; the old one stays.
+    const bool closed = out->Close(!written);
+    out->Release();
+    return written && closed ? wxString() : failed;
+}
+
+void zemSetIdInfoWindowMaker(zemIdInfoWindowMaker maker)
+{
+    g_idInfoMaker = maker;
+}
+
+// --- zemSetupTabWnd ----------------------------------------------------------
+
+zemSetupTabWnd::zemSetupTabWnd(zemFlowComputer* unit, int mode, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                               const wxSize& size, long style, const wxString& name)
+    : zemSetupWindowBase(unit, parent, id, pos, size, style | wxSUNKEN_BORDER, name), m_unit(unit), m_mode(mode)
+{
+    // Laid out at the toolkit's tiny default size, the borders would leave
+    // the pages a negative size; start at the size of the tab it goes into.
+    if (size == wxDefaultSize && parent && parent->GetClientSize().x > 40 && parent->GetClientSize().y > 40)
+        SetSize(parent->GetClientSize());
+    m_notebook = new wxNotebook(this, ID_NOTEBOOK);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_notebook, 1, wxALL | wxEXPAND, 10);
+    SetSizer(sizer);
+    Layout();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        Layout();
+        e.Skip();
+    });
+    m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &zemSetupTabWnd::OnTabChanging, this);
+    m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &zemSetupTabWnd::OnTabChanged, this);
+}
+
+zemSetupTabWnd::~zemSetupTabWnd()
+{
+    DestroyCurrentPage();
+    DeleteRoots();
+    // An ID window clears this window's flag when it goes: while the flag exists.
+    DestroyChildren();
+    if (m_mode != MODE_CONNECTED || !m_unit || !m_unit->GetSetupData())
+        return;
+    zemCachedSetup* kept = m_unit->GetCachedSetup();
+    if (!kept->hasImage)
+        return;
+    zemSetupData* setup = m_unit->GetSetupData();
+    setup->ClearError();
+    // Blocks added since the read are not in the image: they go too.
+    setup->DeleteAllBlocks();
+    setup->ReadTheSetup(kept->image.data(), kept->image.size(), false);
+    setup->ApplyIdValues();
+}
+
+void zemSetupTabWnd::MarkSaved()
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    m_savedDigest = setup ? setup->GetContentDigest() : wxString();
+}
+
+bool zemSetupTabWnd::HasUnsavedChanges()
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (!setup)
+        return false;
+    const wxString digest = setup->GetContentDigest();
+    // A setup that cannot be written cannot be compared either: it counts as changed.
+    return digest.empty() || digest != m_savedDigest;
+}
+
+void zemSetupTabWnd::ShowUnedited(const std::function<void()>& show)
+{
+    const bool unedited = !HasUnsavedChanges();
+    show();
+    if (unedited)
+        MarkSaved();
+}
+
+bool zemSetupTabWnd::ConfirmDiscard()
+{
+    const bool changed = !LeaveCurrentPage() || HasUnsavedChanges();
+    if (!changed)
+        return true;
+    return zemMessageBox(zemTranslate("The setup has changed since it was last read, loaded, saved or uploaded.\n"
+                                      "Discard the changes?"),
+                         zemTranslate("Discard changes?"), wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES;
+}
+
+void zemSetupTabWnd::CloseView(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !ConfirmDiscard())
+    {
+        event.Veto();
+        return;
+    }
+    event.Skip(false);
+}
+
+void zemSetupTabWnd::BuildTabs()
+{
+    m_building = true;
+    BuildPageTree();
+    m_building = false;
+}
+
+bool zemSetupTabWnd::IsEditable() const
+{
+    return m_currentPage && !m_currentPage->IsReadOnly();
+}
+
+bool zemSetupTabWnd::LeaveCurrentPage()
+{
+    if (!IsEditable())
+        return true;
+    if (!m_currentPage->Validate())
+        return false;
+    m_currentPage->Store();
+    // A store that kept the setup as it was keeps the user on the page too.
+    auto* refusing = dynamic_cast<zemRefusingStorePage*>(m_currentPage.get());
+    return !refusing || !refusing->StoreRefused();
+}
+
+void zemSetupTabWnd::DeleteRoots()
+{
+    for (zemPrintable* part : m_parts)
+        delete part;
+    m_parts.clear();
+    for (zemPageClassInfo* record : m_roots)
+        record->Release();
+    m_roots.clear();
+}
+
+void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll, zemPrintable* part)
+{
+    if (!record || !m_notebook)
+    {
+        delete part;
+        return;
+    }
+    const bool select = m_restoring
+                            ? record->GetClassName() == m_rememberedClass &&
+                                  record->GetPageNumber() == m_rememberedPage && record->GetValue() == m_rememberedValue
+                            : !m_currentRecord;
+    auto* container = new zemPageContainer(m_notebook, false, scroll);
+    m_roots.push_back(record);
+    m_parts.push_back(part);
+    if (part)
+    {
+        part->SetClassInfo(record);
+        part->SetParentWindow(this);
+        part->SetUnit(m_unit);
+    }
+    m_notebook->AddPage(container, record->GetTitle(), select);
+    if (select && !m_currentRecord)
+        ShowPage(record, container);
+}
+
+void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* container)
+{
+    m_currentRecord = record;
+    zemBasePage* page = zemCreatePageFor(record, m_unit, container);
+    // A page class that is not built yet leaves its tab empty.
+    if (!page)
+        return;
+    ShowUnedited([&] {
+        page->CreateControls();
+        m_currentPage = page;
+        page->SetReadOnly(m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber()));
+        page->Extract();
+    });
+    page->SetFocus();
+    container->SetPage(page);
+}
+
+void zemSetupTabWnd::DestroyCurrentPage()
+{
+    if (zemPage* page = m_currentPage)
+    {
+        m_currentPage = nullptr;
+        page->BeforeDestroy();
+        page->DestroyPage();
+    }
+}
+
+void zemSetupTabWnd::ClearPages(zemPageClassInfo* record)
+{
+    if (record)
+    {
+        m_rememberedPage = record->GetPageNumber();
+        m_rememberedClass = record->GetClassName();
+        m_rememberedValue = record->GetValue();
+    }
+    DestroyCurrentPage();
+    if (m_notebook)
+        m_notebook->DeleteAllPages();
+    DeleteRoots();
+    m_currentRecord = nullptr;
+}
+
+void zemSetupTabWnd::OnTabChanging(wxBookCtrlEvent& event)
+{
+    // Notebooks inside the pages send their own changes up through this one.
+    if (event.GetEventObject() != m_notebook)
+    {
+        event.Skip();
+        return;
+    }
+    if (m_building || event.GetOldSelection() == wxNOT_FOUND)
+        return;
+    // Stored before the tab changes, so that a store the page refuses can
+    // still keep the user on it.
+    if (!LeaveCurrentPage())
+        event.Veto();
+}
+
+void zemSetupTabWnd::OnTabChanged(wxBookCtrlEvent& event)
+{
+    if (event.GetEventObject() != m_notebook)
+    {
+        event.Skip();
+        return;
+    }
+    if (m_building)
+        return;
+    const int selection = event.GetSelection();
+    if (selection == wxNOT_FOUND || selection >= (int)m_roots.size())
+        return;
+    DestroyCurrentPage();
+    ShowPage(m_roots[(size_t)selection], static_cast<zemPageContainer*>(m_notebook->GetPage((size_t)selection)));
+}
+
+zemPageClassInfo* zemSetupTabWnd::FindPageInfo(uint32_t pageKey)
+{
+    return m_currentPage ? m_currentPage->FindPageInfo(pageKey) : nullptr;
+}
+
+void zemSetupTabWnd::SelectPage(zemPageClassInfo* info)
+{
+    if (m_currentPage)
+        m_currentPage->SelectPage(info);
+}
+
+std::vector<zemPageClassInfo*> zemSetupTabWnd::GetPageInfos()
+{
+    return m_currentPage ? m_currentPage->GetPageInfos() : std::vector<zemPageClassInfo*>();
+}
+
+void zemSetupTabWnd::RefreshPageTree()
+{
+    if (m_currentPage)
+        m_currentPage->RefreshPageTree();
+}
+
+void zemSetupTabWnd::CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame)
+{
+    if (!toolBar || !tabFrame)
+        return;
+    static const zemTool<zemSetupTabWnd> tools[] = {
+        {zemID_TOOL_SAVE, "Save", "Save", "png_24/normal/Save24.png", &zemSetupTabWnd::SaveAs},
+        {ID_TOOL_ID_INFO, "ID Info", "Lookup information on all IDs.", "search.png", &zemSetupTabWnd::ShowIdInfo},
+        {zemID_TOOL_PRINT, "Print", "Print", "png_24/normal/Print24.png", &zemSetupTabWnd::PrintReport},
+        {zemID_TOOL_PREVIEW, "Preview", "Print Preview", "png_24/normal/Print-preveiw24.png",
+         &zemSetupTabWnd::ViewReport},
+        {ID_TOOL_IMPORT, "Import", "Import Configuration elements from setup files (*.zem)(*.t36)",
+         "png_24/normal/Import24.png", &zemSetupTabWnd::OnImport},
+        {ID_TOOL_UPLOAD, "Upload", "Write current setup to the VELTRANOX T36 Diagnostics Board", "download.png",
+         &zemSetupTabWnd::Upload},
+        {zemID_TOOL_HELP, "Help", "Help", "png_24/normal/Help24.png", &zemSetupTabWnd::OnPageHook1},
+    };
+    zemAddTools(toolBar, tabFrame, this, tools);
+}
+
+void zemSetupTabWnd::ShowIdInfo(wxCommandEvent&)
+{
+    if (!g_idInfoMaker)
+    {
+        NotAvailable();
+        return;
+    }
+    if (m_idWindowOpen || !m_unit)
+        return;
+    m_idWindowOpen = true;
+    wxWindow* window = nullptr;
+    {
+        wxBusyInfo wait(zemTranslate("Loading... please wait..."));
+        // The dictionary keeps its index until its custom ids change.
+        zemFCIdManager* ids = m_unit->GetIdManager();
+        if (!ids->GetSearchIndex())
+            ids->RebuildSearchIndex();
+        window = g_idInfoMaker(this, zemTranslate("ID Information"), m_unit, &m_idWindowOpen);
+    }
+    if (!window)
+    {
+        m_idWindowOpen = false;
+        return;
+    }
+    // Wholly on the screen, on the display of this window.
+    zemFitOnDisplay(window, this, window->GetSize());
+    window->Show();
+}
+
+void zemSetupTabWnd::OnImport(wxCommandEvent&)
+{
+    zemMainCallback* host = zemGetMainCallback();
+    if (!host || !(host->GetUserRights() & ZEM_RIGHT_EDIT_SETUPS))
+    {
+        zemMessageBox(zemTranslate("Importing changes the setup: your user account may not edit setups."));
+        return;
+    }
+    if (!LeaveCurrentPage())
+        return;
+    Freeze();
+    ClearPages(m_currentRecord);
+    {
+        zemNewImportDialog dialog(this, m_unit);
+        dialog.ShowModal();
+    }
+    // Imported custom ids change the lists.
+    if (zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr)
+        ids->ClearIdListCache();
+    m_restoring = true;
+    BuildTabs();
+    m_restoring = false;
+    Thaw();
+}
+
+void zemSetupTabWnd::OnPageHook1(wxCommandEvent&)
+{
+    if (m_currentPage)
+        m_currentPage->ShowHelp();
+}
+
+zemReport* zemSetupTabWnd::GetReport()
+{
+    if (!LeaveCurrentPage())
+        return nullptr;
+    zemPrintSelectDialog dialog(this, m_parts, m_unit, m_saving);
+    if (dialog.ShowModal() != wxID_OK)
+        return nullptr;
+    zemReport* report = zemReport::Create();
+    report->SetTime(zemGetClock().Now());
+    if (m_unit)
+    {
+        report->SetSerialNumber(m_unit->GetSerialNumberText());
+        report->SetReference(m_unit->GetUnitName());
+    }
+    const std::vector<zemPrintable*> shown = dialog.GetSelectedParts();
+    wxProgressDialog progress(zemTranslate("Building Report..."), wxString(), std::max(1, int(shown.size())), this,
+                              wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    {
+        // The pages built for printing are never seen.
+        wxWindowUpdateLocker frozen(this);
+        zemWritePrintableParts(report, shown, &progress);
+    }
+    return report;
+}
+
+void zemSetupTabWnd::ViewReport(wxCommandEvent&)
+{
+    m_saving = false;
+    m_viewing = true;
+    if (zemReport* report = GetReport())
+    {
+        report->ViewAsPdf(wxString(), "view");
+        zemReport::Delete(report);
+    }
+}
+
+void zemSetupTabWnd::PrintReport(wxCommandEvent&)
+{
+    m_saving = false;
+    m_viewing = true;
+    zemReport* report = GetReport();
+    if (!report)
+        return;
+    if (zemMainCallback* host = zemGetMainCallback())
+        host->PrintReport(report);
+    zemReport::Delete(report);
+}
+
+wxString zemSetupTabWnd::ChooseSavePath()
+{
+    wxFileDialog dialog(this, zemTranslate("Save as..."), wxString(), wxString(),
+                        "Setup File (*.t36)|*.t36|PDF File (*.pdf)|*.pdf|HTML File (*.htm;*.html)|*.htm;*.html|"
+                        "Rich Text File (*.rtf)|*.rtf|Text File (*.txt)|*.txt|Excel File (*.xls)|*.xls|"
+                        "Comma Seperated File (*.csv)|*.csv|All Files (*.*)|*.*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    const wxString path = WithChosenExtension(dialog.GetPath(), dialog.GetFilterIndex());
+    // The dialog asked about the name as typed, not the completed one.
+    if (path != dialog.GetPath() && wxFileExists(path) &&
+        zemMessageBox(wxString::Format(zemTranslate("%s already exists.\nDo you want to replace it?"), path),
+                      zemTranslate("Save as..."), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return wxString();
+    return path;
+}
+
+wxString zemSetupTabWnd::WithChosenExtension(const wxString& path, int filterIndex)
+{
+    const int entries = int(sizeof(kSaveFilterExtensions) / sizeof(kSaveFilterExtensions[0]));
+    if (path.empty() || !wxFileName(path).GetExt().empty() || filterIndex < 0 || filterIndex >= entries ||
+        !*kSaveFilterExtensions[filterIndex])
+        return path;
+    // "name." has an empty extension: the chosen one completes it.
+    return (path.EndsWith(".") ? path : path + ".") + kSaveFilterExtensions[filterIndex];
+}
+
+void zemSetupTabWnd::SaveAs(wxCommandEvent&)
+{
+    if (!LeaveCurrentPage())
+        return;
+    const wxString path = ChooseSavePath();
+    if (!path.empty())
+        SaveTo(path);
+}
+
+bool zemSetupTabWnd::SaveTo(const wxString& path)
+{
+    const SaveForm form = SaveFormOf(path);
+    if (form == SaveForm::None)
+    {
+        // Neither a setup file nor a report was chosen or named.
+        zemMessageBox(wxString::Format(zemTranslate("%s was not saved: choose a file type, or end the name with "
+                                                    ".t36, .ZemTxt, .pdf, .htm, .html, .rtf, .txt, .xls or .csv."),
+                                       path),
+                      "Error", wxOK | wxCENTRE);
+        return false;
+    }
+    if (form != SaveForm::Report)
+    {
+        wxString error;
+        {
+            wxBusyCursor busy;
+            error = zemSaveSetupFile(m_unit, path, form == SaveForm::PackedSetup);
+        }
+        if (error.empty())
+        {
+            MarkSaved();
+            return true;
+        }
+        zemMessageBox(error, "Error", wxOK | wxCENTRE);
+        return false;
+    }
+    m_formatHint = FormatHintFromPath(path);
+    m_saving = true;
+    m_viewing = false;
+    zemReport* report = GetReport();
+    if (!report)
+        return false;
+    bool saved = false;
+    {
+        wxBusyInfo wait(zemTranslate("Please wait, saving report..."), this);
+        saved = report->SaveAs(zemRF_Auto, path);
+    }
+    zemReport::Delete(report);
+    return saved;
+}
+
+void zemSetupTabWnd::Upload(wxCommandEvent&)
+{
+    if (LeaveCurrentPage() && zemUploadSetup(m_unit, m_unit, this))
+    {
+        // The upload clears the counter presets it has set: the page shown
+        // reads the setup again, so leaving it does not set them anew.
+        zemPage* shown = m_currentPage.get();
+        if (auto* folder = dynamic_cast<zemSetupWindowPage*>(shown))
+            shown = folder->GetChildPage();
+        if (shown)
+            shown->Extract();
+        MarkSaved();
+    }
+}
+
+// --- zemFlowComputerSetupWnd ---------------------------------------------------
+
+zemFlowComputerSetupWnd::zemFlowComputerSetupWnd(zemFlowComputer* unit, int mode, wxWindow* parent)
+    : zemSetupTabWnd(unit, mode, parent)
+{
+    BuildTabs();
+    MarkSaved();
+}
+
+void zemFlowComputerSetupWnd::BuildPageTree()
+{
+    auto record = [](int number, zemPageFactory factory, const wxString& className, const wxString& title, int value) {
+        return CPageClassInfo::Create(number, factory, className, title, wxBitmap(), wxString(), value, false);
+    };
+    auto named = [](const char* className) { return zemFindPageFactory(className); };
+    zemMainCallback* host = zemGetMainCallback();
+    const unsigned int rights = host ? host->GetUserRights() : 0;
+
+    AddRootPage(record(1, &zemSetupSummaryPage::Create, "zemSetupSummaryPage", zemTranslate("Summary"), 0), true);
+    AddRootPage(record(2, named("zemIOPage"), "zemIOPage", zemTranslate("Hardware"), 0), true,
+                new zemPrintableSetupPageList);
+    AddRootPage(record(4, named("zemLoggingTab"), "zemLoggingTab", zemTranslate("Logging"), 0), true,
+                new zemPrintableSetupPageList);
+    if (rights & RIGHT_CUSTOM_CALCULATIONS)
+        AddRootPage(record(8, named("zemCustomCalc"), "zemCustomCalc", zemTranslate("Custom Calculations"), 0), false,
+                    new zemPrintableSetupPage);
+    AddRootPage(record(0, &zemGeneralPage::Create, "zemGeneralPage", zemTranslate("General"), 0), false,
+                new zemPrintableSetupPageList);
+    const int streams = GetUnit() ? GetUnit()->GetStreamCount() : 0;
+    for (int n = 0; n < streams; ++n)
+        AddRootPage(record(0, named("zemStreamPageList"), "zemStreamPageList",
+                           wxString::Format(zemTranslate("Stream %d"), n + 1), n),
+                    false, new zemPrintableSetupPageList);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "common/plugin/zemExport.h"
+
+// How a worker (and the device channel it lends this to) reports progress and
+// learns of a cancel. Slot order is part of the plug-in ABI; append only.
+class ZEM_INTERFACE zemProgressMonitor
+{
+public:
+    virtual ~zemProgressMonitor() {}
+    virtual void SetRange(unsigned int total, bool resetPosition) = 0;
+    virtual void SetPos(unsigned int position) = 0;
+    virtual void AddPos(int delta) = 0;
+    virtual void SetStatus(wxString text, bool log) = 0;
+    virtual void AddMessage(int type, wxString text) = 0;
+    virtual void SetError(wxString text) = 0;
+    virtual void EnableAbort(bool enable) = 0;
+    virtual bool IsAbortEnabled() = 0;
+    virtual bool IsCancelled() = 0;
+    virtual bool HasError() = 0;
+    virtual wxString GetErrorText() = 0;
+};
+
+enum zemProgressMessageType
+{
+    ZEM_MSG_OK = 0,
+    ZEM_MSG_NO = 1,
+    ZEM_MSG_INFO = 2,
+    ZEM_MSG_WARN = 3,
+    ZEM_MSG_ERR = 4
+};

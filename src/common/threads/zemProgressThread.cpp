@@ -1,0 +1,154 @@
+#include "common/threads/zemProgressThread.h"
+
+#include <cxxabi.h>
+#include <exception>
+#include <new>
+
+#include "common/threads/zemClock.h"
+#include "common/zemCommon.h"
+
+namespace
+{
+class Hold
+{
+public:
+    explicit Hold(wxSemaphore& lock) : m_lock(lock) { m_lock.Wait(); }
+    ~Hold() { m_lock.Post(); }
+
+private:
+    wxSemaphore& m_lock;
+};
+} // namespace
+
+zemProgressThread::zemProgressThread()
+    : wxThread(wxTHREAD_JOINABLE), m_lock(1, 1), m_status(zemTranslate("Initializing..."))
+{
+}
+
+wxThread::ExitCode zemProgressThread::Entry()
+{
+    try
+    {
+        return Work();
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw; // the thread is being cancelled: let the unwinding finish
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetError(zemTranslate("Not enough memory to complete the operation."));
+    }
+    catch (const std::exception& e)
+    {
+        SetError(zemTranslate("The operation failed: ") + wxString::FromUTF8(e.what()));
+    }
+    catch (...)
+    {
+        SetError(zemTranslate("The operation failed."));
+    }
+    return nullptr;
+}
+
+zemProgressThread::~zemProgressThread()
+{
+    Hold hold(m_lock);
+    for (zemProgressMessage* message : m_messages)
+        delete message;
+    m_messages.clear();
+}
+
+void zemProgressThread::SetRange(unsigned int total, bool resetPosition)
+{
+    Hold hold(m_lock);
+    m_range = total;
+    if (resetPosition)
+        m_position = 0;
+}
+
+void zemProgressThread::SetPos(unsigned int position)
+{
+    Hold hold(m_lock);
+    m_position = position;
+}
+
+void zemProgressThread::AddPos(int delta)
+{
+    Hold hold(m_lock);
+    m_position += (unsigned int)delta;
+}
+
+void zemProgressThread::SetStatus(wxString text, bool log)
+{
+    Hold hold(m_lock);
+    m_status = text;
+    if (log)
+        m_messages.push_back(new zemProgressMessage{ZEM_MSG_INFO, text, zemGetClock().Now()});
+}
+
+void zemProgressThread::AddMessage(int type, wxString text)
+{
+    Hold hold(m_lock);
+    m_messages.push_back(new zemProgressMessage{type, text, zemGetClock().Now()});
+}
+
+void zemProgressThread::SetError(wxString text)
+{
+    {
+        Hold hold(m_lock);
+        m_error = true;
+        m_errorText = text;
+    }
+    AddMessage(ZEM_MSG_ERR, text);
+}
+
+void zemProgressThread::EnableAbort(bool enable)
+{
+    Hold hold(m_lock);
+    m_abortEnabled = enable;
+}
+
+bool zemProgressThread::IsAbortEnabled()
+{
+    Hold hold(m_lock);
+    return m_abortEnabled;
+}
+
+bool zemProgressThread::IsCancelled()
+{
+    Hold hold(m_lock);
+    return m_cancelled;
+}
+
+bool zemProgressThread::HasError()
+{
+    Hold hold(m_lock);
+    return m_error;
+}
+
+wxString zemProgressThread::GetErrorText()
+{
+    Hold hold(m_lock);
+    // A deep copy: the worker's string must share no buffer with the caller's.
+    return wxString(m_errorText.wc_str(), m_errorText.length());
+}
+
+unsigned int zemProgressThread::GetPos()
+{
+    Hold hold(m_lock);
+    return m_position;
+}
+
+void zemProgressThread::Cancel()
+{
+    Hold hold(m_lock);
+    m_cancelled = true;
+}
+
+std::vector<zemProgressMessage*> zemProgressThread::TakeMessages()
+{
+    Hold hold(m_lock);
+    std::vector<zemProgressMessage*> taken;
+    taken.swap(m_messages);
+    return taken;
+}

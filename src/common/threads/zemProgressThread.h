@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/thread.h>
+
+#include "common/threads/zemProgressMonitor.h"
+
+// One worker message; owned by whichever list holds it.
+struct zemProgressMessage
+{
+    int type;
+    wxString text;
+    wxDateTime time; // local time with milliseconds
+};
+
+// Base of every worker run under the progress window; a worker's own work is
+// Work(). The creator owns the object: it deletes it after the run, whatever
+// the run did.
+class ZEM_INTERFACE zemProgressThread : public wxThread, public zemProgressMonitor
+{
+    friend class zemProgressWindow;
+
+public:
+    zemProgressThread();
+    ~zemProgressThread() override;
+
+    void SetRange(unsigned int total, bool resetPosition) override;
+    void SetPos(unsigned int position) override;
+    void AddPos(int delta) override;
+    void SetStatus(wxString text, bool log) override;
+    void AddMessage(int type, wxString text) override;
+    void SetError(wxString text) override;
+    void EnableAbort(bool enable) override;
+    bool IsAbortEnabled() override;
+    bool IsCancelled() override;
+    bool HasError() override;
+    wxString GetErrorText() override;
+
+    // Locked read of the position.
+    unsigned int GetPos();
+
+    // The progress window's side. Cancel is never undone; TakeMessages hands
+    // over every pending message at once, and the caller owns them.
+    void Cancel();
+    std::vector<zemProgressMessage*> TakeMessages();
+
+protected:
+    // The worker's body. An exception that escapes it (memory running out in
+    // either deliverable) ends the run as a failure with a clear message; it
+    // never leaves the thread.
+    virtual ExitCode Work() = 0;
+
+private:
+    ExitCode Entry() final;
+
+    wxSemaphore m_lock;
+    unsigned int m_range = 0;
+    unsigned int m_position = 0;
+    wxString m_status;
+    wxString m_errorText;
+    bool m_error = false;
+    bool m_cancelled = false;
+    // Workers that want no Abort button turn it off themselves.
+    bool m_abortEnabled = true;
+    std::vector<zemProgressMessage*> m_messages;
+};

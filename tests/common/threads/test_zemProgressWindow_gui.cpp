@@ -1,0 +1,440 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/modalhook.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+
+#include "common/html/zemHtmlStaticText.h"
+#include "common/threads/zemProgressWindow.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+// A worker whose body is the test's lambda.
+class LambdaWorker : public zemProgressThread
+{
+public:
+    explicit LambdaWorker(std::function<void(LambdaWorker&)> body) : m_body(std::move(body)) {}
+    ExitCode Work() override
+    {
+        m_body(*this);
+        return nullptr;
+    }
+
+private:
+    std::function<void(LambdaWorker&)> m_body;
+};
+
+// Calls `step` every 20 ms while a progress window is modal; `step` returns
+// false once it has done its part. Counts the windows shown.
+class Driver : public wxModalDialogHook, public wxTimer
+{
+public:
+    explicit Driver(std::function<bool(zemProgressWindow&)> step = {}) : m_step(std::move(step)) { Register(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_window = dynamic_cast<zemProgressWindow*>(dialog);
+        if (m_window)
+        {
+            ++shown;
+            if (m_step)
+                Start(20);
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        Stop();
+        m_window = nullptr;
+    }
+    void Notify() override
+    {
+        if (m_window && m_step && !m_step(*m_window))
+            Stop();
+    }
+
+private:
+    std::function<bool(zemProgressWindow&)> m_step;
+    zemProgressWindow* m_window = nullptr;
+};
+
+bool Ended(zemProgressWindow& w)
+{
+    return w.GetAbortButton() && w.GetAbortButton()->GetLabel() == "Close";
+}
+
+void Click(zemProgressWindow& w)
+{
+    wxCommandEvent click(wxEVT_BUTTON, ZEM_ID_PROGRESS_ABORT);
+    click.SetEventObject(w.GetAbortButton());
+    w.GetAbortButton()->GetEventHandler()->ProcessEvent(click);
+}
+
+// Waits for the end, lets `check` look at the open window, then presses Close.
+std::function<bool(zemProgressWindow&)> AtEnd(std::function<void(zemProgressWindow&)> check)
+{
+    return [check](zemProgressWindow& w) {
+        if (!Ended(w))
+            return true;
+        check(w);
+        Click(w);
+        return false;
+    };
+}
+
+class FixedClock : public zemClock
+{
+public:
+    FixedClock() { zemSetClock(this); }
+    ~FixedClock() override { zemSetClock(nullptr); }
+    wxDateTime Now() override { return wxDateTime(14, wxDateTime::Mar, 2026, 9, 5, 3, 7); }
+    wxLongLong MonotonicMs() override { return 0; }
+    void SleepMs(unsigned long) override {}
+};
+} // namespace
+
+TEST(zemProgressWindow, GaugeDivisorKeepsTheRangeWithin16Bits)
+{
+    ZEM_REQUIRE_GUI();
+    LambdaWorker worker([](LambdaWorker&) {});
+    zemProgressWindow window(nullptr, wxID_ANY, "scale", &worker, 0);
+    EXPECT_EQ(100, window.GetGauge()->GetRange()); // a total of 0 keeps the initial range
+    EXPECT_EQ("0.0%", window.GetPercentLabel()->GetLabel());
+    struct Case
+    {
+        unsigned int total;
+        double divisor;
+        int range;
+    } cases[] = {{65535u, 1, 65535}, {65536u, 2, 32768}, {0xFFFFFFFFu, 65536, 65535}, {1u, 1, 1}};
+    for (const Case& c : cases)
+    {
+        window.SetRange(c.total);
+        EXPECT_EQ(c.divisor, window.GetGaugeDivisor()) << c.total;
+        EXPECT_EQ(c.range, window.GetGauge()->GetRange()) << c.total;
+    }
+}
+
+TEST(zemProgressWindow, PercentageAndGaugeFollowTheWorker)
+{
+    ZEM_REQUIRE_GUI();
+    struct Case
+    {
+        unsigned int total, position;
+        const char* percent;
+        int gauge;
+    } cases[] = {// Regression: without a total the gauge filled while the label stayed at "0.0%".
+                 {0, 50, "50.0%", 50},
+                 {0, 500, "100.0%", 100},
+                 {100, 250, "100.0%", 100},
+                 {200, 50, "25.0%", 50}};
+    for (const Case& c : cases)
+    {
+        LambdaWorker worker([&](LambdaWorker& w) {
+            w.SetRange(c.total, false);
+            w.SetPos(c.position);
+            w.SetStatus("Reading <b>logs</b>", false);
+        });
+        wxString percent, status;
+        int gauge = -1;
+        Driver driver(AtEnd([&](zemProgressWindow& w) {
+            percent = w.GetPercentLabel()->GetLabel();
+            status = w.GetStatusLabel()->GetLabel();
+            gauge = w.GetGauge()->GetValue();
+        }));
+        zemProgressWindow window(nullptr, wxID_ANY, "percent", &worker, 0x0F);
+        EXPECT_TRUE(window.Run());
+        EXPECT_EQ(c.percent, percent) << c.total << "/" << c.position;
+        EXPECT_EQ(c.gauge, gauge) << c.total << "/" << c.position;
+        EXPECT_EQ("Reading <b>logs</b>", status);
+    }
+}
+
+TEST(zemProgressWindow, FailingWorkerLeavesTheWindowOpenAtItsFirstError)
+{
+    ZEM_REQUIRE_GUI();
+    LambdaWorker worker([](LambdaWorker& w) {
+        for (int i = 0; i < 40; ++i)
+            w.AddMessage(ZEM_MSG_INFO, wxString::Format("step %d", i));
+        w.AddMessage(ZEM_MSG_WARN, "odd reply");
+        w.SetError("(zemNetworkComms::Allocate) error read 7");
+        for (int i = 0; i < 40; ++i)
+            w.AddMessage(ZEM_MSG_INFO, wxString::Format("after %d", i));
+    });
+    bool shown = false, ticked = false, listVisible = false;
+    int height = 0;
+    wxString button;
+    Driver driver([&](zemProgressWindow& w) {
+        if (!Ended(w))
+            return true;
+        // Let the resize reach the list before looking at its rows.
+        wxTheApp->Yield(true);
+        shown = w.IsModal();
+        ticked = w.GetShowMessagesBox()->GetValue();
+        height = w.GetSize().y;
+        button = w.GetAbortButton()->GetLabel();
+        wxListCtrl* list = w.GetMessageList();
+        const long errRow = 41;
+        EXPECT_EQ("(zemNetworkComms::Allocate) error read 7", list->GetItemText(errRow, 1));
+        listVisible = list->GetTopItem() <= errRow && errRow < list->GetTopItem() + list->GetCountPerPage();
+        Click(w);
+        return false;
+    });
+    zemProgressWindow window(nullptr, wxID_ANY, "failing", &worker, 0x2F);
+    EXPECT_LT(window.GetSize().y, 335); // compact until there is something to show
+    EXPECT_FALSE(window.Run());
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(335, height);
+    EXPECT_EQ("Close", button);
+    EXPECT_TRUE(listVisible);
+    EXPECT_EQ(82u, window.GetMessageCount());
+}
+
+TEST(zemProgressWindow, CompactWindowGrowsWithItsStatusText)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: the compact height was fixed while the status was still
+    // empty; the first status line then squeezed the check boxes below their
+    // minimum (a GTK warning that depended on when the worker spoke).
+    LambdaWorker worker([](LambdaWorker&) {});
+    zemProgressWindow window(nullptr, wxID_ANY, "compact", &worker, 0x0F);
+    const int before = window.GetClientSize().y;
+    for (const char* status : {"Reading setup...", "Reading setup...<br>block 3 of 9", "done"})
+    {
+        window.SetStatusText(status);
+        EXPECT_GE(window.GetClientSize().y, window.GetSizer()->CalcMin().y) << status;
+        for (wxWindow* box : {(wxWindow*)window.GetShowMessagesBox(), (wxWindow*)window.GetAutoCloseBox()})
+            EXPECT_GE(box->GetSize().y, box->GetBestSize().y) << status;
+    }
+    EXPECT_GT(window.GetClientSize().y, before);
+    EXPECT_LT(window.GetSize().y, 335); // still compact
+}
+
+TEST(zemProgressWindow, ClosingAfterSuccessFollowsAutoClose)
+{
+    ZEM_REQUIRE_GUI();
+    for (bool autoClose : {true, false})
+    {
+        LambdaWorker worker([](LambdaWorker& w) { w.AddMessage(ZEM_MSG_OK, "done"); });
+        bool stayedOpen = false;
+        Driver driver(AtEnd([&](zemProgressWindow& w) { stayedOpen = w.IsModal(); }));
+        zemProgressWindow window(nullptr, wxID_ANY, "auto", &worker, autoClose ? 0x2F : 0x0F);
+        EXPECT_TRUE(window.Run());
+        EXPECT_EQ(!autoClose, stayedOpen);
+        EXPECT_EQ(1u, window.GetMessageCount());
+    }
+}
+
+TEST(zemProgressWindow, CloseAtEndClosesEvenAfterAnErrorWithTheLastMessagesShown)
+{
+    ZEM_REQUIRE_GUI();
+    LambdaWorker worker([](LambdaWorker& w) {
+        for (int i = 0; i < 500; ++i)
+            w.AddMessage(ZEM_MSG_INFO, wxString::Format("m%d", i));
+        w.SetError("broken");
+    });
+    Driver driver;
+    zemProgressWindow window(nullptr, wxID_ANY, "discover", &worker, 0x48);
+    EXPECT_FALSE(window.Run());
+    EXPECT_EQ(1, driver.shown);
+    ASSERT_EQ(501, window.GetMessageList()->GetItemCount());
+    EXPECT_EQ("broken", window.GetMessageList()->GetItemText(500, 1));
+
+    LambdaWorker ok([](LambdaWorker&) {});
+    EXPECT_TRUE(zemRunProgressTask(nullptr, "discover", &ok, 0x40));
+}
+
+TEST(zemProgressWindow, AbortReachesTheWorkerThroughItsMonitor)
+{
+    ZEM_REQUIRE_GUI();
+    std::atomic<bool> running{false};
+    std::atomic<bool> sawCancel{false};
+    LambdaWorker worker([&](LambdaWorker& w) {
+        running = true;
+        while (!w.IsCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawCancel = true;
+        w.AddMessage(ZEM_MSG_WARN, "stopped");
+    });
+    bool disabledAfterAbort = false, closedByButton = false;
+    int phase = 0;
+    Driver driver([&](zemProgressWindow& w) {
+        if (phase == 0 && running)
+        {
+            Click(w);
+            disabledAfterAbort = !w.GetAbortButton()->IsEnabled();
+            Click(w); // ignored: the first press already asked
+            phase = 1;
+        }
+        else if (phase == 1 && Ended(w))
+        {
+            EXPECT_TRUE(w.GetAbortButton()->IsEnabled());
+            closedByButton = true;
+            Click(w);
+            return false;
+        }
+        return true;
+    });
+    zemProgressWindow window(nullptr, wxID_ANY, "abort", &worker, 0x0B);
+    EXPECT_FALSE(window.Run());
+    EXPECT_TRUE(sawCancel);
+    EXPECT_TRUE(disabledAfterAbort);
+    EXPECT_TRUE(closedByButton);
+}
+
+TEST(zemProgressWindow, AbortButtonMirrorsTheWorkersPermission)
+{
+    ZEM_REQUIRE_GUI();
+    std::atomic<int> step{0};
+    LambdaWorker worker([&](LambdaWorker& w) {
+        w.EnableAbort(false);
+        step = 1;
+        while (step != 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    bool disabledWhileRunning = false;
+    Driver driver([&](zemProgressWindow& w) {
+        if (step == 1 && !w.GetAbortButton()->IsEnabled())
+        {
+            disabledWhileRunning = true;
+            step = 2;
+        }
+        if (Ended(w))
+        {
+            Click(w);
+            return false;
+        }
+        return true;
+    });
+    zemProgressWindow window(nullptr, wxID_ANY, "no abort", &worker, 0x01);
+    EXPECT_TRUE(window.Run());
+    EXPECT_TRUE(disabledWhileRunning);
+}
+
+TEST(zemProgressWindow, MessageLinesAndTimesAreZeroPadded)
+{
+    ZEM_REQUIRE_GUI();
+    const wxDateTime at(14, wxDateTime::Mar, 2026, 9, 5, 3, 7);
+    const struct
+    {
+        int type;
+        const char* line;
+    } cases[] = {
+        {0, "[OK  ] 09:05:03.007 | text\r\n"},  {1, "[NO  ] 09:05:03.007 | text\r\n"},
+        {2, "[INFO] 09:05:03.007 | text\r\n"},  {3, "[WARN] 09:05:03.007 | text\r\n"},
+        {4, "[ERR ] 09:05:03.007 | text\r\n"},  {9, "[UNKN] 09:05:03.007 | text\r\n"},
+        {-1, "[UNKN] 09:05:03.007 | text\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.line, zemProgressWindow::MessageLine(zemProgressMessage{c.type, "text", at}));
+
+    FixedClock clock;
+    LambdaWorker worker([](LambdaWorker& w) {
+        w.AddMessage(ZEM_MSG_INFO, "text");
+        w.AddMessage(9, "odd");
+    });
+    Driver driver(AtEnd([](zemProgressWindow&) {}));
+    zemProgressWindow window(nullptr, wxID_ANY, "lines", &worker, 0x0F);
+    EXPECT_TRUE(window.Run());
+    EXPECT_EQ("[INFO] 09:05:03.007 | text\r\n[UNKN] 09:05:03.007 | odd\r\n", window.MessagesText());
+    EXPECT_EQ("09:05:03.007", window.GetMessageList()->GetItemText(0, 0));
+
+    zemTempDir dir;
+    ASSERT_TRUE(window.SaveMessagesTo(dir.File("messages.txt")));
+    const std::string expected = "[INFO] 09:05:03.007 | text\r\n[UNKN] 09:05:03.007 | odd\r\n";
+    EXPECT_EQ(std::vector<unsigned char>(expected.begin(), expected.end()), zemReadBytes(dir.File("messages.txt")));
+    EXPECT_FALSE(window.SaveMessagesTo(dir.Path() + "/missing/messages.txt"));
+
+    wxCommandEvent clear(wxEVT_MENU, ZEM_ID_PROGRESS_CLEAR);
+    window.GetEventHandler()->ProcessEvent(clear);
+    EXPECT_EQ("", window.MessagesText());
+    EXPECT_EQ(0, window.GetMessageList()->GetItemCount());
+}
+
+TEST(zemProgressWindow, CopyOnCloseLeavesEveryMessageOnTheClipboard)
+{
+    ZEM_REQUIRE_GUI();
+    FixedClock clock;
+    LambdaWorker worker([](LambdaWorker& w) {
+        w.AddMessage(ZEM_MSG_OK, "first");
+        w.AddMessage(ZEM_MSG_ERR, "second");
+    });
+    Driver driver([](zemProgressWindow& w) {
+        if (!Ended(w))
+            return true;
+        wxCommandEvent copyOnClose(wxEVT_MENU, ZEM_ID_PROGRESS_COPY_ON_CLOSE);
+        w.GetEventHandler()->ProcessEvent(copyOnClose);
+        Click(w);
+        return false;
+    });
+    {
+        zemProgressWindow window(nullptr, wxID_ANY, "copy", &worker, 0x0B);
+        EXPECT_TRUE(window.Run()); // an ERR message alone is no failure
+    }
+    wxTextDataObject data;
+    ASSERT_TRUE(wxTheClipboard->Open());
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(got);
+    EXPECT_EQ("[OK  ] 09:05:03.007 | first\r\n[ERR ] 09:05:03.007 | second\r\n", data.GetText());
+}
+
+TEST(zemProgressWindow, WorkerThatCannotStartShowsNoWindowAndStaysTheCallers)
+{
+    ZEM_REQUIRE_GUI();
+    Driver driver;
+    auto* worker = new LambdaWorker([](LambdaWorker& w) { w.SetStatus("once", false); });
+    EXPECT_TRUE(zemRunProgressTask(nullptr, "first", worker, 0x40));
+    EXPECT_EQ(1, driver.shown);
+    // A worker object runs once; the second start fails before any window.
+    EXPECT_FALSE(zemRunProgressTask(nullptr, "second", worker, 0x40));
+    EXPECT_EQ(1, driver.shown);
+    EXPECT_FALSE(zemRunProgressTask(nullptr, "none", nullptr, 0x40));
+    delete worker; // the one owner
+}
+
+TEST(zemProgressWindow, TenThousandMessagesArriveInBatchesWhileTheWindowResponds)
+{
+    ZEM_REQUIRE_GUI();
+    std::atomic<bool> release{false};
+    LambdaWorker worker([&](LambdaWorker& w) {
+        for (int i = 0; i < 5000; ++i)
+            w.AddMessage(ZEM_MSG_INFO, wxString::Format("message %d", i));
+        // The second half waits for the GUI to have shown the first.
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 5000; i < 10000; ++i)
+            w.AddMessage(ZEM_MSG_INFO, wxString::Format("message %d", i));
+    });
+    int rowsWhenReleased = -1;
+    Driver driver([&](zemProgressWindow& w) {
+        if (!release && w.GetMessageList()->GetItemCount() == 5000)
+        {
+            rowsWhenReleased = w.GetMessageList()->GetItemCount();
+            release = true;
+            return false;
+        }
+        return true;
+    });
+    zemProgressWindow window(nullptr, wxID_ANY, "many", &worker, 0x48);
+    EXPECT_TRUE(window.Run());
+    EXPECT_EQ(5000, rowsWhenReleased);
+    wxListCtrl* list = window.GetMessageList();
+    ASSERT_EQ(10000, list->GetItemCount());
+    for (long row : {0L, 4999L, 5000L, 9999L})
+        EXPECT_EQ(wxString::Format("message %ld", row), list->GetItemText(row, 1));
+    EXPECT_EQ(10000u, window.GetMessageCount());
+}

@@ -1,0 +1,393 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/files/zemFileIn.h"
+#include "common/files/zemFileOut.h"
+#include "common/threads/zemClock.h"
+#include "customcalc/formula/zemCompileScriptThread.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcRun.h"
+#include "customcalc/zemCustomCalcBlock.h"
+#include "ids/zemFCIdManager.h"
+#include "ids/zemIdType.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
+#include "zemCalcTestUnit.h"
+#include "zemLuacCheck.h"
+#include "zemRunningCallback.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+const uint32_t TAG_CCAL = zemMakeTag("CCAL");
+
+zemCustomCalcCell Formula(uint16_t row, uint16_t column, const wxString& text)
+{
+    zemCustomCalcCell cell;
+    cell.kind = zemCustomCalcCell::KIND_INPUT_FORMULA;
+    cell.row = row;
+    cell.column = column;
+    cell.text = text;
+    return cell;
+}
+
+const std::vector<wxString> STATUSES = {"Initialising..", "Validating Cells..", "Compiling Cells..", "Updating script.",
+                                        "Script updated."};
+
+class CompileScriptThreadTest : public testing::Test
+{
+protected:
+    zemCustomCalcBlock* AddSheet(zemFlowComputer* owner, const wxString& name, std::vector<zemCustomCalcCell> cells)
+    {
+        zemSetupData* setup = owner->GetSetupData();
+        auto* block = dynamic_cast<zemCustomCalcBlock*>(setup->CreateBlock(TAG_CCAL));
+        EXPECT_NE(nullptr, block);
+        if (!block)
+            return nullptr;
+        block->name = name;
+        block->cells = std::move(cells);
+        block->script = "old = 1\n";
+        EXPECT_TRUE(setup->AddBlock(block));
+        return block;
+    }
+
+    // Runs the thread as the block's reader does; the run's info lines are the statuses.
+    std::unique_ptr<zemCompileScriptThread> Run(zemCustomCalcBlock* block)
+    {
+        auto thread = std::make_unique<zemCompileScriptThread>();
+        thread->SetUnit(unit.Get());
+        thread->SetBlock(block);
+        EXPECT_TRUE(host.RunWithProgress(nullptr, "t", thread.get(), 47));
+        return thread;
+    }
+
+    std::vector<wxString> Lines(int type) const
+    {
+        std::vector<wxString> lines;
+        for (const auto& m : host.messages)
+            if (m.first == type)
+                lines.push_back(m.second);
+        return lines;
+    }
+
+    zemCalcTestUnit unit;
+    zemRunningCallback host;
+    zemTempDir dir;
+};
+} // namespace
+
+TEST_F(CompileScriptThreadTest, EmptySheet_StatusesInOrderNoAbortAndTheEmptyProgram)
+{
+    zemTestClock clock;
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Empty", {});
+    ASSERT_NE(nullptr, block);
+    auto thread = Run(block);
+    EXPECT_EQ(STATUSES, Lines(ZEM_MSG_INFO)) << host.Dump();
+    EXPECT_TRUE(Lines(ZEM_MSG_ERR).empty()) << host.Dump();
+    EXPECT_FALSE(thread->IsAbortEnabled());
+    EXPECT_TRUE(thread->GetResult());
+    EXPECT_TRUE(thread->HasRun());
+    EXPECT_EQ(1100u, clock.SleptMs()); // both waits, on the injected clock
+    EXPECT_NE(wxString::npos, block->script.find("_lua_entry")) << block->script;
+    EXPECT_EQ(wxString::npos, block->script.find("old = 1"));
+    EXPECT_EQ("", zemLuacCheck(block->script, dir)) << block->script;
+}
+
+TEST_F(CompileScriptThreadTest, OneInvalidFormula_OneErrorFalseAndTheOthersRegenerated)
+{
+    zemTestClock clock;
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Flow",
+                 {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(1, 0, "=A1 * 2"), Formula(2, 0, "=A1 +* 3")});
+    ASSERT_NE(nullptr, block);
+    auto thread = Run(block);
+    EXPECT_EQ(STATUSES, Lines(ZEM_MSG_INFO)) << host.Dump();
+    ASSERT_EQ(1u, Lines(ZEM_MSG_ERR).size()) << host.Dump();
+    // The failing cell's own message, as a check of that cell alone words it.
+    zemCustomCalcValidation check(nullptr);
+    check.SetUnit(unit.Get());
+    zemCustomCalcCell failing = block->cells[2];
+    wxString expected;
+    EXPECT_FALSE(check.ValidateCell(&failing, expected));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_NE(wxNOT_FOUND, Lines(ZEM_MSG_ERR)[0].Find(expected)) << Lines(ZEM_MSG_ERR)[0] << " / " << expected;
+    EXPECT_FALSE(thread->GetResult());
+    EXPECT_TRUE(thread->HasRun());
+    EXPECT_NE(wxString::npos, block->script.find("cc_tab[2] = cc_tab[1] *2")) << block->script;
+    EXPECT_EQ(wxString::npos, block->script.find("old = 1"));
+    EXPECT_EQ("", zemLuacCheck(block->script, dir)) << block->script;
+    // The sheet's own records are the block's: the off-screen sheet did not write into them.
+    EXPECT_EQ("=A1 +* 3", block->cells[2].text);
+}
+
+TEST_F(CompileScriptThreadTest, RealClock_TheWaitsLastTheirTime)
+{
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Empty", {});
+    ASSERT_NE(nullptr, block);
+    const wxLongLong start = zemGetClock().MonotonicMs();
+    auto thread = Run(block);
+    EXPECT_GE((zemGetClock().MonotonicMs() - start).GetValue(), 1100);
+    EXPECT_TRUE(thread->GetResult());
+}
+
+// A setup file saved for another firmware minor version: each sheet is
+// regenerated while it is read, under its own progress run, and may be sent.
+TEST_F(CompileScriptThreadTest, FileOfAnotherMinorVersion_EachSheetRegeneratedUnderItsNamedRun)
+{
+    zemTestClock clock;
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)")}));
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "Second", {Formula(0, 1, "=3 * 4")}));
+    const wxString path = dir.File("old.zem");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        ASSERT_TRUE(unit.Get()->SaveConfigFile(out.get()));
+        ASSERT_TRUE(out->Close(false));
+    }
+    struct Case
+    {
+        uint32_t firmware;
+        size_t runs;
+    } cases[] = {{0x00090203, 0}, {0x000A0000, 2}, {0x01090000, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.firmware);
+        zemCalcTestUnit loaded;
+        host.titles.clear();
+        host.styles.clear();
+        {
+            zemScopedMainCallback installed(&host);
+            zemFileInPtr in(CFileIn::Create());
+            ASSERT_TRUE(in->OpenFile(path));
+            zemMessageRecorder quiet;
+            ASSERT_TRUE(loaded.Get()->LoadConfigFile(in.get(), zemVersionNumber(c.firmware)));
+        }
+        ASSERT_EQ(c.runs, host.titles.size());
+        if (c.runs)
+        {
+            EXPECT_EQ("Recompiling Custom Calculation (First)...", host.titles[0]);
+            EXPECT_EQ("Recompiling Custom Calculation (Second)...", host.titles[1]);
+            EXPECT_EQ(std::vector<int>(2, 47), host.styles);
+        }
+        for (zemSetupBlock* b : loaded.Get()->GetSetupData()->FindBlocks({TAG_CCAL}))
+        {
+            auto* sheet = dynamic_cast<zemCustomCalcBlock*>(b);
+            ASSERT_NE(nullptr, sheet);
+            EXPECT_FALSE(sheet->NeedsRegeneration());
+            EXPECT_TRUE(sheet->IsValid());
+            EXPECT_EQ(c.runs == 0, sheet->script == "old = 1\n") << sheet->script;
+            if (c.runs)
+            {
+                EXPECT_EQ("", zemLuacCheck(sheet->script, dir)) << sheet->script;
+            }
+        }
+    }
+}
+
+// A setup section read into a unit that no file was loaded into has no
+// file version to differ: its sheets keep their programs.
+TEST_F(CompileScriptThreadTest, SetupSectionReadIntoAUnitWithoutFileVersion_NoRegeneration)
+{
+    ASSERT_NE(nullptr, AddSheet(unit.Get(), "First", {Formula(0, 0, "=3 * 4")}));
+    const wxString path = dir.File("setup.zem");
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        ASSERT_TRUE(out->Open(path, 0));
+        ASSERT_TRUE(unit.Get()->GetSetupData()->WriteFile(*out));
+        ASSERT_TRUE(out->Close(false));
+    }
+    zemCalcTestUnit fresh;
+    ASSERT_EQ(0u, fresh.Get()->GetFileVersion().GetValue());
+    zemScopedMainCallback installed(&host);
+    zemSetupData loaded(fresh.Get());
+    zemFileInPtr in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(path));
+    ASSERT_TRUE(loaded.ReadFile(*in));
+    EXPECT_TRUE(host.titles.empty());
+    const std::vector<zemSetupBlock*> sheets = loaded.FindBlocks({TAG_CCAL});
+    ASSERT_EQ(1u, sheets.size());
+    EXPECT_EQ("old = 1\n", dynamic_cast<zemCustomCalcBlock*>(sheets[0])->script);
+}
+
+// Without a host to run it the sheet keeps its program and is still refused for sending.
+TEST_F(CompileScriptThreadTest, ThreadTheHostCouldNotStart_SheetStillNeedsItsProgram)
+{
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Kept", {});
+    ASSERT_NE(nullptr, block);
+    zemFakeMainCallback refusing; // its RunWithProgress starts nothing
+    zemScopedMainCallback installed(&refusing);
+    block->SetFileVersion(zemVersionNumber(0x00080000), zemVersionNumber(0x00090000));
+    EXPECT_FALSE(block->RegenerateScript());
+    EXPECT_TRUE(block->NeedsRegeneration());
+    EXPECT_EQ("old = 1\n", block->script);
+    EXPECT_FALSE(block->IsValid());
+}
+
+// A1 read id a and B1 id b, then A1 was edited to read id c: the stored
+// lists still hold a. The program used to read positions 3 and 2 while the
+// block (pruned when written) carried [b, c].
+TEST_F(CompileScriptThreadTest, EditedIds_TheImageCarriesTheListsOfItsProgram)
+{
+    zemTestClock clock;
+    zemFCIdManager* ids = unit.Get()->GetIdManager();
+    std::vector<zemIdType*> named;
+    for (uint16_t number = 1; number < 2000 && named.size() < 3; ++number)
+    {
+        zemIdType* id = ids->FindById(number, 0);
+        if (!zemIdType::IsEmptyId(id) && !id->GetUniqueName().empty() &&
+            ids->FindByName(id->GetUniqueName(), true) == id)
+            named.push_back(id);
+    }
+    ASSERT_EQ(3u, named.size());
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Ids",
+                                         {Formula(0, 0, "=GETIDVAL(" + named[2]->GetUniqueName() + ")"),
+                                          Formula(0, 1, "=GETIDVAL(" + named[1]->GetUniqueName() + ")")});
+    ASSERT_NE(nullptr, block);
+    for (int i : {0, 1})
+    {
+        zemCustomCalcEmuId stale;
+        stale.idNumber = named[i]->GetIdNumber();
+        stale.element = named[i]->GetElementIndex();
+        stale.referenceCount = 1;
+        block->emuIds.push_back(stale);
+    }
+    Run(block);
+
+    block->ResetCachedSize();
+    std::vector<uint8_t> image(block->GetCachedSize());
+    block->WriteImage(image.data());
+    std::unique_ptr<zemCustomCalcBlock> read(
+        dynamic_cast<zemCustomCalcBlock*>(unit.Get()->GetSetupData()->CreateBlock(TAG_CCAL)));
+    ASSERT_TRUE(read && read->ReadImage(image.data(), image.size()));
+    // A1 and B1 are the first and second compiled cells.
+    const struct
+    {
+        const char* cell;
+        zemIdType* id;
+    } reads[] = {{"cc_tab[1] = cc_idval[", named[2]}, {"cc_tab[2] = cc_idval[", named[1]}};
+    for (const auto& r : reads)
+    {
+        const size_t at = read->script.find(r.cell);
+        ASSERT_NE(wxString::npos, at) << read->script;
+        long position = 0;
+        ASSERT_TRUE(read->script.Mid(at + strlen(r.cell)).BeforeFirst(']').ToLong(&position)) << read->script;
+        ASSERT_GE(position, 1) << read->script;
+        ASSERT_LE(size_t(position), read->emuIds.size()) << read->script;
+        EXPECT_EQ(r.id->GetIdNumber(), read->emuIds[size_t(position) - 1].idNumber) << r.cell;
+        EXPECT_EQ(r.id->GetElementIndex(), read->emuIds[size_t(position) - 1].element) << r.cell;
+    }
+    EXPECT_EQ(2u, read->emuIds.size()) << "the id no formula reads is dropped";
+    EXPECT_EQ((std::vector<uint16_t>{0, 1}), read->usedCells) << "the cells the program covers";
+}
+
+// A program that does not load (B1's statement is broken here) is not
+// stored: the block keeps its script, lists and covered cells, the run
+// names the cell, and the sheet is still refused for sending.
+TEST_F(CompileScriptThreadTest, ProgramThatDoesNotLoad_TheBlockKeepsItsProgramAndIsNotSent)
+{
+    zemTestClock clock;
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Broken", {Formula(0, 0, "=GETIDVAL(id_tpv_cycle_time)"), Formula(0, 1, "=A1 * 2")});
+    ASSERT_NE(nullptr, block);
+    zemIdType* listed = unit.Get()->GetIdManager()->FindByName("id_calc_alarm", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(listed));
+    zemCustomCalcEmuId kept;
+    kept.idNumber = listed->GetIdNumber();
+    kept.element = listed->GetElementIndex();
+    kept.referenceCount = 1;
+    block->emuIds = {kept};
+    block->usedCells = {7};
+    block->SetFileVersion(zemVersionNumber(0x00080000), zemVersionNumber(0x00090000));
+    bool regenerated = true;
+    {
+        const zemCustomCalcStatementHook before =
+            zemSetCustomCalcStatementHook([](const zemCustomCalcCell& cell, wxString& statement) {
+                if (cell.row == 0 && cell.column == 1)
+                    statement += " end";
+            });
+        zemScopedMainCallback installed(&host);
+        regenerated = block->RegenerateScript();
+        zemSetCustomCalcStatementHook(before);
+    }
+    EXPECT_FALSE(regenerated);
+    EXPECT_EQ("old = 1\n", block->script);
+    ASSERT_EQ(1u, block->emuIds.size());
+    EXPECT_EQ(kept.idNumber, block->emuIds[0].idNumber);
+    EXPECT_EQ((std::vector<uint16_t>{7}), block->usedCells);
+    const std::vector<wxString> errors = Lines(ZEM_MSG_ERR);
+    ASSERT_EQ(1u, errors.size()) << host.Dump();
+    EXPECT_TRUE(errors[0].StartsWith("B1: Error: The cell's Lua statement does not load: ")) << errors[0];
+
+    EXPECT_TRUE(block->NeedsRegeneration());
+    zemSetupData* setup = unit.Get()->GetSetupData();
+    EXPECT_FALSE(setup->Validate()) << "the upload's check refuses the setup";
+    wxString title, text;
+    ASSERT_TRUE(setup->GetLastError(&title, &text));
+    EXPECT_EQ("Calculations cannot be sent to the unit", title);
+}
+
+// A1 sets bit 0x1 of a custom alarm and B1 tests bit 0x4 of it. The program
+// reads both through cc_alarmval positions, so the written block keeps one
+// entry per bit with the bit's own mask; had SETALARM counted into an entry
+// of mask 0, the 0x1 entry would be pruned and both positions would name
+// the wrong record on the unit.
+TEST_F(CompileScriptThreadTest, SetAndTestedAlarms_TheImageCarriesTheAlarmsOfItsProgram)
+{
+    zemTestClock clock;
+    zemIdType* alarmId = unit.Get()->GetIdManager()->FindByName("id_calc_alarm", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(alarmId));
+    zemCustomCalcCell set = Formula(0, 0, "SETALARM( id_calc_alarm, \"Hi flow\", 1 )");
+    set.kind = zemCustomCalcCell::KIND_OUTPUT_FORMULA;
+    zemCustomCalcBlock* block =
+        AddSheet(unit.Get(), "Alarms", {set, Formula(0, 1, "=ISALARMSET( id_calc_alarm, \"Lo flow\" )")});
+    ASSERT_NE(nullptr, block);
+    Run(block);
+
+    block->ResetCachedSize();
+    std::vector<uint8_t> image(block->GetCachedSize());
+    block->WriteImage(image.data());
+    // The alarm list: u32 count, then per alarm u16 id number, u16 element,
+    // u32 mask, u32 status word, u8 state (13 bytes), big-endian.
+    std::vector<uint8_t> expected = {0, 0, 0, 2};
+    for (uint32_t mask : {0x1u, 0x4u})
+    {
+        const uint16_t number = alarmId->GetIdNumber();
+        const uint8_t record[13] = {uint8_t(number >> 8), uint8_t(number), 0, 0, 0, 0, 0, uint8_t(mask), 0, 0, 0, 0, 0};
+        expected.insert(expected.end(), record, record + 13);
+    }
+    std::vector<uint8_t> swapped(expected.begin(), expected.begin() + 4);
+    swapped.insert(swapped.end(), expected.begin() + 17, expected.end());
+    swapped.insert(swapped.end(), expected.begin() + 4, expected.begin() + 17);
+    const bool inOrder = std::search(image.begin(), image.end(), expected.begin(), expected.end()) != image.end();
+    const bool reversed = std::search(image.begin(), image.end(), swapped.begin(), swapped.end()) != image.end();
+    EXPECT_TRUE(inOrder || reversed) << "two alarm records, masks 0x1 and 0x4";
+
+    std::unique_ptr<zemCustomCalcBlock> read(
+        dynamic_cast<zemCustomCalcBlock*>(unit.Get()->GetSetupData()->CreateBlock(TAG_CCAL)));
+    ASSERT_TRUE(read && read->ReadImage(image.data(), image.size()));
+    EXPECT_FALSE(read->forcedChanged) << "the lists read are those the cells count";
+    ASSERT_EQ(2u, read->emuAlarms.size());
+    const struct
+    {
+        wxString before; // the text in front of the position
+        uint32_t mask;
+    } reads[] = {{wxString::Format("CCALC.SETALARM(%d,0,cc_alarmval[", int(alarmId->GetIdNumber())), 0x1},
+                 {"cc_tab[2] = cc_alarmval[", 0x4}};
+    for (const auto& r : reads)
+    {
+        const size_t at = read->script.find(r.before);
+        ASSERT_NE(wxString::npos, at) << r.before << "\n" << read->script;
+        long position = 0;
+        ASSERT_TRUE(read->script.Mid(at + r.before.length()).BeforeFirst(']').ToLong(&position)) << read->script;
+        ASSERT_GE(position, 1) << read->script;
+        ASSERT_LE(size_t(position), read->emuAlarms.size()) << read->script;
+        const zemCustomCalcEmuAlarm& alarm = read->emuAlarms[size_t(position) - 1];
+        EXPECT_EQ(alarmId->GetIdNumber(), alarm.idNumber) << r.before;
+        EXPECT_EQ(0, alarm.element) << r.before;
+        EXPECT_EQ(r.mask, alarm.mask) << r.before;
+    }
+}

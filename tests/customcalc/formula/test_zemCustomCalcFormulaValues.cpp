@@ -1,0 +1,600 @@
+// Formulas against a reference evaluator written apart from the checker and
+// the generator: what the sheet computes in the embedded interpreter, with
+// the invalid-value check off and on, is what the notation means.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/threads/zemMessageSeam.h"
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcEmuData.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "zemCalcTestUnit.h"
+#include "zemFormulaReference.h"
+#include "zemRandomFormula.h"
+#include "zemSheetCompile.h"
+
+namespace
+{
+constexpr int POOL_COLUMNS = 5;                    // A to E
+constexpr int FORMULA_ROW = 9, FORMULA_COLUMN = 7; // H10, beside the pool
+
+// The interpreter keeps one constant for 0 and -0 in a function and folds
+// 0 * -3 to -0, so which sign a division by a zero written in a formula
+// gives depends on the constants before it: infinities agree on either sign.
+bool SameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b)) || (std::isinf(a) && std::isinf(b));
+}
+
+// A formula as a failure shows it: control characters as escapes.
+std::string Shown(const std::string& formula)
+{
+    std::string out;
+    for (unsigned char c : formula)
+    {
+        char escape[8];
+        snprintf(escape, sizeof escape, "\\x%02x", c);
+        out += c < 0x20 || c == 0x7F ? escape : std::string(1, char(c));
+    }
+    return out;
+}
+
+std::string Text(double v)
+{
+    if (v == zemFormulaReference::INVALID)
+        return "1e38";
+    char text[32];
+    snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// A sheet of number cells in columns A to E, row by row (values[row * 5 +
+// column]), and one formula cell, compiled and run as emulation does; what
+// the run reports is caught, not shown.
+class FormulaValues : public testing::Test
+{
+protected:
+    FormulaValues()
+    {
+        previous = zemSetMessageHandler([this](const wxString& message, const wxString&, long) {
+            errors += message.utf8_string() + "\n";
+            return wxOK;
+        });
+        validation.SetUnit(unit.Get());
+        testMode.SetUnit(unit.Get());
+        testMode.SetValidation(&validation);
+        sheet.SetEmulationMode(true);
+    }
+    ~FormulaValues() override { zemSetMessageHandler(previous); }
+
+    struct Outcome
+    {
+        bool valid = false;
+        bool formula = false; // valid, and a formula (not a text)
+        std::string message;  // validation's, when the formula fails it
+        double value = 0;
+        std::string statement;
+        std::string errors; // what the run reported
+    };
+
+    Outcome Run(const std::string& formula, const std::vector<double>& values, bool check)
+    {
+        sheet.Clear();
+        testMode.ClearCellErrors();
+        errors.clear();
+        for (size_t i = 0; i < values.size(); ++i)
+            sheet.CreateCell(int(i / POOL_COLUMNS), int(i % POOL_COLUMNS))->text = Text(values[i]);
+        zemCustomCalcCell* cell = sheet.CreateCell(FORMULA_ROW, FORMULA_COLUMN);
+        cell->text = wxString::FromUTF8(formula);
+        sheet.SetCheckInvalidValues(check);
+        Outcome out;
+        wxString message;
+        zemCustomCalcCell probe = *cell;
+        out.valid = validation.ValidateCell(&probe, message);
+        out.formula = out.valid && probe.kind >= zemCustomCalcCell::KIND_INPUT_FORMULA &&
+                      probe.kind <= zemCustomCalcCell::KIND_FORMULA;
+        out.message = message.utf8_string();
+        if (!out.valid)
+            return out;
+        zemCompileSheet(sheet, testMode);
+        for (const zemCustomCalcCell& entry : testMode.GetCompiledCells())
+            if (entry.row == FORMULA_ROW && entry.column == FORMULA_COLUMN)
+                out.statement = entry.text.utf8_string();
+        wxString program;
+        testMode.BuildScript(&program);
+        testMode.RunScript(program);
+        out.value = cell->value;
+        out.errors = errors;
+        return out;
+    }
+
+    // One formula over one set of cell values, the check off and on, against
+    // the reference: accepted exactly where the reference reads it, and
+    // then its value; a failure names the formula, the values and the text.
+    testing::AssertionResult Agrees(const std::string& formula, const std::vector<double>& values)
+    {
+        const auto cells = [&values](int row, int column) {
+            const size_t i = size_t(row) * POOL_COLUMNS + size_t(column);
+            return column < POOL_COLUMNS && i < values.size() ? values[i] : zemFormulaReference::INVALID;
+        };
+        const zemFormulaReference::Result reference = zemFormulaReference::Evaluate(formula, cells);
+        for (bool check : {false, true})
+        {
+            const Outcome got = Run(formula, values, check);
+            if (!reference.parsed)
+            {
+                if (got.formula)
+                    return testing::AssertionFailure() << Shown(formula) << "\naccepted, which is no formula\n"
+                                                       << got.errors << got.statement;
+                continue;
+            }
+            if (!got.formula)
+                return testing::AssertionFailure() << Shown(formula) << "\nrefused: " << got.message;
+            double expected = reference.value;
+            const bool known =
+                reference.defined && (!check || zemFormulaReference::CheckedValue(reference, cells, expected));
+            if (!got.errors.empty() || (known && !SameValue(got.value, expected)))
+            {
+                std::string pool;
+                for (double v : values)
+                    pool += Text(v) + " ";
+                return testing::AssertionFailure()
+                       << Shown(formula) << "\n"
+                       << (check ? "check on: " : "check off: ") << Text(got.value) << " where the reference gives "
+                       << (known ? Text(expected) : "no value") << "\ncells from A1, row by row: " << pool << "\n"
+                       << got.errors << got.statement;
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+
+    zemCalcTestUnit unit;
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+    zemMessageHandler previous;
+    std::string errors;
+};
+
+constexpr int POOL_ROWS = 6; // A1 to E6 for the random formulas
+
+// Small whole numbers and halves; in a third of the pools a few cells hold
+// the invalid value.
+std::vector<double> RandomPool(std::mt19937& random)
+{
+    std::vector<double> values(POOL_ROWS * POOL_COLUMNS);
+    for (double& v : values)
+        v = double(int(random() % 19) - 9) / (random() % 4 ? 1 : 2);
+    if (random() % 3 == 0)
+        for (uint32_t n = 1 + random() % 3; n > 0; --n)
+            values[random() % values.size()] = zemFormulaReference::INVALID;
+    return values;
+}
+} // namespace
+
+TEST_F(FormulaValues, CallBehindAnOperator_TheOperatorsAfterItStayOutside)
+{
+    // With the check on, the operators behind such a call used to go into
+    // its temporary: A2 - SQRT(A5) + 1 gave 5.
+    std::vector<double> values(POOL_ROWS * POOL_COLUMNS, 1);
+    values[1 * POOL_COLUMNS] = 8; // A2
+    values[2 * POOL_COLUMNS] = 3; // A3
+    values[4 * POOL_COLUMNS] = 4; // A5
+    values[5 * POOL_COLUMNS] = 5; // A6
+    const struct
+    {
+        const char* formula;
+        double value;
+    } cases[] = {
+        {"=A2 - SQRT(A5) + 1", 7},
+        {"=A2 / SQRT(A5) * 4", 16},
+        {"=A6 - ABS(A3 - 10) - 1", -3},
+        {"=A2 - SQRT(A5) - 1", 5},
+        {"=A2 - MOD(A6, A3) * 2 + SUM(A5; A3) / 7", 5},
+        {"IF (A2 - SQRT(A5) + 1 = 7) THEN =A2 - ABS(A3) - 1 ELSE =0", 4},
+    };
+    for (const auto& c : cases)
+    {
+        for (bool check : {false, true})
+            EXPECT_EQ(Run(c.formula, values, check).value, c.value) << c.formula << (check ? " check on" : "");
+        EXPECT_TRUE(Agrees(c.formula, values));
+    }
+}
+
+TEST_F(FormulaValues, RandomFormulas_AgreeWithTheReference)
+{
+    // The seeds of a run; a failure names its seed, so a fixed range makes
+    // it again.
+    const uint32_t count = 2000;
+    int failures = 0;
+    for (uint32_t seed = 1; seed <= count && failures < 10; ++seed)
+    {
+        std::mt19937 random(seed);
+        zemRandomFormula writer([&random](uint32_t n) { return uint32_t(random() % n); }, POOL_COLUMNS, POOL_ROWS);
+        const std::string formula = writer.Formula();
+        const testing::AssertionResult result = Agrees(formula, RandomPool(random));
+        if (!result)
+        {
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << ": " << result.message();
+        }
+    }
+}
+
+TEST_F(FormulaValues, LongFormulas_LoadAndRunAtEveryLength)
+{
+    // With the check on, 246 or more cells named on their own used to make
+    // a guard call the interpreter refuses, and the whole program with it.
+    for (const size_t operands : {1, 2, 3, 199, 200, 201, 245, 246, 260, 401, 1000, 1500})
+    {
+        std::vector<double> values(operands);
+        for (size_t i = 0; i < operands; ++i)
+            values[i] = double(i % 7) - 3;
+        std::string chain = "=", list = "=SUM(";
+        for (size_t i = 0; i < operands; ++i)
+        {
+            const std::string name =
+                zemCustomCalcTestMode::CellName(int(i / POOL_COLUMNS), int(i % POOL_COLUMNS)).utf8_string();
+            chain += (i ? (i % 3 ? " + " : " - ") : "") + name;
+            list += (i ? "; " : "") + name;
+        }
+        list += ")";
+        for (const std::string& formula : {chain, list})
+        {
+            EXPECT_TRUE(Agrees(formula, values)) << operands << " operands";
+            // The last cell invalid: the check gives the invalid value.
+            std::vector<double> invalid = values;
+            invalid.back() = zemFormulaReference::INVALID;
+            const Outcome got = Run(formula, invalid, true);
+            EXPECT_EQ(got.value, zemFormulaReference::INVALID) << operands << " operands\n" << got.errors;
+            EXPECT_EQ(got.errors, "");
+        }
+    }
+}
+
+TEST_F(FormulaValues, DeepFormulas_RefusedOrLoaded)
+{
+    // Deep brackets and calls, and list calls that keep many values pending,
+    // used to pass the check and stop the interpreter from loading the
+    // whole program.
+    std::string values49;
+    for (int i = 0; i < 49; ++i)
+        values49 += zemCustomCalcTestMode::CellName(i / POOL_COLUMNS, i % POOL_COLUMNS).utf8_string() + ";";
+    const std::vector<double> values(10 * POOL_COLUMNS, 2);
+    for (const int depth : {5, 20, 21, 60, 99, 100, 150, 199, 200, 250})
+    {
+        const auto nest = [depth](const std::string& open, const std::string& close) {
+            std::string out = "=";
+            for (int i = 0; i < depth; ++i)
+                out += open;
+            out += "A1";
+            for (int i = 0; i < depth; ++i)
+                out += close;
+            return out;
+        };
+        for (const std::string& formula :
+             {nest("(", ")"), nest("A1 - (", ")"), nest("ABS(", ")"), nest("A1 - ABS(", ")"), nest("SUM(A1; ", ")"),
+              nest("SUM(" + values49 + " ", ")")})
+        {
+            const Outcome got = Run(formula, values, false);
+            if (got.valid)
+                EXPECT_TRUE(Agrees(formula, values)) << depth;
+            else
+                EXPECT_EQ(got.message.substr(0, 33), "Error: Formula nested too deeply.") << formula;
+        }
+    }
+    // Shallow ones pass.
+    EXPECT_TRUE(Run("=" + std::string(20, '(') + "A1" + std::string(20, ')'), values, true).valid);
+}
+
+TEST_F(FormulaValues, AcceptedFormulas_LoadAndRun)
+{
+    // Random formulas, each with a few pieces put in, taken out or doubled:
+    // whatever the check accepts must give statements that load and run,
+    // with the check off and on.
+    static const char* const pieces[] = {
+        "(",          ")",
+        "A1",         "B2:C3",
+        "5",          "-3",
+        "+",          "-",
+        "*",          "/",
+        ";",          ",",
+        "=",          ">",
+        "<=",         "AND",
+        "OR",         "NOT",
+        "IF",         "THEN",
+        "ELSE",       "ABS(",
+        "SUM(",       "MOD(",
+        " ",          "CELLVAL(1, 1)",
+        "COLINDX(B)", "0x1F",
+        "1.5e-3",     ")(",
+        "((",
+    };
+    int accepted = 0, failures = 0;
+    for (uint32_t seed = 1; seed <= 1500 && failures < 10; ++seed)
+    {
+        std::mt19937 random(seed);
+        zemRandomFormula writer([&random](uint32_t n) { return uint32_t(random() % n); }, POOL_COLUMNS, POOL_ROWS);
+        std::string formula = writer.Expression(1);
+        formula = (random() % 3 ? "=" : "IF (A1 > 1) THEN =") + formula;
+        for (uint32_t n = 1 + random() % 3; n > 0; --n)
+        {
+            const size_t at = random() % (formula.size() + 1);
+            switch (random() % 3)
+            {
+            case 0:
+                formula.insert(at, pieces[random() % (sizeof pieces / sizeof pieces[0])]);
+                break;
+            case 1:
+                formula.erase(at, 1 + random() % 3);
+                break;
+            default:
+                formula.insert(at, formula.substr(at, random() % 8));
+            }
+        }
+        std::vector<double> values = RandomPool(random);
+        for (double& v : values)
+            v = v == zemFormulaReference::INVALID ? 1 : v;
+        for (bool check : {false, true})
+        {
+            const Outcome got = Run(formula, values, check);
+            if (!got.valid)
+                break;
+            accepted += check;
+            if (!got.errors.empty())
+            {
+                ++failures;
+                ADD_FAILURE() << "seed " << seed << ": " << formula << (check ? "\ncheck on: " : "\ncheck off: ")
+                              << got.errors << got.statement;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 100) << "the pieces should leave many formulas whole";
+}
+
+TEST_F(FormulaValues, PartsOnLinesOfTheirOwn_ComputedAsTyped_ASecondElseRefused)
+{
+    // An IF with a second ELSE used to pass the check and give a Lua if
+    // with two else parts: the whole program did not load.
+    std::vector<double> values(POOL_ROWS * POOL_COLUMNS, 1);
+    values[0] = 2; // A1
+    values[1] = 3; // B1
+    const struct
+    {
+        const char* formula;
+        bool accepted;
+        double value;
+    } cases[] = {
+        {"IF (A7 - -5 > -1) THEN =A1\r-1 ELSE =-1\r-1 ELSE =-22", false, 0},
+        {"IF (A1 > 1) THEN =1 ELSE =2 ELSE =3", false, 0},
+        {"IF (A1 > 1) THEN =1 ELSE =2 ELSE IF (A1 > 0) THEN =3", false, 0},
+        {"IF (A1 > 1) THEN =1 ELSE IF (A1 > 0) THEN =3 ELSE =4 ELSE =5", false, 0},
+        {"IF (A1 > 1) THEN SEND_AUDIT_MSG(\"a\") ELSE SEND_AUDIT_MSG(\"b\") ELSE SEND_AUDIT_MSG(\"c\")", false, 0},
+        {"IF (A1 > 1) THEN =(1) ELSE =(2) ELSE =3", false, 0},
+        {"IF (A1 > 1) THEN =1 ELSE ELSE =2", false, 0},
+        {"IF (A1 > 1) THEN =1 THEN =2", false, 0},
+        {"IF (A1 > 1) ELSE =1", false, 0},
+        {"IF (A1 > 1) =1", false, 0},
+        // Line ends, tabs and form feeds stand between parts as blanks do;
+        // other control characters are no white space.
+        {"IF (A1 > 1) THEN =A1\r-1 ELSE =-1\r-1", true, 1},
+        {"IF\r\n(A1\n>\t1)\nTHEN\f=\rA1\r\n-\nB1\r\nELSE\r\n=2", true, -1},
+        {"IF (A1 < 1) THEN =1 ELSE\r\nIF (B1 > 2)\tTHEN =\n2 * B1 ELSE\n=3", true, 6},
+        {"=\r\nSUM(A1;\rB1)\n*\tMOD(B1,\r\nA1)\f", true, 5},
+        {"=A1\v+ B1", false, 0},
+        {"=A1 +\x01 B1", false, 0},
+        {"IF (A1 >\x1b 1) THEN =A1", false, 0},
+        {"IF (A1 > 1) THEN\x7f=A1", false, 0},
+    };
+    for (const auto& c : cases)
+        for (bool check : {false, true})
+        {
+            const Outcome got = Run(c.formula, values, check);
+            EXPECT_EQ(got.valid, c.accepted) << c.formula << "\n" << got.message;
+            if (!got.valid)
+                continue;
+            EXPECT_EQ(got.errors, "") << c.formula;
+            EXPECT_EQ(got.value, c.value) << c.formula << (check ? " check on" : "") << "\n" << got.statement;
+        }
+}
+
+TEST_F(FormulaValues, WorkedCases_TheValueTheNotationAndTheLibraryGive)
+{
+    // Each value worked out by hand from the notation, the IF statement and
+    // the library's definitions, with the invalid-value check off and on:
+    // with it on, a value is invalid where a cell the formula names on its
+    // own (not in a range) is, wherever it stands in the formula.
+    const double I = zemFormulaReference::INVALID;
+    const double NaN = std::nan("");
+    const double inf = HUGE_VAL;
+    const std::vector<double> values = {
+        2, 3,  -4,  0.5, 10,   // A1:E1
+        8, -1, 0,   7,   I,    // A2:E2
+        1, 4,  5,   7,   -7,   // A3:E3
+        6, 6,  2.5, 100, 3,    // A4:E4
+        1, 10, 3,   4,   5,    // A5:E5
+        2, 20, 30,  40,  3.5,  // A6:E6
+        3, 30, 6,   7,   0,    // A7:E7
+        4, 40, I,   16,  0.25, // A8:E8
+    };
+    const struct
+    {
+        const char* formula;
+        double off, on;
+    } cases[] = {
+        // Precedence, left to right, brackets, signs, number forms.
+        {"=A1 + B1 * C1", -10, -10},
+        {"=(A1 + B1) * C1", -20, -20},
+        {"=A2 / A1 / C1", -1, -1},
+        {"=A2 - B3 - A3", 3, 3},
+        {"=A1 * -3", -6, -6},
+        {"=A1 - -3", 5, 5},
+        {"=A1-B1", -1, -1},
+        {"=A1 -5", -3, -3},
+        {"=2 * 0x1F", 62, 62},
+        {"=1.5e-3 * 1000", 1.5e-3 * 1000, 1.5e-3 * 1000},
+        {"=$A$1 + a1 + A$1", 6, 6},
+        {"=((A1))", 2, 2},
+        {"=-5 + A1", -3, -3},
+        {"=A1 * -0x10", -32, -32},
+        {"=0 / 0", NaN, NaN},
+        {"=A1 + 1 \r\n", 3, 3},
+        {"=5. + .5 + 0X1F + 010", 5.5 + 31 + 10, 5.5 + 31 + 10},
+        {"<b>=A1 + 1 </b>", 3, 3},
+        {"=E1 / C2", inf, inf},
+        // An invalid cell: the check makes the value invalid.
+        {"=E2 * 0", 0, I},
+        {"=C8 / C8 + A1", 3, I},
+        {"=E2", I, I},
+        // List functions skip invalid values; ranges in column order.
+        {"=SUM(A1:B2; 4.56; C3)", 2.0 + 8 + 3 - 1 + 4.56 + 5, 2.0 + 8 + 3 - 1 + 4.56 + 5},
+        {"=SUM(E1:E3)", 3, 3},
+        {"=SUM(E2; A1)", 2, I},
+        {"=SUM(E1:E3) * E2", 3e38, I},
+        {"=MAX(A1 * 2; E2)", 4, I},
+        {"=AVERAGE(A5:E5)", 23.0 / 5, 23.0 / 5},
+        {"=MEDIAN(A5:E5; 10)", 4.5, 4.5},
+        {"=MEDIAN(C1; A1; B1)", 2, 2},
+        {"=STDEV(2; 4; 4; 4; 5; 5; 7; 9)", 2, 2},
+        {"=MIN(A1:E1)", -4, -4},
+        {"=MAX(A3:E4)", 100, 100},
+        {"=MIN(E2:E2)", I, I},
+        {"=STDEV(A1) + MEDIAN(B1) + AVERAGE(A1:E1)", 0 + 3 + (2 + 3 - 4 + 0.5 + 10) / 5.0,
+         0 + 3 + (2 + 3 - 4 + 0.5 + 10) / 5.0},
+        {"=SUM(B2:A1) + SUM($A$1:B$2)", 24, 24},
+        {"=AVERAGE(E2; E2)", I, I},
+        {"=SUM(A1; SUM(B1; C1) + 1)", 2, 2},
+        // Functions of one and two values.
+        {"=ABS(C1) + ABS(3)", 7, 7},
+        {"=SQRT(B3 * B3 + 9)", 5, 5},
+        {"=SQRT(C1)", NaN, NaN},
+        {"=EXP(0) + SIN(0) + COS(0) + TAN(0) + ATAN(0)", 2, 2},
+        {"=SINH(0) + COSH(0) + TANH(0) + ACOS(1)", 1, 1},
+        {"=ASIN(2)", NaN, NaN},
+        {"=ABS(E2)", I, I},
+        {"=MOD(-7, 3)", -1, -1},
+        {"=MOD(7, -3)", 1, 1},
+        {"=MOD(A1 * 3.6, 5)", 2, 2},
+        {"=MOD(-2147483648, -1)", 0, 0},
+        {"=MOD(E2, 3)", I, I},
+        {"=FMOD(-7.5, 2)", -1.5, -1.5},
+        {"=POWER(A1, 10) + POWER(2, -1)", 1024.5, 1024.5},
+        // Calls behind operators.
+        {"=A2 - SQRT(D8) + 1", 5, 5},
+        {"=A2 / ABS(C1) * 3", 6, 6},
+        {"=A1 + MOD(A2, B1 + 4) * 2", 4, 4},
+        {"=A1 + CELLVAL(5, 2) * 0", 2, I},
+        // IF statements.
+        {"IF (A1 > B1) THEN =A1 ELSE =B1", 3, 3},
+        {"IF (A1 < B1) AND (C1 >= -4) THEN =A1 * 2", 4, 4},
+        {"IF (A1 > 5) THEN =1", I, I},
+        {"IF (A1 > 1) THEN =1 ELSE IF (A1 < 0) THEN =2 ELSE =3", 1, 1},
+        {"IF (A1 > 5) THEN =1 ELSE IF (B1 = 3) THEN =2 ELSE =3", 2, 2},
+        {"IF ((A1 > 2) OR (B1 < 3)) AND NOT (C1 = 0) THEN =1 ELSE =0", 0, 0},
+        {"IF NOT (A1 != 2) THEN =10 ELSE =20", 10, 10},
+        {"IF (A1 + 1 > B1) THEN =A1", I, I},
+        {"IF (A1 + 2 >= B1 + 1) THEN =C3 - 1", 4, 4},
+        {"IF (ABS(C1) = 4) THEN =SQRT(A4 + 10) ELSE =0", 4, 4},
+        {"IF (SUM(A1:B1) > 4) THEN =1 ELSE =2", 1, 1},
+        {"IF (A1 > 5) THEN =1 ELSE", I, I},
+        {"IF NOT ((A1 > 1) AND (B1 > 5)) THEN =1 ELSE =0", 1, 1},
+        {"IF (A1 > 5) AND (B1 > 2) OR (C1 < 0) THEN =1 ELSE =0", 1, 1},
+        {"IF (C1 < 0) OR (A1 > 5) AND (B1 > 5) THEN =1 ELSE =0", 1, 1},
+        {"IF (A1 * 2 = B1 + 1) THEN =1 ELSE =0", 1, 1},
+        {"IF (MAX(A1; B1) > MIN(A1; B1)) THEN =1 ELSE =0", 1, 1},
+        {"IF ((A1 + 1) * 2 > B2) THEN =1 ELSE =0", 1, 1},
+        {"IF (A1 > 5) THEN =1 ELSE IF (A1 + B1 > 4) THEN =A1 * B1 ELSE =0", 6, 6},
+        {"IF (A1 > 0) THEN =CELLVAL(1, 2) + A1 ELSE =0", 10, 10},
+        {"IF (A1 > 5) THEN =1 ELSE IF (E2 > 0) THEN =2 ELSE =3", 2, I},
+        {"IF (SUM(E1:E3) = 3) THEN =1 ELSE =0", 1, 1},
+        {"IF (A1 > 1)\r\nTHEN =A1\r\nELSE =B1", 2, 2},
+        {"IF (E2 > 0) THEN =1 ELSE =2", 1, I},
+        {"IF (A1 > 1) OR (E2 > 0) THEN =5 ELSE =6", 5, I},
+        // Cells by position, lookups, the clock, ids, level checks.
+        {"=COLINDX(C) + COLINDX(AA)", 30, 30},
+        {"=CELLVAL(1, 2)", 8, 8},
+        {"=CELLVAL(COLINDX(B), 3) * 2", 8, 8},
+        {"=CELLVAL(0, 5)", I, I},
+        {"=CELLVAL(8, 10)", I, I},
+        {"=LOOKUP(3.5, A5:E5)", 3, 3},
+        {"=LOOKUP(30, C5:C8)", 6, 6},
+        {"=LOOKUP(5, C5:C8)", 5, 5},
+        {"=LOOKUP(0.5, A5:A8)", I, I},
+        {"=LOOKUP(30, B5:C8)", 7, 7},
+        {"=LOOKUP(A1 + 1, C5:C8)", 5, 5},
+        {"=LOOKUP(ABS(-30), C5:C8)", 6, 6},
+        {"=LOOKUP(COLINDX(C), C5:C8)", 5, 5},
+        {"=A1 + LOOKUP(30, C5:C8) * 2", 14, 14},
+        {"=SUM(1; LOOKUP(30, C5:C8))", 7, 7},
+        {"=LOOKUP(E2, A5:A8)", I, I},
+        {"=INTPOL(A6 + 0.5, A5:A8, B)", 25, 25},
+        {"=INTPOL(2.5, (A5:A8), B)", 25, 25},
+        {"=CHK(A1 * 10, 20, 40, 0, 10, 20)", 10, 10},
+        {"=MOD(SUM(A1:B1), 3) + ABS(SUM(C1; -1)) + POWER(SQRT(A4 + 3), 2)", 16, 16},
+        {"=MAX(SUM(A1:E1) * 2; AVERAGE(A1; B1))", 23, 23},
+        {"=GETHOUR() * 10000 + GETMIN() * 100 + GETSEC()", 134530, 134530},
+        {"=GETYEAR() * 10000 + GETMON() * 100 + GETDAY()", 20991231, 20991231},
+        {"=GETTIMEINSECS()", 2016429434, 2016429434}, // past 2^32 seconds since 1900
+        {"=GETIDVAL(id_tpv_cycle_time) * 0 + A1", 2, 2},
+        {"=A1 + ISALARMSET(id_calc_alarm, 1) * 0", 2, 2},
+        {"=INTPOL(2.5, A5:A8, B)", 25, 25},
+        {"=INTPOL(3, A5:A8, B)", 30, 30},
+        {"=INTPOL(0.5, A5:A8, B)", I, I},
+        {"=INTPOL(4.5, A5:A8, B)", I, I},
+        {"=INTPOL(2.5, A5:A8, C)", 18, 18},
+        {"=INTPOL(3.5, A5:A8, C)", I, I},
+        {"=LOOKUP(3.5, E5:A5)", 3, 3},
+        {"=CHK(30, 20, 40, 0, 10, 20)", 10, 10},
+        {"=CHK(A1, 5, 1, 0, 10, 20)", 10, 10},
+        {"=CHK(E2, 20, 40, 0, 10, 20)", I, I},
+        {"=CHKADV(30, 40, 20, 25, 10)", 17.5, 17.5},
+        {"=CHKADV(70, 20, 40, 10, 25, 0, 50)", 37.5, 37.5},
+        {"=BWCHK(90, 0, 20, 80, 100, 0, 10, 20)", 10, 10},
+        {"=BWCHK(50, 100, 80, 20, 0, 0, 10, 20)", 0, 0},
+        {"=BWCHK(50, 30, 10, 90, 70, 0, 10, 20)", 20, 20},
+        {"=BWCHKADV(50, 0, 20, 80, 100, 0, 40, 60, 80)", 50, 50},
+        {"=LOGICCHK(2, 1, 11, 12, 13, 14, 15, 16, 17, 18, 19)", 12, 12},
+        {"=LOGICCHK(0.49, 7, 11, 12, 13, 14, 15, 16, 17, 18, 19)", 17, 17},
+        {"=LOGICCHK(1.5, 0.5, 11, 12, 13, 14, 15, 16, 17, 18, 19)", 12, 12},
+        {"=LOGICCHKADV(25, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19)", 16, 16},
+        {"=LOGICCHKADV(50, 20, 11, 12, 13, 14, 15, 16, 17, 18, 19, 60, 30)", 16, 16},
+        {"=RND(5, 5)", 5, 5},
+        // An invalid cell inside the arguments of lookups and checks.
+        {"=LOOKUP(E2 * 0 + 3, C5:C8)", 5, I},
+        {"=A1 + LOOKUP(E2 * 0 + 3, C5:C8)", 7, I},
+        {"=LOOKUP(SUM(E2; 3), C5:C8)", 5, I},
+        {"=INTPOL(E2 * 0 + 2.5, A5:A8, B)", 25, I},
+        {"=INTPOL(2.5, A5:A8, B) * E2 * 0", 0, I},
+        {"=CHK(E2 * 0 + 30, 20, 40, 0, 10, 20)", 10, I},
+        {"=CHKADV(E2 * 0 + 30, 40, 20, 25, 10, 0, 100, 0, 100)", 17.5, I},
+        {"=CELLVAL(E2 * 0 + 1, 2)", 8, I},
+        {"=SUM(LOOKUP(30, C5:C8) + E2 * 0; 1)", 7, I},
+        {"=MAX(E2 * 0 + 1; 5)", 5, I},
+        {"=COLINDX(E) * E2", 5e38, I},
+        {"IF (LOOKUP(E2 * 0 + 3, C5:C8) = 5) THEN =1 ELSE =0", 1, I},
+        {"IF (A1 > 1) THEN =LOOKUP(E2 * 0 + 3, C5:C8) ELSE =0", 5, I},
+    };
+    // The emulated clock stands at 13:45:30 on 31 December 2099.
+    zemCustomCalcEmuData clock(&testMode);
+    zemCustomCalcTimeDate at;
+    at.hours = 13, at.minutes = 45, at.seconds = 30, at.day = 31, at.month = 12, at.year = 99;
+    clock.SetTimeDate(at);
+    testMode.SetEmuData(&clock);
+    for (const auto& c : cases)
+        for (bool check : {false, true})
+        {
+            const Outcome got = Run(c.formula, values, check);
+            const double expected = check ? c.on : c.off;
+            EXPECT_TRUE(got.valid && got.errors.empty() && SameValue(got.value, expected))
+                << Shown(c.formula) << (check ? "\ncheck on: " : "\ncheck off: ") << Text(got.value) << " where "
+                << Text(expected) << " is meant\n"
+                << got.message << "\n"
+                << got.errors << got.statement;
+        }
+    testMode.SetEmuData(nullptr);
+}

@@ -1,0 +1,291 @@
+#include <cstdlib>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
+#include "customcalc/zemCustomCalcSheet.h"
+#include "zemCalcTestUnit.h"
+#include "zemSheetCompile.h"
+#include "zemTestSupport.h"
+
+namespace
+{
+const char kFrameHead[] = "local function do_init()\n"
+                          "  local cc_tab = gl_cc_tab\n"
+                          "  local cc_idval = gl_ccidval\n"
+                          "  local cc_alarmval = gl_ccalarmval\n";
+const char kLocals[] = "  local cc_tab = gl_cc_tab\n"
+                       "  local cc_idval = gl_ccidval\n"
+                       "  local cc_alarmval = gl_ccalarmval\n";
+const char kEntry[] = "\nfunction _lua_entry()\n"
+                      "\tdo_init()\n"
+                      "\tdo_main_processing()\n"
+                      "\tdo_outputs()\n"
+                      "  collectgarbage(\"collect\")\n"
+                      "end\n\n";
+
+wxString Frame(const wxString& init, const wxString& main, const wxString& outputs)
+{
+    return wxString(kFrameHead) + init + "end\n\n" + "local function do_main_processing()\n" + kLocals + main +
+           "end\n" + "\nlocal function do_outputs()\n" + kLocals + outputs + "end\n" + kEntry;
+}
+
+// A sheet compiled along the script compile thread's path.
+class Program : public testing::Test
+{
+protected:
+    Program()
+    {
+        validation.SetUnit(unit.Get());
+        testMode.SetUnit(unit.Get());
+        testMode.SetValidation(&validation);
+        sheet.SetCheckInvalidValues(false);
+        sheet.SetEmulationMode(true);
+    }
+    void Put(int row, int column, const wxString& text) { sheet.CreateCell(row, column)->text = text; }
+    // Validation, compiling, statements, reference checks, the program.
+    wxString Build()
+    {
+        zemCompileSheet(sheet, testMode);
+        wxString text = "untouched";
+        testMode.BuildScript(&text);
+        return text;
+    }
+    // luac5.1 accepts the text (the interpreter the unit runs).
+    static bool Compiles(const wxString& text, wxString* output = nullptr)
+    {
+        zemTempDir dir;
+        const wxString path = dir.File("sheet.lua");
+        const wxScopedCharBuffer bytes = text.utf8_str();
+        zemWriteBytes(path, std::vector<unsigned char>(bytes.data(), bytes.data() + bytes.length()));
+        const wxString log = dir.File("luac.txt");
+        const std::string command = "luac5.1 -p '" + path.ToStdString() + "' >'" + log.ToStdString() + "' 2>&1";
+        const bool ok = std::system(command.c_str()) == 0;
+        if (output)
+        {
+            const std::vector<unsigned char> got = zemReadBytes(log);
+            *output = wxString::FromUTF8(reinterpret_cast<const char*>(got.data()), got.size());
+        }
+        return ok;
+    }
+
+    zemCalcTestUnit unit;
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+};
+} // namespace
+
+TEST_F(Program, EmptySheet_TheFrameAlone)
+{
+    const wxString text = Build();
+    EXPECT_EQ(text, Frame("", "", ""));
+    EXPECT_TRUE(Compiles(text));
+}
+
+TEST_F(Program, OutOfEmulationMode_TextUntouched)
+{
+    Put(0, 0, "5");
+    sheet.SetEmulationMode(false);
+    EXPECT_EQ(Build(), "untouched");
+}
+
+TEST_F(Program, Order_InitMainOutputsAndCellValLast)
+{
+    Put(0, 0, "5");                                 // A1 -> cc_tab[1], no dependencies
+    Put(0, 1, "=A1 * 2");                           // B1 -> cc_tab[2]
+    Put(0, 2, "SETIDVAL( id_tpv_cycle_time, B1 )"); // C1 -> outputs, though it reads B1
+    Put(0, 3, "=CELLVAL( 1, 1 )");                  // D1 -> after every other cell
+    Put(0, 4, "=D1 + 1");                           // E1 -> reads the CELLVAL cell
+    const wxString id =
+        wxString::Format("%d", unit.Get()->GetIdManager()->FindByName("id_tpv_cycle_time", true)->GetIdNumber());
+    const wxString text = Build();
+    EXPECT_EQ(text, Frame("  cc_tab[1] = 5 \n  cc_tab[4] = CCALC.CELLVAL(1, 1) \n",
+                          "  cc_tab[2] = cc_tab[1] *2 \n  cc_tab[5] = cc_tab[4] +1 \n",
+                          "  CCALC.SETIDVAL(" + id + ",0,cc_tab[2] ) \n"));
+    EXPECT_TRUE(Compiles(text));
+}
+
+TEST_F(Program, CellValInsideIf_PlacedAfterEveryOtherCell)
+{
+    // Such a cell used to be placed by its other references only and read
+    // C1 before C1 was computed: 1e38 where 81 is right.
+    Put(0, 3, "IF (A1 > 0) THEN =CELLVAL(3, 1) + A1 ELSE =0"); // D1
+    Put(0, 0, "1");                                            // A1
+    Put(0, 2, "=B4 * 2");                                      // C1
+    Put(3, 1, "40");                                           // B4
+    const wxString text = Build();
+    EXPECT_GT(text.Find("CCALC.CELLVAL"), text.Find("*2")) << text;
+    testMode.RunScript(text);
+    EXPECT_EQ(sheet.GetCell(0, 3)->value, 81) << text;
+}
+
+TEST_F(Program, ReverseListedChain_PlacedAfterWhatItReads)
+{
+    // C1 reads B1 reads A1, listed C1, B1, A1.
+    Put(0, 2, "=B1 + 1");
+    Put(0, 1, "=A1 + 1");
+    Put(0, 0, "7");
+    EXPECT_EQ(Build(), Frame("  cc_tab[3] = 7 \n", "  cc_tab[2] = cc_tab[3] +1 \n  cc_tab[1] = cc_tab[2] +1 \n", ""));
+}
+
+TEST_F(Program, Circle_GetsNoStatement)
+{
+    Put(0, 0, "=B1 + 1");
+    Put(0, 1, "=A1 + 1");
+    Put(0, 2, "3");
+    EXPECT_EQ(Build(), Frame("  cc_tab[3] = 3 \n", "", ""));
+    EXPECT_EQ(testMode.GetCellErrors().size(), 2u);
+}
+
+TEST_F(Program, EveryProgramCompilesWithTheCheckOnAndOff)
+{
+    const char* formulas[] = {
+        "=A1 + B1 * 2",
+        "=(A1 + B1) * 3",
+        "=SUM( A1:B1; 4.56 )",
+        "=SQRT( A1 * 2 ) + B1",
+        "=A1 + SQRT( B1 * 2 )",
+        "=MAX( A1 * 2; B1 )",
+        "=A1 + GETIDVAL( id_tpv_cycle_time )",
+        "SETIDVAL( id_tpv_cycle_time, A1 * 2 )",
+        "IF (A1 + 1 > B1) THEN =A1",
+        "IF (A1 > 1) THEN =1 ELSE IF (A1 < 0) THEN =2 ELSE =3",
+        "IF ((A1 > 2) OR (B1 < 3)) AND NOT (A1 = 0) THEN =1",
+        "=LOOKUP( A1, A1:B1 )",
+        "=INTPOL( B1, A1:A1, B )",
+        "=ISALARMSET( id_calc_alarm, \"Hi flow\" ) * 2",
+        "SETALARM( id_calc_alarm, , A1 )",
+        "SEND_AUDIT_MSG( \"a \\ b\" )",
+        "=CHKADV( A1, 40, 20, 25, 10 )",
+        "=A1-B1",
+        "=MOD(ABS(A1)-B1, 2)",
+        "IF (A1 > 1) THEN SETIDVAL( id_tpv_cycle_time, 1 ) ELSE SETIDVAL( id_tpv_cycle_time, A1 * 2 )",
+        "TRIGGER_LOG_EVENT( \"Hourly Log\" )",
+        "DEBUGCELL( B1 )",
+        "SETCELLTXTCOL(1,2,3, A1, 1, 2, 2)",
+    };
+    for (bool check : {false, true})
+    {
+        sheet.Clear();
+        sheet.SetCheckInvalidValues(check);
+        Put(0, 0, "1");
+        Put(0, 1, "2");
+        int row = 2;
+        for (const char* f : formulas)
+            Put(row++, 0, f);
+        const wxString text = Build();
+        for (const auto& e : testMode.GetCellErrors())
+            ADD_FAILURE() << e.cellName << ": " << e.message;
+        testMode.ClearCellErrors();
+        wxString output;
+        EXPECT_TRUE(Compiles(text, &output)) << output << "\n" << text;
+        EXPECT_EQ(testMode.GetCompiledCells().size(), 2u + sizeof formulas / sizeof formulas[0]);
+    }
+}
+
+namespace
+{
+// The passes as written: visit the unplaced cells in list order until all
+// are placed, CELLVAL cells only once a pass placed nothing.
+wxString PlainPasses(const std::vector<zemCustomCalcCell>& compiled, std::vector<std::vector<uint32_t>> deps)
+{
+    const size_t n = compiled.size();
+    std::vector<bool> placed(n, false);
+    size_t count = 0;
+    bool forced = false;
+    wxString init, main, outputs;
+    while (count < n)
+    {
+        size_t before = count;
+        for (size_t c = 0; c < n; ++c)
+        {
+            if (placed[c])
+                continue;
+            const zemCustomCalcCell& e = compiled[c];
+            if (e.kind == 3 || e.kind == 5 || e.kind == 6)
+            {
+                if (e.kind == 3)
+                    outputs += "  " + e.text;
+                placed[c] = true;
+                ++count;
+                continue;
+            }
+            if (e.usesCellVal && !forced)
+                continue;
+            bool ready = true;
+            for (uint32_t d : deps[c])
+                ready = ready && placed[d];
+            if (!ready)
+                continue;
+            (deps[c].empty() ? init : main) += "  " + e.text;
+            placed[c] = true;
+            ++count;
+        }
+        if (count == before)
+        {
+            if (forced)
+                ++count;
+            forced = true;
+        }
+    }
+    return Frame(init, main, outputs);
+}
+} // namespace
+
+TEST_F(Program, Order_SameAsThePlainPassesOnRandomSheets)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 30; ++round)
+    {
+        sheet.Clear();
+        const int cells = 5 + int(random() % 40);
+        for (int i = 0; i < cells; ++i)
+        {
+            const int row = i % 7, column = i / 7;
+            const int kind = int(random() % 10);
+            auto other = [&] {
+                const int j = int(random() % cells);
+                return zemCustomCalcTestMode::CellName(j % 7, j / 7);
+            };
+            wxString text;
+            if (kind < 2)
+                text = wxString::Format("%d", int(random() % 100));
+            else if (kind == 2)
+                text = "=CELLVAL( 1, 1 ) + " + other();
+            else if (kind == 3)
+                text = "SETIDVAL( id_tpv_cycle_time, " + other() + " )";
+            else
+                text = "=" + other() + " + " + other();
+            Put(row, column, text);
+        }
+        Build();
+        wxString ours;
+        testMode.BuildScript(&ours);
+        EXPECT_EQ(ours, PlainPasses(testMode.GetCompiledCells(), testMode.GetDependencyLists())) << "round " << round;
+        testMode.ClearCellErrors();
+    }
+}
+
+TEST_F(Program, LongReverseChain_100000Cells)
+{
+    // Cell i reads cell i + 1, listed first to last: the passes would run
+    // 100,000 times over the list.
+    const int n = 100000;
+    for (int i = 0; i < n; ++i)
+    {
+        const int next = i + 1;
+        Put(i % 1000, i / 1000,
+            next < n ? "=" + zemCustomCalcTestMode::CellName(next % 1000, next / 1000) + " + 1" : wxString("1"));
+    }
+    const wxString text = Build();
+    EXPECT_TRUE(testMode.GetCellErrors().empty());
+    const size_t init = text.find("cc_tab[100000] = 1 \n");
+    const size_t last = text.find("  cc_tab[1] = cc_tab[2] +1 \n");
+    ASSERT_NE(init, wxString::npos);
+    ASSERT_NE(last, wxString::npos);
+    EXPECT_LT(text.find("  cc_tab[99999] = cc_tab[100000] +1 \n"), text.find("  cc_tab[99998] = cc_tab[99999] +1 \n"));
+    EXPECT_GT(last, init);
+}

@@ -1,0 +1,281 @@
+#include <memory>
+
+#include <wx/menu.h>
+
+#include "common/widgets/zemMenu.h"
+#include "ids/zemIdLists.h"
+#include "ui/idwidgets/zemIDTree.h"
+#include "zemIdWidgetFixture.h"
+
+namespace
+{
+// Keeps the menu a right click would pop up.
+class MenuTree : public zemIDTree
+{
+public:
+    MenuTree(wxWindow* parent, long style) : zemIDTree(parent, wxID_ANY, wxDefaultPosition, wxSize(300, 400), style) {}
+    struct Line
+    {
+        int id;
+        wxString text;
+        bool enabled;
+    };
+    std::vector<Line> lines;
+    int popups = 0;
+
+protected:
+    void ShowPopup(wxMenu& menu) override
+    {
+        ++popups;
+        lines.clear();
+        for (wxMenuItem* item : menu.GetMenuItems())
+            lines.push_back({item->IsSeparator() ? wxID_SEPARATOR : item->GetId(),
+                             static_cast<zemMenuItem*>(item)->GetMarkupLabel(), item->IsEnabled()});
+    }
+};
+
+class Receiver : public zemIdReciever
+{
+public:
+    bool ReceiveIds(std::vector<zemIdType*> ids) override
+    {
+        got.push_back(ids);
+        return true;
+    }
+    std::vector<std::vector<zemIdType*>> got;
+};
+
+class IdTreeTest : public zemIdWidgetFixture
+{
+protected:
+    void Make()
+    {
+        MakeFrame();
+        tree = new MenuTree(frame, wxTR_HIDE_ROOT | wxTR_MULTIPLE | zemTR_SPAN_COLUMN);
+        sizer->Add(tree, 1, wxEXPAND);
+        ShowFrame();
+    }
+    void RightClick(zemIdType* id)
+    {
+        wxTreeEvent event(wxEVT_TREE_ITEM_RIGHT_CLICK, tree->GetId());
+        event.SetEventObject(tree);
+        event.SetItem(tree->FindItem(id));
+        tree->GetEventHandler()->ProcessEvent(event);
+    }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        tree->GetEventHandler()->ProcessEvent(event);
+    }
+    // Text, image and data of every row, depth first.
+    std::vector<wxString> Snapshot()
+    {
+        std::vector<wxString> out;
+        for (wxTreeItemId i = tree->GetNext(tree->GetRootItem()); i.IsOk(); i = tree->GetNext(i))
+        {
+            auto* data = dynamic_cast<zemIdTreeData*>(tree->GetItemData(i));
+            const bool group = data && data->GetPtr()->IsGroup();
+            out.push_back(wxString::Format("%d %s %d %p", (int)tree->GetChildrenCount(i, false),
+                                           tree->GetItemText(i, 0), tree->GetItemImage(i),
+                                           group ? nullptr : (void*)(data ? data->GetPtr() : nullptr)));
+        }
+        return out;
+    }
+
+    MenuTree* tree = nullptr;
+};
+} // namespace
+
+TEST_F(IdTreeTest, Fill_EmptyGroupsLeaveNoFolderAndReplayGivesIdenticalRows)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    tree->Fill(m, SHOWN, 0, 0x1);
+    const std::vector<wxString> expected = {"&lt; None &gt;", "Flow",    "  Flow rate",     "  Pressure",
+                                            "Station",        "  Inner", "    Temperature", "  Level"};
+    EXPECT_EQ(Rows(tree), expected);
+    EXPECT_EQ(tree->GetItemImage(tree->FindItem(Id("id_press"))), zemIDTree::IMAGE_ID_WRITE);
+    EXPECT_EQ(tree->GetItemImage(tree->FindItem(Id("id_flow"))), zemIDTree::IMAGE_ID);
+    EXPECT_EQ(tree->GetColumnText(0), "Select Id");
+    EXPECT_FALSE(tree->FindItem(Id("id_hidden")).IsOk());
+    const std::vector<wxString> first = Snapshot();
+    EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 1u);
+
+    // Owners refill after deleting every row; the map then holds the new rows only.
+    const wxTreeItemId oldRow = tree->FindItem(Id("id_temp"));
+    tree->DeleteRoot();
+    EXPECT_FALSE(tree->FindItem(Id("id_temp")).IsOk());
+    tree->Fill(m, SHOWN, 0, 0x1);
+    EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 1u); // replayed, not walked again
+    EXPECT_EQ(Snapshot(), first);
+    EXPECT_TRUE(tree->FindItem(Id("id_temp")).IsOk());
+    EXPECT_NE(tree->FindItem(Id("id_temp")), oldRow);
+
+    // Other masks walk again; a data area is never cached.
+    tree->DeleteRoot();
+    tree->Fill(m, 0x4, 0);
+    EXPECT_EQ(Rows(tree), (std::vector<wxString>{"Hidden", "  Hidden", "Station", "  Level"}));
+    tree->DeleteRoot();
+    tree->Fill(m, SHOWN, 0, 0, 0, "battery_data");
+    EXPECT_TRUE(Rows(tree).empty());
+    EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 2u);
+}
+
+TEST_F(IdTreeTest, Fill_NestedEmptyGroupsLeaveNoFolderAndKeepTheOrder)
+{
+    ZEM_REQUIRE_GUI();
+    // Outer: Empty (hidden only), Deep: Deeper: Bottom, Nothing: Inner (hidden only), Tail; Vanish: Also (hidden only)
+    unit.texts[6] = "Bottom";
+    unit.texts[7] = "Tail";
+    m.AddGroup("Outer");
+    m.AddGroup("Empty");
+    Add(8, "id_empty", 0x4);
+    m.EndGroup();
+    m.AddGroup("Deep");
+    m.AddGroup("Deeper");
+    Add(6, "id_bottom", SHOWN);
+    m.EndGroup();
+    m.EndGroup();
+    m.AddGroup("Nothing");
+    m.AddGroup("Inner");
+    Add(9, "id_nothing", 0x4);
+    m.EndGroup();
+    m.EndGroup();
+    Add(7, "id_tail", SHOWN);
+    m.EndGroup();
+    m.AddGroup("Vanish");
+    m.AddGroup("Also");
+    Add(10, "id_also", 0x4);
+    m.EndGroup();
+    m.EndGroup();
+    Make();
+
+    tree->Fill(m, SHOWN, 0);
+    const std::vector<wxString> expected = {"Flow",    "  Flow rate",     "  Pressure",   "Station",
+                                            "  Inner", "    Temperature", "  Level",      "Outer",
+                                            "  Deep",  "    Deeper",      "      Bottom", "  Tail"};
+    EXPECT_EQ(Rows(tree), expected);
+    const std::vector<wxString> walked = Snapshot();
+    // The cached fill holds the same folders: its replay gives the same rows.
+    tree->DeleteRoot();
+    tree->Fill(m, SHOWN, 0);
+    EXPECT_EQ(m.GetIdLists().GetCachedFillCount(), 1u);
+    EXPECT_EQ(Snapshot(), walked);
+    EXPECT_TRUE(tree->FindItem(Id("id_bottom")).IsOk());
+
+    // The groups' own ids under other masks.
+    tree->DeleteRoot();
+    tree->Fill(m, 0x4, 0);
+    EXPECT_EQ(Rows(tree),
+              (std::vector<wxString>{"Hidden", "  Hidden", "Station", "  Level", "Outer", "  Empty", "    T8",
+                                     "  Nothing", "    Inner", "      T9", "Vanish", "  Also", "    T10"}));
+}
+
+TEST_F(IdTreeTest, Fill_ShowAllIdsListsEveryIdWhateverTheMasks)
+{
+    ZEM_REQUIRE_GUI();
+    host.config["Debug/ShowAllIds"] = "1";
+    Make();
+    const std::vector<zemIdType*> none;
+    tree->Fill(m, 0x40, SHOWN, 0, 0, "battery_data", &none);
+    EXPECT_EQ(Rows(tree), (std::vector<wxString>{"Flow", "  Flow rate", "  Pressure", "Hidden", "  Hidden", "Station",
+                                                 "  Inner", "    Temperature", "  Level"}));
+}
+
+TEST_F(IdTreeTest, ItemMenu_OneIdShowsItsLinesAndAtMostHundredReceivers)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    tree->Fill(m, SHOWN, 0);
+    Receiver receiver;
+    for (int i = 0; i < 101; ++i)
+        tree->AddReciever(wxString::Format("R%d", i), &receiver, false, i == 1 ? 0x4 : SHOWN, 0);
+    RightClick(Id("id_press"));
+    ASSERT_EQ(tree->popups, 1);
+    const auto& lines = tree->lines;
+    ASSERT_EQ(lines.size(), 8u + 1 + 1 + 99);
+    const zemIdType* press = Id("id_press");
+    const wxString info[] = {
+        "Name: Pressure", "Info: Display id_press", "Units: bar", "Type: " + press->GetTypeName(), "Size: 4",
+        "Number: 2",      "Unique ID: id_press",    "Offset 24"};
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(lines[i].text, info[i]);
+        EXPECT_FALSE(lines[i].enabled) << i;
+    }
+    EXPECT_EQ(lines[8].id, zemIDTree::ID_COPY_UNIQUE_NAME);
+    EXPECT_EQ(lines[8].text, "Copy Unique ID Name");
+    EXPECT_EQ(lines[9].id, wxID_SEPARATOR);
+    EXPECT_EQ(lines[10].text, "Place in \"R0\"");
+    EXPECT_EQ(lines[10].id, 6000);
+    EXPECT_EQ(lines[11].id, 6002); // R1 does not take the id
+    EXPECT_EQ(lines.back().id, 6099);
+
+    // An id without units, and an element of an array id.
+    std::unique_ptr<wxMenu> flow(tree->CreateItemMenu({Id("id_flow")}));
+    EXPECT_EQ(static_cast<zemMenuItem*>(flow->FindItemByPosition(2))->GetMarkupLabel(), "Units: (none)");
+    zemIdRows more;
+    m.AddGroup("Stream");
+    m.AddId(more.Row(9, "id_stream", ZEM_TYPE_DOUBLE, 0, 8));
+    m.RepeatGroup(2);
+    std::unique_ptr<wxMenu> element(tree->CreateItemMenu({Id("id_stream[1]")}));
+    EXPECT_EQ(static_cast<zemMenuItem*>(element->FindItemByPosition(5))->GetMarkupLabel(), "Number: 9  [1]");
+}
+
+TEST_F(IdTreeTest, ItemMenu_MultipleIdsAndReceiverCommands)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    tree->Fill(m, SHOWN, 0);
+    Receiver many, single, other;
+    tree->AddReciever("Many", &many, false, SHOWN, 0);
+    tree->AddReciever("Single", &single, true, SHOWN, 0);
+    tree->AddReciever("Other", &other, false, 0x4, 0);
+
+    std::unique_ptr<wxMenu> menu(tree->CreateItemMenu({Id("id_flow"), Id("id_level")}));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetMenuItemCount(), 2u); // single-id receivers stay away
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), 6000);
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetId(), 6002); // takes id_level only
+    EXPECT_FALSE(tree->CreateItemMenu({}));
+
+    // A right click on one row of a multiple selection leaves that row alone.
+    tree->SelectItem(tree->FindItem(Id("id_flow")));
+    tree->SelectItem(tree->FindItem(Id("id_level")), wxTreeItemId(), false);
+    ASSERT_EQ(tree->GetSelectedIds().size(), 2u);
+    RightClick(Id("id_level"));
+    EXPECT_EQ(tree->GetSelectedIds(), (std::vector<zemIdType*>{Id("id_level")}));
+
+    tree->SelectItem(tree->FindItem(Id("id_flow")));
+    tree->SelectItem(tree->FindItem(Id("id_level")), wxTreeItemId(), false);
+    tree->SelectItem(tree->FindItem(Id("id_press")), wxTreeItemId(), false);
+    Command(6000);
+    Command(6001);
+    Command(6002);
+    Command(6050); // no such receiver
+    ASSERT_EQ(many.got.size(), 1u);
+    EXPECT_EQ(many.got[0], (std::vector<zemIdType*>{Id("id_flow"), Id("id_press"), Id("id_level")}));
+    ASSERT_EQ(single.got.size(), 1u);
+    EXPECT_EQ(single.got[0], (std::vector<zemIdType*>{Id("id_flow")}));
+    ASSERT_EQ(other.got.size(), 1u);
+    EXPECT_EQ(other.got[0], (std::vector<zemIdType*>{Id("id_level")}));
+}
+
+TEST_F(IdTreeTest, Selection_FoldersGiveNoIdAndSelectIdShowsTheRow)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    tree->Fill(m, SHOWN, 0);
+    EXPECT_EQ(tree->GetSelectedId(), nullptr);
+    tree->Collapse(tree->FindItem(Id("id_temp")));
+    tree->SelectId(Id("id_temp"));
+    EXPECT_EQ(tree->GetSelectedId(), Id("id_temp"));
+    EXPECT_TRUE(tree->IsVisible(tree->FindItem(Id("id_temp"))));
+    tree->SelectItem(tree->GetItemParent(tree->FindItem(Id("id_temp"))));
+    EXPECT_EQ(tree->GetSelectedId(), nullptr);
+    EXPECT_TRUE(tree->GetSelectedIds().empty());
+    tree->SetSingleSelection(true);
+    EXPECT_FALSE(tree->HasFlag(wxTR_MULTIPLE));
+    tree->SetSingleSelection(false);
+    EXPECT_TRUE(tree->HasFlag(wxTR_MULTIPLE));
+}

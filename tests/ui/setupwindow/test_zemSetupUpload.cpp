@@ -1,0 +1,479 @@
+#include <functional>
+#include <memory>
+
+#include <wx/app.h>
+
+#include "common/plugin/zemUserRights.h"
+#include "ui/setupwindow/zemSetupUpload.h"
+#include "unit/zemDownloadThread.h"
+#include "unit/zemSendAuditRecord.h"
+#include "zemRecordingComms.h"
+#include "zemSetupTransferFixture.h"
+
+namespace
+{
+constexpr uint32_t kTagTime = zemMakeTag("TIME");
+constexpr uint32_t kTagAddd = zemMakeTag("ADDD");
+constexpr uint32_t kInvalid = 999;         // a block that refuses to be sent
+constexpr uint32_t kInvalidRecorded = 998; // ... and says why
+
+// One block class for every tag the upload looks at: the label is the name,
+// the value the clock source of 'TIME' and the type of 'ADDD'.
+class UploadBlock : public zemTestBlock, public zemSetupClockSource, public zemCounterPresetTable
+{
+public:
+    UploadBlock(zemSetupData* owner, uint32_t tag) : zemTestBlock(owner, tag) {}
+    bool pending = false; // a counter preset marked, outside the image
+
+    wxString GetName() override { return label; }
+    bool IsValid() override
+    {
+        if (value == kInvalidRecorded)
+            GetSetupData()->SetError("Bad block", "Value out of range");
+        return value != kInvalid && value != kInvalidRecorded;
+    }
+    zemAuditRecordList GetAuditRecords(zemSetupAuditFactory& factory) override
+    {
+        return {factory.MakeTextRecord(wxString(), "changed " + label)};
+    }
+    int GetClockSource() const override { return int(value); }
+    wxDateTime GetClockDateTime() const override { return wxDateTime::Now(); }
+    bool IsCounterPresetTable() const override { return GetType() == kTagAddd && value == 1; }
+    size_t GetPresetCount() const override { return 1; }
+    bool IsPresetPending(size_t) const override { return pending; }
+    zemIdType* GetPresetId(size_t) const override { return nullptr; }
+    double GetPresetValue(size_t) const override { return 0; }
+    void ClearPresetPending(size_t) override { pending = false; }
+};
+
+template <uint32_t TAG> zemSetupBlock* MakeUploadBlock(zemSetupData* owner)
+{
+    return new UploadBlock(owner, TAG);
+}
+
+// A channel that writes what is done with it into a journal the test keeps.
+class JournalComms : public zemRecordingComms
+{
+public:
+    JournalComms(std::vector<std::string>& journal, bool opens, bool readsSwitches, uint8_t switches, bool usb)
+        : m_journal(journal), m_opens(opens), m_reads(readsSwitches), m_switches(switches), m_usb(usb)
+    {
+    }
+    bool Open() override
+    {
+        m_journal.push_back("Open");
+        return m_opens;
+    }
+    bool GetSecuritySwitches(uint8_t* switches) override
+    {
+        m_journal.push_back("WG");
+        if (m_reads)
+            *switches = m_switches;
+        return m_reads;
+    }
+    bool IsUsb() override { return m_usb; }
+    void Close() override { m_journal.push_back("Close"); }
+    void Release() override
+    {
+        m_journal.push_back("Release");
+        delete this;
+    }
+
+private:
+    std::vector<std::string>& m_journal;
+    bool m_opens, m_reads;
+    uint8_t m_switches;
+    bool m_usb;
+};
+
+// Host services that record the connection choice and the download run
+// without running it.
+class UploadHost : public zemFakeMainCallback
+{
+public:
+    bool connects = true;
+    int selections = 0;
+    std::vector<wxString> runs;
+    std::vector<int> styles;
+    std::vector<wxString> sentTexts; // audit texts handed to the thread
+
+    bool SelectConnection(wxWindow*, zemUnit*) override
+    {
+        ++selections;
+        return connects;
+    }
+    bool RunWithProgress(wxWindow*, wxString title, zemProgressThread* thread, int style) override
+    {
+        runs.push_back(title);
+        styles.push_back(style);
+        if (auto* download = dynamic_cast<zemDownloadThread*>(thread))
+            for (zemSendAuditRecord* record : download->GetAuditRecords())
+                if (auto* text = dynamic_cast<zemSendAuditRecord_Text*>(record))
+                    sentTexts.push_back(text->GetUserName() + "|" + text->GetText());
+        return true;
+    }
+};
+
+enum class Channel
+{
+    None,
+    OpenFails,
+    SwitchesFail,
+    Works,
+};
+
+struct Content
+{
+    uint32_t tag;
+    uint32_t value;
+    const char* name;
+};
+
+class zemSetupUploadTest : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        m_saved.push_back({kTagUnit, zemRegisterSetupBlock(kTagUnit, &MakeUploadBlock<kTagUnit>)});
+        m_saved.push_back({kTagLogs, zemRegisterSetupBlock(kTagLogs, &MakeUploadBlock<kTagLogs>)});
+        m_saved.push_back({kTagTime, zemRegisterSetupBlock(kTagTime, &MakeUploadBlock<kTagTime>)});
+        m_saved.push_back({kTagAddd, zemRegisterSetupBlock(kTagAddd, &MakeUploadBlock<kTagAddd>)});
+        host.rights = ZEM_RIGHT_EDIT_SETUPS | ZEM_RIGHT_CONNECT;
+        host.userName = "Operator"; // an empty user name in a record stands for them
+    }
+    void TearDown() override
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            zemRegisterSetupBlock(it->first, it->second);
+    }
+
+    // The unit's setup as read: every block also as the unit's copy.
+    void Read(const std::vector<Content>& contents)
+    {
+        for (const Content& content : contents)
+        {
+            auto* block = static_cast<UploadBlock*>(fc.setup.CreateBlock(content.tag));
+            block->value = content.value;
+            block->label = content.name;
+            ASSERT_TRUE(fc.setup.AddBlock(block));
+        }
+        fc.setup.RefreshReference();
+    }
+    UploadBlock* Slot(int slot) { return dynamic_cast<UploadBlock*>(fc.setup.GetBlock(slot)); }
+    void Add(uint32_t tag, uint32_t value, const char* name)
+    {
+        auto* block = static_cast<UploadBlock*>(fc.setup.CreateBlock(tag));
+        block->value = value;
+        block->label = name;
+        ASSERT_TRUE(fc.setup.AddBlock(block));
+    }
+    void UseChannel(Channel kind, uint8_t switches = 0, bool usb = true)
+    {
+        fc.makeChannel = [this, kind, switches, usb]() -> zemComms* {
+            if (kind == Channel::None)
+                return nullptr;
+            return new JournalComms(journal, kind != Channel::OpenFails, kind != Channel::SwitchesFail, switches, usb);
+        };
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Boxes())
+            texts.push_back(box.message.ToStdString());
+        return texts;
+    }
+
+    UploadHost host;
+    zemScopedMainCallback hostScope{&host};
+    zemMessageRecorder boxes{wxYES};
+    zemTransferTestUnit fc;
+    std::vector<std::string> journal;
+
+private:
+    std::vector<std::pair<uint32_t, zemSetupBlockCreator>> m_saved;
+};
+
+// Questions carry their own caption, notes the standard one (which the seam
+// shows as the program's title), refusals "Error".
+wxString CaptionOf(const wxString& message)
+{
+    if (message.StartsWith("WARNING"))
+        return "WARNING: Potential Log Data reset:";
+    if (message == "Setup not changed, nothing to do!" || message == "Update cancelled.")
+        return wxTheApp->GetAppDisplayName();
+    return "Error";
+}
+
+const std::vector<std::string> kClosed = {"Open", "WG", "Close", "Release"};
+} // namespace
+
+TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
+{
+    const std::string fully = "Unit is fully secure. Configuration update disabled.";
+    struct Case
+    {
+        const char* what;
+        bool offline;
+        Channel channel;
+        uint8_t switches;       // read now
+        uint8_t storedSwitches; // read with the setup
+        bool usb;
+        std::function<void(zemSetupUploadTest&)> edit;
+        std::vector<std::string> messages;
+        std::vector<std::string> journal;
+        bool downloads;
+        std::vector<wxString> sent;
+    };
+    auto none = [](zemSetupUploadTest&) {};
+    auto rename = [](zemSetupUploadTest& t) { t.Slot(0)->label = "Depot"; };
+    const Case cases[] = {
+        {"unchanged",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         none,
+         {"Setup not changed, nothing to do!"},
+         kClosed,
+         false,
+         {}},
+        {"clock to set, nothing changed",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         [](zemSetupUploadTest& t) {
+             t.Slot(1)->value = 1;
+             t.fc.setup.RefreshReference();
+         },
+         {},
+         {"Open", "WG"},
+         true,
+         {}},
+        {"counter preset marked",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         [](zemSetupUploadTest& t) {
+             t.Add(kTagAddd, 1, "Presets");
+             t.fc.setup.RefreshReference();
+             t.Slot(2)->pending = true;
+         },
+         {},
+         {"Open", "WG"},
+         true,
+         {}},
+        {"a preset marked in a table that is not for counters",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         [](zemSetupUploadTest& t) {
+             t.Add(kTagAddd, 2, "FAT");
+             t.fc.setup.RefreshReference();
+             t.Slot(2)->pending = true;
+         },
+         {"Setup not changed, nothing to do!"},
+         kClosed,
+         false,
+         {}},
+        {"changed block",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         rename,
+         {},
+         {"Open", "WG"},
+         true,
+         {"Operator|changed Depot"}},
+        {"one switch, connected",
+         false,
+         Channel::Works,
+         0x04,
+         0,
+         false,
+         rename,
+         {},
+         {"Open", "WG"},
+         true,
+         {"Operator|changed Depot"}},
+        {"both switches now", false, Channel::Works, 0x0C, 0, true, rename, {fully}, kClosed, false, {}},
+        {"both switches at the read", false, Channel::Works, 0, 0x0C, true, rename, {fully}, kClosed, false, {}},
+        {"offline, one switch",
+         true,
+         Channel::Works,
+         0x08,
+         0,
+         true,
+         none,
+         {"Unit is partially secure. Offline configuration disabled."},
+         kClosed,
+         false,
+         {}},
+        {"offline, both switches", true, Channel::Works, 0x0C, 0, true, none, {fully}, kClosed, false, {}},
+        {"offline over Ethernet",
+         true,
+         Channel::Works,
+         0,
+         0,
+         false,
+         none,
+         {"Cannot download a new setup through the ethernet connection!"},
+         kClosed,
+         false,
+         {}},
+        {"offline over USB",
+         true,
+         Channel::Works,
+         0,
+         0,
+         true,
+         none,
+         {"WARNING: Any existing Log Data present in the VELTRANOX T36 Diagnostics Board will be reset.\n"
+          "Are you sure you want to continue?"},
+         {"Open", "WG"},
+         true,
+         {"Operator|New configuration downloaded"}},
+        {"no channel", false, Channel::None, 0, 0, false, rename, {"Error connecting to the unit!"}, {}, false, {}},
+        {"channel does not open",
+         false,
+         Channel::OpenFails,
+         0,
+         0,
+         false,
+         rename,
+         {"Error opening the communications to the unit!"},
+         {"Open", "Release"},
+         false,
+         {}},
+        {"switches unreadable",
+         false,
+         Channel::SwitchesFail,
+         0,
+         0,
+         false,
+         rename,
+         {"Error reading the security switches!"},
+         kClosed,
+         false,
+         {}},
+        {"invalid setup with its reason",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         [](zemSetupUploadTest& t) { t.Slot(0)->value = kInvalidRecorded; },
+         {"Bad block\nValue out of range"},
+         kClosed,
+         false,
+         {}},
+        {"invalid setup without a reason",
+         false,
+         Channel::Works,
+         0,
+         0,
+         false,
+         [](zemSetupUploadTest& t) { t.Slot(0)->value = kInvalid; },
+         {"Unknown error"},
+         kClosed,
+         false,
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fc.setup.DeleteAllBlocks();
+        fc.offline = c.offline;
+        fc.switches = c.storedSwitches;
+        Read({{kTagUnit, 1, "Station"}, {kTagTime, 0, "Clock"}});
+        c.edit(*this);
+        UseChannel(c.channel, c.switches, c.usb);
+        journal.clear();
+        host.runs.clear();
+        host.sentTexts.clear();
+        const size_t seen = boxes.Boxes().size();
+
+        zemUploadSetup(&fc, nullptr, nullptr);
+
+        std::vector<std::string> shown = Messages();
+        shown.erase(shown.begin(), shown.begin() + long(seen));
+        EXPECT_EQ(c.messages, shown);
+        for (size_t i = seen; i < boxes.Boxes().size(); ++i)
+            EXPECT_EQ(CaptionOf(boxes.Boxes()[i].message), boxes.Boxes()[i].caption);
+        // The download closes and releases the channel it was given.
+        std::vector<std::string> expectedJournal = c.journal;
+        if (c.downloads)
+            expectedJournal.insert(expectedJournal.end(), {"Close", "Release"});
+        EXPECT_EQ(expectedJournal, journal);
+        EXPECT_EQ(c.downloads ? 1u : 0u, host.runs.size());
+        if (c.downloads)
+        {
+            EXPECT_EQ("Downloading Setup...", host.runs[0]);
+            EXPECT_EQ(0x2F, host.styles.back());
+        }
+        EXPECT_EQ(c.sent, host.sentTexts);
+        EXPECT_EQ(c.offline ? 1 : 0, host.selections);
+        host.selections = 0;
+    }
+}
+
+TEST_F(zemSetupUploadTest, Upload_ListsTheChangedDataLogsAndStopsOnNo)
+{
+    Read({{kTagLogs, 1, "A"},
+          {kTagLogs, 1, "B"},
+          {kTagLogs, 1, "X"},
+          {kTagLogs, 1, "D"},
+          {kTagLogs, 1, "E"},
+          {kTagLogs, 1, "Same"}});
+    for (int slot = 0; slot < 5; ++slot)
+        Slot(slot)->value = 2;
+    Slot(2)->label = "C";
+    Add(kTagLogs, 1, "New"); // no data in the unit yet: not listed
+    UseChannel(Channel::Works);
+
+    boxes.SetAnswer(wxNO);
+    zemUploadSetup(&fc, nullptr, nullptr);
+    const std::vector<std::string> expected = {
+        "WARNING: The following Log Data module(s) have changed:\n\nA, B, C (X), D\nE\n\n"
+        "These Log Data module(s) will be reset and any existing Log Data will be lost.\n"
+        "Are you sure you want to continue?",
+        "Update cancelled."};
+    EXPECT_EQ(expected, Messages());
+    EXPECT_EQ(kClosed, journal);
+    EXPECT_TRUE(host.runs.empty());
+
+    boxes.SetAnswer(wxYES);
+    journal.clear();
+    zemUploadSetup(&fc, nullptr, nullptr);
+    ASSERT_EQ(1u, host.runs.size());
+    const std::vector<wxString> sent = {"Operator|changed A", "Operator|changed B", "Operator|changed C",
+                                        "Operator|changed D", "Operator|changed E", "Operator|changed New"};
+    EXPECT_EQ(sent, host.sentTexts) << "every changed block, in slot order";
+}
+
+TEST_F(zemSetupUploadTest, Upload_NeedsTheRightToEditSetups)
+{
+    for (bool offline : {false, true})
+    {
+        fc.offline = offline;
+        Read({{kTagUnit, 1, "Station"}});
+        Slot(0)->label = "Depot";
+        UseChannel(Channel::Works);
+        host.rights = 0xFFFFFFFFu & ~unsigned(ZEM_RIGHT_EDIT_SETUPS);
+        const size_t seen = boxes.Boxes().size();
+        EXPECT_FALSE(zemUploadSetup(&fc, nullptr, nullptr));
+        ASSERT_EQ(seen + 1, boxes.Boxes().size());
+        EXPECT_TRUE(boxes.Boxes().back().message.Contains("Edit Setups")) << boxes.Boxes().back().message;
+        EXPECT_TRUE(journal.empty()) << "no channel was opened";
+        EXPECT_EQ(0, host.selections) << "no connection was asked for";
+        fc.setup.DeleteAllBlocks();
+    }
+}
