@@ -93,15 +93,16 @@ std::vector<zemOperationsItem> zemOperationsMenuItems(uint32_t capabilities, con
     return items;
 }
 
-wxBEGIN_EVENT_TABLE(zemConnectionMenu, zemTabPageWnd) EVT_SIZE(zemConnectionMenu::OnSize)
+wxBEGIN_EVENT_TABLE(zemConnectionMenu, zemTabPageWnd)
+    EVT_SIZE(zemConnectionMenu::OnSize)
     EVT_BUTTON(zemID_OPS_READ_SETUP, zemConnectionMenu::OnReadSetup)
-        EVT_BUTTON(zemID_OPS_LOG_OFF, zemConnectionMenu::OnLogOffAndClose)
-            EVT_BUTTON(zemID_OPS_UNIT_INFO, zemConnectionMenu::SaveSystemInfo)
-                EVT_BUTTON(zemID_OPS_METER_ROUTING, zemConnectionMenu::OnMeterRouting) wxEND_EVENT_TABLE()
+    EVT_BUTTON(zemID_OPS_LOG_OFF, zemConnectionMenu::OnLogOffAndClose)
+    EVT_BUTTON(zemID_OPS_UNIT_INFO, zemConnectionMenu::SaveSystemInfo)
+    EVT_BUTTON(zemID_OPS_METER_ROUTING, zemConnectionMenu::OnMeterRouting)
+wxEND_EVENT_TABLE()
 
-                    zemConnectionMenu::zemConnectionMenu(zemTabFrameDialog* unitWindow, zemUnit* unit, wxWindow* parent,
-                                                         wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                                         long style, const wxString& name)
+zemConnectionMenu::zemConnectionMenu(zemTabFrameDialog* unitWindow, zemUnit* unit, wxWindow* parent, wxWindowID id,
+                                     const wxPoint& pos, const wxSize& size, long style, const wxString& name)
     : zemTabPageWnd(unit, parent, id, pos, size, style | wxBORDER_SUNKEN, name), m_unitWindow(unitWindow)
 {
     m_capabilities = unit ? unit->GetCapabilities() : 0;

@@ -18,11 +18,13 @@ void ShowBox(const wxString& text)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemMeterRoutingDialog, wxDialog) EVT_BUTTON(zemID_ROUTING_ENABLE, zemMeterRoutingDialog::OnEnable)
+wxBEGIN_EVENT_TABLE(zemMeterRoutingDialog, wxDialog)
+    EVT_BUTTON(zemID_ROUTING_ENABLE, zemMeterRoutingDialog::OnEnable)
     EVT_BUTTON(zemID_ROUTING_DISABLE, zemMeterRoutingDialog::OnDisable)
-        EVT_BUTTON(zemID_ROUTING_DONE, zemMeterRoutingDialog::OnDone) wxEND_EVENT_TABLE()
+    EVT_BUTTON(zemID_ROUTING_DONE, zemMeterRoutingDialog::OnDone)
+wxEND_EVENT_TABLE()
 
-            zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
+zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
     : wxDialog(parent, wxID_ANY, zemTranslate("Meter Routing"), wxDefaultPosition, wxSize(300, 200)), m_unit(unit)
 {
     uint8_t state = 0;

@@ -61,14 +61,15 @@ zemTabPageWnd* zemMakeSetupWindow(zemUnit* unit, int mode, wxWindow* parent)
 
 // --- zemTabFrameDialog -------------------------------------------------------
 
-wxBEGIN_EVENT_TABLE(zemTabFrameDialog, wxFrame) EVT_CLOSE(zemTabFrameDialog::OnCloseWindow)
+wxBEGIN_EVENT_TABLE(zemTabFrameDialog, wxFrame)
+    EVT_CLOSE(zemTabFrameDialog::OnCloseWindow)
     EVT_NOTEBOOK_PAGE_CHANGED(zemID_TAB_NOTEBOOK, zemTabFrameDialog::OnPageChanged)
-        EVT_TOOL(zemID_TOOL_UNDOCK, zemTabFrameDialog::UndockPage)
-            EVT_TOOL(zemID_TOOL_CLOSE_TAB, zemTabFrameDialog::OnCloseTab) wxEND_EVENT_TABLE()
+    EVT_TOOL(zemID_TOOL_UNDOCK, zemTabFrameDialog::UndockPage)
+    EVT_TOOL(zemID_TOOL_CLOSE_TAB, zemTabFrameDialog::OnCloseTab)
+wxEND_EVENT_TABLE()
 
-                zemTabFrameDialog::zemTabFrameDialog(zemUnitRef unit, wxWindow* parent, wxWindowID id,
-                                                     const wxString& title, const wxPoint& pos, const wxSize& size,
-                                                     long style, const wxString& name)
+zemTabFrameDialog::zemTabFrameDialog(zemUnitRef unit, wxWindow* parent, wxWindowID id, const wxString& title,
+                                     const wxPoint& pos, const wxSize& size, long style, const wxString& name)
     : wxFrame(parent, id, title, pos, size, style, name), m_unit(std::move(unit))
 {
     SetIcon(zemGetAppIcon());
@@ -319,12 +320,14 @@ void zemTabFrameDialog::UndockPage(wxCommandEvent&)
 
 // --- zemUndockedFrame --------------------------------------------------------
 
-wxBEGIN_EVENT_TABLE(zemUndockedFrame, wxFrame) EVT_CLOSE(zemUndockedFrame::OnClose)
-    EVT_TOOL(zemID_TOOL_REDOCK, zemUndockedFrame::OnRedock) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(zemUndockedFrame, wxFrame)
+    EVT_CLOSE(zemUndockedFrame::OnClose)
+    EVT_TOOL(zemID_TOOL_REDOCK, zemUndockedFrame::OnRedock)
+wxEND_EVENT_TABLE()
 
-        zemUndockedFrame::zemUndockedFrame(zemTabFrameDialog* tabFrame, zemTabPageWnd* page, const wxString& title,
-                                           int32_t flags, wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                           const wxSize& size, long style, const wxString& name, zemUnitRef unit)
+zemUndockedFrame::zemUndockedFrame(zemTabFrameDialog* tabFrame, zemTabPageWnd* page, const wxString& title,
+                                   int32_t flags, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxString& name, zemUnitRef unit)
     : wxFrame(parent, id, title, pos, size, style, name), m_tabFrame(tabFrame), m_page(page), m_title(title),
       m_flags(flags), m_unit(tabFrame ? tabFrame->GetUnitRef() : std::move(unit))
 {

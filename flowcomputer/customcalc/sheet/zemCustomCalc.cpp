@@ -52,18 +52,20 @@ wxComboBox* Orientation(wxWindow* parent, int id)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalc, zemBasePage) EVT_SASH_DRAGGED(zemCustomCalc::ID_SASH, zemCustomCalc::OnSashDragged)
-    EVT_SIZE(zemCustomCalc::OnSize) EVT_CHECKBOX(zemCustomCalc::ID_ID_NAME, zemCustomCalc::OnOptionBox)
-        EVT_CHECKBOX(zemCustomCalc::ID_READ_VALUE, zemCustomCalc::OnOptionBox)
-            EVT_CHECKBOX(zemCustomCalc::ID_WRITE_VALUE, zemCustomCalc::OnOptionBox)
-                EVT_CHECKBOX(zemCustomCalc::ID_ID_UNIT, zemCustomCalc::OnOptionBox)
-                    EVT_CHECKBOX(zemCustomCalc::ID_STATUS_NAME, zemCustomCalc::OnOptionBox)
-                        EVT_CHECKBOX(zemCustomCalc::ID_STATUS_VALUE, zemCustomCalc::OnOptionBox)
-                            EVT_COMBOBOX(zemCustomCalc::ID_ID_ORIENTATION, zemCustomCalc::OnOrientation)
-                                EVT_COMBOBOX(zemCustomCalc::ID_STATUS_ORIENTATION, zemCustomCalc::OnOrientation)
-                                    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(zemCustomCalc, zemBasePage)
+    EVT_SASH_DRAGGED(zemCustomCalc::ID_SASH, zemCustomCalc::OnSashDragged)
+    EVT_SIZE(zemCustomCalc::OnSize)
+    EVT_CHECKBOX(zemCustomCalc::ID_ID_NAME, zemCustomCalc::OnOptionBox)
+    EVT_CHECKBOX(zemCustomCalc::ID_READ_VALUE, zemCustomCalc::OnOptionBox)
+    EVT_CHECKBOX(zemCustomCalc::ID_WRITE_VALUE, zemCustomCalc::OnOptionBox)
+    EVT_CHECKBOX(zemCustomCalc::ID_ID_UNIT, zemCustomCalc::OnOptionBox)
+    EVT_CHECKBOX(zemCustomCalc::ID_STATUS_NAME, zemCustomCalc::OnOptionBox)
+    EVT_CHECKBOX(zemCustomCalc::ID_STATUS_VALUE, zemCustomCalc::OnOptionBox)
+    EVT_COMBOBOX(zemCustomCalc::ID_ID_ORIENTATION, zemCustomCalc::OnOrientation)
+    EVT_COMBOBOX(zemCustomCalc::ID_STATUS_ORIENTATION, zemCustomCalc::OnOrientation)
+wxEND_EVENT_TABLE()
 
-                                        zemBasePage* zemCustomCalc::Create()
+zemBasePage* zemCustomCalc::Create()
 {
     return new zemCustomCalc();
 }

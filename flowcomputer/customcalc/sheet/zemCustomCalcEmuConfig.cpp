@@ -63,50 +63,44 @@ zemIdType* FindId(zemFlowComputer* unit, uint16_t number, uint16_t element)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcEmuConfig, wxDialog) EVT_BUTTON(ID_MISC, zemCustomCalcEmuConfig::OnPageButton)
-    EVT_BUTTON(ID_IDS, zemCustomCalcEmuConfig::OnPageButton) EVT_BUTTON(ID_STATUS_BITS,
-                                                                        zemCustomCalcEmuConfig::OnPageButton)
-        EVT_BUTTON(ID_RW_BUFFERS, zemCustomCalcEmuConfig::OnPageButton) EVT_BUTTON(
-            ID_LOG_DATA, zemCustomCalcEmuConfig::OnPageButton) EVT_BUTTON(ID_LUA_SCRIPT,
-                                                                          zemCustomCalcEmuConfig::OnPageButton)
-            EVT_LIST_ITEM_SELECTED(ID_LIST, zemCustomCalcEmuConfig::OnListSelection) EVT_LIST_ITEM_DESELECTED(
-                ID_LIST, zemCustomCalcEmuConfig::OnListSelection) EVT_CHECKBOX(ID_STATIC_VALUE,
-                                                                               zemCustomCalcEmuConfig::OnStaticValue)
-                EVT_BUTTON(ID_INITIALISE_SELECTED, zemCustomCalcEmuConfig::OnInitialiseSelected) EVT_BUTTON(
-                    ID_SET_SELECTION_VALUES,
-                    zemCustomCalcEmuConfig::OnSetSelectionValues) EVT_BUTTON(ID_RESET_ALL,
-                                                                             zemCustomCalcEmuConfig::OnResetAll)
-                    EVT_BUTTON(ID_SET_ALARMS, zemCustomCalcEmuConfig::OnSetAlarms) EVT_BUTTON(
-                        ID_CLEAR_ALARMS,
-                        zemCustomCalcEmuConfig::OnClearAlarms) EVT_BUTTON(ID_REFRESH_SCRIPT,
-                                                                          zemCustomCalcEmuConfig::OnRefreshScript)
-                        EVT_CHOICE(ID_LOG_CHOICE, zemCustomCalcEmuConfig::OnLogSelected) EVT_BUTTON(
-                            ID_LOG_VIEW,
-                            zemCustomCalcEmuConfig::OnToggleLogView) EVT_BUTTON(ID_CLEAR_LOG,
-                                                                                zemCustomCalcEmuConfig::OnClearLog)
-                            EVT_CHOICE(ID_RW_CHOICE, zemCustomCalcEmuConfig::OnRWBufferSelected) EVT_CHOICE(
-                                ID_RW_VIEW, zemCustomCalcEmuConfig::OnRWBufferView)
-                                EVT_BUTTON(ID_RW_SET_USED, zemCustomCalcEmuConfig::OnSetUsedFromInitial) EVT_BUTTON(
-                                    ID_RW_EXPORT,
-                                    zemCustomCalcEmuConfig::OnExportTSV) EVT_BUTTON(ID_RW_IMPORT,
-                                                                                    zemCustomCalcEmuConfig::OnImportTSV)
-                                    EVT_BUTTON(ID_CLEAR_DATA, zemCustomCalcEmuConfig::OnClearData)
-                                        EVT_BUTTON(ID_SET_TIME, zemCustomCalcEmuConfig::OnSetTime) EVT_CHECKBOX(
-                                            ID_PAGE_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
-                                            EVT_CHECKBOX(ID_SPECIFIC_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
-                                                EVT_CHOICE(ID_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
-                                                    EVT_CHECKBOX(ID_AUTO_GENERATE,
-                                                                 zemCustomCalcEmuConfig::OnAutoGenerate)
-                                                        EVT_BUTTON(ID_GENERATE, zemCustomCalcEmuConfig::OnGenerate)
-                                                            EVT_BUTTON(ID_ADD_PERIOD,
-                                                                       zemCustomCalcEmuConfig::OnAddPeriod)
-                                                                EVT_BUTTON(ID_UPDATE, zemCustomCalcEmuConfig::OnUpdate)
-                                                                    EVT_SIZE(zemCustomCalcEmuConfig::OnSize)
-                                                                        EVT_CLOSE(zemCustomCalcEmuConfig::OnClose)
-                                                                            wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(zemCustomCalcEmuConfig, wxDialog)
+    EVT_BUTTON(ID_MISC, zemCustomCalcEmuConfig::OnPageButton)
+    EVT_BUTTON(ID_IDS, zemCustomCalcEmuConfig::OnPageButton)
+    EVT_BUTTON(ID_STATUS_BITS, zemCustomCalcEmuConfig::OnPageButton)
+    EVT_BUTTON(ID_RW_BUFFERS, zemCustomCalcEmuConfig::OnPageButton)
+    EVT_BUTTON(ID_LOG_DATA, zemCustomCalcEmuConfig::OnPageButton)
+    EVT_BUTTON(ID_LUA_SCRIPT, zemCustomCalcEmuConfig::OnPageButton)
+    EVT_LIST_ITEM_SELECTED(ID_LIST, zemCustomCalcEmuConfig::OnListSelection)
+    EVT_LIST_ITEM_DESELECTED(ID_LIST, zemCustomCalcEmuConfig::OnListSelection)
+    EVT_CHECKBOX(ID_STATIC_VALUE, zemCustomCalcEmuConfig::OnStaticValue)
+    EVT_BUTTON(ID_INITIALISE_SELECTED, zemCustomCalcEmuConfig::OnInitialiseSelected)
+    EVT_BUTTON(ID_SET_SELECTION_VALUES, zemCustomCalcEmuConfig::OnSetSelectionValues)
+    EVT_BUTTON(ID_RESET_ALL, zemCustomCalcEmuConfig::OnResetAll)
+    EVT_BUTTON(ID_SET_ALARMS, zemCustomCalcEmuConfig::OnSetAlarms)
+    EVT_BUTTON(ID_CLEAR_ALARMS, zemCustomCalcEmuConfig::OnClearAlarms)
+    EVT_BUTTON(ID_REFRESH_SCRIPT, zemCustomCalcEmuConfig::OnRefreshScript)
+    EVT_CHOICE(ID_LOG_CHOICE, zemCustomCalcEmuConfig::OnLogSelected)
+    EVT_BUTTON(ID_LOG_VIEW, zemCustomCalcEmuConfig::OnToggleLogView)
+    EVT_BUTTON(ID_CLEAR_LOG, zemCustomCalcEmuConfig::OnClearLog)
+    EVT_CHOICE(ID_RW_CHOICE, zemCustomCalcEmuConfig::OnRWBufferSelected)
+    EVT_CHOICE(ID_RW_VIEW, zemCustomCalcEmuConfig::OnRWBufferView)
+    EVT_BUTTON(ID_RW_SET_USED, zemCustomCalcEmuConfig::OnSetUsedFromInitial)
+    EVT_BUTTON(ID_RW_EXPORT, zemCustomCalcEmuConfig::OnExportTSV)
+    EVT_BUTTON(ID_RW_IMPORT, zemCustomCalcEmuConfig::OnImportTSV)
+    EVT_BUTTON(ID_CLEAR_DATA, zemCustomCalcEmuConfig::OnClearData)
+    EVT_BUTTON(ID_SET_TIME, zemCustomCalcEmuConfig::OnSetTime)
+    EVT_CHECKBOX(ID_PAGE_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
+    EVT_CHECKBOX(ID_SPECIFIC_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
+    EVT_CHOICE(ID_FREQUENCY, zemCustomCalcEmuConfig::OnTimeStep)
+    EVT_CHECKBOX(ID_AUTO_GENERATE, zemCustomCalcEmuConfig::OnAutoGenerate)
+    EVT_BUTTON(ID_GENERATE, zemCustomCalcEmuConfig::OnGenerate)
+    EVT_BUTTON(ID_ADD_PERIOD, zemCustomCalcEmuConfig::OnAddPeriod)
+    EVT_BUTTON(ID_UPDATE, zemCustomCalcEmuConfig::OnUpdate)
+    EVT_SIZE(zemCustomCalcEmuConfig::OnSize)
+    EVT_CLOSE(zemCustomCalcEmuConfig::OnClose)
+wxEND_EVENT_TABLE()
 
-                                                                                zemFastBigListCtrl::zemFastBigListCtrl(
-                                                                                    wxWindow* parent, wxWindowID id)
+zemFastBigListCtrl::zemFastBigListCtrl(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL)
 {
 }

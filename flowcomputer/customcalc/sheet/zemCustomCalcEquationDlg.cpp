@@ -28,11 +28,11 @@ wxBEGIN_EVENT_TABLE(zemCustomCalcEquationDlg, wxDialog)
     EVT_CHECKBOX(zemCustomCalcEquationDlg::ID_LOCK, zemCustomCalcEquationDlg::OnLockCell)
     EVT_TEXT(zemCustomCalcEquationDlg::ID_EQUATION, zemCustomCalcEquationDlg::OnEquationChanged)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
-                                                       zemCustomCalcTestMode* testMode, const wxString& sheetName,
-                                                       int row, int column)
+zemCustomCalcEquationDlg::zemCustomCalcEquationDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
+                                                   zemCustomCalcTestMode* testMode, const wxString& sheetName, int row,
+                                                   int column)
     : wxDialog(parent, wxID_ANY, zemTranslate("Equation Helper: ") + sheetName, wxDefaultPosition, wxSize(610, 460),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       m_model(sheet, testMode)

@@ -10,12 +10,12 @@
 #include "common/zemCommon.h"
 #include "customcalc/sheet/rules/zemCustomCalcPageRules.h"
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcErrorsDlg, wxDialog) EVT_CLOSE(zemCustomCalcErrorsDlg::OnClose)
+wxBEGIN_EVENT_TABLE(zemCustomCalcErrorsDlg, wxDialog)
+    EVT_CLOSE(zemCustomCalcErrorsDlg::OnClose)
     EVT_LIST_ITEM_ACTIVATED(zemCustomCalcErrorsDlg::ID_LIST, zemCustomCalcErrorsDlg::OnItemActivated)
-        wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE()
 
-            zemCustomCalcErrorsDlg::zemCustomCalcErrorsDlg(wxWindow* parent, CellPicker picker, CloseNotice closed,
-                                                           int x, int y)
+zemCustomCalcErrorsDlg::zemCustomCalcErrorsDlg(wxWindow* parent, CellPicker picker, CloseNotice closed, int x, int y)
     : wxDialog(parent, wxID_ANY, zemTranslate("Errors: "), wxPoint(x, y), wxSize(480, 150),
                wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER),
       m_picker(std::move(picker)), m_closed(std::move(closed))

@@ -93,10 +93,10 @@ wxBEGIN_EVENT_TABLE(zemCustomCalcFormatDlg, wxDialog)
     EVT_CHECKBOX(zemCustomCalcFormatDlg::ID_BORDER_COLOUR_OPTION, zemCustomCalcFormatDlg::OnBorderColourOption)
     EVT_COMBOBOX(zemCustomCalcFormatDlg::ID_PRESETS, zemCustomCalcFormatDlg::OnPreset)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
-                                                   const std::vector<zemCustomCalcRange>& blocks)
+zemCustomCalcFormatDlg::zemCustomCalcFormatDlg(wxWindow* parent, zemCustomCalcSheet& sheet,
+                                               const std::vector<zemCustomCalcRange>& blocks)
     : wxDialog(parent, wxID_ANY, zemTranslate("Format Cells"), wxDefaultPosition, wxSize(310, 410),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_sheet(sheet), m_blocks(blocks)

@@ -46,21 +46,19 @@ uint8_t Selected(const wxChoice* choice)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcLogSetupDlg, wxDialog) EVT_BUTTON(wxID_OK, zemCustomCalcLogSetupDlg::OnOK)
+wxBEGIN_EVENT_TABLE(zemCustomCalcLogSetupDlg, wxDialog)
+    EVT_BUTTON(wxID_OK, zemCustomCalcLogSetupDlg::OnOK)
     EVT_BUTTON(zemCustomCalcLogSetupDlg::ID_MOVE_UP, zemCustomCalcLogSetupDlg::OnMoveUp)
-        EVT_BUTTON(zemCustomCalcLogSetupDlg::ID_MOVE_DOWN, zemCustomCalcLogSetupDlg::OnMoveDown)
-            EVT_CHOICE(zemCustomCalcLogSetupDlg::ID_RETRIEVAL_MODE, zemCustomCalcLogSetupDlg::OnRetrievalModeSelected)
-                EVT_TREE_STATE_IMAGE_CLICK(zemCustomCalcLogSetupDlg::ID_COLUMN_LIST,
-                                           zemCustomCalcLogSetupDlg::OnIdTickClicked)
-                    EVT_CHECKBOX(zemCustomCalcLogSetupDlg::ID_IDENTIFIER_COLUMN,
-                                 zemCustomCalcLogSetupDlg::OnIdentifierColumnClicked) wxEND_EVENT_TABLE()
+    EVT_BUTTON(zemCustomCalcLogSetupDlg::ID_MOVE_DOWN, zemCustomCalcLogSetupDlg::OnMoveDown)
+    EVT_CHOICE(zemCustomCalcLogSetupDlg::ID_RETRIEVAL_MODE, zemCustomCalcLogSetupDlg::OnRetrievalModeSelected)
+    EVT_TREE_STATE_IMAGE_CLICK(zemCustomCalcLogSetupDlg::ID_COLUMN_LIST, zemCustomCalcLogSetupDlg::OnIdTickClicked)
+    EVT_CHECKBOX(zemCustomCalcLogSetupDlg::ID_IDENTIFIER_COLUMN, zemCustomCalcLogSetupDlg::OnIdentifierColumnClicked)
+wxEND_EVENT_TABLE()
 
-                        zemCustomCalcLogSetupDlg::zemCustomCalcLogSetupDlg(wxWindow* parent,
-                                                                           const zemCustomCalcSheet& sheet,
-                                                                           zemCustomCalcHighlight highlight,
-                                                                           zemFlowComputer* unit,
-                                                                           const zemLogBlock& logSetup,
-                                                                           zemCustomCalcLogBlock& block, int blockIndex)
+zemCustomCalcLogSetupDlg::zemCustomCalcLogSetupDlg(wxWindow* parent, const zemCustomCalcSheet& sheet,
+                                                   zemCustomCalcHighlight highlight, zemFlowComputer* unit,
+                                                   const zemLogBlock& logSetup, zemCustomCalcLogBlock& block,
+                                                   int blockIndex)
     : wxDialog(parent, wxID_ANY, zemTranslate("Log Data Block Configuration"), wxDefaultPosition, wxSize(680, 500),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_sheet(sheet), m_highlight(std::move(highlight)), m_unit(unit), m_log(logSetup), m_block(block),

@@ -32,26 +32,23 @@ wxBitmap Picture(const char* name)
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcRWBufSetupDlg, wxDialog) EVT_BUTTON(wxID_OK, zemCustomCalcRWBufSetupDlg::OnOK)
+wxBEGIN_EVENT_TABLE(zemCustomCalcRWBufSetupDlg, wxDialog)
+    EVT_BUTTON(wxID_OK, zemCustomCalcRWBufSetupDlg::OnOK)
     EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_MOVE_UP, zemCustomCalcRWBufSetupDlg::OnMoveUp)
-        EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_MOVE_DOWN, zemCustomCalcRWBufSetupDlg::OnMoveDown)
-            EVT_CHOICE(zemCustomCalcRWBufSetupDlg::ID_BUFFER, zemCustomCalcRWBufSetupDlg::OnBufferSelected)
-                EVT_TREE_STATE_IMAGE_CLICK(zemCustomCalcRWBufSetupDlg::ID_COLUMN_LIST,
-                                           zemCustomCalcRWBufSetupDlg::OnColumnTickClicked)
-                    EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_ALL_ROWS, zemCustomCalcRWBufSetupDlg::OnAllRowsClicked)
-                        EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_ROW_INDEX_COLUMN,
-                                     zemCustomCalcRWBufSetupDlg::OnRowIndexColumnClicked)
-                            EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_COLUMN_INDEX_ROW,
-                                         zemCustomCalcRWBufSetupDlg::OnColumnIndexRowClicked)
-                                EVT_CHOICE(zemCustomCalcRWBufSetupDlg::ID_LAYOUT,
-                                           zemCustomCalcRWBufSetupDlg::OnLayoutSelected)
-                                    EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS,
-                                               zemCustomCalcRWBufSetupDlg::OnClearColumns) wxEND_EVENT_TABLE()
+    EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_MOVE_DOWN, zemCustomCalcRWBufSetupDlg::OnMoveDown)
+    EVT_CHOICE(zemCustomCalcRWBufSetupDlg::ID_BUFFER, zemCustomCalcRWBufSetupDlg::OnBufferSelected)
+    EVT_TREE_STATE_IMAGE_CLICK(zemCustomCalcRWBufSetupDlg::ID_COLUMN_LIST,
+                               zemCustomCalcRWBufSetupDlg::OnColumnTickClicked)
+    EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_ALL_ROWS, zemCustomCalcRWBufSetupDlg::OnAllRowsClicked)
+    EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_ROW_INDEX_COLUMN, zemCustomCalcRWBufSetupDlg::OnRowIndexColumnClicked)
+    EVT_CHECKBOX(zemCustomCalcRWBufSetupDlg::ID_COLUMN_INDEX_ROW, zemCustomCalcRWBufSetupDlg::OnColumnIndexRowClicked)
+    EVT_CHOICE(zemCustomCalcRWBufSetupDlg::ID_LAYOUT, zemCustomCalcRWBufSetupDlg::OnLayoutSelected)
+    EVT_BUTTON(zemCustomCalcRWBufSetupDlg::ID_CLEAR_COLUMNS, zemCustomCalcRWBufSetupDlg::OnClearColumns)
+wxEND_EVENT_TABLE()
 
-                                        zemCustomCalcRWBufSetupDlg::zemCustomCalcRWBufSetupDlg(
-                                            wxWindow* parent, const zemCustomCalcSheet& sheet,
-                                            zemCustomCalcHighlight highlight, zemFlowComputer* unit,
-                                            zemCustomCalcRWBufBlock& block, int blockIndex)
+zemCustomCalcRWBufSetupDlg::zemCustomCalcRWBufSetupDlg(wxWindow* parent, const zemCustomCalcSheet& sheet,
+                                                       zemCustomCalcHighlight highlight, zemFlowComputer* unit,
+                                                       zemCustomCalcRWBufBlock& block, int blockIndex)
     : wxDialog(parent, wxID_ANY, zemTranslate("RW Buffer Block Configuration"), wxDefaultPosition, wxSize(430, 320),
                wxDEFAULT_DIALOG_STYLE),
       m_sheet(sheet), m_highlight(std::move(highlight)), m_unit(unit), m_block(block), m_blockIndex(blockIndex)

@@ -37,9 +37,9 @@ wxBEGIN_EVENT_TABLE(zemCustomCalcSetupDlg, wxDialog)
     EVT_BUTTON(wxID_OK, zemCustomCalcSetupDlg::OnOK)
     EVT_CHECKBOX(zemCustomCalcSetupDlg::ID_SET_PASSWORD, zemCustomCalcSetupDlg::OnSetResetPassword)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    zemCustomCalcSetupDlg::zemCustomCalcSetupDlg(wxWindow* parent, zemFCIdManager* ids, zemCustomCalcBlock& block)
+zemCustomCalcSetupDlg::zemCustomCalcSetupDlg(wxWindow* parent, zemFCIdManager* ids, zemCustomCalcBlock& block)
     : wxDialog(parent, wxID_ANY, zemTranslate("Custom Calculation Page Settings"), wxDefaultPosition, wxSize(400, 300),
                wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU),
       m_ids(ids), m_block(block), m_model(new zemCustomCalcSettingsModel(block))

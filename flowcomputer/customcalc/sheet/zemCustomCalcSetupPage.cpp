@@ -101,35 +101,27 @@ bool AskSheetName(wxWindow* parent, const wxString& message, const wxString& cap
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(zemCustomCalcSetupPage, zemBasePage) EVT_COMBOBOX(zemCustomCalcSetupPage::ID_SELECTOR,
-                                                                      zemCustomCalcSetupPage::OnSheetSelected)
+wxBEGIN_EVENT_TABLE(zemCustomCalcSetupPage, zemBasePage)
+    EVT_COMBOBOX(zemCustomCalcSetupPage::ID_SELECTOR, zemCustomCalcSetupPage::OnSheetSelected)
     EVT_BUTTON(zemCustomCalcSetupPage::ID_NEW, zemCustomCalcSetupPage::OnNew)
-        EVT_BUTTON(zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::OnRename)
-            EVT_BUTTON(zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::OnDelete)
-                EVT_BUTTON(zemCustomCalcSetupPage::ID_SETUP, zemCustomCalcSetupPage::OnSetup)
-                    EVT_TEXT(zemCustomCalcSetupPage::ID_FORMULA, zemCustomCalcSetupPage::OnFormulaChanged)
-                        EVT_TEXT_ENTER(zemCustomCalcSetupPage::ID_CELL_NAME, zemCustomCalcSetupPage::OnCellNameEnter)
-                            EVT_BUTTON(zemCustomCalcSetupPage::ID_FORMAT_CELL, zemCustomCalcSetupPage::OnFormatCell)
-                                EVT_BUTTON(zemCustomCalcSetupPage::ID_EQUATION, zemCustomCalcSetupPage::OnEquation)
-                                    EVT_BUTTON(zemCustomCalcSetupPage::ID_VALIDATE,
-                                               zemCustomCalcSetupPage::OnValidatePage)
-                                        EVT_CHECKBOX(zemCustomCalcSetupPage::ID_EMULATION,
-                                                     zemCustomCalcSetupPage::OnEmulationMode)
-                                            EVT_BUTTON(zemCustomCalcSetupPage::ID_ERROR_LIST,
-                                                       zemCustomCalcSetupPage::OnErrorList)
-                                                EVT_BUTTON(zemCustomCalcSetupPage::ID_PLAY_PAUSE,
-                                                           zemCustomCalcSetupPage::OnPlayPause)
-                                                    EVT_BUTTON(zemCustomCalcSetupPage::ID_STEP,
-                                                               zemCustomCalcSetupPage::OnStepOnce)
-                                                        EVT_BUTTON(zemCustomCalcSetupPage::ID_CONFIG,
-                                                                   zemCustomCalcSetupPage::OnEmulationConfig)
-                                                            EVT_TIMER(zemCustomCalcSetupPage::ID_RUN_TIMER,
-                                                                      zemCustomCalcSetupPage::OnRunTimer)
-                                                                EVT_TIMER(zemCustomCalcSetupPage::ID_REFERENCE_TIMER,
-                                                                          zemCustomCalcSetupPage::OnReferenceCheckTimer)
-                                                                    wxEND_EVENT_TABLE()
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_RENAME, zemCustomCalcSetupPage::OnRename)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_DELETE, zemCustomCalcSetupPage::OnDelete)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_SETUP, zemCustomCalcSetupPage::OnSetup)
+    EVT_TEXT(zemCustomCalcSetupPage::ID_FORMULA, zemCustomCalcSetupPage::OnFormulaChanged)
+    EVT_TEXT_ENTER(zemCustomCalcSetupPage::ID_CELL_NAME, zemCustomCalcSetupPage::OnCellNameEnter)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_FORMAT_CELL, zemCustomCalcSetupPage::OnFormatCell)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_EQUATION, zemCustomCalcSetupPage::OnEquation)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_VALIDATE, zemCustomCalcSetupPage::OnValidatePage)
+    EVT_CHECKBOX(zemCustomCalcSetupPage::ID_EMULATION, zemCustomCalcSetupPage::OnEmulationMode)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_ERROR_LIST, zemCustomCalcSetupPage::OnErrorList)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_PLAY_PAUSE, zemCustomCalcSetupPage::OnPlayPause)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_STEP, zemCustomCalcSetupPage::OnStepOnce)
+    EVT_BUTTON(zemCustomCalcSetupPage::ID_CONFIG, zemCustomCalcSetupPage::OnEmulationConfig)
+    EVT_TIMER(zemCustomCalcSetupPage::ID_RUN_TIMER, zemCustomCalcSetupPage::OnRunTimer)
+    EVT_TIMER(zemCustomCalcSetupPage::ID_REFERENCE_TIMER, zemCustomCalcSetupPage::OnReferenceCheckTimer)
+wxEND_EVENT_TABLE()
 
-                                                                        zemBasePage* zemCustomCalcSetupPage::Create()
+zemBasePage* zemCustomCalcSetupPage::Create()
 {
     return new zemCustomCalcSetupPage();
 }

@@ -73,9 +73,9 @@ wxBEGIN_EVENT_TABLE(zemCustomIdPage, zemBasePage)
     EVT_TREE_DELETE_ITEM(zemCustomIdPage::ID_TREE, zemCustomIdPage::OnTreeItemDeleted)
     EVT_TREE_KEY_DOWN(zemCustomIdPage::ID_TREE, zemCustomIdPage::OnTreeKeyDown)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    zemCustomIdPage::zemCustomIdPage() = default;
+zemCustomIdPage::zemCustomIdPage() = default;
 
 zemCustomIdPage::~zemCustomIdPage()
 {

@@ -35,9 +35,9 @@ wxBEGIN_EVENT_TABLE(zemCustomStatsPage, zemBasePage)
     EVT_BUTTON(zemCustomStatsPage::ID_DELETE, zemCustomStatsPage::DeleteItem)
     EVT_COMBOBOX(wxID_ANY, zemCustomStatsPage::OnComboSelected)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    void zemCustomStatsPage::CreateControls()
+void zemCustomStatsPage::CreateControls()
 {
     wxWindowUpdateLocker freeze(this);
     auto* sizer = new wxFlexGridSizer(1, 5, 5);

@@ -22,14 +22,12 @@ zemIdType* FallbackNoneId()
 }
 } // namespace
 
-wxBEGIN_EVENT_TABLE(TreeCtrlComboPopup, zemIDTree) EVT_MOTION(TreeCtrlComboPopup::OnPopupMotion)
+wxBEGIN_EVENT_TABLE(TreeCtrlComboPopup, zemIDTree)
+    EVT_MOTION(TreeCtrlComboPopup::OnPopupMotion)
     EVT_LEFT_DOWN(TreeCtrlComboPopup::OnLeftDown) EVT_TREE_DELETE_ITEM(wxID_ANY, TreeCtrlComboPopup::OnPopupItemDeleted)
-        wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE()
 
-            TreeCtrlComboPopup::TreeCtrlComboPopup(zemIDComboBox* owner)
-    : m_owner(owner)
-{
-}
+TreeCtrlComboPopup::TreeCtrlComboPopup(zemIDComboBox* owner) : m_owner(owner) {}
 
 TreeCtrlComboPopup::~TreeCtrlComboPopup() = default;
 

@@ -78,9 +78,9 @@ wxBEGIN_EVENT_TABLE(zemIDTree, zemTreeListCtrl)
     EVT_MENU_RANGE(zemIDTree::ID_RECEIVER_FIRST, zemIDTree::ID_RECEIVER_LAST, zemIDTree::OnReceiverMenu)
     EVT_MENU(zemIDTree::ID_COPY_UNIQUE_NAME, zemIDTree::OnCopyUniqueIdName)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    zemIDTree::zemIDTree()
+zemIDTree::zemIDTree()
 {
     Init();
     m_filter.streamFilter[0] = {~uint64_t(0), 0};

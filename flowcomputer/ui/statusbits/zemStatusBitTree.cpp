@@ -50,10 +50,9 @@ wxBEGIN_EVENT_TABLE(zemStatusBitTree, zemTreeListCtrl)
     EVT_MENU_RANGE(zemStatusBitTree::ID_RECEIVER_FIRST, zemStatusBitTree::ID_RECEIVER_LAST,
                    zemStatusBitTree::OnReceiverMenu)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    zemStatusBitTree::zemStatusBitTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                       long style)
+zemStatusBitTree::zemStatusBitTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : zemTreeListCtrl(parent, id, pos, size, style | EXTRA_STYLE, wxDefaultValidator, "treelistctrl")
 {
     // A row per bit of every status id, thousands in all: HTML is measured
