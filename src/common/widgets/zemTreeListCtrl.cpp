@@ -1816,8 +1816,14 @@ void zemTreeListMainWindow::OnMouse(wxMouseEvent& event)
     }
     else if (event.LeftDClick())
     {
-        if (!item || (flags & wxTREE_HITTEST_ONITEMBUTTON))
+        if (!item)
             return;
+        // The second of two quick clicks on an expander comes as a double click.
+        if (flags & wxTREE_HITTEST_ONITEMBUTTON)
+        {
+            ctrl.Toggle(wxTreeItemId(item));
+            return;
+        }
         wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, ctrl.GetId());
         activated.SetEventObject(&ctrl);
         activated.SetItem(wxTreeItemId(item));

@@ -6,6 +6,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "common/html/zemHtmlCellRenderer.h"
 #include "common/widgets/zemTreeListCtrl.h"
@@ -828,4 +830,52 @@ TEST_F(TreeFixture, FittedWidthsLineBelowAndTheColumnOfAClick)
     click(wxEVT_RIGHT_DOWN, 120 + 98 + 5);
     click(wxEVT_LEFT_DCLICK, 30);
     EXPECT_EQ((std::vector<int>{1, 102, 0}), columns);
+}
+
+TEST_F(TreeFixture, RealClickOnTheDrawnExpanderOpensAndClosesTheFolder)
+{
+    // A click on a folder's expander was said to open nothing (the Right key did):
+    // the pointer goes where the expander is drawn, through the display server.
+    ZEM_REQUIRE_GUI();
+    Make(kListStyle);
+    tree->AddColumn("Name", 300);
+    const wxTreeItemId root = tree->AddRoot("ROOT");
+    tree->AppendItem(root, "first");
+    const wxTreeItemId folder = tree->AppendItem(root, "folder");
+    tree->AppendItem(tree->AppendItem(folder, "inner"), "leaf");
+    tree->AppendItem(root, "last");
+    frame->Raise();
+    wxYield();
+
+    wxRect row;
+    ASSERT_TRUE(tree->GetBoundingRect(folder, row));
+    const wxImage picture = RenderMain().ConvertToImage();
+    const wxPoint mainAt = tree->GetMainWindow()->GetPosition();
+    const int top = row.y - mainAt.y;
+    // The expander is what differs from the row's background left of the label.
+    const wxColour background(picture.GetRed(picture.GetWidth() - 2, top + 1),
+                              picture.GetGreen(picture.GetWidth() - 2, top + 1),
+                              picture.GetBlue(picture.GetWidth() - 2, top + 1));
+    wxRect drawn;
+    for (int y = top; y < top + row.height && y < picture.GetHeight(); ++y)
+        for (int x = 0; x < tree->GetIndent(); ++x)
+            if (wxColour(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)) != background)
+                drawn = drawn.IsEmpty() ? wxRect(x, y, 1, 1) : drawn.Union(wxRect(x, y, 1, 1));
+    ASSERT_FALSE(drawn.IsEmpty()) << "no expander drawn left of the label";
+
+    const wxPoint onScreen = tree->GetMainWindow()->ClientToScreen(drawn.GetPosition() + drawn.GetSize() / 2);
+    wxUIActionSimulator pointer;
+    auto clickAndWait = [&](bool expanded) {
+        pointer.MouseMove(onScreen);
+        wxYield();
+        pointer.MouseClick();
+        for (int i = 0; i < 100 && tree->IsExpanded(folder) != expanded; ++i)
+        {
+            wxMilliSleep(20);
+            wxYield();
+        }
+        return tree->IsExpanded(folder) == expanded;
+    };
+    EXPECT_TRUE(clickAndWait(true));
+    EXPECT_TRUE(clickAndWait(false));
 }
