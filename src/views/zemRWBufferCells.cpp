@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/files/zemTextCodec.h"
+#include "common/files/zemTsvField.h"
 #include "common/plugin/zemRWBuffer.h"
 #include "common/zemCommon.h"
 
@@ -306,47 +307,17 @@ wxString zemRWCleanTsvField(const wxString& text)
 
 wxString zemRWNextTsvField(const wxString& text, size_t& position, int& row, int& column, bool& end)
 {
-    const size_t length = text.length();
-    if (position >= length)
+    zemTsvEnd ending = zemTsvEnd::Nothing;
+    const wxString field = zemNextTsvField(text, position, ending);
+    if (ending == zemTsvEnd::LineFeed)
     {
-        end = true;
-        return wxString();
+        ++row;
+        column = 0;
     }
-    // The field's characters stand together (a CR only before its end): it
-    // is taken out once, at its size, however long the file's one field is.
-    const size_t start = position;
-    size_t stop = wxString::npos;
-    while (position < length)
-    {
-        const wxUniChar c = text[position];
-        if (c == '\r')
-        {
-            if (stop == wxString::npos)
-                stop = position;
-            ++position;
-            continue;
-        }
-        if (c == '\n' || c == '\t')
-        {
-            const size_t last = stop == wxString::npos ? position : stop;
-            if (c == '\n')
-            {
-                ++row;
-                column = 0;
-            }
-            else
-                ++column;
-            ++position;
-            if (position >= length)
-                end = true;
-            return wxString(text, start, last - start);
-        }
-        if (stop != wxString::npos)
-            return wxString(text, start, stop - start); // the next field goes to the same cell
-        ++position;
-    }
-    end = true;
-    return wxString(text, start, (stop == wxString::npos ? position : stop) - start);
+    else if (ending == zemTsvEnd::Tab)
+        ++column;
+    end = position >= text.length();
+    return field;
 }
 
 bool zemRWPasteText(const wxString& text, int row, int column, const zemRWCellStore& store)

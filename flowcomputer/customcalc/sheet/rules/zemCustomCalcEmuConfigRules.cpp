@@ -1,9 +1,9 @@
 #include "customcalc/sheet/rules/zemCustomCalcEmuConfigRules.h"
 
-#include "common/files/zemTextCodec.h"
-
 #include <algorithm>
 
+#include "common/files/zemTextCodec.h"
+#include "common/files/zemTsvField.h"
 #include "common/zemCommon.h"
 #include "customcalc/formula/zemCustomCalcFunctionTable.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
@@ -337,52 +337,20 @@ bool DecodeTsv(const std::vector<uint8_t>& bytes, wxString& text)
 
 wxString TsvCellReader::Read(Ending* ending)
 {
+    zemTsvEnd end = zemTsvEnd::Nothing;
+    const wxString cell = zemNextTsvField(m_text, m_position, end);
+    // The counters give the next cell's place.
+    if (end == zemTsvEnd::Tab)
+        ++m_column;
+    else if (end == zemTsvEnd::LineFeed)
+    {
+        ++m_row;
+        m_column = 0;
+    }
+    m_end = m_position >= m_text.length();
     if (ending)
-        *ending = ENDED_BY_NOTHING;
-    const size_t length = m_text.length();
-    if (m_position >= length)
-    {
-        m_end = true;
-        return wxString();
-    }
-    // The cell's characters stand together (a CR only before its end): it is
-    // taken out once, at its size, however long the file's one cell is.
-    const size_t start = m_position;
-    size_t stop = wxString::npos;
-    while (m_position < length)
-    {
-        const wxUniChar c = m_text[m_position];
-        if (c == '\r')
-        {
-            if (stop == wxString::npos)
-                stop = m_position;
-            ++m_position;
-            continue;
-        }
-        if (c == '\t' || c == '\n')
-        {
-            const size_t end = stop == wxString::npos ? m_position : stop;
-            ++m_position;
-            if (ending)
-                *ending = c == '\t' ? ENDED_BY_TAB : ENDED_BY_LF;
-            if (m_position >= length)
-                m_end = true;
-            // The counters give the next cell's place.
-            if (c == '\t')
-                ++m_column;
-            else
-            {
-                ++m_row;
-                m_column = 0;
-            }
-            return wxString(m_text, start, end - start);
-        }
-        if (stop != wxString::npos)
-            return wxString(m_text, start, stop - start); // the character starts the next cell
-        ++m_position;
-    }
-    m_end = true;
-    return wxString(m_text, start, (stop == wxString::npos ? m_position : stop) - start);
+        *ending = end == zemTsvEnd::Tab ? ENDED_BY_TAB : end == zemTsvEnd::LineFeed ? ENDED_BY_LF : ENDED_BY_NOTHING;
+    return cell;
 }
 
 void ImportTsv(TsvTable& table, const wxString& text, bool skipFirstRow, bool skipFirstColumn)
