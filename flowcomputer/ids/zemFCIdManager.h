@@ -175,7 +175,8 @@ private:
     // The store goes last: the maps' keys and the groups refer to what it holds.
     zemIdStore m_store;
     zemIdMap<zemIdKey, zemIdKey::Hash, std::equal_to<zemIdKey>> m_idMap;
-    // Keys refer to the table's texts where the names are those.
+    // Keys refer to the kept texts (the table's or the store's) where the
+    // names are those.
     zemIdMap<zemIdText, zemIdTextHash, zemIdTextEqual> m_nameMap;
     zemIdTextSource* m_unit;
     zemGroupId* m_current;
