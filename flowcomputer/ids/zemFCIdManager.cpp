@@ -143,11 +143,11 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
     char16_t suffix[8];
     const size_t suffixLength = zemElementSuffix(element, suffix);
     const char16_t* base = f.baseName.TableText();
-    if (m_table.texts && base)
+    if (base)
     {
-        // A table's element names stay as long as the dictionary: they are
-        // written once into its store and kept by pointer, also as the
-        // name map's keys.
+        // The element names of a kept base stay as long as the dictionary:
+        // they are written once into its store and kept by pointer, also as
+        // the name map's keys.
         const size_t length = std::char_traits<char16_t>::length(base);
         char16_t* text = m_store.KeepText(length + suffixLength + 1);
         std::copy(base, base + length, text);
@@ -274,36 +274,61 @@ zemIdType* zemFCIdManager::NewId(const zemIdDefinition& d)
     zemIdType* id = AllocateId();
     id->m_name.Clear();
     id->m_manager = this;
-    FillFields(*id->m_fields, d);
+    FillFields(*id->m_fields, d, true);
     WarnAboutSize(id->m_fields->uniqueName, d.type, d.elementSize);
     return id;
 }
 
-void zemFCIdManager::FillFields(zemIdFields& f, const zemIdDefinition& d) const
+void zemFCIdManager::FillFields(zemIdFields& f, const zemIdDefinition& d, bool stored)
 {
+    // The store keeps the texts of its ids as long as it lives. The custom
+    // ids' keep copies of their own: they come and go with every read of a
+    // setup, and copies of them outlive them.
+    const bool kept = stored && !m_table.texts && !RegisteringCustomIds();
     f.idNumber = uint16_t(d.idNumber);
     f.type = uint16_t(d.type);
     f.textId = d.labelTextId;
     f.elementCount = d.elementCount;
     f.stride = d.streamStride;
     f.offset = d.offset;
-    SetRowText(f.displayName, d.displayName);
-    SetRowText(f.uniqueName, d.uniqueName);
+    SetRowText(f.displayName, d.displayName, kept);
+    SetRowText(f.uniqueName, d.uniqueName, kept);
     f.baseName = f.uniqueName;
-    SetRowText(f.dataArea, d.dataArea);
-    SetRowText(f.dimensionName, d.dimensionName);
+    SetRowText(f.dataArea, d.dataArea, kept);
+    SetRowText(f.dimensionName, d.dimensionName, kept);
     f.display = {d.displayFormat, d.displayWord2, d.fieldWidth,  d.decimals,
                  d.unitTextId,    d.unitTable,    d.choiceTexts, d.unitRules};
     f.edit = {{d.editWord1, d.editWord2, d.editWord3, d.editWord4}};
     f.flags = uint64_t(d.flagsHigh) << 32 | d.flagsLow;
 }
 
-void zemFCIdManager::SetRowText(zemIdText& target, const char16_t* text) const
+void zemFCIdManager::SetRowText(zemIdText& target, const char16_t* text, bool kept)
 {
     if (m_table.plain)
         target.SetPlainTable(text);
     else if (m_table.texts)
         target.SetTable(text);
+    else if (kept)
+    {
+        // One copy in the store's texts, not a string of its own: a build
+        // allocates a few blocks however many texts its rows hold. A text
+        // with surrogates keeps its own copy, so that the units of a kept
+        // text are its characters.
+        size_t length = 0;
+        bool surrogate = false;
+        for (; text && text[length]; ++length)
+            surrogate = surrogate || (text[length] >= 0xD800 && text[length] <= 0xDFFF);
+        if (length == 0)
+            target.Clear();
+        else if (surrogate)
+            target = zemFromUtf16(text, length);
+        else
+        {
+            char16_t* copy = m_store.KeepText(length + 1);
+            std::copy(text, text + length + 1, copy);
+            target.SetPlainTable(copy);
+        }
+    }
     else
         target = FromU16(text);
 }
@@ -372,7 +397,7 @@ void zemFCIdManager::AddElementIds(const zemIdDefinition& def, uint32_t count)
     // One description for all elements, holding the array's name and start;
     // each element is its index beside it.
     zemIdFields* array = m_store.KeepArray(RegisteringCustomIds());
-    FillFields(*array, def);
+    FillFields(*array, def, true);
     m_idMap.ReserveMore(count);
     m_nameMap.ReserveMore(count);
     IdsChanged();

@@ -149,10 +149,13 @@ private:
     void IdsChanged();
     // A new id of a row, its size warning said.
     zemIdType* NewId(const zemIdDefinition& def);
-    // Every field of a row; the texts as SetRowText keeps them.
-    void FillFields(zemIdFields& fields, const zemIdDefinition& def) const;
-    // A text of a row: kept by pointer while a constant table registers.
-    void SetRowText(zemIdText& target, const char16_t* text) const;
+    // Every field of a row; the texts as SetRowText keeps them, `stored`
+    // for a description the store holds.
+    void FillFields(zemIdFields& fields, const zemIdDefinition& def, bool stored = false);
+    // A text of a row: kept by pointer while a constant table registers,
+    // else, when `kept`, copied into the store's texts, else a copy of its
+    // own.
+    void SetRowText(zemIdText& target, const char16_t* text, bool kept = false);
     // Puts a new id of a row under the current group and in the maps; the
     // hash is that of its unique name.
     void EnterId(zemIdType* id, uint32_t nameHash);
@@ -172,7 +175,8 @@ private:
     // The store goes last: the maps' keys and the groups refer to what it holds.
     zemIdStore m_store;
     zemIdMap<zemIdKey, zemIdKey::Hash, std::equal_to<zemIdKey>> m_idMap;
-    // Keys refer to the table's texts where the names are those.
+    // Keys refer to the kept texts (the table's or the store's) where the
+    // names are those.
     zemIdMap<zemIdText, zemIdTextHash, zemIdTextEqual> m_nameMap;
     zemIdTextSource* m_unit;
     zemGroupId* m_current;

@@ -75,8 +75,8 @@ struct zemIdDefinition
 class zemIdType;
 
 // A text of an id or group in eight bytes: a constant text kept by pointer
-// (the built-in table's, or an element name its dictionary keeps for as long
-// as it lives), a copy of its own, or the name of an element that shares its
+// (the built-in table's, or a row's text or element name its dictionary
+// keeps in its store), a copy of its own, or the name of an element that shares its
 // array's description, put together when read. Copies copy the text.
 class zemIdText
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/files/zemFileCrc.h"
 #include "common/files/zemTextCodec.h"
 #include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
@@ -53,15 +54,11 @@ uint32_t SizeOf(const zemIdType* id)
 // last byte is not a unit.
 wxString ReadText(const uint8_t* p, uint32_t length)
 {
-    std::u16string units;
-    for (uint32_t i = 0; i + 1 < length; i += 2)
-    {
-        const char16_t unit = char16_t(zemBe16(p + i));
-        if (!unit)
-            break;
-        units.push_back(unit);
-    }
-    return zemFromUtf16(units);
+    // Decoded from the bytes, without a copy of the units on the way.
+    size_t units = 0;
+    while (2 * units + 1 < length && (p[2 * units] | p[2 * units + 1]))
+        ++units;
+    return zemReadUtf16BE(p, units);
 }
 
 // One value's bytes taken off the cursor: the id's element size.
@@ -96,12 +93,12 @@ public:
     uint32_t Of(size_t from, size_t length)
     {
         if (length <= 4 * STEP)
-            return uint32_t(crc32(0L, m_data + from, uInt(length)));
+            return zemCrc32(0, m_data + from, length);
         if (m_prefix.empty())
         {
             m_prefix.assign(m_size / STEP + 1, 0);
             for (size_t k = 1; k < m_prefix.size(); ++k)
-                m_prefix[k] = uint32_t(crc32(m_prefix[k - 1], m_data + (k - 1) * STEP, STEP));
+                m_prefix[k] = zemCrc32(m_prefix[k - 1], m_data + (k - 1) * STEP, STEP);
         }
         const uLong before = Prefix(from), through = Prefix(from + length);
         return uint32_t(through ^ crc32_combine(before, 0, z_off_t(length)));
@@ -112,7 +109,7 @@ private:
     uLong Prefix(size_t at) const
     {
         const size_t k = at / STEP;
-        return crc32(m_prefix[k], m_data + k * STEP, uInt(at % STEP));
+        return zemCrc32(m_prefix[k], m_data + k * STEP, at % STEP);
     }
     const uint8_t* m_data;
     size_t m_size;
@@ -162,7 +159,9 @@ struct zemAuditRecordReader
                 const uint8_t* p = in.Take(length);
                 if (!p)
                     return false;
-                *text = ReadText(p, length);
+                // Swapped in: an assignment would copy the characters.
+                wxString read = ReadText(p, length);
+                text->swap(read);
             }
             return true;
         }
@@ -218,8 +217,7 @@ struct zemAuditRecordReader
         if (size < zemAuditRecord::HEADER_SIZE + 8 || size > size_t(end - p))
             return Outcome::None;
         const uint8_t* crcAt = p + size - 4;
-        const uint32_t crc =
-            crcs ? crcs->Of(size_t(p + 4 - data), size - 8) : uint32_t(crc32(0L, p + 4, uInt(size - 8)));
+        const uint32_t crc = crcs ? crcs->Of(size_t(p + 4 - data), size - 8) : zemCrc32(0, p + 4, size - 8);
         if (crc != zemBe32(crcAt))
             return Outcome::None;
 
@@ -419,6 +417,7 @@ void zemDecodeAuditLog(const uint8_t* data, size_t size, zemRecordUnit* unit, ze
     const uint8_t* p = data;
     const uint8_t* end = data + size;
     RangeCrc crcs(data, size);
+    const zemDecodeTimeBatch times;
     // Progress moves in steps of at least 64 KiB: a per-byte position while
     // resynchronising over a damaged megabyte costs more than the scan.
     const size_t step = std::max<size_t>(65536, size / 200);

@@ -31,10 +31,25 @@ uint64_t BigEndian(const uint8_t* raw, int n)
 class LocalTimeCache
 {
 public:
+    // A batch looks for a change of the zone and takes the century once,
+    // at its start.
+    void BeginBatch()
+    {
+        if (m_batches == 0)
+        {
+            CheckZone();
+            Century();
+        }
+        ++m_batches;
+    }
+    void EndBatch() { --m_batches; }
+
     // Once per decoded time, before Century and Convert: a lookup in the
     // environment costs as much as the rest of the decoding.
     void CheckZone()
     {
+        if (m_batches > 0)
+            return;
         const char* zone = std::getenv("TZ");
         if (m_zoneKnown && (zone != nullptr) == m_zoneSet && (!zone || m_zone == zone))
             return;
@@ -59,6 +74,8 @@ public:
 
     int Century()
     {
+        if (m_batches > 0 && m_centuryKnown)
+            return m_century;
         const wxDateTime now = zemGetClock().Now();
         // Zone offsets are whole minutes, so a year ends on a minute's edge.
         const int64_t minute = (now.GetValue() / 60000).GetValue();
@@ -109,6 +126,7 @@ private:
         m_hourLinear = true;
     }
 
+    int m_batches = 0;
     bool m_zoneKnown = false, m_zoneSet = false;
     std::string m_zone;
     bool m_hourKnown = false, m_hourLinear = false;
@@ -121,6 +139,16 @@ private:
 
 thread_local LocalTimeCache t_localTime;
 } // namespace
+
+zemDecodeTimeBatch::zemDecodeTimeBatch()
+{
+    t_localTime.BeginBatch();
+}
+
+zemDecodeTimeBatch::~zemDecodeTimeBatch()
+{
+    t_localTime.EndBatch();
+}
 
 int zemFlowComputer::GetStreamType(int stream) const
 {

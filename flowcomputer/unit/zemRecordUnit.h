@@ -35,3 +35,16 @@ public:
     // alive for as long as the items it handed out can be shown.
     virtual void KeepAlarmValues(std::vector<std::unique_ptr<zemAlarmValue>> values) = 0;
 };
+
+// While one lives, the flow computer's DecodeDateTime on this thread keeps
+// the century of the clock when the first began and does not look for a
+// change of the time zone (TZ): both lookups cost more than the rest of a
+// record's decoding, and a log read in one go is read as of one moment.
+class zemDecodeTimeBatch
+{
+public:
+    zemDecodeTimeBatch();
+    ~zemDecodeTimeBatch();
+    zemDecodeTimeBatch(const zemDecodeTimeBatch&) = delete;
+    zemDecodeTimeBatch& operator=(const zemDecodeTimeBatch&) = delete;
+};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files/zemTextCodec.h"
 #include "ids/zemFCIdManager.h"
 #include "zemAllocationWatch.h"
 #include "zemIdTestDictionary.h"
@@ -1106,4 +1107,63 @@ TEST(zemFCIdManager, AddElementIds_CopiesOfAnElementKeepItsFieldsAfterTheArrayGo
         EXPECT_EQ(kept->GetDisplayName(), "Display arr");
         EXPECT_EQ(kept->GetEditWords().word[3], 6102u + 14);
     }
+}
+
+TEST(zemFCIdManager, Registration_KeepsCopiesOfTheRowsTexts)
+{
+    // A setup's rows are made one at a time and gone once registered: the
+    // dictionary keeps copies of their texts (plain ones, one with a
+    // surrogate pair, empty ones) and names a repeated group's elements
+    // from them. A copy of a custom id keeps its texts once the custom ids
+    // are gone.
+    const wxString smiley = wxString::FromUTF8("smile_\xF0\x9F\x98\x80");
+    zemFCIdManager m;
+    auto add = [&m](uint32_t number, const wxString& name, uint32_t stride, bool blank) {
+        zemIdRows rows; // its texts go at the end of the call
+        zemIdDefinition row = rows.Row(number, "unused", ZEM_TYPE_DOUBLE, 100, stride);
+        row.uniqueName = rows.Keep(std::string(name.ToUTF8()));
+        const std::u16string unique = zemToUtf16(name);
+        if (!name.IsAscii())
+            row.uniqueName = unique.c_str();
+        row.displayName = blank ? u"" : rows.Keep("Display " + std::string(name.ToUTF8()));
+        if (blank)
+            row.dataArea = nullptr;
+        std::vector<zemRegistrationStep> steps = {{zemRegistrationOp::AddId, nullptr, &row, 0}};
+        m.Register(steps.data(), steps.size());
+    };
+    m.AddGroup("Plain");
+    add(20, "flow", 0, false);
+    add(21, smiley, 0, false);
+    add(22, "blank", 0, true);
+    m.EndGroup();
+    m.AddGroup("Streams");
+    add(30, "rate", 8, false);
+    m.RepeatGroup(3);
+    m.OpenCustomIdGroup("Custom IDs");
+    add(6102, "custom", 0, false);
+    m.EndGroup();
+    const zemIdType copy(*m.FindByName("custom", false));
+    m.RemoveCustomIds();
+
+    const zemIdType* flow = m.FindByName("flow", false);
+    EXPECT_EQ(flow->GetIdNumber(), 20);
+    EXPECT_EQ(flow->GetDisplayName(), "Display flow");
+    EXPECT_EQ(flow->GetDataArea(), "preset_data");
+    EXPECT_EQ(flow->GetDimensionName(), "1");
+    EXPECT_EQ(m.FindById(21, 0)->GetUniqueName(), smiley);
+    EXPECT_EQ(m.FindByName(smiley, false)->GetIdNumber(), 21);
+    EXPECT_EQ(m.FindById(22, 0)->GetDisplayName(), "");
+    EXPECT_EQ(m.FindById(22, 0)->GetDataArea(), "");
+    for (uint16_t e = 0; e < 3; ++e)
+    {
+        const zemIdType* element = m.FindById(30, e);
+        EXPECT_EQ(element->GetUniqueName(), wxString::Format("rate[%u]", unsigned(e)));
+        EXPECT_EQ(element->GetBaseName(), "rate");
+        EXPECT_EQ(element->GetDisplayName(), "Display rate");
+        EXPECT_EQ(element->GetOffset(), 100u + 8u * e);
+        EXPECT_EQ(m.FindByName(element->GetUniqueName(), false), element);
+    }
+    EXPECT_EQ(copy.GetUniqueName(), "custom");
+    EXPECT_EQ(copy.GetDisplayName(), "Display custom");
+    EXPECT_EQ(copy.GetDataArea(), "preset_data");
 }

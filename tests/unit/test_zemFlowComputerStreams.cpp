@@ -232,6 +232,33 @@ uint32_t DateWord(int yy, int month, int day, int hundredths)
 }
 } // namespace
 
+TEST_F(FlowComputerStreamsTest, DecodeDateTime_ABatchKeepsItsCenturyAndTheZoneIsLookedForAgainAfterIt)
+{
+    // Within a batch (a log read in one go) the century is the clock's at
+    // its start; once the last batch ends, a zone set meanwhile and the
+    // clock's century are what decoding takes again.
+    zemTestClock clock;
+    ZoneForTest utc("UTC0");
+    const uint32_t time = TimeWord(12, 30, 0), date = DateWord(26, 7, 15, 0);
+    auto decoded = [&] { return s_unit->DecodeDateTime(time, date); };
+    auto batch = std::make_unique<zemDecodeTimeBatch>();
+    EXPECT_EQ(decoded().GetValue().GetValue(), UtcMs(2026, 7, 15, 12, 30, 0, 0));
+    {
+        ZoneForTest summer("CET-1CEST,M3.5.0,M10.5.0/3");
+        batch.reset();
+        EXPECT_EQ(decoded().GetValue().GetValue(), UtcMs(2026, 7, 15, 10, 30, 0, 0));
+        batch = std::make_unique<zemDecodeTimeBatch>();
+    }
+    clock.Advance((wxDateTime(1, wxDateTime::Jan, 2101) - clock.Now()).GetMilliseconds().GetValue());
+    {
+        const zemDecodeTimeBatch nested;
+        EXPECT_EQ(decoded().GetYear(), 2026);
+    }
+    EXPECT_EQ(decoded().GetYear(), 2026);
+    batch.reset();
+    EXPECT_EQ(decoded().GetYear(), 2126);
+}
+
 TEST_F(FlowComputerStreamsTest, DecodeDateTime_LocalTimeAcrossDaylightSavingAndTheYearsEnd)
 {
     zemTestClock clock;

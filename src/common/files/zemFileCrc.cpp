@@ -23,10 +23,11 @@ ZEM_CLMUL inline __m128i Fold(__m128i x, __m128i k, __m128i next)
     return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
-// The CRC-32 register (not inverted) after n bytes, n at least 64 and a
-// multiple of 16: four lanes of 16 bytes are folded forward 64 bytes a step,
-// then into one lane, then reduced to 32 bits (Barrett). The constants are
-// powers of x modulo the reflected polynomial 0x1DB710641.
+// The CRC-32 register (not inverted) after n bytes, n at least 16 and a
+// multiple of 16: from 64 bytes four lanes of 16 bytes are folded forward
+// 64 bytes a step, then into one lane; the lane folds 16 bytes a step and is
+// reduced to 32 bits (Barrett). The constants are powers of x modulo the
+// reflected polynomial 0x1DB710641.
 ZEM_CLMUL uint32_t FoldCrc(uint32_t crc, const unsigned char* p, size_t n)
 {
     const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
@@ -35,17 +36,25 @@ ZEM_CLMUL uint32_t FoldCrc(uint32_t crc, const unsigned char* p, size_t n)
     const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
     const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
     __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(int(crc)));
-    __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
-    for (p += 64, n -= 64; n >= 64; p += 64, n -= 64)
+    if (n >= 64)
     {
-        x1 = Fold(x1, k1k2, Load(p));
-        x2 = Fold(x2, k1k2, Load(p + 16));
-        x3 = Fold(x3, k1k2, Load(p + 32));
-        x4 = Fold(x4, k1k2, Load(p + 48));
+        __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
+        for (p += 64, n -= 64; n >= 64; p += 64, n -= 64)
+        {
+            x1 = Fold(x1, k1k2, Load(p));
+            x2 = Fold(x2, k1k2, Load(p + 16));
+            x3 = Fold(x3, k1k2, Load(p + 32));
+            x4 = Fold(x4, k1k2, Load(p + 48));
+        }
+        x1 = Fold(x1, k3k4, x2);
+        x1 = Fold(x1, k3k4, x3);
+        x1 = Fold(x1, k3k4, x4);
     }
-    x1 = Fold(x1, k3k4, x2);
-    x1 = Fold(x1, k3k4, x3);
-    x1 = Fold(x1, k3k4, x4);
+    else
+    {
+        p += 16;
+        n -= 16;
+    }
     for (; n >= 16; p += 16, n -= 16)
         x1 = Fold(x1, k3k4, Load(p));
     x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
@@ -128,12 +137,20 @@ uint32_t zemAdler32(uint32_t adler, const unsigned char* bytes, size_t n)
 uint32_t zemCrc32(uint32_t crc, const unsigned char* bytes, size_t n)
 {
 #if defined(__x86_64__)
-    if (n >= 64 && HasClmul())
+    if (n >= 16 && HasClmul())
     {
         const size_t folded = n & ~size_t(15);
         crc = ~FoldCrc(~crc, bytes, folded);
         bytes += folded;
         n -= folded;
+        // The last few bytes a byte at a time from zlib's table: a call
+        // costs more than they do, and short ranges (the records of a log)
+        // come by the hundred thousand.
+        static const z_crc_t* const table = get_crc_table();
+        crc = ~crc;
+        for (; n > 0; --n)
+            crc = uint32_t(table[(crc ^ *bytes++) & 0xFF]) ^ (crc >> 8);
+        return ~crc;
     }
 #endif
     return uint32_t(crc32_z(crc, bytes, n));

@@ -207,7 +207,8 @@ TEST(zemFileCrc, Crc32IsZlibsForEveryLengthStartAndAlignment)
     Bytes data(300000 + 64);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = (unsigned char)((i * 2654435761u) >> 13);
-    const size_t lengths[] = {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 1024, 1025, 4099, 300000};
+    const size_t lengths[] = {0,  1,  15, 16, 17,  24,  31,  32,   33,   47,   48,    63,
+                              64, 65, 79, 80, 127, 128, 129, 1024, 1025, 4099, 300000};
     const uint32_t starts[] = {0, 0xFFFFFFFFu, 0x1234ABCDu};
     for (size_t n : lengths)
         for (size_t offset : {0, 1, 7, 15})
