@@ -63,6 +63,7 @@ bool zemSDCardLog::AddRecords(zemRecordUnit& unit, const std::vector<uint8_t>& b
     end = std::min<size_t>({end, bytes.size(), UINT32_MAX});
     try
     {
+        const zemDecodeTimeBatch times;
         for (; m_decoded + m_recordSize <= end; m_decoded += m_recordSize)
         {
             const uint8_t* record = bytes.data() + m_decoded;

@@ -111,6 +111,8 @@ bool zemReadLogDataThead::Run()
     const uint64_t total = uint64_t(m_recordCount - m_firstRecord) * m_recordSize;
     SetRange(total > UINT32_MAX ? UINT32_MAX : unsigned(total), true);
 
+    // The log's records are dated as of one moment.
+    const zemDecodeTimeBatch times;
     for (uint32_t r = m_firstRecord; r < m_recordCount;)
     {
         if (IsCancelled())

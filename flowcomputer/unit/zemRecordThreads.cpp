@@ -237,6 +237,7 @@ bool zemReadAlarmLogThread::Run()
     zemFCIdManager* ids = m_unit.GetIdManager();
     // Never past the records the block was sized for, whatever its count says.
     const uint32_t count = std::min<uint32_t>(zemBe16(buffer.data()), records);
+    const zemDecodeTimeBatch times;
     for (uint32_t n = 0; n < count; ++n)
     {
         if (IsCancelled())
@@ -346,6 +347,7 @@ bool AddDetailsRows(zemRecordUnit& unit, zemLog& log, const std::vector<zemIdTyp
                     uint32_t count, bool& clamped, bool cardOrder)
 {
     auto word = cardOrder ? &zemBe32 : &zemLe32;
+    const zemDecodeTimeBatch times;
     for (uint32_t r = 0; r < count; ++r)
     {
         const uint8_t* rec = records + r * kAlarmDetailsRecordSize;
