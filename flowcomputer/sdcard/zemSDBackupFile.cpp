@@ -163,6 +163,8 @@ constexpr size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22, kEnd64Size =
 // Deflate gives at most 1,032 bytes for each byte it holds: a claim above
 // that is no size the entry's bytes can inflate to.
 constexpr uint64_t kDeflateMostRatio = 1032;
+// What a deflated entry's bytes get before they show how much they hold.
+constexpr uint64_t kFirstGrowth = 64 << 10;
 
 // An entry as the central directory lists it.
 struct Listed
@@ -389,20 +391,27 @@ bool PlaceEntries(Archive& archive, const Directory& directory, std::vector<List
     return true;
 }
 
-// Inflates the entry into `data`, sized to its claim first: the inflating
-// stops there, whatever the bytes hold.
+// Inflates the entry into `data`, never past its claim. The claim is a
+// bound, not a size: a deflated entry grows as its bytes inflate, so that a
+// claim its bytes do not keep costs no more than what they hold.
 bool Inflate(Archive& archive, const Listed& e, std::vector<uint8_t>& data, wxString& error)
 {
-    try
-    {
-        data.resize(size_t(e.size));
-    }
-    catch (const std::bad_alloc&)
-    {
-        error = wxString::Format("entry %s: its %llu bytes do not fit in memory", e.name,
-                                 static_cast<unsigned long long>(e.size));
+    auto grow = [&](uint64_t size) {
+        try
+        {
+            data.resize(size_t(size));
+            return true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            error = wxString::Format("entry %s: its %llu bytes do not fit in memory", e.name,
+                                     static_cast<unsigned long long>(e.size));
+            return false;
+        }
+    };
+    // A stored entry's bytes lie in the archive, as many as it claims.
+    if (!grow(e.method == 0 ? e.size : std::min<uint64_t>(e.size, kFirstGrowth)))
         return false;
-    }
     auto damaged = [&](uint64_t at) {
         error = wxString::Format("entry %s is damaged (at byte %llu)", e.name, static_cast<unsigned long long>(at));
         return false;
@@ -441,7 +450,9 @@ bool Inflate(Archive& archive, const Listed& e, std::vector<uint8_t>& data, wxSt
                 z.avail_in = uInt(n);
             }
             const bool full = made == e.size;
-            const uInt room = uInt(std::min<uint64_t>(e.size - made, 1u << 30));
+            if (!full && made == data.size() && !grow(std::min<uint64_t>(e.size, 2 * made)))
+                return false;
+            const uInt room = uInt(std::min<uint64_t>(data.size() - made, 1u << 30));
             z.next_out = full ? &beyond : data.data() + made;
             z.avail_out = full ? 1 : room;
             const int result = inflate(&z, Z_NO_FLUSH);

@@ -6,11 +6,12 @@
 // reference setup. The alarm-detail area is large: its entry's bytes are
 // patches (zemFuzzPatch.h) to an area of zeros. An archive's entries are
 // bytes the reader reads once inflated: the budget counts them as read, each
-// first entry of a name at the size its directory claims, bounded as the
-// reader bounds it (deflate inflates at most 1032 bytes a packed byte).
+// first entry of a name at what its bytes really inflate to, up to the size
+// its directory claims. A claim its bytes do not keep raises no budget.
 #include "zemFuzzBudget.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -44,10 +45,35 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int width)
     return v;
 }
 
-// What the archive's directory says its entries inflate to, from the layout's
-// own records: the end record's directory offset and count, then per central
-// header the packed and full sizes at 20 and 24 and the name's length at 28.
-size_t ClaimedInflatedBytes(const std::vector<uint8_t>& zip)
+// What a deflated entry's bytes at `at` inflate to, up to `claim`: no more
+// than the claim and one byte, where the reader stops.
+size_t InflatesTo(const std::vector<uint8_t>& zip, size_t at, size_t packed, size_t claim)
+{
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return 0;
+    std::vector<uint8_t> out(1 << 16);
+    z.next_in = const_cast<uint8_t*>(zip.data() + at);
+    z.avail_in = uInt(packed);
+    size_t made = 0;
+    int result = Z_OK;
+    while (result == Z_OK && made <= claim)
+    {
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        result = inflate(&z, Z_NO_FLUSH);
+        made += out.size() - z.avail_out;
+    }
+    inflateEnd(&z);
+    return std::min(made, claim);
+}
+
+// What the archive's entries inflate to, from the layout's own records: the
+// end record's directory offset and count, then per central header the
+// method at 10, the packed and full sizes at 20 and 24, the name's length at
+// 28 and the local header's offset at 42; a local header holds its name's
+// and extra field's lengths at 26 and 28 before its bytes at 30.
+size_t InflatedBytes(const std::vector<uint8_t>& zip)
 {
     if (zip.size() < 22)
         return 0;
@@ -65,14 +91,33 @@ size_t ClaimedInflatedBytes(const std::vector<uint8_t>& zip)
     size_t total = 0;
     for (uint32_t i = 0; i < count && at + 46 <= zip.size() && Le(zip, at, 4) == 0x02014b50; ++i)
     {
-        const uint32_t method = Le(zip, at + 10, 2), packed = Le(zip, at + 20, 4), full = Le(zip, at + 24, 4);
-        const size_t nameLength = Le(zip, at + 28, 2);
-        if (at + 46 + nameLength > zip.size())
+        const uint32_t method = Le(zip, at + 10, 2);
+        uint64_t packed = Le(zip, at + 20, 4), full = Le(zip, at + 24, 4), local = Le(zip, at + 42, 4);
+        const size_t nameLength = Le(zip, at + 28, 2), extraLength = Le(zip, at + 30, 2);
+        if (at + 46 + nameLength + extraLength > zip.size())
             break;
         const std::string name(zip.begin() + at + 46, zip.begin() + at + 46 + nameLength);
-        if (seen.insert(name).second)
-            total += method == 8 ? std::min<uint64_t>(full, uint64_t(packed) * 1032) : packed;
-        at += 46 + nameLength + Le(zip, at + 30, 2) + Le(zip, at + 32, 2);
+        // A field of all ones stands in the extra field of id 1, 8 bytes each
+        // in the order full size, packed size, local header's offset.
+        for (size_t x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength; x += 4 + Le(zip, x + 2, 2))
+            if (Le(zip, x, 2) == 1)
+            {
+                size_t field = x + 4;
+                for (uint64_t* value : {&full, &packed, &local})
+                    if (*value == 0xFFFFFFFF && field + 8 <= zip.size())
+                    {
+                        *value = uint64_t(Le(zip, field, 4)) | uint64_t(Le(zip, field + 4, 4)) << 32;
+                        field += 8;
+                    }
+                break;
+            }
+        if (seen.insert(name).second && local <= zip.size() && zip.size() - local >= 30)
+        {
+            const size_t data = local + 30 + Le(zip, local + 26, 2) + Le(zip, local + 28, 2);
+            if (data <= zip.size() && packed <= zip.size() - data)
+                total += method == 8 ? InflatesTo(zip, data, size_t(packed), size_t(full)) : size_t(packed);
+        }
+        at += 46 + nameLength + extraLength + Le(zip, at + 32, 2);
     }
     return total;
 }
@@ -133,7 +178,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     {
         std::ifstream written(path, std::ios::binary);
         const std::vector<uint8_t> zip{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
-        zemFuzzBudgetRead(ClaimedInflatedBytes(zip));
+        zemFuzzBudgetRead(InflatedBytes(zip));
     }
     for (bool reference : readings)
     {

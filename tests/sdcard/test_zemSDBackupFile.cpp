@@ -232,6 +232,22 @@ TEST(zemSDBackupFile, HostileArchives_AreReadOnceOrRefusedWithinTheBudget)
                          {}});
     }
     {
+        // Used to reserve the whole claim before inflating: 64 KiB made 67 MB.
+        std::vector<uint8_t> packedNoise(64 << 10);
+        uint32_t state = 1;
+        for (uint8_t& b : packedNoise)
+            b = uint8_t((state = state * 1103515245u + 12345u) >> 24);
+        zemZipCraft zip;
+        const zemZipCraft::Local local = zip.Add("AUDIT", packedNoise);
+        const uint32_t claim = local.packed * 1032;
+        zip.List("AUDIT", local, claim);
+        cases.push_back({"a claim its bytes could hold, far past what they inflate to",
+                         zip.Finish(),
+                         packedNoise.size(),
+                         "entry AUDIT is damaged: its size differs from the",
+                         {}});
+    }
+    {
         zemZipCraft zip;
         zip.List("AUDIT", zip.Add("AUDIT", noise), 0x7FFFFFFF);
         cases.push_back(
