@@ -1316,6 +1316,28 @@ int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
     }
 }
 
+// An emulated log or buffer is held in far more bytes than the few it can
+// take of a file: as in the image, a list is read once, and more of them
+// than would be held in 14 times the bytes left is no sheet's. The list is
+// made its size at once, so that growing it holds no second copy.
+template <class T>
+bool zemCustomCalcBlock::HeldWithinFile(zemFileIn& f, const char* what, uint32_t count, std::vector<T>& list)
+{
+    if (!list.empty())
+    {
+        ReportError(zemTranslate("Internal File Error"), wxString::Format("the %s are listed twice", what));
+        return false;
+    }
+    if (count * uint64_t(sizeof(T)) > 14 * zemRemainingFileBytes(f))
+    {
+        ReportError(zemTranslate("Internal File Error"),
+                    wxString::Format("%u %s are too many for the file", count, what));
+        return false;
+    }
+    list.reserve(count);
+    return true;
+}
+
 int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
 {
     static const char* const keys[] = {"_BLOCK_DATA_END", "EMU_TIMEDATE",   "AUTOUPDATE_TD", "USESPEC_FREQ", "EMU_FREQ",
@@ -1387,7 +1409,7 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
             }
             break;
         case 9:
-            ok = ReadCount(f, count, 2);
+            ok = ReadCount(f, count, 2) && HeldWithinFile(f, "emulated logs", count, emuLogs);
             for (uint32_t i = 0; ok && i < count; ++i)
             {
                 zemCustomCalcEmuLog log;
@@ -1405,7 +1427,7 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
             }
             break;
         case 10:
-            ok = ReadCount(f, count, 3);
+            ok = ReadCount(f, count, 3) && HeldWithinFile(f, "emulated R/W buffers", count, emuRWBuffers);
             for (uint32_t i = 0; ok && i < count; ++i)
             {
                 zemCustomCalcEmuRWBuffer buf;

@@ -136,6 +136,7 @@ private:
 
     int ReadSetupSection(zemFileIn& file);
     int ReadEmuSection(zemFileIn& file);
+    template <class T> bool HeldWithinFile(zemFileIn& file, const char* what, uint32_t count, std::vector<T>& list);
 
     // The image's forms of the record fields (texts by offset).
     struct ImageOut;

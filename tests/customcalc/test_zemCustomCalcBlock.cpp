@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filename.h>
+
 #include "common/files/zemMD5.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemStatusBits.h"
@@ -929,5 +931,108 @@ TEST_F(CustomCalcBlockTest, Read_EveryFormStartsNewGeneratorsAndKeepsTheStoredSe
             EXPECT_EQ(read->emuLogs[0].columnSettings[c].seed, c == 0 ? 12345u : 0u) << c;
             EXPECT_EQ(read->emuLogs[0].columnSettings[c].generator.GetSeed(), 1u) << c;
         }
+    }
+}
+
+TEST_F(CustomCalcBlockTest, File_EmulatedListsAreHeldWithinTheBudgetOfTheFile)
+{
+    ZEM_REQUIRE_ALLOCATION_WATCH();
+    // Regression: an emulated buffer or log takes a dozen bytes of a text
+    // file and is held in well over a hundred, and the list grew by doubling:
+    // a 3.6 MB file of empty buffers held 27 times its size.
+    const uint32_t many = 300000;
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemFileOut&)> write;
+        size_t read;         // the records read; 0: refused
+        const char* refusal; // a piece of the detail when refused
+    };
+    const std::vector<Case> cases = {
+        {"buffers without rows",
+         [&](zemFileOut& f) {
+             f.WriteKey("EMURWBUFS");
+             f.WriteUInt32(many);
+             for (uint32_t i = 0; i < many; ++i)
+             {
+                 f.WriteUInt16(1);
+                 f.WriteUInt32(0);
+                 f.WriteUInt32(0);
+             }
+         },
+         many, nullptr},
+        {"logs without columns",
+         [&](zemFileOut& f) {
+             f.WriteKey("EMULOGS");
+             f.WriteUInt32(many);
+             for (uint32_t i = 0; i < many; ++i)
+             {
+                 f.WriteString("L");
+                 f.WriteKey("NUM_EMU_RECS");
+                 f.WriteUInt32(0);
+             }
+         },
+         many, nullptr},
+        {"a count of buffers the bytes left allow at a value a buffer",
+         [&](zemFileOut& f) {
+             f.WriteKey("EMURWBUFS");
+             f.WriteUInt32(many);
+             for (uint32_t i = 0; i < many; ++i)
+                 f.WriteUInt16(1);
+         },
+         0, "300000 emulated R/W buffers are too many for the file"},
+        {"the buffers listed twice",
+         [&](zemFileOut& f) {
+             for (int twice = 0; twice < 2; ++twice)
+             {
+                 f.WriteKey("EMURWBUFS");
+                 f.WriteUInt32(1);
+                 f.WriteUInt16(1);
+                 f.WriteUInt32(0);
+                 f.WriteUInt32(0);
+             }
+         },
+         0, "the emulated R/W buffers are listed twice"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.File("emulated");
+        {
+            zemFileOutPtr out(CFileOut::Create());
+            ASSERT_TRUE(out->Open(path, 0));
+            uint8_t tag[4];
+            zemTagToBytes(TAG_CCAL, tag);
+            out->WriteKeyUInt32("_BLOCK", 0);
+            out->WriteKeyBuffer("_BLOCK_TYPE", tag, 4);
+            out->WriteKey("_BLOCK_DATA_BEGIN");
+            out->WriteKey("EMU_SETUP");
+            c.write(*out);
+            out->WriteKey("EMU_SETUP_END");
+            out->WriteKey("_BLOCK_DATA_END");
+            out->WriteKey("_END_BLOCK");
+            out->WriteKey("_END_SETUP");
+            ASSERT_TRUE(out->Close(false));
+        }
+        const uint64_t fileBytes = wxFileName::GetSize(path).GetValue();
+        zemSetupData loaded(&unit);
+        bool ok = false;
+        const size_t peak = zemAllocationWatch::Peak([&] {
+            zemFileInPtr in(CFileIn::Create());
+            ok = in->OpenFile(path) && loaded.ReadFile(*in);
+        });
+        EXPECT_LE(peak, zemAllocationWatch::Budget(fileBytes)) << fileBytes << " bytes of file";
+        wxString message, detail;
+        loaded.GetLastError(&message, &detail);
+        if (!c.read)
+        {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(detail.Find(c.refusal), wxNOT_FOUND) << message << ": " << detail;
+            continue;
+        }
+        ASSERT_TRUE(ok) << message << ": " << detail;
+        auto* read = dynamic_cast<zemCustomCalcBlock*>(loaded.FindBlocks({TAG_CCAL}).at(0));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(c.read, read->emuRWBuffers.size() + read->emuLogs.size());
     }
 }
