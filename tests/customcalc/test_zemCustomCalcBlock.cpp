@@ -116,6 +116,23 @@ protected:
         zemFileInPtr in(CFileIn::Create());
         return in->OpenFile(path) && setup.ReadFile(*in);
     }
+    // A text setup file of one sheet block whose data `write` writes.
+    static bool WriteSheetFile(const wxString& path, const std::function<void(zemFileOut&)>& write)
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        if (!out->Open(path, 0))
+            return false;
+        uint8_t tag[4];
+        zemTagToBytes(TAG_CCAL, tag);
+        out->WriteKeyUInt32("_BLOCK", 0);
+        out->WriteKeyBuffer("_BLOCK_TYPE", tag, 4);
+        out->WriteKey("_BLOCK_DATA_BEGIN");
+        write(*out);
+        out->WriteKey("_BLOCK_DATA_END");
+        out->WriteKey("_END_BLOCK");
+        out->WriteKey("_END_SETUP");
+        return out->Close(false);
+    }
 
     // A status id of the built-in tables and the name and mask of two bits.
     struct StatusId
@@ -579,20 +596,7 @@ TEST_F(CustomCalcBlockTest, File_OlderAndBrokenSections)
     {
         SCOPED_TRACE(c.what);
         const wxString path = dir.File("old");
-        {
-            zemFileOutPtr out(CFileOut::Create());
-            ASSERT_TRUE(out->Open(path, 0));
-            uint8_t tag[4];
-            zemTagToBytes(TAG_CCAL, tag);
-            out->WriteKeyUInt32("_BLOCK", 0);
-            out->WriteKeyBuffer("_BLOCK_TYPE", tag, 4);
-            out->WriteKey("_BLOCK_DATA_BEGIN");
-            c.write(*out);
-            out->WriteKey("_BLOCK_DATA_END");
-            out->WriteKey("_END_BLOCK");
-            out->WriteKey("_END_SETUP");
-            ASSERT_TRUE(out->Close(false));
-        }
+        ASSERT_TRUE(WriteSheetFile(path, c.write));
         zemSetupData loaded(&unit);
         zemFileInPtr in(CFileIn::Create());
         ASSERT_TRUE(in->OpenFile(path));
@@ -998,22 +1002,11 @@ TEST_F(CustomCalcBlockTest, File_EmulatedListsAreHeldWithinTheBudgetOfTheFile)
     {
         SCOPED_TRACE(c.what);
         const wxString path = dir.File("emulated");
-        {
-            zemFileOutPtr out(CFileOut::Create());
-            ASSERT_TRUE(out->Open(path, 0));
-            uint8_t tag[4];
-            zemTagToBytes(TAG_CCAL, tag);
-            out->WriteKeyUInt32("_BLOCK", 0);
-            out->WriteKeyBuffer("_BLOCK_TYPE", tag, 4);
-            out->WriteKey("_BLOCK_DATA_BEGIN");
-            out->WriteKey("EMU_SETUP");
-            c.write(*out);
-            out->WriteKey("EMU_SETUP_END");
-            out->WriteKey("_BLOCK_DATA_END");
-            out->WriteKey("_END_BLOCK");
-            out->WriteKey("_END_SETUP");
-            ASSERT_TRUE(out->Close(false));
-        }
+        ASSERT_TRUE(WriteSheetFile(path, [&](zemFileOut& f) {
+            f.WriteKey("EMU_SETUP");
+            c.write(f);
+            f.WriteKey("EMU_SETUP_END");
+        }));
         const uint64_t fileBytes = wxFileName::GetSize(path).GetValue();
         zemSetupData loaded(&unit);
         bool ok = false;
