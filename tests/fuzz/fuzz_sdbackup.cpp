@@ -1,8 +1,8 @@
 // The SD backup reader and the readers over its entries. Input starting with
 // "PK" is the archive itself, read with and without the reference setup;
-// otherwise it is a list of entries (a name chosen by one byte, a length,
-// the bytes) that the harness zips, so that mutations reach the entries'
-// readers, and the first byte's top bit picks the reading with the
+// otherwise it is a list of at most 4,096 entries (a name chosen by one
+// byte, a length, the bytes) that the harness zips, so that mutations reach
+// the entries' readers, and the first byte's top bit picks the reading with the
 // reference setup. The alarm-detail area is large: its entry's bytes are
 // patches (zemFuzzPatch.h) to an area of zeros. An archive's entries are
 // bytes the reader reads once inflated: the budget counts them as read, each
@@ -36,6 +36,8 @@ const char* const kNames[] = {"FW_VERSION",   "TRANSLATION",  "CUSTOMID_TEXT",  
                               "POWER",        "LOG0",         "LOG0MODULE",      "LOG1",      "LOG1MODULE",
                               "RWBUF0",       "RWBUF0MODULE", "RWBUF0RAWMODULE", "RWBUF1",    "RWBUF1RAWMODULE",
                               "ALARM_DETAILS"};
+
+constexpr size_t kMostEntries = 4096;
 
 uint32_t Le(const std::vector<uint8_t>& b, size_t at, int width)
 {
@@ -151,11 +153,16 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     }
     else
     {
+        // Framing and zipping the entries is the harness's: a few bytes of
+        // input make an entry that the writer holds in far more.
+        zemFuzzHarnessWork harness;
         if (size)
             readings = {(data[0] & 0x80) != 0};
         std::vector<zemSDBackupPart> parts;
         std::vector<uint8_t> alarmDetails;
-        while (size >= 3)
+        // The writer takes seconds and a gigabyte for a few hundred thousand
+        // entries; larger directories come in the archive's own form.
+        while (size >= 3 && parts.size() < kMostEntries)
         {
             const char* name = kNames[data[0] % (sizeof kNames / sizeof kNames[0])];
             size_t count = std::min<size_t>(size_t(data[1]) << 8 | data[2], size - 3);
@@ -176,6 +183,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
             return 0;
     }
     {
+        zemFuzzHarnessWork harness;
         std::ifstream written(path, std::ios::binary);
         const std::vector<uint8_t> zip{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
         zemFuzzBudgetRead(InflatedBytes(zip));

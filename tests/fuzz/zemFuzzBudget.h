@@ -61,6 +61,7 @@ struct State
     std::atomic<long long> peak{0};
     std::atomic<long long> start{0};
     std::atomic<unsigned long long> bytesRead{0};
+    std::atomic<long long> harnessNanoseconds{0}; // the harness's own work, not the reader's
     std::atomic<bool> running{false};
     std::atomic<bool> breached{false};
 };
@@ -151,19 +152,52 @@ inline void zemFuzzBudgetRead(size_t bytes)
     zemFuzzBudget::Books().bytesRead.fetch_add(bytes, std::memory_order_relaxed);
 }
 
+// The harness's own work while this lives (framing the input into what the
+// reader reads, an archive of many entries, say): its heap and its time are
+// not the reader's, and what it still holds afterwards is left out of the
+// count.
+class zemFuzzHarnessWork
+{
+public:
+    zemFuzzHarnessWork()
+        : m_running(zemFuzzBudget::Books().running.exchange(false)), m_held(zemFuzzBudget::Books().held.load()),
+          m_from(std::chrono::steady_clock::now())
+    {
+    }
+    ~zemFuzzHarnessWork()
+    {
+        zemFuzzBudget::State& s = zemFuzzBudget::Books();
+        const long long kept = s.held.load() - m_held;
+        s.start.fetch_add(kept);
+        s.peak.fetch_add(kept);
+        s.harnessNanoseconds.fetch_add(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_from).count());
+        s.running.store(m_running);
+    }
+    zemFuzzHarnessWork(const zemFuzzHarnessWork&) = delete;
+    zemFuzzHarnessWork& operator=(const zemFuzzHarnessWork&) = delete;
+
+private:
+    bool m_running;
+    long long m_held;
+    std::chrono::steady_clock::time_point m_from;
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace zemFuzzBudget;
     Install();
     State& s = Books();
     s.bytesRead.store(size);
+    s.harnessNanoseconds.store(0);
     s.breached.store(false);
     s.start.store(s.held.load());
     s.peak.store(s.held.load());
     s.running.store(true);
     const auto from = std::chrono::steady_clock::now();
     const int result = zemFuzzOneInput(data, size);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count() -
+                           1e-9 * double(s.harnessNanoseconds.load());
     s.running.store(false);
     const double read = double(s.bytesRead.load());
     if (Reporting())
