@@ -1312,7 +1312,11 @@ int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
             break;
         }
         if (!ok)
+        {
+            // The first error stays: a refusal told above keeps its own words.
+            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
             return -1;
+        }
     }
 }
 
@@ -1454,7 +1458,11 @@ int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
             break;
         }
         if (!ok)
+        {
+            // The first error stays: a refusal told above keeps its own words.
+            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
             return -1;
+        }
     }
 }
 

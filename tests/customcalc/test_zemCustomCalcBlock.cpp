@@ -1029,3 +1029,34 @@ TEST_F(CustomCalcBlockTest, File_EmulatedListsAreHeldWithinTheBudgetOfTheFile)
         EXPECT_EQ(c.read, read->emuRWBuffers.size() + read->emuLogs.size());
     }
 }
+
+TEST_F(CustomCalcBlockTest, File_ABrokenSettingInASectionIsReported)
+{
+    // Regression: a setting of the wrong type inside the calculation or
+    // emulation section ended the block's read and the setup read said it
+    // succeeded.
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* end;
+    } cases[] = {{"CALC_SETUP", "RUNTYPE", "CALC_SETUP_END"}, {"EMU_SETUP", "EMU_FREQ", "EMU_SETUP_END"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const wxString path = dir.File("broken");
+        ASSERT_TRUE(WriteSheetFile(path, [&](zemFileOut& f) {
+            f.WriteKey(c.section);
+            f.WriteKey(c.key);
+            f.WriteString("not a number");
+            f.WriteKey(c.end);
+        }));
+        zemSetupData loaded(&unit);
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        EXPECT_FALSE(loaded.ReadFile(*in));
+        wxString message, detail;
+        EXPECT_TRUE(loaded.GetLastError(&message, &detail));
+        EXPECT_EQ(message, "Internal File Error") << detail;
+    }
+}
