@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "ids/zemIdMap.h"
 #include "ids/zemIdType.h"
 
+class zemIdChangeListener;
 class zemIdLists;
 class zemIdSearchIndex;
 
@@ -141,6 +143,17 @@ public:
     // Null until the first rebuild, and again once custom ids are removed.
     zemIdSearchIndex* GetSearchIndex() const;
 
+    // Windows that show the dictionary's entries hear of every change that
+    // removes ids, groups, recorded fills or the search index (see
+    // zemIdChangeListener). A change the dictionary makes on its own tells
+    // them at once; between Begin and End (pairs nest) they hear once, as the
+    // outermost pair opens and as it closes. A worker changes ids only while
+    // the GUI thread holds such a pair open for it.
+    void BeginIdChange();
+    void EndIdChange();
+    bool IsChangingIds() const { return m_changeDepth.load() > 0; }
+    size_t GetChangeListenerCount() const { return m_listeners.size(); }
+
     // Between true and false, a batch of registrations (one read of a setup's
     // custom ids) says the size warning of its first doubtful id only.
     void SetSizeWarningsOnce(bool once);
@@ -149,6 +162,9 @@ public:
     zemIdTextSource* GetUnit() const { return m_unit; }
 
 private:
+    friend class zemIdChangeListener;
+    void AddChangeListener(zemIdChangeListener* listener);
+    void RemoveChangeListener(zemIdChangeListener* listener);
     // Drops what the id lists derived from the ids registered so far.
     void IdsChanged();
     void TrimReleasedPool();
@@ -256,6 +272,10 @@ private:
     const uint32_t* m_rowNameHashes = nullptr;
     size_t m_hashedRowCount = 0;
     std::unique_ptr<zemIdLists> m_lists;
+    std::vector<zemIdChangeListener*> m_listeners;
+    std::atomic<int> m_changeDepth{0};
+    bool m_listenersTold = false; // the open change told the listeners it began
+    bool m_telling = false;
 
     // Custom arrays whose elements are found from the array: registering
     // and removing them hashes no element. Each lookup chain runs from the

@@ -23,6 +23,7 @@
 #include "common/zemPageContainer.h"
 #include "common/zemUserRights.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdChangeListener.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemImportDialog.h"
@@ -138,6 +139,8 @@ zemSetupTabWnd::~zemSetupTabWnd()
         return;
     zemSetupData* setup = m_unit->GetSetupData();
     setup->ClearError();
+    // Other windows of the unit show its custom ids.
+    zemIdChangeScope change(m_unit->GetIdManager());
     // Blocks added since the read are not in the image: they go too.
     setup->DeleteAllBlocks();
     setup->ReadTheSetup(kept->image.data(), kept->image.size(), false);
@@ -404,12 +407,17 @@ void zemSetupTabWnd::OnImport(wxCommandEvent&)
     Freeze();
     ClearPages(m_currentRecord);
     {
-        zemNewImportDialog dialog(this, m_unit);
-        dialog.ShowModal();
+        // The setups read for the import register their custom ids too:
+        // other windows fill again once the import is over.
+        zemIdChangeScope change(m_unit ? m_unit->GetIdManager() : nullptr);
+        {
+            zemNewImportDialog dialog(this, m_unit);
+            dialog.ShowModal();
+        }
+        // Imported custom ids change the lists.
+        if (zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr)
+            ids->ClearIdListCache();
     }
-    // Imported custom ids change the lists.
-    if (zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr)
-        ids->ClearIdListCache();
     m_restoring = true;
     BuildTabs();
     m_restoring = false;

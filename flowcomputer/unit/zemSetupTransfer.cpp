@@ -8,6 +8,9 @@
 #include "common/zemMainCallback.h"
 #include "common/zemMessageSeam.h"
 #include "common/zemSystemInfoBlock.h"
+#include "ids/zemIdChangeListener.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemGetSetupThread.h"
 #include "unit/zemSendAuditRecord.h"
@@ -28,6 +31,13 @@ struct ChannelCloser
     }
 };
 using OpenChannel = std::unique_ptr<zemComms, ChannelCloser>;
+
+// The dictionary whose ids a read or write of the setup may replace.
+zemFCIdManager* IdsOf(zemSetupTransferUnit* unit)
+{
+    zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
+    return setup && setup->GetUnit() ? setup->GetUnit()->GetIdManager() : nullptr;
+}
 
 wxWindow* ProgressParent(wxWindow* parent)
 {
@@ -94,6 +104,9 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
 
     bool ok = false;
     {
+        // The worker replaces blocks and custom ids while windows may paint:
+        // they let go of them first and fill again afterwards.
+        zemIdChangeScope change(IdsOf(unit));
         std::unique_ptr<zemGetSetupThread> thread(new zemGetSetupThread);
         thread->SetUnit(unit);
         thread->SetChannel(channel.get());
@@ -157,6 +170,8 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* opened, const std::v
         DeleteRecords(auditRecords);
         return false;
     }
+    // The setup is read back once it is sent.
+    zemIdChangeScope change(IdsOf(unit));
     std::unique_ptr<zemDownloadThread> thread(new zemDownloadThread);
     thread->SetUnit(unit);
     thread->SetChannel(channel.get());
