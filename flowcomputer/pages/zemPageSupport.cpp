@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
 
 #include "common/zemPageClassInfo.h"
 #include "report/zemReport.h"
@@ -22,6 +23,19 @@ zemReport* zemPrintPageAlone(zemBasePage* page)
     report->AddLineBreak();
     page->Print(report, nullptr);
     return report;
+}
+
+void zemShownNumber::Show(wxTextCtrl* field, double stored, const wxString& text)
+{
+    m_text = text;
+    m_value = stored;
+    m_shown = true;
+    field->ChangeValue(text);
+}
+
+double zemShownNumber::Read(const wxTextCtrl* field, double typed) const
+{
+    return m_shown && field->GetValue() == m_text ? m_value : typed;
 }
 
 zemSetupBlock* zemFindOrAddBlock(zemSetupData* setup, uint32_t tag)

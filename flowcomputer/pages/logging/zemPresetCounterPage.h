@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include "pages/zemPageSupport.h"
 #include "ui/zemImportSetupPage.h"
 #include "ui/zemPage.h"
 
@@ -55,6 +56,8 @@ public:
         zemCounterSlot counter;
         wxTextCtrl* value = nullptr;
         wxCheckBox* set = nullptr;
+        // The value as Extract showed it, in the id's format.
+        zemShownNumber shown;
     };
 
     ~zemPresetCounterPage() override;
