@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/zemPageSupport.h"
 #include "ui/zemPage.h"
 
 class wxCheckBox;
@@ -30,10 +31,14 @@ public:
     wxComboBox* GetRangeChoice() const { return m_range; }
 
 private:
-    zemAnalogueOutput* m_output = nullptr;
+    // The output of the setup's HARD block, looked up at every use.
+    zemAnalogueOutput* Output();
+
     zemIDComboBox* m_id = nullptr;
     wxTextCtrl* m_min = nullptr;
     wxTextCtrl* m_max = nullptr;
     wxCheckBox* m_absolute = nullptr;
     wxComboBox* m_range = nullptr;
+    zemShownNumber m_shownMin;
+    zemShownNumber m_shownMax;
 };
