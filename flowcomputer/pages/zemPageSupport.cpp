@@ -10,6 +10,7 @@
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "ui/zemPage.h"
+#include "ui/zemPrintable.h"
 #include "unit/zemFlowComputer.h"
 
 zemReport* zemPrintPageAlone(zemBasePage* page)
@@ -17,7 +18,7 @@ zemReport* zemPrintPageAlone(zemBasePage* page)
     zemReport* report = zemReport::Create();
     report->PushFont(wxString(), 3);
     report->BeginStyle(zemRS_Bold | zemRS_Underline);
-    report->AddText(page->GetClassInfo() ? page->GetClassInfo()->GetTitle() : wxString());
+    report->AddText(page->GetClassInfo() ? zemPrintedTitle(page->GetClassInfo()->GetTitle()) : wxString());
     report->EndStyle(zemRS_Bold | zemRS_Underline);
     report->PopFont();
     report->AddLineBreak();

@@ -258,9 +258,11 @@ void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* contai
     if (!page)
         return;
     ShowUnedited([&] {
+        const bool locked = m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber());
+        page->PresetReadOnly(locked);
         page->CreateControls();
         m_currentPage = page;
-        page->SetReadOnly(m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber()));
+        page->SetReadOnly(locked);
         page->Extract();
     });
     page->SetFocus();
@@ -563,9 +565,14 @@ void zemSetupTabWnd::Upload(wxCommandEvent&)
     {
         // The upload clears the counter presets it has set: the page shown
         // reads the setup again, so leaving it does not set them anew.
+        // The user stays on the page shown: a folder's Extract would show
+        // its first child again.
         zemPage* shown = m_currentPage.get();
-        if (auto* folder = dynamic_cast<zemSetupWindowPage*>(shown))
-            shown = folder->GetChildPage();
+        if (auto* folder = dynamic_cast<zemPageWithList*>(shown))
+        {
+            zemPage* child = folder->GetChildPage();
+            shown = child || dynamic_cast<zemSetupWindowPage*>(shown) ? child : shown;
+        }
         if (shown)
             shown->Extract();
         MarkSaved();
