@@ -44,13 +44,7 @@ void zemWatchDogPage::CreateControls()
 
 void zemWatchDogPage::Extract()
 {
-    // A read-only page shows a new block's values rather than add the block.
-    zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
-    std::unique_ptr<zemSetupBlock> scratch;
-    zemSetupBlock* stored = IsReadOnly() ? (setup ? setup->FindBlock(kTag) : nullptr) : zemFindOrAddBlock(setup, kTag);
-    if (!stored && IsReadOnly() && setup)
-        scratch.reset(setup->CreateBlock(kTag));
-    auto* block = dynamic_cast<zemWatchDogBlock*>(stored ? stored : scratch.get());
+    auto* block = dynamic_cast<zemWatchDogBlock*>(PageBlock(kTag));
     if (!block || !m_enabled)
         return;
     m_enabled->SetValue(block->GetEnabled() != 0);
