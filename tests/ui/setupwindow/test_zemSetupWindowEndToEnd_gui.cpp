@@ -308,22 +308,33 @@ zemPageSweep ShowEveryPage(zemSetupTabWnd* setupWnd)
             if (!root->IsReadOnly())
                 sweep.writable.push_back(title);
         }
-        OpenEachPage(setupWnd, records, [&](zemPageClassInfo* info) {
-            const wxString where = title + " / " + info->GetTitle();
-            zemPage* child = childOf();
-            if (child)
-            {
-                ++sweep.shown;
-                if (!child->IsReadOnly())
-                    sweep.writable.push_back(where);
-            }
-            const std::vector<uint8_t> now = ImageOf(data);
-            if (now != before)
-            {
-                sweep.changed.push_back(where);
-                before = now;
-            }
-        });
+        std::function<void(const std::vector<zemPageClassInfo*>&)> visit =
+            [&](const std::vector<zemPageClassInfo*>& list) {
+                for (zemPageClassInfo* info : list)
+                {
+                    if (zemIsPageVisible(info) && info->GetFactory())
+                    {
+                        setupWnd->SelectPage(info);
+                        Settle();
+                        const wxString where = title + " / " + info->GetTitle();
+                        zemPage* child = childOf();
+                        if (child)
+                        {
+                            ++sweep.shown;
+                            if (!child->IsReadOnly())
+                                sweep.writable.push_back(where);
+                        }
+                        const std::vector<uint8_t> now = ImageOf(data);
+                        if (now != before)
+                        {
+                            sweep.changed.push_back(where);
+                            before = now;
+                        }
+                    }
+                    visit(info->GetChildren());
+                }
+            };
+        visit(records);
     }
     ClickTab(book, book->GetPageText(0)); // leaves the last page
     if (ImageOf(data) != before)
