@@ -77,12 +77,20 @@ inline void SeedEveryPage(zemFlowComputer& unit, const std::function<void(zemSet
     }
     // The levels of the alarm logs are stored only for a list with ids.
     for (uint32_t tag : {zemMakeTag("ALIS"), zemMakeTag("ADET")})
+    {
+        if (!data.FindBlock(tag))
+        {
+            zemSetupBlock* made = data.CreateBlock(tag);
+            if (made && !data.AddBlock(made))
+                delete made;
+        }
         if (auto* alarms = dynamic_cast<zemAlarmLogBlock*>(data.FindBlock(tag)))
             if (alarms->GetIdCount() == 0 && alarms->GetSlotCount() > 0)
             {
                 alarms->SetIdCount(1);
                 alarms->SetId(0, 44);
             }
+    }
     if (added)
         added(data);
 }
@@ -97,6 +105,30 @@ inline zemPage* ShownChild(zemSetupTabWnd* setupWnd, const wxString& tab)
     if (tab == "Hardware" || tab == "Logging")
         return static_cast<zemButtonFolderPage*>(root)->GetChildPage();
     return static_cast<zemSetupWindowPage*>(root)->GetChildPage();
+}
+
+// Shows the page the root page of a tab shows anew without storing it
+// first: what it shows then comes from the setup alone.
+inline zemPage* ShowAgainUnstored(zemSetupTabWnd* setupWnd, const wxString& tab)
+{
+    zemPage* root = setupWnd->GetCurrentPage();
+    if (!root)
+        return nullptr;
+    if (tab == "Hardware" || tab == "Logging")
+    {
+        auto* folder = static_cast<zemButtonFolderPage*>(root);
+        zemPageClassInfo* shown = folder->GetChildRecord();
+        folder->StoreAndDestroy(false);
+        folder->SelectChild(shown);
+    }
+    else
+    {
+        auto* list = static_cast<zemSetupWindowPage*>(root);
+        list->StoreAndDestroy(false);
+        list->ShowChild();
+    }
+    zemSetupWindowDriver::Settle();
+    return ShownChild(setupWnd, tab);
 }
 
 // The path of titles of every record of the shown tab that has a page, in
@@ -349,6 +381,20 @@ inline zemFieldValues FieldValues(wxWindow* page)
     return values;
 }
 
+// The same values for the fields of a page built again, by their place:
+// none when the page has other fields now.
+inline zemFieldValues SameFieldsOf(wxWindow* page, const zemFieldValues& values)
+{
+    std::vector<wxWindow*> now;
+    FindFields(page, now);
+    zemFieldValues same;
+    if (now.size() != values.size())
+        return same;
+    for (size_t i = 0; i < now.size(); ++i)
+        same.emplace_back(now[i], values[i].second);
+    return same;
+}
+
 // Puts back what the fields still on the page showed: the ticked boxes first
 // (boxes that work as one choice untick the others), then the rest.
 inline void RestoreFields(wxWindow* page, const zemFieldValues& values)
@@ -389,6 +435,10 @@ inline std::vector<uint8_t> ChangeEveryBlock(const std::vector<uint8_t>& image, 
     zemSetupData& data = *scratch->GetSetupData();
     // The position, from the block's end, that changed a block of a tag last time.
     static std::map<uint32_t, uint32_t> served;
+    // Each call starts from another bit, so that a change never undoes the
+    // one before (the same byte is often changed twice running).
+    static unsigned round = 0;
+    const unsigned first = round++ % 3;
     for (int k = 0; k < zemSetupData::MAX_BLOCKS; ++k)
     {
         const size_t entry = zemSetupData::IMAGE_HEADER_SIZE + 8 * size_t(k);
@@ -436,8 +486,9 @@ inline std::vector<uint8_t> ChangeEveryBlock(const std::vector<uint8_t>& image, 
             positions.push_back(at);
         if (writtenBack(original, before))
             for (size_t p = 0; p < positions.size() && !done; ++p)
-                for (uint8_t flip : {uint8_t(0x01), uint8_t(0x02), uint8_t(0x04)})
+                for (unsigned bit = 0; bit < 3; ++bit)
                 {
+                    const uint8_t flip = uint8_t(1u << ((first + bit) % 3));
                     const uint32_t at = positions[p];
                     std::vector<uint8_t> bytes = original, after;
                     bytes[at] ^= flip;

@@ -1,7 +1,5 @@
 #include "pages/general/zemWatchDogPage.h"
 
-#include <memory>
-
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>

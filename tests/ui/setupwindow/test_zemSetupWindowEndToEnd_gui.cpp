@@ -524,6 +524,8 @@ TEST_F(zemSetupWindowEndToEnd, Print_EveryPageLeavesTheSetupsBytesAndShowsNoMess
 
 TEST_F(zemSetupWindowEndToEnd, Print_OnASetupWithoutThePagesBlocksAddsNothing)
 {
+    // Regression: a printed folder showed its first page writable, which
+    // added the 'HARD' and 'NAME' blocks it lacked.
     zemConnectedDialog* window = nullptr;
     std::vector<uint32_t> removed;
     zemSetupTabWnd* setupWnd = ReadWholeSetup(window, [&](zemFlowComputer& unit) {
