@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "common/zemCommon.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
@@ -506,6 +507,9 @@ int zemCustomCalcSheetList::LetGoOfSetup(int keep)
         {
             if (i != keep)
                 continue;
+            entry.place = int(std::count_if(m_entries.begin(), m_entries.begin() + i, [&entry](const Entry& e) {
+                return e.ownedBySetup && e.sheet->sheetId == entry.sheet->sheetId;
+            }));
             entry.sheet = dynamic_cast<zemCustomCalcBlock*>(entry.sheet->Clone());
             if (!entry.sheet)
                 continue;
@@ -524,14 +528,16 @@ void zemCustomCalcSheetList::FollowSetup(zemSetupData* setup)
 {
     std::vector<Entry> own = std::move(m_entries);
     m_entries.clear();
+    std::map<uint32_t, int> seen;
     if (setup)
         for (zemSetupBlock* block : setup->FindBlocks({TAG_CCAL}))
         {
             auto* sheet = dynamic_cast<zemCustomCalcBlock*>(block);
             if (!sheet)
                 continue;
-            auto copy = std::find_if(own.begin(), own.end(), [sheet](const Entry& e) {
-                return e.replacesSheet && e.sheet->sheetId == sheet->sheetId;
+            const int place = seen[sheet->sheetId]++;
+            auto copy = std::find_if(own.begin(), own.end(), [sheet, place](const Entry& e) {
+                return e.replacesSheet && e.sheet->sheetId == sheet->sheetId && e.place == place;
             });
             if (copy == own.end())
                 m_entries.push_back({sheet, true});

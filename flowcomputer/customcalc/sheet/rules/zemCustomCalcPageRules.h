@@ -136,6 +136,9 @@ public:
         // The list's copy of a setup sheet kept over a read of the setup:
         // Store puts it in place of the sheet of its unique id.
         bool replacesSheet = false;
+        // Which of the setup's sheets of that unique id (a file may hold
+        // several) the kept copy stands for, 0 for the first.
+        int place = 0;
     };
 
     zemCustomCalcSheetList() = default;
@@ -159,7 +162,7 @@ public:
     // made by New stay. Returns the kept sheet's index (-1 for none).
     int LetGoOfSetup(int keep);
     // Once the read is in: the setup's sheets come back in slot order, the
-    // kept copy in the place of the sheet of its unique id.
+    // kept copy in the place of the sheet of its unique id and place.
     void FollowSetup(zemSetupData* setup);
     // Whether the setup can take one more sheet once the unstored ones are in.
     bool CanAddSheet(const zemSetupData* setup) const;

@@ -331,6 +331,58 @@ TEST_F(zemCustomCalcSheetListTest, ReadOfTheSetup_TheShownSheetGoesOnAsACopyAndT
     EXPECT_EQ(0, list.CountUnstored());
 }
 
+TEST(zemCustomCalcSheetList, ReadOfTheSetup_TheShownSecondSheetKeepsItsPlaceAndItsEdit)
+{
+    // Regression: the copy of a sheet grown since the setup's image was
+    // built lost its unique id, and the copy of the second of two sheets of
+    // one unique id took the first's place, so a read added a sheet or a
+    // store after it overwrote the first.
+    for (const bool sameId : {false, true})
+    {
+        SCOPED_TRACE(sameId ? "one unique id" : "two unique ids");
+        zemCalcTestUnit unit;
+        zemSetupData* held = unit.Get()->GetSetupData();
+        zemCustomCalcBlock* first = NewSheet(held, "First");
+        zemCustomCalcBlock* second = NewSheet(held, "Second");
+        if (sameId)
+            second->sheetId = first->sheetId;
+        ASSERT_TRUE(held->AddBlock(first));
+        ASSERT_TRUE(held->AddBlock(second));
+        held->GetImageSize(); // measures each block, as an upload does
+        zemCustomCalcSheetList list;
+        list.Extract(held);
+        zemCustomCalcCell cell;
+        cell.text = "=1+2";
+        cell.kind = zemCustomCalcCell::KIND_FORMULA;
+        second->cells.push_back(cell); // the page stores into the setup's own sheet
+
+        ASSERT_EQ(0, list.LetGoOfSetup(1));
+        zemCustomCalcBlock* copy = list.GetSheet(0);
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ("Second", copy->name);
+        EXPECT_EQ(second->sheetId, copy->sheetId);
+        ASSERT_EQ(1u, copy->cells.size());
+
+        zemCustomCalcBlock* read[2];
+        zemCustomCalcBlock* before[2] = {first, second};
+        for (int i = 0; i < 2; ++i)
+        {
+            read[i] = dynamic_cast<zemCustomCalcBlock*>(before[i]->Clone());
+            ASSERT_NE(nullptr, read[i]);
+            read[i]->name = wxString::Format("Read %d", i);
+            held->ReplaceBlock(before[i], read[i]);
+            delete before[i];
+        }
+        list.FollowSetup(held);
+        ASSERT_EQ(2, list.GetCount());
+        EXPECT_EQ(read[0], list.GetSheet(0));
+        EXPECT_EQ(copy, list.GetSheet(1));
+
+        EXPECT_EQ(0, list.Store(held));
+        EXPECT_EQ((std::vector<zemCustomCalcBlock*>{read[0], copy}), SheetsOf(held));
+    }
+}
+
 TEST_F(zemCustomCalcSheetListTest, ReadOfTheSetup_DeletingTheKeptCopyTakesItsSheetOutOfTheRead)
 {
     zemCustomCalcBlock* sheet = NewSheet(Held(), "S");
