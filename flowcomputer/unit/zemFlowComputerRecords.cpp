@@ -281,7 +281,8 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
     {
         // A backup's reference setup replaces this unit's setup and custom ids.
         zemIdChangeScope change(GetIdManager());
-        host->RunWithProgress(zemWindowUserIsIn(), zemTranslate("Reading SD Card..."), manager.get(), kRecordProgressStyle);
+        host->RunWithProgress(zemWindowUserIsIn(), zemTranslate("Reading SD Card..."), manager.get(),
+                              kRecordProgressStyle);
     }
 
     const wxString message = manager->GetMessage();

@@ -14,8 +14,6 @@
 #include "customcalc/testmode/zemCustomCalcLogBlocks.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
-#include "customcalc/formula/zemCustomCalcValidation.h"
-#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "ids/zemIdChangeListener.h"
 #include "ui/page/zemPage.h"
 #include "ui/page/zemRefusingStorePage.h"
