@@ -1672,6 +1672,8 @@ zemSetupBlock* zemCustomCalcBlock::Clone()
     {
         sheet->m_needsRegeneration = m_needsRegeneration;
         sheet->m_madeFor = m_madeFor;
+        // A copy stands for the same sheet, kept bytes or not.
+        sheet->sheetId = sheetId;
     }
     return copy;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/toolbar.h>
 
 #include "common/zemCommon.h"
@@ -209,13 +210,22 @@ void zemAuditLogWnd::ResizeColumns()
     m_grid->ShowScrollbars(width == MIN_TEXT_COLUMN_WIDTH ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
 }
 
+wxSize zemAuditLogWnd::GridSize(const wxSize& client) const
+{
+    // Squeezed to a few pixels (a tab is, while it opens), the grid would hand
+    // GTK's scroll bars a negative size, a critical: it keeps room for them
+    // and is clipped instead.
+    const int room = 4 * std::max(16, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+    return wxSize(std::max(client.x, room), std::max(client.y, room));
+}
+
 void zemAuditLogWnd::OnSize(wxSizeEvent& event)
 {
     const wxSize size = event.GetSize();
     if (size != m_lastSize)
     {
         m_lastSize = size;
-        m_grid->SetSize(GetClientSize());
+        m_grid->SetSize(GridSize(GetClientSize()));
         ResizeColumns();
     }
     event.Skip();

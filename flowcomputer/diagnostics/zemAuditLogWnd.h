@@ -77,6 +77,8 @@ protected:
     bool ReloadLog(bool powerLog);
 
 private:
+    // The grid's size for the window's client size.
+    wxSize GridSize(const wxSize& client) const;
     void OnSize(wxSizeEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
     void OnCellLeftDClick(wxGridEvent& event);

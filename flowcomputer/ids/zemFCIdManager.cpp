@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/debug.h>
+#include <wx/thread.h>
+
 #include "common/files/zemTextCodec.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
+#include "ids/zemIdChangeListener.h"
 #include "ids/zemIdLists.h"
 #include "ids/zemIdValue.h"
 
@@ -46,6 +50,14 @@ zemFCIdManager::zemFCIdManager(zemIdTextSource* unit)
 
 zemFCIdManager::~zemFCIdManager()
 {
+    // Windows that outlive the dictionary show none of its entries.
+    const std::vector<zemIdChangeListener*> listeners = m_listeners;
+    for (zemIdChangeListener* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            listener->IdsReplacing();
+    for (zemIdChangeListener* listener : m_listeners)
+        listener->m_listened = nullptr;
+    m_listeners.clear();
     // The lists point at ids and groups: they go first. The maps' blocks
     // are large, and freeing one makes malloc tidy every small block freed
     // before it: they go before the ids' and groups' small blocks.
@@ -624,6 +636,7 @@ void CollectGroupIds(const zemGroupId& group, std::vector<zemIdType*>& out)
 
 void zemFCIdManager::OpenCustomIdGroup(const wxString& name)
 {
+    zemIdChangeScope change(this);
     RemoveCustomIds();
     // An index built before these ids would not find them.
     if (m_lists)
@@ -634,10 +647,61 @@ void zemFCIdManager::OpenCustomIdGroup(const wxString& name)
     m_customGroup = m_current;
 }
 
+void zemFCIdManager::AddChangeListener(zemIdChangeListener* listener)
+{
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void zemFCIdManager::RemoveChangeListener(zemIdChangeListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void zemFCIdManager::BeginIdChange()
+{
+    if (m_changeDepth++ > 0)
+        return;
+    m_listenersTold = false;
+    if (m_listeners.empty())
+        return;
+    if (!wxIsMainThread())
+    {
+        wxFAIL_MSG("ids changed by a worker while the GUI thread held no change open");
+        return;
+    }
+    m_listenersTold = true;
+    // A listener may end others as it lets go of its rows: each is asked
+    // while it still listens.
+    const std::vector<zemIdChangeListener*> listeners = m_listeners;
+    for (zemIdChangeListener* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            listener->IdsReplacing();
+}
+
+void zemFCIdManager::EndIdChange()
+{
+    if (m_changeDepth.load() == 1 && m_listenersTold && !m_telling)
+    {
+        // Still open while the listeners fill again: what they change then
+        // has nobody to tell.
+        m_telling = true;
+        const std::vector<zemIdChangeListener*> listeners = m_listeners;
+        for (zemIdChangeListener* listener : listeners)
+            if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+                listener->IdsReplaced();
+        m_telling = false;
+        m_listenersTold = false;
+    }
+    if (m_changeDepth.load() > 0)
+        --m_changeDepth;
+}
+
 void zemFCIdManager::RemoveCustomIds()
 {
     if (!m_customGroup)
         return;
+    zemIdChangeScope change(this);
     // Recorded fills, the index and the group items point at the ids that go.
     if (m_lists)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "ids/zemIdStore.h"
 #include "ids/zemIdType.h"
 
+class zemIdChangeListener;
 class zemIdLists;
 class zemIdSearchIndex;
 
@@ -137,6 +139,17 @@ public:
     // Null until the first rebuild, and again once custom ids are removed.
     zemIdSearchIndex* GetSearchIndex() const;
 
+    // Windows that show the dictionary's entries hear of every change that
+    // removes ids, groups, recorded fills or the search index (see
+    // zemIdChangeListener). A change the dictionary makes on its own tells
+    // them at once; between Begin and End (pairs nest) they hear once, as the
+    // outermost pair opens and as it closes. A worker changes ids only while
+    // the GUI thread holds such a pair open for it.
+    void BeginIdChange();
+    void EndIdChange();
+    bool IsChangingIds() const { return m_changeDepth.load() > 0; }
+    size_t GetChangeListenerCount() const { return m_listeners.size(); }
+
     // Between true and false, a batch of registrations (one read of a setup's
     // custom ids) says the size warning of its first doubtful id only.
     void SetSizeWarningsOnce(bool once);
@@ -145,6 +158,9 @@ public:
     zemIdTextSource* GetUnit() const { return m_unit; }
 
 private:
+    friend class zemIdChangeListener;
+    void AddChangeListener(zemIdChangeListener* listener);
+    void RemoveChangeListener(zemIdChangeListener* listener);
     // Drops what the id lists derived from the ids registered so far.
     void IdsChanged();
     // A new id of a row, its size warning said.
@@ -202,4 +218,8 @@ private:
     };
     TableRun m_table;
     std::unique_ptr<zemIdLists> m_lists;
+    std::vector<zemIdChangeListener*> m_listeners;
+    std::atomic<int> m_changeDepth{0};
+    bool m_listenersTold = false; // the open change told the listeners it began
+    bool m_telling = false;
 };

@@ -1,6 +1,7 @@
 #include "ids/zemIdLists.h"
 
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdChangeListener.h"
 #include "ids/zemIdFormat.h"
 #include "ids/zemIdSearch.h"
 
@@ -139,6 +140,8 @@ bool zemIdLists::ReplayIdListCache(zemIdTreeTarget& window, const zemIdFilter& k
 
 void zemIdLists::ClearIdListCache()
 {
+    // Trees replaying a recorded fill show its groups.
+    zemIdChangeScope change(m_fills.empty() ? nullptr : &m_manager);
     ForgetUnitDependants();
     m_current = nullptr;
     m_fills.clear();
@@ -173,6 +176,7 @@ void zemIdLists::CacheCloseGroup()
 
 void zemIdLists::RebuildSearchIndex()
 {
+    zemIdChangeScope change(m_index || m_itemPool ? &m_manager : nullptr);
     m_index = std::make_unique<zemIdSearchIndex>(&m_manager);
     IndexGroup(m_manager.GetRootGroup());
     m_topItems.clear();
@@ -182,6 +186,7 @@ void zemIdLists::RebuildSearchIndex()
 
 void zemIdLists::DropSearchIndex()
 {
+    zemIdChangeScope change(m_index || m_itemPool ? &m_manager : nullptr);
     m_index.reset();
     if (m_itemPool)
         ForgetGroupItems(*m_manager.GetRootGroup());

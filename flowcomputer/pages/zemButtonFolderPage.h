@@ -51,7 +51,7 @@ public:
     // shows it; none puts the shown child's button back down.
     void SelectChild(zemPageClassInfo* info);
 
-    zemPage* GetChildPage() const { return m_child; }
+    zemPage* GetChildPage() const override { return m_child; }
     zemPageClassInfo* GetChildRecord() const { return m_childInfo; }
     const std::vector<wxToggleButton*>& GetButtons() const { return m_buttons; }
     zemPageContainer* GetContainer() const { return m_container; }

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
 
 #include "common/plugin/zemPageClassInfo.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupBlock.h"
 #include "setup/zemSetupData.h"
 #include "ui/page/zemPage.h"
+#include "ui/setupwindow/zemPrintable.h"
 #include "unit/zemFlowComputer.h"
 
 zemReport* zemPrintPageAlone(zemBasePage* page)
@@ -16,12 +18,25 @@ zemReport* zemPrintPageAlone(zemBasePage* page)
     zemReport* report = zemReport::Create();
     report->PushFont(wxString(), 3);
     report->BeginStyle(zemRS_Bold | zemRS_Underline);
-    report->AddText(page->GetClassInfo() ? page->GetClassInfo()->GetTitle() : wxString());
+    report->AddText(page->GetClassInfo() ? zemPrintedTitle(page->GetClassInfo()->GetTitle()) : wxString());
     report->EndStyle(zemRS_Bold | zemRS_Underline);
     report->PopFont();
     report->AddLineBreak();
     page->Print(report, nullptr);
     return report;
+}
+
+void zemShownNumber::Show(wxTextCtrl* field, double stored, const wxString& text)
+{
+    m_text = text;
+    m_value = stored;
+    m_shown = true;
+    field->ChangeValue(text);
+}
+
+double zemShownNumber::Read(const wxTextCtrl* field, double typed) const
+{
+    return m_shown && field->GetValue() == m_text ? m_value : typed;
 }
 
 zemSetupBlock* zemFindOrAddBlock(zemSetupData* setup, uint32_t tag)

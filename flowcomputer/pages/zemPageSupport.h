@@ -12,6 +12,7 @@
 
 class wxComboBox;
 class wxControl;
+class wxTextCtrl;
 class wxWindow;
 class zemBasePage;
 class zemReport;
@@ -46,6 +47,22 @@ bool zemSelectCode(wxComboBox* choice, int code);
 // Read-only hour, minute and second choices ("%02d", each carrying its number).
 const wxSize zemTIME_CHOICE_SIZE(60, 25);
 void zemMakeTimeChoices(wxWindow* parent, wxComboBox*& hour, wxComboBox*& minute, wxComboBox*& second);
+
+// A stored number that a page shows in a text field in a form that may round
+// it ("%g"): reading the field back gives the stored number exactly while its
+// text is as shown, so opening and leaving a page changes nothing.
+class zemShownNumber
+{
+public:
+    void Show(wxTextCtrl* field, double stored, const wxString& text);
+    // The stored number while the field shows its text, else `typed`.
+    double Read(const wxTextCtrl* field, double typed) const;
+
+private:
+    wxString m_text;
+    double m_value = 0;
+    bool m_shown = false;
+};
 
 // The block with that tag, created with its defaults and added when the
 // setup has none. Null only without a setup or when the setup is full.

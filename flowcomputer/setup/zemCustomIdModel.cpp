@@ -21,33 +21,35 @@ zemCustomIdModel::zemCustomIdModel(zemSetupData* setup, zemFCIdManager* manager,
 {
     if (addMissing)
         AddMissingBlocks();
-    Open();
+    if (m_setup)
+        m_ownIds.reset(static_cast<zemCustomIdsBlock*>(m_setup->CreateBlock(TAG_IDS)));
+    CopyTexts();
 }
 
-zemCustomIdModel::~zemCustomIdModel()
-{
-    if (m_ownsTexts)
-        delete m_texts;
-    if (m_ownsIds)
-        delete m_ids;
-}
+zemCustomIdModel::~zemCustomIdModel() = default;
 
-void zemCustomIdModel::Open()
+void zemCustomIdModel::CopyTexts()
 {
+    m_texts.reset();
     if (!m_setup)
         return;
-    m_texts = dynamic_cast<zemCustomIdTextBlock*>(m_setup->FindBlock(TAG_TEXT));
+    zemSetupBlock* texts = m_setup->FindBlock(TAG_TEXT);
+    zemSetupBlock* copy = texts ? texts->Clone() : m_setup->CreateBlock(TAG_TEXT);
+    m_texts.reset(dynamic_cast<zemCustomIdTextBlock*>(copy));
     if (!m_texts)
-    {
-        m_texts = static_cast<zemCustomIdTextBlock*>(m_setup->CreateBlock(TAG_TEXT));
-        m_ownsTexts = m_texts != nullptr;
-    }
-    m_ids = dynamic_cast<zemCustomIdsBlock*>(m_setup->FindBlock(TAG_IDS));
-    if (!m_ids)
-    {
-        m_ids = static_cast<zemCustomIdsBlock*>(m_setup->CreateBlock(TAG_IDS));
-        m_ownsIds = m_ids != nullptr;
-    }
+        delete copy;
+}
+
+zemCustomIdsBlock* zemCustomIdModel::Ids() const
+{
+    auto* ids = m_setup ? dynamic_cast<zemCustomIdsBlock*>(m_setup->FindBlock(TAG_IDS)) : nullptr;
+    return ids ? ids : m_ownIds.get();
+}
+
+bool zemCustomIdModel::IsAddedIds(zemSetupBlock* ids) const
+{
+    auto* block = dynamic_cast<zemCustomIdsBlock*>(ids);
+    return block && block == m_addedIds && block->Entries().empty() && block->Alarms().empty();
 }
 
 void zemCustomIdModel::AddMissingBlocks()
@@ -138,11 +140,13 @@ zemCustomAlarmBit zemCustomIdModel::NewAlarmBit()
 zemCustomIdModel::Tree zemCustomIdModel::Extract()
 {
     Tree tree;
-    if (!m_ids)
+    zemCustomIdsBlock* block = Ids();
+    if (!block)
         return tree;
-    m_workingCopy.Assign(m_ids->IndexList());
+    CopyTexts();
+    m_workingCopy.Assign(block->IndexList());
     std::vector<int> open; // node positions of the open groups; empty is the top folder
-    for (const zemCustomIdEntry& entry : m_ids->Entries())
+    for (const zemCustomIdEntry& entry : block->Entries())
     {
         const int parent = open.empty() ? -1 : open.back();
         if (entry.IsGroupStart())
@@ -169,9 +173,9 @@ zemCustomIdModel::Tree zemCustomIdModel::Extract()
         auto alarm = std::make_unique<zemCustomAlarm>();
         if (entry.flags & ALARM)
         {
-            auto match = std::find_if(m_ids->Alarms().begin(), m_ids->Alarms().end(),
+            auto match = std::find_if(block->Alarms().begin(), block->Alarms().end(),
                                       [&](const zemCustomAlarm& a) { return a.uniqueName == entry.uniqueName; });
-            if (match != m_ids->Alarms().end())
+            if (match != block->Alarms().end())
                 *alarm = *match;
         }
         zemCustomIdNode node;
@@ -187,7 +191,7 @@ zemCustomIdModel::Tree zemCustomIdModel::Extract()
 
 bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString* message)
 {
-    if (!m_setup || !m_texts || !m_ids)
+    if (!m_setup || !m_texts || !Ids())
         return false;
     std::unique_ptr<zemCustomIdTextBlock> texts(static_cast<zemCustomIdTextBlock*>(m_setup->CreateBlock(TAG_TEXT)));
     std::unique_ptr<zemCustomIdsBlock> ids(static_cast<zemCustomIdsBlock*>(m_setup->CreateBlock(TAG_IDS)));
@@ -256,6 +260,7 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
 
     zemSetupBlock* oldTexts = m_setup->FindBlock(TAG_TEXT);
     zemSetupBlock* oldIds = m_setup->FindBlock(TAG_IDS);
+    const bool addedIds = IsAddedIds(oldIds);
     const bool textsEqual = oldTexts && oldTexts->IsEqual(texts.get());
     const bool idsEqual = oldIds && oldIds->IsEqual(ids.get());
 
@@ -291,33 +296,23 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
     }
 
     bool textsChanged = addedTexts;
-    zemCustomIdTextBlock* pageTexts = m_texts;
     if (addedTexts)
-    {
-        pageTexts = texts.release();
-    }
+        texts.release();
     else if (!textsEqual)
     {
-        m_setup->ReplaceBlock(oldTexts, texts.get());
-        pageTexts = texts.release();
+        m_setup->ReplaceBlock(oldTexts, texts.release());
         delete oldTexts;
         textsChanged = true;
     }
-    if (pageTexts != m_texts)
-    {
-        if (m_ownsTexts)
-            delete m_texts;
-        m_texts = pageTexts;
-        m_ownsTexts = false;
-    }
-    // The page's items read their texts from the setup's block from now on,
-    // which holds the new texts (when kept, it is equal to the new one).
+    // The page's items read their texts from a copy of the setup's block
+    // from now on, which holds the new texts (when kept, it is equal to the
+    // new one).
     for (const TextUpdate& u : labels)
         u.id->SetTextId(u.textId);
     for (auto& [alarm, bits] : bitUpdates)
         alarm->bits = bits;
 
-    zemCustomIdsBlock* current = m_ids;
+    zemCustomIdsBlock* current = nullptr;
     if (!oldIds)
     {
         current = ids.release();
@@ -330,7 +325,7 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
         old->UnregisterCustomIds();
         current = ids.release();
         m_setup->ReplaceBlock(old, current);
-        if (old == m_addedIds)
+        if (addedIds)
             current->IndexList() = m_workingCopy.Entries();
         else
             current->RebuildIndexList();
@@ -349,14 +344,8 @@ bool zemCustomIdModel::Store(const std::vector<zemCustomIdNode>& nodes, wxString
     {
         current = static_cast<zemCustomIdsBlock*>(oldIds);
     }
-    if (current != m_ids)
-    {
-        if (m_ownsIds)
-            delete m_ids;
-        m_ids = current;
-        m_ownsIds = false;
-    }
     m_addedIds = nullptr;
-    m_workingCopy.Assign(m_ids->IndexList());
+    CopyTexts();
+    m_workingCopy.Assign(current->IndexList());
     return true;
 }

@@ -27,8 +27,10 @@ struct zemCustomIdNode
 };
 
 // What the custom id page edits, apart from its windows: the setup's "TEXT"
-// and "IDS " blocks (or blocks of its own while the setup has none), the
-// index working copy, the numbering of new id objects, Extract and Store.
+// and "IDS " blocks, the index working copy, the numbering of new id
+// objects, Extract and Store. The texts the page's items name are a copy of
+// the model's own, and the ids block is looked up when used: a read of the
+// setup that replaces the blocks frees nothing the page holds.
 class zemCustomIdModel
 {
 public:
@@ -41,8 +43,11 @@ public:
     zemCustomIdModel(const zemCustomIdModel&) = delete;
     zemCustomIdModel& operator=(const zemCustomIdModel&) = delete;
 
-    zemCustomIdTextBlock* Texts() const { return m_texts; }
-    zemCustomIdsBlock* Ids() const { return m_ids; }
+    // The texts the page's items and alarm bits name.
+    zemCustomIdTextBlock* Texts() const { return m_texts.get(); }
+    // The setup's ids block, or one of the model's own while it has none;
+    // valid until the setup changes.
+    zemCustomIdsBlock* Ids() const;
     zemCustomIdIndexCopy& WorkingCopy() { return m_workingCopy; }
     uint16_t GetNextNumber() const { return m_nextNumber; }
 
@@ -71,16 +76,18 @@ public:
 
 private:
     void AddMissingBlocks();
-    void Open();
+    // A copy of the setup's text block, or an empty one.
+    void CopyTexts();
+    // The empty ids block the model added, while the setup still holds it
+    // empty.
+    bool IsAddedIds(zemSetupBlock* ids) const;
 
     zemSetupData* m_setup;
     zemFCIdManager* m_manager;
-    zemCustomIdTextBlock* m_texts = nullptr;
-    zemCustomIdsBlock* m_ids = nullptr;
-    bool m_ownsTexts = false;
-    bool m_ownsIds = false;
+    std::unique_ptr<zemCustomIdTextBlock> m_texts;
+    std::unique_ptr<zemCustomIdsBlock> m_ownIds;
     // The empty ids block added for a setup that had none: the first store
-    // numbers the ids as it would into a setup without one.
+    // numbers the ids as it would into a setup without one. Only compared.
     zemSetupBlock* m_addedIds = nullptr;
     uint16_t m_nextNumber = zemCustomIdsBlock::FIRST_CUSTOM_ID;
     zemCustomIdIndexCopy m_workingCopy;

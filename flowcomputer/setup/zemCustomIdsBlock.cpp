@@ -10,6 +10,7 @@
 #include "common/files/zemTextCodec.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdChangeListener.h"
 #include "ids/zemIdValue.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemCustomIdTextBlock.h"
@@ -528,6 +529,8 @@ void zemCustomIdsBlock::RegisterCustomIds()
 {
     zemFCIdManager* manager = GetIdManager();
     zemSetupData* setup = GetSetupData();
+    // Windows fill again once, with the new ids.
+    zemIdChangeScope change(manager);
     // Recorded id lists hold the ids and alarms of before.
     if (manager)
         manager->ClearIdListCache();

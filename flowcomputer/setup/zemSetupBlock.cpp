@@ -222,6 +222,9 @@ zemSetupBlock* zemSetupBlock::Clone()
     zemSetupBlock* copy = m_pSetupData->CreateBlock(GetType());
     if (!copy)
         return nullptr;
+    // Measured afresh: the block may have changed since the last image was
+    // built, and a short image would read back as a damaged block.
+    ResetCachedSize();
     const uint32_t size = GetCachedSize();
     std::vector<uint8_t> scratch(size, 0);
     const size_t queued = m_pSetupData->GetCrcFixupCount();

@@ -9,6 +9,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
+#include "ids/zemIdChangeListener.h"
 #include "ids/zemIdTranslate.h"
 #include "ids/zemTextTable.h"
 #include "setup/zemCustomIdTextBlock.h"
@@ -86,6 +87,7 @@ bool zemFlowComputer::NewOffline(zemVersionNumber firmware)
 
 void zemFlowComputer::NewDefaultSetup()
 {
+    zemIdChangeScope change(GetIdManager());
     zemNewSetup(*m_setupData, &ImportTranslationCsv);
     m_setupData->ApplyIdValues();
 }
@@ -120,13 +122,19 @@ bool zemFlowComputer::LoadConfigFile(zemFileIn* file, zemVersionNumber version)
         SetStreamConfiguration(uint32_t(code), uint32_t(code >> 32));
 
     m_setupData->ClearError();
-    const bool read = m_setupData->ReadFile(*file);
+    bool read = false;
     wxString title, text;
-    const bool failed = m_setupData->GetLastError(&title, &text);
+    bool failed = false;
+    {
+        // Windows showing the ids fill again once the new ones are in.
+        zemIdChangeScope change(GetIdManager());
+        read = m_setupData->ReadFile(*file);
+        failed = m_setupData->GetLastError(&title, &text);
+        if (read && !failed && !blocksOnly)
+            m_setupData->ApplyIdValues();
+    }
     if (read && !failed)
     {
-        if (!blocksOnly)
-            m_setupData->ApplyIdValues();
         if (m_calcRepaired)
             zemMessageBox(zemTranslate("WARNING: An error/errors in this configuration files Custom Calculation "
                                        "Pages has been detected and fixed.\nSave over this configuration file "

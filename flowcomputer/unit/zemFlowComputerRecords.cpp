@@ -6,6 +6,7 @@
 #include "common/plugin/zemRWBuffer.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
+#include "ids/zemIdChangeListener.h"
 #include "setup/zemActiveDataReportBlock.h"
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemLogBlock.h"
@@ -277,7 +278,12 @@ bool zemFlowComputer::ReadSDCardData(zemDrive* drive, zemVersionNumber firmware,
     if (alarmDetails)
         for (wxWindow*& view : slots.alarmDetails)
             view = host->CreateView("zemLogDataView", nullptr, 1);
-    host->RunWithProgress(zemWindowUserIsIn(), zemTranslate("Reading SD Card..."), manager.get(), kRecordProgressStyle);
+    {
+        // A backup's reference setup replaces this unit's setup and custom ids.
+        zemIdChangeScope change(GetIdManager());
+        host->RunWithProgress(zemWindowUserIsIn(), zemTranslate("Reading SD Card..."), manager.get(),
+                              kRecordProgressStyle);
+    }
 
     const wxString message = manager->GetMessage();
     if (!message.empty())

@@ -9,6 +9,9 @@
 #include "common/plugin/zemSystemInfoBlock.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
+#include "ids/zemIdChangeListener.h"
+#include "setup/zemSetupData.h"
+#include "setup/zemSetupUnit.h"
 #include "unit/zemDownloadThread.h"
 #include "unit/zemGetSetupThread.h"
 #include "unit/zemSendAuditRecord.h"
@@ -29,6 +32,13 @@ struct ChannelCloser
     }
 };
 using OpenChannel = std::unique_ptr<zemComms, ChannelCloser>;
+
+// The dictionary whose ids a read or write of the setup may replace.
+zemFCIdManager* IdsOf(zemSetupTransferUnit* unit)
+{
+    zemSetupData* setup = unit ? unit->GetSetupData() : nullptr;
+    return setup && setup->GetUnit() ? setup->GetUnit()->GetIdManager() : nullptr;
+}
 
 void DeleteRecords(zemAuditRecordList& records)
 {
@@ -90,6 +100,9 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
 
     bool ok = false;
     {
+        // The worker replaces blocks and custom ids while windows may paint:
+        // they let go of them first and fill again afterwards.
+        zemIdChangeScope change(IdsOf(unit));
         std::unique_ptr<zemGetSetupThread> thread(new zemGetSetupThread);
         thread->SetUnit(unit);
         thread->SetChannel(channel.get());
@@ -158,6 +171,8 @@ bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* opened, const std::v
         DeleteRecords(auditRecords);
         return false;
     }
+    // The setup is read back once it is sent.
+    zemIdChangeScope change(IdsOf(unit));
     std::unique_ptr<zemDownloadThread> thread(new zemDownloadThread);
     thread->SetUnit(unit);
     thread->SetChannel(channel.get());

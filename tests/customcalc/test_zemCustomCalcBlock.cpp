@@ -670,6 +670,59 @@ TEST_F(CustomCalcBlockTest, FileOfAnotherFirmwareVersionIsRefusedForSending)
     }
 }
 
+TEST_F(CustomCalcBlockTest, Clone_OfASheetChangedSinceItsImageWasBuiltIsTheSameSheet)
+{
+    // Regression: a copy was written at the size measured for the last
+    // image, so a sheet that had grown since read back as damaged bytes
+    // under a new unique id and without its name.
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemCustomCalcBlock&)> change;
+    } cases[] = {
+        {"cells added",
+         [](zemCustomCalcBlock& b) {
+             b.cells = {Formula(0, "=1+2"), Formula(1, "=A2*2")};
+         }},
+        {"longer name", [](zemCustomCalcBlock& b) { b.name = "A much longer name than before"; }},
+        {"script grown", [](zemCustomCalcBlock& b) { b.script = wxString('x', 500); }},
+        {"cells dropped", [](zemCustomCalcBlock& b) { b.cells.clear(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto block = Make("Sheet");
+        block->cells = {Formula(2, "=3")};
+        const Bytes before = ImageOf(*block); // measures the block
+        c.change(*block);
+        std::unique_ptr<zemSetupBlock> copy(block->Clone());
+        auto* sheet = dynamic_cast<zemCustomCalcBlock*>(copy.get());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_FALSE(sheet->IsKeptImage());
+        EXPECT_EQ(sheet->sheetId, block->sheetId);
+        EXPECT_EQ(sheet->name, block->name);
+        EXPECT_EQ(sheet->cells.size(), block->cells.size());
+        EXPECT_TRUE(sheet->IsEqual(block.get()));
+    }
+}
+
+TEST_F(CustomCalcBlockTest, Clone_OfKeptBytesKeepsTheSheetsUniqueId)
+{
+    auto block = Make("Kept");
+    Bytes image = ImageOf(*block);
+    zemPutBE32(image.data() + 16 + 4, 0xFFFFFF00u); // the name's offset beyond the image
+    zemPutBE32(image.data() + 8, 0);
+    auto read = Make();
+    read->ReadImage(image.data(), image.size());
+    ASSERT_TRUE(read->IsKeptImage());
+    std::unique_ptr<zemSetupBlock> copy(read->Clone());
+    auto* sheet = dynamic_cast<zemCustomCalcBlock*>(copy.get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->IsKeptImage());
+    EXPECT_EQ(sheet->sheetId, read->sheetId);
+    EXPECT_TRUE(sheet->IsEqual(read.get()));
+}
+
 TEST_F(CustomCalcBlockTest, Image_EmptyRowsBeyondItAreNoBuffer)
 {
     // Regression: rows of no values passed the size check, so a count of

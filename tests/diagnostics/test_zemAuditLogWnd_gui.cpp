@@ -191,3 +191,21 @@ TEST_F(AuditLogWndTest, Reload_WithoutAUnitFailsAndKeepsTheRows)
     EXPECT_EQ(3u, window->GetRecords().size());
     EXPECT_EQ(3, window->GetGrid()->GetNumberRows());
 }
+
+TEST_F(AuditLogWndTest, Resize_ToAnySizeGivesTheGridsScrollBarsRoom)
+{
+    // Regression: squeezed to a few pixels, as a tab is while it opens, the
+    // grid handed its scroll bars a negative size and GTK printed a critical.
+    zemAuditLogWnd* window = Window(60);
+    for (const wxSize& size : {wxSize(400, 300), wxSize(400, 12), wxSize(12, 300), wxSize(1, 1), wxSize(30, 30),
+                               wxSize(0, 0), wxSize(400, 300)})
+    {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        window->SetSize(size);
+        window->Refresh();
+        window->Update();
+        for (int i = 0; i < 5; ++i)
+            wxTheApp->Yield(true);
+    }
+    EXPECT_EQ(window->GetClientSize(), window->GetGrid()->GetSize()) << "a roomy window's grid fills it";
+}

@@ -347,7 +347,9 @@ TEST_F(CustomIdModelTest, StoreTwiceUnchanged_KeepsTheTextBlockAndTheNumbers)
     zemCustomIdTextBlock* texts = TextBlock();
     ASSERT_TRUE(model.Store(tree.nodes, nullptr));
     EXPECT_EQ(TextBlock(), texts);
-    EXPECT_EQ(model.Texts(), texts);
+    // The model's texts are a copy: a read of the setup may free the block.
+    ASSERT_NE(model.Texts(), texts);
+    EXPECT_TRUE(model.Texts()->IsEqual(texts));
     EXPECT_EQ(model.Ids(), IdsBlock());
     EXPECT_EQ(Dict().FindById(6103, 0)->GetUniqueName(), "cust_id_b");
 }

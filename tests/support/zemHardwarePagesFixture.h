@@ -4,8 +4,10 @@
 
 #include "ids/zemFCIdManager.h"
 #include "pages/hardware/zemHardwarePageSupport.h"
+#include "pages/zemPageSupport.h"
 #include "setup/zemHardwareBlock.h"
 #include "setup/zemModbusMasterBase.h"
+#include "setup/zemSetupTag.h"
 #include "zemGeneralPagesFixture.h"
 
 // The General pages' fixture with the HARD block's stage at hand and a
@@ -13,7 +15,12 @@
 class zemHardwarePagesFixture : public zemGeneralPagesFixture
 {
 protected:
-    zemHardwareStage& Stage() { return *zemFindHardwareBlock(t->unit)->GetStage(); }
+    // The setup's HARD block as it is now, added with its defaults when missing.
+    zemHardwareStage& Stage()
+    {
+        zemSetupBlock* block = zemFindOrAddBlock(t->unit, zemMakeTag("HARD"));
+        return *static_cast<zemHardwareBlock*>(block)->GetStage();
+    }
     zemFCIdManager& Ids() { return *t->unit->GetIdManager(); }
     // A Siemens Maxum II master polling id 9 after 42 seconds; its template
     // (a small one of the test's own) names both, so the script carries them.

@@ -1,5 +1,7 @@
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -459,6 +461,7 @@ void zemCustomCalcSetupPage::MakeRunButtons(bool pausePicture)
 
 void zemCustomCalcSetupPage::Extract()
 {
+    ListenToIds(GetUnit() ? GetUnit()->GetIdManager() : nullptr);
     // Read again (after an upload, say), the page stays on the sheet it
     // showed: the one of that name, at its place where names repeat. The
     // selector holds the name: the shown block may be gone with the setup.
@@ -489,6 +492,41 @@ void zemCustomCalcSetupPage::Extract()
         LoadSheet(-1);
     }
     m_loadPending = m_sheets.GetCount() > 0;
+}
+
+void zemCustomCalcSetupPage::IdsReplacing()
+{
+    const int kept = m_sheets.LetGoOfSetup(m_sheetLoaded ? m_sheets.IndexOf(m_currentSheet) : -1);
+    m_currentSheet = m_sheets.GetSheet(kept);
+    m_currentIndex = kept;
+    if (!m_currentSheet)
+        m_sheetLoaded = false;
+}
+
+void zemCustomCalcSetupPage::IdsReplaced()
+{
+    const int chosen = m_selector->GetSelection();
+    m_sheets.FollowSetup(SetupData());
+    m_selector->Clear();
+    for (int i = 0; i < m_sheets.GetCount(); ++i)
+        m_selector->Append(m_sheets.GetSheet(i)->name);
+    if (m_currentSheet)
+    {
+        m_currentIndex = m_sheets.IndexOf(m_currentSheet);
+        m_selector->SetSelection(m_currentIndex);
+    }
+    else if (m_sheets.GetCount() > 0)
+    {
+        // The sheet at the place chosen before opens as a chosen one does.
+        m_selector->SetSelection(std::min(std::max(chosen, 0), m_sheets.GetCount() - 1));
+        m_currentIndex = -1;
+        SwitchSheet();
+    }
+    else
+    {
+        EnableSheetControls(false);
+        LoadSheet(-1);
+    }
 }
 
 void zemCustomCalcSetupPage::Store()

@@ -14,6 +14,7 @@
 #include "customcalc/testmode/zemCustomCalcLogBlocks.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheetQuestions.h"
+#include "ids/zemIdChangeListener.h"
 #include "ui/page/zemPage.h"
 #include "ui/page/zemRefusingStorePage.h"
 
@@ -45,7 +46,8 @@ class zemCustomCalcSetupPage : public zemBasePage,
                                public zemCustomCalcGridHost,
                                public zemCustomCalcSheetNames,
                                public zemCustomCalcSheetQuestions,
-                               public zemRefusingStorePage
+                               public zemRefusingStorePage,
+                               public zemIdChangeListener
 {
 public:
     enum
@@ -88,6 +90,10 @@ public:
     // Refused (StoreRefused) when the shown sheet does not compile or its
     // program does not load: nothing reaches the setup then.
     void Store() override;
+    // A read of the setup frees the sheets the page edits: the shown one
+    // goes on as the page's copy, the others are found again in the read.
+    void IdsReplacing() override;
+    void IdsReplaced() override;
     // Also false when the checked cells make a program that does not load;
     // the errors dialog then opens on the cells at fault.
     bool Validate() override;

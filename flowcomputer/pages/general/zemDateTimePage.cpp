@@ -162,7 +162,7 @@ void zemDateTimePage::DoLayout()
 
 zemDateTimeBlock* zemDateTimePage::Block()
 {
-    return dynamic_cast<zemDateTimeBlock*>(zemFindOrAddBlock(GetUnit(), kTime));
+    return dynamic_cast<zemDateTimeBlock*>(PageBlock(kTime));
 }
 
 void zemDateTimePage::ShowDateTime(const wxDateTime& time)

@@ -41,13 +41,17 @@ wxString zemFatValueText(const zemIdValuePair& pair)
 bool zemAskFatValue(wxWindow* parent, zemIdValuePair& pair)
 {
     const wxString name = pair.id ? pair.id->GetFullName() : wxString();
-    wxString answer = zemFatValueText(pair);
+    const wxString shown = zemFatValueText(pair);
+    wxString answer = shown;
     for (;;)
     {
         answer = wxGetTextFromUser(wxString::Format(zemTranslate("Enter value for %s:"), name),
                                    zemTranslate("Enter value..."), answer, parent);
         if (answer.empty())
             return false;
+        // The text as offered keeps the number it may have rounded.
+        if (answer == shown)
+            return true;
         double value = 0;
         if (zemNumberText::Parse(answer, &value))
         {

@@ -1,6 +1,7 @@
 #include "pages/general/zemIdReportPage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -182,7 +183,7 @@ void zemIdReportPage::OnDelete(wxCommandEvent&)
         }
     // A report the setup never had goes at once; one with a block waits for Store.
     m_current = nullptr;
-    if (!gone->block)
+    if (!gone->stored)
         Forget(gone);
     if (m_reports->GetCount() > 0)
         m_reports->SetSelection(0);
@@ -203,7 +204,8 @@ void zemIdReportPage::Extract()
             ReportEntry& entry = *m_entries.back();
             entry.ids = block->ids;
             entry.name = block->setupName;
-            entry.block = block;
+            entry.stored = true;
+            entry.uid = block->uid;
             AppendToChoice(&entry);
         }
     if (m_reports->GetCount() > 0)
@@ -230,32 +232,44 @@ void zemIdReportPage::Store()
     if (!setup)
         return;
     ReportSelected();
+    // Each block serves one entry, should two reports share a UID.
+    std::vector<zemActiveDataReportBlock*> reports = Reports(*setup);
+    auto blockOf = [&reports](const ReportEntry& entry) -> zemActiveDataReportBlock* {
+        if (entry.stored)
+            for (zemActiveDataReportBlock*& block : reports)
+                if (block && block->uid == entry.uid)
+                    return std::exchange(block, nullptr);
+        return nullptr;
+    };
     for (size_t i = m_entries.size(); i-- > 0;)
     {
         ReportEntry* entry = m_entries[i].get();
+        zemActiveDataReportBlock* block = blockOf(*entry);
         if (entry->deleted)
         {
-            if (entry->block)
+            if (block)
             {
-                setup->RemoveBlock(entry->block);
-                delete entry->block;
+                setup->RemoveBlock(block);
+                delete block;
             }
             m_entries.erase(m_entries.begin() + long(i));
             continue;
         }
-        if (!entry->block)
+        if (!block)
         {
-            auto* block = dynamic_cast<zemActiveDataReportBlock*>(setup->CreateBlock(kTag));
+            block = dynamic_cast<zemActiveDataReportBlock*>(setup->CreateBlock(kTag));
             // A full setup takes no more blocks; the report then stays on the page only.
             if (!block || !setup->AddBlock(block))
             {
                 delete block;
+                entry->stored = false;
                 continue;
             }
-            entry->block = block;
+            entry->stored = true;
+            entry->uid = block->uid;
         }
-        entry->block->setupName = entry->name;
-        entry->block->ids = entry->ids;
+        block->setupName = entry->name;
+        block->ids = entry->ids;
     }
 }
 

@@ -37,7 +37,10 @@ public:
     {
         std::vector<zemIdType*> ids;
         wxString name;
-        zemActiveDataReportBlock* block = nullptr; // none until stored
+        // The report's block by its UID, looked up when the page stores: a
+        // read of the setup replaces blocks. None until stored.
+        bool stored = false;
+        uint32_t uid = 0;
         bool deleted = false;
     };
 

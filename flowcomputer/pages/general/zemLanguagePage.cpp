@@ -132,7 +132,7 @@ void zemLanguagePage::Extract()
         for (zemTextBlock* block : Languages(*setup))
         {
             auto copy = std::make_unique<zemLanguageCopy>();
-            copy->block = block;
+            copy->stored = int(m_copies.size());
             copy->name = block->GetLanguageName();
             copy->used = block->m_used != 0;
             copy->translations = TranslationsOf(*block);
@@ -319,33 +319,43 @@ void zemLanguagePage::Store()
     if (!setup || !m_list)
         return;
     SelectLanguage(m_current);
+    const std::vector<zemTextBlock*> languages = Languages(*setup);
+    std::vector<std::pair<zemLanguageCopy*, zemTextBlock*>> written;
     for (const auto& copy : m_copies)
     {
+        zemTextBlock* block =
+            copy->stored >= 0 && size_t(copy->stored) < languages.size() ? languages[size_t(copy->stored)] : nullptr;
+        copy->stored = -1;
         if (copy->deleted)
         {
-            if (copy->block)
+            if (block)
             {
-                setup->RemoveBlock(copy->block);
-                delete copy->block;
-                copy->block = nullptr;
+                setup->RemoveBlock(block);
+                delete block;
             }
             continue;
         }
-        if (!copy->block)
+        if (!block)
         {
-            auto* block = dynamic_cast<zemTextBlock*>(setup->CreateBlock(kTag));
+            block = dynamic_cast<zemTextBlock*>(setup->CreateBlock(kTag));
             // A full setup takes no more blocks; the language stays on the page only.
             if (!block || !setup->AddBlock(block))
             {
                 delete block;
                 continue;
             }
-            copy->block = block;
         }
-        copy->block->m_used = copy->used ? 1 : 0;
-        copy->block->SetLanguageName(copy->name);
+        block->m_used = copy->used ? 1 : 0;
+        block->SetLanguageName(copy->name);
         for (const auto& translation : copy->translations)
-            copy->block->SetText(translation.first, translation.second);
+            block->SetText(translation.first, translation.second);
+        written.emplace_back(copy.get(), block);
+    }
+    const std::vector<zemTextBlock*> now = Languages(*setup);
+    for (const auto& [copy, block] : written)
+    {
+        const auto at = std::find(now.begin(), now.end(), block);
+        copy->stored = at == now.end() ? -1 : int(at - now.begin());
     }
 }
 

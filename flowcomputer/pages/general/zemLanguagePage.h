@@ -21,7 +21,9 @@ struct zemLanguageCopy
     bool used = false;
     std::map<uint32_t, wxString> translations; // plain texts
     wxString name;
-    zemTextBlock* block = nullptr; // none until stored
+    // Its place among the setup's languages, -1 until stored: the block is
+    // looked up when the page stores, as a read of the setup replaces it.
+    int stored = -1;
 };
 
 // "Translation": the custom languages of the unit's texts (LANG blocks that

@@ -52,16 +52,13 @@ void zemMinMaxIDsPage::CreateControls()
         slot.slotId = ids ? ids->FindByName(wxString::Format("id_minmax_id%d", i), true) : nullptr;
         if (zemIdType::IsEmptyId(slot.slotId))
             slot.slotId = nullptr;
-        slot.choice = slot.slotId ? slot.slotId->GetValue()->GetId() : nullptr;
-        if (!slot.choice && ids)
-            slot.choice = ids->GetNoneId();
         grid->Add(new zemHtmlStaticText(this, wxID_ANY, slot.slotId ? slot.slotId->GetFullName() : wxString(),
                                         wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
                   1, wxEXPAND | wxLEFT, 30);
         slot.window =
             new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxSize(200, -1), wxHW_SCROLLBAR_NEVER, "htmlWindow");
         slot.window->SetFonts(face, wxString());
-        slot.window->SetPage(ChoicePage(slot.choice));
+        slot.window->SetPage(ChoicePage(ChoiceOf(slot)));
         grid->Add(slot.window, 1, wxEXPAND);
         grid->Add(new wxButton(this, ID_CLEAR_FIRST + i, zemTranslate("Clear")), 1, wxEXPAND);
     }
@@ -73,6 +70,14 @@ void zemMinMaxIDsPage::CreateControls()
     if (ids)
         m_tree->Fill(*ids, kInclude, kExclude);
     DoLayout();
+}
+
+zemIdType* zemMinMaxIDsPage::ChoiceOf(const Slot& slot)
+{
+    zemIdType* choice = slot.slotId ? slot.slotId->GetValue()->GetId() : nullptr;
+    if (!choice && GetUnit() && GetUnit()->GetIdManager())
+        choice = GetUnit()->GetIdManager()->GetNoneId();
+    return choice;
 }
 
 int zemMinMaxIDsPage::SlotAt(const wxPoint& screen) const
@@ -91,7 +96,6 @@ void zemMinMaxIDsPage::Choose(int slot, zemIdType* id)
     Slot& s = m_slots[size_t(slot)];
     if (!s.slotId || !id)
         return;
-    s.choice = id;
     s.window->SetPage(ChoicePage(id));
     s.slotId->GetValue()->SetId(id);
 }
@@ -131,6 +135,6 @@ void zemMinMaxIDsPage::Print(zemReport* report, wxProgressDialog*)
     std::vector<std::vector<wxString>> rows;
     for (const Slot& slot : m_slots)
         rows.push_back({wxString::Format("%s :", slot.slotId ? slot.slotId->GetFullName() : wxString()),
-                        slot.choice ? slot.choice->GetFullName() : wxString()});
+                        ChoiceOf(slot) ? ChoiceOf(slot)->GetFullName() : wxString()});
     zemPrintTextTable(report, rows);
 }

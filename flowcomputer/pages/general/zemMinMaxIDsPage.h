@@ -36,7 +36,7 @@ public:
     // The slot id, its chosen id (the none id when nothing is chosen) and the
     // window showing the choice; null for a slot the dictionary lacks.
     zemIdType* GetSlotId(int slot) const { return m_slots[size_t(slot)].slotId; }
-    zemIdType* GetChoice(int slot) const { return m_slots[size_t(slot)].choice; }
+    zemIdType* GetChoice(int slot) { return ChoiceOf(m_slots[size_t(slot)]); }
     wxHtmlWindow* GetChoiceWindow(int slot) const { return m_slots[size_t(slot)].window; }
     // The HTML page a choice window shows for an id.
     static wxString ChoicePage(zemIdType* id);
@@ -44,10 +44,13 @@ public:
 private:
     struct Slot
     {
-        zemIdType* slotId = nullptr;
-        zemIdType* choice = nullptr;
+        zemIdType* slotId = nullptr; // built in: never replaced
         wxHtmlWindow* window = nullptr;
     };
+
+    // What the slot id holds, read when used: a custom id chosen goes when
+    // the custom ids are registered again.
+    zemIdType* ChoiceOf(const Slot& slot);
 
     void OnDragStart(zemIdDragEvent& event);
     void OnDragOver(zemIdDragEvent& event);

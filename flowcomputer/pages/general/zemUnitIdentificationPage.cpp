@@ -30,14 +30,14 @@ void zemUnitIdentificationPage::CreateControls()
 
 void zemUnitIdentificationPage::Extract()
 {
-    auto* block = dynamic_cast<zemUnitNameBlock*>(zemFindOrAddBlock(GetUnit(), kTag));
+    auto* block = dynamic_cast<zemUnitNameBlock*>(PageBlock(kTag));
     if (block && m_name)
         m_name->ChangeValue(block->m_unitName);
 }
 
 void zemUnitIdentificationPage::Store()
 {
-    auto* block = dynamic_cast<zemUnitNameBlock*>(zemFindOrAddBlock(GetUnit(), kTag));
+    auto* block = dynamic_cast<zemUnitNameBlock*>(PageBlock(kTag));
     if (block && m_name)
         block->m_unitName = m_name->GetValue();
 }

@@ -1,7 +1,5 @@
 #include "pages/general/zemWatchDogPage.h"
 
-#include <memory>
-
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -44,13 +42,7 @@ void zemWatchDogPage::CreateControls()
 
 void zemWatchDogPage::Extract()
 {
-    // A read-only page shows a new block's values rather than add the block.
-    zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
-    std::unique_ptr<zemSetupBlock> scratch;
-    zemSetupBlock* stored = IsReadOnly() ? (setup ? setup->FindBlock(kTag) : nullptr) : zemFindOrAddBlock(setup, kTag);
-    if (!stored && IsReadOnly() && setup)
-        scratch.reset(setup->CreateBlock(kTag));
-    auto* block = dynamic_cast<zemWatchDogBlock*>(stored ? stored : scratch.get());
+    auto* block = dynamic_cast<zemWatchDogBlock*>(PageBlock(kTag));
     if (!block || !m_enabled)
         return;
     m_enabled->SetValue(block->GetEnabled() != 0);

@@ -17,6 +17,7 @@
 #include "setup/zemWindowsSecuityBlock.h"
 #include "ui/page/zemPageList.h"
 #include "ui/page/zemStreamPageTable.h"
+#include "ui/setupwindow/zemPrintable.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -184,7 +185,7 @@ void zemWindowsSecurityPage::SelectLevel(size_t row, int level)
 
 void zemWindowsSecurityPage::Extract()
 {
-    auto* block = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(GetUnit(), kTag));
+    auto* block = dynamic_cast<zemWindowsSecuityBlock*>(PageBlock(kTag));
     if (!block)
         return;
     for (const Row& row : m_rows)
@@ -196,7 +197,7 @@ void zemWindowsSecurityPage::Extract()
 
 void zemWindowsSecurityPage::Store()
 {
-    auto* block = dynamic_cast<zemWindowsSecuityBlock*>(zemFindOrAddBlock(GetUnit(), kTag));
+    auto* block = dynamic_cast<zemWindowsSecuityBlock*>(PageBlock(kTag));
     if (!block)
         return;
     // Rows of a shared page id show the same level, so every row writes the same entry.
@@ -210,7 +211,7 @@ void zemWindowsSecurityPage::Print(zemReport* report, wxProgressDialog*)
         return;
     std::vector<std::vector<wxString>> rows = {{zemTranslate("Page Name:"), zemTranslate("State:")}, {}};
     for (const auto& entry : m_byId)
-        rows.push_back({m_rows[entry.second].label, m_rows[entry.second].choice->GetValue()});
+        rows.push_back({zemPrintedTitle(m_rows[entry.second].label), m_rows[entry.second].choice->GetValue()});
     zemPrintTextTable(report, rows);
 }
 

@@ -51,28 +51,34 @@ void zemAnalogOutputPage::CreateControls()
     DoLayout();
 }
 
+zemAnalogueOutput* zemAnalogOutputPage::Output()
+{
+    zemHardwareBlock* block = zemFindHardwareBlock(*this);
+    return block ? block->GetStage()->GetAnalogueOutput() : nullptr;
+}
+
 void zemAnalogOutputPage::Extract()
 {
-    zemHardwareBlock* block = zemFindHardwareBlock(GetUnit());
-    if (!block || !m_id || !GetUnit() || !GetUnit()->GetIdManager())
+    if (!m_id || !GetUnit() || !GetUnit()->GetIdManager())
+        return;
+    zemAnalogueOutput* output = Output();
+    if (!output)
         return;
     zemFillHardwareIdChooser(*m_id, *GetUnit(), 0x1000);
-    m_output = block->GetStage()->GetAnalogueOutput();
-    if (!m_output)
-        return;
-    m_id->SetSelectedId(m_output->GetId().GetId(*GetUnit()->GetIdManager()));
-    m_min->SetValue(zemIdFormat::CFormat("%g", m_output->GetMin()));
-    m_max->SetValue(zemIdFormat::CFormat("%g", m_output->GetMax()));
-    m_absolute->SetValue((m_output->GetCal() & zemAnalogueOutput::CAL_ABSOLUTE) != 0);
+    m_id->SetSelectedId(output->GetId().GetId(*GetUnit()->GetIdManager()));
+    m_shownMin.Show(m_min, output->GetMin(), zemIdFormat::CFormat("%g", output->GetMin()));
+    m_shownMax.Show(m_max, output->GetMax(), zemIdFormat::CFormat("%g", output->GetMax()));
+    m_absolute->SetValue((output->GetCal() & zemAnalogueOutput::CAL_ABSOLUTE) != 0);
     m_range->SetSelection(0);
     for (unsigned i = 0; i < m_range->GetCount(); ++i)
-        if (reinterpret_cast<uintptr_t>(m_range->GetClientData(i)) == uintptr_t(m_output->GetCal() & 0x7F))
+        if (reinterpret_cast<uintptr_t>(m_range->GetClientData(i)) == uintptr_t(output->GetCal() & 0x7F))
             m_range->SetSelection(int(i));
 }
 
 void zemAnalogOutputPage::Store()
 {
-    if (!m_output || IsReadOnly())
+    zemAnalogueOutput* output = IsReadOnly() ? nullptr : Output();
+    if (!output)
         return;
     const int selection = m_range->GetSelection();
     uint8_t cal = 0;
@@ -80,26 +86,27 @@ void zemAnalogOutputPage::Store()
         cal = uint8_t(reinterpret_cast<uintptr_t>(m_range->GetClientData(unsigned(selection))));
     if (m_absolute->GetValue())
         cal |= zemAnalogueOutput::CAL_ABSOLUTE;
-    m_output->SetId(m_id->GetSelectedId()->GetReference());
-    m_output->SetMin(zemNumberText::LeadingValue(m_min->GetValue()));
-    m_output->SetMax(zemNumberText::LeadingValue(m_max->GetValue()));
-    m_output->SetCal(cal);
+    output->SetId(m_id->GetSelectedId()->GetReference());
+    output->SetMin(m_shownMin.Read(m_min, zemNumberText::LeadingValue(m_min->GetValue())));
+    output->SetMax(m_shownMax.Read(m_max, zemNumberText::LeadingValue(m_max->GetValue())));
+    output->SetCal(cal);
 }
 
 void zemAnalogOutputPage::Print(zemReport* report, wxProgressDialog*)
 {
-    if (!report || !m_output || !GetUnit() || !GetUnit()->GetIdManager())
+    zemAnalogueOutput* output = Output();
+    if (!report || !output || !GetUnit() || !GetUnit()->GetIdManager())
         return;
-    zemIdType* id = m_output->GetId().GetId(*GetUnit()->GetIdManager());
+    zemIdType* id = output->GetId().GetId(*GetUnit()->GetIdManager());
     auto row = [&](const wxString& a, const wxString& b, const wxString& c) { zemReportTextRow(*report, {a, b, c}); };
     report->BeginTable(*wxWHITE, 0);
     zemReportWideRow(*report, zemTranslate("Analog Output"), true);
     row(zemTranslate("Variable:"), id->GetFullName(), wxString());
-    row(zemTranslate("Min:"), zemIdFormat::CFormat("%f", m_output->GetMin()), zemIdFormat::GetUnitText(*id));
-    row(zemTranslate("Max:"), zemIdFormat::CFormat("%f", m_output->GetMax()), zemIdFormat::GetUnitText(*id));
-    row(zemTranslate("Use Absolute:"), (m_output->GetCal() & zemAnalogueOutput::CAL_ABSOLUTE) ? "[X]" : "[ ]",
+    row(zemTranslate("Min:"), zemIdFormat::CFormat("%f", output->GetMin()), zemIdFormat::GetUnitText(*id));
+    row(zemTranslate("Max:"), zemIdFormat::CFormat("%f", output->GetMax()), zemIdFormat::GetUnitText(*id));
+    row(zemTranslate("Use Absolute:"), (output->GetCal() & zemAnalogueOutput::CAL_ABSOLUTE) ? "[X]" : "[ ]",
         wxString());
-    row(zemTranslate("Range:"), zemAnalogueRangeText(m_output->GetCal()), wxString());
+    row(zemTranslate("Range:"), zemAnalogueRangeText(output->GetCal()), wxString());
     zemReportWideRow(*report, " ", false);
     report->EndTable();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "pages/zemPageSupport.h"
 #include "pages/zemPrintedPage.h"
+#include "ui/page/zemPage.h"
 
 class wxCheckBox;
 class wxComboBox;
@@ -28,10 +30,14 @@ public:
     wxComboBox* GetRangeChoice() const { return m_range; }
 
 private:
-    zemAnalogueOutput* m_output = nullptr;
+    // The output of the setup's HARD block, looked up at every use.
+    zemAnalogueOutput* Output();
+
     zemIDComboBox* m_id = nullptr;
     wxTextCtrl* m_min = nullptr;
     wxTextCtrl* m_max = nullptr;
     wxCheckBox* m_absolute = nullptr;
     wxComboBox* m_range = nullptr;
+    zemShownNumber m_shownMin;
+    zemShownNumber m_shownMax;
 };

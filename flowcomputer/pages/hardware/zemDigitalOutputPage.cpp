@@ -124,55 +124,59 @@ void zemDigitalOutputPage::OnTypeSelected(wxCommandEvent&)
     DoLayout();
 }
 
+zemDigitalOutput* zemDigitalOutputPage::Output()
+{
+    zemHardwareBlock* block = zemFindHardwareBlock(*this);
+    return block ? block->GetStage()->GetDigitalOutput() : nullptr;
+}
+
 void zemDigitalOutputPage::LoadModeControls()
 {
-    if (!m_output || !GetUnit() || !GetUnit()->GetIdManager())
+    zemDigitalOutput* output = Output();
+    if (!output || !GetUnit() || !GetUnit()->GetIdManager())
         return;
     if (m_id)
-        m_id->SetSelectedId(m_output->GetId().GetId(*GetUnit()->GetIdManager()));
+        m_id->SetSelectedId(output->GetId().GetId(*GetUnit()->GetIdManager()));
     if (m_alarms)
-        m_alarms->SetStatusIds(m_output->GetAlarms());
+        m_alarms->SetStatusIds(output->GetAlarms());
 }
 
 void zemDigitalOutputPage::Reload()
 {
+    zemDigitalOutput* output = Output();
+    if (!output)
+        return;
     FillTypeList();
-    SelectMode(m_output->GetMode());
+    SelectMode(output->GetMode());
     wxCommandEvent event(wxEVT_COMBOBOX, ID_TYPE);
     OnTypeSelected(event);
-    m_invert->SetValue(m_output->IsInverted());
+    m_invert->SetValue(output->IsInverted());
 }
 
 void zemDigitalOutputPage::Extract()
 {
-    zemHardwareBlock* block = zemFindHardwareBlock(GetUnit());
-    if (!block || !m_type)
-        return;
-    m_output = block->GetStage()->GetDigitalOutput();
-    if (!m_output)
-        return;
-    Reload();
+    if (m_type)
+        Reload();
 }
 
 void zemDigitalOutputPage::CommitAndRefresh()
 {
     const TypeEntry* entry = SelectedEntry();
-    if (m_output && entry)
+    zemDigitalOutput* output = IsReadOnly() ? nullptr : Output();
+    if (output && entry)
     {
-        m_output->SetId(m_id ? m_id->GetSelectedId()->GetReference() : zemIdReference());
-        m_output->SetMode(entry->mode);
-        m_output->SetInverted(entry->invertAllowed != 0 && m_invert->GetValue());
+        output->SetId(m_id ? m_id->GetSelectedId()->GetReference() : zemIdReference());
+        output->SetMode(entry->mode);
+        output->SetInverted(entry->invertAllowed != 0 && m_invert->GetValue());
         if (m_alarms)
-            m_output->SetAlarms(m_alarms->GetTickedBits());
+            output->SetAlarms(m_alarms->GetTickedBits());
         else if (entry->mode != zemDigitalOutput::MODE_ALARMS)
-            m_output->SetAlarms({});
+            output->SetAlarms({});
         // An "Alarm" output without the picker keeps its stored entries.
-        m_output->SetOnTime(0);
-        m_output->SetOffTime(0);
-        m_output->SetScale(1.0);
+        output->SetOnTime(0);
+        output->SetOffTime(0);
+        output->SetScale(1.0);
     }
-    if (!m_output)
-        return;
     Reload();
 }
 
@@ -184,11 +188,12 @@ void zemDigitalOutputPage::Store()
 
 void zemDigitalOutputPage::Print(zemReport* report, wxProgressDialog*)
 {
-    if (!report || !m_output || !GetUnit() || !GetUnit()->GetIdManager())
+    zemDigitalOutput* output = Output();
+    if (!report || !output || !GetUnit() || !GetUnit()->GetIdManager())
         return;
     zemFCIdManager& ids = *GetUnit()->GetIdManager();
-    const uint8_t mode = m_output->GetMode();
-    const bool inverted = m_output->IsInverted();
+    const uint8_t mode = output->GetMode();
+    const bool inverted = output->IsInverted();
     wxString type;
     switch (mode)
     {
@@ -218,7 +223,7 @@ void zemDigitalOutputPage::Print(zemReport* report, wxProgressDialog*)
         report->BeginCell(*wxWHITE, 2);
         report->EndCell();
         report->EndRow();
-        for (zemDigitalOutputAlarm* alarm : m_output->GetAlarms())
+        for (zemDigitalOutputAlarm* alarm : output->GetAlarms())
         {
             zemIdType* id = alarm->GetId().GetId(ids);
             std::vector<zemAlarmBitText> bits;
@@ -237,7 +242,7 @@ void zemDigitalOutputPage::Print(zemReport* report, wxProgressDialog*)
         report->BeginTable(*wxWHITE, 1);
         zemReportTextRow(*report, {wxString(), zemTranslate("Variable"), wxString(), wxString(), wxString()});
         report->EndTable();
-        zemIdType* id = m_output->GetId().GetId(ids);
+        zemIdType* id = output->GetId().GetId(ids);
         report->BeginTable(*wxWHITE, 1);
         zemReportTextRow(*report, {zemTranslate("Variable:"), id->GetFullName(), zemIdFormat::GetUnitText(*id)});
         report->EndTable();

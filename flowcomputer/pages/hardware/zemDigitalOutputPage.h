@@ -45,6 +45,8 @@ public:
     zemAlarmBitPicker* GetAlarmPicker() const { return m_alarms; }
 
 private:
+    // The output of the setup's HARD block, looked up at every use.
+    zemDigitalOutput* Output();
     void FillTypeList();
     void SelectMode(uint8_t mode);
     const TypeEntry* SelectedEntry() const;
@@ -61,5 +63,4 @@ private:
     zemIDComboBox* m_id = nullptr;
     zemAlarmBitPicker* m_alarms = nullptr;
     std::vector<TypeEntry*> m_entries;
-    zemDigitalOutput* m_output = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "setup/zemEthernetPortRules.h"
+#include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 
 zemEthernetBlock* zemEthernetCfgPage::GetPortBlock(zemFlowComputer* unit, int port, bool* full)
@@ -13,6 +14,17 @@ zemEthernetBlock* zemEthernetCfgPage::GetPortBlock(zemFlowComputer* unit, int po
     if (full)
         *full = false;
     return unit ? zemFindEthernetPort(unit->GetSetupData(), uint8_t(port), full) : nullptr;
+}
+
+zemEthernetBlock* zemEthernetPanel::PortBlock() const
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (m_defaultPort && setup)
+    {
+        zemEthernetBlock* stored = zemExistingEthernetPort(*setup, m_port);
+        return stored ? stored : m_defaultPort;
+    }
+    return GetPortBlock(m_unit, m_port);
 }
 
 zemEthernetPanel::zemEthernetPanel(wxWindow* parent) : zemAutoLayoutWnd(parent, wxID_ANY)

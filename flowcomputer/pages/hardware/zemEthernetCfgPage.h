@@ -45,12 +45,18 @@ public:
     }
     int GetPort() const { return m_port; }
     int GetSetupIndex() const { return m_index; }
+    // The block a read-only page shows for a port the setup lacks; the page
+    // owns it. Null while the page may add the port's block.
+    void SetDefaultPort(zemEthernetBlock* shown) { m_defaultPort = shown; }
 
 protected:
-    zemEthernetBlock* PortBlock() const { return GetPortBlock(m_unit, m_port); }
+    // The setup's block of the port; with a default block set, that one
+    // stands for a port the setup lacks and nothing is added.
+    zemEthernetBlock* PortBlock() const;
     bool Refuse(const wxString& message) { return zemEthernetRefuse(this, message); }
 
     zemFlowComputer* m_unit = nullptr; // not owned
     uint8_t m_port = 0;
     int m_index = 0;
+    zemEthernetBlock* m_defaultPort = nullptr; // not owned
 };

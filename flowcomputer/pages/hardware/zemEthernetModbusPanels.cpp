@@ -1,5 +1,7 @@
 #include "pages/hardware/zemEthernetModbusPanels.h"
 
+#include <memory>
+
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -12,60 +14,132 @@
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
+#include "setup/zemSetupData.h"
 #include "ui/controls/zemIPAddressCtrl.h"
 
 namespace
 {
 // The "Master" tab: the master-type tab of the serial master over the inner
-// MBMA item, offering every type but the ultrasonic master.
+// MBMA item, offering every type but the ultrasonic master. The type window
+// edits a copy of the item in a port block of the tab's own: a read of the
+// setup that replaces the port's block frees nothing it holds. A tab the user
+// has not changed since it loaded shows what a new read brought; entries
+// made before or after such a read are saved into the new item.
 class zemEthernetModbusMasterMainPage : public zemAutoLayoutWnd, public zemEthernetModbusPanelPage
 {
 public:
-    zemEthernetModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit) : zemAutoLayoutWnd(parent), m_unit(unit)
+    zemEthernetModbusMasterMainPage(wxWindow* parent, zemFlowComputer* unit, int index)
+        : zemAutoLayoutWnd(parent), m_unit(unit), m_index(index)
     {
         SetSizer(new wxBoxSizer(wxVERTICAL));
     }
-    void SetBlocks(zemEthernetBlock*, zemEthernetBlock::zemEthernetInternalBlock* inner) override
+    // The type window goes before the copy it edits.
+    ~zemEthernetModbusMasterMainPage() override { DestroyChildren(); }
+    void SetBlocks(zemEthernetBlock* port, zemEthernetBlock::zemEthernetInternalBlock* inner) override
     {
-        auto* master = dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(inner);
-        if (master == m_master && (m_page || !master))
+        // The setup's item until the next call: looked up before every use.
+        m_target = dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(inner);
+        if (!m_target)
+        {
+            if (m_page)
+                m_page->Destroy();
+            m_page = nullptr;
+            m_master = m_loaded = nullptr;
+            m_copy.reset();
+            m_loadedCopy.reset();
             return;
-        // A new read of the setup brings a new item: its own type window.
+        }
         if (m_page)
-            m_page->Destroy();
-        m_page = nullptr;
-        m_master = master;
-        if (!master)
+        {
+            FollowNewRead();
             return;
-        m_page = new zemModbusMasterMainPage(this, m_unit, master, master->GetTypesWithoutUltrasonic());
+        }
+        m_master = OwnItem(port, m_copy);
+        m_loaded = OwnItem(port, m_loadedCopy);
+        if (!m_master || !m_loaded)
+            return;
+        m_master->CopyFrom(m_target);
+        m_page = new zemModbusMasterMainPage(this, m_unit, m_master, m_master->GetTypesWithoutUltrasonic());
         GetSizer()->Add(m_page, 1, wxEXPAND);
-        // Loaded at once: a new read can replace the item while the panel is
-        // shown, and the next save comes before any load; a type page saved
-        // unloaded has no type window and would clear the master's parameters.
+        // Loaded at once: the next save may come before any load, and a type
+        // page saved unloaded has no type window and would clear the
+        // master's parameters.
         m_page->LoadSettings();
+        TakeLoaded();
         Layout();
     }
     void LoadSettings() override
     {
-        if (m_page)
-            m_page->LoadSettings();
+        if (!m_page || !m_target)
+            return;
+        m_master->CopyFrom(m_target);
+        m_page->LoadSettings();
+        TakeLoaded();
     }
     void SaveSettings() override
     {
-        if (m_page)
-            m_page->SaveSettings();
+        if (!m_page || !m_target)
+            return;
+        m_page->SaveSettings();
+        // Only the master part: the Settings tab saves the rest of the item.
+        zemModbusMasterBase& target = *m_target;
+        target.CopyFrom(*m_master);
     }
     bool Validate() override { return !m_page || m_page->Validate(); }
 
 private:
+    // The inner item of a new port block of the tab's own, like the setup's.
+    zemEthernetBlock::zemMbmaBlock* OwnItem(zemEthernetBlock* port, std::unique_ptr<zemEthernetBlock>& own)
+    {
+        zemSetupData* setup = port ? port->GetSetupData() : nullptr;
+        own.reset(setup ? dynamic_cast<zemEthernetBlock*>(setup->CreateBlock(port->GetType())) : nullptr);
+        return dynamic_cast<zemEthernetBlock::zemMbmaBlock*>(own ? own->FindInnerBlock("MBMA", m_index) : nullptr);
+    }
+    // The master part alone, compared on a copy: comparing brings the
+    // script up to date, which would change the setup's item.
+    bool IsAsLoaded(zemEthernetBlock::zemMbmaBlock* item)
+    {
+        std::unique_ptr<zemEthernetBlock> scratch;
+        zemModbusMasterBase* copy = OwnItem(m_copy.get(), scratch);
+        if (!copy)
+            return true;
+        copy->CopyFrom(*item);
+        return copy->IsEqual(*m_loaded);
+    }
+    // The setup's item changed under the tab: an unchanged tab shows it.
+    void FollowNewRead()
+    {
+        if (IsAsLoaded(m_target))
+            return;
+        m_page->SaveSettings();
+        const bool unchanged = IsAsLoaded(m_master);
+        m_loaded->CopyFrom(m_target);
+        if (!unchanged)
+            return;
+        m_master->CopyFrom(m_target);
+        m_page->LoadSettings();
+        TakeLoaded();
+    }
+    // The item as the loaded tab saves it: a save writes the parameters
+    // in the type window's own kinds and order.
+    void TakeLoaded()
+    {
+        m_page->SaveSettings();
+        m_loaded->CopyFrom(m_master);
+    }
+
     zemFlowComputer* m_unit;
-    zemEthernetBlock::zemMbmaBlock* m_master = nullptr; // not owned
+    int m_index;
+    std::unique_ptr<zemEthernetBlock> m_copy, m_loadedCopy;
+    zemEthernetBlock::zemMbmaBlock* m_master = nullptr; // in m_copy
+    zemEthernetBlock::zemMbmaBlock* m_loaded = nullptr; // in m_loadedCopy: the item as the tab loaded it
+    zemEthernetBlock::zemMbmaBlock* m_target = nullptr; // the setup's, set before every use
     zemModbusMasterMainPage* m_page = nullptr;
 };
 
-wxWindow* MakeMasterTypeTab(wxWindow* notebook, zemFlowComputer* unit, int, int)
+wxWindow* MakeMasterTypeTab(wxWindow* notebook, zemFlowComputer* unit, int, int index)
 {
-    return new zemEthernetModbusMasterMainPage(notebook, unit);
+    return new zemEthernetModbusMasterMainPage(notebook, unit, index);
 }
 
 zemEthernetTabMaker g_slaveListMaker = nullptr;

@@ -12,8 +12,10 @@
 #include "pages/hardware/zemEthernetModbusPanels.h"
 #include "pages/hardware/zemEthernetPanels.h"
 #include "report/zemReport.h"
+#include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemSetupData.h"
+#include "setup/zemSetupTag.h"
 #include "unit/zemFlowComputer.h"
 
 namespace
@@ -44,8 +46,10 @@ void zemEthernetSetup::CreateControls()
     // A page built for printing prints the block alone and adds none.
     if (IsPrinting())
         return;
-    // The lookup adds the port's block; a full setup cannot take it.
-    zemEthernetCfgPage::GetPortBlock(GetUnit(), m_port, &m_full);
+    // The lookup adds the port's block; a full setup cannot take it. A
+    // read-only page adds nothing.
+    if (!IsReadOnly())
+        zemEthernetCfgPage::GetPortBlock(GetUnit(), m_port, &m_full);
     if (m_full)
     {
         zemMessageBox(wxString::Format(zemTranslate("The setup is full: Ethernet Port %d cannot be added to it. "
@@ -97,7 +101,29 @@ void zemEthernetSetup::SetReadOnly(bool readOnly)
     }
     zemBasePage::SetReadOnly(readOnly || m_full);
     if (m_panel)
+    {
+        if (auto* panel = dynamic_cast<zemEthernetPanel*>(m_panel))
+            panel->SetDefaultPort(DefaultPort());
         dynamic_cast<wxWindow*>(m_panel)->Enable(!IsReadOnly());
+    }
+}
+
+zemEthernetBlock* zemEthernetSetup::DefaultPort()
+{
+    zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
+    if (!IsReadOnly() || !setup)
+        return nullptr;
+    if (!m_defaultPort)
+    {
+        std::unique_ptr<zemSetupBlock> made(setup->CreateBlock(zemMakeTag("NET1")));
+        if (auto* port = dynamic_cast<zemEthernetBlock*>(made.get()))
+        {
+            made.release();
+            m_defaultPort.reset(port);
+            port->SetPortNumber(uint8_t(m_port));
+        }
+    }
+    return m_defaultPort.get();
 }
 
 wxTreeItemId zemEthernetSetup::FindItem(const wxString& label, const wxTreeItemId& parent) const
@@ -168,6 +194,8 @@ void zemEthernetSetup::ShowItem(const wxTreeItemId& chosen)
     }
     m_panel->SetUnit(GetUnit());
     m_panel->SetItem(m_port, data->GetValue());
+    if (auto* panel = dynamic_cast<zemEthernetPanel*>(m_panel))
+        panel->SetDefaultPort(DefaultPort());
     m_panel->LoadSettings();
     window->Enable(!IsReadOnly());
     m_container->SetPage(window);

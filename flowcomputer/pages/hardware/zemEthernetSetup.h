@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <wx/treectrl.h>
 
 #include "pages/hardware/zemEthernetCfgPage.h"
 #include "pages/zemPrintedPage.h"
+#include "setup/zemEthernetBlock.h"
+#include "ui/page/zemPage.h"
 
 class zemEthernetCfgPage;
 class zemPageContainer;
@@ -45,6 +49,9 @@ private:
     wxTreeItemId AddPanelItem(const wxTreeItemId& parent, const wxString& label, zemEthernetPanelFactory factory,
                               int index);
     bool Writes() { return !IsReadOnly(); }
+    // What a read-only page shows for a port the setup lacks: a block of its
+    // own with the defaults. Null while the page may add the port's block.
+    zemEthernetBlock* DefaultPort();
 
     int m_port = 0;
     zemPageContainer* m_container = nullptr;
@@ -53,4 +60,5 @@ private:
     wxTreeItemId m_current;
     bool m_full = false;
     bool m_showing = false;
+    std::unique_ptr<zemEthernetBlock> m_defaultPort;
 };

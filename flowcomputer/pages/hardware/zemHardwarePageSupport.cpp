@@ -10,6 +10,7 @@
 #include "setup/zemHardwareBlock.h"
 #include "setup/zemSetupTag.h"
 #include "ui/idwidgets/zemIDComboBox.h"
+#include "ui/page/zemPage.h"
 #include "unit/zemFlowComputer.h"
 
 const std::vector<zemHardwareChildEntry>& zemHardwareChildEntries()
@@ -53,9 +54,9 @@ void zemFillHardwareIdChooser(zemIDComboBox& chooser, zemFlowComputer& unit, uin
     chooser.Fill(*ids, include, 0, 1);
 }
 
-zemHardwareBlock* zemFindHardwareBlock(zemFlowComputer* unit)
+zemHardwareBlock* zemFindHardwareBlock(zemBasePage& page)
 {
-    return dynamic_cast<zemHardwareBlock*>(zemFindOrAddBlock(unit, zemMakeTag("HARD")));
+    return dynamic_cast<zemHardwareBlock*>(page.PageBlock(zemMakeTag("HARD")));
 }
 
 const wxArrayString& zemAnalogueRangeNames()

@@ -7,6 +7,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class zemBasePage;
 class zemFlowComputer;
 class zemHardwareBlock;
 class zemIDComboBox;
@@ -43,8 +44,10 @@ uint64_t zemDensityUnitClassMask(int densityUnit);
 // none id.
 void zemFillHardwareIdChooser(zemIDComboBox& chooser, zemFlowComputer& unit, uint64_t include);
 
-// The setup's HARD block, created with its defaults and added when there is none.
-zemHardwareBlock* zemFindHardwareBlock(zemFlowComputer* unit);
+// The setup's HARD block as the page shows it (zemBasePage::PageBlock):
+// looked up at every call; added with its defaults only by a page that may
+// change the setup.
+zemHardwareBlock* zemFindHardwareBlock(zemBasePage& page);
 
 // The analogue output's current ranges (bits 0-6 of CAL).
 const wxArrayString& zemAnalogueRangeNames();

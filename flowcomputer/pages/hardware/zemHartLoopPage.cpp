@@ -138,39 +138,55 @@ void zemHartLoopPage::CreateControls()
     DoLayout();
 }
 
+zemHartLoop* zemHartLoopPage::Loop()
+{
+    zemHardwareBlock* block = zemFindHardwareBlock(*this);
+    return block ? block->GetStage()->GetHartLoop() : nullptr;
+}
+
+zemHartTransmitter* zemHartLoopPage::GetShownTransmitter()
+{
+    zemHartLoop* loop = Loop();
+    return loop && m_shown >= 0 && m_shown < loop->GetTransmitterCount() ? loop->GetTransmitter(m_shown) : nullptr;
+}
+
 void zemHartLoopPage::Extract()
 {
-    zemHardwareBlock* block = zemFindHardwareBlock(GetUnit());
-    m_shown = nullptr;
-    if (!block || !m_options || !GetUnit() || !GetUnit()->GetIdManager())
+    m_shown = -1;
+    zemHartLoop* loop = Loop();
+    if (!m_options || !GetUnit() || !GetUnit()->GetIdManager())
         return;
-    m_loop = block->GetStage()->GetHartLoop();
     for (zemIDComboBox* chooser : m_values)
     {
         zemFillHardwareIdChooser(*chooser, *GetUnit(), 0x100);
         FitToOfferedIds(*chooser); // the few transmitter-value ids show whole
     }
     Layout();
-    if (!m_loop)
+    if (!loop)
         return;
-    m_retries->SetValue(wxString::Format("%u", unsigned(m_loop->GetRetries())));
-    m_burstTimeout->SetValue(wxString::Format("%u", unsigned(m_loop->GetBurstModeTimeout())));
+    m_retries->SetValue(wxString::Format("%u", unsigned(loop->GetRetries())));
+    m_burstTimeout->SetValue(wxString::Format("%u", unsigned(loop->GetBurstModeTimeout())));
     FillTransmitterList();
 }
 
 void zemHartLoopPage::FillTransmitterList()
 {
+    zemHartLoop* loop = Loop();
+    if (!loop)
+        return;
     {
         wxWindowUpdateLocker frozen(m_transmitter);
         m_transmitter->Clear();
-        for (int i = 0; i < m_loop->GetTransmitterCount(); ++i)
-            m_transmitter->Append(wxString::Format(zemTranslate("Transmitter %d"), i + 1), m_loop->GetTransmitter(i));
+        // Entries carry the transmitter's index: the block may be replaced.
+        for (int i = 0; i < loop->GetTransmitterCount(); ++i)
+            m_transmitter->Append(wxString::Format(zemTranslate("Transmitter %d"), i + 1),
+                                  reinterpret_cast<void*>(intptr_t(i)));
         if (m_transmitter->GetCount() > 0)
             m_transmitter->SetSelection(0);
     }
     m_options->SetSelection(0);
     for (unsigned i = 0; i < m_options->GetCount(); ++i)
-        if (reinterpret_cast<uintptr_t>(m_options->GetClientData(i)) == m_loop->GetBurstMode())
+        if (reinterpret_cast<uintptr_t>(m_options->GetClientData(i)) == loop->GetBurstMode())
         {
             m_options->SetSelection(int(i));
             break;
@@ -189,7 +205,7 @@ uint8_t zemHartLoopPage::SelectedOption() const
 
 bool zemHartLoopPage::IsFirstShown() const
 {
-    return m_loop && m_shown && m_shown == m_loop->GetTransmitter(0);
+    return m_shown == 0;
 }
 
 void zemHartLoopPage::OnTransmitterSelected(wxCommandEvent&)
@@ -197,21 +213,22 @@ void zemHartLoopPage::OnTransmitterSelected(wxCommandEvent&)
     if (!GetUnit() || !GetUnit()->GetIdManager())
         return;
     zemFCIdManager& ids = *GetUnit()->GetIdManager();
-    if (m_shown && m_loop && !IsReadOnly())
+    zemHartTransmitter* left = IsReadOnly() ? nullptr : GetShownTransmitter();
+    if (left)
     {
-        m_shown->SetAddress(zemReadHartAddress(m_address->GetValue()));
+        left->SetAddress(zemReadHartAddress(m_address->GetValue()));
         for (int n = 0; n < VALUE_COUNT; ++n)
-            m_shown->SetId(n, m_values[n]->GetSelectedId()->GetReference());
+            left->SetId(n, m_values[n]->GetSelectedId()->GetReference());
     }
     const int selection = m_transmitter->GetSelection();
     m_shown = selection == wxNOT_FOUND
-                  ? nullptr
-                  : static_cast<zemHartTransmitter*>(m_transmitter->GetClientData(unsigned(selection)));
-    if (m_shown)
+                  ? -1
+                  : int(reinterpret_cast<intptr_t>(m_transmitter->GetClientData(unsigned(selection))));
+    if (zemHartTransmitter* shown = GetShownTransmitter())
     {
-        m_address->SetValue(wxString::Format("%d", int(m_shown->GetAddress())));
+        m_address->SetValue(wxString::Format("%d", int(shown->GetAddress())));
         for (int n = 0; n < VALUE_COUNT; ++n)
-            m_values[n]->SetSelectedId(m_shown->GetId(n).GetId(ids));
+            m_values[n]->SetSelectedId(shown->GetId(n).GetId(ids));
     }
     UpdateTransmitterEnabling();
 }
@@ -228,17 +245,18 @@ void zemHartLoopPage::UpdateTransmitterEnabling()
 void zemHartLoopPage::OnOptionSelected(wxCommandEvent&)
 {
     UpdateTransmitterEnabling();
-    if (IsReadOnly() || !m_loop)
+    zemHartLoop* loop = IsReadOnly() ? nullptr : Loop();
+    if (!loop)
         return;
     const uint8_t value = SelectedOption();
-    m_loop->SetBurstMode(value);
+    loop->SetBurstMode(value);
     if (!(value & BURST_MODE))
         return;
     if (IsFirstShown())
     {
-        for (int i = 1; i < m_loop->GetTransmitterCount(); ++i)
+        for (int i = 1; i < loop->GetTransmitterCount(); ++i)
             for (int n = 0; n < VALUE_COUNT; ++n)
-                m_loop->GetTransmitter(i)->SetId(n, zemIdReference());
+                loop->GetTransmitter(i)->SetId(n, zemIdReference());
     }
     else if (GetUnit() && GetUnit()->GetIdManager())
     {
@@ -263,33 +281,35 @@ bool zemHartLoopPage::Validate()
 
 void zemHartLoopPage::Store()
 {
-    if (IsReadOnly() || !m_loop)
+    zemHartLoop* loop = IsReadOnly() ? nullptr : Loop();
+    if (!loop)
         return;
     wxCommandEvent event(wxEVT_COMBOBOX, ID_TRANSMITTER);
     OnTransmitterSelected(event);
-    m_loop->SetBurstMode(SelectedOption());
+    loop->SetBurstMode(SelectedOption());
     uint8_t value = 0;
     if (zemReadHartSmallNumber(m_retries->GetValue(), &value))
-        m_loop->SetRetries(value);
+        loop->SetRetries(value);
     if (zemReadHartSmallNumber(m_burstTimeout->GetValue(), &value))
-        m_loop->SetBurstModeTimeout(value);
+        loop->SetBurstModeTimeout(value);
 }
 
 void zemHartLoopPage::Print(zemReport* report, wxProgressDialog*)
 {
-    if (!report || !m_loop || !GetUnit() || !GetUnit()->GetIdManager())
+    zemHartLoop* loop = Loop();
+    if (!report || !loop || !GetUnit() || !GetUnit()->GetIdManager())
         return;
     zemFCIdManager& ids = *GetUnit()->GetIdManager();
     auto row = [&](const std::vector<wxString>& cells) { zemReportTextRow(*report, cells); };
     auto wide = [&](const wxString& text, bool bold) { zemReportWideRow(*report, text, bold); };
     report->BeginTable(*wxWHITE, 0);
-    row({zemTranslate("Option:"), OptionText(m_loop->GetBurstMode())});
-    row({zemTranslate("Loop Retries:"), wxString::Format("%d", int(m_loop->GetRetries()))});
-    row({zemTranslate("Burst Timeout:"), wxString::Format("%d", int(m_loop->GetBurstModeTimeout()))});
+    row({zemTranslate("Option:"), OptionText(loop->GetBurstMode())});
+    row({zemTranslate("Loop Retries:"), wxString::Format("%d", int(loop->GetRetries()))});
+    row({zemTranslate("Burst Timeout:"), wxString::Format("%d", int(loop->GetBurstModeTimeout()))});
     wide(" ", false);
-    for (int i = 0; i < m_loop->GetTransmitterCount(); ++i)
+    for (int i = 0; i < loop->GetTransmitterCount(); ++i)
     {
-        zemHartTransmitter* transmitter = m_loop->GetTransmitter(i);
+        zemHartTransmitter* transmitter = loop->GetTransmitter(i);
         wide(wxString::Format(zemTranslate("Transmitter %d"), i + 1), true);
         row({zemTranslate("Short Address:"), wxString::Format("%d", int(transmitter->GetAddress())), wxString()});
         for (int n = 0; n < VALUE_COUNT; ++n)

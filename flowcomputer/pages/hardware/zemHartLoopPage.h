@@ -39,9 +39,12 @@ public:
     zemIDComboBox* GetValueChooser(int n) const { return m_values[n]; }
     wxTextCtrl* GetRetriesText() const { return m_retries; }
     wxTextCtrl* GetBurstTimeoutText() const { return m_burstTimeout; }
-    zemHartTransmitter* GetShownTransmitter() const { return m_shown; }
+    // The transmitter on display, in the setup's HARD block as it is now.
+    zemHartTransmitter* GetShownTransmitter();
 
 private:
+    // The loop of the setup's HARD block, looked up at every use.
+    zemHartLoop* Loop();
     void FillTransmitterList();
     void UpdateTransmitterEnabling();
     uint8_t SelectedOption() const;
@@ -53,6 +56,5 @@ private:
     zemIDComboBox* m_values[VALUE_COUNT] = {};
     wxTextCtrl* m_retries = nullptr;
     wxTextCtrl* m_burstTimeout = nullptr;
-    zemHartLoop* m_loop = nullptr;
-    zemHartTransmitter* m_shown = nullptr;
+    int m_shown = -1; // the index of the transmitter on display
 };

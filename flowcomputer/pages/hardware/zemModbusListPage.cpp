@@ -88,16 +88,17 @@ zemModbusListPage::zemModbusListPage(wxWindow* parent, zemFlowComputer* unit, ze
 
 void zemModbusListPage::LoadSettings()
 {
-    if (m_map)
-        m_list->SetEntries(m_map->GetRecords());
+    if (zemModbusSlaveBase* map = Map())
+        m_list->SetEntries(map->GetRecords());
 }
 
 void zemModbusListPage::SaveSettings()
 {
-    if (!m_map || m_readOnly)
+    zemModbusSlaveBase* map = Map();
+    if (!map || m_readOnly)
         return;
-    m_map->DeleteRecords();
-    m_map->GetRecords() = m_list->GetEntries();
+    map->DeleteRecords();
+    map->GetRecords() = m_list->GetEntries();
 }
 
 bool zemModbusListPage::Validate()
@@ -107,10 +108,11 @@ bool zemModbusListPage::Validate()
 
 bool zemModbusListPage::ImportFile(const wxString& path)
 {
-    if (!m_map || m_readOnly)
+    zemModbusSlaveBase* map = Map();
+    if (!map || m_readOnly)
         return false;
     zemModbusSlaveBase::ImportStatus status;
-    if (!m_map->ImportCsv(path, &status))
+    if (!map->ImportCsv(path, &status))
     {
         // A damaged file has had its message from the reader.
         if (status.outcome == zemModbusSlaveBase::ImportStatus::CANNOT_OPEN)
@@ -123,7 +125,8 @@ bool zemModbusListPage::ImportFile(const wxString& path)
 
 bool zemModbusListPage::ExportFile(const wxString& path)
 {
-    if (!m_map)
+    zemModbusSlaveBase* map = Map();
+    if (!map)
         return false;
     SaveSettings();
     if (m_readOnly)
@@ -135,11 +138,11 @@ bool zemModbusListPage::ExportFile(const wxString& path)
             zemSetupData* GetSetupData() override { return m_from.GetSetupData(); }
             uint8_t GetSlaveId() override { return m_from.GetSlaveId(); }
             zemModbusSlaveBase& m_from;
-        } copy(*m_map);
+        } copy(*map);
         copy.GetRecords() = m_list->GetEntries();
         return copy.ExportCsv(path);
     }
-    return m_map->ExportCsv(path);
+    return map->ExportCsv(path);
 }
 
 void zemModbusListPage::Clear()

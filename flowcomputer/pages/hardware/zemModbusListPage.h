@@ -31,6 +31,12 @@ public:
     // nothing to edit.
     void SetMap(zemModbusSlaveBase* map) { m_map = map; }
 
+protected:
+    // The map each load, save, import and export works on, asked for at
+    // every use: a page over a block of the setup looks it up again.
+    virtual zemModbusSlaveBase* Map() { return m_map; }
+
+public:
     // The steps behind the buttons once a file is chosen. False when nothing
     // was taken.
     bool ImportFile(const wxString& path);

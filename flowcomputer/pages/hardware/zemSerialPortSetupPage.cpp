@@ -37,20 +37,15 @@ zemSerialPortSetupPage::~zemSerialPortSetupPage()
 
 void zemSerialPortSetupPage::ForgetBlocks()
 {
-    std::set<zemSetupBlock*> held;
-    if (zemFlowComputer* unit = GetUnit())
-        if (zemSetupData* setup = unit->GetSetupData())
-            for (zemSetupBlock* block : setup->FindBlocks({kMaster, kSlave, ZEM_TAG_END}))
-                held.insert(block);
-    std::set<zemSetupBlock*> mine(m_released.begin(), m_released.end());
-    mine.insert(m_working.begin(), m_working.end());
-    for (zemSetupBlock* block : mine)
-        if (block && !held.count(block))
-            delete block;
+    for (zemCommsBlock* block : m_working)
+        delete block;
+    for (zemSetupBlock* block : m_released)
+        delete block;
     m_working.clear();
     m_released.clear();
+    delete m_loaded;
+    m_loaded = nullptr;
     m_current = nullptr;
-    m_portBlock = nullptr;
 }
 
 void zemSerialPortSetupPage::CreateControls()
@@ -80,33 +75,55 @@ zemCommsBlock* zemSerialPortSetupPage::FindPortBlock()
     return setup ? zemCommsBlock::FindForPort(*setup, uint8_t(m_port)) : nullptr;
 }
 
-bool zemSerialPortSetupPage::FollowNewRead()
-{
-    if (!m_type || FindPortBlock() == m_portBlock)
-        return false;
-    Extract();
-    return true;
-}
-
-void zemSerialPortSetupPage::AddTypeChoice(const char* text, uint32_t tag)
+zemCommsBlock* zemSerialPortSetupPage::Snapshot(zemCommsBlock* block)
 {
     zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
-    auto* scratch = setup ? dynamic_cast<zemCommsBlock*>(setup->CreateBlock(tag)) : nullptr;
-    if (!scratch)
-        return;
-    scratch->SetPort(uint8_t(m_port));
-    scratch->SetDefaults();
-    const int item = m_type->Append(zemTranslate(text), scratch);
-    if (m_current && IsSameTag(m_current->GetType(), tag))
+    auto* copy = block && setup ? dynamic_cast<zemCommsBlock*>(setup->CreateBlock(block->GetType())) : nullptr;
+    if (copy)
+        copy->CopyFrom(block);
+    return copy;
+}
+
+bool zemSerialPortSetupPage::IsAsLoaded(zemCommsBlock* block)
+{
+    if (!block || !m_loaded)
+        return !block && !m_loaded;
+    return IsSameTag(block->GetType(), m_loaded->GetType()) && block->IsEqual(m_loaded);
+}
+
+bool zemSerialPortSetupPage::FollowNewRead()
+{
+    if (!m_type || IsAsLoaded(FindPortBlock()))
+        return false;
+    // What the page shows now, in its own block.
+    if (m_config && !IsReadOnly())
+        m_config->SaveSettings();
+    if (IsAsLoaded(m_current))
     {
-        // The setup's own block: the setup frees it, also when a new read
-        // replaces it while the page is shown.
-        delete scratch;
-        m_type->SetClientData(unsigned(item), m_current);
-        m_type->SetSelection(item);
-        return;
+        Extract();
+        return true;
     }
-    m_working.push_back(scratch);
+    // The user's entries stand; Store writes them over the new block.
+    delete m_loaded;
+    m_loaded = Snapshot(FindPortBlock());
+    return false;
+}
+
+void zemSerialPortSetupPage::AddTypeChoice(const char* text, uint32_t tag, zemCommsBlock* portBlock)
+{
+    zemSetupData* setup = GetUnit() ? GetUnit()->GetSetupData() : nullptr;
+    auto* own = setup ? dynamic_cast<zemCommsBlock*>(setup->CreateBlock(tag)) : nullptr;
+    if (!own)
+        return;
+    own->SetPort(uint8_t(m_port));
+    own->SetDefaults();
+    const bool portsType = portBlock && IsSameTag(portBlock->GetType(), tag);
+    if (portsType)
+        own->CopyFrom(portBlock);
+    const int item = m_type->Append(zemTranslate(text), own);
+    m_working.push_back(own);
+    if (portsType)
+        m_type->SetSelection(item);
 }
 
 void zemSerialPortSetupPage::Extract()
@@ -115,14 +132,15 @@ void zemSerialPortSetupPage::Extract()
         return;
     CloseConfigurationPage(false);
     ForgetBlocks();
-    m_current = m_portBlock = FindPortBlock();
+    zemCommsBlock* portBlock = FindPortBlock();
+    m_loaded = Snapshot(portBlock);
     m_type->Clear();
     m_type->Append(zemTranslate("None"), static_cast<void*>(nullptr));
     m_type->SetSelection(0);
     // The meter port only drives a meter: no slave on it.
     if (m_port != 0)
-        AddTypeChoice("Modbus Slave", kSlave);
-    AddTypeChoice("Modbus Master", kMaster);
+        AddTypeChoice("Modbus Slave", kSlave, portBlock);
+    AddTypeChoice("Modbus Master", kMaster, portBlock);
     zemFitChoiceToItems(m_type);
     Layout();
     wxCommandEvent event(wxEVT_COMBOBOX, ID_TYPE);
@@ -203,29 +221,32 @@ void zemSerialPortSetupPage::CommitSelection(zemCommsBlock* chosen)
         {
             setup->RemoveBlock(portBlock);
             m_released.push_back(portBlock);
-            m_portBlock = FindPortBlock();
         }
-        return;
     }
-    if (portBlock == chosen)
-        return;
-    auto* copy = dynamic_cast<zemCommsBlock*>(setup->CreateBlock(chosen->GetType()));
-    if (!copy)
-        return;
-    copy->CopyFrom(chosen);
-    if (portBlock)
+    else if (portBlock && IsSameTag(portBlock->GetType(), chosen->GetType()))
+        // The port keeps its block, and with it its slot and the CRC it was read with.
+        portBlock->CopyFrom(chosen);
+    else
     {
-        setup->ReplaceBlock(portBlock, copy);
-        copy->SetSetupData(setup);
-        m_released.push_back(portBlock);
+        auto* copy = dynamic_cast<zemCommsBlock*>(setup->CreateBlock(chosen->GetType()));
+        if (!copy)
+            return;
+        copy->CopyFrom(chosen);
+        if (portBlock)
+        {
+            setup->ReplaceBlock(portBlock, copy);
+            copy->SetSetupData(setup);
+            m_released.push_back(portBlock);
+        }
+        else if (!setup->AddBlock(copy))
+        {
+            // The setup is full: the port stays as it was.
+            delete copy;
+            return;
+        }
     }
-    else if (!setup->AddBlock(copy))
-    {
-        // The setup is full: the port stays as it was.
-        delete copy;
-        return;
-    }
-    m_portBlock = copy;
+    delete m_loaded;
+    m_loaded = Snapshot(FindPortBlock());
 }
 
 void zemSerialPortSetupPage::Print(zemReport* report, wxProgressDialog*)

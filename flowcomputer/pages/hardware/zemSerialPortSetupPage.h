@@ -14,8 +14,10 @@ class zemValidatedPage;
 
 // What one serial port does: nothing, Modbus master (MBMA) or Modbus slave
 // (MBSL), with the chosen protocol block's own configuration page below the
-// type choice. Each type keeps its entries while the page is open; Store
-// makes the chosen type's block the port's block in the setup.
+// type choice. The page edits blocks of its own, one per type (the port's
+// type starts as a copy of the port's block), so that a read of the setup
+// that replaces the port's block while the page is shown frees nothing the
+// page holds. Store makes the chosen type's block the port's block.
 class zemSerialPortSetupPage : public zemPrintedPage
 {
 public:
@@ -23,8 +25,7 @@ public:
 
     static zemBasePage* Create() { return new zemSerialPortSetupPage(); }
     zemSerialPortSetupPage();
-    // Deletes the scratch blocks and the blocks Store took out of the setup;
-    // never a block the setup holds or has freed on a new read.
+    // Deletes the page's blocks and the blocks Store took out of the setup.
     ~zemSerialPortSetupPage() override;
 
     void CreateControls() override;
@@ -39,17 +40,22 @@ public:
 
     int GetPort() const { return m_port; }
     wxComboBox* GetTypeChoice() const { return m_type; }
-    // The block whose settings the page shows (the combo's selection), or null.
+    // The page's block whose settings it shows (the combo's selection), or null.
     zemCommsBlock* GetCurrentBlock() const { return m_current; }
     zemValidatedPage* GetConfigurationPage() const { return m_config; }
 
 private:
-    void AddTypeChoice(const char* text, uint32_t tag);
+    void AddTypeChoice(const char* text, uint32_t tag, zemCommsBlock* portBlock);
     void CommitSelection(zemCommsBlock* chosen);
-    // A read of the setup (a tool's too) can replace and free the port's
-    // block while the page is shown: the page then loads the new one before
-    // it checks, stores or switches. True when it did.
+    // A read of the setup (a tool's too) may bring a new port block while
+    // the page is shown: a page the user left as it loaded shows the new
+    // block, an edited one keeps the user's entries for Store. True when the
+    // page loaded again.
     bool FollowNewRead();
+    // A copy of the port's block as it is now, or null.
+    zemCommsBlock* Snapshot(zemCommsBlock* block);
+    // Whether `block` holds what the page loaded or stored last.
+    bool IsAsLoaded(zemCommsBlock* block);
     void CloseConfigurationPage(bool save);
     void ForgetBlocks();
 
@@ -58,10 +64,10 @@ private:
     wxFlexGridSizer* m_grid = nullptr;
     zemValidatedPage* m_config = nullptr;
     zemCommsBlock* m_current = nullptr;
-    // The page's own blocks of the types the port does not have.
+    // The page's own blocks, one per type offered.
     std::vector<zemCommsBlock*> m_working;
     // Blocks that left the setup on Store: they are the page's to delete.
     std::vector<zemSetupBlock*> m_released;
-    // The port's block in the setup as the page last loaded or stored it.
-    zemCommsBlock* m_portBlock = nullptr;
+    // The port's block as the page last loaded or stored it (a copy), or null.
+    zemCommsBlock* m_loaded = nullptr;
 };

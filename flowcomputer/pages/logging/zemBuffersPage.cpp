@@ -226,9 +226,9 @@ void zemBuffersPage::Extract()
     zemSetupData* setup = Setup();
     if (!m_grid || !setup)
         return;
-    m_block = FindBlock(m_number);
+    zemBuffersBlock* block = FindBlock(m_number);
     // A number without a block shows what a new block holds, without one.
-    zemBuffersBlock* shown = m_block;
+    zemBuffersBlock* shown = block;
     std::unique_ptr<zemSetupBlock> fresh;
     if (!shown)
     {
@@ -238,7 +238,7 @@ void zemBuffersPage::Extract()
     if (!shown)
         return;
     m_syncing = true;
-    m_enable->SetValue(m_block != nullptr);
+    m_enable->SetValue(block != nullptr);
     const wxString name = shown->GetBufferName();
     // The word, a backslash and the number as the list shows it.
     m_name->ChangeValue(name.empty() ? wxString::Format("buffer\\%u", unsigned(m_number + 1)) : name);
@@ -254,8 +254,10 @@ void zemBuffersPage::Extract()
     m_syncing = false;
     SyncGrid();
     RedrawGrid();
-    // A stored definition that fails a check says so now.
-    Store();
+    // A stored definition that fails a check says so now; a read-only or
+    // printed page stores nothing and so says nothing.
+    if (!IsReadOnly())
+        Store();
 }
 
 zemBufferForm zemBuffersPage::ReadForm() const
@@ -320,14 +322,13 @@ bool zemBuffersPage::StoreShown()
     zemSetupData* setup = Setup();
     if (!m_grid || !setup || IsReadOnly())
         return true;
-    m_block = FindBlock(m_number);
+    zemBuffersBlock* current = FindBlock(m_number);
     if (!m_enable->GetValue())
     {
-        if (m_block)
+        if (current)
         {
-            setup->RemoveBlock(m_block);
-            delete m_block;
-            m_block = nullptr;
+            setup->RemoveBlock(current);
+            delete current;
         }
         return true;
     }
@@ -338,7 +339,7 @@ bool zemBuffersPage::StoreShown()
         ShowCheckMessage(check);
         return false;
     }
-    if (!m_block)
+    if (!current)
     {
         auto* block = dynamic_cast<zemBuffersBlock*>(setup->CreateBlock(TAG_RWBF));
         if (!block || !setup->AddBlock(block))
@@ -352,9 +353,9 @@ bool zemBuffersPage::StoreShown()
             return false;
         }
         block->SetBufferNumber(uint16_t(m_number));
-        m_block = block;
+        current = block;
     }
-    zemWriteBufferForm(form, *m_block);
+    zemWriteBufferForm(form, *current);
     return true;
 }
 
@@ -407,9 +408,9 @@ void zemBuffersPage::OnBufferNumber(wxCommandEvent& event)
 void zemBuffersPage::OnBufferType(wxCommandEvent&)
 {
     // Found again: an upload may have read the setup into new blocks.
-    m_block = FindBlock(m_number);
-    if (m_block && !IsReadOnly())
-        m_block->SetRamBased(m_typeList->GetSelection() == 1);
+    zemBuffersBlock* block = FindBlock(m_number);
+    if (block && !IsReadOnly())
+        block->SetRamBased(m_typeList->GetSelection() == 1);
     UpdateTotals();
 }
 
@@ -687,8 +688,8 @@ void zemBuffersPage::Print(zemReport* report, wxProgressDialog*)
             continue;
         report->BeginTable(white, 3);
         report->BeginRow(white);
-        // Numbered as the page's list shows them, from 1.
-        cell(wxString::Format(zemTranslate("Buffer [%d] Name:"), int(buffer->GetBufferNumber()) + 1));
+        // The stored number: 0 for the buffer the list shows as "1".
+        cell(wxString::Format(zemTranslate("Buffer [%d] Name:"), int(buffer->GetBufferNumber())));
         cell(buffer->GetBufferName());
         cell(" ");
         report->EndRow();

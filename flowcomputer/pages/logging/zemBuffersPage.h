@@ -72,7 +72,8 @@ public:
     }
 
     int GetCurrentNumber() const { return m_number; }
-    zemBuffersBlock* GetCurrentBlock() const { return m_block; }
+    // The setup's block of the shown number, looked up; null when it has none.
+    zemBuffersBlock* GetCurrentBlock() { return FindBlock(m_number); }
     zemBufferColumnList& GetColumnList() { return m_columns; }
     const zemBufferColumnList& GetColumnList() const { return m_columns; }
     wxComboBox* GetNumberList() const { return m_numberList; }
@@ -116,8 +117,9 @@ private:
     void OnSelectCell(wxGridEvent& event);
     void OnCellChanged(wxGridEvent& event);
 
+    // The shown buffer's block is looked up at every use: a read of the
+    // setup replaces blocks.
     int m_number = 0;
-    zemBuffersBlock* m_block = nullptr;
     zemBufferColumnList m_columns;
     bool m_inClick = false;
     bool m_syncing = false;

@@ -14,29 +14,65 @@ namespace
 {
 constexpr uint32_t TAG_LOGS = zemMakeTag("LOGS");
 
-// "Monthly on the 22nd day of the month" and its kin, for one prefix.
-wxString DayText(const wxString& prefix, uint8_t option)
+// The whole printed texts of a monthly, quarterly or yearly interval, each
+// looked up in the catalogue as it is: the last three days, then the formats
+// for the days ending in 1, 2, 3 and the others.
+struct DayTexts
+{
+    const char* last;
+    const char* penultimate;
+    const char* antepenultimate;
+    const char* first;
+    const char* second;
+    const char* third;
+    const char* other;
+};
+
+const DayTexts kMonthly = {"Monthly on the last day",
+                           "Monthly on the penultimate day",
+                           "Monthly on the antepenultimate day",
+                           "Monthly on the %dst day of the month",
+                           "Monthly on the %dnd day of the month",
+                           "Monthly on the %drd day of the month",
+                           "Monthly on the %dth day of the month"};
+const DayTexts kQuarterly = {"Quarterly on the last day",
+                             "Quarterly on the penultimate day",
+                             "Quarterly on the antepenultimate day",
+                             "Quarterly on the %dst day of the month",
+                             "Quarterly on the %dnd day of the month",
+                             "Quarterly on the %drd day of the month",
+                             "Quarterly on the %dth day of the month"};
+const DayTexts kYearly = {"Yearly on the last day",
+                          "Yearly on the penultimate day",
+                          "Yearly on the antepenultimate day",
+                          "Yearly on the %dst day of the month",
+                          "Yearly on the %dnd day of the month",
+                          "Yearly on the %drd day of the month",
+                          "Yearly on the %dth day of the month"};
+
+// "Monthly on the 22nd day of the month" and its kin.
+wxString DayText(const DayTexts& texts, uint8_t option)
 {
     switch (option)
     {
     case 29:
-        return wxString::Format(zemTranslate("%s on the last day"), prefix);
+        return zemTranslate(texts.last);
     case 30:
-        return wxString::Format(zemTranslate("%s on the penultimate day"), prefix);
+        return zemTranslate(texts.penultimate);
     case 31:
-        return wxString::Format(zemTranslate("%s on the antepenultimate day"), prefix);
+        return zemTranslate(texts.antepenultimate);
     default:
         break;
     }
     const int n = option;
-    const char* format = "%s on the %dth day of the month";
+    const char* format = texts.other;
     if (n % 10 == 1 && n != 11)
-        format = "%s on the %dst day of the month";
+        format = texts.first;
     else if (n % 10 == 2 && n != 12)
-        format = "%s on the %dnd day of the month";
+        format = texts.second;
     else if (n % 10 == 3 && n != 13)
-        format = "%s on the %drd day of the month";
-    return wxString::Format(zemTranslate(format), prefix, n);
+        format = texts.third;
+    return wxString::Format(zemTranslate(format), n);
 }
 } // namespace
 
@@ -57,8 +93,9 @@ wxString zemLogIntervalText(uint8_t code, uint8_t option)
                                         "2 Hours",    "4 Hours",     "6 Hours",    "8 Hours",    "12 Hours"};
     if (code < sizeof(fixed) / sizeof(fixed[0]))
         return zemTranslate(fixed[code]);
-    static const char* const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                           "Thursday", "Friday", "Saturday"};
+    static const char* const weekly[] = {"Weekly on Sunday",    "Weekly on Monday",   "Weekly on Tuesday",
+                                         "Weekly on Wednesday", "Weekly on Thursday", "Weekly on Friday",
+                                         "Weekly on Saturday"};
     switch (code)
     {
     case 15:
@@ -67,14 +104,14 @@ wxString zemLogIntervalText(uint8_t code, uint8_t option)
         return wxString::Format(zemTranslate("Daily at %02d:00"), int(option));
     case 16:
         if (option >= 1 && option <= 7)
-            return wxString::Format(zemTranslate("Weekly on %s"), zemTranslate(weekdays[option - 1]));
+            return zemTranslate(weekly[option - 1]);
         return wxString();
     case 17:
-        return DayText(zemTranslate("Monthly"), option);
+        return DayText(kMonthly, option);
     case 18:
-        return DayText(zemTranslate("Quarterly"), option);
+        return DayText(kQuarterly, option);
     case 19:
-        return DayText(zemTranslate("Yearly"), option);
+        return DayText(kYearly, option);
     default:
         return wxString();
     }

@@ -129,7 +129,7 @@ zemReport* zemLoggingPage::PrintReport(zemReport* report)
         report = zemReport::Create();
         report->PushFont(wxString(), 3);
         report->BeginStyle(zemRS_Bold | zemRS_Underline);
-        report->AddText(GetClassInfo() ? GetClassInfo()->GetTitle() : wxString());
+        report->AddText(GetClassInfo() ? zemPrintedTitle(GetClassInfo()->GetTitle()) : wxString());
         report->EndStyle(zemRS_Bold | zemRS_Underline);
         report->PopFont();
         report->AddLineBreak();

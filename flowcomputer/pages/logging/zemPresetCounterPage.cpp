@@ -199,7 +199,8 @@ void zemPresetCounterPage::Extract()
             if (row.set)
                 row.set->SetValue(item->set);
             if (row.value)
-                row.value->ChangeValue(zemIdFormat::FormatValue(*row.counter.id, &item->value));
+                row.shown.Show(row.value, item->value.GetDouble(),
+                               zemIdFormat::FormatValue(*row.counter.id, &item->value));
         }
 }
 
@@ -237,7 +238,7 @@ void zemPresetCounterPage::Store()
         double value = 0;
         if (!row.value || !zemNumberText::Parse(row.value->GetValue(), &value))
             value = 0;
-        item->value.SetDouble(value);
+        item->value.SetDouble(row.value ? row.shown.Read(row.value, value) : value);
     }
 }
 

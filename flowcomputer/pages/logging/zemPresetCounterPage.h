@@ -5,8 +5,10 @@
 
 #include <wx/string.h>
 
+#include "pages/zemPageSupport.h"
 #include "pages/zemPrintedPage.h"
 #include "ui/import/zemImportSetupPage.h"
+#include "ui/page/zemPage.h"
 
 class wxCheckBox;
 class wxTextCtrl;
@@ -55,6 +57,8 @@ public:
         zemCounterSlot counter;
         wxTextCtrl* value = nullptr;
         wxCheckBox* set = nullptr;
+        // The value as Extract showed it, in the id's format.
+        zemShownNumber shown;
     };
 
     ~zemPresetCounterPage() override;

@@ -17,6 +17,7 @@
 #include "report/zemReport.h"
 #include "ui/page/zemGenericPage.h"
 #include "ui/page/zemGenericPageRules.h"
+#include "ui/setupwindow/zemPrintable.h"
 #include "unit/zemFlowComputer.h"
 
 const wxColour zemHugeTablePage::zemNumEditInvalid::LIGHT_CYAN(192, 255, 255);
@@ -402,7 +403,7 @@ zemReport* zemHugeTablePage::PrintTables(zemReport* report)
         report = zemReport::Create();
     zemTablePrint print;
     if (GetClassInfo())
-        print.pageTitle = GetClassInfo()->GetTitle();
+        print.pageTitle = zemPrintedTitle(GetClassInfo()->GetTitle());
     zemIdType* rowCountId = FindId(GetRowCountId());
     zemIdType* columnCountId = FindId(GetColumnCountId());
     print.rowCountLabel = rowCountId ? rowCountId->GetFullName() : wxString();

@@ -23,6 +23,8 @@ wxString zemTableField::Load(double value)
     }
     m_invalid = false;
     m_remembered = zemNumberText::Format(kNumberFormat, value);
+    m_loadedText = m_remembered;
+    m_loadedValue = value;
     return m_remembered;
 }
 
@@ -52,6 +54,8 @@ double zemTableField::Value(const wxString& text) const
 {
     if (m_invalid)
         return zemNumberText::INVALID_VALUE;
+    if (!m_loadedText.empty() && text == m_loadedText)
+        return m_loadedValue;
     double v = 0;
     return zemNumberText::Parse(text, &v) ? v : 0;
 }

@@ -37,7 +37,8 @@ public:
     bool IsInvalid() const { return m_invalid; }
     bool CanInvalidate() const { return m_canInvalidate; }
     const wxString& Remembered() const { return m_remembered; }
-    // 1e38 while "no value", else the text's number (0 for no number).
+    // 1e38 while "no value", else the text's number (0 for no number); the
+    // text as loaded gives the loaded number.
     double Value(const wxString& text) const;
     // "No value" is valid; else the whole text must be a number.
     bool IsValid(const wxString& text) const;
@@ -47,6 +48,10 @@ private:
     bool m_invalid = false;
     bool m_canInvalidate = true;
     wxString m_remembered;
+    // The stored number and the text that showed it, which may round it: the
+    // text read back as shown gives the stored number exactly.
+    wxString m_loadedText;
+    double m_loadedValue = 0;
 };
 
 // The fields the two counts show, out of the limits.

@@ -116,6 +116,7 @@ zemLinearCorrDlg::zemLinearCorrDlg(int rows, double maxFlow, double* x, double* 
     for (int r = 0; r < m_rows; ++r)
     {
         const zemLinearCorrection::Row row = zemLinearCorrection::InitialRow(x[r], y[r], maxFlow);
+        m_initial[r] = row;
         addCell(new wxStaticText(this, wxID_ANY, wxString::Format(zemTranslate("Q ref %d"), r + 1)));
         addCell(m_reference[r] = field(row.referenceFlow));
         addCell(new wxStaticText(this, wxID_ANY, wxString::Format(zemTranslate("Error %d"), r + 1)));
@@ -170,10 +171,14 @@ void zemLinearCorrDlg::OnOK(wxCommandEvent&)
     for (int r = 0; r < m_rows; ++r)
     {
         double x = 0, y = 0;
-        if (zemLinearCorrection::Point(ReadRow(r), &x, &y))
+        const zemLinearCorrection::Row row = ReadRow(r);
+        if (zemLinearCorrection::Point(row, &x, &y))
         {
-            m_x[r] = x;
-            m_y[r] = y;
+            // A text left as it started keeps the stored number exactly.
+            if (row.result != m_initial[r].result)
+                m_x[r] = x;
+            if (row.error != m_initial[r].error)
+                m_y[r] = y;
             m_valid[r] = 1;
         }
         else

@@ -66,4 +66,6 @@ private:
     wxTextCtrl* m_reference[zemLinearCorrection::MAX_ROWS] = {};
     wxTextCtrl* m_error[zemLinearCorrection::MAX_ROWS] = {};
     wxTextCtrl* m_result[zemLinearCorrection::MAX_ROWS] = {};
+    // The texts each row started with, which may round the stored points.
+    zemLinearCorrection::Row m_initial[zemLinearCorrection::MAX_ROWS];
 };

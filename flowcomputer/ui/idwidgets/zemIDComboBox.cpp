@@ -122,6 +122,41 @@ void TreeCtrlComboPopup::ShowId(zemIdType* id)
     SelectItem(m_chosenItem, wxTreeItemId(), true);
 }
 
+void TreeCtrlComboPopup::IdsReplacing()
+{
+    // Nothing chosen stays nothing chosen.
+    auto keep = [](zemIdType* id) { return id ? zemKeptId(id) : zemKeptId(); };
+    m_keptChosen = keep(m_chosenId);
+    m_keptAtOpen = keep(m_valueAtOpen);
+    m_keptOwnerChoice = keep(m_owner ? m_owner->m_chosenId : nullptr);
+    m_chosenId = nullptr;
+    m_valueAtOpen = nullptr;
+    m_chosenItem = wxTreeItemId();
+    m_hoverItem = wxTreeItemId();
+    if (m_owner)
+        m_owner->m_chosenId = nullptr;
+    zemIDTree::IdsReplacing();
+}
+
+void TreeCtrlComboPopup::IdsReplaced()
+{
+    zemIDTree::IdsReplaced();
+    zemFCIdManager* manager = GetListenedIds();
+    if (!manager)
+        return;
+    // An id that went leaves the none id chosen.
+    m_valueAtOpen = m_keptAtOpen.IsSet() ? m_keptAtOpen.Find(*manager) : nullptr;
+    if (m_keptChosen.IsSet())
+        ShowId(m_keptChosen.Find(*manager));
+    if (m_owner && m_keptOwnerChoice.IsSet())
+    {
+        zemIdType* choice = m_keptOwnerChoice.Find(*manager);
+        m_owner->m_chosenId = choice ? choice : NoneId();
+        m_owner->UpdateText();
+    }
+    m_keptChosen = m_keptAtOpen = m_keptOwnerChoice = zemKeptId();
+}
+
 void TreeCtrlComboPopup::OnPopupMotion(wxMouseEvent& event)
 {
     event.Skip();

@@ -46,6 +46,11 @@ public:
     zemIdType* GetValueAtOpen() const { return m_valueAtOpen; }
 
 protected:
+    // The chosen id and the one shown at the last opening are found again
+    // by name once the rows are back; so is the combo's.
+    void IdsReplacing() override;
+    void IdsReplaced() override;
+
     void OnPopupMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnPopupItemDeleted(wxTreeEvent& event);
@@ -57,6 +62,9 @@ private:
     zemIDComboBox* m_owner;
     zemIdType* m_chosenId = nullptr;
     zemIdType* m_valueAtOpen = nullptr;
+    zemKeptId m_keptChosen;
+    zemKeptId m_keptAtOpen;
+    zemKeptId m_keptOwnerChoice;
     wxTreeItemId m_chosenItem;
     wxTreeItemId m_hoverItem;
     std::unique_ptr<zemHtmlHelper> m_html;
@@ -92,6 +100,8 @@ public:
     zemIdType* GetChosenId() const { return m_chosenId; }
 
 private:
+    friend class TreeCtrlComboPopup;
+
     TreeCtrlComboPopup* m_popup;
     std::vector<wxWindow*> m_linked; // not owned
     zemIdType* m_chosenId = nullptr;

@@ -233,7 +233,10 @@ void zemIDFilterDlg::Build(zemFCIdManager* ids)
     SetSizer(main);
 
     if (m_ids)
+    {
         m_tree->Fill(*m_ids, ~uint64_t(0), 0);
+        ListenToIds(m_ids);
+    }
 
     Bind(wxEVT_TEXT, &zemIDFilterDlg::OnFilterTextChanged, this, ID_FILTER);
     Bind(wxEVT_TEXT_ENTER, &zemIDFilterDlg::OnSearch, this, ID_FILTER);
@@ -318,6 +321,24 @@ void zemIDFilterDlg::ShowAllIds(wxCommandEvent&)
         CollapseTree();
     }
     m_progress->Finish(true);
+}
+
+void zemIDFilterDlg::IdsReplacing()
+{
+    m_result.clear();
+    m_statistics.words.clear();
+    m_statistics.total = 0;
+    m_model.reset(new zemIDLookupGridInfo(m_unit, m_pool, 0, &m_columns));
+    m_grid->SetModel(m_model.get());
+}
+
+void zemIDFilterDlg::IdsReplaced()
+{
+    wxCommandEvent again;
+    if (m_filter->GetValue().empty())
+        ShowAllIds(again);
+    else
+        OnSearch(again);
 }
 
 void zemIDFilterDlg::OnModeChanged(wxCommandEvent& event)

@@ -5,6 +5,7 @@
 
 #include <wx/frame.h>
 
+#include "ids/zemIdChangeListener.h"
 #include "ids/zemIdSearch.h"
 #include "ui/idwidgets/zemIDListColumns.h"
 
@@ -50,8 +51,10 @@ private:
 
 // The "ID Information" window: looks ids up by words in the dictionary's
 // search index, shows them in a grid with chosen columns and in the id
-// tree, and saves or copies lists of them as tab-separated text.
-class zemIDFilterDlg : public wxFrame
+// tree, and saves or copies lists of them as tab-separated text. When the
+// dictionary's ids change the grid lets go of its rows and the search runs
+// again (or every id is listed again).
+class zemIDFilterDlg : public wxFrame, protected zemIdChangeListener
 {
 public:
     enum
@@ -100,6 +103,8 @@ public:
 protected:
     // The file the list goes to; empty on Cancel. Tests answer it.
     virtual wxString ChooseListFile();
+    void IdsReplacing() override;
+    void IdsReplaced() override;
 
 private:
     void Build(zemFCIdManager* ids);

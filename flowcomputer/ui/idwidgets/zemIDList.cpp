@@ -358,8 +358,51 @@ void zemIDList::RemoveStaleRows()
     }
 }
 
+void zemIDList::IdsReplacing()
+{
+    m_keptIds.clear();
+    for (zemIdType* id : m_ids)
+        m_keptIds.emplace_back(id);
+    m_ids.clear();
+    m_idRows.clear();
+    m_rowIndex.clear();
+    m_marked = wxTreeItemId();
+    if (GetRootItem().IsOk() && !IsEntryList())
+        DeleteChildren(GetRootItem());
+}
+
+void zemIDList::IdsReplaced()
+{
+    zemFCIdManager* manager = GetListenedIds();
+    if (!manager)
+        return;
+    std::vector<bool> ticks;
+    for (size_t i = 0; i < m_keptIds.size(); ++i)
+    {
+        zemIdType* id = m_keptIds[i].Find(*manager);
+        if (!id)
+            continue;
+        m_ids.push_back(id);
+        if (m_tickOption && !IsEntryList())
+            ticks.push_back(TickAt(m_ticks, i));
+    }
+    const bool dropped = m_ids.size() != m_keptIds.size();
+    m_keptIds.clear();
+    if (m_tickOption && !IsEntryList())
+        m_ticks = ticks;
+    Rebuild();
+    if (dropped)
+        SendChanged();
+}
+
 void zemIDList::Rebuild()
 {
+    for (zemIdType* id : m_ids)
+        if (id && id->GetManager())
+        {
+            ListenToIds(id->GetManager());
+            break;
+        }
     SetUpRoot();
     RemoveStaleRows();
     m_rowIndex.clear();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/widgets/zemTreeListCtrl.h"
+#include "ids/zemIdChangeListener.h"
 #include "ui/idwidgets/zemIdDragEvent.h"
 #include "ui/idwidgets/zemIdListLimits.h"
 
@@ -27,8 +28,10 @@ wxDECLARE_EVENT(zemEVT_ID_LIST_CHANGED, wxCommandEvent);
 // An ordered list of chosen ids in a one-column tree-list. Ids arrive by drag
 // and drop from an id tree, from an id tree's menu (as a receiver) or from
 // the owner. Options make it a tick list, a column list (entries instead of
-// ids) or an alarm list (entries with status-bit icons).
-class zemIDList : public zemTreeListCtrl, public zemIdReciever
+// ids) or an alarm list (entries with status-bit icons). Listed ids are found
+// again by name after the dictionary's ids changed; one that went leaves the
+// list.
+class zemIDList : public zemTreeListCtrl, public zemIdReciever, protected zemIdChangeListener
 {
 public:
     static constexpr int ID_DELETE = 6000;
@@ -92,6 +95,8 @@ protected:
     // Pops the menu up at the mouse; tests read it instead.
     virtual void ShowPopup(wxMenu& menu);
     void SendChanged();
+    void IdsReplacing() override;
+    void IdsReplaced() override;
 
 private:
     bool IsEntryList() const { return m_columnOption || m_alarmOption; }
@@ -104,6 +109,7 @@ private:
 
     wxWindow* m_parent;
     std::vector<zemIdType*> m_ids;
+    std::vector<zemKeptId> m_keptIds;
     // Entries keep their addresses while they move: rows are keyed by them.
     std::vector<std::unique_ptr<zemIdListEntry>> m_entries;
     std::vector<bool> m_ticks;

@@ -176,6 +176,10 @@ void zemIDTree::Fill(zemFCIdManager& manager, uint64_t include, uint64_t exclude
         Freeze();
     m_manager = &manager;
     m_fillList = allowed;
+    if (!m_lastFill)
+        m_lastFill = std::make_unique<FillArguments>();
+    *m_lastFill = {include, exclude, options, extra, dataArea, allowed};
+    ListenToIds(&manager);
     const zemIdFilter masks{uint32_t(include), uint32_t(include >> 32), uint32_t(exclude), uint32_t(exclude >> 32)};
     manager.GetIdLists().FillIdTree(*this, masks, options, extra, dataArea, allowed != nullptr);
     m_fillList = nullptr;
@@ -194,6 +198,79 @@ void zemIDTree::AddIdGroup(zemBaseIdType* entry, uint32_t includeLow, uint32_t i
 void zemIDTree::AddGroup(zemGroupId* group)
 {
     AddGroup(group, wxTreeItemId());
+}
+
+void zemIDTree::SetRefill(zemFCIdManager* manager, std::function<void()> refill)
+{
+    m_refill = std::move(refill);
+    ListenToIds(manager);
+}
+
+wxString zemIDTree::RowKey(const wxTreeItemId& item) const
+{
+    auto* data = dynamic_cast<zemIdTreeData*>(GetItemData(item));
+    zemBaseIdType* entry = data ? data->GetPtr() : nullptr;
+    if (!entry)
+        return "F:" + GetItemText(item, 0);
+    if (entry->IsGroup())
+        return "G:" + entry->GetName();
+    return "I:" + static_cast<zemIdType*>(entry)->GetUniqueName();
+}
+
+void zemIDTree::CollectOpenPaths(const wxTreeItemId& parent, const wxString& path)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = GetFirstChild(parent, cookie); item.IsOk(); item = GetNextChild(parent, cookie))
+    {
+        if (!HasChildren(item) || !IsExpanded(item))
+            continue;
+        const wxString here = path + "\n" + RowKey(item);
+        m_openPaths.insert(here);
+        CollectOpenPaths(item, here);
+    }
+}
+
+void zemIDTree::OpenPaths(const wxTreeItemId& parent, const wxString& path)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = GetFirstChild(parent, cookie); item.IsOk(); item = GetNextChild(parent, cookie))
+    {
+        if (!HasChildren(item))
+            continue;
+        const wxString here = path + "\n" + RowKey(item);
+        if (!m_openPaths.count(here))
+            continue;
+        Expand(item);
+        OpenPaths(item, here);
+    }
+}
+
+void zemIDTree::IdsReplacing()
+{
+    m_openPaths.clear();
+    if (GetRootItem().IsOk())
+        CollectOpenPaths(GetRootItem(), wxString());
+    m_dragList.clear();
+    m_items.clear();
+    m_itemsStale = false;
+    DeleteAllItems();
+}
+
+void zemIDTree::IdsReplaced()
+{
+    zemFCIdManager* manager = GetListenedIds();
+    if (!manager)
+        return;
+    if (m_refill)
+        m_refill();
+    else if (m_lastFill)
+    {
+        const FillArguments last = *m_lastFill;
+        Fill(*manager, last.include, last.exclude, last.options, last.extra, last.dataArea, last.allowed);
+    }
+    if (GetRootItem().IsOk() && !m_openPaths.empty())
+        OpenPaths(GetRootItem(), wxString());
+    m_openPaths.clear();
 }
 
 wxTreeItemId zemIDTree::SetUpRoot(const wxTreeItemId& parent)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "common/widgets/zemTreeListCtrl.h"
+#include "ids/zemIdChangeListener.h"
 #include "ids/zemIdLists.h"
 #include "ui/idwidgets/zemIdDragEvent.h"
 #include "ui/idwidgets/zemIdTreeFilter.h"
@@ -28,7 +31,10 @@ struct zemIdRecieverEntry
 
 // The unit's parameter ids as a tree: a folder per group, a row per id. Rows
 // carry zemIdTreeData naming dictionary entries; the tree never owns them.
-class zemIDTree : public zemTreeListCtrl, protected zemIdTreeTarget
+// Before the dictionary's ids change the rows go; afterwards a tree filled
+// by Fill fills again as it was filled (a tree its owner fills gets the
+// owner's refill), and the folders that were open open again.
+class zemIDTree : public zemTreeListCtrl, protected zemIdTreeTarget, protected zemIdChangeListener
 {
 public:
     static constexpr int ID_RECEIVER_FIRST = 6000;
@@ -76,6 +82,10 @@ public:
               const wxString& dataArea = wxString(), const std::vector<zemIdType*>* allowed = nullptr);
     // The dictionary of the last fill (or of the unit); may be null.
     zemFCIdManager* GetIdManager() const { return m_manager; }
+    // For a tree whose owner makes the rows: `refill` makes them again once
+    // the ids of `manager` changed (the old rows are gone by then). Null
+    // leaves such a tree empty.
+    void SetRefill(zemFCIdManager* manager, std::function<void()> refill);
 
     wxTreeItemId AddFolder(const wxString& text, const wxTreeItemId& parent = wxTreeItemId());
     wxTreeItemId AddId(zemIdType* id, int value, const wxTreeItemId& parent = wxTreeItemId());
@@ -117,6 +127,10 @@ protected:
                     uint32_t excludeHigh, uint32_t optionsLow, uint32_t optionsHigh, int32_t level,
                     const wxString& dataArea, bool useList) override;
     void AddGroup(zemGroupId* group) override;
+    // The rows go, the open folders are remembered by name.
+    void IdsReplacing() override;
+    // The last fill again (or the owner's refill), the folders opened again.
+    void IdsReplaced() override;
 
     // Pops the menu up at the mouse; tests read it instead.
     virtual void ShowPopup(wxMenu& menu);
@@ -167,6 +181,23 @@ private:
     zemFlowComputer* m_unit = nullptr;
     zemFCIdManager* m_manager = nullptr;
     const std::vector<zemIdType*>* m_fillList = nullptr;
+    // The arguments of the last Fill, for filling again.
+    struct FillArguments
+    {
+        uint64_t include = 0;
+        uint64_t exclude = 0;
+        uint32_t options = 0;
+        uint32_t extra = 0;
+        wxString dataArea;
+        const std::vector<zemIdType*>* allowed = nullptr;
+    };
+    std::unique_ptr<FillArguments> m_lastFill;
+    std::function<void()> m_refill;
+    // Paths of the folders open when the rows went.
+    std::set<wxString> m_openPaths;
+    wxString RowKey(const wxTreeItemId& item) const;
+    void CollectOpenPaths(const wxTreeItemId& parent, const wxString& path);
+    void OpenPaths(const wxTreeItemId& parent, const wxString& path);
     std::vector<std::unique_ptr<zemIdRecieverEntry>> m_receivers;
     std::vector<zemIdType*> m_dragList;
     zemTreeDrag<zemIdDragEvent> m_drag{

@@ -57,8 +57,43 @@ zemIdListWnd::zemIdListWnd(zemFlowComputer* unit, wxWindow* parent, const std::v
       m_ids(ids), m_kind(0), m_timer(this, ID_TIMER)
 {
     CreateLayout();
-    if (unit && unit->GetIdManager())
-        m_tree->Fill(*unit->GetIdManager(), kAllIds, 0, 0, 0, wxString(), &m_ids);
+    zemFCIdManager* manager = unit ? unit->GetIdManager() : nullptr;
+    if (!manager)
+        return;
+    ListenToIds(manager);
+    // The tree may fill again before this window hears of the change.
+    m_tree->SetRefill(manager, [this, manager] {
+        FindKeptIds();
+        m_tree->Fill(*manager, kAllIds, 0, 0, 0, wxString(), &m_ids);
+    });
+    m_tree->Fill(*manager, kAllIds, 0, 0, 0, wxString(), &m_ids);
+}
+
+void zemIdListWnd::IdsReplacing()
+{
+    m_keptIds.clear();
+    for (zemIdType* id : m_ids)
+        m_keptIds.emplace_back(id);
+    m_ids.clear();
+    m_idsKept = true;
+}
+
+void zemIdListWnd::IdsReplaced()
+{
+    FindKeptIds();
+}
+
+void zemIdListWnd::FindKeptIds()
+{
+    zemFCIdManager* manager = GetListenedIds();
+    if (!m_idsKept || !manager)
+        return;
+    m_idsKept = false;
+    m_ids.clear();
+    for (const zemKeptId& kept : m_keptIds)
+        if (zemIdType* id = kept.Find(*manager))
+            m_ids.push_back(id);
+    m_keptIds.clear();
 }
 
 zemIdListWnd::~zemIdListWnd()

@@ -5,6 +5,7 @@
 
 #include <wx/timer.h>
 
+#include "ids/zemIdChangeListener.h"
 #include "report/zemTabPageWnd.h"
 
 class wxTreeItemId;
@@ -22,8 +23,9 @@ bool zemParseReloadSeconds(const wxString& text, int& seconds);
 // A tab of the unit window that lists ids with their current values and
 // units: every id of the active (kind 1) or battery (kind 2) data area, or
 // the ids of one id report (kind 0). Each reload reads the unit through a
-// channel of its own under the host's progress window.
-class zemIdListWnd : public zemTabPageWnd
+// channel of its own under the host's progress window. The ids of a report
+// are found again by name after the dictionary's ids changed.
+class zemIdListWnd : public zemTabPageWnd, protected zemIdChangeListener
 {
 public:
     static constexpr int ID_TOOL_AUTO_RELOAD = 6000;
@@ -51,7 +53,13 @@ public:
     int GetInterval() const { return m_interval; }
     const std::vector<zemIdType*>& GetReportIds() const { return m_ids; }
 
+protected:
+    void IdsReplacing() override;
+    void IdsReplaced() override;
+
 private:
+    // The report's ids found again once after a change; a second call does nothing.
+    void FindKeptIds();
     void CreateLayout();
     void ShowResults(const zemGetDataThread& thread);
     void AddItemToReport(const wxTreeItemId& item, zemReport& report, bool skipHeading);
@@ -59,6 +67,8 @@ private:
 
     zemFlowComputer* m_unit;
     std::vector<zemIdType*> m_ids;
+    std::vector<zemKeptId> m_keptIds;
+    bool m_idsKept = false;
     int m_kind;
     zemIDTree* m_tree = nullptr;
     wxTimer m_timer;

@@ -27,7 +27,8 @@ zemLogTree::zemLogTree(zemFlowComputer* unit, wxWindow* parent, wxWindowID id, b
                        bool dataLogs, bool showTimeStamp, bool showIdentifier, const wxPoint& pos, const wxSize& size,
                        long style)
     : zemIDTree(parent, id, pos, size, style | wxTR_HIDE_ROOT), m_dictionary(unit ? unit->GetIdManager() : nullptr),
-      m_showTimeStamp(showTimeStamp), m_showIdentifier(showIdentifier)
+      m_unit(unit), m_alarmLog(alarmLog), m_auditLog(auditLog), m_dataLogs(dataLogs), m_showTimeStamp(showTimeStamp),
+      m_showIdentifier(showIdentifier)
 {
     SetUnit(unit);
     if (!m_dictionary)
@@ -42,9 +43,15 @@ zemLogTree::zemLogTree(zemFlowComputer* unit, wxWindow* parent, wxWindowID id, b
         {"Description", "alarmlog.name"},  {"Time", "auditlog.time"}, {"Description", "auditlog.name"}};
     for (size_t i = 0; i < PSEUDO_IDS; ++i)
         m_pseudo[i] = m_dictionary->CreatePseudoId(zemTranslate(fields[i].label), fields[i].name, 0);
+    // The logs' columns are looked up again, in the setup as it is then.
+    SetRefill(m_dictionary, [this] { AddRows(); });
+    AddRows();
+}
 
-    zemSetupData* setup = unit->GetSetupData();
-    if (dataLogs && setup)
+void zemLogTree::AddRows()
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (m_dataLogs && setup)
         for (zemSetupBlock* block : setup->FindBlocks({zemMakeTag("LOGS")}))
         {
             auto* log = dynamic_cast<zemLogDataInfo*>(block);
@@ -65,13 +72,13 @@ zemLogTree::zemLogTree(zemFlowComputer* unit, wxWindow* parent, wxWindowID id, b
             for (zemIdType* column : columns)
                 AddId(column, log->reference, folder);
         }
-    if (alarmLog)
+    if (m_alarmLog)
     {
         const wxTreeItemId folder = AddFolder("Alarm Log");
         for (int field : {ALARM_ON_TIME, ALARM_OFF_TIME, ALARM_TYPE, ALARM_STATE, ALARM_NAME})
             AddId(m_pseudo[field], 0, folder);
     }
-    if (auditLog)
+    if (m_auditLog)
     {
         const wxTreeItemId folder = AddFolder("Audit Log");
         for (int field : {AUDIT_TIME, AUDIT_NAME})

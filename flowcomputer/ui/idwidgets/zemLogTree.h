@@ -24,7 +24,14 @@ public:
     const std::array<zemIdType*, PSEUDO_IDS>& GetPseudoIds() const { return m_pseudo; }
 
 private:
+    // The folders of the logs of the setup and of the fixed logs.
+    void AddRows();
+
     zemFCIdManager* m_dictionary;
+    zemFlowComputer* m_unit;
+    bool m_alarmLog;
+    bool m_auditLog;
+    bool m_dataLogs;
     bool m_showTimeStamp;
     bool m_showIdentifier;
     std::array<zemIdType*, PSEUDO_IDS> m_pseudo{};

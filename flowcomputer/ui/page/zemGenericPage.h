@@ -317,6 +317,10 @@ public:
         wxString m_format;
         bool m_invalid;
         wxString m_remembered;
+        // What Extract showed and the number behind it: the text may round it.
+        wxString m_shownText;
+        double m_shownValue = 0;
+        bool m_extracted = false;
     };
 
     class zemGenericTextEdit : public wxTextCtrl, public GenericPageControl

@@ -222,6 +222,9 @@ void zemGenericPage::zemGenericNumEdit::Extract()
     m_invalid = v == zemNumberText::INVALID_VALUE;
     m_remembered = zemNumberText::Format(m_format, m_invalid ? 0 : v);
     const wxString shown = m_invalid ? wxString(zemNumberText::INVALID_TEXT) : m_remembered;
+    m_shownText = shown;
+    m_shownValue = v;
+    m_extracted = true;
     // The colour follows from the text set here; no text event reads it back
     // (a page reload sets hundreds of fields).
     ChangeValue(shown);
@@ -235,6 +238,14 @@ void zemGenericPage::zemGenericNumEdit::Store()
     if (m_invalid)
     {
         m_id->GetValue()->SetDouble(zemNumberText::INVALID_VALUE);
+        return;
+    }
+    // A field left as it was shown keeps the number it showed, which its
+    // format may have rounded; the id may have been set "not set" since.
+    if (m_extracted && wxTextCtrl::GetValue() == m_shownText)
+    {
+        if (m_id->GetValue()->GetDouble() == zemNumberText::INVALID_VALUE)
+            m_id->GetValue()->SetDouble(m_shownValue);
         return;
     }
     // A text that is no number is left for validation to report; storing it

@@ -9,6 +9,8 @@
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/zemCommon.h"
 #include "report/zemTabPageWnd.h"
+#include "setup/zemSetupBlock.h"
+#include "setup/zemSetupData.h"
 #include "unit/zemFlowComputer.h"
 
 const char* const zemBasePage::READ_ONLY_TEXT = "This page is readonly, any changes made will be ignored!";
@@ -65,6 +67,32 @@ void zemBasePage::SetReadOnly(bool readOnly)
     }
     SetSizer(outer, false);
     Layout();
+}
+
+zemSetupBlock* zemBasePage::PageBlock(uint32_t tag)
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (!setup)
+        return nullptr;
+    if (zemSetupBlock* block = setup->FindBlock(tag))
+        return block;
+    if (!IsReadOnly())
+    {
+        zemSetupBlock* block = setup->CreateBlock(tag);
+        if (block && !setup->AddBlock(block))
+        {
+            delete block;
+            return nullptr;
+        }
+        return block;
+    }
+    for (const std::unique_ptr<zemSetupBlock>& block : m_defaultBlocks)
+        if (block->GetType() == tag)
+            return block.get();
+    zemSetupBlock* block = setup->CreateBlock(tag);
+    if (block)
+        m_defaultBlocks.emplace_back(block);
+    return block;
 }
 
 void zemBasePage::ShowHelp()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/panel.h>
@@ -13,6 +14,7 @@ class zemFlowComputer;
 class zemPageClassInfo;
 class zemPrintable;
 class zemReport;
+class zemSetupBlock;
 class zemUnit;
 
 // How a page reaches the page tree of its setup window. Every page carries it
@@ -99,7 +101,8 @@ public:
     void Store() override {}
     bool Validate() override { return true; }
     void SetReadOnly(bool readOnly) override;
-    bool IsReadOnly() override { return m_readOnly; }
+    // A page built for printing is read-only too: it never stores.
+    bool IsReadOnly() override { return m_readOnly || m_printing; }
     void Print(zemReport*, wxProgressDialog*) override {}
     bool CanPrint() override { return false; }
     bool HandleCommand(int) override { return false; }
@@ -117,6 +120,17 @@ public:
 
     virtual void DoLayout();
     virtual void SetLastFocus(wxChildFocusEvent& event);
+
+    // The read-only state a host knows before the page makes its controls,
+    // so that nothing the page does before SetReadOnly changes the setup.
+    void PresetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // The block of that tag that the page shows and stores, looked up anew at
+    // every call: a read of the setup replaces blocks. A page that may change
+    // the setup adds the block with its defaults when the setup has none; a
+    // read-only or printed page adds nothing and shows a default block of its
+    // own. Null without a setup, or when a full setup cannot take the block.
+    zemSetupBlock* PageBlock(uint32_t tag);
 
     void SetPrintOwner(zemPrintable* owner) { m_printOwner = owner; }
     zemPrintable* GetPrintOwner() const { return m_printOwner; }
@@ -138,6 +152,8 @@ private:
     zemPageClassInfo* m_classInfo = nullptr;
     bool m_readOnly = false;
     bool m_printing = false;
+    // The defaults a read-only page shows for blocks the setup lacks.
+    std::vector<std::unique_ptr<zemSetupBlock>> m_defaultBlocks;
     // Weak: a rebuild of the page deletes its windows, the banner with them.
     wxWeakRef<wxStaticText> m_banner;
     wxWeakRef<wxWindow> m_lastFocus;

@@ -488,19 +488,21 @@ void zemSetupWindowPage::ShowChild()
     if (!m_childInfo)
         return;
     wxWindowUpdateLocker frozen(this);
-    m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container);
+    m_child = zemShowChildPage(m_childInfo, GetUnit(), m_container, IsPrinting());
 }
 
-zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container)
+zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container, bool readOnly)
 {
     zemBasePage* page = zemCreatePageFor(info, unit, container);
     if (!page)
         return nullptr;
     auto load = [&] {
+        // Read-only before it makes its controls and loads: a page that
+        // stores or adds blocks while doing so must know it may not.
+        const bool locked = readOnly || (unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+        page->PresetReadOnly(locked);
         page->CreateControls();
-        // Read-only before it loads: a page that stores or adds blocks while
-        // loading must know it may not.
-        page->SetReadOnly(unit && unit->IsItemLocked(uint32_t(info->GetPageNumber())));
+        page->SetReadOnly(locked);
         page->Extract();
     };
     if (auto* window = dynamic_cast<zemSetupTabWnd*>(zemGetSetupWindowCallback(unit)))

@@ -19,6 +19,8 @@ public:
     virtual ~zemPageWithList() {}
     // New records in display order; the caller owns them.
     virtual std::vector<zemPageClassInfo*> BuildPageList() = 0;
+    // The child page shown now, or null.
+    virtual zemPage* GetChildPage() const = 0;
 };
 
 // Page classes of other subsystems register their factory under their class
@@ -89,9 +91,11 @@ private:
 };
 
 // The child step of a folder page: a page of the record's class shown in
-// the container, given its read-only state, then loaded. Null when the
-// record's class is not built yet. The folder destroys it (DestroyPage).
-zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container);
+// the container, given its read-only state (read-only too when `readOnly`,
+// as for a folder built for printing), then loaded. Null when the record's
+// class is not built yet. The folder destroys it (DestroyPage).
+zemBasePage* zemShowChildPage(zemPageClassInfo* info, zemFlowComputer* unit, zemPageContainer* container,
+                              bool readOnly = false);
 
 // A folder page: the tree of its child pages beside the one child page on
 // display. The child is created when selected and destroyed, after it was
@@ -135,7 +139,7 @@ public:
     void ShowChild();
     bool ValidateChild();
 
-    zemPage* GetChildPage() const { return m_child; }
+    zemPage* GetChildPage() const override { return m_child; }
     zemPageTreeCtrl* GetPageTree() const { return m_tree; }
 
 private:

@@ -176,8 +176,7 @@ void zemPrintSelectDialog::AddPart(zemPrintable* part, const wxTreeItemId& paren
     }
     m_shown.push_back(part);
     part->SetSelected(true);
-    wxString caption = part->GetCaption();
-    caption.Replace("<br>", " ");
+    const wxString caption = zemPrintedTitle(part->GetCaption());
     const wxTreeItemId item = m_tree->AppendItem(parent, caption, -1, -1, new zemPrintPartData(part));
     m_tree->UpdateImage(item);
     for (zemPrintable* sub : part->Expand())

@@ -31,6 +31,14 @@ PageObject MakePage(zemPageClassInfo* info)
 constexpr long kPrintPageStyle = 0x280000; // tab traversal, no border
 } // namespace
 
+wxString zemPrintedTitle(const wxString& title)
+{
+    wxString line = title;
+    line.Replace("<br>", " ");
+    line.Replace("<BR>", " ");
+    return line;
+}
+
 // --- zemPrintable ------------------------------------------------------------
 
 void zemPrintable::AddTocEntry(zemReport* report)
@@ -74,11 +82,14 @@ void zemPrintableSetupPage::WriteContent(zemReport* report, wxProgressDialog* pr
         return;
     page->SetPrintOwner(this);
     page->SetPrinting();
+    // Read-only as a locked page is, from the start: printing changes nothing.
+    page->PresetReadOnly(true);
     page->SetUnit(GetUnit());
     page->SetClassInfo(GetClassInfo());
     if (!page->Create(GetParentWindow(), wxID_ANY, wxDefaultPosition, wxDefaultSize, kPrintPageStyle))
         return;
     page->CreateControls();
+    page->SetReadOnly(true);
     page->Extract();
     page->Print(report, progress);
 }
@@ -105,7 +116,7 @@ std::vector<zemPrintable*> zemPrintableSetupPage::Expand()
 
 wxString zemPrintableSetupPage::GetCaption()
 {
-    return GetClassInfo() ? GetClassInfo()->GetTitle() : wxString();
+    return GetClassInfo() ? zemPrintedTitle(GetClassInfo()->GetTitle()) : wxString();
 }
 
 std::vector<zemPrintable*> zemPrintableSetupPageList::Expand()

@@ -23,6 +23,7 @@
 #include "common/widgets/zemPageContainer.h"
 #include "common/zemCommon.h"
 #include "ids/zemFCIdManager.h"
+#include "ids/zemIdChangeListener.h"
 #include "report/zemReport.h"
 #include "setup/zemSetupData.h"
 #include "ui/import/zemImportDialog.h"
@@ -138,6 +139,8 @@ zemSetupTabWnd::~zemSetupTabWnd()
         return;
     zemSetupData* setup = m_unit->GetSetupData();
     setup->ClearError();
+    // Other windows of the unit show its custom ids.
+    zemIdChangeScope change(m_unit->GetIdManager());
     // Blocks added since the read are not in the image: they go too.
     setup->DeleteAllBlocks();
     setup->ReadTheSetup(kept->image.data(), kept->image.size(), false);
@@ -255,9 +258,11 @@ void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* contai
     if (!page)
         return;
     ShowUnedited([&] {
+        const bool locked = m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber());
+        page->PresetReadOnly(locked);
         page->CreateControls();
         m_currentPage = page;
-        page->SetReadOnly(m_unit && m_unit->IsItemLocked((uint32_t)record->GetPageNumber()));
+        page->SetReadOnly(locked);
         page->Extract();
     });
     page->SetFocus();
@@ -404,12 +409,17 @@ void zemSetupTabWnd::OnImport(wxCommandEvent&)
     Freeze();
     ClearPages(m_currentRecord);
     {
-        zemNewImportDialog dialog(this, m_unit);
-        dialog.ShowModal();
+        // The setups read for the import register their custom ids too:
+        // other windows fill again once the import is over.
+        zemIdChangeScope change(m_unit ? m_unit->GetIdManager() : nullptr);
+        {
+            zemNewImportDialog dialog(this, m_unit);
+            dialog.ShowModal();
+        }
+        // Imported custom ids change the lists.
+        if (zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr)
+            ids->ClearIdListCache();
     }
-    // Imported custom ids change the lists.
-    if (zemFCIdManager* ids = m_unit ? m_unit->GetIdManager() : nullptr)
-        ids->ClearIdListCache();
     m_restoring = true;
     BuildTabs();
     m_restoring = false;
@@ -555,9 +565,14 @@ void zemSetupTabWnd::Upload(wxCommandEvent&)
     {
         // The upload clears the counter presets it has set: the page shown
         // reads the setup again, so leaving it does not set them anew.
+        // The user stays on the page shown: a folder's Extract would show
+        // its first child again.
         zemPage* shown = m_currentPage.get();
-        if (auto* folder = dynamic_cast<zemSetupWindowPage*>(shown))
-            shown = folder->GetChildPage();
+        if (auto* folder = dynamic_cast<zemPageWithList*>(shown))
+        {
+            zemPage* child = folder->GetChildPage();
+            shown = child || dynamic_cast<zemSetupWindowPage*>(shown) ? child : shown;
+        }
         if (shown)
             shown->Extract();
         MarkSaved();

@@ -106,6 +106,9 @@ void zemStatusBitTree::RefreshUnitInfo()
 
 void zemStatusBitTree::BuildGroups()
 {
+    ListenToIds(m_unit ? m_unit->GetIdManager() : nullptr);
+    m_built = true;
+    m_builtHidden = m_hide;
     RefreshUnitInfo();
     DeleteRoot();
     m_model.Clear();
@@ -220,6 +223,35 @@ std::vector<zemStatusTreeData*> zemStatusBitTree::GetCurrentBits()
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     return out;
+}
+
+void zemStatusBitTree::IdsReplacing()
+{
+    m_keptTicks.clear();
+    for (zemStatusBitSelection* ticked : m_model.GetCheckedBits())
+    {
+        m_keptTicks.push_back(*ticked);
+        delete ticked;
+    }
+    DeleteRoot();
+    m_model.Clear();
+}
+
+void zemStatusBitTree::IdsReplaced()
+{
+    if (!m_built)
+        return;
+    const bool hide = m_hide;
+    m_hide = m_builtHidden;
+    BuildGroups();
+    m_hide = hide;
+    if (m_keptTicks.empty())
+        return;
+    std::vector<zemStatusBitSelection*> records;
+    for (zemStatusBitSelection& ticked : m_keptTicks)
+        records.push_back(&ticked);
+    m_model.SetStatusIds(records);
+    m_keptTicks.clear();
 }
 
 void zemStatusBitTree::SetStatusIds(std::vector<zemStatusBitSelection*> records)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/widgets/zemTreeListCtrl.h"
+#include "ids/zemIdChangeListener.h"
 #include "ui/idwidgets/zemTreeDrag.h"
 #include "ui/statusbits/zemStatusBitModel.h"
 #include "ui/statusbits/zemStatusDragEvent.h"
@@ -26,8 +27,9 @@ struct zemStatusRecieverEntry
 using zemStatusTreeData = zemTreeDataPtr<void*>;
 
 // The unit's status and alarm ids bit by bit: a folder per area and stream,
-// in it a folder per status id and a row per described bit.
-class zemStatusBitTree : public zemTreeListCtrl, protected zemStatusRowSink
+// in it a folder per status id and a row per described bit. Built again,
+// with the same ticks, after the dictionary's ids changed.
+class zemStatusBitTree : public zemTreeListCtrl, protected zemStatusRowSink, protected zemIdChangeListener
 {
 public:
     static constexpr int ID_RECEIVER_FIRST = 6000;
@@ -87,6 +89,8 @@ protected:
 
     // Pops the menu up at the mouse; tests read it instead.
     virtual void ShowPopup(wxMenu& menu);
+    void IdsReplacing() override;
+    void IdsReplaced() override;
 
     void OnItemExpanded(wxTreeEvent& event);
     void ShowItemMenu(wxTreeEvent& event);
@@ -103,6 +107,9 @@ private:
     bool FillDragEvent(zemStatusDragEvent& event);
 
     bool m_hide = false;
+    bool m_builtHidden = false; // the hide flag of the last build
+    bool m_built = false;
+    std::vector<zemStatusBitSelection> m_keptTicks;
     zemTreeDrag<zemStatusDragEvent> m_drag{
         *this,
         {zemEVT_STATUS_DRAG_BEGIN, zemEVT_STATUS_DRAG_OVER, zemEVT_STATUS_DRAG_OUTSIDE, zemEVT_STATUS_DROP,

@@ -419,6 +419,84 @@ TEST_F(zemCustomCalcEndToEnd, RunControls_StepOncePlayOnTheTimerAndASwitchWhileP
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
 }
 
+TEST_F(zemCustomCalcEndToEnd, ReadOfTheSetup_StaysOnTheShownSheetWithItsEditAndNoSheetAddedOrLost)
+{
+    // Regression: with the second sheet shown, an upload or a tool's read of
+    // the setup added a damaged copy of it as a third sheet and showed the first.
+    const std::vector<uint8_t> image = ImageWith({{"First", {{0, 0, "5"}}}, {"Second", {{0, 0, "7"}}}});
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ChooseSheet(page, 1);
+    ASSERT_TRUE(page->IsSheetShown());
+    Type(page, "B1", "=A1+1");
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    const std::vector<wxString> names{"First", "Second"};
+    auto staysOnTheSecond = [&](const wxString& edit) {
+        EXPECT_EQ(names, SelectorNames(page));
+        EXPECT_EQ(1, page->GetCurrentIndex());
+        EXPECT_EQ(1, page->GetSelector()->GetSelection());
+        EXPECT_TRUE(page->IsSheetShown());
+        EXPECT_EQ("7", CellText(page, 0, 0));
+        EXPECT_EQ(edit, CellText(page, 0, 1));
+    };
+
+    {
+        SCOPED_TRACE("upload");
+        zemSetupData held(setupWnd->GetUnit());
+        Upload(held);
+        WaitOpened(page);
+        staysOnTheSecond("=A1+1");
+        EXPECT_EQ(2u, SheetsOf(held).size());
+        EXPECT_EQ(2u, SheetsOf(*data).size());
+    }
+
+    {
+        // Another PC changes the shown sheet on the unit while an edit of it
+        // is unstored; a tool reads the setup again.
+        SCOPED_TRACE("read by a tool");
+        Type(page, "C1", "=B1*2");
+        const uint32_t firstId = SheetsOf(*data)[0]->sheetId, secondId = SheetsOf(*data)[1]->sheetId;
+        setup->StoreImage(DefaultSetupImage([&](zemFlowComputer& unit) {
+            zemSetupData* other = unit.GetSetupData();
+            for (const auto& [id, name, text] :
+                 {std::make_tuple(firstId, "First", "5"), std::make_tuple(secondId, "Second", "70")})
+            {
+                auto* sheet = static_cast<zemCustomCalcBlock*>(other->CreateBlock(TAG_CCAL));
+                sheet->sheetId = id;
+                sheet->name = name;
+                zemCustomCalcCell cell;
+                cell.text = text;
+                cell.kind = zemCustomCalcCell::KIND_NUMBER;
+                sheet->cells.push_back(cell);
+                other->AddBlock(sheet);
+            }
+        }));
+        ASSERT_TRUE(RunUnitTool(static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page), "Read Audit Log"));
+        Settle();
+        window->SelectSetupPage();
+        Settle();
+        ASSERT_EQ(2u, SheetsOf(*data).size());
+        ASSERT_EQ("70", SheetsOf(*data)[1]->cells.at(0).text) << "the tool did not read the setup";
+        staysOnTheSecond("=A1+1");
+        EXPECT_EQ("=B1*2", CellText(page, 0, 2));
+
+        // The edit reaches the unit in the shown sheet's place.
+        zemSetupData held(setupWnd->GetUnit());
+        Upload(held);
+        const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+        ASSERT_EQ(2u, sheets.size());
+        EXPECT_EQ("First", sheets[0]->name);
+        EXPECT_EQ("Second", sheets[1]->name);
+        EXPECT_EQ(secondId, sheets[1]->sheetId);
+        std::vector<wxString> texts;
+        for (const zemCustomCalcCell& cell : sheets[1]->cells)
+            texts.push_back(cell.text);
+        EXPECT_EQ((std::vector<wxString>{"7", "=A1+1", "=B1*2"}), texts);
+    }
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+}
+
 TEST_F(zemCustomCalcEndToEnd, Sheets_SecondAndBackDeleteUploadAndReadAgain)
 {
     const std::vector<uint8_t> image = ImageWith({{"First", {{0, 0, "5"}, {4, 27, "=A1+1"}}}});

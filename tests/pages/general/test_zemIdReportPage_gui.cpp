@@ -9,6 +9,7 @@
 #include "ui/idwidgets/zemIDList.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "zemGeneralPagesFixture.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {
@@ -208,3 +209,42 @@ TEST_F(zemIdReportPageTest, Tree_ItsRowsSpanTheWholeTree)
     auto* page = Open();
     ExpectRowsSpanTheTree(page, page->GetTree());
 }
+
+namespace
+{
+// Reads the setup back as from a unit, which replaces the changed blocks.
+class zemIdReportPageReadTest : public zemHardwarePagesFixture
+{
+};
+
+// Regression: each report of the page kept the ACTD block it was read from;
+// a read of the setup replaced and freed that block, and the next store
+// wrote into freed memory.
+TEST_F(zemIdReportPageReadTest, SetupReadAgainWhileShown_TheStoreReachesTheNewBlock)
+{
+    auto reports = [this] { return Current().FindBlocks({zemMakeTag("ACTD")}); };
+    for (zemSetupBlock* block : reports())
+    {
+        Current().RemoveBlock(block);
+        delete block;
+    }
+    auto* report = dynamic_cast<zemActiveDataReportBlock*>(Current().CreateBlock(zemMakeTag("ACTD")));
+    ASSERT_NE(report, nullptr);
+    report->setupName = "Flow";
+    report->ids = {t->Ids().FindById(64, 0)};
+    ASSERT_TRUE(Current().AddBlock(report));
+    ReadSetupBack();
+    auto* page = Host<zemIdReportPage>(34, "zemIdReportPage", "ID Report");
+    ASSERT_NE(page->GetCurrent(), nullptr);
+    static_cast<zemActiveDataReportBlock*>(reports()[0])->setupName = "Mass"; // changed on another PC
+    ReadSetupBack();
+    page->GetCurrent()->name = "Energy";
+    page->GetList()->ReceiveIds({t->Ids().FindById(61, 0)});
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    ASSERT_EQ(reports().size(), 1u);
+    auto* stored = static_cast<zemActiveDataReportBlock*>(reports()[0]);
+    EXPECT_EQ(stored->setupName, "Energy");
+    EXPECT_EQ(stored->ids.size(), 2u);
+}
+} // namespace

@@ -11,6 +11,7 @@
 #include "setup/zemTextBlock.h"
 #include "setup/zemTranslationCsv.h"
 #include "zemGeneralPagesFixture.h"
+#include "zemHardwarePagesFixture.h"
 
 namespace
 {
@@ -240,5 +241,41 @@ TEST_F(zemLanguagePageTest, Import_ReplacesTheCustomLanguagesAndKeepsTheHiddenOn
     EXPECT_EQ(languages[0]->m_hidden, 1);
     EXPECT_EQ(languages[1]->GetLanguageName(), "Theirs");
     EXPECT_EQ(languages[1]->GetText(5), "fuenf");
+}
+} // namespace
+
+namespace
+{
+// Reads the setup back as from a unit, which replaces the changed blocks.
+class zemLanguagePageReadTest : public zemHardwarePagesFixture
+{
+};
+
+// Regression: each language of the page kept the LANG block it was read
+// from; a read of the setup replaced and freed that block, and the next
+// store wrote into freed memory.
+TEST_F(zemLanguagePageReadTest, SetupReadAgainWhileShown_TheStoreReachesTheNewBlock)
+{
+    auto* language = dynamic_cast<zemTextBlock*>(Current().CreateBlock(zemMakeTag("LANG")));
+    ASSERT_NE(language, nullptr);
+    language->SetLanguageName("Deutsch");
+    ASSERT_TRUE(Current().AddBlock(language));
+    ReadSetupBack();
+    auto* page = Host<zemLanguagePage>(6, "zemLanguagePage", "Translation");
+    ASSERT_EQ(page->GetLanguageChoice()->GetCount(), 1u);
+    auto shown = [this] {
+        std::vector<zemTextBlock*> languages;
+        for (zemSetupBlock* block : Current().FindBlocks({zemMakeTag("LANG")}))
+            if (static_cast<zemTextBlock*>(block)->m_hidden == 0)
+                languages.push_back(static_cast<zemTextBlock*>(block));
+        return languages;
+    };
+    ASSERT_EQ(shown().size(), 1u);
+    shown()[0]->SetLanguageName("Dansk"); // changed on another PC
+    ReadSetupBack();
+    page->GetNameBox()->SetValue("Nederlands");
+    page->Store();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0]->GetLanguageName(), "Nederlands");
 }
 } // namespace

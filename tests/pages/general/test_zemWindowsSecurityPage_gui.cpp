@@ -106,6 +106,12 @@ TEST_F(zemWindowsSecurityPageTest, Print_ListsOneRowPerPageIdWithItsLevel)
     EXPECT_EQ(rows[2], (std::vector<wxString>{"Hardware:", "Editable"})); // by page id: 2 comes first
     const auto watchdog = std::find(rows.begin(), rows.end(), std::vector<wxString>{"Watchdog:", "Read only"});
     EXPECT_NE(watchdog, rows.end());
+    // The title's line break prints as a space ("Meter Statsvariable frequency" before).
+    const auto stats = std::find_if(rows.begin(), rows.end(), [](const std::vector<wxString>& row) {
+        return !row.empty() && row[0].Contains("Meter Stats");
+    });
+    ASSERT_NE(stats, rows.end());
+    EXPECT_EQ("Meter Stats variable frequency:", (*stats)[0]);
 }
 
 TEST_F(zemWindowsSecurityPageTest, Import_CopiesListedLevelsAndZeroesThoseTheSourceLacks)

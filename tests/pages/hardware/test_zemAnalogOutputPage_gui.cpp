@@ -132,3 +132,37 @@ TEST_F(zemAnalogOutputPageTest, Print_ListsTheStoredOutput)
     EXPECT_EQ(Printed(page)[5], (std::vector<wxString>{"Range:", "", ""}));
 }
 } // namespace
+
+namespace
+{
+// Regression: the page kept the output of the HARD block it was opened on;
+// a read of the setup replaced and freed that block, and the next store
+// wrote into freed memory.
+TEST_F(zemAnalogOutputPageTest, SetupReadAgainWhileShown_TheStoreReachesTheNewBlock)
+{
+    ReadSetupBack();
+    auto* page = Open();
+    Output().SetMax(300); // changed on another PC
+    ReadSetupBack();
+    page->GetMinimumText()->SetValue("7.25");
+    page->Store();
+    EXPECT_EQ(Output().GetMin(), 7.25);
+}
+
+// Regression: the fields showed "%g" of the stored numbers and stored what
+// they showed, so opening and leaving the page rounded 1234567.5 to 1234570.
+TEST_F(zemAnalogOutputPageTest, Store_NumbersNotTypedStayExactlyAsStored)
+{
+    Output().SetMin(1234567.5);
+    Output().SetMax(0.1 + 0.2);
+    auto* page = Open();
+    EXPECT_EQ(page->GetMinimumText()->GetValue(), "1.23457e+06");
+    page->Store();
+    EXPECT_EQ(Output().GetMin(), 1234567.5);
+    EXPECT_EQ(Output().GetMax(), 0.1 + 0.2);
+    page->GetMaximumText()->SetValue("0.25");
+    page->Store();
+    EXPECT_EQ(Output().GetMin(), 1234567.5);
+    EXPECT_EQ(Output().GetMax(), 0.25);
+}
+} // namespace

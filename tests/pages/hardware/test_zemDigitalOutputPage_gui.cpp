@@ -227,3 +227,23 @@ TEST_F(zemDigitalOutputPageTest, Print_TypeInvertAndAlarmBits)
     EXPECT_EQ(rows[4], (std::vector<wxString>{" ", "Unknown: 0x80000000"}));
 }
 } // namespace
+
+namespace
+{
+// Regression: the page kept the output of the HARD block it was opened on;
+// a read of the setup replaced and freed that block, and the next choice of
+// a type or store wrote into freed memory.
+TEST_F(zemDigitalOutputPageTest, SetupReadAgainWhileShown_TheStoreReachesTheNewBlock)
+{
+    Fill(0, false);
+    ReadSetupBack();
+    auto* page = Open();
+    Output().SetOnTime(9); // changed on another PC
+    ReadSetupBack();
+    page->GetInvertBox()->SetValue(true);
+    Choose(page, "State");
+    page->Store();
+    EXPECT_EQ(Output().GetMode(), 2);
+    EXPECT_TRUE(Output().IsInverted());
+}
+} // namespace

@@ -519,8 +519,9 @@ TEST_F(zemEthernetSetupTest, Master_TypesWithoutTheUltrasonicMasterAndANewMaster
             expected.push_back("Custom...");
         EXPECT_EQ(entries, expected) << c.port;
         EXPECT_EQ(choice->GetSelection(), 0);
-        EXPECT_EQ(Inner<zemEthernetBlock::zemMbmaBlock>(uint8_t(c.port), "MBMA", 0)->GetTypeKey(), "Daniels2251");
+        // The tab edits a copy: the setup's item gets the type when the page saves.
         EXPECT_TRUE(page->Validate());
+        EXPECT_EQ(Inner<zemEthernetBlock::zemMbmaBlock>(uint8_t(c.port), "MBMA", 0)->GetTypeKey(), "Daniels2251");
     }
 }
 } // namespace

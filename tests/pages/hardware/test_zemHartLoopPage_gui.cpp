@@ -218,3 +218,25 @@ TEST_F(zemHartLoopPageTest, ValueChoosers_ShowTheLongestOfferedNameWhole)
 }
 
 } // namespace
+
+namespace
+{
+// Regression: the page kept the loop and the shown transmitter of the HARD
+// block it was opened on; a read of the setup replaced and freed that block,
+// and the next store wrote into freed memory.
+TEST_F(zemHartLoopPageTest, SetupReadAgainWhileShown_TheStoreReachesTheNewBlock)
+{
+    ReadSetupBack();
+    auto* page = Open();
+    ChooseTransmitter(page, 1);
+    Loop().SetRetries(4); // changed on another PC
+    ReadSetupBack();
+    page->GetRetriesText()->SetValue("9");
+    page->GetAddressText()->SetValue("12");
+    ASSERT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(Loop().GetRetries(), 9);
+    EXPECT_EQ(Loop().GetTransmitter(1)->GetAddress(), 12);
+    EXPECT_EQ(page->GetShownTransmitter(), Loop().GetTransmitter(1));
+}
+} // namespace

@@ -51,6 +51,8 @@ protected:
                                                     "Serial Port 2", wxBitmap(), wxString(), 1, false));
         host = static_cast<zemSerialPortSetupPage*>(zemSerialPortSetupPage::Create());
         zemHostPage(host, *t, records.back().get(), readOnly);
+        // The port page edits a copy of its own until it stores.
+        block = static_cast<zemModbusSlaveBlock*>(host->GetCurrentBlock());
         auto* page = dynamic_cast<zemModbusSlavePage*>(host->GetConfigurationPage());
         EXPECT_NE(page, nullptr);
         return page;

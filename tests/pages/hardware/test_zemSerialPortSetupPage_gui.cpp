@@ -163,7 +163,9 @@ TEST_F(zemSerialPortSetupPageTest, OwnMaster_EditedInPlace)
     const int slots = Current().GetSlotCount();
     auto* page = Open(1);
     EXPECT_EQ(page->GetTypeChoice()->GetStringSelection(), "Modbus Master");
-    EXPECT_EQ(page->GetCurrentBlock(), master);
+    // The page shows a copy of its own: a new read may free the setup's block.
+    ASSERT_NE(page->GetCurrentBlock(), nullptr);
+    EXPECT_NE(page->GetCurrentBlock(), master);
     ASSERT_NE(Baud(page), nullptr);
     EXPECT_EQ(Baud(page)->GetValue(), "9600");
     Baud(page)->SetValue("38400");

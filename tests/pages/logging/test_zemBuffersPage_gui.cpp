@@ -283,8 +283,8 @@ TEST_F(zemBuffersPageTest, Renderer_SelectedRowsTintedTowardsTheHighlight)
     }
 }
 
-// Regression: the report headed buffer 1 "Buffer [0]", the number stored rather than the one the page shows.
-TEST_F(zemBuffersPageTest, Print_EveryBufferWithTheNumberThePageShows)
+// Regression: the report headed buffer 0 "Buffer [1]", the number the list shows rather than the one stored.
+TEST_F(zemBuffersPageTest, Print_EveryBufferWithItsStoredNumber)
 {
     AddBuffer(0, "First");
     zemBuffersBlock* third = AddBuffer(2, "Third");
@@ -298,8 +298,8 @@ TEST_F(zemBuffersPageTest, Print_EveryBufferWithTheNumberThePageShows)
         if (!row.empty() && row[0].StartsWith("Buffer ["))
             names.push_back(row);
     ASSERT_EQ(2u, names.size());
-    EXPECT_EQ((std::vector<wxString>{"Buffer [1] Name:", "First", " "}), names[0]);
-    EXPECT_EQ((std::vector<wxString>{"Buffer [3] Name:", "Third", " "}), names[1]);
+    EXPECT_EQ((std::vector<wxString>{"Buffer [0] Name:", "First", " "}), names[0]);
+    EXPECT_EQ((std::vector<wxString>{"Buffer [2] Name:", "Third", " "}), names[1]);
     const auto column = std::find_if(rows.begin(), rows.end(), [](const std::vector<wxString>& row) {
         return row.size() >= 2 && row[row.size() - 2] == "UINT32" && row.back() == "4 bytes";
     });

@@ -97,6 +97,22 @@ TEST(zemLogSlots, IntervalTexts_ByCodeAndOption)
         EXPECT_EQ(c.text, zemLogIntervalText(c.code, c.option)) << int(c.code) << "/" << int(c.option);
 }
 
+// Used to build the texts from translated pieces, so a catalogue's whole texts were never looked up.
+TEST(zemLogSlots, IntervalTexts_TheCatalogueTranslatesTheWholeTexts)
+{
+    zemScopedCatalog catalog({{"Weekly on Tuesday", "Dienstags"},
+                              {"Monthly on the %dnd day of the month", "Monatlich am %d."},
+                              {"Quarterly on the last day", "Quartalsweise am letzten Tag"},
+                              {"Yearly on the %dth day of the month", "Jaehrlich am %d. Tag"},
+                              {"Tuesday", "Di"},
+                              {"Monthly", "Mo"}});
+    EXPECT_EQ("Dienstags", zemLogIntervalText(16, 3));
+    EXPECT_EQ("Monatlich am 22.", zemLogIntervalText(17, 22));
+    EXPECT_EQ("Quartalsweise am letzten Tag", zemLogIntervalText(18, 29));
+    EXPECT_EQ("Jaehrlich am 5. Tag", zemLogIntervalText(19, 5));
+    EXPECT_EQ("Weekly on Monday", zemLogIntervalText(16, 2)) << "a text the catalogue lacks stays whole";
+}
+
 TEST(zemLogSlots, AccessLevels_UnsignedDecimalOnlyUpTo65535)
 {
     const struct

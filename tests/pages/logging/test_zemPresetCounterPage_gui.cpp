@@ -144,6 +144,21 @@ TEST_F(zemPresetCounterPageTest, Store_WritesEveryRowAndExtractReadsThemBack)
     EXPECT_EQ(Presets()->GetCounters().size(), count) << "items are reused, not added again";
 }
 
+// Regression: the fields showed the values in the counters' format and
+// stored what they showed, so opening and leaving the page rounded them.
+TEST_F(zemPresetCounterPageTest, Store_ValuesNotTypedInStayExactlyAsStored)
+{
+    zemPresetCountersStream* page = Page();
+    page->GetPageRows()[8].value->ChangeValue("1234.56789012345678");
+    page->Store();
+    const double stored = Item(Presets(), page->GetPageRows()[8].counter.id)->value.GetDouble();
+    zemPresetCountersStream* again = Page();
+    EXPECT_EQ(again->GetPageRows()[8].value->GetValue(), "00001234.5679");
+    again->Store();
+    EXPECT_EQ(Item(Presets(), again->GetPageRows()[8].counter.id)->value.GetDouble(), stored)
+        << again->GetPageRows()[8].value->GetValue();
+}
+
 TEST_F(zemPresetCounterPageTest, Validate_ANonNumberStopsOnItsFieldAndStoresNothing)
 {
     zemPresetCountersStream* page = Page();

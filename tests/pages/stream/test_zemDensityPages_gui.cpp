@@ -271,4 +271,29 @@ TEST_F(zemDensityFolderTest, LineDensity_ReadOnlyLeavesTheTablesAsStored)
     EXPECT_EQ(Id(171)->GetValue()->GetUShort(), 1);
     EXPECT_EQ(Id(164)->GetValue()->GetUShort(), 0);
 }
+
+// A choice a read-only list puts back at once never reached the folder: this
+// one stays shown when the page is left, and the page itself must switch nothing.
+TEST_F(zemDensityFolderTest, ReadOnly_LeavingWithAChoiceShownButNotStoredSwitchesNoEntry)
+{
+    SetSources(163, {2, 0, 0}); // Calculated using AGA8
+    Id(171)->GetValue()->SetUShort(1);
+    zemStreamPageList* folder = OpenFolder();
+    ASSERT_NE(folder, nullptr);
+    zemPageClassInfo* info = folder->FindPageInfo(0x01000015);
+    ASSERT_NE(info, nullptr);
+    folder->SelectPage(info);
+    auto* page = dynamic_cast<zemDensityPage*>(folder->GetChildPage());
+    ASSERT_NE(page, nullptr);
+    page->SetReadOnly(true);
+    const uint32_t zTable = 0x0100001C;
+    ASSERT_FALSE(Listed(folder, zTable));
+    auto* list = dynamic_cast<zemGenericPage::zemGenericComboBox*>(RowOf(page, Id(171))->valueControl);
+    ASSERT_NE(list, nullptr);
+    list->SetSelection(8); // the Z table, which the writable page lists at once
+    page->Store();
+    wxYield();
+    EXPECT_FALSE(Listed(folder, zTable));
+    EXPECT_EQ(Id(171)->GetValue()->GetUShort(), 1);
+}
 } // namespace

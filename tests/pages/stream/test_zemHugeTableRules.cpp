@@ -188,3 +188,20 @@ TEST(zemWriteTablePrint, TwoTablesOfTheShownSamplesWithTheTitleDownTheSide)
     }
 }
 } // namespace
+
+namespace
+{
+// Regression: a cell stored the number its "%.14g" text showed, so opening
+// and leaving a table page rounded every value that needs more digits.
+TEST(zemTableField, TheTextAsLoadedGivesTheLoadedNumberExactly)
+{
+    zemTableField field;
+    const double stored = 0.1 + 0.2;
+    const wxString shown = field.Load(stored);
+    EXPECT_EQ(shown, "0.3");
+    EXPECT_EQ(field.Value(shown), stored);
+    EXPECT_EQ(field.Value("0.25"), 0.25);
+    field.Invalidate(shown);
+    EXPECT_EQ(field.Value(field.SetToDefault()), stored);
+}
+} // namespace

@@ -75,3 +75,20 @@ TEST_F(zemLinearCorrDlgGui, LinearCorrDlg_OkWritesPointsCancelKeepsThem)
     EXPECT_EQ(10, kept.x[0]);
     EXPECT_EQ(1, kept.y[0]);
 }
+
+// Regression: OK stored the points as their "%.14g" texts showed them, so
+// opening the table and pressing OK rounded every point.
+TEST_F(zemLinearCorrDlgGui, LinearCorrDlg_PointsNotTypedInStayExactlyAsStored)
+{
+    Points p;
+    p.x[0] = 100.0 / 3;
+    p.y[0] = 0.1 + 0.2;
+    {
+        zemLinearCorrDlg dialog(1, 100, p.x, p.y, p.valid, frame);
+        EXPECT_EQ("33.333333333333", dialog.GetResultField(0)->GetValue());
+        Press(dialog, wxID_OK);
+    }
+    EXPECT_EQ(100.0 / 3, p.x[0]);
+    EXPECT_EQ(0.1 + 0.2, p.y[0]);
+    EXPECT_EQ(1, p.valid[0]);
+}

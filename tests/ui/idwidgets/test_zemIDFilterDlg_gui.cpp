@@ -277,10 +277,13 @@ TEST(zemIDFilterDlgOpen, Maker_AWindowOverEveryIdThatClearsTheOpenersFlag)
 TEST_F(zemIDFilterDlgTest, Search_SurvivesTheDictionaryDroppingItsIndex)
 {
     Search("flow", true);
+    const std::vector<wxString> found = Shown();
+    ASSERT_FALSE(found.empty());
     m.OpenCustomIdGroup("Custom");
     m.AddId(rows.Row(6200, "id_custom"));
+    EXPECT_EQ(found, Shown()) << "searched again over the new ids";
     m.RemoveCustomIds();
-    ASSERT_EQ(nullptr, m.GetSearchIndex());
+    EXPECT_EQ(found, Shown());
     EXPECT_EQ("id_flow", window->GetModel()->GetCellText(2, 0));
     Search("pressure", true);
     EXPECT_EQ((std::vector<wxString>{"id_press"}), Shown());

@@ -90,6 +90,25 @@ TEST_F(zemGenericPageControlsTest, NumEdit_NotSetShowsDashesUntilClicked)
     EXPECT_DOUBLE_EQ(x->GetValue()->GetDouble(), 0);
 }
 
+// Regression: a field stored the number its format showed, so opening and
+// leaving a page rounded every value the format shortens.
+TEST_F(zemGenericPageControlsTest, NumEdit_AFieldNotTypedInStoresTheNumberExactly)
+{
+    zemIdType* x = t->AddId(7104, "id_ctl_rounded");
+    x->GetValue()->SetDouble(0.125);
+    GenericPageRow* row = nullptr;
+    Host(
+        [&](zemTestGenericPage& p) { row = p.AddNumEdit(0, 0, x, "", "", 7, Page::NO_LIMIT, Page::NO_LIMIT, "%.2f"); });
+    auto* field = Of<Page::zemGenericNumEdit>(row);
+    EXPECT_EQ(field->GetText(), "0.12");
+    EXPECT_TRUE(page->Validate());
+    page->Store();
+    EXPECT_EQ(x->GetValue()->GetDouble(), 0.125);
+    field->SetValue("0.5");
+    page->Store();
+    EXPECT_EQ(x->GetValue()->GetDouble(), 0.5);
+}
+
 TEST_F(zemGenericPageControlsTest, NumEdit_InvalidateThenSetToDefaultRestoresTheValue)
 {
     zemIdType* settable = t->AddId(7102, "id_ctl_settable", ZEM_TYPE_DOUBLE, true, nullptr, 0x2);

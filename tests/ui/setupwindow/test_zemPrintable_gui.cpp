@@ -252,8 +252,20 @@ TEST_F(zemPrintableTest, SelectDialog_ListsOnlyEntriesThatPrintSomething)
         EXPECT_FALSE(FindEntry(tree, tree->GetRootItem(), title).IsOk()) << title;
     // Only what is listed goes to the report run.
     for (zemPrintable* part : dialog.GetSelectedParts())
-        EXPECT_TRUE(FindEntry(tree, tree->GetRootItem(), part->GetCaption()).IsOk() ||
-                    part->GetCaption().Contains("<br>"));
+        EXPECT_TRUE(FindEntry(tree, tree->GetRootItem(), part->GetCaption()).IsOk()) << part->GetCaption();
+}
+
+TEST_F(zemPrintableTest, Caption_ALineBreakInAPageTitleBecomesASpace)
+{
+    // Regression: the contents joined "Meter Stats<br>variable frequency" into
+    // "Meter Statsvariable frequency".
+    zemPageClassInfo* record = CPageClassInfo::Create(10, nullptr, "zemVariableMeterStatsPage",
+                                                      "Meter Stats<br>variable frequency", wxNullBitmap, "", 0, false);
+    zemPrintableSetupPage part(nullptr);
+    part.SetClassInfo(record);
+    EXPECT_EQ("Meter Stats variable frequency", part.GetCaption());
+    EXPECT_EQ("A B C", zemPrintedTitle("A<br>B<BR>C"));
+    record->Release();
 }
 
 TEST_F(zemPrintableTest, PrintAndPreview_GoToTheHostsPrinterAndTheDesktopsViewer)

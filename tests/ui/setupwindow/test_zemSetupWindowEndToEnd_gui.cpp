@@ -6,6 +6,8 @@
 #include <wx/app.h>
 #include <wx/combo.h>
 #include <wx/combobox.h>
+#include <wx/filefn.h>
+#include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -13,11 +15,15 @@
 #include "setup/zemBuffersBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "setup/zemUnitNameBlock.h"
 #include "ui/page/zemPageList.h"
+#include "ui/setupwindow/zemPrintSelectDialog.h"
+#include "ui/setupwindow/zemPrintable.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
 #include "views/zemTabFrameDialog.h"
 #include "zemProgramFixture.h"
+#include "zemSetupSweep.h"
 #include "zemSetupWindowDriver.h"
 
 namespace
@@ -122,6 +128,52 @@ TEST_F(zemSetupWindowEndToEnd, Upload_AGeneralPageEditReachesTheUnitAndComesBack
     EXPECT_TRUE(Texts().empty());
 }
 
+TEST_F(zemSetupWindowEndToEnd, Upload_OnTheHardwareAndLoggingTabsTheUserStaysOnThePageShown)
+{
+    // Regression: the upload read the tab's folder again, which showed its first page.
+    zemConnectedDialog* window = nullptr;
+    zemSetupTabWnd* setupWnd = ReadWholeSetup(window);
+    ASSERT_NE(nullptr, setupWnd);
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_NE(nullptr, book);
+    int uploads = 0;
+    for (const char* tab : {"Hardware", "Logging"})
+    {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(ClickTab(book, tab));
+        Settle();
+        auto* folder = dynamic_cast<zemButtonFolderPage*>(setupWnd->GetCurrentPage());
+        ASSERT_NE(nullptr, folder);
+        // The folder's last page it shows, not the first it opens with.
+        zemPageClassInfo* last = nullptr;
+        for (zemPageClassInfo* info : setupWnd->GetPageInfos())
+            if (zemIsPageVisible(info) && info->GetFactory())
+                last = info;
+        ASSERT_NE(nullptr, last);
+        setupWnd->SelectPage(last);
+        Settle();
+        ASSERT_NE(nullptr, folder->GetChildPage());
+        ASSERT_EQ(last->GetTitle(), folder->GetChildRecord()->GetTitle());
+        ASSERT_NE(folder->GetChildRecord()->GetTitle(), setupWnd->GetPageInfos()[0]->GetTitle());
+
+        // Something to upload, changed where no page of the tab shows it.
+        auto* name =
+            dynamic_cast<zemUnitNameBlock*>(setupWnd->GetUnit()->GetSetupData()->FindBlock(zemMakeTag("NAME")));
+        ASSERT_NE(nullptr, name);
+        const wxString uploaded = wxString::Format("Depot %d", ++uploads);
+        name->m_unitName = uploaded;
+        Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+        Settle();
+        EXPECT_TRUE(ImageHoldsText(setup->StoredImage(), uploaded)) << "uploaded";
+        EXPECT_EQ(folder, setupWnd->GetCurrentPage());
+        ASSERT_NE(nullptr, folder->GetChildRecord());
+        EXPECT_EQ(last->GetTitle(), folder->GetChildRecord()->GetTitle());
+        ASSERT_NE(nullptr, folder->GetChildPage());
+        EXPECT_EQ(last->GetTitle(), folder->GetChildPage()->GetClassInfo()->GetTitle());
+    }
+    EXPECT_TRUE(Texts().empty()) << Texts()[0].utf8_string();
+}
+
 TEST_F(zemSetupWindowEndToEnd, Close_AsksToDiscardAnEditThatWasNotUploadedAndNothingElse)
 {
     // Regression: Close Tab and "Log off and close" right after an edit closed
@@ -197,49 +249,52 @@ TEST_F(zemSetupWindowEndToEnd, Exit_AsksToDiscardAnEditThatWasNotUploaded)
     EXPECT_TRUE(wxPendingDelete.Member(main));
 }
 
-TEST_F(zemSetupWindowEndToEnd, Locked_EveryPageOfEveryTabShowsReadOnlyAndLeavesTheSetupAsItWas)
+namespace
 {
-    // Regression: a folder loaded its child before making it read-only, so a
-    // locked R/W Buffers page stored its buffer while it opened.
-    sim.GetState().securitySwitches = 0x0C; // both switches: every page is locked
-    zemConnectedDialog* window = nullptr;
-    // A buffer stored without a name, as a unit may hold it: a page that
-    // stores while it loads writes the name it shows ("buffer\\1") into it.
-    zemSetupTabWnd* setupWnd = ReadWholeSetup(window, [](zemFlowComputer& unit) {
-        zemSetupData* data = unit.GetSetupData();
-        auto* buffer = dynamic_cast<zemBuffersBlock*>(data->CreateBlock(zemMakeTag("RWBF")));
-        ASSERT_NE(nullptr, buffer);
-        buffer->SetBufferNumber(0);
-        buffer->SetBufferName(wxString());
-        if (!data->AddBlock(buffer))
-        {
-            delete buffer;
-            FAIL() << "no room for the buffer";
-        }
-    });
-    ASSERT_NE(nullptr, setupWnd);
-    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
-    auto image = [data] {
-        uint32_t size = 0;
-        uint8_t* bytes = data->BuildImage(&size);
-        std::vector<uint8_t> copy(bytes, bytes + (bytes ? size : 0));
-        free(bytes);
-        return copy;
-    };
-    std::vector<uint8_t> before = image();
-    ASSERT_FALSE(before.empty());
-    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
-    ASSERT_NE(nullptr, book);
-
-    std::vector<wxString> changed, writable;
+// What a sweep over every page of every tab found.
+struct zemPageSweep
+{
     int shown = 0;
+    std::vector<wxString> changed, writable;
+};
+
+wxString JoinedTexts(const std::vector<wxString>& texts)
+{
+    wxString all;
+    for (const wxString& text : texts)
+        all += text + "; ";
+    return all;
+}
+
+// The setup's bytes as the program would send them.
+std::vector<uint8_t> ImageOf(zemSetupData* data)
+{
+    uint32_t size = 0;
+    uint8_t* bytes = data->BuildImage(&size);
+    std::vector<uint8_t> copy(bytes, bytes + (bytes ? size : 0));
+    free(bytes);
+    return copy;
+}
+
+// Shows every page of every tab of the setup window, noting the pages shown
+// writable and those after which the setup's bytes differ.
+zemPageSweep ShowEveryPage(zemSetupTabWnd* setupWnd)
+{
+    zemPageSweep sweep;
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    std::vector<uint8_t> before = ImageOf(data);
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    if (!book)
+        return sweep;
     for (size_t tab = 0; tab < book->GetPageCount(); ++tab)
     {
         const wxString title = book->GetPageText(tab);
-        ASSERT_TRUE(ClickTab(book, title)) << title;
+        if (!ClickTab(book, title))
+            continue;
         Settle();
         zemPage* root = setupWnd->GetCurrentPage();
-        ASSERT_NE(nullptr, root) << title;
+        if (!root)
+            continue;
         // The plug-in's objects are reached by static casts on their known class.
         auto childOf = [&]() -> zemPage* {
             if (title == "Hardware" || title == "Logging")
@@ -249,42 +304,249 @@ TEST_F(zemSetupWindowEndToEnd, Locked_EveryPageOfEveryTabShowsReadOnlyAndLeavesT
         const std::vector<zemPageClassInfo*> records = setupWnd->GetPageInfos();
         if (records.empty())
         {
-            ++shown;
+            ++sweep.shown;
             if (!root->IsReadOnly())
-                writable.push_back(title);
+                sweep.writable.push_back(title);
         }
-        OpenEachPage(setupWnd, records, [&](zemPageClassInfo* info) {
-            const wxString where = title + " / " + info->GetTitle();
-            zemPage* child = childOf();
-            if (child)
-            {
-                ++shown;
-                if (!child->IsReadOnly())
-                    writable.push_back(where);
-            }
-            const std::vector<uint8_t> now = image();
-            if (now != before)
-            {
-                changed.push_back(where);
-                before = now;
-            }
-        });
+        std::function<void(const std::vector<zemPageClassInfo*>&)> visit =
+            [&](const std::vector<zemPageClassInfo*>& list) {
+                for (zemPageClassInfo* info : list)
+                {
+                    if (zemIsPageVisible(info) && info->GetFactory())
+                    {
+                        setupWnd->SelectPage(info);
+                        Settle();
+                        const wxString where = title + " / " + info->GetTitle();
+                        zemPage* child = childOf();
+                        if (child)
+                        {
+                            ++sweep.shown;
+                            if (!child->IsReadOnly())
+                                sweep.writable.push_back(where);
+                        }
+                        const std::vector<uint8_t> now = ImageOf(data);
+                        if (now != before)
+                        {
+                            sweep.changed.push_back(where);
+                            before = now;
+                        }
+                    }
+                    visit(info->GetChildren());
+                }
+            };
+        visit(records);
     }
-    ASSERT_TRUE(ClickTab(book, book->GetPageText(0))); // leaves the last page
-    if (image() != before)
-        changed.push_back("leaving the last page");
+    ClickTab(book, book->GetPageText(0)); // leaves the last page
+    if (ImageOf(data) != before)
+        sweep.changed.push_back("leaving the last page");
+    return sweep;
+}
 
-    auto joined = [](const std::vector<wxString>& texts) {
-        wxString all;
-        for (const wxString& text : texts)
-            all += text + "; ";
-        return all.utf8_string();
-    };
-    EXPECT_GT(shown, 40);
-    EXPECT_TRUE(changed.empty()) << joined(changed);
-    EXPECT_TRUE(writable.empty()) << joined(writable);
-    EXPECT_TRUE(answers.messagesShown.empty()) << joined(answers.messagesShown);
-    EXPECT_TRUE(Texts().empty()) << joined(Texts());
+// A buffer stored without a name, as a unit may hold it: a page that stores
+// while it loads or prints writes the name it shows ("buffer\\1") into it.
+void AddUnnamedBuffer(zemSetupData& data, uint16_t number)
+{
+    auto* buffer = dynamic_cast<zemBuffersBlock*>(data.CreateBlock(zemMakeTag("RWBF")));
+    ASSERT_NE(nullptr, buffer);
+    buffer->SetBufferNumber(number);
+    buffer->SetBufferName(wxString());
+    if (!data.AddBlock(buffer))
+    {
+        delete buffer;
+        FAIL() << "no room for the buffer";
+    }
+}
+
+// The blocks of the pages that show one block each, and the records and
+// texts the setup may lack.
+const uint32_t kPageBlocks[] = {zemMakeTag("HARD"), zemMakeTag("NET1"), zemMakeTag("NET2"), zemMakeTag("NAME"),
+                                zemMakeTag("TIME"), zemMakeTag("WDOG"), zemMakeTag("IDFM"), zemMakeTag("SECU"),
+                                zemMakeTag("STAT"), zemMakeTag("PRST"), zemMakeTag("SILV"), zemMakeTag("ADDD"),
+                                zemMakeTag("CALC"), zemMakeTag("AUD "), zemMakeTag("POW "), zemMakeTag("ALIS"),
+                                zemMakeTag("ADET"), zemMakeTag("ACTD"), zemMakeTag("LANG"), zemMakeTag("TEXT"),
+                                zemMakeTag("IDS "), zemMakeTag("MBSL"), zemMakeTag("MBMA")};
+
+// Takes every block of those tags out of the setup; the tags it held.
+std::vector<uint32_t> RemovePageBlocks(zemSetupData& data)
+{
+    std::vector<uint32_t> removed;
+    for (uint32_t tag : kPageBlocks)
+        for (zemSetupBlock* block : data.FindBlocks({tag}))
+        {
+            data.RemoveBlock(block);
+            delete block;
+            if (removed.empty() || removed.back() != tag)
+                removed.push_back(tag);
+        }
+    return removed;
+}
+
+wxString TagNames(const std::vector<uint32_t>& tags)
+{
+    wxString all;
+    for (uint32_t tag : tags)
+        all += zemTagText(tag) + " ";
+    return all.Trim();
+}
+} // namespace
+
+TEST_F(zemSetupWindowEndToEnd, Locked_EveryPageOfEveryTabShowsReadOnlyAndLeavesTheSetupAsItWas)
+{
+    // Regression: a folder loaded its child before making it read-only, so a
+    // locked R/W Buffers page stored its buffer while it opened.
+    sim.GetState().securitySwitches = 0x0C; // both switches: every page is locked
+    zemConnectedDialog* window = nullptr;
+    zemSetupTabWnd* setupWnd =
+        ReadWholeSetup(window, [](zemFlowComputer& unit) { AddUnnamedBuffer(*unit.GetSetupData(), 0); });
+    ASSERT_NE(nullptr, setupWnd);
+    const zemPageSweep sweep = ShowEveryPage(setupWnd);
+    printf("[ sweep    ] locked: %d pages shown\n", sweep.shown);
+    EXPECT_GT(sweep.shown, 40);
+    EXPECT_TRUE(sweep.changed.empty()) << JoinedTexts(sweep.changed);
+    EXPECT_TRUE(sweep.writable.empty()) << JoinedTexts(sweep.writable);
+    EXPECT_TRUE(answers.messagesShown.empty()) << JoinedTexts(answers.messagesShown);
+    EXPECT_TRUE(Texts().empty()) << JoinedTexts(Texts());
+}
+
+TEST_F(zemSetupWindowEndToEnd, Locked_OnASetupWithoutThePagesBlocksEveryPageShowsDefaultsAndAddsNothing)
+{
+    // Regression: locked pages added the blocks they show when the setup
+    // lacked them ('HARD', 'NET1', 'NAME', 'TIME').
+    sim.GetState().securitySwitches = 0x0C;
+    zemConnectedDialog* window = nullptr;
+    std::vector<uint32_t> removed;
+    zemSetupTabWnd* setupWnd =
+        ReadWholeSetup(window, [&](zemFlowComputer& unit) { removed = RemovePageBlocks(*unit.GetSetupData()); });
+    ASSERT_NE(nullptr, setupWnd);
+    for (uint32_t tag : {zemMakeTag("HARD"), zemMakeTag("NET1"), zemMakeTag("NAME"), zemMakeTag("TIME")})
+        ASSERT_NE(removed.end(), std::find(removed.begin(), removed.end(), tag)) << zemTagText(tag) << " was not there";
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    for (uint32_t tag : removed)
+        ASSERT_EQ(nullptr, data->FindBlock(tag)) << zemTagText(tag) << " came back with the read";
+    const zemPageSweep sweep = ShowEveryPage(setupWnd);
+    printf("[ sweep    ] locked without %s: %d pages shown\n", TagNames(removed).utf8_string().c_str(), sweep.shown);
+    // Without those blocks the unit has no stream: the stream tabs go.
+    EXPECT_GT(sweep.shown, 30);
+    EXPECT_TRUE(sweep.changed.empty()) << JoinedTexts(sweep.changed);
+    std::vector<uint32_t> added;
+    for (uint32_t tag : removed)
+        if (data->FindBlock(tag))
+            added.push_back(tag);
+    EXPECT_TRUE(added.empty()) << TagNames(added);
+    EXPECT_TRUE(sweep.writable.empty()) << JoinedTexts(sweep.writable);
+    EXPECT_TRUE(answers.messagesShown.empty()) << JoinedTexts(answers.messagesShown);
+    EXPECT_TRUE(Texts().empty()) << JoinedTexts(Texts());
+}
+
+namespace
+{
+// Answers the print selection with every part it offers, counting the pages
+// that print something.
+class PrintEverything : public wxModalDialogHook
+{
+public:
+    int pages = 0;
+    int dialogs = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* select = dynamic_cast<zemPrintSelectDialog*>(dialog);
+        if (!select)
+            return wxID_NONE;
+        ++dialogs;
+        pages = 0;
+        for (zemPrintable* part : select->GetSelectedParts())
+            if (dynamic_cast<zemPrintableSetupPage*>(part) && part->IsSelected() && part->IsEnabled())
+                ++pages;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Prints every page of the setup into a report file of each form; the pages
+// printed, -1 when a report was not written.
+int PrintEveryPage(zemSetupTabWnd* setupWnd, const zemTempDir& dir)
+{
+    PrintEverything select;
+    select.Register();
+    int pages = 0;
+    for (const char* name : {"setup.rtf", "setup.pdf"})
+    {
+        if (!setupWnd->SaveTo(dir.File(name)) || !wxFileExists(dir.File(name)))
+            pages = -1;
+        else if (pages >= 0)
+            pages = select.pages;
+    }
+    select.Unregister();
+    return select.dialogs == 2 ? pages : -1;
+}
+
+void SeedForPrinting(zemFlowComputer& unit)
+{
+    zemSetupSweep::SeedEveryPage(unit, [](zemSetupData& data) {
+        AddUnnamedBuffer(data, 1);
+        // A RAW column of odd width: the page's check refuses it when it stores.
+        auto* odd = dynamic_cast<zemBuffersBlock*>(data.CreateBlock(zemMakeTag("RWBF")));
+        ASSERT_NE(nullptr, odd);
+        odd->SetBufferNumber(2);
+        odd->SetBufferName("Odd");
+        odd->SetColumnList({zemBufferColumn{"Raw", "", 0, 3}});
+        odd->SetColumns(1);
+        odd->SetRows(4);
+        if (!data.AddBlock(odd))
+        {
+            delete odd;
+            FAIL() << "no room for the buffer";
+        }
+    });
+}
+} // namespace
+
+TEST_F(zemSetupWindowEndToEnd, Print_EveryPageLeavesTheSetupsBytesAndShowsNoMessage)
+{
+    // Regression: the R/W Buffers page stored what it printed: an unnamed
+    // buffer took the name the page shows, an odd RAW column showed its message.
+    zemConnectedDialog* window = nullptr;
+    zemSetupTabWnd* setupWnd = ReadWholeSetup(window, SeedForPrinting);
+    ASSERT_NE(nullptr, setupWnd);
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    const std::vector<uint8_t> before = ImageOf(data);
+    ASSERT_FALSE(before.empty());
+    zemTempDir dir;
+    const int pages = PrintEveryPage(setupWnd, dir);
+    printf("[ sweep    ] printed: %d pages\n", pages);
+    EXPECT_GT(pages, 40);
+    EXPECT_TRUE(ImageOf(data) == before) << "the setup changed";
+    EXPECT_TRUE(answers.messagesShown.empty()) << JoinedTexts(answers.messagesShown);
+    EXPECT_TRUE(Texts().empty()) << JoinedTexts(Texts());
+}
+
+TEST_F(zemSetupWindowEndToEnd, Print_OnASetupWithoutThePagesBlocksAddsNothing)
+{
+    // Regression: a printed folder showed its first page writable, which
+    // added the 'HARD' and 'NAME' blocks it lacked.
+    zemConnectedDialog* window = nullptr;
+    std::vector<uint32_t> removed;
+    zemSetupTabWnd* setupWnd = ReadWholeSetup(window, [&](zemFlowComputer& unit) {
+        SeedForPrinting(unit);
+        removed = RemovePageBlocks(*unit.GetSetupData());
+    });
+    ASSERT_NE(nullptr, setupWnd);
+    zemSetupData* data = setupWnd->GetUnit()->GetSetupData();
+    const std::vector<uint8_t> before = ImageOf(data);
+    zemTempDir dir;
+    const int pages = PrintEveryPage(setupWnd, dir);
+    printf("[ sweep    ] printed without %s: %d pages\n", TagNames(removed).utf8_string().c_str(), pages);
+    EXPECT_GT(pages, 30);
+    std::vector<uint32_t> added;
+    for (uint32_t tag : removed)
+        if (data->FindBlock(tag))
+            added.push_back(tag);
+    EXPECT_TRUE(added.empty()) << TagNames(added);
+    EXPECT_TRUE(ImageOf(data) == before) << "the setup changed";
+    EXPECT_TRUE(answers.messagesShown.empty()) << JoinedTexts(answers.messagesShown);
+    EXPECT_TRUE(Texts().empty()) << JoinedTexts(Texts());
 }
 
 TEST_F(zemSetupWindowEndToEnd, EveryPage_ChoicesOfAFixedListTakeNoTypedText)

@@ -27,6 +27,9 @@ const char* const SORTING_TEXT =
     "others ignored.";
 
 const char* const WEEKDAYS[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+// The whole texts, as the catalogue holds them.
+const char* const WEEKLY[] = {"Weekly on Sunday",   "Weekly on Monday", "Weekly on Tuesday", "Weekly on Wednesday",
+                              "Weekly on Thursday", "Weekly on Friday", "Weekly on Saturday"};
 const char* const MONTH_DAYS[] = {"1st",  "2nd",  "3rd",  "4th",  "5th",      "6th",          "7th",         "8th",
                                   "9th",  "10th", "11th", "12th", "13th",     "14th",         "15th",        "16th",
                                   "17th", "18th", "19th", "20th", "21st",     "22nd",         "23rd",        "24th",
@@ -240,7 +243,7 @@ wxString zemCustomCalcLogBlockRules::GetLogFrequencyText(uint32_t intervalType, 
         return wxString::Format(zemTranslate("Daily at %02d:00"), int(intervalOption));
     case 16:
         if (intervalOption >= 1 && intervalOption <= 7)
-            return zemTranslate(wxString("Weekly on ") + WEEKDAYS[intervalOption - 1]);
+            return zemTranslate(WEEKLY[intervalOption - 1]);
         return wxString();
     case 17: {
         if (intervalOption == 29)

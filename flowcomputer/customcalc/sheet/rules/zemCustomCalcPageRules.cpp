@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "common/zemCommon.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
@@ -474,7 +475,84 @@ void zemCustomCalcSheetList::Delete(int index, zemSetupData* setup)
                 break;
             }
     m_entries.erase(m_entries.begin() + index);
+    // A kept copy stands for the setup's sheet of its unique id: that goes too.
+    if (setup && entry.replacesSheet)
+        if (zemCustomCalcBlock* held = HeldSheet(setup, entry.sheet->sheetId))
+        {
+            setup->RemoveBlock(held);
+            delete held;
+        }
     delete entry.sheet;
+}
+
+zemCustomCalcBlock* zemCustomCalcSheetList::HeldSheet(zemSetupData* setup, uint32_t sheetId) const
+{
+    for (zemSetupBlock* block : setup->FindBlocks({TAG_CCAL}))
+    {
+        auto* held = dynamic_cast<zemCustomCalcBlock*>(block);
+        if (held && held->sheetId == sheetId && IndexOf(held) < 0)
+            return held;
+    }
+    return nullptr;
+}
+
+int zemCustomCalcSheetList::LetGoOfSetup(int keep)
+{
+    std::vector<Entry> kept;
+    int keptIndex = -1;
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        Entry entry = m_entries[size_t(i)];
+        if (entry.ownedBySetup)
+        {
+            if (i != keep)
+                continue;
+            entry.place = int(std::count_if(m_entries.begin(), m_entries.begin() + i, [&entry](const Entry& e) {
+                return e.ownedBySetup && e.sheet->sheetId == entry.sheet->sheetId;
+            }));
+            entry.sheet = dynamic_cast<zemCustomCalcBlock*>(entry.sheet->Clone());
+            if (!entry.sheet)
+                continue;
+            entry.ownedBySetup = false;
+            entry.replacesSheet = true;
+        }
+        if (i == keep)
+            keptIndex = int(kept.size());
+        kept.push_back(entry);
+    }
+    m_entries = std::move(kept);
+    return keptIndex;
+}
+
+void zemCustomCalcSheetList::FollowSetup(zemSetupData* setup)
+{
+    std::vector<Entry> own = std::move(m_entries);
+    m_entries.clear();
+    std::map<uint32_t, int> seen;
+    if (setup)
+        for (zemSetupBlock* block : setup->FindBlocks({TAG_CCAL}))
+        {
+            auto* sheet = dynamic_cast<zemCustomCalcBlock*>(block);
+            if (!sheet)
+                continue;
+            const int place = seen[sheet->sheetId]++;
+            auto copy = std::find_if(own.begin(), own.end(), [sheet, place](const Entry& e) {
+                return e.replacesSheet && e.sheet->sheetId == sheet->sheetId && e.place == place;
+            });
+            if (copy == own.end())
+                m_entries.push_back({sheet, true});
+            else
+            {
+                m_entries.push_back(*copy);
+                own.erase(copy);
+            }
+        }
+    // A kept sheet the read no longer has is one the setup does not hold yet.
+    for (Entry& entry : own)
+    {
+        entry.replacesSheet = false;
+        m_entries.push_back(entry);
+    }
 }
 
 int zemCustomCalcSheetList::Store(zemSetupData* setup)
@@ -487,16 +565,7 @@ int zemCustomCalcSheetList::Store(zemSetupData* setup)
         // The page edits the setup's own objects: those are in place already.
         if (entry.ownedBySetup)
             continue;
-        zemCustomCalcBlock* found = nullptr;
-        for (zemSetupBlock* block : setup->FindBlocks({TAG_CCAL}))
-        {
-            auto* held = dynamic_cast<zemCustomCalcBlock*>(block);
-            if (held && held->sheetId == entry.sheet->sheetId && IndexOf(held) < 0)
-            {
-                found = held;
-                break;
-            }
-        }
+        zemCustomCalcBlock* found = HeldSheet(setup, entry.sheet->sheetId);
         if (found)
         {
             // In place, so the slot keeps the unit's copy to compare with.
@@ -508,13 +577,16 @@ int zemCustomCalcSheetList::Store(zemSetupData* setup)
             entry.ownedBySetup = true;
         else
             ++refused;
+        if (entry.ownedBySetup)
+            entry.replacesSheet = false;
     }
     return refused;
 }
 
 int zemCustomCalcSheetList::CountUnstored() const
 {
-    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.ownedBySetup; }));
+    return int(std::count_if(m_entries.begin(), m_entries.end(),
+                             [](const Entry& e) { return !e.ownedBySetup && !e.replacesSheet; }));
 }
 
 int zemCustomCalcSheetList::FreeSlots(const zemSetupData* setup)

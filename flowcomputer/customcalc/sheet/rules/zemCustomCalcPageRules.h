@@ -133,6 +133,12 @@ public:
     {
         zemCustomCalcBlock* sheet = nullptr;
         bool ownedBySetup = false;
+        // The list's copy of a setup sheet kept over a read of the setup:
+        // Store puts it in place of the sheet of its unique id.
+        bool replacesSheet = false;
+        // Which of the setup's sheets of that unique id (a file may hold
+        // several) the kept copy stands for, 0 for the first.
+        int place = 0;
     };
 
     zemCustomCalcSheetList() = default;
@@ -151,6 +157,13 @@ public:
     // ones. A sheet the setup cannot hold stays the list's; the count of
     // those is returned (New refuses beforehand, so it stays 0).
     int Store(zemSetupData* setup);
+    // Before a read of the setup frees its blocks: the sheet at keep becomes
+    // the list's own copy, the setup's other sheets leave the list and those
+    // made by New stay. Returns the kept sheet's index (-1 for none).
+    int LetGoOfSetup(int keep);
+    // Once the read is in: the setup's sheets come back in slot order, the
+    // kept copy in the place of the sheet of its unique id and place.
+    void FollowSetup(zemSetupData* setup);
     // Whether the setup can take one more sheet once the unstored ones are in.
     bool CanAddSheet(const zemSetupData* setup) const;
     int CountUnstored() const;
@@ -171,6 +184,8 @@ public:
 
 private:
     void DropUnowned();
+    // The setup's first sheet of the unique id that is not in the list.
+    zemCustomCalcBlock* HeldSheet(zemSetupData* setup, uint32_t sheetId) const;
 
     std::vector<Entry> m_entries;
 };

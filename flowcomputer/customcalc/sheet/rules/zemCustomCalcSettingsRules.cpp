@@ -214,7 +214,9 @@ void zemCustomCalcSettingsModel::SaveEventRow(const zemCustomCalcEventRow& row)
 {
     m_settings.eventId = row.eventId;
     double value = 0;
-    if (zemCustomCalcSettingsRules::ParseValue(row.valueText, &value))
+    // The text as shown keeps the stored number, which "%0.5f" may round.
+    if (row.valueText != zemCustomCalcSettingsRules::FormatValue(m_settings.comparisonValue) &&
+        zemCustomCalcSettingsRules::ParseValue(row.valueText, &value))
         m_settings.comparisonValue = value;
     m_settings.comparisonId = row.comparisonId;
     m_settings.logicSelection = uint8_t(row.logicSelection);

@@ -286,6 +286,120 @@ TEST_F(zemCustomCalcSheetListTest, Delete_TheSecondOfThreeLeavesTheOthersAndTheS
     EXPECT_EQ(2u, SheetsOf(Held()).size());
 }
 
+// Used to keep the setup's sheets over a read of the setup, which frees them.
+TEST_F(zemCustomCalcSheetListTest, ReadOfTheSetup_TheShownSheetGoesOnAsACopyAndTheOthersFollowTheRead)
+{
+    zemCustomCalcBlock* sheets[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        sheets[i] = NewSheet(Held(), wxString::Format("S%d", i));
+        ASSERT_TRUE(Held()->AddBlock(sheets[i]));
+    }
+    zemCustomCalcSheetList list;
+    list.Extract(Held());
+    zemCustomCalcBlock* fresh = NewSheet(Held(), "New");
+    list.AppendNew(fresh);
+
+    ASSERT_EQ(0, list.LetGoOfSetup(1));
+    ASSERT_EQ(2, list.GetCount());
+    zemCustomCalcBlock* copy = list.GetSheet(0);
+    EXPECT_NE(sheets[1], copy);
+    EXPECT_EQ(sheets[1]->sheetId, copy->sheetId);
+    copy->name = "Edited";
+    EXPECT_EQ(1, list.CountUnstored());
+
+    // The read: each sheet comes back as another object.
+    zemCustomCalcBlock* read[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        read[i] = dynamic_cast<zemCustomCalcBlock*>(sheets[i]->Clone());
+        ASSERT_NE(nullptr, read[i]);
+        read[i]->name = wxString::Format("R%d", i);
+        Held()->ReplaceBlock(sheets[i], read[i]);
+        delete sheets[i];
+    }
+    list.FollowSetup(Held());
+    ASSERT_EQ(4, list.GetCount());
+    EXPECT_EQ(read[0], list.GetSheet(0));
+    EXPECT_EQ(copy, list.GetSheet(1));
+    EXPECT_EQ(read[2], list.GetSheet(2));
+    EXPECT_EQ(fresh, list.GetSheet(3));
+    EXPECT_EQ(1, list.CountUnstored());
+
+    EXPECT_EQ(0, list.Store(Held()));
+    EXPECT_EQ((std::vector<zemCustomCalcBlock*>{read[0], copy, read[2], fresh}), SheetsOf(Held()));
+    EXPECT_EQ(0, list.CountUnstored());
+}
+
+TEST(zemCustomCalcSheetList, ReadOfTheSetup_TheShownSecondSheetKeepsItsPlaceAndItsEdit)
+{
+    // Regression: the copy of a sheet grown since the setup's image was
+    // built lost its unique id, and the copy of the second of two sheets of
+    // one unique id took the first's place, so a read added a sheet or a
+    // store after it overwrote the first.
+    for (const bool sameId : {false, true})
+    {
+        SCOPED_TRACE(sameId ? "one unique id" : "two unique ids");
+        zemCalcTestUnit unit;
+        zemSetupData* held = unit.Get()->GetSetupData();
+        zemCustomCalcBlock* first = NewSheet(held, "First");
+        zemCustomCalcBlock* second = NewSheet(held, "Second");
+        if (sameId)
+            second->sheetId = first->sheetId;
+        ASSERT_TRUE(held->AddBlock(first));
+        ASSERT_TRUE(held->AddBlock(second));
+        held->GetImageSize(); // measures each block, as an upload does
+        zemCustomCalcSheetList list;
+        list.Extract(held);
+        zemCustomCalcCell cell;
+        cell.text = "=1+2";
+        cell.kind = zemCustomCalcCell::KIND_FORMULA;
+        second->cells.push_back(cell); // the page stores into the setup's own sheet
+
+        ASSERT_EQ(0, list.LetGoOfSetup(1));
+        zemCustomCalcBlock* copy = list.GetSheet(0);
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ("Second", copy->name);
+        EXPECT_EQ(second->sheetId, copy->sheetId);
+        ASSERT_EQ(1u, copy->cells.size());
+
+        zemCustomCalcBlock* read[2];
+        zemCustomCalcBlock* before[2] = {first, second};
+        for (int i = 0; i < 2; ++i)
+        {
+            read[i] = dynamic_cast<zemCustomCalcBlock*>(before[i]->Clone());
+            ASSERT_NE(nullptr, read[i]);
+            read[i]->name = wxString::Format("Read %d", i);
+            held->ReplaceBlock(before[i], read[i]);
+            delete before[i];
+        }
+        list.FollowSetup(held);
+        ASSERT_EQ(2, list.GetCount());
+        EXPECT_EQ(read[0], list.GetSheet(0));
+        EXPECT_EQ(copy, list.GetSheet(1));
+
+        EXPECT_EQ(0, list.Store(held));
+        EXPECT_EQ((std::vector<zemCustomCalcBlock*>{read[0], copy}), SheetsOf(held));
+    }
+}
+
+TEST_F(zemCustomCalcSheetListTest, ReadOfTheSetup_DeletingTheKeptCopyTakesItsSheetOutOfTheRead)
+{
+    zemCustomCalcBlock* sheet = NewSheet(Held(), "S");
+    ASSERT_TRUE(Held()->AddBlock(sheet));
+    zemCustomCalcSheetList list;
+    list.Extract(Held());
+    ASSERT_EQ(0, list.LetGoOfSetup(0));
+    auto* read = dynamic_cast<zemCustomCalcBlock*>(sheet->Clone());
+    ASSERT_NE(nullptr, read);
+    Held()->ReplaceBlock(sheet, read);
+    delete sheet;
+    list.FollowSetup(Held());
+    list.Delete(0, Held());
+    EXPECT_EQ(0, list.GetCount());
+    EXPECT_TRUE(SheetsOf(Held()).empty());
+}
+
 TEST_F(zemCustomCalcSheetListTest, FullSetup_NewIsRefusedBeforeStoreCouldLoseTheSheet)
 {
     zemCustomCalcSheetList list;

@@ -283,3 +283,20 @@ TEST(zemCustomCalcSettingsModel, Commit_ValueFieldAndRunOnceRules)
         EXPECT_EQ(0, s.block.logicSelection);
     }
 }
+
+// Regression: OK stored the value as "%0.5f" showed it, so opening the
+// settings and pressing OK rounded a comparison value of 1/3 to 0.33333.
+TEST(zemCustomCalcSettingsModel, Commit_TheValueAsShownKeepsTheStoredNumber)
+{
+    Sheet s;
+    s.block.comparisonValue = 1.0 / 3;
+    Model model(s.block);
+    model.SelectRunType(1);
+    zemCustomCalcEventRow row = model.GetEventRow();
+    EXPECT_EQ("0.33333", row.valueText);
+    EXPECT_EQ("", model.Commit(s.block, &row, 0, 0, Passwords(false, false, "", "")));
+    EXPECT_EQ(1.0 / 3, s.block.comparisonValue);
+    row.valueText = "0.5";
+    EXPECT_EQ("", model.Commit(s.block, &row, 0, 0, Passwords(false, false, "", "")));
+    EXPECT_EQ(0.5, s.block.comparisonValue);
+}
