@@ -138,6 +138,10 @@ protected:
         if (!window)
             return nullptr;
         menu = static_cast<zemConnectionMenu*>(window->GetRecords()[0]->page);
+        // Room for every page and view, as on a desktop: a window smaller
+        // than a view's scroll bars makes the toolkit complain.
+        if (wxWindow* top = wxGetTopLevelParent(window))
+            top->SetSize(1200, 900);
         Press(menu, zemID_OPS_READ_SETUP);
         Settle();
         return SetupWindow(window);
@@ -257,7 +261,6 @@ TEST_P(zemSetupSweepEndToEnd, EveryPageOutlivesReadsAndUploadsAndItsEditReachesT
             const wxString held = setupWnd->GetUnit()->GetSetupData()->GetContentDigest();
             if (!RunTool(tool))
                 continue;
-            Settle(); // a view reads once it is shown
             toolsRun.insert(tool);
             if (setupWnd->GetUnit()->GetSetupData()->GetContentDigest() == held)
                 unread.insert(tool);

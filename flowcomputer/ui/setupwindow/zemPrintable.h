@@ -110,9 +110,9 @@ public:
     wxString GetCaption() override;
 };
 
-// Writes the selected parts of `shown` in order: heading, content, and a page
-// break after every part without sub-parts. `progress` may be null.
 // A page title as one line of print: its line breaks ("<br>") become spaces.
 wxString zemPrintedTitle(const wxString& title);
 
+// Writes the selected parts of `shown` in order: heading, content, and a page
+// break after every part without sub-parts. `progress` may be null.
 void zemWritePrintableParts(zemReport* report, const std::vector<zemPrintable*>& shown, wxProgressDialog* progress);

@@ -565,14 +565,13 @@ void zemSetupTabWnd::Upload(wxCommandEvent&)
     {
         // The upload clears the counter presets it has set: the page shown
         // reads the setup again, so leaving it does not set them anew.
-        // The user stays on the page shown: a folder's Extract would show
-        // its first child again.
+        // The user stays on the page shown: a folder's own Extract would
+        // show its first child again, so the child reads the setup (a button
+        // folder showing none reads it itself).
         zemPage* shown = m_currentPage.get();
         if (auto* folder = dynamic_cast<zemPageWithList*>(shown))
-        {
-            zemPage* child = folder->GetChildPage();
-            shown = child || dynamic_cast<zemSetupWindowPage*>(shown) ? child : shown;
-        }
+            if (folder->GetChildPage() || dynamic_cast<zemSetupWindowPage*>(shown))
+                shown = folder->GetChildPage();
         if (shown)
             shown->Extract();
         MarkSaved();
