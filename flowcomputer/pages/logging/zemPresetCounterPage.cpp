@@ -128,7 +128,11 @@ const std::vector<zemPresetCounterPage::Row>& zemPresetCounterPage::Counters()
     GetCounterFilter(include, nullptr);
     for (const zemCounterSlot& counter : zemCollectCounters(*ids, GetMetricPrefix(), GetMetricSuffix(),
                                                             GetImperialPrefix(), GetImperialSuffix(), include))
-        m_rows.push_back({counter});
+    {
+        Row row;
+        row.counter = counter;
+        m_rows.push_back(row);
+    }
     return m_rows;
 }
 
