@@ -196,6 +196,22 @@ protected:
         zemPageClassInfo* info = folder->FindPageInfo(pageNumber);
         return info && folder->GetPageTree()->GetPageItem(info).IsOk();
     }
+    // The line density page of a stream whose density is calculated using
+    // AGA8, shown read-only in its folder.
+    zemDensityPage* OpenReadOnlyLineDensity(zemStreamPageList*& folder)
+    {
+        SetSources(163, {2, 0, 0}); // Calculated using AGA8
+        Id(171)->GetValue()->SetUShort(1);
+        folder = OpenFolder();
+        zemPageClassInfo* info = folder ? folder->FindPageInfo(0x01000015) : nullptr;
+        if (!info)
+            return nullptr;
+        folder->SelectPage(info);
+        auto* page = dynamic_cast<zemDensityPage*>(folder->GetChildPage());
+        if (page)
+            page->SetReadOnly(true);
+        return page;
+    }
     zemFlowComputerSetupWnd* window = nullptr;
 };
 
@@ -243,16 +259,9 @@ TEST_F(zemDensityFolderTest, LineDensity_SwitchesTheTablesWhileItStaysShown)
 // Regression: a read-only page switched the tables with the choices it shows but cannot store.
 TEST_F(zemDensityFolderTest, LineDensity_ReadOnlyLeavesTheTablesAsStored)
 {
-    SetSources(163, {2, 0, 0}); // Calculated using AGA8
-    Id(171)->GetValue()->SetUShort(1);
-    zemStreamPageList* folder = OpenFolder();
-    ASSERT_NE(folder, nullptr);
-    zemPageClassInfo* info = folder->FindPageInfo(0x01000015);
-    ASSERT_NE(info, nullptr);
-    folder->SelectPage(info);
-    auto* page = dynamic_cast<zemDensityPage*>(folder->GetChildPage());
+    zemStreamPageList* folder = nullptr;
+    auto* page = OpenReadOnlyLineDensity(folder);
     ASSERT_NE(page, nullptr);
-    page->SetReadOnly(true);
     const uint32_t zTable = 0x0100001C, densityTable = 0x0100004D;
     const struct
     {
@@ -276,16 +285,9 @@ TEST_F(zemDensityFolderTest, LineDensity_ReadOnlyLeavesTheTablesAsStored)
 // one stays shown when the page is left, and the page itself must switch nothing.
 TEST_F(zemDensityFolderTest, ReadOnly_LeavingWithAChoiceShownButNotStoredSwitchesNoEntry)
 {
-    SetSources(163, {2, 0, 0}); // Calculated using AGA8
-    Id(171)->GetValue()->SetUShort(1);
-    zemStreamPageList* folder = OpenFolder();
-    ASSERT_NE(folder, nullptr);
-    zemPageClassInfo* info = folder->FindPageInfo(0x01000015);
-    ASSERT_NE(info, nullptr);
-    folder->SelectPage(info);
-    auto* page = dynamic_cast<zemDensityPage*>(folder->GetChildPage());
+    zemStreamPageList* folder = nullptr;
+    auto* page = OpenReadOnlyLineDensity(folder);
     ASSERT_NE(page, nullptr);
-    page->SetReadOnly(true);
     const uint32_t zTable = 0x0100001C;
     ASSERT_FALSE(Listed(folder, zTable));
     auto* list = dynamic_cast<zemGenericPage::zemGenericComboBox*>(RowOf(page, Id(171))->valueControl);
