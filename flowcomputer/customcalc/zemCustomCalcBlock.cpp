@@ -60,6 +60,10 @@ constexpr uint32_t SEED_BASE = 83354896u;
 constexpr uint32_t VALUE_SETTINGS_SIZE = 48;
 constexpr uint32_t EMU_ID_SIZE = 60;
 constexpr uint32_t EMU_ALARM_SIZE = 13;
+// An emulated log or buffer is held in far more bytes than the few it can
+// take of an image or a file: more of them than would be held in this many
+// times the bytes that hold them is no sheet's.
+constexpr uint64_t EMU_HELD_PER_BYTE = 14;
 constexpr uint32_t CELL_SIZE = 28;
 
 std::atomic<uint32_t> s_sheetIds{0};
@@ -808,9 +812,8 @@ bool zemCustomCalcBlock::ParseImage()
     if (!room(count, 8))
         return false;
     // An emulated log is held in some 200 bytes and can take as few as 12
-    // of the image (its 8 and a text of its own): more of them than would
-    // be held in 14 times the image's bytes is no sheet's.
-    if (count * uint64_t(sizeof(zemCustomCalcEmuLog)) > 14 * uint64_t(m_nSize))
+    // of the image (its 8 and a text of its own).
+    if (count * uint64_t(sizeof(zemCustomCalcEmuLog)) > EMU_HELD_PER_BYTE * m_nSize)
     {
         m_refusal = wxString::Format("%u emulated logs are too many for the image", count);
         return false;
@@ -1320,10 +1323,9 @@ int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
     }
 }
 
-// An emulated log or buffer is held in far more bytes than the few it can
-// take of a file: as in the image, a list is read once, and more of them
-// than would be held in 14 times the bytes left is no sheet's. The list is
-// made its size at once, so that growing it holds no second copy.
+// As in the image, a list of emulated logs or buffers is read once and held
+// within its share of the bytes left. The list is made its size at once, so
+// that growing it holds no second copy.
 template <class T>
 bool zemCustomCalcBlock::HeldWithinFile(zemFileIn& f, const char* what, uint32_t count, std::vector<T>& list)
 {
@@ -1332,7 +1334,7 @@ bool zemCustomCalcBlock::HeldWithinFile(zemFileIn& f, const char* what, uint32_t
         ReportError(zemTranslate("Internal File Error"), wxString::Format("the %s are listed twice", what));
         return false;
     }
-    if (count * uint64_t(sizeof(T)) > 14 * zemRemainingFileBytes(f))
+    if (count * uint64_t(sizeof(T)) > EMU_HELD_PER_BYTE * zemRemainingFileBytes(f))
     {
         ReportError(zemTranslate("Internal File Error"),
                     wxString::Format("%u %s are too many for the file", count, what));
