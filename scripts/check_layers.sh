@@ -266,7 +266,24 @@ if [[ -f $base_pch ]]; then
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$base_pch")
 fi
 
+# In the program wx's default log target shows these as message boxes that no
+# test can answer; folders without windows tell the user through the message
+# seam or a progress monitor instead.
+while IFS= read -r entry; do
+  file=${entry%%:*}
+  window_free "${file%/*}" || continue
+  rest=${entry#*:}
+  line=${rest#*:}
+  [[ $line =~ ^[[:space:]]*// ]] && continue
+  [[ $line =~ (wxLog(Error|Warning|Message|Status|SysError|FatalError))[[:space:]]*\( ]] || continue
+  report "$file:${rest%%:*}: calls ${BASH_REMATCH[1]}, which shows a message box, in a folder without windows"
+done < <(
+  if [[ -n $files ]]; then
+    xargs -d '\n' grep -HnE 'wxLog(Error|Warning|Message|Status|SysError|FatalError)' <<<"$files" 2>/dev/null || true
+  fi
+)
+
 if ((problems)); then
-  echo "layering check: $problems include(s) break the floors or bring windows where there are none" >&2
+  echo "layering check: $problems include(s) or call(s) break the floors or bring windows where there are none" >&2
   exit 1
 fi

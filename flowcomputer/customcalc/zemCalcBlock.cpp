@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include <wx/log.h>
+#include "common/threads/zemMessageSeam.h"
 
 #include "common/files/zemFileIn.h"
 #include "common/files/zemFileOut.h"
@@ -277,8 +277,13 @@ wxString zemCalcBlock::GetFatCheckText()
         text << "\t},\n";
     }
     text << Lines(FAT_FUNCTION_LINES, sizeof(FAT_FUNCTION_LINES) / sizeof(FAT_FUNCTION_LINES[0]));
-    if (!m_rejected.empty())
-        wxLogWarning("FAT check ids left out of the calculation code (no Lua name): %s", wxJoin(m_rejected, ' ', 0));
+    // The script is assembled again at every edit, read and write: a set of
+    // names is told once, not at each of those.
+    if (!m_rejected.empty() && m_rejected != m_told)
+        zemMessageBox(wxString::Format(zemTranslate("FAT check ids left out of the calculation code (no Lua name): %s"),
+                                       zemQuoteTail(wxJoin(m_rejected, ' ', 0), 64)),
+                      wxMessageBoxCaptionStr, wxOK | wxICON_WARNING);
+    m_told = m_rejected;
     return text;
 }
 

@@ -43,4 +43,5 @@ private:
     zemAdditionalDataBlock* FindFatBlock();
 
     wxArrayString m_rejected;
+    wxArrayString m_told; // the rejected names last told to the user
 };

@@ -196,8 +196,17 @@ TEST_F(CalcBlockTest, FatIdsThatAreNoLuaNamesAreLeftOut)
     hostile.SetIdNumber(77);
     zemCalcBlock* calc = AddCalc();
     AddFat(&hostile, plain);
+    // The warning used to go to the log, which the program shows as a box no test could answer.
+    zemMessageRecorder boxes;
     calc->SetDefaults();
     EXPECT_EQ(calc->GetScript().Find("os.exit"), wxNOT_FOUND);
     ASSERT_EQ(calc->GetRejectedNames().size(), 1u);
     EXPECT_EQ(zemLuacCheck(calc->GetScript(), dir), "");
+    // Told once, not again at each re-assembly of the same script.
+    calc->RebuildScript();
+    calc->RebuildScript();
+    const auto told = boxes.Boxes();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].message, "FAT check ids left out of the calculation code (no Lua name): x = os.exit() --");
+    EXPECT_TRUE(told[0].style & wxICON_WARNING);
 }

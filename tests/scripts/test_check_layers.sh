@@ -48,6 +48,16 @@ cases=(
   "flowcomputer/customcalc/sheet/zemA.cpp|#include <wx/clipbrd.h>|flowcomputer/ids/zemB.h|ok"
   "flowcomputer/ui/zemA.cpp|#include <wx/choicdlg.h>|flowcomputer/ids/zemB.h|ok"
   "src/common/zemA.cpp|#include <wx/textdlg.h>|flowcomputer/ids/zemB.h|ok"
+  # Log calls that show a message box in the program are refused there too.
+  "flowcomputer/customcalc/zemA.cpp|    wxLogWarning(\"left out: %s\", names);|flowcomputer/ids/zemB.h|flowcomputer/customcalc/zemA.cpp:2: calls wxLogWarning"
+  "flowcomputer/unit/zemA.cpp|wxLogError (\"lost\");|flowcomputer/ids/zemB.h|flowcomputer/unit/zemA.cpp:2: calls wxLogError"
+  "flowcomputer/ids/zemA.h|inline void Tell() { wxLogStatus(\"x\"); }|flowcomputer/ids/zemB.h|flowcomputer/ids/zemA.h:2: calls wxLogStatus"
+  "flowcomputer/customcalc/sheet/rules/zemA.cpp|wxLogMessage(\"x\");|flowcomputer/ids/zemB.h|flowcomputer/customcalc/sheet/rules/zemA.cpp:2: calls wxLogMessage"
+  "flowcomputer/sdcard/zemA.cpp|wxLogSysError(\"x\");|flowcomputer/ids/zemB.h|flowcomputer/sdcard/zemA.cpp:2: calls wxLogSysError"
+  "flowcomputer/customcalc/sheet/zemA.cpp|wxLogWarning(\"x\");|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/ui/zemA.cpp|wxLogError(\"x\");|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/setup/zemA.cpp|wxLogDebug(\"x\");|flowcomputer/ids/zemB.h|ok"
+  "flowcomputer/setup/zemA.cpp|    // wxLogWarning(\"x\") once lived here|flowcomputer/ids/zemB.h|ok"
 )
 
 # Chains through our own headers. Each case: the expected result ("ok", or
