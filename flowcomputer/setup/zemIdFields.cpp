@@ -57,6 +57,8 @@ bool zemFieldIdName::ReadFile(zemFileIn& file, zemIdReference& v) const
         return false;
     if (zemIdType* id = zemIdNamed(ids, name))
         v = id->GetReference();
+    else if (unknownIsNone)
+        v = zemIdReference();
     return true;
 }
 

@@ -13,16 +13,18 @@ class zemFCIdManager;
 // (u16 each) in the image and the id's unique name in the file. Without a
 // dictionary the file's names are empty and name no id.
 
-// One reference; a name the dictionary does not know leaves it as it was.
+// One reference; a name the dictionary does not know leaves it as it was,
+// or with unknownIsNone names no id.
 struct zemFieldIdName : zemFieldKind<zemFieldIdName, zemIdReference>
 {
-    explicit zemFieldIdName(zemFCIdManager* ids) : ids(ids) {}
+    explicit zemFieldIdName(zemFCIdManager* ids, bool unknownIsNone = false) : ids(ids), unknownIsNone(unknownIsNone) {}
     bool ReadImage(zemDataBlock& image, zemIdReference& v) const;
     void WriteImage(zemDataBlock& image, const zemIdReference& v) const;
     bool ReadFile(zemFileIn& file, zemIdReference& v) const;
     void WriteValue(zemFileOut& file, const zemIdReference& v) const;
 
     zemFCIdManager* ids;
+    bool unknownIsNone;
 };
 
 // References in a table of `slots` in the image, empty ones filling it up;

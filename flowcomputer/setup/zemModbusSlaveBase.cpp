@@ -22,6 +22,7 @@
 #include "report/zemReport.h"
 #include "setup/zemCsvField.h"
 #include "setup/zemDataBlock.h"
+#include "setup/zemIdFields.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
 
@@ -87,152 +88,61 @@ std::string LocalPath(const wxString& path)
 }
 } // namespace
 
-void zemModbusEntry::DoWrite(zemDataBlock& block, zemFCIdManager*) const
+namespace
 {
-    block.WriteU32(flags);
-    block.WriteU16(addr);
-    block.WriteU16(id.GetIdNumber());
-    block.WriteU16(id.GetElementIndex());
-    block.WriteU8(member);
-    block.WriteU8(type);
-    block.WriteU8(size);
-    block.WriteU8(order);
-    block.WriteU8(latch);
-    block.WriteU16(latchAddr);
-    block.WriteU8(logRef);
-    block.WriteU32(logRec);
-    block.WriteU32(mask);
+using ListedEntry = zemFieldsWith<zemModbusEntry, zemFCIdManager*>;
+using WrittenEntry = zemFieldsWith<const zemModbusEntry, zemFCIdManager*>;
+} // namespace
+
+// The image's order; the file takes MEMBER after LATCHADDR, each entry on
+// its own indented line.
+template <class Io, class E> void zemModbusEntry::Fields(Io& io, E& e, zemFCIdManager* ids)
+{
+    io.Indent("\t");
+    io.U32("FLAGS", e.flags);
+    io.U16("ADDR", e.addr);
+    io.Field("ID", e.id, zemFieldIdName(ids, true));
+    io.U8("MEMBER", e.member, zemField::IMAGE);
+    io.U8("TYPE", e.type);
+    io.U8("SIZE", e.size);
+    io.U8("ORDER", e.order);
+    io.U8("LATCH", e.latch);
+    io.U16("LATCHADDR", e.latchAddr);
+    io.U8("MEMBER", e.member, zemField::FILE | zemField::UNCOMPARED);
+    io.U8("LOG_REF", e.logRef);
+    io.U32("LOG_REC", e.logRec);
+    io.U32("MASK", e.mask);
 }
 
-void zemModbusEntry::DoRead(zemDataBlock& block, zemFCIdManager*)
+void zemModbusEntry::DoWrite(zemDataBlock& block, zemFCIdManager* ids) const
 {
-    block.ReadU32(flags);
-    block.ReadU16(addr);
-    uint16_t number = 0, element = 0;
-    block.ReadU16(number);
-    block.ReadU16(element);
-    id = zemIdReference(number, element);
-    block.ReadU8(member);
-    block.ReadU8(type);
-    block.ReadU8(size);
-    block.ReadU8(order);
-    block.ReadU8(latch);
-    block.ReadU16(latchAddr);
-    block.ReadU8(logRef);
-    block.ReadU32(logRec);
-    block.ReadU32(mask);
+    zemWriteImageFields(block, WrittenEntry{*this, ids});
+}
+
+void zemModbusEntry::DoRead(zemDataBlock& block, zemFCIdManager* ids)
+{
+    ListedEntry listed{*this, ids};
+    zemReadImageFields(block, listed);
 }
 
 void zemModbusEntry::WriteFile(zemFileOut& file, zemFCIdManager* ids) const
 {
     file.WriteKey("MBREC");
     file.WriteKey("\n");
-    auto field = [&file](const char* key) {
-        file.WriteKey("\t");
-        file.WriteKey(key);
-    };
-    field("FLAGS");
-    file.WriteUInt32(flags);
-    file.WriteKey("\n");
-    field("ADDR");
-    file.WriteUInt16(addr);
-    file.WriteKey("\n");
-    field("ID");
-    file.WriteString(UniqueName(ids, id));
-    file.WriteKey("\n");
-    field("TYPE");
-    file.WriteUInt8(type);
-    file.WriteKey("\n");
-    field("SIZE");
-    file.WriteUInt8(size);
-    file.WriteKey("\n");
-    field("ORDER");
-    file.WriteUInt8(order);
-    file.WriteKey("\n");
-    field("LATCH");
-    file.WriteUInt8(latch);
-    file.WriteKey("\n");
-    field("LATCHADDR");
-    file.WriteUInt16(latchAddr);
-    file.WriteKey("\n");
-    field("MEMBER");
-    file.WriteUInt8(member);
-    file.WriteKey("\n");
-    field("LOG_REF");
-    file.WriteUInt8(logRef);
-    file.WriteKey("\n");
-    field("LOG_REC");
-    file.WriteUInt32(logRec);
-    file.WriteKey("\n");
-    field("MASK");
-    file.WriteUInt32(mask);
-    file.WriteKey("\n");
+    zemWriteFileFields(file, WrittenEntry{*this, ids});
     file.WriteKey("ENDMBREC");
     file.WriteKey("\n");
 }
 
 bool zemModbusEntry::ReadFile(zemFileIn& file, zemFCIdManager* ids)
 {
-    static const char* const keys[] = {"ENDMBREC", "FLAGS",     "ADDR",   "ID",      "TYPE",    "SIZE", "ORDER",
-                                       "LATCH",    "LATCHADDR", "MEMBER", "LOG_REF", "LOG_REC", "MASK", nullptr};
-    for (;;)
-    {
-        switch (zemReadKeyChoice(file, keys))
-        {
-        case 0:
-            return true;
-        case 1:
-            file.ReadUInt32(flags);
-            break;
-        case 2:
-            file.ReadUInt16(addr);
-            break;
-        case 3: {
-            wxString name;
-            if (file.ReadString(name))
-                id = ids ? ids->FindByName(name, true)->GetReference() : zemIdReference();
-            break;
-        }
-        case 4:
-            file.ReadUInt8(type);
-            break;
-        case 5:
-            file.ReadUInt8(size);
-            break;
-        case 6:
-            file.ReadUInt8(order);
-            break;
-        case 7:
-            file.ReadUInt8(latch);
-            break;
-        case 8:
-            file.ReadUInt16(latchAddr);
-            break;
-        case 9:
-            file.ReadUInt8(member);
-            break;
-        case 10:
-            file.ReadUInt8(logRef);
-            break;
-        case 11:
-            file.ReadUInt32(logRec);
-            break;
-        case 12:
-            file.ReadUInt32(mask);
-            break;
-        case -2:
-            return false;
-        default:
-            break;
-        }
-    }
+    ListedEntry listed{*this, ids};
+    return zemReadFileFields(file, listed, {"ENDMBREC"}) != zemField::SECTION_CUT;
 }
 
 bool zemModbusEntry::IsEqual(const zemModbusEntry& o) const
 {
-    return flags == o.flags && addr == o.addr && id == o.id && member == o.member && type == o.type && size == o.size &&
-           order == o.order && latch == o.latch && latchAddr == o.latchAddr && logRef == o.logRef &&
-           logRec == o.logRec && mask == o.mask;
+    return zemSameFields(WrittenEntry{*this, nullptr}, WrittenEntry{o, nullptr});
 }
 
 wxString zemModbusEntry::TypeName(int code)

@@ -49,6 +49,9 @@ public:
     static int OrderFromName(const wxString& name);
     static int LatchFromName(const wxString& name);
 
+    // One list for the image, the file section and the comparison.
+    template <class Io, class E> static void Fields(Io& io, E& e, zemFCIdManager* ids);
+
     uint32_t flags = 0;
     uint16_t addr = 0;
     zemIdReference id;

@@ -27,8 +27,9 @@
 //   io.FixedText(key, v, units)     `units` wide units in the image; a string
 //   io.Field(key, v, kind)          a setting whose forms a kind gives (below)
 // In the file each setting is its key, its values and a line end, unless
-// the list starts with io.OneLine(); the reader takes the keys in any order
-// and passes over keys it does not know.
+// the list starts with io.OneLine(), and stands behind the key `text` after
+// io.Indent(text) (for lists whose every setting writes an entry); the
+// reader takes the keys in any order and passes over keys it does not know.
 // A last argument says where a setting stands when that is not everywhere:
 //   zemField::IMAGE or zemField::FILE  in one form only. A setting that
 //       stands elsewhere in the other form is listed twice, once for each.
@@ -368,6 +369,7 @@ public:
         static_cast<Io&>(*this).Field(open, list, zemFieldRecords<std::remove_const_t<List>, Form>(form, open), where);
     }
     void OneLine() {}
+    void Indent(const char*) {}
 
 private:
     template <class N, class T> void Number(const char* key, T& v, unsigned where)
@@ -414,13 +416,19 @@ public:
     template <class T, class Kind> void Field(const char* key, T& v, const Kind& kind, unsigned where = zemField::BOTH)
     {
         if ((where & zemField::FILE) && !(where & zemField::UNWRITTEN))
+        {
+            if (m_indent)
+                m_file.WriteKey(m_indent);
             kind.WriteFile(zemFieldLine{m_file, key, m_lineEnds}, v);
+        }
     }
     void OneLine() { m_lineEnds = false; }
+    void Indent(const char* text) { m_indent = text; }
 
 private:
     zemFileOut& m_file;
     bool m_lineEnds = true;
+    const char* m_indent = nullptr;
 };
 
 // The key table of a list's file entries, behind the keys that end the section.
