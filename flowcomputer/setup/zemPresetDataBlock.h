@@ -58,6 +58,8 @@ std::vector<zemPresetDefaultTable> zemGetPresetDefaultTables();
 // dictionary, the device image and the setup file. Each entry keeps the value
 // last exchanged with the unit or a file (or a default); the dictionary holds
 // the working value the pages edit.
+// Not on a field list: its settings are the dictionary's preset ids, each at
+// the offset and in the type the dictionary gives, so no list names them.
 class zemPresetDataBlock : public zemSetupBlock
 {
 public:
