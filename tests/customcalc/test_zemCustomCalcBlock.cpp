@@ -8,7 +8,10 @@
 
 #include <wx/filename.h>
 
+#include "../setup/zemBlockTestHelpers.h"
+#include "../setup/zemTypedForms.h"
 #include "common/files/zemMD5.h"
+#include "common/files/zemTextCodec.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemKeptBlock.h"
@@ -1111,5 +1114,420 @@ TEST_F(CustomCalcBlockTest, File_ABrokenSettingInASectionIsReported)
         wxString message, detail;
         EXPECT_TRUE(loaded.GetLastError(&message, &detail));
         EXPECT_EQ(message, "Internal File Error") << detail;
+    }
+}
+
+// --- the whole sheet against its layouts, written out by hand ---
+
+namespace
+{
+// A payload built in the layout's order; texts written by reference get a
+// placeholder that Finish patches with the offset of the text's own copy,
+// the copies following in the order the placeholders were met.
+struct SheetPayload
+{
+    Bytes bytes;
+    std::vector<std::pair<size_t, std::u16string>> refs;
+    SheetPayload& U(uint64_t v, int width)
+    {
+        BigEndian be;
+        be.U(v, width);
+        bytes.insert(bytes.end(), be.bytes.begin(), be.bytes.end());
+        return *this;
+    }
+    SheetPayload& F(double v)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, 8);
+        return U(bits, 8);
+    }
+    SheetPayload& Ref(const std::u16string& text)
+    {
+        refs.push_back({bytes.size(), text});
+        return U(0, 4);
+    }
+    void Patch(size_t at, uint64_t value)
+    {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + k] = uint8_t(value >> (24 - 8 * k));
+    }
+    Bytes Finish()
+    {
+        for (const auto& [at, text] : refs)
+        {
+            Patch(at, bytes.size());
+            U(2 * text.size() + 2, 2);
+            for (char16_t unit : text)
+                U(unit, 2);
+            U(0, 2);
+        }
+        return bytes;
+    }
+};
+
+// Every setting of a sheet with a value of its own, and every record kind once.
+struct WholeSheet
+{
+    std::u16string name = u"Sh\u00E9et \U0001F600";
+    wxString id5, id6, alarmFormula, idFormula;
+    uint16_t statusNumber = 0;
+    uint32_t statusMask = 0;
+    uint8_t digest[16];
+};
+} // namespace
+
+TEST_F(CustomCalcBlockTest, WholeSheet_IsTheLayoutsImageAndFileSectionInEveryFormBothWays)
+{
+    const StatusId status = FindStatusId();
+    WholeSheet w;
+    w.id5 = NameOf(5);
+    w.id6 = NameOf(6);
+    w.idFormula = "=GETIDVAL(" + w.id5 + ")";
+    w.alarmFormula = "=ISALARMSET(" + status.name + ", \"" + status.bit[0] + "\")";
+    for (int i = 0; i < 16; ++i)
+        w.digest[i] = uint8_t(0xA0 + i);
+    const auto wide = [](const std::u16string& text) { return zemFromUtf16(text); };
+
+    auto block = Make(wide(w.name));
+    block->sheetId = 0x01020304;
+    block->runType = 1;
+    block->intervalType = 2;
+    block->intervalOption = 3;
+    block->eventId = zemIdReference(5, 0);
+    block->logicSelection = 4;
+    block->valueOrIdSelection = 5;
+    block->comparisonValue = 6.5;
+    block->comparisonId = zemIdReference(6, 0);
+    block->runMode = 7;
+    block->checkInvalids = 0;
+    zemCustomCalcLogBlock log;
+    log.name = "Log A";
+    log.anchorColumn = 0x0102;
+    log.anchorRow = 0x0304;
+    log.columns = 0x11;
+    log.rows = 0x12;
+    log.recordCount = 0x0506;
+    log.addIdentifierColumn = 1;
+    log.retrievalMode = 3;
+    log.recordOrder = 4;
+    log.periodsBack = 0x21;
+    log.periodOption1 = 0x22;
+    log.periodOption2 = 0x23;
+    log.ids = {0x0708, 0x0709};
+    block->logBlocks.push_back(log);
+    zemCustomCalcRWBufBlock buffer;
+    buffer.name = "Buf";
+    buffer.bufferNumber = 0x0A0B;
+    buffer.anchorRow = 0x0C0D;
+    buffer.anchorColumn = 0x0E0F;
+    buffer.firstRow = 0x31;
+    buffer.rowCount = 0x32;
+    buffer.addAllRows = 1;
+    buffer.columnIndexRow = 0;
+    buffer.rowIndexColumn = 1;
+    buffer.layout = zemCustomCalcRWBufBlock::LAYOUT_VERTICAL;
+    buffer.columnList = {9, 10};
+    block->rwBufBlocks.push_back(buffer);
+    zemCustomCalcCell formatted = Formula(0x41, w.idFormula);
+    formatted.row = 0x42;
+    formatted.formatFlags = 0x51;
+    const uint8_t colours[9] = {1, 2, 3, 4, 5, 6, 9, 10, 11};
+    std::copy(colours, colours + 3, formatted.textColour);
+    std::copy(colours + 3, colours + 6, formatted.cellColour);
+    std::copy(colours + 6, colours + 9, formatted.borderColour);
+    formatted.borderEdges = 7;
+    formatted.borderWidth = 8;
+    formatted.blockIndex = 0x0C0D0E0F;
+    block->cells.push_back(formatted);
+    block->cells.push_back(Formula(1, w.alarmFormula));
+    zemCustomCalcEmuId id;
+    id.idNumber = 5;
+    id.value = 2.5;
+    id.referenceCount = 1;
+    id.settings.isStatic = false;
+    id.settings.startValue = 1.25;
+    id.settings.integer = true;
+    id.settings.stepMode = 1;
+    id.settings.limitMode = 1;
+    id.settings.seed = 12345;
+    id.settings.upperLimit = 10;
+    id.settings.lowerLimit = -10;
+    id.settings.stepHigh = 2;
+    id.settings.stepLow = -2;
+    block->emuIds.push_back(id);
+    zemCustomCalcEmuAlarm alarm;
+    alarm.idNumber = status.number;
+    alarm.mask = status.mask[0];
+    alarm.alarmWord = 0x01020304;
+    alarm.state = 1;
+    alarm.referenceCount = 1;
+    block->emuAlarms.push_back(alarm);
+    block->columnWidths = {{2, 90}};
+    block->rowHeights = {{3, 40}};
+    // 2001-03-02 02:05: 366 days of 2000, 59 of January and February, one more.
+    block->emuTimeDate.year = 1;
+    block->emuTimeDate.month = 3;
+    block->emuTimeDate.day = 2;
+    block->emuTimeDate.hours = 2;
+    block->emuTimeDate.minutes = 5;
+    const uint32_t minutes = (366 + 59 + 1) * 1440 + 2 * 60 + 5;
+    block->stepTimeAfterRun = true;
+    block->useSpecificFrequency = false;
+    block->specificFrequency = 0x11223344;
+    block->specificFrequencyUnit = 2;
+    block->generateLogRecords = true;
+    zemCustomCalcEmuLog emuLog;
+    emuLog.logSetupName = "Log A";
+    emuLog.referenceCount = 1;
+    emuLog.columnSettings.resize(1);
+    zemCustomCalcEmuValueSettings& column = emuLog.columnSettings[0];
+    column.isStatic = false;
+    column.startValue = 3.5;
+    column.stepMode = 0;
+    column.limitMode = 1;
+    column.seed = 777;
+    column.upperLimit = 20;
+    column.lowerLimit = -20;
+    column.stepHigh = 3;
+    column.stepLow = -3;
+    block->emuLogs.push_back(emuLog);
+    zemCustomCalcEmuRWBuffer emuBuffer;
+    emuBuffer.bufferNumber = 9;
+    emuBuffer.initialValues = {{1, 2}, {3, 4}}; // column by column
+    emuBuffer.referenceCount = 1;
+    block->emuRWBuffers.push_back(emuBuffer);
+    block->usedCells = {0x0102, 0x0304};
+    block->script = "run()\n";
+    block->passwordEnabled = true;
+    std::copy(w.digest, w.digest + 16, block->digest);
+
+    // The image, in the layout's order.
+    const auto settings = [](SheetPayload& p, const zemCustomCalcEmuValueSettings& s) {
+        p.U(s.isStatic, 1).F(s.startValue).U(s.integer, 1).U(s.stepMode, 1).U(s.limitMode, 1).U(s.seed, 4);
+        p.F(s.upperLimit).F(s.lowerLimit).F(s.stepHigh).F(s.stepLow);
+    };
+    const auto u16of = [](const wxString& text) {
+        std::u16string units;
+        for (wxUniChar c : text)
+            units.push_back(char16_t(c.GetValue()));
+        return units;
+    };
+    SheetPayload p;
+    p.U(0x01020304, 4).Ref(w.name);
+    const size_t usedAt = p.bytes.size();
+    p.U(0, 4);
+    const size_t scriptAt = p.bytes.size();
+    p.U(0, 4);
+    p.U(1, 1).U(2, 1).U(3, 1).U(5, 2).U(0, 2).U(4, 1).U(5, 1).F(6.5).U(6, 2).U(0, 2).U(7, 1).U(0, 1);
+    ASSERT_EQ(p.bytes.size(), 39u);
+    p.U(1, 4).Ref(u"Log A").U(0x0102, 2).U(0x0304, 2).U(0x11, 4).U(0x12, 4).U(0x0506, 2).U(1, 1).U(3, 4).U(4, 4);
+    p.U(0x21, 1).U(0x22, 1).U(0x23, 1).U(2, 4).U(0x0708, 2).U(0x0709, 2);
+    p.U(1, 4).Ref(u"Buf").U(0x0A0B, 2).U(0x0C0D, 2).U(0x0E0F, 2).U(0x31, 4).U(0x32, 4).U(1, 1).U(0, 1).U(1, 1);
+    p.U(32, 1).U(2, 4).U(9, 2).U(10, 2);
+    p.U(1, 4).U(5, 2).U(0, 2).F(2.5);
+    settings(p, id.settings);
+    p.U(1, 4).U(status.number, 2).U(0, 2).U(status.mask[0], 4).U(0x01020304, 4).U(1, 1);
+    p.U(2, 4).Ref(u16of(w.idFormula)).U(0x41, 2).U(0x42, 2).U(2, 4).U(0x51, 1);
+    for (uint8_t c : {1, 2, 3, 4, 5, 6})
+        p.U(c, 1);
+    p.U(7, 1).U(8, 1).U(9, 1).U(10, 1).U(11, 1).U(0x0C0D0E0F, 4);
+    const zemCustomCalcCell plain;
+    p.Ref(u16of(w.alarmFormula)).U(1, 2).U(1, 2).U(2, 4).U(plain.formatFlags, 1);
+    for (const uint8_t* rgb : {plain.textColour, plain.cellColour})
+        p.U(rgb[0], 1).U(rgb[1], 1).U(rgb[2], 1);
+    p.U(plain.borderEdges, 1).U(plain.borderWidth, 1);
+    p.U(plain.borderColour[0], 1).U(plain.borderColour[1], 1).U(plain.borderColour[2], 1).U(0, 4);
+    p.U(1, 4).U(2, 2).U(90, 2).U(1, 4).U(3, 2).U(40, 2);
+    p.U(minutes, 4).U(1, 1).U(0, 1).U(0x11223344, 4).U(2, 1).U(1, 1);
+    p.U(1, 4).Ref(u"Log A").U(1, 4);
+    settings(p, column);
+    p.U(1, 4).U(9, 2).U(2, 4).U(2, 4).F(1).F(3).F(2).F(4); // row by row
+    p.U(0xFF59A6B3u, 4);
+    for (uint8_t b : w.digest)
+        p.U(b, 1);
+    p.Patch(usedAt, p.bytes.size());
+    p.U(2, 4).U(0x0102, 2).U(0x0304, 2);
+    p.Patch(scriptAt, p.bytes.size());
+    p.U(6, 4);
+    for (char c : std::string("run()\n"))
+        p.U(uint8_t(c), 1);
+    const Bytes payload = p.Finish();
+
+    const Bytes image = ImageOf(*block);
+    ASSERT_GE(image.size(), 16u);
+    EXPECT_EQ(Bytes(image.begin() + 16, image.end()), payload);
+    auto read = ReadBack(image);
+    EXPECT_TRUE(read->IsEqual(block.get()));
+    EXPECT_TRUE(read->passwordEnabled);
+    const Bytes again = ImageOf(*read);
+    EXPECT_EQ(Bytes(again.begin() + 16, again.end()), payload);
+
+    // The file section, key by key in the table's order, in every typed form.
+    // The text form holds a name in one byte a character: one that fits.
+    w.name = u"Sh\u00E9et \u20AC";
+    block->name = wide(w.name);
+    const auto fileSettings = [](zemFileOut& f, const zemCustomCalcEmuValueSettings& s) {
+        f.WriteBool(s.isStatic);
+        f.WriteDouble(s.startValue);
+        f.WriteBool(s.integer);
+        f.WriteUInt8(s.stepMode);
+        f.WriteUInt8(s.limitMode);
+        f.WriteUInt32(s.seed);
+        f.WriteDouble(s.upperLimit);
+        f.WriteDouble(s.lowerLimit);
+        f.WriteDouble(s.stepHigh);
+        f.WriteDouble(s.stepLow);
+    };
+    const auto section = [&](zemFileOut& f) {
+        f.WriteKey("UNIQUEID");
+        f.WriteUInt32(0x01020304);
+        f.WriteKey("SETUPNAME");
+        f.WriteString(wide(w.name));
+        f.WriteKey("CALC_SETUP");
+        const std::pair<const char*, uint8_t> head[] = {{"RUNTYPE", 1}, {"INTRVLTYPE", 2}, {"INTRVLOPT", 3}};
+        for (const auto& [key, v] : head)
+        {
+            f.WriteKey(key);
+            f.WriteUInt8(v);
+        }
+        f.WriteKey("EVT_ID");
+        f.WriteString(w.id5);
+        f.WriteKey("LOGIC_SEL");
+        f.WriteUInt8(4);
+        f.WriteKey("VALORID_SEL");
+        f.WriteUInt8(5);
+        f.WriteKey("COMP_VAL");
+        f.WriteDouble(6.5);
+        f.WriteKey("COMP_ID");
+        f.WriteString(w.id6);
+        f.WriteKey("RUNMODE");
+        f.WriteUInt8(7);
+        f.WriteKey("CHECKINVALIDS");
+        f.WriteUInt8(0);
+        f.WriteKey("CALC_SETUP_END");
+        f.WriteKey("EMU_SETUP");
+        f.WriteKey("EMU_TIMEDATE");
+        f.WriteUInt32(minutes);
+        f.WriteKey("AUTOUPDATE_TD");
+        f.WriteBool(true);
+        f.WriteKey("USESPEC_FREQ");
+        f.WriteBool(false);
+        f.WriteKey("EMU_FREQ");
+        f.WriteUInt32(0x11223344);
+        f.WriteKey("EMU_FREQ_TYPE");
+        f.WriteUInt8(2);
+        f.WriteKey("AUTOGENLOGRECS");
+        f.WriteBool(true);
+        f.WriteKey("EMUIDS");
+        f.WriteUInt32(1);
+        f.WriteString(w.id5);
+        f.WriteDouble(2.5);
+        fileSettings(f, id.settings);
+        f.WriteKey("EMUALARMS");
+        f.WriteUInt32(1);
+        f.WriteString(status.name);
+        f.WriteUInt32(status.mask[0]);
+        f.WriteUInt32(0x01020304);
+        f.WriteUInt8(1);
+        f.WriteKey("EMULOGS");
+        f.WriteUInt32(1);
+        f.WriteString("Log A");
+        f.WriteKey("NUM_EMU_RECS");
+        f.WriteUInt32(1);
+        fileSettings(f, column);
+        f.WriteKey("EMURWBUFS");
+        f.WriteUInt32(1);
+        f.WriteUInt16(9);
+        f.WriteUInt32(2);
+        f.WriteUInt32(2);
+        for (double v : {1.0, 3.0, 2.0, 4.0})
+            f.WriteDouble(v);
+        f.WriteKey("EMU_SETUP_END");
+        f.WriteKey("NUMCOLWIDTHS");
+        f.WriteUInt32(1);
+        f.WriteUInt16(2);
+        f.WriteUInt16(90);
+        f.WriteKey("NUMROWHEIGHTS");
+        f.WriteUInt32(1);
+        f.WriteUInt16(3);
+        f.WriteUInt16(40);
+        f.WriteKey("RWBUFBLOCKS");
+        f.WriteUInt32(1);
+        f.WriteString("Buf");
+        f.WriteUInt16(0x0A0B);
+        f.WriteUInt16(0x0C0D);
+        f.WriteUInt16(0x0E0F);
+        f.WriteUInt32(0x31);
+        f.WriteUInt32(0x32);
+        f.WriteBool(true);
+        f.WriteBool(false);
+        f.WriteBool(true);
+        f.WriteKey("RWBUF_LAYOUT");
+        f.WriteUInt8(32);
+        f.WriteKey("COLMN_INDX");
+        f.WriteUInt32(2);
+        f.WriteUInt16(9);
+        f.WriteUInt16(10);
+        f.WriteKey("LOGBLOCKS");
+        f.WriteUInt32(1);
+        f.WriteString("Log A");
+        f.WriteUInt16(0x0102);
+        f.WriteUInt16(0x0304);
+        f.WriteUInt32(0x11);
+        f.WriteUInt32(0x12);
+        f.WriteUInt16(0x0506);
+        f.WriteBool(true);
+        f.WriteUInt32(3);
+        f.WriteUInt32(4);
+        for (uint8_t v : {0x21, 0x22, 0x23})
+            f.WriteUInt8(v);
+        f.WriteKey("LOG_IDS");
+        f.WriteUInt32(2);
+        f.WriteUInt16(0x0708);
+        f.WriteUInt16(0x0709);
+        f.WriteKey("CELLS");
+        f.WriteUInt32(2);
+        f.WriteString(w.idFormula);
+        f.WriteUInt16(0x41);
+        f.WriteUInt16(0x42);
+        f.WriteUInt32(2);
+        for (uint8_t v : {0x51, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
+            f.WriteUInt8(v);
+        f.WriteUInt32(0x0C0D0E0F);
+        f.WriteString(w.alarmFormula);
+        f.WriteUInt16(1);
+        f.WriteUInt16(1);
+        f.WriteUInt32(2);
+        f.WriteUInt8(plain.formatFlags);
+        for (const uint8_t* rgb : {plain.textColour, plain.cellColour})
+            for (int k = 0; k < 3; ++k)
+                f.WriteUInt8(rgb[k]);
+        f.WriteUInt8(plain.borderEdges);
+        f.WriteUInt8(plain.borderWidth);
+        for (int k = 0; k < 3; ++k)
+            f.WriteUInt8(plain.borderColour[k]);
+        f.WriteUInt32(0);
+        f.WriteKey("USEDCELLS");
+        f.WriteUInt32(2);
+        f.WriteUInt16(0x0102);
+        f.WriteUInt16(0x0304);
+        f.WriteKey("CELLDATA");
+        f.WriteBuffer(w.digest, 16);
+        f.WriteKey("SCRIPT");
+        f.WriteUInt32(6);
+        for (char c : std::string("run()\n"))
+            f.WriteUInt8(uint8_t(c));
+    };
+    const std::vector<Bytes> expected = zemTypedForms(dir, section);
+    EXPECT_EQ(zemTypedForms(dir, [&](zemFileOut& f) { block->DoWriteFile(f); }), expected);
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        auto back = Make("");
+        zemBlockTest::ReadSectionBody(dir.File("section"), *back, section, mode);
+        EXPECT_FALSE(setup.GetLastError(nullptr, nullptr));
+        EXPECT_TRUE(back->IsEqual(block.get()));
+        EXPECT_TRUE(back->passwordEnabled);
+        EXPECT_EQ(zemTypedForms(dir, [&](zemFileOut& f) { back->DoWriteFile(f); }), expected);
     }
 }
