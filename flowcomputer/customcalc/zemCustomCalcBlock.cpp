@@ -55,6 +55,9 @@ double StoredValue(const zemCustomCalcEmuRWBuffer& buf, uint32_t row, uint32_t c
 
 namespace
 {
+using Run = zemFieldsWith<zemCustomCalcRunSettings, zemFCIdManager*>;
+using ConstRun = zemFieldsWith<const zemCustomCalcRunSettings, zemFCIdManager*>;
+
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr uint32_t SEED_BASE = 83354896u;
 constexpr uint32_t VALUE_SETTINGS_SIZE = 48;
@@ -495,18 +498,7 @@ void zemCustomCalcBlock::DoWrite()
     WriteU32(0);
     const uint32_t scriptAt = GetOffset();
     WriteU32(0);
-    WriteU8(runType);
-    WriteU8(intervalType);
-    WriteU8(intervalOption);
-    WriteU16(eventId.GetIdNumber());
-    WriteU16(eventId.GetElementIndex());
-    WriteU8(logicSelection);
-    WriteU8(valueOrIdSelection);
-    WriteDouble(comparisonValue);
-    WriteU16(comparisonId.GetIdNumber());
-    WriteU16(comparisonId.GetElementIndex());
-    WriteU8(runMode);
-    WriteU8(checkInvalids);
+    zemWriteImageFields(*this, ConstRun{*this, nullptr});
 
     ImageOut out{*this};
     WriteU32(uint32_t(logBlocks.size()));
@@ -696,21 +688,8 @@ bool zemCustomCalcBlock::ParseImage()
     if (GetRemaining() < 23 || !ReadTextAt(nameAt, fresh.name))
         return false;
     fresh.sheetId = id;
-    ReadU8(fresh.runType);
-    ReadU8(fresh.intervalType);
-    ReadU8(fresh.intervalOption);
-    uint16_t number = 0, element = 0;
-    ReadU16(number);
-    ReadU16(element);
-    fresh.eventId = zemIdReference(number, element);
-    ReadU8(fresh.logicSelection);
-    ReadU8(fresh.valueOrIdSelection);
-    ReadDouble(fresh.comparisonValue);
-    ReadU16(number);
-    ReadU16(element);
-    fresh.comparisonId = zemIdReference(number, element);
-    ReadU8(fresh.runMode);
-    ReadU8(fresh.checkInvalids);
+    Run freshRun{fresh, nullptr};
+    zemReadImageFields(*this, freshRun);
 
     uint32_t count = 0;
     if (GetRemaining() < 4)
@@ -914,16 +893,7 @@ bool zemCustomCalcBlock::ParseImage()
     sheetId = fresh.sheetId;
     columnWidths = std::move(fresh.columnWidths);
     rowHeights = std::move(fresh.rowHeights);
-    runType = fresh.runType;
-    intervalType = fresh.intervalType;
-    intervalOption = fresh.intervalOption;
-    eventId = fresh.eventId;
-    logicSelection = fresh.logicSelection;
-    valueOrIdSelection = fresh.valueOrIdSelection;
-    comparisonValue = fresh.comparisonValue;
-    comparisonId = fresh.comparisonId;
-    runMode = fresh.runMode;
-    checkInvalids = fresh.checkInvalids;
+    static_cast<zemCustomCalcRunSettings&>(*this) = fresh;
     emuTimeDate = fresh.emuTimeDate;
     stepTimeAfterRun = fresh.stepTimeAfterRun;
     useSpecificFrequency = fresh.useSpecificFrequency;
@@ -958,10 +928,7 @@ bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
     if (std::memcmp(digest, o->digest, 16) != 0 || passwordEnabled != o->passwordEnabled ||
         DoGetSize() != o->DoGetSize())
         return false;
-    if (sheetId != o->sheetId || name != o->name || runType != o->runType || intervalType != o->intervalType ||
-        intervalOption != o->intervalOption || eventId != o->eventId || logicSelection != o->logicSelection ||
-        valueOrIdSelection != o->valueOrIdSelection || comparisonValue != o->comparisonValue ||
-        comparisonId != o->comparisonId || runMode != o->runMode || checkInvalids != o->checkInvalids)
+    if (sheetId != o->sheetId || name != o->name || !zemSameFields(ConstRun{*this, nullptr}, ConstRun{*o, nullptr}))
         return false;
     if (!SameList(logBlocks, o->logBlocks) || !SameList(rwBufBlocks, o->rwBufBlocks) || !SameList(emuIds, o->emuIds) ||
         !SameList(emuAlarms, o->emuAlarms) || !SameList(cells, o->cells))
@@ -1128,26 +1095,7 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
     f.WriteKey("SETUPNAME");
     f.WriteString(name);
     f.WriteKey("CALC_SETUP");
-    f.WriteKey("RUNTYPE");
-    f.WriteUInt8(runType);
-    f.WriteKey("INTRVLTYPE");
-    f.WriteUInt8(intervalType);
-    f.WriteKey("INTRVLOPT");
-    f.WriteUInt8(intervalOption);
-    f.WriteKey("EVT_ID");
-    f.WriteString(UniqueName(eventId));
-    f.WriteKey("LOGIC_SEL");
-    f.WriteUInt8(logicSelection);
-    f.WriteKey("VALORID_SEL");
-    f.WriteUInt8(valueOrIdSelection);
-    f.WriteKey("COMP_VAL");
-    f.WriteDouble(comparisonValue);
-    f.WriteKey("COMP_ID");
-    f.WriteString(UniqueName(comparisonId));
-    f.WriteKey("RUNMODE");
-    f.WriteUInt8(runMode);
-    f.WriteKey("CHECKINVALIDS");
-    f.WriteUInt8(checkInvalids);
+    zemWriteFileFields(f, ConstRun{*this, GetIdManager()});
     f.WriteKey("CALC_SETUP_END");
 
     f.WriteKey("EMU_SETUP");
@@ -1263,63 +1211,17 @@ const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBloc
 
 int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "RUNTYPE",        "INTRVLTYPE", "INTRVLOPT", "EVT_ID",
-                                       "LOGIC_SEL",       "VALORID_SEL",    "COMP_VAL",   "COMP_ID",   "RUNMODE",
-                                       "CHECKINVALIDS",   "CALC_SETUP_END", nullptr};
-    for (;;)
+    Run run{*this, GetIdManager()};
+    switch (zemReadFileFields(f, run, {"_BLOCK_DATA_END", "CALC_SETUP_END"}))
     {
-        wxString text;
-        bool ok = true;
-        switch (zemReadKeyChoice(f, keys))
-        {
-        case -2:
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return -1;
-        case 0:
-            return 0;
-        case 1:
-            ok = f.ReadUInt8(runType);
-            break;
-        case 2:
-            ok = f.ReadUInt8(intervalType);
-            break;
-        case 3:
-            ok = f.ReadUInt8(intervalOption);
-            break;
-        case 4:
-            ok = f.ReadString(text);
-            eventId = ByName(text);
-            break;
-        case 5:
-            ok = f.ReadUInt8(logicSelection);
-            break;
-        case 6:
-            ok = f.ReadUInt8(valueOrIdSelection);
-            break;
-        case 7:
-            ok = f.ReadDouble(comparisonValue);
-            break;
-        case 8:
-            ok = f.ReadString(text);
-            comparisonId = ByName(text);
-            break;
-        case 9:
-            ok = f.ReadUInt8(runMode);
-            break;
-        case 10:
-            ok = f.ReadUInt8(checkInvalids);
-            break;
-        case 11:
-            return 1;
-        default:
-            break;
-        }
-        if (!ok)
-        {
-            // The first error stays: a refusal told above keeps its own words.
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return -1;
-        }
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    default:
+        // The first error stays: a refusal told before keeps its own words.
+        ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
+        return -1;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "customcalc/zemCustomCalcRecords.h"
+#include "customcalc/zemCustomCalcRunSettings.h"
 #include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
 
@@ -14,8 +15,9 @@ class zemFCIdManager;
 // One calculation sheet of the setup ('CCAL'). Its device image carries the
 // texts by reference (offsets patched in after the script); its file section
 // stores ids by unique name. The emulated id and alarm lists follow the
-// formulas: every writer prunes them to what the cells reference.
-class zemCustomCalcBlock : public zemSetupBlock
+// formulas: every writer prunes them to what the cells reference. Its run
+// settings are its zemCustomCalcRunSettings.
+class zemCustomCalcBlock : public zemSetupBlock, public zemCustomCalcRunSettings
 {
 public:
     static constexpr uint32_t MARKER = 0xFF59A6B3u;
@@ -75,16 +77,6 @@ public:
     uint32_t sheetId = 0;
     std::vector<std::pair<uint16_t, uint16_t>> columnWidths;
     std::vector<std::pair<uint16_t, uint16_t>> rowHeights;
-    uint8_t runType = 0;
-    uint8_t intervalType = 0;
-    uint8_t intervalOption = 0;
-    zemIdReference eventId;
-    uint8_t logicSelection = 1;
-    uint8_t valueOrIdSelection = 0;
-    double comparisonValue = 0.0;
-    zemIdReference comparisonId;
-    uint8_t runMode = 0;
-    uint8_t checkInvalids = 1;
     zemCustomCalcTimeDate emuTimeDate;
     bool stepTimeAfterRun = false;
     bool useSpecificFrequency = false;

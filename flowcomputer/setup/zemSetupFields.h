@@ -30,6 +30,8 @@
 // the list starts with io.OneLine(), and stands behind the key `text` after
 // io.Indent(text) (for lists whose every setting writes an entry); the
 // reader takes the keys in any order and passes over keys it does not know.
+// After io.FailuresEndSection() a value the reader cannot read ends the
+// section (zemField::SETTING_FAILED), whatever its kind.
 // A last argument says where a setting stands when that is not everywhere:
 //   zemField::IMAGE or zemField::FILE  in one form only. A setting that
 //       stands elsewhere in the other form is listed twice, once for each.
@@ -370,6 +372,7 @@ public:
     }
     void OneLine() {}
     void Indent(const char*) {}
+    void FailuresEndSection() {}
 
 private:
     template <class N, class T> void Number(const char* key, T& v, unsigned where)
@@ -484,8 +487,9 @@ public:
         m_at += kind.FileKeyCount();
         if (m_key >= first && m_key <= m_at &&
             !kind.ReadFileKey(m_file, v, zemFieldKeyRead{m_key - first, m_n, m_marks + first}))
-            m_failed = m_failed || Kind::FAILURE_ENDS_SECTION;
+            m_failed = m_failed || Kind::FAILURE_ENDS_SECTION || m_strict;
     }
+    void FailuresEndSection() { m_strict = true; }
     bool Failed() const { return m_failed; }
 
 private:
@@ -495,6 +499,7 @@ private:
     uint32_t* m_marks;
     int m_at; // the table's index of the last key of the entry visited last
     bool m_failed = false;
+    bool m_strict = false;
 };
 
 // Tells each file entry's kind that the file ended inside the section.

@@ -9,36 +9,6 @@
 #include "customcalc/zemCustomCalcBlock.h"
 #include "ids/zemIdFormat.h"
 
-zemCustomCalcRunSettings zemCustomCalcRunSettings::FromBlock(const zemCustomCalcBlock& block)
-{
-    zemCustomCalcRunSettings s;
-    s.runType = block.runType;
-    s.intervalType = block.intervalType;
-    s.intervalOption = block.intervalOption;
-    s.eventId = block.eventId;
-    s.logicSelection = block.logicSelection;
-    s.valueOrIdSelection = block.valueOrIdSelection;
-    s.comparisonValue = block.comparisonValue;
-    s.comparisonId = block.comparisonId;
-    s.runMode = block.runMode;
-    s.checkInvalids = block.checkInvalids;
-    return s;
-}
-
-void zemCustomCalcRunSettings::ToBlock(zemCustomCalcBlock& block) const
-{
-    block.runType = runType;
-    block.intervalType = intervalType;
-    block.intervalOption = intervalOption;
-    block.eventId = eventId;
-    block.logicSelection = logicSelection;
-    block.valueOrIdSelection = valueOrIdSelection;
-    block.comparisonValue = comparisonValue;
-    block.comparisonId = comparisonId;
-    block.runMode = runMode;
-    block.checkInvalids = checkInvalids;
-}
-
 // --- texts -------------------------------------------------------------------
 
 namespace
@@ -197,10 +167,7 @@ wxString zemCustomCalcSettingsRules::PasswordMessage(PasswordCheck check)
 
 // --- the working copy --------------------------------------------------------
 
-zemCustomCalcSettingsModel::zemCustomCalcSettingsModel(const zemCustomCalcBlock& block)
-    : m_settings(zemCustomCalcRunSettings::FromBlock(block))
-{
-}
+zemCustomCalcSettingsModel::zemCustomCalcSettingsModel(const zemCustomCalcBlock& block) : m_settings(block) {}
 
 bool zemCustomCalcSettingsModel::SelectRunType(int runType)
 {
@@ -286,6 +253,6 @@ wxString zemCustomCalcSettingsModel::Commit(zemCustomCalcBlock& block, const zem
         std::memcpy(block.digest, digest, sizeof(digest));
     }
     block.passwordEnabled = entries.enablePassword;
-    m_settings.ToBlock(block);
+    static_cast<zemCustomCalcRunSettings&>(block) = m_settings;
     return wxString();
 }

@@ -4,28 +4,10 @@
 
 #include <wx/string.h>
 
+#include "customcalc/zemCustomCalcRunSettings.h"
 #include "ids/zemIdType.h"
 
 class zemCustomCalcBlock;
-
-// When a sheet runs and how its formulas guard against invalid values: the
-// page settings a sheet's block holds, as the settings dialog edits them.
-struct zemCustomCalcRunSettings
-{
-    uint8_t runType = 0;
-    uint8_t intervalType = 0;
-    uint8_t intervalOption = 0;
-    zemIdReference eventId;
-    uint8_t logicSelection = 0;
-    uint8_t valueOrIdSelection = 0;
-    double comparisonValue = 0.0;
-    zemIdReference comparisonId;
-    uint8_t runMode = 0;
-    uint8_t checkInvalids = 0;
-
-    static zemCustomCalcRunSettings FromBlock(const zemCustomCalcBlock& block);
-    void ToBlock(zemCustomCalcBlock& block) const;
-};
 
 // What the event rows show or hold: choices as list positions and the value
 // field's text.
