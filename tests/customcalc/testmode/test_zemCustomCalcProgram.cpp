@@ -289,3 +289,73 @@ TEST_F(Program, LongReverseChain_100000Cells)
     EXPECT_LT(text.find("  cc_tab[99999] = cc_tab[100000] +1 \n"), text.find("  cc_tab[99998] = cc_tab[99999] +1 \n"));
     EXPECT_GT(last, init);
 }
+
+namespace
+{
+// The 1,000 x 1,000 sheet: in each row a number every fourth column, then a
+// sum, a list call and an IF over the cells before it.
+wxString WholeSheetCell(int row, int column)
+{
+    const wxString left = zemCustomCalcTestMode::CellName(row, column - 1);
+    switch (column % 4)
+    {
+    case 0:
+        return wxString::Format("%d", row + column);
+    case 1:
+        return "=" + left + " + 1";
+    case 2:
+        return "=SUM(" + left + "; " + zemCustomCalcTestMode::CellName(row, column - 2) + ")";
+    default:
+        return "IF (" + left + " > 1000) THEN =" + left + " ELSE =0";
+    }
+}
+
+double WholeSheetValue(int row, int column)
+{
+    const double number = row + column - column % 4;
+    const double sum = 2 * number + 1;
+    switch (column % 4)
+    {
+    case 0:
+        return number;
+    case 1:
+        return number + 1;
+    case 2:
+        return sum;
+    default:
+        return sum > 1000 ? sum : 0;
+    }
+}
+} // namespace
+
+TEST_F(Program, WholeSheet_LoadsWithLuacAndRuns)
+{
+    // A sheet of 140,000 number cells made one function of more than
+    // 262,143 constants: "constant table overflow", every cell 1e38.
+    zemMessageRecorder boxes;
+    sheet.SetCheckInvalidValues(true);
+    for (int column = 0; column < 1000; ++column)
+        for (int row = 0; row < 1000; ++row)
+            Put(row, column, WholeSheetCell(row, column));
+    const wxString text = Build();
+    EXPECT_TRUE(testMode.GetCellErrors().empty());
+    ASSERT_EQ(testMode.GetCompiledCells().size(), 1000000u);
+    wxString output;
+    EXPECT_TRUE(Compiles(text, &output)) << output.utf8_string();
+
+    const int probes[][2] = {{0, 0}, {0, 3}, {499, 2}, {250, 501}, {999, 996}, {999, 999}, {123, 455}};
+    for (bool stored : {true, false})
+    {
+        for (const auto& probe : probes)
+            sheet.GetCell(probe[0], probe[1])->value = -1;
+        if (stored)
+            testMode.RunScript(text);
+        else
+            testMode.BuildScript(nullptr, true);
+        for (const zemMessageRecorder::Box& box : boxes.Boxes())
+            ADD_FAILURE() << box.message.utf8_string();
+        for (const auto& probe : probes)
+            EXPECT_EQ(sheet.GetCell(probe[0], probe[1])->value, WholeSheetValue(probe[0], probe[1]))
+                << probe[0] << ", " << probe[1] << (stored ? " stored" : " run");
+    }
+}
