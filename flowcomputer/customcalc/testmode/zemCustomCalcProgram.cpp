@@ -191,6 +191,27 @@ void PlacePhase(const std::vector<std::vector<uint32_t>>& dependencies, const st
                 ready.push_back(dependents[k]);
     }
 }
+
+// Lua 5.1 holds at most 262,143 constants in one function, and the run
+// allows each entry into the interpreter ZEM_CCALC_INSTRUCTION_LIMIT
+// instructions. Generated statements neither loop nor call back, and their
+// text holds more characters than instructions and than twice its
+// constants: a function of at most this many characters of statements is
+// below both. A program whose statements are longer runs them in parts of
+// this size, each part a function of its own run as a coroutine (an entry
+// of its own); smaller programs keep their single functions.
+constexpr size_t PART_CHARACTERS = 60000;
+// Running a part costs its caller about 15 instructions: a function of more
+// parts than this runs them in groups, each group a part itself.
+constexpr size_t PARTS_PER_GROUP = 1000;
+
+// Runs one part; an error in it ends the program with its own message.
+const wchar_t PART_RUNNER[] = L"local function cc_part(statements)\n"
+                              L"  local done, message = coroutine.resume(coroutine.create(statements))\n"
+                              L"  if not done then\n"
+                              L"    error(message, 0)\n"
+                              L"  end\n"
+                              L"end\n\n";
 } // namespace
 
 void zemCustomCalcTestMode::BuildStoredScript(wxString& programText)
@@ -313,15 +334,54 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
         const wchar_t* const locals = L"  local cc_tab = gl_cc_tab\n"
                                       L"  local cc_idval = gl_ccidval\n"
                                       L"  local cc_alarmval = gl_ccalarmval\n";
-        program.reserve(length + 512);
+        const bool parted = length > PART_CHARACTERS;
+        program.reserve(length + 512 + (parted ? (length / PART_CHARACTERS + 3) * 256 : 0));
         auto statements = [&](Function f) {
-            for (size_t k = 0; k < order.size(); ++k)
+            auto add = [&](size_t k) {
                 if (to[k] == f)
                 {
                     program.Add(L"  ");
                     program.Add(m_compiled[order[k]].text);
                 }
+            };
+            if (!parted)
+            {
+                for (size_t k = 0; k < order.size(); ++k)
+                    add(k);
+                return;
+            }
+            // Where each part begins; a statement longer than a part is a
+            // part alone.
+            std::vector<size_t> begins;
+            size_t inPart = 0;
+            for (size_t k = 0; k < order.size(); ++k)
+                if (to[k] == f)
+                {
+                    const size_t size = m_compiled[order[k]].text.length() + 2;
+                    if (begins.empty() || inPart + size > PART_CHARACTERS)
+                    {
+                        begins.push_back(k);
+                        inPart = 0;
+                    }
+                    inPart += size;
+                }
+            const bool grouped = begins.size() > PARTS_PER_GROUP;
+            for (size_t p = 0; p < begins.size(); ++p)
+            {
+                if (grouped && p % PARTS_PER_GROUP == 0)
+                    program.Add(L"  cc_part(function()\n");
+                program.Add(L"  cc_part(function()\n");
+                program.Add(locals);
+                const size_t end = p + 1 < begins.size() ? begins[p + 1] : order.size();
+                for (size_t k = begins[p]; k < end; ++k)
+                    add(k);
+                program.Add(L"  end)\n");
+                if (grouped && (p % PARTS_PER_GROUP == PARTS_PER_GROUP - 1 || p + 1 == begins.size()))
+                    program.Add(L"  end)\n");
+            }
         };
+        if (parted)
+            program.Add(PART_RUNNER);
         program.Add(L"local function do_init()\n");
         program.Add(locals);
         statements(INIT);

@@ -114,8 +114,10 @@ public:
     int RegenerateCellCode();
     // Assembles the sheet's program from the compiled cells (nothing unless
     // the sheet is in emulation mode): do_init, do_main_processing and
-    // do_outputs in dependency order, and _lua_entry. Running the program
-    // in test mode belongs to the runner.
+    // do_outputs in dependency order, and _lua_entry. A program too long
+    // for one function runs each function's statements in parts, helpers
+    // the function calls in order. Running the program in test mode
+    // belongs to the runner.
     // With `run` the program runs at once (and its cell colours are
     // applied) instead of being written to the text.
     void BuildScript(wxString* programText, bool run = false);

@@ -11,7 +11,9 @@
 #include "customcalc/formula/zemCompileScriptThread.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcRun.h"
+#include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcBlock.h"
+#include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
 #include "ids/zemIdType.h"
 #include "setup/zemSetupData.h"
@@ -19,6 +21,7 @@
 #include "zemCalcTestUnit.h"
 #include "zemLuacCheck.h"
 #include "zemRunningCallback.h"
+#include "zemSheetCompile.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -390,4 +393,41 @@ TEST_F(CompileScriptThreadTest, SetAndTestedAlarms_TheImageCarriesTheAlarmsOfIts
         EXPECT_EQ(0, alarm.element) << r.before;
         EXPECT_EQ(r.mask, alarm.mask) << r.before;
     }
+}
+
+TEST_F(CompileScriptThreadTest, SheetOf140000Numbers_TheBlockCarriesTheProgramTestModeRuns)
+{
+    // Such a sheet made one function of more than 262,143 constants, which
+    // Lua refuses: the block kept its old program and the sheet was not sent.
+    zemTestClock clock;
+    std::vector<zemCustomCalcCell> cells;
+    for (uint16_t column = 0; column < 140; ++column)
+        for (uint16_t row = 0; row < 1000; ++row)
+            cells.push_back(Formula(row, column, wxString::Format("%d", row * 7 + column)));
+    cells.push_back(Formula(0, 140, "=EJ1000 + A2 * 2"));
+    zemCustomCalcBlock* block = AddSheet(unit.Get(), "Numbers", cells);
+    ASSERT_NE(nullptr, block);
+    auto thread = Run(block);
+    EXPECT_TRUE(Lines(ZEM_MSG_ERR).empty()) << host.Dump();
+    EXPECT_TRUE(thread->GetResult());
+    EXPECT_EQ("", zemLuacCheck(block->script, dir));
+
+    // The page's road over the same cells makes the same text, and it runs.
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode(&sheet);
+    zemCustomCalcValidation validation(&testMode);
+    validation.SetUnit(unit.Get());
+    testMode.SetUnit(unit.Get());
+    testMode.SetValidation(&validation);
+    sheet.SetEmulationMode(true);
+    for (const zemCustomCalcCell& cell : cells)
+        sheet.CreateCell(cell.row, cell.column)->text = cell.text;
+    EXPECT_TRUE(zemCompileSheet(sheet, testMode));
+    wxString program;
+    testMode.BuildStoredScript(program);
+    EXPECT_TRUE(program == block->script) << "the stored program differs";
+    zemMessageRecorder boxes;
+    testMode.RunScript(block->script);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(sheet.GetCell(0, 140)->value, 999 * 7 + 139 + 2 * 7);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "customcalc/formula/zemCustomCalcValidation.h"
+#include "customcalc/testmode/zemCustomCalcRun.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
 #include "zemCalcTestUnit.h"
@@ -288,4 +289,185 @@ TEST_F(Program, LongReverseChain_100000Cells)
     ASSERT_NE(last, wxString::npos);
     EXPECT_LT(text.find("  cc_tab[99999] = cc_tab[100000] +1 \n"), text.find("  cc_tab[99998] = cc_tab[99999] +1 \n"));
     EXPECT_GT(last, init);
+}
+
+namespace
+{
+// The 1,000 x 1,000 sheet: in each row a number every fourth column, then a
+// sum, a list call and an IF over the cells before it.
+wxString WholeSheetCell(int row, int column)
+{
+    const wxString left = zemCustomCalcTestMode::CellName(row, column - 1);
+    switch (column % 4)
+    {
+    case 0:
+        return wxString::Format("%d", row + column);
+    case 1:
+        return "=" + left + " + 1";
+    case 2:
+        return "=SUM(" + left + "; " + zemCustomCalcTestMode::CellName(row, column - 2) + ")";
+    default:
+        return "IF (" + left + " > 1000) THEN =" + left + " ELSE =0";
+    }
+}
+
+double WholeSheetValue(int row, int column)
+{
+    const double number = row + column - column % 4;
+    const double sum = 2 * number + 1;
+    switch (column % 4)
+    {
+    case 0:
+        return number;
+    case 1:
+        return number + 1;
+    case 2:
+        return sum;
+    default:
+        return sum > 1000 ? sum : 0;
+    }
+}
+} // namespace
+
+TEST_F(Program, WholeSheet_LoadsWithLuacAndRuns)
+{
+    // A sheet of 140,000 number cells made one function of more than
+    // 262,143 constants: "constant table overflow", every cell 1e38.
+    zemMessageRecorder boxes;
+    sheet.SetCheckInvalidValues(true);
+    for (int column = 0; column < 1000; ++column)
+        for (int row = 0; row < 1000; ++row)
+            Put(row, column, WholeSheetCell(row, column));
+    const wxString text = Build();
+    EXPECT_TRUE(testMode.GetCellErrors().empty());
+    ASSERT_EQ(testMode.GetCompiledCells().size(), 1000000u);
+    wxString output;
+    EXPECT_TRUE(Compiles(text, &output)) << output.utf8_string();
+
+    const int probes[][2] = {{0, 0}, {0, 3}, {499, 2}, {250, 501}, {999, 996}, {999, 999}, {123, 455}};
+    for (bool stored : {true, false})
+    {
+        for (const auto& probe : probes)
+            sheet.GetCell(probe[0], probe[1])->value = -1;
+        if (stored)
+            testMode.RunScript(text);
+        else
+            testMode.BuildScript(nullptr, true);
+        for (const zemMessageRecorder::Box& box : boxes.Boxes())
+            ADD_FAILURE() << box.message.utf8_string();
+        for (const auto& probe : probes)
+            EXPECT_EQ(sheet.GetCell(probe[0], probe[1])->value, WholeSheetValue(probe[0], probe[1]))
+                << probe[0] << ", " << probe[1] << (stored ? " stored" : " run");
+    }
+}
+
+namespace
+{
+// The program with its parts taken out: the runner, each part's opening
+// line with its locals, each group's opening line and every closing line.
+wxString WithoutParts(const wxString& text)
+{
+    const wxString runner = "local function cc_part(statements)\n"
+                            "  local done, message = coroutine.resume(coroutine.create(statements))\n"
+                            "  if not done then\n"
+                            "    error(message, 0)\n"
+                            "  end\n"
+                            "end\n\n";
+    wxString out = text;
+    if (!out.StartsWith(runner, &out))
+        return "no part runner";
+    out.Replace(wxString("  cc_part(function()\n") + kLocals, "");
+    out.Replace("  cc_part(function()\n", "");
+    out.Replace("  end)\n", "");
+    return out;
+}
+
+// Cells of random formulas over each other, numbers and outputs,
+// in 100 rows.
+void PutRandomSheet(zemCustomCalcSheet& sheet, std::mt19937& random, int cells)
+{
+    sheet.Clear();
+    for (int i = 0; i < cells; ++i)
+    {
+        auto other = [&] {
+            const int j = int(random() % unsigned(cells));
+            return zemCustomCalcTestMode::CellName(j % 100, j / 100);
+        };
+        const int kind = int(random() % 10);
+        wxString text;
+        if (kind < 3)
+            text = wxString::Format("%d", int(random() % 100));
+        else if (kind == 3)
+            text = "SETIDVAL( id_tpv_cycle_time, " + other() + " )";
+        else if (kind == 4)
+            text = "IF (" + other() + " > 50) THEN =" + other() + " * 2 ELSE =SUM(" + other() + "; 3)";
+        else if (kind == 5)
+            text = "=CELLVAL( 1, 1 ) + " + other();
+        else
+            text = "=" + other() + " + " + other() + " / 4";
+        sheet.CreateCell(i % 100, i / 100)->text = text;
+    }
+}
+} // namespace
+
+TEST_F(Program, LongProgram_PartsHoldTheStatementsInOrderAndChangeNoValue)
+{
+    std::mt19937 random(20261219);
+    for (bool check : {false, true})
+    {
+        sheet.SetCheckInvalidValues(check);
+        PutRandomSheet(sheet, random, 5000);
+        const wxString text = Build();
+        testMode.ClearCellErrors();
+        const wxString whole = PlainPasses(testMode.GetCompiledCells(), testMode.GetDependencyLists());
+        ASSERT_GT(whole.length(), 120000u) << "the sheet makes several parts";
+        EXPECT_EQ(WithoutParts(text), whole) << "check " << check;
+        wxString output;
+        EXPECT_TRUE(Compiles(text, &output)) << output.utf8_string();
+
+        // The same sheet run whole and in parts.
+        zemMessageRecorder boxes;
+        std::vector<double> values[2];
+        for (const wxString* program : {&whole, &text})
+        {
+            testMode.RunScript(*program);
+            for (const zemCustomCalcCell& entry : testMode.GetCompiledCells())
+                values[program == &text].push_back(entry.value);
+        }
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(values[0], values[1]) << "check " << check;
+    }
+}
+
+TEST_F(Program, ErrorInAPart_EndsTheRunWithItsOwnMessage)
+{
+    // The statement of the cell in row 2 fails as it runs.
+    const struct
+    {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"CCALC.ABS(1, 2)\n", "LUA Error:\nABS - parameters"},
+        {"while true do end\n", "LUA Error:\nInfinite loop protection triggered!"},
+    };
+    for (const auto& c : cases)
+        for (int cells : {10, 5000})
+        {
+            const wxString statement = c.statement;
+            const zemCustomCalcStatementHook before =
+                zemSetCustomCalcStatementHook([statement](const zemCustomCalcCell& cell, wxString& made) {
+                    if (cell.row == 2 && cell.column == 0)
+                        made = statement;
+                });
+            sheet.Clear();
+            for (int i = 0; i < cells; ++i)
+                Put(i % 1000, i / 1000, wxString::Format("%d", i));
+            const wxString text = Build();
+            zemSetCustomCalcStatementHook(before);
+            EXPECT_EQ(text.Find("cc_part") != wxNOT_FOUND, cells > 10);
+            zemMessageRecorder boxes;
+            testMode.RunScript(text);
+            ASSERT_EQ(boxes.Boxes().size(), 1u) << cells;
+            EXPECT_EQ(boxes.Boxes()[0].message, c.message) << cells;
+        }
 }
