@@ -866,6 +866,21 @@ struct BigEndian
         return U(bits, 8);
     }
 };
+
+// Settings of an emulated value with a value of its own in every field.
+void SetStepping(zemCustomCalcEmuValueSettings& s)
+{
+    s.isStatic = false;
+    s.startValue = 1.25;
+    s.integer = true;
+    s.stepMode = 1;
+    s.limitMode = 1;
+    s.seed = 12345;
+    s.upperLimit = 10;
+    s.lowerLimit = -10;
+    s.stepHigh = 2;
+    s.stepLow = -2;
+}
 } // namespace
 
 TEST_F(CustomCalcBlockTest, EmulatedIdsAndAlarms_RecordsAtTheirImagePlacesAndANewGeneratorOnRead)
@@ -880,16 +895,7 @@ TEST_F(CustomCalcBlockTest, EmulatedIdsAndAlarms_RecordsAtTheirImagePlacesAndANe
     zemCustomCalcEmuId id;
     id.idNumber = 5;
     id.value = 2.5;
-    id.settings.isStatic = false;
-    id.settings.startValue = 1.25;
-    id.settings.integer = true;
-    id.settings.stepMode = 1;
-    id.settings.limitMode = 1;
-    id.settings.seed = 12345;
-    id.settings.upperLimit = 10;
-    id.settings.lowerLimit = -10;
-    id.settings.stepHigh = 2;
-    id.settings.stepLow = -2;
+    SetStepping(id.settings);
     id.settings.generator.Seed(12345);
     id.settings.generator.Next();
     block->emuIds.push_back(id);
@@ -1244,16 +1250,7 @@ TEST_F(CustomCalcBlockTest, WholeSheet_IsTheLayoutsImageAndFileSectionInEveryFor
     id.idNumber = 5;
     id.value = 2.5;
     id.referenceCount = 1;
-    id.settings.isStatic = false;
-    id.settings.startValue = 1.25;
-    id.settings.integer = true;
-    id.settings.stepMode = 1;
-    id.settings.limitMode = 1;
-    id.settings.seed = 12345;
-    id.settings.upperLimit = 10;
-    id.settings.lowerLimit = -10;
-    id.settings.stepHigh = 2;
-    id.settings.stepLow = -2;
+    SetStepping(id.settings);
     block->emuIds.push_back(id);
     zemCustomCalcEmuAlarm alarm;
     alarm.idNumber = status.number;
