@@ -23,21 +23,10 @@ void PutWide(Bytes& b, const std::string& text)
     zemPutBE(b, 0, 2);
 }
 
-class EthernetMbmaTest : public testing::Test
+class EthernetMbmaTest : public zemEthernetTestOf<zemDictionarySetupUnit>
 {
 protected:
-    std::unique_ptr<zemEthernetBlock> NewPort()
-    {
-        return std::unique_ptr<zemEthernetBlock>(
-            static_cast<zemEthernetBlock*>(m_setup.CreateBlock(zemMakeTag("NET1"))));
-    }
     static Mbma* MasterOf(zemEthernetBlock& port, int n) { return dynamic_cast<Mbma*>(port.FindInnerBlock("MBMA", n)); }
-
-    Bytes Image(zemEthernetBlock& port)
-    {
-        port.ResetCachedSize();
-        return zemBlockImage(port);
-    }
 
     // A master with a type key the build does not offer: kept as it came.
     static void Configure(Mbma& master)
@@ -46,20 +35,6 @@ protected:
         master.SetParameterInt("Addr", 7);
         master.SetUserCode("function run()\nend\n");
     }
-
-    zemFileInPtr ReadFrom(int mode, const std::function<void(zemFileOut&)>& write)
-    {
-        const wxString path = m_dir.File(wxString::Format("f%d_%d", mode, m_files++));
-        zemWriteModeFile(path, mode, write);
-        return zemOpenFileIn(path);
-    }
-
-    zemFakeMainCallback m_host;
-    zemScopedMainCallback m_hostScope{&m_host};
-    zemDictionarySetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
-    int m_files = 0;
 };
 } // namespace
 

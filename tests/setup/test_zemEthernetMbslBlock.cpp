@@ -39,43 +39,10 @@ Bytes RecordBytes(uint16_t addr)
 
 // Port blocks of a setup whose unit has a dictionary, so records keep their ids
 // through the setup file.
-class EthernetMbslTest : public testing::Test
+class EthernetMbslTest : public zemEthernetTestOf<zemDictionarySetupUnit>
 {
 protected:
-    std::unique_ptr<zemEthernetBlock> NewPort()
-    {
-        return std::unique_ptr<zemEthernetBlock>(
-            static_cast<zemEthernetBlock*>(m_setup.CreateBlock(zemMakeTag("NET1"))));
-    }
     static Mbsl* SlaveOf(zemEthernetBlock& port, int n) { return dynamic_cast<Mbsl*>(port.FindInnerBlock("MBSL", n)); }
-
-    Bytes Image(zemEthernetBlock& port)
-    {
-        port.ResetCachedSize();
-        return zemBlockImage(port);
-    }
-
-    static Bytes InnerBytes(const Bytes& image, size_t index, size_t size)
-    {
-        const uint32_t entry = zemGetBE32(&image[16 + 3 + 4 * index]);
-        if (entry == 0 || 16 + entry + size > image.size())
-            return {};
-        return Bytes(image.begin() + 16 + entry, image.begin() + 16 + entry + size);
-    }
-
-    zemFileInPtr ReadFrom(int mode, const std::function<void(zemFileOut&)>& write)
-    {
-        const wxString path = m_dir.File(wxString::Format("f%d_%d", mode, m_files++));
-        zemWriteModeFile(path, mode, write);
-        return zemOpenFileIn(path);
-    }
-
-    zemFakeMainCallback m_host;
-    zemScopedMainCallback m_hostScope{&m_host};
-    zemDictionarySetupUnit m_unit;
-    zemSetupData m_setup{&m_unit};
-    zemTempDir m_dir;
-    int m_files = 0;
 };
 } // namespace
 

@@ -35,8 +35,9 @@ inline zemFileInPtr zemOpenFileIn(const wxString& path)
     return in;
 }
 
-// A port block of a small setup, with helpers for its image and file forms.
-class zemEthernetTest : public testing::Test
+// A port block of a small setup, with helpers for its image and file forms;
+// `Unit` gives the setup its dictionary, if any.
+template <class Unit> class zemEthernetTestOf : public testing::Test
 {
 protected:
     std::unique_ptr<zemEthernetBlock> NewPort()
@@ -84,6 +85,10 @@ protected:
     }
 
     zemFileInPtr OpenFile(const wxString& path) { return zemOpenFileIn(path); }
+    zemFileInPtr ReadFrom(int mode, const std::function<void(zemFileOut&)>& write)
+    {
+        return OpenFile(WriteFile(mode, write));
+    }
 
     // Writes the block's whole file section and reads it into `back`.
     bool FileRoundTrip(int mode, zemEthernetBlock& port, zemEthernetBlock& back)
@@ -122,11 +127,12 @@ protected:
     // Host services without settings: built-in defaults everywhere.
     zemFakeMainCallback m_host;
     zemScopedMainCallback m_hostScope{&m_host};
-    zemTestSetupUnit m_unit;
+    Unit m_unit;
     zemSetupData m_setup{&m_unit};
     zemTempDir m_dir;
     int m_files = 0;
 };
+using zemEthernetTest = zemEthernetTestOf<zemTestSetupUnit>;
 
 // A small inner block for the types whose classes are plugged in elsewhere:
 // a u32 payload and one keyword.
