@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/threads/zemProgressMonitor.h"
+#include "zemSetupDictionary.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
 
@@ -152,31 +153,11 @@ TEST(zemSetupBlock, Name_ShowsTheTagAndTheBaseKeepsItsDefaults)
     EXPECT_TRUE(base.IsValid());
 }
 
-namespace
-{
-class RecordingMonitor : public zemProgressMonitor
-{
-public:
-    void SetRange(unsigned int, bool) override {}
-    void SetPos(unsigned int) override {}
-    void AddPos(int) override {}
-    void SetStatus(wxString, bool) override {}
-    void AddMessage(int type, wxString text) override { lines.push_back({type, text}); }
-    void SetError(wxString) override {}
-    void EnableAbort(bool) override {}
-    bool IsAbortEnabled() override { return false; }
-    bool IsCancelled() override { return false; }
-    bool HasError() override { return false; }
-    wxString GetErrorText() override { return wxString(); }
-    std::vector<std::pair<int, wxString>> lines;
-};
-} // namespace
-
 TEST(zemSetupBlock, ErrorText_IsOneInformationLine)
 {
     WrittenBlock w;
     zemTestBlock block(&w.setup, TAG_TIME);
-    RecordingMonitor monitor;
+    zemRecordingMonitor monitor;
     block.GetErrorText(&monitor, 0x300);
     ASSERT_EQ(monitor.lines.size(), 1u);
     EXPECT_EQ(monitor.lines[0].first, ZEM_MSG_INFO);

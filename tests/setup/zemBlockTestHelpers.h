@@ -113,13 +113,7 @@ inline bool SectionRoundTrip(const wxString& path, int mode, zemSetupBlock& bloc
 {
     WriteTypedFile(path, mode, [&](zemFileOut& out) { block.WriteFileSection(out); });
     FileIn in = OpenTypedFile(path);
-    const char* const type[] = {"_BLOCK_TYPE", nullptr};
-    if (in->ReadKeyChoice(type) != 0)
-        return false;
-    uint8_t tag[4];
-    if (!in->ReadBuffer(tag, 4))
-        return false;
-    return back.InitReadFile(*in);
+    return zemReadFileSection(*in, back);
 }
 
 // Reads a hand-made section body (keys after "_BLOCK_DATA_BEGIN").

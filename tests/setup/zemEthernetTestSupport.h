@@ -94,11 +94,7 @@ protected:
     bool FileRoundTrip(int mode, zemEthernetBlock& port, zemEthernetBlock& back)
     {
         auto in = OpenFile(WriteFile(mode, [&](zemFileOut& out) { port.WriteFileSection(out); }));
-        const char* const type[] = {"_BLOCK_TYPE", nullptr};
-        uint8_t tag[4];
-        if (in->ReadKeyChoice(type) != 0 || !in->ReadBuffer(tag, 4))
-            return false;
-        return back.InitReadFile(*in);
+        return zemReadFileSection(*in, back);
     }
 
     // Reads a port's data section written by `write` (which ends it).

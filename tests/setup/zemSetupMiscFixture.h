@@ -130,15 +130,7 @@ protected:
     bool ReadSection(zemSetupBlock& block, const wxString& path)
     {
         zemFileInPtr in(CFileIn::Create());
-        if (!in->OpenFile(path))
-            return false;
-        const char* const type[] = {"_BLOCK_TYPE", nullptr};
-        if (in->ReadKeyChoice(type) != 0)
-            return false;
-        uint8_t tag[4];
-        if (!in->ReadBuffer(tag, 4))
-            return false;
-        return block.InitReadFile(*in);
+        return in->OpenFile(path) && zemReadFileSection(*in, block);
     }
 
     // Writes keys and values by hand (binary form) ending with "_BLOCK_DATA_END",

@@ -80,15 +80,7 @@ inline bool zemFileRoundTrip(zemSetupBlock& from, zemSetupBlock& into, const wxS
             return false;
     }
     zemFileInPtr in(CFileIn::Create());
-    if (!in->OpenFile(path))
-        return false;
-    const char* const type[] = {"_BLOCK_TYPE", nullptr};
-    if (in->ReadKeyChoice(type) != 0)
-        return false;
-    uint8_t tag[4];
-    if (!in->ReadBuffer(tag, 4))
-        return false;
-    return into.InitReadFile(*in);
+    return in->OpenFile(path) && zemReadFileSection(*in, into);
 }
 
 // The block's image after the owner resolved its CRC request.

@@ -135,6 +135,17 @@ private:
     std::vector<std::pair<uint32_t, zemSetupBlockCreator>> m_saved;
 };
 
+// Reads a block's file section, as WriteFileSection writes it, from the
+// file `in` reads: its type, then its data through InitReadFile.
+inline bool zemReadFileSection(zemFileIn& in, zemSetupBlock& into)
+{
+    const char* const type[] = {"_BLOCK_TYPE", nullptr};
+    uint8_t tag[4];
+    if (in.ReadKeyChoice(type) != 0 || !in.ReadBuffer(tag, 4))
+        return false;
+    return into.InitReadFile(in);
+}
+
 inline void zemPutBE(Bytes& b, uint64_t v, int n)
 {
     for (int i = n - 1; i >= 0; --i)
