@@ -461,22 +461,9 @@ TEST_F(CustomIdsTest, File_RoundTripRebasesTextsAndRebuildsTheIndexList)
     {
         SCOPED_TRACE(mode);
         const wxString path = m_dir.File(mode ? "ids.zem" : "ids.t36");
-        {
-            FileOut out(CFileOut::Create());
-            out->SetTyped(mode == 1);
-            ASSERT_TRUE(out->Open(path, mode));
-            block->WriteFileSection(*out);
-            ASSERT_TRUE(out->Close(false));
-        }
         CustomSetup other;
-        FileIn in(CFileIn::Create());
-        ASSERT_TRUE(in->OpenFile(path));
-        const char* const type[] = {"_BLOCK_TYPE", nullptr};
-        ASSERT_EQ(in->ReadKeyChoice(type), 0);
-        uint8_t tag[4];
-        ASSERT_TRUE(in->ReadBuffer(tag, 4));
         std::unique_ptr<zemCustomIdsBlock> back(other.New());
-        ASSERT_TRUE(back->InitReadFile(*in));
+        ASSERT_TRUE(zemFileRoundTrip(*block, *back, path, mode));
         EXPECT_FALSE(other.setup.GetLastError(nullptr, nullptr));
 
         ASSERT_EQ(back->Entries().size(), 4u);

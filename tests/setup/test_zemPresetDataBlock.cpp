@@ -219,23 +219,10 @@ TEST_F(PresetDataTest, File_RoundTripsInBothFormsAndWaitsForApply)
     {
         SCOPED_TRACE(mode);
         const wxString path = m_dir.File(mode ? "presets.zem" : "presets.t36");
-        {
-            FileOut out(CFileOut::Create());
-            out->SetTyped(mode == 1);
-            ASSERT_TRUE(out->Open(path, mode));
-            s.block->WriteFileSection(*out);
-            ASSERT_TRUE(out->Close(false));
-        }
         PresetSetup other;
-        FileIn in(CFileIn::Create());
-        ASSERT_TRUE(in->OpenFile(path));
-        const char* const type[] = {"_BLOCK_TYPE", nullptr};
-        ASSERT_EQ(in->ReadKeyChoice(type), 0);
-        uint8_t tag[4];
-        ASSERT_TRUE(in->ReadBuffer(tag, 4));
         std::unique_ptr<zemPresetDataBlock> back(
             static_cast<zemPresetDataBlock*>(other.setup.CreateBlock(zemMakeTag("PRST"))));
-        ASSERT_TRUE(back->InitReadFile(*in));
+        ASSERT_TRUE(zemFileRoundTrip(*s.block, *back, path, mode));
         EXPECT_FALSE(other.setup.GetLastError(nullptr, nullptr));
         // The values stay in the block until the owner applies them.
         EXPECT_EQ(other.Working("id_tpv_cycle_time")->GetUShort(), 0);

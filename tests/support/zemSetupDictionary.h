@@ -66,23 +66,6 @@ public:
     std::vector<std::pair<int, wxString>> lines;
 };
 
-// Writes a block's file section in the text (mode 0) or binary (mode 1) form
-// and reads it back into `into`; true when the section was read to its end.
-inline bool zemFileRoundTrip(zemSetupBlock& from, zemSetupBlock& into, const wxString& path, int mode)
-{
-    {
-        zemFileOutPtr out(CFileOut::Create());
-        out->SetTyped(mode == 1);
-        if (!out->Open(path, mode))
-            return false;
-        from.WriteFileSection(*out);
-        if (!out->Close(false))
-            return false;
-    }
-    zemFileInPtr in(CFileIn::Create());
-    return in->OpenFile(path) && zemReadFileSection(*in, into);
-}
-
 // The block's image after the owner resolved its CRC request.
 inline Bytes zemBlockImage(zemSetupBlock& block)
 {

@@ -146,6 +146,23 @@ inline bool zemReadFileSection(zemFileIn& in, zemSetupBlock& into)
     return into.InitReadFile(in);
 }
 
+// Writes a block's file section in the text (mode 0) or binary (mode 1) form
+// and reads it back into `into`; true when the section was read to its end.
+inline bool zemFileRoundTrip(zemSetupBlock& from, zemSetupBlock& into, const wxString& path, int mode)
+{
+    {
+        zemFileOutPtr out(CFileOut::Create());
+        out->SetTyped(mode == 1);
+        if (!out->Open(path, mode))
+            return false;
+        from.WriteFileSection(*out);
+        if (!out->Close(false))
+            return false;
+    }
+    zemFileInPtr in(CFileIn::Create());
+    return in->OpenFile(path) && zemReadFileSection(*in, into);
+}
+
 inline void zemPutBE(Bytes& b, uint64_t v, int n)
 {
     for (int i = n - 1; i >= 0; --i)
