@@ -1291,10 +1291,10 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     // value an operator takes is a cell, a number or a temporary: a call
     // there holds its value in a temporary, but for a function of one value
     // that stands first, whose argument the guard tests in its place (the
-    // function gives the invalid value for it, and only for it). RND always
-    // draws in a temporary of its own, so the guards skip no draw and the
-    // draws keep their order. Temporaries of an IF branch are made in the
-    // branch; the others before the statement.
+    // function gives the invalid value for it, and only for it). RND draws
+    // in a temporary of its own unless it is the whole value, so the guards
+    // skip no draw and the draws keep their order. Temporaries of an IF
+    // branch are made in the branch; the others before the statement.
     const size_t n = nodes.size();
     // A value alone, or an output with no value: nothing to add.
     if (!ifSeen && (n == 0 || (n == 1 && nodes[0].kind == Node::EXPRESSION && !nodes[0].hasOperator)))
@@ -1340,7 +1340,7 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
         return false;
     };
     std::function<void(size_t, Guard&)> operands, call;
-    std::function<void(size_t, Guard&, bool)> single;
+    std::function<void(size_t, Guard&, bool, bool)> single;
     // Everything in the piece is an operand of an operator.
     operands = [&](size_t x, Guard& guard) {
         for (const Item& item : items[x])
@@ -1364,14 +1364,16 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
         }
     };
     // A value that stands alone; guardable: its own guard may test for a
-    // call in it, else such a call takes a temporary.
-    single = [&](size_t x, Guard& guard, bool guardable) {
+    // call in it, else such a call takes a temporary. whole: the value is
+    // the whole of a statement, a side or SETIDVAL's value, so RND draws
+    // where it stands.
+    single = [&](size_t x, Guard& guard, bool guardable, bool whole) {
         for (const Item& item : items[x])
         {
             if (!item.node)
                 continue;
             const size_t c = item.index;
-            if (nodes[c].role == Node::RANDOM || (!guardable && callGuarded(c)))
+            if ((nodes[c].role == Node::RANDOM && !whole) || (!guardable && callGuarded(c)))
             {
                 temporary[c] = true;
                 call(c, guards[c]);
@@ -1401,7 +1403,7 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
             if (const Item* cell = singleCell(a))
                 if (isList(c))
                     guard.push_back(*cell);
-            single(a, none, false);
+            single(a, none, false, false);
         }
     };
     for (size_t i = 0; i < n; ++i)
@@ -1418,7 +1420,7 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
         if (node.hasOperator)
             operands(i, guards[i]);
         else
-            single(i, guardable ? guards[i] : none, guardable);
+            single(i, guardable ? guards[i] : none, guardable, true);
     }
 
     std::vector<wxString> names(n);
