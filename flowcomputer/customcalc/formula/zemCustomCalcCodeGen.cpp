@@ -586,6 +586,7 @@ struct zemCustomCalcGenStorage
         int nesting = 0;  // calls, values: brackets open before theirs; sides: their own open ones
         size_t start = 0; // in the plain statement
         size_t end = 0;
+        size_t head = 0; // SETIDVAL's value: where its call begins
     };
     // A cell named on its own, or a number that is the invalid value, at
     // its place in the plain statement, in the innermost piece holding it
@@ -981,9 +982,12 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         uint16_t idNumber = 0, element = 0;
         v.ResolveId(id, idNumber, element);
         Flush();
+        const size_t head = text.length();
         text += L"CCALC." + name + L"(" + wxString::Format(L"%d,%d,", idNumber, element);
         // The value always has a temporary of its own.
         Open(Node::VALUE, nesting++);
+        if (check)
+            nodes.back().head = head;
     }
     else
     {
@@ -1294,7 +1298,8 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     // function gives the invalid value for it, and only for it). RND draws
     // in a temporary of its own unless it is the whole value, so the guards
     // skip no draw and the draws keep their order. Temporaries of an IF
-    // branch are made in the branch; the others before the statement.
+    // branch are made in the branch, SETIDVAL's value in a branch there
+    // when it draws; the others before the statement.
     const size_t n = nodes.size();
     // A value alone, or an output with no value: nothing to add.
     if (!ifSeen && (n == 0 || (n == 1 && nodes[0].kind == Node::EXPRESSION && !nodes[0].hasOperator)))
@@ -1448,16 +1453,27 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     std::vector<Mark> marks;
     std::vector<int> host(n, -1); // the value whose temporaries these are
     std::vector<size_t> root(n);
+    std::vector<bool> draws(n, false); // a piece with RND in it
+    for (size_t i = n; i-- > 0;)
+    {
+        draws[i] = draws[i] || nodes[i].role == Node::RANDOM;
+        if (nodes[i].parent >= 0 && draws[i])
+            draws[size_t(nodes[i].parent)] = true;
+    }
     for (size_t i = 0; i < n; ++i)
     {
         root[i] = nodes[i].parent < 0 ? i : root[size_t(nodes[i].parent)];
-        if (nodes[root[i]].kind == Node::EXPRESSION)
+        // SETIDVAL's value is computed before the IF statement, unless it
+        // draws: then where its call stands.
+        if (nodes[root[i]].kind == Node::EXPRESSION || (ifSeen && nodes[root[i]].kind == Node::VALUE && draws[root[i]]))
             host[i] = int(root[i]);
         if (nodes[i].parent < 0 && nodes[i].kind == Node::EXPRESSION)
         {
             marks.push_back({nodes[i].start >= prefix ? nodes[i].start - prefix : 0, i, false});
             marks.push_back({nodes[i].end, i, true});
         }
+        else if (host[i] == int(i))
+            marks.push_back({nodes[i].head, i, false});
     }
 
     // The plain text once from left to right: each temporary's text goes to
@@ -1514,9 +1530,20 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     // Each value with its temporaries and its guard, the last first so the
     // places marked before it stay where they are.
     wxString statement = std::move(pieces[0].text);
-    for (size_t k = marks.size(); k >= 2; k -= 2)
+    size_t to = statement.length();
+    for (size_t k = marks.size(); k-- > 0;)
     {
-        const size_t i = marks[k - 2].root, from = marked[k - 2], to = marked[k - 1];
+        const size_t i = marks[k].root, from = marked[k];
+        if (marks[k].end)
+        {
+            to = from;
+            continue;
+        }
+        if (nodes[i].kind != Node::EXPRESSION)
+        {
+            statement.insert(from, definitions[i]);
+            continue;
+        }
         wxString value = std::move(definitions[i]);
         if (!guards[i].empty())
         {

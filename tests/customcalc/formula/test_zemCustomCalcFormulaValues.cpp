@@ -807,6 +807,10 @@ TEST_F(FormulaValues, CheckOn_RandomNumbersDrawnAsWithTheCheckOff)
              "IF (A2 < 0) THEN =RND(0, 1) * A1 ELSE =RND(0, 2) * 2 - RND(0, 3)",
              "SETIDVAL( id_tpv_cycle_time, RND(0, 1) - RND(0, 2) * A1 )",
              "IF (A1 > 0) THEN =1 ELSE IF (RND(0, 1) > 0.5) THEN =RND(0, 2) ELSE =RND(0, 3) * A2",
+             "IF (A2 > 0) THEN SETIDVAL( id_tpv_cycle_time, RND(0, 1) * A1 ) ELSE SETIDVAL( id_tpv_cycle_time, "
+             "RND(0, 2) )",
+             "IF (A2 < 0) THEN SETIDVAL( id_tpv_cycle_time, RND(0, 1) * A1 ) ELSE SETIDVAL( id_tpv_cycle_time, "
+             "RND(0, 2) )",
          })
         for (const double a1 : {1.0, I})
         {
