@@ -1277,6 +1277,14 @@ std::vector<wxString> Unique(const std::vector<wxString>& names)
 {
     std::vector<wxString> out;
     out.reserve(names.size());
+    // A few are compared with each other; many go through a set.
+    if (names.size() <= 16)
+    {
+        for (const wxString& name : names)
+            if (std::find(out.begin(), out.end(), name) == out.end())
+                out.push_back(name);
+        return out;
+    }
     std::set<wxString> seen;
     for (const wxString& name : names)
         if (seen.insert(name).second)
@@ -1301,12 +1309,25 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
     // branch are made in the branch, SETIDVAL's value in a branch there
     // when it draws; the others before the statement.
     const size_t n = nodes.size();
-    // A value alone, or an output with no value: nothing to add.
-    if (!ifSeen && (n == 0 || (n == 1 && nodes[0].kind == Node::EXPRESSION && !nodes[0].hasOperator)))
+    // A value alone, or an output with no value: nothing to add. Cells and
+    // numbers joined by operators: they are the guard.
+    if (!ifSeen && (n == 0 || (n == 1 && nodes[0].kind == Node::EXPRESSION)))
     {
-        out.swap(text);
-        text.clear();
-        out += L'\n';
+        std::vector<wxString> operands;
+        if (n == 1 && nodes[0].hasOperator)
+            for (const zemCustomCalcGenStorage::Cell& cell : cells)
+                if (cell.node == 0)
+                    operands.push_back(cell.name);
+        if (operands.empty())
+        {
+            out.swap(text);
+            text.clear();
+            out += L'\n';
+            return;
+        }
+        out.clear();
+        AppendGuardTest(out, Unique(operands));
+        out << self << L" = 1e38\nelse\n\t" << text << L"\nend\n";
         return;
     }
     struct Item
