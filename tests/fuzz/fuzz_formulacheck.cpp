@@ -120,6 +120,24 @@ bool Same(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b)) || (std::isinf(a) && std::isinf(b));
 }
 
+// A number in the text that is the invalid value, however written.
+bool WritesInvalidNumber(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        if (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')
+        {
+            size_t j = i;
+            while (j < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '.' ||
+                    ((text[j] == '+' || text[j] == '-') && (text[j - 1] == 'e' || text[j - 1] == 'E'))))
+                ++j;
+            if (std::strtod(text.substr(i, j - i).c_str(), nullptr) == zemFormulaReference::INVALID)
+                return true;
+            i = j;
+        }
+    return false;
+}
+
 // The value of an accepted formula with the check off and on, against each
 // other and against the reference evaluator where it reads the formula.
 // written: the text is the random writer's, which the check accepts
@@ -140,16 +158,16 @@ void CheckValues(const wxString& text, zemFlowComputer* fc, bool written)
     }
     if (!off.ran || !on.ran)
         return;
-    // No cell is invalid: the check may only add 1e38, unless some call or
-    // operator gave it.
-    const zemFormulaReference::Result reference = zemFormulaReference::Evaluate(text.utf8_string(), &PoolValue);
-    const bool computedInvalid =
-        off.invalidReturned || on.invalidReturned || (reference.parsed && reference.computedInvalid);
-    bool wrong = !Same(off.value, on.value) && on.value != zemFormulaReference::INVALID && !computedInvalid;
-    double checked = 0;
+    // No cell is invalid: the check changes a value only to 1e38, unless
+    // some call gave 1e38 or the formula writes it as a number; the
+    // reference gives both values where it reads the formula.
+    const std::string typed = text.utf8_string();
+    const zemFormulaReference::Result reference = zemFormulaReference::Evaluate(typed, &PoolValue);
+    const zemFormulaReference::Result checked = zemFormulaReference::Evaluate(typed, &PoolValue, true);
+    const bool invalidGiven = off.invalidReturned || on.invalidReturned || WritesInvalidNumber(typed);
+    bool wrong = !Same(off.value, on.value) && on.value != zemFormulaReference::INVALID && !invalidGiven;
     if (reference.parsed && reference.defined)
-        wrong = wrong || !Same(off.value, reference.value) ||
-                (zemFormulaReference::CheckedValue(reference, &PoolValue, checked) && !Same(on.value, checked));
+        wrong = wrong || !Same(off.value, reference.value) || (checked.defined && !Same(on.value, checked.value));
     if (wrong)
     {
         fprintf(stderr, "%s\ncheck off %.17g, on %.17g, reference %.17g\n", static_cast<const char*>(text.utf8_str()),

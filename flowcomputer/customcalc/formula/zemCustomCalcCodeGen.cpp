@@ -1,6 +1,7 @@
 // Statement generation of zemCustomCalcValidation: the Lua text of one
 // compiled cell, with its optional invalid-value guards.
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -570,16 +571,32 @@ struct zemCustomCalcGenStorage
         Kind kind = EXPRESSION;
         bool afterOperator = false; // a call that stands behind an operator
         bool hasOperator = false;   // an operator of the node's own expression
-        int parent = -1;            // the node it lies in, -1 for none
-        int nesting = 0;            // calls, values: brackets open before theirs; sides: their own open ones
-        size_t start = 0;           // in the plain statement
+        // What a call's value is to the check: a list function's; one that
+        // is the invalid value exactly when its only argument is; RND's,
+        // drawn anew by every call; any other.
+        enum Role : uint8_t
+        {
+            OTHER,
+            LIST,
+            ONE_VALUE,
+            RANDOM
+        };
+        Role role = OTHER;
+        int parent = -1;  // the node it lies in, -1 for none
+        int nesting = 0;  // calls, values: brackets open before theirs; sides: their own open ones
+        size_t start = 0; // in the plain statement
         size_t end = 0;
+        size_t head = 0; // SETIDVAL's value: where its call begins
     };
-    // A cell named on its own, at its place in the plain statement.
+    // A cell named on its own, or a number that is the invalid value, at
+    // its place in the plain statement, in the innermost piece holding it
+    // (-1 for none).
     struct Cell
     {
         size_t at;
         wxString name;
+        int node = -1;
+        bool number = false;
     };
 
     wxString token;
@@ -684,12 +701,22 @@ private:
             return nullptr;
         return &nodes[size_t(open.back())];
     }
-    // Cells named in a copied argument stand where the call's text does.
-    void NoteCopiedCells(size_t at)
+    // Cells named in a copied argument stand where the call's text does,
+    // in the call's piece.
+    void NoteCopiedCells(size_t at, int node)
     {
         for (wxString& name : copied)
-            cells.push_back({at, std::move(name)});
+            cells.push_back({at, std::move(name), node});
         copied.clear();
+    }
+    int Innermost() const { return open.empty() ? -1 : open.back(); }
+    // A number that is the invalid value, however written, is an operand
+    // the guards test.
+    void NoteInvalidNumber(const wxString& number)
+    {
+        double value = 0;
+        if (check && number.ToCDouble(&value) && value == 1e38)
+            cells.push_back({At(), number, Innermost(), true});
     }
 
     // The next token into `token`, whose storage every token reuses.
@@ -771,6 +798,7 @@ private:
     bool check;
     uint32_t allowed = GEN_ALLOWED;
     bool afterOperator = false; // the token before was an operator
+    bool afterOperand = false;  // the token before ended an operand
     bool first = true;
     bool ifSeen = false, elseSeen = false, elseIfPending = false, inCondition = false;
     wxString target; // the cell the statement assigns, empty for an output statement
@@ -791,7 +819,7 @@ void zemCustomCalcValidation::CodeGen::Cells(const zemCustomCalcRange& r, bool s
             // The cells of a range are never guard operands: the list
             // calls that take ranges skip invalid values themselves.
             if (single && check)
-                cells.push_back({At(), v.CellTarget(row, column)});
+                cells.push_back({At(), v.CellTarget(row, column), Innermost()});
             v.AppendCellTarget(pending, row, column);
             if (row == r.lastRow && column == r.lastColumn)
                 pending += L' ';
@@ -889,18 +917,21 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
         IsToken(name, L"INTPOL"))
     {
         const size_t at = At();
+        const int call = check ? int(nodes.size()) : -1;
         Open(Node::CALL);
         pending += IsToken(name, L"GETIDVAL")     ? v.GenerateIdValue(formula, position)
                    : IsToken(name, L"ISALARMSET") ? v.GenerateAlarmState(formula, position)
                    : IsToken(name, L"LOOKUP")     ? v.GenerateLookupCall(formula, position)
                                                   : v.GenerateInterpolationCall(formula, position);
         Close();
-        NoteCopiedCells(at);
+        NoteCopiedCells(at, call);
         return;
     }
     if (IsToken(name, L"COLINDX"))
     {
-        pending += v.GenerateColumnIndex(formula, position);
+        const wxString column = v.GenerateColumnIndex(formula, position);
+        NoteInvalidNumber(column);
+        pending += column;
         return;
     }
     // A list call over many cells passes them through a table.
@@ -911,6 +942,15 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     if (table)
         tableCloses.push_back(nesting);
     Open(Node::CALL, nesting);
+    if (check)
+    {
+        // ABS gives the invalid value for -1e38 too.
+        const uint32_t flags = function >= 0 ? zemCustomCalcFunctionTable::Get()[function].flags : 0;
+        nodes.back().role = (flags & CCF_SIG_LIST)                              ? Node::LIST
+                            : IsToken(name, L"RND")                             ? Node::RANDOM
+                            : (flags & CCF_SIG_VALUE) && !IsToken(name, L"ABS") ? Node::ONE_VALUE
+                                                                                : Node::OTHER;
+    }
     ++nesting;
     Flush();
     // The call's head is written where it goes, not made as a text first.
@@ -942,9 +982,12 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         uint16_t idNumber = 0, element = 0;
         v.ResolveId(id, idNumber, element);
         Flush();
+        const size_t head = text.length();
         text += L"CCALC." + name + L"(" + wxString::Format(L"%d,%d,", idNumber, element);
         // The value always has a temporary of its own.
         Open(Node::VALUE, nesting++);
+        if (check)
+            nodes.back().head = head;
     }
     else
     {
@@ -955,7 +998,7 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         Flush();
         text += L"CCALC." + name + L"( ";
     }
-    NoteCopiedCells(at);
+    NoteCopiedCells(at, -1);
 }
 
 void zemCustomCalcValidation::CodeGen::Comparison(const wxString& token, bool comparisonAllowed)
@@ -1094,6 +1137,15 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
                 target = self;
                 Open(Node::EXPRESSION);
             }
+            if (check && afterOperand && token.length() > 1 && token[0] == '-')
+            {
+                // "A1 -5": the sign is the operator Lua reads there.
+                if (!open.empty())
+                    nodes[size_t(open.back())].hasOperator = true;
+                NoteInvalidNumber(token.Mid(1));
+            }
+            else
+                NoteInvalidNumber(token);
             zemAppendShort(pending, token);
             break;
         case CCT_SINGLE_CELL:
@@ -1190,6 +1242,11 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             break;
         }
         afterOperator = kind == CCT_OPERATOR;
+        // The calls whose generators read them to their closing bracket.
+        afterOperand = kind == CCT_NUMBER || kind == CCT_SINGLE_CELL || kind == CCT_CLOSE ||
+                       (kind == CCT_FUNCTION_VALUE &&
+                        (IsToken(token, L"GETIDVAL") || IsToken(token, L"ISALARMSET") || IsToken(token, L"LOOKUP") ||
+                         IsToken(token, L"INTPOL") || IsToken(token, L"COLINDX")));
         first = false;
     } while (position != END);
 
@@ -1220,6 +1277,14 @@ std::vector<wxString> Unique(const std::vector<wxString>& names)
 {
     std::vector<wxString> out;
     out.reserve(names.size());
+    // A few are compared with each other; many go through a set.
+    if (names.size() <= 16)
+    {
+        for (const wxString& name : names)
+            if (std::find(out.begin(), out.end(), name) == out.end())
+                out.push_back(name);
+        return out;
+    }
     std::set<wxString> seen;
     for (const wxString& name : names)
         if (seen.insert(name).second)
@@ -1230,43 +1295,220 @@ std::vector<wxString> Unique(const std::vector<wxString>& names)
 
 void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
 {
-    // The pieces that take a temporary: a call behind an operator holds its
-    // value there; an argument with an operator, of such a call or of one
-    // that makes an expression alone; a side of a comparison with an
-    // operator; the value SETIDVAL sets.
+    // What the check adds, from the pieces of the plain statement: an
+    // arithmetic operator that takes the invalid value gives it, whatever
+    // gave it; a list call is invalid when an argument that is one cell on
+    // its own is; comparisons and a value that stands alone take values as
+    // they are. A guard tests the operands of a piece's operators, so every
+    // value an operator takes is a cell, a number or a temporary: a call
+    // there holds its value in a temporary, but for a function of one value
+    // that stands first, whose argument the guard tests in its place (the
+    // function gives the invalid value for it, and only for it). RND draws
+    // in a temporary of its own unless it is the whole value, so the guards
+    // skip no draw and the draws keep their order. Temporaries of an IF
+    // branch are made in the branch, SETIDVAL's value in a branch there
+    // when it draws; the others before the statement.
     const size_t n = nodes.size();
+    // A value alone, or an output with no value: nothing to add. Cells and
+    // numbers joined by operators: they are the guard.
+    if (!ifSeen && (n == 0 || (n == 1 && nodes[0].kind == Node::EXPRESSION)))
+    {
+        std::vector<wxString> operands;
+        if (n == 1 && nodes[0].hasOperator)
+            for (const zemCustomCalcGenStorage::Cell& cell : cells)
+                if (cell.node == 0)
+                    operands.push_back(cell.name);
+        if (operands.empty())
+        {
+            out.swap(text);
+            text.clear();
+            out += L'\n';
+            return;
+        }
+        out.clear();
+        AppendGuardTest(out, Unique(operands));
+        out << self << L" = 1e38\nelse\n\t" << text << L"\nend\n";
+        return;
+    }
+    struct Item
+    {
+        bool node;
+        size_t index;
+        size_t at;
+    };
+    std::vector<std::vector<Item>> items(n);
+    for (size_t i = 0; i < n; ++i)
+        if (nodes[i].parent >= 0)
+            items[size_t(nodes[i].parent)].push_back({true, i, nodes[i].start});
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i].node >= 0)
+            items[size_t(cells[i].node)].push_back({false, i, cells[i].at});
+    for (std::vector<Item>& list : items)
+        std::stable_sort(list.begin(), list.end(), [](const Item& a, const Item& b) { return a.at < b.at; });
+
+    using Guard = std::vector<Item>;
     std::vector<bool> temporary(n, false);
+    std::vector<Guard> guards(n);
+    const auto isList = [&](size_t c) { return nodes[c].role == Node::LIST; };
+    // The cell an argument is made of, alone (brackets aside).
+    const auto singleCell = [&](size_t argument) -> const Item* {
+        const std::vector<Item>& list = items[argument];
+        if (nodes[argument].hasOperator || list.size() != 1 || list[0].node || cells[list[0].index].number)
+            return nullptr;
+        return &list[0];
+    };
+    // The check changes the call's value: an invalid cell that is a list
+    // argument of its own, or one named in a copied argument.
+    const auto callGuarded = [&](size_t c) {
+        for (const Item& item : items[c])
+            if (!item.node || (isList(c) && singleCell(item.index)))
+                return true;
+        return false;
+    };
+    std::function<void(size_t, Guard&)> operands, call;
+    std::function<void(size_t, Guard&, bool, bool)> single;
+    // Everything in the piece is an operand of an operator.
+    operands = [&](size_t x, Guard& guard) {
+        for (const Item& item : items[x])
+        {
+            if (!item.node)
+            {
+                guard.push_back(item);
+                continue;
+            }
+            const size_t c = item.index;
+            if (nodes[c].afterOperator || nodes[c].role != Node::ONE_VALUE)
+            {
+                temporary[c] = true;
+                guard.push_back(item);
+                call(c, guards[c]);
+            }
+            else
+                for (const Item& argument : items[c])
+                    if (argument.node)
+                        operands(argument.index, guard);
+        }
+    };
+    // A value that stands alone; guardable: its own guard may test for a
+    // call in it, else such a call takes a temporary. whole: the value is
+    // the whole of a statement, a side or SETIDVAL's value, so RND draws
+    // where it stands.
+    single = [&](size_t x, Guard& guard, bool guardable, bool whole) {
+        for (const Item& item : items[x])
+        {
+            if (!item.node)
+                continue;
+            const size_t c = item.index;
+            if ((nodes[c].role == Node::RANDOM && !whole) || (!guardable && callGuarded(c)))
+            {
+                temporary[c] = true;
+                call(c, guards[c]);
+            }
+            else
+                call(c, guard);
+        }
+    };
+    // A call's own guard, and its arguments: one with an operator is a
+    // temporary, computed first.
+    call = [&](size_t c, Guard& guard) {
+        Guard none;
+        for (const Item& item : items[c])
+        {
+            if (!item.node)
+            {
+                guard.push_back(item);
+                continue;
+            }
+            const size_t a = item.index;
+            if (nodes[a].hasOperator)
+            {
+                temporary[a] = true;
+                operands(a, guards[a]);
+                continue;
+            }
+            if (const Item* cell = singleCell(a))
+                if (isList(c))
+                    guard.push_back(*cell);
+            single(a, none, false, false);
+        }
+    };
     for (size_t i = 0; i < n; ++i)
     {
+        if (nodes[i].parent >= 0)
+            continue;
+        Guard none;
         const Node& node = nodes[i];
-        if (node.kind == Node::CALL)
-            temporary[i] = node.afterOperator;
-        else if (node.kind == Node::ARGUMENT)
-        {
-            const Node& call = nodes[size_t(node.parent)];
-            const bool alone = call.parent < 0 || !nodes[size_t(call.parent)].hasOperator;
-            temporary[i] = node.hasOperator && (temporary[size_t(node.parent)] || alone);
-        }
+        if (node.kind == Node::VALUE)
+            temporary[i] = true;
+        else if (node.kind == Node::SIDE)
+            temporary[i] = node.hasOperator;
+        const bool guardable = node.kind == Node::EXPRESSION || temporary[i];
+        if (node.hasOperator)
+            operands(i, guards[i]);
         else
-            temporary[i] = node.kind == Node::VALUE || (node.kind == Node::SIDE && node.hasOperator);
+            single(i, guardable ? guards[i] : none, guardable, true);
+    }
+
+    std::vector<wxString> names(n);
+    int number = 1;
+    for (size_t i = 0; i < n; ++i)
+        if (temporary[i])
+            names[i] = Numbered(L"subval", number++);
+    const auto guardText = [&](const Guard& guard) {
+        std::vector<wxString> texts;
+        texts.reserve(guard.size());
+        for (const Item& item : guard)
+            texts.push_back(item.node ? names[item.index] : cells[item.index].name);
+        return Unique(texts);
+    };
+
+    // Where each value an IF branch (or the statement) assigns lies: from
+    // its target to its end.
+    const size_t prefix = self.length() + 3; // "cc_tab[%d] = "
+    struct Mark
+    {
+        size_t at;
+        size_t root;
+        bool end;
+    };
+    std::vector<Mark> marks;
+    std::vector<int> host(n, -1); // the value whose temporaries these are
+    std::vector<size_t> root(n);
+    std::vector<bool> draws(n, false); // a piece with RND in it
+    for (size_t i = n; i-- > 0;)
+    {
+        draws[i] = draws[i] || nodes[i].role == Node::RANDOM;
+        if (nodes[i].parent >= 0 && draws[i])
+            draws[size_t(nodes[i].parent)] = true;
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        root[i] = nodes[i].parent < 0 ? i : root[size_t(nodes[i].parent)];
+        // SETIDVAL's value is computed before the IF statement, unless it
+        // draws: then where its call stands.
+        if (nodes[root[i]].kind == Node::EXPRESSION || (ifSeen && nodes[root[i]].kind == Node::VALUE && draws[root[i]]))
+            host[i] = int(root[i]);
+        if (nodes[i].parent < 0 && nodes[i].kind == Node::EXPRESSION)
+        {
+            marks.push_back({nodes[i].start >= prefix ? nodes[i].start - prefix : 0, i, false});
+            marks.push_back({nodes[i].end, i, true});
+        }
+        else if (host[i] == int(i))
+            marks.push_back({nodes[i].head, i, false});
     }
 
     // The plain text once from left to right: each temporary's text goes to
-    // its own definition and its name where it stood. A temporary with an
-    // operator of its own tests the cells and temporaries it names; the
-    // cell's value tests every cell the statement names, and the
-    // temporaries that stand in it.
+    // its own definition and its name where it stood.
     struct Piece
     {
         size_t node;
-        wxString name;
         wxString text;
-        std::vector<wxString> guards;
     };
     std::vector<Piece> pieces(1);
-    wxString definitions;
-    size_t at = 0, nextCell = 0, nextNode = 0;
-    int number = 1;
+    std::vector<wxString> definitions(n);
+    wxString before;
+    std::vector<size_t> marked(marks.size(), 0);
+    size_t at = 0, nextNode = 0, nextMark = 0;
     const auto copyTo = [&](size_t to) {
         pieces.back().text.append(text, at, to - at);
         at = to;
@@ -1276,53 +1518,70 @@ void zemCustomCalcValidation::CodeGen::Assemble(wxString& out)
         while (nextNode < n && !temporary[nextNode])
             ++nextNode;
         const size_t start = nextNode < n ? nodes[nextNode].start : wxString::npos;
-        const size_t cell = nextCell < cells.size() ? cells[nextCell].at : wxString::npos;
-        if (pieces.size() > 1 && nodes[pieces.back().node].end <= std::min(start, cell))
+        const size_t mark = nextMark < marks.size() ? marks[nextMark].at : wxString::npos;
+        if (pieces.size() > 1 && nodes[pieces.back().node].end <= std::min(start, mark))
         {
-            Piece& piece = pieces.back();
-            const Node& node = nodes[piece.node];
-            copyTo(node.end);
-            if (node.hasOperator && node.kind != Node::CALL && !piece.guards.empty())
+            const size_t i = pieces.back().node;
+            copyTo(nodes[i].end);
+            wxString& into = host[i] >= 0 ? definitions[size_t(host[i])] : before;
+            if (!guards[i].empty())
             {
-                AppendGuardTest(definitions, Unique(piece.guards));
-                definitions << piece.name << L" = 1e38\nelse\n\t" << piece.name << L" = " << piece.text << L"\nend\n";
+                AppendGuardTest(into, guardText(guards[i]));
+                into << names[i] << L" = 1e38\nelse\n\t" << names[i] << L" = " << pieces.back().text << L"\nend\n";
             }
             else
-                definitions << piece.name << L" = " << piece.text << L'\n';
+                into << names[i] << L" = " << pieces.back().text << L'\n';
             pieces.pop_back();
             continue;
         }
-        if (start == wxString::npos && cell == wxString::npos)
+        if (start == wxString::npos && mark == wxString::npos)
             break;
-        if (start <= cell)
+        if (mark <= start)
         {
-            copyTo(start);
-            Piece piece{nextNode++, Numbered(L"subval", number++), wxString(), {}};
-            pieces.back().text += piece.name;
-            pieces.back().guards.push_back(piece.name);
-            pieces.push_back(std::move(piece));
+            copyTo(mark);
+            marked[nextMark++] = pieces.back().text.length();
             continue;
         }
-        const wxString& name = cells[nextCell++].name;
-        if (pieces.size() > 1)
-            pieces.back().guards.push_back(name);
-        pieces[0].guards.push_back(name);
+        copyTo(start);
+        pieces.back().text += names[nextNode];
+        pieces.push_back({nextNode++, wxString()});
     }
     copyTo(text.length());
 
-    const Piece& statement = pieces[0];
+    // Each value with its temporaries and its guard, the last first so the
+    // places marked before it stay where they are.
+    wxString statement = std::move(pieces[0].text);
+    size_t to = statement.length();
+    for (size_t k = marks.size(); k-- > 0;)
+    {
+        const size_t i = marks[k].root, from = marked[k];
+        if (marks[k].end)
+        {
+            to = from;
+            continue;
+        }
+        if (nodes[i].kind != Node::EXPRESSION)
+        {
+            statement.insert(from, definitions[i]);
+            continue;
+        }
+        wxString value = std::move(definitions[i]);
+        if (!guards[i].empty())
+        {
+            AppendGuardTest(value, guardText(guards[i]));
+            value << self << L" = 1e38\nelse\n\t";
+            value.append(statement, from, to - from);
+            value << L"\nend";
+        }
+        else
+            value.append(statement, from, to - from);
+        statement.replace(from, to - from, value);
+    }
     out.clear();
-    // A guarded IF statement starts on a line of its own.
+    // An IF statement starts on a line of its own.
     if (ifSeen)
         out += L'\n';
-    out += definitions;
-    if (!target.empty() && !statement.guards.empty())
-    {
-        AppendGuardTest(out, Unique(statement.guards));
-        out << target << L" = 1e38\nelse\n\t" << statement.text << L"\nend\n";
-    }
-    else
-        out << statement.text << L'\n';
+    out << before << statement << L'\n';
 }
 
 wxString zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, const zemCustomCalcSheet& sheet)

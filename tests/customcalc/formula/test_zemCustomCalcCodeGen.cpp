@@ -117,8 +117,10 @@ const Golden kCheckOff[] = {
      "if (cc_tab[1] >1) then\n\tCCALC.SETIDVAL(100,0,1)\n  else\n\tCCALC.SETIDVAL(100,0,cc_tab[1] *2) \n  end\n"},
 };
 
-// A temporary holds a call's value or a whole argument or side; the cell's
-// value tests every cell the formula names on its own.
+// A guard tests the operands of the operators: cells, numbers and the
+// temporaries that hold calls' values, whole arguments or sides. A list
+// call tests the arguments that are one cell; comparisons and a branch that
+// is one cell take values as they are; a branch's guard stands in it.
 const Golden kCheckOn[] = {
     {"5", "cc_tab[8] = 5 \n\n"},
     {"=A1 + B1 * 2", "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
@@ -135,11 +137,13 @@ const Golden kCheckOn[] = {
      "*2)+cc_tab[4]  \nend\n\n"},
     {"=A1 + SQRT( B1 * 2 )",
      "if CCALC.HasInvalidVal(cc_tab[4]) then\n\tsubval2 = 1e38\nelse\n\tsubval2 = cc_tab[4] *2\nend\nsubval1 = "
-     "CCALC.SQRT(subval2)\nif CCALC.HasInvalidVal(cc_tab[1],subval1,cc_tab[4]) then\n\tcc_tab[8] = "
+     "CCALC.SQRT(subval2)\nif CCALC.HasInvalidVal(cc_tab[1],subval1) then\n\tcc_tab[8] = "
      "1e38\nelse\n\tcc_tab[8] = cc_tab[1] +subval1 \nend\n\n"},
     {"=MAX( A1 * 2; B1 )",
+     // B1 is tested as B2 is in the SUM: a single-cell argument makes the
+     // call invalid wherever it stands in the list.
      "if CCALC.HasInvalidVal(cc_tab[1]) then\n\tsubval1 = 1e38\nelse\n\tsubval1 = cc_tab[1] *2\nend\nif "
-     "CCALC.HasInvalidVal(subval1,cc_tab[1],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
+     "CCALC.HasInvalidVal(cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = "
      "CCALC.MAX(subval1, cc_tab[4] ) \nend\n\n"},
     {"=A1 + GETIDVAL( @ID )",
      "subval1 = cc_idval[1] \nif CCALC.HasInvalidVal(cc_tab[1],subval1) then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] "
@@ -149,16 +153,13 @@ const Golden kCheckOn[] = {
      "100,0,subval1) \n\n"},
     {"SETIDVAL( @ID, A1 )", "subval1 = cc_tab[1] \nCCALC.SETIDVAL(100,0,subval1) \n\n"},
     {"IF (A1 > B2) THEN =A1 ELSE =B2",
-     "\nif CCALC.HasInvalidVal(cc_tab[1],cc_tab[5]) then\n\tcc_tab[8] = 1e38\nelse\n\tif (cc_tab[1] >cc_tab[5] ) "
-     "then\n\tcc_tab[8] = cc_tab[1] \n  else\n\tcc_tab[8] = cc_tab[5]  \n  end\nend\n\n"},
+     "\nif (cc_tab[1] >cc_tab[5] ) then\n\tcc_tab[8] = cc_tab[1] \n  else\n\tcc_tab[8] = cc_tab[5]  \n  end\n\n"},
     {"IF (A1 < B2) AND (C1 >= B1) THEN =A1 * 2",
-     "\nif CCALC.HasInvalidVal(cc_tab[1],cc_tab[5],cc_tab[7],cc_tab[4]) then\n\tcc_tab[8] = 1e38\nelse\n\tif "
-     "(cc_tab[1] <cc_tab[5] ) and (cc_tab[7] >=cc_tab[4] ) then\n\tcc_tab[8] = cc_tab[1] *2 \n  else\n    cc_tab[8] = "
-     "1e38\n  end\nend\n\n"},
+     "\nif (cc_tab[1] <cc_tab[5] ) and (cc_tab[7] >=cc_tab[4] ) then\n\tif CCALC.HasInvalidVal(cc_tab[1]) "
+     "then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = cc_tab[1] *2 \nend\n  else\n    cc_tab[8] = 1e38\n  end\n\n"},
     {"IF (A1 + 1 > B2) THEN =A1",
      "\nif CCALC.HasInvalidVal(cc_tab[1]) then\n\tsubval1 = 1e38\nelse\n\tsubval1 = cc_tab[1] +1\nend\nif "
-     "CCALC.HasInvalidVal(subval1,cc_tab[1],cc_tab[5]) then\n\tcc_tab[8] = 1e38\nelse\n\tif (subval1>cc_tab[5] ) "
-     "then\n\tcc_tab[8] = cc_tab[1]  \n  else\n    cc_tab[8] = 1e38\n  end\nend\n\n"},
+     "(subval1>cc_tab[5] ) then\n\tcc_tab[8] = cc_tab[1]  \n  else\n    cc_tab[8] = 1e38\n  end\n\n"},
     {"IF (A1 > 1) THEN SETIDVAL( @ID, 1 ) ELSE SETIDVAL( @ID, A1 * 2 )",
      "\nsubval1 = 1\nif CCALC.HasInvalidVal(cc_tab[1]) then\n\tsubval2 = 1e38\nelse\n\tsubval2 = cc_tab[1] *2\nend\nif "
      "(cc_tab[1] >1) then\n\tCCALC.SETIDVAL(100,0,subval1)\n  else\n\tCCALC.SETIDVAL(100,0,subval2) \n  end\n\n"},
@@ -339,13 +340,13 @@ TEST_F(CodeGen, Mends_ValidatedFormulasGiveProgramsThatRun)
         const wxString checked = Generate(Typed(c.typed), true, guarded);
         EXPECT_EQ(RunStatement(checked), "") << c.typed << "\n" << checked;
     }
-    // The guarded form of such a statement tests every cell it reads; the
-    // argument's temporary holds the whole argument.
+    // The argument's temporary holds the whole argument and tests the
+    // operands of its operator, ABS's value among them (ABS(-1e38) is
+    // 1e38); the call takes it as it is.
     zemCustomCalcTestMode testMode(&sheet);
     EXPECT_EQ(Generate("=MOD(ABS(A1)-B1, 2)", true, testMode).ToStdString(),
-              "if CCALC.HasInvalidVal(cc_tab[1],cc_tab[4]) then\n\tsubval1 = 1e38\nelse\n\tsubval1 = "
-              "CCALC.ABS(cc_tab[1] )-cc_tab[4] \nend\nif CCALC.HasInvalidVal(subval1,cc_tab[1],cc_tab[4]) "
-              "then\n\tcc_tab[8] = 1e38\nelse\n\tcc_tab[8] = CCALC.MOD(subval1, 2) \nend\n\n");
+              "subval2 = CCALC.ABS(cc_tab[1] )\nif CCALC.HasInvalidVal(subval2,cc_tab[4]) then\n\tsubval1 = "
+              "1e38\nelse\n\tsubval1 = subval2-cc_tab[4] \nend\ncc_tab[8] = CCALC.MOD(subval1, 2) \n\n");
 }
 
 TEST_F(CodeGen, Mends_QuotedTextsAreLuaLiterals)

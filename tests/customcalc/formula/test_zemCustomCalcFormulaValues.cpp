@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/threads/zemMessageSeam.h"
+#include "customcalc/formula/zemCustomCalcLibrary.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
@@ -107,6 +108,8 @@ protected:
                 out.statement = entry.text.utf8_string();
         wxString program;
         testMode.BuildScript(&program);
+        if (freshRandom)
+            zemResetCCALCState();
         testMode.RunScript(program);
         out.value = cell->value;
         out.errors = errors;
@@ -116,15 +119,32 @@ protected:
     // One formula over one set of cell values, the check off and on, against
     // the reference: accepted exactly where the reference reads it, and
     // then its value; a failure names the formula, the values and the text.
-    testing::AssertionResult Agrees(const std::string& formula, const std::vector<double>& values)
+    struct Counts
+    {
+        int formulas = 0;
+        int parsed = 0;  // formulas of the notation
+        int changed = 0; // of them, those the check gives another value
+        int invalid = 0; // of them, those the check makes invalid
+    };
+    testing::AssertionResult Agrees(const std::string& formula, const std::vector<double>& values,
+                                    Counts* counts = nullptr)
     {
         const auto cells = [&values](int row, int column) {
             const size_t i = size_t(row) * POOL_COLUMNS + size_t(column);
             return column < POOL_COLUMNS && i < values.size() ? values[i] : zemFormulaReference::INVALID;
         };
-        const zemFormulaReference::Result reference = zemFormulaReference::Evaluate(formula, cells);
+        if (counts)
+        {
+            const zemFormulaReference::Result off = zemFormulaReference::Evaluate(formula, cells, false);
+            const zemFormulaReference::Result on = zemFormulaReference::Evaluate(formula, cells, true);
+            ++counts->formulas;
+            counts->parsed += on.parsed;
+            counts->changed += on.parsed && !SameValue(on.value, off.value);
+            counts->invalid += on.parsed && on.value == zemFormulaReference::INVALID && off.value != on.value;
+        }
         for (bool check : {false, true})
         {
+            const zemFormulaReference::Result reference = zemFormulaReference::Evaluate(formula, cells, check);
             const Outcome got = Run(formula, values, check);
             if (!reference.parsed)
             {
@@ -135,9 +155,8 @@ protected:
             }
             if (!got.formula)
                 return testing::AssertionFailure() << Shown(formula) << "\nrefused: " << got.message;
-            double expected = reference.value;
-            const bool known =
-                reference.defined && (!check || zemFormulaReference::CheckedValue(reference, cells, expected));
+            const double expected = reference.value;
+            const bool known = reference.defined;
             if (!got.errors.empty() || (known && !SameValue(got.value, expected)))
             {
                 std::string pool;
@@ -159,6 +178,8 @@ protected:
     zemCustomCalcValidation validation{&testMode};
     zemMessageHandler previous;
     std::string errors;
+    // Every run starts the RND generator from its load state.
+    bool freshRandom = false;
 };
 
 constexpr int POOL_ROWS = 6; // A1 to E6 for the random formulas
@@ -212,18 +233,23 @@ TEST_F(FormulaValues, RandomFormulas_AgreeWithTheReference)
     // it again.
     const uint32_t count = 2000;
     int failures = 0;
+    Counts counts;
     for (uint32_t seed = 1; seed <= count && failures < 10; ++seed)
     {
         std::mt19937 random(seed);
         zemRandomFormula writer([&random](uint32_t n) { return uint32_t(random() % n); }, POOL_COLUMNS, POOL_ROWS);
         const std::string formula = writer.Formula();
-        const testing::AssertionResult result = Agrees(formula, RandomPool(random));
+        const testing::AssertionResult result = Agrees(formula, RandomPool(random), &counts);
         if (!result)
         {
             ++failures;
             ADD_FAILURE() << "seed " << seed << ": " << result.message();
         }
     }
+    printf("%d formulas, %d of the notation; the check changes %d values, %d of them to 1e38\n", counts.formulas,
+           counts.parsed, counts.changed, counts.invalid);
+    // The rule is exercised, not only the plain values.
+    EXPECT_GT(counts.changed, int(count) / 20);
 }
 
 TEST_F(FormulaValues, LongFormulas_LoadAndRunAtEveryLength)
@@ -407,8 +433,9 @@ TEST_F(FormulaValues, WorkedCases_TheValueTheNotationAndTheLibraryGive)
 {
     // Each value worked out by hand from the notation, the IF statement and
     // the library's definitions, with the invalid-value check off and on:
-    // with it on, a value is invalid where a cell the formula names on its
-    // own (not in a range) is, wherever it stands in the formula.
+    // with it on, an operator that takes the invalid value gives it, a list
+    // call is invalid where an argument that is one cell is, and
+    // comparisons compare values as they are.
     const double I = zemFormulaReference::INVALID;
     const double NaN = std::nan("");
     const double inf = HUGE_VAL;
@@ -510,11 +537,11 @@ TEST_F(FormulaValues, WorkedCases_TheValueTheNotationAndTheLibraryGive)
         {"IF ((A1 + 1) * 2 > B2) THEN =1 ELSE =0", 1, 1},
         {"IF (A1 > 5) THEN =1 ELSE IF (A1 + B1 > 4) THEN =A1 * B1 ELSE =0", 6, 6},
         {"IF (A1 > 0) THEN =CELLVAL(1, 2) + A1 ELSE =0", 10, 10},
-        {"IF (A1 > 5) THEN =1 ELSE IF (E2 > 0) THEN =2 ELSE =3", 2, I},
+        {"IF (A1 > 5) THEN =1 ELSE IF (E2 > 0) THEN =2 ELSE =3", 2, 2},
         {"IF (SUM(E1:E3) = 3) THEN =1 ELSE =0", 1, 1},
         {"IF (A1 > 1)\r\nTHEN =A1\r\nELSE =B1", 2, 2},
-        {"IF (E2 > 0) THEN =1 ELSE =2", 1, I},
-        {"IF (A1 > 1) OR (E2 > 0) THEN =5 ELSE =6", 5, I},
+        {"IF (E2 > 0) THEN =1 ELSE =2", 1, 1},
+        {"IF (A1 > 1) OR (E2 > 0) THEN =5 ELSE =6", 5, 5},
         // Cells by position, lookups, the clock, ids, level checks.
         {"=COLINDX(C) + COLINDX(AA)", 30, 30},
         {"=CELLVAL(1, 2)", 8, 8},
@@ -573,10 +600,10 @@ TEST_F(FormulaValues, WorkedCases_TheValueTheNotationAndTheLibraryGive)
         {"=CHK(E2 * 0 + 30, 20, 40, 0, 10, 20)", 10, I},
         {"=CHKADV(E2 * 0 + 30, 40, 20, 25, 10, 0, 100, 0, 100)", 17.5, I},
         {"=CELLVAL(E2 * 0 + 1, 2)", 8, I},
-        {"=SUM(LOOKUP(30, C5:C8) + E2 * 0; 1)", 7, I},
-        {"=MAX(E2 * 0 + 1; 5)", 5, I},
+        {"=SUM(LOOKUP(30, C5:C8) + E2 * 0; 1)", 7, 1},
+        {"=MAX(E2 * 0 + 1; 5)", 5, 5},
         {"=COLINDX(E) * E2", 5e38, I},
-        {"IF (LOOKUP(E2 * 0 + 3, C5:C8) = 5) THEN =1 ELSE =0", 1, I},
+        {"IF (LOOKUP(E2 * 0 + 3, C5:C8) = 5) THEN =1 ELSE =0", 1, 0},
         {"IF (A1 > 1) THEN =LOOKUP(E2 * 0 + 3, C5:C8) ELSE =0", 5, I},
     };
     // The emulated clock stands at 13:45:30 on 31 December 2099.
@@ -597,4 +624,202 @@ TEST_F(FormulaValues, WorkedCases_TheValueTheNotationAndTheLibraryGive)
                 << got.errors << got.statement;
         }
     testMode.SetEmuData(nullptr);
+}
+
+namespace
+{
+// Pool positions of the cells the guard examples name.
+constexpr size_t A1 = 0, B1 = 1, C1 = 2, A2 = 5, B2 = 6, A3 = 10, B3 = 11, A4 = 15, A5 = 20;
+} // namespace
+
+TEST_F(FormulaValues, GuardExamples_EachNamedCellInvalidInTurn)
+{
+    // The guarded statements of the generation examples, by value: with no
+    // cell invalid, then with each cell they name holding 1e38 in turn, the
+    // check off and on. SETIDVAL's value is the one its request carries.
+    const double I = zemFormulaReference::INVALID;
+    std::vector<double> pool(POOL_ROWS * POOL_COLUMNS, 1);
+    pool[A1] = 3, pool[B1] = 2, pool[C1] = 6, pool[A2] = 6, pool[A3] = 7, pool[B2] = 3.5;
+    const struct
+    {
+        const char* formula;
+        std::vector<size_t> named;
+        // Off and on: first with every cell valid, then one per named cell.
+        std::vector<std::pair<double, double>> values;
+    } cases[] = {
+        {"=A1 + B1 * 2", {A1, B1}, {{7, 7}, {I, I}, {2e38, I}}},
+        {"=(A1 + B1) * C1", {A1, B1, C1}, {{30, 30}, {6e38, I}, {6e38, I}, {5e38, I}}},
+        {"=SUM( A1:A3; B2; 4.56 )",
+         {A1, A2, A3, B2},
+         {{0.0 + 3 + 6 + 7 + 3.5 + 4.56, 0.0 + 3 + 6 + 7 + 3.5 + 4.56},
+          {0.0 + 6 + 7 + 3.5 + 4.56, 0.0 + 6 + 7 + 3.5 + 4.56},
+          {0.0 + 3 + 7 + 3.5 + 4.56, 0.0 + 3 + 7 + 3.5 + 4.56},
+          {0.0 + 3 + 6 + 3.5 + 4.56, 0.0 + 3 + 6 + 3.5 + 4.56},
+          {0.0 + 3 + 6 + 7 + 4.56, I}}},
+        {"=SQRT( A1 * 2 ) + B1",
+         {A1, B1},
+         {{std::sqrt(6.0) + 2, std::sqrt(6.0) + 2}, {std::sqrt(2e38) + 2, I}, {I, I}}},
+        {"=A1 + SQRT( B1 * 2 )", {A1, B1}, {{5, 5}, {I, I}, {3 + std::sqrt(2e38), I}}},
+        // B1 is a single-cell argument: it makes the call invalid wherever
+        // it stands in the list, as B2 does in the SUM above.
+        {"=MAX( A1 * 2; B1 )", {A1, B1}, {{6, 6}, {2e38, 2}, {6, I}}},
+        {"SETIDVAL( id_tpv_cycle_time, A1 * 2 )", {A1}, {{6, 6}, {2e38, I}}},
+        {"SETIDVAL( id_tpv_cycle_time, A1 )", {A1}, {{3, 3}, {I, I}}},
+        {"IF (A1 > B2) THEN =A1 ELSE =B2", {A1, B2}, {{3.5, 3.5}, {I, I}, {I, I}}},
+        {"IF (A1 < B2) AND (C1 >= B1) THEN =A1 * 2", {A1, B2, C1, B1}, {{6, 6}, {I, I}, {6, 6}, {6, 6}, {I, I}}},
+        {"IF (A1 + 1 > B2) THEN =A1", {A1, B2}, {{3, 3}, {I, I}, {I, I}}},
+        {"IF (A1 > 1) THEN SETIDVAL( id_tpv_cycle_time, 1 ) ELSE SETIDVAL( id_tpv_cycle_time, A1 * 2 )",
+         {A1},
+         {{1, 1}, {1, 1}}},
+    };
+    for (const auto& c : cases)
+    {
+        const bool output = std::string(c.formula).find("SETIDVAL") != std::string::npos;
+        ASSERT_EQ(c.values.size(), c.named.size() + 1) << c.formula;
+        for (size_t k = 0; k < c.values.size(); ++k)
+        {
+            std::vector<double> values = pool;
+            if (k > 0)
+                values[c.named[k - 1]] = I;
+            for (bool check : {false, true})
+            {
+                testMode.IdWrites().clear();
+                const Outcome got = Run(c.formula, values, check);
+                ASSERT_TRUE(got.valid) << c.formula << ": " << got.message;
+                const double value =
+                    output ? (testMode.IdWrites().size() == 1 ? testMode.IdWrites()[0].value : -1) : got.value;
+                const double expected = check ? c.values[k].second : c.values[k].first;
+                EXPECT_TRUE(got.errors.empty() && SameValue(value, expected))
+                    << c.formula << (k ? " with cell " + std::to_string(c.named[k - 1]) + " invalid" : "")
+                    << (check ? ", check on: " : ", check off: ") << Text(value) << " where " << Text(expected)
+                    << " is meant\n"
+                    << got.errors << got.statement;
+            }
+        }
+    }
+    // An id read: its value is what the id holds at the run.
+    for (const bool invalidA1 : {false, true})
+        for (bool check : {false, true})
+        {
+            std::vector<double> values = pool;
+            if (invalidA1)
+                values[A1] = I;
+            const double id = Run("=GETIDVAL( id_tpv_cycle_time )", values, check).value;
+            const Outcome got = Run("=A1 + GETIDVAL( id_tpv_cycle_time )", values, check);
+            EXPECT_EQ(got.value, invalidA1 && check ? I : values[A1] + id) << got.statement;
+        }
+}
+
+TEST_F(FormulaValues, CheckOn_AnOperatorTakingAnInvalidValueGivesIt_ComparisonsCompareAsIs)
+{
+    // With the check on, every cell a formula named used to guard the whole
+    // statement, while numbers and calls that stand first went untested:
+    // IF (A1 > 1) THEN =5 gave 1e38, =A2 * 1e38 gave 3e38, a LOOKUP without
+    // candidate times 10 gave 1e39.
+    const double I = zemFormulaReference::INVALID;
+    const struct
+    {
+        const char* formula;
+        std::vector<std::pair<size_t, double>> cells; // the rest hold 1
+        double off, on;
+    } cases[] = {
+        {"IF (A1 = 1e38) THEN =1 ELSE =0", {{A1, I}}, 1, 1},
+        {"IF (A1 > 1) THEN =5 ELSE =6", {{A1, I}}, 5, 5},
+        {"IF (A4 > 1) THEN =A4 ELSE IF (A5 > 1) THEN =A1 ELSE =0", {{A4, 7}, {A5, I}}, 7, 7},
+        {"IF (A4 > 1) THEN =A4 * 2 ELSE =6", {{A4, I}}, 2e38, I},
+        {"IF (A4 > 9) THEN =A4 * 2 ELSE =A1 + 6", {{A4, I}}, 2e38, I},
+        {"IF (A4 < 9) THEN =A4 * 2 ELSE =A1 + 6", {{A4, I}}, 7, 7},
+        {"IF (A1 * 2 > 5) THEN =1 ELSE =0", {{A1, I}}, 1, 1},
+        {"IF (A1 * 0 = 0) THEN =1 ELSE =0", {{A1, I}}, 1, 0},
+        {"=MAX(A1 * 2; 3)", {{A1, I}}, 2e38, 3},
+        {"=SUM(3; A1 * 2)", {{A1, I}}, 2e38 + 3, 3},
+        {"=SUM(A1; 3)", {{A1, I}}, 3, I},
+        {"=SUM(3; A1)", {{A1, I}}, 3, I},
+        {"=SUM(3; (A1))", {{A1, I}}, 3, I},
+        {"=SUM(A1:A2; 3)", {{A1, I}}, 4, 4},
+        {"=SUM(MAX(A1; 2); 3)", {{A1, I}}, 5, 3},
+        {"=A2 * 1e38", {{A2, 3}}, 3e38, I},
+        {"=1E38 / 10", {}, 1e37, I},
+        {"=1e38 * 0", {}, 0, I},
+        {"=1.0e38 * 2", {}, 2e38, I},
+        {"=100000000000000000000000000000000000000 * 2", {}, 2e38, I},
+        {"=1e38", {}, I, I},
+        {"=(A2 + 1) * 1e38", {{A2, 3}}, 4e38, I},
+        {"=A2 -1e38", {{A2, 3}}, 3 - 1e38, I},
+        {"=SUM(B1:B2) -3e30", {{B1, I}, {B2, I}}, 1e38 - 3e30, I},
+        {"=LOOKUP(1, B3:B3) * 10", {{B3, 4}}, 1e39, I},
+        {"=CELLVAL(9, 9) * 10", {}, 1e39, I},
+        {"=MAX(B1:B2) * 2", {{B1, I}, {B2, I}}, 2e38, I},
+        {"=SUM(B1:B2) * 0", {{B1, I}, {B2, I}}, 0, I},
+        {"=2 * SUM(B1:B2)", {{B1, I}, {B2, I}}, 2e38, I},
+        {"=SQRT(SUM(B1:B2) * 4)", {{B1, I}, {B2, I}}, 2e19, I},
+        {"=ABS(SUM(B1:B2)) * 2", {{B1, I}, {B2, I}}, 2e38, I},
+        {"=MOD(7, 0) * 2", {}, 2e38, I},
+        {"=ABS(A1) * 2", {{A1, -1e38}}, 2e38, I},
+        {"=SQRT(A1) * 2", {{A1, I}}, 2e38, I},
+        {"=A1 + 2", {{A1, 5}}, 7, 7},
+        {"=MAX(A1 * 2; B1) + 1", {{A1, 5}, {B1, 3}}, 11, 11},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<double> values(POOL_ROWS * POOL_COLUMNS, 1);
+        for (const auto& [at, value] : c.cells)
+            values[at] = value;
+        for (bool check : {false, true})
+        {
+            const Outcome got = Run(c.formula, values, check);
+            const double expected = check ? c.on : c.off;
+            EXPECT_TRUE(got.valid && got.errors.empty() && SameValue(got.value, expected))
+                << c.formula << (check ? "\ncheck on: " : "\ncheck off: ") << Text(got.value) << " where "
+                << Text(expected) << " is meant\n"
+                << got.message << got.errors << got.statement;
+        }
+        const std::string typed = c.formula;
+        if (typed.find("LOOKUP") == std::string::npos && typed.find("CELLVAL") == std::string::npos)
+            EXPECT_TRUE(Agrees(c.formula, values)) << c.formula;
+    }
+}
+
+TEST_F(FormulaValues, CheckOn_RandomNumbersDrawnAsWithTheCheckOff)
+{
+    // With the check on, a call behind an operator was computed first, so
+    // RND(0, 1) - RND(0, 1) drew the right call before the left one.
+    const double I = zemFormulaReference::INVALID;
+    // The first two draws from the load state, as the library defines them.
+    uint32_t state = 651435298u;
+    const auto draw = [&state] {
+        state *= 16807u;
+        return double(state >> 9) / 8388608.0;
+    };
+    const double first = draw(), second = draw();
+    freshRandom = true;
+    std::vector<double> values(POOL_ROWS * POOL_COLUMNS, 1);
+    EXPECT_EQ(Run("=RND(0, 1) - RND(0, 1)", values, false).value, first - second);
+    EXPECT_EQ(Run("=RND(0, 1) - RND(0, 1)", values, true).value, first - second);
+    for (const char* formula : {
+             "=RND(0, 1) - RND(0, 1)",
+             "=A1 * RND(0, 1) - RND(0, 2)",
+             "=RND(0, 1) * A1 - RND(0, 2)",
+             "=SQRT(RND(0, 1)) - RND(0, 2) * A1",
+             "=SUM(RND(0, 1); RND(0, 2) * 2; A1)",
+             "=MAX(RND(0, 1) + A1; RND(0, 2)) - RND(3, 4)",
+             "IF (A2 > 0) THEN =RND(0, 1) * A1 ELSE =RND(0, 2) * 2",
+             "IF (A2 < 0) THEN =RND(0, 1) * A1 ELSE =RND(0, 2) * 2 - RND(0, 3)",
+             "SETIDVAL( id_tpv_cycle_time, RND(0, 1) - RND(0, 2) * A1 )",
+             "IF (A1 > 0) THEN =1 ELSE IF (RND(0, 1) > 0.5) THEN =RND(0, 2) ELSE =RND(0, 3) * A2",
+             "IF (A2 > 0) THEN SETIDVAL( id_tpv_cycle_time, RND(0, 1) * A1 ) ELSE SETIDVAL( id_tpv_cycle_time, "
+             "RND(0, 2) )",
+             "IF (A2 < 0) THEN SETIDVAL( id_tpv_cycle_time, RND(0, 1) * A1 ) ELSE SETIDVAL( id_tpv_cycle_time, "
+             "RND(0, 2) )",
+         })
+        for (const double a1 : {1.0, I})
+        {
+            values[A1] = a1;
+            const Outcome off = Run(formula, values, false);
+            const uint32_t drawnOff = zemGetCCALCRandomState();
+            const Outcome on = Run(formula, values, true);
+            EXPECT_EQ(zemGetCCALCRandomState(), drawnOff) << formula << " A1 = " << Text(a1) << "\n" << on.statement;
+            if (a1 != I)
+                EXPECT_EQ(on.value, off.value) << formula << "\n" << on.statement;
+        }
 }

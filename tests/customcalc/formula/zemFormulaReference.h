@@ -18,6 +18,17 @@
 // without ELSE gives the invalid value 1e38; an ELSE with nothing behind it
 // at the end of the formula leaves the cell as it was. Parts stand apart on
 // blanks, tabs, line ends and form feeds, and on nothing else.
+//
+// With the invalid-value check on, three rules change the value, and
+// nothing else does:
+// - an arithmetic operator that takes the value 1e38, whatever gave it (a
+//   cell, a number, a call, a bracket), gives 1e38;
+// - an argument of a list function that is one cell on its own (in brackets
+//   or not) and holds 1e38 makes the call 1e38, wherever it stands in the
+//   list; the cells of a range, and values computed first, are skipped
+//   when invalid, as with the check off;
+// - comparisons compare the values as they are, and a branch that is one
+//   cell assigns it as it is.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -38,22 +49,16 @@ public:
     struct Result
     {
         bool parsed = false; // the whole text is a formula of the notation above
-        double value = 0;    // its value with the invalid-value check off
-        // Some function or operator gave 1e38 of its own: what the check
-        // then makes of the value is not the plain meaning's to say.
-        bool computedInvalid = false;
+        double value = 0;    // its value, with the invalid-value check as asked
         // MEDIAN of a value that is not a number has no rank to give, and a
         // cell left as it was by an empty ELSE has no value of the
         // formula's: the value is then left open.
         bool defined = true;
-        // Every cell the formula names on its own (not as part of a range),
-        // as (row, column), in the order written.
-        std::vector<std::pair<int, int>> singleCells;
     };
 
-    static Result Evaluate(const std::string& formula, const Cells& cells)
+    static Result Evaluate(const std::string& formula, const Cells& cells, bool check = false)
     {
-        zemFormulaReference r(formula, cells);
+        zemFormulaReference r(formula, cells, check);
         Result out;
         r.Blank();
         double value = 0;
@@ -69,25 +74,8 @@ public:
         r.Blank();
         out.parsed = ok && r.m_at == r.m_text.size();
         out.value = value;
-        out.computedInvalid = r.m_computedInvalid;
         out.defined = r.m_defined;
-        out.singleCells = r.m_singleCells;
         return out;
-    }
-
-    // The value with the check on: the invalid value when any cell the
-    // formula names on its own holds it; else the value with the check off.
-    // False where the check's effect is not defined (computedInvalid).
-    static bool CheckedValue(const Result& result, const Cells& cells, double& value)
-    {
-        for (const auto& [row, column] : result.singleCells)
-            if (cells(row, column) == INVALID)
-            {
-                value = INVALID;
-                return true;
-            }
-        value = result.value;
-        return !result.computedInvalid;
     }
 
     // Column letters as the sheet counts them: A is 0, Z 25, AA 26.
@@ -100,7 +88,10 @@ public:
     }
 
 private:
-    zemFormulaReference(const std::string& text, const Cells& cells) : m_text(text), m_cells(cells) {}
+    zemFormulaReference(const std::string& text, const Cells& cells, bool check)
+        : m_text(text), m_cells(cells), m_check(check)
+    {
+    }
 
     void Blank()
     {
@@ -130,11 +121,12 @@ private:
         }
         return true;
     }
-    double Note(double v)
+    // An arithmetic operator: with the check on, 1e38 when it takes 1e38.
+    double Operate(char op, double a, double b) const
     {
-        if (v == INVALID)
-            m_computedInvalid = true;
-        return v;
+        if (m_check && (a == INVALID || b == INVALID))
+            return INVALID;
+        return op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
     }
 
     // keeps: the branch taken is an empty ELSE, which leaves the cell as it was.
@@ -197,15 +189,11 @@ private:
         // A bracket opens a condition, or the first operand of a comparison:
         // the one reading that takes the text to its closing bracket wins.
         const size_t at = m_at;
-        const size_t cells = m_singleCells.size();
-        const bool computed = m_computedInvalid;
         if (Take("("))
         {
             if (Condition(value) && Take(")"))
                 return true;
             m_at = at;
-            m_singleCells.resize(cells);
-            m_computedInvalid = computed;
         }
         return Comparison(value);
     }
@@ -247,7 +235,7 @@ private:
             double right = 0;
             if (!Term(right))
                 return false;
-            value = Note(op == '+' ? value + right : value - right);
+            value = Operate(op, value, right);
         }
     }
     bool Term(double& value)
@@ -264,7 +252,7 @@ private:
             double right = 0;
             if (!Factor(right))
                 return false;
-            value = Note(op == '*' ? value * right : value / right);
+            value = Operate(op, value, right);
         }
     }
     bool Factor(double& value)
@@ -279,7 +267,6 @@ private:
             Blank();
             if (m_at < m_text.size() && m_text[m_at] == ':')
                 return false; // a range is no value
-            m_singleCells.emplace_back(row, column);
             value = m_cells(row, column);
             return true;
         }
@@ -378,14 +365,19 @@ private:
         std::vector<double> args;
         if (IsList(name))
         {
+            bool invalidCell = false;
             do
             {
-                if (!ListItem(args))
+                if (!ListItem(args, invalidCell))
                     return false;
             } while (Take(";"));
             if (!Take(")"))
                 return false;
-            return List(name, args, value);
+            if (!List(name, args, value))
+                return false;
+            if (m_check && invalidCell)
+                value = INVALID;
+            return true;
         }
         const int count = name == "MOD" || name == "FMOD" || name == "POWER" ? 2 : 1;
         for (int k = 0; k < count; ++k)
@@ -406,8 +398,9 @@ private:
                 return true;
         return false;
     }
-    // A range's cells column by column, or one value.
-    bool ListItem(std::vector<double>& args)
+    // A range's cells column by column, or one value. invalidCell: the item
+    // is one cell on its own, in brackets or not, and holds 1e38.
+    bool ListItem(std::vector<double>& args, bool& invalidCell)
     {
         const size_t at = m_at;
         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
@@ -419,6 +412,17 @@ private:
             return true;
         }
         m_at = at;
+        int brackets = 0;
+        while (Take("("))
+            ++brackets;
+        bool single = Cell(r1, c1);
+        while (single && brackets > 0 && Take(")"))
+            --brackets;
+        Blank();
+        single = single && brackets == 0 && m_at < m_text.size() && (m_text[m_at] == ';' || m_text[m_at] == ')');
+        m_at = at;
+        if (single && m_cells(r1, c1) == INVALID)
+            invalidCell = true;
         double v = 0;
         if (!Expr(v))
             return false;
@@ -435,7 +439,7 @@ private:
         const size_t n = valid.size();
         if (n == 0)
         {
-            value = Note(INVALID);
+            value = INVALID;
             return true;
         }
         double sum = 0;
@@ -468,7 +472,6 @@ private:
                 squares += (v - mean) * (v - mean);
             value = std::sqrt(squares / double(n));
         }
-        Note(value);
         return true;
     }
     bool One(const std::string& name, double x, double& value)
@@ -504,7 +507,6 @@ private:
             value = std::tanh(x);
         else
             return false;
-        Note(value);
         return true;
     }
     bool Two(const std::string& name, double a, double b, double& value)
@@ -533,14 +535,12 @@ private:
             value = std::pow(a, b);
         else
             return false;
-        Note(value);
         return true;
     }
 
     const std::string& m_text;
     const Cells& m_cells;
+    const bool m_check;
     size_t m_at = 0;
-    bool m_computedInvalid = false;
     bool m_defined = true;
-    std::vector<std::pair<int, int>> m_singleCells;
 };

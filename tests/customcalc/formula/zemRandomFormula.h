@@ -2,9 +2,10 @@
 
 // Random sheet formulas of the notation zemFormulaReference evaluates:
 // operators, nested calls of the numeric and list functions, brackets,
-// negative numbers, ranges and IF statements, from one operand to several
-// hundred, over the cells of a small block (A1 to E5 by default), their
-// parts apart on blanks, tabs, line ends and form feeds. Some are damaged
+// negative numbers, the invalid value 1e38 as a number, ranges and IF
+// statements, from one operand to several hundred, over the cells of a
+// small block (A1 to E5 by default), their parts apart on blanks, tabs,
+// line ends and form feeds. Some are damaged
 // as typing damages them: a character that is no white space between two
 // parts, or an IF with a part too many or too few (a second ELSE, no THEN,
 // THEN twice, no value behind "=", an ELSE with nothing behind it); the
@@ -142,6 +143,10 @@ private:
 
     std::string Number()
     {
+        // Now and then the invalid value, in one of its spellings.
+        static constexpr const char* kInvalid[] = {"1e38", "1E38", "1.0e38", "100000000000000000000000000000000000000"};
+        if (Pick(40) == 0)
+            return kInvalid[Pick(4)];
         const bool negative = Pick(4) == 0;
         std::string digits;
         switch (Pick(8))

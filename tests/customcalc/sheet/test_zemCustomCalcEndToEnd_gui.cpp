@@ -2,6 +2,7 @@
 // TCP: a user with the Custom Calculations and Edit Setups rights makes a
 // sheet on the "Custom Calculations" tab, checks it, runs it on the PC and
 // uploads it.
+#include <iterator>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -686,6 +687,77 @@ TEST_F(zemCustomCalcEndToEnd, CheckedFormulas_TypedSteppedUploadedAndSteppedAgai
     EXPECT_EQ("", zemLuacCheck(sheets[0]->script, dir)) << sheets[0]->script;
 
     // A new setup window reads the unit again: the sheet steps to the same values.
+    page = ReadAgain();
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
+    ToggleEmulation(page, true);
+    Click(page, zemCustomCalcSetupPage::ID_STEP);
+    expectValues(page, "read back");
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+}
+
+TEST_F(zemCustomCalcEndToEnd, CheckedInvalidValues_TypedSteppedUploadedAndSteppedAgain)
+{
+    // With the check on, every cell a formula named used to make the whole
+    // statement invalid, comparisons included, while an invalid number or
+    // call result that an operator took came out as a number: IF (A1 > 1)
+    // THEN =5 gave 1e38 and =A2 * 1e38 gave 3e38.
+    const wxString invalid = "1e38";
+    SheetSpec spec{
+        "Invalid values",
+        {{0, 0, invalid}, {1, 0, "3"}, {3, 0, "7"}, {4, 0, invalid}, {0, 1, invalid}, {1, 1, invalid}, {2, 1, "4"}}};
+    const std::vector<uint8_t> image = ImageWith({spec});
+    ASSERT_FALSE(image.empty());
+    zemCustomCalcSetupPage* page = OpenSheets(image, kRights);
+    ASSERT_NE(nullptr, page);
+    ASSERT_TRUE(page->IsSheetShown());
+    ASSERT_TRUE(page->GetSheetModel().GetCheckInvalidValues());
+
+    const double I = 1e38;
+    const struct
+    {
+        wxString text;
+        double value;
+    } typed[] = {
+        {"IF (A1 = 1e38) THEN =1 ELSE =0", 1},
+        {"IF (A1 > 1) THEN =5 ELSE =6", 5},
+        {"IF (A4 > 1) THEN =A4 ELSE IF (A5 > 1) THEN =A1 ELSE =0", 7},
+        {"=MAX(A1 * 2; 3)", 3},
+        {"=A2 * 1e38", I},
+        {"=1E38 / 10", I},
+        {"=1e38 * 0", I},
+        {"=LOOKUP(1, B3:B3) * 10", I},
+        {"=CELLVAL(9, 9) * 10", I},
+        {"=MAX(B1:B2) * 2", I},
+        {"=SUM(B1:B2) * 0", I},
+        {"=A2 + 1", 4},
+    };
+    // Column D, one formula a row.
+    for (size_t i = 0; i < std::size(typed); ++i)
+        Type(page, zemCustomCalcTestMode::CellName(int(i), 3), typed[i].text);
+    Click(page, zemCustomCalcSetupPage::ID_VALIDATE);
+    EXPECT_EQ("Calculation sheet validated, no errors.", Status(page));
+    const auto expectValues = [&](zemCustomCalcSetupPage* shown, const char* when) {
+        for (size_t i = 0; i < std::size(typed); ++i)
+        {
+            const zemCustomCalcCell* cell = shown->GetSheetModel().GetCell(int(i), 3);
+            ASSERT_NE(nullptr, cell) << when;
+            EXPECT_EQ(typed[i].value, cell->value) << when << ": " << typed[i].text;
+        }
+    };
+    ToggleEmulation(page, true);
+    Click(page, zemCustomCalcSetupPage::ID_STEP);
+    expectValues(page, "typed");
+    ToggleEmulation(page, false);
+
+    zemSetupData held(setupWnd->GetUnit());
+    Upload(held);
+    const std::vector<zemCustomCalcBlock*> sheets = SheetsOf(held);
+    ASSERT_EQ(1u, sheets.size());
+    EXPECT_EQ(1, sheets[0]->checkInvalids);
+    EXPECT_EQ("", zemLuacCheck(sheets[0]->script, dir)) << sheets[0]->script;
+
     page = ReadAgain();
     ASSERT_NE(nullptr, page);
     ASSERT_TRUE(page->IsSheetShown());
