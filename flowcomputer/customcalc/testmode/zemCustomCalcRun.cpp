@@ -41,9 +41,9 @@ zemCustomCalcRunStateHook& StateHook()
 
 // Stock Lua 5.1 has no instruction limit: a count hook gives it. The hook
 // runs before the instruction it is counted on, so it fires on the first
-// instruction past the limit.
-// Once it fires it stays armed for every further instruction: a pcall in
-// the program that catches it is ended by the next instruction after it.
+// instruction past the limit. Once it fires it stays armed for every further
+// instruction: a pcall in the program that catches it is ended by the next
+// instruction after it.
 void CountHook(lua_State* L, lua_Debug*)
 {
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
