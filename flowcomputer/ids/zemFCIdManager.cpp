@@ -176,7 +176,8 @@ void zemFCIdManager::ExpandElement(zemBaseIdType* entry, uint16_t element)
         f.uniqueName = name;
     }
     f.offset += uint32_t(element) * f.stride;
-    m_idMap.Set(zemIdKey::Element(f.idNumber, element), id);
+    if (zemIdKey::KeepsApart(f.idNumber))
+        m_idMap.Set(zemIdKey::Element(f.idNumber, element), id);
     m_nameMap.Set(f.uniqueName, id);
 }
 
@@ -369,7 +370,8 @@ void zemFCIdManager::EnterId(zemIdType* id, uint32_t nameHash)
     id->m_elementIndex = 0;
     m_current->AddChild(id, false);
     // The first id under a number or name keeps it.
-    m_idMap.Add(zemIdKey::Whole(id->m_fields->idNumber), id);
+    if (zemIdKey::KeepsApart(id->m_fields->idNumber))
+        m_idMap.Add(zemIdKey::Whole(id->m_fields->idNumber), id);
     m_nameMap.Add(id->m_fields->uniqueName, id, nameHash);
 }
 
@@ -378,7 +380,8 @@ void zemFCIdManager::EnterElement(zemIdType* id, uint16_t element, uint32_t name
     id->m_elementFlag = 1;
     id->m_elementIndex = element;
     m_current->AddChild(id, false);
-    m_idMap.Set(zemIdKey::Element(id->m_fields->idNumber, element), id);
+    if (zemIdKey::KeepsApart(id->m_fields->idNumber))
+        m_idMap.Set(zemIdKey::Element(id->m_fields->idNumber, element), id);
     // An element sharing its array's description finds its name and offset
     // from its index; the others' are their own.
     if (id->SharesArrayFields())
@@ -722,7 +725,8 @@ void zemFCIdManager::RemoveCustomIds()
         // number and name only.
         for (zemIdType* id : ids)
         {
-            m_idMap.Remove(zemIdKey::Whole(id->m_fields->idNumber), id);
+            if (zemIdKey::KeepsApart(id->m_fields->idNumber))
+                m_idMap.Remove(zemIdKey::Whole(id->m_fields->idNumber), id);
             m_nameMap.Remove(id->m_fields->uniqueName, id);
         }
     }

@@ -12,6 +12,11 @@
 class zemIdKey
 {
 public:
+    // Numbers below this keep their keys apart; the dictionary holds no id
+    // numbered from it on, or a custom id would take a built-in id's place.
+    static constexpr uint32_t NUMBER_LIMIT = 0x8000;
+    static bool KeepsApart(uint32_t number) { return number < NUMBER_LIMIT; }
+
     zemIdKey() = default;
     static zemIdKey Whole(uint16_t number) { return zemIdKey(uint32_t(number) << 16); }
     static zemIdKey Element(uint16_t number, uint16_t element)

@@ -181,8 +181,25 @@ void zemCustomIdsBlock::DoWrite()
         WriteU16(m_indexList[i]);
 }
 
+bool zemCustomIdsBlock::HoldsTooManyIds()
+{
+    const size_t ids = size_t(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const zemCustomIdEntry& e) { return e.IsPlain(); }));
+    if (ids <= MAX_CUSTOM_IDS)
+        return false;
+    ReportError(zemTranslate("Too many custom IDs!"),
+                wxString::Format("The block holds %zu custom ids; at most %u can be numbered (%u to %u), so none "
+                                 "of them is read.",
+                                 ids, unsigned(MAX_CUSTOM_IDS), unsigned(FIRST_CUSTOM_ID),
+                                 unsigned(zemIdKey::NUMBER_LIMIT - 1)));
+    return true;
+}
+
 void zemCustomIdsBlock::DoRead()
 {
+    const size_t entriesBefore = m_entries.size();
+    std::vector<zemCustomAlarm> alarmsBefore = m_alarms;
+    std::vector<uint16_t> indexBefore = m_indexList;
     uint32_t count = 0;
     ReadU32(count);
     // Counts are bounded by the bytes that remain.
@@ -253,6 +270,13 @@ void zemCustomIdsBlock::DoRead()
         uint16_t value = 0;
         ReadU16(value);
         m_indexList.push_back(value);
+    }
+    if (HoldsTooManyIds())
+    {
+        m_entries.resize(entriesBefore);
+        m_alarms.swap(alarmsBefore);
+        m_indexList.swap(indexBefore);
+        return;
     }
     RebuildIndexList();
 
@@ -328,8 +352,11 @@ void zemCustomIdsBlock::DoReadFile(zemFileIn& file)
         "_BLOCK_DATA_END",   "NUM_CUSTOM_IDS", "CUSTOM_ID_FLAG",   "CUSTOM_ID_GRP",    "CUSTOM_ID_GRP_END", "CUSTOM_ID",
         "NUM_CUSTOM_ALARMS", "CUSTOM_ALARM",   "ALID_UNIQUE_NAME", "ALID_NUMBITS",     "ALID_BIT",          "ALID_MASK",
         "ALID_BITNAME",      "ALID_BITTYPE",   "ALID_BIT_END",     "CUSTOM_ALARM_END", "CID_NUM_INDEXES",   nullptr};
-    m_entries.clear();
-    m_alarms.clear();
+    std::vector<zemCustomIdEntry> entriesBefore;
+    std::vector<zemCustomAlarm> alarmsBefore;
+    const std::vector<uint16_t> indexBefore = m_indexList;
+    entriesBefore.swap(m_entries);
+    alarmsBefore.swap(m_alarms);
     // The working values live for the whole section: what a group does not
     // give keeps what the one before left.
     zemCustomIdRecord working;
@@ -349,6 +376,13 @@ void zemCustomIdsBlock::DoReadFile(zemFileIn& file)
         switch (choice)
         {
         case 0:
+            if (HoldsTooManyIds())
+            {
+                m_entries.swap(entriesBefore);
+                m_alarms.swap(alarmsBefore);
+                m_indexList = indexBefore;
+                return;
+            }
             RebaseTextIds();
             RebuildIndexList();
             UnregisterCustomIds();
@@ -583,8 +617,8 @@ void zemCustomIdsBlock::RegisterCustomIds()
         auto it = p <= 0xFFFF ? listed.find(uint32_t(p)) : listed.end();
         if (it != listed.end())
             number = FIRST_CUSTOM_ID + it->second;
-        // Numbers past 16 bits would wrap onto built-in ids.
-        const bool numbered = number <= 0xFFFF && (it != listed.end() || ordinal < MAX_CUSTOM_IDS);
+        // Numbers past the keys' limit would take built-in ids' places.
+        const bool numbered = zemIdKey::KeepsApart(number) && (it != listed.end() || ordinal < MAX_CUSTOM_IDS);
         ++ordinal;
         // Each element is an entry of the dictionary of its own.
         const uint32_t objects = std::max<uint32_t>(entry.id.GetElementCount(), 1);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ids/zemIdKey.h"
 #include "ids/zemIdType.h"
 #include "setup/zemSetupBlock.h"
 
@@ -68,8 +69,8 @@ class zemCustomIdsBlock : public zemSetupBlock
 {
 public:
     static constexpr uint16_t FIRST_CUSTOM_ID = 6102;
-    // Custom id numbers stop at 65535.
-    static constexpr uint32_t MAX_CUSTOM_IDS = 0x10000u - FIRST_CUSTOM_ID;
+    // Custom id numbers stop below the dictionary keys' limit (32767).
+    static constexpr uint32_t MAX_CUSTOM_IDS = zemIdKey::NUMBER_LIMIT - FIRST_CUSTOM_ID;
     // Ids and array elements together: what one registration may add to
     // the dictionary, whatever element counts a setup claims.
     static constexpr uint32_t MAX_CUSTOM_ELEMENTS = 0x10000u;
@@ -109,6 +110,10 @@ public:
 
 private:
     zemFCIdManager* GetIdManager() const;
+    // True, with the error reported, when the entries hold more ids than can
+    // be numbered: a read then keeps the lists and the registered ids of
+    // before.
+    bool HoldsTooManyIds();
 
     std::vector<zemCustomIdEntry> m_entries;
     std::vector<zemCustomAlarm> m_alarms;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <wx/ffile.h>
@@ -29,6 +30,7 @@ constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 // The blocks a setup file puts first, in this order.
 constexpr uint32_t FIXED_TAGS[] = {zemMakeTag("NAME"), zemMakeTag("HARD"), zemMakeTag("TIME"),
                                    TAG_PRST,           TAG_TEXT,           TAG_IDS};
+static_assert(std::size(FIXED_TAGS) == 6, "one place per fixed tag while a file is read");
 
 zemSetupBlock* CreateTextBlock(zemSetupData* owner)
 {
@@ -324,15 +326,26 @@ bool zemSetupData::ReadFile(zemFileIn& file)
 {
     ClearError();
     DeleteAllBlocks();
-    if (!ReadSlotsToEnd(file))
+    if (!ReadSlotsToEnd(file, true))
         return false;
     ArrangeFileSlots();
     return !m_hasError;
 }
 
-bool zemSetupData::ReadSlotsToEnd(zemFileIn& file)
+bool zemSetupData::ReadSlotsToEnd(zemFileIn& file, bool arranged)
 {
     static const char* const keys[] = {"_END_SETUP", "_BLOCK", "_WINVER", nullptr};
+    FileSlots slots;
+    slots.arranged = arranged;
+    if (arranged)
+    {
+        // ArrangeFileSlots adds a text and an ids block to a file without them.
+        for (uint32_t tag : {TAG_TEXT, TAG_IDS})
+        {
+            std::unique_ptr<zemSetupBlock> made(CreateBlock(tag));
+            slots.added += made ? 1 : 0;
+        }
+    }
     for (;;)
     {
         switch (zemReadKeyChoice(file, keys))
@@ -340,7 +353,7 @@ bool zemSetupData::ReadSlotsToEnd(zemFileIn& file)
         case 0:
             return true;
         case 1:
-            if (!ReadSlotFromFile(file))
+            if (!ReadSlotFromFile(file) || !CountFileSlot(slots))
                 return false;
             break;
         case 2: {
@@ -406,7 +419,7 @@ bool zemSetupData::RestoreCurrentBlocks(zemFileIn& file)
     current.swap(m_current);
     reference.swap(m_reference);
     ClearError();
-    const bool read = ReadSlotsToEnd(file) && !m_hasError;
+    const bool read = ReadSlotsToEnd(file, false) && !m_hasError;
     if (!read)
         current.swap(m_current);
     for (zemSetupBlock* block : current)
@@ -415,6 +428,45 @@ bool zemSetupData::RestoreCurrentBlocks(zemFileIn& file)
         delete block;
     m_reference.swap(reference);
     return read;
+}
+
+bool zemSetupData::CountFileSlot(FileSlots& slots)
+{
+    const size_t slot = m_current.size() - 1;
+    zemSetupBlock* block = m_current[slot];
+    int limit = MAX_BLOCKS;
+    if (slots.arranged)
+    {
+        // One slot fewer: the image's end mark needs the last.
+        limit = MAX_BLOCKS - 1;
+        if (!block)
+            return true;
+        const uint32_t tag = block->GetType();
+        auto it = std::find(std::begin(FIXED_TAGS), std::end(FIXED_TAGS), tag);
+        if (it != std::end(FIXED_TAGS))
+        {
+            const size_t k = size_t(it - std::begin(FIXED_TAGS));
+            int& earlier = slots.fixedSlot[k];
+            if (earlier >= 0)
+            {
+                // A later block of the same tag wins: the earlier one goes now.
+                delete m_current[size_t(earlier)];
+                m_current[size_t(earlier)] = nullptr;
+                earlier = int(slot);
+                return true;
+            }
+            earlier = int(slot);
+            if (IsSameTag(tag, TAG_TEXT) || IsSameTag(tag, TAG_IDS))
+                --slots.added;
+        }
+    }
+    ++slots.taken;
+    if (slots.taken + slots.added <= limit)
+        return true;
+    SetError(
+        zemTranslate("Internal File Error"),
+        wxString::Format("Block %u of the file is one more than the %d that fit into a setup", unsigned(slot), limit));
+    return false;
 }
 
 bool zemSetupData::ReadSlotFromFile(zemFileIn& file)

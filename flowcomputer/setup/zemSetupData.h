@@ -129,9 +129,24 @@ private:
 
     bool CheckDirectory(const uint8_t* image, size_t length);
     void ReadDirectory(const uint8_t* image, size_t length, bool referenceOnly);
-    // Reads "_BLOCK" slots up to "_END_SETUP"; false when the file ends or a slot fails first.
-    bool ReadSlotsToEnd(zemFileIn& file);
+    // The slots a file's blocks take, counted while it is read: arranged
+    // (ReadFile), a later block of a fixed tag replaces the one before at
+    // once and empty slots leave none; kept as they are (a restored copy),
+    // every slot counts.
+    struct FileSlots
+    {
+        bool arranged = false;
+        int taken = 0;
+        int fixedSlot[6] = {-1, -1, -1, -1, -1, -1};
+        int added = 0; // the fixed blocks ArrangeFileSlots adds when the file has none
+    };
+    // Reads "_BLOCK" slots up to "_END_SETUP"; false when the file ends or a
+    // slot fails first, or at the slot that passes what a setup holds.
+    bool ReadSlotsToEnd(zemFileIn& file, bool arranged);
     bool ReadSlotFromFile(zemFileIn& file);
+    // False, with the error set, when the slot just read is one more than a
+    // setup holds.
+    bool CountFileSlot(FileSlots& slots);
     void ArrangeFileSlots();
 
     std::vector<PointerFixup> m_pointerFixups;

@@ -3,8 +3,11 @@
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
+#include <map>
+
 #include "common/files/zemFileIn.h"
 #include "common/files/zemFileOut.h"
+#include "common/files/zemFileStamp.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
 #include "common/zemProgramDir.h"
@@ -13,6 +16,19 @@
 namespace
 {
 const int kBinaryMode = 1;
+
+// Each list file as this program last read or wrote it: a save goes only
+// over that file, never over one another instance wrote since.
+std::map<wxString, zemFileStamp>& SeenFiles()
+{
+    static std::map<wxString, zemFileStamp> seen;
+    return seen;
+}
+} // namespace
+
+void zemForgetConnectionListFiles()
+{
+    SeenFiles().clear();
 }
 
 wxString zemConnectionListPath()
@@ -21,10 +37,20 @@ wxString zemConnectionListPath()
     return GetResourcePath("connections.lst");
 }
 
-void zemSaveConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods)
+bool zemSaveConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods, wxWindow* parent)
 {
+    const auto seen = SeenFiles().find(path);
+    if (seen != SeenFiles().end() && zemStampFile(path) != seen->second)
+    {
+        zemMessageBox(zemTranslate("The connections list was changed by another instance of the program. It is kept "
+                                   "as it is, and the change made here is not saved: ") +
+                          path,
+                      wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent);
+        return false;
+    }
     zemFileOut* file = CFileOut::Create();
     file->SetTyped(true);
+    bool written = false;
     if (file->Open(path, kBinaryMode))
     {
         for (zemConnectionMethod* method : methods)
@@ -36,9 +62,17 @@ void zemSaveConnectionList(const wxString& path, const std::vector<zemConnection
             method->SaveConnections(file);
         }
         file->WriteKey("_END_LIST");
-        file->Close(false);
+        written = file->Close(false);
     }
     file->Release();
+    if (!written)
+    {
+        zemMessageBox(zemTranslate("Error saving connections list: ") + path, wxMessageBoxCaptionStr, wxOK | wxCENTRE,
+                      parent);
+        return false;
+    }
+    SeenFiles()[path] = zemStampFile(path);
+    return true;
 }
 
 bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods, wxWindow* parent)
@@ -48,6 +82,8 @@ bool zemLoadConnectionList(const wxString& path, const std::vector<zemConnection
         zemMessageBox(zemTranslate("Error loading connections list (error in file"), wxMessageBoxCaptionStr,
                       wxOK | wxCENTRE, parent);
     };
+    // Taken before the read: a file written meanwhile differs from it.
+    SeenFiles()[path] = zemStampFile(path);
     zemFileIn* file = CFileIn::Create();
     bool ok = true;
     if (!file->OpenFile(path))

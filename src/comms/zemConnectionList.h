@@ -13,8 +13,15 @@ class zemConnectionMethod;
 // The file in the program directory.
 wxString zemConnectionListPath();
 
-// A file that cannot be opened is left alone and not reported.
-void zemSaveConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods);
+// Written through a temporary file and a rename. When the file is no longer
+// the one this program last loaded or saved at that path (another instance
+// wrote it), it is kept and the user told; a file that cannot be written is
+// reported with "Error saving connections list: " and the path. False when
+// nothing was written.
+bool zemSaveConnectionList(const wxString& path, const std::vector<zemConnectionMethod*>& methods,
+                           wxWindow* parent = nullptr);
+// Forgets what every list file held when it was last loaded or saved (tests).
+void zemForgetConnectionListFiles();
 
 // Each method named in the file replaces its saved connections with the
 // file's. A missing file loads nothing; a damaged one reports "Error loading

@@ -257,7 +257,7 @@ int zemConfigApp::OnExit()
     m_reportFS = nullptr;
     zemSetHelpController(nullptr);
     m_help.reset();
-    zemUserManager::GetInstance()->Save();
+    zemUserManager::GetInstance()->SaveAtExit();
     zemUserManager::DeleteInstance();
     zemSetChannelGate(nullptr);
     zemSetMainCallback(nullptr);

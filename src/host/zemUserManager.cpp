@@ -55,6 +55,11 @@ void zemUserManager::DeleteInstance()
 
 zemUserManager::~zemUserManager() = default;
 
+std::unique_ptr<zemUserManager> zemUserManager::CreateForTests()
+{
+    return std::unique_ptr<zemUserManager>(new zemUserManager);
+}
+
 wxString zemUserManager::GetListPath() const
 {
     return m_pathOverride.empty() ? GetResourcePath("users.lst") : m_pathOverride;
@@ -94,6 +99,7 @@ bool zemUserManager::Load()
     first->rights = editor.GetRights();
     m_current = first.get();
     m_users.push_back(std::move(first));
+    m_changed = true;
     Save();
     return true;
 }
@@ -101,6 +107,9 @@ bool zemUserManager::Load()
 bool zemUserManager::ReadList()
 {
     const wxString path = GetListPath();
+    // Taken before the read: a file written meanwhile differs from it, so
+    // the save keeps that file rather than this copy.
+    m_stamp = zemStampFile(path);
     zemFileIn* in = CFileIn::Create();
     if (!in->OpenFile(path))
     {
@@ -109,6 +118,8 @@ bool zemUserManager::ReadList()
         // only a missing list may be replaced by a new one.
         if (wxFileName::FileExists(path))
             m_saveAllowed = false;
+        else
+            m_changed = true;
         zemMessageBox(zemTranslate("Error loading users list: ") + path, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return false;
     }
@@ -143,19 +154,21 @@ bool zemUserManager::ReadList()
     return true;
 }
 
-bool zemUserManager::Save()
+zemUserManager::SaveResult zemUserManager::Write()
 {
     if (!m_saveAllowed)
-        return false;
+        return SaveResult::NotAllowed;
+    const wxString path = GetListPath();
+    if (zemStampFile(path) != m_stamp)
+        return SaveResult::ChangedElsewhere;
     // The writer saves through a temporary file beside the list that is
     // private from the start: only the owner may read the digests.
-    const wxString path = GetListPath();
     zemFileOut* out = CFileOut::Create();
     static_cast<CFileOut*>(out)->ownerOnly = true;
     if (!out->Open(path, 1))
     {
         out->Release();
-        return false;
+        return SaveResult::Failed;
     }
     for (const auto& user : m_users)
     {
@@ -169,15 +182,38 @@ bool zemUserManager::Save()
     out->WriteKey("EL");
     const bool written = out->Close(false);
     out->Release();
-    return written;
+    if (!written)
+        return SaveResult::Failed;
+    m_stamp = zemStampFile(path);
+    m_changed = false;
+    return SaveResult::Saved;
 }
 
-bool zemUserManager::SaveOrReport()
+bool zemUserManager::Save()
 {
-    if (Save())
+    switch (Write())
+    {
+    case SaveResult::Saved:
         return true;
-    zemMessageBox(zemTranslate("Error saving users list: ") + GetListPath(), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    case SaveResult::ChangedElsewhere:
+        zemMessageBox(zemTranslate("The users list was changed by another instance of the program. It is kept as it "
+                                   "is, and the changes made here are not saved: ") +
+                          GetListPath(),
+                      wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    case SaveResult::Failed:
+        zemMessageBox(zemTranslate("Error saving users list: ") + GetListPath(), wxMessageBoxCaptionStr,
+                      wxOK | wxCENTRE);
+        return false;
+    case SaveResult::NotAllowed:
+        break;
+    }
     return false;
+}
+
+bool zemUserManager::SaveAtExit()
+{
+    return !m_changed || Save();
 }
 
 bool zemUserManager::LogOn(const wxString& name, const wxString& password)
@@ -234,7 +270,8 @@ bool zemUserManager::AddUser(wxWindow* parent)
     zemPasswordDigest(editor.GetPassword(), user->digest);
     user->rights = editor.GetRights();
     m_users.push_back(std::move(user));
-    SaveOrReport();
+    m_changed = true;
+    Save();
     return true;
 }
 
@@ -254,7 +291,8 @@ bool zemUserManager::EditUser(const wxString& name, wxWindow* parent)
     user->rights = editor.GetRights();
     if (!editor.GetPassword().empty())
         zemPasswordDigest(editor.GetPassword(), user->digest);
-    SaveOrReport();
+    m_changed = true;
+    Save();
     return true;
 }
 
@@ -271,8 +309,9 @@ bool zemUserManager::DeleteUser(const wxString& name)
         if ((*it)->name.CmpNoCase(name) == 0)
         {
             m_users.erase(it);
+            m_changed = true;
             // Saved at once, so a deleted account cannot come back after a crash.
-            SaveOrReport();
+            Save();
             return true;
         }
     }

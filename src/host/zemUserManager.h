@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include "common/files/zemFileStamp.h"
+
 class wxWindow;
 
 // One local account. The password is kept only as its digest.
@@ -28,7 +30,15 @@ public:
     // The reading part of Load: users.lst into the list, with Load's messages
     // on failure; no first-user editor.
     bool ReadList();
+    // Writes the list over the file this manager last read or wrote; when
+    // another instance has written it since, the file is kept and the user
+    // told (also when it cannot be written). False when nothing was written.
     bool Save();
+    // The save at the end of the program: only when this manager holds
+    // changes the file lacks (a missing list counts as one, so the next start
+    // asks for the first user).
+    bool SaveAtExit();
+    bool HasUnsavedChanges() const { return m_changed; }
     bool LogOn(const wxString& name, const wxString& password);
     bool AutoLogOn(const wxString& name, const wxString& digestText);
     zemUser* GetCurrentUser() const { return m_current; }
@@ -46,16 +56,29 @@ public:
     bool IsSaveAllowed() const { return m_saveAllowed; }
     const std::vector<std::unique_ptr<zemUser>>& Users() const { return m_users; }
 
+    // A manager of its own, beside the process-wide one: tests play a second
+    // program instance with it.
+    static std::unique_ptr<zemUserManager> CreateForTests();
+
 private:
     zemUserManager() = default;
-    // Saves and tells the user when the list could not be written.
-    bool SaveOrReport();
+    enum class SaveResult
+    {
+        Saved,
+        ChangedElsewhere,
+        Failed,
+        NotAllowed,
+    };
+    SaveResult Write();
     zemUser* Find(const wxString& name) const;
 
     std::vector<std::unique_ptr<zemUser>> m_users;
     zemUser* m_current = nullptr;
     wxString m_pathOverride;
     bool m_saveAllowed = true;
+    bool m_changed = false;
+    // The file as this manager last read or wrote it.
+    zemFileStamp m_stamp;
 };
 
 // The digest stored for a password: MD5 of its UTF-16LE code units.

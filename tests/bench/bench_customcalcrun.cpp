@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "zemBenchPeakHeap.h"
 #include "zemCalcTestUnit.h"
 
 extern "C"
@@ -199,3 +201,81 @@ static void BM_CustomCalcEmulationRun(benchmark::State& state)
     state.counters["errors"] = s.errors;
 }
 BENCHMARK(BM_CustomCalcEmulationRun)->Unit(benchmark::kMillisecond);
+
+namespace
+{
+// A sheet of `cells` cells that each colour every position of the sheet,
+// or (the baseline) each make one library call that colours nothing.
+struct ColourSheet
+{
+    ColourSheet(int cells, bool colour)
+    {
+        validation.SetUnit(unit.Get());
+        testMode.SetUnit(unit.Get());
+        testMode.SetValidation(&validation);
+        sheet.SetEmulationMode(true);
+        sheet.SetCheckInvalidValues(false);
+        for (int i = 0; i < cells; ++i)
+            sheet.CreateCell(i % 1000, i / 1000)->text =
+                colour ? "SETCELLBGCOL(255,0,0, 1, 1, 1000, 1000)" : "SETRWBUFCELL(1, 0, 0, 1)";
+        std::vector<zemCustomCalcCell*> list;
+        for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+            list.push_back(&sheet.GetUsedCell(i));
+        testMode.ValidateCells(list);
+        testMode.CompileAllCells();
+        testMode.RegenerateCellCode();
+        testMode.CheckCellReferences(list);
+    }
+    // One run as a tick of the run timer makes it; seconds taken.
+    double Run()
+    {
+        zemSetMessageHandler([this](const wxString&, const wxString&, long) {
+            ++errors;
+            return wxOK;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        testMode.BuildScript(nullptr, true);
+        testMode.ApplyOutputs();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    zemCalcTestUnit unit;
+    zemCustomCalcSheet sheet;
+    zemCustomCalcTestMode testMode{&sheet};
+    zemCustomCalcValidation validation{&testMode};
+    int errors = 0;
+};
+} // namespace
+
+// A run of a sheet whose every cell asks for SETCELLBGCOL over the whole
+// sheet beside a run of the same sheet whose cells make a call that colours
+// nothing; x_bare is the first over the second, peak_MB what the colour
+// run allocates at its highest, saved_MB the colours it keeps to restore
+// at the next run. 1,000 cells ask for 1,000,000 colourings, as
+// many as one run may; 9,000 ask for more and the run is refused
+// (refused = 1). Each used to walk 1,000,000 positions a request: 9.6 s and
+// 190 MB a run for 1,000 cells, 124 s and 2.9 GB for 9,000.
+static void BM_CustomCalcColourRun(benchmark::State& state)
+{
+    const int cells = int(state.range(0));
+    ColourSheet colour(cells, true), plain(cells, false);
+    colour.Run();
+    plain.Run();
+    colour.errors = plain.errors = 0;
+    double ours = 0, baseline = 0;
+    long long peak = 0;
+    for (auto _ : state)
+    {
+        baseline += plain.Run();
+        zemPeakHeapMark mark;
+        ours += colour.Run();
+        peak = std::max(peak, mark.Peak());
+    }
+    state.counters["x_bare"] = baseline > 0 ? ours / baseline : 0;
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+    state.counters["saved_MB"] =
+        double(colour.testMode.SavedColours().capacity() * sizeof(zemCustomCalcColourRequest)) / (1 << 20);
+    state.counters["refused"] = colour.errors > 0 ? 1 : 0;
+    state.counters["plain_errors"] = plain.errors;
+}
+BENCHMARK(BM_CustomCalcColourRun)->Arg(1000)->Arg(9000)->Iterations(5)->Unit(benchmark::kMillisecond);

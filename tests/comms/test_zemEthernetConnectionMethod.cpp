@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         zemUnitManager::Shutdown();
+        zemForgetConnectionListFiles();
         zemEthernetConnectionMethod::ResetConnectionCounterForTests();
         zemEthernetConnectionMethod::SetIdentifier(nullptr);
         callback.config["communications/broadcast_address"] = "127.0.0.1";
@@ -94,6 +95,48 @@ TEST_F(zemEthernetConnectionMethodTest, ConnectionList_WritesTheExactKeySequence
     zemTypedBytes none;
     none.Key("_CONN").String("zemEthernetConnectionMethod").Key("ENET_END_LIST").Key("_END_LIST");
     EXPECT_EQ(zemReadBytes(path), none.Bytes());
+}
+
+// Regression: a save wrote over the list another instance had saved since
+// this one read it, and a save that failed said nothing.
+TEST_F(zemEthernetConnectionMethodTest, ConnectionList_SavesOnlyOverTheFileItReadAndSaysWhenItCannot)
+{
+    const wxString path = dir.File("connections.lst");
+    zemEthernetConnectionMethod ours;
+    ours.AddConnectionRecord(Connection("North", "10.0.0.5", 1, 1, 50001));
+    ASSERT_TRUE(zemSaveConnectionList(path, {&ours}));
+    ASSERT_TRUE(zemLoadConnectionList(path, {&ours}));
+
+    // The other instance saves a list of its own.
+    zemTypedBytes other;
+    other.Key("_CONN").String("zemEthernetConnectionMethod");
+    zemAppendEnetRecord(other, 1, "South", "plant-2", 0x02000003, 7, 80);
+    other.Key("ENET_END_LIST").Key("_END_LIST");
+    zemWriteBytes(path, other.Bytes());
+
+    zemMessageRecorder recorder;
+    ours.AddConnectionRecord(Connection("East", "10.0.0.6", 1, 1, 50001));
+    EXPECT_FALSE(zemSaveConnectionList(path, {&ours}));
+    EXPECT_EQ(zemReadBytes(path), other.Bytes());
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].message, "The connections list was changed by another instance of the program. It "
+                                           "is kept as it is, and the change made here is not saved: " +
+                                               path);
+
+    // Read again, the list is this instance's to save.
+    ASSERT_TRUE(zemLoadConnectionList(path, {&ours}));
+    ours.AddConnectionRecord(Connection("East", "10.0.0.6", 1, 1, 50001));
+    EXPECT_TRUE(zemSaveConnectionList(path, {&ours}));
+    zemEthernetConnectionMethod next;
+    ASSERT_TRUE(zemLoadConnectionList(path, {&next}));
+    ASSERT_EQ(next.GetConnections().size(), 2u);
+    EXPECT_EQ(next.GetConnections()[1].name, "East");
+
+    const wxString unwritable = dir.Path() + "/no-such-folder/connections.lst";
+    EXPECT_FALSE(zemSaveConnectionList(unwritable, {&ours}));
+    ASSERT_EQ(recorder.Boxes().size(), 2u);
+    EXPECT_EQ(recorder.Boxes()[1].message, "Error saving connections list: " + unwritable);
+    EXPECT_FALSE(wxFileExists(unwritable));
 }
 
 TEST_F(zemEthernetConnectionMethodTest, ConnectionList_LoadsRecordsAndContinuesTheIds)

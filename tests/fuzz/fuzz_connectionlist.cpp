@@ -2,6 +2,7 @@
 #include "zemFuzzBudget.h"
 
 #include "zemFuzzInputFile.h"
+#include "zemFuzzPackedFile.h"
 
 #include "comms/zemConnectionList.h"
 #include "comms/zemEthernetConnectionMethod.h"
@@ -11,6 +12,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     const wxString path = zemFuzzWriteInput(data, size);
     if (path.empty())
         return 0;
+    zemFuzzBudgetPackedFile(data, size);
     zemEthernetConnectionMethod ethernet;
     zemLoadConnectionList(path, {&ethernet}, nullptr);
     ethernet.GetConnections();

@@ -1,29 +1,21 @@
-// Reader of typed data files in all three forms, fed arbitrary bytes.
+// Reader of typed data files in all three forms, fed arbitrary bytes; a
+// packed file's content counts as read (zemFuzzPackedFile.h).
 #include "zemFuzzBudget.h"
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include <wx/init.h>
 
 #include "common/files/zemFileIn.h"
 #include "common/files/zemTempFile.h"
+#include "zemFuzzPackedFile.h"
 
 namespace
 {
-const wxString& InputPath()
-{
-    static wxString path = [] {
-        static wxInitializer init;
-        static wxString name = zemTempFileName();
-        atexit([] { unlink(name.fn_str()); });
-        return name;
-    }();
-    return path;
-}
-
 void Exercise(zemFileIn* in, const uint8_t* data, size_t size)
 {
     unsigned char buffer[300];
@@ -104,6 +96,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
         return 0;
     fwrite(data, 1, size, f);
     fclose(f);
+    zemFuzzBudgetPackedFile(data, size);
 
     zemFileIn* in = CFileIn::Create();
     if (in->OpenFile(path))

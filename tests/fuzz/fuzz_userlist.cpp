@@ -2,6 +2,7 @@
 #include "zemFuzzBudget.h"
 
 #include "zemFuzzInputFile.h"
+#include "zemFuzzPackedFile.h"
 
 #include "host/zemUserManager.h"
 
@@ -10,6 +11,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     const wxString path = zemFuzzWriteInput(data, size);
     if (path.empty())
         return 0;
+    zemFuzzBudgetPackedFile(data, size);
     zemUserManager::DeleteInstance();
     zemUserManager* users = zemUserManager::GetInstance();
     users->SetListPathForTests(path);

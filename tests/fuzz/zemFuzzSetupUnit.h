@@ -25,6 +25,7 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemSetupUnit.h"
 #include "zemFuzzIdRow.h"
+#include "zemFuzzPackedFile.h"
 
 namespace
 {
@@ -145,6 +146,8 @@ inline void zemFuzzFileRoundTrip(uint32_t tag, const uint8_t* bytes, size_t size
         fputs((std::string(ZEM_TEXT_MAGIC) + "\n").c_str(), f);
     fwrite(bytes, 1, size, f);
     fclose(f);
+    if (whole)
+        zemFuzzBudgetPackedFile(bytes, size);
 
     std::unique_ptr<zemSetupBlock> block(setup.CreateBlock(tag));
     zemFileIn* in = CFileIn::Create();

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filefn.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 #include <zlib.h>
@@ -217,6 +219,111 @@ TEST_F(UserManagerTest, DeleteRefusesTheLoggedOnUserAndSavesAtOnce)
     users->SetListPathForTests(dir.File("users.lst"));
     ASSERT_TRUE(users->Load());
     EXPECT_EQ((std::vector<wxString>{"A"}), users->GetUserNames());
+}
+
+// Regression: an instance opened earlier wrote the whole list it had read at
+// start when it ended, and the Super User deleted in the other came back.
+TEST_F(UserManagerTest, TwoInstances_TheOlderCopyNeverUndoesTheOthersSave)
+{
+    const wxString changedElsewhere = "The users list was changed by another instance of the program. It is kept as "
+                                      "it is, and the changes made here are not saved: " +
+                                      dir.File("users.lst");
+    enum Action
+    {
+        DELETE_SUPER,
+        TAKE_A_RIGHT,
+    };
+    const struct
+    {
+        Action first;
+        bool olderChanges;
+    } cases[] = {{DELETE_SUPER, false}, {DELETE_SUPER, true}, {TAKE_A_RIGHT, false}, {TAKE_A_RIGHT, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "action " << c.first << ", older changes " << c.olderChanges);
+        WriteList({{"Super", "s", ZEM_ROLE_SUPER_USER}, {"Admin", "a", ZEM_ROLE_SUPER_USER}, {"Op", "o", 0x300}});
+        // The older instance reads the list first.
+        std::unique_ptr<zemUserManager> older = zemUserManager::CreateForTests();
+        older->SetListPathForTests(dir.File("users.lst"));
+        ASSERT_TRUE(older->Load());
+        ASSERT_TRUE(older->LogOn("op", "o"));
+        zemUserManager::DeleteInstance();
+        users = zemUserManager::GetInstance();
+        users->SetListPathForTests(dir.File("users.lst"));
+        ASSERT_TRUE(users->Load());
+        ASSERT_TRUE(users->LogOn("admin", "a"));
+        if (c.first == DELETE_SUPER)
+            ASSERT_TRUE(users->DeleteUser("super"));
+        else
+        {
+            hook.answer = [](zemUserEditDlg& editor) {
+                editor.RightBox(ZEM_RIGHT_CONNECT)->SetValue(false);
+                return int(wxID_OK);
+            };
+            ASSERT_TRUE(users->EditUser("op", nullptr));
+        }
+        const std::vector<unsigned char> saved = zemReadBytes(dir.File("users.lst"));
+        const size_t before = messages.Boxes().size();
+
+        if (c.olderChanges)
+        {
+            hook.answer = [](zemUserEditDlg& editor) {
+                editor.PasswordField()->ChangeValue("new");
+                editor.ConfirmField()->ChangeValue("new");
+                return int(wxID_OK);
+            };
+            EXPECT_TRUE(older->EditUser("op", nullptr));
+            ASSERT_EQ(messages.Boxes().size(), before + 1);
+            EXPECT_EQ(messages.Boxes().back().message, changedElsewhere);
+        }
+        EXPECT_EQ(older->HasUnsavedChanges(), c.olderChanges);
+        EXPECT_EQ(older->SaveAtExit(), !c.olderChanges);
+        EXPECT_EQ(messages.Boxes().size(), before + (c.olderChanges ? 2 : 0));
+        EXPECT_EQ(zemReadBytes(dir.File("users.lst")), saved) << "the other instance's save stays";
+
+        std::unique_ptr<zemUserManager> next = zemUserManager::CreateForTests();
+        next->SetListPathForTests(dir.File("users.lst"));
+        ASSERT_TRUE(next->Load());
+        const std::vector<wxString> names = next->GetUserNames();
+        EXPECT_EQ(std::find(names.begin(), names.end(), "Super") == names.end(), c.first == DELETE_SUPER);
+        ASSERT_TRUE(next->LogOn("op", "o"));
+        EXPECT_EQ((next->GetCurrentUser()->rights & ZEM_RIGHT_CONNECT) == 0, c.first == TAKE_A_RIGHT);
+    }
+}
+
+TEST_F(UserManagerTest, SaveAtExit_OnlyChangesAndAMissingListAndSaysWhenItFails)
+{
+    // Nothing changed here: the list another instance wrote meanwhile stays,
+    // and nothing is said.
+    WriteList({{"A", "a", ZEM_ROLE_SUPER_USER}});
+    ASSERT_TRUE(users->Load());
+    WriteList({{"A", "a", ZEM_ROLE_SUPER_USER}, {"B", "b", 0x300}});
+    const std::vector<unsigned char> other = zemReadBytes(dir.File("users.lst"));
+    EXPECT_TRUE(users->SaveAtExit());
+    EXPECT_EQ(zemReadBytes(dir.File("users.lst")), other);
+    EXPECT_TRUE(messages.Boxes().empty());
+
+    // A missing list is written empty, so the next start asks for the first user.
+    const wxString fresh = dir.File("fresh.lst");
+    zemUserManager::DeleteInstance();
+    users = zemUserManager::GetInstance();
+    users->SetListPathForTests(fresh);
+    EXPECT_FALSE(users->Load());
+    EXPECT_TRUE(users->SaveAtExit());
+    ASSERT_TRUE(wxFileExists(fresh));
+    std::unique_ptr<zemUserManager> next = zemUserManager::CreateForTests();
+    next->SetListPathForTests(fresh);
+    EXPECT_TRUE(next->ReadList());
+    EXPECT_TRUE(next->Users().empty());
+
+    // Regression: a failed save at the end of the program said nothing.
+    const wxString unwritable = dir.Path() + "/no-such-folder/users.lst";
+    zemUserManager::DeleteInstance();
+    users = zemUserManager::GetInstance();
+    users->SetListPathForTests(unwritable);
+    EXPECT_FALSE(users->Load());
+    EXPECT_FALSE(users->SaveAtExit());
+    EXPECT_EQ(messages.Boxes().back().message, "Error saving users list: " + unwritable);
 }
 
 TEST_F(UserManagerTest, EditKeepsThePasswordWhenBothFieldsStayEmpty)

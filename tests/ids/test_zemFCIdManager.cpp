@@ -382,23 +382,25 @@ TEST(zemFCIdManager, AddElementId_KeysAndOffsets)
 TEST(zemFCIdManager, ElementKeys_KeepFifteenBitsOfTheNumber)
 {
     // An element key holds the element bit where the number's top bit would
-    // be: 0x0123 and 0x8123 share their elements, and the whole key of a
-    // number from 0x8000 is the element 0 key of both. Setups name ids so.
+    // be: a look-up of 0x8123 finds the elements of 0x0123, and the whole key
+    // of a number from 0x8000 is the element 0 key of the number below.
+    // Ids numbered from 0x8000 on used to be entered under those keys, so
+    // one took the place of the id below it: they are found by name only.
     zemIdRows rows;
     zemFCIdManager m;
     m.AddElementIds(rows.Row(0x0123, "low", ZEM_TYPE_DOUBLE, 0, 8, 3), 3);
     m.AddId(rows.Row(0x8124, "high"));
     m.AddId(rows.Row(0x0125, "plain"));
     m.AddElementIds(rows.Row(0x8126, "upper", ZEM_TYPE_DOUBLE, 0, 8, 2), 2);
+    m.AddId(rows.Row(0x0126, "below"));
     const struct
     {
         uint16_t number, element;
         const char* found;
     } cases[] = {
-        {0x0123, 2, "low[2]"},   {0x8123, 2, "low[2]"},   {0x8123, 0, "low[0]"},   {0x0124, 0, "high"},
-        {0x8124, 0, "high"},     {0x8124, 5, "high"},     {0x0124, 1, "none"},     {0x0125, 4, "plain"},
-        {0x8125, 0, "none"},     {0x0126, 1, "upper[1]"}, {0x8126, 1, "upper[1]"}, {0x0126, 2, "none"},
-        {0x8126, 2, "upper[0]"},
+        {0x0123, 2, "low[2]"}, {0x8123, 2, "low[2]"}, {0x8123, 0, "low[0]"}, {0x0124, 0, "none"},
+        {0x8124, 0, "none"},   {0x8124, 5, "none"},   {0x0124, 1, "none"},   {0x0125, 4, "plain"},
+        {0x8125, 0, "none"},   {0x0126, 1, "below"},  {0x8126, 1, "none"},   {0x8126, 0, "none"},
     };
     for (const auto& c : cases)
     {
@@ -406,6 +408,8 @@ TEST(zemFCIdManager, ElementKeys_KeepFifteenBitsOfTheNumber)
         EXPECT_EQ(id == m.GetNoneId() ? wxString("none") : id->GetUniqueName(), c.found)
             << std::hex << c.number << "." << c.element;
     }
+    EXPECT_EQ(m.FindByName("high", false)->GetIdNumber(), 0x8124);
+    EXPECT_EQ(m.FindByName("upper[1]", false)->GetElementIndex(), 1);
 }
 
 TEST(zemFCIdManager, Registration_WarnsAboutSizes)

@@ -319,19 +319,24 @@ TEST_F(CustomIdsTest, Registration_KeepsBuiltInIdsAndNeedsTheTextBlock)
     EXPECT_TRUE(zemIdType::IsEmptyId(bare.Dict().FindById(6102, 0)));
 }
 
-TEST_F(CustomIdsTest, Registration_StopsBeforeNumbersWrap)
+// Numbers from 32768 on shared the dictionary's keys of the built-in ids:
+// custom id 32769 was found for id 1.
+TEST_F(CustomIdsTest, Registration_StopsBeforeNumbersPassTheKeys)
 {
-    CustomSetup s;
+    CustomSetup s(true);
+    zemIdType* first = s.Dict().FindById(1, 0);
+    ASSERT_FALSE(zemIdType::IsEmptyId(first));
     std::unique_ptr<zemCustomIdsBlock> block(s.New());
     const uint32_t fit = zemCustomIdsBlock::MAX_CUSTOM_IDS;
-    ASSERT_EQ(fit, 59434u);
+    ASSERT_EQ(fit, 32768u - 6102u);
     block->Entries().reserve(fit + 2);
     for (uint32_t i = 0; i < fit + 2; ++i)
         block->Entries().push_back(Entry(0, wxString::Format("c%u", i), ZEM_TYPE_USHORT, 6718));
     block->RebuildIndexList();
     EXPECT_EQ(block->IndexList().size(), fit);
     block->RegisterCustomIds();
-    EXPECT_EQ(s.Dict().FindById(65535, 0)->GetUniqueName(), wxString::Format("c%u", fit - 1));
+    EXPECT_EQ(s.Dict().FindById(32767, 0)->GetUniqueName(), wxString::Format("c%u", fit - 1));
+    EXPECT_EQ(s.Dict().FindById(1, 0), first);
     EXPECT_TRUE(zemIdType::IsEmptyId(s.Dict().FindByName(wxString::Format("c%u", fit), false)));
     EXPECT_TRUE(zemIdType::IsEmptyId(s.Dict().FindByName(wxString::Format("c%u", fit + 1), false)));
     wxString message, detail;
@@ -339,8 +344,72 @@ TEST_F(CustomIdsTest, Registration_StopsBeforeNumbersWrap)
     EXPECT_EQ(message, "Too many custom IDs!");
     EXPECT_NE(detail.Find(wxString::Format("\"c%u\"", fit)), wxNOT_FOUND);
     block->UnregisterCustomIds();
-    EXPECT_EQ(s.Dict().GetIdPoolCount(), 0u);
+    EXPECT_EQ(s.Dict().FindById(1, 0), first);
     EXPECT_EQ(s.Dict().GetOverflowCount(), 0u);
+}
+
+// An IDS block of 26,668 ids (4.2 MB) was read and registered, and looking
+// id 1 up by number gave custom id 32,769; nothing was said.
+TEST_F(CustomIdsTest, Read_ABlockOfMoreIdsThanNumbersIsRefusedAndTheIdsOfBeforeStay)
+{
+    const uint32_t fit = zemCustomIdsBlock::MAX_CUSTOM_IDS;
+    CustomSetup source;
+    std::unique_ptr<zemCustomIdsBlock> big(source.New());
+    for (uint32_t i = 0; i < fit + 1; ++i)
+        big->Entries().push_back(Entry(0, wxString::Format("c%u", i), ZEM_TYPE_USHORT, 6718));
+    for (bool fromFile : {false, true})
+        for (uint32_t count : {fit, fit + 1})
+        {
+            SCOPED_TRACE(testing::Message() << (fromFile ? "file " : "image ") << count);
+            big->Entries().resize(count);
+            big->RebuildIndexList();
+            CustomSetup other(true);
+            zemIdType* first = other.Dict().FindById(1, 0);
+            std::unique_ptr<zemCustomIdsBlock> before(other.New());
+            before->Entries().push_back(Entry(0, "kept", ZEM_TYPE_USHORT, 6718));
+            before->RebuildIndexList();
+            before->RegisterCustomIds();
+
+            std::unique_ptr<zemCustomIdsBlock> back(other.New());
+            if (fromFile)
+            {
+                const wxString path = m_dir.File("ids.zem");
+                {
+                    FileOut out(CFileOut::Create());
+                    out->SetTyped(true);
+                    ASSERT_TRUE(out->Open(path, 1));
+                    big->WriteFileSection(*out);
+                    ASSERT_TRUE(out->Close(false));
+                }
+                FileIn in(CFileIn::Create());
+                ASSERT_TRUE(in->OpenFile(path));
+                const char* const type[] = {"_BLOCK_TYPE", nullptr};
+                ASSERT_EQ(in->ReadKeyChoice(type), 0);
+                uint8_t tag[4];
+                ASSERT_TRUE(in->ReadBuffer(tag, 4));
+                back->InitReadFile(*in);
+            }
+            else
+            {
+                const Bytes image = ImageOf(source.setup, *big);
+                back->ReadImage(image.data(), image.size());
+            }
+            const bool fits = count == fit;
+            wxString message, detail;
+            ASSERT_EQ(other.setup.GetLastError(&message, &detail), !fits);
+            EXPECT_EQ(other.Dict().FindById(1, 0), first);
+            EXPECT_EQ(zemIdType::IsEmptyId(other.Dict().FindByName("kept", false)), fits);
+            if (fits)
+            {
+                EXPECT_EQ(other.Dict().FindById(32767, 0)->GetUniqueName(), wxString::Format("c%u", fit - 1));
+                continue;
+            }
+            EXPECT_EQ(message, "Too many custom IDs!");
+            EXPECT_EQ(detail, "The block holds 26667 custom ids; at most 26666 can be numbered (6102 to 32767), so "
+                              "none of them is read.");
+            EXPECT_TRUE(back->Entries().empty());
+            EXPECT_TRUE(zemIdType::IsEmptyId(other.Dict().FindByName("c0", false)));
+        }
 }
 
 TEST_F(CustomIdsTest, Registration_BoundsTheElementsOfArrays)

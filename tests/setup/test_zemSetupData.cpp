@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include "setup/zemCustomIdTextBlock.h"
 #include "zemSetupTestSupport.h"
@@ -526,4 +527,88 @@ TEST_F(SetupDataTest, File_WithTooManySlotsIsRefused)
     wxString message;
     read.GetLastError(&message, nullptr);
     EXPECT_EQ(message, "Internal File Error");
+}
+
+// 200,000 empty NET1 sections (4 MB) were all read and held, 601 MB and
+// 42.6 s, before the slot count was refused.
+TEST_F(SetupDataTest, File_IsRefusedAtTheSlotThatPassesWhatASetupHolds)
+{
+    zemTempDir dir;
+    zemSetupData probe(&m_unit);
+    // A file without them gets a text and an ids block: 199 slots remain
+    // for the rest.
+    const int added = (std::unique_ptr<zemSetupBlock>(probe.CreateBlock(TAG_TEXT)) ? 1 : 0) +
+                      (std::unique_ptr<zemSetupBlock>(probe.CreateBlock(TAG_IDS)) ? 1 : 0);
+    const int room = 199 - added;
+    // Sections of one tag, their values counting up, after `empties` empty slots.
+    auto write = [&](const wxString& path, uint32_t tag, int count, int empties) {
+        zemFileOutPtr out(CFileOut::Create());
+        out->SetTyped(true);
+        ASSERT_TRUE(out->Open(path, 1));
+        uint8_t none[4];
+        zemTagToBytes(ZEM_TAG_NULL, none);
+        std::unique_ptr<zemTestBlock> block(static_cast<zemTestBlock*>(probe.CreateBlock(tag)));
+        for (int i = 0; i < empties + count; ++i)
+        {
+            out->WriteKey("_BLOCK");
+            out->WriteUInt32(uint32_t(i));
+            if (i < empties)
+            {
+                out->WriteKey("_BLOCK_TYPE");
+                out->WriteBuffer(none, 4);
+                out->WriteKey("_END_BLOCK");
+                continue;
+            }
+            block->value = uint32_t(i);
+            block->WriteFileSection(*out);
+        }
+        out->WriteKey("_END_SETUP");
+        ASSERT_TRUE(out->Close(false));
+    };
+    const struct
+    {
+        uint32_t tag;
+        int count, empties;
+        bool read;
+    } cases[] = {
+        {TAG_NET1, room, 0, true},         {TAG_NET1, room + 1, 0, false},
+        {TAG_NET1, 20000, 0, false},       {TAG_NET1, room, 5000, true}, // empty slots leave none
+        {TAG_HARD, 20000, 0, true},                                      // the last of one fixed tag stays
+        {TAG_NET1, room + 1, 5000, false},                               // the empty slots count in the block's number
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << zemTagText(c.tag) << " " << c.count << " after " << c.empties);
+        const wxString path = dir.File("many.zem");
+        write(path, c.tag, c.count, c.empties);
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        zemSetupData read(&m_unit);
+        EXPECT_EQ(read.ReadFile(*in), c.read);
+        wxString message, detail;
+        EXPECT_EQ(read.GetLastError(&message, &detail), !c.read);
+        if (c.read)
+        {
+            const std::vector<uint32_t> tags = Tags(read);
+            EXPECT_EQ(int(tags.size()), c.tag == TAG_HARD ? 1 + added : c.count + added);
+            if (c.tag == TAG_HARD)
+                EXPECT_EQ(static_cast<zemTestBlock*>(read.GetBlock(0))->value, uint32_t(c.empties + c.count - 1));
+            continue;
+        }
+        EXPECT_EQ(message, "Internal File Error");
+        EXPECT_EQ(detail, wxString::Format("Block %d of the file is one more than the 199 that fit into a setup",
+                                           c.empties + room));
+        if (c.count > 1000)
+            EXPECT_LT(in->Tell(), long(wxFileName::GetSize(path).GetValue() / 10)) << "the rest is not read";
+    }
+
+    // A restored copy keeps every slot: one past the image's directory is refused.
+    zemSetupData setup(&m_unit);
+    Add(setup, TAG_NAME, 7);
+    const wxString copy = dir.File("copy.zem");
+    write(copy, TAG_NET1, 0, 201);
+    zemFileInPtr in(CFileIn::Create());
+    ASSERT_TRUE(in->OpenFile(copy));
+    EXPECT_FALSE(setup.RestoreCurrentBlocks(*in));
+    EXPECT_EQ(Tags(setup), (std::vector<uint32_t>{TAG_NAME}));
 }

@@ -403,8 +403,8 @@ void zemCustomCalcTestMode::BuildScript(wxString* programText, bool run)
     {
         ProgramBytes program;
         write(program);
-        RunProgram(program.Text());
-        ApplyCellColours();
+        if (RunProgram(program.Text()))
+            ApplyCellColours();
         return;
     }
     ProgramText program;

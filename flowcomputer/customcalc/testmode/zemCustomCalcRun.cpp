@@ -3,6 +3,8 @@
 #include "customcalc/testmode/zemCustomCalcRun.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <istream>
 #include <memory>
 #include <set>
@@ -39,11 +41,58 @@ zemCustomCalcRunStateHook& StateHook()
 
 // Stock Lua 5.1 has no instruction limit: a count hook gives it. The hook
 // runs before the instruction it is counted on, so it fires on the first
-// instruction past the limit.
+// instruction past the limit. Once it fires it stays armed for every further
+// instruction: a pcall in the program that catches it is ended by the next
+// instruction after it.
 void CountHook(lua_State* L, lua_Debug*)
 {
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     lua_pushstring(L, "Infinite loop protection triggered!");
     lua_error(L);
+}
+
+// After a refused allocation every further instruction fails as well, so a
+// pcall that catches the error cannot try again.
+void MemoryHook(lua_State* L, lua_Debug*)
+{
+    lua_pushstring(L, "not enough memory");
+    lua_error(L);
+}
+
+// The state's allocator: what the program allocates beyond the limit is
+// refused (the interpreter raises "not enough memory"). Shrinking never
+// fails, as the interpreter expects.
+struct MemoryBudget
+{
+    size_t used = 0;
+    size_t limit = SIZE_MAX;
+    size_t allowance = 0; // what the program itself may take
+    bool refused = false;
+    lua_State* state = nullptr;
+};
+
+void* BudgetAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
+{
+    MemoryBudget& budget = *static_cast<MemoryBudget*>(ud);
+    if (newSize == 0)
+    {
+        free(block);
+        budget.used -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && newSize - oldSize > budget.limit - std::min(budget.limit, budget.used))
+    {
+        budget.refused = true;
+        // Setting a hook is safe at any point of the interpreter's work.
+        if (budget.state)
+            lua_sethook(budget.state, MemoryHook, LUA_MASKCOUNT, 1);
+        return nullptr;
+    }
+    void* grown = realloc(block, newSize);
+    if (!grown)
+        return newSize > oldSize ? nullptr : block;
+    budget.used = budget.used - oldSize + newSize;
+    return grown;
 }
 
 void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
@@ -60,12 +109,82 @@ void SetGlobal(lua_State* L, const char* name)
 
 // The base library's functions that read files or compile further code: a
 // sheet's program calls only the catalogue, as io, os and package stay shut.
+// newproxy's __gc and an xpcall handler of the limit's error run with hooks
+// off, and a coroutine counts instructions on its own: each would pass the
+// instruction limit.
 void RemoveCodeLoaders(lua_State* L)
 {
-    for (const char* name : {"dofile", "loadfile", "loadstring", "load"})
+    for (const char* name : {"dofile", "loadfile", "loadstring", "load", "newproxy", "coroutine", "xpcall"})
     {
         lua_pushnil(L);
         SetGlobal(L, name);
+    }
+}
+
+// A colour request's rectangle within the positions a cell can have.
+struct ColourSpan
+{
+    int32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+    uint64_t Positions() const { return uint64_t(lastRow - firstRow + 1) * uint64_t(lastColumn - firstColumn + 1); }
+};
+
+// False when the request names no position: a bound of -1, or a rectangle
+// wholly outside 1 .. 1000.
+bool ClipColourRequest(const zemCustomCalcColourRequest& request, ColourSpan& span)
+{
+    const int32_t firstRow = std::min(request.startRow, request.endRow);
+    const int32_t lastRow = std::max(request.startRow, request.endRow);
+    const int32_t firstColumn = std::min(request.startColumn, request.endColumn);
+    const int32_t lastColumn = std::max(request.startColumn, request.endColumn);
+    if (firstRow == -1 || lastRow == -1 || firstColumn == -1 || lastColumn == -1)
+        return false;
+    span.firstRow = std::max(firstRow, 1);
+    span.lastRow = std::min(lastRow, 1000);
+    span.firstColumn = std::max(firstColumn, 1);
+    span.lastColumn = std::min(lastColumn, 1000);
+    return span.firstRow <= span.lastRow && span.firstColumn <= span.lastColumn;
+}
+
+// The cells a walk over the request visits: the positions of its
+// rectangle, or the sheet's records when they are fewer.
+uint64_t ColourWork(const zemCustomCalcSheet& sheet, const zemCustomCalcColourRequest& request)
+{
+    ColourSpan span;
+    if (!ClipColourRequest(request, span))
+        return 0;
+    return std::min<uint64_t>(span.Positions(), sheet.GetUsedCount());
+}
+
+uint64_t ColourWork(const zemCustomCalcSheet& sheet, const std::vector<zemCustomCalcColourRequest>& requests)
+{
+    uint64_t work = 0;
+    for (const zemCustomCalcColourRequest& request : requests)
+        work += ColourWork(sheet, request);
+    return work;
+}
+
+// Calls visit(cell, row, column) (from 1) for every cell the request covers.
+template <typename Visit>
+void ForEachColouredCell(const zemCustomCalcSheet& sheet, const zemCustomCalcColourRequest& request, Visit visit)
+{
+    ColourSpan span;
+    if (!ClipColourRequest(request, span))
+        return;
+    if (span.Positions() <= sheet.GetUsedCount())
+    {
+        for (int32_t column = span.firstColumn; column <= span.lastColumn; ++column)
+            for (int32_t row = span.firstRow; row <= span.lastRow; ++row)
+                if (zemCustomCalcCell* cell = sheet.GetCell(row - 1, column - 1))
+                    visit(*cell, row, column);
+        return;
+    }
+    for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
+    {
+        zemCustomCalcCell& cell = sheet.GetUsedCell(i);
+        const int32_t row = cell.row + 1, column = cell.column + 1;
+        if (row >= span.firstRow && row <= span.lastRow && column >= span.firstColumn && column <= span.lastColumn &&
+            sheet.GetCell(cell.row, cell.column) == &cell)
+            visit(cell, row, column);
     }
 }
 
@@ -156,12 +275,13 @@ void zemCustomCalcTestMode::RunScript(const wxString& programText)
     RunProgram(bytes);
 }
 
-void zemCustomCalcTestMode::RunProgram(std::string& bytes)
+bool zemCustomCalcTestMode::RunProgram(std::string& bytes)
 {
-    std::unique_ptr<lua_State, StateCloser> state(luaL_newstate());
+    MemoryBudget budget;
+    std::unique_ptr<lua_State, StateCloser> state(lua_newstate(BudgetAlloc, &budget));
     lua_State* L = state.get();
     if (!L)
-        return;
+        return false;
     OpenLibrary(L, luaopen_base, "");
     OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
     OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
@@ -170,14 +290,22 @@ void zemCustomCalcTestMode::RunProgram(std::string& bytes)
     zemRegisterCCALC(L);
     lua_settop(L, 0);
 
-    auto report = [this, L]() {
+    // A failed run applies none of its colours.
+    auto fail = [this](const wxString& message) {
+        m_colourRequests.clear();
+        if (m_view)
+            m_view->HaltEmulation();
+        zemMessageBox("LUA Error:\n" + message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return false;
+    };
+    auto report = [L, &fail, &budget]() {
         size_t length = 0;
         const char* bytes = lua_tolstring(L, -1, &length);
         wxString message = bytes ? zemFromCp1252(bytes, length) : wxString();
         message.Replace("[string \"?\"]:", "Line ", false);
-        if (m_view)
-            m_view->HaltEmulation();
-        zemMessageBox("LUA Error:\n" + message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        if (budget.refused)
+            message += wxString::Format(zemTranslate(" (a run may use %u MiB)"), unsigned(budget.allowance >> 20));
+        return fail(message);
     };
 
     // The stream reads the bytes where they are: a string stream would
@@ -189,10 +317,7 @@ void zemCustomCalcTestMode::RunProgram(std::string& bytes)
     info.in = &stream;
     info.buf = buffer;
     if (lua_load(L, TSTreadStreamChunk, &info, nullptr) != 0)
-    {
-        report();
-        return;
-    }
+        return report();
 
     // The sheet's keywords TRUE and FALSE are numbers, as the checker reads them.
     lua_pushnumber(L, 1);
@@ -262,17 +387,19 @@ void zemCustomCalcTestMode::RunProgram(std::string& bytes)
     if (StateHook())
         StateHook()(L);
 
+    // The program's own allocations have the budget; the tables above are
+    // the sheet's.
+    budget.state = L;
+    budget.allowance = ZEM_CCALC_MEMORY_LIMIT + 16 * bytes.size();
+    budget.limit = budget.used + budget.allowance;
     if (zemCustomCalcProtectedCall(L, 0, 0) != 0)
-    {
-        report();
-        return;
-    }
+        return report();
     lua_getfield(L, LUA_GLOBALSINDEX, "_lua_entry");
     if (zemCustomCalcProtectedCall(L, 0, 0) != 0)
-    {
-        report();
-        return;
-    }
+        return report();
+    if (m_sheet && ColourWork(*m_sheet, m_colourRequests) > ZEM_CCALC_COLOUR_LIMIT)
+        return fail(wxString::Format(zemTranslate("The cell colours the run asks for cover more than %u cells."),
+                                     unsigned(ZEM_CCALC_COLOUR_LIMIT)));
 
     lua_pushstring(L, "gl_cc_tab");
     lua_rawget(L, LUA_GLOBALSINDEX);
@@ -293,6 +420,7 @@ void zemCustomCalcTestMode::RunProgram(std::string& bytes)
             cell->value = value;
     }
     lua_settop(L, 0);
+    return true;
 }
 
 void zemCustomCalcTestMode::RunEmulationStep()
@@ -459,21 +587,12 @@ void zemCustomCalcTestMode::ApplyCellColours()
         }
     m_savedColours.clear();
 
-    for (const zemCustomCalcColourRequest& request : m_colourRequests)
-    {
-        const int32_t firstRow = std::min(request.startRow, request.endRow);
-        const int32_t lastRow = std::max(request.startRow, request.endRow);
-        const int32_t firstColumn = std::min(request.startColumn, request.endColumn);
-        const int32_t lastColumn = std::max(request.startColumn, request.endColumn);
-        if (firstRow == -1 || lastRow == -1 || firstColumn == -1 || lastColumn == -1 || !m_sheet)
-            continue;
-        for (int32_t column = std::max(firstColumn, 1); column <= std::min(lastColumn, 1000); ++column)
-            for (int32_t row = std::max(firstRow, 1); row <= std::min(lastRow, 1000); ++row)
-            {
-                zemCustomCalcCell* cell = m_sheet->GetCell(row - 1, column - 1);
-                if (!cell)
-                    continue;
-                uint8_t* colour = colourOf(*cell, request.target);
+    // Requests past the limit are a failed run's (RunProgram refuses them);
+    // none is applied here either.
+    if (m_sheet && ColourWork(*m_sheet, m_colourRequests) <= ZEM_CCALC_COLOUR_LIMIT)
+        for (const zemCustomCalcColourRequest& request : m_colourRequests)
+            ForEachColouredCell(*m_sheet, request, [&](zemCustomCalcCell& cell, int32_t row, int32_t column) {
+                uint8_t* colour = colourOf(cell, request.target);
                 zemCustomCalcColourRequest saved;
                 saved.target = request.target;
                 saved.red = colour[0];
@@ -485,8 +604,7 @@ void zemCustomCalcTestMode::ApplyCellColours()
                 colour[0] = request.red;
                 colour[1] = request.green;
                 colour[2] = request.blue;
-            }
-    }
+            });
     if (m_view)
         m_view->RedrawVisibleCells();
     m_colourRequests.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <istream>
 
@@ -25,6 +26,13 @@ const char* TSTreadStreamChunk(lua_State* L, void* udata, size_t* size);
 // Each virtual-machine instruction beyond this many, per call into the
 // interpreter, raises "Infinite loop protection triggered!".
 constexpr int ZEM_CCALC_INSTRUCTION_LIMIT = 100001;
+// Bytes a run's program may allocate beyond the sheet's tables, besides 16
+// per byte of its text; past them the run fails with "not enough memory".
+constexpr size_t ZEM_CCALC_MEMORY_LIMIT = size_t(16) << 20;
+// Cells the colour requests of one run may cover together (a request counts
+// the cells of its rectangle, or all the sheet's cells when they are
+// fewer); a run that asks for more fails and colours nothing.
+constexpr uint64_t ZEM_CCALC_COLOUR_LIMIT = 1000000;
 // A protected call with the instruction limit armed for it.
 int zemCustomCalcProtectedCall(lua_State* L, int nargs, int nresults);
 

@@ -228,8 +228,9 @@ public:
     const std::vector<zemCustomCalcColourRequest>& SavedColours() const { return m_savedColours; }
 
 private:
-    // RunScript on the program's Windows-1252 bytes.
-    void RunProgram(std::string& bytes);
+    // RunScript on the program's Windows-1252 bytes; false when the run
+    // failed (reported, and its colour requests dropped).
+    bool RunProgram(std::string& bytes);
     void Enter(zemCustomCalcCell& cell);
     // Status, flag and compiled index of a cell entered at that index.
     static void MarkEntered(zemCustomCalcCell& cell, size_t index);

@@ -141,6 +141,45 @@ TEST_F(Run, InstructionLimit_EndlessLoopAndTheBoundary)
     }
 }
 
+// A pcall around the loop caught the limit and looped on, newproxy's __gc
+// ran with hooks off, and memory had no bound: each ran until killed.
+TEST_F(Run, Limits_EscapesEndTheRunWithTheirMessage)
+{
+    const char* const loop = "Infinite loop protection triggered!";
+    const struct
+    {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"while true do pcall(function() while true do end end) end", loop},
+        {"while true do pcall(function() while true do pcall(function() while true do end end) end end) end", loop},
+        {"while true do xpcall(function() while true do end end, function() while true do end end) end",
+         "attempt to call global 'xpcall' (a nil value)"},
+        {"for i = 1, 1e9 do pcall(error, i) end", loop},
+        {"local p = newproxy(true) getmetatable(p).__gc = function() while true do end end",
+         "attempt to call global 'newproxy' (a nil value)"},
+        {"coroutine.wrap(function() while true do end end)()", "attempt to index global 'coroutine' (a nil value)"},
+        {"local s = 'x' while true do s = s .. s end", "not enough memory"},
+        {"local s = 'x' for i = 1, 40 do s = s .. s .. s end", "not enough memory"},
+        {"while true do pcall(function() local s = 'x' while true do s = s .. s end end) end", "not enough memory"},
+        {"local t = {} for i = 1, 1e9 do t[i] = {} end", loop},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        messages.clear();
+        view.halts = 0;
+        testMode.RunScript(wxString("function _lua_entry()\n  ") + c.body + "\nend\n");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].Find(c.message), wxNOT_FOUND) << messages[0].utf8_string();
+        EXPECT_EQ(view.halts, 1);
+    }
+    // A program within the budget runs as before.
+    messages.clear();
+    testMode.RunScript("function _lua_entry()\n  local t = {} for i = 1, 20000 do t[i] = i end\nend\n");
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+}
+
 // The base library kept dofile, loadfile and loadstring: a sheet's program
 // run on the PC read and ran any file, or code it put together.
 TEST_F(Run, Sandbox_NoFileOrCodeLoaderIsLeftAndTheBaseFunctionsStay)
@@ -287,6 +326,105 @@ TEST_F(Run, CellColours_LastOneRunAndRestoreToTheFirstColour)
         for (int column = 0; column < 6; ++column)
             EXPECT_TRUE(std::equal(white, white + 3, sheet.GetCell(row, column)->cellColour)) << row << "," << column;
     EXPECT_TRUE(testMode.SavedColours().empty());
+}
+
+// Each request walked every position of its corners, cells or not: a sheet
+// of 1,000 such calls took 9.6 s and 190 MB a run.
+TEST_F(Run, CellColours_RequestsReachOnlyTheCellsThatExist)
+{
+    // Records at A1, D3 and ALL1000 (from 1: column, row).
+    const std::pair<int, int> records[] = {{1, 1}, {4, 3}, {1000, 1000}};
+    for (const auto& r : records)
+        Put(r.second - 1, r.first - 1, "1");
+    const struct
+    {
+        const char* corners;
+        std::vector<std::pair<int, int>> coloured;
+    } cases[] = {
+        {"1, 1, 1000, 1000", {{1, 1}, {4, 3}, {1000, 1000}}},
+        {"-50, -50, 200000, 200000", {{1, 1}, {4, 3}, {1000, 1000}}},
+        {"1000, 1000, 2, 2", {{4, 3}, {1000, 1000}}},
+        {"4, 3, 4, 3", {{4, 3}}},
+        {"1, 1, 3, 999", {{1, 1}}},
+        {"1001, 1, 5000, 5000", {}},
+        {"-1, 1, 1000, 1000", {}},
+        {"0, 0, 0, 0", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.corners);
+        messages.clear();
+        testMode.RunScript(wxString("function _lua_entry() CCALC.SETCELLBGCOL(255, 0, 0, ") + c.corners + ") end");
+        ASSERT_TRUE(messages.empty()) << messages[0].utf8_string();
+        testMode.ApplyCellColours();
+        EXPECT_EQ(testMode.SavedColours().size(), c.coloured.size());
+        for (const auto& r : records)
+        {
+            const bool red = std::find(c.coloured.begin(), c.coloured.end(), r) != c.coloured.end();
+            EXPECT_EQ(sheet.GetCell(r.second - 1, r.first - 1)->cellColour[1], red ? 0 : 255)
+                << r.first << "," << r.second;
+        }
+        testMode.ApplyCellColours();
+    }
+}
+
+// A failed run's colours were applied all the same, and nothing bounded what
+// the requests of one run covered.
+TEST_F(Run, CellColours_NoneAfterAFailedRunOrPastTheLimit)
+{
+    // 2,000 records: a request over the whole sheet covers 2,000 cells, so
+    // 500 of them are the limit.
+    for (int row = 0; row < 200; ++row)
+        for (int column = 0; column < 10; ++column)
+            Put(row, column, "1");
+    const uint64_t perRequest = 2000;
+    for (uint64_t requests : {ZEM_CCALC_COLOUR_LIMIT / perRequest, ZEM_CCALC_COLOUR_LIMIT / perRequest + 1})
+    {
+        SCOPED_TRACE(requests);
+        messages.clear();
+        view.halts = 0;
+        testMode.RunScript(wxString::Format("function _lua_entry()\n"
+                                            "  for i = 1, %llu do CCALC.SETCELLBGCOL(0, 0, 255, 1, 1, 1000, 1000) end\n"
+                                            "end\n",
+                                            static_cast<unsigned long long>(requests)));
+        const bool fits = requests * perRequest <= ZEM_CCALC_COLOUR_LIMIT;
+        ASSERT_EQ(messages.size(), fits ? 0u : 1u);
+        if (!fits)
+        {
+            EXPECT_EQ(messages[0], "LUA Error:\nThe cell colours the run asks for cover more than 1000000 cells.");
+            EXPECT_EQ(view.halts, 1);
+            EXPECT_TRUE(testMode.ColourRequests().empty());
+        }
+        testMode.ApplyCellColours();
+        EXPECT_EQ(sheet.GetCell(199, 9)->cellColour[0], fits ? 0 : 255);
+        testMode.ApplyCellColours();
+    }
+
+    // A run that fails after its requests leaves the colours of the last good run.
+    sheet.Clear();
+    Put(0, 0, "SETCELLBGCOL(255, 0, 0, 1, 1, 1000, 1000)");
+    Put(0, 1, "=5");
+    Compile();
+    testMode.BuildScript(nullptr, true);
+    ASSERT_TRUE(messages.empty() || messages.size() == 1u);
+    messages.clear();
+    EXPECT_EQ(sheet.GetCell(0, 1)->cellColour[1], 0) << "the good run colours";
+    Put(0, 2, "SETCELLBGCOL(0, 255, 0, 1, 1, 1000, 1000)");
+    Put(0, 3, "=6");
+    const zemCustomCalcStatementHook before =
+        zemSetCustomCalcStatementHook([](const zemCustomCalcCell& cell, wxString& statement) {
+            if (cell.column == 3)
+                statement = "error('stop')\n";
+        });
+    Compile();
+    testMode.BuildScript(nullptr, true);
+    zemSetCustomCalcStatementHook(before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find("stop"), wxNOT_FOUND) << messages[0].utf8_string();
+    const uint8_t* colour = sheet.GetCell(0, 1)->cellColour;
+    EXPECT_EQ(colour[0], 255);
+    EXPECT_EQ(colour[1], 0) << "the failed run's green is not applied";
+    EXPECT_TRUE(testMode.ColourRequests().empty());
 }
 
 TEST_F(Run, RWBufferCells_StartValuesFromTheBuffer)
