@@ -198,19 +198,17 @@ void PlacePhase(const std::vector<std::vector<uint32_t>>& dependencies, const st
 // text holds more characters than instructions and than twice its
 // constants: a function of at most this many characters of statements is
 // below both. A program whose statements are longer runs them in parts of
-// this size, each part a function of its own run as a coroutine (an entry
-// of its own); smaller programs keep their single functions.
+// this size, each part a function of its own; smaller programs keep their
+// single functions. Test mode runs each part as an entry of its own
+// (cc_run_part); elsewhere a part is a plain call.
 constexpr size_t PART_CHARACTERS = 60000;
 // Running a part costs its caller about 15 instructions: a function of more
 // parts than this runs them in groups, each group a part itself.
 constexpr size_t PARTS_PER_GROUP = 1000;
 
 // Runs one part; an error in it ends the program with its own message.
-const wchar_t PART_RUNNER[] = L"local function cc_part(statements)\n"
-                              L"  local done, message = coroutine.resume(coroutine.create(statements))\n"
-                              L"  if not done then\n"
-                              L"    error(message, 0)\n"
-                              L"  end\n"
+const wchar_t PART_RUNNER[] = L"local cc_part = cc_run_part or function(statements)\n"
+                              L"  statements()\n"
                               L"end\n\n";
 } // namespace
 

@@ -121,6 +121,61 @@ void RemoveCodeLoaders(lua_State* L)
     }
 }
 
+// The parts of a long program a run may start: one for at most every
+// PART_BYTES of its text, far fewer than the text can hold, so a program
+// that calls the runner in a loop cannot pass the instruction limit.
+constexpr size_t PART_BYTES = 64;
+// A part runs on the C stack of the one that started it: the program's
+// groups of parts nest two deep.
+constexpr int PART_DEPTH = 8;
+
+struct PartBudget
+{
+    size_t left = 0;
+    int depth = 0;
+};
+
+// cc_run_part(statements): runs one part of a long program as an entry of
+// its own, with the limit's instructions of its own; its error ends the
+// caller with the same message. A part that ran out of instructions leaves
+// its caller's limit fired too, so a pcall around the part cannot go on.
+int RunPart(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    PartBudget& budget = *static_cast<PartBudget*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (budget.depth >= PART_DEPTH)
+    {
+        lua_pushstring(L, "C stack overflow");
+        return lua_error(L);
+    }
+    if (budget.left == 0)
+    {
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+        lua_pushstring(L, "Infinite loop protection triggered!");
+        return lua_error(L);
+    }
+    --budget.left;
+    lua_State* part = lua_newthread(L);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, part, 1);
+    lua_sethook(part, CountHook, LUA_MASKCOUNT, ZEM_CCALC_INSTRUCTION_LIMIT + 1);
+    ++budget.depth;
+    const int rc = lua_resume(part, 0);
+    --budget.depth;
+    if (rc == 0)
+    {
+        lua_pop(L, 1);
+        return 0;
+    }
+    if (lua_gethookcount(part) == 1)
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+    if (rc == LUA_YIELD)
+        lua_pushstring(L, "a part of the program yielded");
+    else
+        lua_xmove(part, L, 1);
+    return lua_error(L);
+}
+
 // A colour request's rectangle within the positions a cell can have.
 struct ColourSpan
 {
@@ -384,6 +439,11 @@ bool zemCustomCalcTestMode::RunProgram(std::string& bytes)
         lua_rawseti(L, -2, int(i + 1));
     }
     SetGlobal(L, "gl_cc_tab");
+    PartBudget parts;
+    parts.left = bytes.size() / PART_BYTES + 1;
+    lua_pushlightuserdata(L, &parts);
+    lua_pushcclosure(L, RunPart, 1);
+    SetGlobal(L, "cc_run_part");
     if (StateHook())
         StateHook()(L);
 

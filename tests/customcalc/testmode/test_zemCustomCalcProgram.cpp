@@ -367,11 +367,8 @@ namespace
 // line with its locals, each group's opening line and every closing line.
 wxString WithoutParts(const wxString& text)
 {
-    const wxString runner = "local function cc_part(statements)\n"
-                            "  local done, message = coroutine.resume(coroutine.create(statements))\n"
-                            "  if not done then\n"
-                            "    error(message, 0)\n"
-                            "  end\n"
+    const wxString runner = "local cc_part = cc_run_part or function(statements)\n"
+                            "  statements()\n"
                             "end\n\n";
     wxString out = text;
     if (!out.StartsWith(runner, &out))

@@ -163,6 +163,13 @@ TEST_F(Run, Limits_EscapesEndTheRunWithTheirMessage)
         {"local s = 'x' for i = 1, 40 do s = s .. s .. s end", "not enough memory"},
         {"while true do pcall(function() local s = 'x' while true do s = s .. s end end) end", "not enough memory"},
         {"local t = {} for i = 1, 1e9 do t[i] = {} end", loop},
+        // The runner of a long program's parts: each part has the limit,
+        // and the parts a run may start are bounded by the program's size.
+        {"cc_run_part(function() while true do end end)", loop},
+        {"while true do pcall(cc_run_part, function() while true do end end) end", loop},
+        {"local f = function() end for i = 1, 1e9 do cc_run_part(f) end", loop},
+        {"local function deeper() cc_run_part(deeper) end deeper()", loop},
+        {"cc_run_part(function() local s = 'x' while true do s = s .. s end end)", "not enough memory"},
     };
     for (const auto& c : cases)
     {
@@ -174,6 +181,12 @@ TEST_F(Run, Limits_EscapesEndTheRunWithTheirMessage)
         EXPECT_NE(messages[0].Find(c.message), wxNOT_FOUND) << messages[0].utf8_string();
         EXPECT_EQ(view.halts, 1);
     }
+    // However many parts a long text may start, they nest only a few deep.
+    messages.clear();
+    testMode.RunScript("-- " + wxString('x', 100000) +
+                       "\nfunction _lua_entry()\n  local function deeper() cc_run_part(deeper) end deeper()\nend\n");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find("C stack overflow"), wxNOT_FOUND) << messages[0].utf8_string();
     // A program within the budget runs as before.
     messages.clear();
     testMode.RunScript("function _lua_entry()\n  local t = {} for i = 1, 20000 do t[i] = i end\nend\n");
