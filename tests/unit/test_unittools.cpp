@@ -1,7 +1,6 @@
 #include "zemRecordFixture.h"
 
 #include <chrono>
-#include <thread>
 
 #include "common/plugin/zemUserRights.h"
 #include "unit/zemLogDataReader.h"
@@ -329,26 +328,6 @@ TEST_F(UnitToolsTest, CalibrationFailuresBeforeTheDialog)
     EXPECT_EQ(0, runs);
 }
 
-namespace
-{
-// Runs each worker at once and cancels it a moment after it starts, as the
-// user's Abort in the progress window does.
-class CancellingHost : public zemRunningCallback
-{
-public:
-    bool RunWithProgress(wxWindow* parent, wxString title, zemProgressThread* thread, int style) override
-    {
-        std::thread user([thread] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            thread->Cancel();
-        });
-        const bool ok = zemRunningCallback::RunWithProgress(parent, title, thread, style);
-        user.join();
-        return ok;
-    }
-};
-} // namespace
-
 // The tools talked to the unit on the window's thread without a progress
 // window: a silent unit held the program 10 s per command, with no cancel.
 TEST_F(UnitToolsTest, ASilentOrSlowUnitIsCancelledWithinASecondInEveryTool)
@@ -369,9 +348,8 @@ TEST_F(UnitToolsTest, ASilentOrSlowUnitIsCancelledWithinASecondInEveryTool)
         {"Clear Data's clearing", "Ac", 0, [&] { zemClearData(*unit, setup, chooser, nullptr); }},
         {"Calibrate's switch read", "WG", 0, [&] { zemCalibrate(*unit, [](zemComms*) { ADD_FAILURE(); }); }},
     };
-    CancellingHost cancelling;
-    cancelling.rights = ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CALIBRATION;
-    zemScopedMainCallback scope(&cancelling);
+    host.rights = ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CALIBRATION;
+    host.cancelAfterMs = 200;
     for (const auto& tool : tools)
         for (auto kind : {zemSimUnit::FaultKind::Stall, zemSimUnit::FaultKind::SlowBytes})
         {
@@ -380,12 +358,12 @@ TEST_F(UnitToolsTest, ASilentOrSlowUnitIsCancelledWithinASecondInEveryTool)
             sim.ClearFaults();
             sim.ClearRequests();
             sim.InjectFault({tool.code, kind, 250, -1, tool.skip});
-            cancelling.titles.clear();
+            host.titles.clear();
             const size_t before = boxes.Boxes().size();
             const auto start = std::chrono::steady_clock::now();
             tool.run();
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
-            EXPECT_FALSE(cancelling.titles.empty()) << "the command ran under the progress window";
+            EXPECT_FALSE(host.titles.empty()) << "the command ran under the progress window";
             EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
             const std::vector<std::string> clears = Clears();
             EXPECT_TRUE(clears.empty() || std::string(tool.code) == "Ac") << "nothing cleared after a cancel";

@@ -1,0 +1,152 @@
+// The diagnostics tabs that talk to the unit: each command runs under the
+// progress window, so a silent or slow unit is cancelled within a second,
+// and an action judges the user's right when it runs.
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <wx/frame.h>
+
+#include "common/plugin/zemUserRights.h"
+#include "diagnostics/zemProcessMonitorWnd.h"
+#include "diagnostics/zemScriptDebugWnd.h"
+#include "unit/zemFlowComputer.h"
+#include "unit/zemFlowComputerCreator.h"
+#include "zemRecordFixture.h"
+
+namespace
+{
+class zemDiagnosticsToolsCancelTest : public zemRecordFixture
+{
+protected:
+    void SetUp() override
+    {
+        ZEM_REQUIRE_GUI();
+        zemRecordFixture::SetUp();
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        channel = std::make_unique<zemNetworkComms>(address, "Sim", server.Port());
+        fc.reset(new zemFlowComputer());
+        fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, channel.get(), zemVersionNumber(0x00090000), 0));
+        frame = new wxFrame(nullptr, wxID_ANY, "diagnostics", wxDefaultPosition, wxSize(1000, 700));
+        script = new zemScriptDebugWnd(fc.get(), frame);
+        monitor = new zemProcessMonitorWnd(fc.get(), frame);
+        frame->Show();
+        host.rights = ZEM_RIGHT_EDIT_SCRIPTS;
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().scriptDebug = "shown\r";
+        sim.GetState().threadTable = {1, 1, 'm', 'a', 'i', 'n', 0, 0, 0, 0};
+        sim.GetState().procMonCapacity = 8;
+    }
+    void TearDown() override
+    {
+        if (frame)
+        {
+            frame->DestroyChildren();
+            frame->Destroy();
+        }
+    }
+    static void Click(wxWindow* page, int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(page->FindWindow(id));
+        page->GetEventHandler()->ProcessEvent(click);
+    }
+    std::vector<wxString> Messages() const
+    {
+        std::vector<wxString> texts;
+        for (const auto& box : boxes.Boxes())
+            texts.push_back(box.message);
+        return texts;
+    }
+
+    zemFlowComputerCreator creator;
+    std::unique_ptr<zemNetworkComms> channel;
+    std::unique_ptr<zemFlowComputer, void (*)(zemFlowComputer*)> fc{nullptr, [](zemFlowComputer* u) { u->Release(); }};
+    wxFrame* frame = nullptr;
+    zemScriptDebugWnd* script = nullptr;
+    zemProcessMonitorWnd* monitor = nullptr;
+};
+} // namespace
+
+// Reload, Clear, Start and Finish talked to the unit on the window's thread:
+// a silent unit froze the window 10 s a command and nothing could stop it.
+TEST_F(zemDiagnosticsToolsCancelTest, ASilentOrSlowUnitIsCancelledWithinASecond)
+{
+    const struct
+    {
+        const char* action;
+        const char* code;
+        std::function<void()> run;
+    } actions[] = {
+        {"Script Debug Reload", "SG", [&] { script->Reload(); }},
+        {"Script Debug Clear", "SC",
+         [&] {
+             wxCommandEvent click;
+             script->OnClear(click);
+         }},
+        {"Process Monitor Start", "PT", [&] { Click(monitor, zemProcessMonitorWnd::ID_START); }},
+        {"Process Monitor Finish", "PF",
+         [&] {
+             host.cancelAfterMs = -1;
+             Click(monitor, zemProcessMonitorWnd::ID_START);
+             host.cancelAfterMs = 200;
+             Click(monitor, zemProcessMonitorWnd::ID_FINISH);
+         }},
+    };
+    for (const auto& a : actions)
+        for (auto kind : {zemSimUnit::FaultKind::Stall, zemSimUnit::FaultKind::SlowBytes})
+        {
+            SCOPED_TRACE(std::string(a.action) + (kind == zemSimUnit::FaultKind::Stall ? " silent" : " slow"));
+            sim.ClearFaults();
+            sim.InjectFault({a.code, kind, 250, -1});
+            host.cancelAfterMs = 200;
+            host.titles.clear();
+            const size_t before = boxes.Boxes().size();
+            script->GetView()->ChangeValue("kept");
+            const auto start = std::chrono::steady_clock::now();
+            a.run();
+            const auto took = std::chrono::steady_clock::now() - start;
+            host.cancelAfterMs = -1;
+            EXPECT_LT(took, std::chrono::milliseconds(1500));
+            EXPECT_FALSE(host.titles.empty()) << "the commands ran under the progress window";
+            EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
+            EXPECT_EQ("kept", script->GetView()->GetValue());
+            EXPECT_TRUE(monitor->FindWindow(zemProcessMonitorWnd::ID_START)->IsEnabled()) << "not profiling";
+        }
+    sim.ClearFaults();
+    {
+        std::lock_guard<std::recursive_mutex> lock(sim.Lock());
+        sim.GetState().scriptDebug = "shown\r"; // the stalled clear emptied it
+    }
+    // A unit that answers again serves the same window.
+    EXPECT_TRUE(script->Reload());
+    EXPECT_EQ("shown", script->GetView()->GetLineText(0));
+}
+
+// Script Debug's Clear used the right the window was opened with.
+TEST_F(zemDiagnosticsToolsCancelTest, ScriptDebugClearAsksForTheRightWhenItClears)
+{
+    ASSERT_TRUE(script->Reload());
+    for (unsigned int rights : {0u, unsigned(ZEM_RIGHT_EDIT_SCRIPTS)})
+    {
+        SCOPED_TRACE(rights);
+        host.rights = rights;
+        sim.ClearRequests();
+        wxCommandEvent click;
+        script->OnClear(click);
+        const std::vector<std::string> codes = Codes();
+        const bool sent = std::find(codes.begin(), codes.end(), "SC") != codes.end();
+        EXPECT_EQ(rights != 0, sent);
+        if (!rights)
+        {
+            EXPECT_EQ("You are not allowed to debug the unit's scripts: the right \"Edit/Debug Scripts\" is missing.",
+                      Messages().back());
+            EXPECT_EQ("shown", script->GetView()->GetLineText(0));
+        }
+        else
+        {
+            EXPECT_EQ("", script->GetView()->GetValue());
+        }
+    }
+}
