@@ -5,6 +5,7 @@
 // audit log then holds the calibration's texts.
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -64,6 +65,7 @@ protected:
 
         Click(Child(loop, zemHARTCalibrationPage::ID_STOP_ALL));
         Click(Child(loop, zemHARTCalibrationPage::ID_START_FIRST + 1));
+        Settle(calibration);
         {
             std::lock_guard<std::recursive_mutex> lock(m_sim.Lock());
             hartCommands = m_sim.GetState().calibrationControls;
@@ -71,12 +73,13 @@ protected:
 
         Click(Child(output, zemDACCalibrationPage::ID_START));
         Click(Child(output, zemDACCalibrationPage::ID_SET_4MA));
-        at4 = Adjust(output->Get4mAControl(), 4.0);
+        at4 = Adjust(calibration, output->Get4mAControl(), 4.0);
         Click(Child(output, zemDACCalibrationPage::ID_SET_20MA));
-        at20 = Adjust(output->Get20mAControl(), 20.0);
+        at20 = Adjust(calibration, output->Get20mAControl(), 20.0);
         m_answers.messageAnswer = wxID_YES;
         Click(Child(output, zemDACCalibrationPage::ID_WRITE));
         m_answers.messageAnswer = wxID_OK;
+        Settle(calibration);
 
         wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
         close.SetEventObject(Child(dialog, wxID_CANCEL));
@@ -86,17 +89,35 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
+    // Waits, as the engineer watches the dialog, until the unit carried out
+    // what the clicks asked for.
+    static void Settle(zemCalibrationDlg* dialog)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do
+        {
+            wxMilliSleep(5);
+            dialog->TakeOutcomes();
+        } while (dialog->IsRequestPending() && std::chrono::steady_clock::now() < until);
+    }
     // Steps the digits, highest first, until the unit's output is the target
     // within one count; returns the current the unit gives then.
-    double Adjust(zemUpDownControl* control, double target)
+    double Adjust(zemCalibrationDlg* dialog, zemUpDownControl* control, double target)
     {
+        Settle(dialog);
         for (int digit = 4; digit >= 0; --digit)
         {
             const double step = std::pow(10.0, digit) / kGain;
             for (int guard = 0; guard < 12 && Current() < target - step / 2; ++guard)
+            {
                 Click(control->GetUpButtons()[size_t(digit)]);
+                Settle(dialog);
+            }
             for (int guard = 0; guard < 12 && Current() > target + step / 2; ++guard)
+            {
                 Click(control->GetDownButtons()[size_t(digit)]);
+                Settle(dialog);
+            }
         }
         return Current();
     }

@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 
 #include "common/plugin/zemUserRights.h"
+#include "diagnostics/zemCalibrationDlg.h"
 #include "diagnostics/zemProcessMonitorWnd.h"
 #include "diagnostics/zemScriptDebugWnd.h"
 #include "unit/zemFlowComputer.h"
@@ -149,4 +150,47 @@ TEST_F(zemDiagnosticsToolsCancelTest, ScriptDebugClearAsksForTheRightWhenItClear
             EXPECT_EQ("", script->GetView()->GetValue());
         }
     }
+}
+
+// The calibration dialog waited on the window's thread for the unit to
+// enter and to leave calibration mode, with no way to stop it.
+TEST_F(zemDiagnosticsToolsCancelTest, CalibrationOpeningAndEndAreCancelledWithinASecond)
+{
+    zemCalibrationDlg::SetSleeperForTests([](unsigned) { wxMilliSleep(2); });
+    std::unique_ptr<zemComms> link(fc->GetUnitInfo()->GetComms());
+    ASSERT_TRUE(link->Open());
+    for (auto kind : {zemSimUnit::FaultKind::Stall, zemSimUnit::FaultKind::SlowBytes})
+    {
+        SCOPED_TRACE(kind == zemSimUnit::FaultKind::Stall ? "silent" : "slow");
+        sim.ClearFaults();
+        sim.InjectFault({"CI", kind, 250, -1});
+        host.cancelAfterMs = 200;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            zemCalibrationDlg opening(link.get(), fc.get(), frame);
+            EXPECT_EQ(nullptr, opening.GetThread()) << "not shown";
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+        EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is no failure to tell";
+    }
+
+    sim.ClearFaults();
+    host.cancelAfterMs = -1;
+    auto dialog = std::make_unique<zemCalibrationDlg>(link.get(), fc.get(), frame);
+    ASSERT_NE(nullptr, dialog->GetThread());
+    // The unit falls silent in the live read of a pass and in the switch
+    // back to normal mode: the close cancels the first, Abort the second.
+    sim.InjectFault({"CA", zemSimUnit::FaultKind::Stall, 0, -1});
+    sim.InjectFault({"CC", zemSimUnit::FaultKind::Stall, 0, -1});
+    wxMilliSleep(50);
+    host.cancelAfterMs = 200;
+    const auto start = std::chrono::steady_clock::now();
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+    dialog->OnCloseButton(close);
+    EXPECT_EQ(nullptr, dialog->GetThread());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    dialog.reset();
+    sim.ClearFaults();
+    host.cancelAfterMs = -1;
+    zemCalibrationDlg::SetSleeperForTests({});
 }
