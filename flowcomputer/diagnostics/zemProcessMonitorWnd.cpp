@@ -98,6 +98,28 @@ zemProcessMonitorWnd::~zemProcessMonitorWnd()
     ForgetHandle();
 }
 
+void zemProcessMonitorWnd::CloseView(wxCloseEvent& event)
+{
+    zemTabPageWnd::CloseView(event);
+    if (event.GetVeto() || !m_handle)
+        return;
+    m_timer.Stop();
+    auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
+    ChannelGuard guard;
+    guard.channel = GetChannel(true);
+    if (unit && guard.channel && (guard.open = guard.channel->Open()))
+        zemRunChannelSteps(
+            *unit, guard.channel, "Stopping the Process Monitor...",
+            [this](zemComms& c) {
+                c.ProcMonFinish();
+                c.Deallocate(m_handle);
+                return true;
+            },
+            nullptr);
+    // Also after a cancel: a unit that does not answer is asked nothing more.
+    ForgetHandle();
+}
+
 zemComms* zemProcessMonitorWnd::GetChannel(bool quiet)
 {
     zemUnit* unit = GetDataSource();

@@ -36,6 +36,9 @@ public:
     ~zemProcessMonitorWnd() override;
 
     zemProcessMonGraph* GetGraph() const { return m_graph; }
+    // Closed while profiling: the unit stops recording and frees its block
+    // under the progress window, before the page goes.
+    void CloseView(wxCloseEvent& event) override;
 
 private:
     void OnStart(wxCommandEvent& event);

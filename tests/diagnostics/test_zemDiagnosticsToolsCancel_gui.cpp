@@ -125,6 +125,27 @@ TEST_F(zemDiagnosticsToolsCancelTest, ASilentOrSlowUnitIsCancelledWithinASecond)
     EXPECT_EQ("shown", script->GetView()->GetLineText(0));
 }
 
+// A Process Monitor closed while profiling stopped the unit from its
+// destructor on the window's thread: a silent unit held the close 20 s.
+TEST_F(zemDiagnosticsToolsCancelTest, ProcessMonitorClosedWhileProfilingIsCancelledWithinASecond)
+{
+    Click(monitor, zemProcessMonitorWnd::ID_START);
+    ASSERT_FALSE(monitor->FindWindow(zemProcessMonitorWnd::ID_START)->IsEnabled()) << "profiling";
+    sim.InjectFault({"PF", zemSimUnit::FaultKind::Stall, 0, -1});
+    host.cancelAfterMs = 200;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(monitor->Close(true));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    ASSERT_EQ(2u, host.titles.size());
+    EXPECT_EQ("Stopping the Process Monitor...", host.titles[1]) << "the stop ran under the progress window";
+    sim.ClearFaults();
+    sim.ClearRequests();
+    delete monitor;
+    monitor = nullptr;
+    EXPECT_TRUE(Codes().empty()) << "the page goes without a word to the unit";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // Script Debug's Clear used the right the window was opened with.
 TEST_F(zemDiagnosticsToolsCancelTest, ScriptDebugClearAsksForTheRightWhenItClears)
 {
