@@ -5,6 +5,7 @@
 // audit log then holds the calibration's texts.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,8 @@ public:
     int shown = 0;
     std::vector<std::array<uint8_t, 3>> hartCommands;
     double at4 = 0, at20 = 0;
+    // The longest a click on the output's digits took to return.
+    std::chrono::steady_clock::duration longestClick{};
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -110,18 +113,24 @@ private:
             const double step = std::pow(10.0, digit) / kGain;
             for (int guard = 0; guard < 12 && Current() < target - step / 2; ++guard)
             {
-                Click(control->GetUpButtons()[size_t(digit)]);
+                TimedClick(control->GetUpButtons()[size_t(digit)]);
                 Settle(dialog);
             }
             for (int guard = 0; guard < 12 && Current() > target + step / 2; ++guard)
             {
-                Click(control->GetDownButtons()[size_t(digit)]);
+                TimedClick(control->GetDownButtons()[size_t(digit)]);
                 Settle(dialog);
             }
         }
         return Current();
     }
     double Current() { return m_sim.OutputCurrent(); }
+    void TimedClick(wxWindow* button)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Click(button);
+        longestClick = std::max(longestClick, std::chrono::steady_clock::now() - start);
+    }
 
     zemSimUnit& m_sim;
     zemProgramUserAnswers& m_answers;
@@ -209,6 +218,8 @@ TEST_F(zemCalibrationEndToEnd, Calibrate_HartLoopAndBothPointsWrittenAndAudited)
 
     const std::vector<std::array<uint8_t, 3>> hart = {{{1, 255, 1}}, {{1, 1, 0}}};
     EXPECT_EQ(hart, engineer.hartCommands);
+    // Each click waited for the unit's pass (6-7 s over USB): now it returns at once.
+    EXPECT_LT(engineer.longestClick, std::chrono::milliseconds(500));
     EXPECT_NEAR(4.0, engineer.at4, 1.0 / kGain);
     EXPECT_NEAR(20.0, engineer.at20, 1.0 / kGain);
     {
