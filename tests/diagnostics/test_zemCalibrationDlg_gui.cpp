@@ -314,3 +314,73 @@ TEST_F(CalibrationDlgTest, AnalogOutput_ClicksDuringTrafficAnswerAtOnceAndWriteS
                                           std::vector<uint8_t>{1, uint8_t(passed >> 8), uint8_t(passed)}))
             << passed << ": the clicks in between are not queued";
 }
+
+// Default and RESET waited for the worker's pass on the window's thread;
+// handed to the worker, they still tell their outcome and reload the pages.
+TEST_F(CalibrationDlgTest, DefaultAndReset_WriteTheDefaultsAndTellTheOutcome)
+{
+    host.rights = 0x1000; // the service user sees RESET
+    for (const char* way : {"Default", "RESET"})
+    {
+        SCOPED_TRACE(way);
+        std::fill(comms.presets.begin(), comms.presets.end(), uint8_t(0));
+        comms.presets[16] = 1; // a written calibration
+        std::unique_ptr<zemCalibrationDlg> dialog = Open();
+        ASSERT_NE(nullptr, dialog->GetThread());
+        auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+        Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+        size_t texts = 0;
+        {
+            Parked parked(*this);
+            texts = std::count(comms.log.begin(), comms.log.end(), "AE(1)");
+        }
+        if (std::string(way) == "Default")
+            Click(output->FindWindow(zemDACCalibrationPage::ID_DEFAULT));
+        else
+        {
+            boxes.SetAnswer(wxOK);
+            wxCommandEvent reset(wxEVT_BUTTON, zemCalibrationDlg::ID_RESET);
+            dialog->OnReset(reset);
+            boxes.SetAnswer(wxYES);
+        }
+        EXPECT_FALSE(output->IsEnabled()) << "the pages wait for the write";
+        Settle(*dialog);
+        EXPECT_TRUE(output->IsEnabled());
+        EXPECT_EQ("Calibration data written successfully!", boxes.Boxes().back().message);
+        EXPECT_EQ(10922u, output->Get4mAControl()->GetValue()) << "reloaded with the defaults";
+        EXPECT_EQ(54612u, output->Get20mAControl()->GetValue());
+        Parked parked(*this);
+        EXPECT_EQ(0, comms.presets[16]) << "state";
+        EXPECT_EQ(0x2A, comms.presets[28]);
+        EXPECT_EQ(0xAA, comms.presets[29]);
+        // Only the page's default write is audited; RESET sends no text.
+        EXPECT_EQ(texts + (std::string(way) == "Default" ? 1 : 0),
+                  size_t(std::count(comms.log.begin(), comms.log.end(), "AE(1)")));
+    }
+}
+
+TEST_F(CalibrationDlgTest, AFailedWriteTellsTheErrorAndKeepsTheEdits)
+{
+    std::unique_ptr<zemCalibrationDlg> dialog = Open();
+    ASSERT_NE(nullptr, dialog->GetThread());
+    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    Click(output->Get4mAControl()->GetUpButtons()[2]); // +100
+    const unsigned shown = output->Get4mAControl()->GetValue();
+    Settle(*dialog);
+    size_t texts = 0;
+    {
+        Parked parked(*this);
+        comms.failOn["CW"] = 1;
+        texts = std::count(comms.log.begin(), comms.log.end(), "AE(1)");
+    }
+    Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+    Settle(*dialog);
+    EXPECT_EQ(0u, boxes.Boxes().back().message.find("WritePresetValues returned 2\r\n\r\n"))
+        << boxes.Boxes().back().message;
+    EXPECT_TRUE(output->IsEnabled());
+    EXPECT_EQ(shown, output->Get4mAControl()->GetValue()) << "the edits stay";
+    Parked parked(*this);
+    EXPECT_EQ(texts, size_t(std::count(comms.log.begin(), comms.log.end(), "AE(1)"))) << "no audit text";
+}
