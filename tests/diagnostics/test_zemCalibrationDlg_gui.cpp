@@ -377,10 +377,34 @@ TEST_F(CalibrationDlgTest, AFailedWriteTellsTheErrorAndKeepsTheEdits)
     }
     Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
     Settle(*dialog);
+    ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ(0u, boxes.Boxes().back().message.find("WritePresetValues returned 2\r\n\r\n"))
         << boxes.Boxes().back().message;
     EXPECT_TRUE(output->IsEnabled());
     EXPECT_EQ(shown, output->Get4mAControl()->GetValue()) << "the edits stay";
     Parked parked(*this);
     EXPECT_EQ(texts, size_t(std::count(comms.log.begin(), comms.log.end(), "AE(1)"))) << "no audit text";
+}
+
+TEST_F(CalibrationDlgTest, AFailedOutputChangeTellsTheErrorOnce)
+{
+    std::unique_ptr<zemCalibrationDlg> dialog = Open();
+    ASSERT_NE(nullptr, dialog->GetThread());
+    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    Settle(*dialog);
+    {
+        Parked parked(*this);
+        comms.failOn["CD"] = 1;
+    }
+    const size_t before = boxes.Boxes().size();
+    Click(output->Get4mAControl()->GetUpButtons()[0]);
+    Settle(*dialog);
+    ASSERT_EQ(before + 1, boxes.Boxes().size());
+    EXPECT_EQ(0u, boxes.Boxes().back().message.find("WriteDACValues returned 2\r\n\r\n"))
+        << boxes.Boxes().back().message;
+    Click(output->Get4mAControl()->GetUpButtons()[0]);
+    Settle(*dialog);
+    EXPECT_EQ(before + 1, boxes.Boxes().size()) << "the next change goes through";
 }
