@@ -11,6 +11,7 @@
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/threads/zemProgressThread.h"
 #include "common/zemCommon.h"
 #include "diagnostics/zemCalibrationThread.h"
 #include "diagnostics/zemDACCalibrationPage.h"
@@ -21,35 +22,70 @@
 #include "ui/controls/zemProgressBar.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemMemMap.h"
-#include "unit/zemSendAuditRecord.h"
+#include "unit/zemRecordThreads.h"
 
 namespace
 {
-zemCalibrationDlg::Sleeper g_guiSleep, g_threadSleep;
+zemCalibrationDlg::Sleeper g_threadSleep;
 
 void ShowText(const wxString& text)
 {
     zemMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }
 
-std::unique_ptr<wxBusyInfo> Busy(const char* text, wxWindow* over)
+// Enters calibration mode under the progress window: the channel answers to
+// its Abort, so a silent unit holds nobody.
+class StartWorker : public zemProgressThread
 {
-    return std::make_unique<wxBusyInfo>(zemTranslate(text), over);
-}
+public:
+    explicit StartWorker(zemCalibrationThread& thread) : m_thread(thread) {}
+    bool Started() const { return m_started; }
+
+protected:
+    ExitCode Work() override
+    {
+        zemComms* channel = m_thread.GetComms();
+        zemProgressMonitor* before = channel ? channel->GetProgressMonitor() : nullptr;
+        if (channel)
+            channel->SetProgressMonitor(this);
+        m_started = m_thread.Begin();
+        if (channel)
+            channel->SetProgressMonitor(before);
+        return nullptr;
+    }
+
+private:
+    zemCalibrationThread& m_thread;
+    bool m_started = false;
+};
+
+// Waits for the worker to leave calibration mode; Abort gives up on the
+// unit's answers, so the end cannot hold the window either.
+class EndWorker : public zemProgressThread
+{
+public:
+    explicit EndWorker(zemCalibrationThread& thread) : m_thread(thread) {}
+
+protected:
+    ExitCode Work() override
+    {
+        while (!m_thread.IsFinished())
+        {
+            if (IsCancelled())
+                m_thread.Abandon();
+            wxMilliSleep(20);
+        }
+        return nullptr;
+    }
+
+private:
+    zemCalibrationThread& m_thread;
+};
 } // namespace
 
-void zemCalibrationDlg::SetSleeperForTests(Sleeper guiSleep, Sleeper threadSleep)
+void zemCalibrationDlg::SetSleeperForTests(Sleeper threadSleep)
 {
-    g_guiSleep = std::move(guiSleep);
     g_threadSleep = std::move(threadSleep);
-}
-
-void zemCalibrationDlg::Sleep(unsigned ms)
-{
-    if (g_guiSleep)
-        g_guiSleep(ms);
-    else
-        wxMilliSleep(ms);
 }
 
 zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, wxWindow* parent)
@@ -63,38 +99,25 @@ zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, w
     Bind(wxEVT_BUTTON, &zemCalibrationDlg::OnCloseButton, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &zemCalibrationDlg::OnClose, this);
 
-    auto* thread = new zemCalibrationThread(channel, g_threadSleep);
-    if (thread->Run() != wxTHREAD_NO_ERROR)
+    std::unique_ptr<zemCalibrationThread> thread(new zemCalibrationThread(channel, g_threadSleep));
+    zemMainCallback* host = zemGetMainCallback();
+    if (!host || !channel)
+        return;
+    StartWorker start(*thread);
+    host->RunWithProgress(parent, zemTranslate("Reading calibration data..."), &start, kRecordProgressStyle);
+    if (start.IsCancelled())
+        return; // the user's cancel: nothing to tell
+    if (!start.Started())
     {
-        delete thread;
+        thread->Lock();
+        const wxString text = thread->GetStatusText();
+        thread->Unlock();
+        ShowText(text);
         return;
     }
-    m_thread = thread;
-    {
-        std::unique_ptr<wxBusyInfo> busy = Busy("Reading calibration data...", parent);
-        for (;;)
-        {
-            m_thread->Lock();
-            const bool started = m_thread->HasError() || m_thread->IsReady();
-            m_thread->Unlock();
-            if (started)
-                break;
-            Sleep(1000);
-        }
-        m_thread->Lock();
-        if (m_thread->HasError())
-        {
-            const wxString text = m_thread->GetStatusText();
-            m_thread->Unlock();
-            busy.reset();
-            ShowText(text);
-            m_thread->Wait();
-            delete m_thread;
-            m_thread = nullptr;
-            return;
-        }
-        m_thread->Unlock();
-    }
+    if (thread->Run() != wxTHREAD_NO_ERROR)
+        return;
+    m_thread = thread.release();
 
     zemHardwareBlock* hardware = nullptr;
     if (zemSetupData* setup = unit ? unit->GetSetupData() : nullptr)
@@ -115,7 +138,7 @@ zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, w
     auto* main = new wxFlexGridSizer(1, 5, 5);
     main->AddGrowableCol(0);
     main->AddGrowableRow(0);
-    auto* book = new wxNotebook(this, wxID_ANY);
+    auto* book = m_book = new wxNotebook(this, wxID_ANY);
     if (stage)
     {
         auto* output = new zemDACCalibrationPage(stage->GetAnalogueOutput(), 0, unit, this, book);
@@ -132,8 +155,7 @@ zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, w
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    zemMainCallback* host = zemGetMainCallback();
-    if (host && (host->GetUserRights() & ZEM_RIGHT_SERVICE_USER))
+    if ((host->GetUserRights() & ZEM_RIGHT_SERVICE_USER))
         buttons->Add(new wxButton(this, ID_RESET, zemTranslate("RESET")), 0, wxRIGHT, 10);
     buttons->Add(new wxButton(this, wxID_CANCEL, zemTranslate("Close")));
     main->Add(book, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
@@ -147,46 +169,27 @@ zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, w
 zemCalibrationDlg::~zemCalibrationDlg()
 {
     m_timer.Stop();
-    EndCalibration();
+    EndCalibration(GetParent());
 }
 
-bool zemCalibrationDlg::CalibrateControl(uint8_t mode, uint8_t index, uint8_t state)
+void zemCalibrationDlg::CalibrateControl(uint8_t mode, uint8_t index, uint8_t state, std::function<void(bool ok)> done)
 {
     if (!m_thread)
-        return false;
-    m_thread->Lock();
-    zemComms* comms = m_thread->GetComms();
-    const bool ok = comms && comms->CalibrateControl(mode, index, state);
-    m_thread->Unlock();
-    return ok;
-}
-
-void zemCalibrationDlg::WaitForRequest()
-{
-    m_thread->Lock();
-    // Without a request of its own pending, done may stay as the last pass
-    // left it: ask for a DAC write so that the wait ends with the next pass.
-    if (!m_thread->IsWritePresetsPending() && !m_thread->IsWriteDACPending())
-        m_thread->RequestWriteDAC();
-    m_thread->Unlock();
-    for (;;)
     {
-        Sleep(100);
-        m_thread->Lock();
-        if (!m_thread->IsWritePresetsPending() && !m_thread->IsWriteDACPending() && m_thread->IsDone())
-            return;
-        // A thread that has ended carries nothing out any more.
-        if (!m_thread->IsAlive())
-            return;
-        m_thread->Unlock();
+        if (done)
+            done(false);
+        return;
     }
+    m_thread->Lock();
+    const uint64_t request = m_thread->RequestControl(mode, index, state);
+    m_thread->Unlock();
+    m_controls[request] = std::move(done);
 }
 
 void zemCalibrationDlg::SetDACOutput(bool enable, int, uint16_t value)
 {
     if (!m_thread)
         return;
-    m_timer.Stop();
     m_thread->Lock();
     if (zemMemMap* dac = m_thread->GetDACMap())
     {
@@ -195,66 +198,106 @@ void zemCalibrationDlg::SetDACOutput(bool enable, int, uint16_t value)
         if (zemDataItem* item = dac->FindItem("value"))
             item->Write(zemDataItemValue(value));
     }
+    // The newest value goes with the next pass; earlier ones are not queued.
+    m_outputRequest = m_thread->RequestWriteDAC(true);
     m_thread->Unlock();
-    WaitForRequest();
-    const bool failed = m_thread->HasError();
-    const wxString text = m_thread->GetStatusText();
-    m_thread->Unlock();
-    if (failed)
-        ShowText(text);
-    StartTimer();
+}
+
+void zemCalibrationDlg::BeginWrite(uint64_t request, WriteKind kind, zemCalibrationPage* page, const char* busyText)
+{
+    m_write = {request, kind, page};
+    if (m_book)
+        m_book->Disable();
+    if (wxWindow* reset = FindWindow(ID_RESET))
+        reset->Disable();
+    m_busy = std::make_unique<wxBusyInfo>(zemTranslate(busyText), this);
 }
 
 void zemCalibrationDlg::WriteCalibrationData(zemCalibrationPage* page)
 {
-    if (!m_thread || !page)
+    if (!m_thread || !page || m_write.request)
         return;
-    m_timer.Stop();
     m_thread->Lock();
     if (!page->StorePresetValues(m_thread))
     {
         m_thread->Unlock();
-        StartTimer();
         return;
     }
-    m_thread->RequestWritePresets();
+    const uint64_t request = m_thread->RequestWritePresets(
+        wxString::Format(zemTranslate("Calibration data changed for %s"), page->GetTitle()));
     m_thread->Unlock();
-    std::unique_ptr<wxBusyInfo> busy = Busy("Writing Calibration Data...", this);
-    WaitForRequest();
-    const bool failed = m_thread->HasError();
-    if (!failed)
-        zemSendAuditText(m_thread->GetComms(),
-                         wxString::Format(zemTranslate("Calibration data changed for %s"), page->GetTitle()));
-    if (failed)
-        ShowText(m_thread->GetStatusText());
-    else
-        page->LoadPresetValues(m_thread);
-    m_thread->Unlock();
-    busy.reset();
-    StartTimer();
+    BeginWrite(request, WriteKind::Write, page, "Writing Calibration Data...");
 }
 
 void zemCalibrationDlg::WriteDefaultCalibrationData(zemCalibrationPage* page)
 {
-    if (!m_thread || !page)
+    if (!m_thread || !page || m_write.request)
         return;
-    m_timer.Stop();
     m_thread->Lock();
-    m_thread->RequestWritePresets();
     page->SetDefaultPresetValues(m_thread);
+    const uint64_t request = m_thread->RequestWritePresets(
+        wxString::Format(zemTranslate("Calibration data set to default for %s"), page->GetTitle()));
     m_thread->Unlock();
-    std::unique_ptr<wxBusyInfo> busy = Busy("Writing Default Calibration Data...", this);
-    WaitForRequest();
-    const bool failed = m_thread->HasError();
-    if (!failed)
-        zemSendAuditText(m_thread->GetComms(),
-                         wxString::Format(zemTranslate("Calibration data set to default for %s"), page->GetTitle()));
-    ShowText(m_thread->GetStatusText());
-    if (!failed)
-        page->LoadPresetValues(m_thread);
+    BeginWrite(request, WriteKind::Default, page, "Writing Default Calibration Data...");
+}
+
+bool zemCalibrationDlg::IsRequestPending() const
+{
+    return m_write.request || m_outputRequest || !m_controls.empty();
+}
+
+void zemCalibrationDlg::TakeOutcomes()
+{
+    // A message box below runs the event loop, and with it this timer.
+    if (!m_thread || m_taking)
+        return;
+    m_taking = true;
+    m_thread->Lock();
+    std::vector<zemCalibrationThread::Outcome> controlled = m_thread->TakeControlOutcomes();
+    const zemCalibrationThread::Outcome written = m_thread->GetPresetOutcome();
+    const zemCalibrationThread::Outcome output = m_thread->GetDACOutcome();
+    const PendingWrite write = m_write;
+    const bool writeDone = write.request && written.request >= write.request;
+    if (writeDone && !written.error)
+    {
+        for (zemCalibrationPage* page : m_pages)
+            if (write.kind == WriteKind::Reset || page == write.page)
+                page->LoadPresetValues(m_thread);
+    }
     m_thread->Unlock();
-    busy.reset();
-    StartTimer();
+
+    for (const auto& c : controlled)
+    {
+        auto waiter = m_controls.find(c.request);
+        if (waiter == m_controls.end())
+            continue;
+        std::function<void(bool)> done = std::move(waiter->second);
+        m_controls.erase(waiter);
+        if (done)
+            done(!c.error);
+    }
+    wxString tell;
+    if (m_outputRequest && output.request >= m_outputRequest)
+    {
+        m_outputRequest = 0;
+        if (output.error && !writeDone)
+            tell = output.status;
+    }
+    if (writeDone)
+    {
+        m_write = PendingWrite();
+        m_busy.reset();
+        if (m_book)
+            m_book->Enable();
+        if (wxWindow* reset = FindWindow(ID_RESET))
+            reset->Enable();
+        // A normal write tells only its failure; the defaults and RESET tell both.
+        if (written.error || write.kind != WriteKind::Write)
+            tell = written.status;
+    }
+    if (!tell.empty())
+        ShowText(tell);
+    m_taking = false;
 }
 
 void zemCalibrationDlg::OnTimer(wxTimerEvent&)
@@ -266,6 +309,7 @@ void zemCalibrationDlg::OnTimer(wxTimerEvent&)
         page->UpdateActiveValues(m_thread);
     m_thread->RequestWriteDAC();
     m_thread->Unlock();
+    TakeOutcomes();
 }
 
 void zemCalibrationDlg::OnReset(wxCommandEvent&)
@@ -273,23 +317,14 @@ void zemCalibrationDlg::OnReset(wxCommandEvent&)
     if (zemMessageBox(zemTranslate("This function will reset the calibration data."), zemTranslate("Question"),
                       wxOK | wxCANCEL) != wxOK)
         return;
-    if (!m_thread)
+    if (!m_thread || m_write.request)
         return;
-    m_timer.Stop();
     m_thread->Lock();
-    m_thread->RequestWritePresets();
     for (zemCalibrationPage* page : m_pages)
         page->SetDefaultPresetValues(m_thread);
+    const uint64_t request = m_thread->RequestWritePresets();
     m_thread->Unlock();
-    std::unique_ptr<wxBusyInfo> busy = Busy("Writing Default Calibration Data...", this);
-    WaitForRequest();
-    ShowText(m_thread->GetStatusText());
-    if (!m_thread->HasError())
-        for (zemCalibrationPage* page : m_pages)
-            page->LoadPresetValues(m_thread);
-    m_thread->Unlock();
-    busy.reset();
-    StartTimer();
+    BeginWrite(request, WriteKind::Reset, nullptr, "Writing Default Calibration Data...");
 }
 
 void zemCalibrationDlg::OnCloseButton(wxCommandEvent& event)
@@ -300,20 +335,26 @@ void zemCalibrationDlg::OnCloseButton(wxCommandEvent& event)
     event.Skip();
 }
 
-void zemCalibrationDlg::EndCalibration()
+void zemCalibrationDlg::EndCalibration(wxWindow* over)
 {
     if (!m_thread)
         return;
-    std::unique_ptr<wxBusyInfo> busy = Busy("Ending Calibration...", this);
     m_thread->RequestStop();
+    EndWorker end(*m_thread);
+    if (zemMainCallback* host = zemGetMainCallback())
+        host->RunWithProgress(over, zemTranslate("Ending Calibration..."), &end, kRecordProgressStyle);
     m_thread->Wait();
     delete m_thread;
     m_thread = nullptr;
+    m_busy.reset();
+    m_write = PendingWrite();
+    m_outputRequest = 0;
+    m_controls.clear();
 }
 
 void zemCalibrationDlg::OnClose(wxCloseEvent& event)
 {
     m_timer.Stop();
-    EndCalibration();
+    EndCalibration(this);
     event.Skip();
 }

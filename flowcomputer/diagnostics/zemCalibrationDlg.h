@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+class wxBusyInfo;
+class wxNotebook;
 class zemCalibrationPage;
 class zemCalibrationThread;
 class zemComms;
@@ -14,18 +18,21 @@ class zemFlowComputer;
 
 // Holds the unit in calibration mode while it is open: a worker of its own
 // (zemCalibrationThread) over the caller's open channel, a 500 ms timer that
-// refreshes the pages and has the output block written, and the analog
-// output and HART loop pages. The caller shows it only when GetThread() is
-// set, and opens and closes the channel itself.
+// refreshes the pages, has the output block written and takes what the
+// worker carried out, and the analog output and HART loop pages. The caller
+// shows it only when GetThread() is set, and opens and closes the channel
+// itself. The window never waits for the unit: a click hands its request to
+// the worker and returns, the opening and the end run under the progress
+// window, and a write in progress disables the pages until it is done.
 class zemCalibrationDlg : public wxDialog
 {
 public:
     static constexpr int ID_TIMER = 6000;
     static constexpr int ID_RESET = 6001;
 
-    // The GUI thread's waits for the worker; tests pass one that returns at once.
+    // The worker's waits between passes; tests pass one that returns at once.
     using Sleeper = std::function<void(unsigned milliseconds)>;
-    static void SetSleeperForTests(Sleeper guiSleep, Sleeper threadSleep);
+    static void SetSleeperForTests(Sleeper threadSleep);
 
     zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, wxWindow* parent);
     ~zemCalibrationDlg() override;
@@ -34,10 +41,17 @@ public:
     const std::vector<zemCalibrationPage*>& GetPages() const { return m_pages; }
     wxTimer& GetTimer() { return m_timer; }
 
-    bool CalibrateControl(uint8_t mode, uint8_t index, uint8_t state);
+    // Sends the command with the worker's next pass; `done` learns whether
+    // the unit took it (false at once without calibration mode).
+    void CalibrateControl(uint8_t mode, uint8_t index, uint8_t state, std::function<void(bool ok)> done);
     void SetDACOutput(bool enable, int index, uint16_t value);
     void WriteCalibrationData(zemCalibrationPage* page);
     void WriteDefaultCalibrationData(zemCalibrationPage* page);
+    // True while a write, a HART command or the user's output change waits
+    // for the worker.
+    bool IsRequestPending() const;
+    // Takes what the worker carried out and tells the user; the timer calls it.
+    void TakeOutcomes();
 
     void OnTimer(wxTimerEvent& event);
     void OnReset(wxCommandEvent& event);
@@ -45,14 +59,31 @@ public:
     void OnClose(wxCloseEvent& event);
 
 private:
-    void Sleep(unsigned ms);
-    // Polls every 100 ms until no preset or DAC request is pending and the
-    // last one is done; returns holding the lock.
-    void WaitForRequest();
+    enum class WriteKind
+    {
+        Write,
+        Default,
+        Reset
+    };
+    struct PendingWrite
+    {
+        uint64_t request = 0; // 0: none
+        WriteKind kind = WriteKind::Write;
+        zemCalibrationPage* page = nullptr;
+    };
+
     void StartTimer() { m_timer.Start(500, wxTIMER_CONTINUOUS); }
-    void EndCalibration();
+    // Hands a preset write to the worker (under the lock) and disables the pages.
+    void BeginWrite(uint64_t request, WriteKind kind, zemCalibrationPage* page, const char* busyText);
+    void EndCalibration(wxWindow* over);
 
     zemCalibrationThread* m_thread = nullptr;
     wxTimer m_timer;
     std::vector<zemCalibrationPage*> m_pages;
+    wxNotebook* m_book = nullptr;
+    PendingWrite m_write;
+    std::unique_ptr<wxBusyInfo> m_busy;
+    uint64_t m_outputRequest = 0; // the user's last output change not yet carried out
+    std::map<uint64_t, std::function<void(bool)>> m_controls;
+    bool m_taking = false;
 };

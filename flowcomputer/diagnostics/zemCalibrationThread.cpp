@@ -1,20 +1,40 @@
 #include "diagnostics/zemCalibrationThread.h"
 
+#include <chrono>
 #include <vector>
 
-#include <wx/utils.h>
-
 #include "common/plugin/zemComms.h"
+#include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
 #include "diagnostics/zemCalibrationMaps.h"
 #include "unit/zemMemMap.h"
 #include "unit/zemSendAuditRecord.h"
 
+// The channel's monitor while the thread runs: a stop cancels the loop's
+// traffic, an abandon the end's as well.
+class zemCalibrationThread::StopMonitor : public zemProgressMonitor
+{
+public:
+    explicit StopMonitor(zemCalibrationThread& owner) : m_owner(owner) {}
+    void SetRange(unsigned int, bool) override {}
+    void SetPos(unsigned int) override {}
+    void AddPos(int) override {}
+    void SetStatus(wxString, bool) override {}
+    void AddMessage(int, wxString) override {}
+    void SetError(wxString) override {}
+    void EnableAbort(bool) override {}
+    bool IsAbortEnabled() override { return true; }
+    bool IsCancelled() override { return (m_owner.m_stop && !m_owner.m_ending) || m_owner.m_abandon; }
+    bool HasError() override { return false; }
+    wxString GetErrorText() override { return wxString(); }
+
+private:
+    zemCalibrationThread& m_owner;
+};
+
 zemCalibrationThread::zemCalibrationThread(zemComms* comms, Sleeper sleep)
     : wxThread(wxTHREAD_JOINABLE), m_comms(comms), m_sleep(std::move(sleep))
 {
-    if (!m_sleep)
-        m_sleep = [](unsigned ms) { wxMilliSleep(ms); };
 }
 
 zemCalibrationThread::~zemCalibrationThread()
@@ -25,11 +45,79 @@ zemCalibrationThread::~zemCalibrationThread()
     delete m_activeBuffer; // only left when the thread never ran its end
 }
 
-int zemCalibrationThread::Transfer(zemMemMap* map, const std::function<int(zemMemoryHandle*)>& steps)
+void zemCalibrationThread::RequestStop()
 {
-    if (!m_comms || !map)
+    m_stop = true;
+    Wake();
+}
+
+void zemCalibrationThread::Wake()
+{
+    std::lock_guard<std::mutex> hold(m_wakeLock);
+    m_woken = true;
+    m_wake.notify_all();
+}
+
+void zemCalibrationThread::Sleep(unsigned ms)
+{
+    if (m_sleep)
+    {
+        m_sleep(ms);
+        return;
+    }
+    std::unique_lock<std::mutex> hold(m_wakeLock);
+    m_wake.wait_for(hold, std::chrono::milliseconds(ms), [this] { return m_woken; });
+    m_woken = false;
+}
+
+uint64_t zemCalibrationThread::RequestWritePresets(const wxString& audit)
+{
+    m_writePresets = true;
+    m_done = false;
+    m_presetAudit = audit;
+    m_presetRequest = ++m_lastRequest;
+    // A write the user asked for goes out with the next pass at once.
+    Wake();
+    return m_presetRequest;
+}
+
+uint64_t zemCalibrationThread::RequestWriteDAC(bool now)
+{
+    m_writeDAC = true;
+    m_done = false;
+    m_dacRequest = ++m_lastRequest;
+    if (now)
+        Wake();
+    return m_dacRequest;
+}
+
+uint64_t zemCalibrationThread::RequestControl(uint8_t mode, uint8_t index, uint8_t state)
+{
+    m_controls.push_back({++m_lastRequest, mode, index, state});
+    Wake();
+    return m_lastRequest;
+}
+
+std::vector<zemCalibrationThread::Outcome> zemCalibrationThread::TakeControlOutcomes()
+{
+    std::vector<Outcome> taken;
+    taken.swap(m_controlOutcomes);
+    return taken;
+}
+
+std::vector<uint8_t> zemCalibrationThread::Image(zemMemMap* map)
+{
+    if (!map)
+        return {};
+    const uint8_t* data = map->GetDataPointer(0);
+    return std::vector<uint8_t>(data, data + map->GetSize());
+}
+
+int zemCalibrationThread::Transfer(uint32_t size, const std::function<int(zemMemoryHandle*)>& steps)
+{
+    if (!m_comms)
         return 1;
-    zemMemoryHandle* handle = m_comms->Allocate(map->GetSize());
+    zemMemoryHandle* handle = m_comms->Allocate(size);
     if (!handle)
         return 1;
     const int step = steps(handle);
@@ -42,7 +130,9 @@ int zemCalibrationThread::Transfer(zemMemMap* map, const std::function<int(zemMe
 
 int zemCalibrationThread::ReadPresetValues(zemMemMap* map)
 {
-    return Transfer(map, [&](zemMemoryHandle* handle) {
+    if (!map)
+        return 1;
+    return Transfer(map->GetSize(), [&](zemMemoryHandle* handle) {
         if (!m_comms->ReadCalibratePresets(handle))
             return 2;
         if (!m_comms->WaitForMemoryReady(handle, nullptr))
@@ -51,10 +141,12 @@ int zemCalibrationThread::ReadPresetValues(zemMemMap* map)
     });
 }
 
-int zemCalibrationThread::Write(zemMemMap* map, bool presets)
+int zemCalibrationThread::Write(const std::vector<uint8_t>& image, bool presets)
 {
-    return Transfer(map, [&](zemMemoryHandle* handle) {
-        if (!m_comms->MemWrite(handle, 0, map->GetSize(), map->GetDataPointer(0), nullptr))
+    if (image.empty())
+        return 1;
+    return Transfer(uint32_t(image.size()), [&](zemMemoryHandle* handle) {
+        if (!m_comms->MemWrite(handle, 0, uint32_t(image.size()), image.data(), nullptr))
             return 4;
         if (!(presets ? m_comms->WriteCalibratePresets(handle) : m_comms->WriteDACValue(handle)))
             return 2;
@@ -64,27 +156,34 @@ int zemCalibrationThread::Write(zemMemMap* map, bool presets)
 
 int zemCalibrationThread::WritePresetValues(zemMemMap* map)
 {
-    return Write(map, true);
+    return Write(Image(map), true);
 }
 
 int zemCalibrationThread::WriteDACValues(zemMemMap* map)
 {
-    return Write(map, false);
+    return Write(Image(map), false);
 }
 
-int zemCalibrationThread::ReadActiveValues(zemMemoryHandle* handle, zemMemMap* map)
+int zemCalibrationThread::ReadActive(zemMemoryHandle* handle, std::vector<uint8_t>& buffer)
 {
-    if (!m_comms || !handle || !map)
+    if (!m_comms || !handle || buffer.empty())
         return 1;
     if (!m_comms->ReadCalibrateActives(handle))
         return 2;
     if (!m_comms->WaitForMemoryReady(handle, nullptr))
         return 3;
+    return m_comms->MemRead(handle, 0, uint32_t(buffer.size()), buffer.data(), nullptr) ? 0 : 4;
+}
+
+int zemCalibrationThread::ReadActiveValues(zemMemoryHandle* handle, zemMemMap* map)
+{
+    if (!map)
+        return 1;
     std::vector<uint8_t> buffer(map->GetSize(), 0);
-    if (!m_comms->MemRead(handle, 0, map->GetSize(), buffer.data(), nullptr))
-        return 4;
-    map->WriteBytes(buffer.data(), 0, map->GetSize());
-    return 0;
+    const int step = ReadActive(handle, buffer);
+    if (step == 0)
+        map->WriteBytes(buffer.data(), 0, map->GetSize());
+    return step;
 }
 
 void zemCalibrationThread::ReleaseActiveBuffer()
@@ -140,55 +239,11 @@ bool zemCalibrationThread::StartUp()
     return false;
 }
 
-void zemCalibrationThread::Pass()
-{
-    ReadActiveValues(m_activeBuffer, m_activeMap);
-    m_error = false;
-    if (m_writePresets)
-    {
-        m_done = false;
-        if (const int n = WritePresetValues(m_presetMap))
-        {
-            m_error = true;
-            m_writeDAC = false;
-            m_status = wxString::Format("WritePresetValues returned %d\r\n\r\n%s", n, m_comms->GetLastError());
-        }
-        else
-            m_status = zemTranslate("Calibration data written successfully!");
-        m_done = true;
-        m_writePresets = false;
-    }
-    if (m_writeDAC)
-    {
-        m_done = false;
-        if (const int n = WriteDACValues(m_dacMap))
-        {
-            m_error = true;
-            m_status = wxString::Format("WriteDACValues returned %d\r\n\r\n%s", n, m_comms->GetLastError());
-        }
-        m_done = true;
-        m_writeDAC = false;
-    }
-    m_ready = true;
-}
-
-void zemCalibrationThread::End()
-{
-    if (m_dacMap)
-    {
-        std::vector<uint8_t> zero(m_dacMap->GetSize(), 0);
-        m_dacMap->WriteBytes(zero.data(), 0, m_dacMap->GetSize());
-        WriteDACValues(m_dacMap);
-    }
-    m_comms->CalibrateControl(0, 0, 0);
-    ReleaseActiveBuffer();
-    zemSendAuditText(m_comms, zemTranslate("Calibration mode exited!"));
-}
-
-wxThread::ExitCode zemCalibrationThread::Entry()
+bool zemCalibrationThread::Begin()
 {
     if (!m_comms)
-        return nullptr;
+        return false;
+    m_begun = true;
     Lock();
     const bool started = StartUp();
     if (!started)
@@ -197,17 +252,111 @@ wxThread::ExitCode zemCalibrationThread::Entry()
         // and the trail closed, whatever the answers.
         m_comms->CalibrateControl(0, 0, 0);
         zemSendAuditText(m_comms, zemTranslate("Calibration mode exited!"));
-        Unlock();
-        return nullptr;
     }
     Unlock();
+    return started;
+}
+
+void zemCalibrationThread::Pass()
+{
+    // The requests and the images they write, taken at once.
+    Lock();
+    const bool writePresets = m_writePresets, writeDAC = m_writeDAC;
+    const uint64_t presetRequest = m_presetRequest, dacRequest = m_dacRequest;
+    const std::vector<uint8_t> presets = writePresets ? Image(m_presetMap) : std::vector<uint8_t>();
+    const std::vector<uint8_t> dac = writeDAC ? Image(m_dacMap) : std::vector<uint8_t>();
+    const wxString audit = m_presetAudit;
+    std::vector<Control> controls;
+    controls.swap(m_controls);
+    m_writePresets = m_writeDAC = false;
+    if (writePresets || writeDAC)
+        m_done = false;
+    std::vector<uint8_t> active(m_activeMap ? m_activeMap->GetSize() : 0, 0);
+    Unlock();
+
+    std::vector<Outcome> controlled;
+    for (const Control& c : controls)
+        controlled.push_back({c.request, !m_comms->CalibrateControl(c.mode, c.index, c.state), wxString()});
+    const bool activeRead = ReadActive(m_activeBuffer, active) == 0;
+    bool error = false;
+    wxString status;
+    int presetStep = 0, dacStep = 0;
+    if (writePresets)
+    {
+        if ((presetStep = Write(presets, true)))
+        {
+            error = true;
+            status = wxString::Format("WritePresetValues returned %d\r\n\r\n%s", presetStep, m_comms->GetLastError());
+        }
+        else
+        {
+            status = zemTranslate("Calibration data written successfully!");
+            if (!audit.empty())
+                zemSendAuditText(m_comms, audit);
+        }
+    }
+    // A failed preset write drops the output block's write of the same pass.
+    const bool dacWritten = writeDAC && !presetStep;
+    if (dacWritten && (dacStep = Write(dac, false)))
+    {
+        error = true;
+        status = wxString::Format("WriteDACValues returned %d\r\n\r\n%s", dacStep, m_comms->GetLastError());
+    }
+
+    Lock();
+    if (activeRead && m_activeMap)
+        m_activeMap->WriteBytes(active.data(), 0, m_activeMap->GetSize());
+    m_error = error;
+    if (writePresets || dacWritten)
+        m_status = status;
+    if (writePresets)
+        m_presetOutcome = {presetRequest, error, status};
+    if (dacWritten)
+        m_dacOutcome = {dacRequest, error, status};
+    for (Outcome& o : controlled)
+        m_controlOutcomes.push_back(std::move(o));
+    m_done = true;
+    m_ready = true;
+    Unlock();
+}
+
+void zemCalibrationThread::End()
+{
+    m_ending = true;
+    if (m_dacMap)
+        Write(std::vector<uint8_t>(m_dacMap->GetSize(), 0), false);
+    m_comms->CalibrateControl(0, 0, 0);
+    ReleaseActiveBuffer();
+    zemSendAuditText(m_comms, zemTranslate("Calibration mode exited!"));
+}
+
+wxThread::ExitCode zemCalibrationThread::Entry()
+{
+    if (!m_comms || (!m_begun && !Begin()) || m_error)
+    {
+        m_finished = true;
+        return nullptr;
+    }
+    StopMonitor monitor(*this);
+    zemProgressMonitor* before = m_comms->GetProgressMonitor();
+    m_comms->SetProgressMonitor(&monitor);
     while (!m_stop)
     {
-        Lock();
         Pass();
-        Unlock();
-        m_sleep(1000);
+        Sleep(1000);
     }
     End();
+    {
+        // The output block's image is zeroed as well, as the unit now holds it.
+        Lock();
+        if (m_dacMap)
+        {
+            std::vector<uint8_t> zero(m_dacMap->GetSize(), 0);
+            m_dacMap->WriteBytes(zero.data(), 0, m_dacMap->GetSize());
+        }
+        Unlock();
+    }
+    m_comms->SetProgressMonitor(before);
+    m_finished = true;
     return nullptr;
 }

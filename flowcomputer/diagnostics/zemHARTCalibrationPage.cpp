@@ -85,15 +85,20 @@ wxString zemHARTCalibrationPage::GetTitle()
 
 void zemHARTCalibrationPage::Send(uint8_t index, uint8_t state)
 {
-    if (!m_dialog || !m_dialog->CalibrateControl(1, index, state))
+    if (!m_dialog)
         return;
-    m_states.Apply(index, state);
-    for (size_t i = 0; i < m_stop.size(); ++i)
-    {
-        const bool stopped = m_states.IsStopped(int(i));
-        m_stop[i]->Enable(!stopped);
-        m_start[i]->Enable(stopped);
-    }
+    // The buttons change once the unit took the command.
+    m_dialog->CalibrateControl(1, index, state, [this, index, state](bool ok) {
+        if (!ok)
+            return;
+        m_states.Apply(index, state);
+        for (size_t i = 0; i < m_stop.size(); ++i)
+        {
+            const bool stopped = m_states.IsStopped(int(i));
+            m_stop[i]->Enable(!stopped);
+            m_start[i]->Enable(stopped);
+        }
+    });
 }
 
 void zemHARTCalibrationPage::OnStopAll(wxCommandEvent&)

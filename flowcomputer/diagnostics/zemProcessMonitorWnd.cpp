@@ -13,6 +13,7 @@
 #include "common/zemCommon.h"
 #include "unit/zemFlowComputer.h"
 #include "unit/zemFlowComputerWindows.h"
+#include "unit/zemRecordThreads.h"
 #include "zemProcessMonGraph.h"
 #include "zemProcessMonRing.h"
 
@@ -97,6 +98,28 @@ zemProcessMonitorWnd::~zemProcessMonitorWnd()
     ForgetHandle();
 }
 
+void zemProcessMonitorWnd::CloseView(wxCloseEvent& event)
+{
+    zemTabPageWnd::CloseView(event);
+    if (event.GetVeto() || !m_handle)
+        return;
+    m_timer.Stop();
+    auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
+    ChannelGuard guard;
+    guard.channel = GetChannel(true);
+    if (unit && guard.channel && (guard.open = guard.channel->Open()))
+        zemRunChannelSteps(
+            *unit, guard.channel, "Stopping the Process Monitor...",
+            [this](zemComms& c) {
+                c.ProcMonFinish();
+                c.Deallocate(m_handle);
+                return true;
+            },
+            nullptr);
+    // Also after a cancel: a unit that does not answer is asked nothing more.
+    ForgetHandle();
+}
+
 zemComms* zemProcessMonitorWnd::GetChannel(bool quiet)
 {
     zemUnit* unit = GetDataSource();
@@ -128,25 +151,53 @@ void zemProcessMonitorWnd::ForgetHandle()
 
 void zemProcessMonitorWnd::OnStart(wxCommandEvent&)
 {
+    auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
     ChannelGuard guard;
-    if (!OpenChannel(guard))
+    if (!unit || !OpenChannel(guard))
         return;
-    zemMemoryHandle* handle = guard.channel->Allocate(zemProcessMonRing::BLOCK_BYTES);
-    if (!handle)
+    enum class Outcome
+    {
+        NoBuffer,
+        NoThreads,
+        Started
+    } outcome = Outcome::NoBuffer;
+    zemMemoryHandle* handle = nullptr;
+    zemThreadMap names;
+    uint32_t capacity = 0;
+    const bool ran = zemRunChannelSteps(
+        *unit, guard.channel, "Starting the Process Monitor...",
+        [&](zemComms& c) {
+            if (!(handle = c.Allocate(zemProcessMonRing::BLOCK_BYTES)))
+                return false;
+            if (c.ProcMonThreads(handle, &names) && c.ProcMonStart(handle, &capacity))
+            {
+                outcome = Outcome::Started;
+                return true;
+            }
+            outcome = Outcome::NoThreads;
+            c.Deallocate(handle);
+            delete handle;
+            handle = nullptr;
+            return false;
+        },
+        nullptr);
+    if (!ran)
+    {
+        // Cancelled: a unit that does not answer is asked nothing more.
+        delete handle;
+        return;
+    }
+    if (outcome == Outcome::NoBuffer)
     {
         Tell("Unable to allocate buffer!");
         return;
     }
-    m_threads.clear();
-    zemThreadMap names;
-    uint32_t capacity = 0;
-    if (!guard.channel->ProcMonThreads(handle, &names) || !guard.channel->ProcMonStart(handle, &capacity))
+    if (outcome == Outcome::NoThreads)
     {
-        guard.channel->Deallocate(handle);
-        delete handle;
         Tell("Unable to obtain thread information!");
         return;
     }
+    m_threads.clear();
     for (const auto& entry : names)
         m_threads[entry.first] = entry.second;
     m_start->Disable();
@@ -175,24 +226,47 @@ void zemProcessMonitorWnd::OnFinish(wxCommandEvent&)
     // The handle is gone on every way out of here.
     std::unique_ptr<zemMemoryHandle> handle(m_handle);
     m_handle = nullptr;
+    auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
     ChannelGuard guard;
-    if (!OpenChannel(guard))
+    if (!unit || !OpenChannel(guard))
         return;
-    guard.channel->ProcMonFinish();
-    uint32_t count = 0, index = 0;
-    // The figures come from the unit: nothing is read outside the block.
-    if (!handle || !guard.channel->ProcMonInfo(&count, &index) || !zemProcessMonRing::IsSound(m_capacity, count, index))
+    enum class Outcome
     {
-        if (handle)
-            guard.channel->Deallocate(handle.get());
+        Unsound,
+        Unread,
+        Read
+    } outcome = Outcome::Unsound;
+    uint32_t count = 0, index = 0;
+    std::vector<uint8_t> samples;
+    const bool ran = zemRunChannelSteps(
+        *unit, guard.channel, "Reading the Process Monitor Data...",
+        [&](zemComms& c) {
+            c.ProcMonFinish();
+            // The figures come from the unit: nothing is read outside the block.
+            if (!handle || !c.ProcMonInfo(&count, &index) || !zemProcessMonRing::IsSound(m_capacity, count, index))
+            {
+                if (handle)
+                    c.Deallocate(handle.get());
+                return false;
+            }
+            samples.assign(size_t(count) * zemProcessMonRing::SAMPLE_BYTES, 0);
+            const bool read =
+                !count || c.MemReadElements(handle.get(), zemProcessMonRing::FirstElement(m_capacity, count), count,
+                                            samples.data(), zemProcessMonRing::SAMPLE_BYTES);
+            c.Deallocate(handle.get());
+            outcome = read ? Outcome::Read : Outcome::Unread;
+            return read;
+        },
+        nullptr);
+    if (!ran)
+        return;
+    if (outcome == Outcome::Unsound)
+    {
         Tell("Unable to read process information!");
         return;
     }
-    std::vector<uint8_t> samples(size_t(count) * zemProcessMonRing::SAMPLE_BYTES);
-    if (count && !guard.channel->MemReadElements(handle.get(), zemProcessMonRing::FirstElement(m_capacity, count),
-                                                 count, samples.data(), zemProcessMonRing::SAMPLE_BYTES))
+    if (outcome == Outcome::Unread)
     {
-        guard.channel->Deallocate(handle.get());
         Tell("Unable to read process data!");
         return;
     }
@@ -202,7 +276,6 @@ void zemProcessMonitorWnd::OnFinish(wxCommandEvent&)
     m_graph->Recalc();
     m_graph->Refresh(true);
     m_names->Refresh(true);
-    guard.channel->Deallocate(handle.get());
 }
 
 void zemProcessMonitorWnd::OnZoomIn(wxCommandEvent&)

@@ -17,7 +17,8 @@ struct zemMemoryHandle;
 
 // The tab page that profiles a connected unit's threads: Start has the unit
 // record into a block of its memory, Finish reads the samples back into the
-// graph. No channel stays open between the two.
+// graph. No channel stays open between the two; each runs its commands under
+// the progress window.
 class zemProcessMonitorWnd : public zemTabPageWnd
 {
 public:
@@ -35,6 +36,9 @@ public:
     ~zemProcessMonitorWnd() override;
 
     zemProcessMonGraph* GetGraph() const { return m_graph; }
+    // Closed while profiling: the unit stops recording and frees its block
+    // under the progress window, before the page goes.
+    void CloseView(wxCloseEvent& event) override;
 
 private:
     void OnStart(wxCommandEvent& event);

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "common/plugin/zemActionRights.h"
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/threads/zemMessageSeam.h"
@@ -11,6 +12,7 @@
 #include "diagnostics/zemDebugRecords.h"
 #include "ui/page/zemToolTable.h"
 #include "unit/zemFlowComputer.h"
+#include "unit/zemRecordThreads.h"
 
 namespace
 {
@@ -97,20 +99,39 @@ void zemScriptDebugWnd::CreateToolBar(wxToolBar* toolBar, wxWindow* tabFrame)
 
 bool zemScriptDebugWnd::Reload()
 {
-    if (!GetDataSource())
+    auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
+    if (!unit)
         return false;
     Channel channel(GetDataSource());
     zemComms* comms = channel.Open();
     if (!comms)
         return false;
-    zemMemoryHandle* block = comms->Allocate(kScriptDebugBlock);
-    if (!block)
+    enum class Outcome
+    {
+        NoBuffer,
+        ReadFailed,
+        Read
+    } outcome = Outcome::NoBuffer;
+    wxString text;
+    if (!zemRunChannelSteps(
+            *unit, comms, "Reading Script Debug...",
+            [&](zemComms& c) {
+                zemMemoryHandle* block = c.Allocate(kScriptDebugBlock);
+                if (!block)
+                    return false;
+                outcome = c.ReadScriptDebug(block, &text) ? Outcome::Read : Outcome::ReadFailed;
+                c.Deallocate(block);
+                delete block;
+                return outcome == Outcome::Read;
+            },
+            nullptr))
+        return false; // cancelled: the user asked for nothing more
+    if (outcome == Outcome::NoBuffer)
     {
         Tell("Error allocating buffer!");
         return false;
     }
-    wxString text;
-    if (comms->ReadScriptDebug(block, &text))
+    if (outcome == Outcome::Read)
     {
         m_view->ChangeValue(zemScriptDebugViewText(text));
         // The newest lines in view.
@@ -119,20 +140,27 @@ bool zemScriptDebugWnd::Reload()
     }
     else
         Tell("Error reading script debug");
-    comms->Deallocate(block);
-    delete block;
     return true;
 }
 
 void zemScriptDebugWnd::OnClear(wxCommandEvent&)
 {
-    if (!GetDataSource())
+    auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
+    if (!unit)
         return;
     Channel channel(GetDataSource());
     zemComms* comms = channel.Open();
     if (!comms)
         return;
-    if (comms->ClearScriptDebug())
+    // The right counts as it is when the buffer is cleared, not when the
+    // window was opened.
+    if (!zemCheckUserMay(zemUnitAction::DebugScripts))
+        return;
+    bool cleared = false;
+    if (!zemRunChannelSteps(
+            *unit, comms, "Clearing Script Debug...", [](zemComms& c) { return c.ClearScriptDebug(); }, &cleared))
+        return;
+    if (cleared)
         m_view->Clear();
     else
         Tell("Error clearing script debug");

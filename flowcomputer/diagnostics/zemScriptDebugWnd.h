@@ -7,7 +7,7 @@ class zemFlowComputer;
 
 // The unit's script debug text in a read-only, unwrapped view. Reload reads
 // it again, Clear empties the unit's buffer (no question asked); every
-// device access opens its own channel.
+// device access opens its own channel and runs under the progress window.
 class zemScriptDebugWnd : public zemTabPageWnd
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include <zlib.h>
 
@@ -104,6 +105,8 @@ zemReadLogDataThead::zemReadLogDataThead(zemRecordUnit& unit, std::vector<zemIdT
 
 bool zemReadLogDataThead::Run()
 {
+    if (m_prelude && !m_prelude(*m_channel, m_recordCount, m_block))
+        return false;
     const uint32_t perChunk = kLogChunkSize / m_recordSize;
     if (perChunk == 0)
         return false;
@@ -221,24 +224,36 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
             throw LogReadError("Error opening the communications to the unit!");
 
         const uint8_t logNumber = uint8_t(chosen->logNumber);
-        uint32_t count = 0, second = 0;
-        if (!channel->GetLogInfo(logNumber, &count, &second))
-            throw LogReadError("Error reading log information!");
-        block = channel->Allocate(kLogChunkSize);
-        if (!block)
-            throw LogReadError("Error allocating data in the flow computer");
-
-        uint8_t oldest[8] = {}, newest[8] = {};
-        Probe(*channel, block, logNumber, 0, oldest, "Error reading first log record",
-              "Error reading first log record time/date");
-        Probe(*channel, block, logNumber, count - 1, newest, "Error reading most recent log record",
-              "Error reading most recent log record time/date");
-        if (oldest[7] == 0xFF || newest[7] == 0xFF)
-            throw LogReadError("No valid log data found!");
-        title = chosen->name;
-
+        std::string failure;
+        bool probed = false;
         std::unique_ptr<zemReadLogDataThead> thread(
-            new zemReadLogDataThead(unit, chosen->ids, recordSize, count, log, logNumber, block));
+            new zemReadLogDataThead(unit, chosen->ids, recordSize, 0, log, logNumber, nullptr));
+        // The log's size and its first and newest records are asked in the
+        // read's own progress window, so a silent unit holds no window.
+        thread->SetPrelude([&](zemComms& c, uint32_t& count, zemMemoryHandle*& taken) {
+            try
+            {
+                uint32_t second = 0;
+                if (!c.GetLogInfo(logNumber, &count, &second))
+                    throw LogReadError("Error reading log information!");
+                if (!(taken = block = c.Allocate(kLogChunkSize)))
+                    throw LogReadError("Error allocating data in the flow computer");
+                uint8_t oldest[8] = {}, newest[8] = {};
+                Probe(c, block, logNumber, 0, oldest, "Error reading first log record",
+                      "Error reading first log record time/date");
+                Probe(c, block, logNumber, count - 1, newest, "Error reading most recent log record",
+                      "Error reading most recent log record time/date");
+                if (oldest[7] == 0xFF || newest[7] == 0xFF)
+                    throw LogReadError("No valid log data found!");
+                probed = true;
+                return true;
+            }
+            catch (const LogReadError& e)
+            {
+                failure = e.what();
+                return false;
+            }
+        });
         thread->SetChannel(channel);
         channel->SetProgressMonitor(thread.get());
         zemMainCallback* host = zemGetMainCallback();
@@ -246,7 +261,19 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
             host->RunWithProgress(zemWindowUserIsIn(), zemTranslate("Reading Log Data..."), thread.get(),
                                   kRecordProgressStyle);
         const bool ok = thread->Succeeded();
+        const bool aborted = thread->IsCancelled();
+        if (aborted)
+        {
+            // A unit that does not answer is asked nothing more.
+            delete block;
+            block = nullptr;
+        }
         thread.reset();
+        // A cancel is no failure to tell.
+        if (!failure.empty() && !probed && !aborted)
+            throw LogReadError(failure.c_str());
+        if (probed)
+            title = chosen->name;
         cleanUp();
         return ok;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "unit/zemRecordThreads.h"
@@ -45,10 +46,16 @@ public:
     zemReadLogDataThead(zemRecordUnit& unit, std::vector<zemIdType*> ids, uint32_t recordSize, uint32_t recordCount,
                         zemLog& log, uint8_t logNumber, zemMemoryHandle* block);
 
+    // Runs first on the thread and may set the record count and the block;
+    // false ends the run before any record is read.
+    using Prelude = std::function<bool(zemComms& channel, uint32_t& recordCount, zemMemoryHandle*& block)>;
+    void SetPrelude(Prelude prelude) { m_prelude = std::move(prelude); }
+
 protected:
     bool Run() override;
 
 private:
+    Prelude m_prelude;
     std::vector<zemIdType*> m_ids;
     uint32_t m_recordSize;
     uint32_t m_firstRecord = 0;

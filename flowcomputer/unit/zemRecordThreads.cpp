@@ -135,6 +135,36 @@ bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxS
     return thread.Succeeded();
 }
 
+bool zemRunOnOpenChannel(zemComms* channel, zemRecordThread& thread, const wxString& title)
+{
+    zemMainCallback* host = zemGetMainCallback();
+    if (!channel || !host)
+        return false;
+    thread.SetChannel(channel);
+    channel->SetProgressMonitor(&thread);
+    host->RunWithProgress(zemWindowUserIsIn(), zemTranslate(title), &thread, kRecordProgressStyle);
+    channel->SetProgressMonitor(nullptr);
+    return thread.Succeeded() && !thread.IsCancelled();
+}
+
+bool zemChannelStepThread::Run()
+{
+    m_result = m_body(*m_channel);
+    // A cancel ends the run as a failure, whatever the step made of it.
+    return !IsCancelled();
+}
+
+bool zemRunChannelSteps(zemRecordUnit& unit, zemComms* channel, const wxString& title,
+                        const zemChannelStepThread::Body& body, bool* result)
+{
+    zemChannelStepThread thread(unit, body);
+    if (!zemRunOnOpenChannel(channel, thread, title))
+        return false;
+    if (result)
+        *result = thread.Result();
+    return true;
+}
+
 // Alarm log.
 
 zemReadAlarmLogThread::~zemReadAlarmLogThread()

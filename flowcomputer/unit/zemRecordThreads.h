@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,34 @@ private:
 bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);
 // The same without reading the setup first.
 bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);
+// Runs the thread over a channel the caller opened and keeps: the channel
+// answers to the thread's cancel for the run only. False when the thread
+// could not run, failed or was cancelled.
+bool zemRunOnOpenChannel(zemComms* channel, zemRecordThread& thread, const wxString& title);
+
+// A record thread whose body is a function of the open channel: the unit's
+// short tools run their few commands under the same progress window as the
+// record reads, so a silent unit holds no window and Abort ends them. The
+// body returns what the tool reports; the tool tells the user afterwards.
+class zemChannelStepThread : public zemRecordThread
+{
+public:
+    using Body = std::function<bool(zemComms& channel)>;
+    zemChannelStepThread(zemRecordUnit& unit, Body body) : zemRecordThread(unit), m_body(std::move(body)) {}
+    bool Result() const { return m_result; }
+
+protected:
+    bool Run() override;
+
+private:
+    Body m_body;
+    bool m_result = false;
+};
+
+// Runs `body` over an open channel under the progress window. True when it
+// ran to its end without a cancel; *result then holds what the body returned.
+bool zemRunChannelSteps(zemRecordUnit& unit, zemComms* channel, const wxString& title,
+                        const zemChannelStepThread::Body& body, bool* result);
 
 class zemReadAlarmLogThread : public zemRecordThread
 {

@@ -7,6 +7,7 @@
 #include "common/zemCommon.h"
 #include "report/zemTabPage.h"
 #include "unit/zemLogDataReader.h"
+#include "unit/zemRecordThreads.h"
 #include "unit/zemRecordUnit.h"
 
 namespace
@@ -71,21 +72,50 @@ void CloseChannel(zemComms* channel)
     channel->Release();
 }
 
+// Reads the unit's security switches over the open channel under the
+// progress window and keeps them. False after a cancel, or after telling the
+// user that they could not be read.
+bool ReadSwitches(zemRecordUnit& unit, zemComms* channel, uint8_t& switches)
+{
+    bool read = false;
+    uint8_t value = 0;
+    if (!zemRunChannelSteps(
+            unit, channel, "Reading security switches...",
+            [&value](zemComms& c) { return c.GetSecuritySwitches(&value); }, &read))
+        return false;
+    if (!read)
+    {
+        Show("Error reading security switches!");
+        return false;
+    }
+    switches = value;
+    unit.SetSecuritySwitches(switches);
+    return true;
+}
+
 // An open channel with the unit's security switches read and kept, or null
-// after telling the user why not.
+// after a cancel or after telling the user why not.
 zemComms* OpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
 {
     zemComms* channel = OpenChannel(unit);
     if (!channel)
         return nullptr;
-    if (!channel->GetSecuritySwitches(&switches))
+    if (!ReadSwitches(unit, channel, switches))
     {
         CloseChannel(channel);
-        Show("Error reading security switches!");
         return nullptr;
     }
-    unit.SetSecuritySwitches(switches);
     return channel;
+}
+
+// The refusal of an action by the switches, told to the user; true when refused.
+bool RefusedBySwitches(zemUnitAction action, uint8_t switches)
+{
+    const wxString refused = zemSecurityRefusal(action, switches);
+    if (refused.empty())
+        return false;
+    zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    return true;
 }
 } // namespace
 
@@ -143,11 +173,10 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
     zemComms* channel = OpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
-    const wxString refused = zemSecurityRefusal(zemUnitAction::Calibrate, switches);
-    if (!refused.empty())
+    // The right counts as it is after the waits, when the dialog opens.
+    if (RefusedBySwitches(zemUnitAction::Calibrate, switches) || !zemCheckUserMay(zemUnitAction::Calibrate))
     {
         CloseChannel(channel);
-        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
         return;
     }
     runDialog(channel);
@@ -160,15 +189,41 @@ void zemShowBatteryStatus(zemRecordUnit& unit)
     if (!channel)
         return;
     uint8_t status = 0;
-    if (!channel->GetBatteryStatus(&status))
+    bool read = false;
+    const bool ran = zemRunChannelSteps(
+        unit, channel, "Reading the battery status...", [&status](zemComms& c) { return c.GetBatteryStatus(&status); },
+        &read);
+    CloseChannel(channel);
+    if (!ran)
+        return;
+    if (!read)
         Show("Error reading the battery status!");
     else if (status)
         Show("Battery status is GOOD!");
     else
         Show("!!! WARNING !!!\nBattery status is BAD\nIt is recommended that you replace the battery\nas soon as "
              "possible.");
-    CloseChannel(channel);
 }
+
+namespace
+{
+bool ClearOne(zemComms& channel, uint16_t number)
+{
+    switch (number)
+    {
+    case ZEM_CLEAR_AUDIT_LOG:
+        return channel.ClearAuditLog();
+    case ZEM_CLEAR_ALARM_LOG:
+        return channel.ClearAlarmLog();
+    case ZEM_CLEAR_ALARM_DETAILS:
+        return channel.ClearAlarmDetails();
+    case ZEM_CLEAR_POWER_LOG:
+        return channel.ClearPowerLog();
+    default:
+        return channel.ClearLogData(uint8_t(number));
+    }
+}
+} // namespace
 
 void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSelectChooser& chooser, wxWindow* parent)
 {
@@ -178,14 +233,9 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     zemComms* channel = OpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
-    const wxString refused = zemSecurityRefusal(zemUnitAction::ClearData, switches);
-    if (!refused.empty())
-    {
-        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-        CloseChannel(channel);
-        return;
-    }
     CloseChannel(channel);
+    if (RefusedBySwitches(zemUnitAction::ClearData, switches))
+        return;
     if (!unit.ReadSetup())
         return;
 
@@ -207,39 +257,67 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     channel = OpenChannel(unit);
     if (!channel)
         return;
-    for (uint16_t number : ticked)
+    // The user and the unit may have changed while the chooser was open: the
+    // right and the switches count as they are when the clearing starts.
+    if (!zemCheckUserMay(zemUnitAction::ClearData))
     {
-        bool ok;
-        switch (number)
-        {
-        case ZEM_CLEAR_AUDIT_LOG:
-            ok = channel->ClearAuditLog();
-            break;
-        case ZEM_CLEAR_ALARM_LOG:
-            ok = channel->ClearAlarmLog();
-            break;
-        case ZEM_CLEAR_ALARM_DETAILS:
-            ok = channel->ClearAlarmDetails();
-            break;
-        case ZEM_CLEAR_POWER_LOG:
-            ok = channel->ClearPowerLog();
-            break;
-        default:
-            ok = channel->ClearLogData(uint8_t(number));
-            break;
-        }
-        if (!ok)
-        {
-            wxString message = zemTranslate("Error, Failed to clear the following items:\n");
-            for (const wxString& name : tickedNames)
-                message += name + "\n";
-            zemMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
-            CloseChannel(channel);
-            return;
-        }
-        if (!tickedNames.empty())
-            tickedNames.RemoveAt(0);
+        CloseChannel(channel);
+        return;
     }
+    enum class Outcome
+    {
+        SwitchesUnread,
+        Refused,
+        Failed,
+        Cleared
+    } outcome = Outcome::Failed;
+    size_t cleared = 0;
+    const bool ran = zemRunChannelSteps(
+        unit, channel, "Clearing Data...",
+        [&](zemComms& c) {
+            if (!c.GetSecuritySwitches(&switches))
+            {
+                outcome = Outcome::SwitchesUnread;
+                return false;
+            }
+            if (!zemSecurityRefusal(zemUnitAction::ClearData, switches).empty())
+            {
+                outcome = Outcome::Refused;
+                return false;
+            }
+            for (; cleared < ticked.size(); ++cleared)
+                if (!ClearOne(c, ticked[cleared]))
+                {
+                    outcome = Outcome::Failed;
+                    return false;
+                }
+            outcome = Outcome::Cleared;
+            return true;
+        },
+        nullptr);
     CloseChannel(channel);
-    Show("Data Cleared Successfully.");
+    if (!ran)
+        return;
+    if (outcome != Outcome::SwitchesUnread)
+        unit.SetSecuritySwitches(switches);
+    switch (outcome)
+    {
+    case Outcome::SwitchesUnread:
+        Show("Error reading security switches!");
+        return;
+    case Outcome::Refused:
+        RefusedBySwitches(zemUnitAction::ClearData, switches);
+        return;
+    case Outcome::Failed: {
+        // The failed entry and those after it.
+        wxString message = zemTranslate("Error, Failed to clear the following items:\n");
+        for (size_t i = cleared; i < tickedNames.size(); ++i)
+            message += tickedNames[i] + "\n";
+        zemMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
+    case Outcome::Cleared:
+        Show("Data Cleared Successfully.");
+        return;
+    }
 }

@@ -27,6 +27,27 @@ wxConfigBase* Config()
     return wxConfigBase::Get(true);
 }
 
+// The logged-on user's right, asked now; false after telling the user.
+bool CurrentUserMay(zemUnitAction action)
+{
+    const zemUser* user = zemUserManager::GetInstance()->GetCurrentUser();
+    if (user && zemRightsAllow(action, user->rights))
+        return true;
+    zemMessageBox(zemRightRefusal(action), "Error", wxOK | wxCENTRE);
+    return false;
+}
+
+// Whether the user list may be changed now: by an administrator who has the right.
+bool MayEditUsers()
+{
+    if (!IsUserAdmin())
+    {
+        zemMessageBox("You must be a windows administrator to edit users.", "Admin required", wxOK | wxCENTRE);
+        return false;
+    }
+    return CurrentUserMay(zemUnitAction::EditUsers);
+}
+
 // The two-column grid of the appearance and debug pages, its label right-aligned.
 wxFlexGridSizer* LabelledRow(wxWindow* page, const wxString& label, wxWindow* control)
 {
@@ -55,6 +76,11 @@ zemAppearancePage::zemAppearancePage(wxWindow* parent) : zemSettingsPage(parent)
 void zemAppearancePage::LoadSettings()
 {
     m_font->ChangeValue(Config()->Read(ZEM_KEY_FONT_OVERRIDE, wxString()));
+}
+
+bool zemAppearancePage::Changed() const
+{
+    return m_font->GetValue() != Config()->Read(ZEM_KEY_FONT_OVERRIDE, wxString());
 }
 
 void zemAppearancePage::SaveSettings()
@@ -168,14 +194,14 @@ wxString zemUsersSettingPage::SelectedName() const
 
 void zemUsersSettingPage::OnNewUser(wxCommandEvent&)
 {
-    if (zemUserManager::GetInstance()->AddUser(this))
+    if (MayEditUsers() && zemUserManager::GetInstance()->AddUser(this))
         LoadSettings();
 }
 
 void zemUsersSettingPage::EditSelected()
 {
     const wxString name = SelectedName();
-    if (!name.empty())
+    if (!name.empty() && MayEditUsers())
         zemUserManager::GetInstance()->EditUser(name, this);
 }
 
@@ -186,11 +212,6 @@ void zemUsersSettingPage::OnEditButton(wxCommandEvent&)
 
 void zemUsersSettingPage::OnEditUser(wxListEvent&)
 {
-    if (!IsUserAdmin())
-    {
-        zemMessageBox("You must be a windows administrator to edit users.", "Admin required", wxOK | wxCENTRE);
-        return;
-    }
     EditSelected();
 }
 
@@ -201,6 +222,9 @@ void zemUsersSettingPage::OnDeleteUser(wxCommandEvent&)
         return;
     if (zemMessageBox(zemTranslate("Are you sure you want to delete this user?"), zemTranslate("Delete user"),
                       wxYES_NO) != wxYES)
+        return;
+    // Asked after the question: the answer is the last wait before the deletion.
+    if (!MayEditUsers())
         return;
     if (zemUserManager::GetInstance()->DeleteUser(name))
         LoadSettings();
@@ -214,12 +238,13 @@ zemSettingsDlg::zemSettingsDlg(wxWindow* parent)
 
     const zemUser* user = zemUserManager::GetInstance()->GetCurrentUser();
     const unsigned int rights = user ? user->rights : 0;
+    const zemUnitAction programSettings = zemUnitAction::EditProgramSettings, users = zemUnitAction::EditUsers;
     if (rights & ZEM_RIGHT_EDIT_PROGRAM_SETTINGS)
-        AddPage(new zemAppearancePage(m_book), zemTranslate("Appearance"));
+        AddPage(new zemAppearancePage(m_book), zemTranslate("Appearance"), &programSettings);
     if (rights & ZEM_RIGHT_EDIT_USERS)
-        AddPage(new zemUsersSettingPage(m_book), zemTranslate("Users"));
+        AddPage(new zemUsersSettingPage(m_book), zemTranslate("Users"), &users);
     if (rights & ZEM_RIGHT_HIDDEN_SERVICE)
-        AddPage(new zemDebugPage(m_book), zemTranslate("Debug"));
+        AddPage(new zemDebugPage(m_book), zemTranslate("Debug"), nullptr);
 
     grid->AddGrowableCol(0);
     grid->AddGrowableRow(0);
@@ -232,10 +257,12 @@ zemSettingsDlg::zemSettingsDlg(wxWindow* parent)
     Bind(wxEVT_BUTTON, &zemSettingsDlg::OnOK, this, wxID_CANCEL);
 }
 
-void zemSettingsDlg::AddPage(zemSettingsPage* page, const wxString& title)
+void zemSettingsDlg::AddPage(zemSettingsPage* page, const wxString& title, const zemUnitAction* needs)
 {
     page->LoadSettings();
     m_pages.push_back(page);
+    if (needs)
+        m_needs[page] = *needs;
     m_book->AddPage(page, title, false);
 }
 
@@ -245,6 +272,10 @@ void zemSettingsDlg::OnOK(wxCommandEvent&)
     {
         if (!page->Validate())
             return;
+        auto needs = m_needs.find(page);
+        auto* settings = dynamic_cast<zemSettingsPage*>(page);
+        if (needs != m_needs.end() && settings && settings->Changed() && !CurrentUserMay(needs->second))
+            continue;
         page->SaveSettings();
     }
     if (IsModal())

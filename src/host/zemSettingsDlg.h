@@ -1,9 +1,11 @@
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include <wx/dialog.h>
 
+#include "common/plugin/zemActionRights.h"
 #include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/widgets/zemValidatedPage.h"
 
@@ -24,6 +26,8 @@ public:
     explicit zemSettingsPage(wxWindow* parent);
     // Both bases name it; the page's rule answers for both.
     bool Validate() override = 0;
+    // True when saving would change what is stored.
+    virtual bool Changed() const { return false; }
 };
 
 class zemAppearancePage : public zemSettingsPage
@@ -33,6 +37,7 @@ public:
     void LoadSettings() override;
     void SaveSettings() override;
     bool Validate() override { return true; }
+    bool Changed() const override;
     wxTextCtrl* FontField() const { return m_font; }
 
 private:
@@ -100,15 +105,18 @@ class zemSettingsDlg : public wxDialog
 public:
     explicit zemSettingsDlg(wxWindow* parent);
 
-    // Validates and saves the pages in order; stays open at the first refusal.
+    // Validates and saves the pages in order; stays open at the first
+    // refusal. A page whose right the user lost since the dialog was built
+    // saves nothing: the user is told.
     void OnOK(wxCommandEvent& event);
 
     wxNotebook* GetBook() const { return m_book; }
     const std::vector<zemValidatedPage*>& GetPages() const { return m_pages; }
 
 private:
-    void AddPage(zemSettingsPage* page, const wxString& title);
+    void AddPage(zemSettingsPage* page, const wxString& title, const zemUnitAction* needs);
 
     wxNotebook* m_book;
     std::vector<zemValidatedPage*> m_pages; // the notebook owns the windows
+    std::map<zemValidatedPage*, zemUnitAction> m_needs;
 };

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
@@ -14,6 +17,7 @@
 #include "unit/zemFlowComputer.h"
 #include "zemFakeMainCallback.h"
 #include "zemRecordingComms.h"
+#include "zemRunningCallback.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -23,14 +27,63 @@ struct UnitReleaser
     void operator()(zemFlowComputer* unit) const { unit->Release(); }
 };
 
+// A unit whose live read can be held, so a click lands while the worker waits
+// for the unit.
+class GatedComms : public zemRecordingComms
+{
+public:
+    bool ReadCalibrateActives(zemMemoryHandle* b) override
+    {
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            if (m_hold)
+            {
+                m_held = true;
+                m_changed.notify_all();
+                m_changed.wait_for(hold, std::chrono::seconds(3), [this] { return !m_hold; });
+                m_held = false;
+            }
+        }
+        return zemRecordingComms::ReadCalibrateActives(b);
+    }
+    void Hold()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_hold = true;
+        m_changed.wait(hold, [this] { return m_held; });
+    }
+    void Let()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_hold = false;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_hold = false, m_held = false;
+};
+
 class CalibrationDlgTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ZEM_REQUIRE_GUI();
-        auto nap = [](unsigned) { wxMilliSleep(2); };
-        zemCalibrationDlg::SetSleeperForTests(nap, nap);
+        zemCalibrationDlg::SetSleeperForTests([this](unsigned) {
+            {
+                std::unique_lock<std::mutex> hold(m_gate);
+                if (m_park)
+                {
+                    m_parked = true;
+                    m_changed.notify_all();
+                    m_changed.wait(hold, [this] { return !m_park; });
+                    m_parked = false;
+                }
+            }
+            wxMilliSleep(2);
+        });
         unit.reset(new zemFlowComputer());
         ASSERT_TRUE(unit->NewOffline(zemVersionNumber(0x00090000)));
         frame = new wxFrame(nullptr, wxID_ANY, "calibration");
@@ -38,7 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        zemCalibrationDlg::SetSleeperForTests({}, {});
+        zemCalibrationDlg::SetSleeperForTests({});
         if (frame)
             frame->Destroy();
     }
@@ -50,6 +103,37 @@ protected:
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
     }
+    // Lets the worker carry out what the dialog handed it and takes the outcomes.
+    static void Settle(zemCalibrationDlg& dialog)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do
+        {
+            wxMilliSleep(2);
+            dialog.TakeOutcomes();
+        } while (dialog.IsRequestPending() && std::chrono::steady_clock::now() < until);
+        EXPECT_FALSE(dialog.IsRequestPending());
+    }
+    // Holds the worker between two passes, so the channel can be read.
+    class Parked
+    {
+    public:
+        explicit Parked(CalibrationDlgTest& t) : m_t(t)
+        {
+            std::unique_lock<std::mutex> hold(m_t.m_gate);
+            m_t.m_park = true;
+            m_t.m_changed.wait(hold, [this] { return m_t.m_parked; });
+        }
+        ~Parked()
+        {
+            std::lock_guard<std::mutex> hold(m_t.m_gate);
+            m_t.m_park = false;
+            m_t.m_changed.notify_all();
+        }
+
+    private:
+        CalibrationDlgTest& m_t;
+    };
     std::vector<std::string> Controls() const
     {
         std::vector<std::string> cc;
@@ -59,12 +143,15 @@ protected:
         return cc;
     }
 
-    zemFakeMainCallback host;
+    zemRunningCallback host; // runs the opening and the end of calibration mode
     zemScopedMainCallback scoped{&host};
     zemMessageRecorder boxes{wxYES};
-    zemRecordingComms comms;
+    GatedComms comms;
     std::unique_ptr<zemFlowComputer, UnitReleaser> unit;
     wxFrame* frame = nullptr;
+    std::mutex m_gate;
+    std::condition_variable m_changed;
+    bool m_park = false, m_parked = false;
 };
 } // namespace
 
@@ -108,16 +195,22 @@ TEST_F(CalibrationDlgTest, HartLoop_StopAllThenStartOneAndARefusedCommandChanges
     ASSERT_EQ(3u, loop->GetStopButtons().size());
     Click(loop->FindWindow(zemHARTCalibrationPage::ID_STOP_ALL));
     Click(loop->FindWindow(zemHARTCalibrationPage::ID_START_FIRST + 1));
-    EXPECT_EQ((std::vector<std::string>{"CC(1,255,1)", "CC(1,1,0)"}), Controls());
+    Settle(*dialog);
+    {
+        Parked parked(*this);
+        EXPECT_EQ((std::vector<std::string>{"CC(1,255,1)", "CC(1,1,0)"}), Controls());
+        comms.failOn["CC"] = 1;
+    }
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ(i == 1, loop->GetStopButtons()[size_t(i)]->IsEnabled()) << i;
         EXPECT_EQ(i != 1, loop->GetStartButtons()[size_t(i)]->IsEnabled()) << i;
     }
-    comms.failOn["CC"] = 1;
     Click(loop->FindWindow(zemHARTCalibrationPage::ID_START_ALL));
+    Settle(*dialog);
     EXPECT_FALSE(loop->GetStopButtons()[0]->IsEnabled()) << "refused: no button changes";
     EXPECT_TRUE(loop->GetStartButtons()[0]->IsEnabled());
+    EXPECT_TRUE(boxes.Boxes().empty()) << "and no message";
 }
 
 TEST_F(CalibrationDlgTest, AnalogOutput_DriveAPointStepItWriteAndClose)
@@ -145,18 +238,28 @@ TEST_F(CalibrationDlgTest, AnalogOutput_DriveAPointStepItWriteAndClose)
     EXPECT_FALSE(output->Get20mAControl()->IsEnabled());
     Click(output->Get4mAControl()->GetUpButtons()[1]); // +10
     EXPECT_EQ(10932u, output->Get4mAControl()->GetValue());
-    ASSERT_FALSE(comms.dacWrites.empty());
-    EXPECT_EQ((std::vector<uint8_t>{1, 0x2A, 0xB4}), comms.dacWrites.back()) << "the unit drives 10932";
+    Settle(*dialog);
+    size_t texts = 0;
+    {
+        Parked parked(*this);
+        ASSERT_FALSE(comms.dacWrites.empty());
+        EXPECT_EQ((std::vector<uint8_t>{1, 0x2A, 0xB4}), comms.dacWrites.back()) << "the unit drives 10932";
+        texts = std::count(comms.log.begin(), comms.log.end(), "AE(1)");
+    }
 
-    const size_t texts = std::count(comms.log.begin(), comms.log.end(), "AE(1)");
     Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
-    EXPECT_EQ(texts + 1, size_t(std::count(comms.log.begin(), comms.log.end(), "AE(1)"))) << "the change is audited";
-    EXPECT_EQ(1, comms.presets[16]) << "state";
-    EXPECT_EQ(1, comms.presets[27]) << "high flag";
-    EXPECT_EQ(1, comms.presets[38]) << "low flag";
-    EXPECT_EQ(0x2A, comms.presets[28]);
-    EXPECT_EQ(0xB4, comms.presets[29]);
-    EXPECT_EQ(0xD5, comms.presets[17]) << "the loaded 20 mA point stays";
+    Settle(*dialog);
+    {
+        Parked parked(*this);
+        EXPECT_EQ(texts + 1, size_t(std::count(comms.log.begin(), comms.log.end(), "AE(1)")))
+            << "the change is audited";
+        EXPECT_EQ(1, comms.presets[16]) << "state";
+        EXPECT_EQ(1, comms.presets[27]) << "high flag";
+        EXPECT_EQ(1, comms.presets[38]) << "low flag";
+        EXPECT_EQ(0x2A, comms.presets[28]);
+        EXPECT_EQ(0xB4, comms.presets[29]);
+        EXPECT_EQ(0xD5, comms.presets[17]) << "the loaded 20 mA point stays";
+    }
 
     wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
     close.SetEventObject(dialog->FindWindow(wxID_CANCEL));
@@ -165,4 +268,143 @@ TEST_F(CalibrationDlgTest, AnalogOutput_DriveAPointStepItWriteAndClose)
     EXPECT_EQ("CC(0,0,0)", Controls().back());
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 0}), comms.dacWrites.back());
     EXPECT_EQ(0u, comms.LiveBuffers());
+}
+
+// Every click waited for the worker's pass: clicks queued behind the unit's
+// traffic, and Write asked to store a value the page did not show yet.
+TEST_F(CalibrationDlgTest, AnalogOutput_ClicksDuringTrafficAnswerAtOnceAndWriteStoresTheValueShown)
+{
+    const uint8_t defaults[39] = {0x40, 0xA5, 0x55, 0x40, 0,    0,    0,    0,    0, 0, 0, 0, 0,
+                                  0,    0,    0,    0,    0xD5, 0x54, 0x40, 0x34, 0, 0, 0, 0, 0,
+                                  0,    0,    0x2A, 0xAA, 0x40, 0x10, 0,    0,    0, 0, 0, 0, 0};
+    std::copy(defaults, defaults + 39, comms.presets.begin());
+    std::unique_ptr<zemCalibrationDlg> dialog = Open();
+    ASSERT_NE(nullptr, dialog->GetThread());
+    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    Settle(*dialog);
+
+    comms.Hold(); // the worker is in a pass, waiting for the unit
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        Click(output->Get4mAControl()->GetUpButtons()[1]);
+    Click(output->Get4mAControl()->GetUpButtons()[0]);
+    Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(500)) << "no click waits for the unit";
+    EXPECT_EQ(10953u, output->Get4mAControl()->GetValue());
+    EXPECT_EQ("This function will write the calibration data for this output. Continue?", boxes.Boxes().back().message);
+    EXPECT_FALSE(output->IsEnabled()) << "the page waits for its write, it queues nothing";
+    comms.Let();
+    Settle(*dialog);
+    EXPECT_TRUE(output->IsEnabled());
+    EXPECT_EQ(10953u, output->Get4mAControl()->GetValue()) << "reloaded with what was written";
+
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+    close.SetEventObject(dialog->FindWindow(wxID_CANCEL));
+    dialog->OnCloseButton(close);
+    ASSERT_EQ(nullptr, dialog->GetThread());
+    EXPECT_EQ(0x2A, comms.presets[28]) << "the value shown is stored";
+    EXPECT_EQ(0xC9, comms.presets[29]);
+    const auto& writes = comms.dacWrites;
+    EXPECT_NE(writes.end(), std::find(writes.begin(), writes.end(), std::vector<uint8_t>{1, 0x2A, 0xC9}));
+    for (uint16_t passed : {10942, 10952})
+        EXPECT_EQ(writes.end(), std::find(writes.begin(), writes.end(),
+                                          std::vector<uint8_t>{1, uint8_t(passed >> 8), uint8_t(passed)}))
+            << passed << ": the clicks in between are not queued";
+}
+
+// Default and RESET waited for the worker's pass on the window's thread;
+// handed to the worker, they still tell their outcome and reload the pages.
+TEST_F(CalibrationDlgTest, DefaultAndReset_WriteTheDefaultsAndTellTheOutcome)
+{
+    host.rights = 0x1000; // the service user sees RESET
+    for (const char* way : {"Default", "RESET"})
+    {
+        SCOPED_TRACE(way);
+        std::fill(comms.presets.begin(), comms.presets.end(), uint8_t(0));
+        comms.presets[16] = 1; // a written calibration
+        std::unique_ptr<zemCalibrationDlg> dialog = Open();
+        ASSERT_NE(nullptr, dialog->GetThread());
+        auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+        Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+        size_t texts = 0;
+        {
+            Parked parked(*this);
+            texts = std::count(comms.log.begin(), comms.log.end(), "AE(1)");
+        }
+        if (std::string(way) == "Default")
+            Click(output->FindWindow(zemDACCalibrationPage::ID_DEFAULT));
+        else
+        {
+            boxes.SetAnswer(wxOK);
+            wxCommandEvent reset(wxEVT_BUTTON, zemCalibrationDlg::ID_RESET);
+            dialog->OnReset(reset);
+            boxes.SetAnswer(wxYES);
+        }
+        EXPECT_FALSE(output->IsEnabled()) << "the pages wait for the write";
+        Settle(*dialog);
+        EXPECT_TRUE(output->IsEnabled());
+        EXPECT_EQ("Calibration data written successfully!", boxes.Boxes().back().message);
+        EXPECT_EQ(10922u, output->Get4mAControl()->GetValue()) << "reloaded with the defaults";
+        EXPECT_EQ(54612u, output->Get20mAControl()->GetValue());
+        Parked parked(*this);
+        EXPECT_EQ(0, comms.presets[16]) << "state";
+        EXPECT_EQ(0x2A, comms.presets[28]);
+        EXPECT_EQ(0xAA, comms.presets[29]);
+        // Only the page's default write is audited; RESET sends no text.
+        EXPECT_EQ(texts + (std::string(way) == "Default" ? 1 : 0),
+                  size_t(std::count(comms.log.begin(), comms.log.end(), "AE(1)")));
+    }
+}
+
+TEST_F(CalibrationDlgTest, AFailedWriteTellsTheErrorAndKeepsTheEdits)
+{
+    std::unique_ptr<zemCalibrationDlg> dialog = Open();
+    ASSERT_NE(nullptr, dialog->GetThread());
+    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    Click(output->Get4mAControl()->GetUpButtons()[2]); // +100
+    const unsigned shown = output->Get4mAControl()->GetValue();
+    Settle(*dialog);
+    size_t texts = 0;
+    {
+        Parked parked(*this);
+        comms.failOn["CW"] = 1;
+        texts = std::count(comms.log.begin(), comms.log.end(), "AE(1)");
+    }
+    Click(output->FindWindow(zemDACCalibrationPage::ID_WRITE));
+    Settle(*dialog);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(0u, boxes.Boxes().back().message.find("WritePresetValues returned 2\r\n\r\n"))
+        << boxes.Boxes().back().message;
+    EXPECT_TRUE(output->IsEnabled());
+    EXPECT_EQ(shown, output->Get4mAControl()->GetValue()) << "the edits stay";
+    Parked parked(*this);
+    EXPECT_EQ(texts, size_t(std::count(comms.log.begin(), comms.log.end(), "AE(1)"))) << "no audit text";
+}
+
+TEST_F(CalibrationDlgTest, AFailedOutputChangeTellsTheErrorOnce)
+{
+    std::unique_ptr<zemCalibrationDlg> dialog = Open();
+    ASSERT_NE(nullptr, dialog->GetThread());
+    auto* output = static_cast<zemDACCalibrationPage*>(dialog->GetPages()[0]);
+    Click(output->FindWindow(zemDACCalibrationPage::ID_START));
+    Click(output->FindWindow(zemDACCalibrationPage::ID_SET_4MA));
+    Settle(*dialog);
+    {
+        Parked parked(*this);
+        comms.failOn["CD"] = 1;
+    }
+    const size_t before = boxes.Boxes().size();
+    Click(output->Get4mAControl()->GetUpButtons()[0]);
+    Settle(*dialog);
+    ASSERT_EQ(before + 1, boxes.Boxes().size());
+    EXPECT_EQ(0u, boxes.Boxes().back().message.find("WriteDACValues returned 2\r\n\r\n"))
+        << boxes.Boxes().back().message;
+    Click(output->Get4mAControl()->GetUpButtons()[0]);
+    Settle(*dialog);
+    EXPECT_EQ(before + 1, boxes.Boxes().size()) << "the next change goes through";
 }

@@ -5,6 +5,8 @@
 // audit log then holds the calibration's texts.
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +50,8 @@ public:
     int shown = 0;
     std::vector<std::array<uint8_t, 3>> hartCommands;
     double at4 = 0, at20 = 0;
+    // The longest a click on the output's digits took to return.
+    std::chrono::steady_clock::duration longestClick{};
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -64,6 +68,7 @@ protected:
 
         Click(Child(loop, zemHARTCalibrationPage::ID_STOP_ALL));
         Click(Child(loop, zemHARTCalibrationPage::ID_START_FIRST + 1));
+        Settle(calibration);
         {
             std::lock_guard<std::recursive_mutex> lock(m_sim.Lock());
             hartCommands = m_sim.GetState().calibrationControls;
@@ -71,12 +76,13 @@ protected:
 
         Click(Child(output, zemDACCalibrationPage::ID_START));
         Click(Child(output, zemDACCalibrationPage::ID_SET_4MA));
-        at4 = Adjust(output->Get4mAControl(), 4.0);
+        at4 = Adjust(calibration, output->Get4mAControl(), 4.0);
         Click(Child(output, zemDACCalibrationPage::ID_SET_20MA));
-        at20 = Adjust(output->Get20mAControl(), 20.0);
+        at20 = Adjust(calibration, output->Get20mAControl(), 20.0);
         m_answers.messageAnswer = wxID_YES;
         Click(Child(output, zemDACCalibrationPage::ID_WRITE));
         m_answers.messageAnswer = wxID_OK;
+        Settle(calibration);
 
         wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
         close.SetEventObject(Child(dialog, wxID_CANCEL));
@@ -86,21 +92,45 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
+    // Waits, as the engineer watches the dialog, until the unit carried out
+    // what the clicks asked for.
+    static void Settle(zemCalibrationDlg* dialog)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do
+        {
+            wxMilliSleep(5);
+            dialog->TakeOutcomes();
+        } while (dialog->IsRequestPending() && std::chrono::steady_clock::now() < until);
+    }
     // Steps the digits, highest first, until the unit's output is the target
     // within one count; returns the current the unit gives then.
-    double Adjust(zemUpDownControl* control, double target)
+    double Adjust(zemCalibrationDlg* dialog, zemUpDownControl* control, double target)
     {
+        Settle(dialog);
         for (int digit = 4; digit >= 0; --digit)
         {
             const double step = std::pow(10.0, digit) / kGain;
             for (int guard = 0; guard < 12 && Current() < target - step / 2; ++guard)
-                Click(control->GetUpButtons()[size_t(digit)]);
+            {
+                TimedClick(control->GetUpButtons()[size_t(digit)]);
+                Settle(dialog);
+            }
             for (int guard = 0; guard < 12 && Current() > target + step / 2; ++guard)
-                Click(control->GetDownButtons()[size_t(digit)]);
+            {
+                TimedClick(control->GetDownButtons()[size_t(digit)]);
+                Settle(dialog);
+            }
         }
         return Current();
     }
     double Current() { return m_sim.OutputCurrent(); }
+    void TimedClick(wxWindow* button)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Click(button);
+        longestClick = std::max(longestClick, std::chrono::steady_clock::now() - start);
+    }
 
     zemSimUnit& m_sim;
     zemProgramUserAnswers& m_answers;
@@ -188,6 +218,8 @@ TEST_F(zemCalibrationEndToEnd, Calibrate_HartLoopAndBothPointsWrittenAndAudited)
 
     const std::vector<std::array<uint8_t, 3>> hart = {{{1, 255, 1}}, {{1, 1, 0}}};
     EXPECT_EQ(hart, engineer.hartCommands);
+    // Each click waited for the unit's pass (6-7 s over USB): now it returns at once.
+    EXPECT_LT(engineer.longestClick, std::chrono::milliseconds(500));
     EXPECT_NEAR(4.0, engineer.at4, 1.0 / kGain);
     EXPECT_NEAR(20.0, engineer.at20, 1.0 / kGain);
     {

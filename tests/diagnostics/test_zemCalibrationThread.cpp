@@ -226,5 +226,7 @@ TEST(zemCalibrationThread, RealTimeSmoke_OnePassASecond)
     thread.Wait();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(2u, Count(f.comms.log, "CA") - 1) << "the start-up read and one per second";
-    EXPECT_GE(seconds, 1.9);
+    // The stop ends the wait between two passes at once.
+    EXPECT_GE(seconds, 1.3);
+    EXPECT_LT(seconds, 1.7);
 }

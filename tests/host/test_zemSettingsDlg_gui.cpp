@@ -198,3 +198,83 @@ TEST_F(zemSettingsDlgPages, UsersPageActsOnlyForAdministrators)
     EXPECT_EQ("You must be a windows administrator to edit users.", messages.Boxes()[2].message);
     EXPECT_EQ("Admin required", messages.Boxes()[2].caption);
 }
+
+// The pages and the users page's buttons were decided when the dialog was
+// built: a right or the administrator's standing lost afterwards still
+// saved, added, edited and deleted.
+TEST_F(zemSettingsDlgPages, EachActionAsksForItsRightWhenItRuns)
+{
+    const wxString noSettings =
+        "You are not allowed to change the program settings: the right \"Edit Program Settings\" is missing.";
+    const wxString noUsers = "You are not allowed to edit the users: the right \"Edit Users\" is missing.";
+    const wxString noAdmin = "You must be a windows administrator to edit users.";
+    const unsigned int all = ZEM_RIGHT_EDIT_PROGRAM_SETTINGS | ZEM_RIGHT_EDIT_USERS;
+    struct Case
+    {
+        const char* action;
+        unsigned int rightsLeft;
+        bool adminLeft;
+        wxString refusal;
+    } const cases[] = {
+        {"OK with a changed font", all & ~ZEM_RIGHT_EDIT_PROGRAM_SETTINGS, true, noSettings},
+        {"New", all & ~ZEM_RIGHT_EDIT_USERS, true, noUsers},
+        {"Edit", all & ~ZEM_RIGHT_EDIT_USERS, true, noUsers},
+        {"Delete", all & ~ZEM_RIGHT_EDIT_USERS, true, noUsers},
+        {"Delete", all, false, noAdmin},
+        {"double click", all & ~ZEM_RIGHT_EDIT_USERS, true, noUsers},
+        {"double click", all, false, noAdmin},
+    };
+    zemProcessIdentity user;
+    user.euid = 4242;
+    user.egid = 4242;
+    wxConfigBase::Get()->Write(ZEM_ADMIN_GROUP_KEY, "zem-no-such-group");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.action) + (c.adminLeft ? "" : ", no longer administrator"));
+        zemSetIdentityForTests(&admin);
+        LogOnFirstOf({{"me", all}, {"other", ZEM_RIGHT_EDIT_USERS}});
+        wxConfigBase::Get()->Write(ZEM_KEY_FONT_OVERRIDE, "kept");
+        zemSettingsDlg dialog(nullptr);
+        auto* users = Find<zemUsersSettingPage>(dialog);
+        ASSERT_NE(nullptr, users);
+        ASSERT_NE(nullptr, users->GetNewButton());
+        wxListEvent select(wxEVT_LIST_ITEM_SELECTED, zemUsersSettingPage::ID_LIST);
+        select.m_itemIndex = 1;
+        users->OnItemSelected(select);
+        Find<zemAppearancePage>(dialog)->FontField()->ChangeValue("changed");
+
+        zemUserManager::GetInstance()->GetCurrentUser()->rights = c.rightsLeft;
+        if (!c.adminLeft)
+            zemSetIdentityForTests(&user);
+        messages.SetAnswer(wxYES);
+        const size_t before = messages.Boxes().size();
+        const std::string action = c.action;
+        if (action == "OK with a changed font")
+            PressOK(dialog);
+        else if (action == "New")
+        {
+            wxCommandEvent press(wxEVT_BUTTON, zemUsersSettingPage::ID_NEW);
+            users->OnNewUser(press);
+        }
+        else if (action == "Edit")
+        {
+            wxCommandEvent press(wxEVT_BUTTON, zemUsersSettingPage::ID_EDIT);
+            users->OnEditButton(press);
+        }
+        else if (action == "Delete")
+        {
+            wxCommandEvent press(wxEVT_BUTTON, zemUsersSettingPage::ID_DELETE);
+            users->OnDeleteUser(press);
+        }
+        else
+        {
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, zemUsersSettingPage::ID_LIST);
+            users->OnEditUser(activate);
+        }
+        ASSERT_LT(before, messages.Boxes().size());
+        EXPECT_EQ(c.refusal, messages.Boxes().back().message);
+        EXPECT_EQ("kept", wxConfigBase::Get()->Read(ZEM_KEY_FONT_OVERRIDE, "x"));
+        EXPECT_EQ(2, users->GetList()->GetItemCount()) << "nobody added or deleted";
+        EXPECT_EQ(2u, zemUserManager::GetInstance()->GetUserNames().size());
+    }
+}

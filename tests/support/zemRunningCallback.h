@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,9 @@ public:
     std::vector<wxString> errors;
     // Cancels each thread before it starts, as an Abort at once would.
     bool cancelFirst = false;
+    // Cancels each thread this long after it starts, as the user's Abort
+    // does; negative for never.
+    int cancelAfterMs = -1;
 
     bool RunWithProgress(wxWindow*, wxString title, zemProgressThread* thread, int style) override
     {
@@ -32,7 +37,15 @@ public:
             thread->Cancel();
         if (thread->Run() != wxTHREAD_NO_ERROR)
             return false;
+        std::thread user;
+        if (cancelAfterMs >= 0)
+            user = std::thread([thread, after = cancelAfterMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(after));
+                thread->Cancel();
+            });
         thread->Wait();
+        if (user.joinable())
+            user.join();
         current = nullptr;
         for (zemProgressMessage* m : thread->TakeMessages())
         {

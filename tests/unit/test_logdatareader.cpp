@@ -1,5 +1,7 @@
 #include "zemRecordFixture.h"
 
+#include <chrono>
+
 #include <zlib.h>
 
 #include "common/logs/CLog.h"
@@ -242,7 +244,30 @@ TEST_F(LogDataTest, FailuresAreShownAndFreeEverything)
         sim.ClearFaults();
         Serve({Record(1, 1, 1.5, 7)}, 1);
     }
-    EXPECT_TRUE(host.titles.empty()) << "no failure reached the thread";
+    // The probes run in the read's progress window: one run for each case that reached the unit.
+    EXPECT_EQ(std::vector<wxString>(6, "Reading Log Data..."), host.titles);
+}
+
+// The log's first commands ran on the window's thread before the read's
+// progress window: a silent unit held the window with no cancel.
+TEST_F(LogDataTest, ASilentOrSlowUnitBeforeTheReadIsCancelledWithinASecond)
+{
+    Serve({Record(1, 1, 1.5, 7)}, 1);
+    host.cancelAfterMs = 200;
+    for (auto kind : {zemSimUnit::FaultKind::Stall, zemSimUnit::FaultKind::SlowBytes})
+    {
+        sim.ClearFaults();
+        sim.InjectFault({"Lr", kind, 250, -1});
+        auto log = NewLog();
+        int selection = int(0x80000003u);
+        wxString title = "untouched";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(zemReadLogData(*unit, setup, *log, selection, title, nullptr));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+        EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is no failure to tell";
+        EXPECT_EQ("untouched", title);
+    }
+    sim.ClearFaults();
 }
 
 TEST(LogRecordDecode, SkippedRecordsStillAdvance)

@@ -1,5 +1,7 @@
 #include "zemRecordFixture.h"
 
+#include <chrono>
+
 #include "common/plugin/zemUserRights.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemUnitTools.h"
@@ -324,4 +326,99 @@ TEST_F(UnitToolsTest, CalibrationFailuresBeforeTheDialog)
     zemCalibrate(*unit, {});
     EXPECT_EQ("This function is not available in this version.", Messages().back());
     EXPECT_EQ(0, runs);
+}
+
+// The tools talked to the unit on the window's thread without a progress
+// window: a silent unit held the program 10 s per command, with no cancel.
+TEST_F(UnitToolsTest, ASilentOrSlowUnitIsCancelledWithinASecondInEveryTool)
+{
+    Logs setup;
+    TickingChooser chooser;
+    chooser.tick = {ZEM_CLEAR_AUDIT_LOG};
+    const struct
+    {
+        const char* tool;
+        const char* code;
+        int skip; // requests of the code let through first
+        std::function<void()> run;
+    } tools[] = {
+        {"Battery Status", "BG", 0, [&] { zemShowBatteryStatus(*unit); }},
+        {"Clear Data's first switch read", "WG", 0, [&] { zemClearData(*unit, setup, chooser, nullptr); }},
+        {"Clear Data's switch read after the chooser", "WG", 1, [&] { zemClearData(*unit, setup, chooser, nullptr); }},
+        {"Clear Data's clearing", "Ac", 0, [&] { zemClearData(*unit, setup, chooser, nullptr); }},
+        {"Calibrate's switch read", "WG", 0, [&] { zemCalibrate(*unit, [](zemComms*) { ADD_FAILURE(); }); }},
+    };
+    host.rights = ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CALIBRATION;
+    host.cancelAfterMs = 200;
+    for (const auto& tool : tools)
+        for (auto kind : {zemSimUnit::FaultKind::Stall, zemSimUnit::FaultKind::SlowBytes})
+        {
+            SCOPED_TRACE(std::string(tool.tool) + (kind == zemSimUnit::FaultKind::Stall ? " silent" : " slow"));
+            SetSim(0, 1);
+            sim.ClearFaults();
+            sim.ClearRequests();
+            sim.InjectFault({tool.code, kind, 250, -1, tool.skip});
+            host.titles.clear();
+            const size_t before = boxes.Boxes().size();
+            const auto start = std::chrono::steady_clock::now();
+            tool.run();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+            EXPECT_FALSE(host.titles.empty()) << "the command ran under the progress window";
+            EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
+            const std::vector<std::string> clears = Clears();
+            EXPECT_TRUE(clears.empty() || std::string(tool.code) == "Ac") << "nothing cleared after a cancel";
+        }
+    sim.ClearFaults();
+}
+
+// Clear Data read the switches and the right before its chooser and cleared
+// on a new channel without asking again; both count when the clearing starts.
+TEST_F(UnitToolsTest, ClearDataJudgesRightAndSwitchesWhenItClears)
+{
+    Logs setup;
+    const unsigned int right = ZEM_RIGHT_CLEAR_DATA;
+    const struct
+    {
+        const char* change;
+        uint8_t switches;
+        unsigned int rights;
+        const char* refusal;
+    } cases[] = {
+        {"the unit secured", 0x0C, right, "Flow computer is in full security mode. Nothing can be cleared!"},
+        {"the right taken away", 0x00, 0,
+         "You are not allowed to clear the unit's data: the right \"Clear Data\" is missing."},
+        {"one switch set (allowed)", 0x04, right, "Data Cleared Successfully."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        host.rights = right;
+        SetSim(0, 0);
+        sim.ClearRequests();
+        // The user and the unit change while the chooser is open.
+        class ChangingChooser : public TickingChooser
+        {
+        public:
+            std::function<void()> change;
+            bool Choose(wxWindow* p, const wxString& t, const std::vector<uint16_t>& n, const wxArrayString& names,
+                        std::vector<uint16_t>& checkedNumbers, wxArrayString& checkedNames) override
+            {
+                change();
+                return TickingChooser::Choose(p, t, n, names, checkedNumbers, checkedNames);
+            }
+        } chooser;
+        chooser.tick = {ZEM_CLEAR_AUDIT_LOG};
+        chooser.change = [&] {
+            SetSim(c.switches, 0);
+            host.rights = c.rights;
+        };
+        zemClearData(*unit, setup, chooser, nullptr);
+        EXPECT_EQ(c.refusal, Messages().back());
+        const bool allowed = std::string(c.refusal) == "Data Cleared Successfully.";
+        EXPECT_EQ(allowed, !Clears().empty());
+        if (c.rights)
+        {
+            EXPECT_EQ(c.switches, unit->switches) << "the switches read last are kept";
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
+#include "common/plugin/zemActionRights.h"
 #include "common/plugin/zemPageClassInfo.h"
 #include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/widgets/zemPageContainer.h"
@@ -282,7 +283,8 @@ void zemCustomCalc::Extract()
 
 void zemCustomCalc::Store()
 {
-    if (m_sheetPage)
+    // The tab was offered by the right of the moment the window was built.
+    if (m_sheetPage && !IsReadOnly() && zemCheckUserMay(zemUnitAction::EditCustomCalculations))
         m_sheetPage->Store();
 }
 

@@ -7,8 +7,10 @@
 #include <wx/stattext.h>
 
 #include "common/html/zemHtmlStaticText.h"
+#include "common/plugin/zemActionRights.h"
 #include "common/plugin/zemMainCallback.h"
 #include "common/plugin/zemPageClassInfo.h"
+#include "common/threads/zemMessageSeam.h"
 #include "common/widgets/zemAutoLayoutWnd.h"
 #include "common/zemCommon.h"
 #include "report/zemReport.h"
@@ -200,6 +202,23 @@ void zemWindowsSecurityPage::Store()
     auto* block = dynamic_cast<zemWindowsSecuityBlock*>(PageBlock(kTag));
     if (!block)
         return;
+    bool changed = false;
+    for (const Row& row : m_rows)
+        changed |= block->GetPageAccess(row.pageId) != uint32_t(std::max(0, row.choice->GetSelection()));
+    if (!changed)
+        return;
+    // The page was offered by the right and the switches of the moment it
+    // was built: both count as they are when the levels are stored.
+    if (!zemCheckUserMay(zemUnitAction::EditConfigSecurity))
+        return;
+    zemFlowComputer* unit = GetUnit();
+    const wxString refused = zemSecurityRefusal(zemUnitAction::EditConfigSecurity,
+                                                unit && !unit->IsOffline() ? unit->GetSecuritySwitches() : 0);
+    if (!refused.empty())
+    {
+        zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        return;
+    }
     // Rows of a shared page id show the same level, so every row writes the same entry.
     for (const Row& row : m_rows)
         block->SetPageAccess(row.pageId, uint32_t(std::max(0, row.choice->GetSelection())));

@@ -53,6 +53,15 @@ const Rule kRules[] = {
     {zemUnitAction::DebugScripts, ZEM_RIGHT_EDIT_SCRIPTS, "debug the unit's scripts", SwitchRule::None, nullptr,
      nullptr},
     {zemUnitAction::EditScripts, ZEM_RIGHT_EDIT_SCRIPTS, "edit scripts", SwitchRule::None, nullptr, nullptr},
+    {zemUnitAction::EditProgramSettings, ZEM_RIGHT_EDIT_PROGRAM_SETTINGS, "change the program settings",
+     SwitchRule::None, nullptr, nullptr},
+    {zemUnitAction::EditUsers, ZEM_RIGHT_EDIT_USERS, "edit the users", SwitchRule::None, nullptr, nullptr},
+    // The page is offered only while neither switch is set (or the unit is offline).
+    {zemUnitAction::EditConfigSecurity, ZEM_RIGHT_EDIT_CONFIG_SECURITY, "change the configuration security",
+     SwitchRule::Any, "Flow computer is fully or partially secure, the configuration security cannot be changed.",
+     "Flow computer is fully or partially secure, the configuration security cannot be changed."},
+    {zemUnitAction::EditCustomCalculations, ZEM_RIGHT_CUSTOM_CALCULATIONS, "edit custom calculations", SwitchRule::None,
+     nullptr, nullptr},
 };
 
 const Rule& RuleOf(zemUnitAction action)

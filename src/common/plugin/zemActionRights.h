@@ -10,18 +10,22 @@
 // they run, so a right taken away counts at once.
 enum class zemUnitAction
 {
-    Connect,        // reaching a unit: choosing a connection, every channel opened to one
-    EditOffline,    // the main window's "Edit offline"
-    LoadSetup,      // the main window's "Load setup"
-    Settings,       // the main window's "Settings"
-    UploadSetup,    // writing a setup into a unit
-    ClearData,      // the unit tools' Clear Data
-    ClearRWBuffers, // the operations page's Clear R/W Buffers
-    WriteRWBuffer,  // the R/W buffer editor's Write
-    MeterRouting,   // switching the meter routing
-    Calibrate,      // the unit tools' calibration of inputs and outputs
-    DebugScripts,   // the unit tools' Script Debug
-    EditScripts,    // custom Modbus master scripts
+    Connect,                // reaching a unit: choosing a connection, every channel opened to one
+    EditOffline,            // the main window's "Edit offline"
+    LoadSetup,              // the main window's "Load setup"
+    Settings,               // the main window's "Settings"
+    UploadSetup,            // writing a setup into a unit
+    ClearData,              // the unit tools' Clear Data
+    ClearRWBuffers,         // the operations page's Clear R/W Buffers
+    WriteRWBuffer,          // the R/W buffer editor's Write
+    MeterRouting,           // switching the meter routing
+    Calibrate,              // the unit tools' calibration of inputs and outputs
+    DebugScripts,           // the unit tools' Script Debug
+    EditScripts,            // custom Modbus master scripts
+    EditProgramSettings,    // the settings' Appearance page
+    EditUsers,              // the settings' Users page and its buttons
+    EditConfigSecurity,     // the setup's Config Security page
+    EditCustomCalculations, // the setup's Custom Calculations tab
 };
 
 // The rights bits of which the user needs one.

@@ -14,7 +14,9 @@ struct Right
 };
 const Right kEditSetups{0x80, "Edit Setups"}, kClearData{0x100, "Clear Data"}, kConnect{0x200, "Connect"},
     kLoadSetups{0x400, "Load Setups"}, kEditOffline{0x800, "Edit Offline"}, kScripts{0x2000, "Edit/Debug Scripts"},
-    kCalibration{0x4000, "Calibration"};
+    kCalibration{0x4000, "Calibration"}, kProgramSettings{0x10, "Edit Program Settings"},
+    kConfigSecurity{0x20, "Edit Configuration Security"}, kEditUsers{0x40, "Edit Users"},
+    kCustomCalculations{0x8000, "Edit/View Custom Calculations"};
 } // namespace
 
 TEST(zemActionRights, EachActionNeedsItsRightAndNoOther)
@@ -36,6 +38,10 @@ TEST(zemActionRights, EachActionNeedsItsRightAndNoOther)
         {zemUnitAction::Calibrate, kCalibration, "calibrate inputs and outputs"},
         {zemUnitAction::DebugScripts, kScripts, "debug the unit's scripts"},
         {zemUnitAction::EditScripts, kScripts, "edit scripts"},
+        {zemUnitAction::EditProgramSettings, kProgramSettings, "change the program settings"},
+        {zemUnitAction::EditUsers, kEditUsers, "edit the users"},
+        {zemUnitAction::EditConfigSecurity, kConfigSecurity, "change the configuration security"},
+        {zemUnitAction::EditCustomCalculations, kCustomCalculations, "edit custom calculations"},
     };
     for (const Case& c : cases)
     {
@@ -77,6 +83,8 @@ TEST(zemActionRights, SwitchesLeaveWhatEachActionsRuleAllows)
     const wxString writeFull = "Unit is fully secure. R/W buffer update disabled.";
     const wxString writeProtected = "Unit is partially secure. This R/W buffer is write protected.";
     const wxString calibration = "Flow computer is fully or partially secure, calibration not allowed.";
+    const wxString configSecurity =
+        "Flow computer is fully or partially secure, the configuration security cannot be changed.";
     struct Case
     {
         zemUnitAction action;
@@ -104,6 +112,9 @@ TEST(zemActionRights, SwitchesLeaveWhatEachActionsRuleAllows)
         {zemUnitAction::Calibrate, 0x08, 0, calibration},
         {zemUnitAction::Calibrate, 0x0C, 0, calibration},
         {zemUnitAction::Calibrate, 0x03, 0, ""},
+        {zemUnitAction::EditConfigSecurity, 0x04, 0, configSecurity},
+        {zemUnitAction::EditConfigSecurity, 0x0C, 0, configSecurity},
+        {zemUnitAction::EditConfigSecurity, 0x03, 0, ""},
         {zemUnitAction::Connect, 0x0C, 100, ""},
     };
     for (const Case& c : cases)

@@ -169,3 +169,66 @@ TEST_F(zemWindowsSecurityPageTest, Layout_HeadingsAreWholeAndALineBreakInATitleI
     EXPECT_LT(label->GetBestSize().x, label->GetTextExtent("Meter Stats<br>variable frequency:").x)
         << "the markup is not drawn";
 }
+
+// The page was offered by the right and the switches of the moment it was
+// built and stored whatever they became.
+TEST_F(zemWindowsSecurityPageTest, Store_AsksForTheRightAndTheSwitchesWhenItStores)
+{
+    const wxString noRight = "You are not allowed to change the configuration security: the right \"Edit "
+                             "Configuration Security\" is missing.";
+    const wxString secure = "Flow computer is fully or partially secure, the configuration security cannot be changed.";
+    struct Case
+    {
+        const char* change;
+        bool connected;
+        unsigned int rightsLeft;
+        uint8_t switches;
+        wxString refusal; // empty: stored
+    } const cases[] = {
+        // Offline first: the unit is connected once, for the rest.
+        {"the right taken away", false, 0xFFFFFFFFu & ~0x20u, 0x00, noRight},
+        {"switches of an offline unit", false, 0xFFFFFFFFu, 0x0C, ""},
+        {"one switch set", true, 0xFFFFFFFFu, 0x04, secure},
+        {"both switches set", true, 0xFFFFFFFFu, 0x0C, secure},
+        {"nothing", true, 0xFFFFFFFFu, 0x00, ""},
+    };
+    zemMessageRecorder boxes;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        if (c.connected && t->unit->IsOffline())
+        {
+            zemMessageRecorder quiet; // no channel to read the setup through
+            t->unit->Connect();
+        }
+        t->host.rights = 0xFFFFFFFFu;
+        t->unit->SetSecuritySwitches(0);
+        auto* page = Open();
+        ASSERT_NE(nullptr, Block());
+        Block()->SetPageAccess(84, 0);
+        const size_t row = RowOf(page, "Watchdog:");
+        ASSERT_LT(row, page->GetRows().size());
+        page->SelectLevel(row, 1);
+        t->host.rights = c.rightsLeft;
+        t->unit->SetSecuritySwitches(c.switches);
+        const size_t before = boxes.Boxes().size();
+        page->Store();
+        EXPECT_EQ(c.refusal.empty() ? 1u : 0u, Block()->GetPageAccess(84));
+        if (c.refusal.empty())
+        {
+            EXPECT_EQ(before, boxes.Boxes().size());
+        }
+        else
+        {
+            ASSERT_EQ(before + 1, boxes.Boxes().size());
+            EXPECT_EQ(c.refusal, boxes.Boxes().back().message);
+        }
+    }
+    // An unchanged page stores nothing and says nothing, whatever the rights.
+    t->host.rights = 0xFFFFFFFFu;
+    auto* unchanged = Open();
+    t->host.rights = 0;
+    const size_t before = boxes.Boxes().size();
+    unchanged->Store();
+    EXPECT_EQ(before, boxes.Boxes().size());
+}
