@@ -246,8 +246,10 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
             host->RunWithProgress(zemWindowUserIsIn(), zemTranslate("Reading Log Data..."), thread.get(),
                                   kRecordProgressStyle);
         const bool ok = thread->Succeeded();
-        thread.reset();
+        // The block is freed while the run's monitor still lives: the channel
+        // asks it whether the user cancelled.
         cleanUp();
+        thread.reset();
         return ok;
     }
     catch (const LogReadError& e)
