@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "common/threads/zemProgressThread.h"
 
 class zemComms;
@@ -28,6 +31,10 @@ protected:
 private:
     void Run();
     void ReportChannelError();
+    // The image, chunk by chunk through one unit buffer; `image` grows with
+    // the bytes that arrived. A failure is reported (the failed command's
+    // text, or memory running out) before it returns false.
+    bool ReadImage(uint32_t address, uint32_t size, std::vector<uint8_t>& image);
 
     zemSetupTransferUnit* m_unit = nullptr;
     zemComms* m_channel = nullptr;
