@@ -133,8 +133,10 @@ void zemDownloadThread::Run()
     {
         if (!packet.Step(m_channel, index, handle, done))
         {
-            // The step has waited for the unit and released the buffer.
-            ReportChannelError();
+            // The step has waited for the unit and released the buffer; the
+            // user is told what failed, not what the release met after it.
+            const wxString failure = packet.GetFailureText();
+            SetError(failure.empty() ? m_channel->GetLastError() : failure);
             break;
         }
         if (first)

@@ -111,11 +111,10 @@ void zemGetSetupThread::Run()
     const uint32_t limit = info->GetUInt32("software.setup.size");
 
     uint8_t header[20];
-    if (!zemReadDeviceMemory(m_channel, address, sizeof header, header))
-    {
-        ReportChannelError();
+    std::vector<uint8_t> bytes;
+    if (!ReadImage(address, sizeof header, bytes))
         return;
-    }
+    std::memcpy(header, bytes.data(), sizeof header);
     const uint32_t size = GetBE32(header + 4);
     // An image too small for its directory and trailer is as corrupt as a
     // wrong tag: nothing of it may be parsed.
@@ -125,11 +124,9 @@ void zemGetSetupThread::Run()
         return;
     }
     uint8_t trailer[8];
-    if (!zemReadDeviceMemory(m_channel, address + size - 8, sizeof trailer, trailer))
-    {
-        ReportChannelError();
+    if (!ReadImage(address + size - 8, sizeof trailer, bytes))
         return;
-    }
+    std::memcpy(trailer, bytes.data(), sizeof trailer);
 
     zemCachedSetup* cache = m_unit->GetCachedSetup();
     const uint32_t checksum = info->GetUInt32("software.preset.datachsm");

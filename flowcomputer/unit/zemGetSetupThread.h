@@ -31,9 +31,11 @@ protected:
 private:
     void Run();
     void ReportChannelError();
-    // The image, chunk by chunk through one unit buffer; `image` grows with
-    // the bytes that arrived. A failure is reported (the failed command's
-    // text, or memory running out) before it returns false.
+    // A range of unit memory (the image, its header or trailer), chunk by
+    // chunk through one unit buffer; `image` grows with the bytes that
+    // arrived. A failure is reported (the failed command's text, not what
+    // releasing the buffer met after it, or memory running out) before it
+    // returns false.
     bool ReadImage(uint32_t address, uint32_t size, std::vector<uint8_t>& image);
 
     zemSetupTransferUnit* m_unit = nullptr;

@@ -124,3 +124,34 @@ TEST_F(zemHostileSetupTransferTest, ReadSetup_ClaimedImageGrowsOnlyWithTheBytesT
     std::cout << "[ measured ] claimed image of " << zemSimHostilePeer::kHugeSize << " bytes: " << arrived
               << " bytes arrived, heap peak " << peak << " bytes, cancel: " << host.cancelledToEndMs << " ms\n";
 }
+
+TEST_F(zemSetupTransferTest, UnitLostMidway_TheErrorNamesTheCommandThatFailed)
+{
+    // Regression: freeing the unit's buffer after the failure replaced its
+    // text, so the user read "(zemNetworkComms::Deallocate[Ctrl-W]) ...".
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        int skip; // requests of that code answered first
+        bool upload;
+        wxString error;
+    } cases[] = {
+        // The system information, the header and the trailer come first.
+        {"read", "MR", 3, false, "(zemNetworkComms::MemRead[Ctrl-R]) Error: Input/Output error"},
+        {"upload", "MW", 0, true, "(zemNetworkComms::MemWrite[Ctrl-R]) Error: Input/Output error"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zemReadSetupFromUnit(&fc)) << host.Dump();
+        fc.cache.DropImage();
+        Block(fc, 0)->value = 8;
+        unit.InjectFault({c.code, zemSimUnit::FaultKind::CloseSocket, 0, 1, c.skip});
+        EXPECT_FALSE(c.upload ? zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {}) : zemReadSetupFromUnit(&fc));
+        EXPECT_EQ(c.error, host.error) << host.Dump();
+        unit.ClearFaults();
+        if (c.upload)
+            EXPECT_EQ(8u, Block(fc, 0)->value) << "the edit is kept";
+    }
+}
