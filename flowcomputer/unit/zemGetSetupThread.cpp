@@ -86,7 +86,11 @@ wxThread::ExitCode zemGetSetupThread::Work()
     try
     {
         if (m_unit && m_channel)
+        {
+            if (m_openFirst && !OpenFirst())
+                return nullptr;
             Run();
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -94,6 +98,24 @@ wxThread::ExitCode zemGetSetupThread::Work()
     }
     m_success = !IsCancelled() && !HasError();
     return nullptr;
+}
+
+bool zemGetSetupThread::OpenFirst()
+{
+    if (!m_channel->Open())
+    {
+        m_opening = Opening::OpenFailed;
+        return false;
+    }
+    uint8_t switches = 0;
+    if (!m_channel->GetSecuritySwitches(&switches))
+    {
+        m_opening = Opening::SwitchesFailed;
+        return false;
+    }
+    m_unit->SetSecuritySwitches(switches);
+    m_unit->SetCalcRepaired(false);
+    return true;
 }
 
 void zemGetSetupThread::ReportChannelError()

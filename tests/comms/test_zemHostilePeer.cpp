@@ -86,6 +86,8 @@ const char* Name(Way way)
     {
     case Way::BusyForever:
         return "busy for ever";
+    case Way::FrozenBusy:
+        return "busy, frozen progress";
     case Way::Silent:
         return "silent";
     case Way::OneByteAtATime:
@@ -101,7 +103,7 @@ TEST(zemHostilePeer, CancelOrAbort_EndsTheSystemInformationReadWithinASecond)
     // Regression: the status poll ran without looking at the cancel, so a unit
     // that answered busy with a moving progress word was waited for without
     // end; Abort on a network channel set a flag nothing read.
-    for (const Way way : {Way::BusyForever, Way::Silent, Way::OneByteAtATime})
+    for (const Way way : {Way::BusyForever, Way::FrozenBusy, Way::Silent, Way::OneByteAtATime})
         for (const bool abort : {false, true})
         {
             SCOPED_TRACE(std::string(Name(way)) + (abort ? ", Abort" : ", cancel"));

@@ -17,6 +17,9 @@ void zemSimHostilePeer::Turn(zemSimUnit& unit, zemSimSetup& setup, Way way, int 
     case Way::BusyForever:
         unit.InjectFault({"MQ", zemSimUnit::FaultKind::EndlessBusy, 0, -1, skip});
         break;
+    case Way::FrozenBusy:
+        unit.InjectFault({"MQ", zemSimUnit::FaultKind::FrozenProgress, 0, -1, skip});
+        break;
     case Way::Silent:
         unit.InjectFault({"", zemSimUnit::FaultKind::Stall, 0, -1, skip});
         break;

@@ -16,6 +16,7 @@ public:
     enum class Way
     {
         BusyForever,    // every status poll answers busy, the progress word moving each time
+        FrozenBusy,     // every status poll answers busy with the same progress word
         Silent,         // no request is answered; the connection stays open
         OneByteAtATime, // every reply trickles, one byte every 20 ms
         HugeSetup,      // the setup area and its image claim almost 4 GiB, and every byte of it reads
@@ -26,8 +27,8 @@ public:
     uint16_t Port() const { return m_server.Port(); }
     zemSimTcpServer& Server() { return m_server; }
 
-    // From the request after `skip` matching ones on (status polls for
-    // BusyForever, any request for Silent and OneByteAtATime).
+    // From the request after `skip` matching ones on (status polls for the
+    // busy ways, any request for Silent and OneByteAtATime).
     void Turn(Way way, int skip = 0) { Turn(unit, setup, way, skip); }
     // The same for a simulated unit of one's own.
     static void Turn(zemSimUnit& unit, zemSimSetup& setup, Way way, int skip = 0);

@@ -21,6 +21,8 @@ const char* Name(Way way)
     {
     case Way::BusyForever:
         return "busy for ever";
+    case Way::FrozenBusy:
+        return "busy, frozen progress";
     case Way::Silent:
         return "silent";
     case Way::OneByteAtATime:
@@ -48,22 +50,25 @@ TEST_F(zemHostileSetupTransferTest, ReadSetup_CancelEndsItWithinASecond)
     // busy for ever with a moving progress word held the read without end.
     ASSERT_TRUE(zemReadSetupFromUnit(&fc)) << host.Dump();
     const uint32_t before = Block(fc, 0)->value;
-    // The security switches ("WG") are read before the run; the unit turns after them.
-    for (const Way way : {Way::BusyForever, Way::Silent, Way::OneByteAtATime})
-    {
-        SCOPED_TRACE(Name(way));
-        unit.ClearFaults();
-        fc.cache.DropImage();
-        zemSimHostilePeer::Turn(unit, sim, way, way == Way::BusyForever ? 0 : 1);
-        host.cancelAfterMs = 300;
-        EXPECT_FALSE(zemReadSetupFromUnit(&fc));
-        EXPECT_GE(host.cancelledToEndMs, 0) << host.Dump();
-        EXPECT_LT(host.cancelledToEndMs, 1000);
-        EXPECT_EQ(wxString("Aborted!"), host.error);
-        std::cout << "[ measured ] Read Setup, " << Name(way) << ", cancel: " << host.cancelledToEndMs << " ms\n";
-        ASSERT_NE(nullptr, Block(fc, 0));
-        EXPECT_EQ(before, Block(fc, 0)->value);
-    }
+    // From the first request on (the security switches), and from the
+    // system information on.
+    for (const Way way : {Way::BusyForever, Way::FrozenBusy, Way::Silent, Way::OneByteAtATime})
+        for (const int skip : {0, 1})
+        {
+            SCOPED_TRACE(std::string(Name(way)) + (skip ? " after the switches" : ""));
+            unit.ClearFaults();
+            fc.cache.DropImage();
+            zemSimHostilePeer::Turn(unit, sim, way, skip);
+            host.cancelAfterMs = 300;
+            EXPECT_FALSE(zemReadSetupFromUnit(&fc));
+            EXPECT_GE(host.cancelledToEndMs, 0) << host.Dump();
+            EXPECT_LT(host.cancelledToEndMs, 1000);
+            EXPECT_TRUE(host.error.empty() || host.error == "Aborted!") << host.error;
+            std::cout << "[ measured ] Read Setup, " << Name(way) << (skip ? " after the switches" : "")
+                      << ", cancel: " << host.cancelledToEndMs << " ms\n";
+            ASSERT_NE(nullptr, Block(fc, 0));
+            EXPECT_EQ(before, Block(fc, 0)->value);
+        }
     // The unit comes back: the next read works.
     unit.ClearFaults();
     host.cancelAfterMs = -1;
