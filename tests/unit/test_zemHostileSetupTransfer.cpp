@@ -160,3 +160,23 @@ TEST_F(zemSetupTransferTest, UnitLostMidway_TheErrorNamesTheCommandThatFailed)
             EXPECT_EQ(8u, Block(fc, 0)->value) << "the edit is kept";
     }
 }
+
+TEST_F(zemSetupTransferTest, ReadSetup_FromTheCacheTakesNoCopyOfTheImage)
+{
+    // Regression: a read served from the unit's cache copied the cached image
+    // into a buffer of its own before parsing it.
+    ZEM_REQUIRE_ALLOCATION_WATCH();
+    std::vector<BlockContent> many;
+    for (uint32_t i = 0; i < 120; ++i)
+        many.push_back({kTagCalc, i, wxString::Format("Calc %03u with a label long enough to count", i)});
+    StoreSetup(many);
+    ASSERT_TRUE(zemReadSetupFromUnit(&fc)) << host.Dump();
+    const size_t size = fc.cache.image.size();
+    ASSERT_GT(size, 10000u);
+    unit.SetRecording(false);
+    bool read = false;
+    const size_t largest = zemAllocationWatch::Largest([&] { read = zemReadSetupFromUnit(&fc); });
+    ASSERT_TRUE(read) << host.Dump();
+    EXPECT_EQ(size, fc.cache.image.size());
+    EXPECT_LT(largest, size / 2) << "largest block " << largest << " of an image of " << size;
+}
