@@ -5,6 +5,7 @@
 
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemSystemInfoBlock.h"
+#include "common/threads/zemCancellableWait.h"
 #include "common/threads/zemClock.h"
 #include "common/zemCommon.h"
 #include "ids/zemIdType.h"
@@ -132,8 +133,10 @@ void zemDownloadThread::Run()
     {
         if (!packet.Step(m_channel, index, handle, done))
         {
-            // The step has waited for the unit and released the buffer.
-            ReportChannelError();
+            // The step has waited for the unit and released the buffer; the
+            // user is told what failed, not what the release met after it.
+            const wxString failure = packet.GetFailureText();
+            SetError(failure.empty() ? m_channel->GetLastError() : failure);
             break;
         }
         if (first)
@@ -177,7 +180,7 @@ void zemDownloadThread::Run()
         handle = nullptr;
     }
 
-    zemGetClock().SleepMs(1000);
+    zemCancellableWait::Sleep(this, 1000);
     if (!Stopped())
     {
         FollowActivation();
@@ -218,6 +221,7 @@ bool zemDownloadThread::WaitForWrite(zemMemoryHandle* handle)
     const uint16_t firstPending = pending;
     SetRange(pending, true);
     wxLongLong since = clock.MonotonicMs();
+    const wxLongLong begun = since;
     uint16_t last = pending;
     for (;;)
     {
@@ -242,7 +246,13 @@ bool zemDownloadThread::WaitForWrite(zemMemoryHandle* handle)
             SetError(zemTranslate("Waited 60 seconds, write still not completed (timeout)."));
             return false;
         }
-        clock.SleepMs(1100);
+        if (clock.MonotonicMs() - begun >= WAIT_LIMIT_MS)
+        {
+            SetError(zemTranslate("Waited 10 minutes, write still not completed (timeout)."));
+            return false;
+        }
+        if (!zemCancellableWait::Sleep(this, 1100))
+            return false;
         status = m_channel->QueryStatus(handle, &pending);
         SetPos(unsigned(firstPending > pending ? firstPending - pending : 0));
     }
@@ -258,11 +268,13 @@ void zemDownloadThread::FollowActivation()
     SetRange(unsigned(pending > 0 ? pending : 0) * kSlotSpan, true);
     zemClock& clock = zemGetClock();
     wxLongLong started = clock.MonotonicMs();
+    const wxLongLong begun = started;
     unsigned mark = 0;
     int count = pending;
     while (pending > 0)
     {
-        clock.SleepMs(1000);
+        if (!zemCancellableWait::Sleep(this, 1000))
+            break;
         count = ReportModuleStatus(state.data());
         if (count < 0)
             break; // reported by the status read
@@ -278,6 +290,11 @@ void zemDownloadThread::FollowActivation()
         if (clock.MonotonicMs() - started > ACTIVATION_TIMEOUT_MS)
         {
             SetError(zemTranslate("Waited 5 minutes, still not activated (timeout)."));
+            break;
+        }
+        if (clock.MonotonicMs() - begun > WAIT_LIMIT_MS)
+        {
+            SetError(zemTranslate("Waited 10 minutes, still not activated (timeout)."));
             break;
         }
         pending = count;

@@ -24,6 +24,8 @@ public:
     static constexpr long ACTIVATION_TIMEOUT_MS = 300000;
     // The unit's store of the image must make progress within this time.
     static constexpr long WRITE_TIMEOUT_MS = 60000;
+    // Either wait ends after this in all, however the unit's counts move.
+    static constexpr long WAIT_LIMIT_MS = 600000;
 
     zemDownloadThread() = default;
     // Deletes the audit records that were not sent.

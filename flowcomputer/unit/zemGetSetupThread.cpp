@@ -1,5 +1,6 @@
 #include "unit/zemGetSetupThread.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -17,7 +18,65 @@ uint32_t GetBE32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
+
+// Gives the unit's buffer back on every path, as a batch does.
+void Release(zemComms* channel, zemMemoryHandle*& handle)
+{
+    channel->WaitForMemoryReady(handle, nullptr);
+    channel->Deallocate(handle);
+    delete handle;
+    handle = nullptr;
+}
 } // namespace
+
+bool zemGetSetupThread::ReadImage(uint32_t address, uint32_t size, std::vector<uint8_t>& image)
+{
+    image.clear();
+    zemMemoryHandle* handle = m_channel->Allocate(std::min(size, ZEM_DEVICE_MEMORY_CHUNK));
+    if (!handle)
+    {
+        ReportChannelError();
+        return false;
+    }
+    uint32_t position = 0;
+    while (position < size)
+    {
+        const uint32_t chunk = std::min(size - position, ZEM_DEVICE_MEMORY_CHUNK);
+        if (!m_channel->CopyRead(handle, address + position, 0, chunk) ||
+            !m_channel->WaitForMemoryReady(handle, nullptr))
+        {
+            ReportChannelError();
+            Release(m_channel, handle);
+            return false;
+        }
+        // The size is the unit's word: the buffer grows by what is about to
+        // arrive, never to what the header claims.
+        try
+        {
+            image.resize(size_t(position) + chunk);
+        }
+        catch (const std::bad_alloc&)
+        {
+            Release(m_channel, handle);
+            std::vector<uint8_t>().swap(image);
+            SetError(wxString::Format(zemTranslate("Not enough memory for a setup image of %u bytes!"), size));
+            return false;
+        }
+        if (!m_channel->MemRead(handle, 0, chunk, image.data() + position, nullptr))
+        {
+            ReportChannelError();
+            Release(m_channel, handle);
+            return false;
+        }
+        position += chunk;
+    }
+    m_channel->WaitForMemoryReady(handle, nullptr);
+    const bool released = m_channel->Deallocate(handle);
+    delete handle;
+    if (!released)
+        ReportChannelError();
+    return released;
+}
 
 wxThread::ExitCode zemGetSetupThread::Work()
 {
@@ -27,7 +86,11 @@ wxThread::ExitCode zemGetSetupThread::Work()
     try
     {
         if (m_unit && m_channel)
+        {
+            if (m_openFirst && !OpenFirst())
+                return nullptr;
             Run();
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -35,6 +98,24 @@ wxThread::ExitCode zemGetSetupThread::Work()
     }
     m_success = !IsCancelled() && !HasError();
     return nullptr;
+}
+
+bool zemGetSetupThread::OpenFirst()
+{
+    if (!m_channel->Open())
+    {
+        m_opening = Opening::OpenFailed;
+        return false;
+    }
+    uint8_t switches = 0;
+    if (!m_channel->GetSecuritySwitches(&switches))
+    {
+        m_opening = Opening::SwitchesFailed;
+        return false;
+    }
+    m_unit->SetSecuritySwitches(switches);
+    m_unit->SetCalcRepaired(false);
+    return true;
 }
 
 void zemGetSetupThread::ReportChannelError()
@@ -52,11 +133,10 @@ void zemGetSetupThread::Run()
     const uint32_t limit = info->GetUInt32("software.setup.size");
 
     uint8_t header[20];
-    if (!zemReadDeviceMemory(m_channel, address, sizeof header, header))
-    {
-        ReportChannelError();
+    std::vector<uint8_t> bytes;
+    if (!ReadImage(address, sizeof header, bytes))
         return;
-    }
+    std::memcpy(header, bytes.data(), sizeof header);
     const uint32_t size = GetBE32(header + 4);
     // An image too small for its directory and trailer is as corrupt as a
     // wrong tag: nothing of it may be parsed.
@@ -66,22 +146,9 @@ void zemGetSetupThread::Run()
         return;
     }
     uint8_t trailer[8];
-    if (!zemReadDeviceMemory(m_channel, address + size - 8, sizeof trailer, trailer))
-    {
-        ReportChannelError();
+    if (!ReadImage(address + size - 8, sizeof trailer, bytes))
         return;
-    }
-
-    std::vector<uint8_t> image;
-    try
-    {
-        image.resize(size);
-    }
-    catch (const std::bad_alloc&)
-    {
-        SetError(wxString::Format(zemTranslate("Not enough memory for a setup image of %u bytes!"), size));
-        return;
-    }
+    std::memcpy(trailer, bytes.data(), sizeof trailer);
 
     zemCachedSetup* cache = m_unit->GetCachedSetup();
     const uint32_t checksum = info->GetUInt32("software.preset.datachsm");
@@ -89,18 +156,15 @@ void zemGetSetupThread::Run()
                        std::memcmp(trailer + 4, cache->trailerCrc, 4) == 0 &&
                        std::memcmp(header, cache->header, 20) == 0 && cache->hasImage && cache->image.size() == size &&
                        checksum == cache->presetChecksum;
-    if (reuse)
-        std::memcpy(image.data(), cache->image.data(), size);
-    else
+    if (!reuse)
     {
         cache->DropImage();
         SetRange(size, true);
-        if (!zemReadDeviceMemory(m_channel, address, size, image.data()))
-        {
-            ReportChannelError();
+        std::vector<uint8_t> image;
+        if (!ReadImage(address, size, image))
             return;
-        }
-        cache->Store(std::vector<uint8_t>(image), checksum);
+        // The cache keeps the one copy; the setup is read from it.
+        cache->Store(std::move(image), checksum);
     }
 
     m_unit->SetSetupSizes(limit, info->GetUInt32("software.logging.size"), info->GetUInt32("software.logging.blksize"));
@@ -108,8 +172,7 @@ void zemGetSetupThread::Run()
     zemSetupData* setup = m_unit->GetSetupData();
     // The error of an earlier operation must not be taken for this read's.
     setup->ClearError();
-    setup->ReadTheSetup(image.data(), image.size(), false);
-    std::vector<uint8_t>().swap(image);
+    setup->ReadTheSetup(cache->image.data(), cache->image.size(), false);
     wxString title, text;
     if (setup->GetLastError(&title, &text))
     {

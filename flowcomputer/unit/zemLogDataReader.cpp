@@ -268,13 +268,15 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
             delete block;
             block = nullptr;
         }
+        // The block is freed while the run's monitor still lives: the channel
+        // asks it whether the user cancelled.
+        cleanUp();
         thread.reset();
         // A cancel is no failure to tell.
         if (!failure.empty() && !probed && !aborted)
             throw LogReadError(failure.c_str());
         if (probed)
             title = chosen->name;
-        cleanUp();
         return ok;
     }
     catch (const LogReadError& e)

@@ -113,6 +113,7 @@ void zemPacket::AddWaitForMemoryReady()
 
 void zemPacket::Finish(zemComms* channel, zemMemoryHandle*& handle)
 {
+    m_failureText = channel->GetLastError();
     channel->WaitForMemoryReady(handle, m_progress);
     channel->Deallocate(handle);
     delete handle;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <wx/string.h>
+
 class zemComms;
 struct zemMemoryHandle;
 
@@ -73,6 +75,10 @@ public:
     uint8_t* GetProgressWord() const { return m_progress; }
 
     uint32_t GetTransferSize() const { return m_transferSize; }
+    // The channel's text of the entry that failed the last run, taken before
+    // the buffer was waited for and released (whose own failures would
+    // replace it); empty when none failed.
+    const wxString& GetFailureText() const { return m_failureText; }
     uint32_t GetEntryCount() const { return uint32_t(m_entries.size()); }
 
     // The whole batch: allocate, every entry, wait, release. The buffer is
@@ -98,6 +104,7 @@ private:
     uint32_t* m_byteCounter = nullptr;
     uint8_t* m_progress = nullptr;
     const uint8_t* m_abortFlag = nullptr;
+    wxString m_failureText;
 };
 
 // Most unit memory one transfer buffer holds.

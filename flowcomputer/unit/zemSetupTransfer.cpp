@@ -78,27 +78,17 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
 {
     zemMainCallback* host = zemGetMainCallback();
     zemComms* raw = unit && host ? unit->CloneComms() : nullptr;
-    if (raw)
-        unit->SetUsbFlag(raw->IsUsb());
-    if (!raw || !raw->Open())
+    if (!raw)
     {
-        if (raw)
-            raw->Release();
         zemMessageBox(zemTranslate("Error opening the communications to the unit!"));
         return false;
     }
+    unit->SetUsbFlag(raw->IsUsb());
     OpenChannel channel(raw);
-    uint8_t switches = 0;
-    if (!channel->GetSecuritySwitches(&switches))
-    {
-        channel.reset();
-        zemMessageBox(zemTranslate("Error reading security switches!"));
-        return false;
-    }
-    unit->SetSecuritySwitches(switches);
-    unit->SetCalcRepaired(false);
 
     bool ok = false;
+    bool cancelled = false;
+    zemGetSetupThread::Opening opening = zemGetSetupThread::Opening::Done;
     {
         // The worker replaces blocks and custom ids while windows may paint:
         // they let go of them first and fill again afterwards.
@@ -106,11 +96,26 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
         std::unique_ptr<zemGetSetupThread> thread(new zemGetSetupThread);
         thread->SetUnit(unit);
         thread->SetChannel(channel.get());
+        // Opening and the switches talk to the unit as well: under the
+        // window's Abort, never on the window's thread.
+        thread->SetOpenFirst(true);
         channel->SetProgressMonitor(thread.get());
         host->RunWithProgress(zemWindowUserIsIn(parent), zemTranslate("Reading Setup..."), thread.get(),
                               kProgressStyle);
         ok = thread->IsSuccess();
+        opening = thread->GetOpening();
+        cancelled = thread->IsCancelled();
         channel->SetProgressMonitor(nullptr);
+    }
+    channel.reset();
+    if (opening != zemGetSetupThread::Opening::Done)
+    {
+        // The user who cancelled knows why nothing was read.
+        if (!cancelled)
+            zemMessageBox(opening == zemGetSetupThread::Opening::OpenFailed
+                              ? zemTranslate("Error opening the communications to the unit!")
+                              : zemTranslate("Error reading security switches!"));
+        return false;
     }
     channel.reset();
     if (unit->IsCalcRepaired())

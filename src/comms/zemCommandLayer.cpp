@@ -1,9 +1,11 @@
 #include "comms/zemCommandLayer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "common/files/zemTextCodec.h"
+#include "common/threads/zemCancellableWait.h"
 #include "common/threads/zemClock.h"
 #include "common/threads/zemProgressMonitor.h"
 
@@ -82,9 +84,34 @@ bool zemCommandLayer::Cancelled()
     return false;
 }
 
+bool zemCommandLayer::Pause(unsigned long ms)
+{
+    zemClock& clock = zemGetClock();
+    const wxLongLong end = clock.MonotonicMs() + wxLongLong(ms);
+    for (;;)
+    {
+        if ((m_monitor && m_monitor->IsCancelled()) || m_transport.Aborting())
+            return false;
+        const unsigned long left = zemCancellableWait::Left(end);
+        if (left == 0)
+            return true;
+        clock.SleepMs(std::min(left, zemCancellableWait::kSliceMs));
+    }
+}
+
 bool zemCommandLayer::CancelRequested()
 {
-    return m_cancellable && m_monitor && m_monitor->IsCancelled();
+    if (!m_monitor || !m_monitor->IsCancelled())
+        return false;
+    if (m_cancellable)
+        return true;
+    const wxLongLong now = zemGetClock().MonotonicMs();
+    if (!m_graceRunning)
+    {
+        m_graceRunning = true;
+        m_graceEnd = now + wxLongLong(kCancelGraceMs);
+    }
+    return now >= m_graceEnd;
 }
 
 namespace
@@ -93,7 +120,11 @@ namespace
 class CancellableScope
 {
 public:
-    CancellableScope(bool& flag, bool value) : m_flag(flag), m_before(flag) { m_flag = value; }
+    CancellableScope(bool& flag, bool value, bool& graceRunning) : m_flag(flag), m_before(flag)
+    {
+        m_flag = value;
+        graceRunning = false;
+    }
     ~CancellableScope() { m_flag = m_before; }
     CancellableScope(const CancellableScope&) = delete;
     CancellableScope& operator=(const CancellableScope&) = delete;
@@ -116,7 +147,7 @@ bool zemCommandLayer::Run(const Exchange& x, uint8_t* reply)
 {
     if (x.cancelTest && Cancelled())
         return false;
-    CancellableScope scope(m_cancellable, x.cancelTest);
+    CancellableScope scope(m_cancellable, x.cancelTest, m_graceRunning);
     if (!m_transport.SendRequest(x.op, x.request.Bytes(), x.request.Length(), m_lastError))
         return false;
     std::memset(reply, 0, kMaxReply);
@@ -268,7 +299,7 @@ int32_t zemCommandLayer::QueryStatus(zemMemoryHandle* block, uint16_t* progress)
     Request r("MQ");
     r.U32(block->deviceAddress);
     uint8_t reply[kMaxReply] = {};
-    CancellableScope scope(m_cancellable, false);
+    CancellableScope scope(m_cancellable, false, m_graceRunning);
     if (!m_transport.SendRequest("QueryStatus", r.Bytes(), r.Length(), m_lastError))
         return -1;
     if (!m_transport.ReadReply("QueryStatus", reply, 5, m_lastError))
@@ -422,7 +453,8 @@ bool zemCommandLayer::ModuleActivateInfo(zemMemoryHandle* block)
 bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progress)
 {
     zemClock& clock = zemGetClock();
-    wxLongLong start = clock.MonotonicMs();
+    const wxLongLong begun = clock.MonotonicMs();
+    wxLongLong start = begun;
     uint16_t last = 0;
     for (;;)
     {
@@ -432,19 +464,39 @@ bool zemCommandLayer::WaitForMemoryReady(zemMemoryHandle* block, uint8_t* progre
             *progress = uint8_t(word);
         if (status == 0)
             return true;
+        // The block was polled once more after a cancel, so a finished one
+        // can still be freed; a busy one is not waited for.
+        if (Cancelled())
+            return false;
+        if (m_transport.Aborting())
+        {
+            m_lastError = "Aborted!";
+            return false;
+        }
         if (status != 5)
         {
             m_lastError = Prefix("WaitForMemoryReady") + wxString::Format(" error read %d", int(status));
             return false;
         }
+        const wxLongLong now = clock.MonotonicMs();
         if (word != last)
-            start = clock.MonotonicMs();
-        else if (clock.MonotonicMs() - start >= 60000)
+            start = now;
+        else if (now - start >= wxLongLong(kReadyStallMs))
         {
             m_lastError = Prefix("WaitForMemoryReady") + " waited for 60 seconds (timeout)";
             return false;
         }
-        clock.SleepMs(1000);
+        if (now - begun >= wxLongLong(kReadyLimitMs))
+        {
+            m_lastError = Prefix("WaitForMemoryReady") +
+                          wxString::Format(" waited for %lu seconds (timeout)", kReadyLimitMs / 1000);
+            return false;
+        }
+        if (!Pause(kReadyPollMs))
+        {
+            m_lastError = "Aborted!";
+            return false;
+        }
         last = word;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <wx/datetime.h>
+#include <wx/longlong.h>
 #include <wx/string.h>
 
 #include "common/plugin/zemComms.h"
@@ -16,6 +17,15 @@ class zemProgressMonitor;
 class zemCommandLayer
 {
 public:
+    // WaitForMemoryReady polls once a second and gives up after a minute in
+    // which the progress word did not move, or after ten minutes in all
+    // however it moves: a unit that reports progress for ever cannot hold it.
+    static constexpr unsigned long kReadyPollMs = 1000;
+    static constexpr unsigned long kReadyStallMs = 60000;
+    static constexpr unsigned long kReadyLimitMs = 600000;
+    // What polling or freeing a block may still take after the user cancelled.
+    static constexpr unsigned long kCancelGraceMs = 250;
+
     explicit zemCommandLayer(zemFrameTransport& transport) : m_transport(transport) {}
 
     wxString& LastError() { return m_lastError; }
@@ -90,13 +100,16 @@ public:
     wxString Prefix(const char* op);
 
     // For the transport, between the partial reads and writes of one
-    // exchange: true when the user cancelled and the running command is one
-    // that a cancel stops (QueryStatus and Deallocate run on after one).
+    // exchange: true when the exchange must stop for the user's cancel. A
+    // command that a cancel stops stops at once; QueryStatus and Deallocate
+    // run on after one, for at most kCancelGraceMs.
     bool CancelRequested();
 
 private:
     struct Exchange;
     bool Cancelled();
+    // Sleeps on zemGetClock(); false as soon as a cancel or an Abort comes.
+    bool Pause(unsigned long ms);
     bool Run(const Exchange& x, uint8_t* reply);
     bool Simple(const char* op, const char* code, zemMemoryHandle* block);
     bool NoArgs(const char* op, const char* code);
@@ -106,7 +119,9 @@ private:
     zemFrameTransport& m_transport;
     wxString m_lastError;
     zemProgressMonitor* m_monitor = nullptr;
-    bool m_cancellable = true; // of the exchange that runs
+    bool m_cancellable = true;   // of the exchange that runs
+    bool m_graceRunning = false; // a cancel came during the running exchange
+    wxLongLong m_graceEnd = 0;
 };
 
 // The unit's script debug text from its block (a big-endian u32 length, then

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -23,6 +22,7 @@
 #include "common/threads/zemClock.h"
 #include "common/threads/zemProgressMonitor.h"
 #include "common/zemCommon.h"
+#include "comms/zemIdentifyMonitor.h"
 #include "comms/zemNetworkComms.h"
 #include "comms/zemNewNetworkConnDlg.h"
 #include "comms/zemUnitManager.h"
@@ -40,28 +40,6 @@ zemEthernetConnectionMethod::Identifier& IdentifierSlot()
 const char kRequest[16] = "ANYTHING THERE?"; // with its terminating zero: 16 bytes
 const int kPollSliceMs = 50;
 const unsigned long kTestClockStepMs = 250;
-
-// Lends a channel the discovery's cancel and nothing else: the identification's
-// transfers must not move the discovery's progress.
-class CancelOnlyMonitor : public zemProgressMonitor
-{
-public:
-    explicit CancelOnlyMonitor(zemProgressMonitor& source) : m_source(source) {}
-    void SetRange(unsigned int, bool) override {}
-    void SetPos(unsigned int) override {}
-    void AddPos(int) override {}
-    void SetStatus(wxString, bool) override {}
-    void AddMessage(int, wxString) override {}
-    void SetError(wxString) override {}
-    void EnableAbort(bool) override {}
-    bool IsAbortEnabled() override { return true; }
-    bool IsCancelled() override { return m_source.IsCancelled(); }
-    bool HasError() override { return false; }
-    wxString GetErrorText() override { return wxString(); }
-
-private:
-    zemProgressMonitor& m_source;
-};
 
 // Runs while the program loads, before any discovery.
 struct zemEthernetRegistrar
@@ -185,7 +163,6 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const 
     // the search outlast its limit or the user's cancel.
     const wxLongLong searchEnd = clock.MonotonicMs() + wxLongLong(kSearchLimitMs);
     wxLongLong quietEnd = clock.MonotonicMs() + wxLongLong(kReplyWaitMs);
-    std::unique_ptr<CancelOnlyMonitor> cancelOnly(monitor ? new CancelOnlyMonitor(*monitor) : nullptr);
     for (;;)
     {
         if (monitor && monitor->IsCancelled())
@@ -231,11 +208,13 @@ std::vector<zemUnitInfo*> zemEthernetConnectionMethod::FindBroadcastUnits(const 
         address.Hostname(wxString::FromAscii(text));
         address.Service(reply.port);
         zemNetworkComms* comms = new zemNetworkComms(address, reply.name, reply.port);
-        // A unit that answers slowly or not at all costs at most what is left.
+        // A unit that answers slowly, busy for ever or not at all costs at
+        // most what is left of the search.
         const wxLongLong left = searchEnd - clock.MonotonicMs();
         if (left < wxLongLong(zemNetworkComms::kTimeoutMs))
             comms->SetTimeoutMs(left > 0 ? (unsigned long)left.ToLong() : 1);
-        comms->SetProgressMonitor(cancelOnly.get());
+        zemIdentifyMonitor identify(monitor, searchEnd);
+        comms->SetProgressMonitor(&identify);
         const Identifier identifier = IdentifierSlot();
         zemUnitInfo* info = identifier ? identifier(unitType, this, comms) : unitType->ConnectUnit(this, comms);
         comms->SetProgressMonitor(nullptr);

@@ -41,4 +41,7 @@ public:
                                wxString& lastError) = 0;
     // The data of one "MR" chunk, after its good 3-byte reply.
     virtual bool MemReadData(uint8_t* data, uint32_t length, wxString& lastError) = 0;
+    // True while an Abort from another thread stops this transport's
+    // transfers: the layer's own waits end on it as well.
+    virtual bool Aborting() { return false; }
 };

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,7 +30,39 @@ namespace
 const int kPollSliceMs = 50;
 // When the clock does not see a slice pass (a test clock), it is moved on by this much.
 const unsigned long kTestClockStepMs = 250;
+
+bool LookUp(const std::string& host, in_addr& ip)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    ip = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    ::freeaddrinfo(found);
+    return true;
+}
+
+std::mutex s_resolverMutex;
+zemNetworkComms::Resolver s_resolver;
+
+// One lookup, shared by the channel and its thread: whichever lets go last frees it.
+struct Lookup
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool found = false;
+    in_addr ip{};
+};
 } // namespace
+
+void zemNetworkComms::SetResolver(Resolver resolver)
+{
+    std::lock_guard<std::mutex> lock(s_resolverMutex);
+    s_resolver = std::move(resolver);
+}
 
 zemNetworkComms::zemNetworkComms(const wxIPV4address& address, const wxString& name, uint16_t port)
     : zemCommandChannel<zemComms>(static_cast<zemFrameTransport&>(*this)), m_name(name), m_host(address.IPAddress()),
@@ -109,11 +147,14 @@ bool zemNetworkComms::Open()
 
 bool zemNetworkComms::Connect()
 {
+    m_cancelled = false;
+    // The lookup and the connect share one time-out.
+    const wxLongLong deadline = Deadline();
     in_addr ip{};
-    if (!Resolve(ip))
+    if (!Resolve(ip, deadline))
     {
-        m_socketError = wxSOCKET_NOHOST;
-        m_commands.LastError() = "(zemNetworkComms::Open[Ctrl]) " + SocketErrorText(m_socketError);
+        m_commands.LastError() =
+            m_cancelled ? wxString("Aborted!") : "(zemNetworkComms::Open[Ctrl]) " + SocketErrorText(m_socketError);
         return false;
     }
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -135,7 +176,7 @@ bool zemNetworkComms::Connect()
     if (!ok && errno == EINPROGRESS)
     {
         m_socketError = wxSOCKET_IOERR;
-        if (Wait(POLLOUT, Deadline()))
+        if (Wait(POLLOUT, deadline))
         {
             int error = 0;
             socklen_t len = sizeof(error);
@@ -158,22 +199,75 @@ bool zemNetworkComms::Connect()
     return true;
 }
 
-bool zemNetworkComms::Resolve(in_addr& ip) const
+bool zemNetworkComms::Resolve(in_addr& ip, wxLongLong deadline)
 {
-    const wxScopedCharBuffer text = m_host.utf8_str();
+    m_socketError = wxSOCKET_NOHOST;
     if (m_host.empty())
         return false;
-    if (inet_pton(AF_INET, text.data(), &ip) == 1)
+    const std::string host(m_host.utf8_str().data());
+    if (inet_pton(AF_INET, host.c_str(), &ip) == 1)
         return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(text.data(), nullptr, &hints, &found) != 0 || !found)
+    Resolver resolver;
+    {
+        std::lock_guard<std::mutex> lock(s_resolverMutex);
+        resolver = s_resolver;
+    }
+    if (!resolver)
+        resolver = &LookUp;
+    auto lookup = std::make_shared<Lookup>();
+    try
+    {
+        std::thread([lookup, host, resolver]() {
+            in_addr found{};
+            const bool ok = resolver(host, found);
+            std::lock_guard<std::mutex> lock(lookup->mutex);
+            lookup->found = ok;
+            lookup->ip = found;
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
         return false;
-    ip = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return true;
+    }
+    zemClock& clock = zemGetClock();
+    for (;;)
+    {
+        const wxLongLong before = clock.MonotonicMs();
+        {
+            std::unique_lock<std::mutex> lock(lookup->mutex);
+            if (lookup->done.wait_for(lock, std::chrono::milliseconds(kPollSliceMs),
+                                      [&lookup]() { return lookup->finished; }))
+            {
+                ip = lookup->ip;
+                return lookup->found;
+            }
+        }
+        // A lookup that hangs is left to finish on its own thread.
+        if (StopRequested())
+        {
+            m_cancelled = true;
+            return false;
+        }
+        if (clock.MonotonicMs() >= deadline)
+        {
+            m_socketError = wxSOCKET_TIMEDOUT;
+            return false;
+        }
+        if (clock.MonotonicMs() - before < kPollSliceMs / 2)
+            clock.SleepMs(kTestClockStepMs);
+    }
+}
+
+bool zemNetworkComms::StopRequested()
+{
+    if (m_abortRequest)
+    {
+        m_aborted = true;
+        return true;
+    }
+    return m_commands.CancelRequested();
 }
 
 void zemNetworkComms::Close()
@@ -197,7 +291,7 @@ bool zemNetworkComms::Wait(short events, wxLongLong deadline)
     {
         // Asked between partial transfers as well, so a unit that trickles
         // its bytes never outlasts the user's cancel.
-        if (m_commands.CancelRequested())
+        if (StopRequested())
         {
             m_cancelled = true;
             return false;
@@ -227,6 +321,12 @@ bool zemNetworkComms::Wait(short events, wxLongLong deadline)
 bool zemNetworkComms::WriteAll(const uint8_t* data, size_t length)
 {
     m_cancelled = false;
+    if (m_abortRequest)
+    {
+        m_aborted = true;
+        m_cancelled = true;
+        return false;
+    }
     // A reply cut off by a cancel would be read as the answer to this
     // request: the next request goes over a new connection instead.
     if (m_fd < 0 && m_outOfStep)

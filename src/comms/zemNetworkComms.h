@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include <netinet/in.h>
 
@@ -11,8 +13,9 @@
 
 // The device channel over one TCP connection to a unit's Ethernet port. Memory
 // data travel inline in the stream, in chunks of at most 896 bytes. Every read
-// or write of a count, and the connect, completes within the time-out (10 s),
-// measured on zemGetClock(); a cancel stops it between partial transfers.
+// or write of a count, and the open (name lookup and connect together),
+// completes within the time-out (10 s), measured on zemGetClock(); a cancel of
+// the progress monitor or an Abort from another thread stops it within a poll.
 class zemNetworkComms : public zemCommandChannel<zemComms>, private zemFrameTransport
 {
 public:
@@ -42,6 +45,12 @@ public:
     // default 50000, low 16 bits.
     static uint16_t ConfiguredPort();
 
+    // How a host name becomes an IPv4 address; by default getaddrinfo. It runs
+    // on a thread of its own that Open abandons at a cancel or the time-out,
+    // so it may block as long as it likes. Tests install a slow one.
+    using Resolver = std::function<bool(const std::string& host, in_addr& ip)>;
+    static void SetResolver(Resolver resolver);
+
     // Shortens the socket time-out for real-time tests.
     void SetTimeoutMs(unsigned long ms) { m_timeoutMs = ms; }
     bool IsOpen() const { return m_fd >= 0; }
@@ -55,9 +64,11 @@ private:
     bool MemWriteChunk(const uint8_t* head, const uint8_t* data, uint32_t length, uint8_t* reply,
                        wxString& lastError) override;
     bool MemReadData(uint8_t* data, uint32_t length, wxString& lastError) override;
+    bool Aborting() override { return m_abortRequest; }
 
-    bool Resolve(in_addr& ip) const;
+    bool Resolve(in_addr& ip, wxLongLong deadline);
     bool Connect();
+    bool StopRequested();
     wxLongLong Deadline() const;
     // Until the socket is ready, the deadline passes or a cancel comes.
     bool Wait(short events, wxLongLong deadline);
@@ -65,7 +76,7 @@ private:
     bool ReadAll(uint8_t* data, size_t length, bool waitFirst);
     void Fail(wxString& lastError, const char* op, const char* where);
 
-    std::atomic<bool> m_abortRequest{false}; // Abort may come from another thread
+    std::atomic<bool> m_abortRequest{false}; // Abort may come from another thread; stops every wait
     std::atomic<bool> m_aborted{false};
     wxString m_name;
     wxString m_host; // dotted IPv4 text, or a host name resolved at Open

@@ -1,8 +1,11 @@
 #include "comms/zemUSBConnectionMethod.h"
 
+#include "common/plugin/zemComms.h"
 #include "common/plugin/zemUnitType.h"
+#include "common/threads/zemClock.h"
 #include "common/zemCommon.h"
 #include "comms/zemEthernetConnectionMethod.h"
+#include "comms/zemIdentifyMonitor.h"
 #include "comms/zemUnitManager.h"
 #include "comms/zemUsb.h"
 
@@ -51,7 +54,12 @@ std::vector<zemUnitInfo*> zemUSBConnectionMethod::FindUnits(std::vector<zemUnitT
         const std::vector<zemComms*> channels = usb->FindDevices(kVendorId, unitType->GetProductId());
         for (zemComms* channel : channels)
         {
+            // The discovery's cancel and a deadline of its own bound each unit.
+            zemIdentifyMonitor identify(zemUnitManager::DiscoveryMonitor(),
+                                        zemGetClock().MonotonicMs() + wxLongLong(zemIdentifyMonitor::kLimitMs));
+            channel->SetProgressMonitor(&identify);
             zemUnitInfo* info = connector ? connector(unitType, this, channel) : unitType->ConnectUnit(this, channel);
+            channel->SetProgressMonitor(nullptr);
             if (info)
                 units.push_back(info);
             channel->Release();

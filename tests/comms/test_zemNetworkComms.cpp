@@ -532,9 +532,11 @@ TEST_F(zemNetworkCommsTest, Housekeeping_CloneAbortAndClosedChannel)
     EXPECT_EQ(accepted + 1, server.Accepted());
     EXPECT_TRUE(comms->GetSystemInfo(&size)) << comms->GetLastError();
 
+    // Abort, from any thread, stops every transfer until the next Open (it used to set a flag nothing read).
     comms->Abort();
-    EXPECT_FALSE(comms->IsAborted());
-    EXPECT_TRUE(comms->GetSystemInfo(&size));
+    EXPECT_FALSE(comms->GetSystemInfo(&size));
+    EXPECT_TRUE(comms->IsAborted());
+    EXPECT_EQ(wxString("Aborted!"), comms->GetLastError());
 
     // Open on an open channel makes a new connection.
     ASSERT_TRUE(comms->Open());

@@ -112,8 +112,10 @@ void zemSimUdpResponder::Loop()
         std::vector<std::vector<uint8_t>> datagrams;
         std::vector<uint8_t> followUp;
         int everyMs = 0, count = 0;
+        bool forged = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            forged = m_identity.forgedSender;
             datagrams = m_extra;
             const std::vector<uint8_t> reply = BuildReply(m_identity);
             for (int i = 0; i < m_identity.copies; ++i)
@@ -122,12 +124,16 @@ void zemSimUdpResponder::Loop()
             everyMs = m_followUpEveryMs;
             count = m_followUpCount;
         }
+        const int other = forged ? ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0) : -1;
+        const int sender = other >= 0 ? other : m_fd;
         {
             // The unit's own lock: a reply reflects one consistent moment of its state.
             std::lock_guard<std::recursive_mutex> unitLock(m_unit.Lock());
             for (const std::vector<uint8_t>& datagram : datagrams)
-                ::sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+                ::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
         }
+        if (other >= 0)
+            ::close(other);
         for (int i = 0; i < count && !m_stop; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));

@@ -22,6 +22,9 @@ public:
         bool sendPort = true; // false: marker 0, the host takes its configured port
         size_t length = 69;   // datagram length; shorter ones are cut, longer ones zero-filled
         int copies = 1;       // datagrams per request
+        // The replies come from a socket the request never went to, as a
+        // forged sender's would.
+        bool forgedSender = false;
     };
 
     explicit zemSimUdpResponder(zemSimUnit& unit);

@@ -307,6 +307,14 @@ zemSimUnit::Reply zemSimUnit::Handle(const std::vector<uint8_t>& request)
         out.action = Reply::Close;
         return out;
     }
+    if (faulty && fault.kind == FaultKind::EndlessBusy && code == "MQ")
+    {
+        if (fault.count > 0)
+            m_faults.push_back(fault);
+        ++m_endlessWord;
+        out.bytes = {'M', 'S', 5, uint8_t(m_endlessWord >> 8), uint8_t(m_endlessWord)};
+        return out;
+    }
     if (faulty && fault.kind == FaultKind::FrozenProgress && code == "MQ" && request.size() >= 6)
     {
         // Put the fault back: a frozen unit stays frozen.

@@ -25,6 +25,7 @@ public:
         CloseSocket,    // the connection is closed instead of a reply
         FrozenProgress, // "MQ": busy for ever with an unchanging progress word
         SlowBytes,      // the reply (and its data) one byte every `value` ms
+        EndlessBusy,    // "MQ": busy for ever, the progress word moving at every poll
     };
     struct Fault
     {
@@ -188,5 +189,6 @@ private:
     bool m_recording = true;
     std::map<std::string, Handler> m_handlers;
     uint32_t m_profilerBlock = 0; // recording into this block; 0 when not
+    uint16_t m_endlessWord = 0;   // the progress word of EndlessBusy
     std::chrono::steady_clock::time_point m_profilerStart;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,9 +25,13 @@ public:
     std::vector<wxString> errors;
     // Cancels each thread before it starts, as an Abort at once would.
     bool cancelFirst = false;
-    // Cancels each thread this long after it starts, as the user's Abort
-    // does; negative for never.
+    // Cancels each thread this many real milliseconds after it starts, as a
+    // user's Abort would (-1: never), and measures the real time from that
+    // cancel to the thread's end (-1 when it ended first).
     int cancelAfterMs = -1;
+    long cancelledToEndMs = -1;
+    // The last run's progress position when it ended.
+    unsigned lastPosition = 0;
 
     bool RunWithProgress(wxWindow*, wxString title, zemProgressThread* thread, int style) override
     {
@@ -37,15 +43,34 @@ public:
             thread->Cancel();
         if (thread->Run() != wxTHREAD_NO_ERROR)
             return false;
+        cancelledToEndMs = -1;
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::chrono::steady_clock::time_point cancelledAt;
+        bool fired = false;
         std::thread user;
         if (cancelAfterMs >= 0)
-            user = std::thread([thread, after = cancelAfterMs] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            user = std::thread([&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (ended.wait_for(lock, std::chrono::milliseconds(cancelAfterMs), [&] { return done; }))
+                    return;
+                cancelledAt = std::chrono::steady_clock::now();
+                fired = true;
                 thread->Cancel();
             });
         thread->Wait();
+        const auto end = std::chrono::steady_clock::now();
+        lastPosition = thread->GetPos();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
         if (user.joinable())
             user.join();
+        if (fired)
+            cancelledToEndMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(end - cancelledAt).count());
         current = nullptr;
         for (zemProgressMessage* m : thread->TakeMessages())
         {

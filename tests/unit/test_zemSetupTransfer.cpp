@@ -136,8 +136,10 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_CancelDuringTheBulkReadLeavesNoCachedIma
     EXPECT_FALSE(host.Has(ZEM_MSG_INFO, "Finished!"));
 }
 
-TEST_F(zemGetSetupThreadTest, ReadSetup_FailuresBeforeTheRunAreShownInBoxes)
+TEST_F(zemGetSetupThreadTest, ReadSetup_OpeningFailuresAreShownInBoxes)
 {
+    // Opening and the switches run under the progress window (they used to
+    // run before it, out of the Abort's reach); their failures still come as boxes.
     unit.InjectFault({"WG", zemSimUnit::FaultKind::ErrorByte, 1, 1});
     EXPECT_FALSE(zemReadSetupFromUnit(&fc));
     fc.makeChannel = []() -> zemComms* {
@@ -150,7 +152,13 @@ TEST_F(zemGetSetupThreadTest, ReadSetup_FailuresBeforeTheRunAreShownInBoxes)
     ASSERT_EQ(2u, shown.size());
     EXPECT_EQ("Error reading security switches!", shown[0].message);
     EXPECT_EQ("Error opening the communications to the unit!", shown[1].message);
-    EXPECT_TRUE(host.titles.empty()) << "no run starts";
+    EXPECT_EQ((std::vector<wxString>{"Reading Setup...", "Reading Setup..."}), host.titles);
+    EXPECT_EQ(nullptr, Block(fc, 0)) << "nothing is read";
+
+    // A cancel while opening says nothing more.
+    host.cancelFirst = true;
+    EXPECT_FALSE(zemReadSetupFromUnit(&fc));
+    EXPECT_EQ(2u, boxes.Boxes().size());
 }
 
 TEST_F(zemGetSetupThreadTest, ReadSetup_RejectedImageReportsTheSetupError)

@@ -82,6 +82,7 @@ void zemProgressThread::SetStatus(wxString text, bool log)
 {
     Hold hold(m_lock);
     m_status = text;
+    m_statusSet = true;
     if (log)
         m_messages.push_back(new zemProgressMessage{ZEM_MSG_INFO, text, zemGetClock().Now()});
 }
@@ -96,6 +97,11 @@ void zemProgressThread::SetError(wxString text)
 {
     {
         Hold hold(m_lock);
+        if (!m_error)
+        {
+            m_failedStep = m_statusSet ? m_status : wxString();
+            m_firstErrorText = text;
+        }
         m_error = true;
         m_errorText = text;
     }

@@ -61,6 +61,11 @@ private:
     wxString m_status;
     wxString m_errorText;
     bool m_error = false;
+    // The status text the worker had set when the first error came (the step
+    // that failed; empty before any), and that error's text.
+    wxString m_failedStep;
+    wxString m_firstErrorText;
+    bool m_statusSet = false;
     bool m_cancelled = false;
     // Workers that want no Abort button turn it off themselves.
     bool m_abortEnabled = true;

@@ -15,6 +15,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 
@@ -84,6 +85,8 @@ zemProgressWindow::zemProgressWindow(wxWindow* parent, wxWindowID id, const wxSt
     m_statusLabel = new zemHtmlStaticText(this, wxID_ANY, m_status);
     m_gauge = new wxGauge(this, wxID_ANY, 100);
     m_percentLabel = new zemHtmlStaticText(this, wxID_ANY, "0.0%", wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    m_failure = new wxStaticText(this, wxID_ANY, wxString());
+    m_failure->Hide();
     if (style & ZEM_PROGRESS_LIST)
     {
         m_list =
@@ -133,6 +136,7 @@ zemProgressWindow::zemProgressWindow(wxWindow* parent, wxWindowID id, const wxSt
     top->Add(m_gauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     top->AddSpacer(4);
     top->Add(m_percentLabel, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    top->Add(m_failure, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
     top->AddSpacer(2);
     if (m_list)
         top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
@@ -240,6 +244,12 @@ void zemProgressWindow::OnTimer(wxTimerEvent&)
     const wxString status(m_worker->m_status.wc_str(), m_worker->m_status.length());
     const bool workerError = m_worker->m_error;
     const bool abortEnabled = m_worker->m_abortEnabled;
+    wxString failedStep, failure;
+    if (ended && workerError)
+    {
+        failedStep = wxString(m_worker->m_failedStep.wc_str(), m_worker->m_failedStep.length());
+        failure = wxString(m_worker->m_firstErrorText.wc_str(), m_worker->m_firstErrorText.length());
+    }
     m_worker->m_lock.Post();
 
     bool close = false;
@@ -258,6 +268,8 @@ void zemProgressWindow::OnTimer(wxTimerEvent&)
             close = true;
         else if (m_error || m_aborted)
         {
+            if (m_error)
+                ShowFailure(failedStep, failure);
             if (m_showMessages)
             {
                 m_showMessages->SetValue(true);
@@ -330,6 +342,35 @@ void zemProgressWindow::AppendRows(std::vector<zemProgressMessage*>& taken, bool
             }
         }
     }
+}
+
+void zemProgressWindow::ShowFailure(const wxString& step, const wxString& detail)
+{
+    // The first error says what went wrong; the texts of what failed after it
+    // (freeing the unit's buffer) are in the list. A channel's text can be
+    // longer than the window is wide: the label wraps it, where the list's
+    // column would cut it off.
+    m_failureText = step;
+    if (!detail.empty() && detail != step)
+        m_failureText += (m_failureText.empty() ? "" : "\n") + detail;
+    if (m_failureText.empty())
+        return;
+    m_failure->Show();
+    m_failureWidth = 0;
+    WrapFailure();
+}
+
+void zemProgressWindow::WrapFailure()
+{
+    const int width = GetClientSize().x - 20;
+    if (!m_failure->IsShown() || width <= 0 || width == m_failureWidth)
+        return;
+    m_failureWidth = width;
+    // Wrap breaks the label's own text: it starts again from the whole one.
+    m_failure->SetLabel(m_failureText);
+    m_failure->Wrap(width);
+    m_failure->InvalidateBestSize();
+    FitContent();
 }
 
 void zemProgressWindow::SetRange(unsigned int total)
@@ -561,5 +602,6 @@ void zemProgressWindow::OnCopyOnClose(wxCommandEvent&)
 void zemProgressWindow::OnSize(wxSizeEvent& event)
 {
     wxDialog::Layout();
+    WrapFailure();
     event.Skip();
 }

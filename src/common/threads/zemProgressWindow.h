@@ -12,6 +12,7 @@ class wxButton;
 class wxCheckBox;
 class wxGauge;
 class wxListCtrl;
+class wxStaticText;
 class wxListEvent;
 class wxMouseEvent;
 class zemHtmlStaticText;
@@ -74,6 +75,11 @@ public:
     wxButton* GetAbortButton() const { return m_abort; }
     wxCheckBox* GetShowMessagesBox() const { return m_showMessages; }
     wxCheckBox* GetAutoCloseBox() const { return m_autoClose; }
+    // Shown once a run has failed (hidden before): the step that failed, then
+    // its first error, whole and wrapped to the window's width.
+    wxStaticText* GetFailureLabel() const { return m_failure; }
+    // The failure label's text before wrapping.
+    const wxString& GetFailureText() const { return m_failureText; }
     size_t GetMessageCount() const { return m_messages.size(); }
 
 protected:
@@ -96,11 +102,16 @@ private:
     void SetPosition(unsigned int position);
     void AppendRows(std::vector<zemProgressMessage*>& taken, bool scrollToProblem);
     void CopyToClipboard() const;
+    void ShowFailure(const wxString& step, const wxString& detail);
+    void WrapFailure();
     bool WorkerEnded() const;
 
     zemHtmlStaticText* m_statusLabel = nullptr;
     wxGauge* m_gauge = nullptr;
     zemHtmlStaticText* m_percentLabel = nullptr;
+    wxStaticText* m_failure = nullptr;
+    wxString m_failureText;
+    int m_failureWidth = 0; // the width the failure label was wrapped to
     wxListCtrl* m_list = nullptr;
     wxButton* m_abort = nullptr;
     wxCheckBox* m_showMessages = nullptr;

@@ -12,6 +12,7 @@
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include "common/html/zemHtmlStaticText.h"
@@ -437,4 +438,63 @@ TEST(zemProgressWindow, TenThousandMessagesArriveInBatchesWhileTheWindowResponds
     for (long row : {0L, 4999L, 5000L, 9999L})
         EXPECT_EQ(wxString::Format("message %ld", row), list->GetItemText(row, 1));
     EXPECT_EQ(10000u, window.GetMessageCount());
+}
+
+TEST(zemProgressWindow, FailureShowsTheFailedStepAndTheWholeDetailWrapped)
+{
+    ZEM_REQUIRE_GUI();
+    // Regression: after the unit was lost the only trace was the channel's
+    // text in a list column too narrow for it, cut off.
+    const wxString detail = "(zemNetworkComms::QueryStatus[Ctrl-R]) Error: Input/Output error, and the unit "
+                            "closed the connection before the reply of the status poll had come";
+    struct Case
+    {
+        const char* name;
+        std::function<void(LambdaWorker&)> body;
+        wxString shown; // the failure label's text before wrapping; empty: hidden
+    } cases[] = {
+        {"read",
+         [&](LambdaWorker& w) {
+             w.SetStatus("Reading Setup...", true);
+             w.SetError(detail);
+         },
+         "Reading Setup...\n" + detail},
+        {"later status",
+         [&](LambdaWorker& w) {
+             w.SetStatus("Sending data...", true);
+             w.SetError(detail);
+             w.SetError("(zemNetworkComms::Deallocate[Ctrl-W]) Error: Input/Output error");
+             w.SetStatus("Finished with errors.", true);
+         },
+         "Sending data...\n" + detail},
+        {"step is the text", [&](LambdaWorker& w) { w.SetError("Setup is too big!"); }, "Setup is too big!"},
+        {"success", [&](LambdaWorker& w) { w.SetStatus("Reading Setup...", true); }, wxString()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LambdaWorker worker(c.body);
+        bool shown = false, fits = true, inside = false;
+        wxString label;
+        Driver driver(AtEnd([&](zemProgressWindow& w) {
+            wxTheApp->Yield(true);
+            wxStaticText* failure = w.GetFailureLabel();
+            shown = failure->IsShown();
+            label = w.GetFailureText();
+            const int width = failure->GetSize().x;
+            for (const wxString& line : wxSplit(failure->GetLabel(), '\n'))
+                fits = fits && failure->GetTextExtent(line).x <= width;
+            const wxRect area(wxPoint(0, 0), w.GetClientSize());
+            inside = area.Contains(failure->GetRect());
+        }));
+        zemProgressWindow window(nullptr, wxID_ANY, "failing", &worker, 0x2F);
+        EXPECT_EQ(c.shown.empty(), window.Run());
+        EXPECT_EQ(!c.shown.empty(), shown);
+        EXPECT_EQ(c.shown, label);
+        if (shown)
+        {
+            EXPECT_TRUE(fits) << "every line within the label";
+            EXPECT_TRUE(inside) << "the label within the window";
+        }
+    }
 }
