@@ -163,8 +163,10 @@ bool zemFlowComputer::SelectRWBuffersToClear(wxWindow* parent, wxArrayString& na
         ShowNotAvailable();
         return false;
     }
-    // The buffer list was just read with the setup, and the switches with it.
-    return zemSelectRWBuffersToClear(*chooser, parent, names, numbers, m_securitySwitches, GetRWBufferDefinitions());
+    // The buffer list was just read with the setup, and the switches with it;
+    // once the user has chosen, the switches are read again.
+    return zemSelectRWBuffersToClear(*chooser, parent, names, numbers, m_securitySwitches, GetRWBufferDefinitions(),
+                                     [this](uint8_t& switches) { return zemReadSecuritySwitchesNow(*this, switches); });
 }
 
 zemTabPageWnd* zemFlowComputer::ReadDataReports(wxWindow* parent)

@@ -238,7 +238,8 @@ void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup,
 
 bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent, wxArrayString& names,
                                std::vector<uint16_t>& numbers, uint8_t switches,
-                               const std::vector<zemRWBufferDefinition>& buffers)
+                               const std::vector<zemRWBufferDefinition>& buffers,
+                               const std::function<bool(uint8_t& switches)>& readSwitches)
 {
     // A name without a number could not be cleared: such rows are not offered.
     wxArrayString offered = names;
@@ -257,6 +258,19 @@ bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent,
     wxArrayString tickedNames;
     if (!chooser.Choose(parent, zemTranslate("Select RW Buffers to Clear..."), numbers, offered, ticked, tickedNames))
         return false;
+    // The user may have been long over the choice: the switches are judged
+    // as they are now.
+    if (readSwitches)
+    {
+        if (!readSwitches(switches))
+            return false;
+        const wxString now = zemSecurityRefusal(zemUnitAction::ClearRWBuffers, switches);
+        if (!now.empty())
+        {
+            zemMessageBox(now, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+            return false;
+        }
+    }
     wxString refused, kept;
     for (size_t i = 0; i < ticked.size(); ++i)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -75,11 +76,13 @@ void zemGetRWBufferList(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup,
 // ticked entries. Otherwise false, with the names emptied. A user who may
 // not clear buffers is refused first, and so is every choice on a fully
 // secure unit; on a partially secure one a choice that holds a write
-// protected buffer of `buffers` (switches and buffers as the last setup read
-// found them).
+// protected buffer of `buffers`. `switches` are those the last setup read
+// found; `readSwitches`, when given, reads them again once the user has
+// chosen (false: the choice is dropped, the user told why).
 bool zemSelectRWBuffersToClear(zemMultiSelectChooser& chooser, wxWindow* parent, wxArrayString& names,
                                std::vector<uint16_t>& numbers, uint8_t switches,
-                               const std::vector<zemRWBufferDefinition>& buffers);
+                               const std::vector<zemRWBufferDefinition>& buffers,
+                               const std::function<bool(uint8_t& switches)>& readSwitches = nullptr);
 // Lets the user choose one buffer, offered by number.
 bool zemSelectRWBuffer(zemRecordUnit& unit, zemRWBufferDefinitionSource& setup, int& number, wxString& name,
                        wxWindow* parent);

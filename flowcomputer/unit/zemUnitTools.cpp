@@ -93,9 +93,18 @@ bool ReadSwitches(zemRecordUnit& unit, zemComms* channel, uint8_t& switches)
     return true;
 }
 
-// An open channel with the unit's security switches read and kept, or null
-// after a cancel or after telling the user why not.
-zemComms* OpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
+// The refusal of an action by the switches, told to the user; true when refused.
+bool RefusedBySwitches(zemUnitAction action, uint8_t switches)
+{
+    const wxString refused = zemSecurityRefusal(action, switches);
+    if (refused.empty())
+        return false;
+    zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    return true;
+}
+} // namespace
+
+zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
 {
     zemComms* channel = OpenChannel(unit);
     if (!channel)
@@ -108,16 +117,14 @@ zemComms* OpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
     return channel;
 }
 
-// The refusal of an action by the switches, told to the user; true when refused.
-bool RefusedBySwitches(zemUnitAction action, uint8_t switches)
+bool zemReadSecuritySwitchesNow(zemRecordUnit& unit, uint8_t& switches)
 {
-    const wxString refused = zemSecurityRefusal(action, switches);
-    if (refused.empty())
+    zemComms* channel = zemOpenChannelAndReadSwitches(unit, switches);
+    if (!channel)
         return false;
-    zemMessageBox(refused, wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    CloseChannel(channel);
     return true;
 }
-} // namespace
 
 std::vector<zemUnitMenuEntry*> zemBuildToolsMenu(const zemUnitToolHandlers& h, bool usb)
 {
@@ -170,7 +177,7 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
     if (!unit.ReadSetup())
         return;
     uint8_t switches = 0;
-    zemComms* channel = OpenChannelAndReadSwitches(unit, switches);
+    zemComms* channel = zemOpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
     // The right counts as it is after the waits, when the dialog opens.
@@ -230,7 +237,7 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     if (!zemCheckUserMay(zemUnitAction::ClearData))
         return;
     uint8_t switches = 0;
-    zemComms* channel = OpenChannelAndReadSwitches(unit, switches);
+    zemComms* channel = zemOpenChannelAndReadSwitches(unit, switches);
     if (!channel)
         return;
     CloseChannel(channel);

@@ -38,6 +38,12 @@ zemTabPageWnd* zemOpenRecordPage(zemRecordUnit& unit, const std::function<zemTab
 // over the open channel, which is closed afterwards.
 void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channel)>& runDialog);
 
+// An open channel with the unit's security switches read under the progress
+// window and kept, or null after a cancel or after telling the user why not.
+zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches);
+// The same, the channel closed again: the switches as they are now.
+bool zemReadSecuritySwitchesNow(zemRecordUnit& unit, uint8_t& switches);
+
 // Asks the unit for its battery status and tells the user.
 void zemShowBatteryStatus(zemRecordUnit& unit);
 

@@ -509,3 +509,48 @@ TEST_F(RWBufferTest, ClearingNeedsTheRightAndLeavesProtectedBuffersOfASecureUnit
         }
     }
 }
+
+// Regression: write protection was judged with the switches read before the
+// choice, however long the user took over it.
+TEST_F(RWBufferTest, ClearingJudgesTheSwitchesAsTheyAreOnceChosen)
+{
+    setup.buffers = {{0, "First", 0}, {2, "Third", 5}};
+    host.rights = ZEM_RIGHT_CLEAR_DATA;
+    struct Case
+    {
+        bool read;           // the switches could be read again
+        uint8_t now;         // what they are once the user has chosen
+        const char* refusal; // null: kept for clearing, or dropped without a box of its own
+    } cases[] = {
+        {true, 0x00, nullptr},
+        {true, 0x08, "Flow computer is partially secure. Write protected R/W buffers cannot be cleared.\n3 : Third"},
+        {true, 0x0C, "Flow computer is in full security mode. Nothing can be cleared!"},
+        {false, 0x00, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.now) + (c.read ? 0 : 100));
+        zemTickingChooser chooser;
+        chooser.tick = {0, 2};
+        wxArrayString names;
+        names.Add("1 : First");
+        names.Add("3 : Third");
+        std::vector<uint16_t> numbers = {0, 2};
+        int reads = 0;
+        const size_t shown = boxes.Boxes().size();
+        const bool kept =
+            zemSelectRWBuffersToClear(chooser, nullptr, names, numbers, 0x00, setup.buffers, [&](uint8_t& switches) {
+                ++reads;
+                EXPECT_EQ(chooser.calls, 1) << "read after the choice";
+                switches = c.now;
+                return c.read;
+            });
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(kept, c.read && c.refusal == nullptr);
+        ASSERT_EQ(boxes.Boxes().size(), shown + (c.refusal ? 1 : 0));
+        if (c.refusal)
+            EXPECT_EQ(boxes.Boxes().back().message, c.refusal);
+        if (kept)
+            EXPECT_EQ(numbers, chooser.tick);
+    }
+}
