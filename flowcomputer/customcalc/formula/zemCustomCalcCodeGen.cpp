@@ -1354,27 +1354,28 @@ void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, co
 
 bool zemCustomCalcValidation::StatementReadsEveryToken(const zemCustomCalcCell& cell, wxString& unread)
 {
-    // As the load check generates: the validated references stay, nothing
-    // is counted.
-    const std::vector<zemCustomCalcRange> references = m_references;
+    // As the load check generates: the validated references stay aside,
+    // nothing is counted. Every formula of a sheet comes here: the lists
+    // and the statement keep their room from one to the next.
+    m_genReferences.swap(m_references);
+    m_references.clear();
     zemCustomCalcTestMode* const testMode = m_testMode;
     m_testMode = nullptr;
     m_loadCheck = true;
     m_genUnreadSeen = false;
-    m_genUnread.clear();
     if (!m_genStorage)
         m_genStorage.reset(new zemCustomCalcGenStorage());
     {
-        wxString statement;
-        CodeGen generator(*this, *m_genStorage, cell, cell.text, false);
-        generator.Run(statement);
+        CodeGen generator(*this, *m_genStorage, cell, cell.text, false, &m_genScratch);
+        generator.Run(m_genScratch);
     }
     const bool whole = !m_genUnreadSeen;
-    unread = m_genUnread;
+    if (!whole)
+        unread = m_genUnread;
     m_genUnreadSeen = false;
     m_loadCheck = false;
     m_testMode = testMode;
-    m_references = references;
+    m_references.swap(m_genReferences);
     return whole;
 }
 

@@ -397,6 +397,9 @@ private:
     }
     wxString m_genUnread;
     bool m_genUnreadSeen = false;
+    // What that reading sets aside and writes, kept from cell to cell.
+    std::vector<zemCustomCalcRange> m_genReferences;
+    wxString m_genScratch;
     // The last token ReadToken or ReadTerm read ends a value.
     bool m_afterValue = false;
     // Cells a call reads beside those its text names: the label column of
