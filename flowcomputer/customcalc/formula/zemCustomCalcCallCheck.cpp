@@ -526,6 +526,10 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             // gives a program that does not load.
             if (depth > 1)
                 allowed &= ~CCT_CLOSE;
+            // Nor is a list call's range a value there: "SUM((A1:A3))" gave
+            // a Lua list in brackets. A single cell stays one.
+            if (depth > 1 && (def.flags & CCF_SIG_LIST) && (allowed & CCT_CELL_RANGE))
+                allowed = (allowed & ~CCT_CELL_RANGE) | CCT_SINGLE_CELL;
             break;
         case CCT_NUMBER:
         case CCT_SINGLE_CELL:

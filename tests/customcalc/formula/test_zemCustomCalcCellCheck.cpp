@@ -258,12 +258,17 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatGivesNoProgram)
         {"DEBUGCELL(A1-3)", false},
         {"DEBUGCELL(A1 * B1)", false},
         {"IF (A1 > 1) THEN DEBUGCELL(A1 - 3)", false},
+        // A list call's range in a bracket: a Lua list in brackets.
+        {"=SUM((A1:A3))", false},
+        {"=STDEV(A1; (A1:B3 * -2))", false},
+        {"IF (SUM((A1:A3)) > 1) THEN =1", false},
         // Still whole.
         {"=MOD(ABS(A1), 2)", true},
         {"=SUM(ABS(A1)+0; B1)", true},
         {"=LOOKUP(1, (A1:A3))", true},
         {"=GETHOUR()", true},
         {"DEBUGCELL( A1 )", true},
+        {"=SUM((A1) * 2; A1:A3)", true},
         {"IF (A1 > 1) THEN DEBUGCELL(B1) ELSE DEBUGCELL(<b>C1)", true},
         {"IF ((A1 + 1) * 2 > B2) THEN =1", true},
         {"IF ((A1 > 1)) AND (B1 < 2) THEN =1", true},
@@ -275,6 +280,8 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatGivesNoProgram)
         EXPECT_EQ(r.passed, c.passed) << c.text << ": " << r.message;
     }
     EXPECT_EQ(Validate(wxString::FromUTF8(nested)).message, "Error: Formula nested too deeply.");
+    EXPECT_EQ(Validate("=SUM((A1:A3))").message, "Error: Expected Single Cell reference, but found Multiple Cell "
+                                                 "reference \"A1:A3\". In function call (SUM).");
 }
 
 TEST_F(CellCheck, ValidateCell_CellValFlagWhereverCellValIsCalled)
