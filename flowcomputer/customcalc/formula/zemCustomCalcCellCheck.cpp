@@ -432,6 +432,13 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
             break;
         }
         case CCT_ELSE:
+            // The branch before it closes its brackets: "THEN =((1 ELSE"
+            // gave a Lua if whose branch does not end.
+            if (brackets > 0)
+            {
+                message = zemTranslate(L"Error, Missing ')'");
+                return false;
+            }
             inBranch = true;
             elseSeen = true;
             allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE | CCT_IF;

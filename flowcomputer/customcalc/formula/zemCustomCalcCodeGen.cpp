@@ -1016,18 +1016,25 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
         else if (kind == CCT_FUNCTION_VALUE)
         {
             beforeFirst = false;
-            // Skip the call: every bracket character counts, quoted ones too.
+            // Skip the call by the tokens validation read: a bracket in a
+            // mark-up tag or in a quoted status-bit name is none of the call's.
             int open = 0;
-            const int n = int(formula.length());
-            while (scan >= 0 && scan < n)
+            wxString inner;
+            for (;;)
             {
-                const wxUniChar c = formula[size_t(scan++)];
-                if (c == '(')
+                v.ReadToken(formula, scan, inner);
+                if (inner.empty())
+                    break;
+                if (IsToken(inner, L"\""))
+                {
+                    const size_t end = scan < 0 ? wxString::npos : formula.find('"', size_t(scan));
+                    scan = end == wxString::npos ? END : int(end + 1);
+                }
+                else if (IsToken(inner, L"("))
                     ++open;
-                else if (c == ')' && --open <= 0)
+                else if (IsToken(inner, L")") && --open <= 0)
                     break;
             }
-            v.SetReaderState(true);
             kinds = (hadComparison ? 0x8128 : 0xA8) | close;
         }
         else if (kind == CCT_OPERATOR)

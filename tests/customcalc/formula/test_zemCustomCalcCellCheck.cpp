@@ -258,6 +258,7 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatGivesNoProgram)
         {"DEBUGCELL(A1-3)", false},
         {"DEBUGCELL(A1 * B1)", false},
         {"IF (A1 > 1) THEN DEBUGCELL(A1 - 3)", false},
+        {"IF (A1 > 1) THEN =((1 ELSE IF (A1 < 0) THEN =2", false}, // a branch left open
         // A list call's range in a bracket: a Lua list in brackets.
         {"=SUM((A1:A3))", false},
         {"=STDEV(A1; (A1:B3 * -2))", false},

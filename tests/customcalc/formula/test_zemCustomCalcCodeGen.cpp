@@ -429,6 +429,9 @@ TEST_F(CodeGen, Mends_StatementsHoldOnlyTheTokensValidationRead)
         {"SETRWBUFCELL(1, 0, 0, A1 -<b>B1)", "SETRWBUFCELL(1, 0, 0, A1 - B1)"},
         {"SETALARM( @ALARM, \"Hi flow\", A1 -<b>B1 )", "SETALARM( @ALARM, \"Hi flow\", A1 - B1 )"},
         {"SETIDVAL( @ID, A1 -<b>ABS(B1) )", "SETIDVAL( @ID, A1 - ABS(B1) )"},
+        // A bracket in a tag inside a call of a condition used to count as
+        // one of the call's when the condition's groups were found.
+        {"IF (ABS( <(b>A1) * 2 > 1) AND ((B1 < 2)) THEN =1", "IF (ABS( A1) * 2 > 1) AND ((B1 < 2)) THEN =1"},
     };
     zemTempDir dir;
     for (bool check : {false, true})
