@@ -369,6 +369,14 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
                 message = zemTranslate(L"3 Error: Found ')' but expecting '('");
                 return false;
             }
+            // Nor does it close a clause still without its comparison:
+            // "((A1 > 1) OR NOT (B1 - 2))" gave a guarded statement that does
+            // not load.
+            if (!compared.empty() && compared.back() && !clauseHasComparison)
+            {
+                CheckToken(token, allowed & ~CCT_CLOSE, message);
+                return false;
+            }
             --b;
             if (--brackets < 0)
             {

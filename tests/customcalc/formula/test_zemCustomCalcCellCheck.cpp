@@ -259,6 +259,10 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatGivesNoProgram)
         {"DEBUGCELL(A1 * B1)", false},
         {"IF (A1 > 1) THEN DEBUGCELL(A1 - 3)", false},
         {"IF (A1 > 1) THEN =((1 ELSE IF (A1 < 0) THEN =2", false}, // a branch left open
+        // A clause without its comparison, closed by the bracket of one with it.
+        {"IF ((A1 > 1) OR NOT(B1 - 2)) AND (B1 - MIN(A2; (5 * A3)) < 2) THEN =1", false},
+        {"IF ((A1 > 1) OR (B1)) THEN =1", false},
+        {"IF ((A1 > 1) OR NOT (B1 < 2)) AND ((A1 + 1) * 2 > B1) THEN =1", true},
         // A list call's range in a bracket: a Lua list in brackets.
         {"=SUM((A1:A3))", false},
         {"=STDEV(A1; (A1:B3 * -2))", false},
