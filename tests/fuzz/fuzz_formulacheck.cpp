@@ -2,7 +2,8 @@
 // clipboard): both tokenizers, the reference parser and cell validation
 // read arbitrary text against the dictionary and setup of a real unit.
 // Every formula that validates gives a statement that loads in Lua 5.1,
-// with the invalid-value check on and off; run in a sheet of valid cells,
+// with the invalid-value check on and off, and names nothing the program's
+// frame or the library does not; run in a sheet of valid cells,
 // both give the same value (the check adds only tests for 1e38), and where
 // the reference evaluator reads the formula, the value it means. An input
 // whose second byte is 0xFE (no byte of UTF-8 text) drives the random
@@ -19,6 +20,7 @@
 
 #include "../customcalc/formula/zemFormulaReference.h"
 #include "../customcalc/formula/zemRandomFormula.h"
+#include "../customcalc/formula/zemStatementNames.h"
 #include "common/threads/zemMessageSeam.h"
 #include "customcalc/formula/zemCustomCalcValidation.h"
 #include "customcalc/testmode/zemCustomCalcRun.h"
@@ -279,8 +281,17 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
         zemCustomCalcValidation generator(&testMode);
         generator.SetUnit(unit.Get());
         sheet.SetCheckInvalidValues(check);
-        const std::string chunk =
-            "local cc_tab, cc_idval, cc_alarmval\n" + std::string(generator.GenerateCellCode(cell, sheet).utf8_str());
+        const std::string statement(generator.GenerateCellCode(cell, sheet).utf8_str());
+        // Every piece is one the program's frame or the library names: the
+        // generator copies nothing it did not read as a part of the formula.
+        const std::string unnamed = zemUnnamedInStatement(statement);
+        if (!unnamed.empty())
+        {
+            fprintf(stderr, "%s\n%s\nnot named: %s\n", static_cast<const char*>(text.utf8_str()), statement.c_str(),
+                    unnamed.c_str());
+            __builtin_trap();
+        }
+        const std::string chunk = "local cc_tab, cc_idval, cc_alarmval\n" + statement;
         if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "statement") != 0)
         {
             fprintf(stderr, "%s\n%s\n", static_cast<const char*>(text.utf8_str()), lua_tostring(L, -1));

@@ -451,6 +451,7 @@ bool zemCustomCalcValidation::ReadQuotedText(const wxString& formula, int& posit
     }
     // The closing quote is the character before the position.
     text = formula.Mid(size_t(start), size_t(position - 1 - start));
+    m_afterValue = false;
     return true;
 }
 
@@ -488,6 +489,9 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
     int depth = 0;
     int n = 0;
     bool argumentSeen = false;
+    // The range the call names, for the label column that reads its rows.
+    bool rangeSeen = false;
+    zemCustomCalcRange range{};
 
     allowed = CCT_OPEN;
     // Nested calls run one nesting level deeper: each level keeps its token
@@ -497,7 +501,7 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
     wxString& token = m_callTokens[size_t(m_nesting)];
     for (;;)
     {
-        GetNextToken(formula, position, (allowed & CCT_OPERATOR) != 0, true, token);
+        ReadToken(formula, position, token);
         if (token.empty())
         {
             message = depth > 0 ? zemTranslate("Error, Missing ')'") : zemTranslate("Error: No Parameters passed.");
@@ -522,12 +526,26 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             // gives a program that does not load.
             if (depth > 1)
                 allowed &= ~CCT_CLOSE;
+            // Nor is a list call's range a value there: "SUM((A1:A3))" gave
+            // a Lua list in brackets. A single cell stays one.
+            if (depth > 1 && (def.flags & CCF_SIG_LIST) && (allowed & CCT_CELL_RANGE))
+                allowed = (allowed & ~CCT_CELL_RANGE) | CCT_SINGLE_CELL;
             break;
         case CCT_NUMBER:
         case CCT_SINGLE_CELL:
         case CCT_CELL_RANGE:
         case CCT_COLUMN_RANGE:
-            allowed = separator | CCT_OPERATOR | (depth > 0 ? CCT_CLOSE : 0);
+            if ((kind == CCT_CELL_RANGE || kind == CCT_COLUMN_RANGE) && !m_references.empty())
+            {
+                range = m_references.back();
+                rangeSeen = true;
+            }
+            // DEBUGCELL names a cell, it takes no value: "DEBUGCELL(A1-3)"
+            // gave a statement that does not load.
+            if (def.flags & CCF_SIG_CELL)
+                allowed = depth > 0 ? CCT_CLOSE : 0;
+            else
+                allowed = separator | CCT_OPERATOR | (depth > 0 ? CCT_CLOSE : 0);
             argumentSeen = true;
             break;
         case CCT_OPERATOR:
@@ -587,6 +605,13 @@ bool zemCustomCalcValidation::CheckFunctionCall(const wxString& formula, int& po
             argumentSeen = true;
             break;
         case CCT_COLUMN_LABEL:
+            // The call reads the label's column in the rows of its range.
+            if (rangeSeen && (def.flags & CCF_SIG_RANGE) && (def.flags & CCF_SIG_COLUMN))
+            {
+                const int32_t column = ColumnFromLetters(token);
+                if (column >= 0 && column < zemCustomCalcCell::SHEET_COLUMNS)
+                    m_labelReferences.push_back({range.firstRow, column, range.lastRow, column});
+            }
             allowed = separator | CCT_CLOSE;
             argumentSeen = true;
             break;

@@ -83,7 +83,9 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         ~Leave() { validated = nullptr; }
     } leave{m_validatedCell};
     m_references.clear();
+    m_labelReferences.clear();
     m_nesting = 0;
+    m_afterValue = false;
     cell->references.clear();
     const wxString& text = cell->text;
     if (text.empty())
@@ -121,6 +123,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         {
             describeAs(L"Equation Cell. : ", token);
             position = 0;
+            m_afterValue = false;
             allowed = CCT_IF | CCT_FUNCTION_NO_VALUE;
         }
         else
@@ -168,6 +171,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         return false;
     };
     auto finish = [&](bool atEnd) {
+        m_references.insert(m_references.end(), m_labelReferences.begin(), m_labelReferences.end());
         cell->references = m_references;
         wxString selfMessage;
         if (CheckSelfReference(cell, selfMessage))
@@ -185,6 +189,11 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
         cell->kind = outputSeen  ? zemCustomCalcCell::KIND_OUTPUT_FORMULA
                      : inputSeen ? zemCustomCalcCell::KIND_INPUT_FORMULA
                                  : zemCustomCalcCell::KIND_FORMULA;
+        // The generator copies no token it cannot place: a formula it would
+        // not read whole is refused here, so no program holds a part of it.
+        wxString unread;
+        if (!StatementReadsEveryToken(*cell, unread))
+            return fail(zemTranslate(L"Error: Unexpected token in equation: ") + L"\"" + unread + L"\"");
         if ((m_manyValues || BracketDepth(text) > LOAD_CHECK_DEPTH) && !StatementsLoad(*cell))
             return fail(zemTranslate(L"Error: Formula nested too deeply."));
         cell->status = zemCustomCalcCell::STATUS_VALIDATED;
@@ -194,7 +203,7 @@ bool zemCustomCalcValidation::ValidateCell(zemCustomCalcCell* cell, wxString& me
     bool statementDone = false;
     for (;;)
     {
-        GetNextToken(text, position, (allowed & CCT_OPERATOR) != 0, true, token);
+        ReadToken(text, position, token);
         // An output call is a whole Lua statement: anything behind it
         // ("SETIDVAL(a, 5)+3", "SETIDVAL(a, 5), 3") gives a program that
         // does not load.
@@ -310,9 +319,7 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
     allowed = CCT_OPEN | CCT_NOT;
     for (;;)
     {
-        const bool minus = (allowed & CCT_OPERATOR) != 0;
-        const wxString token =
-            (allowed & CCT_COMPARISON) ? GetNextTerm(text, position, minus) : GetNextToken(text, position, minus, true);
+        const wxString token = (allowed & CCT_COMPARISON) ? ReadTerm(text, position) : ReadToken(text, position);
         if (token.empty())
         {
             if (brackets > 0)
@@ -360,6 +367,14 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
             if (beforeFirstOperand)
             {
                 message = zemTranslate(L"3 Error: Found ')' but expecting '('");
+                return false;
+            }
+            // Nor does it close a clause still without its comparison:
+            // "((A1 > 1) OR NOT (B1 - 2))" gave a guarded statement that does
+            // not load.
+            if (!compared.empty() && compared.back() && !clauseHasComparison)
+            {
+                CheckToken(token, allowed & ~CCT_CLOSE, message);
                 return false;
             }
             --b;
@@ -425,6 +440,13 @@ bool zemCustomCalcValidation::CheckIfStatement(const wxString& text, int& positi
             break;
         }
         case CCT_ELSE:
+            // The branch before it closes its brackets: "THEN =((1 ELSE"
+            // gave a Lua if whose branch does not end.
+            if (brackets > 0)
+            {
+                message = zemTranslate(L"Error, Missing ')'");
+                return false;
+            }
             inBranch = true;
             elseSeen = true;
             allowed = CCT_ASSIGNMENT | CCT_FUNCTION_NO_VALUE | CCT_IF;

@@ -216,14 +216,6 @@ wxString zemCustomCalcValidation::ColumnNumberText(const wxString& label) const
 
 wxString zemCustomCalcValidation::CopyArgumentToken(const wxString& formula, int& position, const wxString& token)
 {
-    // "-B1" or "-SUM": validation read the minus as an operator.
-    if (token.length() > 1 && token[0] == '-')
-    {
-        const wxString rest = token.Mid(1);
-        const int ref = ParseReference(rest);
-        if (ref == SINGLE_CELL || ref == CELL_RANGE || FindFunction(rest) >= 0)
-            return L"-" + CopyArgumentToken(formula, position, rest);
-    }
     m_references.clear();
     const int ref = ParseCellReference(token);
     if (ref == SINGLE_CELL)
@@ -247,16 +239,24 @@ wxString zemCustomCalcValidation::CopyArgumentToken(const wxString& formula, int
         return L",";
     const int function = FindFunction(token);
     if (function < 0)
-        return token;
+    {
+        // Numbers, brackets, operators and commas are Lua as typed; nothing
+        // else is copied.
+        if (IsValue(token) || IsToken(token, L"(") || IsToken(token, L")") || IsToken(token, L",") ||
+            IsInTable(token, ARITHMETIC_OPERATORS))
+            return token;
+        NoteUnreadToken(token);
+        return wxString();
+    }
     if ((zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
         CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES))
     {
-        GetNextToken(formula, position, false, true); // "("
+        ReadToken(formula, position); // "("
         wxString out = L"CCALC." + token + L"(unpack({";
         int depth = 0;
         for (;;)
         {
-            const wxString inner = GetNextToken(formula, position, false, true);
+            const wxString inner = ReadToken(formula, position);
             if (inner.empty() || (IsToken(inner, L")") && depth == 0))
                 break;
             if (IsToken(inner, L"("))
@@ -333,7 +333,7 @@ uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& positio
                                            bool& unterminated)
 {
     unterminated = false;
-    const wxString token = GetNextToken(formula, position, false, true);
+    const wxString token = ReadToken(formula, position);
     if (IsToken(token, L"\""))
     {
         const size_t close = position < 0 ? wxString::npos : formula.find('"', size_t(position));
@@ -358,9 +358,9 @@ uint32_t zemCustomCalcValidation::ReadMask(const wxString& formula, int& positio
 
 wxString zemCustomCalcValidation::GenerateIdValue(const wxString& formula, int& position)
 {
-    GetNextToken(formula, position, false, true); // "("
-    const wxString name = GetNextToken(formula, position, false, true);
-    GetNextToken(formula, position, false, true); // ")"
+    ReadToken(formula, position); // "("
+    const wxString name = ReadToken(formula, position);
+    ReadToken(formula, position); // ")"
     zemCustomCalcEmuId record;
     ResolveId(name, record.idNumber, record.element);
     const int index = m_testMode ? m_testMode->AddEmulatedId(record) : 0;
@@ -370,9 +370,9 @@ wxString zemCustomCalcValidation::GenerateIdValue(const wxString& formula, int& 
 bool zemCustomCalcValidation::ReadAlarm(const wxString& formula, int& position, uint16_t& idNumber, uint16_t& element,
                                         uint32_t& mask)
 {
-    GetNextToken(formula, position, false, true); // "("
-    const wxString name = GetNextToken(formula, position, false, true);
-    GetNextToken(formula, position, false, true); // ","
+    ReadToken(formula, position); // "("
+    const wxString name = ReadToken(formula, position);
+    ReadToken(formula, position); // ","
     ResolveId(name, idNumber, element);
     bool unterminated = false;
     mask = ReadMask(formula, position, idNumber, element, unterminated);
@@ -385,28 +385,28 @@ wxString zemCustomCalcValidation::GenerateAlarmState(const wxString& formula, in
     uint32_t mask = 0;
     if (!ReadAlarm(formula, position, idNumber, element, mask))
         return L"0 ";
-    GetNextToken(formula, position, false, true); // ")"
+    ReadToken(formula, position); // ")"
     const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
     return Numbered(L"cc_alarmval[", index, L"] ");
 }
 
 wxString zemCustomCalcValidation::GenerateColumnIndex(const wxString& formula, int& position)
 {
-    GetNextToken(formula, position, false, true); // "("
-    const wxString label = GetNextToken(formula, position, false, true);
-    GetNextToken(formula, position, false, true); // ")"
+    ReadToken(formula, position); // "("
+    const wxString label = ReadToken(formula, position);
+    ReadToken(formula, position); // ")"
     return ColumnNumberText(label);
 }
 
 bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& position, wxString& out,
                                                 zemCustomCalcRange& range)
 {
-    GetNextToken(formula, position, false, true); // "("
+    ReadToken(formula, position); // "("
     // The value up to its comma (outside brackets), then the range.
     int depth = 0;
     for (;;)
     {
-        const wxString token = GetNextToken(formula, position, false, true);
+        const wxString token = ReadToken(formula, position);
         if (token.empty())
             return false;
         out += CopyArgumentToken(formula, position, token);
@@ -418,12 +418,12 @@ bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& po
             break;
     }
     // The check accepts the range in brackets, "(A1:A9)": they are not copied.
-    wxString text = GetNextToken(formula, position, false, true);
+    wxString text = ReadToken(formula, position);
     int brackets = 0;
     while (IsToken(text, L"("))
     {
         ++brackets;
-        text = GetNextToken(formula, position, false, true);
+        text = ReadToken(formula, position);
     }
     m_references.clear();
     range = {-1, -1, -1, -1};
@@ -433,7 +433,7 @@ bool zemCustomCalcValidation::CopyValueAndRange(const wxString& formula, int& po
     // is skipped with them.
     while (brackets > 0 && !text.empty())
     {
-        text = GetNextToken(formula, position, false, true);
+        text = ReadToken(formula, position);
         if (IsToken(text, L"("))
             ++brackets;
         else if (IsToken(text, L")"))
@@ -447,7 +447,7 @@ wxString zemCustomCalcValidation::SkipToCallEnd(const wxString& formula, int& po
     int depth = 0;
     for (;;)
     {
-        const wxString token = GetNextToken(formula, position, false, true);
+        const wxString token = ReadToken(formula, position);
         if (token.empty() || (IsToken(token, L")") && depth == 0) ||
             (stopAtComma && IsToken(token, L",") && depth == 0))
             return token;
@@ -477,7 +477,7 @@ wxString zemCustomCalcValidation::GenerateInterpolationCall(const wxString& form
     wxString label;
     if (IsToken(SkipToCallEnd(formula, position, true), L","))
     {
-        label = GetNextToken(formula, position, false, true);
+        label = ReadToken(formula, position);
         SkipToCallEnd(formula, position, false);
     }
     return out + wxString::Format(L"%d,%d,%d,%d,%s)", r.firstColumn + 1, r.firstRow + 1, r.lastColumn + 1,
@@ -490,13 +490,13 @@ wxString zemCustomCalcValidation::GenerateSetAlarmCall(const wxString& formula, 
     uint32_t mask = 0;
     if (!ReadAlarm(formula, position, idNumber, element, mask))
         return L"0 ";
-    GetNextToken(formula, position, false, true); // ","
+    ReadToken(formula, position); // ","
     const int index = m_testMode ? m_testMode->AddEmulatedAlarm(idNumber, element, mask) : 0;
     wxString out = wxString::Format(L"CCALC.SETALARM(%d,%d,cc_alarmval[%d],0x%x,", idNumber, element, index, mask);
     // Up to the first ")": what follows it passes through the token loop.
     for (;;)
     {
-        const wxString token = GetNextToken(formula, position, false, true);
+        const wxString token = ReadToken(formula, position);
         if (token.empty())
             break;
         out += CopyArgumentToken(formula, position, token);
@@ -513,13 +513,13 @@ wxString zemCustomCalcValidation::GenerateRWBufferCellCall(const wxString& formu
 
 wxString zemCustomCalcValidation::GenerateCellColourCall(const wxString& formula, int& position, const wxString& name)
 {
-    GetNextToken(formula, position, false, true); // "("
+    ReadToken(formula, position); // "("
     wxString out = L"CCALC." + name + L"(";
     // Arguments end at a comma outside brackets; the call at its own ")".
     int depth = 0;
     for (;;)
     {
-        const wxString token = GetNextToken(formula, position, false, true);
+        const wxString token = ReadToken(formula, position);
         if (token.empty())
             break;
         out += CopyArgumentToken(formula, position, token);
@@ -533,9 +533,9 @@ wxString zemCustomCalcValidation::GenerateCellColourCall(const wxString& formula
 
 wxString zemCustomCalcValidation::GenerateDebugCellCall(const wxString& formula, int& position)
 {
-    GetNextToken(formula, position, false, true); // "("
-    const wxString reference = GetNextToken(formula, position, false, true);
-    GetNextToken(formula, position, false, true); // ")"
+    ReadToken(formula, position); // "("
+    const wxString reference = ReadToken(formula, position);
+    ReadToken(formula, position); // ")"
     m_references.clear();
     wxString index = L"1e38";
     if (ParseCellReference(reference) == SINGLE_CELL)
@@ -719,40 +719,23 @@ private:
             cells.push_back({At(), number, Innermost(), true});
     }
 
-    // The next token into `token`, whose storage every token reuses.
+    // The next token into `token`, whose storage every token reuses: as
+    // validation read it. A condition is read in terms where a comparison
+    // may follow, behind a value outside the calls of the condition.
     void Next(bool terms)
     {
-        // In a condition, terms only where a comparison operator stands, as
-        // validation read them: elsewhere tokens, so numbers such as 8.1e-3
-        // and the arguments of calls come out whole and split as checked.
-        if (terms)
-        {
-            int at = position;
-            zemCustomCalcValidation::SkipWhiteSpace(formula, at);
-            const wxUniChar c = at >= 0 ? formula[size_t(at)] : wxUniChar(' ');
-            terms = CharacterTables(c) & zemCustomCalcCharacterTable::COMPARISON_START;
-        }
-        if (terms)
-            token = v.GetNextTerm(formula, position, false);
+        if (terms && calls.empty() && v.GetReaderState())
+            token = v.ReadTerm(formula, position);
         else
-            v.GetNextToken(formula, position, false, true, token);
-        // "-B1" and "-SUM" stand where validation read the minus as an
-        // operator; the name is read again as a token of its own.
-        if (token.length() > 1 && token[0] == '-')
-        {
-            const wxString rest = token.Mid(1);
-            const int ref = zemCustomCalcValidation::ParseReference(rest);
-            if ((ref == SINGLE_CELL || ref == CELL_RANGE || FindFunction(rest) >= 0) && position >= 0)
-            {
-                position -= int(rest.length());
-                token = L"-";
-            }
-        }
+            v.ReadToken(formula, position, token);
     }
     wxString Peek()
     {
         int copy = position;
-        return v.GetNextToken(formula, copy, false, true);
+        const bool state = v.GetReaderState();
+        const wxString next = v.ReadToken(formula, copy);
+        v.SetReaderState(state);
+        return next;
     }
     void ScanConditionGroups();
     void Cells(const zemCustomCalcRange& r, bool single);
@@ -807,6 +790,7 @@ private:
     std::vector<int> groups;
     int nesting = 0;              // brackets open in the text written
     std::vector<int> tableCloses; // nesting at which a table call closes
+    std::vector<int> calls;       // nesting at which a call of the token loop closes
     std::vector<int> open;        // the pieces open at this point, innermost last
     int side = -1;                // the open side of a comparison
 };
@@ -846,6 +830,7 @@ void zemCustomCalcValidation::CodeGen::Quote()
     const wxString quoted =
         start < 0 ? wxString() : formula.Mid(size_t(start), end < 0 ? wxString::npos : size_t(end - start));
     pending += LuaStringLiteral(quoted);
+    v.SetReaderState(false);
 }
 
 void zemCustomCalcValidation::CodeGen::OpeningBracket()
@@ -885,6 +870,8 @@ void zemCustomCalcValidation::CodeGen::ClosingBracket()
     const bool table = !tableCloses.empty() && tableCloses.back() == nesting;
     if (table)
         tableCloses.pop_back();
+    if (!calls.empty() && calls.back() == nesting)
+        calls.pop_back();
     const Node* argument = Innermost(Node::ARGUMENT);
     const bool call = argument && nodes[size_t(argument->parent)].nesting == nesting;
     const Node* value = Innermost(Node::VALUE);
@@ -938,9 +925,10 @@ void zemCustomCalcValidation::CodeGen::FunctionWithValue(const wxString& name)
     const int function = zemCustomCalcValidation::FindFunction(name);
     const bool table = function >= 0 && (zemCustomCalcFunctionTable::Get()[function].flags & CCF_SIG_LIST) &&
                        zemCustomCalcValidation::CallValuesExceed(formula, position, LIST_CALL_DIRECT_VALUES);
-    v.GetNextToken(formula, position, false, true); // "("
+    v.ReadToken(formula, position); // "("
     if (table)
         tableCloses.push_back(nesting);
+    calls.push_back(nesting);
     Open(Node::CALL, nesting);
     if (check)
     {
@@ -976,9 +964,9 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         pending += v.GenerateDebugCellCall(formula, position);
     else if (IsToken(name, L"SETIDVAL"))
     {
-        v.GetNextToken(formula, position, false, true); // "("
-        const wxString id = v.GetNextToken(formula, position, false, true);
-        v.GetNextToken(formula, position, false, true); // ","
+        v.ReadToken(formula, position); // "("
+        const wxString id = v.ReadToken(formula, position);
+        v.ReadToken(formula, position); // ","
         uint16_t idNumber = 0, element = 0;
         v.ResolveId(id, idNumber, element);
         Flush();
@@ -994,7 +982,7 @@ void zemCustomCalcValidation::CodeGen::FunctionWithoutValue(const wxString& name
         // SEND_AUDIT_MSG, TRIGGER_LOG_EVENT, TRIGGER_CCALC: the quoted
         // argument and the ")" pass through the token loop.
         ++nesting;
-        v.GetNextToken(formula, position, false, true); // "("
+        v.ReadToken(formula, position); // "("
         Flush();
         text += L"CCALC." + name + L"( ";
     }
@@ -1025,11 +1013,17 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
         groups.push_back(std::max(0, a + b));
         a = b = 0;
     };
+    // A look-ahead: the reader goes on from the IF afterwards.
+    const bool state = v.GetReaderState();
+    struct Restore
+    {
+        zemCustomCalcValidation& v;
+        bool state;
+        ~Restore() { v.SetReaderState(state); }
+    } restore{v, state};
     for (int guard = 0; guard <= int(formula.length()) + 1; ++guard)
     {
-        const bool minus = (kinds & CCT_OPERATOR) != 0;
-        const wxString token =
-            (kinds & CCT_COMPARISON) ? v.GetNextTerm(formula, scan, minus) : v.GetNextToken(formula, scan, minus, true);
+        const wxString token = (kinds & CCT_COMPARISON) ? v.ReadTerm(formula, scan) : v.ReadToken(formula, scan);
         if (token.empty())
             break;
         const uint32_t kind = v.CheckToken(token, kinds, message);
@@ -1065,15 +1059,23 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
         else if (kind == CCT_FUNCTION_VALUE)
         {
             beforeFirst = false;
-            // Skip the call: every bracket character counts, quoted ones too.
+            // Skip the call by the tokens validation read: a bracket in a
+            // mark-up tag or in a quoted status-bit name is none of the call's.
             int open = 0;
-            const int n = int(formula.length());
-            while (scan >= 0 && scan < n)
+            wxString inner;
+            for (;;)
             {
-                const wxUniChar c = formula[size_t(scan++)];
-                if (c == '(')
+                v.ReadToken(formula, scan, inner);
+                if (inner.empty())
+                    break;
+                if (IsToken(inner, L"\""))
+                {
+                    const size_t end = scan < 0 ? wxString::npos : formula.find('"', size_t(scan));
+                    scan = end == wxString::npos ? END : int(end + 1);
+                }
+                else if (IsToken(inner, L"("))
                     ++open;
-                else if (c == ')' && --open <= 0)
+                else if (IsToken(inner, L")") && --open <= 0)
                     break;
             }
             kinds = (hadComparison ? 0x8128 : 0xA8) | close;
@@ -1105,6 +1107,7 @@ void zemCustomCalcValidation::CodeGen::ScanConditionGroups()
 void zemCustomCalcValidation::CodeGen::Run(wxString& out)
 {
     position = 0;
+    v.SetReaderState(false);
     do
     {
         const bool comparisonAllowed = (allowed & CCT_COMPARISON) != 0;
@@ -1119,16 +1122,12 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
         switch (kind)
         {
         case 0:
-            if (IsToken(token, L"\""))
-            {
-                pending.Trim(true);
-                pending += L"\"";
-            }
-            else
-            {
-                zemAppendShort(pending, token);
+            // Nothing is copied that was not read as a part of the formula;
+            // the end of the text, the empty token, is written as a blank.
+            if (token.empty())
                 pending += L' ';
-            }
+            else
+                v.NoteUnreadToken(token);
             break;
         case CCT_NUMBER:
             if (first)
@@ -1238,7 +1237,7 @@ void zemCustomCalcValidation::CodeGen::Run(wxString& out)
             Open(Node::EXPRESSION);
             break;
         default:
-            pending << token << L' ';
+            v.NoteUnreadToken(token);
             break;
         }
         afterOperator = kind == CCT_OPERATOR;
@@ -1617,6 +1616,33 @@ void zemCustomCalcValidation::GenerateCellCode(const zemCustomCalcCell& cell, co
     }
     SeparateMinusSigns(statement);
     m_genSheet = nullptr;
+}
+
+bool zemCustomCalcValidation::StatementReadsEveryToken(const zemCustomCalcCell& cell, wxString& unread)
+{
+    // As the load check generates: the validated references stay aside,
+    // nothing is counted. Every formula of a sheet comes here: the lists
+    // and the statement keep their room from one to the next.
+    m_genReferences.swap(m_references);
+    m_references.clear();
+    zemCustomCalcTestMode* const testMode = m_testMode;
+    m_testMode = nullptr;
+    m_loadCheck = true;
+    m_genUnreadSeen = false;
+    if (!m_genStorage)
+        m_genStorage.reset(new zemCustomCalcGenStorage());
+    {
+        CodeGen generator(*this, *m_genStorage, cell, cell.text, false, &m_genScratch);
+        generator.Run(m_genScratch);
+    }
+    const bool whole = !m_genUnreadSeen;
+    if (!whole)
+        unread = m_genUnread;
+    m_genUnreadSeen = false;
+    m_loadCheck = false;
+    m_testMode = testMode;
+    m_references.swap(m_genReferences);
+    return whole;
 }
 
 bool zemCustomCalcValidation::StatementsLoad(const zemCustomCalcCell& cell)

@@ -432,6 +432,39 @@ wxString zemCustomCalcValidation::GetNextTerm(const wxString& formula, int& posi
     return term;
 }
 
+bool zemCustomCalcValidation::EndsValue(const wxString& token)
+{
+    if (token.empty())
+        return false;
+    const wchar_t first = token.wx_str()[0];
+    if (first == ')')
+        return token.length() == 1;
+    if (IsValue(token))
+        return true;
+    const int reference = ParseReference(token);
+    return reference == SINGLE_CELL || reference == CELL_RANGE;
+}
+
+void zemCustomCalcValidation::ReadToken(const wxString& formula, int& position, wxString& token)
+{
+    GetNextToken(formula, position, m_afterValue, true, token);
+    m_afterValue = EndsValue(token);
+}
+
+wxString zemCustomCalcValidation::ReadToken(const wxString& formula, int& position)
+{
+    wxString token;
+    ReadToken(formula, position, token);
+    return token;
+}
+
+wxString zemCustomCalcValidation::ReadTerm(const wxString& formula, int& position)
+{
+    const wxString term = GetNextTerm(formula, position, m_afterValue);
+    m_afterValue = EndsValue(term);
+    return term;
+}
+
 bool zemCustomCalcValidation::IsInTable(const wxString& text, Table table)
 {
     static const uint8_t bits[] = {Characters::WHITE_SPACE, Characters::SEPARATOR, Characters::DELIMITER,

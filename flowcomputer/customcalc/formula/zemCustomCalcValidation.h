@@ -190,6 +190,19 @@ public:
     static void GetNextToken(const wxString& formula, int& position, bool minusIsOperator, bool skipTags,
                              wxString& token);
     static wxString GetNextTerm(const wxString& formula, int& position, bool minusIsOperator);
+    // The reader the checks and the generator take a formula's tokens with,
+    // so both read the same ones: "-" is an operator behind a value (a
+    // number, a cell or range, ")") and the sign of what follows elsewhere;
+    // mark-up tags are skipped. The value behind is the last token read;
+    // a look-ahead keeps it (ReaderState) and puts it back.
+    void ReadToken(const wxString& formula, int& position, wxString& token);
+    wxString ReadToken(const wxString& formula, int& position);
+    // A term, where a comparison may follow.
+    wxString ReadTerm(const wxString& formula, int& position);
+    // Whether a "-" behind the token is an operator.
+    static bool EndsValue(const wxString& token);
+    bool GetReaderState() const { return m_afterValue; }
+    void SetReaderState(bool afterValue) { m_afterValue = afterValue; }
     static void SkipWhiteSpace(const wxString& formula, int& position);
     static void SkipMarkupTag(const wxString& formula, int& position, bool& comparisonCheck);
 
@@ -372,6 +385,26 @@ private:
     zemCustomCalcCell* m_validatedCell = nullptr;
     // A list call of the validated cell passes more than LOAD_CHECK_VALUES.
     bool m_manyValues = false;
+    // Whether the generator reads every token of a validated cell; else
+    // the first it does not, in unread.
+    bool StatementReadsEveryToken(const zemCustomCalcCell& cell, wxString& unread);
+    // The first token the generator met but could not place; it is not copied.
+    void NoteUnreadToken(const wxString& token)
+    {
+        if (!m_genUnreadSeen)
+            m_genUnread = token;
+        m_genUnreadSeen = true;
+    }
+    wxString m_genUnread;
+    bool m_genUnreadSeen = false;
+    // What that reading sets aside and writes, kept from cell to cell.
+    std::vector<zemCustomCalcRange> m_genReferences;
+    wxString m_genScratch;
+    // The last token ReadToken or ReadTerm read ends a value.
+    bool m_afterValue = false;
+    // Cells a call reads beside those its text names: the label column of
+    // INTPOL in the rows of its range. They follow the named references.
+    std::vector<zemCustomCalcRange> m_labelReferences;
     // Whether the statements of a validated cell load as a program's do
     // (LOAD_CHECK_DEPTH); cells are named alike, nothing is emulated.
     bool StatementsLoad(const zemCustomCalcCell& cell);

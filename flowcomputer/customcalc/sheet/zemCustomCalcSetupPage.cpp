@@ -1344,7 +1344,15 @@ void zemCustomCalcSetupPage::OnEmulationMode(wxCommandEvent&)
     }
     BeginProgress(6 * int(m_model->GetUsedCount()));
     SetProgressText(zemTranslate("Validating Sheet..."));
-    Validate();
+    // Only a sheet that validated runs: a program the checks refused (one
+    // that does not load, a cell in error) stays in edit mode, its errors
+    // listed and the row telling the outcome.
+    if (!Validate())
+    {
+        m_emulationBox->SetValue(false);
+        EndProgress();
+        return;
+    }
     m_run.EnterEmulation();
     m_model->SetEmulationMode(true);
     // The blocks are linked to their emulated logs and buffers only while the

@@ -598,8 +598,8 @@ bool zemCustomCalcTestMode::CheckCellReferences(const std::vector<zemCustomCalcC
         }
         Step(1);
     }
-    if (failed)
-        return false;
+    // The circle search runs whatever the reference check found: a circle
+    // beside a bad reference is a fault of its own that the user must see.
     // A cell lies on a circle exactly when its strongly connected component
     // of the reference graph has more than one cell (a cell cannot name
     // itself after validation): one pass over the graph gives what a search
@@ -607,7 +607,7 @@ bool zemCustomCalcTestMode::CheckCellReferences(const std::vector<zemCustomCalcC
     // Input formulas are searched too: two GETIDVAL cells reading each other
     // used to pass without a message.
     if (!m_sheet)
-        return true;
+        return !failed;
     const std::vector<bool> onCircle = CellsOnCircles(*m_sheet);
     auto isOnCircle = [&](const zemCustomCalcCell* cell) {
         const size_t index = m_sheet->GetUsedIndex(cell);
@@ -626,7 +626,7 @@ bool zemCustomCalcTestMode::CheckCellReferences(const std::vector<zemCustomCalcC
         }
         Step(1);
     }
-    return !circular;
+    return !failed && !circular;
 }
 
 void zemCustomCalcTestMode::AddCellError(int column, int row, const wxString& message)

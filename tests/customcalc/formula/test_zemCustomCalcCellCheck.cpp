@@ -158,6 +158,14 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatNoProgramCouldRun)
         EXPECT_TRUE(Validate(text, 999, 999).passed) << text;
 }
 
+namespace
+{
+std::vector<zemCustomCalcRange> Ranges(const zemCustomCalcCell& cell)
+{
+    return std::vector<zemCustomCalcRange>(cell.references.begin(), cell.references.end());
+}
+} // namespace
+
 TEST_F(CellCheck, ValidateCell_ReferencesAndSelfReference)
 {
     Result r = Validate("=A1 + SUM(B2:C4; D5) * $E$6", 9, 9);
@@ -176,6 +184,23 @@ TEST_F(CellCheck, ValidateCell_ReferencesAndSelfReference)
     r = Validate("=SUM(A1:C3)", 1, 1);
     EXPECT_EQ(r.message, "Error: Cell contains self reference.");
     r = Validate("IF (B2 > 1) THEN =1", 1, 1);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.message, "Error: Cell contains self reference.");
+
+    // INTPOL reads its label column in the rows of its range: those cells
+    // are references of the call, after the ones the text names (moves
+    // rewrite the named ones by their place in the list). The label column
+    // used to add none, so its cells were computed after the call.
+    r = Validate("=INTPOL(2.5, D1:D3, E) + F9", 0, 2);
+    ASSERT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(Ranges(r.cell), (std::vector<zemCustomCalcRange>{{0, 3, 2, 3}, {8, 5, 8, 5}, {0, 4, 2, 4}}));
+    r = Validate("=LOOKUP(INTPOL(1, (B5:B2), C), A1:A3)", 0, 5);
+    ASSERT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(Ranges(r.cell), (std::vector<zemCustomCalcRange>{{1, 1, 4, 1}, {0, 0, 2, 0}, {1, 2, 4, 2}}));
+    r = Validate("=COLINDX( C ) + INTPOL(1, A1:A3, ZZZZ)", 0, 5);
+    ASSERT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(r.cell.references.size(), 1u) << "a label off the sheet names no cells";
+    r = Validate("=INTPOL(2.5, D1:D3, C)", 1, 2);
     EXPECT_FALSE(r.passed);
     EXPECT_EQ(r.message, "Error: Cell contains self reference.");
 
@@ -229,11 +254,27 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatGivesNoProgram)
         {"IF (A1 > 1) - 3 THEN =1", false}, // arithmetic on a condition
         {"IF ((A1 > 1) + 1 > 2) THEN =1", false},
         {nested, false}, // past the interpreter's nesting
+        // A value where DEBUGCELL names a cell: its statement did not load.
+        {"DEBUGCELL(A1-3)", false},
+        {"DEBUGCELL(A1 * B1)", false},
+        {"IF (A1 > 1) THEN DEBUGCELL(A1 - 3)", false},
+        {"IF (A1 > 1) THEN =((1 ELSE IF (A1 < 0) THEN =2", false}, // a branch left open
+        // A clause without its comparison, closed by the bracket of one with it.
+        {"IF ((A1 > 1) OR NOT(B1 - 2)) AND (B1 - MIN(A2; (5 * A3)) < 2) THEN =1", false},
+        {"IF ((A1 > 1) OR (B1)) THEN =1", false},
+        {"IF ((A1 > 1) OR NOT (B1 < 2)) AND ((A1 + 1) * 2 > B1) THEN =1", true},
+        // A list call's range in a bracket: a Lua list in brackets.
+        {"=SUM((A1:A3))", false},
+        {"=STDEV(A1; (A1:B3 * -2))", false},
+        {"IF (SUM((A1:A3)) > 1) THEN =1", false},
         // Still whole.
         {"=MOD(ABS(A1), 2)", true},
         {"=SUM(ABS(A1)+0; B1)", true},
         {"=LOOKUP(1, (A1:A3))", true},
         {"=GETHOUR()", true},
+        {"DEBUGCELL( A1 )", true},
+        {"=SUM((A1) * 2; A1:A3)", true},
+        {"IF (A1 > 1) THEN DEBUGCELL(B1) ELSE DEBUGCELL(<b>C1)", true},
         {"IF ((A1 + 1) * 2 > B2) THEN =1", true},
         {"IF ((A1 > 1)) AND (B1 < 2) THEN =1", true},
         {"=" + std::string(20, '(') + "A1" + std::string(20, ')'), true},
@@ -244,6 +285,8 @@ TEST_F(CellCheck, ValidateCell_RefusesWhatGivesNoProgram)
         EXPECT_EQ(r.passed, c.passed) << c.text << ": " << r.message;
     }
     EXPECT_EQ(Validate(wxString::FromUTF8(nested)).message, "Error: Formula nested too deeply.");
+    EXPECT_EQ(Validate("=SUM((A1:A3))").message, "Error: Expected Single Cell reference, but found Multiple Cell "
+                                                 "reference \"A1:A3\". In function call (SUM).");
 }
 
 TEST_F(CellCheck, ValidateCell_CellValFlagWhereverCellValIsCalled)

@@ -5,6 +5,8 @@
 #include "customcalc/zemCustomCalcSheet.h"
 #include "ids/zemFCIdManager.h"
 #include "zemCalcTestUnit.h"
+#include "zemLuacCheck.h"
+#include "zemStatementNames.h"
 
 namespace
 {
@@ -404,4 +406,43 @@ TEST_F(CodeGen, EmulatedIndexesRangesAndSpecialCells)
     EXPECT_EQ(validation.GenerateCellCode(data, sheet), "");
     data.kind = zemCustomCalcCell::KIND_RW_BUFFER;
     EXPECT_EQ(validation.GenerateCellCode(data, sheet), "");
+}
+
+TEST_F(CodeGen, Mends_StatementsHoldOnlyTheTokensValidationRead)
+{
+    // A tag behind a minus sign used to be copied into the statement as it
+    // stood ("cc_tab[1] -<os.exit ()>B2"): validation read "-" as an
+    // operator and skipped the tag, generation read "-<os.exit" as one token.
+    // Each tagged formula gives the statement of the formula without tags.
+    const struct
+    {
+        const char* tagged;
+        const char* plain;
+    } cases[] = {
+        {"=A1 -<os.exit()>B2", "=A1 - B2"},
+        {"=A1-<b>B1", "=A1 - B1"},
+        {"=A1 -<i>5", "=A1 - 5"},
+        {"=SUM(A1;<b>B1) -<i>A2", "=SUM(A1; B1) - A2"},
+        {"=MOD(A1 -<b>B1, 2)", "=MOD(A1 - B1, 2)"},
+        {"=LOOKUP(A1 -<b>B1, A1:A3) -<b>1", "=LOOKUP(A1 - B1, A1:A3) - 1"},
+        {"=INTPOL(A1 -<b>B1, A1:A3, B)", "=INTPOL(A1 - B1, A1:A3, B)"},
+        {"IF (A1 -<b>B1 > 1) THEN =A1 -<i>B2 ELSE =B2-<i>C1", "IF (A1 - B1 > 1) THEN =A1 - B2 ELSE =B2 - C1"},
+        {"SETRWBUFCELL(1, 0, 0, A1 -<b>B1)", "SETRWBUFCELL(1, 0, 0, A1 - B1)"},
+        {"SETALARM( @ALARM, \"Hi flow\", A1 -<b>B1 )", "SETALARM( @ALARM, \"Hi flow\", A1 - B1 )"},
+        {"SETIDVAL( @ID, A1 -<b>ABS(B1) )", "SETIDVAL( @ID, A1 - ABS(B1) )"},
+        // A bracket in a tag inside a call of a condition used to count as
+        // one of the call's when the condition's groups were found.
+        {"IF (ABS( <(b>A1) * 2 > 1) AND ((B1 < 2)) THEN =1", "IF (ABS( A1) * 2 > 1) AND ((B1 < 2)) THEN =1"},
+    };
+    zemTempDir dir;
+    for (bool check : {false, true})
+        for (const auto& c : cases)
+        {
+            zemCustomCalcTestMode tagged(&sheet), plain(&sheet);
+            const wxString text = Generate(Typed(c.tagged), check, tagged);
+            EXPECT_EQ(text.ToStdString(), Generate(Typed(c.plain), check, plain).ToStdString()) << c.tagged;
+            EXPECT_EQ(zemUnnamedInStatement(text.ToStdString()), "") << c.tagged << "\n" << text;
+            EXPECT_EQ(zemLuacCheck("local cc_tab, cc_idval, cc_alarmval\n" + text, dir), "") << c.tagged << "\n"
+                                                                                             << text;
+        }
 }

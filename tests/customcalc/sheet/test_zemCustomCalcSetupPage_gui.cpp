@@ -539,6 +539,50 @@ TEST_F(zemCustomCalcSetupPageTest, RunControls_FirstPlayRunAtTheFirstTickAndStep
     EXPECT_NE(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_VALIDATE));
 }
 
+TEST_F(zemCustomCalcSetupPageTest, EmulationMode_ASheetThatDidNotValidateIsNotRun)
+{
+    // Test mode used to run the sheet whatever its validation found: a
+    // program that does not load halted with a Lua error on entry.
+    AddSheet("Checked", {Cell(0, 0, "5"), Cell(0, 1, "=A1*2")});
+    Open();
+    wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+    auto enter = [&] {
+        page->GetEmulationBox()->SetValue(true);
+        page->OnEmulationMode(tick);
+        Pump();
+    };
+    const struct
+    {
+        const char* how;
+        const char* cell; // C1
+        bool broken;      // B1's statement does not load
+    } refused[] = {
+        {"a program that does not load", "7", true},
+        {"a cell in error", "=A1*", false},
+        {"a reference the checks refuse", "=Q50+1", false},
+    };
+    for (const auto& c : refused)
+    {
+        Type(0, 2, c.cell);
+        std::unique_ptr<BrokenStatements> broken(c.broken ? new BrokenStatements("=A1*2") : nullptr);
+        enter();
+        EXPECT_FALSE(page->IsEmulationMode()) << c.how;
+        EXPECT_FALSE(page->GetEmulationBox()->GetValue()) << c.how;
+        EXPECT_EQ(zemCustomCalcRunState::EDIT, page->GetRunState().GetState()) << c.how;
+        EXPECT_NE(nullptr, page->GetButton(zemCustomCalcSetupPage::ID_VALIDATE)) << c.how << ": the edit row";
+        EXPECT_EQ("Validation Failed, Error(s) found.", page->GetStatusTextCtrl()->GetLabel()) << c.how;
+        ASSERT_NE(nullptr, page->GetSheetModel().GetCell(0, 1));
+        EXPECT_NE(10.0, page->GetSheetModel().GetCell(0, 1)->value) << c.how << ": nothing ran";
+        EXPECT_TRUE(messages.empty()) << c.how << ": " << (messages.empty() ? "" : messages[0].utf8_string());
+        messages.clear();
+    }
+    Type(0, 2, "7");
+    enter();
+    EXPECT_TRUE(page->IsEmulationMode());
+    EXPECT_EQ(10.0, page->GetSheetModel().GetCell(0, 1)->value) << "a sheet that validates runs on entry";
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+}
+
 TEST_F(zemCustomCalcSetupPageTest, ErrorList_ListsTheMistypedFormulaAndItsLinePicksTheCell)
 {
     AddSheet("Errors", {Cell(0, 0, "5")});

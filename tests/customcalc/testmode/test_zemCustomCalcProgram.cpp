@@ -123,6 +123,31 @@ TEST_F(Program, CellValInsideIf_PlacedAfterEveryOtherCell)
     EXPECT_EQ(sheet.GetCell(0, 3)->value, 81) << text;
 }
 
+TEST_F(Program, LabelColumn_ComputedBeforeTheCallThatReadsIt)
+{
+    // INTPOL read its data column before it was computed: 1e38 where 25 is
+    // right. The call, alone, nested and in a condition, is listed after
+    // its search column and before its data column.
+    for (int row = 0; row < 3; ++row)
+        Put(row, 3, wxString::Format("%d", row + 1));             // D1..D3
+    Put(0, 2, "=INTPOL(2.5, D1:D3, E)");                          // C1
+    Put(1, 2, "=LOOKUP(INTPOL(2.5, D1:D3, E), E1:E3)");           // C2: 25 lies above E2's 20
+    Put(2, 2, "IF (INTPOL(2.5, D1:D3, E) > 20) THEN =1 ELSE =0"); // C3
+    for (int row = 0; row < 3; ++row)
+        Put(row, 4, wxString::Format("=D%d * 10", row + 1)); // E1..E3
+    for (bool check : {false, true})
+    {
+        sheet.SetCheckInvalidValues(check);
+        const wxString text = Build();
+        EXPECT_TRUE(testMode.GetCellErrors().empty());
+        EXPECT_TRUE(Compiles(text)) << text;
+        testMode.RunScript(text);
+        EXPECT_EQ(sheet.GetCell(0, 2)->value, 25) << text;
+        EXPECT_EQ(sheet.GetCell(1, 2)->value, 2) << text;
+        EXPECT_EQ(sheet.GetCell(2, 2)->value, 1) << text;
+    }
+}
+
 TEST_F(Program, ReverseListedChain_PlacedAfterWhatItReads)
 {
     // C1 reads B1 reads A1, listed C1, B1, A1.

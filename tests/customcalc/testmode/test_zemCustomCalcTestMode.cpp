@@ -462,6 +462,56 @@ TEST_F(TestMode, CheckCellReferences_CirclesRecordOneErrorPerOrigin)
     EXPECT_EQ(sheet.GetCell(0, 2)->status & 0x04, 0);
 }
 
+TEST_F(TestMode, CheckCellReferences_ACircleBesideABadReferenceIsReportedToo)
+{
+    // The circle search used to be skipped when any reference failed: A1
+    // and B1 showed #INVALID with no message.
+    Put("A1", "=B1 + 7");
+    Put("B1", "=A1 - 7");
+    Put("C1", "=Q50 * 2");
+    Put("D1", "=Z9 + A1"); // a bad reference on a circle's cell too
+    EXPECT_FALSE(testMode.CheckCellReferences(Used()));
+    EXPECT_EQ(Messages(), (std::vector<wxString>{
+                              "C1: Error: Referencing Blank Cell (Q50)", "D1: Error: Referencing Blank Cell (Z9)",
+                              "A1: Error: Contains Circular Dependency", "B1: Error: Contains Circular Dependency"}));
+    for (const char* name : {"A1", "B1"})
+    {
+        const zemCustomCalcCell* cell = sheet.GetCell(0, name[0] - 'A');
+        EXPECT_EQ(cell->status & zemCustomCalcCell::STATUS_CIRCULAR_ERROR, zemCustomCalcCell::STATUS_CIRCULAR_ERROR)
+            << name;
+    }
+}
+
+TEST_F(TestMode, LabelColumnOfACall_CheckedAndSearchedAsItsOtherReferences)
+{
+    // The data column INTPOL reads added no reference: a blank or text cell
+    // there passed, and a circle through it was not found.
+    const struct
+    {
+        const char* data; // E2
+        std::vector<wxString> messages;
+    } cases[] = {
+        {"=D2 * 10", {}},
+        {"", {"C1: Error: Referencing Blank Cell (E2)"}},
+        {"kg", {"C1: Error: Referencing Text Cell (E2)"}},
+        {"=C1 + 1", {"C1: Error: Contains Circular Dependency", "E2: Error: Contains Circular Dependency"}},
+    };
+    for (const auto& c : cases)
+    {
+        testMode.ClearCellErrors();
+        sheet.Clear();
+        Put("C1", "=INTPOL(2.5, D1:D3, E) * 2");
+        for (const char* name : {"D1", "D2", "D3"})
+            Put(name, wxString(name + 1));
+        Put("E1", "=D1 * 10");
+        if (*c.data)
+            Put("E2", c.data);
+        Put("E3", "=D3 * 10");
+        EXPECT_EQ(testMode.CheckCellReferences(Used()), c.messages.empty()) << c.data;
+        EXPECT_EQ(Messages(), c.messages) << c.data;
+    }
+}
+
 TEST_F(TestMode, CheckCellReferences_InputFormulasInACircle)
 {
     // Two GETIDVAL cells reading each other used to pass without a message.
