@@ -58,6 +58,13 @@ namespace
 using Run = zemFieldsWith<zemCustomCalcRunSettings, zemFCIdManager*>;
 using ConstRun = zemFieldsWith<const zemCustomCalcRunSettings, zemFCIdManager*>;
 
+// The block as its emulation settings (the block's own name is ambiguous
+// between its two lists).
+template <class B> auto& Emu(B& b)
+{
+    return zemFieldPart<zemCustomCalcEmuSettings>(b);
+}
+
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr uint32_t SEED_BASE = 83354896u;
 constexpr uint32_t VALUE_SETTINGS_SIZE = 48;
@@ -542,12 +549,7 @@ void zemCustomCalcBlock::DoWrite()
         }
     }
 
-    WriteU32(zemCustomCalcMinutesOf(emuTimeDate));
-    WriteU8(stepTimeAfterRun ? 1 : 0);
-    WriteU8(useSpecificFrequency ? 1 : 0);
-    WriteU32(specificFrequency);
-    WriteU8(uint8_t(specificFrequencyUnit));
-    WriteU8(generateLogRecords ? 1 : 0);
+    zemWriteImageFields(*this, Emu(*this));
 
     RemoveUnusedLogsAndBuffers();
     WriteU32(uint32_t(emuLogs.size()));
@@ -774,19 +776,7 @@ bool zemCustomCalcBlock::ParseImage()
     }
     if (GetRemaining() < 12 + 8)
         return false;
-    uint32_t minutes = 0;
-    ReadU32(minutes);
-    fresh.emuTimeDate = zemCustomCalcTimeDateOf(minutes);
-    uint8_t flag = 0, unit = 0;
-    ReadU8(flag);
-    fresh.stepTimeAfterRun = flag != 0;
-    ReadU8(flag);
-    fresh.useSpecificFrequency = flag != 0;
-    ReadU32(fresh.specificFrequency);
-    ReadU8(unit);
-    fresh.specificFrequencyUnit = unit;
-    ReadU8(flag);
-    fresh.generateLogRecords = flag != 0;
+    zemReadImageFields(*this, Emu(fresh));
     ReadU32(count);
     if (!room(count, 8))
         return false;
@@ -894,12 +884,7 @@ bool zemCustomCalcBlock::ParseImage()
     columnWidths = std::move(fresh.columnWidths);
     rowHeights = std::move(fresh.rowHeights);
     static_cast<zemCustomCalcRunSettings&>(*this) = fresh;
-    emuTimeDate = fresh.emuTimeDate;
-    stepTimeAfterRun = fresh.stepTimeAfterRun;
-    useSpecificFrequency = fresh.useSpecificFrequency;
-    specificFrequency = fresh.specificFrequency;
-    specificFrequencyUnit = fresh.specificFrequencyUnit;
-    generateLogRecords = fresh.generateLogRecords;
+    Emu(*this) = Emu(fresh);
     emuIds = std::move(fresh.emuIds);
     emuAlarms = std::move(fresh.emuAlarms);
     emuLogs = std::move(fresh.emuLogs);
@@ -935,9 +920,7 @@ bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
         return false;
     if (columnWidths != o->columnWidths || rowHeights != o->rowHeights)
         return false;
-    if (stepTimeAfterRun != o->stepTimeAfterRun || useSpecificFrequency != o->useSpecificFrequency ||
-        specificFrequency != o->specificFrequency || specificFrequencyUnit != o->specificFrequencyUnit ||
-        generateLogRecords != o->generateLogRecords)
+    if (!zemSameFields(Emu(*this), Emu(*o)))
         return false;
     return SameList(emuLogs, o->emuLogs) && SameList(emuRWBuffers, o->emuRWBuffers);
 }
@@ -1099,18 +1082,7 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
     f.WriteKey("CALC_SETUP_END");
 
     f.WriteKey("EMU_SETUP");
-    f.WriteKey("EMU_TIMEDATE");
-    f.WriteUInt32(zemCustomCalcMinutesOf(emuTimeDate));
-    f.WriteKey("AUTOUPDATE_TD");
-    f.WriteBool(stepTimeAfterRun);
-    f.WriteKey("USESPEC_FREQ");
-    f.WriteBool(useSpecificFrequency);
-    f.WriteKey("EMU_FREQ");
-    f.WriteUInt32(specificFrequency);
-    f.WriteKey("EMU_FREQ_TYPE");
-    f.WriteUInt8(uint8_t(specificFrequencyUnit));
-    f.WriteKey("AUTOGENLOGRECS");
-    f.WriteBool(generateLogRecords);
+    zemWriteFileFields(f, Emu(*this));
     Prune();
     if (!emuIds.empty())
     {

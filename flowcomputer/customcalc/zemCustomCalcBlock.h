@@ -16,8 +16,9 @@ class zemFCIdManager;
 // texts by reference (offsets patched in after the script); its file section
 // stores ids by unique name. The emulated id and alarm lists follow the
 // formulas: every writer prunes them to what the cells reference. Its run
-// settings are its zemCustomCalcRunSettings.
-class zemCustomCalcBlock : public zemSetupBlock, public zemCustomCalcRunSettings
+// and emulation settings are its zemCustomCalcRunSettings and
+// zemCustomCalcEmuSettings.
+class zemCustomCalcBlock : public zemSetupBlock, public zemCustomCalcRunSettings, public zemCustomCalcEmuSettings
 {
 public:
     static constexpr uint32_t MARKER = 0xFF59A6B3u;
@@ -77,12 +78,6 @@ public:
     uint32_t sheetId = 0;
     std::vector<std::pair<uint16_t, uint16_t>> columnWidths;
     std::vector<std::pair<uint16_t, uint16_t>> rowHeights;
-    zemCustomCalcTimeDate emuTimeDate;
-    bool stepTimeAfterRun = false;
-    bool useSpecificFrequency = false;
-    uint32_t specificFrequency = 0;
-    uint32_t specificFrequencyUnit = 0;
-    bool generateLogRecords = false;
     std::vector<zemCustomCalcEmuId> emuIds;
     std::vector<zemCustomCalcEmuAlarm> emuAlarms;
     std::vector<zemCustomCalcEmuLog> emuLogs;

@@ -1123,6 +1123,53 @@ TEST_F(CustomCalcBlockTest, File_ABrokenSettingInASectionIsReported)
     }
 }
 
+TEST_F(CustomCalcBlockTest, EmulationSettings_AReadTakesAllAndTheComparisonAllButTheDate)
+{
+    // Each emulation setting changed alone: the five that say how the test
+    // mode runs make the sheets differ, the emulated date does not.
+    auto block = Make();
+    block->emuTimeDate = zemCustomCalcTimeDateOf(1000000);
+    block->stepTimeAfterRun = true;
+    block->useSpecificFrequency = true;
+    block->specificFrequency = 0x01020304;
+    block->specificFrequencyUnit = 3;
+    block->generateLogRecords = true;
+    const Bytes image = ImageOf(*block);
+    const struct
+    {
+        const char* what;
+        std::function<void(zemCustomCalcBlock&)> change;
+        bool compared;
+    } cases[] = {
+        {"date", [](zemCustomCalcBlock& b) { b.emuTimeDate = zemCustomCalcTimeDateOf(7); }, false},
+        {"step time", [](zemCustomCalcBlock& b) { b.stepTimeAfterRun = false; }, true},
+        {"use frequency", [](zemCustomCalcBlock& b) { b.useSpecificFrequency = false; }, true},
+        {"frequency", [](zemCustomCalcBlock& b) { b.specificFrequency = 0x01020305; }, true},
+        {"frequency unit", [](zemCustomCalcBlock& b) { b.specificFrequencyUnit = 1; }, true},
+        {"log records", [](zemCustomCalcBlock& b) { b.generateLogRecords = false; }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto changed = ReadBack(image);
+        ASSERT_TRUE(changed->IsEqual(block.get()));
+        c.change(*changed);
+        EXPECT_EQ(changed->IsEqual(block.get()), !c.compared);
+        EXPECT_EQ(block->IsEqual(changed.get()), !c.compared);
+
+        // A read takes every one of them over what the block held.
+        const Bytes other = ImageOf(*changed);
+        auto read = ReadBack(image);
+        ASSERT_TRUE(read->ReadImage(other.data(), other.size()));
+        EXPECT_EQ(zemCustomCalcMinutesOf(read->emuTimeDate), zemCustomCalcMinutesOf(changed->emuTimeDate));
+        EXPECT_EQ(read->stepTimeAfterRun, changed->stepTimeAfterRun);
+        EXPECT_EQ(read->useSpecificFrequency, changed->useSpecificFrequency);
+        EXPECT_EQ(read->specificFrequency, changed->specificFrequency);
+        EXPECT_EQ(read->specificFrequencyUnit, changed->specificFrequencyUnit);
+        EXPECT_EQ(read->generateLogRecords, changed->generateLogRecords);
+    }
+}
+
 // --- the whole sheet against its layouts, written out by hand ---
 
 namespace
