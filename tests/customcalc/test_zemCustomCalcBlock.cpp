@@ -1092,6 +1092,154 @@ TEST_F(CustomCalcBlockTest, File_EmulatedListsAreHeldWithinTheBudgetOfTheFile)
     }
 }
 
+TEST_F(CustomCalcBlockTest, File_EmulationSectionTakesItsListsAndRefusesWhatTheFileCannotHold)
+{
+    const StatusId status = FindStatusId();
+    const auto settings = [](zemFileOut& f, uint32_t seed) {
+        f.WriteBool(false);
+        f.WriteDouble(1.5);
+        f.WriteBool(true);
+        f.WriteUInt8(1);
+        f.WriteUInt8(2);
+        f.WriteUInt32(seed);
+        for (double v : {9.0, -9.0, 1.0, -1.0})
+            f.WriteDouble(v);
+    };
+    const auto log = [&](zemFileOut& f) {
+        f.WriteKey("EMULOGS");
+        f.WriteUInt32(1);
+        f.WriteString("L");
+        f.WriteKey("NUM_EMU_RECS");
+        f.WriteUInt32(1);
+        settings(f, 3);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemFileOut&)> write;
+        const char* detail; // a piece of the refusal; null: read
+    };
+    const std::vector<Case> cases = {
+        {"every list, a key of no list among them, and the block going on after the section",
+         [&](zemFileOut& f) {
+             f.WriteKey("EMUIDS");
+             f.WriteUInt32(2);
+             f.WriteString(NameOf(5));
+             f.WriteDouble(2.5);
+             settings(f, 1);
+             f.WriteString("no such id");
+             f.WriteDouble(3.5);
+             settings(f, 2);
+             f.WriteKey("LATER_SETTING");
+             f.WriteUInt32(4);
+             f.WriteKey("EMUALARMS");
+             f.WriteUInt32(1);
+             f.WriteString(status.name);
+             f.WriteUInt32(status.mask[1]);
+             f.WriteUInt32(7);
+             f.WriteUInt8(1);
+             log(f);
+             f.WriteKey("EMURWBUFS");
+             f.WriteUInt32(1);
+             f.WriteUInt16(4);
+             f.WriteUInt32(2);
+             f.WriteUInt32(1);
+             f.WriteDouble(6);
+             f.WriteDouble(8);
+         },
+         nullptr},
+        {"ids counted beyond the file",
+         [](zemFileOut& f) {
+             f.WriteKey("EMUIDS");
+             f.WriteUInt32(0x7FFFFFFF);
+         },
+         "pFile->Switch"},
+        {"logs counted beyond the file",
+         [](zemFileOut& f) {
+             f.WriteKey("EMULOGS");
+             f.WriteUInt32(0x7FFFFFFF);
+         },
+         "pFile->Switch"},
+        {"the logs listed twice",
+         [&](zemFileOut& f) {
+             log(f);
+             log(f);
+         },
+         "the emulated logs are listed twice"},
+        {"an alarm cut short",
+         [&](zemFileOut& f) {
+             f.WriteKey("EMUALARMS");
+             f.WriteUInt32(1);
+             f.WriteString(status.name);
+             f.WriteUInt32(status.mask[1]);
+             f.WriteString("not a number");
+         },
+         "pFile->Switch"},
+        {"a buffer of more values than the file holds",
+         [](zemFileOut& f) {
+             f.WriteKey("EMURWBUFS");
+             f.WriteUInt32(1);
+             f.WriteUInt16(4);
+             f.WriteUInt32(1000);
+             f.WriteUInt32(1000);
+         },
+         "pFile->Switch"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.File("emulation");
+        ASSERT_TRUE(WriteSheetFile(path, [&](zemFileOut& f) {
+            f.WriteKey("EMU_SETUP");
+            c.write(f);
+            f.WriteKey("EMU_SETUP_END");
+            f.WriteKey("SETUPNAME");
+            f.WriteString("After");
+        }));
+        zemSetupData loaded(&unit);
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        const bool ok = loaded.ReadFile(*in);
+        wxString message, detail;
+        loaded.GetLastError(&message, &detail);
+        if (c.detail)
+        {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(message, "Internal File Error");
+            EXPECT_NE(detail.Find(c.detail), wxNOT_FOUND) << detail;
+            continue;
+        }
+        ASSERT_TRUE(ok) << message << ": " << detail;
+        auto* read = dynamic_cast<zemCustomCalcBlock*>(loaded.FindBlock(TAG_CCAL));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->name, "After");
+        ASSERT_EQ(read->emuIds.size(), 2u);
+        EXPECT_EQ(read->emuIds[0].idNumber, 5);
+        EXPECT_EQ(read->emuIds[0].value, 2.5);
+        EXPECT_EQ(read->emuIds[0].settings.seed, 1u);
+        EXPECT_EQ(read->emuIds[0].settings.limitMode, 2);
+        EXPECT_EQ(read->emuIds[0].referenceCount, 1u);
+        // A name the dictionary lacks: the none id.
+        EXPECT_EQ(read->emuIds[1].idNumber, zemIdReference().GetIdNumber());
+        EXPECT_EQ(read->emuIds[1].element, zemIdReference().GetElementIndex());
+        EXPECT_EQ(read->emuIds[1].value, 3.5);
+        ASSERT_EQ(read->emuAlarms.size(), 1u);
+        EXPECT_EQ(read->emuAlarms[0].idNumber, status.number);
+        EXPECT_EQ(read->emuAlarms[0].mask, status.mask[1]);
+        EXPECT_EQ(read->emuAlarms[0].alarmWord, 7u);
+        EXPECT_EQ(read->emuAlarms[0].state, 1);
+        ASSERT_EQ(read->emuLogs.size(), 1u);
+        EXPECT_EQ(read->emuLogs[0].logSetupName, "L");
+        ASSERT_EQ(read->emuLogs[0].columnSettings.size(), 1u);
+        EXPECT_EQ(read->emuLogs[0].columnSettings[0].seed, 3u);
+        EXPECT_EQ(read->emuLogs[0].referenceCount, 1u);
+        ASSERT_EQ(read->emuRWBuffers.size(), 1u);
+        EXPECT_EQ(read->emuRWBuffers[0].bufferNumber, 4);
+        EXPECT_EQ(read->emuRWBuffers[0].initialValues, (std::vector<std::vector<double>>{{6, 8}}));
+        EXPECT_EQ(read->emuRWBuffers[0].usedValues, read->emuRWBuffers[0].initialValues);
+    }
+}
+
 TEST_F(CustomCalcBlockTest, File_ABrokenSettingInASectionIsReported)
 {
     // Regression: a setting of the wrong type inside the calculation or
