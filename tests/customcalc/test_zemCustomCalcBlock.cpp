@@ -1271,11 +1271,32 @@ TEST_F(CustomCalcBlockTest, File_ABrokenSettingInASectionIsReported)
     }
 }
 
-TEST_F(CustomCalcBlockTest, EmulationSettings_AReadTakesAllAndTheComparisonAllButTheDate)
+TEST_F(CustomCalcBlockTest, EmulationSettingsAndRecords_ComparedAllButTheDateAndAllTakenByARead)
 {
-    // Each emulation setting changed alone: the five that say how the test
-    // mode runs make the sheets differ, the emulated date does not.
+    // Each emulation setting or emulated record changed alone: all but the
+    // emulated date make the sheets differ.
+    const StatusId status = FindStatusId();
     auto block = Make();
+    block->cells.push_back(Formula(0, "=GETIDVAL(" + NameOf(5) + ")"));
+    block->cells.push_back(Formula(1, "=ISALARMSET(" + status.name + ", \"" + status.bit[0] + "\")"));
+    zemCustomCalcEmuId id;
+    id.idNumber = 5;
+    id.value = 2.5;
+    block->emuIds.push_back(id);
+    zemCustomCalcEmuAlarm alarm;
+    alarm.idNumber = status.number;
+    alarm.mask = status.mask[0];
+    block->emuAlarms.push_back(alarm);
+    zemCustomCalcEmuLog log;
+    log.logSetupName = "L";
+    log.columnSettings.resize(1);
+    log.referenceCount = 1;
+    block->emuLogs.push_back(log);
+    zemCustomCalcEmuRWBuffer buffer;
+    buffer.bufferNumber = 2;
+    buffer.initialValues = {{1, 2}};
+    buffer.referenceCount = 1;
+    block->emuRWBuffers.push_back(buffer);
     block->emuTimeDate = zemCustomCalcTimeDateOf(1000000);
     block->stepTimeAfterRun = true;
     block->useSpecificFrequency = true;
@@ -1295,6 +1316,14 @@ TEST_F(CustomCalcBlockTest, EmulationSettings_AReadTakesAllAndTheComparisonAllBu
         {"frequency", [](zemCustomCalcBlock& b) { b.specificFrequency = 0x01020305; }, true},
         {"frequency unit", [](zemCustomCalcBlock& b) { b.specificFrequencyUnit = 1; }, true},
         {"log records", [](zemCustomCalcBlock& b) { b.generateLogRecords = false; }, true},
+        {"emulated id", [](zemCustomCalcBlock& b) { b.emuIds.at(0).value = 3.5; }, true},
+        {"emulated alarm", [](zemCustomCalcBlock& b) { b.emuAlarms.at(0).alarmWord = 9; }, true},
+        {"emulated log", [](zemCustomCalcBlock& b) { b.emuLogs.at(0).columnSettings.at(0).upperLimit = 7; }, true},
+        {"emulated buffer",
+         [](zemCustomCalcBlock& b) {
+             b.emuRWBuffers.at(0).initialValues = {{1, 3}};
+         },
+         true},
     };
     for (const auto& c : cases)
     {
