@@ -903,28 +903,6 @@ bool zemCustomCalcBlock::ParseImage()
     return true;
 }
 
-bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
-{
-    auto* o = dynamic_cast<zemCustomCalcBlock*>(otherBlock);
-    if (!o || forcedChanged)
-        return false;
-    if (m_keptValid || o->m_keptValid)
-        return m_keptValid == o->m_keptValid && m_kept == o->m_kept;
-    if (std::memcmp(digest, o->digest, 16) != 0 || passwordEnabled != o->passwordEnabled ||
-        DoGetSize() != o->DoGetSize())
-        return false;
-    if (sheetId != o->sheetId || name != o->name || !zemSameFields(ConstRun{*this, nullptr}, ConstRun{*o, nullptr}))
-        return false;
-    if (!SameList(logBlocks, o->logBlocks) || !SameList(rwBufBlocks, o->rwBufBlocks) || !SameList(emuIds, o->emuIds) ||
-        !SameList(emuAlarms, o->emuAlarms) || !SameList(cells, o->cells))
-        return false;
-    if (columnWidths != o->columnWidths || rowHeights != o->rowHeights)
-        return false;
-    if (!zemSameFields(Emu(*this), Emu(*o)))
-        return false;
-    return SameList(emuLogs, o->emuLogs) && SameList(emuRWBuffers, o->emuRWBuffers);
-}
-
 zemAuditRecordList zemCustomCalcBlock::GetAuditRecords(zemSetupAuditFactory& factory)
 {
     zemAuditRecordList records;
@@ -1062,6 +1040,199 @@ bool ReadSettingsFile(zemFileIn& f, zemCustomCalcEmuValueSettings& s)
 }
 } // namespace
 
+namespace
+{
+// A list of the emulation section: its key, a u32 count and that many
+// entries, which `Entry` writes and reads one at a time; the key stands only
+// before a list that holds entries. The count is held to `least` bytes an
+// entry of what the file still holds, and `Entry` may refuse it; an entry
+// read in full is appended, counted as referenced.
+template <class List, class Entry> struct EmuFileList : zemFieldKind<EmuFileList<List, Entry>, List>
+{
+    static constexpr bool FAILURE_ENDS_SECTION = true;
+    bool ReadFile(zemFileIn& f, List& list) const
+    {
+        uint32_t count = 0;
+        if (!ReadCount(f, count, Entry::LEAST) || !entry.Hold(f, count, list))
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            typename List::value_type record;
+            if (!entry.Read(f, record))
+                return false;
+            record.referenceCount = 1;
+            list.push_back(std::move(record));
+        }
+        return true;
+    }
+    void WriteFile(const zemFieldLine& line, const List& list) const
+    {
+        if (list.empty())
+            return;
+        line.file.WriteKey(line.key);
+        line.file.WriteUInt32(uint32_t(list.size()));
+        for (const auto& record : list)
+            entry.Write(line.file, record);
+        line.End();
+    }
+
+    Entry entry;
+};
+
+template <class List, class Entry> EmuFileList<List, Entry> EmuFileListOf(const List&, const Entry& entry)
+{
+    return EmuFileList<List, Entry>{{}, entry};
+}
+} // namespace
+
+// Ids stand by unique name; a name the dictionary lacks gives the none id.
+template <class B> struct zemCustomCalcBlock::EmuSection
+{
+    B& block;
+
+    struct Ids
+    {
+        static constexpr uint64_t LEAST = 2;
+        B* b;
+        bool Hold(zemFileIn&, uint32_t, const std::vector<zemCustomCalcEmuId>&) const { return true; }
+        bool Read(zemFileIn& f, zemCustomCalcEmuId& e) const
+        {
+            wxString text;
+            const bool ok = f.ReadString(text) && f.ReadDouble(e.value) && ReadSettingsFile(f, e.settings);
+            const zemIdReference ref = b->ByName(text);
+            e.idNumber = ref.GetIdNumber();
+            e.element = ref.GetElementIndex();
+            return ok;
+        }
+        void Write(zemFileOut& f, const zemCustomCalcEmuId& e) const
+        {
+            FileOut out{f};
+            f.WriteString(b->UniqueName(zemIdReference(e.idNumber, e.element)));
+            f.WriteDouble(e.value);
+            zemCustomCalcSettingsFields(out, e.settings);
+        }
+    };
+    struct Alarms
+    {
+        static constexpr uint64_t LEAST = 2;
+        B* b;
+        bool Hold(zemFileIn&, uint32_t, const std::vector<zemCustomCalcEmuAlarm>&) const { return true; }
+        bool Read(zemFileIn& f, zemCustomCalcEmuAlarm& a) const
+        {
+            wxString text;
+            const bool ok =
+                f.ReadString(text) && f.ReadUInt32(a.mask) && f.ReadUInt32(a.alarmWord) && f.ReadUInt8(a.state);
+            const zemIdReference ref = b->ByName(text);
+            a.idNumber = ref.GetIdNumber();
+            a.element = ref.GetElementIndex();
+            return ok;
+        }
+        void Write(zemFileOut& f, const zemCustomCalcEmuAlarm& a) const
+        {
+            f.WriteString(b->UniqueName(zemIdReference(a.idNumber, a.element)));
+            f.WriteUInt32(a.mask);
+            f.WriteUInt32(a.alarmWord);
+            f.WriteUInt8(a.state);
+        }
+    };
+    struct Logs
+    {
+        static constexpr uint64_t LEAST = 2;
+        B* b;
+        bool Hold(zemFileIn& f, uint32_t count, std::vector<zemCustomCalcEmuLog>& list) const
+        {
+            return b->HeldWithinFile(f, "emulated logs", count, list);
+        }
+        bool Read(zemFileIn& f, zemCustomCalcEmuLog& log) const
+        {
+            uint32_t n = 0;
+            bool ok = zemReadImageText(f, log.logSetupName) && !f.ReadKey().empty() && ReadCount(f, n, 10);
+            for (uint32_t k = 0; ok && k < n; ++k)
+            {
+                zemCustomCalcEmuValueSettings s;
+                ok = ReadSettingsFile(f, s);
+                log.columnSettings.push_back(s);
+            }
+            return ok;
+        }
+        void Write(zemFileOut& f, const zemCustomCalcEmuLog& log) const
+        {
+            FileOut out{f};
+            f.WriteString(log.logSetupName);
+            f.WriteKey("NUM_EMU_RECS");
+            f.WriteUInt32(uint32_t(log.columnSettings.size()));
+            for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
+                zemCustomCalcSettingsFields(out, s);
+        }
+    };
+    // The values row by row, as in the image.
+    struct Buffers
+    {
+        static constexpr uint64_t LEAST = 3;
+        B* b;
+        bool Hold(zemFileIn& f, uint32_t count, std::vector<zemCustomCalcEmuRWBuffer>& list) const
+        {
+            return b->HeldWithinFile(f, "emulated R/W buffers", count, list);
+        }
+        bool Read(zemFileIn& f, zemCustomCalcEmuRWBuffer& buf) const
+        {
+            uint32_t rows = 0, width = 0;
+            bool ok = f.ReadUInt16(buf.bufferNumber) && f.ReadUInt32(rows) && f.ReadUInt32(width);
+            if (rows == 0)
+                width = 0;
+            ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
+            // Rows without values: nothing is made or walked for them.
+            if (ok && width)
+                buf.initialValues.assign(width, std::vector<double>(rows));
+            for (uint32_t r = 0; ok && width && r < rows; ++r)
+                for (uint32_t c = 0; ok && c < width; ++c)
+                    ok = f.ReadDouble(buf.initialValues[c][r]);
+            buf.usedValues = buf.initialValues;
+            return ok;
+        }
+        void Write(zemFileOut& f, const zemCustomCalcEmuRWBuffer& buf) const
+        {
+            const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
+            f.WriteUInt16(buf.bufferNumber);
+            f.WriteUInt32(rows);
+            f.WriteUInt32(width);
+            for (uint32_t r = 0; r < rows; ++r)
+                for (uint32_t c = 0; c < width; ++c)
+                    f.WriteDouble(StoredValue(buf, r, c));
+        }
+    };
+
+    template <class Io, class W> static void Fields(Io& io, W& w)
+    {
+        B& b = w.block;
+        zemCustomCalcEmuSettings::Fields(io, Emu(b));
+        io.Field("EMUIDS", b.emuIds, EmuFileListOf(b.emuIds, Ids{&b}), zemField::FILE);
+        io.Field("EMUALARMS", b.emuAlarms, EmuFileListOf(b.emuAlarms, Alarms{&b}), zemField::FILE);
+        io.Field("EMULOGS", b.emuLogs, EmuFileListOf(b.emuLogs, Logs{&b}), zemField::FILE);
+        io.Field("EMURWBUFS", b.emuRWBuffers, EmuFileListOf(b.emuRWBuffers, Buffers{&b}), zemField::FILE);
+    }
+};
+
+bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
+{
+    auto* o = dynamic_cast<zemCustomCalcBlock*>(otherBlock);
+    if (!o || forcedChanged)
+        return false;
+    if (m_keptValid || o->m_keptValid)
+        return m_keptValid == o->m_keptValid && m_kept == o->m_kept;
+    if (std::memcmp(digest, o->digest, 16) != 0 || passwordEnabled != o->passwordEnabled ||
+        DoGetSize() != o->DoGetSize())
+        return false;
+    if (sheetId != o->sheetId || name != o->name || !zemSameFields(ConstRun{*this, nullptr}, ConstRun{*o, nullptr}))
+        return false;
+    if (!SameList(logBlocks, o->logBlocks) || !SameList(rwBufBlocks, o->rwBufBlocks) || !SameList(cells, o->cells))
+        return false;
+    if (columnWidths != o->columnWidths || rowHeights != o->rowHeights)
+        return false;
+    using Section = EmuSection<const zemCustomCalcBlock>;
+    return zemSameFields(Section{*this}, Section{*o});
+}
+
 void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
 {
     if (m_keptValid)
@@ -1082,60 +1253,9 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
     f.WriteKey("CALC_SETUP_END");
 
     f.WriteKey("EMU_SETUP");
-    zemWriteFileFields(f, Emu(*this));
     Prune();
-    if (!emuIds.empty())
-    {
-        f.WriteKey("EMUIDS");
-        f.WriteUInt32(uint32_t(emuIds.size()));
-        for (const zemCustomCalcEmuId& e : emuIds)
-        {
-            f.WriteString(UniqueName(zemIdReference(e.idNumber, e.element)));
-            f.WriteDouble(e.value);
-            zemCustomCalcSettingsFields(out, e.settings);
-        }
-    }
-    if (!emuAlarms.empty())
-    {
-        f.WriteKey("EMUALARMS");
-        f.WriteUInt32(uint32_t(emuAlarms.size()));
-        for (const zemCustomCalcEmuAlarm& a : emuAlarms)
-        {
-            f.WriteString(UniqueName(zemIdReference(a.idNumber, a.element)));
-            f.WriteUInt32(a.mask);
-            f.WriteUInt32(a.alarmWord);
-            f.WriteUInt8(a.state);
-        }
-    }
     RemoveUnusedLogsAndBuffers();
-    if (!emuLogs.empty())
-    {
-        f.WriteKey("EMULOGS");
-        f.WriteUInt32(uint32_t(emuLogs.size()));
-        for (const zemCustomCalcEmuLog& log : emuLogs)
-        {
-            f.WriteString(log.logSetupName);
-            f.WriteKey("NUM_EMU_RECS");
-            f.WriteUInt32(uint32_t(log.columnSettings.size()));
-            for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
-                zemCustomCalcSettingsFields(out, s);
-        }
-    }
-    if (!emuRWBuffers.empty())
-    {
-        f.WriteKey("EMURWBUFS");
-        f.WriteUInt32(uint32_t(emuRWBuffers.size()));
-        for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
-        {
-            const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
-            f.WriteUInt16(buf.bufferNumber);
-            f.WriteUInt32(rows);
-            f.WriteUInt32(width);
-            for (uint32_t r = 0; r < rows; ++r)
-                for (uint32_t c = 0; c < width; ++c)
-                    f.WriteDouble(StoredValue(buf, r, c));
-        }
-    }
+    zemWriteFileFields(f, EmuSection<const zemCustomCalcBlock>{*this});
     f.WriteKey("EMU_SETUP_END");
 
     for (const auto& [key, list] :
@@ -1181,10 +1301,9 @@ namespace
 const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBlock::DoReadFile)";
 } // namespace
 
-int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
+template <class Part> int zemCustomCalcBlock::ReadSection(zemFileIn& f, Part& part, const char* end)
 {
-    Run run{*this, GetIdManager()};
-    switch (zemReadFileFields(f, run, {"_BLOCK_DATA_END", "CALC_SETUP_END"}))
+    switch (zemReadFileFields(f, part, {"_BLOCK_DATA_END", end}))
     {
     case 0:
         return 0;
@@ -1195,6 +1314,18 @@ int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
         ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
         return -1;
     }
+}
+
+int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
+{
+    Run run{*this, GetIdManager()};
+    return ReadSection(f, run, "CALC_SETUP_END");
+}
+
+int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
+{
+    EmuSection<zemCustomCalcBlock> section{*this};
+    return ReadSection(f, section, "EMU_SETUP_END");
 }
 
 // As in the image, a list of emulated logs or buffers is read once and held
@@ -1216,130 +1347,6 @@ bool zemCustomCalcBlock::HeldWithinFile(zemFileIn& f, const char* what, uint32_t
     }
     list.reserve(count);
     return true;
-}
-
-int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
-{
-    static const char* const keys[] = {"_BLOCK_DATA_END", "EMU_TIMEDATE",   "AUTOUPDATE_TD", "USESPEC_FREQ", "EMU_FREQ",
-                                       "EMU_FREQ_TYPE",   "AUTOGENLOGRECS", "EMUIDS",        "EMUALARMS",    "EMULOGS",
-                                       "EMURWBUFS",       "EMU_SETUP_END",  nullptr};
-    for (;;)
-    {
-        bool ok = true;
-        uint32_t count = 0;
-        switch (zemReadKeyChoice(f, keys))
-        {
-        case -2:
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return -1;
-        case 0:
-            return 0;
-        case 1: {
-            uint32_t minutes = 0;
-            ok = f.ReadUInt32(minutes);
-            emuTimeDate = zemCustomCalcTimeDateOf(minutes);
-            break;
-        }
-        case 2:
-            ok = f.ReadBool(stepTimeAfterRun);
-            break;
-        case 3:
-            ok = f.ReadBool(useSpecificFrequency);
-            break;
-        case 4:
-            ok = f.ReadUInt32(specificFrequency);
-            break;
-        case 5: {
-            uint8_t unit = 0;
-            ok = f.ReadUInt8(unit);
-            specificFrequencyUnit = unit;
-            break;
-        }
-        case 6:
-            ok = f.ReadBool(generateLogRecords);
-            break;
-        case 7:
-            ok = ReadCount(f, count, 2);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcEmuId e;
-                wxString text;
-                ok = f.ReadString(text) && f.ReadDouble(e.value) && ReadSettingsFile(f, e.settings);
-                const zemIdReference ref = ByName(text);
-                e.idNumber = ref.GetIdNumber();
-                e.element = ref.GetElementIndex();
-                e.referenceCount = 1;
-                if (ok)
-                    emuIds.push_back(e);
-            }
-            break;
-        case 8:
-            ok = ReadCount(f, count, 2);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcEmuAlarm a;
-                wxString text;
-                ok = f.ReadString(text) && f.ReadUInt32(a.mask) && f.ReadUInt32(a.alarmWord) && f.ReadUInt8(a.state);
-                const zemIdReference ref = ByName(text);
-                a.idNumber = ref.GetIdNumber();
-                a.element = ref.GetElementIndex();
-                a.referenceCount = 1;
-                if (ok)
-                    emuAlarms.push_back(a);
-            }
-            break;
-        case 9:
-            ok = ReadCount(f, count, 2) && HeldWithinFile(f, "emulated logs", count, emuLogs);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcEmuLog log;
-                uint32_t n = 0;
-                ok = zemReadImageText(f, log.logSetupName) && !f.ReadKey().empty() && ReadCount(f, n, 10);
-                for (uint32_t k = 0; ok && k < n; ++k)
-                {
-                    zemCustomCalcEmuValueSettings s;
-                    ok = ReadSettingsFile(f, s);
-                    log.columnSettings.push_back(s);
-                }
-                log.referenceCount = 1;
-                if (ok)
-                    emuLogs.push_back(std::move(log));
-            }
-            break;
-        case 10:
-            ok = ReadCount(f, count, 3) && HeldWithinFile(f, "emulated R/W buffers", count, emuRWBuffers);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcEmuRWBuffer buf;
-                uint32_t rows = 0, width = 0;
-                ok = f.ReadUInt16(buf.bufferNumber) && f.ReadUInt32(rows) && f.ReadUInt32(width);
-                if (rows == 0)
-                    width = 0;
-                ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
-                // Rows without values: nothing is made or walked for them.
-                if (ok && width)
-                    buf.initialValues.assign(width, std::vector<double>(rows));
-                for (uint32_t r = 0; ok && width && r < rows; ++r)
-                    for (uint32_t c = 0; ok && c < width; ++c)
-                        ok = f.ReadDouble(buf.initialValues[c][r]);
-                buf.usedValues = buf.initialValues;
-                buf.referenceCount = 1;
-                if (ok)
-                    emuRWBuffers.push_back(std::move(buf));
-            }
-            break;
-        case 11:
-            return 1;
-        default:
-            break;
-        }
-        if (!ok)
-        {
-            // The first error stays: a refusal told above keeps its own words.
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return -1;
-        }
-    }
 }
 
 void zemCustomCalcBlock::DoReadFile(zemFileIn& f)

@@ -121,9 +121,14 @@ private:
     // Reads the image held in `payload` as if the unit had sent it.
     bool ReadPayload(const std::vector<uint8_t>& payload);
 
+    // 1 at the section's end key, 0 at the block's, -1 after a failure.
     int ReadSetupSection(zemFileIn& file);
     int ReadEmuSection(zemFileIn& file);
+    template <class Part> int ReadSection(zemFileIn& file, Part& part, const char* end);
     template <class T> bool HeldWithinFile(zemFileIn& file, const char* what, uint32_t count, std::vector<T>& list);
+    // The file's EMU_SETUP section: the emulation settings and the four
+    // emulated lists (`B` const for the writers).
+    template <class B> struct EmuSection;
 
     // The image's forms of the record fields (texts by offset).
     struct ImageOut;
