@@ -241,6 +241,18 @@ TEST_F(CustomCalcBlockTest, FullSheet_RoundTripsThroughTheImage)
     block->emuRWBuffers.push_back(emuBuffer);
     block->emuRWBuffers.push_back(emuBuffer);
     block->emuRWBuffers.back().referenceCount = 0; // dropped by the writer
+    // So are an id and an alarm no formula reads and a log no block uses.
+    zemCustomCalcEmuId stale;
+    stale.idNumber = 6;
+    stale.referenceCount = 1;
+    block->emuIds.push_back(stale);
+    zemCustomCalcEmuAlarm staleAlarm;
+    staleAlarm.idNumber = 6;
+    staleAlarm.mask = 1;
+    staleAlarm.referenceCount = 1;
+    block->emuAlarms.push_back(staleAlarm);
+    block->emuLogs.push_back(emuLog);
+    block->emuLogs.back().referenceCount = 0;
     block->columnWidths = {{2, 90}};
     block->usedCells = {0};
     block->script = "x = 1\n";
@@ -254,6 +266,9 @@ TEST_F(CustomCalcBlockTest, FullSheet_RoundTripsThroughTheImage)
     const Bytes image = ImageOf(*block);
     EXPECT_EQ(image.size(), predicted);
     ASSERT_EQ(block->emuIds.size(), 1u);
+    EXPECT_EQ(block->emuIds[0].idNumber, 5);
+    EXPECT_TRUE(block->emuAlarms.empty());
+    EXPECT_EQ(block->emuLogs.size(), 1u);
     EXPECT_EQ(block->emuRWBuffers.size(), 1u);
 
     auto read = ReadBack(image);
