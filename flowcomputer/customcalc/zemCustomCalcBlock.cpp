@@ -158,6 +158,24 @@ template <typename T> size_t CountReferenced(const std::vector<T>& list)
 }
 } // namespace
 
+namespace
+{
+template <class R, class = void> struct HasReferences : std::false_type
+{
+};
+template <class R> struct HasReferences<R, std::void_t<decltype(R::referenceCount)>> : std::true_type
+{
+};
+} // namespace
+
+// The image's forms of the record fields (zemCustomCalcFields.h) and of the
+// image's own calls: Records, a u32 count and that many records, each
+// visited by `fields`; HeldRecords, the same for records each of which
+// starts only where `least` bytes are left, and of which no more are read
+// than `what` names (null: no such limit) in EMU_HELD_PER_BYTE times the
+// image; IdRef, an id as the dictionary resolves it; Settings, an emulated
+// value's settings; Referenced, a record a read counts as used; Values, an
+// emulated buffer's rows; Emulation, the emulation settings.
 struct zemCustomCalcBlock::ImageOut
 {
     zemCustomCalcBlock& b;
@@ -171,10 +189,40 @@ struct zemCustomCalcBlock::ImageOut
     bool OptionalKey(const char*) { return true; }
     void List(const std::vector<uint16_t>& list) { zemCustomCalcWriteList(*this, list); }
     void Colour(const uint8_t (&rgb)[3]) { zemCustomCalcColourBytes(*this, rgb); }
+
+    template <class R, class F> void Records(const std::vector<R>& list, uint32_t, F fields)
+    {
+        U32(uint32_t(list.size()));
+        for (const R& r : list)
+            fields(*this, r);
+    }
+    template <class R, class F> void HeldRecords(const std::vector<R>& list, uint32_t least, const char*, F fields)
+    {
+        Records(list, least, fields);
+    }
+    void IdRef(uint16_t idNumber, uint16_t element)
+    {
+        const zemIdReference ref = b.Resolve(zemIdReference(idNumber, element));
+        U16(ref.GetIdNumber());
+        U16(ref.GetElementIndex());
+    }
+    void Settings(const zemCustomCalcEmuValueSettings& s) { zemCustomCalcSettingsFields(*this, s); }
+    template <class R> void Referenced(const R&) {}
+    void Values(const zemCustomCalcEmuRWBuffer& buf)
+    {
+        const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
+        U32(rows);
+        U32(width);
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < width; ++c)
+                Double(StoredValue(buf, r, c));
+    }
+    void Emulation(const zemCustomCalcBlock& from) { zemWriteImageFields(b, Emu(from)); }
 };
 
 // Never reads past the image's end; a count is checked against the bytes
-// left before anything is allocated for it.
+// left before anything is allocated for it. After the first failure
+// nothing more is read.
 struct zemCustomCalcBlock::ImageIn
 {
     zemCustomCalcBlock& b;
@@ -218,7 +266,155 @@ struct zemCustomCalcBlock::ImageIn
         for (uint16_t& v : list)
             b.ReadU16(v);
     }
+
+    template <class R, class F> void Records(std::vector<R>& list, uint32_t least, F fields)
+    {
+        HeldRecords(list, least, nullptr, fields, false);
+    }
+    template <class R, class F>
+    void HeldRecords(std::vector<R>& list, uint32_t least, const char* what, F fields, bool each = true)
+    {
+        uint32_t count = 0;
+        U32(count);
+        if (!Need(uint64_t(count) * least))
+            return;
+        if (what && count * uint64_t(sizeof(R)) > EMU_HELD_PER_BYTE * b.m_nSize)
+        {
+            b.m_refusal = wxString::Format("%u %s are too many for the image", count, what);
+            ok = false;
+            return;
+        }
+        list.resize(count);
+        for (R& r : list)
+        {
+            if (each && !Need(least))
+                return;
+            fields(*this, r);
+            if (!ok)
+                return;
+        }
+    }
+    void IdRef(uint16_t& idNumber, uint16_t& element)
+    {
+        U16(idNumber);
+        U16(element);
+    }
+    // A read record starts a new generator; the stored seed stays in the
+    // settings for the next reset.
+    void Settings(zemCustomCalcEmuValueSettings& s) { ReadSettings(*this, s); }
+    template <class R> void Referenced(R& r) { r.referenceCount = 1; }
+    void Values(zemCustomCalcEmuRWBuffer& buf)
+    {
+        uint32_t rows = 0, width = 0;
+        U32(rows);
+        U32(width);
+        if (rows == 0)
+            width = 0;
+        // Rows without values take no bytes: a count beyond the image is no
+        // buffer of this unit either.
+        if (!Need(uint64_t(rows) * width * 8) || !Need(rows))
+            return;
+        // Nor do they take any time: nothing is made or walked for them.
+        if (width)
+        {
+            buf.initialValues.assign(width, std::vector<double>(rows));
+            for (uint32_t r = 0; r < rows; ++r)
+                for (uint32_t c = 0; c < width; ++c)
+                    b.ReadDouble(buf.initialValues[c][r]);
+        }
+        buf.usedValues = buf.initialValues;
+    }
+    // The settings and the two counts after them are there as a whole.
+    void Emulation(zemCustomCalcBlock& to)
+    {
+        if (Need(12 + 8))
+            zemReadImageFields(b, Emu(to));
+    }
 };
+
+// What the writer will write: the emulated ids and alarms as its pruning
+// leaves them, and only the emulated records something references.
+struct zemCustomCalcBlock::ImageSize
+{
+    const std::vector<zemCustomCalcEmuId>& ids;
+    const std::vector<zemCustomCalcEmuAlarm>& alarms;
+    uint64_t size = 0;
+    void Text(const wxString& text) { size += 4 + TextSize(text); }
+    void U8(uint8_t) { size += 1; }
+    void U16(uint16_t) { size += 2; }
+    void U32(uint32_t) { size += 4; }
+    void Double(double) { size += 8; }
+    void Flag(bool) { size += 1; }
+    void Key(const char*) {}
+    bool OptionalKey(const char*) { return true; }
+    void List(const std::vector<uint16_t>& list) { size += 4 + 2 * uint64_t(list.size()); }
+    void Colour(const uint8_t (&)[3]) { size += 3; }
+
+    template <class R, class F> void Records(const std::vector<R>& given, uint32_t, F fields)
+    {
+        const std::vector<R>* list = &given;
+        if constexpr (std::is_same_v<R, zemCustomCalcEmuId>)
+            list = &ids;
+        else if constexpr (std::is_same_v<R, zemCustomCalcEmuAlarm>)
+            list = &alarms;
+        size += 4;
+        for (const R& r : *list)
+        {
+            if constexpr (HasReferences<R>::value)
+                if (r.referenceCount == 0)
+                    continue;
+            fields(*this, r);
+        }
+    }
+    template <class R, class F> void HeldRecords(const std::vector<R>& list, uint32_t least, const char*, F fields)
+    {
+        Records(list, least, fields);
+    }
+    void IdRef(uint16_t, uint16_t) { size += 4; }
+    void Settings(const zemCustomCalcEmuValueSettings& s) { zemCustomCalcSettingsFields(*this, s); }
+    template <class R> void Referenced(const R&) {}
+    void Values(const zemCustomCalcEmuRWBuffer& buf) { size += 8 + 8 * uint64_t(StoredRows(buf)) * StoredWidth(buf); }
+    void Emulation(const zemCustomCalcBlock&) { size += 12; }
+};
+
+// The image from the Log Data blocks to the emulated buffers, in its order.
+template <class Io, class B> void zemCustomCalcBlock::ImageLists(Io& io, B& b)
+{
+    io.Records(b.logBlocks, 34, [](auto& in, auto& r) { zemCustomCalcLogBlockFields(in, r); });
+    io.Records(b.rwBufBlocks, 26, [](auto& in, auto& r) { zemCustomCalcRWBufBlockFields(in, r); });
+    io.Records(b.emuIds, EMU_ID_SIZE, [](auto& in, auto& e) {
+        in.IdRef(e.idNumber, e.element);
+        in.Double(e.value);
+        in.Settings(e.settings);
+        in.Referenced(e);
+    });
+    io.Records(b.emuAlarms, EMU_ALARM_SIZE, [](auto& in, auto& a) {
+        in.IdRef(a.idNumber, a.element);
+        in.U32(a.mask);
+        in.U32(a.alarmWord);
+        in.U8(a.state);
+        in.Referenced(a);
+    });
+    io.Records(b.cells, CELL_SIZE, [](auto& in, auto& c) { zemCustomCalcCellFields(in, c); });
+    for (auto* list : {&b.columnWidths, &b.rowHeights})
+        io.Records(*list, 4, [](auto& in, auto& entry) {
+            in.U16(entry.first);
+            in.U16(entry.second);
+        });
+    io.Emulation(b);
+    // An emulated log is held in some 200 bytes and can take as few as 12
+    // of the image (its 8 and a text of its own).
+    io.HeldRecords(b.emuLogs, 8, "emulated logs", [](auto& in, auto& log) {
+        in.Text(log.logSetupName);
+        in.Records(log.columnSettings, VALUE_SETTINGS_SIZE, [](auto& each, auto& s) { each.Settings(s); });
+        in.Referenced(log);
+    });
+    io.HeldRecords(b.emuRWBuffers, 10, nullptr, [](auto& in, auto& buf) {
+        in.U16(buf.bufferNumber);
+        in.Values(buf);
+        in.Referenced(buf);
+    });
+}
 
 zemCustomCalcBlock::zemCustomCalcBlock(zemSetupData* owner) : zemSetupBlock(owner)
 {
@@ -452,28 +648,9 @@ uint32_t zemCustomCalcBlock::DoGetSize()
         if (IsScanned(cell))
             Scan(cell, ids, alarms, seeds);
 
-    uint64_t size = HEADER_SIZE + 39 + TextSize(name);
-    size += 4;
-    for (const zemCustomCalcLogBlock& b : logBlocks)
-        size += 34 + 2 * uint64_t(b.ids.size()) + TextSize(b.name);
-    size += 4;
-    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
-        size += 26 + 2 * uint64_t(b.columnList.size()) + TextSize(b.name);
-    size += 4 + EMU_ID_SIZE * uint64_t(CountReferenced(ids));
-    size += 4 + EMU_ALARM_SIZE * uint64_t(CountReferenced(alarms));
-    size += 4;
-    for (const zemCustomCalcCell& c : cells)
-        size += CELL_SIZE + TextSize(c.text);
-    size += 4 + 4 * uint64_t(columnWidths.size()) + 4 + 4 * uint64_t(rowHeights.size());
-    size += 12;
-    size += 4;
-    for (const zemCustomCalcEmuLog& log : emuLogs)
-        if (log.referenceCount)
-            size += 8 + VALUE_SETTINGS_SIZE * uint64_t(log.columnSettings.size()) + TextSize(log.logSetupName);
-    size += 4;
-    for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
-        if (buf.referenceCount)
-            size += 10 + 8 * uint64_t(StoredRows(buf)) * StoredWidth(buf);
+    ImageSize lists{ids, alarms};
+    ImageLists(lists, *this);
+    uint64_t size = HEADER_SIZE + 39 + TextSize(name) + lists.size;
     size += 20 + 4 + 2 * uint64_t(usedCells.size()) + 4 + script.length();
     return size > 0xFFFFFFF0u ? 0xFFFFFFF0u : uint32_t(size);
 }
@@ -507,71 +684,13 @@ void zemCustomCalcBlock::DoWrite()
     WriteU32(0);
     zemWriteImageFields(*this, ConstRun{*this, nullptr});
 
-    ImageOut out{*this};
-    WriteU32(uint32_t(logBlocks.size()));
-    for (const zemCustomCalcLogBlock& b : logBlocks)
-        zemCustomCalcLogBlockFields(out, b);
-    WriteU32(uint32_t(rwBufBlocks.size()));
-    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
-        zemCustomCalcRWBufBlockFields(out, b);
-
     Prune();
-    WriteU32(uint32_t(emuIds.size()));
-    for (const zemCustomCalcEmuId& id : emuIds)
-    {
-        const zemIdReference ref = Resolve(zemIdReference(id.idNumber, id.element));
-        WriteU16(ref.GetIdNumber());
-        WriteU16(ref.GetElementIndex());
-        WriteDouble(id.value);
-        zemCustomCalcSettingsFields(out, id.settings);
-    }
-    WriteU32(uint32_t(emuAlarms.size()));
-    for (const zemCustomCalcEmuAlarm& alarm : emuAlarms)
-    {
-        const zemIdReference ref = Resolve(zemIdReference(alarm.idNumber, alarm.element));
-        WriteU16(ref.GetIdNumber());
-        WriteU16(ref.GetElementIndex());
-        WriteU32(alarm.mask);
-        WriteU32(alarm.alarmWord);
-        WriteU8(alarm.state);
-    }
-
-    WriteU32(uint32_t(cells.size()));
-    for (const zemCustomCalcCell& c : cells)
-        zemCustomCalcCellFields(out, c);
-    for (const auto* list : {&columnWidths, &rowHeights})
-    {
-        WriteU32(uint32_t(list->size()));
-        for (const auto& entry : *list)
-        {
-            WriteU16(entry.first);
-            WriteU16(entry.second);
-        }
-    }
-
-    zemWriteImageFields(*this, Emu(*this));
-
     RemoveUnusedLogsAndBuffers();
-    WriteU32(uint32_t(emuLogs.size()));
-    for (const zemCustomCalcEmuLog& log : emuLogs)
-    {
-        WriteTextRef(log.logSetupName);
-        WriteU32(uint32_t(log.columnSettings.size()));
-        for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
-            zemCustomCalcSettingsFields(out, s);
-    }
-    WriteU32(uint32_t(emuRWBuffers.size()));
-    for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
-    {
-        const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
-        WriteU16(buf.bufferNumber);
-        WriteU32(rows);
-        WriteU32(width);
-        for (uint32_t r = 0; r < rows; ++r)
-            for (uint32_t c = 0; c < width; ++c)
-                WriteDouble(StoredValue(buf, r, c));
-    }
+    ImageOut out{*this};
+    ImageLists(out, *this);
 
+    // Off the list: the used cells and the script stand where the head's
+    // offsets say, and the texts after them, so the writer patches them in.
     WriteU32(MARKER);
     if (!passwordEnabled)
         ComputeNoPasswordDigest(digest);
@@ -693,148 +812,11 @@ bool zemCustomCalcBlock::ParseImage()
     Run freshRun{fresh, nullptr};
     zemReadImageFields(*this, freshRun);
 
-    uint32_t count = 0;
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, 34))
-        return false;
     ImageIn in{*this};
-    fresh.logBlocks.resize(count);
-    for (zemCustomCalcLogBlock& b : fresh.logBlocks)
-    {
-        zemCustomCalcLogBlockFields(in, b);
-        if (!in.ok)
-            return false;
-    }
-    if (GetRemaining() < 4)
+    ImageLists(in, fresh);
+    if (!in.ok)
         return false;
-    ReadU32(count);
-    if (!room(count, 26))
-        return false;
-    fresh.rwBufBlocks.resize(count);
-    for (zemCustomCalcRWBufBlock& b : fresh.rwBufBlocks)
-    {
-        zemCustomCalcRWBufBlockFields(in, b);
-        if (!in.ok)
-            return false;
-    }
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, EMU_ID_SIZE))
-        return false;
-    fresh.emuIds.resize(count);
-    for (zemCustomCalcEmuId& e : fresh.emuIds)
-    {
-        ReadU16(e.idNumber);
-        ReadU16(e.element);
-        ReadDouble(e.value);
-        ReadSettings(in, e.settings);
-        e.referenceCount = 1;
-    }
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, EMU_ALARM_SIZE))
-        return false;
-    fresh.emuAlarms.resize(count);
-    for (zemCustomCalcEmuAlarm& a : fresh.emuAlarms)
-    {
-        ReadU16(a.idNumber);
-        ReadU16(a.element);
-        ReadU32(a.mask);
-        ReadU32(a.alarmWord);
-        ReadU8(a.state);
-        a.referenceCount = 1;
-    }
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, CELL_SIZE))
-        return false;
-    fresh.cells.resize(count);
-    for (zemCustomCalcCell& c : fresh.cells)
-    {
-        zemCustomCalcCellFields(in, c);
-        if (!in.ok)
-            return false;
-    }
-    for (auto* list : {&fresh.columnWidths, &fresh.rowHeights})
-    {
-        if (GetRemaining() < 4)
-            return false;
-        ReadU32(count);
-        if (!room(count, 4))
-            return false;
-        list->resize(count);
-        for (auto& entry : *list)
-        {
-            ReadU16(entry.first);
-            ReadU16(entry.second);
-        }
-    }
-    if (GetRemaining() < 12 + 8)
-        return false;
-    zemReadImageFields(*this, Emu(fresh));
-    ReadU32(count);
-    if (!room(count, 8))
-        return false;
-    // An emulated log is held in some 200 bytes and can take as few as 12
-    // of the image (its 8 and a text of its own).
-    if (count * uint64_t(sizeof(zemCustomCalcEmuLog)) > EMU_HELD_PER_BYTE * m_nSize)
-    {
-        m_refusal = wxString::Format("%u emulated logs are too many for the image", count);
-        return false;
-    }
-    fresh.emuLogs.resize(count);
-    for (zemCustomCalcEmuLog& log : fresh.emuLogs)
-    {
-        uint32_t at = 0, n = 0;
-        if (GetRemaining() < 8)
-            return false;
-        ReadU32(at);
-        if (!ReadTextAt(at, log.logSetupName))
-            return false;
-        ReadU32(n);
-        if (!room(n, VALUE_SETTINGS_SIZE))
-            return false;
-        log.columnSettings.resize(n);
-        for (zemCustomCalcEmuValueSettings& s : log.columnSettings)
-            ReadSettings(in, s);
-        log.referenceCount = 1;
-    }
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, 10))
-        return false;
-    fresh.emuRWBuffers.resize(count);
-    for (zemCustomCalcEmuRWBuffer& buf : fresh.emuRWBuffers)
-    {
-        uint32_t rows = 0, width = 0;
-        if (GetRemaining() < 10)
-            return false;
-        ReadU16(buf.bufferNumber);
-        ReadU32(rows);
-        ReadU32(width);
-        if (rows == 0)
-            width = 0;
-        // Rows without values take no bytes: a count beyond the image is no
-        // buffer of this unit either.
-        if (!room(uint64_t(rows) * width, 8) || rows > GetRemaining())
-            return false;
-        // Nor do they take any time: nothing is made or walked for them.
-        if (width)
-        {
-            buf.initialValues.assign(width, std::vector<double>(rows));
-            for (uint32_t r = 0; r < rows; ++r)
-                for (uint32_t c = 0; c < width; ++c)
-                    ReadDouble(buf.initialValues[c][r]);
-        }
-        buf.usedValues = buf.initialValues;
-        buf.referenceCount = 1;
-    }
+    // Off the list: the marker older images lack, and the script read at its offset.
     if (GetRemaining() < 4)
         return false;
     uint32_t word = 0;
@@ -859,6 +841,7 @@ bool zemCustomCalcBlock::ParseImage()
     if (scriptPos + 4 > m_nSize)
         return false;
     SetOffset(uint32_t(scriptPos));
+    uint32_t count = 0;
     ReadU32(count);
     if (!room(count, 1))
         return false;

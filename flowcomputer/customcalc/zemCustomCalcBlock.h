@@ -130,9 +130,12 @@ private:
     // emulated lists (`B` const for the writers).
     template <class B> struct EmuSection;
 
-    // The image's forms of the record fields (texts by offset).
+    // The image's forms of the record fields (texts by offset), and its
+    // lists from the Log Data blocks to the emulated buffers.
     struct ImageOut;
     struct ImageIn;
+    struct ImageSize;
+    template <class Io, class B> static void ImageLists(Io& io, B& b);
 
     void CheckFileVersion();
 
