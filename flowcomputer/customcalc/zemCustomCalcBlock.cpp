@@ -142,6 +142,17 @@ template <class In> void ReadSettings(In& in, zemCustomCalcEmuValueSettings& s)
     s.generator = CMinStdRand();
 }
 
+// The fields of the records the image and the file both list.
+const auto LOG_BLOCK = [](auto& io, auto& b) { zemCustomCalcLogBlockFields(io, b); };
+const auto RWBUF_BLOCK = [](auto& io, auto& b) { zemCustomCalcRWBufBlockFields(io, b); };
+const auto CELL = [](auto& io, auto& c) { zemCustomCalcCellFields(io, c); };
+// A column width or row height: the column or row, then its size.
+const auto SIZE_ENTRY = [](auto& io, auto& entry) {
+    io.U16(entry.first);
+    io.U16(entry.second);
+};
+const auto USED_CELL = [](auto& io, auto& entry) { io.U16(entry); };
+
 template <typename T> bool SameList(const std::vector<T>& a, const std::vector<T>& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -380,8 +391,8 @@ struct zemCustomCalcBlock::ImageSize
 // The image from the Log Data blocks to the emulated buffers, in its order.
 template <class Io, class B> void zemCustomCalcBlock::ImageLists(Io& io, B& b)
 {
-    io.Records(b.logBlocks, 34, [](auto& in, auto& r) { zemCustomCalcLogBlockFields(in, r); });
-    io.Records(b.rwBufBlocks, 26, [](auto& in, auto& r) { zemCustomCalcRWBufBlockFields(in, r); });
+    io.Records(b.logBlocks, 34, LOG_BLOCK);
+    io.Records(b.rwBufBlocks, 26, RWBUF_BLOCK);
     io.Records(b.emuIds, EMU_ID_SIZE, [](auto& in, auto& e) {
         in.IdRef(e.idNumber, e.element);
         in.Double(e.value);
@@ -395,12 +406,9 @@ template <class Io, class B> void zemCustomCalcBlock::ImageLists(Io& io, B& b)
         in.U8(a.state);
         in.Referenced(a);
     });
-    io.Records(b.cells, CELL_SIZE, [](auto& in, auto& c) { zemCustomCalcCellFields(in, c); });
+    io.Records(b.cells, CELL_SIZE, CELL);
     for (auto* list : {&b.columnWidths, &b.rowHeights})
-        io.Records(*list, 4, [](auto& in, auto& entry) {
-            in.U16(entry.first);
-            in.U16(entry.second);
-        });
+        io.Records(*list, 4, SIZE_ENTRY);
     io.Emulation(b);
     // An emulated log is held in some 200 bytes and can take as few as 12
     // of the image (its 8 and a text of its own).
@@ -954,6 +962,12 @@ struct FileOut
     }
     void List(const std::vector<uint16_t>& list) { zemCustomCalcWriteList(*this, list); }
     void Colour(const uint8_t (&rgb)[3]) { zemCustomCalcColourBytes(*this, rgb); }
+    template <class R, class F> void Records(const std::vector<R>& list, F fields)
+    {
+        U32(uint32_t(list.size()));
+        for (const R& r : list)
+            fields(*this, r);
+    }
 };
 
 // Reads until the first failure; a list's count is checked against the
@@ -1006,7 +1020,7 @@ bool ReadFileRecords(zemFileIn& f, uint64_t least, std::vector<Record>& list, Re
     bool ok = ReadCount(f, count, least);
     for (uint32_t i = 0; ok && i < count; ++i)
     {
-        Record record;
+        Record record{};
         FileIn in{f};
         read(in, record);
         ok = in.ok;
@@ -1241,33 +1255,18 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
     zemWriteFileFields(f, EmuSection<const zemCustomCalcBlock>{*this});
     f.WriteKey("EMU_SETUP_END");
 
-    for (const auto& [key, list] :
-         {std::make_pair("NUMCOLWIDTHS", &columnWidths), std::make_pair("NUMROWHEIGHTS", &rowHeights)})
-    {
-        f.WriteKey(key);
-        f.WriteUInt32(uint32_t(list->size()));
-        for (const auto& entry : *list)
-        {
-            f.WriteUInt16(entry.first);
-            f.WriteUInt16(entry.second);
-        }
-    }
+    f.WriteKey("NUMCOLWIDTHS");
+    out.Records(columnWidths, SIZE_ENTRY);
+    f.WriteKey("NUMROWHEIGHTS");
+    out.Records(rowHeights, SIZE_ENTRY);
     f.WriteKey("RWBUFBLOCKS");
-    f.WriteUInt32(uint32_t(rwBufBlocks.size()));
-    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
-        zemCustomCalcRWBufBlockFields(out, b);
+    out.Records(rwBufBlocks, RWBUF_BLOCK);
     f.WriteKey("LOGBLOCKS");
-    f.WriteUInt32(uint32_t(logBlocks.size()));
-    for (const zemCustomCalcLogBlock& b : logBlocks)
-        zemCustomCalcLogBlockFields(out, b);
+    out.Records(logBlocks, LOG_BLOCK);
     f.WriteKey("CELLS");
-    f.WriteUInt32(uint32_t(cells.size()));
-    for (const zemCustomCalcCell& c : cells)
-        zemCustomCalcCellFields(out, c);
+    out.Records(cells, CELL);
     f.WriteKey("USEDCELLS");
-    f.WriteUInt32(uint32_t(usedCells.size()));
-    for (uint16_t entry : usedCells)
-        f.WriteUInt16(entry);
+    out.Records(usedCells, USED_CELL);
     if (!passwordEnabled)
         ComputeNoPasswordDigest(digest);
     f.WriteKey("CELLDATA");
@@ -1375,25 +1374,14 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             ok = zemReadImageText(f, name);
             break;
         case 3:
-        case 4: {
-            auto& list = key == 3 ? columnWidths : rowHeights;
-            list.clear();
-            ok = ReadCount(f, count, 2);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                std::pair<uint16_t, uint16_t> entry;
-                ok = f.ReadUInt16(entry.first) && f.ReadUInt16(entry.second);
-                list.push_back(entry);
-            }
+        case 4:
+            ok = ReadFileRecords(f, 2, key == 3 ? columnWidths : rowHeights, SIZE_ENTRY);
             break;
-        }
         case 5:
-            ok = ReadFileRecords(f, 12, logBlocks,
-                                 [](FileIn& in, zemCustomCalcLogBlock& b) { zemCustomCalcLogBlockFields(in, b); });
+            ok = ReadFileRecords(f, 12, logBlocks, LOG_BLOCK);
             break;
         case 6:
-            ok = ReadFileRecords(f, 10, rwBufBlocks,
-                                 [](FileIn& in, zemCustomCalcRWBufBlock& b) { zemCustomCalcRWBufBlockFields(in, b); });
+            ok = ReadFileRecords(f, 10, rwBufBlocks, RWBUF_BLOCK);
             break;
         case 7: {
             for (zemCustomCalcEmuId& e : emuIds)
@@ -1402,7 +1390,7 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
                 a.referenceCount = 0;
             const size_t idCount = emuIds.size(), alarmCount = emuAlarms.size();
             ok = ReadFileRecords(f, 20, cells, [this](FileIn& in, zemCustomCalcCell& c) {
-                zemCustomCalcCellFields(in, c);
+                CELL(in, c);
                 if (in.ok && IsScanned(c))
                     ScanFormulaIds(c);
             });
@@ -1435,14 +1423,7 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             break;
         }
         case 11:
-            usedCells.clear();
-            ok = ReadCount(f, count, 1);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                uint16_t v = 0;
-                ok = f.ReadUInt16(v);
-                usedCells.push_back(v);
-            }
+            ok = ReadFileRecords(f, 1, usedCells, USED_CELL);
             break;
         case 12: {
             ok = f.ReadBuffer(digest, 16);
