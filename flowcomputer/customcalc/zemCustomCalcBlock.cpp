@@ -1087,11 +1087,28 @@ template <class B> struct zemCustomCalcBlock::EmuSection
 {
     B& block;
 
-    struct Ids
+    // The lists of ids take any count the file's bytes allow; those of logs
+    // and buffers are given once and held within their share of the file
+    // (`what` names them in the refusals).
+    struct Any
+    {
+        B* b;
+        template <class List> bool Hold(zemFileIn&, uint32_t, const List&) const { return true; }
+    };
+    struct Held
+    {
+        B* b;
+        const char* what;
+        template <class List> bool Hold(zemFileIn& f, uint32_t count, List& list) const
+        {
+            return b->HeldWithinFile(f, what, count, list);
+        }
+    };
+
+    struct Ids : Any
     {
         static constexpr uint64_t LEAST = 2;
-        B* b;
-        bool Hold(zemFileIn&, uint32_t, const std::vector<zemCustomCalcEmuId>&) const { return true; }
+        using Any::b;
         bool Read(zemFileIn& f, zemCustomCalcEmuId& e) const
         {
             wxString text;
@@ -1109,11 +1126,10 @@ template <class B> struct zemCustomCalcBlock::EmuSection
             zemCustomCalcSettingsFields(out, e.settings);
         }
     };
-    struct Alarms
+    struct Alarms : Any
     {
         static constexpr uint64_t LEAST = 2;
-        B* b;
-        bool Hold(zemFileIn&, uint32_t, const std::vector<zemCustomCalcEmuAlarm>&) const { return true; }
+        using Any::b;
         bool Read(zemFileIn& f, zemCustomCalcEmuAlarm& a) const
         {
             wxString text;
@@ -1132,14 +1148,9 @@ template <class B> struct zemCustomCalcBlock::EmuSection
             f.WriteUInt8(a.state);
         }
     };
-    struct Logs
+    struct Logs : Held
     {
         static constexpr uint64_t LEAST = 2;
-        B* b;
-        bool Hold(zemFileIn& f, uint32_t count, std::vector<zemCustomCalcEmuLog>& list) const
-        {
-            return b->HeldWithinFile(f, "emulated logs", count, list);
-        }
         bool Read(zemFileIn& f, zemCustomCalcEmuLog& log) const
         {
             uint32_t n = 0;
@@ -1163,14 +1174,9 @@ template <class B> struct zemCustomCalcBlock::EmuSection
         }
     };
     // The values row by row, as in the image.
-    struct Buffers
+    struct Buffers : Held
     {
         static constexpr uint64_t LEAST = 3;
-        B* b;
-        bool Hold(zemFileIn& f, uint32_t count, std::vector<zemCustomCalcEmuRWBuffer>& list) const
-        {
-            return b->HeldWithinFile(f, "emulated R/W buffers", count, list);
-        }
         bool Read(zemFileIn& f, zemCustomCalcEmuRWBuffer& buf) const
         {
             uint32_t rows = 0, width = 0;
@@ -1203,10 +1209,11 @@ template <class B> struct zemCustomCalcBlock::EmuSection
     {
         B& b = w.block;
         zemCustomCalcEmuSettings::Fields(io, Emu(b));
-        io.Field("EMUIDS", b.emuIds, EmuFileListOf(b.emuIds, Ids{&b}), zemField::FILE);
-        io.Field("EMUALARMS", b.emuAlarms, EmuFileListOf(b.emuAlarms, Alarms{&b}), zemField::FILE);
-        io.Field("EMULOGS", b.emuLogs, EmuFileListOf(b.emuLogs, Logs{&b}), zemField::FILE);
-        io.Field("EMURWBUFS", b.emuRWBuffers, EmuFileListOf(b.emuRWBuffers, Buffers{&b}), zemField::FILE);
+        io.Field("EMUIDS", b.emuIds, EmuFileListOf(b.emuIds, Ids{{&b}}), zemField::FILE);
+        io.Field("EMUALARMS", b.emuAlarms, EmuFileListOf(b.emuAlarms, Alarms{{&b}}), zemField::FILE);
+        io.Field("EMULOGS", b.emuLogs, EmuFileListOf(b.emuLogs, Logs{{&b, "emulated logs"}}), zemField::FILE);
+        io.Field("EMURWBUFS", b.emuRWBuffers, EmuFileListOf(b.emuRWBuffers, Buffers{{&b, "emulated R/W buffers"}}),
+                 zemField::FILE);
     }
 };
 
