@@ -684,6 +684,8 @@ void zemCustomCalcBlock::DoWrite()
         WriteU32(here - start);
         SetOffset(here);
     };
+    // Off the list: the head, whose two offsets are placeholders patched
+    // once their sections are written.
     WriteU32(sheetId);
     WriteTextRef(name);
     const uint32_t usedAt = GetOffset();
@@ -809,6 +811,8 @@ bool zemCustomCalcBlock::ParseImage()
     s_sheetIds.fetch_sub(1);
     auto room = [&](uint64_t count, uint64_t each) { return count * each <= GetRemaining(); };
 
+    // Off the list: the head, whose name is read only once the run settings
+    // are known to be there.
     uint32_t id = 0, nameAt = 0, usedAt = 0, scriptAt = 0;
     ReadU32(id);
     ReadU32(nameAt);
@@ -1355,6 +1359,9 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
                                        "CELLDATA",
                                        zemKeptBlock::PAYLOAD_KEY,
                                        nullptr};
+    // Not a field list: a section's end may end the block's read, and most
+    // keys do more than fill a field (the id counter, the scan and repair
+    // mark, the password, the kept image).
     bool sawDigest = false;
     for (;;)
     {
