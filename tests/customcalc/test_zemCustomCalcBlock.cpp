@@ -662,6 +662,43 @@ TEST_F(CustomCalcBlockTest, File_SectionOfTheByteKeeperIsReadAsItsImage)
     EXPECT_TRUE(read->IsEqual(block.get()));
 }
 
+TEST_F(CustomCalcBlockTest, File_TheBlocksEndInsideASectionEndsTheReadAtOnce)
+{
+    // Only a block read to its own end takes the file's word on the
+    // password: one ending inside a section leaves the sheet as it was.
+    const struct
+    {
+        const char* what;
+        const char* section; // null: none
+        bool passwordStays;
+    } cases[] = {{"the block's own end", nullptr, false},
+                 {"inside the run settings", "CALC_SETUP", true},
+                 {"inside the emulation section", "EMU_SETUP", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.File("ended");
+        {
+            zemFileOutPtr out(CFileOut::Create());
+            ASSERT_TRUE(out->Open(path, 0));
+            out->WriteKey("SETUPNAME");
+            out->WriteString("Ended");
+            if (c.section)
+                out->WriteKey(c.section);
+            out->WriteKey("_BLOCK_DATA_END");
+            ASSERT_TRUE(out->Close(false));
+        }
+        auto read = Make();
+        read->passwordEnabled = true;
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        read->DoReadFile(*in);
+        EXPECT_FALSE(setup.GetLastError(nullptr, nullptr));
+        EXPECT_EQ(read->name, "Ended");
+        EXPECT_EQ(read->passwordEnabled, c.passwordStays);
+    }
+}
+
 TEST_F(CustomCalcBlockTest, FileOfAnotherFirmwareVersionIsRefusedForSending)
 {
     struct Case
