@@ -1241,54 +1241,6 @@ bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
     return zemSameFields(Section{*this}, Section{*o});
 }
 
-void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
-{
-    if (m_keptValid)
-    {
-        // Not interpreted: the unit's bytes go into the file as they came.
-        f.WriteKey(zemKeptBlock::PAYLOAD_KEY);
-        f.WriteUInt32(uint32_t(m_kept.size()));
-        f.WriteBuffer(m_kept.data(), uint32_t(m_kept.size()));
-        return;
-    }
-    FileOut out{f};
-    f.WriteKey("UNIQUEID");
-    f.WriteUInt32(sheetId);
-    f.WriteKey("SETUPNAME");
-    f.WriteString(name);
-    f.WriteKey("CALC_SETUP");
-    zemWriteFileFields(f, ConstRun{*this, GetIdManager()});
-    f.WriteKey("CALC_SETUP_END");
-
-    f.WriteKey("EMU_SETUP");
-    Prune();
-    RemoveUnusedLogsAndBuffers();
-    zemWriteFileFields(f, EmuSection<const zemCustomCalcBlock>{*this});
-    f.WriteKey("EMU_SETUP_END");
-
-    f.WriteKey("NUMCOLWIDTHS");
-    out.Records(columnWidths, SIZE_ENTRY);
-    f.WriteKey("NUMROWHEIGHTS");
-    out.Records(rowHeights, SIZE_ENTRY);
-    f.WriteKey("RWBUFBLOCKS");
-    out.Records(rwBufBlocks, RWBUF_BLOCK);
-    f.WriteKey("LOGBLOCKS");
-    out.Records(logBlocks, LOG_BLOCK);
-    f.WriteKey("CELLS");
-    out.Records(cells, CELL);
-    f.WriteKey("USEDCELLS");
-    out.Records(usedCells, USED_CELL);
-    if (!passwordEnabled)
-        ComputeNoPasswordDigest(digest);
-    f.WriteKey("CELLDATA");
-    f.WriteBuffer(digest, 16);
-    const std::string bytes = zemToCp1252(script);
-    f.WriteKey("SCRIPT");
-    f.WriteUInt32(uint32_t(bytes.size()));
-    for (char c : bytes)
-        f.WriteUInt8(uint8_t(c));
-}
-
 namespace
 {
 const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBlock::DoReadFile)";
@@ -1342,90 +1294,120 @@ bool zemCustomCalcBlock::HeldWithinFile(zemFileIn& f, const char* what, uint32_t
     return true;
 }
 
-void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
+// The block's file section: the keys may come in any order, and a key the
+// list lacks is passed over. `sectionEnd` is what the run settings' or the
+// emulation section's reader gave last; one of 0 or -1 ends the read there.
+template <class B> struct zemCustomCalcBlock::FileSection
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END",
-                                       "UNIQUEID",
-                                       "SETUPNAME",
-                                       "NUMCOLWIDTHS",
-                                       "NUMROWHEIGHTS",
-                                       "LOGBLOCKS",
-                                       "RWBUFBLOCKS",
-                                       "CELLS",
-                                       "CALC_SETUP",
-                                       "EMU_SETUP",
-                                       "SCRIPT",
-                                       "USEDCELLS",
-                                       "CELLDATA",
-                                       zemKeptBlock::PAYLOAD_KEY,
-                                       nullptr};
-    // Not a field list: a section's end may end the block's read, and most
-    // keys do more than fill a field (the id counter, the scan and repair
-    // mark, the password, the kept image).
-    bool sawDigest = false;
-    for (;;)
+    B& block;
+    // What the reader learns on its way.
+    mutable bool sawDigest = false;
+    mutable int sectionEnd = 1;
+
+    template <class Kind, class T> struct Own : zemFieldKind<Kind, T>
     {
-        bool ok = true;
-        uint32_t count = 0;
-        const int key = zemReadKeyChoice(f, keys);
-        switch (key)
+        static constexpr bool FAILURE_ENDS_SECTION = true;
+        const FileSection* s;
+    };
+    struct SheetId : Own<SheetId, uint32_t>
+    {
+        bool ReadFile(zemFileIn& f, uint32_t& id) const
         {
-        case -2:
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return;
-        case 0:
-            if (!sawDigest)
-                passwordEnabled = false;
-            CheckFileVersion();
-            if (m_needsRegeneration)
-                RegenerateScript();
-            return;
-        case 1:
-            ok = f.ReadUInt32(sheetId);
-            RaiseSheetIdCounter(sheetId);
-            break;
-        case 2:
-            ok = zemReadImageText(f, name);
-            break;
-        case 3:
-        case 4:
-            ok = ReadFileRecords(f, 2, key == 3 ? columnWidths : rowHeights, SIZE_ENTRY);
-            break;
-        case 5:
-            ok = ReadFileRecords(f, 12, logBlocks, LOG_BLOCK);
-            break;
-        case 6:
-            ok = ReadFileRecords(f, 10, rwBufBlocks, RWBUF_BLOCK);
-            break;
-        case 7: {
-            for (zemCustomCalcEmuId& e : emuIds)
+            const bool ok = f.ReadUInt32(id);
+            this->s->block.RaiseSheetIdCounter(id);
+            return ok;
+        }
+        void WriteValue(zemFileOut& f, const uint32_t& id) const { f.WriteUInt32(id); }
+    };
+    // Texts end at a zero, as the image ends them.
+    struct Name : Own<Name, wxString>
+    {
+        bool ReadFile(zemFileIn& f, wxString& text) const { return zemReadImageText(f, text); }
+        void WriteValue(zemFileOut& f, const wxString& text) const { f.WriteString(text); }
+    };
+    // A section of its own between its key and its end key.
+    struct RunSection : Own<RunSection, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            this->s->sectionEnd = b.ReadSetupSection(f);
+            return this->s->sectionEnd > 0;
+        }
+        void WriteValue(zemFileOut& f, const B& b) const
+        {
+            zemWriteFileFields(f, ConstRun{b, b.GetIdManager()});
+            f.WriteKey("CALC_SETUP_END");
+        }
+    };
+    struct EmuSectionKind : Own<EmuSectionKind, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            this->s->sectionEnd = b.ReadEmuSection(f);
+            return this->s->sectionEnd > 0;
+        }
+        void WriteValue(zemFileOut& f, const B& b) const
+        {
+            zemWriteFileFields(f, EmuSection<const zemCustomCalcBlock>{b});
+            f.WriteKey("EMU_SETUP_END");
+        }
+    };
+    // A u32 count and that many records (each taking at least `least`
+    // bytes of the file), which replace the list.
+    template <class List, class F> struct Records : Own<Records<List, F>, List>
+    {
+        uint64_t least;
+        F fields;
+        bool ReadFile(zemFileIn& f, List& list) const { return ReadFileRecords(f, least, list, fields); }
+        void WriteValue(zemFileOut& f, const List& list) const { FileOut{f}.Records(list, fields); }
+    };
+    template <class List, class F> Records<List, F> RecordsOf(const List&, uint64_t least, F fields) const
+    {
+        return Records<List, F>{{{}, this}, least, fields};
+    }
+    // The formulas count what they reference; records the emulated lists
+    // lack are added and the sheet counts as repaired.
+    struct Cells : Own<Cells, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            for (zemCustomCalcEmuId& e : b.emuIds)
                 e.referenceCount = 0;
-            for (zemCustomCalcEmuAlarm& a : emuAlarms)
+            for (zemCustomCalcEmuAlarm& a : b.emuAlarms)
                 a.referenceCount = 0;
-            const size_t idCount = emuIds.size(), alarmCount = emuAlarms.size();
-            ok = ReadFileRecords(f, 20, cells, [this](FileIn& in, zemCustomCalcCell& c) {
+            const size_t idCount = b.emuIds.size(), alarmCount = b.emuAlarms.size();
+            const bool ok = ReadFileRecords(f, 20, b.cells, [&b](FileIn& in, zemCustomCalcCell& c) {
                 CELL(in, c);
                 if (in.ok && IsScanned(c))
-                    ScanFormulaIds(c);
+                    b.ScanFormulaIds(c);
             });
-            if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
-                MarkRepaired();
-            break;
+            if (b.emuIds.size() > idCount || b.emuAlarms.size() > alarmCount)
+                b.MarkRepaired();
+            return ok;
         }
-        case 8: {
-            const int r = ReadSetupSection(f);
-            if (r <= 0)
-                return;
-            break;
+        void WriteValue(zemFileOut& f, const B& b) const { FileOut{f}.Records(b.cells, CELL); }
+    };
+    // The password is enabled when the digest is not that of no password.
+    struct Digest : Own<Digest, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            const bool ok = f.ReadBuffer(b.digest, 16);
+            uint8_t plain[16];
+            b.ComputeNoPasswordDigest(plain);
+            b.passwordEnabled = std::memcmp(plain, b.digest, 16) != 0;
+            this->s->sawDigest = true;
+            return ok;
         }
-        case 9: {
-            const int r = ReadEmuSection(f);
-            if (r <= 0)
-                return;
-            break;
-        }
-        case 10: {
-            ok = ReadCount(f, count, 1);
+        void WriteValue(zemFileOut& f, const B& b) const { f.WriteBuffer(b.digest, 16); }
+    };
+    // One value a character, in its 8-bit form.
+    struct Script : Own<Script, wxString>
+    {
+        bool ReadFile(zemFileIn& f, wxString& script) const
+        {
+            uint32_t count = 0;
+            bool ok = ReadCount(f, count, 1);
             std::string bytes;
             for (uint32_t i = 0; ok && i < count; ++i)
             {
@@ -1434,23 +1416,25 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
                 bytes.push_back(char(c));
             }
             script = zemFromCp1252(bytes);
-            break;
+            return ok;
         }
-        case 11:
-            ok = ReadFileRecords(f, 1, usedCells, USED_CELL);
-            break;
-        case 12: {
-            ok = f.ReadBuffer(digest, 16);
-            uint8_t plain[16];
-            ComputeNoPasswordDigest(plain);
-            passwordEnabled = std::memcmp(plain, digest, 16) != 0;
-            sawDigest = true;
-            break;
+        void WriteValue(zemFileOut& f, const wxString& script) const
+        {
+            const std::string bytes = zemToCp1252(script);
+            f.WriteUInt32(uint32_t(bytes.size()));
+            for (char c : bytes)
+                f.WriteUInt8(uint8_t(c));
         }
-        case 13: {
-            // A section the byte keeper wrote: the unit's image it held.
+    };
+    // A section the byte keeper wrote: the unit's image it held, which
+    // decides the password.
+    struct Kept : Own<Kept, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            uint32_t count = 0;
             std::vector<uint8_t> payload;
-            ok = ReadCount(f, count, 1);
+            bool ok = ReadCount(f, count, 1);
             if (ok)
             {
                 payload.resize(count);
@@ -1458,20 +1442,67 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             }
             if (ok)
             {
-                ReadPayload(payload);
-                sawDigest = true; // the image decided the password
+                b.ReadPayload(payload);
+                this->s->sawDigest = true;
             }
-            break;
+            return ok;
         }
-        default:
-            break;
-        }
-        if (!ok)
-        {
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return;
-        }
+    };
+
+    template <class Io, class W> static void Fields(Io& io, W& w)
+    {
+        const FileSection* s = &w;
+        B& b = w.block;
+        io.OneLine();
+        io.Field("UNIQUEID", b.sheetId, SheetId{{{}, s}});
+        io.Field("SETUPNAME", b.name, Name{{{}, s}});
+        io.Field("CALC_SETUP", b, RunSection{{{}, s}});
+        io.Field("EMU_SETUP", b, EmuSectionKind{{{}, s}});
+        io.Field("NUMCOLWIDTHS", b.columnWidths, s->RecordsOf(b.columnWidths, 2, SIZE_ENTRY));
+        io.Field("NUMROWHEIGHTS", b.rowHeights, s->RecordsOf(b.rowHeights, 2, SIZE_ENTRY));
+        io.Field("RWBUFBLOCKS", b.rwBufBlocks, s->RecordsOf(b.rwBufBlocks, 10, RWBUF_BLOCK));
+        io.Field("LOGBLOCKS", b.logBlocks, s->RecordsOf(b.logBlocks, 12, LOG_BLOCK));
+        io.Field("CELLS", b, Cells{{{}, s}});
+        io.Field("USEDCELLS", b.usedCells, s->RecordsOf(b.usedCells, 1, USED_CELL));
+        io.Field("CELLDATA", b, Digest{{{}, s}});
+        io.Field("SCRIPT", b.script, Script{{{}, s}});
+        io.Field(zemKeptBlock::PAYLOAD_KEY, b, Kept{{{}, s}}, zemField::FILE | zemField::UNWRITTEN);
     }
+};
+
+void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
+{
+    if (m_keptValid)
+    {
+        // Not interpreted: the unit's bytes go into the file as they came.
+        f.WriteKey(zemKeptBlock::PAYLOAD_KEY);
+        f.WriteUInt32(uint32_t(m_kept.size()));
+        f.WriteBuffer(m_kept.data(), uint32_t(m_kept.size()));
+        return;
+    }
+    Prune();
+    RemoveUnusedLogsAndBuffers();
+    if (!passwordEnabled)
+        ComputeNoPasswordDigest(digest);
+    zemWriteFileFields(f, FileSection<const zemCustomCalcBlock>{*this});
+}
+
+void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
+{
+    FileSection<zemCustomCalcBlock> section{*this};
+    const int end = zemReadFileFields(f, section, {"_BLOCK_DATA_END"});
+    if (end == 0)
+    {
+        if (!section.sawDigest)
+            passwordEnabled = false;
+        CheckFileVersion();
+        if (m_needsRegeneration)
+            RegenerateScript();
+        return;
+    }
+    // A section that ended the block's read told what it had to itself.
+    if (section.sectionEnd > 0)
+        ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
 }
 
 void zemCustomCalcBlock::CheckFileVersion()

@@ -129,6 +129,8 @@ private:
     // The file's EMU_SETUP section: the emulation settings and the four
     // emulated lists (`B` const for the writers).
     template <class B> struct EmuSection;
+    // The whole file section (`B` const for the writer).
+    template <class B> struct FileSection;
 
     // The image's forms of the record fields (texts by offset), and its
     // lists from the Log Data blocks to the emulated buffers.
