@@ -58,6 +58,13 @@ namespace
 using Run = zemFieldsWith<zemCustomCalcRunSettings, zemFCIdManager*>;
 using ConstRun = zemFieldsWith<const zemCustomCalcRunSettings, zemFCIdManager*>;
 
+// The block as its emulation settings (the block's own name is ambiguous
+// between its two lists).
+template <class B> auto& Emu(B& b)
+{
+    return zemFieldPart<zemCustomCalcEmuSettings>(b);
+}
+
 constexpr uint32_t TAG_CCAL = zemMakeTag("CCAL");
 constexpr uint32_t SEED_BASE = 83354896u;
 constexpr uint32_t VALUE_SETTINGS_SIZE = 48;
@@ -135,6 +142,17 @@ template <class In> void ReadSettings(In& in, zemCustomCalcEmuValueSettings& s)
     s.generator = CMinStdRand();
 }
 
+// The fields of the records the image and the file both list.
+const auto LOG_BLOCK = [](auto& io, auto& b) { zemCustomCalcLogBlockFields(io, b); };
+const auto RWBUF_BLOCK = [](auto& io, auto& b) { zemCustomCalcRWBufBlockFields(io, b); };
+const auto CELL = [](auto& io, auto& c) { zemCustomCalcCellFields(io, c); };
+// A column width or row height: the column or row, then its size.
+const auto SIZE_ENTRY = [](auto& io, auto& entry) {
+    io.U16(entry.first);
+    io.U16(entry.second);
+};
+const auto USED_CELL = [](auto& io, auto& entry) { io.U16(entry); };
+
 template <typename T> bool SameList(const std::vector<T>& a, const std::vector<T>& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -151,6 +169,24 @@ template <typename T> size_t CountReferenced(const std::vector<T>& list)
 }
 } // namespace
 
+namespace
+{
+template <class R, class = void> struct HasReferences : std::false_type
+{
+};
+template <class R> struct HasReferences<R, std::void_t<decltype(R::referenceCount)>> : std::true_type
+{
+};
+} // namespace
+
+// The image's forms of the record fields (zemCustomCalcFields.h) and of the
+// image's own calls: Records, a u32 count and that many records, each
+// visited by `fields`; HeldRecords, the same for records each of which
+// starts only where `least` bytes are left, and of which no more are read
+// than `what` names (null: no such limit) in EMU_HELD_PER_BYTE times the
+// image; IdRef, an id as the dictionary resolves it; Settings, an emulated
+// value's settings; Referenced, a record a read counts as used; Values, an
+// emulated buffer's rows; Emulation, the emulation settings.
 struct zemCustomCalcBlock::ImageOut
 {
     zemCustomCalcBlock& b;
@@ -164,10 +200,40 @@ struct zemCustomCalcBlock::ImageOut
     bool OptionalKey(const char*) { return true; }
     void List(const std::vector<uint16_t>& list) { zemCustomCalcWriteList(*this, list); }
     void Colour(const uint8_t (&rgb)[3]) { zemCustomCalcColourBytes(*this, rgb); }
+
+    template <class R, class F> void Records(const std::vector<R>& list, uint32_t, F fields)
+    {
+        U32(uint32_t(list.size()));
+        for (const R& r : list)
+            fields(*this, r);
+    }
+    template <class R, class F> void HeldRecords(const std::vector<R>& list, uint32_t least, const char*, F fields)
+    {
+        Records(list, least, fields);
+    }
+    void IdRef(uint16_t idNumber, uint16_t element)
+    {
+        const zemIdReference ref = b.Resolve(zemIdReference(idNumber, element));
+        U16(ref.GetIdNumber());
+        U16(ref.GetElementIndex());
+    }
+    void Settings(const zemCustomCalcEmuValueSettings& s) { zemCustomCalcSettingsFields(*this, s); }
+    template <class R> void Referenced(const R&) {}
+    void Values(const zemCustomCalcEmuRWBuffer& buf)
+    {
+        const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
+        U32(rows);
+        U32(width);
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint32_t c = 0; c < width; ++c)
+                Double(StoredValue(buf, r, c));
+    }
+    void Emulation(const zemCustomCalcBlock& from) { zemWriteImageFields(b, Emu(from)); }
 };
 
 // Never reads past the image's end; a count is checked against the bytes
-// left before anything is allocated for it.
+// left before anything is allocated for it. After the first failure
+// nothing more is read.
 struct zemCustomCalcBlock::ImageIn
 {
     zemCustomCalcBlock& b;
@@ -211,7 +277,152 @@ struct zemCustomCalcBlock::ImageIn
         for (uint16_t& v : list)
             b.ReadU16(v);
     }
+
+    template <class R, class F> void Records(std::vector<R>& list, uint32_t least, F fields)
+    {
+        HeldRecords(list, least, nullptr, fields, false);
+    }
+    template <class R, class F>
+    void HeldRecords(std::vector<R>& list, uint32_t least, const char* what, F fields, bool each = true)
+    {
+        uint32_t count = 0;
+        U32(count);
+        if (!Need(uint64_t(count) * least))
+            return;
+        if (what && count * uint64_t(sizeof(R)) > EMU_HELD_PER_BYTE * b.m_nSize)
+        {
+            b.m_refusal = wxString::Format("%u %s are too many for the image", count, what);
+            ok = false;
+            return;
+        }
+        list.resize(count);
+        for (R& r : list)
+        {
+            if (each && !Need(least))
+                return;
+            fields(*this, r);
+            if (!ok)
+                return;
+        }
+    }
+    void IdRef(uint16_t& idNumber, uint16_t& element)
+    {
+        U16(idNumber);
+        U16(element);
+    }
+    // A read record starts a new generator; the stored seed stays in the
+    // settings for the next reset.
+    void Settings(zemCustomCalcEmuValueSettings& s) { ReadSettings(*this, s); }
+    template <class R> void Referenced(R& r) { r.referenceCount = 1; }
+    void Values(zemCustomCalcEmuRWBuffer& buf)
+    {
+        uint32_t rows = 0, width = 0;
+        U32(rows);
+        U32(width);
+        if (rows == 0)
+            width = 0;
+        // Rows without values take no bytes: a count beyond the image is no
+        // buffer of this unit either.
+        if (!Need(uint64_t(rows) * width * 8) || !Need(rows))
+            return;
+        // Nor do they take any time: nothing is made or walked for them.
+        if (width)
+        {
+            buf.initialValues.assign(width, std::vector<double>(rows));
+            for (uint32_t r = 0; r < rows; ++r)
+                for (uint32_t c = 0; c < width; ++c)
+                    b.ReadDouble(buf.initialValues[c][r]);
+        }
+        buf.usedValues = buf.initialValues;
+    }
+    // The settings and the two counts after them are there as a whole.
+    void Emulation(zemCustomCalcBlock& to)
+    {
+        if (Need(12 + 8))
+            zemReadImageFields(b, Emu(to));
+    }
 };
+
+// What the writer will write: the emulated ids and alarms as its pruning
+// leaves them, and only the emulated records something references.
+struct zemCustomCalcBlock::ImageSize
+{
+    const std::vector<zemCustomCalcEmuId>& ids;
+    const std::vector<zemCustomCalcEmuAlarm>& alarms;
+    uint64_t size = 0;
+    void Text(const wxString& text) { size += 4 + TextSize(text); }
+    void U8(uint8_t) { size += 1; }
+    void U16(uint16_t) { size += 2; }
+    void U32(uint32_t) { size += 4; }
+    void Double(double) { size += 8; }
+    void Flag(bool) { size += 1; }
+    void Key(const char*) {}
+    bool OptionalKey(const char*) { return true; }
+    void List(const std::vector<uint16_t>& list) { size += 4 + 2 * uint64_t(list.size()); }
+    void Colour(const uint8_t (&)[3]) { size += 3; }
+
+    template <class R, class F> void Records(const std::vector<R>& given, uint32_t, F fields)
+    {
+        const std::vector<R>* list = &given;
+        if constexpr (std::is_same_v<R, zemCustomCalcEmuId>)
+            list = &ids;
+        else if constexpr (std::is_same_v<R, zemCustomCalcEmuAlarm>)
+            list = &alarms;
+        size += 4;
+        for (const R& r : *list)
+        {
+            if constexpr (HasReferences<R>::value)
+                if (r.referenceCount == 0)
+                    continue;
+            fields(*this, r);
+        }
+    }
+    template <class R, class F> void HeldRecords(const std::vector<R>& list, uint32_t least, const char*, F fields)
+    {
+        Records(list, least, fields);
+    }
+    void IdRef(uint16_t, uint16_t) { size += 4; }
+    void Settings(const zemCustomCalcEmuValueSettings& s) { zemCustomCalcSettingsFields(*this, s); }
+    template <class R> void Referenced(const R&) {}
+    void Values(const zemCustomCalcEmuRWBuffer& buf) { size += 8 + 8 * uint64_t(StoredRows(buf)) * StoredWidth(buf); }
+    void Emulation(const zemCustomCalcBlock&) { size += 12; }
+};
+
+// The image from the Log Data blocks to the emulated buffers, in its order.
+template <class Io, class B> void zemCustomCalcBlock::ImageLists(Io& io, B& b)
+{
+    io.Records(b.logBlocks, 34, LOG_BLOCK);
+    io.Records(b.rwBufBlocks, 26, RWBUF_BLOCK);
+    io.Records(b.emuIds, EMU_ID_SIZE, [](auto& in, auto& e) {
+        in.IdRef(e.idNumber, e.element);
+        in.Double(e.value);
+        in.Settings(e.settings);
+        in.Referenced(e);
+    });
+    io.Records(b.emuAlarms, EMU_ALARM_SIZE, [](auto& in, auto& a) {
+        in.IdRef(a.idNumber, a.element);
+        in.U32(a.mask);
+        in.U32(a.alarmWord);
+        in.U8(a.state);
+        in.Referenced(a);
+    });
+    io.Records(b.cells, CELL_SIZE, CELL);
+    for (auto* list : {&b.columnWidths, &b.rowHeights})
+        io.Records(*list, 4, SIZE_ENTRY);
+    io.Emulation(b);
+    // An emulated log is held in some 200 bytes and can take as few as 12
+    // of the image (its 8 and a text of its own).
+    io.HeldRecords(b.emuLogs, 8, "emulated logs", [](auto& in, auto& log) {
+        in.Text(log.logSetupName);
+        in.Records(log.columnSettings, VALUE_SETTINGS_SIZE, [](auto& each, auto& s) { each.Settings(s); });
+        in.Referenced(log);
+    });
+    io.HeldRecords(b.emuRWBuffers, 10, nullptr, [](auto& in, auto& buf) {
+        in.U16(buf.bufferNumber);
+        in.Values(buf);
+        in.Referenced(buf);
+    });
+}
 
 zemCustomCalcBlock::zemCustomCalcBlock(zemSetupData* owner) : zemSetupBlock(owner)
 {
@@ -445,28 +656,9 @@ uint32_t zemCustomCalcBlock::DoGetSize()
         if (IsScanned(cell))
             Scan(cell, ids, alarms, seeds);
 
-    uint64_t size = HEADER_SIZE + 39 + TextSize(name);
-    size += 4;
-    for (const zemCustomCalcLogBlock& b : logBlocks)
-        size += 34 + 2 * uint64_t(b.ids.size()) + TextSize(b.name);
-    size += 4;
-    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
-        size += 26 + 2 * uint64_t(b.columnList.size()) + TextSize(b.name);
-    size += 4 + EMU_ID_SIZE * uint64_t(CountReferenced(ids));
-    size += 4 + EMU_ALARM_SIZE * uint64_t(CountReferenced(alarms));
-    size += 4;
-    for (const zemCustomCalcCell& c : cells)
-        size += CELL_SIZE + TextSize(c.text);
-    size += 4 + 4 * uint64_t(columnWidths.size()) + 4 + 4 * uint64_t(rowHeights.size());
-    size += 12;
-    size += 4;
-    for (const zemCustomCalcEmuLog& log : emuLogs)
-        if (log.referenceCount)
-            size += 8 + VALUE_SETTINGS_SIZE * uint64_t(log.columnSettings.size()) + TextSize(log.logSetupName);
-    size += 4;
-    for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
-        if (buf.referenceCount)
-            size += 10 + 8 * uint64_t(StoredRows(buf)) * StoredWidth(buf);
+    ImageSize lists{ids, alarms};
+    ImageLists(lists, *this);
+    uint64_t size = HEADER_SIZE + 39 + TextSize(name) + lists.size;
     size += 20 + 4 + 2 * uint64_t(usedCells.size()) + 4 + script.length();
     return size > 0xFFFFFFF0u ? 0xFFFFFFF0u : uint32_t(size);
 }
@@ -492,6 +684,8 @@ void zemCustomCalcBlock::DoWrite()
         WriteU32(here - start);
         SetOffset(here);
     };
+    // Off the list: the head, whose two offsets are placeholders patched
+    // once their sections are written.
     WriteU32(sheetId);
     WriteTextRef(name);
     const uint32_t usedAt = GetOffset();
@@ -500,76 +694,13 @@ void zemCustomCalcBlock::DoWrite()
     WriteU32(0);
     zemWriteImageFields(*this, ConstRun{*this, nullptr});
 
-    ImageOut out{*this};
-    WriteU32(uint32_t(logBlocks.size()));
-    for (const zemCustomCalcLogBlock& b : logBlocks)
-        zemCustomCalcLogBlockFields(out, b);
-    WriteU32(uint32_t(rwBufBlocks.size()));
-    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
-        zemCustomCalcRWBufBlockFields(out, b);
-
     Prune();
-    WriteU32(uint32_t(emuIds.size()));
-    for (const zemCustomCalcEmuId& id : emuIds)
-    {
-        const zemIdReference ref = Resolve(zemIdReference(id.idNumber, id.element));
-        WriteU16(ref.GetIdNumber());
-        WriteU16(ref.GetElementIndex());
-        WriteDouble(id.value);
-        zemCustomCalcSettingsFields(out, id.settings);
-    }
-    WriteU32(uint32_t(emuAlarms.size()));
-    for (const zemCustomCalcEmuAlarm& alarm : emuAlarms)
-    {
-        const zemIdReference ref = Resolve(zemIdReference(alarm.idNumber, alarm.element));
-        WriteU16(ref.GetIdNumber());
-        WriteU16(ref.GetElementIndex());
-        WriteU32(alarm.mask);
-        WriteU32(alarm.alarmWord);
-        WriteU8(alarm.state);
-    }
-
-    WriteU32(uint32_t(cells.size()));
-    for (const zemCustomCalcCell& c : cells)
-        zemCustomCalcCellFields(out, c);
-    for (const auto* list : {&columnWidths, &rowHeights})
-    {
-        WriteU32(uint32_t(list->size()));
-        for (const auto& entry : *list)
-        {
-            WriteU16(entry.first);
-            WriteU16(entry.second);
-        }
-    }
-
-    WriteU32(zemCustomCalcMinutesOf(emuTimeDate));
-    WriteU8(stepTimeAfterRun ? 1 : 0);
-    WriteU8(useSpecificFrequency ? 1 : 0);
-    WriteU32(specificFrequency);
-    WriteU8(uint8_t(specificFrequencyUnit));
-    WriteU8(generateLogRecords ? 1 : 0);
-
     RemoveUnusedLogsAndBuffers();
-    WriteU32(uint32_t(emuLogs.size()));
-    for (const zemCustomCalcEmuLog& log : emuLogs)
-    {
-        WriteTextRef(log.logSetupName);
-        WriteU32(uint32_t(log.columnSettings.size()));
-        for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
-            zemCustomCalcSettingsFields(out, s);
-    }
-    WriteU32(uint32_t(emuRWBuffers.size()));
-    for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
-    {
-        const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
-        WriteU16(buf.bufferNumber);
-        WriteU32(rows);
-        WriteU32(width);
-        for (uint32_t r = 0; r < rows; ++r)
-            for (uint32_t c = 0; c < width; ++c)
-                WriteDouble(StoredValue(buf, r, c));
-    }
+    ImageOut out{*this};
+    ImageLists(out, *this);
 
+    // Off the list: the used cells and the script stand where the head's
+    // offsets say, and the texts after them, so the writer patches them in.
     WriteU32(MARKER);
     if (!passwordEnabled)
         ComputeNoPasswordDigest(digest);
@@ -680,6 +811,8 @@ bool zemCustomCalcBlock::ParseImage()
     s_sheetIds.fetch_sub(1);
     auto room = [&](uint64_t count, uint64_t each) { return count * each <= GetRemaining(); };
 
+    // Off the list: the head, whose name is read only once the run settings
+    // are known to be there.
     uint32_t id = 0, nameAt = 0, usedAt = 0, scriptAt = 0;
     ReadU32(id);
     ReadU32(nameAt);
@@ -691,160 +824,11 @@ bool zemCustomCalcBlock::ParseImage()
     Run freshRun{fresh, nullptr};
     zemReadImageFields(*this, freshRun);
 
-    uint32_t count = 0;
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, 34))
-        return false;
     ImageIn in{*this};
-    fresh.logBlocks.resize(count);
-    for (zemCustomCalcLogBlock& b : fresh.logBlocks)
-    {
-        zemCustomCalcLogBlockFields(in, b);
-        if (!in.ok)
-            return false;
-    }
-    if (GetRemaining() < 4)
+    ImageLists(in, fresh);
+    if (!in.ok)
         return false;
-    ReadU32(count);
-    if (!room(count, 26))
-        return false;
-    fresh.rwBufBlocks.resize(count);
-    for (zemCustomCalcRWBufBlock& b : fresh.rwBufBlocks)
-    {
-        zemCustomCalcRWBufBlockFields(in, b);
-        if (!in.ok)
-            return false;
-    }
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, EMU_ID_SIZE))
-        return false;
-    fresh.emuIds.resize(count);
-    for (zemCustomCalcEmuId& e : fresh.emuIds)
-    {
-        ReadU16(e.idNumber);
-        ReadU16(e.element);
-        ReadDouble(e.value);
-        ReadSettings(in, e.settings);
-        e.referenceCount = 1;
-    }
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, EMU_ALARM_SIZE))
-        return false;
-    fresh.emuAlarms.resize(count);
-    for (zemCustomCalcEmuAlarm& a : fresh.emuAlarms)
-    {
-        ReadU16(a.idNumber);
-        ReadU16(a.element);
-        ReadU32(a.mask);
-        ReadU32(a.alarmWord);
-        ReadU8(a.state);
-        a.referenceCount = 1;
-    }
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, CELL_SIZE))
-        return false;
-    fresh.cells.resize(count);
-    for (zemCustomCalcCell& c : fresh.cells)
-    {
-        zemCustomCalcCellFields(in, c);
-        if (!in.ok)
-            return false;
-    }
-    for (auto* list : {&fresh.columnWidths, &fresh.rowHeights})
-    {
-        if (GetRemaining() < 4)
-            return false;
-        ReadU32(count);
-        if (!room(count, 4))
-            return false;
-        list->resize(count);
-        for (auto& entry : *list)
-        {
-            ReadU16(entry.first);
-            ReadU16(entry.second);
-        }
-    }
-    if (GetRemaining() < 12 + 8)
-        return false;
-    uint32_t minutes = 0;
-    ReadU32(minutes);
-    fresh.emuTimeDate = zemCustomCalcTimeDateOf(minutes);
-    uint8_t flag = 0, unit = 0;
-    ReadU8(flag);
-    fresh.stepTimeAfterRun = flag != 0;
-    ReadU8(flag);
-    fresh.useSpecificFrequency = flag != 0;
-    ReadU32(fresh.specificFrequency);
-    ReadU8(unit);
-    fresh.specificFrequencyUnit = unit;
-    ReadU8(flag);
-    fresh.generateLogRecords = flag != 0;
-    ReadU32(count);
-    if (!room(count, 8))
-        return false;
-    // An emulated log is held in some 200 bytes and can take as few as 12
-    // of the image (its 8 and a text of its own).
-    if (count * uint64_t(sizeof(zemCustomCalcEmuLog)) > EMU_HELD_PER_BYTE * m_nSize)
-    {
-        m_refusal = wxString::Format("%u emulated logs are too many for the image", count);
-        return false;
-    }
-    fresh.emuLogs.resize(count);
-    for (zemCustomCalcEmuLog& log : fresh.emuLogs)
-    {
-        uint32_t at = 0, n = 0;
-        if (GetRemaining() < 8)
-            return false;
-        ReadU32(at);
-        if (!ReadTextAt(at, log.logSetupName))
-            return false;
-        ReadU32(n);
-        if (!room(n, VALUE_SETTINGS_SIZE))
-            return false;
-        log.columnSettings.resize(n);
-        for (zemCustomCalcEmuValueSettings& s : log.columnSettings)
-            ReadSettings(in, s);
-        log.referenceCount = 1;
-    }
-    if (GetRemaining() < 4)
-        return false;
-    ReadU32(count);
-    if (!room(count, 10))
-        return false;
-    fresh.emuRWBuffers.resize(count);
-    for (zemCustomCalcEmuRWBuffer& buf : fresh.emuRWBuffers)
-    {
-        uint32_t rows = 0, width = 0;
-        if (GetRemaining() < 10)
-            return false;
-        ReadU16(buf.bufferNumber);
-        ReadU32(rows);
-        ReadU32(width);
-        if (rows == 0)
-            width = 0;
-        // Rows without values take no bytes: a count beyond the image is no
-        // buffer of this unit either.
-        if (!room(uint64_t(rows) * width, 8) || rows > GetRemaining())
-            return false;
-        // Nor do they take any time: nothing is made or walked for them.
-        if (width)
-        {
-            buf.initialValues.assign(width, std::vector<double>(rows));
-            for (uint32_t r = 0; r < rows; ++r)
-                for (uint32_t c = 0; c < width; ++c)
-                    ReadDouble(buf.initialValues[c][r]);
-        }
-        buf.usedValues = buf.initialValues;
-        buf.referenceCount = 1;
-    }
+    // Off the list: the marker older images lack, and the script read at its offset.
     if (GetRemaining() < 4)
         return false;
     uint32_t word = 0;
@@ -869,6 +853,7 @@ bool zemCustomCalcBlock::ParseImage()
     if (scriptPos + 4 > m_nSize)
         return false;
     SetOffset(uint32_t(scriptPos));
+    uint32_t count = 0;
     ReadU32(count);
     if (!room(count, 1))
         return false;
@@ -894,12 +879,7 @@ bool zemCustomCalcBlock::ParseImage()
     columnWidths = std::move(fresh.columnWidths);
     rowHeights = std::move(fresh.rowHeights);
     static_cast<zemCustomCalcRunSettings&>(*this) = fresh;
-    emuTimeDate = fresh.emuTimeDate;
-    stepTimeAfterRun = fresh.stepTimeAfterRun;
-    useSpecificFrequency = fresh.useSpecificFrequency;
-    specificFrequency = fresh.specificFrequency;
-    specificFrequencyUnit = fresh.specificFrequencyUnit;
-    generateLogRecords = fresh.generateLogRecords;
+    Emu(*this) = Emu(fresh);
     emuIds = std::move(fresh.emuIds);
     emuAlarms = std::move(fresh.emuAlarms);
     emuLogs = std::move(fresh.emuLogs);
@@ -916,30 +896,6 @@ bool zemCustomCalcBlock::ParseImage()
     if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
         MarkRepaired();
     return true;
-}
-
-bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
-{
-    auto* o = dynamic_cast<zemCustomCalcBlock*>(otherBlock);
-    if (!o || forcedChanged)
-        return false;
-    if (m_keptValid || o->m_keptValid)
-        return m_keptValid == o->m_keptValid && m_kept == o->m_kept;
-    if (std::memcmp(digest, o->digest, 16) != 0 || passwordEnabled != o->passwordEnabled ||
-        DoGetSize() != o->DoGetSize())
-        return false;
-    if (sheetId != o->sheetId || name != o->name || !zemSameFields(ConstRun{*this, nullptr}, ConstRun{*o, nullptr}))
-        return false;
-    if (!SameList(logBlocks, o->logBlocks) || !SameList(rwBufBlocks, o->rwBufBlocks) || !SameList(emuIds, o->emuIds) ||
-        !SameList(emuAlarms, o->emuAlarms) || !SameList(cells, o->cells))
-        return false;
-    if (columnWidths != o->columnWidths || rowHeights != o->rowHeights)
-        return false;
-    if (stepTimeAfterRun != o->stepTimeAfterRun || useSpecificFrequency != o->useSpecificFrequency ||
-        specificFrequency != o->specificFrequency || specificFrequencyUnit != o->specificFrequencyUnit ||
-        generateLogRecords != o->generateLogRecords)
-        return false;
-    return SameList(emuLogs, o->emuLogs) && SameList(emuRWBuffers, o->emuRWBuffers);
 }
 
 zemAuditRecordList zemCustomCalcBlock::GetAuditRecords(zemSetupAuditFactory& factory)
@@ -1010,6 +966,12 @@ struct FileOut
     }
     void List(const std::vector<uint16_t>& list) { zemCustomCalcWriteList(*this, list); }
     void Colour(const uint8_t (&rgb)[3]) { zemCustomCalcColourBytes(*this, rgb); }
+    template <class R, class F> void Records(const std::vector<R>& list, F fields)
+    {
+        U32(uint32_t(list.size()));
+        for (const R& r : list)
+            fields(*this, r);
+    }
 };
 
 // Reads until the first failure; a list's count is checked against the
@@ -1062,7 +1024,7 @@ bool ReadFileRecords(zemFileIn& f, uint64_t least, std::vector<Record>& list, Re
     bool ok = ReadCount(f, count, least);
     for (uint32_t i = 0; ok && i < count; ++i)
     {
-        Record record;
+        Record record{};
         FileIn in{f};
         read(in, record);
         ok = in.ok;
@@ -1079,81 +1041,163 @@ bool ReadSettingsFile(zemFileIn& f, zemCustomCalcEmuValueSettings& s)
 }
 } // namespace
 
-void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
+namespace
 {
-    if (m_keptValid)
+// A list of the emulation section: its key, a u32 count and that many
+// entries, which `Entry` writes and reads one at a time; the key stands only
+// before a list that holds entries. The count is held to `least` bytes an
+// entry of what the file still holds, and `Entry` may refuse it; an entry
+// read in full is appended, counted as referenced.
+template <class List, class Entry> struct EmuFileList : zemFieldKind<EmuFileList<List, Entry>, List>
+{
+    static constexpr bool FAILURE_ENDS_SECTION = true;
+    bool ReadFile(zemFileIn& f, List& list) const
     {
-        // Not interpreted: the unit's bytes go into the file as they came.
-        f.WriteKey(zemKeptBlock::PAYLOAD_KEY);
-        f.WriteUInt32(uint32_t(m_kept.size()));
-        f.WriteBuffer(m_kept.data(), uint32_t(m_kept.size()));
-        return;
-    }
-    FileOut out{f};
-    f.WriteKey("UNIQUEID");
-    f.WriteUInt32(sheetId);
-    f.WriteKey("SETUPNAME");
-    f.WriteString(name);
-    f.WriteKey("CALC_SETUP");
-    zemWriteFileFields(f, ConstRun{*this, GetIdManager()});
-    f.WriteKey("CALC_SETUP_END");
-
-    f.WriteKey("EMU_SETUP");
-    f.WriteKey("EMU_TIMEDATE");
-    f.WriteUInt32(zemCustomCalcMinutesOf(emuTimeDate));
-    f.WriteKey("AUTOUPDATE_TD");
-    f.WriteBool(stepTimeAfterRun);
-    f.WriteKey("USESPEC_FREQ");
-    f.WriteBool(useSpecificFrequency);
-    f.WriteKey("EMU_FREQ");
-    f.WriteUInt32(specificFrequency);
-    f.WriteKey("EMU_FREQ_TYPE");
-    f.WriteUInt8(uint8_t(specificFrequencyUnit));
-    f.WriteKey("AUTOGENLOGRECS");
-    f.WriteBool(generateLogRecords);
-    Prune();
-    if (!emuIds.empty())
-    {
-        f.WriteKey("EMUIDS");
-        f.WriteUInt32(uint32_t(emuIds.size()));
-        for (const zemCustomCalcEmuId& e : emuIds)
+        uint32_t count = 0;
+        if (!ReadCount(f, count, Entry::LEAST) || !entry.Hold(f, count, list))
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
         {
-            f.WriteString(UniqueName(zemIdReference(e.idNumber, e.element)));
+            typename List::value_type record;
+            if (!entry.Read(f, record))
+                return false;
+            record.referenceCount = 1;
+            list.push_back(std::move(record));
+        }
+        return true;
+    }
+    void WriteFile(const zemFieldLine& line, const List& list) const
+    {
+        if (list.empty())
+            return;
+        line.file.WriteKey(line.key);
+        line.file.WriteUInt32(uint32_t(list.size()));
+        for (const auto& record : list)
+            entry.Write(line.file, record);
+        line.End();
+    }
+
+    Entry entry;
+};
+
+template <class List, class Entry> EmuFileList<List, Entry> EmuFileListOf(const List&, const Entry& entry)
+{
+    return EmuFileList<List, Entry>{{}, entry};
+}
+} // namespace
+
+// Ids stand by unique name; a name the dictionary lacks gives the none id.
+template <class B> struct zemCustomCalcBlock::EmuSection
+{
+    B& block;
+
+    // The lists of ids take any count the file's bytes allow; those of logs
+    // and buffers are given once and held within their share of the file
+    // (`what` names them in the refusals).
+    struct Any
+    {
+        B* b;
+        template <class List> bool Hold(zemFileIn&, uint32_t, const List&) const { return true; }
+    };
+    struct Held
+    {
+        B* b;
+        const char* what;
+        template <class List> bool Hold(zemFileIn& f, uint32_t count, List& list) const
+        {
+            return b->HeldWithinFile(f, what, count, list);
+        }
+    };
+
+    struct Ids : Any
+    {
+        static constexpr uint64_t LEAST = 2;
+        using Any::b;
+        bool Read(zemFileIn& f, zemCustomCalcEmuId& e) const
+        {
+            wxString text;
+            const bool ok = f.ReadString(text) && f.ReadDouble(e.value) && ReadSettingsFile(f, e.settings);
+            const zemIdReference ref = b->ByName(text);
+            e.idNumber = ref.GetIdNumber();
+            e.element = ref.GetElementIndex();
+            return ok;
+        }
+        void Write(zemFileOut& f, const zemCustomCalcEmuId& e) const
+        {
+            FileOut out{f};
+            f.WriteString(b->UniqueName(zemIdReference(e.idNumber, e.element)));
             f.WriteDouble(e.value);
             zemCustomCalcSettingsFields(out, e.settings);
         }
-    }
-    if (!emuAlarms.empty())
+    };
+    struct Alarms : Any
     {
-        f.WriteKey("EMUALARMS");
-        f.WriteUInt32(uint32_t(emuAlarms.size()));
-        for (const zemCustomCalcEmuAlarm& a : emuAlarms)
+        static constexpr uint64_t LEAST = 2;
+        using Any::b;
+        bool Read(zemFileIn& f, zemCustomCalcEmuAlarm& a) const
         {
-            f.WriteString(UniqueName(zemIdReference(a.idNumber, a.element)));
+            wxString text;
+            const bool ok =
+                f.ReadString(text) && f.ReadUInt32(a.mask) && f.ReadUInt32(a.alarmWord) && f.ReadUInt8(a.state);
+            const zemIdReference ref = b->ByName(text);
+            a.idNumber = ref.GetIdNumber();
+            a.element = ref.GetElementIndex();
+            return ok;
+        }
+        void Write(zemFileOut& f, const zemCustomCalcEmuAlarm& a) const
+        {
+            f.WriteString(b->UniqueName(zemIdReference(a.idNumber, a.element)));
             f.WriteUInt32(a.mask);
             f.WriteUInt32(a.alarmWord);
             f.WriteUInt8(a.state);
         }
-    }
-    RemoveUnusedLogsAndBuffers();
-    if (!emuLogs.empty())
+    };
+    struct Logs : Held
     {
-        f.WriteKey("EMULOGS");
-        f.WriteUInt32(uint32_t(emuLogs.size()));
-        for (const zemCustomCalcEmuLog& log : emuLogs)
+        static constexpr uint64_t LEAST = 2;
+        bool Read(zemFileIn& f, zemCustomCalcEmuLog& log) const
         {
+            uint32_t n = 0;
+            bool ok = zemReadImageText(f, log.logSetupName) && !f.ReadKey().empty() && ReadCount(f, n, 10);
+            for (uint32_t k = 0; ok && k < n; ++k)
+            {
+                zemCustomCalcEmuValueSettings s;
+                ok = ReadSettingsFile(f, s);
+                log.columnSettings.push_back(s);
+            }
+            return ok;
+        }
+        void Write(zemFileOut& f, const zemCustomCalcEmuLog& log) const
+        {
+            FileOut out{f};
             f.WriteString(log.logSetupName);
             f.WriteKey("NUM_EMU_RECS");
             f.WriteUInt32(uint32_t(log.columnSettings.size()));
             for (const zemCustomCalcEmuValueSettings& s : log.columnSettings)
                 zemCustomCalcSettingsFields(out, s);
         }
-    }
-    if (!emuRWBuffers.empty())
+    };
+    // The values row by row, as in the image.
+    struct Buffers : Held
     {
-        f.WriteKey("EMURWBUFS");
-        f.WriteUInt32(uint32_t(emuRWBuffers.size()));
-        for (const zemCustomCalcEmuRWBuffer& buf : emuRWBuffers)
+        static constexpr uint64_t LEAST = 3;
+        bool Read(zemFileIn& f, zemCustomCalcEmuRWBuffer& buf) const
+        {
+            uint32_t rows = 0, width = 0;
+            bool ok = f.ReadUInt16(buf.bufferNumber) && f.ReadUInt32(rows) && f.ReadUInt32(width);
+            if (rows == 0)
+                width = 0;
+            ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
+            // Rows without values: nothing is made or walked for them.
+            if (ok && width)
+                buf.initialValues.assign(width, std::vector<double>(rows));
+            for (uint32_t r = 0; ok && width && r < rows; ++r)
+                for (uint32_t c = 0; ok && c < width; ++c)
+                    ok = f.ReadDouble(buf.initialValues[c][r]);
+            buf.usedValues = buf.initialValues;
+            return ok;
+        }
+        void Write(zemFileOut& f, const zemCustomCalcEmuRWBuffer& buf) const
         {
             const uint32_t rows = StoredRows(buf), width = StoredWidth(buf);
             f.WriteUInt16(buf.bufferNumber);
@@ -1163,45 +1207,38 @@ void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
                 for (uint32_t c = 0; c < width; ++c)
                     f.WriteDouble(StoredValue(buf, r, c));
         }
-    }
-    f.WriteKey("EMU_SETUP_END");
+    };
 
-    for (const auto& [key, list] :
-         {std::make_pair("NUMCOLWIDTHS", &columnWidths), std::make_pair("NUMROWHEIGHTS", &rowHeights)})
+    template <class Io, class W> static void Fields(Io& io, W& w)
     {
-        f.WriteKey(key);
-        f.WriteUInt32(uint32_t(list->size()));
-        for (const auto& entry : *list)
-        {
-            f.WriteUInt16(entry.first);
-            f.WriteUInt16(entry.second);
-        }
+        B& b = w.block;
+        zemCustomCalcEmuSettings::Fields(io, Emu(b));
+        io.Field("EMUIDS", b.emuIds, EmuFileListOf(b.emuIds, Ids{{&b}}), zemField::FILE);
+        io.Field("EMUALARMS", b.emuAlarms, EmuFileListOf(b.emuAlarms, Alarms{{&b}}), zemField::FILE);
+        io.Field("EMULOGS", b.emuLogs, EmuFileListOf(b.emuLogs, Logs{{&b, "emulated logs"}}), zemField::FILE);
+        io.Field("EMURWBUFS", b.emuRWBuffers, EmuFileListOf(b.emuRWBuffers, Buffers{{&b, "emulated R/W buffers"}}),
+                 zemField::FILE);
     }
-    f.WriteKey("RWBUFBLOCKS");
-    f.WriteUInt32(uint32_t(rwBufBlocks.size()));
-    for (const zemCustomCalcRWBufBlock& b : rwBufBlocks)
-        zemCustomCalcRWBufBlockFields(out, b);
-    f.WriteKey("LOGBLOCKS");
-    f.WriteUInt32(uint32_t(logBlocks.size()));
-    for (const zemCustomCalcLogBlock& b : logBlocks)
-        zemCustomCalcLogBlockFields(out, b);
-    f.WriteKey("CELLS");
-    f.WriteUInt32(uint32_t(cells.size()));
-    for (const zemCustomCalcCell& c : cells)
-        zemCustomCalcCellFields(out, c);
-    f.WriteKey("USEDCELLS");
-    f.WriteUInt32(uint32_t(usedCells.size()));
-    for (uint16_t entry : usedCells)
-        f.WriteUInt16(entry);
-    if (!passwordEnabled)
-        ComputeNoPasswordDigest(digest);
-    f.WriteKey("CELLDATA");
-    f.WriteBuffer(digest, 16);
-    const std::string bytes = zemToCp1252(script);
-    f.WriteKey("SCRIPT");
-    f.WriteUInt32(uint32_t(bytes.size()));
-    for (char c : bytes)
-        f.WriteUInt8(uint8_t(c));
+};
+
+bool zemCustomCalcBlock::IsEqual(zemSetupBlock* otherBlock)
+{
+    auto* o = dynamic_cast<zemCustomCalcBlock*>(otherBlock);
+    if (!o || forcedChanged)
+        return false;
+    if (m_keptValid || o->m_keptValid)
+        return m_keptValid == o->m_keptValid && m_kept == o->m_kept;
+    if (std::memcmp(digest, o->digest, 16) != 0 || passwordEnabled != o->passwordEnabled ||
+        DoGetSize() != o->DoGetSize())
+        return false;
+    if (sheetId != o->sheetId || name != o->name || !zemSameFields(ConstRun{*this, nullptr}, ConstRun{*o, nullptr}))
+        return false;
+    if (!SameList(logBlocks, o->logBlocks) || !SameList(rwBufBlocks, o->rwBufBlocks) || !SameList(cells, o->cells))
+        return false;
+    if (columnWidths != o->columnWidths || rowHeights != o->rowHeights)
+        return false;
+    using Section = EmuSection<const zemCustomCalcBlock>;
+    return zemSameFields(Section{*this}, Section{*o});
 }
 
 namespace
@@ -1209,10 +1246,9 @@ namespace
 const wxString FILE_ERROR_DETAIL = "pFile->Switch returned -2 (zemCustomCalcBlock::DoReadFile)";
 } // namespace
 
-int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
+template <class Part> int zemCustomCalcBlock::ReadSection(zemFileIn& f, Part& part, const char* end)
 {
-    Run run{*this, GetIdManager()};
-    switch (zemReadFileFields(f, run, {"_BLOCK_DATA_END", "CALC_SETUP_END"}))
+    switch (zemReadFileFields(f, part, {"_BLOCK_DATA_END", end}))
     {
     case 0:
         return 0;
@@ -1223,6 +1259,18 @@ int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
         ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
         return -1;
     }
+}
+
+int zemCustomCalcBlock::ReadSetupSection(zemFileIn& f)
+{
+    Run run{*this, GetIdManager()};
+    return ReadSection(f, run, "CALC_SETUP_END");
+}
+
+int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
+{
+    EmuSection<zemCustomCalcBlock> section{*this};
+    return ReadSection(f, section, "EMU_SETUP_END");
 }
 
 // As in the image, a list of emulated logs or buffers is read once and held
@@ -1246,222 +1294,120 @@ bool zemCustomCalcBlock::HeldWithinFile(zemFileIn& f, const char* what, uint32_t
     return true;
 }
 
-int zemCustomCalcBlock::ReadEmuSection(zemFileIn& f)
+// The block's file section: the keys may come in any order, and a key the
+// list lacks is passed over. `sectionEnd` is what the run settings' or the
+// emulation section's reader gave last; one of 0 or -1 ends the read there.
+template <class B> struct zemCustomCalcBlock::FileSection
 {
-    static const char* const keys[] = {"_BLOCK_DATA_END", "EMU_TIMEDATE",   "AUTOUPDATE_TD", "USESPEC_FREQ", "EMU_FREQ",
-                                       "EMU_FREQ_TYPE",   "AUTOGENLOGRECS", "EMUIDS",        "EMUALARMS",    "EMULOGS",
-                                       "EMURWBUFS",       "EMU_SETUP_END",  nullptr};
-    for (;;)
-    {
-        bool ok = true;
-        uint32_t count = 0;
-        switch (zemReadKeyChoice(f, keys))
-        {
-        case -2:
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return -1;
-        case 0:
-            return 0;
-        case 1: {
-            uint32_t minutes = 0;
-            ok = f.ReadUInt32(minutes);
-            emuTimeDate = zemCustomCalcTimeDateOf(minutes);
-            break;
-        }
-        case 2:
-            ok = f.ReadBool(stepTimeAfterRun);
-            break;
-        case 3:
-            ok = f.ReadBool(useSpecificFrequency);
-            break;
-        case 4:
-            ok = f.ReadUInt32(specificFrequency);
-            break;
-        case 5: {
-            uint8_t unit = 0;
-            ok = f.ReadUInt8(unit);
-            specificFrequencyUnit = unit;
-            break;
-        }
-        case 6:
-            ok = f.ReadBool(generateLogRecords);
-            break;
-        case 7:
-            ok = ReadCount(f, count, 2);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcEmuId e;
-                wxString text;
-                ok = f.ReadString(text) && f.ReadDouble(e.value) && ReadSettingsFile(f, e.settings);
-                const zemIdReference ref = ByName(text);
-                e.idNumber = ref.GetIdNumber();
-                e.element = ref.GetElementIndex();
-                e.referenceCount = 1;
-                if (ok)
-                    emuIds.push_back(e);
-            }
-            break;
-        case 8:
-            ok = ReadCount(f, count, 2);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcEmuAlarm a;
-                wxString text;
-                ok = f.ReadString(text) && f.ReadUInt32(a.mask) && f.ReadUInt32(a.alarmWord) && f.ReadUInt8(a.state);
-                const zemIdReference ref = ByName(text);
-                a.idNumber = ref.GetIdNumber();
-                a.element = ref.GetElementIndex();
-                a.referenceCount = 1;
-                if (ok)
-                    emuAlarms.push_back(a);
-            }
-            break;
-        case 9:
-            ok = ReadCount(f, count, 2) && HeldWithinFile(f, "emulated logs", count, emuLogs);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcEmuLog log;
-                uint32_t n = 0;
-                ok = zemReadImageText(f, log.logSetupName) && !f.ReadKey().empty() && ReadCount(f, n, 10);
-                for (uint32_t k = 0; ok && k < n; ++k)
-                {
-                    zemCustomCalcEmuValueSettings s;
-                    ok = ReadSettingsFile(f, s);
-                    log.columnSettings.push_back(s);
-                }
-                log.referenceCount = 1;
-                if (ok)
-                    emuLogs.push_back(std::move(log));
-            }
-            break;
-        case 10:
-            ok = ReadCount(f, count, 3) && HeldWithinFile(f, "emulated R/W buffers", count, emuRWBuffers);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                zemCustomCalcEmuRWBuffer buf;
-                uint32_t rows = 0, width = 0;
-                ok = f.ReadUInt16(buf.bufferNumber) && f.ReadUInt32(rows) && f.ReadUInt32(width);
-                if (rows == 0)
-                    width = 0;
-                ok = ok && uint64_t(rows) * width <= zemRemainingFileBytes(f) && rows <= zemRemainingFileBytes(f);
-                // Rows without values: nothing is made or walked for them.
-                if (ok && width)
-                    buf.initialValues.assign(width, std::vector<double>(rows));
-                for (uint32_t r = 0; ok && width && r < rows; ++r)
-                    for (uint32_t c = 0; ok && c < width; ++c)
-                        ok = f.ReadDouble(buf.initialValues[c][r]);
-                buf.usedValues = buf.initialValues;
-                buf.referenceCount = 1;
-                if (ok)
-                    emuRWBuffers.push_back(std::move(buf));
-            }
-            break;
-        case 11:
-            return 1;
-        default:
-            break;
-        }
-        if (!ok)
-        {
-            // The first error stays: a refusal told above keeps its own words.
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return -1;
-        }
-    }
-}
+    B& block;
+    // What the reader learns on its way.
+    mutable bool sawDigest = false;
+    mutable int sectionEnd = 1;
 
-void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
-{
-    static const char* const keys[] = {"_BLOCK_DATA_END",
-                                       "UNIQUEID",
-                                       "SETUPNAME",
-                                       "NUMCOLWIDTHS",
-                                       "NUMROWHEIGHTS",
-                                       "LOGBLOCKS",
-                                       "RWBUFBLOCKS",
-                                       "CELLS",
-                                       "CALC_SETUP",
-                                       "EMU_SETUP",
-                                       "SCRIPT",
-                                       "USEDCELLS",
-                                       "CELLDATA",
-                                       zemKeptBlock::PAYLOAD_KEY,
-                                       nullptr};
-    bool sawDigest = false;
-    for (;;)
+    template <class Kind, class T> struct Own : zemFieldKind<Kind, T>
     {
-        bool ok = true;
-        uint32_t count = 0;
-        const int key = zemReadKeyChoice(f, keys);
-        switch (key)
+        static constexpr bool FAILURE_ENDS_SECTION = true;
+        const FileSection* s;
+    };
+    struct SheetId : Own<SheetId, uint32_t>
+    {
+        bool ReadFile(zemFileIn& f, uint32_t& id) const
         {
-        case -2:
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return;
-        case 0:
-            if (!sawDigest)
-                passwordEnabled = false;
-            CheckFileVersion();
-            if (m_needsRegeneration)
-                RegenerateScript();
-            return;
-        case 1:
-            ok = f.ReadUInt32(sheetId);
-            RaiseSheetIdCounter(sheetId);
-            break;
-        case 2:
-            ok = zemReadImageText(f, name);
-            break;
-        case 3:
-        case 4: {
-            auto& list = key == 3 ? columnWidths : rowHeights;
-            list.clear();
-            ok = ReadCount(f, count, 2);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                std::pair<uint16_t, uint16_t> entry;
-                ok = f.ReadUInt16(entry.first) && f.ReadUInt16(entry.second);
-                list.push_back(entry);
-            }
-            break;
+            const bool ok = f.ReadUInt32(id);
+            this->s->block.RaiseSheetIdCounter(id);
+            return ok;
         }
-        case 5:
-            ok = ReadFileRecords(f, 12, logBlocks,
-                                 [](FileIn& in, zemCustomCalcLogBlock& b) { zemCustomCalcLogBlockFields(in, b); });
-            break;
-        case 6:
-            ok = ReadFileRecords(f, 10, rwBufBlocks,
-                                 [](FileIn& in, zemCustomCalcRWBufBlock& b) { zemCustomCalcRWBufBlockFields(in, b); });
-            break;
-        case 7: {
-            for (zemCustomCalcEmuId& e : emuIds)
+        void WriteValue(zemFileOut& f, const uint32_t& id) const { f.WriteUInt32(id); }
+    };
+    // Texts end at a zero, as the image ends them.
+    struct Name : Own<Name, wxString>
+    {
+        bool ReadFile(zemFileIn& f, wxString& text) const { return zemReadImageText(f, text); }
+        void WriteValue(zemFileOut& f, const wxString& text) const { f.WriteString(text); }
+    };
+    // A section of its own between its key and its end key.
+    struct RunSection : Own<RunSection, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            this->s->sectionEnd = b.ReadSetupSection(f);
+            return this->s->sectionEnd > 0;
+        }
+        void WriteValue(zemFileOut& f, const B& b) const
+        {
+            zemWriteFileFields(f, ConstRun{b, b.GetIdManager()});
+            f.WriteKey("CALC_SETUP_END");
+        }
+    };
+    struct EmuSectionKind : Own<EmuSectionKind, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            this->s->sectionEnd = b.ReadEmuSection(f);
+            return this->s->sectionEnd > 0;
+        }
+        void WriteValue(zemFileOut& f, const B& b) const
+        {
+            zemWriteFileFields(f, EmuSection<const zemCustomCalcBlock>{b});
+            f.WriteKey("EMU_SETUP_END");
+        }
+    };
+    // A u32 count and that many records (each taking at least `least`
+    // bytes of the file), which replace the list.
+    template <class List, class F> struct Records : Own<Records<List, F>, List>
+    {
+        uint64_t least;
+        F fields;
+        bool ReadFile(zemFileIn& f, List& list) const { return ReadFileRecords(f, least, list, fields); }
+        void WriteValue(zemFileOut& f, const List& list) const { FileOut{f}.Records(list, fields); }
+    };
+    template <class List, class F> Records<List, F> RecordsOf(const List&, uint64_t least, F fields) const
+    {
+        return Records<List, F>{{{}, this}, least, fields};
+    }
+    // The formulas count what they reference; records the emulated lists
+    // lack are added and the sheet counts as repaired.
+    struct Cells : Own<Cells, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            for (zemCustomCalcEmuId& e : b.emuIds)
                 e.referenceCount = 0;
-            for (zemCustomCalcEmuAlarm& a : emuAlarms)
+            for (zemCustomCalcEmuAlarm& a : b.emuAlarms)
                 a.referenceCount = 0;
-            const size_t idCount = emuIds.size(), alarmCount = emuAlarms.size();
-            ok = ReadFileRecords(f, 20, cells, [this](FileIn& in, zemCustomCalcCell& c) {
-                zemCustomCalcCellFields(in, c);
+            const size_t idCount = b.emuIds.size(), alarmCount = b.emuAlarms.size();
+            const bool ok = ReadFileRecords(f, 20, b.cells, [&b](FileIn& in, zemCustomCalcCell& c) {
+                CELL(in, c);
                 if (in.ok && IsScanned(c))
-                    ScanFormulaIds(c);
+                    b.ScanFormulaIds(c);
             });
-            if (emuIds.size() > idCount || emuAlarms.size() > alarmCount)
-                MarkRepaired();
-            break;
+            if (b.emuIds.size() > idCount || b.emuAlarms.size() > alarmCount)
+                b.MarkRepaired();
+            return ok;
         }
-        case 8: {
-            const int r = ReadSetupSection(f);
-            if (r <= 0)
-                return;
-            break;
+        void WriteValue(zemFileOut& f, const B& b) const { FileOut{f}.Records(b.cells, CELL); }
+    };
+    // The password is enabled when the digest is not that of no password.
+    struct Digest : Own<Digest, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            const bool ok = f.ReadBuffer(b.digest, 16);
+            uint8_t plain[16];
+            b.ComputeNoPasswordDigest(plain);
+            b.passwordEnabled = std::memcmp(plain, b.digest, 16) != 0;
+            this->s->sawDigest = true;
+            return ok;
         }
-        case 9: {
-            const int r = ReadEmuSection(f);
-            if (r <= 0)
-                return;
-            break;
-        }
-        case 10: {
-            ok = ReadCount(f, count, 1);
+        void WriteValue(zemFileOut& f, const B& b) const { f.WriteBuffer(b.digest, 16); }
+    };
+    // One value a character, in its 8-bit form.
+    struct Script : Own<Script, wxString>
+    {
+        bool ReadFile(zemFileIn& f, wxString& script) const
+        {
+            uint32_t count = 0;
+            bool ok = ReadCount(f, count, 1);
             std::string bytes;
             for (uint32_t i = 0; ok && i < count; ++i)
             {
@@ -1470,30 +1416,25 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
                 bytes.push_back(char(c));
             }
             script = zemFromCp1252(bytes);
-            break;
+            return ok;
         }
-        case 11:
-            usedCells.clear();
-            ok = ReadCount(f, count, 1);
-            for (uint32_t i = 0; ok && i < count; ++i)
-            {
-                uint16_t v = 0;
-                ok = f.ReadUInt16(v);
-                usedCells.push_back(v);
-            }
-            break;
-        case 12: {
-            ok = f.ReadBuffer(digest, 16);
-            uint8_t plain[16];
-            ComputeNoPasswordDigest(plain);
-            passwordEnabled = std::memcmp(plain, digest, 16) != 0;
-            sawDigest = true;
-            break;
+        void WriteValue(zemFileOut& f, const wxString& script) const
+        {
+            const std::string bytes = zemToCp1252(script);
+            f.WriteUInt32(uint32_t(bytes.size()));
+            for (char c : bytes)
+                f.WriteUInt8(uint8_t(c));
         }
-        case 13: {
-            // A section the byte keeper wrote: the unit's image it held.
+    };
+    // A section the byte keeper wrote: the unit's image it held, which
+    // decides the password.
+    struct Kept : Own<Kept, B>
+    {
+        bool ReadFile(zemFileIn& f, B& b) const
+        {
+            uint32_t count = 0;
             std::vector<uint8_t> payload;
-            ok = ReadCount(f, count, 1);
+            bool ok = ReadCount(f, count, 1);
             if (ok)
             {
                 payload.resize(count);
@@ -1501,20 +1442,67 @@ void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
             }
             if (ok)
             {
-                ReadPayload(payload);
-                sawDigest = true; // the image decided the password
+                b.ReadPayload(payload);
+                this->s->sawDigest = true;
             }
-            break;
+            return ok;
         }
-        default:
-            break;
-        }
-        if (!ok)
-        {
-            ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
-            return;
-        }
+    };
+
+    template <class Io, class W> static void Fields(Io& io, W& w)
+    {
+        const FileSection* s = &w;
+        B& b = w.block;
+        io.OneLine();
+        io.Field("UNIQUEID", b.sheetId, SheetId{{{}, s}});
+        io.Field("SETUPNAME", b.name, Name{{{}, s}});
+        io.Field("CALC_SETUP", b, RunSection{{{}, s}});
+        io.Field("EMU_SETUP", b, EmuSectionKind{{{}, s}});
+        io.Field("NUMCOLWIDTHS", b.columnWidths, s->RecordsOf(b.columnWidths, 2, SIZE_ENTRY));
+        io.Field("NUMROWHEIGHTS", b.rowHeights, s->RecordsOf(b.rowHeights, 2, SIZE_ENTRY));
+        io.Field("RWBUFBLOCKS", b.rwBufBlocks, s->RecordsOf(b.rwBufBlocks, 10, RWBUF_BLOCK));
+        io.Field("LOGBLOCKS", b.logBlocks, s->RecordsOf(b.logBlocks, 12, LOG_BLOCK));
+        io.Field("CELLS", b, Cells{{{}, s}});
+        io.Field("USEDCELLS", b.usedCells, s->RecordsOf(b.usedCells, 1, USED_CELL));
+        io.Field("CELLDATA", b, Digest{{{}, s}});
+        io.Field("SCRIPT", b.script, Script{{{}, s}});
+        io.Field(zemKeptBlock::PAYLOAD_KEY, b, Kept{{{}, s}}, zemField::FILE | zemField::UNWRITTEN);
     }
+};
+
+void zemCustomCalcBlock::DoWriteFile(zemFileOut& f)
+{
+    if (m_keptValid)
+    {
+        // Not interpreted: the unit's bytes go into the file as they came.
+        f.WriteKey(zemKeptBlock::PAYLOAD_KEY);
+        f.WriteUInt32(uint32_t(m_kept.size()));
+        f.WriteBuffer(m_kept.data(), uint32_t(m_kept.size()));
+        return;
+    }
+    Prune();
+    RemoveUnusedLogsAndBuffers();
+    if (!passwordEnabled)
+        ComputeNoPasswordDigest(digest);
+    zemWriteFileFields(f, FileSection<const zemCustomCalcBlock>{*this});
+}
+
+void zemCustomCalcBlock::DoReadFile(zemFileIn& f)
+{
+    FileSection<zemCustomCalcBlock> section{*this};
+    const int end = zemReadFileFields(f, section, {"_BLOCK_DATA_END"});
+    if (end == 0)
+    {
+        if (!section.sawDigest)
+            passwordEnabled = false;
+        CheckFileVersion();
+        if (m_needsRegeneration)
+            RegenerateScript();
+        return;
+    }
+    // A section that ended the block's read told what it had to itself.
+    if (section.sectionEnd > 0)
+        ReportError(zemTranslate("Internal File Error"), FILE_ERROR_DETAIL);
 }
 
 void zemCustomCalcBlock::CheckFileVersion()

@@ -16,8 +16,9 @@ class zemFCIdManager;
 // texts by reference (offsets patched in after the script); its file section
 // stores ids by unique name. The emulated id and alarm lists follow the
 // formulas: every writer prunes them to what the cells reference. Its run
-// settings are its zemCustomCalcRunSettings.
-class zemCustomCalcBlock : public zemSetupBlock, public zemCustomCalcRunSettings
+// and emulation settings are its zemCustomCalcRunSettings and
+// zemCustomCalcEmuSettings.
+class zemCustomCalcBlock : public zemSetupBlock, public zemCustomCalcRunSettings, public zemCustomCalcEmuSettings
 {
 public:
     static constexpr uint32_t MARKER = 0xFF59A6B3u;
@@ -77,12 +78,6 @@ public:
     uint32_t sheetId = 0;
     std::vector<std::pair<uint16_t, uint16_t>> columnWidths;
     std::vector<std::pair<uint16_t, uint16_t>> rowHeights;
-    zemCustomCalcTimeDate emuTimeDate;
-    bool stepTimeAfterRun = false;
-    bool useSpecificFrequency = false;
-    uint32_t specificFrequency = 0;
-    uint32_t specificFrequencyUnit = 0;
-    bool generateLogRecords = false;
     std::vector<zemCustomCalcEmuId> emuIds;
     std::vector<zemCustomCalcEmuAlarm> emuAlarms;
     std::vector<zemCustomCalcEmuLog> emuLogs;
@@ -126,13 +121,23 @@ private:
     // Reads the image held in `payload` as if the unit had sent it.
     bool ReadPayload(const std::vector<uint8_t>& payload);
 
+    // 1 at the section's end key, 0 at the block's, -1 after a failure.
     int ReadSetupSection(zemFileIn& file);
     int ReadEmuSection(zemFileIn& file);
+    template <class Part> int ReadSection(zemFileIn& file, Part& part, const char* end);
     template <class T> bool HeldWithinFile(zemFileIn& file, const char* what, uint32_t count, std::vector<T>& list);
+    // The file's EMU_SETUP section: the emulation settings and the four
+    // emulated lists (`B` const for the writers).
+    template <class B> struct EmuSection;
+    // The whole file section (`B` const for the writer).
+    template <class B> struct FileSection;
 
-    // The image's forms of the record fields (texts by offset).
+    // The image's forms of the record fields (texts by offset), and its
+    // lists from the Log Data blocks to the emulated buffers.
     struct ImageOut;
     struct ImageIn;
+    struct ImageSize;
+    template <class Io, class B> static void ImageLists(Io& io, B& b);
 
     void CheckFileVersion();
 

@@ -244,6 +244,32 @@ template <class T> struct zemFieldNumber : zemFieldKind<zemFieldNumber<T>, T>
     }
 };
 
+// A number wider than the byte it is stored in, in both forms: the writers
+// store its low byte, the readers take the byte as it is.
+template <class T> struct zemFieldByte : zemFieldKind<zemFieldByte<T>, T>
+{
+    bool ReadImage(zemDataBlock& image, T& v) const
+    {
+        uint8_t byte = 0;
+        image.ReadU8(byte);
+        v = byte;
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const T& v) const { image.WriteU8(uint8_t(v)); }
+    bool ReadFile(zemFileIn& file, T& v) const
+    {
+        uint8_t byte = 0;
+        const bool ok = file.ReadUInt8(byte);
+        v = byte;
+        return ok;
+    }
+    void WriteFile(const zemFieldLine& line, const T& v) const
+    {
+        line.file.WriteKeyUInt8(line.key, uint8_t(v));
+        line.End();
+    }
+};
+
 // A text in the image's counted wide form (Text) or in `units` wide units
 // (FixedText); a string in the file.
 struct zemFieldText : zemFieldKind<zemFieldText, wxString>

@@ -241,6 +241,18 @@ TEST_F(CustomCalcBlockTest, FullSheet_RoundTripsThroughTheImage)
     block->emuRWBuffers.push_back(emuBuffer);
     block->emuRWBuffers.push_back(emuBuffer);
     block->emuRWBuffers.back().referenceCount = 0; // dropped by the writer
+    // So are an id and an alarm no formula reads and a log no block uses.
+    zemCustomCalcEmuId stale;
+    stale.idNumber = 6;
+    stale.referenceCount = 1;
+    block->emuIds.push_back(stale);
+    zemCustomCalcEmuAlarm staleAlarm;
+    staleAlarm.idNumber = 6;
+    staleAlarm.mask = 1;
+    staleAlarm.referenceCount = 1;
+    block->emuAlarms.push_back(staleAlarm);
+    block->emuLogs.push_back(emuLog);
+    block->emuLogs.back().referenceCount = 0;
     block->columnWidths = {{2, 90}};
     block->usedCells = {0};
     block->script = "x = 1\n";
@@ -254,6 +266,9 @@ TEST_F(CustomCalcBlockTest, FullSheet_RoundTripsThroughTheImage)
     const Bytes image = ImageOf(*block);
     EXPECT_EQ(image.size(), predicted);
     ASSERT_EQ(block->emuIds.size(), 1u);
+    EXPECT_EQ(block->emuIds[0].idNumber, 5);
+    EXPECT_TRUE(block->emuAlarms.empty());
+    EXPECT_EQ(block->emuLogs.size(), 1u);
     EXPECT_EQ(block->emuRWBuffers.size(), 1u);
 
     auto read = ReadBack(image);
@@ -645,6 +660,43 @@ TEST_F(CustomCalcBlockTest, File_SectionOfTheByteKeeperIsReadAsItsImage)
     EXPECT_EQ(read->name, "Kept");
     EXPECT_EQ(read->script, "k");
     EXPECT_TRUE(read->IsEqual(block.get()));
+}
+
+TEST_F(CustomCalcBlockTest, File_TheBlocksEndInsideASectionEndsTheReadAtOnce)
+{
+    // Only a block read to its own end takes the file's word on the
+    // password: one ending inside a section leaves the sheet as it was.
+    const struct
+    {
+        const char* what;
+        const char* section; // null: none
+        bool passwordStays;
+    } cases[] = {{"the block's own end", nullptr, false},
+                 {"inside the run settings", "CALC_SETUP", true},
+                 {"inside the emulation section", "EMU_SETUP", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.File("ended");
+        {
+            zemFileOutPtr out(CFileOut::Create());
+            ASSERT_TRUE(out->Open(path, 0));
+            out->WriteKey("SETUPNAME");
+            out->WriteString("Ended");
+            if (c.section)
+                out->WriteKey(c.section);
+            out->WriteKey("_BLOCK_DATA_END");
+            ASSERT_TRUE(out->Close(false));
+        }
+        auto read = Make();
+        read->passwordEnabled = true;
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        read->DoReadFile(*in);
+        EXPECT_FALSE(setup.GetLastError(nullptr, nullptr));
+        EXPECT_EQ(read->name, "Ended");
+        EXPECT_EQ(read->passwordEnabled, c.passwordStays);
+    }
 }
 
 TEST_F(CustomCalcBlockTest, FileOfAnotherFirmwareVersionIsRefusedForSending)
@@ -1092,6 +1144,154 @@ TEST_F(CustomCalcBlockTest, File_EmulatedListsAreHeldWithinTheBudgetOfTheFile)
     }
 }
 
+TEST_F(CustomCalcBlockTest, File_EmulationSectionTakesItsListsAndRefusesWhatTheFileCannotHold)
+{
+    const StatusId status = FindStatusId();
+    const auto settings = [](zemFileOut& f, uint32_t seed) {
+        f.WriteBool(false);
+        f.WriteDouble(1.5);
+        f.WriteBool(true);
+        f.WriteUInt8(1);
+        f.WriteUInt8(2);
+        f.WriteUInt32(seed);
+        for (double v : {9.0, -9.0, 1.0, -1.0})
+            f.WriteDouble(v);
+    };
+    const auto log = [&](zemFileOut& f) {
+        f.WriteKey("EMULOGS");
+        f.WriteUInt32(1);
+        f.WriteString("L");
+        f.WriteKey("NUM_EMU_RECS");
+        f.WriteUInt32(1);
+        settings(f, 3);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(zemFileOut&)> write;
+        const char* detail; // a piece of the refusal; null: read
+    };
+    const std::vector<Case> cases = {
+        {"every list, a key of no list among them, and the block going on after the section",
+         [&](zemFileOut& f) {
+             f.WriteKey("EMUIDS");
+             f.WriteUInt32(2);
+             f.WriteString(NameOf(5));
+             f.WriteDouble(2.5);
+             settings(f, 1);
+             f.WriteString("no such id");
+             f.WriteDouble(3.5);
+             settings(f, 2);
+             f.WriteKey("LATER_SETTING");
+             f.WriteUInt32(4);
+             f.WriteKey("EMUALARMS");
+             f.WriteUInt32(1);
+             f.WriteString(status.name);
+             f.WriteUInt32(status.mask[1]);
+             f.WriteUInt32(7);
+             f.WriteUInt8(1);
+             log(f);
+             f.WriteKey("EMURWBUFS");
+             f.WriteUInt32(1);
+             f.WriteUInt16(4);
+             f.WriteUInt32(2);
+             f.WriteUInt32(1);
+             f.WriteDouble(6);
+             f.WriteDouble(8);
+         },
+         nullptr},
+        {"ids counted beyond the file",
+         [](zemFileOut& f) {
+             f.WriteKey("EMUIDS");
+             f.WriteUInt32(0x7FFFFFFF);
+         },
+         "pFile->Switch"},
+        {"logs counted beyond the file",
+         [](zemFileOut& f) {
+             f.WriteKey("EMULOGS");
+             f.WriteUInt32(0x7FFFFFFF);
+         },
+         "pFile->Switch"},
+        {"the logs listed twice",
+         [&](zemFileOut& f) {
+             log(f);
+             log(f);
+         },
+         "the emulated logs are listed twice"},
+        {"an alarm cut short",
+         [&](zemFileOut& f) {
+             f.WriteKey("EMUALARMS");
+             f.WriteUInt32(1);
+             f.WriteString(status.name);
+             f.WriteUInt32(status.mask[1]);
+             f.WriteString("not a number");
+         },
+         "pFile->Switch"},
+        {"a buffer of more values than the file holds",
+         [](zemFileOut& f) {
+             f.WriteKey("EMURWBUFS");
+             f.WriteUInt32(1);
+             f.WriteUInt16(4);
+             f.WriteUInt32(1000);
+             f.WriteUInt32(1000);
+         },
+         "pFile->Switch"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.File("emulation");
+        ASSERT_TRUE(WriteSheetFile(path, [&](zemFileOut& f) {
+            f.WriteKey("EMU_SETUP");
+            c.write(f);
+            f.WriteKey("EMU_SETUP_END");
+            f.WriteKey("SETUPNAME");
+            f.WriteString("After");
+        }));
+        zemSetupData loaded(&unit);
+        zemFileInPtr in(CFileIn::Create());
+        ASSERT_TRUE(in->OpenFile(path));
+        const bool ok = loaded.ReadFile(*in);
+        wxString message, detail;
+        loaded.GetLastError(&message, &detail);
+        if (c.detail)
+        {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(message, "Internal File Error");
+            EXPECT_NE(detail.Find(c.detail), wxNOT_FOUND) << detail;
+            continue;
+        }
+        ASSERT_TRUE(ok) << message << ": " << detail;
+        auto* read = dynamic_cast<zemCustomCalcBlock*>(loaded.FindBlock(TAG_CCAL));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->name, "After");
+        ASSERT_EQ(read->emuIds.size(), 2u);
+        EXPECT_EQ(read->emuIds[0].idNumber, 5);
+        EXPECT_EQ(read->emuIds[0].value, 2.5);
+        EXPECT_EQ(read->emuIds[0].settings.seed, 1u);
+        EXPECT_EQ(read->emuIds[0].settings.limitMode, 2);
+        EXPECT_EQ(read->emuIds[0].referenceCount, 1u);
+        // A name the dictionary lacks: the none id.
+        EXPECT_EQ(read->emuIds[1].idNumber, zemIdReference().GetIdNumber());
+        EXPECT_EQ(read->emuIds[1].element, zemIdReference().GetElementIndex());
+        EXPECT_EQ(read->emuIds[1].value, 3.5);
+        ASSERT_EQ(read->emuAlarms.size(), 1u);
+        EXPECT_EQ(read->emuAlarms[0].idNumber, status.number);
+        EXPECT_EQ(read->emuAlarms[0].mask, status.mask[1]);
+        EXPECT_EQ(read->emuAlarms[0].alarmWord, 7u);
+        EXPECT_EQ(read->emuAlarms[0].state, 1);
+        ASSERT_EQ(read->emuLogs.size(), 1u);
+        EXPECT_EQ(read->emuLogs[0].logSetupName, "L");
+        ASSERT_EQ(read->emuLogs[0].columnSettings.size(), 1u);
+        EXPECT_EQ(read->emuLogs[0].columnSettings[0].seed, 3u);
+        EXPECT_EQ(read->emuLogs[0].referenceCount, 1u);
+        ASSERT_EQ(read->emuRWBuffers.size(), 1u);
+        EXPECT_EQ(read->emuRWBuffers[0].bufferNumber, 4);
+        EXPECT_EQ(read->emuRWBuffers[0].initialValues, (std::vector<std::vector<double>>{{6, 8}}));
+        EXPECT_EQ(read->emuRWBuffers[0].usedValues, read->emuRWBuffers[0].initialValues);
+    }
+}
+
 TEST_F(CustomCalcBlockTest, File_ABrokenSettingInASectionIsReported)
 {
     // Regression: a setting of the wrong type inside the calculation or
@@ -1120,6 +1320,82 @@ TEST_F(CustomCalcBlockTest, File_ABrokenSettingInASectionIsReported)
         wxString message, detail;
         EXPECT_TRUE(loaded.GetLastError(&message, &detail));
         EXPECT_EQ(message, "Internal File Error") << detail;
+    }
+}
+
+TEST_F(CustomCalcBlockTest, EmulationSettingsAndRecords_ComparedAllButTheDateAndAllTakenByARead)
+{
+    // Each emulation setting or emulated record changed alone: all but the
+    // emulated date make the sheets differ.
+    const StatusId status = FindStatusId();
+    auto block = Make();
+    block->cells.push_back(Formula(0, "=GETIDVAL(" + NameOf(5) + ")"));
+    block->cells.push_back(Formula(1, "=ISALARMSET(" + status.name + ", \"" + status.bit[0] + "\")"));
+    zemCustomCalcEmuId id;
+    id.idNumber = 5;
+    id.value = 2.5;
+    block->emuIds.push_back(id);
+    zemCustomCalcEmuAlarm alarm;
+    alarm.idNumber = status.number;
+    alarm.mask = status.mask[0];
+    block->emuAlarms.push_back(alarm);
+    zemCustomCalcEmuLog log;
+    log.logSetupName = "L";
+    log.columnSettings.resize(1);
+    log.referenceCount = 1;
+    block->emuLogs.push_back(log);
+    zemCustomCalcEmuRWBuffer buffer;
+    buffer.bufferNumber = 2;
+    buffer.initialValues = {{1, 2}};
+    buffer.referenceCount = 1;
+    block->emuRWBuffers.push_back(buffer);
+    block->emuTimeDate = zemCustomCalcTimeDateOf(1000000);
+    block->stepTimeAfterRun = true;
+    block->useSpecificFrequency = true;
+    block->specificFrequency = 0x01020304;
+    block->specificFrequencyUnit = 3;
+    block->generateLogRecords = true;
+    const Bytes image = ImageOf(*block);
+    const struct
+    {
+        const char* what;
+        std::function<void(zemCustomCalcBlock&)> change;
+        bool compared;
+    } cases[] = {
+        {"date", [](zemCustomCalcBlock& b) { b.emuTimeDate = zemCustomCalcTimeDateOf(7); }, false},
+        {"step time", [](zemCustomCalcBlock& b) { b.stepTimeAfterRun = false; }, true},
+        {"use frequency", [](zemCustomCalcBlock& b) { b.useSpecificFrequency = false; }, true},
+        {"frequency", [](zemCustomCalcBlock& b) { b.specificFrequency = 0x01020305; }, true},
+        {"frequency unit", [](zemCustomCalcBlock& b) { b.specificFrequencyUnit = 1; }, true},
+        {"log records", [](zemCustomCalcBlock& b) { b.generateLogRecords = false; }, true},
+        {"emulated id", [](zemCustomCalcBlock& b) { b.emuIds.at(0).value = 3.5; }, true},
+        {"emulated alarm", [](zemCustomCalcBlock& b) { b.emuAlarms.at(0).alarmWord = 9; }, true},
+        {"emulated log", [](zemCustomCalcBlock& b) { b.emuLogs.at(0).columnSettings.at(0).upperLimit = 7; }, true},
+        {"emulated buffer",
+         [](zemCustomCalcBlock& b) {
+             b.emuRWBuffers.at(0).initialValues = {{1, 3}};
+         },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto changed = ReadBack(image);
+        ASSERT_TRUE(changed->IsEqual(block.get()));
+        c.change(*changed);
+        EXPECT_EQ(changed->IsEqual(block.get()), !c.compared);
+        EXPECT_EQ(block->IsEqual(changed.get()), !c.compared);
+
+        // A read takes every one of them over what the block held.
+        const Bytes other = ImageOf(*changed);
+        auto read = ReadBack(image);
+        ASSERT_TRUE(read->ReadImage(other.data(), other.size()));
+        EXPECT_EQ(zemCustomCalcMinutesOf(read->emuTimeDate), zemCustomCalcMinutesOf(changed->emuTimeDate));
+        EXPECT_EQ(read->stepTimeAfterRun, changed->stepTimeAfterRun);
+        EXPECT_EQ(read->useSpecificFrequency, changed->useSpecificFrequency);
+        EXPECT_EQ(read->specificFrequency, changed->specificFrequency);
+        EXPECT_EQ(read->specificFrequencyUnit, changed->specificFrequencyUnit);
+        EXPECT_EQ(read->generateLogRecords, changed->generateLogRecords);
     }
 }
 
