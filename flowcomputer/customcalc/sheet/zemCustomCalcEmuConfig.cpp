@@ -154,8 +154,9 @@ zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustom
     if (*openFlag)
     {
         *openFlag = false;
+        // Closed, not destroyed: the close handler stores the shown id's panel.
         if (open)
-            open->Destroy();
+            open->Close();
         return nullptr;
     }
     const wxRect r = page->GetScreenRect();

@@ -172,7 +172,10 @@ zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
     m_runTimer.Stop();
     m_referenceTimer.Stop();
     // The emulation configuration reads the page through its host: it goes
-    // now, not with the page's children after the members.
+    // now, not with the page's children after the members. It is closed
+    // first, as by its close box, so it stores what its panel shows.
+    if (m_emuConfig)
+        m_emuConfig->Close();
     delete m_emuConfig.get();
     if (m_errors)
         m_errors->Destroy();

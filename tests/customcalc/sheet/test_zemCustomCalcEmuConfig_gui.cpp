@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -96,6 +97,26 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, id);
         event.SetEventObject(dialog.get());
         dialog->ProcessWindowEvent(event);
+    }
+
+    // The text field beside its label in the window.
+    static wxTextCtrl* FieldBeside(wxWindow* root, const wxString& label)
+    {
+        wxWindowList& children = root->GetChildren();
+        for (auto it = children.begin(); it != children.end(); ++it)
+        {
+            if ((*it)->IsKindOf(wxCLASSINFO(wxStaticText)) && (*it)->GetLabel() == label)
+            {
+                auto next = it;
+                ++next;
+                return next != children.end() && (*next)->IsKindOf(wxCLASSINFO(wxTextCtrl))
+                           ? static_cast<wxTextCtrl*>(*next)
+                           : nullptr;
+            }
+            if (wxTextCtrl* found = FieldBeside(*it, label))
+                return found;
+        }
+        return nullptr;
     }
 
     TestHost host;
@@ -230,6 +251,48 @@ TEST_F(EmuConfigTest, Closing_ClearsTheOpenersFlag)
     wxTheApp->ProcessIdle();
     EXPECT_FALSE(open);
     EXPECT_FALSE(dialog);
+}
+
+// Regression: closed by the page's "Config", the window dropped the shown
+// id's unsaved panel, which its close box stores.
+TEST_F(EmuConfigTest, Ids_EveryWayOfClosingStoresTheShownPanel)
+{
+    enum Way
+    {
+        CLOSE_BOX,
+        CONFIG,
+    };
+    const struct
+    {
+        Way way;
+        const char* name;
+    } ways[] = {{CLOSE_BOX, "close box"}, {CONFIG, "Config"}};
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.name);
+        host.testMode.EmulatedIds().clear();
+        zemCustomCalcEmuId id;
+        id.idNumber = 1;
+        id.referenceCount = 1;
+        id.settings.isStatic = false;
+        id.settings.upperLimit = 10;
+        host.testMode.EmulatedIds().push_back(id);
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        Press(zemCustomCalcEmuConfig::ID_IDS);
+        wxTextCtrl* maximum = FieldBeside(dialog.get(), "Maximum");
+        ASSERT_NE(nullptr, maximum);
+        EXPECT_EQ("10.00000", maximum->GetValue());
+        maximum->SetValue("250");
+        if (w.way == CLOSE_BOX)
+            dialog->Close();
+        else
+            EXPECT_EQ(nullptr, zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()));
+        wxTheApp->ProcessIdle();
+        EXPECT_FALSE(open);
+        EXPECT_FALSE(dialog);
+        EXPECT_DOUBLE_EQ(250, host.testMode.EmulatedIds()[0].settings.upperLimit);
+    }
 }
 
 TEST_F(EmuConfigTest, Ids_SetSelectionGivesEverySelectedIdThePanelAndStaticLocksTheGenerator)
