@@ -817,10 +817,7 @@ void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool reru
     const uint8_t errors = zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
                            zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
     if (rerun && !m_nested && !(cell->status & errors))
-    {
-        m_testMode->BuildScript(nullptr, true);
-        m_testMode->ClearPendingOutputs();
-    }
+        zemCustomCalcRerunAfterEdit(*m_testMode);
 }
 
 void zemCustomCalcGrid::RecheckSheet()
@@ -1639,10 +1636,7 @@ void zemCustomCalcGrid::FillCells()
         RedrawVisibleCells();
     m_sheet->AddUndoEntry(entry);
     if (written && IsEmulationMode())
-    {
-        m_testMode->BuildScript(nullptr, true);
-        m_testMode->ClearPendingOutputs();
-    }
+        zemCustomCalcRerunAfterEdit(*m_testMode);
     RedrawVisibleCells();
 }
 

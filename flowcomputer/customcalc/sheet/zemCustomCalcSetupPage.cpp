@@ -20,6 +20,7 @@
 #include "common/plugin/zemPageClassInfo.h"
 #include "common/threads/zemMessageSeam.h"
 #include "common/zemCommon.h"
+#include "customcalc/edit/zemCustomCalcEdits.h"
 #include "customcalc/sheet/zemCustomCalcBlockDialogWindows.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigPageHost.h"
@@ -975,8 +976,7 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
     if (cell->inCompiledList)
     {
         // Emulation shows the values anew; nothing of this run is applied.
-        m_engine->BuildScript(nullptr, true);
-        m_engine->ClearPendingOutputs();
+        zemCustomCalcRerunAfterEdit(*m_engine);
     }
     m_grid->RedrawCell(row, column);
 }
@@ -1042,7 +1042,7 @@ void zemCustomCalcSetupPage::OpenEquationDialog(zemCustomCalcGrid& grid)
     });
     dialog->SetAfterCompile([this]() {
         if (m_grid && m_grid->IsEmulationMode())
-            m_grid->GetTestMode().BuildScript(nullptr, true);
+            zemCustomCalcRerunAfterEdit(m_grid->GetTestMode());
     });
     m_equationDlg = dialog;
     if (grid.IsCellEditControlEnabled())

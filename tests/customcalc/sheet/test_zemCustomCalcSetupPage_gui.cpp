@@ -1344,3 +1344,86 @@ TEST_F(zemCustomCalcSetupPageTest, SheetOfAnotherFirmware_SentOnceThePageCompile
     EXPECT_NE("old = 1\n", sheet->script);
     EXPECT_TRUE(sheet->IsValid());
 }
+
+// Regression: a formula written through the Equation Helper in emulation
+// mode left its run's id write pending, and the next step applied it.
+TEST_F(zemCustomCalcSetupPageTest, FormulaChangedInEmulation_NoWindowLeavesItsRunsOutputsForTheNextStep)
+{
+    zemIdType* id = unit.Get()->GetIdManager()->FindByName("id_tpv_cycle_time", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(id));
+    // A1 reads the id, so the emulation holds it.
+    AddSheet("Writes", {Cell(0, 0, "=GETIDVAL(" + id->GetUniqueName() + ")")});
+    Open();
+    page->GetEmulationBox()->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+    page->OnEmulationMode(tick);
+    ASSERT_TRUE(page->IsEmulationMode());
+    zemCustomCalcGrid* grid = page->GetGrid();
+    auto helper = [&](int row, int column, const wxString& text) {
+        grid->SetGridCursor(row, column);
+        Press(zemCustomCalcSetupPage::ID_EQUATION);
+        zemCustomCalcEquationDlg* dialog = page->GetEquationDialog();
+        ASSERT_NE(nullptr, dialog);
+        dialog->GetEquationBox()->SetValue(text);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog->OnOK(ok);
+        Pump();
+    };
+    auto inCell = [&](int row, int column, const wxString& text) {
+        const zemCustomCalcCell* cell = page->GetSheetModel().GetCell(row, column);
+        grid->GetSheetCommands().CommitEdit(*grid, row, column, cell ? cell->text : wxString(), text);
+    };
+    auto key = [&](int code) {
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = code;
+        press.m_controlDown = true;
+        grid->OnKeyDown(press);
+        Pump();
+    };
+    const wxString writes = "SETIDVAL(" + id->GetUniqueName() + ", 5)";
+    const struct
+    {
+        const char* way;
+        std::function<void()> edit; // C3 reads the write, then 2
+    } ways[] = {
+        {"formula box",
+         [&] {
+             Type(2, 2, writes);
+             Type(2, 2, "2");
+         }},
+        {"Equation Helper",
+         [&] {
+             helper(2, 2, writes);
+             helper(2, 2, "2");
+         }},
+        {"in-cell editor",
+         [&] {
+             inCell(2, 2, writes);
+             inCell(2, 2, "2");
+         }},
+        {"undo and redo",
+         [&] {
+             inCell(2, 2, writes);
+             inCell(2, 2, "2");
+             key('Z');
+             key('Y');
+         }},
+    };
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.way);
+        w.edit();
+        ASSERT_NE(nullptr, page->GetSheetModel().GetCell(2, 2));
+        ASSERT_EQ("2", page->GetSheetModel().GetCell(2, 2)->text);
+        zemCustomCalcEmuId* emulated = nullptr;
+        for (zemCustomCalcEmuId& e : page->GetEngine().EmulatedIds())
+            if (e.idNumber == id->GetIdNumber() && e.element == id->GetElementIndex())
+                emulated = &e;
+        ASSERT_NE(nullptr, emulated) << "the write names the id";
+        emulated->settings.isStatic = true;
+        emulated->value = 1234.5;
+        Press(zemCustomCalcSetupPage::ID_STEP);
+        EXPECT_DOUBLE_EQ(1234.5, emulated->value);
+    }
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+}
