@@ -889,8 +889,7 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
     case 'X':
         if (!m_commands)
             break;
-        m_commands->CopySelection(*this, true);
-        m_commands->ClearCells(*this, 3);
+        m_commands->CutSelection(*this);
         return;
     case 'Y':
         if (!m_commands)
@@ -934,8 +933,7 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
     case ID_CUT:
         if (m_commands)
         {
-            m_commands->CopySelection(*this, true);
-            m_commands->ClearCells(*this, 3);
+            m_commands->CutSelection(*this);
         }
         return;
     case ID_PASTE:
