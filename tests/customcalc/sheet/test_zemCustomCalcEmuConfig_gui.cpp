@@ -1,9 +1,13 @@
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/file.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
@@ -11,10 +15,12 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include "common/widgets/zemRWBufferImportOptions.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "zemDialogAnswer.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -335,6 +341,73 @@ TEST_F(EmuConfigTest, Ids_SetSelectionGivesEverySelectedIdThePanelAndStaticLocks
     EXPECT_EQ(0, ids[0].value);
     EXPECT_EQ(0, ids[2].value);
     EXPECT_EQ("0.00000", list->GetItemText(1, 1));
+}
+
+// Regression: the import's options opened as the unit's buffer view has
+// them, both skips ticked, and a plain file lost its first row and column.
+TEST_F(EmuConfigTest, RWBuffers_ImportThroughItsDialogsSkipsNothingUnlessAsked)
+{
+    zemTempDir dir;
+    const wxString path = dir.File("plain.tsv");
+    {
+        wxFile file(path, wxFile::write);
+        ASSERT_TRUE(file.IsOpened());
+        ASSERT_TRUE(file.Write(std::string("1\t2\r\n3\t4\r\n")));
+    }
+    zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+        d.SetPath(path);
+        // GTK takes the path on its own time.
+        for (int i = 0; i < 50 && d.GetPath() != path; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return wxID_OK;
+    });
+    const struct
+    {
+        const char* ticked;
+        bool skipRow, skipColumn;
+        std::vector<std::vector<double>> values; // by column
+    } cases[] = {
+        {"nothing ticked", false, false, {{1, 3}, {2, 4}}},
+        {"first row skipped", true, false, {{3, 0}, {4, 0}}},
+        {"first column skipped", false, true, {{2, 4}, {0, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ticked);
+        host.testMode.EmulatedRWBuffers().clear();
+        zemCustomCalcEmuRWBuffer buffer;
+        buffer.bufferName = "Tank";
+        buffer.bufferNumber = 3;
+        buffer.referenceCount = 1;
+        buffer.columns = {{"Level", 1}, {"Flow", 1}};
+        buffer.initialValues = {{0, 0}, {0, 0}};
+        buffer.usedValues = buffer.initialValues;
+        host.testMode.EmulatedRWBuffers().push_back(buffer);
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+        int asked = 0;
+        zemDialogAnswer<zemRWBufferImportOptions> options([&](zemRWBufferImportOptions& d) {
+            ++asked;
+            EXPECT_FALSE(d.GetSkipRowBox()->GetValue());
+            EXPECT_FALSE(d.GetSkipColumnBox()->GetValue());
+            const wxPoint centre = d.GetScreenRect().GetPosition() + d.GetSize() / 2;
+            const wxRect over = dialog->GetScreenRect();
+            EXPECT_LE(std::abs(centre.x - (over.x + over.width / 2)), 2) << "centred on the window";
+            EXPECT_LE(std::abs(centre.y - (over.y + over.height / 2)), 2) << "centred on the window";
+            d.GetSkipRowBox()->SetValue(c.skipRow);
+            d.GetSkipColumnBox()->SetValue(c.skipColumn);
+            return wxID_OK;
+        });
+        Press(zemCustomCalcEmuConfig::ID_RW_IMPORT);
+        EXPECT_EQ(1, asked);
+        EXPECT_EQ(c.values, host.testMode.EmulatedRWBuffers()[0].initialValues);
+        zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get());
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST_F(EmuConfigTest, RWBuffers_ExportedFileImportsBackWithBothSkips)
