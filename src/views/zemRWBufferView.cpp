@@ -261,6 +261,35 @@ bool zemRWBufferView::IsCellChanged(int row, int col) const
     return col >= 0 && row >= 0 && m_changed.count({uint32_t(col), uint32_t(row)});
 }
 
+wxString zemRWBufferView::DiscardQuestion()
+{
+    return zemTranslate("The R/W buffer has changes that were not written to the unit.\nDiscard the changes?");
+}
+
+bool zemRWBufferView::ConfirmDiscard()
+{
+    if (!AnyCellChanged())
+        return true;
+    return zemMessageBox(DiscardQuestion(), zemTranslate("Discard changes?"), wxYES_NO | wxICON_QUESTION | wxCENTRE,
+                         this) == wxYES;
+}
+
+void zemRWBufferView::CloseView(wxCloseEvent& event)
+{
+    // With edits the discard question stands for the usual one.
+    if (!AnyCellChanged())
+    {
+        zemTabPageWnd::CloseView(event);
+        return;
+    }
+    if (event.CanVeto() && !ConfirmDiscard())
+    {
+        event.Veto();
+        return;
+    }
+    event.Skip(false);
+}
+
 bool zemRWBufferView::AnyCellChanged() const
 {
     return !m_changed.empty();

@@ -75,6 +75,11 @@ public:
     void OnToolHook(wxToolBar* toolBar, wxWindow* tabFrame) override;
     // The cached report while it serves the current purpose; it stays the view's.
     zemReport* BuildReport() override;
+    // Edits not written to the unit are asked for before the view goes: at
+    // Close Tab, at Exit and at its window's close box.
+    bool ConfirmDiscard() override;
+    void CloseView(wxCloseEvent& event) override;
+    static wxString DiscardQuestion();
 
     void RebuildGrid();
     void WriteToUnit(wxCommandEvent& event);
