@@ -498,6 +498,30 @@ void zemCustomCalcSetupPage::Extract()
     m_loadPending = m_sheets.GetCount() > 0;
 }
 
+wxString zemCustomCalcSetupPage::ShownSheetView() const
+{
+    const int shown = m_selector ? m_selector->GetSelection() : wxNOT_FOUND;
+    if (shown == wxNOT_FOUND)
+        return wxString();
+    return wxString::Format("%d\t", shown) + m_selector->GetString(unsigned(shown));
+}
+
+void zemCustomCalcSetupPage::ShowSheetView(const wxString& view)
+{
+    long place = -1;
+    if (!m_selector || !view.BeforeFirst('\t').ToLong(&place))
+        return;
+    const wxString name = view.AfterFirst('\t');
+    int chosen = -1;
+    for (int i = 0; i < m_sheets.GetCount(); ++i)
+        if (m_sheets.GetSheet(i)->name == name && (chosen < 0 || i == place))
+            chosen = i;
+    if (chosen < 0 || chosen == m_selector->GetSelection())
+        return;
+    m_selector->SetSelection(chosen);
+    SwitchSheet();
+}
+
 void zemCustomCalcSetupPage::IdsReplacing()
 {
     const int kept = m_sheets.LetGoOfSetup(m_sheetLoaded ? m_sheets.IndexOf(m_currentSheet) : -1);

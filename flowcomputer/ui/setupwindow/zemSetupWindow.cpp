@@ -250,6 +250,11 @@ void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll, zemPrint
         ShowPage(record, container);
 }
 
+wxString zemSetupTabWnd::ViewKey(zemPageClassInfo* record)
+{
+    return record->GetClassName() + wxString::Format(":%d:%d", record->GetPageNumber(), record->GetValue());
+}
+
 void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* container)
 {
     m_currentRecord = record;
@@ -264,6 +269,9 @@ void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* contai
         m_currentPage = page;
         page->SetReadOnly(locked);
         page->Extract();
+        const auto kept = m_views.find(ViewKey(record));
+        if (kept != m_views.end())
+            zemRestorePageView(page, kept->second);
     });
     page->SetFocus();
     container->SetPage(page);
@@ -273,6 +281,8 @@ void zemSetupTabWnd::DestroyCurrentPage()
 {
     if (zemPage* page = m_currentPage)
     {
+        if (m_currentRecord)
+            m_views[ViewKey(m_currentRecord)] = zemSavePageView(page);
         m_currentPage = nullptr;
         page->BeforeDestroy();
         page->DestroyPage();

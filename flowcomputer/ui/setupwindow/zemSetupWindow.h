@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <wx/weakref.h>
 
 #include "report/zemTabPageWnd.h"
 #include "ui/page/zemPage.h"
+#include "ui/setupwindow/zemPageView.h"
 
 class wxBookCtrlEvent;
 class wxNotebook;
@@ -134,6 +136,7 @@ private:
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnTabChanged(wxBookCtrlEvent& event);
     void DestroyCurrentPage();
+    static wxString ViewKey(zemPageClassInfo* record);
     void DeleteRoots();
     bool IsEditable() const;
 
@@ -152,6 +155,9 @@ private:
     int m_mode;
     bool m_idWindowOpen = false;
     wxString m_savedDigest;
+    // What each root page showed when it last went, by its record's class,
+    // number and value: a page shown again shows it again.
+    std::map<wxString, zemPageView> m_views;
 };
 
 // The flow computer's root pages: "Summary", "Hardware", "Logging",
