@@ -250,6 +250,13 @@ void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll, zemPrint
         ShowPage(record, container);
 }
 
+wxString zemSetupTabWnd::UploadRefusedMessage(const wxString& page)
+{
+    return wxString::Format(zemTranslate("Nothing was sent to the unit: the page \"%s\" holds errors, shown on the "
+                                         "page. Put them right and upload again."),
+                            page);
+}
+
 wxString zemSetupTabWnd::ViewKey(zemPageClassInfo* record)
 {
     return record->GetClassName() + wxString::Format(":%d:%d", record->GetPageNumber(), record->GetValue());
@@ -571,7 +578,15 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
 
 void zemSetupTabWnd::Upload(wxCommandEvent&)
 {
-    if (LeaveCurrentPage() && zemUploadSetup(m_unit, m_unit, this))
+    // A page that keeps the user on it (a sheet whose cells fail their
+    // checks, say) may say why only on itself: the upload says it sent nothing.
+    if (!LeaveCurrentPage())
+    {
+        zemMessageBox(UploadRefusedMessage(m_currentRecord ? m_currentRecord->GetTitle() : wxString()),
+                      zemTranslate("Upload"), wxOK | wxICON_WARNING | wxCENTRE, this);
+        return;
+    }
+    if (zemUploadSetup(m_unit, m_unit, this))
     {
         // The upload clears the counter presets it has set: the page shown
         // reads the setup again, so leaving it does not set them anew.

@@ -85,6 +85,8 @@ public:
     // Whether the stored setup differs from that one; the page on display
     // counts once stored.
     bool HasUnsavedChanges();
+    // What Upload says when the page shown refused to be stored.
+    static wxString UploadRefusedMessage(const wxString& page);
     // Runs `show`, which makes and loads a page. What loading adds to a setup
     // without changes (a block it lacked) is no edit of the user's.
     void ShowUnedited(const std::function<void()>& show);

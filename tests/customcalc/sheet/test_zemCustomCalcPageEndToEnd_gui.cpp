@@ -843,3 +843,22 @@ TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_LoggingsIdTreeKeepsItsOpenFo
     ASSERT_TRUE(again.IsOk());
     EXPECT_TRUE(trees[0]->IsExpanded(again));
 }
+
+// Regression: Upload of a sheet whose cells fail their checks sent nothing
+// and said so only in the page's status line.
+TEST_F(zemCustomCalcPageEndToEnd, UploadOfASheetWithErrors_SaysNothingWasSent)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNewSheet(DefaultSetupImage(), "Faulty"));
+    TypeInCell(0, 0, "=A2*", false);
+    page->GetGrid()->DisableCellEditControl();
+    Settle();
+    const std::vector<uint8_t> before = setup->StoredImage();
+    // The plug-in's own boxes.
+    const size_t boxes = answers.messagesShown.size();
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    ASSERT_EQ(boxes + 1, answers.messagesShown.size()) << "one message, the upload's";
+    EXPECT_EQ(zemSetupTabWnd::UploadRefusedMessage("Custom Calculations"), answers.messagesShown.back());
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ("Validation Failed, Error(s) found.", Status()) << "the page still says why";
+    EXPECT_TRUE(before == setup->StoredImage()) << "nothing reached the unit";
+}
