@@ -19,6 +19,7 @@
 #include "common/plugin/zemMainCallback.h"
 #include "common/plugin/zemPageClassInfo.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemWindowPlace.h"
 #include "common/zemCommon.h"
 #include "customcalc/edit/zemCustomCalcEdits.h"
 #include "customcalc/sheet/zemCustomCalcBlockDialogWindows.h"
@@ -1216,6 +1217,8 @@ void zemCustomCalcSetupPage::OnErrorList(wxCommandEvent&)
     m_errors = new zemCustomCalcErrorsDlg(
         this, [this](int row, int column) { PickCell(row, column); }, [this] { OnErrorsClosed(); }, screen.x,
         screen.y + screen.height - 180);
+    // At the page's lower left, inside the screen's work area.
+    zemPlaceWindow(m_errors, wxRect(wxPoint(screen.x, screen.y + screen.height - 180), m_errors->GetSize()), this);
     m_errors->Show();
     RefreshErrorList();
 }

@@ -19,6 +19,7 @@
 #include "common/files/zemMD5.h"
 #include "common/plugin/zemPageClassInfo.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemWindowPlace.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
@@ -1426,4 +1427,47 @@ TEST_F(zemCustomCalcSetupPageTest, FormulaChangedInEmulation_NoWindowLeavesItsRu
         EXPECT_DOUBLE_EQ(1234.5, emulated->value);
     }
     EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+}
+
+// Regression: the Errors list opened at the screen's corner the second time,
+// and below the screen's edge under a page low on it.
+TEST_F(zemCustomCalcSetupPageTest, ErrorList_OpensAtThePagesLowerLeftInsideTheScreenEachTime)
+{
+    AddSheet("Faulty", {Cell(0, 0, "=A2*")});
+    Open();
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const struct
+    {
+        const char* where;
+        int height; // of the page
+    } places[] = {{"a page on the screen", 600}, {"a page reaching below the screen", area.height + 300}};
+    for (const auto& p : places)
+    {
+        SCOPED_TRACE(p.where);
+        page->SetSize(900, p.height);
+        Pump();
+        const wxRect screen = page->GetScreenRect();
+        const wxRect wanted(screen.x, screen.y + screen.height - 180, 480, 150);
+        const wxRect expected = zemFitIntoArea(wanted, area);
+        // Opened three times: after the button closed it, and after its close box did.
+        for (int time = 0; time < 3; ++time)
+        {
+            SCOPED_TRACE(time);
+            Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+            zemCustomCalcErrorsDlg* errors = page->GetErrorsDialog();
+            ASSERT_NE(nullptr, errors);
+            EXPECT_EQ(expected.GetPosition(), errors->GetPosition());
+            EXPECT_TRUE(area.Contains(errors->GetRect())) << "inside the work area";
+            if (time == 1)
+            {
+                wxCloseEvent close(wxEVT_CLOSE_WINDOW, errors->GetId());
+                close.SetEventObject(errors);
+                errors->GetEventHandler()->ProcessEvent(close);
+                Pump();
+            }
+            else
+                Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+            EXPECT_EQ(nullptr, page->GetErrorsDialog());
+        }
+    }
 }
