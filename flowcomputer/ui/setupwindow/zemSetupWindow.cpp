@@ -578,12 +578,14 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
 
 void zemSetupTabWnd::Upload(wxCommandEvent&)
 {
-    // A page that keeps the user on it (a sheet whose cells fail their
-    // checks, say) may say why only on itself: the upload says it sent nothing.
     if (!LeaveCurrentPage())
     {
-        zemMessageBox(UploadRefusedMessage(m_currentRecord ? m_currentRecord->GetTitle() : wxString()),
-                      zemTranslate("Upload"), wxOK | wxICON_WARNING | wxCENTRE, this);
+        // The pages that can refuse their store (the calculation sheets) say
+        // why only on themselves, in their status line: the upload says that
+        // it sent nothing. The others have told the user in a box already.
+        if (dynamic_cast<zemRefusingStorePage*>(m_currentPage.get()))
+            zemMessageBox(UploadRefusedMessage(m_currentRecord ? m_currentRecord->GetTitle() : wxString()),
+                          zemTranslate("Upload"), wxOK | wxICON_WARNING | wxCENTRE, this);
         return;
     }
     if (zemUploadSetup(m_unit, m_unit, this))
