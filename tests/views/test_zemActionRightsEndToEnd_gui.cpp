@@ -261,6 +261,9 @@ TEST_F(zemActionRightsEndToEnd, WriteRWBuffer_NeedsEditSetupsAndASwitchStateThat
     EXPECT_EQ("Write Buffer to Unit", window->GetTools()->GetToolShortHelp(zemID_RW_WRITE));
     view->GetGrid()->GetTable()->SetValue(0, 0, "78");
     EXPECT_TRUE(view->IsCellChanged(0, 0));
+    // Written, so that no edit is left for the windows' discard question.
+    write();
+    EXPECT_EQ(78, unitCount());
 }
 
 // Switching the meter routing asked for no right and read no switch.
