@@ -265,6 +265,24 @@ zemBuffersBlock* zemCustomCalcBlocks::FindBufferSetup(uint16_t number) const
     return nullptr;
 }
 
+zemBuffersBlock* zemCustomCalcBlocks::FindBufferDefinition(const zemCustomCalcRWBufBlock& block) const
+{
+    zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
+    if (!setup)
+        return nullptr;
+    zemBuffersBlock* named = nullptr;
+    for (zemSetupBlock* candidate : setup->FindBlocks({TAG_RWBF, TAG_END}))
+        if (auto* buffer = dynamic_cast<zemBuffersBlock*>(candidate))
+            if (buffer->GetBufferName() == block.name)
+            {
+                if (buffer->GetBufferNumber() == block.bufferNumber)
+                    return buffer;
+                if (!named)
+                    named = buffer;
+            }
+    return named;
+}
+
 zemLogBlock* zemCustomCalcBlocks::FindLogSetup(const wxString& name) const
 {
     zemSetupData* setup = m_unit ? m_unit->GetSetupData() : nullptr;
@@ -320,9 +338,13 @@ void zemCustomCalcBlocks::LinkRWBuffers()
         block.emulatedBuffer = 0xFFFF;
         if (block.deleted)
             continue;
-        auto found = std::find_if(buffers.begin(), buffers.end(), [&](const zemCustomCalcEmuRWBuffer& b) {
-            return b.bufferNumber == block.bufferNumber;
-        });
+        // The buffer is emulated under the number the unit gives its name, so
+        // the emulation reads and writes what the unit would; the block keeps
+        // its own number until the reference check mends it.
+        const zemBuffersBlock* setup = FindBufferDefinition(block);
+        const uint16_t number = setup ? setup->GetBufferNumber() : block.bufferNumber;
+        auto found = std::find_if(buffers.begin(), buffers.end(),
+                                  [&](const zemCustomCalcEmuRWBuffer& b) { return b.bufferNumber == number; });
         if (found != buffers.end())
         {
             ++found->referenceCount;
@@ -331,9 +353,9 @@ void zemCustomCalcBlocks::LinkRWBuffers()
         }
         zemCustomCalcEmuRWBuffer buffer;
         buffer.bufferName = block.name;
-        buffer.bufferNumber = block.bufferNumber;
+        buffer.bufferNumber = number;
         buffer.referenceCount = 1;
-        if (const zemBuffersBlock* setup = FindBufferSetup(block.bufferNumber))
+        if (setup)
         {
             const uint32_t columns = setup->GetColumns();
             const uint32_t rows = setup->GetRows();

@@ -159,6 +159,11 @@ public:
                                                   const zemLogBlock* setup) const;
 
     zemBuffersBlock* FindBufferSetup(uint16_t number) const;
+    // The unit's definition of a block's buffer: the buffer with the block's
+    // number and name, else the first with its name (renumbered in the
+    // unit); null when neither exists, also when the number now holds a
+    // buffer of another name.
+    zemBuffersBlock* FindBufferDefinition(const zemCustomCalcRWBufBlock& block) const;
     zemLogBlock* FindLogSetup(const wxString& name) const;
 
 private:

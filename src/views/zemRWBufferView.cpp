@@ -148,6 +148,7 @@ zemRWBufferView::zemRWBufferView(zemUnit* unit, int bufferNumber, wxWindow* pare
     SetSizer(sizer);
     Bind(wxEVT_SIZE, [this](wxSizeEvent&) { Layout(); });
     m_grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &zemRWBufferView::OnCellRightClick, this);
+    m_grid->Bind(wxEVT_GRID_EDITOR_SHOWN, &zemRWBufferView::OnEditorShown, this);
     Bind(wxEVT_MENU, &zemRWBufferView::OnCopySelectedCells, this, zemID_RW_COPY);
     Bind(wxEVT_MENU, &zemRWBufferView::OnPasteAtCellCursor, this, zemID_RW_PASTE);
     Bind(wxEVT_MENU, &zemRWBufferView::OnViewEditRawCell, this, zemID_RW_RAW_CELL);
@@ -242,9 +243,25 @@ wxString zemRWBufferView::GetCellText(int row, int col) const
     return zemRWCellText(m_buffer, row, col);
 }
 
+bool zemRWBufferView::MayEdit(bool tell) const
+{
+    const bool writes = GetDataSource() && !(m_flags & FLAG_NO_WRITE);
+    if (!writes)
+        return true;
+    return tell ? zemCheckUserMay(zemUnitAction::WriteRWBuffer) : zemUserMay(zemUnitAction::WriteRWBuffer);
+}
+
+void zemRWBufferView::OnEditorShown(wxGridEvent& event)
+{
+    if (!MayEdit(true))
+        event.Veto();
+    else
+        event.Skip();
+}
+
 bool zemRWBufferView::SetCellFromText(int row, int col, const wxString& text)
 {
-    if (!m_buffer || !zemRWStoreCellText(m_buffer, row, col, text))
+    if (!m_buffer || !MayEdit(false) || !zemRWStoreCellText(m_buffer, row, col, text))
     {
         // The grid shows the cell's own value again.
         if (row >= 0 && col >= 0 && row < m_grid->GetNumberRows() && col < m_grid->GetNumberCols())
@@ -259,6 +276,35 @@ bool zemRWBufferView::SetCellFromText(int row, int col, const wxString& text)
 bool zemRWBufferView::IsCellChanged(int row, int col) const
 {
     return col >= 0 && row >= 0 && m_changed.count({uint32_t(col), uint32_t(row)});
+}
+
+wxString zemRWBufferView::DiscardQuestion()
+{
+    return zemTranslate("The R/W buffer has changes that were not written to the unit.\nDiscard the changes?");
+}
+
+bool zemRWBufferView::ConfirmDiscard()
+{
+    if (!AnyCellChanged())
+        return true;
+    return zemMessageBox(DiscardQuestion(), zemTranslate("Discard changes?"), wxYES_NO | wxICON_QUESTION | wxCENTRE,
+                         this) == wxYES;
+}
+
+void zemRWBufferView::CloseView(wxCloseEvent& event)
+{
+    // With edits the discard question stands for the usual one.
+    if (!AnyCellChanged())
+    {
+        zemTabPageWnd::CloseView(event);
+        return;
+    }
+    if (event.CanVeto() && !ConfirmDiscard())
+    {
+        event.Veto();
+        return;
+    }
+    event.Skip(false);
 }
 
 bool zemRWBufferView::AnyCellChanged() const
@@ -351,7 +397,14 @@ void zemRWBufferView::WriteToUnit(wxCommandEvent&)
 
 void zemRWBufferView::OnUpdateWrite(wxUpdateUIEvent& event)
 {
-    event.Enable(zemUserMay(zemUnitAction::WriteRWBuffer));
+    event.Enable(true);
+    auto* bar = wxDynamicCast(event.GetEventObject(), wxToolBar);
+    if (!bar)
+        return;
+    const wxString tip = zemUserMay(zemUnitAction::WriteRWBuffer) ? zemTranslate("Write Buffer to Unit")
+                                                                  : zemRightRefusal(zemUnitAction::WriteRWBuffer);
+    if (bar->GetToolShortHelp(zemID_RW_WRITE) != tip)
+        bar->SetToolShortHelp(zemID_RW_WRITE, tip);
 }
 
 void zemRWBufferView::OnToolHook(wxToolBar* toolBar, wxWindow*)
@@ -555,6 +608,8 @@ bool zemRWBufferView::StoreExchanged(int row, int col, const wxString& text)
 
 void zemRWBufferView::PasteText(const wxString& text)
 {
+    if (!MayEdit(true))
+        return;
     const bool all =
         zemRWPasteText(text, m_grid->GetGridCursorRow(), m_grid->GetGridCursorCol(),
                        [this](int r, int c, const wxString& field) { return StoreExchanged(r, c, field); });
@@ -584,6 +639,8 @@ void zemRWBufferView::OnViewEditRawCell(wxCommandEvent&)
 {
     const int row = m_grid->GetGridCursorRow(), col = m_grid->GetGridCursorCol();
     if (!m_buffer || !m_buffer->GetCell(row, col) || m_buffer->GetColumnType(uint32_t(col)) != ZEM_RW_RAW)
+        return;
+    if (!MayEdit(true))
         return;
     zemRAWCellViewEditDlg dialog(this, m_buffer, row, col);
     if (dialog.ShowModal() != wxID_OK)
@@ -616,6 +673,8 @@ void zemRWBufferView::OnExportTSV(wxCommandEvent&)
 
 void zemRWBufferView::ImportTSVFrom(const wxString& path, bool skipFirstRow, bool skipFirstColumn)
 {
+    if (!MayEdit(true))
+        return;
     wxFile file;
     std::vector<unsigned char> bytes;
     const wxFileOffset length = file.Open(path) ? file.Length() : wxInvalidOffset;
@@ -646,6 +705,8 @@ void zemRWBufferView::ImportTSVFrom(const wxString& path, bool skipFirstRow, boo
 
 void zemRWBufferView::OnImportTSV(wxCommandEvent&)
 {
+    if (!MayEdit(true))
+        return;
     wxFileDialog dialog(this, zemTranslate("Import Tab Seperated Values file..."), wxString(), wxString(),
                         "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)

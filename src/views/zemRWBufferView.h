@@ -75,11 +75,21 @@ public:
     void OnToolHook(wxToolBar* toolBar, wxWindow* tabFrame) override;
     // The cached report while it serves the current purpose; it stays the view's.
     zemReport* BuildReport() override;
+    // Edits not written to the unit are asked for before the view goes: at
+    // Close Tab, at Exit and at its window's close box.
+    bool ConfirmDiscard() override;
+    void CloseView(wxCloseEvent& event) override;
+    static wxString DiscardQuestion();
 
     void RebuildGrid();
     void WriteToUnit(wxCommandEvent& event);
-    // Write is enabled while the user may write buffers.
+    // Write stays enabled; for a user who may not write buffers its tip and
+    // its press say which right is missing.
     void OnUpdateWrite(wxUpdateUIEvent& event);
+    // Whether the cells take edits: a view that writes to its unit takes
+    // none from a user who may not write buffers, as they could never be
+    // written. With `tell` the user is told why not.
+    bool MayEdit(bool tell) const;
 
     wxString GetCellText(int row, int col) const;
     // Stores a text into the cell; the grid shows the cell's value afterwards
@@ -116,6 +126,7 @@ private:
     void OnViewEditRawCell(wxCommandEvent& event);
     void OnExportTSV(wxCommandEvent& event);
     void OnImportTSV(wxCommandEvent& event);
+    void OnEditorShown(wxGridEvent& event);
     // Paste and import leave RAW cells alone: their text form keeps only the
     // bytes up to the first zero, so storing it back would lose the rest.
     bool StoreExchanged(int row, int col, const wxString& text);

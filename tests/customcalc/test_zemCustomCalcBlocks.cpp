@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
@@ -206,6 +208,50 @@ TEST_F(zemCustomCalcBlocksTest, SyncRWBuffers_TwoBlocksOfOneBufferShareIt)
     EXPECT_EQ(0xFFFF, sheet.RWBufBlocks()[0].emulatedBuffer);
 }
 
+// Regression: a block was matched to the unit's buffers by number alone, so
+// "Tank Data" saved as buffer 7, which the unit holds as buffer 0, was
+// emulated as buffer 7 without columns.
+TEST_F(zemCustomCalcBlocksTest, SyncRWBuffers_FindsTheDefinitionByNumberAndNameThenByName)
+{
+    const struct
+    {
+        const char* name;
+        uint16_t number;
+        uint16_t emulatedAs;
+        size_t columns;
+    } cases[] = {
+        {"Tank Data", 0, 0, 2}, // number and name
+        {"Tank Data", 7, 0, 2}, // renumbered in the unit: its number
+        {"Tank Data", 1, 0, 2}, // its number now another buffer's: the name wins
+        {"Renamed", 0, 0, 0},   // the number alone is not its buffer
+        {"Gone", 9, 9, 0},
+    };
+    sheet.SetEmulationMode(true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.number));
+        buffers.clear();
+        sheet.RWBufBlocks().clear();
+        zemCustomCalcRWBufBlock block = TankBlock(0, 0);
+        block.name = c.name;
+        block.bufferNumber = c.number;
+        sheet.RWBufBlocks().push_back(block);
+        for (int pass = 0; pass < 2; ++pass) // validated twice: still one
+        {
+            blocks.SyncRWBuffers();
+            ASSERT_EQ(1u, buffers.size());
+            EXPECT_EQ(c.emulatedAs, buffers[0].bufferNumber);
+            EXPECT_EQ(c.name, buffers[0].bufferName);
+            EXPECT_EQ(1u, buffers[0].referenceCount);
+            ASSERT_EQ(c.columns, buffers[0].columns.size());
+            if (c.columns)
+                EXPECT_EQ("Count", buffers[0].columns[1].name);
+            EXPECT_EQ(0, sheet.RWBufBlocks()[0].emulatedBuffer);
+            EXPECT_EQ(c.number, sheet.RWBufBlocks()[0].bufferNumber) << "the block keeps its number";
+        }
+    }
+}
+
 // A log read with the sheet keeps its column settings when its block is
 // linked, generators included: the stored seeds wait for "Reset All".
 TEST_F(zemCustomCalcBlocksTest, SyncLogData_AReadLogKeepsItsColumnSettingsAndFreshGenerators)
@@ -249,6 +295,7 @@ TEST_F(zemCustomCalcBlocksTest, SyncRWBuffers_BufferLargerThanAnyUnit_IsEmulated
     zemMessageRecorder boxes;
     zemCustomCalcRWBufBlock block = TankBlock(0, 0);
     block.bufferNumber = 1;
+    block.name = "Spare";
     block.columnList = {0};
     ASSERT_TRUE(blocks.SetupRWBufferBlock(block, -1, false));
     ASSERT_EQ(1u, buffers.size());

@@ -231,19 +231,39 @@ TEST_F(zemActionRightsEndToEnd, WriteRWBuffer_NeedsEditSetupsAndASwitchStateThat
     write();
     EXPECT_EQ(77, unitCount());
 
+    // Without the right Write stays there to say which right is missing, and
+    // the cells take no edit that could never be written.
+    // Regression: Write was greyed without a reason and the grid took edits.
+    const wxString refusal =
+        "You are not allowed to write R/W buffers to the unit: the right \"Edit Setups\" is missing.";
     ChangeRights(ZEM_RIGHT_EDIT_SETUPS);
     window->GetTools()->UpdateWindowUI();
-    EXPECT_FALSE(window->GetTools()->GetToolEnabled(zemID_RW_WRITE));
+    EXPECT_TRUE(window->GetTools()->GetToolEnabled(zemID_RW_WRITE));
+    EXPECT_EQ(refusal, window->GetTools()->GetToolShortHelp(zemID_RW_WRITE));
     view->GetGrid()->GetTable()->SetValue(0, 0, "78");
+    EXPECT_FALSE(view->IsCellChanged(0, 0));
+    EXPECT_EQ("77", view->GetGrid()->GetCellValue(0, 0));
+    view->PasteText("79");
+    EXPECT_EQ(refusal, LastBox());
+    EXPECT_EQ("77", view->GetGrid()->GetCellValue(0, 0));
+    view->GetGrid()->SetGridCursor(0, 0);
+    view->GetGrid()->EnableCellEditControl();
+    EXPECT_FALSE(view->GetGrid()->IsCellEditControlShown());
     sim.ClearRequests();
     write();
-    EXPECT_EQ("You are not allowed to write R/W buffers to the unit: the right \"Edit Setups\" is missing.", LastBox());
+    EXPECT_EQ(refusal, LastBox());
     EXPECT_EQ(77, unitCount());
     EXPECT_TRUE(sim.Requests().empty());
-    // Given back, the tool follows.
+    // Given back, the tool and the cells follow.
     ChangeRights(0, ZEM_RIGHT_EDIT_SETUPS);
     window->GetTools()->UpdateWindowUI();
     EXPECT_TRUE(window->GetTools()->GetToolEnabled(zemID_RW_WRITE));
+    EXPECT_EQ("Write Buffer to Unit", window->GetTools()->GetToolShortHelp(zemID_RW_WRITE));
+    view->GetGrid()->GetTable()->SetValue(0, 0, "78");
+    EXPECT_TRUE(view->IsCellChanged(0, 0));
+    // Written, so that no edit is left for the windows' discard question.
+    write();
+    EXPECT_EQ(78, unitCount());
 }
 
 // Switching the meter routing asked for no right and read no switch.

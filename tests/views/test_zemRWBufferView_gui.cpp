@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 #include "common/plugin/zemRWBuffer.h"
 #include "common/zemCommon.h"
@@ -13,6 +15,8 @@
 #include "views/zemRAWCellDialog.h"
 #include "views/zemRWBufferCells.h"
 #include "views/zemRWBufferView.h"
+#include "views/zemTabFrameDialog.h"
+#include "views/zemUnitWindowSet.h"
 #include "zemTestSupport.h"
 #include "zemViewsFixture.h"
 
@@ -363,4 +367,102 @@ TEST_F(RWBufferViewTest, LargeOrFalseClaims_TheGridShowsOnlyCellsTheBytesHold)
         EXPECT_EQ(c.columnSize != 0, view->AnyCellChanged());
         view->Destroy();
     }
+}
+
+// Regression: a view with a cell not yet written lost it without a word at
+// Close Tab and at Exit, where the setup tab asks.
+TEST_F(RWBufferViewTest, EveryWayOfClosingAsksBeforeDroppingUnwrittenEdits)
+{
+    buffers->make = [] { return Buffer(3); };
+    enum Way
+    {
+        CLOSE_TAB,
+        CLOSE_BOX,
+        UNDOCKED_CLOSE_BOX,
+        EXIT,
+    };
+    const struct
+    {
+        Way way;
+        const char* name;
+    } ways[] = {{CLOSE_TAB, "Close Tab"},
+                {CLOSE_BOX, "the unit window's close box"},
+                {UNDOCKED_CLOSE_BOX, "the undocked view's close box"},
+                {EXIT, "Exit"}};
+    for (const auto& w : ways)
+        for (bool edited : {true, false})
+            for (int answer : {wxNO, wxYES})
+            {
+                SCOPED_TRACE(std::string(w.name) + (edited ? ", edited" : ", unedited") +
+                             (answer == wxYES ? ", Yes" : ", No"));
+                wxWeakRef<zemTabFrameDialog> window(new zemTabFrameDialog(zemUnitRef(), nullptr, wxID_ANY, "unit"));
+                wxWeakRef<zemRWBufferView> view(new zemRWBufferView(buffers, 4, window.get()));
+                ASSERT_TRUE(view->Reload());
+                window->AddPage("04: Batches", view.get(), 0);
+                wxWeakRef<zemUndockedFrame> undocked;
+                if (w.way == UNDOCKED_CLOSE_BOX)
+                {
+                    // The last tab stays docked.
+                    window->AddPage("05: Other", new zemRWBufferView(buffers, 5, window.get()), 0);
+                    window->GetNotebook()->SetSelection(0);
+                    wxCommandEvent undock(wxEVT_TOOL, zemID_TOOL_UNDOCK);
+                    window->GetEventHandler()->ProcessEvent(undock);
+                    for (wxWindow* top : wxTopLevelWindows)
+                        if (auto* frame = dynamic_cast<zemUndockedFrame*>(top))
+                            if (frame->GetPage() == view.get())
+                                undocked = frame;
+                    ASSERT_TRUE(undocked);
+                }
+                if (edited)
+                    view->GetGrid()->GetTable()->SetValue(1, 0, "9");
+                zemMessageRecorder boxes(answer);
+                bool goes = false;
+                switch (w.way)
+                {
+                case CLOSE_TAB: {
+                    wxCommandEvent close(wxEVT_TOOL, zemID_TOOL_CLOSE_TAB);
+                    window->GetEventHandler()->ProcessEvent(close);
+                    goes = !view;
+                    break;
+                }
+                case CLOSE_BOX:
+                    goes = window->Close(false);
+                    break;
+                case UNDOCKED_CLOSE_BOX:
+                    goes = undocked->Close(false);
+                    break;
+                case EXIT:
+                    goes = zemGetUnitWindowSet()->ConfirmDiscardAll();
+                    break;
+                }
+                wxTheApp->ProcessIdle();
+                const std::vector<zemMessageRecorder::Box> asked = boxes.Boxes();
+                if (edited)
+                {
+                    ASSERT_EQ(1u, asked.size());
+                    EXPECT_EQ("Discard changes?", asked[0].caption);
+                    EXPECT_EQ(zemRWBufferView::DiscardQuestion(), asked[0].message);
+                    EXPECT_EQ(answer == wxYES, goes);
+                    if (!goes)
+                    {
+                        ASSERT_TRUE(view);
+                        EXPECT_TRUE(view->IsCellChanged(1, 0)) << "the edit stays";
+                        EXPECT_EQ("9", view->GetGrid()->GetCellValue(1, 0));
+                    }
+                }
+                else
+                {
+                    // Close Tab and Exit ask nothing of a view without edits;
+                    // a close box asks its usual question.
+                    const bool box = w.way == CLOSE_BOX || w.way == UNDOCKED_CLOSE_BOX;
+                    ASSERT_EQ(box ? 1u : 0u, asked.size());
+                    if (box)
+                        EXPECT_EQ("Are you sure you wish to close this view?", asked[0].message);
+                }
+                if (undocked)
+                    undocked->Close(true);
+                if (window && !wxPendingDelete.Member(window.get()))
+                    window->Close(true);
+                wxTheApp->ProcessIdle();
+            }
 }

@@ -131,6 +131,8 @@ void zemCustomCalcClipboard::EndProgress()
 
 bool zemCustomCalcClipboard::CopySelection(const zemCustomCalcSelection& selection, bool toClipboard)
 {
+    m_cut.pending = false;
+    m_putBytes.clear();
     m_copyList.clear();
     m_copyListOwn = true;
     m_originRow = m_originColumn = m_bottomRow = m_rightColumn = -1;
@@ -194,9 +196,48 @@ bool zemCustomCalcClipboard::CopySelection(const zemCustomCalcSelection& selecti
     }
     if (!toClipboard)
         return true;
-    return m_port && m_port->Put(ClipboardText(selection), zemCustomCalcClipboardBuffer::FormatName(),
-                                 zemCustomCalcClipboardBuffer::BuildBuffer(m_sheet, m_buffers, m_copyList,
-                                                                           m_originColumn, m_originRow));
+    std::vector<uint8_t> bytes =
+        zemCustomCalcClipboardBuffer::BuildBuffer(m_sheet, m_buffers, m_copyList, m_originColumn, m_originRow);
+    if (!m_port || !m_port->Put(ClipboardText(selection), zemCustomCalcClipboardBuffer::FormatName(), bytes))
+        return false;
+    m_putBytes = std::move(bytes);
+    return true;
+}
+
+bool zemCustomCalcClipboard::CutSelection(const zemCustomCalcSelection& selection)
+{
+    const bool copied = CopySelection(selection, true);
+    const int before = m_sheet.GetUndoPosition();
+    ClearCells(selection, 3, true);
+    const int after = m_sheet.GetUndoPosition();
+    const auto& history = m_sheet.GetUndoEntries();
+    if (after > before && after >= 0 && size_t(after) < history.size() && !m_copyList.empty())
+    {
+        m_cut.pending = true;
+        m_cut.entry = history[size_t(after)];
+        m_cut.undoPosition = after;
+        m_cut.originRow = m_originRow;
+        m_cut.originColumn = m_originColumn;
+        m_cut.bytes = m_putBytes;
+    }
+    return copied;
+}
+
+bool zemCustomCalcClipboard::IsPasteOfCut(bool offered, const std::vector<uint8_t>& bytes) const
+{
+    if (!m_cut.pending)
+        return false;
+    // What the clipboard offers now is the cut's, or, with no clipboard, the
+    // copy list still holds it.
+    if (offered ? m_cut.bytes.empty() || bytes != m_cut.bytes : !m_copyListOwn)
+        return false;
+    // Nothing was done, undone or redone on the sheet since the cut.
+    const auto& history = m_sheet.GetUndoEntries();
+    const int position = m_sheet.GetUndoPosition();
+    if (position != m_cut.undoPosition || position < 0 || size_t(position) >= history.size())
+        return false;
+    const zemCustomCalcUndoEntry& now = history[size_t(position)];
+    return now.kind == m_cut.entry.kind && now.before == m_cut.entry.before && now.after == m_cut.entry.after;
 }
 
 wxString zemCustomCalcClipboard::ClipboardText(const zemCustomCalcSelection& s) const
@@ -286,6 +327,10 @@ bool zemCustomCalcClipboard::PasteCells(int cursorRow, int cursorColumn, bool us
     const zemClipboardPort::Offer offer = useCopyList || !m_port
                                               ? zemClipboardPort::NOT_OPENED
                                               : m_port->Get(zemCustomCalcClipboardBuffer::FormatName(), bytes, text);
+    const bool ofCut = !useCopyList && !chainedMove &&
+                       (offer == zemClipboardPort::FORMAT       ? IsPasteOfCut(true, bytes)
+                        : offer == zemClipboardPort::NOT_OPENED ? IsPasteOfCut(false, bytes)
+                                                                : false);
     if (offer != zemClipboardPort::NOT_OPENED)
     {
         bool ok = offer != zemClipboardPort::UNREADABLE, tooFar = false;
@@ -326,7 +371,12 @@ bool zemCustomCalcClipboard::PasteCells(int cursorRow, int cursorColumn, bool us
         m_copyListOwn = false;
         ownBlocks = false;
     }
-    return PasteCopyList(cursorRow, cursorColumn, ownBlocks, chainedMove, moveRowOffset, moveColumnOffset);
+    m_pastingCut = ofCut;
+    const bool pasted = PasteCopyList(cursorRow, cursorColumn, ownBlocks, chainedMove, moveRowOffset, moveColumnOffset);
+    m_pastingCut = false;
+    if (pasted && ofCut)
+        m_cut.pending = false;
+    return pasted;
 }
 
 bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool ownBlocks, bool chainedMove,
@@ -564,7 +614,8 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
     blocksBefore.AddChanges(m_sheet, entry);
 
     const int used = int(m_sheet.GetUsedCount());
-    int range = chainedMove ? (int(n) + used) * 2 : int(n);
+    const bool movesCells = chainedMove || m_pastingCut;
+    int range = movesCells ? (int(n) + used) * 2 : int(n);
     if (n && m_sheet.IsEmulationMode())
         range += 6 * used;
     ShowProgress(range, zemTranslate("Updating Calc Sheet..."));
@@ -586,6 +637,11 @@ bool zemCustomCalcClipboard::PasteCopyList(int cursorRow, int cursorColumn, bool
     }
     if (chainedMove)
         m_moveClearPosition = -1;
+    // A paste of this sheet's own cut moves the cut cells from its origin.
+    if (m_pastingCut && m_testMode && m_validation)
+        zemCustomCalcReferenceMove(m_sheet, *m_testMode, *m_validation, m_view)
+            .UpdateReferencesAfterMove(m_cut.entry.before, entry.after, cursorColumn - m_cut.originColumn,
+                                       cursorRow - m_cut.originRow, entry);
     if (blocksChanged && m_seam)
         m_seam->SyncBlocks();
     if (!missingLogs.empty() || !missingBuffers.empty())

@@ -104,6 +104,12 @@ public:
     // and the cell format on the system clipboard. False when the clipboard
     // could not be opened.
     bool CopySelection(const zemCustomCalcSelection& selection, bool toClipboard);
+    // Cut: a copy to the clipboard, then a clear of contents and formatting.
+    // The next paste of what the cut put there, while the sheet is as the
+    // cut left it, moves the cells: formulas naming them follow them by the
+    // offset from the cut's origin. A later paste of it is a copy. False
+    // when the clipboard could not be opened.
+    bool CutSelection(const zemCustomCalcSelection& selection);
 
     // Clears the selection (kind 1 contents, 2 format, 3 both; any other
     // counts as 1). True when at least one existing cell lay in it. One
@@ -163,6 +169,8 @@ private:
     // The TSV text a copy of the selection puts on the clipboard.
     wxString ClipboardText(const zemCustomCalcSelection& selection) const;
     void ShowProgress(int range, const wxString& text);
+    // Whether a paste of this offer is the pending cut's own.
+    bool IsPasteOfCut(bool offered, const std::vector<uint8_t>& bytes) const;
     void EndProgress();
 
     zemCustomCalcSheet& m_sheet;
@@ -186,6 +194,21 @@ private:
     bool m_copyListOwn = false;
     int m_originRow = -1;
     int m_originColumn = -1;
+    // The bytes the last copy put on the clipboard.
+    std::vector<uint8_t> m_putBytes;
+    // A cut not yet pasted: its clear's entry (the cut cells at their old
+    // places), the undo position after it, its origin and clipboard bytes.
+    struct PendingCut
+    {
+        bool pending = false;
+        zemCustomCalcUndoEntry entry;
+        int undoPosition = -1;
+        int originRow = -1;
+        int originColumn = -1;
+        std::vector<uint8_t> bytes;
+    } m_cut;
+    // Set while a paste of the pending cut writes its cells.
+    bool m_pastingCut = false;
     int m_bottomRow = -1;
     int m_rightColumn = -1;
 };

@@ -43,6 +43,11 @@ bool zemCustomCalcSheetQuestions::ConfirmOverwrite(const wxString& question, lon
 void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode)
 {
     testMode.SetCodeStale(true);
+    zemCustomCalcRerunAfterEdit(testMode);
+}
+
+void zemCustomCalcRerunAfterEdit(zemCustomCalcTestMode& testMode)
+{
     testMode.BuildScript(nullptr, true);
     testMode.ClearPendingOutputs();
 }

@@ -37,6 +37,11 @@ struct zemCustomCalcEditTarget
 // again with its re-run flag, pending outputs discarded.
 void zemCustomCalcRunSheet(zemCustomCalcTestMode& testMode);
 
+// The run after a cell's formula changed in emulation mode, whichever window
+// changed it: built and run with the re-run flag, and what it would write to
+// ids, alarms, buffers and logs dropped, so the next step does not apply it.
+void zemCustomCalcRerunAfterEdit(zemCustomCalcTestMode& testMode);
+
 // A committed in-cell edit at (row, column): `edited` is what the editor
 // holds (escaped), `before` the cell's text when the editor opened. Records
 // one undo entry when the text changed; the test mode updates the cell

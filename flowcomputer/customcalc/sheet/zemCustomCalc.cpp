@@ -281,6 +281,17 @@ void zemCustomCalc::Extract()
         m_sheetPage->Extract();
 }
 
+wxString zemCustomCalc::SaveView()
+{
+    return m_sheetPage ? m_sheetPage->ShownSheetView() : wxString();
+}
+
+void zemCustomCalc::RestoreView(const wxString& view)
+{
+    if (m_sheetPage)
+        m_sheetPage->ShowSheetView(view);
+}
+
 void zemCustomCalc::Store()
 {
     // The tab was offered by the right of the moment the window was built.

@@ -4,6 +4,7 @@
 
 #include "ui/page/zemPage.h"
 #include "ui/page/zemRefusingStorePage.h"
+#include "ui/setupwindow/zemPageView.h"
 
 class wxCheckBox;
 class wxComboBox;
@@ -23,7 +24,7 @@ class zemStatusBitTree;
 // The "Custom Calculations" page: a resizable pane of three trees (ids, log
 // fields, status bits) to drag from, beside the one hosted sheet page,
 // to which the setup window's page operations are forwarded.
-class zemCustomCalc : public zemBasePage, public zemRefusingStorePage
+class zemCustomCalc : public zemBasePage, public zemRefusingStorePage, public zemPageViewKeeper
 {
 public:
     enum
@@ -53,6 +54,9 @@ public:
     void SetPrinting() override;
     void SetReadOnly(bool readOnly) override;
     void DoLayout() override;
+    // The sheet on display.
+    wxString SaveView() override;
+    void RestoreView(const wxString& view) override;
 
     // Marks the event as skipped, nothing else.
     virtual void PassEvent(wxEvent& event);

@@ -154,8 +154,9 @@ zemCustomCalcEmuConfig* zemCustomCalcEmuConfig::Toggle(wxWindow* page, zemCustom
     if (*openFlag)
     {
         *openFlag = false;
+        // Closed, not destroyed: the close handler stores the shown id's panel.
         if (open)
-            open->Destroy();
+            open->Close();
         return nullptr;
     }
     const wxRect r = page->GetScreenRect();
@@ -1147,7 +1148,12 @@ void zemCustomCalcEmuConfig::OnImportTSV(wxCommandEvent&)
                         "TSV File (*.tsv)|*.tsv|All Files (*.*)|*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
+    // Unlike the unit's buffer view, a file of bare values is the first guess
+    // here: nothing is skipped unless the user says so.
     zemRWBufferImportOptions options(this);
+    options.GetSkipRowBox()->SetValue(false);
+    options.GetSkipColumnBox()->SetValue(false);
+    CenterDialogOnParent(&options);
     if (options.ShowModal() != wxID_OK)
         return;
     ImportTSVFrom(dialog.GetPath(), options.SkipFirstRow(), options.SkipFirstColumn());

@@ -817,10 +817,7 @@ void zemCustomCalcGrid::UpdateCellInEmulation(zemCustomCalcCell* cell, bool reru
     const uint8_t errors = zemCustomCalcCell::STATUS_VALIDATION_ERROR | zemCustomCalcCell::STATUS_REFERENCE_ERROR |
                            zemCustomCalcCell::STATUS_CIRCULAR_ERROR;
     if (rerun && !m_nested && !(cell->status & errors))
-    {
-        m_testMode->BuildScript(nullptr, true);
-        m_testMode->ClearPendingOutputs();
-    }
+        zemCustomCalcRerunAfterEdit(*m_testMode);
 }
 
 void zemCustomCalcGrid::RecheckSheet()
@@ -892,8 +889,7 @@ void zemCustomCalcGrid::OnKeyDown(wxKeyEvent& event)
     case 'X':
         if (!m_commands)
             break;
-        m_commands->CopySelection(*this, true);
-        m_commands->ClearCells(*this, 3);
+        m_commands->CutSelection(*this);
         return;
     case 'Y':
         if (!m_commands)
@@ -937,8 +933,7 @@ void zemCustomCalcGrid::OnMenuCommand(wxCommandEvent& event)
     case ID_CUT:
         if (m_commands)
         {
-            m_commands->CopySelection(*this, true);
-            m_commands->ClearCells(*this, 3);
+            m_commands->CutSelection(*this);
         }
         return;
     case ID_PASTE:
@@ -1639,10 +1634,7 @@ void zemCustomCalcGrid::FillCells()
         RedrawVisibleCells();
     m_sheet->AddUndoEntry(entry);
     if (written && IsEmulationMode())
-    {
-        m_testMode->BuildScript(nullptr, true);
-        m_testMode->ClearPendingOutputs();
-    }
+        zemCustomCalcRerunAfterEdit(*m_testMode);
     RedrawVisibleCells();
 }
 

@@ -34,4 +34,7 @@ public:
     virtual wxString FillText(const zemCustomCalcCell& source, int step, bool vertical, bool forward) = 0;
     // Log Data block at the cursor (Ctrl+L).
     virtual void SetupLogDataBlock(zemCustomCalcGrid& grid) = 0;
+    // Cut: a copy to the clipboard and a clear of contents and formatting,
+    // which the next paste of it turns into a move.
+    virtual bool CutSelection(zemCustomCalcGrid& grid) = 0;
 };

@@ -62,6 +62,17 @@ bool zemCustomCalcGridSheetCommands::CopySelection(zemCustomCalcGrid& grid, bool
     return done;
 }
 
+bool zemCustomCalcGridSheetCommands::CutSelection(zemCustomCalcGrid& grid)
+{
+    m_clipboard->SetNested(grid.IsNested());
+    const bool done = m_clipboard->CutSelection(SelectionOf(grid));
+    m_clipboard->SetNested(false);
+    grid.SetSelectionBounds(m_clipboard->GetCopyOriginRow(), m_clipboard->GetCopyOriginColumn(),
+                            m_clipboard->GetCopyBottomRow(), m_clipboard->GetCopyRightColumn());
+    grid.RedrawVisibleCells();
+    return done;
+}
+
 bool zemCustomCalcGridSheetCommands::ClearCells(zemCustomCalcGrid& grid, int kind)
 {
     m_clipboard->SetNested(grid.IsNested());

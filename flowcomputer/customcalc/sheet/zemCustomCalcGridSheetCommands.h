@@ -25,6 +25,7 @@ public:
     bool PasteCells(zemCustomCalcGrid& grid, bool useCopyList, bool chainedMove) override;
     void Undo(zemCustomCalcGrid& grid) override;
     void Redo(zemCustomCalcGrid& grid) override;
+    bool CutSelection(zemCustomCalcGrid& grid) override;
     void CommitEdit(zemCustomCalcGrid& grid, int row, int column, const wxString& before,
                     const wxString& text) override;
     wxString FillText(const zemCustomCalcCell& source, int step, bool vertical, bool forward) override;

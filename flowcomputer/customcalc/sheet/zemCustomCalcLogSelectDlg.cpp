@@ -12,7 +12,6 @@
 void zemBuildMissingReferenceDialog(wxDialog* dialog, const wxString& firstText, const wxString& secondText,
                                     wxChoice* choice)
 {
-    CenterDialogOnParent(dialog);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* texts = new wxBoxSizer(wxVERTICAL);
     texts->Add(new wxStaticText(dialog, wxID_ANY, firstText), 0, wxBOTTOM, 5);
@@ -36,6 +35,8 @@ void zemBuildMissingReferenceDialog(wxDialog* dialog, const wxString& firstText,
     });
     dialog->Layout();
     dialog->Fit();
+    // Placed at its final size, so that none of it lies off the screen.
+    CenterDialogOnParent(dialog);
 }
 
 zemCustomCalcLogSelectDlg::zemCustomCalcLogSelectDlg(wxWindow* parent, const wxString& missingName,

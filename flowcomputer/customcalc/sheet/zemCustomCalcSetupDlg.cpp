@@ -14,6 +14,7 @@
 
 #include "common/files/zemMD5.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemWindowPlace.h"
 #include "common/zemCommon.h"
 #include "customcalc/zemCustomCalcBlock.h"
 #include "customcalc/zemCustomCalcSheet.h"
@@ -113,6 +114,9 @@ void zemCustomCalcSetupDlg::FitToContent()
     // (the id choosers with a theme's fonts) widens the dialog.
     SetSize(wxSize(std::max(now.x, std::max(400, best.x)), std::max(now.y, std::max(300, best.y))));
     Layout();
+    // Grown, it stays where it is unless that puts part of it off the screen.
+    if (GetSize() != now)
+        zemPlaceWindow(this, GetRect(), GetParent());
 }
 
 void zemCustomCalcSetupDlg::RemoveRunRows()

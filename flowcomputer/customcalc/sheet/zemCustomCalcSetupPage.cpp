@@ -19,7 +19,9 @@
 #include "common/plugin/zemMainCallback.h"
 #include "common/plugin/zemPageClassInfo.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemWindowPlace.h"
 #include "common/zemCommon.h"
+#include "customcalc/edit/zemCustomCalcEdits.h"
 #include "customcalc/sheet/zemCustomCalcBlockDialogWindows.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfigPageHost.h"
@@ -172,7 +174,10 @@ zemCustomCalcSetupPage::~zemCustomCalcSetupPage()
     m_runTimer.Stop();
     m_referenceTimer.Stop();
     // The emulation configuration reads the page through its host: it goes
-    // now, not with the page's children after the members.
+    // now, not with the page's children after the members. It is closed
+    // first, as by its close box, so it stores what its panel shows.
+    if (m_emuConfig)
+        m_emuConfig->Close();
     delete m_emuConfig.get();
     if (m_errors)
         m_errors->Destroy();
@@ -492,6 +497,30 @@ void zemCustomCalcSetupPage::Extract()
         LoadSheet(-1);
     }
     m_loadPending = m_sheets.GetCount() > 0;
+}
+
+wxString zemCustomCalcSetupPage::ShownSheetView() const
+{
+    const int shown = m_selector ? m_selector->GetSelection() : wxNOT_FOUND;
+    if (shown == wxNOT_FOUND)
+        return wxString();
+    return wxString::Format("%d\t", shown) + m_selector->GetString(unsigned(shown));
+}
+
+void zemCustomCalcSetupPage::ShowSheetView(const wxString& view)
+{
+    long place = -1;
+    if (!m_selector || !view.BeforeFirst('\t').ToLong(&place))
+        return;
+    const wxString name = view.AfterFirst('\t');
+    int chosen = -1;
+    for (int i = 0; i < m_sheets.GetCount(); ++i)
+        if (m_sheets.GetSheet(i)->name == name && (chosen < 0 || i == place))
+            chosen = i;
+    if (chosen < 0 || chosen == m_selector->GetSelection())
+        return;
+    m_selector->SetSelection(chosen);
+    SwitchSheet();
 }
 
 void zemCustomCalcSetupPage::IdsReplacing()
@@ -972,8 +1001,7 @@ void zemCustomCalcSetupPage::OnFormulaChanged(wxCommandEvent& event)
     if (cell->inCompiledList)
     {
         // Emulation shows the values anew; nothing of this run is applied.
-        m_engine->BuildScript(nullptr, true);
-        m_engine->ClearPendingOutputs();
+        zemCustomCalcRerunAfterEdit(*m_engine);
     }
     m_grid->RedrawCell(row, column);
 }
@@ -1039,7 +1067,7 @@ void zemCustomCalcSetupPage::OpenEquationDialog(zemCustomCalcGrid& grid)
     });
     dialog->SetAfterCompile([this]() {
         if (m_grid && m_grid->IsEmulationMode())
-            m_grid->GetTestMode().BuildScript(nullptr, true);
+            zemCustomCalcRerunAfterEdit(m_grid->GetTestMode());
     });
     m_equationDlg = dialog;
     if (grid.IsCellEditControlEnabled())
@@ -1189,6 +1217,8 @@ void zemCustomCalcSetupPage::OnErrorList(wxCommandEvent&)
     m_errors = new zemCustomCalcErrorsDlg(
         this, [this](int row, int column) { PickCell(row, column); }, [this] { OnErrorsClosed(); }, screen.x,
         screen.y + screen.height - 180);
+    // At the page's lower left, inside the screen's work area.
+    zemPlaceWindow(m_errors, wxRect(wxPoint(screen.x, screen.y + screen.height - 180), m_errors->GetSize()), this);
     m_errors->Show();
     RefreshErrorList();
 }

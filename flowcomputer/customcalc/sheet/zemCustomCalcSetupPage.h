@@ -111,6 +111,11 @@ public:
 
     // zemCustomCalcGridHost
     bool IsOpeningPending() const override { return m_loadPending; }
+    // The sheet on display as a text ("place<TAB>name"), and back: the sheet
+    // of that name, at that place where names repeat. A name no sheet has
+    // leaves the page as it is.
+    wxString ShownSheetView() const;
+    void ShowSheetView(const wxString& view);
     void SetOpeningPending(bool pending) override { m_loadPending = pending; }
     bool IsSheetShown() const override { return m_sheetLoaded; }
     void SetSheetShown(bool shown) override { m_sheetLoaded = shown; }

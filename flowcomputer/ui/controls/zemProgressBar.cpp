@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 
 #include "common/threads/zemClock.h"
+#include "common/widgets/zemWindowPlace.h"
 
 long long zemProgressBarModel::Elapsed() const
 {
@@ -161,11 +162,15 @@ void CenterDialogOnParent(wxWindow* dialog)
             break;
     }
     const wxSize size = dialog->GetSize();
+    // Whatever stays visible of it, a dialog is kept inside the work area.
+    const wxRect area = zemWorkAreaOf(anchor);
     if (!anchor)
     {
-        dialog->Move(zemCentredDialogPosition(nullptr, wxDisplay(0u).GetGeometry(), size));
+        const wxPoint at = zemCentredDialogPosition(nullptr, wxDisplay(0u).GetGeometry(), size);
+        dialog->Move(zemFitIntoArea(wxRect(at, size), area).GetPosition());
         return;
     }
     const wxRect window(anchor->GetScreenPosition(), anchor->GetSize());
-    dialog->Move(zemCentredDialogPosition(&window, wxDisplay(unsigned(index)).GetGeometry(), size));
+    const wxPoint at = zemCentredDialogPosition(&window, wxDisplay(unsigned(index)).GetGeometry(), size);
+    dialog->Move(zemFitIntoArea(wxRect(at, size), area).GetPosition());
 }

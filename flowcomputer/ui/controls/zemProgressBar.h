@@ -87,5 +87,6 @@ private:
 // display. Without a window, on the display given (the primary one).
 wxPoint zemCentredDialogPosition(const wxRect* window, const wxRect& display, const wxSize& dialog);
 
-// Places a dialog right after it is created; it changes only the position.
+// Places a dialog right after it is created, at zemCentredDialogPosition
+// kept inside the work area; it changes only the position.
 void CenterDialogOnParent(wxWindow* dialog);

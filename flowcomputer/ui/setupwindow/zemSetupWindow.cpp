@@ -250,6 +250,18 @@ void zemSetupTabWnd::AddRootPage(zemPageClassInfo* record, bool scroll, zemPrint
         ShowPage(record, container);
 }
 
+wxString zemSetupTabWnd::UploadRefusedMessage(const wxString& page)
+{
+    return wxString::Format(zemTranslate("Nothing was sent to the unit: the page \"%s\" holds errors, shown on the "
+                                         "page. Put them right and upload again."),
+                            page);
+}
+
+wxString zemSetupTabWnd::ViewKey(zemPageClassInfo* record)
+{
+    return record->GetClassName() + wxString::Format(":%d:%d", record->GetPageNumber(), record->GetValue());
+}
+
 void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* container)
 {
     m_currentRecord = record;
@@ -264,6 +276,9 @@ void zemSetupTabWnd::ShowPage(zemPageClassInfo* record, zemPageContainer* contai
         m_currentPage = page;
         page->SetReadOnly(locked);
         page->Extract();
+        const auto kept = m_views.find(ViewKey(record));
+        if (kept != m_views.end())
+            zemRestorePageView(page, kept->second);
     });
     page->SetFocus();
     container->SetPage(page);
@@ -273,6 +288,8 @@ void zemSetupTabWnd::DestroyCurrentPage()
 {
     if (zemPage* page = m_currentPage)
     {
+        if (m_currentRecord)
+            m_views[ViewKey(m_currentRecord)] = zemSavePageView(page);
         m_currentPage = nullptr;
         page->BeforeDestroy();
         page->DestroyPage();
@@ -561,7 +578,17 @@ bool zemSetupTabWnd::SaveTo(const wxString& path)
 
 void zemSetupTabWnd::Upload(wxCommandEvent&)
 {
-    if (LeaveCurrentPage() && zemUploadSetup(m_unit, m_unit, this))
+    if (!LeaveCurrentPage())
+    {
+        // The pages that can refuse their store (the calculation sheets) say
+        // why only on themselves, in their status line: the upload says that
+        // it sent nothing. The others have told the user in a box already.
+        if (dynamic_cast<zemRefusingStorePage*>(m_currentPage.get()))
+            zemMessageBox(UploadRefusedMessage(m_currentRecord ? m_currentRecord->GetTitle() : wxString()),
+                          zemTranslate("Upload"), wxOK | wxICON_WARNING | wxCENTRE, this);
+        return;
+    }
+    if (zemUploadSetup(m_unit, m_unit, this))
     {
         // The upload clears the counter presets it has set: the page shown
         // reads the setup again, so leaving it does not set them anew.

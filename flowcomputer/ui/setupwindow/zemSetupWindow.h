@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <wx/weakref.h>
 
 #include "report/zemTabPageWnd.h"
 #include "ui/page/zemPage.h"
+#include "ui/setupwindow/zemPageView.h"
 
 class wxBookCtrlEvent;
 class wxNotebook;
@@ -83,6 +85,8 @@ public:
     // Whether the stored setup differs from that one; the page on display
     // counts once stored.
     bool HasUnsavedChanges();
+    // What Upload says when the page shown refused to be stored.
+    static wxString UploadRefusedMessage(const wxString& page);
     // Runs `show`, which makes and loads a page. What loading adds to a setup
     // without changes (a block it lacked) is no edit of the user's.
     void ShowUnedited(const std::function<void()>& show);
@@ -134,6 +138,7 @@ private:
     void OnTabChanging(wxBookCtrlEvent& event);
     void OnTabChanged(wxBookCtrlEvent& event);
     void DestroyCurrentPage();
+    static wxString ViewKey(zemPageClassInfo* record);
     void DeleteRoots();
     bool IsEditable() const;
 
@@ -152,6 +157,9 @@ private:
     int m_mode;
     bool m_idWindowOpen = false;
     wxString m_savedDigest;
+    // What each root page showed when it last went, by its record's class,
+    // number and value: a page shown again shows it again.
+    std::map<wxString, zemPageView> m_views;
 };
 
 // The flow computer's root pages: "Summary", "Hardware", "Logging",

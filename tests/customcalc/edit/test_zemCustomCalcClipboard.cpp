@@ -508,6 +508,122 @@ TEST_F(Clipboard, ChainedMoveUpdatesReferences)
     EXPECT_EQ(sheet.GetUndoEntries()[1].before.back().text, "=A1*2");
 }
 
+// Regression: a cut pasted elsewhere left formulas naming the emptied cells,
+// where the same move by mouse makes them follow.
+TEST_F(Clipboard, EveryWayOfMovingCellsMakesTheirFormulasFollow)
+{
+    MemoryClipboard port;
+    clipboard.SetPort(&port);
+    const auto mouse = [&] { // as the grid moves: the clear chained to the paste
+        clipboard.CopySelection(Select("A1:A2"), false);
+        clipboard.SetNested(true);
+        ASSERT_TRUE(clipboard.ClearCells(Select("A1:A2"), 3, true));
+        clipboard.SetNested(false);
+        std::vector<zemCustomCalcUndoEntry> history;
+        const int position = sheet.GetUndoHistory(history);
+        history.at(size_t(position)).chained = true;
+        sheet.SetUndoHistory(history, position);
+        ASSERT_TRUE(clipboard.PasteCells(2, 1, true, true, 2, 1)); // to B3
+    };
+    const auto cutAndPaste = [&](zemClipboardPort::Offer offer) {
+        return [&, offer] {
+            port.offer = offer;
+            clipboard.CutSelection(Select("A1:A2"));
+            ASSERT_TRUE(clipboard.PasteCells(2, 1, false, false)); // B3
+        };
+    };
+    const struct
+    {
+        const char* way;
+        std::function<void()> move;
+        size_t steps; // each undone by one Undo
+    } ways[] = {
+        {"move by mouse", mouse, 1},
+        {"cut, paste from the clipboard", cutAndPaste(zemClipboardPort::FORMAT), 2},
+        {"cut, paste without a clipboard", cutAndPaste(zemClipboardPort::NOT_OPENED), 2},
+    };
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.way);
+        sheet.Clear();
+        Put("A1", "5");
+        Put("A2", "6");
+        Put("C1", "=A1*2");
+        Put("C2", "=SUM(A1:A2)+$A$2");
+        Put("D1", "=A3"); // a cell that did not move
+        w.move();
+        EXPECT_EQ(Text("A1"), "");
+        EXPECT_EQ(Text("B3"), "5");
+        EXPECT_EQ(Text("B4"), "6");
+        EXPECT_EQ(Text("C1"), "=B3*2");
+        EXPECT_EQ(Text("C2"), "=SUM(B3:B4)+$B$4");
+        EXPECT_EQ(Text("D1"), "=A3");
+
+        zemCustomCalcEditTarget target;
+        target.sheet = &sheet;
+        target.testMode = &testMode;
+        target.validation = &validation;
+        ASSERT_TRUE(Undo(target));
+        if (w.steps == 2)
+        {
+            EXPECT_EQ(Text("C1"), "=A1*2") << "the paste's undo gives the formulas back";
+            EXPECT_EQ(Text("B3"), "");
+            ASSERT_TRUE(Undo(target));
+        }
+        EXPECT_EQ(Text("A1"), "5");
+        EXPECT_EQ(Text("C1"), "=A1*2");
+        EXPECT_EQ(Text("C2"), "=SUM(A1:A2)+$A$2");
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// A cut moves its cells once, and only while the sheet is as it left it:
+// otherwise its paste is a copy.
+TEST_F(Clipboard, CutPastedAgainOrAfterAnotherEditIsACopy)
+{
+    MemoryClipboard port;
+    clipboard.SetPort(&port);
+    zemCustomCalcEditTarget target;
+    target.sheet = &sheet;
+    target.testMode = &testMode;
+    target.validation = &validation;
+    const struct
+    {
+        const char* between; // done after the cut, before the paste at B3
+        std::function<void()> step;
+        const char* c1;
+    } cases[] = {
+        {"nothing", [] {}, "=B3*2"},
+        {"a paste of it at E5 first", [&] { ASSERT_TRUE(clipboard.PasteCells(4, 4, false, false)); }, "=E5*2"},
+        {"an undo and a redo",
+         [&] {
+             ASSERT_TRUE(Undo(target));
+             ASSERT_TRUE(Redo(target));
+         },
+         "=B3*2"},
+        {"an undo", [&] { ASSERT_TRUE(Undo(target)); }, "=A1*2"},
+        {"an undo and another edit",
+         [&] {
+             ASSERT_TRUE(Undo(target));
+             ASSERT_TRUE(clipboard.ClearCells(Select("D4"), 3, true));
+         },
+         "=A1*2"},
+        {"a copy of another cell", [&] { clipboard.CopySelection(Select("D4"), true); }, "=A1*2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.between);
+        sheet.Clear();
+        Put("A1", "5");
+        Put("C1", "=A1*2");
+        Put("D4", "1");
+        clipboard.CutSelection(Select("A1"));
+        c.step();
+        ASSERT_TRUE(clipboard.PasteCells(2, 1, false, false));
+        EXPECT_EQ(Text("C1"), c.c1);
+    }
+}
+
 // A paste revives, re-anchors, appends and overwrites blocks; undo and redo
 // of its entry give every block back its anchor and mark, so the sheet is
 // exactly as it was at each step.

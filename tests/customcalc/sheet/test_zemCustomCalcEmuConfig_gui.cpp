@@ -1,19 +1,26 @@
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/file.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include "common/widgets/zemRWBufferImportOptions.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcTestMode.h"
 #include "customcalc/zemCustomCalcSheet.h"
+#include "zemDialogAnswer.h"
 #include "zemTestSupport.h"
 
 namespace
@@ -96,6 +103,26 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, id);
         event.SetEventObject(dialog.get());
         dialog->ProcessWindowEvent(event);
+    }
+
+    // The text field beside its label in the window.
+    static wxTextCtrl* FieldBeside(wxWindow* root, const wxString& label)
+    {
+        wxWindowList& children = root->GetChildren();
+        for (auto it = children.begin(); it != children.end(); ++it)
+        {
+            if ((*it)->IsKindOf(wxCLASSINFO(wxStaticText)) && (*it)->GetLabel() == label)
+            {
+                auto next = it;
+                ++next;
+                return next != children.end() && (*next)->IsKindOf(wxCLASSINFO(wxTextCtrl))
+                           ? static_cast<wxTextCtrl*>(*next)
+                           : nullptr;
+            }
+            if (wxTextCtrl* found = FieldBeside(*it, label))
+                return found;
+        }
+        return nullptr;
     }
 
     TestHost host;
@@ -232,6 +259,48 @@ TEST_F(EmuConfigTest, Closing_ClearsTheOpenersFlag)
     EXPECT_FALSE(dialog);
 }
 
+// Regression: closed by the page's "Config", the window dropped the shown
+// id's unsaved panel, which its close box stores.
+TEST_F(EmuConfigTest, Ids_EveryWayOfClosingStoresTheShownPanel)
+{
+    enum Way
+    {
+        CLOSE_BOX,
+        CONFIG,
+    };
+    const struct
+    {
+        Way way;
+        const char* name;
+    } ways[] = {{CLOSE_BOX, "close box"}, {CONFIG, "Config"}};
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.name);
+        host.testMode.EmulatedIds().clear();
+        zemCustomCalcEmuId id;
+        id.idNumber = 1;
+        id.referenceCount = 1;
+        id.settings.isStatic = false;
+        id.settings.upperLimit = 10;
+        host.testMode.EmulatedIds().push_back(id);
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        Press(zemCustomCalcEmuConfig::ID_IDS);
+        wxTextCtrl* maximum = FieldBeside(dialog.get(), "Maximum");
+        ASSERT_NE(nullptr, maximum);
+        EXPECT_EQ("10.00000", maximum->GetValue());
+        maximum->SetValue("250");
+        if (w.way == CLOSE_BOX)
+            dialog->Close();
+        else
+            EXPECT_EQ(nullptr, zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get()));
+        wxTheApp->ProcessIdle();
+        EXPECT_FALSE(open);
+        EXPECT_FALSE(dialog);
+        EXPECT_DOUBLE_EQ(250, host.testMode.EmulatedIds()[0].settings.upperLimit);
+    }
+}
+
 TEST_F(EmuConfigTest, Ids_SetSelectionGivesEverySelectedIdThePanelAndStaticLocksTheGenerator)
 {
     for (uint16_t n = 1; n <= 3; ++n)
@@ -272,6 +341,73 @@ TEST_F(EmuConfigTest, Ids_SetSelectionGivesEverySelectedIdThePanelAndStaticLocks
     EXPECT_EQ(0, ids[0].value);
     EXPECT_EQ(0, ids[2].value);
     EXPECT_EQ("0.00000", list->GetItemText(1, 1));
+}
+
+// Regression: the import's options opened as the unit's buffer view has
+// them, both skips ticked, and a plain file lost its first row and column.
+TEST_F(EmuConfigTest, RWBuffers_ImportThroughItsDialogsSkipsNothingUnlessAsked)
+{
+    zemTempDir dir;
+    const wxString path = dir.File("plain.tsv");
+    {
+        wxFile file(path, wxFile::write);
+        ASSERT_TRUE(file.IsOpened());
+        ASSERT_TRUE(file.Write(std::string("1\t2\r\n3\t4\r\n")));
+    }
+    zemDialogAnswer<wxFileDialog> files([&](wxFileDialog& d) {
+        d.SetPath(path);
+        // GTK takes the path on its own time.
+        for (int i = 0; i < 50 && d.GetPath() != path; ++i)
+        {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return wxID_OK;
+    });
+    const struct
+    {
+        const char* ticked;
+        bool skipRow, skipColumn;
+        std::vector<std::vector<double>> values; // by column
+    } cases[] = {
+        {"nothing ticked", false, false, {{1, 3}, {2, 4}}},
+        {"first row skipped", true, false, {{3, 0}, {4, 0}}},
+        {"first column skipped", false, true, {{2, 4}, {0, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ticked);
+        host.testMode.EmulatedRWBuffers().clear();
+        zemCustomCalcEmuRWBuffer buffer;
+        buffer.bufferName = "Tank";
+        buffer.bufferNumber = 3;
+        buffer.referenceCount = 1;
+        buffer.columns = {{"Level", 1}, {"Flow", 1}};
+        buffer.initialValues = {{0, 0}, {0, 0}};
+        buffer.usedValues = buffer.initialValues;
+        host.testMode.EmulatedRWBuffers().push_back(buffer);
+        dialog = zemCustomCalcEmuConfig::Toggle(frame, &host, &open, nullptr);
+        ASSERT_TRUE(dialog);
+        Press(zemCustomCalcEmuConfig::ID_RW_BUFFERS);
+        int asked = 0;
+        zemDialogAnswer<zemRWBufferImportOptions> options([&](zemRWBufferImportOptions& d) {
+            ++asked;
+            EXPECT_FALSE(d.GetSkipRowBox()->GetValue());
+            EXPECT_FALSE(d.GetSkipColumnBox()->GetValue());
+            const wxPoint centre = d.GetScreenRect().GetPosition() + d.GetSize() / 2;
+            const wxRect over = dialog->GetScreenRect();
+            EXPECT_LE(std::abs(centre.x - (over.x + over.width / 2)), 2) << "centred on the window";
+            EXPECT_LE(std::abs(centre.y - (over.y + over.height / 2)), 2) << "centred on the window";
+            d.GetSkipRowBox()->SetValue(c.skipRow);
+            d.GetSkipColumnBox()->SetValue(c.skipColumn);
+            return wxID_OK;
+        });
+        Press(zemCustomCalcEmuConfig::ID_RW_IMPORT);
+        EXPECT_EQ(1, asked);
+        EXPECT_EQ(c.values, host.testMode.EmulatedRWBuffers()[0].initialValues);
+        zemCustomCalcEmuConfig::Toggle(frame, &host, &open, dialog.get());
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST_F(EmuConfigTest, RWBuffers_ExportedFileImportsBackWithBothSkips)

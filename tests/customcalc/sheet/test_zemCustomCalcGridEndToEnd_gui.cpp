@@ -135,3 +135,61 @@ TEST_F(zemCustomCalcGridEndToEnd, MoveOfAnEmptyBlock_LeavesReferencesAlone)
     EXPECT_EQ("=A1", Text(0, 1));
     EXPECT_EQ("5", Text(0, 0));
 }
+
+// Regression: Cut then Paste left C1 reading the emptied A1; the mouse made
+// it follow.
+TEST_F(zemCustomCalcGridEndToEnd, EveryWayOfMovingACell_TheFormulaFollowsIt)
+{
+    auto key = [&](int code) {
+        wxKeyEvent press = Key(code, wxMOD_CONTROL);
+        grid->OnKeyDown(press);
+        Settle();
+    };
+    auto menu = [&](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        grid->OnMenuCommand(command);
+        Settle();
+    };
+    const struct
+    {
+        const char* way;
+        std::function<void()> move; // A1 to B3
+    } ways[] = {
+        {"mouse",
+         [&] {
+             Mouse(wxEVT_LEFT_DOWN, CellCentre(0, 0), true);
+             Mouse(wxEVT_LEFT_UP, CellCentre(0, 0));
+             Mouse(wxEVT_MOTION, CellCentre(0, 0), true);
+             ASSERT_TRUE(grid->IsMoveDragging());
+             Mouse(wxEVT_MOTION, CellCentre(2, 1), true);
+             Mouse(wxEVT_LEFT_UP, CellCentre(2, 1));
+         }},
+        {"Ctrl+X, Ctrl+V",
+         [&] {
+             grid->SetGridCursor(0, 0);
+             key('X');
+             grid->SetGridCursor(2, 1);
+             key('V');
+         }},
+        {"Cut, Paste menus",
+         [&] {
+             grid->SetGridCursor(0, 0);
+             menu(zemCustomCalcGrid::ID_CUT);
+             grid->SetGridCursor(2, 1);
+             menu(zemCustomCalcGrid::ID_PASTE);
+         }},
+    };
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.way);
+        grid->ClearSelection();
+        Type(0, 0, "5");
+        Type(0, 2, "=A1*2");
+        Type(2, 1, "");
+        grid->ClearSelection();
+        w.move();
+        EXPECT_EQ("", Text(0, 0));
+        EXPECT_EQ("5", Text(2, 1));
+        EXPECT_EQ("=B3*2", Text(0, 2));
+    }
+}

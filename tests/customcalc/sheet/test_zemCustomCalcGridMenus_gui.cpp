@@ -274,15 +274,9 @@ TEST_F(zemCustomCalcGridMenusTest, CellMenu_ChosenItemsReachTheirCommands)
         std::vector<wxString> calls;
         int equations, formats;
     } cases[] = {
-        {0, 0, 6001, {"copy", "clear 3"}, 0, 0},
-        {0, 0, 6002, {"copy"}, 0, 0},
-        {0, 0, 6006, {"paste"}, 0, 0},
-        {0, 0, 6008, {"clear 1"}, 0, 0},
-        {0, 0, 6009, {"clear 2"}, 0, 0},
-        {0, 0, 6007, {"clear 3"}, 0, 0},
-        {0, 0, 6010, {}, 1, 0},
-        {0, 0, 6011, {}, 0, 1},
-        {1, 1, 6012, {"log setup"}, 0, 0},
+        {0, 0, 6001, {"cut"}, 0, 0},     {0, 0, 6002, {"copy"}, 0, 0},    {0, 0, 6006, {"paste"}, 0, 0},
+        {0, 0, 6008, {"clear 1"}, 0, 0}, {0, 0, 6009, {"clear 2"}, 0, 0}, {0, 0, 6007, {"clear 3"}, 0, 0},
+        {0, 0, 6010, {}, 1, 0},          {0, 0, 6011, {}, 0, 1},          {1, 1, 6012, {"log setup"}, 0, 0},
     };
     for (const auto& c : cases)
     {

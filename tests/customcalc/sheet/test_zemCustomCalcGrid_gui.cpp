@@ -79,11 +79,11 @@ TEST_F(zemCustomCalcGridTest, Keys_DeleteKindsAndWhatIsPassedOn)
             EXPECT_TRUE(event.GetSkipped()) << c.code;
         }
     }
-    // Cut is a copy and a clear of contents and formatting.
+    // Cut is one command: its paste can tell it from a copy.
     commands.calls.clear();
     wxKeyEvent cut = Key('X', wxMOD_CONTROL);
     grid->OnKeyDown(cut);
-    EXPECT_EQ((std::vector<wxString>{"copy", "clear 3"}), commands.calls);
+    EXPECT_EQ((std::vector<wxString>{"cut"}), commands.calls);
     // Ctrl+L on a Log Data cell asks for its block.
     Put(0, 0, "Time/Date", zemCustomCalcCell::KIND_LOG_DATA);
     grid->SetGridCursor(0, 0);
@@ -100,8 +100,8 @@ TEST_F(zemCustomCalcGridTest, Menu_CommandsOfTheCellMenu)
         int id;
         std::vector<wxString> calls;
     } cases[] = {
-        {6001, {"copy", "clear 3"}}, {6006, {"paste"}},   {6007, {"clear 3"}},
-        {6008, {"clear 1"}},         {6009, {"clear 2"}}, {6012, {"log setup"}},
+        {6001, {"cut"}},     {6006, {"paste"}},   {6007, {"clear 3"}},
+        {6008, {"clear 1"}}, {6009, {"clear 2"}}, {6012, {"log setup"}},
     };
     for (const auto& c : cases)
     {

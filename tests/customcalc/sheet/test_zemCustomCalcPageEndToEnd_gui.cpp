@@ -31,6 +31,7 @@ extern "C"
 
 #include "common/plugin/zemUserRights.h"
 #include "customcalc/sheet/rules/zemCustomCalcGridRules.h"
+#include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcEmuConfig.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
@@ -48,6 +49,7 @@ extern "C"
 #include "setup/zemLogBlock.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupTag.h"
+#include "ui/idwidgets/zemIDTree.h"
 #include "ui/idwidgets/zemLogTree.h"
 #include "ui/setupwindow/zemSetupWindow.h"
 #include "unit/zemFlowComputer.h"
@@ -719,4 +721,144 @@ TEST_F(zemCustomCalcPageEndToEnd, SheetOfSubtractionsAListCallABufferAndADailyLo
     for (size_t run = 0; run < before.size(); ++run)
         EXPECT_EQ(before[run], after[run]) << "run " << run;
     EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+}
+
+// Regression: another tab and back put the selector on the first sheet, the
+// cursor on its cell and the Variables tree's folders shut.
+TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_TheSheetItsCursorAndTheOpenFoldersStay)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNewSheet(DefaultSetupImage(), "First"));
+    {
+        zemDialogAnswer<wxTextEntryDialog> names([&](wxTextEntryDialog& d) {
+            d.SetValue("Second");
+            return wxID_OK;
+        });
+        Click(page, zemCustomCalcSetupPage::ID_NEW);
+        WaitOpened(page);
+    }
+    ASSERT_EQ("Second", page->GetSelector()->GetStringSelection());
+    TypeInCell(1, 1, "7");
+    Pick(4, 3);
+    auto* calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
+    zemIDTree* tree = calc->GetIdTree();
+    ASSERT_NE(nullptr, tree);
+    // The first folder under the first folder, opened with its parent.
+    const wxTreeItemId root = tree->GetRootItem();
+    ASSERT_TRUE(root.IsOk());
+    wxTreeItemIdValue cookie;
+    wxTreeItemId folder = tree->GetFirstChild(root, cookie);
+    while (folder.IsOk() && !tree->HasChildren(folder))
+        folder = tree->GetNextChild(root, cookie);
+    ASSERT_TRUE(folder.IsOk());
+    tree->Expand(folder);
+    wxTreeItemIdValue inner;
+    wxTreeItemId nested = tree->GetFirstChild(folder, inner);
+    while (nested.IsOk() && !tree->HasChildren(nested))
+        nested = tree->GetNextChild(folder, inner);
+    ASSERT_TRUE(nested.IsOk());
+    tree->Expand(nested);
+    const wxString outerName = tree->GetItemText(folder), innerName = tree->GetItemText(nested);
+
+    for (const char* other : {"General", "Logging"})
+    {
+        SCOPED_TRACE(other);
+        auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+        ASSERT_NE(nullptr, book);
+        ASSERT_TRUE(ClickTab(book, other));
+        Settle();
+        page = OpenSheetTab(setupWnd);
+        ASSERT_NE(nullptr, page);
+        EXPECT_EQ("Second", page->GetSelector()->GetStringSelection());
+        ASSERT_TRUE(page->IsSheetShown());
+        EXPECT_EQ("7", page->GetSheetModel().GetCell(1, 1) ? page->GetSheetModel().GetCell(1, 1)->text : "");
+        EXPECT_EQ(4, page->GetGrid()->GetGridCursorRow());
+        EXPECT_EQ(3, page->GetGrid()->GetGridCursorCol());
+        calc = static_cast<zemCustomCalc*>(setupWnd->GetCurrentPage());
+        tree = calc->GetIdTree();
+        wxTreeItemIdValue c1, c2;
+        wxTreeItemId outer = tree->GetFirstChild(tree->GetRootItem(), c1);
+        while (outer.IsOk() && tree->GetItemText(outer) != outerName)
+            outer = tree->GetNextChild(tree->GetRootItem(), c1);
+        ASSERT_TRUE(outer.IsOk());
+        EXPECT_TRUE(tree->IsExpanded(outer));
+        wxTreeItemId in = tree->GetFirstChild(outer, c2);
+        while (in.IsOk() && tree->GetItemText(in) != innerName)
+            in = tree->GetNextChild(outer, c2);
+        ASSERT_TRUE(in.IsOk());
+        EXPECT_TRUE(tree->IsExpanded(in));
+    }
+    EXPECT_TRUE(answers.messagesShown.empty()) << answers.messagesShown[0].utf8_string();
+}
+
+namespace
+{
+// The id trees under the window, in window order.
+void IdTreesOf(wxWindow* window, std::vector<zemIDTree*>& trees)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* tree = dynamic_cast<zemIDTree*>(child))
+            trees.push_back(tree);
+        IdTreesOf(child, trees);
+    }
+}
+// The first folder under the root that holds folders, or none.
+wxTreeItemId FirstFolder(zemIDTree* tree)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+         item = tree->GetNextChild(tree->GetRootItem(), cookie))
+        if (tree->HasChildren(item))
+            return item;
+    return wxTreeItemId();
+}
+} // namespace
+
+// Regression: Logging's Select Id tree came back shut after another tab.
+TEST_F(zemCustomCalcPageEndToEnd, AnotherTabAndBack_LoggingsIdTreeKeepsItsOpenFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNewSheet(DefaultSetupImage(), "First"));
+    auto* book = dynamic_cast<wxNotebook*>(setupWnd->FindWindow(zemSetupTabWnd::ID_NOTEBOOK));
+    ASSERT_NE(nullptr, book);
+    ASSERT_TRUE(ClickTab(book, "Logging"));
+    Settle();
+    std::vector<zemIDTree*> trees;
+    IdTreesOf(setupWnd->GetCurrentPage(), trees);
+    ASSERT_FALSE(trees.empty());
+    const wxTreeItemId folder = FirstFolder(trees[0]);
+    ASSERT_TRUE(folder.IsOk());
+    trees[0]->Expand(folder);
+    const wxString name = trees[0]->GetItemText(folder);
+    ASSERT_TRUE(ClickTab(book, "General"));
+    Settle();
+    ASSERT_TRUE(ClickTab(book, "Logging"));
+    Settle();
+    trees.clear();
+    IdTreesOf(setupWnd->GetCurrentPage(), trees);
+    ASSERT_FALSE(trees.empty());
+    wxTreeItemIdValue cookie;
+    wxTreeItemId again = trees[0]->GetFirstChild(trees[0]->GetRootItem(), cookie);
+    while (again.IsOk() && trees[0]->GetItemText(again) != name)
+        again = trees[0]->GetNextChild(trees[0]->GetRootItem(), cookie);
+    ASSERT_TRUE(again.IsOk());
+    EXPECT_TRUE(trees[0]->IsExpanded(again));
+}
+
+// Regression: Upload of a sheet whose cells fail their checks sent nothing
+// and said so only in the page's status line.
+TEST_F(zemCustomCalcPageEndToEnd, UploadOfASheetWithErrors_SaysNothingWasSent)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithNewSheet(DefaultSetupImage(), "Faulty"));
+    TypeInCell(0, 0, "=A2*", false);
+    page->GetGrid()->DisableCellEditControl();
+    Settle();
+    const std::vector<uint8_t> before = setup->StoredImage();
+    // The plug-in's own boxes.
+    const size_t boxes = answers.messagesShown.size();
+    Tool(window, zemSetupTabWnd::ID_TOOL_UPLOAD);
+    ASSERT_EQ(boxes + 1, answers.messagesShown.size()) << "one message, the upload's";
+    EXPECT_EQ(zemSetupTabWnd::UploadRefusedMessage("Custom Calculations"), answers.messagesShown.back());
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ("Validation Failed, Error(s) found.", Status()) << "the page still says why";
+    EXPECT_TRUE(before == setup->StoredImage()) << "nothing reached the unit";
 }

@@ -19,6 +19,7 @@
 #include "common/files/zemMD5.h"
 #include "common/plugin/zemPageClassInfo.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemWindowPlace.h"
 #include "customcalc/sheet/zemCustomCalc.h"
 #include "customcalc/sheet/zemCustomCalcEquationDlg.h"
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
@@ -1387,4 +1388,130 @@ TEST_F(zemCustomCalcSetupPageTest, SheetOfAnotherFirmware_SentOnceThePageCompile
     EXPECT_FALSE(page->StoreRefused());
     EXPECT_NE("old = 1\n", sheet->script);
     EXPECT_TRUE(sheet->IsValid());
+}
+
+// Regression: a formula written through the Equation Helper in emulation
+// mode left its run's id write pending, and the next step applied it.
+TEST_F(zemCustomCalcSetupPageTest, FormulaChangedInEmulation_NoWindowLeavesItsRunsOutputsForTheNextStep)
+{
+    zemIdType* id = unit.Get()->GetIdManager()->FindByName("id_tpv_cycle_time", true);
+    ASSERT_FALSE(zemIdType::IsEmptyId(id));
+    // A1 reads the id, so the emulation holds it.
+    AddSheet("Writes", {Cell(0, 0, "=GETIDVAL(" + id->GetUniqueName() + ")")});
+    Open();
+    page->GetEmulationBox()->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, zemCustomCalcSetupPage::ID_EMULATION);
+    page->OnEmulationMode(tick);
+    ASSERT_TRUE(page->IsEmulationMode());
+    zemCustomCalcGrid* grid = page->GetGrid();
+    auto helper = [&](int row, int column, const wxString& text) {
+        grid->SetGridCursor(row, column);
+        Press(zemCustomCalcSetupPage::ID_EQUATION);
+        zemCustomCalcEquationDlg* dialog = page->GetEquationDialog();
+        ASSERT_NE(nullptr, dialog);
+        dialog->GetEquationBox()->SetValue(text);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog->OnOK(ok);
+        Pump();
+    };
+    auto inCell = [&](int row, int column, const wxString& text) {
+        const zemCustomCalcCell* cell = page->GetSheetModel().GetCell(row, column);
+        grid->GetSheetCommands().CommitEdit(*grid, row, column, cell ? cell->text : wxString(), text);
+    };
+    auto key = [&](int code) {
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = code;
+        press.m_controlDown = true;
+        grid->OnKeyDown(press);
+        Pump();
+    };
+    const wxString writes = "SETIDVAL(" + id->GetUniqueName() + ", 5)";
+    const struct
+    {
+        const char* way;
+        std::function<void()> edit; // C3 reads the write, then 2
+    } ways[] = {
+        {"formula box",
+         [&] {
+             Type(2, 2, writes);
+             Type(2, 2, "2");
+         }},
+        {"Equation Helper",
+         [&] {
+             helper(2, 2, writes);
+             helper(2, 2, "2");
+         }},
+        {"in-cell editor",
+         [&] {
+             inCell(2, 2, writes);
+             inCell(2, 2, "2");
+         }},
+        {"undo and redo",
+         [&] {
+             inCell(2, 2, writes);
+             inCell(2, 2, "2");
+             key('Z');
+             key('Y');
+         }},
+    };
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.way);
+        w.edit();
+        ASSERT_NE(nullptr, page->GetSheetModel().GetCell(2, 2));
+        ASSERT_EQ("2", page->GetSheetModel().GetCell(2, 2)->text);
+        zemCustomCalcEmuId* emulated = nullptr;
+        for (zemCustomCalcEmuId& e : page->GetEngine().EmulatedIds())
+            if (e.idNumber == id->GetIdNumber() && e.element == id->GetElementIndex())
+                emulated = &e;
+        ASSERT_NE(nullptr, emulated) << "the write names the id";
+        emulated->settings.isStatic = true;
+        emulated->value = 1234.5;
+        Press(zemCustomCalcSetupPage::ID_STEP);
+        EXPECT_DOUBLE_EQ(1234.5, emulated->value);
+    }
+    EXPECT_TRUE(messages.empty()) << messages[0].utf8_string();
+}
+
+// Regression: the Errors list opened at the screen's corner the second time,
+// and below the screen's edge under a page low on it.
+TEST_F(zemCustomCalcSetupPageTest, ErrorList_OpensAtThePagesLowerLeftInsideTheScreenEachTime)
+{
+    AddSheet("Faulty", {Cell(0, 0, "=A2*")});
+    Open();
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const struct
+    {
+        const char* where;
+        int height; // of the page
+    } places[] = {{"a page on the screen", 600}, {"a page reaching below the screen", area.height + 300}};
+    for (const auto& p : places)
+    {
+        SCOPED_TRACE(p.where);
+        page->SetSize(900, p.height);
+        Pump();
+        const wxRect screen = page->GetScreenRect();
+        const wxRect wanted(screen.x, screen.y + screen.height - 180, 480, 150);
+        const wxRect expected = zemFitIntoArea(wanted, area);
+        // Opened three times: after the button closed it, and after its close box did.
+        for (int time = 0; time < 3; ++time)
+        {
+            SCOPED_TRACE(time);
+            Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+            zemCustomCalcErrorsDlg* errors = page->GetErrorsDialog();
+            ASSERT_NE(nullptr, errors);
+            EXPECT_EQ(expected.GetPosition(), errors->GetPosition());
+            EXPECT_TRUE(area.Contains(errors->GetRect())) << "inside the work area";
+            if (time == 1)
+            {
+                wxCloseEvent close(wxEVT_CLOSE_WINDOW, errors->GetId());
+                close.SetEventObject(errors);
+                errors->GetEventHandler()->ProcessEvent(close);
+                Pump();
+            }
+            else
+                Press(zemCustomCalcSetupPage::ID_ERROR_LIST);
+            EXPECT_EQ(nullptr, page->GetErrorsDialog());
+        }
+    }
 }

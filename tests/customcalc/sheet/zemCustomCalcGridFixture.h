@@ -113,6 +113,11 @@ public:
         return source.text + wxString::Format("+%d", step);
     }
     void SetupLogDataBlock(zemCustomCalcGrid&) override { calls.push_back("log setup"); }
+    bool CutSelection(zemCustomCalcGrid&) override
+    {
+        calls.push_back("cut");
+        return true;
+    }
 
     std::vector<wxString> calls;
 };
