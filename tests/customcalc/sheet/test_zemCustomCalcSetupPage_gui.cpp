@@ -25,6 +25,7 @@
 #include "customcalc/sheet/zemCustomCalcErrorsDlg.h"
 #include "customcalc/sheet/zemCustomCalcFormatDlg.h"
 #include "customcalc/sheet/zemCustomCalcGrid.h"
+#include "customcalc/sheet/zemCustomCalcGridSheetCommands.h"
 #include "customcalc/sheet/zemCustomCalcSetupPage.h"
 #include "customcalc/testmode/zemCustomCalcEmuData.h"
 #include "customcalc/testmode/zemCustomCalcRun.h"
