@@ -579,7 +579,9 @@ TEST_F(zemImportDialogTest, StreamPagesLockedOrHidden_BarTheStreamAndTheStreamsG
     }
 }
 
-TEST_F(zemImportDialogTest, StreamPages_OnlyThoseTheStreamFolderShowsByTheSetupsSelections)
+// A stream used to list only the pages its folder showed, so a dropped stream
+// whose relative density source needs the GPA 2145 page left its constants behind.
+TEST_F(zemImportDialogTest, StreamPages_EveryImportPageWhateverTheSelectionsWhichOnlyDecideTheCheck)
 {
     t->unit->SetStreamConfiguration(0x01, 0);
     zemNewSetup(*setup, nullptr);
@@ -627,11 +629,18 @@ TEST_F(zemImportDialogTest, StreamPages_OnlyThoseTheStreamFolderShowsByTheSetups
         for (wxTreeItemId i = tree->GetFirstChild(streams[0]->GetTreeItem(), cookie); i.IsOk();
              i = tree->GetNextChild(streams[0]->GetTreeItem(), cookie))
             titles.push_back(tree->GetItemText(i));
-        std::vector<wxString> expected;
+        std::vector<wxString> expected, checked, shownChecked;
         for (const zemStreamPageEntry& entry : zemStreamPageEntries)
+        {
+            expected.push_back(entry.title);
             if (entry.condition == zemSPC_Always || (c.extra && wxString(entry.title) == c.extra))
-                expected.push_back(entry.title);
+                checked.push_back(entry.title);
+        }
         EXPECT_EQ(expected, titles);
+        for (AnyStreamPage* page : PartsOf<AnyStreamPage>(dialog.GetCurrentParts()))
+            if (page->GetClassInfo()->IsEnabled())
+                shownChecked.push_back(page->GetClassInfo()->GetTitle());
+        EXPECT_EQ(checked, shownChecked);
     }
 }
 
