@@ -179,6 +179,8 @@ TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumb
     // An id added after two nested groups that end together used to take the
     // place of a group-end record: index {2, 4}, and it was numbered like the id before it.
     using P = zemCustomIdPage;
+    // Beside the page's commands: the target alone selected, or added to the selection.
+    constexpr int SELECT = -1, SELECT_TOO = -2;
     struct Step
     {
         int command;
@@ -219,6 +221,25 @@ TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumb
         {"G1{G2{B}} A",
          {{P::ID_NEW_ID_INTO, -1}, {P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 1}, {P::ID_NEW_ID_INTO, 2}},
          {5, 2}},
+        // The other road to an id after the groups: a copy pasted there.
+        {"G1{G2{A}} A'",
+         {{P::ID_NEW_GROUP_INTO, -1},
+          {P::ID_NEW_GROUP_INTO, 0},
+          {P::ID_NEW_ID_INTO, 1},
+          {SELECT, 2},
+          {P::ID_COPY, 2},
+          {P::ID_PASTE_AFTER, 0}},
+         {2, 5}},
+        {"G1{G2{A}} G1'{G2'{A'}}",
+         {{P::ID_NEW_GROUP_INTO, -1},
+          {P::ID_NEW_GROUP_INTO, 0},
+          {P::ID_NEW_ID_INTO, 1},
+          {SELECT, 0},
+          {SELECT_TOO, 1},
+          {SELECT_TOO, 2},
+          {P::ID_COPY, 0},
+          {P::ID_PASTE_AFTER, 0}},
+         {2, 7}},
     };
     for (const Case& c : cases)
     {
@@ -238,9 +259,18 @@ TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumb
         std::vector<wxString> names; // in the order the ids were made
         for (const Step& step : c.steps)
         {
-            page->SetTarget(step.target < 0 ? page->GetTopFolder() : made[size_t(step.target)]);
+            const wxTreeItemId target = step.target < 0 ? page->GetTopFolder() : made[size_t(step.target)];
+            made.push_back(target);
+            if (step.command == SELECT || step.command == SELECT_TOO)
+            {
+                Select(page, target, step.command == SELECT);
+                continue;
+            }
+            page->SetTarget(target);
             page->DoTreeCommand(step.command);
-            made.push_back(page->GetTarget());
+            if (step.command == P::ID_COPY)
+                continue;
+            made.back() = page->GetTarget();
             if (zemIdEditType* id = page->IdOf(made.back()))
             {
                 names.push_back(wxString::Format("cust_id_n%zu", names.size()));
