@@ -331,6 +331,8 @@ void zemGenericPage::zemGenericNumEdit::PaintNotSet(wxWindow* field)
 
 std::vector<std::pair<int, wxString>> zemGenericPage::zemGenericNumEdit::GetMenuEntries()
 {
+    if (!MayStore())
+        return EditMenuEntries();
     if (m_invalid)
         return {{ID_SET_TO_DEFAULT, zemTranslate("Set to default")}};
     std::vector<std::pair<int, wxString>> entries;
@@ -416,14 +418,15 @@ void zemGenericPage::zemGenericNumEdit::LeaveInvalid()
 
 void zemGenericPage::zemGenericNumEdit::OnMouse(wxMouseEvent& event)
 {
-    if (m_invalid)
+    // A read-only page's "not set" stays shown: the field takes no typing.
+    if (m_invalid && MayStore())
         LeaveInvalid();
     event.Skip();
 }
 
 void zemGenericPage::zemGenericNumEdit::OnKey(wxKeyEvent& event)
 {
-    if (m_invalid)
+    if (m_invalid && MayStore())
     {
         LeaveInvalid();
         SelectAll();

@@ -118,6 +118,33 @@ TEST_F(zemSimpleGeneralPagesTest, SettingsAndMeterStats_AnEmptiedFieldStoresNotS
     }
 }
 
+// Regression: the fields of a read-only page took typing under its red banner.
+TEST_F(zemSimpleGeneralPagesTest, ReadOnly_NumberAndTextFieldsTakeNoTyping)
+{
+    for (bool readOnly : {false, true})
+    {
+        SCOPED_TRACE(readOnly);
+        auto* settings = Host<zemGeneralSettingsPage>(10, "zemGeneralSettingsPage", "Page", readOnly);
+        auto* strings = Host<zemCustomStringsPage>(76, "zemCustomStringsPage", "Page", readOnly);
+        for (wxTextCtrl* field : {Field(settings->GetRows()[1]), Field(strings->GetRows()[0])})
+            EXPECT_EQ(field->IsEditable(), !readOnly);
+        // A "not set" number stays so under a key or a click, and its menu offers no edit.
+        Id(64)->GetValue()->SetDouble(1e38);
+        settings->Extract();
+        auto* rollover = dynamic_cast<Page::zemGenericNumEdit*>(settings->GetRows()[1]->valueControl);
+        ASSERT_TRUE(rollover->IsInvalid());
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = '7';
+        key.SetEventObject(rollover);
+        rollover->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(rollover->IsInvalid(), readOnly);
+        if (readOnly)
+            EXPECT_EQ(rollover->GetMenuEntries(), Page::zemGenericNumEdit::EditMenuEntries());
+        settings->DestroyPage();
+        strings->DestroyPage();
+    }
+}
+
 TEST_F(zemSimpleGeneralPagesTest, Maintenance_BoxesStoreOneOrZeroAndTheChoiceSpansTwoColumns)
 {
     Id(54)->GetValue()->SetUInt(0);
