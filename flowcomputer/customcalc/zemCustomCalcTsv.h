@@ -37,8 +37,8 @@ wxString ReadTsvField(const wxString& text, size_t& position, int& row, int& col
 // Writes the text as the export file, through a temporary file. False
 // when the file could not be created or written.
 bool WriteTsvFile(const wxString& path, const wxString& text);
-// Reads a file as UTF-16LE code units (a BOM stays a character, a trailing
-// odd byte is dropped), or as UTF-8 when its bytes are that
+// Reads a file as UTF-16LE code units (a BOM and a trailing odd byte are
+// dropped), or as UTF-8 when its bytes are that
 // (zemDecodeTextFile). False when it cannot be opened or read, or is
 // neither.
 bool ReadTsvFile(const wxString& path, wxString& text);

@@ -151,8 +151,16 @@ void zemCodePage::Extract()
     }
     else
         lua = GetLuaBase();
+    // A read-only editor takes no typing, and no new text either: it is
+    // opened for the load.
+    bool readOnly = IsReadOnly();
+    for (wxWindow* at = GetParent(); at && !readOnly; at = at->GetParent())
+        if (auto* page = dynamic_cast<zemPage*>(at))
+            readOnly = page->IsReadOnly();
+    m_editor->SetReadOnly(false);
     if (lua)
         m_editor->SetText(lua->GetUserCode());
+    m_editor->SetReadOnly(readOnly);
 }
 
 void zemCodePage::Store()

@@ -153,6 +153,12 @@ void zemModbusMasterBase::SetParameter(const wxString& name, const wxString& tex
     SetEntry(name, 0, text);
 }
 
+void zemModbusMasterBase::RestoreParameters(const std::vector<Parameter>& entries)
+{
+    for (const Parameter& p : entries)
+        SetEntry(p.name, p.kind, p.value);
+}
+
 void zemModbusMasterBase::SetParameterInt(const wxString& name, int value)
 {
     SetEntry(name, 1, wxString::Format("%d", value));

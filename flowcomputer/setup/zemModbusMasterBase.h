@@ -60,6 +60,8 @@ public:
     // The image counts parameters in 16 bits: no description holds more.
     static constexpr size_t MAX_PARAMETERS = 65535;
     const std::vector<Parameter>& GetParameters() const { return m_parameters; }
+    // Adds the entries back as they were, kinds included.
+    void RestoreParameters(const std::vector<Parameter>& entries);
 
     // The offered type with exactly this key, else the holder takes the key.
     // Parameters and script stay.

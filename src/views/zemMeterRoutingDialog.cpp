@@ -67,9 +67,6 @@ zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
     outer->AddSpacer(0);
     outer->Add(new wxButton(this, zemID_ROUTING_DONE, zemTranslate("Done")), 0, wxRIGHT | wxBOTTOM, 10);
     SetSizer(outer);
-    // The switches follow the user's rights while the dialog is open.
-    m_enable->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(MaySwitchTo(1)); });
-    m_disable->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(MaySwitchTo(0)); });
     ShowState();
     outer->SetSizeHints(this);
     Layout();
@@ -77,7 +74,9 @@ zemMeterRoutingDialog::zemMeterRoutingDialog(wxWindow* parent, zemUnit* unit)
 
 bool zemMeterRoutingDialog::MaySwitchTo(uint8_t state) const
 {
-    return (state != 0) != (m_state != 0) && zemUserMay(zemUnitAction::MeterRouting);
+    // The buttons show the state alone: a user without the right is told
+    // which right is missing when pressing one, as an upload tells it.
+    return (state != 0) != (m_state != 0);
 }
 
 void zemMeterRoutingDialog::ShowState()

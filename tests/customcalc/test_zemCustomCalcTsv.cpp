@@ -120,9 +120,9 @@ TEST_F(Tsv, ImportEdgeFiles)
         wxString cursorText;
         size_t written;
     } cases[] = {
-        {{0xFF, 0xFE, 'x', 0}, wxString(wchar_t(0xFEFF)) + "x", 1}, // the mark stays in the first field
-        {{}, "", 1},                                                // one field is always read
-        {Le("a\rb\n"), "b", 1},                                     // a lone CR: the cell ends with the second
+        {{0xFF, 0xFE, 'x', 0}, "x", 1}, // the mark is no text of the first field
+        {{}, "", 1},                    // one field is always read
+        {Le("a\rb\n"), "b", 1},         // a lone CR: the cell ends with the second
     };
     const wxString path = dir.File("edge.tsv");
     for (const Case& c : cases)

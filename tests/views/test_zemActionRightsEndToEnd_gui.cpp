@@ -304,8 +304,11 @@ TEST_F(zemActionRightsEndToEnd, MeterRouting_NeedsEditSetupsAndAUnitNotFullySecu
     press = zemID_ROUTING_DISABLE;
     sim.ClearRequests();
     ClickButton(menu->FindWindow(zemID_OPS_METER_ROUTING));
-    EXPECT_EQ((std::vector<bool>{true, true, false}), enabled);
+    // Regression: without the right both switches were greyed with no reason;
+    // the switch that fits the state stays and its press says what is missing.
+    EXPECT_EQ((std::vector<bool>{true, true, true}), enabled);
     EXPECT_EQ("You are not allowed to switch the meter routing: the right \"Edit Setups\" is missing.", LastBox());
+    EXPECT_EQ("Enabled", shown.back()) << "the state it kept";
     EXPECT_EQ(1, routing());
     EXPECT_EQ(0, Count("YC"));
 }

@@ -105,3 +105,22 @@ TEST_F(zemMeterRoutingDialogTest, FailedSwitch_ClosesTheDialog)
     EXPECT_TRUE(dialog.HasFailed());
     EXPECT_EQ((std::vector<wxString>{"Error Setting Meter Routing Status"}), Texts());
 }
+
+// Regression: without the right both switches were greyed with no reason.
+TEST_F(zemMeterRoutingDialogTest, WithoutTheRight_TheSwitchShowsTheStateAndItsPressSaysWhichRightIsMissing)
+{
+    host.rights = ZEM_ROLE_SUPER_USER & ~ZEM_RIGHT_EDIT_SETUPS;
+    RoutingOn(1);
+    zemMeterRoutingDialog dialog(nullptr, unit);
+    ASSERT_FALSE(dialog.HasFailed());
+    dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(dialog.GetEnableButton()->IsEnabled());
+    EXPECT_TRUE(dialog.GetDisableButton()->IsEnabled());
+    Click(dialog.GetDisableButton());
+    EXPECT_EQ((std::vector<wxString>{"You are not allowed to switch the meter routing: the right \"Edit Setups\" "
+                                     "is missing."}),
+              Texts());
+    EXPECT_TRUE(Requests("YC").empty());
+    EXPECT_EQ("Enabled", dialog.GetStateLabel()->GetLabel());
+    EXPECT_FALSE(dialog.HasFailed());
+}

@@ -201,6 +201,40 @@ TEST(zemRWBufferCells, TsvExportIsUtf16LEWithLineFeedsAndImportsBack)
     EXPECT_EQ("6", zemRWCellText(target.get(), 1, 1));
 }
 
+// Regression: a UTF-16 file saved with its byte-order mark (a Windows editor's
+// "Unicode") put the mark into the first field, which then stored as no number.
+TEST(zemRWBufferCells, ImportReadsTheSameCellsWithOrWithoutAByteOrderMark)
+{
+    const std::u16string tsv = u"1\t2\r\n3\t4\r\n";
+    std::vector<unsigned char> utf8 = {'1', '\t', '2', '\r', '\n', '3', '\t', '4', '\r', '\n'};
+    std::vector<unsigned char> utf8Marked = {0xEF, 0xBB, 0xBF};
+    utf8Marked.insert(utf8Marked.end(), utf8.begin(), utf8.end());
+    std::vector<unsigned char> utf16Marked = {0xFF, 0xFE};
+    const std::vector<unsigned char> utf16 = Utf16LE(tsv);
+    utf16Marked.insert(utf16Marked.end(), utf16.begin(), utf16.end());
+    const struct
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    } cases[] = {{"UTF-16LE", utf16},
+                 {"UTF-16LE with its mark", utf16Marked},
+                 {"UTF-8", utf8},
+                 {"UTF-8 with its mark", utf8Marked}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto b = TwoByTwo();
+        std::vector<wxString> fields;
+        EXPECT_TRUE(zemRWImportText(TsvText(c.bytes), false, false, 2, 2, [&](int r, int col, const wxString& f) {
+            fields.push_back(f);
+            return zemRWStoreCellText(b.get(), r, col, f);
+        }));
+        EXPECT_EQ((std::vector<wxString>{"1", "2", "3", "4"}), fields);
+        EXPECT_EQ("1", zemRWCellText(b.get(), 0, 0));
+        EXPECT_EQ("4", zemRWCellText(b.get(), 1, 1));
+    }
+}
+
 TEST(zemRWBufferCells, ImportSkipsIndexOnlyLinesAndIgnoresFieldsOutsideTheGrid)
 {
     auto b = TwoByTwo();

@@ -12,6 +12,14 @@ constexpr uint32_t Key(uint32_t idNumber, uint32_t element = 0)
 constexpr uint32_t kFieldFlags = zemGenericPage::FLAG_UNITS | zemGenericPage::FLAG_LABEL | zemGenericPage::FLAG_PLACE;
 constexpr uint32_t kChoiceFlags = zemGenericPage::FLAG_LABEL | zemGenericPage::FLAG_PLACE;
 constexpr double kNone = zemGenericPage::NO_LIMIT;
+
+// The ids of these fields offer no Invalidate: clearing the field is how the
+// user sets them "not set".
+void EmptyMeansNotSet(GenericPageRow* row)
+{
+    if (auto* field = row ? dynamic_cast<zemGenericPage::zemGenericNumEdit*>(row->valueControl) : nullptr)
+        field->SetEmptyMeansNotSet(true);
+}
 } // namespace
 
 void zemCustomStringsPage::BuildPage()
@@ -25,7 +33,7 @@ void zemCustomStringsPage::BuildPage()
 void zemGeneralSettingsPage::BuildPage()
 {
     AddComboBoxByKey(0, 0, Key(61), wxString(), kChoiceFlags, 1, nullptr, wxID_ANY);
-    AddNumEditByKey(0, 1, Key(64), wxString(), wxString(), kFieldFlags, kNone, kNone, "%.14g");
+    EmptyMeansNotSet(AddNumEditByKey(0, 1, Key(64), wxString(), wxString(), kFieldFlags, kNone, kNone, "%.14g"));
 }
 
 void zemMaintenancePage::BuildPage()
@@ -39,5 +47,5 @@ void zemMaintenancePage::BuildPage()
 
 void zemVariableMeterStatsPage::BuildPage()
 {
-    AddNumEditByKey(0, 0, Key(41), wxString(), wxString(), kFieldFlags, kNone, kNone, "%.14g");
+    EmptyMeansNotSet(AddNumEditByKey(0, 0, Key(41), wxString(), wxString(), kFieldFlags, kNone, kNone, "%.14g"));
 }

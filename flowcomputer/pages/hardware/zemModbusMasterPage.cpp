@@ -122,11 +122,18 @@ void zemModbusMasterMainPage::LoadSettings()
     else if (!current->GetKey().empty() || m_choice->GetCount())
     {
         int found = wxNOT_FOUND;
+        int unknown = wxNOT_FOUND;
         for (unsigned i = 0; i < m_choice->GetCount(); ++i)
+        {
             if (m_choice->GetClientData(i) == current)
                 found = int(i);
+            if (m_choice->GetClientData(i) == m_block->GetUnknownType())
+                unknown = int(i);
+        }
+        // One "Unknown" entry however often the page loads.
         if (found == wxNOT_FOUND)
-            found = m_choice->Append(zemTranslate("Unknown"), m_block->GetUnknownType());
+            found =
+                unknown != wxNOT_FOUND ? unknown : m_choice->Append(zemTranslate("Unknown"), m_block->GetUnknownType());
         m_choice->SetSelection(found);
     }
 

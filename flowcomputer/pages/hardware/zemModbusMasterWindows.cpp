@@ -14,9 +14,22 @@
 #include "ui/controls/zemIntervalControl.h"
 #include "unit/zemFlowComputer.h"
 
-zemUnknownMasterWindow::zemUnknownMasterWindow(wxWindow* parent, zemModbusMasterBase* /*master*/)
-    : zemAutoLayoutWnd(parent)
+zemUnknownMasterWindow::zemUnknownMasterWindow(wxWindow* parent, zemModbusMasterBase* master)
+    : zemAutoLayoutWnd(parent), m_master(master)
 {
+    LoadSettings();
+}
+
+void zemUnknownMasterWindow::LoadSettings()
+{
+    if (m_master)
+        m_kept = m_master->GetParameters();
+}
+
+void zemUnknownMasterWindow::SaveSettings()
+{
+    if (m_master)
+        m_master->RestoreParameters(m_kept);
 }
 
 zemModbusMasterUltrasonicSingleWindow::zemModbusMasterUltrasonicSingleWindow(wxWindow* parent,

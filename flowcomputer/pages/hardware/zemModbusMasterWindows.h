@@ -9,14 +9,20 @@
 class wxTextCtrl;
 class zemFlowComputer;
 
-// The window of a type this program does not know: nothing to edit.
+// The window of a type this program does not know: nothing to edit. The
+// pages clear the parameters before a window saves, so it writes back those
+// it found: a master of an unknown type comes through unchanged.
 class zemUnknownMasterWindow : public zemAutoLayoutWnd, public zemValidatedPage
 {
 public:
     zemUnknownMasterWindow(wxWindow* parent, zemModbusMasterBase* master);
-    void LoadSettings() override {}
-    void SaveSettings() override {}
+    void LoadSettings() override;
+    void SaveSettings() override;
     bool Validate() override { return true; }
+
+private:
+    zemModbusMasterBase* m_master;
+    std::vector<zemModbusMasterBase::Parameter> m_kept;
 };
 
 // Polling of one ultrasonic meter: delay, time-out, retries, Modbus id.

@@ -97,6 +97,9 @@ void zemHugeTablePage::zemNumEditInvalid::SetCanInvalidate(bool flag)
 
 std::vector<std::pair<int, wxString>> zemHugeTablePage::zemNumEditInvalid::GetMenuEntries()
 {
+    // A read-only page's fields take no typing: "not set" is no edit there either.
+    if (!IsEditable())
+        return zemGenericPage::zemGenericNumEdit::EditMenuEntries();
     if (m_state.IsInvalid())
         return {{ID_SET_TO_DEFAULT, zemTranslate("Set to default")}};
     std::vector<std::pair<int, wxString>> entries{{ID_INVALIDATE, zemTranslate("Invalidate")}, {0, wxString()}};
@@ -127,7 +130,7 @@ void zemHugeTablePage::zemNumEditInvalid::OnSetToDefault(wxCommandEvent&)
 
 void zemHugeTablePage::zemNumEditInvalid::OnMouseButton(wxMouseEvent& event)
 {
-    if (m_state.IsInvalid())
+    if (m_state.IsInvalid() && IsEditable())
         ShowText(m_state.SetToDefault());
     event.Skip();
 }

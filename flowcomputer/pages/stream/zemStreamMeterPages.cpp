@@ -106,9 +106,11 @@ void zemFlowRateSettings::BuildPage()
 {
     const StreamKeys key(this);
     AddGroup(0, 0, 3, 1, zemTranslate("Limits"), kPlaced);
-    // QMax and QMin are flows; Hi Q and Lo Q percentages of QMax.
+    // QMax and QMin are flows; Hi Q and Lo Q percentages of QMax. No bounds:
+    // a setup from a unit or a file may hold any limit, and its page must
+    // still be left.
     for (int row = 0; row < 4; ++row)
-        Field(this, 0, row, key(kQMax + uint32_t(row)), 0, row < 2 ? kNone : 100);
+        Field(this, 0, row, key(kQMax + uint32_t(row)));
     EndGroup();
 
     AddGroup(0, 1, 7, 1, zemTranslate("Linear Correction"), kPlaced);

@@ -475,7 +475,10 @@ int zemIDTree::GetItemIndex(const wxTreeItemId& wanted) const
         ++count;
         if (!item.IsOk())
             return 0;
-        if (!stack.empty() && GetItemParent(item) != stack.back())
+        // Every folder the walk leaves stands for its group-end record, also
+        // when several nested folders end at the same item.
+        const wxTreeItemId parent = GetItemParent(item);
+        while (!stack.empty() && parent != stack.back())
         {
             stack.pop_back();
             ++count;

@@ -97,6 +97,9 @@ public:
                     const std::vector<zemIdType*>* allowed = nullptr);
     // The unfiltered add of a cached result.
     void AddGroup(zemBaseIdType* entry, const wxTreeItemId& parent);
+    // The item's place in the record list the custom id page stores: rows
+    // after the top folder in display order, plus one group-end record for
+    // every folder (a row without data) the walk leaves; 0 when not found.
     int GetItemIndex(const wxTreeItemId& item) const;
 
     wxDragImage* CreateDragImage(wxTreeEvent& event) override;

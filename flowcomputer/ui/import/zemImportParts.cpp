@@ -251,7 +251,9 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
     if (type == 0 || m_barred)
         return parts;
     const int s = m_effective->index;
-    // Only the pages the stream's folder shows, by the selections of the setup read.
+    // Every import page, whatever the selections: a dropped stream may need a
+    // page this setup's folder hides now (GPA 2145 for another relative
+    // density source). The selections only decide which entries start checked.
     zemFlowComputer* unit = zemImportUnit(m_effective->setup);
     zemFCIdManager* ids = unit ? unit->GetIdManager() : nullptr;
     zemPresetDataBlock* presets = Presets(m_effective->setup);
@@ -261,11 +263,9 @@ std::vector<zemImportBlock*> zemImportStream::AddToImportTree(const wxTreeItemId
     }));
     for (const zemStreamPageEntry& page : zemStreamPageEntries)
     {
-        if (zemIsStreamPageHidden(page, needs))
-            continue;
         zemPageClassInfo* info = CPageClassInfo::Create(
             int(zemStreamPageNumber(s, page.code)), zemFindPageFactory(page.className), page.className,
-            zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, false);
+            zemTranslate(page.title), zemResourceBitmap(page.icon), wxString(), s, zemIsStreamPageHidden(page, needs));
         for (zemImportBlock* part : AddPage(info, m_own.setup, HasSource() ? m_source.setup : nullptr, inCurrentTree))
             parts.push_back(part);
     }

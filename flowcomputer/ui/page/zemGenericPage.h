@@ -301,8 +301,13 @@ public:
         static void PopupEntries(wxTextCtrl* field, const std::vector<std::pair<int, wxString>>& entries);
         // Covers the field with the "not set" checkerboard.
         static void PaintNotSet(wxWindow* field);
+        // A page whose ids have no Invalidate may let an emptied field store
+        // "not set" instead of refusing it.
+        void SetEmptyMeansNotSet(bool on) { m_emptyMeansNotSet = on; }
 
     private:
+        // True when the text is empty and that means "not set" here.
+        bool IsEmptyNotSet(const wxString& text) const;
         void OnTextChanged(wxCommandEvent& event);
         void OnPaint(wxPaintEvent& event);
         void OnContextMenu(wxContextMenuEvent& event);
@@ -321,6 +326,7 @@ public:
         wxString m_shownText;
         double m_shownValue = 0;
         bool m_extracted = false;
+        bool m_emptyMeansNotSet = false;
     };
 
     class zemGenericTextEdit : public wxTextCtrl, public GenericPageControl

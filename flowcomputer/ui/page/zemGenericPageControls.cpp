@@ -248,6 +248,11 @@ void zemGenericPage::zemGenericNumEdit::Store()
             m_id->GetValue()->SetDouble(m_shownValue);
         return;
     }
+    if (IsEmptyNotSet(wxTextCtrl::GetValue()))
+    {
+        m_id->GetValue()->SetDouble(zemNumberText::INVALID_VALUE);
+        return;
+    }
     // A text that is no number is left for validation to report; storing it
     // as 0 would lose the value the id holds.
     double v = 0;
@@ -255,9 +260,14 @@ void zemGenericPage::zemGenericNumEdit::Store()
         m_id->GetValue()->SetDouble(v);
 }
 
+bool zemGenericPage::zemGenericNumEdit::IsEmptyNotSet(const wxString& text) const
+{
+    return m_emptyMeansNotSet && wxString(text).Trim(true).Trim(false).empty();
+}
+
 bool zemGenericPage::zemGenericNumEdit::Validate()
 {
-    if (m_invalid)
+    if (m_invalid || IsEmptyNotSet(wxTextCtrl::GetValue()))
         return true;
     const zemNumberText::Check check = zemNumberText::CheckText(wxTextCtrl::GetValue(), m_minimum, m_maximum);
     if (check == zemNumberText::OK)
@@ -275,6 +285,8 @@ wxColour zemGenericPage::zemGenericNumEdit::WantedBackground(const wxString& tex
 {
     if (m_invalid)
         return INVALID_COLOUR;
+    if (IsEmptyNotSet(text))
+        return wxNullColour;
     if (zemNumberText::CheckText(text, m_minimum, m_maximum) != zemNumberText::OK)
         return WRONG_COLOUR;
     return wxNullColour;
@@ -319,6 +331,8 @@ void zemGenericPage::zemGenericNumEdit::PaintNotSet(wxWindow* field)
 
 std::vector<std::pair<int, wxString>> zemGenericPage::zemGenericNumEdit::GetMenuEntries()
 {
+    if (!MayStore())
+        return EditMenuEntries();
     if (m_invalid)
         return {{ID_SET_TO_DEFAULT, zemTranslate("Set to default")}};
     std::vector<std::pair<int, wxString>> entries;
@@ -404,14 +418,15 @@ void zemGenericPage::zemGenericNumEdit::LeaveInvalid()
 
 void zemGenericPage::zemGenericNumEdit::OnMouse(wxMouseEvent& event)
 {
-    if (m_invalid)
+    // A read-only page's "not set" stays shown: the field takes no typing.
+    if (m_invalid && MayStore())
         LeaveInvalid();
     event.Skip();
 }
 
 void zemGenericPage::zemGenericNumEdit::OnKey(wxKeyEvent& event)
 {
-    if (m_invalid)
+    if (m_invalid && MayStore())
     {
         LeaveInvalid();
         SelectAll();

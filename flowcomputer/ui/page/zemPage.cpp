@@ -1,8 +1,11 @@
 #include "ui/page/zemPage.h"
 
+#include <wx/combo.h>
+#include <wx/combobox.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "common/plugin/zemMainCallback.h"
 #include "common/plugin/zemPageClassInfo.h"
@@ -21,10 +24,53 @@ zemSetupWindowCallback* zemGetSetupWindowCallback(zemUnit* unit)
     return dynamic_cast<zemSetupWindowCallback*>(window);
 }
 
+namespace
+{
+// The text fields at and below the window that take typing now. A choice
+// keeps its own text: it is chosen, not typed. An editor of its own (a code
+// page's) has its own read-only state: a locked one would not even load.
+void CollectTypingFields(wxWindow* window, std::vector<wxWindow*>& fields)
+{
+    if (dynamic_cast<wxComboBox*>(window) || dynamic_cast<wxComboCtrl*>(window))
+        return;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window); text && text->IsEditable())
+        fields.push_back(window);
+    for (wxWindow* child : window->GetChildren())
+        CollectTypingFields(child, fields);
+}
+} // namespace
+
 zemBasePage::zemBasePage()
 {
     Bind(wxEVT_SIZE, &zemBasePage::OnSize, this);
     Bind(wxEVT_CHILD_FOCUS, &zemBasePage::SetLastFocus, this);
+    Bind(wxEVT_CREATE, &zemBasePage::OnWindowCreated, this);
+}
+
+void zemBasePage::LockTyping(wxWindow* from, bool locked)
+{
+    if (!locked)
+    {
+        for (const wxWeakRef<wxWindow>& field : m_lockedFields)
+            if (auto* text = field ? dynamic_cast<wxTextCtrl*>(field.get()) : nullptr)
+                text->SetEditable(true);
+        m_lockedFields.clear();
+        return;
+    }
+    std::vector<wxWindow*> fields;
+    CollectTypingFields(from, fields);
+    for (wxWindow* field : fields)
+    {
+        static_cast<wxTextCtrl*>(field)->SetEditable(false);
+        m_lockedFields.emplace_back(field);
+    }
+}
+
+void zemBasePage::OnWindowCreated(wxWindowCreateEvent& event)
+{
+    if (m_readOnly && event.GetWindow() && event.GetWindow() != this)
+        LockTyping(event.GetWindow(), true);
+    event.Skip();
 }
 
 zemBasePage::~zemBasePage() = default;
@@ -46,7 +92,10 @@ void zemBasePage::DestroyPage()
 void zemBasePage::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
-    if (!readOnly || m_banner || !GetHandle())
+    if (!GetHandle())
+        return;
+    LockTyping(this, readOnly);
+    if (!readOnly || m_banner)
         return;
     wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     bold.SetWeight(wxFONTWEIGHT_BOLD);

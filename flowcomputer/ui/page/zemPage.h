@@ -146,6 +146,10 @@ protected:
 
 private:
     void OnSize(wxSizeEvent& event);
+    // A read-only page's text fields take no typing, those made later too;
+    // the fields it locked take typing again when it may edit.
+    void LockTyping(wxWindow* from, bool locked);
+    void OnWindowCreated(wxWindowCreateEvent& event);
 
     zemFlowComputer* m_unit = nullptr;
     zemPrintable* m_printOwner = nullptr;
@@ -157,6 +161,7 @@ private:
     // Weak: a rebuild of the page deletes its windows, the banner with them.
     wxWeakRef<wxStaticText> m_banner;
     wxWeakRef<wxWindow> m_lastFocus;
+    std::vector<wxWeakRef<wxWindow>> m_lockedFields;
 };
 
 // The host's steps up to the window: a new page of the record's class with

@@ -186,9 +186,12 @@ bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text)
     text.clear();
     switch (zemTextFileFormOf(bytes, size))
     {
-    case zemTextFileForm::Utf16LE:
-        text = zemReadUtf16LE(bytes, size / 2);
+    case zemTextFileForm::Utf16LE: {
+        // The mark says how the file is written; it is no character of its text.
+        const size_t skip = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? 2 : 0;
+        text = zemReadUtf16LE(bytes + skip, (size - skip) / 2);
         return true;
+    }
     case zemTextFileForm::Utf8: {
         const size_t skip = HasUtf8Mark(bytes, size) ? 3 : 0;
         text.reserve(Utf8Length(bytes + skip, size - skip));

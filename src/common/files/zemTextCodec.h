@@ -36,7 +36,8 @@ enum class zemTextFileForm
 // zero byte, as UTF-16 text does wherever it holds a character below U+0100
 // (a tab, a line end, a digit); else UTF-8 when they are UTF-8, else none.
 zemTextFileForm zemTextFileFormOf(const unsigned char* bytes, size_t size);
-// The file's text in its form; false, with `text` empty, when it is neither.
+// The file's text in its form, without its byte-order mark (UTF-8 or
+// UTF-16LE); false, with `text` empty, when it is neither.
 bool zemDecodeTextFile(const unsigned char* bytes, size_t size, wxString& text);
 // What an import tells the user of a file that is neither.
 wxString zemNotTextFileMessage();

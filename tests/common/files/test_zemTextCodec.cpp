@@ -62,7 +62,16 @@ TEST(zemTextCodec, TextFilesAreUtf16WhereTheyHoldAZeroByteOrItsMarkElseUtf8)
     } const cases[] = {
         {"UTF-16LE as exported", {'a', 0, '\t', 0, 'b', 0, '\r', 0, '\n', 0}, Form::Utf16LE, "a\tb\r\n"},
         {"UTF-16LE, a last odd byte", {'a', 0, 'x'}, Form::Utf16LE, "a"},
-        {"UTF-16LE mark kept, no zero byte", {0xFF, 0xFE, 0x2D, 0x4E}, Form::Utf16LE, L"\xFEFF\x4E2D"},
+        // Regression: the UTF-16 mark stayed as the first character, so the first cell was no number.
+        {"UTF-16LE mark dropped, no zero byte", {0xFF, 0xFE, 0x2D, 0x4E}, Form::Utf16LE, L"\x4E2D"},
+        {"UTF-16LE mark dropped", {0xFF, 0xFE, '1', 0, '\t', 0, '2', 0}, Form::Utf16LE, "1\t2"},
+        {"UTF-16LE mark alone", {0xFF, 0xFE}, Form::Utf16LE, ""},
+        {"UTF-16LE mark and a last odd byte", {0xFF, 0xFE, 'a', 0, 'x'}, Form::Utf16LE, "a"},
+        {"UTF-16LE a second mark is a character",
+         {0xFF, 0xFE, 0xFF, 0xFE, 'a', 0},
+         Form::Utf16LE,
+         L"\xFEFF"
+         L"a"},
         {"empty", {}, Form::Utf8, ""},
         // Regression: 8-bit and UTF-8 files were read as UTF-16, one cell of CJK glyphs.
         {"ASCII", {'a', '\t', 'b', '\r', '\n'}, Form::Utf8, "a\tb\r\n"},

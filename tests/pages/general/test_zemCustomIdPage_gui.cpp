@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -170,6 +172,139 @@ TEST_F(zemCustomIdPageTest, CutAndPaste_MovesAnIdAndKeepsItsNumber)
     Key(page, 'V', true);
     EXPECT_EQ(page->GetModel()->WorkingCopy().Entries(), (std::vector<uint16_t>{1, 0, 2}));
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(zemCustomIdPageTest, NestedGroups_EveryGroupEndCountsInTheIndexAndTheNumbers)
+{
+    // An id added after two nested groups that end together used to take the
+    // place of a group-end record: index {2, 4}, and it was numbered like the id before it.
+    using P = zemCustomIdPage;
+    // Beside the page's commands: the target alone selected, or added to the selection.
+    constexpr int SELECT = -1, SELECT_TOO = -2;
+    struct Step
+    {
+        int command;
+        int target; // the item of an earlier step, -1 for the top folder
+    };
+    struct Case
+    {
+        const char* shape;
+        std::vector<Step> steps;
+        std::vector<uint16_t> index;
+    };
+    const std::vector<Case> cases = {
+        {"G1{G2{A}} B",
+         {{P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 0}, {P::ID_NEW_ID_INTO, 1}, {P::ID_NEW_ID_AFTER, 0}},
+         {2, 5}},
+        {"G1{G2{G3{A}}} B",
+         {{P::ID_NEW_GROUP_INTO, -1},
+          {P::ID_NEW_GROUP_INTO, 0},
+          {P::ID_NEW_GROUP_INTO, 1},
+          {P::ID_NEW_ID_INTO, 2},
+          {P::ID_NEW_ID_AFTER, 0}},
+         {3, 7}},
+        {"G1{G2{A}} G3{B}",
+         {{P::ID_NEW_GROUP_INTO, -1},
+          {P::ID_NEW_GROUP_INTO, 0},
+          {P::ID_NEW_ID_INTO, 1},
+          {P::ID_NEW_GROUP_AFTER, 0},
+          {P::ID_NEW_ID_INTO, 3}},
+         {2, 6}},
+        {"G1{G2{A} C} D",
+         {{P::ID_NEW_GROUP_INTO, -1},
+          {P::ID_NEW_GROUP_INTO, 0},
+          {P::ID_NEW_ID_INTO, 1},
+          {P::ID_NEW_ID_AFTER, 1},
+          {P::ID_NEW_ID_AFTER, 0}},
+         {2, 4, 6}},
+        // Groups made in front of an id move its record.
+        {"G1{G2{B}} A",
+         {{P::ID_NEW_ID_INTO, -1}, {P::ID_NEW_GROUP_INTO, -1}, {P::ID_NEW_GROUP_INTO, 1}, {P::ID_NEW_ID_INTO, 2}},
+         {5, 2}},
+        // The other road to an id after the groups: a copy pasted there.
+        {"G1{G2{A}} A'",
+         {{P::ID_NEW_GROUP_INTO, -1},
+          {P::ID_NEW_GROUP_INTO, 0},
+          {P::ID_NEW_ID_INTO, 1},
+          {SELECT, 2},
+          {P::ID_COPY, 2},
+          {P::ID_PASTE_AFTER, 0}},
+         {2, 5}},
+        {"G1{G2{A}} G1'{G2'{A'}}",
+         {{P::ID_NEW_GROUP_INTO, -1},
+          {P::ID_NEW_GROUP_INTO, 0},
+          {P::ID_NEW_ID_INTO, 1},
+          {SELECT, 0},
+          {SELECT_TOO, 1},
+          {SELECT_TOO, 2},
+          {P::ID_COPY, 0},
+          {P::ID_PASTE_AFTER, 0}},
+         {2, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shape);
+        t.reset();
+        t.reset(new zemPageTestUnit());
+        t->unit->NewOffline(zemVersionNumber(0x00090000, 0));
+        for (uint32_t tag : {zemMakeTag("IDS "), zemMakeTag("TEXT")})
+        {
+            zemSetupBlock* block = Current().FindBlock(tag);
+            ASSERT_NE(block, nullptr) << tag;
+            Current().RemoveBlock(block);
+            delete block;
+        }
+        auto* page = Open();
+        std::vector<wxTreeItemId> made;
+        std::vector<wxString> names; // in the order the ids were made
+        for (const Step& step : c.steps)
+        {
+            const wxTreeItemId target = step.target < 0 ? page->GetTopFolder() : made[size_t(step.target)];
+            made.push_back(target);
+            if (step.command == SELECT || step.command == SELECT_TOO)
+            {
+                Select(page, target, step.command == SELECT);
+                continue;
+            }
+            page->SetTarget(target);
+            page->DoTreeCommand(step.command);
+            if (step.command == P::ID_COPY)
+                continue;
+            made.back() = page->GetTarget();
+            if (zemIdEditType* id = page->IdOf(made.back()))
+            {
+                names.push_back(wxString::Format("cust_id_n%zu", names.size()));
+                id->SetUniqueName(names.back());
+            }
+        }
+        EXPECT_EQ(page->GetModel()->WorkingCopy().Entries(), c.index);
+        ASSERT_TRUE(page->Validate());
+        page->Store();
+        ASSERT_NE(Ids(), nullptr);
+        EXPECT_EQ(Ids()->IndexList(), c.index);
+        for (size_t n = 0; n < names.size(); ++n)
+            EXPECT_EQ(UniqueAt(uint16_t(6102 + n)), names[n]) << n;
+
+        // The second store, over the ids block the first one added, numbers
+        // the ids in tree order, the one added last at the end.
+        page->Extract();
+        EXPECT_EQ(page->GetModel()->WorkingCopy().Entries(), c.index);
+        page->SetTarget(Children(page->GetTree(), page->GetTopFolder()).back());
+        page->DoTreeCommand(P::ID_NEW_ID_AFTER);
+        page->IdOf(page->GetTarget())->SetUniqueName("cust_id_last");
+        const std::vector<uint16_t> edited = page->GetModel()->WorkingCopy().Entries();
+        ASSERT_TRUE(page->Validate());
+        page->Store();
+        // The new id is the last record: the groups that end before it count.
+        const uint16_t last = uint16_t(Ids()->Entries().size() - 1);
+        std::vector<uint16_t> expected = c.index;
+        expected.push_back(last);
+        EXPECT_EQ(edited, expected);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Ids()->IndexList(), expected);
+        EXPECT_EQ(UniqueAt(uint16_t(6102 + names.size())), "cust_id_last");
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
 }
 
 TEST_F(zemCustomIdPageTest, Validate_RefusesEqualNamesAndMixedTypesShow)

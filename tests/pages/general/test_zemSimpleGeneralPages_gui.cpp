@@ -53,13 +53,11 @@ TEST_F(zemSimpleGeneralPagesTest, Settings_ShowsTheChoiceTextAndRefusesANonNumbe
     EXPECT_EQ(page->GetRows()[0]->GetControl()->GetText(), "2 Hz");
 
     wxTextCtrl* rollover = Field(page->GetRows()[1]);
-    // A cleared field is no number either: "not set" is the field's Invalidate, not an empty text.
-    for (const char* text : {"abc", ""})
     {
         zemMessageRecorder boxes;
-        rollover->ChangeValue(text);
-        EXPECT_FALSE(page->Validate()) << text;
-        ASSERT_EQ(boxes.Boxes().size(), 1u) << text;
+        rollover->ChangeValue("abc");
+        EXPECT_FALSE(page->Validate());
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].message, "Please enter a valid number!");
     }
 
@@ -72,6 +70,79 @@ TEST_F(zemSimpleGeneralPagesTest, Settings_ShowsTheChoiceTextAndRefusesANonNumbe
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1], "2 Hz");
     EXPECT_EQ(rows[1][1], "5000");
+}
+
+// Regression: an emptied field was refused as no number, and these ids offer
+// no Invalidate, so "not set" could not be stored at all.
+TEST_F(zemSimpleGeneralPagesTest, SettingsAndMeterStats_AnEmptiedFieldStoresNotSet)
+{
+    // The rollover is a double and holds "not set" (1e38); the period is an
+    // unsigned short, which turns 1e38 into 0 like any value it cannot hold.
+    const struct
+    {
+        const char* page;
+        uint16_t id;
+        size_t row;
+        const char* text;
+        double stored;
+        const char* shownAgain;
+    } cases[] = {
+        {"zemGeneralSettingsPage", 64, 1, "", 1e38, "--------"},
+        {"zemGeneralSettingsPage", 64, 1, "  ", 1e38, "--------"},
+        {"zemVariableMeterStatsPage", 41, 0, "", 0, "0"},
+        {"zemVariableMeterStatsPage", 41, 0, " ", 0, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%s '%s'", c.page, c.text));
+        Id(c.id)->GetValue()->SetDouble(250);
+        zemGenericPage* page = wxString(c.page) == "zemGeneralSettingsPage"
+                                   ? static_cast<zemGenericPage*>(Host<zemGeneralSettingsPage>(10, c.page))
+                                   : Host<zemVariableMeterStatsPage>(10, c.page);
+        auto* field = dynamic_cast<Page::zemGenericNumEdit*>(page->GetRows()[c.row]->valueControl);
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(field->MayInvalidate()) << "clearing is the only way to \"not set\" here";
+        field->ChangeValue(c.text);
+        zemMessageRecorder boxes;
+        ASSERT_TRUE(page->Validate());
+        EXPECT_TRUE(boxes.Boxes().empty());
+        page->Store();
+        EXPECT_EQ(Stored(Id(c.id)), c.stored);
+
+        // Shown again as the id now holds it; left as it is, it stays so.
+        page->Extract();
+        EXPECT_EQ(field->wxTextCtrl::GetValue(), c.shownAgain);
+        ASSERT_TRUE(page->Validate());
+        page->Store();
+        EXPECT_EQ(Stored(Id(c.id)), c.stored);
+    }
+}
+
+// Regression: the fields of a read-only page took typing under its red banner.
+TEST_F(zemSimpleGeneralPagesTest, ReadOnly_NumberAndTextFieldsTakeNoTyping)
+{
+    for (bool readOnly : {false, true})
+    {
+        SCOPED_TRACE(readOnly);
+        auto* settings = Host<zemGeneralSettingsPage>(10, "zemGeneralSettingsPage", "Page", readOnly);
+        auto* strings = Host<zemCustomStringsPage>(76, "zemCustomStringsPage", "Page", readOnly);
+        for (wxTextCtrl* field : {Field(settings->GetRows()[1]), Field(strings->GetRows()[0])})
+            EXPECT_EQ(field->IsEditable(), !readOnly);
+        // A "not set" number stays so under a key or a click, and its menu offers no edit.
+        Id(64)->GetValue()->SetDouble(1e38);
+        settings->Extract();
+        auto* rollover = dynamic_cast<Page::zemGenericNumEdit*>(settings->GetRows()[1]->valueControl);
+        ASSERT_TRUE(rollover->IsInvalid());
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = '7';
+        key.SetEventObject(rollover);
+        rollover->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(rollover->IsInvalid(), readOnly);
+        if (readOnly)
+            EXPECT_EQ(rollover->GetMenuEntries(), Page::zemGenericNumEdit::EditMenuEntries());
+        settings->DestroyPage();
+        strings->DestroyPage();
+    }
 }
 
 TEST_F(zemSimpleGeneralPagesTest, Maintenance_BoxesStoreOneOrZeroAndTheChoiceSpansTwoColumns)

@@ -77,6 +77,35 @@ TEST_F(zemCodePageTest, ExtractStore_TheCalculationBlockIsAddedAndEdited)
     EXPECT_TRUE(shown.empty());
 }
 
+// Regression: a read-only code page's editor took typing under its banner.
+TEST_F(zemCodePageTest, ReadOnly_TheEditorShowsTheCodeAndTakesNoTyping)
+{
+    for (bool readOnly : {false, true})
+    {
+        SCOPED_TRACE(readOnly);
+        auto* block = static_cast<TestCalcBlock*>(Current().CreateBlock(kCalc));
+        block->SetUserCode("function run()\n\ty = 2\nend\n");
+        if (zemSetupBlock* kept = Current().FindBlock(kCalc))
+        {
+            Current().RemoveBlock(kept);
+            delete kept;
+        }
+        ASSERT_TRUE(Current().AddBlock(block));
+        auto* page = Host<zemCalcEditPage>(25, "zemCalcEditPage", "Calculation Code", readOnly);
+        wxStyledTextCtrl* editor = page->GetEditor();
+        EXPECT_EQ(editor->GetText(), "function run()\n\ty = 2\nend\n");
+        EXPECT_EQ(editor->GetReadOnly(), readOnly);
+        editor->AddText("-- typed\n");
+        EXPECT_EQ(editor->GetText().Contains("-- typed"), !readOnly);
+        // Loaded again (a new read of the setup), it still shows the code.
+        block->SetUserCode("function run()\nend\n");
+        page->Extract();
+        EXPECT_EQ(editor->GetText(), "function run()\nend\n");
+        EXPECT_EQ(editor->GetReadOnly(), readOnly);
+        page->DestroyPage();
+    }
+}
+
 TEST_F(zemCodePageTest, Validate_TheEditorsOwnLineIsReportedAndSelected)
 {
     // Regression: the message counted the whole script's lines ("Line 6" for

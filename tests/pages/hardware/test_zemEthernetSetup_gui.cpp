@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include "modbus/zemUltrasonicForm.h"
 #include "pages/hardware/zemChromatWindows.h"
 #include "pages/hardware/zemEthernetModbusListPage.h"
 #include "pages/hardware/zemEthernetModbusPanels.h"
@@ -12,12 +15,14 @@
 #include "pages/hardware/zemModbusList.h"
 #include "pages/hardware/zemModbusMasterPage.h"
 #include "pages/hardware/zemModbusMasterWindows.h"
+#include "pages/hardware/zemSerialPortSetupPage.h"
 #include "setup/zemEthernetBlock.h"
 #include "setup/zemEthernetHttpBlock.h"
 #include "setup/zemEthernetMbmaBlock.h"
 #include "setup/zemEthernetMbslBlock.h"
 #include "setup/zemEthernetPortRules.h"
 #include "setup/zemEthernetTcpIpBlocks.h"
+#include "setup/zemModbusMasterBlock.h"
 #include "ui/controls/zemIPAddressCtrl.h"
 #include "ui/idwidgets/zemIDTree.h"
 #include "zemHardwarePagesFixture.h"
@@ -566,5 +571,121 @@ TEST_F(zemEthernetSetupTest, Master_SetupReadAgainWhileShownKeepsParametersAndSc
     EXPECT_EQ(master->GetParameter("CHROMAT_ID", ""), "10");
     EXPECT_EQ(master->GetParameter("CHROMAT_DELAY", ""), "42");
     EXPECT_EQ(master->GetScript(), script);
+}
+} // namespace
+
+namespace
+{
+// Regression: a master of a type the page cannot edit lost every parameter
+// when its page was only opened and left, and the Ethernet choice listed
+// "Unknown" once for every load of its tab.
+TEST_F(zemEthernetSetupTest, Master_ATypeThePageCannotEditComesThroughOpenAndLeaveOnEitherPort)
+{
+    t->host.rights = 0x2000;
+    enum Road
+    {
+        SERIAL,
+        ETHERNET
+    };
+    const struct
+    {
+        Road road;
+        const char* key;
+    } cases[] = {{SERIAL, "ULTRASONIC_MULTI"},
+                 {ETHERNET, "ULTRASONIC_MULTI"},
+                 {SERIAL, "ULTRASONIC_SINGLE"}, // not offered on the second serial port
+                 {ETHERNET, "ULTRASONIC_SINGLE"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString::Format("%s on the %s port", c.key, c.road == SERIAL ? "serial" : "Ethernet"));
+        t->frame->DestroyChildren();
+        records.clear();
+        auto serial = [this]() -> zemModbusMasterBase* {
+            for (zemSetupBlock* b : Current().FindBlocks({zemMakeTag("MBMA")}))
+                if (auto* m = dynamic_cast<zemModbusMasterBlock*>(b); m && m->GetPort() == 1)
+                    return m;
+            return nullptr;
+        };
+        auto master = [&]() -> zemModbusMasterBase* {
+            return c.road == SERIAL ? serial() : Inner<zemEthernetBlock::zemMbmaBlock>(0, "MBMA", 0);
+        };
+        if (c.road == SERIAL && !serial())
+        {
+            auto* block = static_cast<zemModbusMasterBlock*>(Current().CreateBlock(zemMakeTag("MBMA")));
+            block->SetPort(1);
+            block->SetDefaults();
+            ASSERT_TRUE(Current().AddBlock(block));
+        }
+        ASSERT_NE(master(), nullptr);
+        master()->ClearParameters();
+        master()->SetMasterType(c.key);
+        master()->SetUserCode("-- held\nfunction run() end\n");
+        if (master()->IsUnknownType())
+            master()->RestoreParameters({{"NAME", 0, "pump"}, {"COUNT", 1, "7"}, {"RATE", 2, "2.5"}});
+        else
+        {
+            zemUltrasonicForm form;
+            form.Load(*master());
+            form.Save(*master());
+        }
+        master()->UpdateScript();
+        auto entries = [](const zemModbusMasterBase& m) {
+            std::vector<wxString> out;
+            for (const auto& p : m.GetParameters())
+                out.push_back(wxString::Format("%s %d %s", p.name, int(p.kind), p.value));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<wxString> parameters = entries(*master());
+        const wxString script = master()->GetScript();
+
+        // Opened: the choice shows one "Unknown", however often the tab loads.
+        wxComboBox* choice = nullptr;
+        zemEthernetSetup* ethernet = nullptr;
+        zemSerialPortSetupPage* port = nullptr;
+        if (c.road == SERIAL)
+        {
+            records.emplace_back(CPageClassInfo::Create(32, &zemSerialPortSetupPage::Create, "zemSerialPortSetupPage",
+                                                        "Serial Port 2", wxBitmap(), wxString(), 1, false));
+            port = static_cast<zemSerialPortSetupPage*>(zemSerialPortSetupPage::Create());
+            zemHostPage(port, *t, records.back().get(), false);
+            auto* config = dynamic_cast<zemModbusMasterPage*>(port->GetConfigurationPage());
+            ASSERT_NE(config, nullptr);
+            config->GetMainPage()->LoadSettings();
+            choice = config->GetMainPage()->GetTypeChoice();
+        }
+        else
+        {
+            ethernet = Open(0);
+            ASSERT_TRUE(Click(ethernet, Item(ethernet, "Modbus Master", "Setup 1")));
+            ASSERT_TRUE(Click(ethernet, Item(ethernet, "Ethernet", "General")));
+            ASSERT_TRUE(Click(ethernet, Item(ethernet, "Modbus Master", "Setup 1")));
+            auto* tab = dynamic_cast<wxWindow*>(Shown<zemEthernetModbusMasterPanel>(ethernet)->GetTabPages()[1]);
+            choice = dynamic_cast<wxComboBox*>(tab->FindWindow(zemModbusMasterMainPage::ID_TYPE));
+        }
+        ASSERT_NE(choice, nullptr);
+        int unknowns = 0;
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            unknowns += choice->GetString(i) == "Unknown";
+        EXPECT_EQ(unknowns, 1);
+        EXPECT_EQ(choice->GetStringSelection(), "Unknown");
+
+        // Left without an edit: the master is as it was.
+        if (c.road == SERIAL)
+        {
+            ASSERT_TRUE(port->Validate());
+            port->Store();
+        }
+        else
+        {
+            ASSERT_TRUE(Click(ethernet, Item(ethernet, "Ethernet", "General")));
+            ASSERT_TRUE(ethernet->Validate());
+            ethernet->Store();
+        }
+        ASSERT_NE(master(), nullptr);
+        EXPECT_EQ(master()->GetTypeKey(), c.key);
+        EXPECT_EQ(entries(*master()), parameters);
+        EXPECT_EQ(master()->GetScript(), script);
+    }
 }
 } // namespace

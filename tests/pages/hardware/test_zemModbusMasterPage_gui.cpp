@@ -121,8 +121,8 @@ TEST_F(zemModbusMasterPageTest, UnknownKey_ShownAsUnknownAndTheCustomMasterStart
     page->SaveSettings();
     EXPECT_EQ(block->GetTypeKey(), "ULTRASONIC_MULTI");
     EXPECT_EQ(block->GetUserCode(), "-- held\nfunction run() end\n");
+    EXPECT_EQ(block->GetParameter("P", ""), "1") << "a save keeps what the unknown type's window cannot show";
 
-    block->SetParameter("P", "1");
     Choose(page->GetMainPage(), "Unknown"); // already current: nothing happens
     EXPECT_TRUE(block->HasParameter("P")) << "the current entry clears nothing";
     Choose(page->GetMainPage(), "Custom...");

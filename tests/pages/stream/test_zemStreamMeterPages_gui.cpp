@@ -64,44 +64,41 @@ TEST_F(zemStreamMeterPagesTest, FlowRate_TheCorrectionListShowsItsPoints)
     }
 }
 
-TEST_F(zemStreamMeterPagesTest, FlowRate_LimitsOutsideTheirRangeAreRefusedInTheirField)
+TEST_F(zemStreamMeterPagesTest, FlowRate_LimitsAcceptAnyNumberTypedOrHeld)
 {
-    // Regression: Hi Q 150 % was stored without a word.
+    // Regression: Hi Q and Lo Q were bound to 0..100 and QMax, QMin to 0 and
+    // above, so a setup holding Hi Q 110 showed it and the page could not be left.
     const struct
     {
         uint16_t id;
-        const char* typed;
-        const char* message; // empty: taken
+        const char* text;
+        double stored;
+        bool typed; // typed into the field, else held by the setup when the page opens
     } cases[] = {
-        {125, "150", "Please enter a value less than or equal to 100!"},
-        {126, "-5", "Please enter a value greater than or equal to 0!"},
-        {123, "-1", "Please enter a value greater than or equal to 0!"},
-        {124, "-0.1", "Please enter a value greater than or equal to 0!"},
-        {125, "100", ""},
-        {126, "0", ""},
-        {123, "25000", ""},
+        {125, "150", 150, true},   {126, "-5", -5, true},       {123, "-1", -1, true},
+        {124, "-0.1", -0.1, true}, {124, "30000", 30000, true}, // QMin above QMax
+        {125, "110", 110, false},  {126, "-20", -20, false},    {123, "-3", -3, false},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(wxString::Format("%u %s", unsigned(c.id), c.text));
+        Id(123)->GetValue()->SetDouble(25000);
+        if (!c.typed)
+            Id(c.id)->GetValue()->SetDouble(c.stored);
         zemFlowRateSettings* page = FlowPage();
         GenericPageRow* row = RowOf(page, Id(c.id));
-        ASSERT_NE(row, nullptr) << c.id;
+        ASSERT_NE(row, nullptr);
         auto* field = dynamic_cast<wxTextCtrl*>(row->valueControl);
-        ASSERT_NE(field, nullptr) << c.id;
-        field->ChangeValue(c.typed);
-        zemMessageRecorder boxes;
-        const std::string message = c.message;
-        EXPECT_EQ(message.empty(), page->Validate()) << c.id << " " << c.typed;
-        if (message.empty())
-        {
-            EXPECT_TRUE(boxes.Boxes().empty()) << c.id << " " << c.typed;
-        }
+        ASSERT_NE(field, nullptr);
+        if (c.typed)
+            field->ChangeValue(c.text);
         else
-        {
-            ASSERT_EQ(boxes.Boxes().size(), 1u) << c.id << " " << c.typed;
-            EXPECT_EQ(boxes.Boxes()[0].message, c.message) << c.id << " " << c.typed;
-            EXPECT_EQ(wxWindow::FindFocus(), field) << c.id << " " << c.typed;
-        }
+            EXPECT_EQ(field->GetValue(), c.text);
+        zemMessageRecorder boxes;
+        EXPECT_TRUE(page->Validate());
+        EXPECT_TRUE(boxes.Boxes().empty());
+        page->Store();
+        EXPECT_DOUBLE_EQ(Id(c.id)->GetValue()->GetDouble(), c.stored);
         page->DestroyPage();
     }
 }

@@ -308,6 +308,27 @@ TEST_F(zemZTablePagesTest, AReadOnlyPageStoresNothing)
     EXPECT_NE(Id(196)->GetValue()->GetDouble(), 4.5);
 }
 
+// Regression: a read-only page's cells took typing, and a click on a
+// "not set" cell restored its text under the banner.
+TEST_F(zemZTablePagesTest, AReadOnlyPagesCellsTakeNoTypingAndKeepNotSet)
+{
+    SetCounts(174, 3, 3);
+    Id(196 + 11)->GetValue()->SetDouble(1e38);
+    auto* page = Host<zemZTablePage>(0x0100001C, "zemZTablePage", "Z Table", true);
+    Field* cell = page->GetCell(1, 1);
+    ASSERT_TRUE(cell->IsInvalid());
+    EXPECT_FALSE(cell->IsEditable());
+    EXPECT_FALSE(page->GetCell(0, 0)->IsEditable());
+    EXPECT_FALSE(OffersInvalidate(page->GetCell(0, 0)));
+    for (const auto& entry : cell->GetMenuEntries())
+        EXPECT_NE(entry.first, Field::ID_SET_TO_DEFAULT);
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetEventObject(cell);
+    cell->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(cell->IsInvalid());
+    EXPECT_EQ(cell->GetText(), "--------");
+}
+
 TEST_F(zemZTablePagesTest, AnOwnReportIsHeadedByThePageTitle)
 {
     SetCounts(174, 2, 1);

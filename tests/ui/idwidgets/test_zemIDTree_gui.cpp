@@ -1,4 +1,6 @@
 #include <memory>
+#include <random>
+#include <string>
 
 #include <wx/menu.h>
 
@@ -278,4 +280,60 @@ TEST_F(IdTreeTest, Selection_FoldersGiveNoIdAndSelectIdShowsTheRow)
     EXPECT_FALSE(tree->HasFlag(wxTR_MULTIPLE));
     tree->SetSingleSelection(false);
     EXPECT_TRUE(tree->HasFlag(wxTR_MULTIPLE));
+}
+
+// A record list written out: '(' a group start, ')' its group end, a letter an
+// id. The top folder holds the whole shape; each row's index must be the place
+// of its own record.
+TEST_F(IdTreeTest, ItemIndex_CountsOneGroupEndForEveryFolderLeft)
+{
+    ZEM_REQUIRE_GUI();
+    Make();
+    // Used to count one group end per step, so an id after two nested folders
+    // that end together took the place of a group-end record.
+    std::vector<std::string> shapes = {"a",       "((a))b",      "(((a)))b",     "((a)b)c",      "((a))(b)", "()a",
+                                       "(()())a", "a(b(c(d)))e", "((((a))))(b)", "(a)(b)((c)d)", "(())"};
+    std::mt19937 random(121);
+    for (int n = 0; n < 40; ++n)
+    {
+        std::string shape;
+        int depth = 0;
+        for (int step = 0; step < 14; ++step)
+        {
+            const unsigned pick = random() % 3;
+            if (pick == 0 && depth < 4)
+                ++depth, shape += '(';
+            else if (pick == 1 && depth > 0)
+                --depth, shape += ')';
+            else
+                shape += char('a' + step);
+        }
+        shape.append(size_t(depth), ')');
+        shapes.push_back(shape);
+    }
+    zemIdType* const ids[] = {Id("id_flow"), Id("id_press"), Id("id_temp"), Id("id_level")};
+    for (const std::string& shape : shapes)
+    {
+        SCOPED_TRACE(shape);
+        tree->DeleteRoot();
+        const wxTreeItemId top = tree->AddFolder("Custom IDs");
+        std::vector<wxTreeItemId> open{top};
+        std::vector<std::pair<wxTreeItemId, int>> rows;
+        for (size_t at = 0; at < shape.size(); ++at)
+        {
+            if (shape[at] == ')')
+            {
+                open.pop_back();
+                continue;
+            }
+            const wxTreeItemId item =
+                shape[at] == '(' ? tree->AddFolder("group", open.back()) : tree->AddId(ids[at % 4], 0, open.back());
+            rows.emplace_back(item, int(at));
+            if (shape[at] == '(')
+                open.push_back(item);
+        }
+        for (const auto& [item, record] : rows)
+            EXPECT_EQ(tree->GetItemIndex(item), record) << "row " << tree->GetItemText(item, 0) << " at " << record;
+        EXPECT_EQ(tree->GetItemIndex(top), 0);
+    }
 }

@@ -579,7 +579,9 @@ TEST_F(zemImportDialogTest, StreamPagesLockedOrHidden_BarTheStreamAndTheStreamsG
     }
 }
 
-TEST_F(zemImportDialogTest, StreamPages_OnlyThoseTheStreamFolderShowsByTheSetupsSelections)
+// A stream used to list only the pages its folder showed, so a dropped stream
+// whose relative density source needs the GPA 2145 page left its constants behind.
+TEST_F(zemImportDialogTest, StreamPages_EveryImportPageWhateverTheSelectionsWhichOnlyDecideTheCheck)
 {
     t->unit->SetStreamConfiguration(0x01, 0);
     zemNewSetup(*setup, nullptr);
@@ -627,12 +629,59 @@ TEST_F(zemImportDialogTest, StreamPages_OnlyThoseTheStreamFolderShowsByTheSetups
         for (wxTreeItemId i = tree->GetFirstChild(streams[0]->GetTreeItem(), cookie); i.IsOk();
              i = tree->GetNextChild(streams[0]->GetTreeItem(), cookie))
             titles.push_back(tree->GetItemText(i));
-        std::vector<wxString> expected;
+        std::vector<wxString> expected, checked, shownChecked;
         for (const zemStreamPageEntry& entry : zemStreamPageEntries)
+        {
+            expected.push_back(entry.title);
             if (entry.condition == zemSPC_Always || (c.extra && wxString(entry.title) == c.extra))
-                expected.push_back(entry.title);
+                checked.push_back(entry.title);
+        }
         EXPECT_EQ(expected, titles);
+        for (AnyStreamPage* page : PartsOf<AnyStreamPage>(dialog.GetCurrentParts()))
+            if (page->GetClassInfo()->IsEnabled())
+                shownChecked.push_back(page->GetClassInfo()->GetTitle());
+        EXPECT_EQ(checked, shownChecked);
     }
+}
+
+// Regression: the open stream listed no GPA 2145 page while its relative
+// density source was another, so a dropped stream whose source is GPA 2172
+// left its constants behind.
+TEST_F(zemImportDialogTest, StreamDrop_EveryPageOfTheDroppedStreamFindsItsPartner)
+{
+    t->unit->SetStreamConfiguration(0x01, 0);
+    zemNewSetup(*setup, nullptr);
+    setup->ApplyIdValues();
+    for (const zemStreamPageEntry& entry : zemStreamPageEntries)
+        zemRegisterPageFactory(entry.className, &AnyStreamPage::Create);
+    auto* presets = dynamic_cast<zemPresetDataBlock*>(setup->FindBlock(zemMakeTag("PRST")));
+    ASSERT_NE(nullptr, presets);
+    presets->BuildEntries();
+    auto set = [&](uint16_t value) {
+        zemIdType* id = t->Ids().FindById(429, 0); // the second relative density source
+        id->GetValue()->SetUShort(value);
+        presets->GetValue(id)->SetUShort(value);
+    };
+    set(7);
+    const wxString path = dir.File("gpa.t36");
+    ASSERT_EQ(wxString(), zemSaveSetupFile(t->unit, path, true));
+    set(0);
+
+    zemNewImportDialog dialog(t->frame, t->unit);
+    ASSERT_TRUE(dialog.LoadFile(path));
+    const std::vector<zemImportStream*> from = PartsOf<zemImportStream>(dialog.GetSourceParts(1));
+    const std::vector<zemImportStream*> onto = PartsOf<zemImportStream>(dialog.GetCurrentParts());
+    ASSERT_EQ(1u, from.size());
+    ASSERT_EQ(1u, onto.size());
+    Drag(dialog, from[0]->GetTreeItem(), onto[0]->GetTreeItem());
+    std::vector<wxString> attached;
+    for (AnyStreamPage* page : PartsOf<AnyStreamPage>(dialog.GetCurrentParts()))
+        if (page->HasSource())
+            attached.push_back(page->GetClassInfo()->GetTitle());
+    std::vector<wxString> every;
+    for (const zemStreamPageEntry& entry : zemStreamPageEntries)
+        every.push_back(entry.title);
+    EXPECT_EQ(every, attached);
 }
 
 TEST_F(zemImportDialogTest, CustomIds_TheOpenSetupsIdsAreRegisteredAgainAfterALoadedFilesOwn)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "zemPageTestSupport.h"
 
@@ -58,6 +60,49 @@ TEST(zemBasePage, SetReadOnly_BannerAboveTheContent)
     // Without a page tree of its own a page answers nothing.
     EXPECT_EQ(page->FindPageInfo(5), nullptr);
     EXPECT_TRUE(page->GetPageInfos().empty());
+    page->DestroyPage();
+}
+
+// Regression: a read-only page's fields took typing under its red banner.
+TEST(zemBasePage, SetReadOnly_TextFieldsTakeNoTypingAlsoThoseMadeLater)
+{
+    ZEM_REQUIRE_GUI();
+    zemPageTestUnit t;
+    zemTestRecord record(5, "zemDateTimePage");
+    auto* page = new ButtonPage();
+    page->SetUnit(t.unit);
+    page->SetClassInfo(record.info);
+    page->CreatePageWindow(t.frame);
+    page->CreateControls();
+    auto* field = new wxTextCtrl(page, wxID_ANY, "1");
+    auto* shown = new wxTextCtrl(page, wxID_ANY, "2", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    auto* inner = new wxPanel(page);
+    auto* nested = new wxTextCtrl(inner, wxID_ANY, "3", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+    auto* choice = new wxComboBox(page, wxID_ANY, "a", wxDefaultPosition, wxDefaultSize, 0, nullptr);
+    page->SetReadOnly(true);
+    t.frame->Show();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    EXPECT_FALSE(field->IsEditable());
+    EXPECT_FALSE(nested->IsEditable());
+    EXPECT_FALSE(shown->IsEditable());
+    EXPECT_TRUE(choice->IsEditable()) << "a choice is chosen, not typed";
+    // A panel made after the page went read-only (a tab, a type window).
+    auto* later = new wxPanel(page);
+    auto* lateField = new wxTextCtrl(later, wxID_ANY, "4");
+    later->Show();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    EXPECT_FALSE(lateField->IsEditable());
+    lateField->ChangeValue("5");
+    EXPECT_EQ(lateField->GetValue(), "5") << "the page still shows what it loads";
+
+    // Editable again: the fields it locked take typing, a display field stays as it was.
+    page->SetReadOnly(false);
+    EXPECT_TRUE(field->IsEditable());
+    EXPECT_TRUE(nested->IsEditable());
+    EXPECT_TRUE(lateField->IsEditable());
+    EXPECT_FALSE(shown->IsEditable());
     page->DestroyPage();
 }
 
