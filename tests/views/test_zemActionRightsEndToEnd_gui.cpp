@@ -161,11 +161,12 @@ TEST_F(zemActionRightsEndToEnd, ClearRWBuffers_NeedsClearDataAndLeavesWhatTheSwi
     EXPECT_EQ(1u, user.titles.size());
     EXPECT_EQ(0, Count("KC"));
 
-    // Open while choosing, fully secure by the time the buffers would go.
+    // Open while choosing, fully secure by the time the buffers would go:
+    // the unit reads the switches again once the choice is made.
     SetSwitches(0);
     user.whileChoosing = [this] { SetSwitches(kFull); };
     ClickButton(clear);
-    EXPECT_EQ("Flow computer is in full security mode. Nothing can be cleared!", LastBox());
+    EXPECT_EQ("Flow computer is in full security mode. Nothing can be cleared!", LastPluginBox());
     EXPECT_EQ(0, Count("KC"));
     user.whileChoosing = nullptr;
 
