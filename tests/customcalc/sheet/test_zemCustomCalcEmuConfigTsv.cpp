@@ -67,9 +67,8 @@ TEST(zemCustomCalcEmuConfigTsv, CellReader_DelimitersRowsColumnsAndTheEnd)
          {{"a", 0, 0, E::ENDED_BY_NOTHING, false},
           {"b", 0, 0, E::ENDED_BY_TAB, false},
           {"c", 0, 1, E::ENDED_BY_NOTHING, true}}},
-        {"bom kept",
-         u"\xFEFFx\ty",
-         {{"\xEF\xBB\xBFx", 0, 0, E::ENDED_BY_TAB, false}, {"y", 0, 1, E::ENDED_BY_NOTHING, true}}},
+        // The byte-order mark is no field's text.
+        {"bom dropped", u"\xFEFFx\ty", {{"x", 0, 0, E::ENDED_BY_TAB, false}, {"y", 0, 1, E::ENDED_BY_NOTHING, true}}},
         {"last delimiter", u"a\t", {{"a", 0, 0, E::ENDED_BY_TAB, true}}},
         {"empty", u"", {{"", 0, 0, E::ENDED_BY_NOTHING, true}}},
     };
