@@ -12,21 +12,11 @@
 
 // The channel's monitor while the thread runs: a stop cancels the loop's
 // traffic, an abandon the end's as well.
-class zemCalibrationThread::StopMonitor : public zemProgressMonitor
+class zemCalibrationThread::StopMonitor : public zemCancelOnlyMonitor
 {
 public:
     explicit StopMonitor(zemCalibrationThread& owner) : m_owner(owner) {}
-    void SetRange(unsigned int, bool) override {}
-    void SetPos(unsigned int) override {}
-    void AddPos(int) override {}
-    void SetStatus(wxString, bool) override {}
-    void AddMessage(int, wxString) override {}
-    void SetError(wxString) override {}
-    void EnableAbort(bool) override {}
-    bool IsAbortEnabled() override { return true; }
     bool IsCancelled() override { return (m_owner.m_stop && !m_owner.m_ending) || m_owner.m_abandon; }
-    bool HasError() override { return false; }
-    wxString GetErrorText() override { return wxString(); }
 
 private:
     zemCalibrationThread& m_owner;

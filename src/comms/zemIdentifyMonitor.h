@@ -10,7 +10,7 @@
 // unit that answers busy for ever or never answers holds the search no longer.
 // Nothing else passes: the identification's transfers must not move the
 // discovery's progress.
-class zemIdentifyMonitor : public zemProgressMonitor
+class zemIdentifyMonitor : public zemCancelOnlyMonitor
 {
 public:
     // Longest identification of one unit.
@@ -18,17 +18,7 @@ public:
 
     zemIdentifyMonitor(zemProgressMonitor* source, wxLongLong deadline) : m_source(source), m_deadline(deadline) {}
 
-    void SetRange(unsigned int, bool) override {}
-    void SetPos(unsigned int) override {}
-    void AddPos(int) override {}
-    void SetStatus(wxString, bool) override {}
-    void AddMessage(int, wxString) override {}
-    void SetError(wxString) override {}
-    void EnableAbort(bool) override {}
-    bool IsAbortEnabled() override { return true; }
     bool IsCancelled() override;
-    bool HasError() override { return false; }
-    wxString GetErrorText() override { return wxString(); }
 
 private:
     zemProgressMonitor* m_source;

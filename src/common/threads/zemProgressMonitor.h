@@ -23,6 +23,23 @@ public:
     virtual wxString GetErrorText() = 0;
 };
 
+// A monitor that only answers whether to stop: what a channel lent to work
+// with no progress of its own needs. Reports go nowhere.
+class zemCancelOnlyMonitor : public zemProgressMonitor
+{
+public:
+    void SetRange(unsigned int, bool) override {}
+    void SetPos(unsigned int) override {}
+    void AddPos(int) override {}
+    void SetStatus(wxString, bool) override {}
+    void AddMessage(int, wxString) override {}
+    void SetError(wxString) override {}
+    void EnableAbort(bool) override {}
+    bool IsAbortEnabled() override { return true; }
+    bool HasError() override { return false; }
+    wxString GetErrorText() override { return wxString(); }
+};
+
 enum zemProgressMessageType
 {
     ZEM_MSG_OK = 0,
