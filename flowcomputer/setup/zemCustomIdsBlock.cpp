@@ -223,15 +223,6 @@ zemFCIdManager* zemCustomIdsBlock::GetIdManager() const
     return unit ? unit->GetIdManager() : nullptr;
 }
 
-uint32_t zemCustomIdsBlock::DoGetSize()
-{
-    uint64_t size = HEADER_SIZE + 4 + uint64_t(ENTRY_SIZE) * m_entries.size() + 4;
-    for (const zemCustomAlarm& alarm : m_alarms)
-        size += 4 + uint64_t(ALARM_BIT_SIZE) * Counted16(alarm.bits);
-    size += 2 + 2 * uint64_t(Counted16(m_indexList));
-    return size > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(size);
-}
-
 void zemCustomIdsBlock::DoWrite()
 {
     zemWriteImageFields(*this, WrittenBlock{*this, GetIdManager()});

@@ -87,7 +87,6 @@ public:
     static uint32_t DisplayFormatOf(uint16_t type);
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
     void DoRead() override;
     void DoWrite() override;
     void DoWriteFile(zemFileOut& file) override;
