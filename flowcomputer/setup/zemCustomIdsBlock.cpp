@@ -14,6 +14,8 @@
 #include "ids/zemIdValue.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemCustomIdTextBlock.h"
+#include "setup/zemFieldRecords.h"
+#include "setup/zemIdFields.h"
 #include "setup/zemSetupBlockHelpers.h"
 #include "setup/zemSetupData.h"
 #include "setup/zemSetupUnit.h"
@@ -50,7 +52,110 @@ void TextToUnits(const wxString& text, Units& units)
     MakeIdString(text, units.data());
 }
 
+constexpr unsigned ComparedIf(bool compared)
+{
+    return compared ? 0u : unsigned(zemField::UNCOMPARED);
+}
+
+// An entry's record, the same for group starts, group ends and ids. The
+// comparison takes only what each form gives in the file, and the fourth
+// edit word, which the readers derive from the flags.
+struct EntryRecords : zemFieldRecordForm
+{
+    EntryRecords() : zemFieldRecordForm(4, zemCustomIdsBlock::ENTRY_SIZE) {}
+    template <class Io, class R> void operator()(Io& io, R& e) const
+    {
+        const bool end = e.IsGroupEnd(), plain = e.IsPlain();
+        auto& s = e.id.Settings();
+        constexpr unsigned IMAGE = zemField::IMAGE, UNCOMPARED = zemField::IMAGE | zemField::UNCOMPARED;
+        io.U32(nullptr, e.flags, IMAGE);
+        io.Field(nullptr, s.type, zemFieldByte<uint16_t>(), IMAGE | ComparedIf(plain));
+        io.Reserved(1);
+        io.Field(nullptr, s.elementCount, zemFieldNarrow<uint16_t, uint32_t>(), IMAGE | ComparedIf(plain));
+        io.Reserved(4, 4);
+        io.Reserved(8);
+        io.U32(nullptr, s.textId, IMAGE | ComparedIf(!end));
+        io.Field(nullptr, s.display.displayFormat, zemFieldByte<uint32_t>(), UNCOMPARED);
+        io.Reserved(3);
+        io.Field(nullptr, s.display.displayWord2, zemFieldByte<uint32_t>(), UNCOMPARED);
+        io.Field(nullptr, s.display.fieldWidth, zemFieldByte<uint32_t>(), UNCOMPARED);
+        io.Field(nullptr, s.display.decimals, zemFieldByte<uint32_t>(), UNCOMPARED);
+        io.Reserved(1);
+        io.Field(nullptr, s.edit.word[0], zemFieldUnread<zemFieldNumber<uint32_t>, 4>(), UNCOMPARED);
+        io.Reserved(16);
+        io.Field(nullptr, s.edit.word[3], zemFieldUnread<zemFieldByte<uint32_t>, 1>(), IMAGE | ComparedIf(plain));
+        io.Reserved(1);
+        io.Reserved(20);
+        io.Field(nullptr, e.uniqueName, zemFieldIdUnits(), IMAGE | ComparedIf(plain));
+    }
+};
+
+// The id number of the alarm's id: the dictionary's for its name when
+// written, kept as read until the read names the alarm after it.
+struct AlarmIdNumber : zemFieldKind<AlarmIdNumber, zemCustomAlarm>
+{
+    explicit AlarmIdNumber(zemFCIdManager* ids) : ids(ids) {}
+    bool ReadImage(zemDataBlock& image, zemCustomAlarm& alarm) const
+    {
+        image.ReadU16(alarm.idNumber);
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const zemCustomAlarm& alarm) const
+    {
+        const zemIdType* id = ids ? ids->FindByName(alarm.GetUniqueName(), true) : nullptr;
+        image.WriteU16(id ? id->GetIdNumber() : 0);
+    }
+
+    zemFCIdManager* ids;
+};
+
+struct BitRecords : zemFieldRecordForm
+{
+    BitRecords() : zemFieldRecordForm(2, ALARM_BIT_SIZE) {}
+    template <class Io, class R> void operator()(Io& io, R& bit) const
+    {
+        io.U32(nullptr, bit.mask, zemField::IMAGE);
+        io.U32(nullptr, bit.textId, zemField::IMAGE);
+        io.Field(nullptr, bit.alarmType, zemFieldNarrow<uint16_t, uint32_t>(), zemField::IMAGE);
+    }
+};
+
+// The name stands in the file alone; the image has the id number.
+struct AlarmRecords : zemFieldRecordForm
+{
+    explicit AlarmRecords(zemFCIdManager* ids) : zemFieldRecordForm(4, 4), ids(ids) {}
+    template <class Io, class R> void operator()(Io& io, R& alarm) const
+    {
+        io.Field(nullptr, alarm, AlarmIdNumber(ids), zemField::IMAGE | zemField::UNCOMPARED);
+        io.Field(nullptr, alarm.uniqueName, zemFieldIdUnits(), zemField::FILE);
+        io.Records(nullptr, alarm.bits, BitRecords(), zemField::IMAGE);
+    }
+
+    zemFCIdManager* ids;
+};
+
+struct IndexValues : zemFieldRecordForm
+{
+    IndexValues() : zemFieldRecordForm(2, 2) {}
+    template <class Io, class R> void operator()(Io& io, R& position) const
+    {
+        io.U16(nullptr, position, zemField::IMAGE);
+    }
+};
+
+using ListedBlock = zemFieldsWith<zemCustomIdsBlock, zemFCIdManager*>;
+using WrittenBlock = zemFieldsWith<const zemCustomIdsBlock, zemFCIdManager*>;
+
 } // namespace
+
+// The file form stays apart from this list: its entries take the working
+// values the entries before them left, in forms that differ by entry.
+template <class Io, class B> void zemCustomIdsBlock::Fields(Io& io, B& b, zemFCIdManager* ids)
+{
+    io.Records(nullptr, b.m_entries, EntryRecords(), zemField::IMAGE);
+    io.Records(nullptr, b.m_alarms, AlarmRecords(ids), zemField::IMAGE);
+    io.Records(nullptr, b.m_indexList, IndexValues(), zemField::IMAGE);
+}
 
 uint32_t zemCustomIdsBlock::DisplayFormatOf(uint16_t type)
 {
@@ -118,67 +223,9 @@ zemFCIdManager* zemCustomIdsBlock::GetIdManager() const
     return unit ? unit->GetIdManager() : nullptr;
 }
 
-uint32_t zemCustomIdsBlock::DoGetSize()
-{
-    uint64_t size = HEADER_SIZE + 4 + uint64_t(ENTRY_SIZE) * m_entries.size() + 4;
-    for (const zemCustomAlarm& alarm : m_alarms)
-        size += 4 + uint64_t(ALARM_BIT_SIZE) * Counted16(alarm.bits);
-    size += 2 + 2 * uint64_t(Counted16(m_indexList));
-    return size > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(size);
-}
-
 void zemCustomIdsBlock::DoWrite()
 {
-    WriteU32(uint32_t(m_entries.size()));
-    for (const zemCustomIdEntry& entry : m_entries)
-    {
-        const zemCustomIdRecord& id = entry.id;
-        const zemDisplayWords* display = id.GetDisplayWords();
-        const zemEditWords edit = id.GetEditWords();
-        WriteU32(entry.flags);
-        WriteU8(uint8_t(id.GetType()));
-        WriteU8(0);
-        WriteU16(uint16_t(id.GetElementCount()));
-        WriteU32(4);
-        WriteU32(0);
-        WriteU32(0);
-        WriteU32(id.GetTextId());
-        WriteU8(uint8_t(display->displayFormat));
-        WriteU8(0);
-        WriteU16(0);
-        WriteU8(uint8_t(display->displayWord2));
-        WriteU8(uint8_t(display->fieldWidth));
-        WriteU8(uint8_t(display->decimals));
-        WriteU8(0);
-        WriteU32(edit.word[0]);
-        WriteDouble(0.0);
-        WriteDouble(0.0);
-        WriteU8(uint8_t(edit.word[3]));
-        WriteU8(0);
-        for (int i = 0; i < 5; ++i)
-            WriteU32(0);
-        WriteIdString(entry.uniqueName.data());
-    }
-    zemFCIdManager* manager = GetIdManager();
-    WriteU32(uint32_t(m_alarms.size()));
-    for (const zemCustomAlarm& alarm : m_alarms)
-    {
-        const zemIdType* id = manager ? manager->FindByName(alarm.GetUniqueName(), true) : nullptr;
-        WriteU16(id ? id->GetIdNumber() : 0);
-        const size_t bits = Counted16(alarm.bits);
-        WriteU16(uint16_t(bits));
-        for (size_t b = 0; b < bits; ++b)
-        {
-            const zemCustomAlarmBit& bit = alarm.bits[b];
-            WriteU32(bit.mask);
-            WriteU32(bit.textId);
-            WriteU16(uint16_t(bit.alarmType));
-        }
-    }
-    const size_t listed = Counted16(m_indexList);
-    WriteU16(uint16_t(listed));
-    for (size_t i = 0; i < listed; ++i)
-        WriteU16(m_indexList[i]);
+    zemWriteImageFields(*this, WrittenBlock{*this, GetIdManager()});
 }
 
 bool zemCustomIdsBlock::HoldsTooManyIds()
@@ -200,76 +247,17 @@ void zemCustomIdsBlock::DoRead()
     const size_t entriesBefore = m_entries.size();
     std::vector<zemCustomAlarm> alarmsBefore = m_alarms;
     std::vector<uint16_t> indexBefore = m_indexList;
-    uint32_t count = 0;
-    ReadU32(count);
-    // Counts are bounded by the bytes that remain.
-    count = std::min(count, GetRemaining() / ENTRY_SIZE);
-    m_entries.reserve(m_entries.size() + count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        zemCustomIdEntry entry;
-        uint32_t flags = 0, textId = 0;
-        uint8_t type = 0, displayFormat = 0, displayWord2 = 0, fieldWidth = 0, decimals = 0;
-        uint16_t elements = 0;
-        ReadU32(flags);
-        ReadU8(type);
-        SkipBytes(1);
-        ReadU16(elements);
-        SkipBytes(12);
-        ReadU32(textId);
-        ReadU8(displayFormat);
-        SkipBytes(3);
-        ReadU8(displayWord2);
-        ReadU8(fieldWidth);
-        ReadU8(decimals);
-        SkipBytes(1 + 4 + 16 + 2);
-        SkipBytes(20);
-        ReadIdString(entry.uniqueName.data());
-        entry.flags = flags;
-        entry.id.SetType(type);
-        entry.id.SetElementCount(elements);
-        entry.id.SetTextId(textId);
-        entry.id.SetDisplayWords(displayFormat, displayWord2, fieldWidth, decimals);
-        entry.id.SetFlagBit0((flags & zemCustomIdEntry::BATTERY_BACKED) != 0);
-        entry.id.SetFlagBit3((flags & zemCustomIdEntry::ALARM) != 0);
-        m_entries.push_back(entry);
-    }
-
     m_alarms.clear();
-    uint32_t alarms = 0;
-    ReadU32(alarms);
-    alarms = std::min(alarms, GetRemaining() / 4);
-    m_alarms.reserve(alarms);
-    for (uint32_t i = 0; i < alarms; ++i)
-    {
-        zemCustomAlarm alarm;
-        uint16_t bits = 0;
-        ReadU16(alarm.idNumber);
-        ReadU16(bits);
-        bits = uint16_t(std::min<uint32_t>(bits, GetRemaining() / ALARM_BIT_SIZE));
-        alarm.bits.reserve(bits);
-        for (uint16_t b = 0; b < bits; ++b)
-        {
-            zemCustomAlarmBit bit;
-            uint16_t type = 0;
-            ReadU32(bit.mask);
-            ReadU32(bit.textId);
-            ReadU16(type);
-            bit.alarmType = type;
-            alarm.bits.push_back(bit);
-        }
-        m_alarms.push_back(alarm);
-    }
-
     m_indexList.clear();
-    uint16_t length = 0;
-    ReadU16(length);
-    length = uint16_t(std::min<uint32_t>(length, GetRemaining() / 2));
-    for (uint16_t i = 0; i < length; ++i)
+    ListedBlock listed{*this, nullptr};
+    zemReadImageFields(*this, listed);
+    // What an entry derives from its count and flags.
+    for (size_t i = entriesBefore; i < m_entries.size(); ++i)
     {
-        uint16_t value = 0;
-        ReadU16(value);
-        m_indexList.push_back(value);
+        zemCustomIdEntry& entry = m_entries[i];
+        entry.id.SetElementCount(entry.id.GetElementCount());
+        entry.id.SetFlagBit0((entry.flags & zemCustomIdEntry::BATTERY_BACKED) != 0);
+        entry.id.SetFlagBit3((entry.flags & zemCustomIdEntry::ALARM) != 0);
     }
     if (HoldsTooManyIds())
     {
@@ -518,39 +506,7 @@ void zemCustomIdsBlock::RebuildIndexList()
 bool zemCustomIdsBlock::IsEqual(zemSetupBlock* other)
 {
     auto* o = dynamic_cast<zemCustomIdsBlock*>(other);
-    if (!o || o->m_entries.size() != m_entries.size() || o->m_alarms.size() != m_alarms.size())
-        return false;
-    for (size_t i = 0; i < m_entries.size(); ++i)
-    {
-        const zemCustomIdEntry& a = m_entries[i];
-        const zemCustomIdEntry& b = o->m_entries[i];
-        if (a.flags != b.flags)
-            return false;
-        if (a.IsGroupEnd())
-            continue;
-        if (a.IsGroupStart())
-        {
-            if (a.id.GetTextId() != b.id.GetTextId())
-                return false;
-            continue;
-        }
-        if (a.GetUniqueName() != b.GetUniqueName() || a.id.GetType() != b.id.GetType() ||
-            a.id.GetTextId() != b.id.GetTextId() || a.id.GetElementCount() != b.id.GetElementCount() ||
-            a.id.GetEditWords().word[3] != b.id.GetEditWords().word[3])
-            return false;
-    }
-    for (size_t i = 0; i < m_alarms.size(); ++i)
-    {
-        const zemCustomAlarm& a = m_alarms[i];
-        const zemCustomAlarm& b = o->m_alarms[i];
-        if (a.bits.size() != b.bits.size() || a.GetUniqueName() != b.GetUniqueName())
-            return false;
-        for (size_t k = 0; k < a.bits.size(); ++k)
-            if (a.bits[k].mask != b.bits[k].mask || a.bits[k].textId != b.bits[k].textId ||
-                a.bits[k].alarmType != b.bits[k].alarmType)
-                return false;
-    }
-    return m_indexList == o->m_indexList;
+    return o && zemSameFields(WrittenBlock{*this, nullptr}, WrittenBlock{*o, nullptr});
 }
 
 void zemCustomIdsBlock::UnregisterCustomIds()

@@ -24,6 +24,10 @@ public:
         display.decimals = decimals;
     }
     void SetEditWord(int index, uint32_t value) { OwnFields().edit.word[index & 3] = value; }
+    // The fields the block's lists name. A list that sets the element count
+    // through them calls SetElementCount afterwards, for the element flag.
+    zemIdFields& Settings() { return OwnFields(); }
+    const zemIdFields& Settings() const { return *m_fields; }
 };
 
 // One group start, group end or custom id of the "IDS " block, in tree order.
@@ -83,7 +87,6 @@ public:
     static uint32_t DisplayFormatOf(uint16_t type);
 
     uint32_t GetType() const override;
-    uint32_t DoGetSize() override;
     void DoRead() override;
     void DoWrite() override;
     void DoWriteFile(zemFileOut& file) override;
@@ -109,6 +112,10 @@ public:
     std::vector<uint16_t>& IndexList() { return m_indexList; }
 
 private:
+    friend struct zemSetupFieldAccess;
+    // The payload's lists; the alarms' id numbers come from `ids`.
+    template <class Io, class B> static void Fields(Io& io, B& b, zemFCIdManager* ids);
+
     zemFCIdManager* GetIdManager() const;
     // True, with the error reported, when the entries hold more ids than can
     // be numbered: a read then keeps the lists and the registered ids of

@@ -11,6 +11,7 @@
 #include "common/plugin/zemUserRights.h"
 #include "common/zemCommon.h"
 #include "setup/zemDataBlock.h"
+#include "setup/zemFieldRecords.h"
 #include "setup/zemLuaText.h"
 #include "setup/zemPresetDataBlock.h"
 #include "setup/zemSetupBlockHelpers.h"
@@ -36,6 +37,31 @@ std::map<int, TypeMaker>& TypeMakers()
     static std::map<int, TypeMaker> makers;
     return makers;
 }
+
+// The image's parameter entries after their u16 count: a count that the
+// bytes left cannot hold, or an entry they cut short, refuses the image.
+struct ParameterRecords : zemFieldRecordForm
+{
+    ParameterRecords() : zemFieldRecordForm(2, 4 + 1 + 4) { refuseOverflow = true; }
+    template <class Io, class P> void operator()(Io& io, P& p) const
+    {
+        io.Field(nullptr, p.name, zemFieldFittingText(), zemField::IMAGE);
+        io.U8(nullptr, p.kind, zemField::IMAGE);
+        io.Field(nullptr, p.value, zemFieldFittingText(), zemField::IMAGE);
+    }
+};
+
+// The bytes of the part that follow a cursor, read apart from what follows them.
+struct PartWindow : zemDataBlock
+{
+    PartWindow(uint8_t* data, uint32_t size)
+    {
+        m_pData = data;
+        m_nSize = size;
+    }
+};
+
+using ParameterList = zemFieldRecords<std::vector<zemModbusMasterBase::Parameter>, ParameterRecords>;
 
 const wxString ULTRASONIC_SINGLE_KEY = "ULTRASONIC_SINGLE";
 const wxString CUSTOM_KEY = "CUSTOM";
@@ -298,6 +324,9 @@ std::string zemModbusMasterBase::ScriptBytes() const
     return bytes;
 }
 
+// The sizes lead the part and are computed over what follows, and the
+// script is bytes up to a zero, not a counted text: the part's frame stays
+// apart from the field list, which its parameter entries take.
 int zemModbusMasterBase::GetImageSize()
 {
     UpdateScript();
@@ -317,13 +346,7 @@ void zemModbusMasterBase::WriteImage(zemDataBlock& block)
     block.WriteU32(section);
     block.WriteU32(uint32_t(script.size()));
     block.WriteWideString(GetTypeKey());
-    block.WriteU16(uint16_t(std::min(m_parameters.size(), MAX_PARAMETERS)));
-    for (const Parameter& p : m_parameters)
-    {
-        block.WriteWideString(p.name);
-        block.WriteU8(p.kind);
-        block.WriteWideString(p.value);
-    }
+    ParameterList(ParameterRecords(), nullptr).WriteImage(block, m_parameters);
     block.Write(script.data(), uint32_t(script.size()));
     block.WriteU8(0);
 }
@@ -341,27 +364,15 @@ bool zemModbusMasterBase::ReadImage(zemDataBlock& block, uint32_t bytesLeft)
     if (!zemWideStringFits(block, left()))
         return false;
     block.ReadWideString(key);
-    uint16_t count = 0;
     if (left() < 2)
         return false;
-    block.ReadU16(count);
     // Everything is read before anything is kept, so a lying count or
     // length leaves the description as it was.
     std::vector<Parameter> read;
-    for (uint16_t i = 0; i < count; ++i)
-    {
-        Parameter p;
-        if (!zemWideStringFits(block, left()))
-            return false;
-        block.ReadWideString(p.name);
-        if (left() < 1)
-            return false;
-        block.ReadU8(p.kind);
-        if (!zemWideStringFits(block, left()))
-            return false;
-        block.ReadWideString(p.value);
-        read.push_back(p);
-    }
+    PartWindow window(block.GetCurrentAddress(), left());
+    if (!ParameterList(ParameterRecords(), nullptr).ReadImage(window, read))
+        return false;
+    block.SkipBytes(window.GetOffset());
     // A script length beyond the bytes takes what is there, up to the zero.
     const uint8_t* at = block.GetCurrentAddress();
     const uint32_t available = std::min(length, left());
@@ -402,6 +413,8 @@ wxString zemModbusMasterBase::TooManyParametersText()
                             unsigned(MAX_PARAMETERS));
 }
 
+// The section is read whole before any of it is kept, and its parameters
+// replace one another by name: the file form stays apart from the list.
 bool zemModbusMasterBase::ReadFile(zemFileIn& file, bool* refused)
 {
     static const char* const keys[] = {"_MASTER_END", "CODE", "MASTERTYPE", "PARAMETER", nullptr};
@@ -470,6 +483,7 @@ bool zemModbusMasterBase::ReadFile(zemFileIn& file, bool* refused)
     }
 }
 
+// Parameters compare by name, whatever their order: apart from the list.
 bool zemModbusMasterBase::IsEqual(zemModbusMasterBase& other)
 {
     // Both sides as they would be written, or an untouched new description

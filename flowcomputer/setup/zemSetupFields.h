@@ -26,6 +26,7 @@
 //   io.Text(key, v)                 the image's counted wide string; a string
 //   io.FixedText(key, v, units)     `units` wide units in the image; a string
 //   io.Field(key, v, kind)          a setting whose forms a kind gives (below)
+//   io.Reserved(bytes, value)       image bytes that hold no setting
 // In the file each setting is its key, its values and a line end, unless
 // the list starts with io.OneLine(), and stands behind the key `text` after
 // io.Indent(text) (for lists whose every setting writes an entry); the
@@ -270,6 +271,66 @@ template <class T> struct zemFieldByte : zemFieldKind<zemFieldByte<T>, T>
     }
 };
 
+// A number kept wider than the width N it is stored in, in both forms: the
+// writers store its low bits, the readers take the value as it is.
+template <class N, class T> struct zemFieldNarrow : zemFieldKind<zemFieldNarrow<N, T>, T>
+{
+    bool ReadImage(zemDataBlock& image, T& v) const
+    {
+        N n = 0;
+        zemFieldNumber<N>().ReadImage(image, n);
+        v = n;
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const T& v) const { zemFieldNumber<N>().WriteImage(image, N(v)); }
+    bool ReadFile(zemFileIn& file, T& v) const
+    {
+        N n = 0;
+        const bool ok = zemFieldNumber<N>().ReadFile(file, n);
+        v = n;
+        return ok;
+    }
+    void WriteFile(const zemFieldLine& line, const T& v) const { zemFieldNumber<N>().WriteFile(line, N(v)); }
+};
+
+// A setting the image carries for the unit alone: written as `Kind` writes
+// it, its `BYTES` passed over when the image is read.
+template <class Kind, uint32_t BYTES> struct zemFieldUnread : Kind
+{
+    template <class T> bool ReadImage(zemDataBlock& image, T&) const
+    {
+        image.SkipBytes(BYTES);
+        return true;
+    }
+};
+
+// Bytes of the image that hold no setting (io.Reserved): written as the
+// layout fixes them, `value` in 4 bytes or else zeros, passed over when read.
+struct zemFieldNothing
+{
+    bool operator==(const zemFieldNothing&) const { return true; }
+};
+struct zemFieldReserved : zemFieldKind<zemFieldReserved, const zemFieldNothing>
+{
+    zemFieldReserved(uint32_t bytes, uint32_t value) : bytes(bytes), value(value) {}
+    bool ReadImage(zemDataBlock& image, const zemFieldNothing&) const
+    {
+        image.SkipBytes(bytes);
+        return true;
+    }
+    void WriteImage(zemDataBlock& image, const zemFieldNothing&) const
+    {
+        if (bytes == 4)
+            image.WriteU32(value);
+        else
+            for (uint32_t i = 0; i < bytes; ++i)
+                image.WriteU8(0);
+    }
+
+    uint32_t bytes;
+    uint32_t value;
+};
+
 // A text in the image's counted wide form (Text) or in `units` wide units
 // (FixedText); a string in the file.
 struct zemFieldText : zemFieldKind<zemFieldText, wxString>
@@ -395,6 +456,13 @@ public:
     void Records(const char* open, List& list, const Form& form, unsigned where = zemField::BOTH)
     {
         static_cast<Io&>(*this).Field(open, list, zemFieldRecords<std::remove_const_t<List>, Form>(form, open), where);
+    }
+    // `bytes` of the image that hold no setting: `value` when they are 4, else zeros.
+    void Reserved(uint32_t bytes, uint32_t value = 0)
+    {
+        static const zemFieldNothing nothing;
+        static_cast<Io&>(*this).Field(nullptr, nothing, zemFieldReserved(bytes, value),
+                                      zemField::IMAGE | zemField::UNCOMPARED);
     }
     void OneLine() {}
     void Indent(const char*) {}

@@ -8,9 +8,11 @@
 #include "setup/zemCustomIdTextBlock.h"
 #include "setup/zemCustomIdsBlock.h"
 #include "setup/zemPresetDataBlock.h"
+#include "zemBlockTestHelpers.h"
 #include "zemDictionaryTestUnit.h"
 #include "zemSetupTestSupport.h"
 #include "zemTestSupport.h"
+#include "zemTypedForms.h"
 
 namespace
 {
@@ -85,7 +87,168 @@ protected:
     zemTempDir m_dir;
     zemMessageRecorder m_boxes;
 };
+// A group start, two ids and a group end, every setting of each with a
+// value of its own, and an alarm of two bits on the first id.
+struct LaidOut
+{
+    explicit LaidOut(CustomSetup& s) : block(s.New())
+    {
+        auto& e = block->Entries();
+        e.push_back(Entry(0x102, "", ZEM_TYPE_USHORT, 6720, 5));
+        e.push_back(Entry(F_BATTERY | F_ALARM, wxString::FromUTF8("fl\xC3\xB6w"), ZEM_TYPE_DOUBLE, 6718));
+        e.push_back(Entry(0, "arr", ZEM_TYPE_ULONG, 6721, 3));
+        e.push_back(Entry(F_END, "", ZEM_TYPE_USHORT, 6722, 6));
+        const uint32_t display[4][4] = {{11, 12, 13, 14}, {3, 2, 12, 4}, {1, 5, 6, 7}, {21, 22, 23, 24}};
+        for (size_t i = 0; i < 4; ++i)
+            e[i].id.SetDisplayWords(display[i][0], display[i][1], display[i][2], display[i][3]);
+        e[1].id.SetEditWord(0, 0xAABBCCDDu);
+        block->Alarms().push_back(Alarm(wxString::FromUTF8("fl\xC3\xB6w"), {{0x1, 6723, 1}, {0x80000000u, 6724, 3}}));
+        block->RebuildIndexList();
+        block->RegisterCustomIds();
+    }
+    std::unique_ptr<zemCustomIdsBlock> block;
+};
+
+// One 154-byte record as the layout places its fields.
+Bytes LaidOutRecord(uint32_t flags, uint8_t type, uint16_t count, uint32_t text, const uint8_t (&display)[4],
+                    uint32_t edit0, uint8_t edit3, const std::u16string& name)
+{
+    Bytes r;
+    zemPutBE(r, flags, 4);
+    r.insert(r.end(), {type, 0});
+    zemPutBE(r, count, 2);
+    zemPutBE(r, 4, 4);
+    zemPutBE(r, 0, 8);
+    zemPutBE(r, text, 4);
+    r.insert(r.end(), {display[0], 0, 0, 0, display[1], display[2], display[3], 0});
+    zemPutBE(r, edit0, 4);
+    r.resize(r.size() + 16, 0);
+    r.insert(r.end(), {edit3, 0});
+    r.resize(r.size() + 20, 0);
+    for (char16_t u : name)
+        zemPutBE(r, u, 2);
+    r.resize(154, 0);
+    EXPECT_EQ(r.size(), 154u);
+    return r;
+}
+
+Bytes LaidOutPayload(uint32_t edit0)
+{
+    Bytes p;
+    zemPutBE(p, 4, 4);
+    for (const Bytes& r : {LaidOutRecord(0x102, 4, 5, 6720, {11, 12, 13, 14}, 0, 0, u""),
+                           LaidOutRecord(0x9, 1, 1, 6718, {3, 2, 12, 4}, edit0, 0x9, u"fl\u00F6w"),
+                           LaidOutRecord(0x0, 5, 3, 6721, {1, 5, 6, 7}, 0, 0, u"arr"),
+                           LaidOutRecord(0x4, 4, 6, 6722, {21, 22, 23, 24}, 0, 0, u"")})
+        p.insert(p.end(), r.begin(), r.end());
+    zemPutBE(p, 1, 4);
+    zemPutBE(p, 6102, 2);
+    zemPutBE(p, 2, 2);
+    for (auto [mask, text, type] : {std::tuple<uint32_t, uint32_t, uint16_t>{0x1, 6723, 1}, {0x80000000u, 6724, 3}})
+    {
+        zemPutBE(p, mask, 4);
+        zemPutBE(p, text, 4);
+        zemPutBE(p, type, 2);
+    }
+    for (uint16_t v : {2, 1, 2})
+        zemPutBE(p, v, 2);
+    return p;
+}
+
+void LaidOutSection(zemFileOut& f)
+{
+    const auto line = [&f](const char* key, uint32_t v) {
+        f.WriteKey(key);
+        f.WriteUInt32(v);
+        f.WriteKey("\n");
+    };
+    const auto id = [&f](const wxString& name, uint16_t type, uint32_t text, uint32_t count) {
+        f.WriteKey("CUSTOM_ID");
+        f.WriteKey("UNIQUE_NAME");
+        f.WriteString(name);
+        f.WriteKey("TYPE");
+        f.WriteUInt16(type);
+        f.WriteKey("DISPNAME_TXTREF");
+        f.WriteUInt32(text);
+        f.WriteKey("ARR_SIZE");
+        f.WriteUInt32(count);
+    };
+    line("NUM_CUSTOM_IDS", 4);
+    line("CUSTOM_ID_FLAG", 0x102);
+    line("CUSTOM_ID_GRP", 6720);
+    line("CUSTOM_ID_FLAG", 0x9);
+    id(wxString::FromUTF8("fl\xC3\xB6w"), 1, 6718, 1);
+    line("CUSTOM_ID_FLAG", 0x0);
+    id("arr", 5, 6721, 3);
+    line("CUSTOM_ID_FLAG", 0x4);
+    f.WriteKey("CUSTOM_ID_GRP_END");
+    f.WriteKey("\n");
+    f.WriteKey("NUM_CUSTOM_ALARMS");
+    f.WriteUInt32(1);
+    f.WriteKey("CUSTOM_ALARM");
+    f.WriteKey("ALID_UNIQUE_NAME");
+    f.WriteString(wxString::FromUTF8("fl\xC3\xB6w"));
+    f.WriteKey("ALID_NUMBITS");
+    f.WriteUInt16(2);
+    for (auto [mask, text, type] : {std::tuple<uint32_t, uint32_t, uint16_t>{0x1, 6723, 1}, {0x80000000u, 6724, 3}})
+    {
+        f.WriteKey("ALID_BIT");
+        f.WriteKey("ALID_MASK");
+        f.WriteUInt32(mask);
+        f.WriteKey("ALID_BITNAME");
+        f.WriteUInt32(text);
+        f.WriteKey("ALID_BITTYPE");
+        f.WriteUInt16(type);
+        f.WriteKey("ALID_BIT_END");
+    }
+    f.WriteKey("CUSTOM_ALARM_END");
+    f.WriteKey("CID_NUM_INDEXES");
+    for (uint16_t v : {2, 1, 2})
+        f.WriteUInt16(v);
+}
 } // namespace
+
+TEST_F(CustomIdsTest, Image_IsTheLayoutsPayloadBothWays)
+{
+    CustomSetup s;
+    LaidOut laid(s);
+    const Bytes image = zemBlockTest::WriteBlockImage(s.setup, *laid.block);
+    EXPECT_EQ(zemGetBE32(&image[4]), image.size());
+    EXPECT_EQ(zemBlockTest::Payload(image), LaidOutPayload(0xAABBCCDDu));
+
+    CustomSetup other;
+    std::unique_ptr<zemCustomIdsBlock> back(other.New());
+    const Bytes made = zemBlockTest::ImageOf("IDS ", zemGetBE32(&image[12]), LaidOutPayload(0xAABBCCDDu));
+    ASSERT_TRUE(back->ReadImage(made.data(), made.size()));
+    EXPECT_TRUE(back->IsEqual(laid.block.get()));
+    EXPECT_EQ(back->Alarms()[0].GetUniqueName(), wxString::FromUTF8("fl\xC3\xB6w"));
+    // The first edit word is written but never read.
+    EXPECT_EQ(zemBlockTest::Payload(zemBlockTest::WriteBlockImage(other.setup, *back)), LaidOutPayload(0));
+}
+
+TEST_F(CustomIdsTest, File_IsTheLayoutsSectionInEveryFormBothWays)
+{
+    CustomSetup s;
+    LaidOut laid(s);
+    const std::vector<Bytes> expected = zemTypedForms(m_dir, LaidOutSection);
+    EXPECT_EQ(zemTypedForms(m_dir, [&](zemFileOut& f) { laid.block->DoWriteFile(f); }), expected);
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        CustomSetup other;
+        std::unique_ptr<zemCustomIdsBlock> back(other.New());
+        zemBlockTest::ReadSectionBody(m_dir.File("section"), *back, LaidOutSection, mode);
+        EXPECT_FALSE(other.setup.GetLastError(nullptr, nullptr));
+        EXPECT_TRUE(back->IsEqual(laid.block.get()));
+        EXPECT_EQ(zemTypedForms(m_dir, [&](zemFileOut& f) { back->DoWriteFile(f); }), expected);
+        // The group start takes the type and count the file leaves it, those
+        // of the section's start; the group end those of the id before it.
+        EXPECT_EQ(back->Entries()[0].id.GetType(), 0);
+        EXPECT_EQ(back->Entries()[3].id.GetType(), ZEM_TYPE_ULONG);
+        EXPECT_EQ(back->Entries()[3].id.GetElementCount(), 3u);
+        EXPECT_EQ(back->Entries()[3].id.GetTextId(), 6721u);
+    }
+}
 
 TEST_F(CustomIdsTest, Payload_GoldenBytesAndReadBack)
 {

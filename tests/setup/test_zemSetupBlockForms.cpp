@@ -187,27 +187,29 @@ void MapRecordSection(zemFileOut& f)
     f.WriteKey("\n");
 }
 
-// A master whose type key no build offers, with one parameter: its script
-// stays as set.
+// A master whose type key no build offers, with a number and a text
+// parameter: its script stays as set.
 void ConfigureMaster(zemModbusMasterBase& master)
 {
     master.SetMasterType("GC1");
     master.SetParameterInt("Addr", 7);
+    master.SetParameter("Tag", wxString::FromUTF8("Z\u00E9"));
     master.SetUserCode("function run()\nend\n");
 }
 
-// The master part of such a master: its sizes, key, parameter and script.
+// The master part of such a master: the size of key, count and parameters,
+// the script's length, the key, the parameters in their order and the
+// script with its zero.
 Bytes MasterImage(const std::string& script)
 {
-    const Bytes key = Counted(u"GC1"), name = Counted(u"Addr"), value = Counted(u"7");
-    const size_t section = key.size() + 2 + name.size() + 1 + value.size();
-    return Cat({BE(section, 4),
+    const Bytes key = Counted(u"GC1");
+    const Bytes parameters =
+        Cat({BE(2, 2), Counted(u"Addr"), {1}, Counted(u"7"), Counted(u"Tag"), {0}, Counted(u"Z\u00E9")});
+    EXPECT_EQ(key.size() + parameters.size(), size_t(4 + 2 * 3 + 2 + (4 + 8 + 1 + 4 + 2) + (4 + 6 + 1 + 4 + 4)));
+    return Cat({BE(key.size() + parameters.size(), 4),
                 BE(script.size(), 4),
                 key,
-                BE(1, 2),
-                name,
-                {1},
-                value,
+                parameters,
                 Bytes(script.begin(), script.end()),
                 {0}});
 }
@@ -218,11 +220,16 @@ void MasterSection(zemFileOut& f, const std::string& script)
     f.WriteKey("\n");
     LineText(f, "CODE", zemFromCp1252(script));
     LineText(f, "MASTERTYPE", "GC1");
-    f.WriteKey("PARAMETER");
-    f.WriteString("Addr");
-    f.WriteUInt8(1);
-    f.WriteString("7");
-    f.WriteKey("\n");
+    const std::tuple<const char*, uint8_t, wxString> parameters[] = {{"Addr", 1, "7"},
+                                                                     {"Tag", 0, wxString::FromUTF8("Z\u00E9")}};
+    for (const auto& [name, kind, value] : parameters)
+    {
+        f.WriteKey("PARAMETER");
+        f.WriteString(name);
+        f.WriteUInt8(kind);
+        f.WriteString(value);
+        f.WriteKey("\n");
+    }
     f.WriteKey("_MASTER_END");
     f.WriteKey("\n");
 }
