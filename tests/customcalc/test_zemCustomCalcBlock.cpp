@@ -293,14 +293,13 @@ TEST_F(CustomCalcBlockTest, FullSheet_RoundTripsThroughTheImage)
     EXPECT_FALSE(read->IsEqual(block.get()));
 }
 
-// The block settings the sheet editor sets land where the unit reads them:
-// identifier column, retrieval mode, record order, then the three period
-// bytes; and come back into the same fields.
-TEST_F(CustomCalcBlockTest, BlockRecords_FieldsAtTheirImagePlaces)
+namespace
 {
-    auto block = Make();
+// Block records with a value of their own in every field.
+zemCustomCalcLogBlock DistinctLogBlock(const wxString& name)
+{
     zemCustomCalcLogBlock log;
-    log.name = "L";
+    log.name = name;
     log.anchorColumn = 0x0102;
     log.anchorRow = 0x0304;
     log.columns = 0x11;
@@ -313,9 +312,13 @@ TEST_F(CustomCalcBlockTest, BlockRecords_FieldsAtTheirImagePlaces)
     log.periodOption1 = 0x22;
     log.periodOption2 = 0x23;
     log.ids = {0x0708};
-    block->logBlocks.push_back(log);
+    return log;
+}
+
+zemCustomCalcRWBufBlock DistinctBufferBlock(const wxString& name)
+{
     zemCustomCalcRWBufBlock buffer;
-    buffer.name = "B";
+    buffer.name = name;
     buffer.bufferNumber = 0x0A0B;
     buffer.anchorRow = 0x0C0D;
     buffer.anchorColumn = 0x0E0F;
@@ -325,6 +328,19 @@ TEST_F(CustomCalcBlockTest, BlockRecords_FieldsAtTheirImagePlaces)
     buffer.rowIndexColumn = 1;
     buffer.layout = zemCustomCalcRWBufBlock::LAYOUT_VERTICAL;
     buffer.columnList = {9};
+    return buffer;
+}
+} // namespace
+
+// The block settings the sheet editor sets land where the unit reads them:
+// identifier column, retrieval mode, record order, then the three period
+// bytes; and come back into the same fields.
+TEST_F(CustomCalcBlockTest, BlockRecords_FieldsAtTheirImagePlaces)
+{
+    auto block = Make();
+    const zemCustomCalcLogBlock log = DistinctLogBlock("L");
+    block->logBlocks.push_back(log);
+    const zemCustomCalcRWBufBlock buffer = DistinctBufferBlock("B");
     block->rwBufBlocks.push_back(buffer);
 
     const Bytes image = ImageOf(*block);
@@ -1482,33 +1498,12 @@ TEST_F(CustomCalcBlockTest, WholeSheet_IsTheLayoutsImageAndFileSectionInEveryFor
     block->comparisonId = zemIdReference(6, 0);
     block->runMode = 7;
     block->checkInvalids = 0;
-    zemCustomCalcLogBlock log;
-    log.name = "Log A";
-    log.anchorColumn = 0x0102;
-    log.anchorRow = 0x0304;
-    log.columns = 0x11;
-    log.rows = 0x12;
-    log.recordCount = 0x0506;
-    log.addIdentifierColumn = 1;
-    log.retrievalMode = 3;
+    zemCustomCalcLogBlock log = DistinctLogBlock("Log A");
     log.recordOrder = 4;
-    log.periodsBack = 0x21;
-    log.periodOption1 = 0x22;
-    log.periodOption2 = 0x23;
-    log.ids = {0x0708, 0x0709};
+    log.ids.push_back(0x0709);
     block->logBlocks.push_back(log);
-    zemCustomCalcRWBufBlock buffer;
-    buffer.name = "Buf";
-    buffer.bufferNumber = 0x0A0B;
-    buffer.anchorRow = 0x0C0D;
-    buffer.anchorColumn = 0x0E0F;
-    buffer.firstRow = 0x31;
-    buffer.rowCount = 0x32;
-    buffer.addAllRows = 1;
-    buffer.columnIndexRow = 0;
-    buffer.rowIndexColumn = 1;
-    buffer.layout = zemCustomCalcRWBufBlock::LAYOUT_VERTICAL;
-    buffer.columnList = {9, 10};
+    zemCustomCalcRWBufBlock buffer = DistinctBufferBlock("Buf");
+    buffer.columnList.push_back(10);
     block->rwBufBlocks.push_back(buffer);
     zemCustomCalcCell formatted = Formula(0x41, w.idFormula);
     formatted.row = 0x42;
