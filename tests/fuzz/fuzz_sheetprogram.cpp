@@ -167,10 +167,12 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
             for (size_t i = 0; i < sheet.GetUsedCount(); ++i)
                 values.push_back(sheet.GetUsedCell(i).value);
     }
-    // The check adds only tests for 1e38: a cell it leaves valid holds the
-    // value it has without the check, unless what it reads differs, or a
-    // function it calls gave 1e38, which a list function skips only with
-    // the check.
+    // The check changes nothing where nothing is invalid: a cell it leaves
+    // valid holds the value it has without the check, unless what it reads
+    // differs or is invalid (an operator then gives 1e38, which a comparison
+    // takes as it is and a list call around it skips), or a function it
+    // calls gave 1e38, which a list function skips only with the check.
+    // What the check makes of invalid inputs the formula check's oracle says.
     const auto callsInvalid = [](const zemCustomCalcCell& cell) {
         for (const std::string& name : zemFuzzInvalidReturned())
             if (cell.text.Contains(wxString::FromUTF8(name + "(")))
@@ -183,13 +185,19 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
         const zemCustomCalcCell& cell = sheet.GetUsedCell(i);
         if (cell.value == 1e38 || same(cell.value, values[i]) || cell.usesCellVal || callsInvalid(cell))
             continue;
-        bool inputsDiffer = false;
+        bool inputsDiffer = false, inputInvalid = false;
         for (const zemCustomCalcRange& r : cell.references)
             for (int row = r.firstRow; row <= r.lastRow; ++row)
                 for (int column = r.firstColumn; column <= r.lastColumn; ++column)
                     if (const zemCustomCalcCell* input = sheet.GetCell(row, column))
-                        inputsDiffer = inputsDiffer || !same(input->value, values[sheet.GetUsedIndex(input)]);
-        if (!inputsDiffer)
+                    {
+                        const double before = values[sheet.GetUsedIndex(input)];
+                        inputsDiffer = inputsDiffer || !same(input->value, before);
+                        inputInvalid = inputInvalid || input->value == 1e38 || before == 1e38;
+                    }
+                    else
+                        inputInvalid = true; // an empty cell reads as the invalid value
+        if (!inputsDiffer && !inputInvalid)
         {
             fprintf(stderr, "%s: check off %.17g, on %.17g\n", static_cast<const char*>(cell.text.utf8_str()),
                     values[i], cell.value);
