@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/plugin/zemActionRights.h"
 #include "common/plugin/zemComms.h"
 #include "common/plugin/zemSystemInfoBlock.h"
 #include "common/threads/zemCancellableWait.h"
@@ -22,6 +23,7 @@ namespace
 const uint32_t kTagTime = zemMakeTag("TIME");
 const uint32_t kTagAddd = zemMakeTag("ADDD");
 const unsigned kSlotSpan = 12000; // progress units per pending slot
+const uint8_t kSwitchMask = 0x0C;
 
 uint32_t GetBE32(const uint8_t* p)
 {
@@ -81,10 +83,40 @@ void zemDownloadThread::ReportChannelError()
 wxThread::ExitCode zemDownloadThread::Work()
 {
     m_success = false;
-    if (m_unit && m_channel)
+    if (m_unit && m_channel && (!m_openFirst || OpenFirst()))
         Run();
-    m_success = !IsCancelled() && !HasError();
+    m_success = !IsCancelled() && !HasError() && m_refusal.empty();
     return nullptr;
+}
+
+bool zemDownloadThread::OpenFirst()
+{
+    m_opened = m_channel->Open();
+    if (!m_opened)
+    {
+        m_refusal = zemTranslate("Error opening the communications to the unit!");
+        return false;
+    }
+    uint8_t switches = 0xFF;
+    if (!m_channel->GetSecuritySwitches(&switches))
+    {
+        m_refusal = zemTranslate("Error reading the security switches!");
+        return false;
+    }
+    for (const uint8_t known : {switches, m_unit->GetSecuritySwitches()})
+    {
+        m_refusal = zemSecurityRefusal(zemUnitAction::UploadSetup, known);
+        if (!m_refusal.empty())
+            return false;
+    }
+    if (m_unit->IsOffline())
+    {
+        if (switches & kSwitchMask)
+            m_refusal = zemTranslate("Unit is partially secure. Offline configuration disabled.");
+        else if (!m_channel->IsUsb())
+            m_refusal = zemTranslate("Cannot download a new setup through the ethernet connection!");
+    }
+    return m_refusal.empty();
 }
 
 void zemDownloadThread::Run()

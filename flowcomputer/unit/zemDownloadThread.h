@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <wx/string.h>
+
 #include "common/threads/zemProgressThread.h"
 #include "setup/zemSetupAudit.h"
 
@@ -31,7 +33,8 @@ public:
     // Deletes the audit records that were not sent.
     ~zemDownloadThread() override;
 
-    // Neither is owned; the channel is open and has this thread as monitor.
+    // Neither is owned; the channel has this thread as monitor, and is open
+    // unless the run opens it first.
     void SetUnit(zemSetupTransferUnit* unit) { m_unit = unit; }
     void SetChannel(zemComms* channel) { m_channel = channel; }
     void SetChangedSlots(const std::vector<bool>& changed) { m_changed = changed; }
@@ -39,6 +42,18 @@ public:
     void SetAuditRecords(zemAuditRecordList records);
     const zemAuditRecordList& GetAuditRecords() const { return m_records; }
     bool IsSuccess() const { return m_success; }
+
+    // The steps an upload starts with, run here under the run's cancel rather
+    // than on the window's thread, after every question to the user: open the
+    // channel, read the unit's security switches and judge them (full
+    // security, now or at the last setup read, refuses; an offline setup also
+    // needs no switch set and a USB channel). Nothing is sent when they
+    // refuse; the caller shows the refusal after the run.
+    void SetOpenFirst(bool openFirst) { m_openFirst = openFirst; }
+    // Whether the channel was opened (by the run or before it).
+    bool IsOpened() const { return m_opened; }
+    // Empty unless the opening refused.
+    const wxString& GetRefusal() const { return m_refusal; }
 
     void SetDateTime();
     // The buffer that holds the activation request; null when none was sent.
@@ -66,6 +81,7 @@ protected:
 
 private:
     void Run();
+    bool OpenFirst();
     bool Stopped() { return IsCancelled() || HasError(); }
     void ReportChannelError();
     // Polls the buffer's pending word until the unit has stored the image.
@@ -77,4 +93,7 @@ private:
     std::vector<bool> m_changed;
     zemAuditRecordList m_records;
     bool m_success = false;
+    bool m_openFirst = false;
+    bool m_opened = true;
+    wxString m_refusal;
 };

@@ -19,6 +19,7 @@
 #include "setup/zemSetupTag.h"
 #include "setup/zemTranslationCsv.h"
 #include "setup/zemUnitBlockQueries.h"
+#include "unit/zemRecordThreads.h"
 
 namespace
 {
@@ -177,15 +178,23 @@ bool zemFlowComputer::AcceptsConnection(zemUnitInfo* unitInfo)
         comms->Release();
         return true;
     }
-    if (!comms->Open())
-    {
-        comms->Release();
-        return false;
-    }
+    // The connection dialog waits on this: opening and the read run under a
+    // progress window whose Abort ends them, never on the window's thread.
     zemSystemInfoBlock info;
-    const bool read = info.ReadFromUnit(comms);
-    Close(comms);
-    if (!read)
+    bool opened = false;
+    bool read = false;
+    const bool ran = zemRunChannelSteps(
+        *this, comms, "Reading System Information...",
+        [&](zemComms& channel) {
+            opened = channel.Open();
+            return opened && info.ReadFromUnit(&channel);
+        },
+        &read);
+    if (opened)
+        Close(comms);
+    else
+        comms->Release();
+    if (!ran || !read)
         return false;
     return m_version.IsCompatibleValue(info.GetUInt32("software.versions.main.firmware"));
 }

@@ -19,7 +19,6 @@
 namespace
 {
 const int kProgressStyle = 0x2F;
-const uint8_t kSwitchMask = 0x0C;
 
 // Closes and releases a channel on every path.
 struct ChannelCloser
@@ -125,69 +124,60 @@ bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent)
     return ok;
 }
 
-zemComms* zemOpenUploadChannel(zemSetupTransferUnit* unit, wxString* error)
+zemComms* zemTakeUploadChannel(zemSetupTransferUnit* unit)
 {
-    auto refuse = [error](const wxString& message) -> zemComms* {
-        if (error)
-            *error = message;
-        return nullptr;
-    };
-    zemComms* raw = unit ? unit->CloneComms() : nullptr;
-    if (!raw)
-        return refuse(zemTranslate("Error connecting to the unit!"));
-    if (!raw->Open())
-    {
-        raw->Release();
-        return refuse(zemTranslate("Error opening the communications to the unit!"));
-    }
-    OpenChannel channel(raw);
-    uint8_t switches = 0xFF;
-    if (!channel->GetSecuritySwitches(&switches))
-        return refuse(zemTranslate("Error reading the security switches!"));
-    for (const uint8_t known : {switches, unit->GetSecuritySwitches()})
-    {
-        const wxString refused = zemSecurityRefusal(zemUnitAction::UploadSetup, known);
-        if (!refused.empty())
-            return refuse(refused);
-    }
-    if (unit->IsOffline())
-    {
-        if (switches & kSwitchMask)
-            return refuse(zemTranslate("Unit is partially secure. Offline configuration disabled."));
-        if (!channel->IsUsb())
-            return refuse(zemTranslate("Cannot download a new setup through the ethernet connection!"));
-    }
-    return channel.release();
+    zemComms* channel = unit ? unit->CloneComms() : nullptr;
+    if (!channel)
+        zemMessageBox(zemTranslate("Error connecting to the unit!"), "Error", wxOK | wxCENTRE);
+    return channel;
 }
 
-void zemCloseChannel(zemComms* channel)
+void zemReleaseChannel(zemComms* channel)
 {
     if (channel)
-        ChannelCloser()(channel);
+        channel->Release();
 }
 
-bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* opened, const std::vector<bool>& changedSlots,
+bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::vector<bool>& changedSlots,
                       zemAuditRecordList auditRecords, wxWindow* parent)
 {
-    OpenChannel channel(opened);
     zemMainCallback* host = zemGetMainCallback();
     if (!unit || !channel || !host)
     {
+        zemReleaseChannel(channel);
         DeleteRecords(auditRecords);
         return false;
     }
-    // The setup is read back once it is sent.
-    zemIdChangeScope change(IdsOf(unit));
-    std::unique_ptr<zemDownloadThread> thread(new zemDownloadThread);
-    thread->SetUnit(unit);
-    thread->SetChannel(channel.get());
-    thread->SetChangedSlots(changedSlots);
-    thread->SetAuditRecords(std::move(auditRecords));
-    channel->SetProgressMonitor(thread.get());
-    host->RunWithProgress(parent, zemTranslate("Downloading Setup..."), thread.get(), kProgressStyle);
-    const bool ok = thread->IsSuccess();
-    channel->SetProgressMonitor(nullptr);
-    thread.reset();
+    bool ok = false;
+    bool opened = false;
+    bool cancelled = false;
+    wxString refusal;
+    {
+        // The setup is read back once it is sent.
+        zemIdChangeScope change(IdsOf(unit));
+        std::unique_ptr<zemDownloadThread> thread(new zemDownloadThread);
+        thread->SetUnit(unit);
+        thread->SetChannel(channel);
+        thread->SetChangedSlots(changedSlots);
+        thread->SetAuditRecords(std::move(auditRecords));
+        // Opening and the switches talk to the unit as well: under the
+        // window's Abort, and judged after the user's last answer.
+        thread->SetOpenFirst(true);
+        channel->SetProgressMonitor(thread.get());
+        host->RunWithProgress(parent, zemTranslate("Downloading Setup..."), thread.get(), kProgressStyle);
+        ok = thread->IsSuccess();
+        opened = thread->IsOpened();
+        cancelled = thread->IsCancelled();
+        refusal = thread->GetRefusal();
+        channel->SetProgressMonitor(nullptr);
+    }
+    if (opened)
+        ChannelCloser()(channel);
+    else
+        channel->Release();
+    // The user who cancelled knows why nothing was sent.
+    if (!refusal.empty() && !cancelled)
+        zemMessageBox(refusal, "Error", wxOK | wxCENTRE);
     return ok;
 }
 
@@ -200,12 +190,10 @@ bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& ch
         DeleteRecords(auditRecords);
         return false;
     }
-    wxString error;
-    zemComms* channel = zemGetMainCallback() ? zemOpenUploadChannel(unit, &error) : nullptr;
+    zemComms* channel = zemGetMainCallback() ? zemTakeUploadChannel(unit) : nullptr;
     if (!channel)
     {
         DeleteRecords(auditRecords);
-        zemMessageBox(error.empty() ? zemTranslate("Error connecting to the unit!") : error, "Error", wxOK | wxCENTRE);
         return false;
     }
     return zemDownloadSetup(unit, channel, changedSlots, std::move(auditRecords), parent);

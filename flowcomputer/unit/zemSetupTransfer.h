@@ -75,22 +75,24 @@ void zemRefreshSystemInfo(zemSystemInfoBlock* info, zemComms* channel);
 // progress window. Failures before the run are shown in message boxes.
 bool zemReadSetupFromUnit(zemSetupTransferUnit* unit, wxWindow* parent = nullptr);
 
-// The checks an upload starts with: a new channel to the unit, opened, and
-// the unit's security switches read through it (full security refuses; an
-// offline setup also needs no switch set and a USB channel). The open
-// channel, or null with the user's message in `error`.
-zemComms* zemOpenUploadChannel(zemSetupTransferUnit* unit, wxString* error);
-// Closes and releases a channel; null is allowed.
-void zemCloseChannel(zemComms* channel);
-// Sends the setup through a channel from zemOpenUploadChannel under the
-// host's progress window; takes over the records and the channel, which it
-// closes and releases. True when the run succeeded.
+// A new channel for an upload, not yet opened (the upload's run opens it and
+// judges the security switches); null after showing "Error connecting to the
+// unit!" when the unit has none.
+zemComms* zemTakeUploadChannel(zemSetupTransferUnit* unit);
+// Releases a channel from zemTakeUploadChannel that was never handed on; null
+// is allowed.
+void zemReleaseChannel(zemComms* channel);
+// Sends the setup through a channel from zemTakeUploadChannel under the
+// host's progress window, which first opens the channel and judges the
+// security switches; takes over the records and the channel, which it closes
+// and releases. A refusal of the opening is shown in a message box after the
+// run, unless the user cancelled. True when the run succeeded.
 bool zemDownloadSetup(zemSetupTransferUnit* unit, zemComms* channel, const std::vector<bool>& changedSlots,
                       zemAuditRecordList auditRecords, wxWindow* parent = nullptr);
 
 // Sends the unit's setup (the changed slots and the audit records of the
 // change, which this call takes over) under the host's progress window, after
-// the rights, channel and security checks of an upload. True when the run
-// succeeded.
+// the rights of an upload; the channel and security checks run under that
+// window. True when the run succeeded.
 bool zemWriteSetupToUnit(zemSetupTransferUnit* unit, const std::vector<bool>& changedSlots,
                          zemAuditRecordList auditRecords, wxWindow* parent = nullptr);

@@ -356,9 +356,14 @@ TEST_F(zemDownloadThreadTest, Write_SecuritySwitchesRefuse)
             unit.GetState().securitySwitches = c.unitSwitches;
         }
         const size_t seen = boxes.Boxes().size();
+        unit.ClearRequests();
+        host.titles.clear();
         EXPECT_FALSE(zemWriteSetupToUnit(&target, std::vector<bool>(200, true), {}));
         ASSERT_EQ(seen + 1, boxes.Boxes().size());
         EXPECT_EQ(c.message, Str(boxes.Boxes().back().message));
+        // The switches are read under the upload's own window; nothing else is sent.
+        EXPECT_EQ(std::vector<wxString>{"Downloading Setup..."}, host.titles);
+        EXPECT_EQ("WG", Join(Codes()));
     }
 }
 

@@ -1,4 +1,5 @@
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "common/files/zemFileOut.h"
 #include "common/plugin/zemUnitType.h"
 #include "common/threads/zemProgressMonitor.h"
+#include "comms/zemNetworkComms.h"
 #include "ids/zemIdValue.h"
 #include "ids/zemStatusBits.h"
 #include "setup/zemCustomIdTextBlock.h"
@@ -19,6 +21,8 @@
 #include "unit/zemFlowComputerCreator.h"
 #include "unit/zemFlowComputerUnitInfo.h"
 #include "zemFakeMainCallback.h"
+#include "zemRunningCallback.h"
+#include "zemSimHostilePeer.h"
 #include "zemSimSystemInfoBuilder.h"
 #include "zemTestSupport.h"
 #include "zemUnitTestChannel.h"
@@ -516,8 +520,11 @@ TEST_F(FlowComputerTest, AcceptsConnection_ByChannelKindAndFirmware)
         {false, 0x01020304, true, 0, true, false, 0x01020304, false},
         {false, 0x01020304, true, 0, false, true, 0x01020304, false},
     };
+    // The unit is reached under a progress window, never on the window's thread.
+    zemRunningCallback running;
     for (const Case& c : cases)
     {
+        running.titles.clear();
         UnitPtr unit = c.unitOffline ? NewUnit() : ConnectedUnit(c.unitVersion);
         unit->SetUnitType(&type);
         if (c.unitOffline)
@@ -535,10 +542,14 @@ TEST_F(FlowComputerTest, AcceptsConnection_ByChannelKindAndFirmware)
             entry = new zemFlowComputerUnitInfo(nullptr, &type, &own, zemVersionNumber(c.firmware), c.flag);
         }
         zemMessageRecorder boxes;
+        zemScopedMainCallback runningScope{&running};
         EXPECT_EQ(c.accepted, unit->AcceptsConnection(entry))
             << "offline " << c.unitOffline << " usb " << c.usb << " flag " << c.flag << " firmware " << std::hex
             << c.firmware;
         EXPECT_TRUE(boxes.Boxes().empty());
+        const bool contacted = c.flag == 0 && !(c.unitOffline && !c.usb);
+        EXPECT_EQ(contacted ? std::vector<wxString>{"Reading System Information..."} : std::vector<wxString>{},
+                  running.titles);
         EXPECT_EQ(1, entryState->live); // every channel taken was released
         EXPECT_EQ(0, entryState->opened);
         entry->Release();
@@ -550,6 +561,49 @@ TEST_F(FlowComputerTest, AcceptsConnection_ByChannelKindAndFirmware)
     zemUnitTestChannel own(channel);
     zemUnitInfo* entry = creator.CreateUnitInfo(nullptr, &other, &own, zemVersionNumber(0), 0);
     EXPECT_FALSE(unit->AcceptsConnection(entry));
+    entry->Release();
+}
+
+TEST_F(FlowComputerTest, AcceptsConnection_CancelEndsTheCheckOfAHostileUnitWithinASecond)
+{
+    // Regression: the channel was opened and the system information read on
+    // the window's thread, so a silent unit froze the connection dialog 10 s
+    // with no Abort.
+    using Way = zemSimHostilePeer::Way;
+    zemSimHostilePeer peer;
+    ASSERT_TRUE(peer.Start());
+    UnitPtr unit = ConnectedUnit();
+    zemRunningCallback running;
+    zemScopedMainCallback runningScope{&running};
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    zemNetworkComms own(address, "Sim", peer.Port());
+    zemUnitInfo* entry = creator.CreateUnitInfo(nullptr, &type, &own, zemVersionNumber(0x00090000), 0);
+
+    // A sound unit is checked without a cancel.
+    unit->AcceptsConnection(entry);
+    EXPECT_EQ(std::vector<wxString>{"Reading System Information..."}, running.titles);
+    EXPECT_EQ(-1, running.cancelledToEndMs);
+
+    const struct
+    {
+        const char* name;
+        Way way;
+    } cases[] = {{"silent", Way::Silent}, {"one byte at a time", Way::OneByteAtATime}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        peer.Turn(c.way);
+        running.cancelAfterMs = 300;
+        zemMessageRecorder boxes;
+        EXPECT_FALSE(unit->AcceptsConnection(entry));
+        EXPECT_GE(running.cancelledToEndMs, 0);
+        EXPECT_LT(running.cancelledToEndMs, 1000);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        std::cout << "[ measured ] AcceptsConnection, " << c.name << ", cancel: " << running.cancelledToEndMs
+                  << " ms\n";
+        peer.unit.ClearFaults();
+    }
     entry->Release();
 }
 

@@ -77,12 +77,17 @@ TEST_F(zemHostileSetupTransferTest, ReadSetup_CancelEndsItWithinASecond)
 
 TEST_F(zemHostileSetupTransferTest, Upload_CancelEndsItWithinASecondAndKeepsTheEdit)
 {
-    // Regression: the upload's own waits slept through the user's cancel.
+    // Regression: the upload's own waits slept through the user's cancel, and
+    // its opening (channel and security switches) ran before its progress
+    // window, out of the Abort's reach, 10 s a silent exchange.
     struct Case
     {
         const char* name;
         std::function<void()> turn;
     } cases[] = {
+        {"silent from the switches on", [this] { zemSimHostilePeer::Turn(unit, sim, Way::Silent); }},
+        {"one byte at a time from the switches on",
+         [this] { zemSimHostilePeer::Turn(unit, sim, Way::OneByteAtATime); }},
         {"busy for ever", [this] { zemSimHostilePeer::Turn(unit, sim, Way::BusyForever); }},
         {"silent", [this] { zemSimHostilePeer::Turn(unit, sim, Way::Silent, 1); }},
         {"one byte at a time", [this] { zemSimHostilePeer::Turn(unit, sim, Way::OneByteAtATime, 1); }},
@@ -96,9 +101,11 @@ TEST_F(zemHostileSetupTransferTest, Upload_CancelEndsItWithinASecondAndKeepsTheE
         Block(fc, 0)->value = 8;
         c.turn();
         host.cancelAfterMs = 300;
+        const size_t seen = boxes.Boxes().size();
         EXPECT_FALSE(zemWriteSetupToUnit(&fc, fc.setup.GetChangedSlots(), {}));
         EXPECT_GE(host.cancelledToEndMs, 0) << host.Dump();
         EXPECT_LT(host.cancelledToEndMs, 1000) << host.Dump();
+        EXPECT_EQ(seen, boxes.Boxes().size()) << "nothing is shown after the user's cancel";
         std::cout << "[ measured ] Upload, " << c.name << ", cancel: " << host.cancelledToEndMs << " ms\n";
         ASSERT_NE(nullptr, Block(fc, 0));
         EXPECT_EQ(8u, Block(fc, 0)->value) << "the edit is kept";

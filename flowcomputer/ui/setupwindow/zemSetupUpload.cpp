@@ -112,16 +112,14 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
     if (offline && !host->SelectConnection(parent, hostUnit))
         return false;
 
-    wxString error;
-    zemComms* channel = zemOpenUploadChannel(unit, &error);
+    // The channel opens, and the switches are judged, under the upload's own
+    // progress window after the questions below.
+    zemComms* channel = zemTakeUploadChannel(unit);
     if (!channel)
-    {
-        ShowError(error);
         return false;
-    }
     if (!setup->Validate())
     {
-        zemCloseChannel(channel);
+        zemReleaseChannel(channel);
         wxString title, text;
         ShowError(setup->GetLastError(&title, &text) ? title + "\n" + text : zemTranslate("Unknown error"));
         return false;
@@ -145,7 +143,7 @@ bool zemUploadSetup(zemSetupTransferUnit* unit, zemUnit* hostUnit, wxWindow* par
 
     auto cancel = [&](const wxString& message) {
         DeleteRecords(records);
-        zemCloseChannel(channel);
+        zemReleaseChannel(channel);
         ShowNote(message);
         return false;
     };

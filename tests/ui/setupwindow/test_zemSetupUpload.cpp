@@ -86,14 +86,16 @@ private:
     bool m_usb;
 };
 
-// Host services that record the connection choice and the download run
-// without running it.
+// Host services that record the connection choice and the download run, and
+// run it at once (its opening talks to the channel; the rest fails on the
+// journal's channel before anything is sent).
 class UploadHost : public zemFakeMainCallback
 {
 public:
     bool connects = true;
     int selections = 0;
     std::vector<wxString> runs;
+    std::vector<bool> passedOpening; // per run: the opening did not refuse
     std::vector<int> styles;
     std::vector<wxString> sentTexts; // audit texts handed to the thread
 
@@ -110,6 +112,11 @@ public:
             for (zemSendAuditRecord* record : download->GetAuditRecords())
                 if (auto* text = dynamic_cast<zemSendAuditRecord_Text*>(record))
                     sentTexts.push_back(text->GetUserName() + "|" + text->GetText());
+        if (thread->Run() != wxTHREAD_NO_ERROR)
+            return false;
+        thread->Wait();
+        if (auto* download = dynamic_cast<zemDownloadThread*>(thread))
+            passedOpening.push_back(download->GetRefusal().empty());
         return true;
     }
 };
@@ -205,11 +212,29 @@ wxString CaptionOf(const wxString& message)
 }
 
 const std::vector<std::string> kClosed = {"Open", "WG", "Close", "Release"};
+// A channel taken and given back unopened: nothing reached the unit.
+const std::vector<std::string> kUntouched = {"Release"};
+
+// How far an upload got: no progress run, a run whose opening refused, a run
+// that went on to send.
+enum class Reach
+{
+    None,
+    Refused,
+    Sends,
+};
 } // namespace
 
 TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
 {
+    // The channel opens and the switches are judged under the upload's own
+    // progress window, after the questions (they used to be read on the
+    // window's thread before the setup check and the questions).
     const std::string fully = "Unit is fully secure. Configuration update disabled.";
+    const std::string offlineWarning =
+        "WARNING: Any existing Log Data present in the VELTRANOX T36 Diagnostics Board will be reset.\n"
+        "Are you sure you want to continue?";
+    const std::vector<wxString> offlineRecord = {"Operator|New configuration downloaded"};
     struct Case
     {
         const char* what;
@@ -221,78 +246,55 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
         std::function<void(zemSetupUploadTest&)> edit;
         std::vector<std::string> messages;
         std::vector<std::string> journal;
-        bool downloads;
-        std::vector<wxString> sent;
+        Reach run;
+        std::vector<wxString> handed; // audit texts handed to the run
     };
     auto none = [](zemSetupUploadTest&) {};
     auto rename = [](zemSetupUploadTest& t) { t.Slot(0)->label = "Depot"; };
+    auto clock = [](zemSetupUploadTest& t) {
+        t.Slot(1)->value = 1;
+        t.fc.setup.RefreshReference();
+    };
+    auto presets = [](zemSetupUploadTest& t) {
+        t.Add(kTagAddd, 1, "Presets");
+        t.fc.setup.RefreshReference();
+        t.Slot(2)->pending = true;
+    };
+    auto otherPresets = [](zemSetupUploadTest& t) {
+        t.Add(kTagAddd, 2, "FAT");
+        t.fc.setup.RefreshReference();
+        t.Slot(2)->pending = true;
+    };
+    const std::vector<wxString> depot = {"Operator|changed Depot"};
+    const std::string partial = "Unit is partially secure. Offline configuration disabled.";
+    const std::string ethernet = "Cannot download a new setup through the ethernet connection!";
+    const std::string unchanged = "Setup not changed, nothing to do!";
     const Case cases[] = {
-        {"unchanged",
-         false,
-         Channel::Works,
-         0,
-         0,
-         false,
-         none,
-         {"Setup not changed, nothing to do!"},
-         kClosed,
-         false,
-         {}},
+        {"unchanged", false, Channel::Works, 0, 0, false, none, {unchanged}, kUntouched, Reach::None, {}},
         {"clock to set, nothing changed",
          false,
          Channel::Works,
          0,
          0,
          false,
-         [](zemSetupUploadTest& t) {
-             t.Slot(1)->value = 1;
-             t.fc.setup.RefreshReference();
-         },
+         clock,
          {},
          {"Open", "WG"},
-         true,
+         Reach::Sends,
          {}},
-        {"counter preset marked",
-         false,
-         Channel::Works,
-         0,
-         0,
-         false,
-         [](zemSetupUploadTest& t) {
-             t.Add(kTagAddd, 1, "Presets");
-             t.fc.setup.RefreshReference();
-             t.Slot(2)->pending = true;
-         },
-         {},
-         {"Open", "WG"},
-         true,
-         {}},
+        {"counter preset marked", false, Channel::Works, 0, 0, false, presets, {}, {"Open", "WG"}, Reach::Sends, {}},
         {"a preset marked in a table that is not for counters",
          false,
          Channel::Works,
          0,
          0,
          false,
-         [](zemSetupUploadTest& t) {
-             t.Add(kTagAddd, 2, "FAT");
-             t.fc.setup.RefreshReference();
-             t.Slot(2)->pending = true;
-         },
-         {"Setup not changed, nothing to do!"},
-         kClosed,
-         false,
+         otherPresets,
+         {unchanged},
+         kUntouched,
+         Reach::None,
          {}},
-        {"changed block",
-         false,
-         Channel::Works,
-         0,
-         0,
-         false,
-         rename,
-         {},
-         {"Open", "WG"},
-         true,
-         {"Operator|changed Depot"}},
+        {"changed block", false, Channel::Works, 0, 0, false, rename, {}, {"Open", "WG"}, Reach::Sends, depot},
         {"one switch, connected",
          false,
          Channel::Works,
@@ -302,10 +304,20 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          rename,
          {},
          {"Open", "WG"},
+         Reach::Sends,
+         depot},
+        {"both switches now", false, Channel::Works, 0x0C, 0, true, rename, {fully}, kClosed, Reach::Refused, depot},
+        {"both switches at the read",
+         false,
+         Channel::Works,
+         0,
+         0x0C,
          true,
-         {"Operator|changed Depot"}},
-        {"both switches now", false, Channel::Works, 0x0C, 0, true, rename, {fully}, kClosed, false, {}},
-        {"both switches at the read", false, Channel::Works, 0, 0x0C, true, rename, {fully}, kClosed, false, {}},
+         rename,
+         {fully},
+         kClosed,
+         Reach::Refused,
+         depot},
         {"offline, one switch",
          true,
          Channel::Works,
@@ -313,11 +325,21 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          0,
          true,
          none,
-         {"Unit is partially secure. Offline configuration disabled."},
+         {offlineWarning, partial},
          kClosed,
-         false,
-         {}},
-        {"offline, both switches", true, Channel::Works, 0x0C, 0, true, none, {fully}, kClosed, false, {}},
+         Reach::Refused,
+         offlineRecord},
+        {"offline, both switches",
+         true,
+         Channel::Works,
+         0x0C,
+         0,
+         true,
+         none,
+         {offlineWarning, fully},
+         kClosed,
+         Reach::Refused,
+         offlineRecord},
         {"offline over Ethernet",
          true,
          Channel::Works,
@@ -325,10 +347,10 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          0,
          false,
          none,
-         {"Cannot download a new setup through the ethernet connection!"},
+         {offlineWarning, ethernet},
          kClosed,
-         false,
-         {}},
+         Reach::Refused,
+         offlineRecord},
         {"offline over USB",
          true,
          Channel::Works,
@@ -336,12 +358,21 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          0,
          true,
          none,
-         {"WARNING: Any existing Log Data present in the VELTRANOX T36 Diagnostics Board will be reset.\n"
-          "Are you sure you want to continue?"},
+         {offlineWarning},
          {"Open", "WG"},
-         true,
-         {"Operator|New configuration downloaded"}},
-        {"no channel", false, Channel::None, 0, 0, false, rename, {"Error connecting to the unit!"}, {}, false, {}},
+         Reach::Sends,
+         offlineRecord},
+        {"no channel",
+         false,
+         Channel::None,
+         0,
+         0,
+         false,
+         rename,
+         {"Error connecting to the unit!"},
+         {},
+         Reach::None,
+         {}},
         {"channel does not open",
          false,
          Channel::OpenFails,
@@ -351,8 +382,8 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          rename,
          {"Error opening the communications to the unit!"},
          {"Open", "Release"},
-         false,
-         {}},
+         Reach::Refused,
+         depot},
         {"switches unreadable",
          false,
          Channel::SwitchesFail,
@@ -362,8 +393,8 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          rename,
          {"Error reading the security switches!"},
          kClosed,
-         false,
-         {}},
+         Reach::Refused,
+         depot},
         {"invalid setup with its reason",
          false,
          Channel::Works,
@@ -372,8 +403,8 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          false,
          [](zemSetupUploadTest& t) { t.Slot(0)->value = kInvalidRecorded; },
          {"Bad block\nValue out of range"},
-         kClosed,
-         false,
+         kUntouched,
+         Reach::None,
          {}},
         {"invalid setup without a reason",
          false,
@@ -383,8 +414,8 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
          false,
          [](zemSetupUploadTest& t) { t.Slot(0)->value = kInvalid; },
          {"Unknown error"},
-         kClosed,
-         false,
+         kUntouched,
+         Reach::None,
          {}},
     };
     for (const Case& c : cases)
@@ -398,6 +429,7 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
         UseChannel(c.channel, c.switches, c.usb);
         journal.clear();
         host.runs.clear();
+        host.passedOpening.clear();
         host.sentTexts.clear();
         const size_t seen = boxes.Boxes().size();
 
@@ -410,19 +442,38 @@ TEST_F(zemSetupUploadTest, Upload_DecidesWhetherAndWhatToSendAndSaysWhy)
             EXPECT_EQ(CaptionOf(boxes.Boxes()[i].message), boxes.Boxes()[i].caption);
         // The download closes and releases the channel it was given.
         std::vector<std::string> expectedJournal = c.journal;
-        if (c.downloads)
+        if (c.run == Reach::Sends)
             expectedJournal.insert(expectedJournal.end(), {"Close", "Release"});
         EXPECT_EQ(expectedJournal, journal);
-        EXPECT_EQ(c.downloads ? 1u : 0u, host.runs.size());
-        if (c.downloads)
+        ASSERT_EQ(c.run == Reach::None ? 0u : 1u, host.runs.size());
+        if (c.run != Reach::None)
         {
             EXPECT_EQ("Downloading Setup...", host.runs[0]);
             EXPECT_EQ(0x2F, host.styles.back());
+            EXPECT_EQ(std::vector<bool>{c.run == Reach::Sends}, host.passedOpening);
         }
-        EXPECT_EQ(c.sent, host.sentTexts);
+        EXPECT_EQ(c.handed, host.sentTexts);
         EXPECT_EQ(c.offline ? 1 : 0, host.selections);
         host.selections = 0;
     }
+}
+
+TEST_F(zemSetupUploadTest, Upload_OfflineAnsweredNoReachesNoUnit)
+{
+    // Regression: the channel opened and the switches were read before the
+    // question, so a No had still talked to the unit and was never refused.
+    fc.offline = true;
+    Read({{kTagUnit, 1, "Station"}});
+    UseChannel(Channel::Works, 0x0C);
+    boxes.SetAnswer(wxNO);
+    EXPECT_FALSE(zemUploadSetup(&fc, nullptr, nullptr));
+    const std::vector<std::string> expected = {
+        "WARNING: Any existing Log Data present in the VELTRANOX T36 Diagnostics Board will be reset.\n"
+        "Are you sure you want to continue?",
+        "Update cancelled."};
+    EXPECT_EQ(expected, Messages());
+    EXPECT_EQ(kUntouched, journal);
+    EXPECT_TRUE(host.runs.empty());
 }
 
 TEST_F(zemSetupUploadTest, Upload_ListsTheChangedDataLogsAndStopsOnNo)
@@ -447,7 +498,7 @@ TEST_F(zemSetupUploadTest, Upload_ListsTheChangedDataLogsAndStopsOnNo)
         "Are you sure you want to continue?",
         "Update cancelled."};
     EXPECT_EQ(expected, Messages());
-    EXPECT_EQ(kClosed, journal);
+    EXPECT_EQ(kUntouched, journal) << "a No reaches no unit";
     EXPECT_TRUE(host.runs.empty());
 
     boxes.SetAnswer(wxYES);
