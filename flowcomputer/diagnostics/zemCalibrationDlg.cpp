@@ -93,7 +93,6 @@ zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, w
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_timer(this, ID_TIMER)
 {
-    CenterDialogOnParent(this);
     Bind(wxEVT_TIMER, &zemCalibrationDlg::OnTimer, this, ID_TIMER);
     Bind(wxEVT_BUTTON, &zemCalibrationDlg::OnReset, this, ID_RESET);
     Bind(wxEVT_BUTTON, &zemCalibrationDlg::OnCloseButton, this, wxID_CANCEL);
@@ -163,6 +162,8 @@ zemCalibrationDlg::zemCalibrationDlg(zemComms* channel, zemFlowComputer* unit, w
     SetSizer(main);
     Layout();
     Fit();
+    // Placed at its final size, so that none of it lies below the screen.
+    CenterDialogOnParent(this);
     StartTimer();
 }
 

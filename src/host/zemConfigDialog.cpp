@@ -506,9 +506,10 @@ void zemConfigDialog::OnLoadSetup(wxCommandEvent&)
 void zemConfigDialog::LoadSetupFile(const wxString& path)
 {
     ReaderPtr reader(CFileIn::Create());
+    // Over the main window, whichever window holds the focus now.
     if (!reader || !reader->OpenFile(path))
     {
-        zemMessageBox("Error loading file!", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        zemMessageBox("Error loading file!", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
         return;
     }
     const long start = reader->Tell();
@@ -517,7 +518,7 @@ void zemConfigDialog::LoadSetupFile(const wxString& path)
     if (versions.Count() == 0)
     {
         reader.reset();
-        zemMessageBox("Error loading file ~ No handler found!", wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+        zemMessageBox("Error loading file ~ No handler found!", wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
         return;
     }
     const zemUnitVersion* entry = versions.Count() == 1

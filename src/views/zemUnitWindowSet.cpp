@@ -7,6 +7,7 @@
 
 #include "common/plugin/zemUnitInterfaces.h"
 #include "common/threads/zemMessageSeam.h"
+#include "common/widgets/zemWindowPlace.h"
 #include "common/zemCommon.h"
 #include "host/zemConfigDialog.h"
 #include "report/zemTabPageWnd.h"
@@ -46,6 +47,11 @@ void zemUnitWindowSet::OpenOffline(zemUnit* unit, wxWindow* parent, const wxStri
     const wxPoint pos = centred ? zemCentredIn(AreaUnderMouse(), size) : wxDefaultPosition;
     auto* frame = new zemUndockedFrame(nullptr, setup, title, zemTAB_SETUP | zemTAB_NO_UNDOCK, parent, wxID_ANY, pos,
                                        size, wxDEFAULT_FRAME_STYLE, "frame", hold);
+    // Inside the work area, over the window it was opened from.
+    if (centred)
+        zemPlaceWindow(frame, wxRect(pos, size), parent);
+    else
+        zemPlaceOverOwner(frame, parent);
     frame->Show();
 }
 

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include <gtest/gtest.h>
+
+#include "common/widgets/zemWindowPlace.h"
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -179,6 +181,15 @@ TEST_F(CalibrationDlgTest, ResetOnlyForTheServiceUserAndAWrongSizeOpensNothing)
         EXPECT_TRUE(dialog->GetTimer().IsRunning());
     }
     EXPECT_TRUE(boxes.Boxes().empty());
+
+    // Regression: centred before its controls gave it its size, the dialog
+    // reached below the screen under a window near the screen's bottom.
+    const wxRect area = zemWorkAreaOf(frame);
+    frame->SetSize(area.GetRight() - 300, area.GetBottom() - 200, 300, 200);
+    {
+        std::unique_ptr<zemCalibrationDlg> dialog = Open();
+        EXPECT_TRUE(area.Contains(dialog->GetRect())) << dialog->GetRect().GetBottom() << " " << area.GetBottom();
+    }
 
     comms.calibrationSizes[0] = 40;
     std::unique_ptr<zemCalibrationDlg> refused = Open();

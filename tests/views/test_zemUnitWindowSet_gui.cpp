@@ -6,6 +6,8 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include "common/widgets/zemWindowPlace.h"
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/display.h>
@@ -446,6 +448,7 @@ TEST_F(zemUnitWindowSetTest, OpenOffline_ShowsTheSetupWindowInAFrameThatHoldsThe
         ASSERT_NE(nullptr, frame);
         EXPECT_EQ("Edit Offline", frame->GetTitle());
         EXPECT_EQ(wxSize(800, 650), frame->GetSize());
+        EXPECT_TRUE(zemWorkAreaOf(frame).Contains(frame->GetRect()));
         EXPECT_EQ(offline->setupWindow, frame->GetPage());
         EXPECT_EQ((std::vector<int>{zemID_TOOL_RELOAD}), ToolIds(frame->GetTools())) << "no Redock";
         EXPECT_EQ(0, mine.unitReleases);
@@ -454,6 +457,32 @@ TEST_F(zemUnitWindowSetTest, OpenOffline_ShowsTheSetupWindowInAFrameThatHoldsThe
         EXPECT_EQ(1, destroyed);
         EXPECT_EQ(1, mine.unitReleases);
     }
+}
+
+// Regression: opened where the toolkit chose, the frame reached below the
+// screen under a main window near its bottom.
+TEST_F(zemUnitWindowSetTest, OpenOffline_OverItsOwnerInsideTheWorkArea)
+{
+    zemViewsCounts mine;
+    auto* offline = new zemViewsUnit(mine);
+    offline->setupMaker = [&](int, wxWindow* parent) -> zemTabPageWnd* {
+        struct Setup : zemUnitUsingPage
+        {
+            using zemUnitUsingPage::zemUnitUsingPage;
+            bool Reload() override { return true; }
+        };
+        return new Setup(offline, parent);
+    };
+    wxFrame parent(nullptr, wxID_ANY, "main");
+    const wxRect area = zemWorkAreaOf(&parent);
+    parent.SetSize(area.GetRight() - 300, area.GetBottom() - 200, 300, 200);
+    zemGetUnitWindowSet()->OpenOffline(offline, &parent, "Edit Offline", wxSize(800, 650), false);
+    auto* frame = OpenFrame<zemUndockedFrame>();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_TRUE(area.Contains(frame->GetRect())) << frame->GetRect().GetBottom() << " " << area.GetBottom();
+    EXPECT_EQ(frame->GetRect(), zemCentredInArea(parent.GetRect(), wxSize(800, 650), area)) << "over its owner";
+    frame->Close(true);
+    wxTheApp->ProcessIdle();
 }
 
 TEST_F(zemUnitWindowSetTest, OpenViews_OneTabPerViewTheFirstActive)
