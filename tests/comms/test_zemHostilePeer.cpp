@@ -80,22 +80,7 @@ long StopToEndMs(const std::function<void()>& work, const std::function<void()>&
     return fired ? long(std::chrono::duration_cast<std::chrono::milliseconds>(end - stoppedAt).count()) : -1;
 }
 
-const char* Name(Way way)
-{
-    switch (way)
-    {
-    case Way::BusyForever:
-        return "busy for ever";
-    case Way::FrozenBusy:
-        return "busy, frozen progress";
-    case Way::Silent:
-        return "silent";
-    case Way::OneByteAtATime:
-        return "one byte at a time";
-    default:
-        return "huge setup";
-    }
-}
+constexpr auto Name = &zemSimHostilePeer::Name;
 } // namespace
 
 TEST(zemHostilePeer, CancelOrAbort_EndsTheSystemInformationReadWithinASecond)

@@ -22,6 +22,24 @@ public:
         HugeSetup,      // the setup area and its image claim almost 4 GiB, and every byte of it reads
     };
 
+    // The way as a test's trace and figures name it.
+    static const char* Name(Way way)
+    {
+        switch (way)
+        {
+        case Way::BusyForever:
+            return "busy for ever";
+        case Way::FrozenBusy:
+            return "busy, frozen progress";
+        case Way::Silent:
+            return "silent";
+        case Way::OneByteAtATime:
+            return "one byte at a time";
+        default:
+            return "huge setup";
+        }
+    }
+
     zemSimHostilePeer();
     bool Start() { return m_server.Start(); }
     uint16_t Port() const { return m_server.Port(); }

@@ -15,22 +15,7 @@ namespace
 {
 using Way = zemSimHostilePeer::Way;
 
-const char* Name(Way way)
-{
-    switch (way)
-    {
-    case Way::BusyForever:
-        return "busy for ever";
-    case Way::FrozenBusy:
-        return "busy, frozen progress";
-    case Way::Silent:
-        return "silent";
-    case Way::OneByteAtATime:
-        return "one byte at a time";
-    default:
-        return "huge setup";
-    }
-}
+constexpr auto Name = &zemSimHostilePeer::Name;
 } // namespace
 
 // Real time: a cancel is measured as the user sees it.
