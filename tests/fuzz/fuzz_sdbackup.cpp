@@ -9,6 +9,7 @@
 // first entry of a name at what its bytes really inflate to, up to the size
 // its directory claims. A claim its bytes do not keep raises no budget.
 #include "zemFuzzBudget.h"
+#include "zemFuzzInflate.h"
 
 #include <unistd.h>
 #include <zlib.h>
@@ -45,29 +46,6 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int width)
     for (int i = width - 1; i >= 0; --i)
         v = v << 8 | b[at + i];
     return v;
-}
-
-// What a deflated entry's bytes at `at` inflate to, up to `claim`: no more
-// than the claim and one byte, where the reader stops.
-size_t InflatesTo(const std::vector<uint8_t>& zip, size_t at, size_t packed, size_t claim)
-{
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return 0;
-    std::vector<uint8_t> out(1 << 16);
-    z.next_in = const_cast<uint8_t*>(zip.data() + at);
-    z.avail_in = uInt(packed);
-    size_t made = 0;
-    int result = Z_OK;
-    while (result == Z_OK && made <= claim)
-    {
-        z.next_out = out.data();
-        z.avail_out = uInt(out.size());
-        result = inflate(&z, Z_NO_FLUSH);
-        made += out.size() - z.avail_out;
-    }
-    inflateEnd(&z);
-    return std::min(made, claim);
 }
 
 // What the archive's entries inflate to, from the layout's own records: the
@@ -117,7 +95,8 @@ size_t InflatedBytes(const std::vector<uint8_t>& zip)
         {
             const size_t data = local + 30 + Le(zip, local + 26, 2) + Le(zip, local + 28, 2);
             if (data <= zip.size() && packed <= zip.size() - data)
-                total += method == 8 ? InflatesTo(zip, data, size_t(packed), size_t(full)) : size_t(packed);
+                total +=
+                    method == 8 ? zemFuzzRawInflated(zip.data() + data, size_t(packed), size_t(full)) : size_t(packed);
         }
         at += 46 + nameLength + extraLength + Le(zip, at + 32, 2);
     }

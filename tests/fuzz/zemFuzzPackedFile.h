@@ -15,6 +15,7 @@
 #include "common/files/zemPackKey.h"
 #include "common/files/zemXXTEA.h"
 #include "zemFuzzBudget.h"
+#include "zemFuzzInflate.h"
 
 inline uint32_t zemFuzzLe32(const uint8_t* b)
 {
@@ -42,23 +43,7 @@ inline size_t zemFuzzPackedContent(const uint8_t* data, size_t size)
     zemGetPackKey(key);
     zemXXTEA(words.data(), -int(words.size()), key);
     const uint8_t* stream = reinterpret_cast<const uint8_t*>(words.data());
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return 0;
-    std::vector<uint8_t> out(1 << 16);
-    z.next_in = const_cast<uint8_t*>(stream + 2);
-    z.avail_in = uInt(packed - 2);
-    size_t made = 0;
-    int result = Z_OK;
-    while (result == Z_OK && made <= claim)
-    {
-        z.next_out = out.data();
-        z.avail_out = uInt(out.size());
-        result = inflate(&z, Z_NO_FLUSH);
-        made += out.size() - z.avail_out;
-    }
-    inflateEnd(&z);
-    return std::min(made, claim);
+    return zemFuzzRawInflated(stream + 2, packed - 2, claim);
 }
 
 const wxString& InputPath()
