@@ -23,11 +23,7 @@ protected:
     {
         ZEM_REQUIRE_GUI();
         zemRecordFixture::SetUp();
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        channel = std::make_unique<zemNetworkComms>(address, "Sim", server.Port());
-        fc.reset(new zemFlowComputer());
-        fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, channel.get(), zemVersionNumber(0x00090000), 0));
+        fc.reset(zemSimConnectedUnit<zemFlowComputer>(creator, channel, server.Port()));
         frame = new wxFrame(nullptr, wxID_ANY, "monitor", wxDefaultPosition, wxSize(1000, 700));
         wnd = new Wnd(fc.get(), frame);
         wnd->Show();

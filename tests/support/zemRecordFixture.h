@@ -145,6 +145,20 @@ inline void PutDate(std::vector<uint8_t>& v, size_t at, int day, int month, int 
 
 // The simulated unit on loopback, a unit reading through it and a host
 // that runs the threads.
+// A flow computer whose channel, the caller's, reaches the simulated unit on
+// `port` over TCP; the caller owns the unit. Template so that the fixtures
+// without the plug-in's classes need none of them.
+template <class Unit, class Creator>
+Unit* zemSimConnectedUnit(Creator& creator, std::unique_ptr<zemNetworkComms>& channel, uint16_t port)
+{
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    channel = std::make_unique<zemNetworkComms>(address, "Sim", port);
+    auto* unit = new Unit();
+    unit->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, channel.get(), zemVersionNumber(0x00090000), 0));
+    return unit;
+}
+
 class zemRecordFixture : public ::testing::Test
 {
 protected:

@@ -35,11 +35,7 @@ protected:
     // A flow computer whose channel reaches the simulated unit over TCP.
     zemFlowComputer* Connected()
     {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        channel = std::make_unique<zemNetworkComms>(address, "Sim", server.Port());
-        fc.reset(new zemFlowComputer());
-        fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, channel.get(), zemVersionNumber(0x00090000), 0));
+        fc.reset(zemSimConnectedUnit<zemFlowComputer>(creator, channel, server.Port()));
         return fc.get();
     }
     zemTabPageWnd* RunTool(const char* label)
