@@ -24,6 +24,7 @@ void Tell(const char* text)
     zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }
 
+constexpr const char* kNoCommunications = "Unable to open communications!";
 } // namespace
 
 zemProcessMonitorWnd::ChannelGuard::~ChannelGuard()
@@ -107,7 +108,8 @@ void zemProcessMonitorWnd::CloseView(wxCloseEvent& event)
     auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
     ChannelGuard guard;
     guard.channel = GetChannel(true);
-    if (unit && guard.channel && (guard.open = guard.channel->Open()))
+    guard.open = guard.channel != nullptr;
+    if (unit && guard.channel)
         zemRunChannelSteps(
             *unit, guard.channel, "Stopping the Process Monitor...",
             [this](zemComms& c) {
@@ -115,7 +117,7 @@ void zemProcessMonitorWnd::CloseView(wxCloseEvent& event)
                 c.Deallocate(m_handle);
                 return true;
             },
-            nullptr);
+            nullptr, zemChannelOpening::OpenFirst, nullptr);
     // Also after a cancel: a unit that does not answer is asked nothing more.
     ForgetHandle();
 }
@@ -126,21 +128,17 @@ zemComms* zemProcessMonitorWnd::GetChannel(bool quiet)
     zemUnitInfo* info = unit ? unit->GetUnitInfo() : nullptr;
     zemComms* channel = info ? info->GetComms() : nullptr;
     if (!channel && !quiet)
-        Tell("Unable to open communications!");
+        Tell(kNoCommunications);
     return channel;
 }
 
-bool zemProcessMonitorWnd::OpenChannel(ChannelGuard& guard)
+bool zemProcessMonitorWnd::TakeChannel(ChannelGuard& guard)
 {
     guard.channel = GetChannel();
-    if (!guard.channel)
-        return false;
-    if (!(guard.open = guard.channel->Open()))
-    {
-        Tell("Unable to open communications!");
-        return false;
-    }
-    return true;
+    // Opened by the run over it, under the progress window; closing an
+    // unopened channel does nothing.
+    guard.open = guard.channel != nullptr;
+    return guard.open;
 }
 
 void zemProcessMonitorWnd::ForgetHandle()
@@ -153,7 +151,7 @@ void zemProcessMonitorWnd::OnStart(wxCommandEvent&)
 {
     auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
     ChannelGuard guard;
-    if (!unit || !OpenChannel(guard))
+    if (!unit || !TakeChannel(guard))
         return;
     enum class Outcome
     {
@@ -180,7 +178,7 @@ void zemProcessMonitorWnd::OnStart(wxCommandEvent&)
             handle = nullptr;
             return false;
         },
-        nullptr);
+        nullptr, zemChannelOpening::OpenFirst, kNoCommunications);
     if (!ran)
     {
         // Cancelled: a unit that does not answer is asked nothing more.
@@ -228,7 +226,7 @@ void zemProcessMonitorWnd::OnFinish(wxCommandEvent&)
     m_handle = nullptr;
     auto* unit = dynamic_cast<zemRecordUnit*>(GetDataSource());
     ChannelGuard guard;
-    if (!unit || !OpenChannel(guard))
+    if (!unit || !TakeChannel(guard))
         return;
     enum class Outcome
     {
@@ -257,7 +255,7 @@ void zemProcessMonitorWnd::OnFinish(wxCommandEvent&)
             outcome = read ? Outcome::Read : Outcome::Unread;
             return read;
         },
-        nullptr);
+        nullptr, zemChannelOpening::OpenFirst, kNoCommunications);
     if (!ran)
         return;
     if (outcome == Outcome::Unsound)

@@ -58,7 +58,7 @@ private:
     };
     // A new channel, or null after telling the user.
     zemComms* GetChannel(bool quiet = false);
-    bool OpenChannel(ChannelGuard& guard);
+    bool TakeChannel(ChannelGuard& guard);
     void ForgetHandle();
 
     wxButton* m_start = nullptr;

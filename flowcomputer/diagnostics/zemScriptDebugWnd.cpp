@@ -24,7 +24,8 @@ void Tell(const char* text)
     zemMessageBox(zemTranslate(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
 }
 
-// Closes (when opened) and releases the channel on every way out.
+// Closes and releases the channel on every way out. The run over it opens it,
+// under the progress window.
 class Channel
 {
 public:
@@ -37,29 +38,19 @@ public:
     {
         if (!m_channel)
             return;
-        if (m_open)
-            m_channel->Close();
+        m_channel->Close();
         m_channel->Release();
     }
-    // Tells the user when the unit cannot be reached.
-    zemComms* Open()
+    // Tells the user when there is no channel to the unit.
+    zemComms* Take()
     {
         if (!m_channel)
-        {
             Tell("Error connecting to the unit!");
-            return nullptr;
-        }
-        if (!(m_open = m_channel->Open()))
-        {
-            Tell("Error opening the communications to the unit!");
-            return nullptr;
-        }
         return m_channel;
     }
 
 private:
     zemComms* m_channel = nullptr;
-    bool m_open = false;
 };
 } // namespace
 
@@ -103,7 +94,7 @@ bool zemScriptDebugWnd::Reload()
     if (!unit)
         return false;
     Channel channel(GetDataSource());
-    zemComms* comms = channel.Open();
+    zemComms* comms = channel.Take();
     if (!comms)
         return false;
     enum class Outcome
@@ -124,7 +115,7 @@ bool zemScriptDebugWnd::Reload()
                 delete block;
                 return outcome == Outcome::Read;
             },
-            nullptr))
+            nullptr, zemChannelOpening::OpenFirst))
         return false; // cancelled: the user asked for nothing more
     if (outcome == Outcome::NoBuffer)
     {
@@ -149,7 +140,7 @@ void zemScriptDebugWnd::OnClear(wxCommandEvent&)
     if (!unit)
         return;
     Channel channel(GetDataSource());
-    zemComms* comms = channel.Open();
+    zemComms* comms = channel.Take();
     if (!comms)
         return;
     // The right counts as it is when the buffer is cleared, not when the
@@ -158,7 +149,8 @@ void zemScriptDebugWnd::OnClear(wxCommandEvent&)
         return;
     bool cleared = false;
     if (!zemRunChannelSteps(
-            *unit, comms, "Clearing Script Debug...", [](zemComms& c) { return c.ClearScriptDebug(); }, &cleared))
+            *unit, comms, "Clearing Script Debug...", [](zemComms& c) { return c.ClearScriptDebug(); }, &cleared,
+            zemChannelOpening::OpenFirst))
         return;
     if (cleared)
         m_view->Clear();

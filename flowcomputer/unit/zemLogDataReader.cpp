@@ -220,19 +220,19 @@ bool zemReadLogData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemLog& 
         channel = info ? info->GetComms() : nullptr;
         if (!channel)
             throw LogReadError("Error connecting to the unit!");
-        if (!channel->Open())
-            throw LogReadError("Error opening the communications to the unit!");
 
         const uint8_t logNumber = uint8_t(chosen->logNumber);
         std::string failure;
         bool probed = false;
         std::unique_ptr<zemReadLogDataThead> thread(
             new zemReadLogDataThead(unit, chosen->ids, recordSize, 0, log, logNumber, nullptr));
-        // The log's size and its first and newest records are asked in the
-        // read's own progress window, so a silent unit holds no window.
+        // Opening, the log's size and its first and newest records are asked
+        // in the read's own progress window, so a silent unit holds no window.
         thread->SetPrelude([&](zemComms& c, uint32_t& count, zemMemoryHandle*& taken) {
             try
             {
+                if (!c.Open())
+                    throw LogReadError("Error opening the communications to the unit!");
                 uint32_t second = 0;
                 if (!c.GetLogInfo(logNumber, &count, &second))
                     throw LogReadError("Error reading log information!");

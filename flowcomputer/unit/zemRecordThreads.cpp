@@ -66,6 +66,14 @@ zemRecordThread::~zemRecordThread()
 
 wxThread::ExitCode zemRecordThread::Work()
 {
+    m_openFailed = m_bodyRan = false;
+    if (m_openFirst && !(m_channel && m_channel->Open()))
+    {
+        m_openFailed = true;
+        m_success = false;
+        return 0;
+    }
+    m_bodyRan = true;
     m_success = Run();
     ReleaseBlock();
     return 0;
@@ -119,31 +127,31 @@ bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxS
         return false;
     }
     ChannelHolder holder(channel);
-    if (!channel->Open())
-    {
-        ShowError("Error opening the communications to the unit!");
-        return false;
-    }
-    thread.SetChannel(channel);
-    channel->SetProgressMonitor(&thread);
-    zemMainCallback* host = zemGetMainCallback();
-    if (!host)
-        return false;
-    host->RunWithProgress(zemWindowUserIsIn(), zemTranslate(title), &thread, kRecordProgressStyle);
+    zemRunThreadOnChannel(channel, thread, title, zemChannelOpening::OpenFirst);
     if (ran)
-        *ran = true;
+        *ran = thread.BodyRan();
     return thread.Succeeded();
 }
 
 bool zemRunOnOpenChannel(zemComms* channel, zemRecordThread& thread, const wxString& title)
 {
+    return zemRunThreadOnChannel(channel, thread, title, zemChannelOpening::AlreadyOpen);
+}
+
+bool zemRunThreadOnChannel(zemComms* channel, zemRecordThread& thread, const wxString& title, zemChannelOpening opening,
+                           const char* openFailure)
+{
     zemMainCallback* host = zemGetMainCallback();
     if (!channel || !host)
         return false;
     thread.SetChannel(channel);
+    thread.SetOpenFirst(opening == zemChannelOpening::OpenFirst);
     channel->SetProgressMonitor(&thread);
     host->RunWithProgress(zemWindowUserIsIn(), zemTranslate(title), &thread, kRecordProgressStyle);
     channel->SetProgressMonitor(nullptr);
+    // The user who cancelled knows why nothing was done.
+    if (thread.OpenFailed() && !thread.IsCancelled() && openFailure)
+        ShowError(openFailure);
     return thread.Succeeded() && !thread.IsCancelled();
 }
 
@@ -155,10 +163,11 @@ bool zemChannelStepThread::Run()
 }
 
 bool zemRunChannelSteps(zemRecordUnit& unit, zemComms* channel, const wxString& title,
-                        const zemChannelStepThread::Body& body, bool* result)
+                        const zemChannelStepThread::Body& body, bool* result, zemChannelOpening opening,
+                        const char* openFailure)
 {
     zemChannelStepThread thread(unit, body);
-    if (!zemRunOnOpenChannel(channel, thread, title))
+    if (!zemRunThreadOnChannel(channel, thread, title, opening, openFailure))
         return false;
     if (result)
         *result = thread.Result();

@@ -28,6 +28,12 @@ public:
     ~zemRecordThread() override;
 
     void SetChannel(zemComms* channel) { m_channel = channel; }
+    // Opens the channel as the run's first step: a unit or host that does not
+    // answer the connection holds no window, and Abort reaches it.
+    void SetOpenFirst(bool openFirst) { m_openFirst = openFirst; }
+    bool OpenFailed() const { return m_openFailed; }
+    // Whether the body was run (the channel was there, and open).
+    bool BodyRan() const { return m_bodyRan; }
     bool Succeeded() const { return m_success; }
 
 protected:
@@ -44,20 +50,34 @@ protected:
 
 private:
     zemMemoryHandle* m_block = nullptr;
+    bool m_openFirst = false;
+    bool m_openFailed = false;
+    bool m_bodyRan = false;
     bool m_success = false;
 };
 
-// The unit side of every record operation: read the setup, take and open a
-// channel, run the thread under the progress window, close and release the
-// channel last. Failures before the run are shown in a message box.
-// `ran` tells whether the thread was run at all.
+// The unit side of every record operation: read the setup, take a channel,
+// open it and run the thread under the progress window, close and release the
+// channel last. Failures before the body are shown in a message box, none
+// after a cancel. `ran` tells whether the body was run at all.
 bool zemRunRecordThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);
 // The same without reading the setup first.
 bool zemRunChannelThread(zemRecordUnit& unit, zemRecordThread& thread, const wxString& title, bool* ran = nullptr);
-// Runs the thread over a channel the caller opened and keeps: the channel
-// answers to the thread's cancel for the run only. False when the thread
-// could not run, failed or was cancelled.
+// Runs the thread over a channel the caller keeps: the channel answers to the
+// thread's cancel for the run only. False when the thread could not run,
+// failed or was cancelled.
 bool zemRunOnOpenChannel(zemComms* channel, zemRecordThread& thread, const wxString& title);
+// Whether a run opens the channel it is given first. A failed opening is told
+// in a box (`openFailure`, translated; none when null), except after a
+// cancel; the caller still closes and releases the channel.
+enum class zemChannelOpening
+{
+    AlreadyOpen,
+    OpenFirst
+};
+constexpr const char* kOpenFailureText = "Error opening the communications to the unit!";
+bool zemRunThreadOnChannel(zemComms* channel, zemRecordThread& thread, const wxString& title, zemChannelOpening opening,
+                           const char* openFailure = kOpenFailureText);
 
 // A record thread whose body is a function of the open channel: the unit's
 // short tools run their few commands under the same progress window as the
@@ -78,10 +98,13 @@ private:
     bool m_result = false;
 };
 
-// Runs `body` over an open channel under the progress window. True when it
-// ran to its end without a cancel; *result then holds what the body returned.
+// Runs `body` over the channel under the progress window, opening it first
+// when asked. True when it ran to its end without a cancel; *result then
+// holds what the body returned.
 bool zemRunChannelSteps(zemRecordUnit& unit, zemComms* channel, const wxString& title,
-                        const zemChannelStepThread::Body& body, bool* result);
+                        const zemChannelStepThread::Body& body, bool* result,
+                        zemChannelOpening opening = zemChannelOpening::AlreadyOpen,
+                        const char* openFailure = kOpenFailureText);
 
 class zemReadAlarmLogThread : public zemRecordThread
 {

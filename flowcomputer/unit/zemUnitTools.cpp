@@ -47,22 +47,14 @@ zemUnitMenuEntry* GuardedEntry(const char* label, const zemUnitMenuEntry::Handle
     return entry;
 }
 
-// A fresh, open channel, or null after telling the user why not.
-zemComms* OpenChannel(zemRecordUnit& unit)
+// A fresh channel, or null after telling the user why not. It is opened by
+// the first run over it, under the progress window.
+zemComms* TakeChannel(zemRecordUnit& unit)
 {
     zemUnitInfo* info = unit.GetUnitInfo();
     zemComms* channel = info ? info->GetComms() : nullptr;
     if (!channel)
-    {
         Show("Error connecting to the unit!");
-        return nullptr;
-    }
-    if (!channel->Open())
-    {
-        channel->Release();
-        Show("Error opening the communications to the unit!");
-        return nullptr;
-    }
     return channel;
 }
 
@@ -72,16 +64,16 @@ void CloseChannel(zemComms* channel)
     channel->Release();
 }
 
-// Reads the unit's security switches over the open channel under the
+// Opens the channel and reads the unit's security switches under the
 // progress window and keeps them. False after a cancel, or after telling the
-// user that they could not be read.
-bool ReadSwitches(zemRecordUnit& unit, zemComms* channel, uint8_t& switches)
+// user that the channel could not be opened or the switches read.
+bool OpenAndReadSwitches(zemRecordUnit& unit, zemComms* channel, uint8_t& switches)
 {
     bool read = false;
     uint8_t value = 0;
     if (!zemRunChannelSteps(
             unit, channel, "Reading security switches...",
-            [&value](zemComms& c) { return c.GetSecuritySwitches(&value); }, &read))
+            [&value](zemComms& c) { return c.GetSecuritySwitches(&value); }, &read, zemChannelOpening::OpenFirst))
         return false;
     if (!read)
     {
@@ -106,10 +98,10 @@ bool RefusedBySwitches(zemUnitAction action, uint8_t switches)
 
 zemComms* zemOpenChannelAndReadSwitches(zemRecordUnit& unit, uint8_t& switches)
 {
-    zemComms* channel = OpenChannel(unit);
+    zemComms* channel = TakeChannel(unit);
     if (!channel)
         return nullptr;
-    if (!ReadSwitches(unit, channel, switches))
+    if (!OpenAndReadSwitches(unit, channel, switches))
     {
         CloseChannel(channel);
         return nullptr;
@@ -192,14 +184,14 @@ void zemCalibrate(zemRecordUnit& unit, const std::function<void(zemComms* channe
 
 void zemShowBatteryStatus(zemRecordUnit& unit)
 {
-    zemComms* channel = OpenChannel(unit);
+    zemComms* channel = TakeChannel(unit);
     if (!channel)
         return;
     uint8_t status = 0;
     bool read = false;
     const bool ran = zemRunChannelSteps(
         unit, channel, "Reading the battery status...", [&status](zemComms& c) { return c.GetBatteryStatus(&status); },
-        &read);
+        &read, zemChannelOpening::OpenFirst);
     CloseChannel(channel);
     if (!ran)
         return;
@@ -261,7 +253,7 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
     if (!chooser.Choose(parent, zemTranslate("Select Data to Clear..."), numbers, names, ticked, tickedNames))
         return;
 
-    channel = OpenChannel(unit);
+    channel = TakeChannel(unit);
     if (!channel)
         return;
     // The user and the unit may have changed while the chooser was open: the
@@ -301,7 +293,7 @@ void zemClearData(zemRecordUnit& unit, zemLogDefinitionSource& setup, zemMultiSe
             outcome = Outcome::Cleared;
             return true;
         },
-        nullptr);
+        nullptr, zemChannelOpening::OpenFirst);
     CloseChannel(channel);
     if (!ran)
         return;

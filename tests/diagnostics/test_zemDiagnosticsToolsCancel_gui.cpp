@@ -24,7 +24,7 @@ protected:
     {
         ZEM_REQUIRE_GUI();
         zemRecordFixture::SetUp();
-        fc.reset(zemSimConnectedUnit<zemFlowComputer>(creator, channel, server.Port()));
+        fc.reset(zemSimConnectedUnit<zemFlowComputer>(creator, channel, server.Port(), zemSimNameLookup::kHost));
         frame = new wxFrame(nullptr, wxID_ANY, "diagnostics", wxDefaultPosition, wxSize(1000, 700));
         script = new zemScriptDebugWnd(fc.get(), frame);
         monitor = new zemProcessMonitorWnd(fc.get(), frame);
@@ -66,44 +66,66 @@ protected:
 };
 } // namespace
 
-// Reload, Clear, Start and Finish talked to the unit on the window's thread:
-// a silent unit froze the window 10 s a command and nothing could stop it.
+// Reload, Clear, Start and Finish talked to the unit on the window's thread,
+// and opened their channel there: a silent unit froze the window 10 s a
+// command, one that never answered the connection until its deadline, and
+// nothing could stop either.
 TEST_F(zemDiagnosticsToolsCancelTest, ASilentOrSlowUnitIsCancelledWithinASecond)
 {
     const struct
     {
         const char* action;
         const char* code;
-        std::function<void()> run;
+        std::function<void(bool hangOpening)> run;
     } actions[] = {
-        {"Script Debug Reload", "SG", [&] { script->Reload(); }},
+        {"Script Debug Reload", "SG",
+         [&](bool hang) {
+             zemSimNameLookup::Hang(hang);
+             script->Reload();
+         }},
         {"Script Debug Clear", "SC",
-         [&] {
+         [&](bool hang) {
+             zemSimNameLookup::Hang(hang);
              wxCommandEvent click;
              script->OnClear(click);
          }},
-        {"Process Monitor Start", "PT", [&] { Click(monitor, zemProcessMonitorWnd::ID_START); }},
+        {"Process Monitor Start", "PT",
+         [&](bool hang) {
+             zemSimNameLookup::Hang(hang);
+             Click(monitor, zemProcessMonitorWnd::ID_START);
+         }},
         {"Process Monitor Finish", "PF",
-         [&] {
+         [&](bool hang) {
              host.cancelAfterMs = -1;
              Click(monitor, zemProcessMonitorWnd::ID_START);
+             zemSimNameLookup::Hang(hang);
              host.cancelAfterMs = 200;
              Click(monitor, zemProcessMonitorWnd::ID_FINISH);
          }},
     };
+    const struct
+    {
+        const char* name;
+        zemSimUnit::FaultKind fault;
+        bool hangOpening;
+    } ways[] = {{" silent", zemSimUnit::FaultKind::Stall, false},
+                {" slow", zemSimUnit::FaultKind::SlowBytes, false},
+                {" never connecting", zemSimUnit::FaultKind::Stall, true}};
     for (const auto& a : actions)
-        for (auto kind : {zemSimUnit::FaultKind::Stall, zemSimUnit::FaultKind::SlowBytes})
+        for (const auto& way : ways)
         {
-            SCOPED_TRACE(std::string(a.action) + (kind == zemSimUnit::FaultKind::Stall ? " silent" : " slow"));
+            SCOPED_TRACE(std::string(a.action) + way.name);
             sim.ClearFaults();
-            sim.InjectFault({a.code, kind, 250, -1});
+            if (!way.hangOpening)
+                sim.InjectFault({a.code, way.fault, 250, -1});
             host.cancelAfterMs = 200;
             host.titles.clear();
             const size_t before = boxes.Boxes().size();
             script->GetView()->ChangeValue("kept");
             const auto start = std::chrono::steady_clock::now();
-            a.run();
+            a.run(way.hangOpening);
             const auto took = std::chrono::steady_clock::now() - start;
+            zemSimNameLookup::Hang(false);
             host.cancelAfterMs = -1;
             EXPECT_LT(took, std::chrono::milliseconds(1500));
             EXPECT_FALSE(host.titles.empty()) << "the commands ran under the progress window";

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <wx/socket.h>
 
@@ -21,13 +25,49 @@
 #include "zemSimUnit.h"
 #include "zemTestSupport.h"
 
-// Hands out fresh channels to the simulated unit.
+// The name the tests reach the simulated unit by, and its lookup: at once, or,
+// while hanging, never in time, so that opening a channel waits until a
+// cancel or its deadline, as for a host that never answers the connection.
+class zemSimNameLookup
+{
+public:
+    static constexpr const char* kHost = "sim.unit.test";
+    zemSimNameLookup() { zemNetworkComms::SetResolver(&Resolve); }
+    ~zemSimNameLookup()
+    {
+        Hang(false);
+        zemNetworkComms::SetResolver(nullptr);
+    }
+    zemSimNameLookup(const zemSimNameLookup&) = delete;
+    zemSimNameLookup& operator=(const zemSimNameLookup&) = delete;
+    static void Hang(bool hang) { Hanging() = hang; }
+
+private:
+    static std::atomic<bool>& Hanging()
+    {
+        static std::atomic<bool> hanging{false};
+        return hanging;
+    }
+    static bool Resolve(const std::string& host, in_addr& ip)
+    {
+        if (host != kHost)
+            return false;
+        if (Hanging())
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            return false;
+        }
+        return inet_pton(AF_INET, "127.0.0.1", &ip) == 1;
+    }
+};
+
+// Hands out fresh channels to the simulated unit, by address or by `host`.
 class zemSimUnitInfo : public zemUnitInfo
 {
 public:
-    explicit zemSimUnitInfo(unsigned short port) : m_port(port) {}
+    explicit zemSimUnitInfo(unsigned short port, const wxString& host = wxString()) : m_port(port), m_hostName(host) {}
     void Release() override { delete this; }
-    zemUnitInfo* Clone() override { return new zemSimUnitInfo(m_port); }
+    zemUnitInfo* Clone() override { return new zemSimUnitInfo(m_port, m_hostName); }
     zemConnectionMethod* GetConnectionMethod() override { return nullptr; }
     zemUnitType* GetUnitType() override { return nullptr; }
     wxString GetName() override { return "Sim"; }
@@ -35,6 +75,8 @@ public:
     zemVersionNumber GetVersion() override { return zemVersionNumber(); }
     zemComms* GetComms() override
     {
+        if (!m_hostName.empty())
+            return new zemNetworkComms(m_hostName, "Sim", m_port);
         wxIPV4address address;
         address.Hostname("127.0.0.1");
         return new zemNetworkComms(address, "Sim", m_port);
@@ -45,6 +87,7 @@ public:
 
 private:
     unsigned short m_port;
+    wxString m_hostName;
 };
 
 // A unit with a small dictionary, reading through the simulated unit.
@@ -148,12 +191,15 @@ inline void PutDate(std::vector<uint8_t>& v, size_t at, int day, int month, int 
 // A flow computer whose channel, the caller's, reaches the simulated unit on
 // `port` over TCP; the caller owns the unit. Template so that the fixtures
 // without the plug-in's classes need none of them.
+// With `host`, the channel reaches it by that name.
 template <class Unit, class Creator>
-Unit* zemSimConnectedUnit(Creator& creator, std::unique_ptr<zemNetworkComms>& channel, uint16_t port)
+Unit* zemSimConnectedUnit(Creator& creator, std::unique_ptr<zemNetworkComms>& channel, uint16_t port,
+                          const wxString& host = wxString())
 {
     wxIPV4address address;
     address.Hostname("127.0.0.1");
-    channel = std::make_unique<zemNetworkComms>(address, "Sim", port);
+    channel = host.empty() ? std::make_unique<zemNetworkComms>(address, "Sim", port)
+                           : std::make_unique<zemNetworkComms>(host, "Sim", port);
     auto* unit = new Unit();
     unit->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, channel.get(), zemVersionNumber(0x00090000), 0));
     return unit;
@@ -176,6 +222,15 @@ protected:
         return codes;
     }
 
+    // From here on the unit is reached by name; with `hang` every opening
+    // waits for a lookup that never answers in time.
+    void ReachByName(bool hang)
+    {
+        delete unit->info;
+        unit->info = new zemSimUnitInfo(server.Port(), zemSimNameLookup::kHost);
+        zemSimNameLookup::Hang(hang);
+    }
+
     // The codes sent from `first` on, a bulk read's chunks counted once.
     std::vector<std::string> CodesFrom(const std::string& first)
     {
@@ -186,6 +241,7 @@ protected:
         return out;
     }
 
+    zemSimNameLookup lookup;
     zemSimUnit sim;
     zemSimTcpServer server{sim};
     std::unique_ptr<zemSimRecordUnit> unit;

@@ -232,34 +232,48 @@ TEST_F(AlarmReadTest, AbortEndsWithNothingHandedOver)
     std::vector<zemAlarmItem*> items;
     EXPECT_FALSE(zemReadAlarmLog(*unit, items));
     EXPECT_TRUE(items.empty());
-    // The channel refuses every command once the run is cancelled.
-    EXPECT_EQ("Error reading alarm log information!", host.errors.back());
-    const std::vector<std::string> codes = Codes();
-    EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), "MA"));
+    // Cancelled before the channel opened: the unit is asked nothing, and
+    // the user who cancelled is told nothing.
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(AlarmReadTest, FailuresBeforeTheRunAreShownInABox)
+// The channel used to open on the window's thread before the run; it opens as
+// the run's first step, and a failed opening is still told in a box.
+TEST_F(AlarmReadTest, FailuresBeforeTheReadAreShownInABox)
 {
-    unit->setupReadable = false;
-    std::vector<zemAlarmItem*> items;
-    EXPECT_FALSE(zemReadAlarmLog(*unit, items));
-    unit->setupReadable = true;
-
-    zemUnitInfo* info = unit->info;
-    unit->info = nullptr;
-    EXPECT_FALSE(zemReadAlarmLog(*unit, items));
-    unit->info = new zemSimUnitInfo(1); // nobody listens there
-    EXPECT_FALSE(zemReadAlarmLog(*unit, items));
-    delete unit->info;
-    unit->info = info;
-
-    std::vector<wxString> messages;
-    for (const auto& box : boxes.Boxes())
-        messages.push_back(box.message);
-    const std::vector<wxString> expected = {"Error reading setup!", "Error connecting to the unit!",
-                                            "Error opening the communications to the unit!"};
-    EXPECT_EQ(expected, messages);
-    EXPECT_TRUE(host.titles.empty());
+    zemUnitInfo* spare = nullptr;
+    zemUnitInfo* deaf = new zemSimUnitInfo(1); // nobody listens there
+    const struct
+    {
+        const char* failure;
+        std::function<void()> set, reset;
+        bool runs;
+        const char* message;
+    } cases[] = {
+        {"setup", [&] { unit->setupReadable = false; }, [&] { unit->setupReadable = true; }, false,
+         "Error reading setup!"},
+        {"no channel", [&] { std::swap(unit->info, spare); }, [&] { std::swap(unit->info, spare); }, false,
+         "Error connecting to the unit!"},
+        {"nobody listens", [&] { std::swap(unit->info, deaf); }, [&] { std::swap(unit->info, deaf); }, true,
+         "Error opening the communications to the unit!"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.failure);
+        host.titles.clear();
+        const size_t before = boxes.Boxes().size();
+        std::vector<zemAlarmItem*> items;
+        c.set();
+        EXPECT_FALSE(zemReadAlarmLog(*unit, items));
+        c.reset();
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(c.runs, !host.titles.empty()) << "only the opening runs under the progress window";
+        ASSERT_EQ(before + 1, boxes.Boxes().size());
+        EXPECT_EQ(c.message, boxes.Boxes().back().message);
+    }
+    EXPECT_TRUE(Codes().empty());
+    delete deaf;
 }
 
 namespace

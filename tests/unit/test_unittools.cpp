@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "common/logs/CLog.h"
 #include "common/plugin/zemUserRights.h"
 #include "unit/zemLogDataReader.h"
 #include "unit/zemUnitTools.h"
@@ -369,6 +370,79 @@ TEST_F(UnitToolsTest, ASilentOrSlowUnitIsCancelledWithinASecondInEveryTool)
             EXPECT_TRUE(clears.empty() || std::string(tool.code) == "Ac") << "nothing cleared after a cancel";
         }
     sim.ClearFaults();
+}
+
+// The tools and the record reads opened their channel on the window's thread
+// before the progress window: a unit that never answered the connection held
+// the window up to the channel's deadline, and Abort could not reach it.
+TEST_F(UnitToolsTest, AnOpeningThatNeverAnswersIsCancelledWithinASecond)
+{
+    Logs setup;
+    TickingChooser chooser;
+    chooser.tick = {ZEM_CLEAR_AUDIT_LOG};
+    // The unit stops answering while the chooser is open.
+    class HangingChooser : public TickingChooser
+    {
+    public:
+        bool Choose(wxWindow* p, const wxString& t, const std::vector<uint16_t>& n, const wxArrayString& names,
+                    std::vector<uint16_t>& checkedNumbers, wxArrayString& checkedNames) override
+        {
+            zemSimNameLookup::Hang(true);
+            return TickingChooser::Choose(p, t, n, names, checkedNumbers, checkedNames);
+        }
+    } hangingChooser;
+    hangingChooser.tick = {ZEM_CLEAR_AUDIT_LOG};
+    Logs dataLogs;
+    dataLogs.logs.resize(1);
+    dataLogs.logs[0].logNumber = 3;
+    dataLogs.logs[0].name = "Hourly";
+    const struct
+    {
+        const char* tool;
+        bool hangAtFirst;
+        std::function<void()> run;
+    } tools[] = {
+        {"Battery Status", true, [&] { zemShowBatteryStatus(*unit); }},
+        {"Clear Data's first opening", true, [&] { zemClearData(*unit, setup, chooser, nullptr); }},
+        {"Clear Data's opening after the chooser", false, [&] { zemClearData(*unit, setup, hangingChooser, nullptr); }},
+        {"Calibrate", true, [&] { zemCalibrate(*unit, [](zemComms*) { ADD_FAILURE(); }); }},
+        {"Read Alarm Log", true,
+         [&] {
+             std::vector<zemAlarmItem*> items;
+             EXPECT_FALSE(zemReadAlarmLog(*unit, items));
+             EXPECT_TRUE(items.empty());
+         }},
+        {"Read Log Data", true,
+         [&] {
+             std::unique_ptr<zemLog, void (*)(zemLog*)> log(CLog::Create(0), [](zemLog* l) { l->Release(); });
+             int selection = int(0x80000003u);
+             wxString title = "untouched";
+             EXPECT_FALSE(zemReadLogData(*unit, dataLogs, *log, selection, title, nullptr));
+             EXPECT_EQ("untouched", title);
+         }},
+    };
+    host.rights = ZEM_RIGHT_CLEAR_DATA | ZEM_RIGHT_CALIBRATION;
+    SetSim(0, 1);
+    for (const auto& tool : tools)
+    {
+        SCOPED_TRACE(tool.tool);
+        ReachByName(tool.hangAtFirst);
+        host.cancelAfterMs = 200;
+        host.titles.clear();
+        sim.ClearRequests();
+        const size_t before = boxes.Boxes().size();
+        const auto start = std::chrono::steady_clock::now();
+        tool.run();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+        EXPECT_FALSE(host.titles.empty()) << "the opening ran under the progress window";
+        EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
+        EXPECT_TRUE(Clears().empty()) << "nothing cleared after a cancel";
+    }
+    // A unit that answers again, reached by the same name, serves the tools.
+    ReachByName(false);
+    host.cancelAfterMs = -1;
+    zemShowBatteryStatus(*unit);
+    EXPECT_EQ("Battery status is GOOD!", Messages().back());
 }
 
 // Clear Data read the switches and the right before its chooser and cleared

@@ -47,7 +47,12 @@ void zemGetDataThread::Fail(const wxString& text)
 
 wxThread::ExitCode zemGetDataThread::Work()
 {
-    m_ok = false;
+    m_ok = m_openFailed = false;
+    if (m_unit && m_channel && m_openFirst && !m_channel->Open())
+    {
+        m_openFailed = true;
+        return nullptr;
+    }
     if (m_unit && m_channel)
     {
         if (m_kind != 0)

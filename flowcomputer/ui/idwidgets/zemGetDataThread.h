@@ -22,8 +22,9 @@ struct zemIdValueRecord
 
 // Reads current values from the unit: a whole data area (kind 1 active,
 // 2 battery data) in one raw block, or the ids of an id report (kind 0)
-// through the unit's id-transfer list. The caller opens, closes and
-// releases the channel and sets this thread as its progress monitor.
+// through the unit's id-transfer list. The caller closes and releases the
+// channel and sets this thread as its progress monitor; the thread opens it
+// first when asked, so a unit that does not answer holds no window.
 class zemGetDataThread : public zemProgressThread
 {
 public:
@@ -39,6 +40,8 @@ public:
     // Kind 1 and 2 also set the system-information key and the area name.
     void Setup(zemFlowComputer* unit, zemComms* channel, int kind, const std::vector<zemIdType*>& ids);
 
+    void SetOpenFirst(bool openFirst) { m_openFirst = openFirst; }
+    bool OpenFailed() const { return m_openFailed; }
     bool IsOk() const { return m_ok; }
     // Kept by the thread; in the order they were read.
     const std::vector<zemIdValueRecord*>& GetResults() const { return m_results; }
@@ -56,6 +59,8 @@ private:
     zemFlowComputer* m_unit = nullptr;
     zemComms* m_channel = nullptr;
     bool m_ok = false;
+    bool m_openFirst = false;
+    bool m_openFailed = false;
     std::vector<zemIdType*> m_ids;
     std::vector<zemIdValueRecord*> m_results;
     wxString m_key;

@@ -183,24 +183,24 @@ bool zemIdListWnd::Reload()
     zemMainCallback* host = zemGetMainCallback();
     if (!channel)
         ShowMessage("Error connecting to the unit!");
-    else if (!channel->Open())
-    {
-        channel->Release();
-        ShowMessage("Error opening the communications to the unit!");
-    }
     else
     {
+        // Opening talks to the unit too: under the progress window's Abort.
         std::unique_ptr<zemGetDataThread> thread(new zemGetDataThread());
         thread->Setup(m_unit, channel, m_kind, m_ids);
+        thread->SetOpenFirst(true);
         channel->SetProgressMonitor(thread.get());
         if (host)
             host->RunWithProgress(wxWindow::FindFocus(), zemTranslate("Reading Data..."), thread.get(), kProgressStyle);
         ok = thread->IsOk();
+        const bool openFailed = thread->OpenFailed() && !thread->IsCancelled();
         channel->SetProgressMonitor(nullptr);
         channel->Close();
         channel->Release();
         if (ok)
             ShowResults(*thread);
+        else if (openFailed)
+            ShowMessage("Error opening the communications to the unit!");
     }
     if (wasRunning)
         m_timer.Start(m_interval, wxTIMER_CONTINUOUS);

@@ -1,5 +1,6 @@
 #include "../zemLiveDataFixture.h"
 
+#include <chrono>
 #include <deque>
 
 #include <wx/button.h>
@@ -247,7 +248,26 @@ TEST_F(zemIdListWndTest, Reload_FailureTellsTheUserAndKeepsAutoReloadRunning)
     EXPECT_EQ((std::vector<wxString>{"Error opening the communications to the unit!"}), Messages());
     EXPECT_TRUE(tab->GetTimer().IsRunning());
     EXPECT_EQ(5000, tab->GetTimer().GetInterval());
-    EXPECT_TRUE(host.titles.empty()) << "no read without a channel";
+    EXPECT_EQ((std::vector<wxString>{"Reading Data..."}), host.titles) << "the opening runs under the progress window";
+}
+
+// The tab opened its channel on the window's thread before the read: a unit
+// that never answered the connection held the window until the deadline.
+TEST_F(zemIdListWndTest, Reload_AnOpeningThatNeverAnswersIsCancelledWithinASecond)
+{
+    zemNetworkComms named(wxString(zemSimNameLookup::kHost), "Sim", server.Port());
+    fc->SetUnitInfo(creator.CreateUnitInfo(nullptr, nullptr, &named, zemVersionNumber(0x00090000), 0));
+    auto* tab = new zemIdListWnd(fc.get(), frame, 1);
+    zemSimNameLookup::Hang(true);
+    host.cancelAfterMs = 200;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(tab->Reload());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+    EXPECT_EQ((std::vector<wxString>{"Reading Data..."}), host.titles);
+    EXPECT_TRUE(Messages().empty()) << "a cancel is no failure to tell";
+    zemSimNameLookup::Hang(false);
+    host.cancelAfterMs = -1;
+    EXPECT_TRUE(tab->Reload()) << "the same tab reads once the unit answers: " << host.Dump();
 }
 
 TEST_F(zemIdListWndTest, BuildReport_WholeTreeOrTheSelectedGroup)
