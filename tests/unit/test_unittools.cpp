@@ -1,6 +1,7 @@
 #include "zemRecordFixture.h"
 
 #include <chrono>
+#include <iostream>
 
 #include "common/logs/CLog.h"
 #include "common/plugin/zemUserRights.h"
@@ -437,6 +438,8 @@ TEST_F(UnitToolsTest, AnOpeningThatNeverAnswersIsCancelledWithinASecond)
         EXPECT_FALSE(host.titles.empty()) << "the opening ran under the progress window";
         EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
         EXPECT_TRUE(Clears().empty()) << "nothing cleared after a cancel";
+        EXPECT_GE(host.cancelledToEndMs, 0) << "ended by the cancel";
+        std::cout << "[ measured ] " << tool.tool << ", opening, cancel: " << host.cancelledToEndMs << " ms\n";
     }
     // A unit that answers again, reached by the same name, serves the tools.
     ReachByName(false);
