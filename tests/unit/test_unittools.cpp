@@ -70,6 +70,18 @@ protected:
             out.push_back(box.message);
         return out;
     }
+    // Runs a tool whose unit stops answering: the host's Abort ends it within
+    // a second, under the progress window, with nothing to tell.
+    void ExpectCancelledWithinASecond(const std::function<void()>& run)
+    {
+        host.titles.clear();
+        const size_t before = boxes.Boxes().size();
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+        EXPECT_FALSE(host.titles.empty()) << "the unit was reached under the progress window";
+        EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
+    }
     // The clear commands sent, with a data log's number.
     std::vector<std::string> Clears()
     {
@@ -360,13 +372,7 @@ TEST_F(UnitToolsTest, ASilentOrSlowUnitIsCancelledWithinASecondInEveryTool)
             sim.ClearFaults();
             sim.ClearRequests();
             sim.InjectFault({tool.code, kind, 250, -1, tool.skip});
-            host.titles.clear();
-            const size_t before = boxes.Boxes().size();
-            const auto start = std::chrono::steady_clock::now();
-            tool.run();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
-            EXPECT_FALSE(host.titles.empty()) << "the command ran under the progress window";
-            EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
+            ExpectCancelledWithinASecond(tool.run);
             const std::vector<std::string> clears = Clears();
             EXPECT_TRUE(clears.empty() || std::string(tool.code) == "Ac") << "nothing cleared after a cancel";
         }
@@ -429,14 +435,8 @@ TEST_F(UnitToolsTest, AnOpeningThatNeverAnswersIsCancelledWithinASecond)
         SCOPED_TRACE(tool.tool);
         ReachByName(tool.hangAtFirst);
         host.cancelAfterMs = 200;
-        host.titles.clear();
         sim.ClearRequests();
-        const size_t before = boxes.Boxes().size();
-        const auto start = std::chrono::steady_clock::now();
-        tool.run();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
-        EXPECT_FALSE(host.titles.empty()) << "the opening ran under the progress window";
-        EXPECT_EQ(before, boxes.Boxes().size()) << "a cancel is no failure to tell";
+        ExpectCancelledWithinASecond(tool.run);
         EXPECT_TRUE(Clears().empty()) << "nothing cleared after a cancel";
         EXPECT_GE(host.cancelledToEndMs, 0) << "ended by the cancel";
         std::cout << "[ measured ] " << tool.tool << ", opening, cancel: " << host.cancelledToEndMs << " ms\n";
