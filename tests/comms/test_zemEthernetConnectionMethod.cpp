@@ -15,24 +15,16 @@
 #include "zemSimTcpServer.h"
 #include "zemSimUdpResponder.h"
 #include "zemSimUnit.h"
+#include "zemStubConnectionMethod.h"
 #include "zemTestSupport.h"
 
 namespace
 {
 // A method without saved connections, as the USB method is.
-class NoListMethod : public zemConnectionMethod
+class NoListMethod : public zemStubConnectionMethod
 {
 public:
-    void Release() override { delete this; }
-    wxString GetDisplayName() override { return "USB"; }
-    std::vector<zemUnitInfo*> FindUnits(std::vector<zemUnitType*>) override { return {}; }
-    bool IsDirect() override { return true; }
-    bool IsEnabled() override { return true; }
-    void SetEnabled(bool) override {}
-    wxString GetClassName() override { return wxString(); }
-    bool AddConnection(wxWindow*) override { return false; }
-    bool EditConnection(wxWindow*, uint32_t) override { return false; }
-    bool DeleteConnection(uint32_t) override { return false; }
+    NoListMethod() : zemStubConnectionMethod("USB", true) {}
     void LoadConnections(zemFileIn*) override { ++loads; }
     void SaveConnections(zemFileOut*) override { ++saves; }
     int loads = 0, saves = 0;
