@@ -59,11 +59,6 @@ void AddSheet(zemFlowComputer* unit)
     data->AddBlock(sheet);
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The GUI thread's processor time: the wait's share that is spent idle.
 double ThreadSeconds()
 {
@@ -75,11 +70,8 @@ double ThreadSeconds()
 
 static void BM_CustomCalcTabOpen(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
     AddSheet(t.unit);
@@ -112,7 +104,7 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
         container->SetPage(page);
         zemCustomCalcSetupPage* sheets = static_cast<zemCustomCalc*>(page)->GetSheetPage();
         zemCustomCalcGrid* grid = sheets->GetGrid();
-        building += Seconds(phase);
+        building += zemSecondsSince(phase);
         // The sheet shows once the grid has painted it unlocked. That paint
         // may come while the opening's events are handled; one forced after
         // it would count the sheet twice, where the bare grid paints once.
@@ -150,7 +142,7 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
             wxTheApp->Yield(true);
             wxMilliSleep(1);
         }
-        const double loadPhase = Seconds(phase);
+        const double loadPhase = zemSecondsSince(phase);
         const double wait = ticked ? std::max(0.0, std::chrono::duration<double>(tick - phase).count()) : 0.0;
         const double paintedMeanwhile =
             sheetPainted
@@ -171,7 +163,7 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
         else
             painted = zemPaintNow(grid->GetGridWindow());
         grid->GetGridWindow()->Unbind(wxEVT_PAINT, seen);
-        painting += Seconds(phase);
+        painting += zemSecondsSince(phase);
         shown = painted && shown && !sheets->IsOpeningPending() && grid->GetNumberRows() >= kSide &&
                 grid->GetNumberCols() >= kSide && sheets->GetSheetModel().GetUsedCount() == size_t(kSide * kSide);
         return container;
@@ -203,14 +195,14 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
     {
         auto start = std::chrono::steady_clock::now();
         wxWindow* tab = open();
-        const double o = Seconds(start);
+        const double o = zemSecondsSince(start);
         state.SetIterationTime(o);
         ours += o;
         close(tab);
 
         start = std::chrono::steady_clock::now();
         wxWindow* grid = openBare();
-        bare += Seconds(start);
+        bare += zemSecondsSince(start);
         close(grid);
     }
     if (!shown)

@@ -20,15 +20,11 @@
 #include "pages/stream/zemGasDataPage.h"
 #include "setup/zemGpa2145Editions.h"
 #include "ui/page/zemGenericPageRules.h"
+#include "zemBenchTiming.h"
 #include "zemPageTestSupport.h"
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 wxString FieldText(double v)
 {
     return v == zemNumberText::INVALID_VALUE ? wxString(zemNumberText::INVALID_TEXT)
@@ -90,22 +86,13 @@ void Compare(benchmark::State& state, zemPageTestUnit& t, const std::function<do
         bare += b;
         state.SetIterationTime(p);
     }
-    state.counters["bare_ms"] = bare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = bare > 0 ? page / bare : 0; // goal: within 2
-}
-
-bool HasDisplay(benchmark::State& state)
-{
-    if (wxTheApp && wxTheApp->IsGUI())
-        return true;
-    state.SkipWithError("needs a display");
-    return false;
+    zemBenchReportRatio(state, page, bare); // goal: within 2
 }
 } // namespace
 
 static void BM_GasDataPageOpen(benchmark::State& state)
 {
-    if (!HasDisplay(state))
+    if (!zemBenchHasDisplay(state))
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
@@ -127,20 +114,20 @@ static void BM_GasDataPageOpen(benchmark::State& state)
         [&] {
             const auto start = std::chrono::steady_clock::now();
             zemHostPage(zemGasDataPage::Create(), t, record.info);
-            return Seconds(start);
+            return zemSecondsSince(start);
         },
         [&] {
             const auto start = std::chrono::steady_clock::now();
             BareGrid(t.frame, {"Keypad", "Max", "Min", "High", "Low"}, labels, fields, zemGDC_COUNT);
             wxYield();
-            return Seconds(start);
+            return zemSecondsSince(start);
         });
 }
 BENCHMARK(BM_GasDataPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
 {
-    if (!HasDisplay(state))
+    if (!zemBenchHasDisplay(state))
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
@@ -183,7 +170,7 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
                     start = std::chrono::steady_clock::now();
                     wxCommandEvent click;
                     page->OnGPA2145_1989(click);
-                    clickSeconds = Seconds(start);
+                    clickSeconds = zemSecondsSince(start);
                     for (const auto& value : before)
                         value.first->GetValue()->SetDouble(value.second);
                     page->Extract();
@@ -191,7 +178,7 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
                 start = std::chrono::steady_clock::now();
                 page->ApplyEdition(zemGE_1989);
             }
-            return Seconds(start);
+            return zemSecondsSince(start);
         },
         [&] {
             auto start = std::chrono::steady_clock::now();
@@ -203,7 +190,7 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
                 for (size_t i = 0; i < made.size(); ++i)
                     made[i]->SetValue(filled[i]);
             }
-            return Seconds(start);
+            return zemSecondsSince(start);
         });
     if (fill)
         state.counters["click_with_busy_ms"] = clickSeconds * 1e3;

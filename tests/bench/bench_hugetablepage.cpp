@@ -17,15 +17,11 @@
 #include "ids/zemIdValue.h"
 #include "pages/stream/zemZTablePages.h"
 #include "ui/page/zemGenericPageRules.h"
+#include "zemBenchTiming.h"
 #include "zemPageTestSupport.h"
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The fields in the page's order, at the page's grid positions.
 struct BareField
 {
@@ -36,11 +32,8 @@ struct BareField
 
 static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
 {
-    if (!wxTheApp || !wxTheApp->IsGUI())
-    {
-        state.SkipWithError("needs a display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
     zemFCIdManager& ids = t.Ids();
@@ -85,7 +78,7 @@ static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
         event.SetEventObject(columns);
         page->GetEventHandler()->ProcessEvent(event);
         page->Destroy();
-        const double p = Seconds(start);
+        const double p = zemSecondsSince(start);
 
         start = std::chrono::steady_clock::now();
         auto* panel = new wxPanel(t.frame);
@@ -106,13 +99,12 @@ static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
             fields[k]->Show(k < 11 || (k >= 20 && (k - 20) % 10 == 0));
         panel->Layout();
         panel->Destroy();
-        const double b = Seconds(start);
+        const double b = zemSecondsSince(start);
 
         onPage += p;
         onBare += b;
         state.SetIterationTime(p);
     }
-    state.counters["bare_ms"] = onBare * 1e3 / double(std::max<int64_t>(1, int64_t(state.iterations())));
-    state.counters["ratio"] = onBare > 0 ? onPage / onBare : 0; // goal: within 2
+    zemBenchReportRatio(state, onPage, onBare); // goal: within 2
 }
 BENCHMARK(BM_ZTablePageOpenAndCountChange)->UseManualTime()->Unit(benchmark::kMillisecond);

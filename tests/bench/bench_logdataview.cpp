@@ -51,11 +51,6 @@ CLog* BigLog()
     return log;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 // The display server is still taking down the windows destroyed just before;
 // a side timed then waits for that too. Events handled and one round trip
 // (the pointer's state) let each side start from an idle display.
@@ -68,11 +63,8 @@ void SettleDisplay()
 
 static void BM_LogDataViewOpen(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
     frame->Show();
     {
@@ -111,9 +103,9 @@ static void BM_LogDataViewOpen(benchmark::State& state)
                                         wxPanelNameStr, zemLogDataView::FLAG_EXTERNAL_LOG);
         view->SetLog(log);
         view->Show();
-        viewBuild += Seconds(start);
+        viewBuild += zemSecondsSince(start);
         painted = zemPaintNow(view->GetGrid()->GetGridWindow()) && painted;
-        viewTime += Seconds(start);
+        viewTime += zemSecondsSince(start);
         viewBytes = double(zemHeapInUse() - before);
         view->Destroy(); // releases the log
 
@@ -123,9 +115,9 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
         grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
         grid->EnableEditing(false);
-        bareBuild += Seconds(start);
+        bareBuild += zemSecondsSince(start);
         painted = zemPaintNow(grid->GetGridWindow()) && painted;
-        bareTime += Seconds(start);
+        bareTime += zemSecondsSince(start);
         bareBytes = double(zemHeapInUse() - before);
         grid->Destroy();
     }

@@ -47,16 +47,12 @@ zemRWBuffer* BigBuffer()
     buffer->SetData(reinterpret_cast<const uint8_t*>(cells.data()));
     return buffer;
 }
-
 } // namespace
 
 static void BM_RWBufferViewOpen(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        state.SkipWithError("no display");
+    if (!zemBenchHasDisplay(state))
         return;
-    }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 700));
     frame->Show();
     auto view = [&](zemRWBuffer* buffer) {
