@@ -30,6 +30,7 @@
 #include "sdcard/zemSDCardManager.h"
 #include "zemCardTestUnit.h"
 #include "zemFuzzPatch.h"
+#include "zemFuzzQuiet.h"
 
 namespace
 {
@@ -106,10 +107,7 @@ size_t InflatedBytes(const std::vector<uint8_t>& zip)
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
-    static wxInitializer init; // the manager is a thread of wx's
-    static const zemMessageHandler quiet =
-        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
-    (void)quiet;
+    zemFuzzQuiet(); // the manager is a thread of wx's
     // A fresh unit each run: a reference backup replaces blocks of its setup.
     zemCardTestUnit unit;
     zemCardSetup cards(unit);

@@ -15,6 +15,7 @@
 #include "sdcard/zemSDCardManager.h"
 #include "zemCardTestUnit.h"
 #include "zemFuzzPatch.h"
+#include "zemFuzzQuiet.h"
 
 namespace
 {
@@ -35,10 +36,7 @@ public:
 
 int zemFuzzOneInput(const uint8_t* data, size_t size)
 {
-    static wxInitializer init; // the manager is a thread of wx's
-    static const zemMessageHandler quiet =
-        zemSetMessageHandler([](const wxString&, const wxString&, long) { return wxOK; });
-    (void)quiet;
+    zemFuzzQuiet(); // the manager is a thread of wx's
     static zemCardTestUnit unit;
     static zemCardSetup cards(unit);
     static const zemCardImage base = cards.MakeCard(2);
