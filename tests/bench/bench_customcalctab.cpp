@@ -76,10 +76,7 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
     AddSheet(t.unit);
     zemRegisterCustomCalcPageFactories();
-    std::unique_ptr<zemPageClassInfo, void (*)(zemPageClassInfo*)> record(
-        CPageClassInfo::Create(8, &zemCustomCalc::Create, "zemCustomCalc", "Custom Calculations", wxBitmap(),
-                               wxString(), 0, false),
-        [](zemPageClassInfo* info) { info->Release(); });
+    zemPageRecord record(8, &zemCustomCalc::Create, "zemCustomCalc", "Custom Calculations");
     t.frame->SetSize(1280, 1000);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     t.frame->SetSizer(sizer);
@@ -97,9 +94,9 @@ static void BM_CustomCalcTabOpen(benchmark::State& state)
         sizer->Add(container, 1, wxEXPAND);
         t.frame->Layout();
         auto phase = std::chrono::steady_clock::now();
-        zemBasePage* page = zemCreatePageFor(record.get(), t.unit, container);
+        zemBasePage* page = zemCreatePageFor(record.info, t.unit, container);
         page->CreateControls();
-        page->SetReadOnly(t.unit->IsItemLocked(uint32_t(record->GetPageNumber())));
+        page->SetReadOnly(t.unit->IsItemLocked(uint32_t(record.info->GetPageNumber())));
         page->Extract();
         container->SetPage(page);
         zemCustomCalcSetupPage* sheets = static_cast<zemCustomCalc*>(page)->GetSheetPage();

@@ -63,13 +63,6 @@ std::vector<wxTextCtrl*> BareGrid(wxWindow* parent, const std::vector<wxString>&
     return made;
 }
 
-struct Record
-{
-    explicit Record(zemPageClassInfo* info) : info(info) {}
-    ~Record() { info->Release(); }
-    zemPageClassInfo* info;
-};
-
 // Runs the page's and the bare form's pass once per iteration, each giving
 // its own seconds; the page's time is the result, the ratio a counter.
 void Compare(benchmark::State& state, zemPageTestUnit& t, const std::function<double()>& onPage,
@@ -96,8 +89,7 @@ static void BM_GasDataPageOpen(benchmark::State& state)
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    Record record(CPageClassInfo::Create(0x01000012, &zemGasDataPage::Create, "zemGasDataPage", "Gas Data", wxBitmap(),
-                                         wxString(), 0, false));
+    zemPageRecord record(0x01000012, &zemGasDataPage::Create, "zemGasDataPage", "Gas Data");
     std::vector<wxString> labels, fields;
     for (const zemGasComponent& component : zemGasComponents)
     {
@@ -131,8 +123,7 @@ static void BM_Gpa2145PageOpenAndFill(benchmark::State& state)
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    Record record(CPageClassInfo::Create(0x0100003E, &zemGPA2145Page::Create, "zemGPA2145Page", "GPA 2145", wxBitmap(),
-                                         wxString(), 0, false));
+    zemPageRecord record(0x0100003E, &zemGPA2145Page::Create, "zemGPA2145Page", "GPA 2145");
     std::vector<wxString> labels, fields, titles, filled;
     std::vector<std::pair<zemIdType*, double>> before; // each round fills from the same values
     for (int i = 0; i < 2; ++i)

@@ -41,10 +41,7 @@ static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
         ids.FindById(number, 0)->GetValue()->SetDouble(0.5 + number / 1000.0);
     ids.FindById(174, 0)->GetValue()->SetInt(9);
     ids.FindById(175, 0)->GetValue()->SetInt(9);
-    std::unique_ptr<zemPageClassInfo, void (*)(zemPageClassInfo*)> record(
-        CPageClassInfo::Create(0x0100001C, &zemZTablePage::Create, "zemZTablePage", "Z Table", wxBitmap(), wxString(),
-                               0, false),
-        [](zemPageClassInfo* info) { info->Release(); });
+    zemPageRecord record(0x0100001C, &zemZTablePage::Create, "zemZTablePage", "Z Table");
     t.frame->Show();
 
     std::vector<BareField> bare;
@@ -66,7 +63,7 @@ static void BM_ZTablePageOpenAndCountChange(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         auto* page = static_cast<zemZTablePage*>(zemZTablePage::Create());
         page->SetUnit(t.unit);
-        page->SetClassInfo(record.get());
+        page->SetClassInfo(record.info);
         page->CreatePageWindow(t.frame);
         page->CreateControls();
         page->SetReadOnly(false);

@@ -32,12 +32,9 @@ static void BM_UnitsPagePressureChange(benchmark::State& state)
         return;
     zemPageTestUnit t;
     t.unit->NewOffline(zemVersionNumber(0x00090000, 0));
-    std::unique_ptr<zemPageClassInfo, void (*)(zemPageClassInfo*)> record(
-        CPageClassInfo::Create(0x0100000C, &zemUnitsPage::Create, "zemUnitsPage", "Units", wxBitmap(), wxString(), 0,
-                               false),
-        [](zemPageClassInfo* info) { info->Release(); });
+    zemPageRecord record(0x0100000C, &zemUnitsPage::Create, "zemUnitsPage", "Units");
     auto* page = static_cast<zemUnitsPage*>(zemUnitsPage::Create());
-    zemHostPage(page, t, record.get());
+    zemHostPage(page, t, record.info);
     zemIdType* selector = t.Ids().FindById(1162, 0);
     zemGenericPage::zemGenericComboBox* list = nullptr;
     for (GenericPageRow* row : page->GetRows())
