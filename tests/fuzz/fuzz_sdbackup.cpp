@@ -29,6 +29,7 @@
 #include "sdcard/zemSDBackupFile.h"
 #include "sdcard/zemSDCardManager.h"
 #include "zemCardTestUnit.h"
+#include "zemFuzzCardRun.h"
 #include "zemFuzzPatch.h"
 #include "zemFuzzQuiet.h"
 
@@ -172,11 +173,7 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
         args.fromBackupFile = true;
         args.backupToRead = wxString::FromUTF8(path);
         args.referenceSetup = reference;
-        zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
-        if (manager.ReadHeader())
-            manager.PrepareData();
-        for (zemProgressMessage* m : manager.TakeMessages())
-            delete m;
+        zemFuzzCardRun(args, unit);
     }
     return 0;
 }

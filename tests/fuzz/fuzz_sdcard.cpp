@@ -14,6 +14,7 @@
 #include "common/threads/zemMessageSeam.h"
 #include "sdcard/zemSDCardManager.h"
 #include "zemCardTestUnit.h"
+#include "zemFuzzCardRun.h"
 #include "zemFuzzPatch.h"
 #include "zemFuzzQuiet.h"
 
@@ -57,10 +58,6 @@ int zemFuzzOneInput(const uint8_t* data, size_t size)
     zemSDCardJobArgs args;
     args.drive = &drive;
     args.firmware = zemVersionNumber(zemCardTestUnit::VERSION);
-    zemSDCardManager manager(args, std::unique_ptr<zemSDCardUnit>(new zemLentCardUnit(unit)));
-    if (manager.ReadHeader())
-        manager.PrepareData();
-    for (zemProgressMessage* m : manager.TakeMessages())
-        delete m;
+    zemFuzzCardRun(args, unit);
     return 0;
 }
