@@ -13,6 +13,7 @@
 #include "ids/zemIdType.h"
 #include "unit/zemAuditRecord.h"
 #include "unit/zemFlowComputer.h"
+#include "zemBenchBareGrid.h"
 #include "zemBenchMemory.h"
 #include "zemBenchPeakHeap.h"
 #include "zemBenchTiming.h"
@@ -53,19 +54,12 @@ std::vector<uint8_t> MakeLog(size_t bytes, size_t* records = nullptr)
     return log;
 }
 
-class BareTable : public wxGridTableBase
+// The bare grid's three columns: the text in the middle one.
+wxGridTableBase* BareTable(int rows)
 {
-public:
-    explicit BareTable(int rows) : m_rows(rows) {}
-    int GetNumberRows() override { return m_rows; }
-    int GetNumberCols() override { return 3; }
-    bool IsEmptyCell(int, int) override { return false; }
-    wxString GetValue(int row, int col) override { return col == 1 ? wxString::Format("General: %d", row) : ""; }
-    void SetValue(int, int, const wxString&) override {}
-
-private:
-    int m_rows;
-};
+    return zemNewBareGridTable(
+        rows, 3, [](int row, int col) { return col == 1 ? wxString::Format("General: %d", row) : wxString(); });
+}
 } // namespace
 
 // Decodes the log beside crc32 over the same bytes, each iteration, and
@@ -208,7 +202,7 @@ static void BM_AuditLogGrid(benchmark::State& state)
         warm->UpdateGrid();
         warm->Destroy();
         auto* grid = new wxGrid(frame, wxID_ANY);
-        grid->SetTable(new BareTable(10), true, wxGrid::wxGridSelectRows);
+        grid->SetTable(BareTable(10), true, wxGrid::wxGridSelectRows);
         grid->Update();
         grid->Destroy();
     }
@@ -229,7 +223,7 @@ static void BM_AuditLogGrid(benchmark::State& state)
 
         start = std::chrono::steady_clock::now();
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
-        grid->SetTable(new BareTable(kRecords), true, wxGrid::wxGridSelectRows);
+        grid->SetTable(BareTable(kRecords), true, wxGrid::wxGridSelectRows);
         grid->EnableEditing(false);
         grid->Update();
         bareTime += zemSecondsSince(start);

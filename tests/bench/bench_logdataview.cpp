@@ -10,6 +10,7 @@
 #include "common/logs/CLog.h"
 #include "views/zemLogDataGrid.h"
 #include "views/zemLogDataView.h"
+#include "zemBenchBareGrid.h"
 #include "zemBenchMemory.h"
 #include "zemBenchPaint.h"
 
@@ -25,15 +26,11 @@ constexpr int kRecords = 100000;
 constexpr int kColumns = 20;
 
 // The bare baseline: every cell formatted on demand, nothing stored.
-class BareTable : public wxGridTableBase
+wxGridTableBase* BareTable()
 {
-public:
-    int GetNumberRows() override { return kRecords; }
-    int GetNumberCols() override { return kColumns + 1; }
-    bool IsEmptyCell(int, int) override { return false; }
-    wxString GetValue(int row, int col) override { return wxString::Format("%d.%03d", row, col); }
-    void SetValue(int, int, const wxString&) override {}
-};
+    return zemNewBareGridTable(kRecords, kColumns + 1,
+                               [](int row, int col) { return wxString::Format("%d.%03d", row, col); });
+}
 
 CLog* BigLog()
 {
@@ -82,7 +79,7 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         zemPaintNow(view->GetGrid()->GetGridWindow());
         view->Destroy();
         auto* grid = new wxGrid(frame, wxID_ANY);
-        grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
+        grid->SetTable(BareTable(), true, wxGrid::wxGridSelectCells);
         zemPaintNow(grid->GetGridWindow());
         grid->Destroy();
     }
@@ -113,7 +110,7 @@ static void BM_LogDataViewOpen(benchmark::State& state)
         before = zemHeapInUse();
         start = std::chrono::steady_clock::now();
         auto* grid = new wxGrid(frame, wxID_ANY, wxDefaultPosition, frame->GetClientSize());
-        grid->SetTable(new BareTable, true, wxGrid::wxGridSelectCells);
+        grid->SetTable(BareTable(), true, wxGrid::wxGridSelectCells);
         grid->EnableEditing(false);
         bareBuild += zemSecondsSince(start);
         painted = zemPaintNow(grid->GetGridWindow()) && painted;
