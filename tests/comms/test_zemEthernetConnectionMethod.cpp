@@ -52,15 +52,10 @@ protected:
     zemTempDir dir;
 };
 
+// A saved connection not yet numbered (id 0).
 zemNetworkConnection Connection(const char* name, const char* address, uint32_t type, uint32_t version, uint16_t port)
 {
-    zemNetworkConnection c;
-    c.name = name;
-    c.address = address;
-    c.unitTypeId = type;
-    c.version = version;
-    c.port = port;
-    return c;
+    return {name, address, 0, version, type, port};
 }
 } // namespace
 
